@@ -1,0 +1,3 @@
+#include "gxo/GxoVariant.h"
+
+const GxoProgramKind gxoProgramKind = GXO_PROGRAM_APP;

@@ -1,0 +1,73 @@
+# Helpers shared by every subsystem's CMakeLists.txt.
+#
+# Includes are written from the repository root ("gxo/GxoMem.h", "platform/p32.h").
+
+# quj_add_library(<name> DIRS <dir>... [LIBS <lib>...])
+# A static library of every .cpp file in the given folders (relative to the calling folder).
+function(quj_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(srcs)
+  foreach(d IN LISTS ARG_DIRS)
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  if(NOT srcs)
+    # a subsystem whose modules are not written yet still links
+    set(empty ${PROJECT_BINARY_DIR}/generated/empty_${name}.cpp)
+    file(WRITE ${empty} "// no modules yet\n")
+    set(srcs ${empty})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# quj_add_gtest(<target> LABEL <label> SOURCES <file>... [LIBS <lib>...])
+# One GoogleTest executable; every test in it is registered with CTest under the label.
+function(quj_add_gtest target)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
+    QUJ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUJ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${ARG_LABEL})
+endfunction()
+
+# quj_add_gtest_dir(<label> LIBS <lib>...)
+# Every *_test.cpp in the calling folder (and below) becomes one test executable "<label>_tests".
+function(quj_add_gtest_dir label)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(srcs)
+    string(REPLACE "-" "_" tname "${label}_tests")
+    quj_add_gtest(${tname} LABEL ${label} SOURCES ${srcs} LIBS ${ARG_LIBS})
+  endif()
+endfunction()
+
+# The game's libraries call one another both ways (start-up hooks, task tables, services), so
+# programs and tests link them as one group.
+set(QUJ_GAME_LIBS platform k5w gxo state field hobi script events)
+set(QUJ_BROWSER_LIBS online browser_host browser_loader browser_layout browser_script)
+
+# quj_link_game(<target> <quj|netquj>)
+# Links a program or test with every game library and the chosen program variant.
+function(quj_link_game target variant)
+  if(variant STREQUAL "quj")
+    set(libs ${QUJ_GAME_LIBS} quj_variant)
+  elseif(variant STREQUAL "netquj")
+    set(libs ${QUJ_GAME_LIBS} ${QUJ_BROWSER_LIBS} netquj_variant)
+  else()
+    message(FATAL_ERROR "quj_link_game: unknown variant ${variant}")
+  endif()
+  list(JOIN libs "," joined)
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>")
+endfunction()
