@@ -27,12 +27,16 @@ function(quj_add_library name)
   endif()
 endfunction()
 
-# quj_add_gtest(<target> LABEL <label> SOURCES <file>... [LIBS <lib>...])
-# One GoogleTest executable; every test in it is registered with CTest under the label.
+# quj_add_gtest(<target> LABEL <label> SOURCES <file>... [LIBS <lib>...] [VARIANT quj|netquj])
+# One GoogleTest executable; every test in it is registered with CTest under the label. With VARIANT
+# it links every game library and that program variant.
 function(quj_add_gtest target)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;VARIANT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(ARG_VARIANT)
+    quj_link_game(${target} ${ARG_VARIANT})
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     QUJ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUJ_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -42,14 +46,14 @@ function(quj_add_gtest target)
     PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
-# quj_add_gtest_dir(<label> LIBS <lib>...)
-# Every *_test.cpp in the calling folder (and below) becomes one test executable "<label>_tests".
+# quj_add_gtest_dir(<label> [LIBS <lib>...] [VARIANT quj|netquj])
+# Every *_test.cpp in the calling folder becomes one test executable "<label>_tests".
 function(quj_add_gtest_dir label)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "VARIANT" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(srcs)
     string(REPLACE "-" "_" tname "${label}_tests")
-    quj_add_gtest(${tname} LABEL ${label} SOURCES ${srcs} LIBS ${ARG_LIBS})
+    quj_add_gtest(${tname} LABEL ${label} SOURCES ${srcs} LIBS ${ARG_LIBS} VARIANT ${ARG_VARIANT})
   endif()
 endfunction()
 
