@@ -1,0 +1,115 @@
+// quj_discbuild: makes a disc image from a folder tree and the disc file table from an image.
+//
+//   quj_discbuild image --stage DIR [--list FILE] [--capacity SECTORS] --out IMAGE
+//       every file under DIR (or only those named in FILE, one path a line, absolute or relative to
+//       DIR), named by its path relative to DIR
+//   quj_discbuild table --image IMAGE [--prefix PSP_GAME/] --out FILE.cpp
+//       the framework's disc file table: the files under the prefix, named without it
+//   quj_discbuild list --image IMAGE
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/discbuild/DiscWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+  fprintf(stderr,
+          "usage: quj_discbuild image --stage DIR [--list FILE] [--capacity SECTORS] --out IMAGE\n"
+          "       quj_discbuild table --image IMAGE [--prefix PREFIX] --out FILE.cpp\n"
+          "       quj_discbuild list --image IMAGE\n");
+  return 2;
+}
+
+int Refuse(const std::string& message) {
+  fprintf(stderr, "quj_discbuild: %s\n", message.c_str());
+  return 1;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  std::string stage, list, out, image, prefix = "PSP_GAME/";
+  unsigned long capacity = kDiscDefaultCapacitySectors;
+  for (int i = 2; i < argc; i++) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string v = argv[++i];
+    if (a == "--stage") stage = v;
+    else if (a == "--list") list = v;
+    else if (a == "--out") out = v;
+    else if (a == "--image") image = v;
+    else if (a == "--prefix") prefix = v;
+    else if (a == "--capacity") {
+      char* end = nullptr;
+      capacity = strtoul(v.c_str(), &end, 10);
+      if (v.empty() || *end != 0) return Usage();
+    }
+    else return Usage();
+  }
+
+  std::string error;
+  if (command == "image") {
+    if (stage.empty() || out.empty()) return Usage();
+    const fs::path root = fs::absolute(stage).lexically_normal();
+    std::vector<DiscFile> files;
+    auto add = [&](const fs::path& p) -> bool {
+      const fs::path abs = (p.is_absolute() ? p : root / p).lexically_normal();
+      const fs::path rel = abs.lexically_relative(root);
+      if (rel.empty() || *rel.begin() == "..") {
+        error = "not inside the staged tree " + root.string() + ": " + abs.string();
+        return false;
+      }
+      files.push_back({rel.generic_string(), abs.string(), {}});
+      return true;
+    };
+    if (!list.empty()) {
+      std::ifstream in(list);
+      if (!in) return Refuse("cannot read " + list);
+      std::string line;
+      while (std::getline(in, line))
+        if (!line.empty() && !add(line)) return Refuse(error);
+    } else {
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && !add(it->path())) return Refuse(error);
+      if (ec) return Refuse("cannot walk " + root.string() + ": " + ec.message());
+    }
+    if (capacity > UINT32_MAX) return Refuse("capacity too large");
+    if (!DiscWriteImage(files, out, static_cast<uint32_t>(capacity), nullptr, &error))
+      return Refuse(error);
+    return 0;
+  }
+  if (command == "table" || command == "list") {
+    if (image.empty() || (command == "table" && out.empty())) return Usage();
+    std::vector<DiscTableEntry> entries;
+    if (!DiscReadDirectory(image, &entries, &error)) return Refuse(error);
+    if (command == "list") {
+      for (const DiscTableEntry& e : entries) printf("%8u %10u %s\n", e.sector, e.size, e.name.c_str());
+      return 0;
+    }
+    if (!WriteText(out, DiscTableSource(entries, prefix, fs::path(image).filename().string())))
+      return Refuse("cannot write " + out);
+    return 0;
+  }
+  return Usage();
+}
