@@ -1,0 +1,285 @@
+#include "platform/PlatformMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/PlatformKernel.h"
+#include "platform/PlatformLog.h"
+#include "platform/PlatformPad.h"
+
+#ifndef QUJ_DEFAULT_DISC_IMAGE
+#define QUJ_DEFAULT_DISC_IMAGE "disc.img"
+#endif
+
+namespace {
+
+PlatformOptions gOptions;
+PlatformGameMain gGameMain = nullptr;
+
+bool ParseUnsigned(const std::string& s, unsigned long max, unsigned long* out) {
+  if (s.empty() || s.size() > 10) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  unsigned long v = std::strtoul(s.c_str(), nullptr, 10);
+  if (v > max) return false;
+  *out = v;
+  return true;
+}
+
+std::string DefaultSaveDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/quj";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/quj";
+}
+
+// "user_main": the console's start of a program: split the argument block and call main.
+int UserMain(SceSize length, void* argp) {
+  std::vector<std::string> args = PlatformSplitArgBlock(static_cast<const char*>(argp), length);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return gGameMain(int(args.size()), argv.data());
+}
+
+long gFrameLimit = 0;
+
+void FrameLimitHook(int frame) {
+  if (gFrameLimit <= 0 || frame <= gFrameLimit) return;
+  if (frame == gFrameLimit + 1) {
+    PlatformLog("platform: frame limit %ld reached\n", gFrameLimit);
+    PlatformTrace("end after %ld frames\n", gFrameLimit);
+  }
+  // as the HOME button: the program's exit callback ends it, or the platform does
+  PlatformRaiseExitRequest();
+}
+
+}  // namespace
+
+std::string PlatformUsage(const char* program) {
+  std::string p = program;
+  return "Usage: " + p + " [OPTION...] [--] [ARG...]\n"
+         "Runs the game. ARGs are the program's start arguments (\"room\", \"fromqdnv\").\n"
+         "\n"
+         "  --disc IMAGE          disc image to play (default: $" + kPlatformDiscEnv + ", else the\n"
+         "                        sample disc of the build)\n"
+         "  --save DIR            folder of the save data (default: $" + kPlatformSaveEnv + ", else\n"
+         "                        $XDG_DATA_HOME/quj or ~/.local/share/quj)\n"
+         "  --headless            run without a window on virtual time (nothing waits)\n"
+         "  --frames N            end the run after N frames, as the HOME button would\n"
+         "  --pad-script FILE     take the pad from FILE (one line per frame, see docs/ARCHITECTURE.md)\n"
+         "  --start-time \"YYYY-MM-DD HH:MM:SS\"\n"
+         "                        the console's clock at the start (headless; default: now)\n"
+         "  --seed N              seed of the C library's random numbers\n"
+         "  --log                 print the program's log on standard error\n"
+         "  --trace               print the trace lines (start-up hooks, modes) on standard output\n"
+         "  --argv0 TEXT          the program's argv[0] (load-and-execute passes it)\n"
+         "  -h, --help            show this help and exit\n";
+}
+
+bool PlatformParseOptions(int argc, const char* const* argv, const char* program, PlatformOptions* out,
+                          std::string* error) {
+  PlatformOptions o;
+  o.program = program;
+  const char* envDisc = std::getenv(kPlatformDiscEnv);
+  const char* envSave = std::getenv(kPlatformSaveEnv);
+  o.discImage = envDisc && *envDisc ? envDisc : QUJ_DEFAULT_DISC_IMAGE;
+  o.saveDir = envSave && *envSave ? envSave : DefaultSaveDir();
+  std::string argv0 = std::string("disc0:/PSP_GAME/USRDIR/") + program + ".psp.prx";
+  std::vector<std::string> rest;
+  bool onlyArgs = false;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (onlyArgs || a.empty() || a[0] != '-' || a == "-") {
+      rest.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      onlyArgs = true;
+      continue;
+    }
+    if (a == "-h" || a == "--help") {
+      o.help = true;
+      continue;
+    }
+    std::string name = a, value;
+    bool inlineValue = false;
+    size_t eq = a.find('=');
+    if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+      inlineValue = true;
+    }
+    bool flag = name == "--headless" || name == "--log" || name == "--trace";
+    bool known = flag || name == "--disc" || name == "--save" || name == "--frames" ||
+                 name == "--pad-script" || name == "--start-time" || name == "--seed" ||
+                 name == "--argv0";
+    if (!known) {
+      *error = "unknown option '" + name + "'";
+      return false;
+    }
+    if (flag) {
+      if (inlineValue) {
+        *error = "option '" + name + "' takes no value";
+        return false;
+      }
+      if (name == "--headless") o.headless = true;
+      if (name == "--log") o.log = true;
+      if (name == "--trace") o.trace = true;
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= argc) {
+        *error = "option '" + name + "' needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (name == "--disc" || name == "--save" || name == "--pad-script") {
+      if (value.empty()) {
+        *error = "option '" + name + "' needs a non-empty value";
+        return false;
+      }
+      if (name == "--disc") o.discImage = value;
+      if (name == "--save") o.saveDir = value;
+      if (name == "--pad-script") o.padScript = value;
+    } else if (name == "--frames") {
+      unsigned long n;
+      if (!ParseUnsigned(value, 1000000000ul, &n) || n == 0) {
+        *error = "option '--frames' needs a whole number from 1 to 1000000000, not '" + value + "'";
+        return false;
+      }
+      o.frames = long(n);
+    } else if (name == "--seed") {
+      unsigned long n;
+      if (!ParseUnsigned(value, 0xfffffffful, &n)) {
+        *error = "option '--seed' needs a whole number from 0 to 4294967295, not '" + value + "'";
+        return false;
+      }
+      o.haveSeed = true;
+      o.seed = unsigned(n);
+    } else if (name == "--start-time") {
+      if (!PlatformParseDateTime(value.c_str(), &o.startTime)) {
+        *error = "option '--start-time' needs a date and time \"YYYY-MM-DD HH:MM:SS\", not '" + value + "'";
+        return false;
+      }
+      o.haveStartTime = true;
+    } else if (name == "--argv0") {
+      argv0 = value;
+    }
+  }
+  if (int(rest.size()) + 1 > kPlatformMaxArgs) {
+    *error = "too many program arguments (at most " + std::to_string(kPlatformMaxArgs - 1) + ")";
+    return false;
+  }
+  o.gameArgs.push_back(argv0);
+  for (auto& r : rest) o.gameArgs.push_back(r);
+  *out = std::move(o);
+  return true;
+}
+
+const PlatformOptions& PlatformGetOptions() { return gOptions; }
+
+std::vector<std::string> PlatformSplitArgBlock(const char* block, size_t length) {
+  std::vector<std::string> args;
+  size_t i = 0;
+  while (block && i < length && int(args.size()) < kPlatformMaxArgs) {
+    size_t n = strnlen(block + i, length - i);
+    args.emplace_back(block + i, n);
+    i += n + 1;
+  }
+  return args;
+}
+
+std::vector<std::string> PlatformExecArgv(const std::string& programPath,
+                                          const std::vector<std::string>& gameArgv) {
+  const PlatformOptions& o = gOptions;
+  std::vector<std::string> v{programPath};
+  if (!o.discImage.empty()) v.insert(v.end(), {"--disc", o.discImage});
+  if (!o.saveDir.empty()) v.insert(v.end(), {"--save", o.saveDir});
+  if (o.headless) {
+    v.push_back("--headless");
+    ScePspDateTime now;
+    sceRtcGetCurrentClockLocalTime(&now);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
+    v.push_back("--start-time");
+    v.push_back(text);
+  }
+  if (o.frames > 0) {
+    long left = o.frames - PlatformPadFramesRead();
+    v.push_back("--frames");
+    v.push_back(std::to_string(left > 0 ? left : 1));
+  }
+  if (o.haveSeed) {
+    v.push_back("--seed");
+    v.push_back(std::to_string(o.seed));
+  }
+  if (o.log) v.push_back("--log");
+  if (o.trace) v.push_back("--trace");
+  if (!gameArgv.empty()) {
+    v.push_back("--argv0");
+    v.push_back(gameArgv[0]);
+  }
+  v.push_back("--");
+  for (size_t i = 1; i < gameArgv.size(); i++) v.push_back(gameArgv[i]);
+  return v;
+}
+
+int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain gameMain) {
+  PlatformOptions o;
+  std::string error;
+  if (!PlatformParseOptions(argc, argv, program, &o, &error)) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, error.c_str(), program);
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(PlatformUsage(program).c_str(), stdout);
+    return 0;
+  }
+  PlatformSetLogEnabled(o.log);
+  PlatformSetTraceEnabled(o.trace);
+  if (o.headless) {
+    ScePspDateTime start = o.startTime;
+    if (!o.haveStartTime) {
+      std::time_t now = std::time(nullptr);
+      std::tm tm{};
+      localtime_r(&now, &tm);
+      start = ScePspDateTime{uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
+                             uint16_t(tm.tm_hour), uint16_t(tm.tm_min),
+                             uint16_t(tm.tm_sec > 59 ? 59 : tm.tm_sec), 0};
+    }
+    PlatformClockUseVirtualTime(start);
+  } else {
+    PlatformClockUseRealTime();
+  }
+  PlatformPadReset();
+  if (!o.padScript.empty() && !PlatformPadLoadScript(o.padScript.c_str(), &error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 2;
+  }
+  if (o.haveSeed) std::srand(o.seed);
+  gFrameLimit = o.frames;
+  PlatformPadSetFrameHook(FrameLimitHook);
+  gOptions = o;
+  gGameMain = gameMain;
+
+  // the start argument block: every argument NUL-terminated
+  std::string block;
+  for (const std::string& a : o.gameArgs) {
+    block += a;
+    block.push_back('\0');
+  }
+  SceUID th = sceKernelCreateThread("user_main", UserMain, 32, 256 * 1024, kSceThreadAttrUser, nullptr);
+  if (th <= 0) {
+    std::fprintf(stderr, "%s: cannot create the thread user_main (0x%08x)\n", program, unsigned(th));
+    return 1;
+  }
+  sceKernelStartThread(th, SceSize(block.size()), block.data());
+  sceKernelWaitThreadEnd(th, nullptr);
+  std::fflush(nullptr);
+  return 0;
+}

@@ -1,0 +1,63 @@
+// The host program entry: command-line options, platform set-up, and the console's start of a program
+// (the thread "user_main" that splits the start argument block and calls the program's main).
+//
+//   PROGRAM [OPTION...] [--] [ARG...]
+// The ARGs become the game's argv[1..]; argv[0] is the program's module path unless --argv0 gives it.
+// Options the console did not have (log, trace, headless, frame limit, pad script, start time, seed)
+// never change what the game does with the same input; they choose the input and what is shown.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformClock.h"
+
+// Environment variables that name the disc image and the save folder (options take precedence).
+constexpr const char* kPlatformDiscEnv = "QUJ_DISC_IMAGE";
+constexpr const char* kPlatformSaveEnv = "QUJ_SAVE_DIR";
+// The most arguments the console splits from a start argument block.
+constexpr int kPlatformMaxArgs = 20;
+
+struct PlatformOptions {
+  std::string program;    // "quj" or "netquj"
+  std::string discImage;  // --disc, $QUJ_DISC_IMAGE, or the build's sample disc
+  std::string saveDir;    // --save, $QUJ_SAVE_DIR, or $XDG_DATA_HOME/quj (~/.local/share/quj)
+  bool headless = false;
+  long frames = 0;  // 0: no limit
+  std::string padScript;
+  bool haveStartTime = false;
+  ScePspDateTime startTime{};
+  bool haveSeed = false;
+  unsigned seed = 0;
+  bool log = false;
+  bool trace = false;
+  bool help = false;
+  std::vector<std::string> gameArgs;  // the game's argv, argv[0] first
+};
+
+// Parses a command line (argv[0] is skipped). False with a message in *error for an unknown option,
+// a missing or malformed value, or too many game arguments.
+bool PlatformParseOptions(int argc, const char* const* argv, const char* program, PlatformOptions* out,
+                          std::string* error);
+// The usage text of --help.
+std::string PlatformUsage(const char* program);
+// The options the running program was started with.
+const PlatformOptions& PlatformGetOptions();
+
+// Splits a start argument block (NUL-terminated strings, `length` bytes) at its NULs into at most
+// kPlatformMaxArgs arguments: "\0room\0" gives "" and "room".
+std::vector<std::string> PlatformSplitArgBlock(const char* block, size_t length);
+// The command line that starts `programPath` with the running program's options (disc, save folder,
+// headless, remaining frames, clock at its current time, seed, log, trace) and the given game argv:
+// what load-and-execute hands to exec.
+std::vector<std::string> PlatformExecArgv(const std::string& programPath,
+                                          const std::vector<std::string>& gameArgv);
+
+using PlatformGameMain = int (*)(int argc, char** argv);
+// The whole host entry: parses the options (a bad one: a message on standard error, exit code 2;
+// --help: usage on standard output, code 0), sets up log, trace, clock, seed, pad script and frame
+// limit, then runs `gameMain` on the thread "user_main" (priority 32, 256 KiB, user attribute) with
+// the game's argv passed as the console's start argument block, and waits for it. Returns the exit
+// code of the process.
+int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain gameMain);
