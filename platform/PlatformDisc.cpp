@@ -105,7 +105,10 @@ bool LoadImageLocked(Disc& d, const char* path) {
 
 void EnsureImageLocked(Disc& d) {
   if (d.imageFd >= 0) return;
-  const std::string& path = PlatformGetOptions().discImage;
+  std::string path = PlatformGetOptions().discImage;
+#ifdef QUJ_SAMPLE_DISC_IMAGE
+  if (path.empty()) path = QUJ_SAMPLE_DISC_IMAGE;  // no host entry ran (tests)
+#endif
   if (!LoadImageLocked(d, path.c_str())) PlatformFatal("cannot read the disc image %s", path.c_str());
 }
 
