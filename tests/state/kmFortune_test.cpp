@@ -110,6 +110,20 @@ TEST_F(kmFortune, TellingSetsTheBaseFortuneOnceThenBlends) {
   for (int32_t k = 0; k < 6; k++) EXPECT_EQ(kmwemGetPlayerBaseFortune(k), twice[k]) << k;
 }
 
+TEST_F(kmFortune, ProfileReadingsTakeTheProfileWindowsInputs) {
+  // the profile stand-in has nothing typed yet (-1 everywhere): the readings still stay in range
+  kmHoroscopeFortune(KM_FORTUNE_PROFILE);
+  EXPECT_EQ(voraScript.iBirthYear, -1);
+  EXPECT_GE(voraScript.iHoroscope, 0);
+  EXPECT_LE(voraScript.iHoroscope, 11);
+  kmZodiacFortune(KM_FORTUNE_PROFILE);
+  EXPECT_EQ(voraScript.iZodiac, kmZodiacOfYear(-1, -1));
+  for (int32_t k = 0; k < 6; k++) {
+    EXPECT_GE(voraScript.iFortune[k], -100);
+    EXPECT_LE(voraScript.iFortune[k], 100);
+  }
+}
+
 TEST_F(kmFortune, ProfileWithoutBloodTypeDrawsOne) {
   std::srand(7);
   voraScript.iBlood = 9;
