@@ -19,17 +19,21 @@ class kmFortuneRankingTest : public testing::Test {
   }
 };
 
+// The sum of the six values of the horoscope reading for sign s's first day in the given year.
+int32_t horoscopeTotal(int32_t birthYear, int32_t s) {
+  voraScript.iBirthYear = birthYear;
+  voraScript.iBirthMonth = kmFortuneSignMonth(s);
+  voraScript.iBirthDay = kmFortuneSignDay(s);
+  kmHoroscopeFortune(KM_FORTUNE_RANKING);
+  int32_t total = 0;
+  for (int32_t k = 0; k < 6; k++) total += voraScript.iFortune[k];
+  return total;
+}
+
 // The totals of the 576 combinations, read one reading at a time.
 std::vector<int32_t> allTotals(int32_t birthYear) {
   int32_t horoscope[12], zodiac[12], blood[4];
-  for (int32_t s = 0; s < 12; s++) {
-    voraScript.iBirthYear = birthYear;
-    voraScript.iBirthMonth = kmFortuneSignMonth(s);
-    voraScript.iBirthDay = kmFortuneSignDay(s);
-    kmHoroscopeFortune(KM_FORTUNE_RANKING);
-    horoscope[s] = 0;
-    for (int32_t k = 0; k < 6; k++) horoscope[s] += voraScript.iFortune[k];
-  }
+  for (int32_t s = 0; s < 12; s++) horoscope[s] = horoscopeTotal(birthYear, s);
   for (int32_t z = 0; z < 12; z++) {
     voraScript.iZodiac = z;
     kmZodiacFortune(KM_FORTUNE_RANKING);
@@ -96,14 +100,7 @@ TEST_F(kmFortuneRankingTest, SignRankingOfTheFixedYear) {
   fortuneSetPlayer(1999, 1, 1, 9, 3, 0);  // the sign ranking ignores the player's birth year
   kmSignRanking();
   int32_t total[12];
-  for (int32_t s = 0; s < 12; s++) {
-    voraScript.iBirthYear = 1980;
-    voraScript.iBirthMonth = kmFortuneSignMonth(s);
-    voraScript.iBirthDay = kmFortuneSignDay(s);
-    kmHoroscopeFortune(KM_FORTUNE_RANKING);
-    total[s] = 0;
-    for (int32_t k = 0; k < 6; k++) total[s] += voraScript.iFortune[k];
-  }
+  for (int32_t s = 0; s < 12; s++) total[s] = horoscopeTotal(1980, s);
   for (int32_t s = 0; s < 12; s++) {
     int32_t above = 0;
     for (int32_t o = 0; o < 12; o++) {
