@@ -6,38 +6,10 @@
 
 #include <cstdint>
 
-// The game clock record: year, month 1-12, day 1-31, hour, minute, second, day of week (0 = Sunday),
-// time area 0-5.
-struct wemGameTime {
-  int32_t year;
-  int32_t month;
-  int32_t day;
-  int32_t hour;
-  int32_t minute;
-  int32_t second;
-  int32_t week;
-  int32_t area;
-};
-
-// Game clock: the current game time (the record itself, which a few callers write).
-wemGameTime* kmwemGetGameTime();
-
-// Event flags and counters.
-uint8_t kmvoraGetEventFlag(int32_t n);
-void kmvoraSetEventFlag(int32_t n);
-void kmvoraClearEventFlag(int32_t n);
-int16_t kmvoraGetEventFlag16(int32_t i);
-void kmvoraSetEventFlag16(int32_t i, int16_t value);
-uint8_t kmvoraGetDayFlag(int32_t i);
-void kmvoraSetDayFlag(int32_t i);
-void kmvoraClearDayFlag(int32_t i);
-int16_t kmvoraGetDayFlag16(int32_t i);
-void kmvoraSetDayFlag16(int32_t i, int16_t value);
-void kmvoraResetCrosswordFlags();
-void kmvoraSetNPCLayoutTime(const wemGameTime* t);
-int32_t* kmvoraGetNPCLayoutTime();
-void* kmvoraGetEventFlagData(int32_t* size);
-void kmvoraSetEventFlagData(const void* data, int32_t size);
+// The game clock and the event flags are built: their headers are included here for the fortune
+// code that still includes this file.
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
 
 // Player record.
 int32_t* kmwemGetPlayerBirthday();

@@ -1,0 +1,44 @@
+// Helpers shared by the game-state tests.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "game/state/wemGameData.h"
+#include "gxo/GxoPendingState.h"
+
+// Sets the framework's real-time clock record as the frame refresh would.
+inline void SetRealClock(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
+  GxoSystemTimeData.year = year;
+  GxoSystemTimeData.month = month;
+  GxoSystemTimeData.day = day;
+  GxoSystemTimeData.hour = hour;
+  GxoSystemTimeData.minute = minute;
+  GxoSystemTimeData.second = second;
+}
+
+// The game clock on the real clock at this date and time, with the weather change settled.
+inline void SetGameClock(int32_t year, int32_t month, int32_t day, int32_t hour = 12, int32_t minute = 1,
+                         int32_t second = 1) {
+  SetRealClock(year, month, day, hour, minute, second);
+  kmwemResetGameTimeOffset();
+  kmwemClearWeatherChange();
+  kmwemUpdateGameTime();
+}
+
+// A copy of a save block's bytes placed at an odd address, as blocks lie in the save file.
+struct UnalignedBlock {
+  std::vector<unsigned char> buf;
+  explicit UnalignedBlock(const void* data, int32_t size) : buf(size > 0 ? (size_t)size + 1 : 1) {
+    std::memcpy(buf.data() + 1, data, buf.size() - 1);
+  }
+  const void* data() const { return buf.data() + 1; }
+  unsigned char* bytes() { return buf.data() + 1; }
+};
+
+inline int32_t ReadI32(const void* block, int32_t offset) {
+  int32_t v;
+  std::memcpy(&v, (const unsigned char*)block + offset, 4);
+  return v;
+}
