@@ -1,0 +1,20 @@
+// k5wdump FILE: prints the tree of a model, motion or collision file.
+#include <cstdio>
+
+#include "tools/k5wwriter/K5WWriter.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: k5wdump FILE\n");
+    return 2;
+  }
+  std::string data, error, text;
+  if (!k5wtool::ReadFile(argv[1], &data, &error)) {
+    std::fprintf(stderr, "k5wdump: %s\n", error.c_str());
+    return 1;
+  }
+  bool ok = k5wtool::DumpFile(std::vector<uint8_t>(data.begin(), data.end()), &text);
+  std::fputs(text.c_str(), ok ? stdout : stderr);
+  if (!ok) std::fprintf(stderr, "k5wdump: %s: cannot read the whole file\n", argv[1]);
+  return ok ? 0 : 1;
+}

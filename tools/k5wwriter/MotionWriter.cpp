@@ -1,0 +1,213 @@
+// The motion writer: tracks of keys become a "K5W_K5M" file with its value tables, optionally
+// quantised, with or without a scale channel and tangents.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "tools/k5wwriter/ByteWriter.h"
+#include "tools/k5wwriter/K5WWriter.h"
+
+namespace k5wtool {
+namespace {
+
+constexpr uint16_t kQuantRot = 1, kNoScale = 2, kNoTangents = 4, kQuantTrans = 8, kQuantScale = 16;
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+int16_t Quant(float v) { return static_cast<int16_t>(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L)); }
+
+// Value tables with shared entries.
+struct Tables {
+  std::vector<float> floats;
+  std::vector<Vec4> vectors;
+  std::vector<std::array<int16_t, 4>> quants;
+  std::map<uint32_t, uint16_t> floatIndex;
+  std::map<std::array<uint32_t, 4>, uint16_t> vectorIndex;
+  std::map<std::array<int16_t, 4>, uint16_t> quantIndex;
+
+  static uint32_t Bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  }
+  uint16_t Float(float f) {
+    auto [it, added] = floatIndex.emplace(Bits(f), static_cast<uint16_t>(floats.size()));
+    if (added) floats.push_back(f);
+    return it->second;
+  }
+  uint16_t Vector(const Vec4& v) {
+    std::array<uint32_t, 4> key{Bits(v[0]), Bits(v[1]), Bits(v[2]), Bits(v[3])};
+    auto [it, added] = vectorIndex.emplace(key, static_cast<uint16_t>(vectors.size()));
+    if (added) vectors.push_back(v);
+    return it->second;
+  }
+  uint16_t Quantised(const std::array<int16_t, 4>& q) {
+    auto [it, added] = quantIndex.emplace(q, static_cast<uint16_t>(quants.size()));
+    if (added) quants.push_back(q);
+    return it->second;
+  }
+  bool Full() const { return floats.size() > 65535 || vectors.size() > 65535 || quants.size() > 65535; }
+};
+
+// Scale and offset that map s16 / 32768 onto [min, max] per component.
+struct Range {
+  Vec4 scale{1, 1, 1, 1}, offset{0, 0, 0, 0};
+  void Fit(const std::vector<Vec3>& values) {
+    if (values.empty()) return;
+    for (int k = 0; k < 3; ++k) {
+      float lo = values[0][k], hi = values[0][k];
+      for (const Vec3& v : values) lo = std::min(lo, v[k]), hi = std::max(hi, v[k]);
+      offset[k] = (lo + hi) / 2;
+      scale[k] = (hi - lo) / 2 > 0 ? (hi - lo) / 2 * (32768.0f / 32767.0f) : 1.0f;
+    }
+  }
+  std::array<int16_t, 4> Encode(const Vec3& v) const {
+    std::array<int16_t, 4> q{};
+    for (int k = 0; k < 3; ++k) q[k] = Quant((v[k] - offset[k]) / scale[k]);
+    return q;
+  }
+};
+
+}  // namespace
+
+bool WriteMotion(const MotionDesc& motion, std::vector<uint8_t>* out, std::string* error) {
+  uint16_t flags = motion.flags;
+  if (flags & ~uint16_t{31}) return Fail(error, "unknown motion flags");
+  if (motion.tracks.size() > 65535) return Fail(error, "too many tracks");
+  bool scale = !(flags & kNoScale), tangents = !(flags & kNoTangents);
+  float lastTime = 0;
+  for (const MotionTrack& t : motion.tracks) {
+    if (t.name.empty()) return Fail(error, "a track without a name");
+    if (t.keys.empty()) return Fail(error, "track '" + t.name + "' has no keys");
+    if (t.keys.size() > 65535) return Fail(error, "track '" + t.name + "' has too many keys");
+    for (size_t k = 1; k < t.keys.size(); ++k)
+      if (!(t.keys[k].time > t.keys[k - 1].time)) return Fail(error, "track '" + t.name + "': key times must rise");
+    for (const MotionKey& k : t.keys) {
+      float n = std::sqrt(k.rotation[0] * k.rotation[0] + k.rotation[1] * k.rotation[1] +
+                          k.rotation[2] * k.rotation[2] + k.rotation[3] * k.rotation[3]);
+      if (!(std::fabs(n - 1.0f) < 1e-3f)) return Fail(error, "track '" + t.name + "': rotation is not a unit quaternion");
+    }
+    lastTime = std::max(lastTime, t.keys.back().time);
+  }
+
+  // per key, the tangents of translation and scale (value change per unit of time) by finite differences
+  auto slope = [](const std::vector<MotionKey>& keys, size_t k, bool ofScale) {
+    Vec3 r{0, 0, 0};
+    if (keys.size() < 2) return r;
+    size_t a = k == 0 ? 0 : k - 1, b = k + 1 < keys.size() ? k + 1 : k;
+    float dt = keys[b].time - keys[a].time;
+    for (int i = 0; i < 3; ++i)
+      r[i] = ((ofScale ? keys[b].scale[i] : keys[b].translation[i]) - (ofScale ? keys[a].scale[i] : keys[a].translation[i])) / dt;
+    return r;
+  };
+
+  Range tr, sr;
+  {
+    std::vector<Vec3> ts, ss;
+    for (const MotionTrack& t : motion.tracks)
+      for (size_t k = 0; k < t.keys.size(); ++k) {
+        ts.push_back(t.keys[k].translation);
+        ss.push_back(t.keys[k].scale);
+        if (tangents && k + 1 < t.keys.size()) {
+          float dt = t.keys[k + 1].time - t.keys[k].time;
+          for (size_t kk : {k, k + 1}) {
+            Vec3 a = slope(t.keys, kk, false), b = slope(t.keys, kk, true);
+            for (int i = 0; i < 3; ++i) a[i] *= -dt, b[i] *= -dt;
+            ts.push_back(a);
+            ss.push_back(b);
+          }
+        }
+      }
+    tr.Fit(ts);
+    sr.Fit(ss);
+  }
+
+  Tables tables;
+  auto translation = [&](const Vec3& v) {
+    return (flags & kQuantTrans) ? tables.Quantised(tr.Encode(v)) : tables.Vector({v[0], v[1], v[2], 1.0f});
+  };
+  auto scaleValue = [&](const Vec3& v) {
+    return (flags & kQuantScale) ? tables.Quantised(sr.Encode(v)) : tables.Vector({v[0], v[1], v[2], 0.0f});
+  };
+  auto rotation = [&](const Vec4& q) {
+    return (flags & kQuantRot) ? tables.Quantised({Quant(q[0]), Quant(q[1]), Quant(q[2]), Quant(q[3])})
+                               : tables.Vector(q);
+  };
+
+  uint32_t stride = 2 + 2 + (scale ? 1 : 0) + (tangents ? (scale ? 6 : 4) : 0);
+  std::vector<std::vector<uint16_t>> rows(motion.tracks.size());
+  for (size_t ti = 0; ti < motion.tracks.size(); ++ti) {
+    const std::vector<MotionKey>& keys = motion.tracks[ti].keys;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      bool last = k + 1 == keys.size();
+      float dt = last ? 0.0f : keys[k + 1].time - keys[k].time;
+      std::vector<uint16_t>& r = rows[ti];
+      r.push_back(tables.Float(keys[k].time));
+      r.push_back(tables.Float(last ? 0.0f : 1.0f / dt));
+      r.push_back(translation(keys[k].translation));
+      r.push_back(rotation(keys[k].rotation));
+      if (scale) r.push_back(scaleValue(keys[k].scale));
+      if (tangents) {
+        // first set belongs to the next key, second to this one; both point back in time over the segment
+        for (size_t at : {last ? k : k + 1, k}) {
+          Vec3 t = slope(keys, at, false), s = slope(keys, at, true);
+          for (int i = 0; i < 3; ++i) t[i] *= -dt, s[i] *= -dt;
+          r.push_back(translation(t));
+          r.push_back(rotation(keys[at].rotation));
+          if (scale) r.push_back(scaleValue(s));
+        }
+      }
+    }
+  }
+  if (tables.Full()) return Fail(error, "too many distinct values for 16-bit indices");
+
+  ByteWriter w;
+  uint32_t h = w.Alloc(112, 16);
+  w.Bytes(h, "K5W_K5M", 8);
+  w.U32(8, 0x00020001u);
+  w.U16(16, flags);
+  w.U16(18, static_cast<uint16_t>(stride));
+  w.U16(20, static_cast<uint16_t>(motion.tracks.size()));
+  w.U16(22, 1);
+  w.F32(24, motion.length > 0 ? motion.length : lastTime);
+  for (int k = 0; k < 4; ++k) {
+    w.F32(48 + 4 * k, tr.scale[k]);
+    w.F32(64 + 4 * k, tr.offset[k]);
+    w.F32(80 + 4 * k, sr.scale[k]);
+    w.F32(96 + 4 * k, sr.offset[k]);
+  }
+  uint32_t tracks = w.Alloc(12 * motion.tracks.size(), 16);
+  if (!motion.tracks.empty()) w.U32(28, tracks);
+  if (!tables.vectors.empty()) {
+    uint32_t at = w.Alloc(16 * tables.vectors.size(), 16);
+    w.Bytes(at, tables.vectors.data(), 16 * tables.vectors.size());
+    w.U32(32, at);
+  }
+  if (!tables.floats.empty()) {
+    uint32_t at = w.Alloc(4 * tables.floats.size(), 16);
+    w.Bytes(at, tables.floats.data(), 4 * tables.floats.size());
+    w.U32(36, at);
+  }
+  if (!tables.quants.empty()) {
+    uint32_t at = w.Alloc(8 * tables.quants.size(), 16);
+    w.Bytes(at, tables.quants.data(), 8 * tables.quants.size());
+    w.U32(40, at);
+  }
+  for (size_t ti = 0; ti < motion.tracks.size(); ++ti) {
+    uint32_t e = tracks + 12 * static_cast<uint32_t>(ti);
+    w.U32(e, w.String(motion.tracks[ti].name));
+    w.U8(e + 4, static_cast<uint8_t>(stride));
+    w.U16(e + 6, static_cast<uint16_t>(motion.tracks[ti].keys.size()));
+    uint32_t at = w.Alloc(2 * rows[ti].size(), 16);
+    w.Bytes(at, rows[ti].data(), 2 * rows[ti].size());
+    w.U32(e + 8, at);
+  }
+  w.Alloc(0, 16);
+  *out = std::move(w.data());
+  return true;
+}
+
+}  // namespace k5wtool
