@@ -106,8 +106,8 @@ Mat4 Compose(const Vec3& t, const Vec3& e, const Vec3& s) {
 Vec4 QuatFromEuler(const Vec3& e) {
   float cx = std::cos(e[0] / 2), sx = std::sin(e[0] / 2), cy = std::cos(e[1] / 2), sy = std::sin(e[1] / 2),
         cz = std::cos(e[2] / 2), sz = std::sin(e[2] / 2);
-  return {sx * cy * cz - cx * sy * sz, cx * sy * cz - sx * cy * sz, cx * cy * sz - sx * sy * cz,
-          cx * cy * cz - sx * sy * sz};
+  return {sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
+          cx * cy * cz + sx * sy * sz};
 }
 
 bool ReadFile(const std::string& path, std::string* out, std::string* error) {

@@ -123,6 +123,7 @@ bool WriteMotion(const MotionDesc& motion, std::vector<uint8_t>* out, std::strin
       }
     tr.Fit(ts);
     sr.Fit(ss);
+    tr.offset[3] = 1.0f;  // quantised translations come back as points (w = 1)
   }
 
   Tables tables;
