@@ -3,6 +3,7 @@
 #include "k5w/K5WContext.h"
 #include "k5w/K5WFrameFixture.h"
 #include "k5w/K5WPrim.h"
+#include "k5w/K5WTexture.h"
 
 namespace {
 
@@ -209,6 +210,52 @@ TEST_F(K5WContextTest, ACustomTerminatorEndsTheList) {
   GeRunResult r;
   EXPECT_EQ(GeExecuteList(&state, GeAddressOf(K5WContext__GetFrameList(&ctx_)), o, &r), GE_OK) << r.message;
   EXPECT_EQ(state.signals, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Textures that are not drawn where they lie are placed in texture memory group by group: an entry
+// whose texture no longer fits starts a new group, and one that fits nowhere sets the overflow.
+TEST_F(K5WContextTest, TexturePlacementSplitsGroupsAndReportsOverflow) {
+  static K5WTexture textures[3];
+  static K5WTextureSlot table[3];
+  const uint32_t sizes[3] = {149, 149, 200};  // the heap has one block record: no splits
+  for (int i = 0; i < 3; ++i) {
+    textures[i] = K5WTexture{};
+    textures[i].residency.size = sizes[i];
+    table[i] = K5WTextureSlot{0, &textures[i], nullptr, 0};
+  }
+  K5WContext__SetTextureTable(&ctx_, table, 3);
+  K5WContext__SetTextureMemory(&ctx_, 0, 160);  // a texture heap of 149
+
+  struct Case {
+    std::vector<uint32_t> textures;  // one entry per texture, all of one priority
+    int result;
+  } cases[] = {{{0, 1}, K5W_OK}, {{0, 2}, K5W_ERR_FRAME}};
+  for (const Case& c : cases) {
+    K5WContext__BeginFrame(&ctx_);
+    K5WRenderStage* stage = K5WContext__CreateRenderStage(&ctx_, 0);
+    uint32_t marker = 1;
+    for (uint32_t t : c.textures) {
+      K5WPacketKey key;
+      K5WPacketKey__Init(&key);
+      key.priority = 1.0f;
+      key.ids = &t;
+      key.count = 1;
+      K5WPacketEntry* e = K5WRenderStage__CreatePacketEntry(stage, &key);
+      K5WPacketEntry__UseTexture(e, 0);
+      K5WRenderStage__SetPacketEntry(stage, e);
+      PacketMarker(stage, 0, marker++);
+    }
+    auto w = EndAndWalk(c.result);
+    EXPECT_EQ(w->markers, (std::vector<uint32_t>{1, 2}));  // drawn all the same
+    if (c.result == K5W_OK) {  // the second texture took the block of the first
+      EXPECT_EQ(textures[0].residency.block, nullptr);
+      EXPECT_NE(textures[1].residency.block, nullptr);
+    }
+  }
 }
 
 }  // namespace
