@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "game/state/wemGameData.h"
 
 namespace {
 
@@ -134,12 +133,3 @@ int32_t kmvoraGetPsyKensaResult(int32_t n) {
   return -1;
 }
 
-// Until the island event record and the item table land.
-#include "game/state/bixSaveData.h"
-#include "game/state/wemItem.h"
-int32_t kmbixGetSagashiLEVEL() { return 0; }
-int32_t kmbixGetRockCount() { return 0; }
-int32_t kmwemGetItemDataCategory(int32_t id) {
-  (void)id;
-  return -1;
-}

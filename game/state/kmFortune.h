@@ -8,15 +8,8 @@
 
 #include <cstdint>
 
-enum QX_FORTUNE {
-  QX_FORTUNE_1_SYNHESIS = 0,  // overall
-  QX_FORTUNE_2_LOVE = 1,
-  QX_FORTUNE_3_HEALTH = 2,
-  QX_FORTUNE_4_JOB = 3,
-  QX_FORTUNE_5_MONEY = 4,
-  QX_FORTUNE_6_PERSONAL = 5,
-  QX_FORTUNE_NUM = 6,
-};
+// The fortune kinds QX_FORTUNE are the player record's.
+#include "game/state/wemPlayer.h"
 
 // The kind argument of the readings.
 enum {

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "game/state/wemGameData.h"
 #include "gxo/GxoPendingState.h"
@@ -29,12 +28,14 @@ inline void SetGameClock(int32_t year, int32_t month, int32_t day, int32_t hour 
 
 // A copy of a save block's bytes placed at an odd address, as blocks lie in the save file.
 struct UnalignedBlock {
-  std::vector<unsigned char> buf;
-  explicit UnalignedBlock(const void* data, int32_t size) : buf(size > 0 ? (size_t)size + 1 : 1) {
-    std::memcpy(buf.data() + 1, data, buf.size() - 1);
+  static constexpr int32_t kMax = 60000;
+  alignas(4) unsigned char buf[kMax + 1];
+  explicit UnalignedBlock(const void* data, int32_t size) {
+    std::memset(buf, 0, sizeof buf);
+    std::memcpy(buf + 1, data, size > 0 && size <= kMax ? (size_t)size : 0);
   }
-  const void* data() const { return buf.data() + 1; }
-  unsigned char* bytes() { return buf.data() + 1; }
+  const void* data() const { return buf + 1; }
+  unsigned char* bytes() { return buf + 1; }
 };
 
 inline int32_t ReadI32(const void* block, int32_t offset) {
