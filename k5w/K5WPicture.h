@@ -209,6 +209,10 @@ void K5WPicture__Refresh(K5WPicture* picture);
 void K5WPicture__Advance(K5WPicture* picture, float dt);
 void K5WPicture__SetParam(K5WPicture* picture, int channel, float value);
 
+// Writes the picture's texture state (levels, frames and palette) as graphics-engine words and
+// returns the position after them; nothing for a null picture. It belongs to the material packets.
+uint32_t* K5WPicture__EmitTextureState(uint32_t* out, K5WPicture* picture);
+
 // Blend presets 0-6: graphics-engine blend operation, source and destination factors and the fixed
 // destination colour (the fixed source colour is always 0xFFFFFFFF).
 struct K5WPictureBlend {
