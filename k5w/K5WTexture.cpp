@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "k5w/K5WContext.h"
 #include "k5w/K5WGe.h"
 #include "k5w/K5WPicture.h"
+#include "k5w/K5WRenderStage.h"
 #include "k5w/K5WTim2.h"
 #include "platform/ge/GeCommands.h"
 
@@ -284,4 +286,15 @@ uint32_t* K5WPalette__EmitState(uint32_t* position, K5WPalette* pal, uint32_t in
   uint32_t* out = K5WGe__PaletteMode(position, pal->clutFormat, 0, 0xFF, 0);
   const uint8_t* address = static_cast<const uint8_t*>(pal->clut) + size_t(index) * pal->stride;
   return K5WGe__PaletteLoad(out, pal->loadBlocks, address);
+}
+
+uint32_t* K5WPacketEntry__EmitTexture(uint32_t* position, K5WPacketEntry* entry, uint32_t i) {
+  if (entry == nullptr || i >= entry->count || entry->owner == nullptr) return position;
+  const K5WContext* ctx = entry->owner->ctx;
+  uint32_t id = entry->ids[i];
+  if (ctx == nullptr || ctx->textureTable == nullptr || id >= ctx->textureCount) return position;
+  const K5WTextureSlot& slot = ctx->textureTable[id];
+  if (slot.palette) position = K5WPalette__EmitState(position, slot.palette, slot.paletteIndex);
+  if (slot.texture) position = K5WTexture__EmitState(position, slot.texture);
+  return position;
 }

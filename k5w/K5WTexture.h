@@ -13,6 +13,7 @@
 
 struct K5WPicture;
 struct K5WTim2Picture;
+struct K5WPacketEntry;
 
 struct K5WTexture {
   K5WTextureResidency residency;
@@ -72,6 +73,10 @@ int K5WPalette__LoadTim2Clut(K5WPalette* pal, void* file, int index);
 int K5WPalette__Release(K5WPalette* pal);
 int K5WPalette__Evict(K5WPalette* pal);
 uint32_t* K5WPalette__EmitState(uint32_t* position, K5WPalette* pal, uint32_t index);
+
+// The texture state of texture id i of a packet entry, from the context's texture table: the slot's
+// palette, then its texture. Nothing for an i past the entry's ids or an id past the table.
+uint32_t* K5WPacketEntry__EmitTexture(uint32_t* position, K5WPacketEntry* entry, uint32_t i);
 
 // The number of bits below the sign bit that equal it (31 for 0 and -1).
 int K5W__CountLeadingSignBits(int32_t x);

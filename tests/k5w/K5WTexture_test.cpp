@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "k5w/K5WContext.h"
 #include "k5w/K5WPicture.h"
+#include "k5w/K5WRenderStage.h"
 #include "k5w/K5WTim2.h"
 #include "k5w/PictureSamples.h"
 #include "platform/ConsoleHeap.h"
@@ -251,6 +253,46 @@ TEST(K5WTextureTest, Tim2PaletteLoadsOnce) {
   ConsoleFile oddFile(odd);
   EXPECT_EQ(K5WPalette__LoadTim2Clut(&p, oddFile.data, 0), 3);
   EXPECT_EQ(p.state, 0);
+}
+
+TEST(K5WTextureTest, PacketEntryEmitsTheSlotsPaletteThenTexture) {
+  static K5WContext ctx;
+  static K5WRenderStage stage;
+  ctx = K5WContext{};
+  stage.ctx = &ctx;
+  K5WTexture tex;
+  K5WTexture__Init(&tex);
+  tex.minFilter = 4;
+  K5WPalette pal;
+  K5WPalette__Init(&pal);
+  alignas(16) static uint8_t clut[2048];
+  pal.clut = clut;
+  pal.state = 2;
+  pal.clutFormat = 1;
+  pal.loadBlocks = 2;
+  pal.stride = 64;
+  K5WTextureSlot slots[3] = {{0, &tex, nullptr, 0}, {0, &tex, &pal, 3}, {0, nullptr, nullptr, 0}};
+  ctx.textureTable = slots;
+  ctx.textureCount = 3;
+  uint32_t ids[4] = {1, 0, 2, 7};
+  K5WPacketEntry entry{};
+  entry.owner = &stage;
+  entry.ids = ids;
+  entry.count = 4;
+  uint32_t a = GeAddressOf(clut + 3 * 64);
+  const std::vector<uint32_t> texWords = {0xC9000000u, 0xC7000000u, 0xCA000000u, 0xC6000004u};
+  std::vector<uint32_t> withPalette = {0xC500FF01u, 0xB0000000u | (a & 0xFFFFFF), 0xB1000000u | ((a & 0x0FFFFFFF) >> 8),
+                                       0xC4000002u};
+  withPalette.insert(withPalette.end(), texWords.begin(), texWords.end());
+  struct {
+    uint32_t i;
+    std::vector<uint32_t> want;
+  } cases[] = {{0, withPalette}, {1, texWords}, {2, {}}, {3, {}}, {4, {}}};
+  for (auto& c : cases) {
+    uint32_t buf[32];
+    uint32_t* end = K5WPacketEntry__EmitTexture(buf, &entry, c.i);
+    EXPECT_EQ(std::vector<uint32_t>(buf, end), c.want) << c.i;
+  }
 }
 
 TEST(K5WTextureTest, CountLeadingSignBits) {
