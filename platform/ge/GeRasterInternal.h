@@ -1,0 +1,144 @@
+// Inside the rasteriser: the decoded state of one draw, the vertices it made and the pieces the
+// rasteriser's modules share. Not for use outside platform/ge/GeRaster*.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ge/GeRaster.h"
+
+namespace ge_raster {
+
+// A texture level as the sampler reads it.
+struct TexLevel {
+  const uint8_t* data;
+  uint32_t width, height;  // power of two
+  uint32_t bufWidth;       // texels per row of the buffer
+  uint32_t widthMask, heightMask;
+  uint32_t bytes;          // bytes the level spans in memory
+};
+
+struct Texture;
+// Reads texel (x, y) of a level (already wrapped or clamped) as RGBA8888.
+using TexelFetch = uint32_t (*)(const Texture& t, const TexLevel& level, uint32_t x, uint32_t y);
+
+struct Texture {
+  bool enabled;
+  uint32_t format;        // GE_TPF_*
+  bool swizzled;
+  int levelCount;         // 1-8
+  TexLevel level[8];
+  TexelFetch fetch;
+  uint32_t clut[512];     // palette decoded to RGBA8888 (indexed formats), the reachable entries
+  uint32_t clutShift, clutMask, clutBase, clutLimit;  // index = ((texel >> shift) & mask) + base,
+                                                      // below limit
+  bool clampU, clampV;
+  uint32_t minFilter, magFilter;
+  uint32_t levelMode;     // 0 automatic, 1 constant, 2 slope
+  float levelBias;
+  float slope;
+  uint32_t function;      // GE_TFX_*
+  bool alphaUsed, colourDouble;
+  uint32_t envColour;     // RGB
+  float scaleU, scaleV, offsetU, offsetV;
+  uint32_t mapMode, projection, envU, envV;
+};
+
+// Per-fragment state.
+struct Fragment {
+  bool clearMode;
+  bool clearColour, clearAlpha, clearDepth;
+  bool through;
+  bool alphaTest;
+  uint32_t alphaFunc, alphaRef, alphaMask;
+  bool colourTest;
+  uint32_t colourFunc, colourRef, colourMask;
+  bool stencilTest;
+  uint32_t stencilFunc, stencilRef, stencilMask;
+  uint32_t stencilFail, stencilZFail, stencilPass;
+  bool depthTest;
+  uint32_t depthFunc;
+  bool depthWrite;
+  uint32_t depthMin, depthMax;
+  bool blend;
+  uint32_t blendSrc, blendDst, blendEq;
+  uint32_t fixA, fixB;  // RGB
+  uint32_t rgbMask;     // set bits are not written (RGB, red in bits 0-7)
+  uint32_t alphaMask8;  // set bits are not written
+  bool fog;
+  uint32_t fogColour;
+  bool secondary;       // separate specular colour added after texturing
+  bool flat;            // flat shading: the primitive's last vertex gives the colour
+  // frame and depth buffers
+  uint8_t* frame;
+  uint32_t frameWidth;  // pixels per row
+  uint32_t pixelFormat; // 0 5650, 1 5551, 2 4444, 3 8888
+  uint16_t* depth;
+  uint32_t depthWidth;
+  int scissorX0, scissorY0, scissorX1, scissorY1;  // inclusive
+};
+
+// A vertex after transform and lighting, ready to be clipped and drawn.
+struct Vertex {
+  float cx, cy, cz, cw;      // clip coordinates (through mode: screen x, y, z and w = 1)
+  float u, v;                // texture coordinates in texels of level 0
+  float r, g, b, a;          // primary colour 0-255
+  float sr, sg, sb;          // secondary (specular) colour 0-255
+  float fog;                 // weight of the fragment's own colour, 0-1
+};
+
+// A vertex on the screen.
+struct ScreenVertex {
+  float x, y, z;       // pixels; depth 0-65535
+  float rw;            // 1 / w (1 in through mode)
+  float u, v;          // texture coordinates multiplied by rw (texels of level 0)
+  float r, g, b, a;
+  float sr, sg, sb;
+  float fog;
+};
+
+struct Draw {
+  Texture tex;
+  Fragment frag;
+  bool through;
+  bool cull;
+  uint32_t cullFace;  // 0: counter-clockwise triangles (on screen) are culled, 1: clockwise ones
+  float viewportScale[3], viewportCentre[3];
+  float offsetX, offsetY;
+};
+
+// GeRasterTexture.cpp
+bool SetUpTexture(const GeRasterState& s, Texture* t);
+// The texel colour (RGBA8888) at (u, v) in texels of level 0, from `level` (0 to levelCount - 1).
+uint32_t SampleTexture(const Texture& t, int level, float u, float v, bool linear);
+
+// GeRasterVertex.cpp
+int ReadVertices(const GeRasterState& s, const Draw& d, uint32_t count, Vertex* out, uint32_t* consumed);
+
+// GeRasterFill.cpp
+void DrawTriangle(const Draw& d, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                  const ScreenVertex& provoking);
+void DrawSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b);
+void DrawLine(const Draw& d, const ScreenVertex& a, const ScreenVertex& b);
+void DrawPoint(const Draw& d, const ScreenVertex& a);
+
+// Statistics shared by the modules.
+extern GeRasterStats gStats;
+
+// Colour helpers.
+inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
+inline uint32_t Expand5(uint32_t v) { return v << 3 | v >> 2; }
+inline uint32_t Expand6(uint32_t v) { return v << 2 | v >> 4; }
+inline uint32_t Expand4(uint32_t v) { return v << 4 | v; }
+inline uint32_t From5650(uint32_t c) {
+  return Pack(Expand5(c & 31), Expand6(c >> 5 & 63), Expand5(c >> 11 & 31), 255);
+}
+inline uint32_t From5551(uint32_t c) {
+  return Pack(Expand5(c & 31), Expand5(c >> 5 & 31), Expand5(c >> 10 & 31), (c & 0x8000) ? 255 : 0);
+}
+inline uint32_t From4444(uint32_t c) {
+  return Pack(Expand4(c & 15), Expand4(c >> 4 & 15), Expand4(c >> 8 & 15), Expand4(c >> 12 & 15));
+}
+// a x b / 255 for 8-bit values, exact at 0 and 255.
+inline uint32_t Mul8(uint32_t a, uint32_t b) { return (a * b + 255) >> 8; }
+
+}  // namespace ge_raster

@@ -1,0 +1,185 @@
+// Texture state and sampling: every pixel format, swizzled storage, palettes, wrap and clamp,
+// nearest and linear filtering.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ConsoleMemory.h"
+#include "platform/ge/GeCommands.h"
+#include "platform/ge/GeRasterInternal.h"
+
+namespace ge_raster {
+namespace {
+
+constexpr uint32_t kBits[8] = {16, 16, 16, 32, 4, 8, 16, 32};
+
+inline uint32_t Read16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
+inline uint32_t Read32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Byte offset of the element holding texel (x, y). Swizzled levels are stored in blocks of 16 bytes
+// by 8 rows, the blocks in rows over the level.
+template <uint32_t Bits, bool Swizzled>
+inline uint32_t Offset(const TexLevel& l, uint32_t x, uint32_t y) {
+  if constexpr (!Swizzled) {
+    return (y * l.bufWidth + x) * Bits / 8;
+  } else {
+    uint32_t xb = x * Bits / 8;
+    uint32_t rowBlocks = l.bufWidth * Bits / 8 / 16;
+    return ((y >> 3) * rowBlocks + (xb >> 4)) * 128 + (y & 7) * 16 + (xb & 15);
+  }
+}
+
+template <uint32_t Format, bool Swizzled>
+uint32_t Fetch(const Texture& t, const TexLevel& l, uint32_t x, uint32_t y) {
+  constexpr uint32_t bits = kBits[Format];
+  const uint8_t* p = l.data + Offset<bits, Swizzled>(l, x, y);
+  if constexpr (Format == GE_TPF_5650) return From5650(Read16(p));
+  if constexpr (Format == GE_TPF_5551) return From5551(Read16(p));
+  if constexpr (Format == GE_TPF_4444) return From4444(Read16(p));
+  if constexpr (Format == GE_TPF_8888) return Read32(p);
+  uint32_t index;
+  if constexpr (Format == GE_TPF_T4) {
+    uint32_t odd = Swizzled ? (x & 1) : ((y * l.bufWidth + x) & 1);
+    index = odd ? *p >> 4 : *p & 15;
+  }
+  if constexpr (Format == GE_TPF_T8) index = *p;
+  if constexpr (Format == GE_TPF_T16) index = Read16(p);
+  if constexpr (Format == GE_TPF_T32) index = Read32(p);
+  if constexpr (Format >= GE_TPF_T4) {
+    uint32_t i = ((index >> t.clutShift) & t.clutMask) + t.clutBase;
+    return i < t.clutLimit ? t.clut[i] : 0;
+  }
+}
+
+template <uint32_t Format>
+TexelFetch Pick(bool swizzled) {
+  return swizzled ? &Fetch<Format, true> : &Fetch<Format, false>;
+}
+
+TexelFetch FetchFor(uint32_t format, bool swizzled) {
+  switch (format) {
+    case GE_TPF_5650: return Pick<GE_TPF_5650>(swizzled);
+    case GE_TPF_5551: return Pick<GE_TPF_5551>(swizzled);
+    case GE_TPF_4444: return Pick<GE_TPF_4444>(swizzled);
+    case GE_TPF_8888: return Pick<GE_TPF_8888>(swizzled);
+    case GE_TPF_T4: return Pick<GE_TPF_T4>(swizzled);
+    case GE_TPF_T8: return Pick<GE_TPF_T8>(swizzled);
+    case GE_TPF_T16: return Pick<GE_TPF_T16>(swizzled);
+    default: return Pick<GE_TPF_T32>(swizzled);
+  }
+}
+
+uint32_t ClutEntry(const uint8_t* clut, uint32_t format, uint32_t i) {
+  switch (format) {
+    case 0: return From5650(Read16(clut + 2 * i));
+    case 1: return From5551(Read16(clut + 2 * i));
+    case 2: return From4444(Read16(clut + 2 * i));
+    default: return Read32(clut + 4 * i);
+  }
+}
+
+inline uint32_t Wrap(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
+  if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
+  return uint32_t(i) & mask;
+}
+
+}  // namespace
+
+bool SetUpTexture(const GeRasterState& s, Texture* t) {
+  const uint32_t* r = s.reg;
+  t->enabled = true;
+  t->format = r[GE_TEX_FORMAT] & 0xF;
+  if (t->format > GE_TPF_T32) return false;
+  t->swizzled = r[GE_TEX_MODE] & 1;
+  uint32_t maxLevel = r[GE_TEX_MODE] >> 16 & 7;
+  t->minFilter = r[GE_TEX_FILTER] & 7;
+  t->magFilter = r[GE_TEX_FILTER] >> 8 & 1;
+  // levels beyond 0 are read only by the mipmap filters
+  t->levelCount = (t->minFilter & 4) ? int(maxLevel) + 1 : 1;
+  uint32_t bits = kBits[t->format];
+  for (int i = 0; i < t->levelCount; i++) {
+    TexLevel& l = t->level[i];
+    uint32_t addr = GeAddressFromHigh(r[GE_TEX_WIDTH0 + i], r[GE_TEX_ADDR0 + i]);
+    uint32_t lw = std::min<uint32_t>(r[GE_TEX_SIZE0 + i] & 0xF, 10), lh = std::min<uint32_t>(r[GE_TEX_SIZE0 + i] >> 8 & 0xF, 10);
+    l.width = 1u << lw, l.height = 1u << lh;
+    l.widthMask = l.width - 1, l.heightMask = l.height - 1;
+    l.bufWidth = r[GE_TEX_WIDTH0 + i] & 0x7FF;
+    if (t->swizzled) {
+      // whole blocks of 16 bytes by 8 rows
+      uint32_t rowBytes = std::max<uint32_t>((std::max(l.bufWidth, l.width) * bits / 8 + 15) / 16 * 16, 16);
+      l.bufWidth = rowBytes * 8 / bits;
+      l.bytes = rowBytes * ((l.height + 7) / 8 * 8);
+    } else {
+      if (l.bufWidth == 0) l.bufWidth = l.width;
+      l.bytes = uint32_t((uint64_t(l.height - 1) * l.bufWidth + l.width) * bits / 8 + 1);
+    }
+    l.data = static_cast<const uint8_t*>(GePointer(addr));
+    if (!PlatformIs32BitAddress(l.data, l.bytes)) return false;
+  }
+  t->fetch = FetchFor(t->format, t->swizzled);
+  if (t->format >= GE_TPF_T4) {
+    uint32_t mode = r[GE_CLUT_MODE];
+    uint32_t clutFormat = mode & 3;
+    t->clutShift = mode >> 2 & 0x1F;
+    t->clutMask = mode >> 8 & 0xFF;
+    t->clutBase = (mode >> 16 & 0x1F) * 16;
+    uint32_t entries = clutFormat == 3 ? 256 : 512;
+    // only the entries that a texel of this format can reach are decoded
+    uint32_t maxIndex = t->format == GE_TPF_T4 ? 15 : t->format == GE_TPF_T8 ? 255 : 0xFFFFFFFFu;
+    uint32_t reach = std::min(maxIndex >> std::min<uint32_t>(t->clutShift, 31), t->clutMask);
+    t->clutLimit = std::min(entries, t->clutBase + reach + 1);
+    for (uint32_t i = t->clutBase; i < t->clutLimit; i++) t->clut[i] = ClutEntry(s.clut, clutFormat, i);
+  }
+  t->clampU = r[GE_TEX_WRAP] & 1;
+  t->clampV = r[GE_TEX_WRAP] >> 8 & 1;
+  t->levelMode = r[GE_TEX_LEVEL] & 3;
+  t->levelBias = float(int8_t(r[GE_TEX_LEVEL] >> 16 & 0xFF)) / 16.0f;
+  t->slope = GeArgumentFloat(r[GE_TEX_SLOPE]);
+  t->function = r[GE_TEX_FUNC] & 7;
+  t->alphaUsed = r[GE_TEX_FUNC] >> 8 & 1;
+  t->colourDouble = r[GE_TEX_FUNC] >> 16 & 1;
+  t->envColour = r[GE_TEX_ENV_COLOR] & 0xFFFFFF;
+  t->scaleU = GeArgumentFloat(r[GE_TEX_SCALE_U]);
+  t->scaleV = GeArgumentFloat(r[GE_TEX_SCALE_V]);
+  t->offsetU = GeArgumentFloat(r[GE_TEX_OFFSET_U]);
+  t->offsetV = GeArgumentFloat(r[GE_TEX_OFFSET_V]);
+  t->mapMode = r[GE_TEX_MAP_MODE] & 3;
+  t->projection = r[GE_TEX_MAP_MODE] >> 8 & 3;
+  t->envU = r[GE_TEX_ENV_MAP] & 3;
+  t->envV = r[GE_TEX_ENV_MAP] >> 8 & 3;
+  return true;
+}
+
+uint32_t SampleTexture(const Texture& t, int level, float u, float v, bool linear) {
+  const TexLevel& l = t.level[level];
+  if (level) {
+    float k = 1.0f / float(1 << level);
+    u *= k, v *= k;
+  }
+  if (!linear) {
+    int32_t x = int32_t(std::floor(u)), y = int32_t(std::floor(v));
+    return t.fetch(t, l, Wrap(x, l.width, l.widthMask, t.clampU), Wrap(y, l.height, l.heightMask, t.clampV));
+  }
+  float fu = u - 0.5f, fv = v - 0.5f;
+  float x0f = std::floor(fu), y0f = std::floor(fv);
+  int32_t x0 = int32_t(x0f), y0 = int32_t(y0f);
+  uint32_t wx = uint32_t((fu - x0f) * 256.0f), wy = uint32_t((fv - y0f) * 256.0f);
+  uint32_t xa = Wrap(x0, l.width, l.widthMask, t.clampU), xb = Wrap(x0 + 1, l.width, l.widthMask, t.clampU);
+  uint32_t ya = Wrap(y0, l.height, l.heightMask, t.clampV), yb = Wrap(y0 + 1, l.height, l.heightMask, t.clampV);
+  uint32_t c00 = t.fetch(t, l, xa, ya), c10 = t.fetch(t, l, xb, ya);
+  uint32_t c01 = t.fetch(t, l, xa, yb), c11 = t.fetch(t, l, xb, yb);
+  uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
+  uint32_t out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    uint32_t c = ((c00 >> sh & 0xFF) * w00 + (c10 >> sh & 0xFF) * w10 + (c01 >> sh & 0xFF) * w01 +
+                  (c11 >> sh & 0xFF) * w11 + 32768) >> 16;
+    out |= std::min<uint32_t>(c, 255) << sh;
+  }
+  return out;
+}
+
+}  // namespace ge_raster

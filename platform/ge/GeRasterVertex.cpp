@@ -1,0 +1,369 @@
+// Vertex reading, transform, lighting, texture-coordinate generation and fog of one draw.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ConsoleMemory.h"
+#include "platform/ge/GeCommands.h"
+#include "platform/ge/GeRasterInternal.h"
+#include "platform/ge/GeVertex.h"
+
+namespace ge_raster {
+namespace {
+
+struct Vec3 {
+  float x, y, z;
+};
+inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Normalise(Vec3 a) {
+  float l = std::sqrt(Dot(a, a));
+  return l > 0 ? a * (1.0f / l) : a;
+}
+
+// p x M for a 4 x 3 matrix (rows 0-3, columns 0-2), p = (x, y, z, w).
+inline Vec3 Mul43(const float* m, Vec3 p, float w) {
+  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + w * m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + w * m[10],
+          p.x * m[2] + p.y * m[5] + p.z * m[8] + w * m[11]};
+}
+
+// Decoded components of one vertex before transform.
+struct Raw {
+  float u, v;
+  float r, g, b, a;  // 0-255
+  Vec3 n, p;
+  float w[8];
+};
+
+inline uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline float F32(const uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, 4);
+  return f;
+}
+
+void ReadColour(uint32_t format, const uint8_t* p, float* out) {
+  uint32_t c = 0;
+  switch (format) {
+    case GE_VT_COLOR_5650: c = From5650(U16(p)); break;
+    case GE_VT_COLOR_5551: c = From5551(U16(p)); break;
+    case GE_VT_COLOR_4444: c = From4444(U16(p)); break;
+    case GE_VT_COLOR_8888: std::memcpy(&c, p, 4); break;
+  }
+  out[0] = float(c & 0xFF), out[1] = float(c >> 8 & 0xFF), out[2] = float(c >> 16 & 0xFF), out[3] = float(c >> 24);
+}
+
+// Reads element i of a component of format f (1 8-bit, 2 16-bit, 3 float). Signed elements (normals
+// and transformed positions) scale 8-bit by 1/128 and 16-bit by 1/32768, as do unsigned ones
+// (texture coordinates, weights); `raw` keeps the integers (through mode).
+float Element(uint32_t f, const uint8_t* p, int i, bool isSigned, bool raw) {
+  switch (f) {
+    case 1: {
+      float v = isSigned ? float(int8_t(p[i])) : float(p[i]);
+      return raw ? v : v * (1.0f / 128.0f);
+    }
+    case 2: {
+      uint16_t u = U16(p + 2 * i);
+      float v = isSigned ? float(int16_t(u)) : float(u);
+      return raw ? v : v * (1.0f / 32768.0f);
+    }
+    case 3: return F32(p + 4 * i);
+  }
+  return 0;
+}
+
+void ReadRaw(const GeVertexLayout& l, const uint8_t* p, bool through, Raw* out) {
+  if (l.weightFormat)
+    for (int i = 0; i < l.weightCount; i++) out->w[i] = Element(l.weightFormat, p + l.weightOffset, i, false, false);
+  if (l.texFormat) {
+    out->u = Element(l.texFormat, p + l.texOffset, 0, false, through);
+    out->v = Element(l.texFormat, p + l.texOffset, 1, false, through);
+  }
+  if (l.colorFormat) {
+    float c[4];
+    ReadColour(l.colorFormat, p + l.colorOffset, c);
+    out->r = c[0], out->g = c[1], out->b = c[2], out->a = c[3];
+  }
+  if (l.normalFormat)
+    out->n = {Element(l.normalFormat, p + l.normalOffset, 0, true, false),
+              Element(l.normalFormat, p + l.normalOffset, 1, true, false),
+              Element(l.normalFormat, p + l.normalOffset, 2, true, false)};
+  if (through) {
+    // screen pixels: x and y signed, depth unsigned
+    out->p = {Element(l.posFormat, p + l.posOffset, 0, true, true), Element(l.posFormat, p + l.posOffset, 1, true, true),
+              Element(l.posFormat, p + l.posOffset, 2, false, true)};
+  } else {
+    out->p = {Element(l.posFormat, p + l.posOffset, 0, true, false),
+              Element(l.posFormat, p + l.posOffset, 1, true, false),
+              Element(l.posFormat, p + l.posOffset, 2, true, false)};
+  }
+}
+
+// A vertex with all its morph targets blended by the morph weights.
+void ReadMorphed(const GeVertexLayout& l, const uint8_t* p, bool through, const float* weights, Raw* out) {
+  if (l.morphCount <= 1) {
+    ReadRaw(l, p, through, out);
+    return;
+  }
+  Raw sum{};
+  for (int m = 0; m < l.morphCount; m++) {
+    Raw t{};
+    ReadRaw(l, p + m * l.stride, through, &t);
+    float k = weights[m];
+    sum.u += t.u * k, sum.v += t.v * k;
+    sum.r += t.r * k, sum.g += t.g * k, sum.b += t.b * k, sum.a += t.a * k;
+    sum.n = sum.n + t.n * k;
+    sum.p = sum.p + t.p * k;
+    for (int i = 0; i < 8; i++) sum.w[i] += t.w[i] * k;
+  }
+  *out = sum;
+}
+
+struct Light {
+  bool on;
+  uint32_t kind, components;
+  Vec3 pos, dir;
+  float att[3];
+  float spotExp, spotCut;
+  float amb[3], dif[3], spec[3];
+};
+
+struct Lighting {
+  bool on;
+  uint32_t source;  // vertex colour feeds: 1 ambient, 2 diffuse, 4 specular
+  float emissive[3], ambient[4], diffuse[3], specular[3];
+  float lightAmbient[4];
+  float power;
+  bool separate;
+  bool reverse;
+  Light light[4];
+  Vec3 eye;
+};
+
+void Rgb(uint32_t c, float* out) { out[0] = float(c & 0xFF), out[1] = float(c >> 8 & 0xFF), out[2] = float(c >> 16 & 0xFF); }
+
+float Reg(const GeRasterState& s, uint32_t c) { return GeArgumentFloat(s.reg[c]); }
+
+void SetUpLighting(const GeRasterState& s, Lighting* L) {
+  const uint32_t* r = s.reg;
+  L->source = r[GE_MATERIAL_SOURCE] & 7;
+  Rgb(r[GE_MATERIAL_EMISSIVE], L->emissive);
+  Rgb(r[GE_MATERIAL_AMBIENT], L->ambient);
+  L->ambient[3] = float(r[GE_MATERIAL_ALPHA] & 0xFF);
+  Rgb(r[GE_MATERIAL_DIFFUSE], L->diffuse);
+  Rgb(r[GE_MATERIAL_SPECULAR], L->specular);
+  Rgb(r[GE_AMBIENT_COLOR], L->lightAmbient);
+  L->lightAmbient[3] = float(r[GE_AMBIENT_ALPHA] & 0xFF);
+  L->power = Reg(s, GE_SPECULAR_POWER);
+  L->separate = r[GE_LIGHT_MODE] & 1;
+  L->reverse = r[GE_REVERSE_NORMAL] & 1;
+  for (int i = 0; i < 4; i++) {
+    Light& l = L->light[i];
+    l.on = r[GE_LIGHT0_ENABLE + i] & 1;
+    l.kind = r[GE_LIGHT_TYPE0 + i] >> 8 & 3;
+    l.components = r[GE_LIGHT_TYPE0 + i] & 3;
+    l.pos = {Reg(s, GE_LIGHT_POS0 + 3 * i), Reg(s, GE_LIGHT_POS0 + 3 * i + 1), Reg(s, GE_LIGHT_POS0 + 3 * i + 2)};
+    l.dir = Normalise({Reg(s, GE_LIGHT_DIR0 + 3 * i), Reg(s, GE_LIGHT_DIR0 + 3 * i + 1), Reg(s, GE_LIGHT_DIR0 + 3 * i + 2)});
+    for (int k = 0; k < 3; k++) l.att[k] = Reg(s, GE_LIGHT_ATTEN0 + 3 * i + k);
+    l.spotExp = Reg(s, GE_SPOT_EXPONENT0 + i);
+    l.spotCut = Reg(s, GE_SPOT_CUTOFF0 + i);
+    Rgb(r[GE_LIGHT_AMBIENT0 + 3 * i], l.amb);
+    Rgb(r[GE_LIGHT_DIFFUSE0 + 3 * i], l.dif);
+    Rgb(r[GE_LIGHT_SPECULAR0 + 3 * i], l.spec);
+    if (l.kind == GE_LIGHT_DIRECTIONAL) l.pos = Normalise(l.pos);
+  }
+  // The eye in world space: the view matrix is a rotation and a translation.
+  const float* v = s.view;
+  Vec3 t = {v[9], v[10], v[11]};
+  L->eye = {-(t.x * v[0] + t.y * v[1] + t.z * v[2]), -(t.x * v[3] + t.y * v[4] + t.z * v[5]),
+            -(t.x * v[6] + t.y * v[7] + t.z * v[8])};
+}
+
+// Lit colour of a vertex at world position P with world normal N; c is the vertex colour (0-255)
+// or the material ambient colour when the vertex has none.
+void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out) {
+  const float* amb = (L.source & 1) ? c : L.ambient;
+  const float* dif = (L.source & 2) ? c : L.diffuse;
+  const float* spc = (L.source & 4) ? c : L.specular;
+  float col[3], sec[3] = {0, 0, 0};
+  for (int k = 0; k < 3; k++) col[k] = L.emissive[k] + L.lightAmbient[k] * amb[k] / 255.0f;
+  if (L.reverse) N = N * -1.0f;
+  Vec3 V = Normalise(L.eye - P);
+  for (const auto& l : L.light) {
+    if (!l.on) continue;
+    Vec3 Ld;
+    float att = 1;
+    if (l.kind == GE_LIGHT_DIRECTIONAL) {
+      Ld = l.pos;
+    } else {
+      Vec3 d = l.pos - P;
+      float dist = std::sqrt(Dot(d, d));
+      Ld = dist > 0 ? d * (1.0f / dist) : d;
+      float q = l.att[0] + l.att[1] * dist + l.att[2] * dist * dist;
+      att = q > 0 ? std::min(1.0f / q, 1.0f) : 1.0f;
+      if (l.kind == GE_LIGHT_SPOT) {
+        float sd = Dot(l.dir, Ld);
+        att *= sd > l.spotCut ? std::pow(std::max(sd, 0.0f), l.spotExp) : 0.0f;
+      }
+    }
+    float ndotl = Dot(N, Ld);
+    float diff = std::max(ndotl, 0.0f);
+    if (l.components == GE_LIGHT_POWERED_DIFFUSE) diff = std::pow(diff, L.power);
+    float spec = 0;
+    if (l.components == GE_LIGHT_DIFFUSE_SPECULAR && ndotl > 0) {
+      float nh = Dot(N, Normalise(Ld + V));
+      spec = nh > 0 ? std::pow(nh, L.power) : 0;
+    }
+    for (int k = 0; k < 3; k++) {
+      col[k] += att * (l.amb[k] * amb[k] + l.dif[k] * dif[k] * diff) / 255.0f;
+      float sk = att * l.spec[k] * spc[k] * spec / 255.0f;
+      if (L.separate) sec[k] += sk;
+      else col[k] += sk;
+    }
+  }
+  auto clamp = [](float x) { return std::clamp(x, 0.0f, 255.0f); };
+  out->r = clamp(col[0]), out->g = clamp(col[1]), out->b = clamp(col[2]);
+  out->a = clamp(amb[3] * L.lightAmbient[3] / 255.0f);
+  out->sr = clamp(sec[0]), out->sg = clamp(sec[1]), out->sb = clamp(sec[2]);
+}
+
+// 4 x 3 times 4 x 3 (both with an implied last column 0, 0, 0, 1): a then b.
+void Mul4343(const float* a, const float* b, float* out) {
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 3; c++) {
+      float v = a[r * 3] * b[c] + a[r * 3 + 1] * b[3 + c] + a[r * 3 + 2] * b[6 + c];
+      if (r == 3) v += b[9 + c];
+      out[r * 3 + c] = v;
+    }
+}
+
+// 4 x 3 then 4 x 4.
+void Mul4344(const float* a, const float* b, float* out) {
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) {
+      float v = a[r * 3] * b[c] + a[r * 3 + 1] * b[4 + c] + a[r * 3 + 2] * b[8 + c];
+      if (r == 3) v += b[12 + c];
+      out[r * 4 + c] = v;
+    }
+}
+
+}  // namespace
+
+int ReadVertices(const GeRasterState& s, const Draw& d, uint32_t count, Vertex* out, uint32_t* consumed) {
+  GeVertexLayout l;
+  uint32_t vtype = s.reg[GE_VTYPE];
+  if (!GeVertexLayoutOf(vtype, &l)) return GE_RASTER_BAD_VERTEX_TYPE;
+  const uint8_t* base = static_cast<const uint8_t*>(GePointer(s.vertexAddress));
+  uint32_t isize = GeIndexSize(l.indexFormat);
+  uint32_t vertexCount = count;
+  const uint8_t* index = nullptr;
+  if (isize) {
+    index = static_cast<const uint8_t*>(GePointer(s.indexAddress));
+    if (count && !PlatformIs32BitAddress(index, size_t(count) * isize)) return GE_RASTER_BAD_VERTICES;
+    uint32_t maxIndex = 0;
+    for (uint32_t i = 0; i < count; i++) maxIndex = std::max<uint32_t>(maxIndex, isize == 1 ? index[i] : U16(index + 2 * i));
+    vertexCount = count ? maxIndex + 1 : 0;
+    if (consumed) *consumed = count * isize;
+  } else if (consumed) {
+    *consumed = count * l.vertexBytes;
+  }
+  if (vertexCount && !PlatformIs32BitAddress(base, size_t(vertexCount) * l.vertexBytes)) return GE_RASTER_BAD_VERTICES;
+
+  const uint32_t* r = s.reg;
+  bool through = d.through;
+  bool lighting = !through && (r[GE_LIGHTING_ENABLE] & 1);
+  bool fog = d.frag.fog;
+  bool textured = d.tex.enabled;
+  float texW = textured ? float(d.tex.level[0].width) : 1.0f, texH = textured ? float(d.tex.level[0].height) : 1.0f;
+  float matColour[4];
+  Rgb(r[GE_MATERIAL_AMBIENT], matColour);
+  matColour[3] = float(r[GE_MATERIAL_ALPHA] & 0xFF);
+
+  Lighting L{};
+  if (lighting) SetUpLighting(s, &L);
+  float worldView[12], full[16];
+  Mul4343(s.world, s.view, worldView);
+  Mul4344(worldView, s.proj, full);
+  float fogEnd = GeArgumentFloat(r[GE_FOG_END]), fogRange = GeArgumentFloat(r[GE_FOG_RANGE]);
+  uint32_t mapMode = d.tex.mapMode;
+  Vec3 envU{}, envV{};
+  if (textured && mapMode == GE_TMAP_ENVIRONMENT) {
+    uint32_t lu = d.tex.envU & 3, lv = d.tex.envV & 3;
+    envU = Normalise({GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu]), GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu + 1]),
+                      GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu + 2])});
+    envV = Normalise({GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv]), GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv + 1]),
+                      GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv + 2])});
+  }
+
+  // Each referenced vertex is transformed once; an indexed draw then picks them by index.
+  static Vertex cache[65536];
+  Vertex* dst = isize ? cache : out;
+  for (uint32_t i = 0; i < vertexCount; i++) {
+    Raw raw{};
+    ReadMorphed(l, base + size_t(i) * l.vertexBytes, through, s.morph, &raw);
+    Vertex& o = dst[i];
+    const float* c = l.colorFormat ? &raw.r : matColour;
+    o.sr = o.sg = o.sb = 0;
+    o.fog = 1;
+    if (through) {
+      o.cx = raw.p.x, o.cy = raw.p.y, o.cz = raw.p.z, o.cw = 1;
+      o.u = raw.u, o.v = raw.v;
+      o.r = c[0], o.g = c[1], o.b = c[2], o.a = c[3];
+      continue;
+    }
+    Vec3 p = raw.p, n = raw.n;
+    if (l.weightFormat) {
+      Vec3 sp{0, 0, 0}, sn{0, 0, 0};
+      for (int k = 0; k < l.weightCount; k++) {
+        sp = sp + Mul43(s.bone[k], p, 1) * raw.w[k];
+        sn = sn + Mul43(s.bone[k], n, 0) * raw.w[k];
+      }
+      p = sp, n = sn;
+    }
+    Vec3 wp = Mul43(s.world, p, 1);
+    o.cx = p.x * full[0] + p.y * full[4] + p.z * full[8] + full[12];
+    o.cy = p.x * full[1] + p.y * full[5] + p.z * full[9] + full[13];
+    o.cz = p.x * full[2] + p.y * full[6] + p.z * full[10] + full[14];
+    o.cw = p.x * full[3] + p.y * full[7] + p.z * full[11] + full[15];
+    Vec3 wn{0, 0, 0};
+    if (lighting || (textured && mapMode != GE_TMAP_UV)) wn = Normalise(Mul43(s.world, n, 0));
+    if (lighting) {
+      LightVertex(L, wp, wn, c, &o);
+    } else {
+      o.r = c[0], o.g = c[1], o.b = c[2], o.a = c[3];
+    }
+    if (fog) {
+      Vec3 vp = Mul43(worldView, p, 1);
+      o.fog = std::clamp((fogEnd + vp.z) * fogRange, 0.0f, 1.0f);  // the view looks along -z
+    }
+    if (textured) {
+      float u = raw.u, v = raw.v;
+      if (mapMode == GE_TMAP_MATRIX) {
+        Vec3 src;
+        switch (d.tex.projection) {
+          case GE_TPROJ_POSITION: src = p; break;
+          case GE_TPROJ_UV: src = {raw.u, raw.v, 0}; break;
+          case GE_TPROJ_NORMALIZED_NORMAL: src = Normalise(n); break;
+          default: src = n; break;
+        }
+        Vec3 t = Mul43(s.tgen, src, 1);
+        if (d.tex.projection == GE_TPROJ_POSITION && t.z != 0) t = t * (1.0f / t.z);
+        u = t.x, v = t.y;
+      } else if (mapMode == GE_TMAP_ENVIRONMENT) {
+        u = (1 + Dot(wn, envU)) * 0.5f;
+        v = (1 + Dot(wn, envV)) * 0.5f;
+      }
+      o.u = (u * d.tex.scaleU + d.tex.offsetU) * texW;
+      o.v = (v * d.tex.scaleV + d.tex.offsetV) * texH;
+    } else {
+      o.u = o.v = 0;
+    }
+  }
+  if (isize)
+    for (uint32_t i = 0; i < count; i++) out[i] = cache[isize == 1 ? index[i] : U16(index + 2 * i)];
+  return GE_RASTER_OK;
+}
+
+}  // namespace ge_raster
