@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -639,6 +640,26 @@ TEST(K5WPictureTest, DefaultPictureLoadsThroughTwoStaticAreas) {
   EXPECT_EQ(p->bufferWidth, 32);
   K5WPicture__Release(p);  // through the same hooks
   K5WPicture__SetImageAllocator(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample disc's pictures, as the build wrote them, load.
+TEST(K5WPictureTest, SampleDiscPicturesLoad) {
+  const char* paths[] = {"PSP_GAME/USRDIR/data/2deffect/effect.gim", "PSP_GAME/USRDIR/data/2deffect/scope.gim",
+                         "PSP_GAME/USRDIR/data/window/2d/icon000.gim"};
+  for (const char* path : paths) {
+    std::FILE* f = std::fopen((std::string(QUJ_BINARY_DIR) + "/disc/stage/" + path).c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    Loaded l(bytes);
+    EXPECT_EQ(l.ok, 1) << path;
+    EXPECT_NE(l.p->palette, nullptr) << path;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+# Pictures of the sample disc, written by picwrite from the PNG sources in disc/pictures/ into the
+# staged tree: source, path on the disc, format, picwrite options.
+set(quj_picture_outputs)
+foreach(item
+    "effect.png;PSP_GAME/USRDIR/data/2deffect/effect.gim;gim;--layout t8"
+    "scope.png;PSP_GAME/USRDIR/data/2deffect/scope.gim;gim;--layout t4"
+    "icon000.png;PSP_GAME/USRDIR/data/window/2d/icon000.gim;gim;--layout t8")
+  list(GET item 0 src)
+  list(GET item 1 out)
+  list(GET item 2 format)
+  list(GET item 3 options)
+  separate_arguments(options)
+  set(out_path ${QUJ_DISC_STAGE}/${out})
+  get_filename_component(out_dir ${out_path} DIRECTORY)
+  add_custom_command(OUTPUT ${out_path}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND picwrite ${format} ${options} -o ${out_path} ${CMAKE_CURRENT_SOURCE_DIR}/pictures/${src}
+    DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/pictures/${src}
+    COMMENT "Writing ${out}"
+    VERBATIM)
+  list(APPEND quj_picture_outputs ${out_path})
+endforeach()
+quj_disc_generated(${quj_picture_outputs})
+add_custom_target(disc_pictures ALL DEPENDS ${quj_picture_outputs})
