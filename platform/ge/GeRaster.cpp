@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ConsoleMemory.h"
+#include "platform/PlatformLog.h"
 #include "platform/ge/GeCommands.h"
 #include "platform/ge/GeRasterInternal.h"
 
@@ -14,7 +15,7 @@ GeRasterStats gStats;
 
 namespace {
 
-float RegFloat(const GeRasterState& s, uint32_t command) { return GeArgumentFloat(s.reg[command]); }
+float RegFloat(const GeState& s, uint32_t command) { return GeArgumentFloat(s.reg[command]); }
 
 // Vertices of one draw (a PRIM counts at most 65535 vertices).
 constexpr uint32_t kMaxVertices = 65536;
@@ -171,9 +172,9 @@ void Sprite(const Draw& d, const Planes& pl, const Vertex& a, const Vertex& b) {
   DrawSprite(d, ToScreen(d, a), ToScreen(d, b));
 }
 
-uint32_t Rgb(const GeRasterState& s, uint32_t c) { return s.reg[c] & 0xFFFFFF; }
+uint32_t Rgb(const GeState& s, uint32_t c) { return s.reg[c] & 0xFFFFFF; }
 
-bool SetUpFragment(const GeRasterState& s, Draw* d) {
+bool SetUpFragment(const GeState& s, Draw* d) {
   Fragment& f = d->frag;
   const uint32_t* r = s.reg;
   f.through = d->through;
@@ -248,62 +249,6 @@ bool SetUpFragment(const GeRasterState& s, Draw* d) {
 
 using namespace ge_raster;
 
-void GeRasterStateReset(GeRasterState* s) {
-  std::memset(s, 0, sizeof *s);
-  auto identity43 = [](float* m) {
-    std::memset(m, 0, 12 * sizeof(float));
-    m[0] = m[4] = m[8] = 1;
-  };
-  identity43(s->world);
-  identity43(s->view);
-  identity43(s->tgen);
-  for (auto& b : s->bone) identity43(b);
-  std::memset(s->proj, 0, sizeof s->proj);
-  s->proj[0] = s->proj[5] = s->proj[10] = s->proj[15] = 1;
-  s->morph[0] = 1;
-}
-
-bool GeRasterApplyWord(GeRasterState* s, uint32_t word, uint32_t base) {
-  uint32_t cmd = GeCommandOf(word), arg = GeArgumentOf(word);
-  s->reg[cmd] = arg;
-  float f = GeArgumentFloat(arg);
-  switch (cmd) {
-    case GE_VADDR:
-      s->vertexAddress = GeAddressFrom(base, arg);
-      break;
-    case GE_IADDR:
-      s->indexAddress = GeAddressFrom(base, arg);
-      break;
-    case GE_WORLD_START: s->matrixIndex[0] = arg % 12; break;
-    case GE_WORLD_DATA: s->world[s->matrixIndex[0]] = f, s->matrixIndex[0] = (s->matrixIndex[0] + 1) % 12; break;
-    case GE_VIEW_START: s->matrixIndex[1] = arg % 12; break;
-    case GE_VIEW_DATA: s->view[s->matrixIndex[1]] = f, s->matrixIndex[1] = (s->matrixIndex[1] + 1) % 12; break;
-    case GE_PROJ_START: s->matrixIndex[2] = arg % 16; break;
-    case GE_PROJ_DATA: s->proj[s->matrixIndex[2]] = f, s->matrixIndex[2] = (s->matrixIndex[2] + 1) % 16; break;
-    case GE_TGEN_START: s->matrixIndex[3] = arg % 12; break;
-    case GE_TGEN_DATA: s->tgen[s->matrixIndex[3]] = f, s->matrixIndex[3] = (s->matrixIndex[3] + 1) % 12; break;
-    case GE_BONE_INDEX: s->matrixIndex[4] = arg % 96; break;
-    case GE_BONE_DATA: {
-      uint32_t i = s->matrixIndex[4];
-      s->bone[i / 12][i % 12] = f;
-      s->matrixIndex[4] = (i + 1) % 96;
-      break;
-    }
-    case GE_CLUT_LOAD: {
-      uint32_t bytes = std::min<uint32_t>(arg & 0x3F, 32) * 32;
-      uint32_t addr = GeAddressFromHigh(s->reg[GE_CLUT_ADDR_HIGH], s->reg[GE_CLUT_ADDR]);
-      if (bytes == 0) break;
-      if (!PlatformIs32BitAddress(GePointer(addr), bytes)) return false;
-      std::memcpy(s->clut, GePointer(addr), bytes);
-      break;
-    }
-    default:
-      if (cmd >= GE_MORPH_WEIGHT0 && cmd < GE_MORPH_WEIGHT0 + 8) s->morph[cmd - GE_MORPH_WEIGHT0] = f;
-      break;
-  }
-  return true;
-}
-
 const char* GeRasterResultName(int result) {
   switch (result) {
     case GE_RASTER_OK: return "ok";
@@ -316,13 +261,14 @@ const char* GeRasterResultName(int result) {
   return "unknown result";
 }
 
-int GeRasterDraw(const GeRasterState& s, uint32_t primitive, uint32_t count, uint32_t* consumed) {
-  if (consumed) *consumed = 0;
+int GeRasterDraw(const GeDraw& draw, const GeState& s) {
+  if (draw.command != GE_PRIM) return GE_RASTER_OK;  // curved surfaces are not drawn
+  uint32_t primitive = draw.primitive;
   if (primitive > GE_PRIM_SPRITES) return GE_RASTER_BAD_PRIMITIVE;
-  count = std::min<uint32_t>(count, kMaxVertices - 1);
+  uint32_t count = std::min<uint32_t>(draw.count, kMaxVertices - 1);
   static Draw d;
   const uint32_t* r = s.reg;
-  d.through = (r[GE_VTYPE] & GE_VT_THROUGH) != 0;
+  d.through = (draw.vertexType & GE_VT_THROUGH) != 0;
   d.cull = (r[GE_CULL_ENABLE] & 1) && primitive >= GE_PRIM_TRIANGLES && primitive <= GE_PRIM_TRIANGLE_FAN;
   d.cullFace = r[GE_FRONT_FACE] & 1;
   d.viewportScale[0] = RegFloat(s, GE_VIEWPORT_SX);
@@ -338,7 +284,7 @@ int GeRasterDraw(const GeRasterState& s, uint32_t primitive, uint32_t count, uin
   d.tex.enabled = false;
   if (textured && !SetUpTexture(s, &d.tex)) return GE_RASTER_BAD_TEXTURE;
 
-  int result = ReadVertices(s, d, count, gVertices, consumed);
+  int result = ReadVertices(s, draw, d, count, gVertices);
   if (result != GE_RASTER_OK) return result;
   gStats.draws++;
   if (!d.frag.frame) return GE_RASTER_OK;
@@ -373,6 +319,15 @@ int GeRasterDraw(const GeRasterState& s, uint32_t primitive, uint32_t count, uin
       break;
   }
   return GE_RASTER_OK;
+}
+
+void GeRasterDrawHook(void*, const GeDraw& draw, const GeState& state) {
+  int result = GeRasterDraw(draw, state);
+  if (result != GE_RASTER_OK) {
+    gStats.refused++;
+    gStats.lastError = result;
+    PlatformLog("GE: draw at %08X not drawn: %s\n", draw.listAddress, GeRasterResultName(result));
+  }
 }
 
 void GeRasterResetStats() { gStats = GeRasterStats{}; }

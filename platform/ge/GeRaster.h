@@ -6,10 +6,8 @@
 // filled as triangles, strips, fans, lines, points or sprites into the frame buffer in console memory,
 // with texturing, the alpha, colour, stencil and depth tests, blending and the write masks.
 //
-// The state is the graphics engine's register file: the argument of the last word of every command,
-// plus what travels in several words (matrices, bones, morph weights) and the palette memory that a
-// CLUT load fills. GeRasterApplyWord keeps such a record from a stream of command words; the executor
-// calls it for every state word it decodes and GeRasterDraw for every PRIM.
+// It consumes what the executor (platform/ge/GeExecutor.h) reports for each draw: the draw and the
+// engine state in force. GeRasterDrawHook is the executor's draw hook.
 //
 // Choices where the engine's design leaves the hardware's behaviour open (docs/ARCHITECTURE.md):
 // pixel centres at (x + 0.5, y + 0.5) with the top-left fill rule; through-mode primitives (the 2D
@@ -20,28 +18,7 @@
 
 #include <cstdint>
 
-struct GeRasterState {
-  uint32_t reg[256];         // argument (bits 0-23) of the last word of each command
-  float world[12];           // rows 0-3, columns 0-2 (points are row vectors: p x M)
-  float view[12];
-  float proj[16];            // rows 0-3, columns 0-3
-  float tgen[12];            // texture-generation matrix
-  float bone[8][12];
-  float morph[8];            // morph weights
-  uint32_t matrixIndex[5];   // next element of world, view, projection, texture and bone uploads
-  uint32_t vertexAddress;    // full addresses, as BASE and VADDR / IADDR made them
-  uint32_t indexAddress;
-  uint8_t clut[1024];        // palette memory, as the last CLUT loads filled it
-};
-
-// The power-on state: every register 0, identity matrices, morph weight 0 = 1.
-void GeRasterStateReset(GeRasterState* s);
-
-// Applies one state word to the record. `base` is the argument of the last BASE word (for VADDR and
-// IADDR). Matrix uploads advance their element index; CLUT_LOAD copies the palette from memory (a
-// palette outside console memory is refused: false). Draw and flow words (PRIM, JUMP, CALL, ...)
-// change nothing here but their register.
-bool GeRasterApplyWord(GeRasterState* s, uint32_t word, uint32_t base);
+#include "platform/ge/GeExecutor.h"
 
 enum GeRasterResult : int {
   GE_RASTER_OK = 0,
@@ -54,16 +31,20 @@ enum GeRasterResult : int {
 // A readable name of a result.
 const char* GeRasterResultName(int result);
 
-// Draws `count` vertices as primitive type `primitive` (GE_PRIM_*). Returns GE_RASTER_OK, or an error
-// after which nothing was drawn. *consumed (may be null) gets the bytes of vertex data (or of index
-// data for an indexed draw) that the draw read, by which the graphics engine advances the address.
-int GeRasterDraw(const GeRasterState& s, uint32_t primitive, uint32_t count, uint32_t* consumed = nullptr);
+// Draws a draw the executor reported with the state in force. Returns GE_RASTER_OK, or an error after
+// which nothing was drawn. Curved surfaces (Bezier and spline patches, which nothing in the system
+// draws) are passed over.
+int GeRasterDraw(const GeDraw& draw, const GeState& state);
+// The executor's draw hook: draws, and counts a refused draw in the statistics (with a log line).
+void GeRasterDrawHook(void* user, const GeDraw& draw, const GeState& state);
 
 // Counters of what the rasteriser did since the last reset (for tests and benchmarks).
 struct GeRasterStats {
   uint64_t draws;
   uint64_t triangles;
   uint64_t pixels;  // pixels that passed every test and were written
+  uint64_t refused; // draws refused with an error
+  int lastError;    // GeRasterResult of the last refused draw
 };
 void GeRasterResetStats();
 GeRasterStats GeRasterGetStats();

@@ -14,7 +14,7 @@ struct TexLevel {
   uint32_t width, height;  // power of two
   uint32_t bufWidth;       // texels per row of the buffer
   uint32_t widthMask, heightMask;
-  uint32_t bytes;          // bytes the level spans in memory
+  uint32_t bytes;          // bytes of the level that lie in memory (texels beyond read as 0)
 };
 
 struct Texture;
@@ -107,12 +107,12 @@ struct Draw {
 };
 
 // GeRasterTexture.cpp
-bool SetUpTexture(const GeRasterState& s, Texture* t);
+bool SetUpTexture(const GeState& s, Texture* t);
 // The texel colour (RGBA8888) at (u, v) in texels of level 0, from `level` (0 to levelCount - 1).
 uint32_t SampleTexture(const Texture& t, int level, float u, float v, bool linear);
 
 // GeRasterVertex.cpp
-int ReadVertices(const GeRasterState& s, const Draw& d, uint32_t count, Vertex* out, uint32_t* consumed);
+int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t count, Vertex* out);
 
 // GeRasterFill.cpp
 void DrawTriangle(const Draw& d, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,

@@ -36,7 +36,9 @@ inline uint32_t Offset(const TexLevel& l, uint32_t x, uint32_t y) {
 template <uint32_t Format, bool Swizzled>
 uint32_t Fetch(const Texture& t, const TexLevel& l, uint32_t x, uint32_t y) {
   constexpr uint32_t bits = kBits[Format];
-  const uint8_t* p = l.data + Offset<bits, Swizzled>(l, x, y);
+  uint32_t off = Offset<bits, Swizzled>(l, x, y);
+  if (off + (bits + 7) / 8 > l.bytes) return 0;
+  const uint8_t* p = l.data + off;
   if constexpr (Format == GE_TPF_5650) return From5650(Read16(p));
   if constexpr (Format == GE_TPF_5551) return From5551(Read16(p));
   if constexpr (Format == GE_TPF_4444) return From4444(Read16(p));
@@ -73,13 +75,27 @@ TexelFetch FetchFor(uint32_t format, bool swizzled) {
   }
 }
 
-uint32_t ClutEntry(const uint8_t* clut, uint32_t format, uint32_t i) {
+uint32_t ClutEntry(const uint8_t* clut, uint32_t bytes, uint32_t format, uint32_t i) {
+  if ((i + 1) * (format == 3 ? 4 : 2) > bytes) return 0;  // beyond what was loaded
   switch (format) {
     case 0: return From5650(Read16(clut + 2 * i));
     case 1: return From5551(Read16(clut + 2 * i));
     case 2: return From4444(Read16(clut + 2 * i));
     default: return Read32(clut + 4 * i);
   }
+}
+
+// How many of `want` bytes from p lie in console memory or the program image.
+uint32_t Accessible(const void* p, uint32_t want) {
+  if (PlatformIs32BitAddress(p, want)) return want;
+  if (!PlatformIs32BitAddress(p, 1)) return 0;
+  uint32_t lo = 1, hi = want;
+  while (hi - lo > 1) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (PlatformIs32BitAddress(p, mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
 }
 
 inline uint32_t Wrap(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
@@ -89,7 +105,7 @@ inline uint32_t Wrap(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
 
 }  // namespace
 
-bool SetUpTexture(const GeRasterState& s, Texture* t) {
+bool SetUpTexture(const GeState& s, Texture* t) {
   const uint32_t* r = s.reg;
   t->enabled = true;
   t->format = r[GE_TEX_FORMAT] & 0xF;
@@ -117,8 +133,11 @@ bool SetUpTexture(const GeRasterState& s, Texture* t) {
       if (l.bufWidth == 0) l.bufWidth = l.width;
       l.bytes = uint32_t((uint64_t(l.height - 1) * l.bufWidth + l.width) * bits / 8 + 1);
     }
+    // a level's height is a power of two that may reach past the picture behind it: what lies
+    // outside memory reads as 0
     l.data = static_cast<const uint8_t*>(GePointer(addr));
-    if (!PlatformIs32BitAddress(l.data, l.bytes)) return false;
+    l.bytes = Accessible(l.data, l.bytes);
+    if (!l.bytes) return false;
   }
   t->fetch = FetchFor(t->format, t->swizzled);
   if (t->format >= GE_TPF_T4) {
@@ -132,7 +151,10 @@ bool SetUpTexture(const GeRasterState& s, Texture* t) {
     uint32_t maxIndex = t->format == GE_TPF_T4 ? 15 : t->format == GE_TPF_T8 ? 255 : 0xFFFFFFFFu;
     uint32_t reach = std::min(maxIndex >> std::min<uint32_t>(t->clutShift, 31), t->clutMask);
     t->clutLimit = std::min(entries, t->clutBase + reach + 1);
-    for (uint32_t i = t->clutBase; i < t->clutLimit; i++) t->clut[i] = ClutEntry(s.clut, clutFormat, i);
+    const uint8_t* clut = static_cast<const uint8_t*>(GePointer(s.clutAddress));
+    uint32_t clutBytes = std::min<uint32_t>(s.clutBytes, 1024);
+    if (clutBytes && !PlatformIs32BitAddress(clut, clutBytes)) clutBytes = 0;
+    for (uint32_t i = t->clutBase; i < t->clutLimit; i++) t->clut[i] = ClutEntry(clut, clutBytes, clutFormat, i);
   }
   t->clampU = r[GE_TEX_WRAP] & 1;
   t->clampV = r[GE_TEX_WRAP] >> 8 & 1;

@@ -144,9 +144,9 @@ struct Lighting {
 
 void Rgb(uint32_t c, float* out) { out[0] = float(c & 0xFF), out[1] = float(c >> 8 & 0xFF), out[2] = float(c >> 16 & 0xFF); }
 
-float Reg(const GeRasterState& s, uint32_t c) { return GeArgumentFloat(s.reg[c]); }
+float Reg(const GeState& s, uint32_t c) { return GeArgumentFloat(s.reg[c]); }
 
-void SetUpLighting(const GeRasterState& s, Lighting* L) {
+void SetUpLighting(const GeState& s, Lighting* L) {
   const uint32_t* r = s.reg;
   L->source = r[GE_MATERIAL_SOURCE] & 7;
   Rgb(r[GE_MATERIAL_EMISSIVE], L->emissive);
@@ -251,23 +251,19 @@ void Mul4344(const float* a, const float* b, float* out) {
 
 }  // namespace
 
-int ReadVertices(const GeRasterState& s, const Draw& d, uint32_t count, Vertex* out, uint32_t* consumed) {
+int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t count, Vertex* out) {
   GeVertexLayout l;
-  uint32_t vtype = s.reg[GE_VTYPE];
-  if (!GeVertexLayoutOf(vtype, &l)) return GE_RASTER_BAD_VERTEX_TYPE;
-  const uint8_t* base = static_cast<const uint8_t*>(GePointer(s.vertexAddress));
+  if (!GeVertexLayoutOf(draw.vertexType, &l)) return GE_RASTER_BAD_VERTEX_TYPE;
+  const uint8_t* base = static_cast<const uint8_t*>(GePointer(draw.vertexAddress));
   uint32_t isize = GeIndexSize(l.indexFormat);
   uint32_t vertexCount = count;
   const uint8_t* index = nullptr;
   if (isize) {
-    index = static_cast<const uint8_t*>(GePointer(s.indexAddress));
+    index = static_cast<const uint8_t*>(GePointer(draw.indexAddress));
     if (count && !PlatformIs32BitAddress(index, size_t(count) * isize)) return GE_RASTER_BAD_VERTICES;
     uint32_t maxIndex = 0;
     for (uint32_t i = 0; i < count; i++) maxIndex = std::max<uint32_t>(maxIndex, isize == 1 ? index[i] : U16(index + 2 * i));
     vertexCount = count ? maxIndex + 1 : 0;
-    if (consumed) *consumed = count * isize;
-  } else if (consumed) {
-    *consumed = count * l.vertexBytes;
   }
   if (vertexCount && !PlatformIs32BitAddress(base, size_t(vertexCount) * l.vertexBytes)) return GE_RASTER_BAD_VERTICES;
 
@@ -297,12 +293,15 @@ int ReadVertices(const GeRasterState& s, const Draw& d, uint32_t count, Vertex* 
                       GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv + 2])});
   }
 
+  float morph[8];
+  for (int i = 0; i < 8; i++) morph[i] = GeStateFloat(s, GE_MORPH_WEIGHT0 + i);
+
   // Each referenced vertex is transformed once; an indexed draw then picks them by index.
   static Vertex cache[65536];
   Vertex* dst = isize ? cache : out;
   for (uint32_t i = 0; i < vertexCount; i++) {
     Raw raw{};
-    ReadMorphed(l, base + size_t(i) * l.vertexBytes, through, s.morph, &raw);
+    ReadMorphed(l, base + size_t(i) * l.vertexBytes, through, morph, &raw);
     Vertex& o = dst[i];
     const float* c = l.colorFormat ? &raw.r : matColour;
     o.sr = o.sg = o.sb = 0;

@@ -1,6 +1,6 @@
 // Helpers for the rasteriser's tests: a state with the frame and depth buffers of the console's
-// layout, scratch memory in video memory for vertices and textures, a small runner that applies
-// command words and draws on PRIM, and the comparison with stored pictures.
+// layout, scratch memory in video memory for vertices and textures, a display list that the executor
+// runs with the rasteriser as its draw hook at every PRIM, and the comparison with stored pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +14,13 @@
 #include "platform/ConsoleMemory.h"
 #include "platform/PlatformPng.h"
 #include "platform/ge/GeCommands.h"
+#include "platform/ge/GeExecutor.h"
 #include "platform/ge/GeRaster.h"
 
 namespace raster_test {
 
 constexpr uint32_t kFrame = 0x04000000, kDepth = 0x04110000, kScratch = 0x04160000;
-constexpr uint32_t kScratchEnd = 0x04200000;
+constexpr uint32_t kScratchEnd = 0x041F0000, kList = 0x041F0000, kListEnd = 0x04200000;
 
 inline uint32_t* Frame() { return static_cast<uint32_t*>(GePointer(kFrame)); }
 inline uint16_t* DepthBuf() { return static_cast<uint16_t*>(GePointer(kDepth)); }
@@ -40,21 +41,29 @@ struct Scratch {
   }
 };
 
-// A recorder of command words that applies them to a state and draws on every PRIM.
+// A display list written word by word; every PRIM runs what was written since the last run through
+// the executor, which hands each draw to the rasteriser. The state is kept across runs.
 struct Raster {
-  GeRasterState s;
+  GeState s;
   Scratch scratch;
-  uint32_t base = 0;
+  uint32_t pos = 0, start = 0;  // words written, first word of the next run
   int lastResult = GE_RASTER_OK;
+  GeError lastError = GE_OK;
+  GeRunResult run{};
 
   // The state the engine's frame starts from: 8888 buffers at the console's addresses, the full
   // scissor, blending off, depth test off, smooth shading, a transform that maps x, y in -1..1 to
   // the screen (y up) and z in -1..1 to depth 0..65535.
   void SetUp() {
-    GeRasterStateReset(&s);
+    GeState__Reset(&s);
+    for (int i = 0; i < 12; i += 4) s.world[i] = s.view[i] = s.tgen[i] = 1;
+    for (int i = 0; i < 16; i += 5) s.proj[i] = 1;
     std::memset(Frame(), 0, 512 * 272 * 4);
     std::memset(DepthBuf(), 0, 512 * 272 * 2);
     scratch = Scratch{};
+    pos = start = 0;
+    lastResult = GE_RASTER_OK;
+    lastError = GE_OK;
     W(GE_FRAME_BUFFER, kFrame & 0xFFFFFF);
     W(GE_FRAME_WIDTH, 512 | (kFrame >> 24 & 0xF) << 16);
     W(GE_DEPTH_BUFFER, kDepth & 0xFFFFFF);
@@ -70,24 +79,37 @@ struct Raster {
     W(GE_MIN_DEPTH, 0), W(GE_MAX_DEPTH, 65535);
     F(GE_TEX_SCALE_U, 1), F(GE_TEX_SCALE_V, 1);
     W(GE_ALPHA_TEST, 0xFF0000 | GE_TEST_ALWAYS);
+    Run();
   }
   void W(uint32_t cmd, uint32_t arg) { Word(GeWord(cmd, arg)); }
   void F(uint32_t cmd, float f) { Word(GeFloatWord(cmd, f)); }
+  uint32_t* List() { return static_cast<uint32_t*>(GePointer(kList)); }
   void Word(uint32_t w) {
-    if (GeCommandOf(w) == GE_BASE) base = GeArgumentOf(w);
-    if (GeCommandOf(w) == GE_PRIM) {
-      uint32_t a = GeArgumentOf(w);
-      lastResult = GeRasterDraw(s, a >> 16 & 7, a & 0xFFFF);
-      return;
-    }
-    EXPECT_TRUE(GeRasterApplyWord(&s, w, base));
+    ASSERT_LT(kList + 4 * (pos + 1), kListEnd);
+    List()[pos++] = w;
+    if (GeCommandOf(w) == GE_PRIM) Run();
+  }
+  static void Hook(void* user, const GeDraw& d, const GeState& st) {
+    static_cast<Raster*>(user)->lastResult = GeRasterDraw(d, st);
+  }
+  // Runs the words written since the last run, up to an END.
+  void Run() {
+    List()[pos] = GeWord(GE_END, 0);
+    GeRunOptions o;
+    o.onDraw = &Hook;
+    o.user = this;
+    o.called = false;
+    lastResult = GE_RASTER_OK;
+    lastError = GeExecuteList(&s, kList + 4 * start, o, &run);
+    start = pos;
   }
   void Addr(uint32_t cmd, const void* p) {
     uint32_t a = GeAddressOf(p);
     Word(GeBaseWord(a));
     W(cmd, a & 0xFFFFFF);
   }
-  // A draw of `count` vertices at `vertices` with the vertex type.
+  // A draw of `count` vertices at `vertices` with the vertex type: the rasteriser's result (the
+  // executor's refusal is in lastError).
   int Draw(uint32_t prim, uint32_t vtype, const void* vertices, uint32_t count, const void* indices = nullptr) {
     W(GE_VTYPE, vtype);
     if (indices) Addr(GE_IADDR, indices);

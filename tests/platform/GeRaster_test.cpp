@@ -444,41 +444,48 @@ TEST_F(GeRasterTest, LightingAndFog) {
   EXPECT_NEAR(double(p >> 16 & 0xFF), 127.5, 1.5);
 }
 
-// Vertex and index data, textures, palettes and buffers outside console memory are refused with a
-// clear result and draw nothing.
+// Data outside console memory never reaches the rasteriser (the executor refuses the draw); a frame
+// buffer outside is refused by the rasteriser; texture rows that run past the end of memory read as
+// transparent black; nothing is drawn by a refused draw.
 TEST_F(GeRasterTest, BadAddressesAreRefused) {
   V2DColour* ok = r.scratch.Take<V2DColour>(2);
   ok[0] = {0xFFFFFFFF, 0, 0, 0, 0}, ok[1] = {0xFFFFFFFF, 4, 4, 0, 0};
   // vertices beyond the end of main memory
-  uint32_t outside = 0x0C000000 - 8;
-  r.W(GE_VTYPE, kVt2DColour);
-  r.Word(GeBaseWord(outside));
-  r.W(GE_VADDR, outside & 0xFFFFFF);
-  r.W(GE_PRIM, GE_PRIM_SPRITES << 16 | 2);
-  EXPECT_EQ(r.lastResult, GE_RASTER_BAD_VERTICES);
-  // an index that reaches past the end of memory
+  r.Draw(GE_PRIM_SPRITES, kVt2DColour, GePointer(0x0C000000 - 8), 2);
+  EXPECT_EQ(r.lastError, GE_ERROR_BAD_ADDRESS);
+  // an index that reaches past the end of video memory
+  r.SetUp();
   uint8_t* idx = r.scratch.Take<uint8_t>(2);
   idx[0] = 0, idx[1] = 255;
-  V2DColour* last = reinterpret_cast<V2DColour*>(GePointer(0x04200000 - 12 * 10));
-  EXPECT_EQ(r.Draw(GE_PRIM_SPRITES, kVt2DColour | 1 << GE_VT_INDEX_SHIFT, last, 2, idx), GE_RASTER_BAD_VERTICES);
-  // a texture level outside
-  r.Texture(GePointer(0x0BFFFF00), GE_TPF_8888, 8, 8, 256);
-  EXPECT_EQ(r.Draw(GE_PRIM_SPRITES, kVt2DColour, ok, 2), GE_RASTER_BAD_TEXTURE);
-  r.W(GE_TEXTURE_ENABLE, 0);
+  r.Draw(GE_PRIM_SPRITES, kVt2DColour | 1 << GE_VT_INDEX_SHIFT, GePointer(0x04200000 - 12 * 10), 2, idx);
+  EXPECT_EQ(r.lastError, GE_ERROR_BAD_ADDRESS);
   // a frame buffer outside
+  r.SetUp();
   r.W(GE_FRAME_BUFFER, 0xFF0000);
   r.W(GE_FRAME_WIDTH, 512 | 0xB << 16);
   EXPECT_EQ(r.Draw(GE_PRIM_SPRITES, kVt2DColour, ok, 2), GE_RASTER_BAD_FRAME_BUFFER);
-  // a palette outside: the load is refused
-  r.W(GE_CLUT_ADDR, 0xFFFFF0);
-  r.W(GE_CLUT_ADDR_HIGH, 0x0B0000);
-  EXPECT_FALSE(GeRasterApplyWord(&r.s, GeWord(GE_CLUT_LOAD, 2), 0));
-  // an unknown vertex type (no position) and primitive type 7
-  r.SetUp();
-  EXPECT_EQ(r.Draw(GE_PRIM_SPRITES, 0x80001C, ok, 2), GE_RASTER_BAD_VERTEX_TYPE);
-  r.W(GE_VTYPE, kVt2DColour);
-  EXPECT_EQ(GeRasterDraw(r.s, 7, 2), GE_RASTER_BAD_PRIMITIVE);
+  EXPECT_EQ(r.lastError, GE_OK);
   EXPECT_EQ(CountPixels(0), 480 * 272);
+  // primitive type 7 handed over directly
+  GeDraw d{};
+  d.command = GE_PRIM;
+  d.primitive = 7;
+  d.count = 2;
+  d.vertexType = kVt2DColour;
+  d.vertexAddress = GeAddressOf(ok);
+  EXPECT_EQ(GeRasterDraw(d, r.s), GE_RASTER_BAD_PRIMITIVE);
+
+  // a 4 x 4 texture whose first row is the last 16 bytes of video memory: the rows after it read as 0
+  r.SetUp();
+  uint32_t* last = static_cast<uint32_t*>(GePointer(0x04200000 - 16));
+  for (int i = 0; i < 4; i++) last[i] = 0xFF00FF00;
+  r.Texture(last, GE_TPF_8888, 2, 2, 4);
+  V2DUV* v = r.scratch.Take<V2DUV>(2);
+  v[0] = {0, 0, 0, 0, 0}, v[1] = {4, 4, 4, 4, 0};
+  EXPECT_EQ(r.Draw(GE_PRIM_SPRITES, kVt2DUV, v, 2), GE_RASTER_OK);
+  EXPECT_EQ(r.lastError, GE_OK);
+  EXPECT_EQ(Pixel(3, 0), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(3, 3), 0u);
 }
 
 }  // namespace
