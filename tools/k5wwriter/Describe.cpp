@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -271,7 +272,10 @@ bool ParseModelText(const std::string& text, const std::string& dir, ModelDesc* 
         } else return Fail(error, lineNo, "bad mesh option '" + w[i] + "'");
       }
     } else if (!mesh) {
-      return Fail(error, lineNo, "'" + k + "' outside a mesh");
+      static const char* const kMeshWords[] = {"bones", "use", "v", "f", "box", "obj", "morph"};
+      bool known = std::find_if(std::begin(kMeshWords), std::end(kMeshWords), [&](const char* w) { return k == w; }) !=
+                   std::end(kMeshWords);
+      return Fail(error, lineNo, known ? "'" + k + "' outside a mesh" : "unknown word '" + k + "'");
     } else if (k == "bones") {
       mesh->bones.assign(w.begin() + 1, w.end());
       mesh->format.weights = mesh->bones.empty() ? Fmt::None : Fmt::Float;
@@ -443,7 +447,10 @@ bool ParseCollisionText(const std::string& text, const std::string& dir, Collisi
       part->meshes.push_back(m);
       mesh = &part->meshes.back();
     } else if (!mesh) {
-      return Fail(error, lineNo, "'" + w[0] + "' outside a mesh");
+      static const char* const kMeshWords[] = {"v", "f", "box", "grid", "obj"};
+      bool known = std::find_if(std::begin(kMeshWords), std::end(kMeshWords),
+                                [&](const char* k) { return w[0] == k; }) != std::end(kMeshWords);
+      return Fail(error, lineNo, known ? "'" + w[0] + "' outside a mesh" : "unknown word '" + w[0] + "'");
     } else if (w[0] == "v") {
       if (w.size() != 4 || !Numbers(w, 1, 3, f)) return Fail(error, lineNo, "v X Y Z");
       mesh->vertices.push_back({f[0], f[1], f[2]});

@@ -87,8 +87,8 @@ struct ModelDesc {
   uint32_t rootValue = 0;
 };
 
-// Stride and component offsets of a vertex format: each component starts at a multiple of its own
-// component size, in the order weights, texture, colour, normal, position (docs/VERTEX-LAYOUT.md).
+// Stride and component offsets of a vertex format, by the house's one rule (docs/VERTEX-LAYOUT.md,
+// platform/ge/GeVertex.h).
 struct VertexLayout {
   uint32_t stride = 0;
   uint32_t weights = 0, uv = 0, colour = 0, normal = 0, position = 0;

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "platform/ge/GeVertex.h"
 #include "tools/k5wwriter/ByteWriter.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
@@ -192,8 +193,6 @@ std::vector<uint8_t> MatrixBytes(const std::vector<Mat4>& ms) {
   return b;
 }
 
-uint32_t ComponentSize(Fmt f) { return f == Fmt::S8 ? 1 : f == Fmt::S16 ? 2 : f == Fmt::Float ? 4 : 0; }
-
 int16_t ToS16(float v) { return static_cast<int16_t>(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L)); }
 
 void EncodeVertex(const VertexFormat& f, const VertexLayout& l, const Vertex& v, const Vec3& position, int weightCount,
@@ -244,46 +243,22 @@ bool LayoutVertex(const VertexFormat& f, int weightCount, int morphCount, Vertex
   if (f.weights != Fmt::None && f.weights != Fmt::Float) return Fail(error, "weights must be float");
   if (f.weights != Fmt::None && (weightCount < 1 || weightCount > 8)) return Fail(error, "a skinned mesh has 1 to 8 bones");
   if (morphCount < 1 || morphCount > 8) return Fail(error, "a mesh has at most 7 morph targets");
-  struct Comp {
-    uint32_t elem, count;
-    uint32_t* at;
-  };
-  VertexLayout l;
   uint32_t weights = f.weights == Fmt::Float ? static_cast<uint32_t>(weightCount) : 0;
-  Comp comps[] = {{ComponentSize(f.weights), weights, &l.weights},
-                  {ComponentSize(f.uv), 2, &l.uv},
-                  {f.colour ? 4u : 0u, 1, &l.colour},
-                  {ComponentSize(f.normal), 3, &l.normal},
-                  {ComponentSize(f.position), 3, &l.position}};
-  // the graphics engine's rule: each component at a multiple of its own element size
-  uint32_t offset = 0, largest = 1;
-  for (Comp& c : comps) {
-    if (c.elem == 0 || c.count == 0) continue;
-    offset = (offset + c.elem - 1) / c.elem * c.elem;
-    *c.at = offset;
-    offset += c.elem * c.count;
-    largest = std::max(largest, c.elem);
-  }
-  l.stride = (offset + largest - 1) / largest * largest;
-  // the clipper's rule (unskinned, unmorphed vertices only): every offset rounded to the largest size
-  if (weights == 0 && morphCount == 1) {
-    uint32_t g = 1;
-    for (int i = 1; i < 5; ++i)
-      if (comps[i].count) g = std::max(g, comps[i].elem);
-    uint32_t o = 0;
-    for (int i = 1; i < 5; ++i) {
-      if (comps[i].elem == 0) continue;
-      if (o != *comps[i].at) return Fail(error, "vertex format whose layout the clipper would read differently");
-      o += comps[i].elem * comps[i].count;
-      o = (o + g - 1) / g * g;
-    }
-    if (o != l.stride) return Fail(error, "vertex format whose stride the clipper would read differently");
-  }
-  uint32_t colourCode = f.colour ? 7u : 0u;
-  l.vertexType = static_cast<uint32_t>(f.uv) | colourCode << 2 | static_cast<uint32_t>(f.normal) << 5 |
-                 static_cast<uint32_t>(f.position) << 7 | static_cast<uint32_t>(f.weights) << 9 | 2u << 11;
-  if (weights) l.vertexType |= (weights - 1) << 14;
-  l.vertexType |= static_cast<uint32_t>(morphCount - 1) << 18;
+  uint32_t type = static_cast<uint32_t>(f.uv) | (f.colour ? 7u : 0u) << 2 | static_cast<uint32_t>(f.normal) << 5 |
+                  static_cast<uint32_t>(f.position) << 7 | static_cast<uint32_t>(f.weights) << 9 | 2u << 11;
+  if (weights) type |= (weights - 1) << 14;
+  type |= static_cast<uint32_t>(morphCount - 1) << 18;
+  // the house's one placement rule (docs/VERTEX-LAYOUT.md)
+  GeVertexLayout ge;
+  if (!GeVertexLayoutOf(type, &ge)) return Fail(error, "a vertex format the graphics engine cannot draw");
+  VertexLayout l;
+  l.stride = ge.stride;
+  l.weights = ge.weightOffset;
+  l.uv = ge.texOffset;
+  l.colour = ge.colorOffset;
+  l.normal = ge.normalOffset;
+  l.position = ge.posOffset;
+  l.vertexType = type;
   *out = l;
   return true;
 }
