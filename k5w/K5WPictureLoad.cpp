@@ -33,9 +33,6 @@ int Tim2Format(int type) {
   return type >= 0 && type < 6 ? kFormats[type] : -1;
 }
 
-// TIM2 alpha runs 0-128 (128 opaque).
-uint8_t ExpandAlpha(uint8_t a) { return a >= 128 ? 255 : uint8_t(a * 255 / 128); }
-
 // Converts one row of w texels of TIM2 colour type into the picture's layout.
 void ConvertTim2Row(uint8_t* dst, const uint8_t* src, int type, uint32_t w) {
   switch (type) {
@@ -51,37 +48,12 @@ void ConvertTim2Row(uint8_t* dst, const uint8_t* src, int type, uint32_t w) {
     case K5W_TIM2_RGB32:
       for (uint32_t x = 0; x < w; x++) {
         std::memcpy(dst + 4 * x, src + 4 * x, 3);
-        dst[4 * x + 3] = ExpandAlpha(src[4 * x + 3]);
+        dst[4 * x + 3] = K5WTim2__ExpandAlpha(src[4 * x + 3]);
       }
       break;
     case K5W_TIM2_IDTEX4: std::memcpy(dst, src, (w + 1) / 2); break;
     case K5W_TIM2_IDTEX8: std::memcpy(dst, src, w); break;
     default: break;
-  }
-}
-
-uint32_t Tim2RowBytes(int type, uint32_t w) {
-  switch (type) {
-    case K5W_TIM2_RGB16: return w * 2;
-    case K5W_TIM2_RGB24: return w * 3;
-    case K5W_TIM2_RGB32: return w * 4;
-    case K5W_TIM2_IDTEX4: return (w + 1) / 2;
-    default: return w;
-  }
-}
-
-// The order of 256-entry palettes as TIM2 stores them: in every run of 32 entries, entries 8-15 and
-// 16-23 change places.
-void SwapClutRuns(uint8_t* entries, int colors, int entryBytes) {
-  for (int run = 0; run + 32 <= colors; run += 32) {
-    for (int i = 8; i < 16; i++) {
-      uint8_t tmp[4];
-      uint8_t* a = entries + size_t(run + i) * entryBytes;
-      uint8_t* b = entries + size_t(run + i + 8) * entryBytes;
-      std::memcpy(tmp, a, entryBytes);
-      std::memcpy(a, b, entryBytes);
-      std::memcpy(b, tmp, entryBytes);
-    }
   }
 }
 
@@ -190,7 +162,7 @@ int K5WPicture__ReadTim2(K5WPicture* picture, const uint8_t* data, size_t size, 
     for (int l = 0; l < levels; l++) {
       uint8_t* dst = K5WPicture__GetImagePixels(picture, l, 0);
       uint32_t pitch = K5WImageBlock__Pitch(w, picture->image->bitsPerPixel);
-      uint32_t rowBytes = Tim2RowBytes(pic->imageType, w);
+      uint32_t rowBytes = K5WTim2__RowBytes(pic->imageType, w);
       for (uint32_t y = 0; y < h; y++) ConvertTim2Row(dst + size_t(y) * pitch, src + size_t(y) * rowBytes, pic->imageType, w);
       if (levels >= 2) {
         src += ReadU32(base + kK5WTim2LevelSizeOffset + 4 * size_t(l));
@@ -207,7 +179,7 @@ int K5WPicture__ReadTim2(K5WPicture* picture, const uint8_t* data, size_t size, 
     uint8_t* dst = K5WPicture__GetPalettePixels(picture, 0, 0);
     ConvertTim2Row(dst, base + pic->headerSize + pic->imageSize, c, uint32_t(colors));
     if (!(pic->clutType & 0x80) && (format == K5W_PIXEL_5551 || format == K5W_PIXEL_8888) && colors == 256) {
-      SwapClutRuns(dst, colors, format == K5W_PIXEL_8888 ? 4 : 2);
+      K5WTim2__SwapClutRuns(dst, colors, format == K5W_PIXEL_8888 ? 4 : 2);
     }
   }
   return 1;

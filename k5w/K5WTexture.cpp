@@ -20,9 +20,6 @@ constexpr int kMaxTim2Levels = 7;
 // Filter codes of the TIM2 texture register's filter fields.
 constexpr uint8_t kTim2Filters[8] = {0, 1, 4, 5, 6, 7, 0, 0};
 
-// Alpha 0-128 (128 opaque) to 0-255.
-uint8_t ExpandAlpha(uint8_t a) { return a >= 128 ? 255 : uint8_t(a * 255 / 128); }
-
 // ceil(log2(n)) for n >= 1.
 uint32_t CeilLog2(uint32_t n) { return uint32_t(31 - K5W__CountLeadingSignBits(int32_t(n - 1))); }
 
@@ -53,21 +50,6 @@ void SwizzleInPlace(uint8_t* data, uint32_t rowBytes, uint32_t h) {
         std::memcpy(dst, scratch + size_t(by * 8 + r) * rowBytes + bx * 16, 16);
         dst += 16;
       }
-    }
-  }
-}
-
-// In every run of 32 palette entries, entries 8-15 and 16-23 change places (within the colours there
-// are).
-void SwapClutRuns(uint8_t* entries, int colors, int entryBytes) {
-  for (int run = 0; run < colors; run += 32) {
-    for (int i = 8; i < 16 && run + i + 8 < colors; i++) {
-      uint8_t tmp[4];
-      uint8_t* a = entries + size_t(run + i) * entryBytes;
-      uint8_t* b = entries + size_t(run + i + 8) * entryBytes;
-      std::memcpy(tmp, a, entryBytes);
-      std::memcpy(a, b, entryBytes);
-      std::memcpy(b, tmp, entryBytes);
     }
   }
 }
@@ -171,7 +153,7 @@ int K5WTexture__LoadTim2(K5WTexture* tex, void* file, int index) {
     uint8_t* data = K5WTim2__GetLevelData(pic, i);
     uint32_t rowBytes = uint32_t(w) * bpp / 8;
     if (expand) {
-      for (size_t t = 0; t < size_t(w) * h; t++) data[4 * t + 3] = ExpandAlpha(data[4 * t + 3]);
+      for (size_t t = 0; t < size_t(w) * h; t++) data[4 * t + 3] = K5WTim2__ExpandAlpha(data[4 * t + 3]);
     }
     if (swizzle && !SingleBlock(rowBytes, uint32_t(h))) SwizzleInPlace(data, rowBytes, uint32_t(h));
     uint32_t a = GeAddressOf(data);
@@ -262,7 +244,7 @@ int K5WPalette__LoadTim2Clut(K5WPalette* pal, void* file, int index) {
   int entryBytes = format == 3 ? 4 : 2;
   bool reordered = (pic->clutType & 0x40) != 0;
   if ((pic->imageType == K5W_TIM2_IDTEX8 && !reordered) || (pic->imageType == K5W_TIM2_IDTEX4 && reordered)) {
-    SwapClutRuns(clut, colors, entryBytes);
+    K5WTim2__SwapClutRuns(clut, colors, entryBytes);
     pic->clutType ^= 0x40;  // a second load does not reorder again
   }
   if (format == 3 && !(pic->privateFlags & K5W_TIM2_FLAG_CLUT_DONE)) {

@@ -17,8 +17,7 @@ uint32_t StoredLevelSize(const K5WTim2Picture* p, int i) {
   return ReadU32(Bytes(p) + kK5WTim2LevelSizeOffset + 4 * size_t(i));
 }
 
-// Bytes of one row of w texels as the file stores it (rows are not padded).
-uint64_t RowBytes(uint8_t type, uint64_t w) {
+uint64_t RowBytes(int type, uint64_t w) {
   switch (type) {
     case K5W_TIM2_RGB16: return w * 2;
     case K5W_TIM2_RGB24: return w * 3;
@@ -121,4 +120,19 @@ int K5WTim2__CheckSize(const void* file, size_t size) {
     at += p->totalSize;
   }
   return 1;
+}
+
+uint32_t K5WTim2__RowBytes(int type, uint32_t width) { return uint32_t(RowBytes(type, width)); }
+
+void K5WTim2__SwapClutRuns(uint8_t* entries, int colors, int entryBytes) {
+  for (int run = 0; run < colors; run += 32) {
+    for (int i = 8; i < 16 && run + i + 8 < colors; i++) {
+      uint8_t tmp[4];
+      uint8_t* a = entries + size_t(run + i) * entryBytes;
+      uint8_t* b = entries + size_t(run + i + 8) * entryBytes;
+      std::memcpy(tmp, a, entryBytes);
+      std::memcpy(a, b, entryBytes);
+      std::memcpy(b, tmp, entryBytes);
+    }
+  }
 }

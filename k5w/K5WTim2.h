@@ -76,6 +76,15 @@ uint8_t* K5WTim2__GetPaletteData(const K5WTim2Picture* picture);
 // 1 when the record's flag byte is 0.
 int K5WTim2__IsEmpty(const K5WTim2Picture* picture);
 
+// TIM2 conventions shared by the readers of the picture loader and the texture objects.
+// Bytes of one row of width texels of a colour type, as the file stores it (rows are not padded).
+uint32_t K5WTim2__RowBytes(int type, uint32_t width);
+// Alpha 0-128 (128 opaque) to 0-255.
+inline uint8_t K5WTim2__ExpandAlpha(uint8_t a) { return a >= 128 ? 255 : uint8_t(a * 255 / 128); }
+// The stored order of palette entries: in every run of 32, entries 8-15 and 16-23 change places (within
+// the colours there are). Applying it twice restores the order.
+void K5WTim2__SwapClutRuns(uint8_t* entries, int colors, int entryBytes);
+
 // 1 when the file starts "TIM2" or "CLT2" and every picture header, level and palette lies within
 // size bytes (the version is K5WTim2__Check's business); 0 otherwise. Nothing outside the size is
 // read.
