@@ -56,13 +56,13 @@ int32_t unchikuBase(int32_t type) {
   return (uint32_t)type > 4 ? -1 : kBase[type];
 }
 
-// Item ids 0-288 whose pawnshop flag is 1 and whose category has its bit in the mask.
+// Item ids 0-288 whose pawnshop flag is exactly 1 and whose category has its bit in the mask.
 int32_t countPawnshopCategories(uint32_t mask) {
   int32_t n = 0;
   for (int32_t id = 0; id <= 288; id++) {
     const int32_t c = kmwemGetItemDataCategory(id);
-    if (c < 0 || c > 31) continue;
-    if (((uint32_t)voraFlag.pawnshop[id] << c) & mask) n++;
+    if (c < 0 || c > 31 || voraFlag.pawnshop[id] != 1) continue;
+    if ((1u << c) & mask) n++;
   }
   return n;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "StateTestUtil.h"
+#include "game/state/bixSaveData.h"
 #include "game/state/voraEventFlag.h"
 
 namespace {
@@ -192,6 +193,37 @@ TEST_F(EventFlag, MileageStatesAreSetOnceAndOnlyFromOpen) {
   kmvoraCheckEventMileage();
   EXPECT_EQ(kmvoraGetEventMileageFlag(1, 3), 0);
   EXPECT_EQ(kmvoraGetEventMileageFlag(0, 3), 0);
+}
+
+TEST_F(EventFlag, MileageConditions) {
+  struct Case {
+    int32_t milestone;
+    void (*reach)(bool enough);
+  } cases[] = {
+      {4, [](bool enough) { kmbixSetSagashiLEVEL(enough ? 15 : 14); }},
+      {6, [](bool enough) { kmbixSetRockCount(enough ? 200 : 199); }},
+      // 30 furniture kinds (categories 12-19) through the pawnshop; a flag of 2 does not count
+      {5, [](bool enough) {
+         for (int32_t id = 138; id < 167; id++) kmvoraSetPawnshopFlag(id);
+         kmvoraSetPawnshopFlagValue(167, enough ? 1 : 2);
+         kmvoraSetPawnshopFlag(0);  // an acorn: not furniture
+       }},
+      // 40 clothing kinds (categories 8-10); hair styles do not count
+      {7, [](bool enough) {
+         for (int32_t id = 46; id < 85; id++) kmvoraSetPawnshopFlag(id);
+         kmvoraSetPawnshopFlag(enough ? 85 : 113);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (bool enough : {false, true}) {
+      kmvoraClearEventFlagData();
+      c.reach(enough);
+      kmvoraCheckEventMileage();
+      EXPECT_EQ(kmvoraGetEventMileageFlag(c.milestone, 3), enough ? 1 : 0) << "milestone " << c.milestone;
+    }
+  }
+  kmbixSetSagashiLEVEL(0);
+  kmbixSetRockCount(0);
 }
 
 TEST_F(EventFlag, MileageNumbersFromOutsideAreRefused) {
