@@ -62,13 +62,13 @@ int32_t addItem(int32_t id, int32_t n, bool change) {
   int32_t result;
   if (unique) {
     result = held >= 0 ? WEM_ITEM_ERR_UNIQUE : empty < 0 ? WEM_ITEM_ERR_NOROOM : empty;
-    if (result == empty && change) list[empty] = {id, n};
+    if (result >= 0 && change) list[empty] = {id, n};
   } else if (stack && held >= 0) {
     result = list[held].count + n <= WEM_ITEM_STACK_MAX ? held : WEM_ITEM_ERR_STACK;
-    if (result == held && change) list[held].count += n;
+    if (result >= 0 && change) list[held].count += n;
   } else {
     result = empty < 0 ? WEM_ITEM_ERR_NOROOM : empty;
-    if (result == empty && change) list[empty] = {id, stack ? n : 1};
+    if (result >= 0 && change) list[empty] = {id, stack ? n : 1};
   }
   if (change && kmwemCheckItemDataFlag(id, WEM_ITEM_FLAG_PAWNSHOP)) kmvoraSetPawnshopFlag(id);
   if (result < 0) return result;
