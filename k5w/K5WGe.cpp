@@ -80,12 +80,17 @@ uint32_t* K5WGe__EndBoxSkip(uint32_t* out, const void* target) {
 
 namespace {
 
+// BASE of the vertices, IADDR, VADDR. Index data in another 16 MB window than the vertices gets its
+// own BASE first (and the vertices theirs again), since both addresses take their top bits from BASE.
 uint32_t* Vertices(uint32_t* out, uint32_t vertexType, bool alwaysType, const void* indices,
                    const void* vertices) {
   if (vertexType || alwaysType) out = Put(out, GE_VTYPE, vertexType);
-  *out++ = GeBaseWord(Address(vertices));
-  if (indices) out = Put(out, GE_IADDR, Address(indices));
-  return Put(out, GE_VADDR, Address(vertices));
+  const uint32_t v = Address(vertices), i = Address(indices);
+  const bool apart = indices && ((i ^ v) & 0x0F000000u);
+  *out++ = GeBaseWord(apart ? i : v);
+  if (indices) out = Put(out, GE_IADDR, i);
+  if (apart) *out++ = GeBaseWord(v);
+  return Put(out, GE_VADDR, v);
 }
 
 }  // namespace

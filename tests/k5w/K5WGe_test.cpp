@@ -43,8 +43,12 @@ TEST_F(K5WGeTest, ExactWordsOfEachWriter) {
       {"signal", [](uint32_t* o) { return K5WGe__Signal(o, 0x1FF, 0x12345); }, {0x0EFF2345, 0x0C000000}},
       {"call", [](uint32_t* o) { return K5WGe__Call(o, At(0x0812ABCD)); }, {0x10080000 | 0x12AB, 0x0A12ABCD}},
       {"jump", [](uint32_t* o) { return K5WGe__Jump(o, At(0x04000080)); }, {0x10040000, 0x08000080}},
-      {"draw indexed", [](uint32_t* o) { return K5WGe__Draw(o, 4, 0x11C, 0x1234, At(0x08000010), At(0x09000020)); },
+      {"draw indexed", [](uint32_t* o) { return K5WGe__Draw(o, 4, 0x11C, 0x1234, At(0x09000010), At(0x09000020)); },
        {0x1200011C, 0x10090000, 0x02000010, 0x01000020, 0x04041234}},
+      // indices in another 16 MB window than the vertices get their own BASE
+      {"draw indexed across windows",
+       [](uint32_t* o) { return K5WGe__Draw(o, 4, 0x11C, 0x1234, At(0x08000010), At(0x09000020)); },
+       {0x1200011C, 0x10080000, 0x02000010, 0x10090000, 0x01000020, 0x04041234}},
       {"draw plain no type", [](uint32_t* o) { return K5WGe__Draw(o, 13, 0, 0x12345, nullptr, At(0x08000040)); },
        {0x10080000, 0x01000040, 0x04052345}},
       {"bezier", [](uint32_t* o) { return K5WGe__DrawBezier(o, 0, 4, 0x107, nullptr, At(0x08000000)); },
