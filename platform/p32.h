@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/ConsoleMemory.h"
 
@@ -25,7 +26,7 @@ class p32 {
   operator T*() const { return reinterpret_cast<T*>(static_cast<uintptr_t>(raw_)); }
   T* get() const { return *this; }
   T* operator->() const { return *this; }
-  T& operator*() const { return *get(); }
+  std::add_lvalue_reference_t<T> operator*() const { return *get(); }
   explicit operator bool() const { return raw_ != 0; }
 
   // The stored word itself (an offset before relocation, an address after).

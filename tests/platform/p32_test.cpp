@@ -60,3 +60,13 @@ TEST(P32DeathTest, CheckedBuildStopsOnAForeignAddress) {
 #endif
 
 }  // namespace
+
+namespace {
+
+TEST(P32, UntypedReferencesWork) {
+  p32<void> v = PlatformMainMemory() + 64;
+  EXPECT_EQ(v.get(), PlatformMainMemory() + 64);
+  EXPECT_EQ(v.raw(), kConsoleMainBase + 64);
+}
+
+}  // namespace
