@@ -9,8 +9,8 @@
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
 
-#ifndef QUJ_DEFAULT_DISC_IMAGE
-#define QUJ_DEFAULT_DISC_IMAGE "disc.img"
+#ifndef QUJ_SAMPLE_DISC_IMAGE
+#define QUJ_SAMPLE_DISC_IMAGE "quj_disc.img"
 #endif
 
 namespace {
@@ -85,7 +85,7 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
   o.program = program;
   const char* envDisc = std::getenv(kPlatformDiscEnv);
   const char* envSave = std::getenv(kPlatformSaveEnv);
-  o.discImage = envDisc && *envDisc ? envDisc : QUJ_DEFAULT_DISC_IMAGE;
+  o.discImage = envDisc && *envDisc ? envDisc : QUJ_SAMPLE_DISC_IMAGE;
   o.saveDir = envSave && *envSave ? envSave : DefaultSaveDir();
   std::string argv0 = std::string("disc0:/PSP_GAME/USRDIR/") + program + ".psp.prx";
   std::vector<std::string> rest;

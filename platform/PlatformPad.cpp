@@ -1,5 +1,8 @@
 #include "platform/PlatformPad.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/PlatformClock.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -164,6 +168,11 @@ bool PlatformPadParseScript(const std::string& text, std::string* error) {
 }
 
 bool PlatformPadLoadScript(const char* path, std::string* error) {
+  struct stat st;
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (error) *error = std::string("cannot read pad script '") + path + "': not a file";
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     if (error) *error = std::string("cannot read pad script '") + path + "': " + std::strerror(errno);
@@ -266,6 +275,9 @@ int sceCtrlReadLatch(SceCtrlLatch* latch) {
   std::lock_guard<std::mutex> g(p.lock);
   PadState prev = frame > 1 ? StateAt(p, frame - 1) : PadState{};
   PadState cur = StateAt(p, frame);
+  uint32_t make = (cur.held & ~prev.held) | cur.taps;
+  uint32_t brk = (prev.held & ~cur.held) | cur.taps;
+  if (make | brk) PlatformTrace("pad frame %d made 0x%x broken 0x%x\n", frame, make, brk);
   if (latch) {
     latch->make = (cur.held & ~prev.held) | cur.taps;
     latch->brk = (prev.held & ~cur.held) | cur.taps;

@@ -1,8 +1,10 @@
-#include <cstdio>
+// The browser-mode program: the game with the embedded browser and the online services.
+#include "gxo/GxoMem.h"
+#include "gxo/kmMain.h"
+#include "platform/ConsoleHeap.h"
+#include "platform/PlatformMain.h"
 
-#include "gxo/GxoVariant.h"
-
-int main() {
-  std::printf("%s\n", GxoIsAppMode() ? "quj" : "netquj");
-  return 0;
+int main(int argc, char** argv) {
+  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
+  return PlatformMain(argc, argv, "netquj", kmMain);
 }

@@ -1,0 +1,13 @@
+// Texture archive (.gma) accessors. The archive, little endian: u32 entry count, then 28-byte entries
+// from offset 4: u32 (not read), u32 size of the texture data, u32 offset of the data from the start
+// of the archive in units of 4 bytes, 16 bytes of NUL-terminated name. No checks: the caller bounds
+// the index by the count and the archive by its size.
+#pragma once
+
+#include <cstdint>
+
+uint32_t qujGmaGetCount(const void* archive);
+uint32_t qujGmaGetEntryWord(const void* archive, uint32_t i);
+uint32_t qujGmaGetSize(const void* archive, uint32_t i);
+void* qujGmaGetData(const void* archive, uint32_t i);
+const char* qujGmaGetName(const void* archive, uint32_t i);

@@ -1,0 +1,3 @@
+#include "game/field/qujTitleState.h"
+
+QujTitleState qujTitleState;

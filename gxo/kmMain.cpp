@@ -1,0 +1,360 @@
+#include "gxo/kmMain.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/events/EventsPending.h"
+#include "game/field/FieldPending.h"
+#include "game/field/qujGma.h"
+#include "game/field/qujTitleState.h"
+#include "game/script/ScriptPending.h"
+#include "game/state/StatePending.h"
+#include "gxo/GxoDebug.h"
+#include "gxo/GxoMem.h"
+#include "gxo/GxoPad.h"
+#include "gxo/GxoPending.h"
+#include "gxo/GxoVariant.h"
+#include "hobi/HobiPending.h"
+#include "platform/PlatformLog.h"
+
+int32_t kmStartMode = GxoIsAppMode() ? KM_MODE_TITLE : KM_MODE_ONLINE;
+uint8_t kmLaunchRoom;
+uint8_t kmDraw3DScene = 1;
+uint32_t kmStatusFlags;
+uint8_t GxoClearEventStatusReq;
+uint8_t GxoClearMenuStatusReq;
+KmStartUpTexList kmStartUpTexList;
+
+namespace {
+
+int32_t kmMemLayoutReq = -1;
+
+constexpr int kSectionCount = 14;
+constexpr uint32_t kWorkSize = 1048576;
+// Sizes of the 14 sections of type 2: each program's start-up layout (also its layout 0) and layout 1.
+constexpr uint32_t kNetqujLayout0[kSectionCount] = {471859, 618659, 104857, 0,      209715, 0,      2726297,
+                                                    0,      104857, 209715, 0,      0,      419430, 0};
+constexpr uint32_t kQujLayout0[kSectionCount] = {2527068, 618659, 335544, 335544, 209715, 419430,  3145728,
+                                                 524288,  629145, 209715, 1572864, 314572, 1048576, 0};
+constexpr uint32_t kLayout1[kSectionCount] = {2044723, 618659, 335544, 314572, 209715, 0,      3040870,
+                                              524288,  629145, 209715, 0,      838860, 419430, 0};
+
+void SetLayout(const uint32_t* sizes) {
+  GxoSetMemSectionNum(GXO_MEM_SECTION, kSectionCount);
+  GxoSetMemSectionNum(GXO_MEM_WORK, 1);
+  for (int i = 0; i < kSectionCount; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, sizes[i]);
+  GxoSetMemSectionSize(GXO_MEM_WORK, 0, kWorkSize);
+}
+
+const uint32_t* ProgramLayout() { return GxoIsAppMode() ? kQujLayout0 : kNetqujLayout0; }
+
+struct StartUpHook {
+  const char* name;
+  void (*hook)();
+};
+
+// The game modules' start-up hooks, in their fixed order: the ini file is read last, once every module
+// has registered its keys.
+int32_t (*const kIniRead)() = qujIniRead;
+void IniRead() { kIniRead(); }
+constexpr StartUpHook kStartUpHooks[] = {
+    {"qujCameraStartUp", qujCameraStartUp},
+    {"qujPlayerStartUp", qujPlayerStartUp},
+    {"qujFieldStartUp", qujFieldStartUp},
+    {"qujTitleStartUp", qujTitleStartUp},
+    {"qujEnvLightStartUp", qujEnvLightStartUp},
+    {"GxoFontStartUpUser", GxoFontStartUpUser},
+    {"qujSceneStartUp", qujSceneStartUp},
+    {"qujCharaStartUp", qujCharaStartUp},
+    {"qujDebugMenuStartUp", qujDebugMenuStartUp},
+    {"qujScreenFxStartUp", qujScreenFxStartUp},
+    {"qujSaveStartUp", qujSaveStartUp},
+    {"qujModeChangeStartUp", qujModeChangeStartUp},
+    {"qujLoadingStartUp", qujLoadingStartUp},
+    {"hobi2DLoad", hobi2DLoad},
+    {"hobiCrosswordStartUp", hobiCrosswordStartUp},
+    {"hobiMainMenuStartUp", hobiMainMenuStartUp},
+    {"qujSampleStartUp", qujSampleStartUp},
+    {"kmwemStartUpGame", kmwemStartUpGame},
+    {"kmvoraInitNPCHaifu", kmvoraInitNPCHaifu},
+    {"voraScriptStartUp", voraScriptStartUp},
+    {"bixStartUp", bixStartUp},
+    {"qujIniRead", IniRead},
+};
+static_assert(sizeof kStartUpHooks / sizeof kStartUpHooks[0] == 22);
+
+void ModeEntry() {
+  if (qujLoadingIsDone() == 0) {
+    GxoPrintf("\n\nReset CT List!!!!!\n\n");
+    for (int32_t group = 1; group <= 4; group++) GxoReleaseCTList(group);
+  }
+  if (GxoGetMode() != KM_MODE_CHANGE) {
+    if (kmMemLayoutReq == 0 || kmMemLayoutReq == 1) kmApplyMemLayout(kmMemLayoutReq);
+    kmMemLayoutReq = -1;
+  }
+  GxoInitModuleSet();
+  Gxo3DInit();
+  Gxo2DInit();
+  GxoFontInit();
+  kmInitUser();
+  GxoTaskInit();
+  int32_t mode = GxoGetMode();
+  PlatformTrace("mode enter %d\n", mode);
+  GxoDebugInit();
+  kmDraw3DScene = 1;
+  if (mode != KM_MODE_LOADING && mode != KM_MODE_CHANGE) {
+    int32_t count = kmwemMakeFieldSoundTable();
+    GxoSetSFXSound(kmwemGetFieldSoundTable(), count, GXO_MEM_SECTION, 12);
+    GxoPrintf("SoundMemFree:%d\n", GxoGetSectionFreeSize(12));
+  }
+  GxoResetLoadMax();
+  GxoTaskSetRunning();
+}
+
+void ModeExit() {
+  GxoDebugExit();
+  int32_t leaving = GxoGetMode();
+  GxoTaskExit();
+  kmExitUser();
+  GxoFontExit();
+  Gxo2DExit();
+  Gxo3DExit();
+  GxoExitModuleSet();
+  GxoPrintf("22 current mode %d\n", leaving);
+  PlatformTrace("mode exit %d\n", leaving);
+  GxoMemFrameEnd();
+}
+
+// Steps 11 to 17 of the frame: the render stages with the 2D and font layers interleaved. The engine
+// frame's begin and end and the creation and binding of the stages with their cameras and light sets
+// belong to the 3D layer, which adds them here.
+void DrawFrame() {
+  int32_t mode = GxoGetMode();
+  if (mode != KM_MODE_LOADING && mode != KM_MODE_CHANGE && kmDraw3DScene) {
+    Gxo3DDrawShadows(1);
+    for (int32_t stage = 0; stage <= 5; stage++) Gxo3DDrawObjects(stage);
+    Gxo3DDrawDebugPrims();
+  }
+  qujLanAvatarProject();
+  Gxo2DDrawSprites(1, 0);
+  GxoFontDraw(1);
+  Gxo2DDrawSprites(5, 0);
+  GxoFontDraw(5);
+  Gxo2DDrawSprites(6, 0);
+  GxoDrawDebugText();
+  if (kmStatusFlags & KM_STATUS_DEBUG) GxoDrawLoadMeter();
+}
+
+void UpdateDialogs() {
+  int32_t type = GxoGetUtilType();
+  if (!GxoIsAppMode()) {
+    if (type == 1) GxoOskFrame();
+    if (type == 4) GxoNetconfFrame();
+  }
+  if (type == 2) GxoSaveDataFrame();
+  if (type == 3) GxoMsgDialogFrame();
+}
+
+}  // namespace
+
+int kmMain(int argc, char** argv) {
+  GxoPrintf("------------KORIMOSA RUN------------\nargc:%d argv[0]:%s\n", argc, argc > 0 ? argv[0] : "");
+  GxoPrintf(GxoIsAppMode() ? "This Mode is AppMode.\n" : "This Mode is BrowserMode.\n");
+  if (argc == 2) {
+    GxoPrintf("argv[1]:%s\n", argv[1]);
+    if (std::strcmp(argv[1], "room") == 0) {
+      kmLaunchRoom = 1;
+    } else if (std::strcmp(argv[1], "fromqdnv") == 0) {
+      qujTitleState.launchFlag = 1;
+      qujTitleState.launchArgCount = argc;
+      kmStartMode = KM_MODE_TITLE;
+    }
+  }
+  if (kmLaunchRoom) {
+    kmStartMode = KM_MODE_CWLOAD;
+    qujTitleState.launchFlag = 1;
+  }
+  PlatformTrace("start mode %d launch flag %d launch argc %d room %d\n", kmStartMode,
+                qujTitleState.launchFlag, qujTitleState.launchArgCount, kmLaunchRoom);
+  SceSize total = sceKernelTotalFreeMemSize();
+  SceSize largest = sceKernelMaxFreeMemSize();
+  GxoPrintf("TOTAL UserMem   : %d %f\n", int(total), total / 1048576.0);
+  GxoPrintf("MAX Continuation: %d %f\n", int(largest), largest / 1048576.0);
+  SceUID th = sceKernelCreateThread("AppMain", AppMain, 0x15, 0x60000, 0x4000, nullptr);
+  if (th <= 0) {
+    std::fputs("CteateThread() failed.", stdout);
+    return 0;
+  }
+  sceKernelStartThread(th, 0, nullptr);
+  sceKernelWaitThreadEnd(th, nullptr);
+  return 0;
+}
+
+void kmAppStartUp() {
+  SetLayout(ProgramLayout());
+  GxoLoadModuleSet();
+  Gxo3DStartUp();
+  Gxo2DStartUp();
+  GxoFontStartUp();
+  kmLoadStartUpFiles();
+  GxoTaskReset();
+  GxoDebugStartUp();
+  kmStartUpUser();
+}
+
+int AppMain(SceSize, void*) {
+  kmAppStartUp();
+  for (;;) kmFrameLoopOnce();
+}
+
+void kmFrameLoopOnce() {
+  Gxo3DFrameStart();
+  GxoFrameTimeStart();
+  GxoDebugFrameStart();
+  if (!GxoTaskIsRunning()) ModeEntry();
+  GxoReadPad();
+  GxoCallbackPump();
+  Gxo3DFrame();
+  Gxo2DFrame();
+  GxoFontFrame();
+  kmFrameUser();
+  GxoTaskFrame();
+  Gxo3DUpdateView();
+  if (GxoClearEventStatusReq == 1) {
+    GxoClearEventStatusReq = 0;
+    kmStatusFlags &= ~KM_STATUS_EVENT;
+  }
+  if (GxoClearMenuStatusReq == 1) {
+    GxoClearMenuStatusReq = 0;
+    kmStatusFlags &= ~KM_STATUS_MENU;
+  }
+  Gxo3DInstallTextureTable();
+  Gxo3DUpdateObjects();
+  DrawFrame();
+  GxoMeasureCpuLoad();
+  Gxo3DWaitDraw();
+  UpdateDialogs();
+  kmbixLanNetconfUpdate();
+  GxoMeasureGpuLoad();
+  Gxo3DSwapBuffers();
+  if (GxoTaskIsRunning()) GxoMemFrameEnd();
+  else ModeExit();
+}
+
+void kmStartUpUser() {
+  kmStatusFlags &= ~uint32_t(0x7f);
+  for (const StartUpHook& h : kStartUpHooks) {
+    PlatformTrace("startup %s\n", h.name);
+    h.hook();
+  }
+  GxoSetTaskTable(&kmTaskPriority[0][0], kmTaskFrameTable, kmTaskInitTable, kmTaskExitTable, KM_MODE_MAX,
+                  KM_TASK_MAX);
+  GxoSetMode(kmStartMode);
+  GxoSetDebugDisp(1);
+  GxoSetDisplayArea(480, 272, 480, 272, 0, 0);
+  GxoSetDebugDisp(0);
+  GxoPrintf("StartUp User\n");
+}
+
+void kmInitUser() {
+  GxoPrintf("Init User\n");
+  kmwemInitGame();
+  qujLoadingImageModeInit();
+  GxoPrintf("exit Init User\n");
+}
+
+void kmExitUser() {
+  kmwemExitGame();
+  qujLoadingImageModeExit();
+  GxoPrintf("Exit User\n");
+}
+
+void kmShutDownUser() {
+  GxoPrintf("ShutDown User\n");
+  kmwemShutDownGame();
+}
+
+void kmFrameUser() {
+  kmwemFrameGame();
+  qujLoadingImageFrame();
+}
+
+void kmLoadStartUpFiles() {
+  static constexpr const char* kStart = "disc0:/PSP_GAME/USRDIR/data/start/";
+  auto path = [](const char* name) {
+    static char buf[128];
+    std::snprintf(buf, sizeof buf, "%s%s", kStart, name);
+    return buf;
+  };
+  kmStartUpTexList.count = 0;
+  for (int32_t& id : kmStartUpTexList.id) id = -1;
+  GxoResetCTLIST();
+  GxoEntryCTList(GxoLoadFile(path("sysvag.cts"), GXO_MEM_SECTION, 1), 5);
+  kmEntryGmaTextures(path("tex1.gma"));
+  if (GxoIsAppMode()) {
+    kmEntryGmaTextures(path("tex2.gma"));
+    GxoEntryCTList(GxoLoadFile(path("u001.cts"), GXO_MEM_SECTION, 0), 6);
+    kmEntryGmaTextures(path("u001.gma"));
+  }
+  GxoEntryCTList(GxoLoadFile(path("u002.cts"), GXO_MEM_SECTION, 0), 6);
+}
+
+void kmEntryGmaTextures(const char* path) {
+  void* archive = GxoLoadFile(path, GXO_MEM_WORK, 0);
+  if (!archive) {
+    GxoPrintf("ERROR: kmEntryGmaTextures: cannot load %s\n", path);
+    return;
+  }
+  int32_t fileSize = GxoGetFileSize(path);
+  uint32_t count = qujGmaGetCount(archive);
+  // the archive comes from the disc: its entries must lie inside the file
+  if (fileSize >= 0 && (fileSize < 4 || count > (uint32_t(fileSize) - 4) / 28)) {
+    GxoPrintf("ERROR: kmEntryGmaTextures: %s holds %u entries in %d bytes\n", path, count, fileSize);
+    GxoFreeWorkMem(archive);
+    return;
+  }
+  for (uint32_t i = 0; i < count; i++) {
+    char name[16];
+    std::memcpy(name, qujGmaGetName(archive, i), sizeof name);
+    name[sizeof name - 1] = '\0';
+    if (char* dot = std::strrchr(name, '.')) *dot = '\0';
+    uint32_t size = qujGmaGetSize(archive, i);
+    uint8_t* data = static_cast<uint8_t*>(qujGmaGetData(archive, i));
+    uint64_t end = uint64_t(data - static_cast<uint8_t*>(archive)) + size;
+    if (fileSize >= 0 && end > uint64_t(fileSize)) {
+      GxoPrintf("ERROR: kmEntryGmaTextures: %s entry %u lies outside the archive\n", path, i);
+      continue;
+    }
+    if (Gxo3DGetTextureID(name) != -1) continue;
+    int32_t id = Gxo3DEntryMemTexture(name, data, size, GXO_MEM_SECTION, 0);
+    if (kmStartUpTexList.count >= kmStartUpTexMax) {
+      GxoPrintf("kmStartUpTexList BUFFER OVER %s\n", name);
+      continue;
+    }
+    kmStartUpTexList.id[kmStartUpTexList.count++] = id;
+  }
+  GxoFreeWorkMem(archive);
+}
+
+void kmCountStartUpTextures(int32_t* counts) {
+  for (int32_t i = 0; i < kmStartUpTexList.count; i++) {
+    int32_t id = kmStartUpTexList.id[i];
+    if (id >= 0 && id < 1024) counts[id]++;
+  }
+}
+
+void kmReqMemLayout(int32_t layout) { kmMemLayoutReq = layout; }
+
+void kmApplyMemLayout(int32_t layout) {
+  GxoFontReqRegTextures();
+  GxoReleaseMemSections();
+  if (layout == 0) {
+    SetLayout(ProgramLayout());
+  } else if (layout == 1) {
+    SetLayout(kLayout1);
+  }
+  GxoBuildMemSections();
+}
+
+void GxoReqClearMenuStatus() { GxoClearMenuStatusReq = 1; }
+void GxoReqClearEventStatus() { GxoClearEventStatusReq = 1; }

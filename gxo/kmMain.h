@@ -1,0 +1,115 @@
+// The program's spine: the main function, the main game thread AppMain with its start-up phase, and
+// the frame loop that enters modes, runs one frame of every layer and task, draws, flips the display
+// and leaves modes. Both programs share it; GxoIsAppMode tells where they differ.
+#pragma once
+
+#include <cstdint>
+
+#include "gxo/GxoTask.h"
+#include "platform/PlatformKernel.h"
+
+enum KM_TASK {
+  KM_TASK_INPUT = 0,
+  KM_TASK_CAMERA,
+  KM_TASK_LIGHT,
+  KM_TASK_FADE,
+  KM_TASK_STRING,
+  KM_TASK_DEBUG,
+  KM_TASK_TITLE,
+  KM_TASK_FIELD,
+  KM_TASK_PLAYER,
+  KM_TASK_CHARA,
+  KM_TASK_MAPOBJ,
+  KM_TASK_ITEMOBJ,
+  KM_TASK_DEBUGMENU,
+  KM_TASK_WINDOW,
+  KM_TASK_FIELDINFO,
+  KM_TASK_MAINMENU,
+  KM_TASK_SAMPLE,
+  KM_TASK_SCENE,
+  KM_TASK_FIELDDATA,
+  KM_TASK_NPC,
+  KM_TASK_SCRIPT,
+  KM_TASK_ONLINE,
+  KM_TASK_MISC,
+  KM_TASK_EVENT,
+  KM_TASK_SAVE,
+  KM_TASK_STAFFROLL,
+  KM_TASK_CWLOAD,
+  KM_TASK_MODECHANGE,
+  KM_TASK_MAX
+};
+
+enum KM_MODE {
+  KM_MODE_TITLE = 0,
+  KM_MODE_FIELD,
+  KM_MODE_FIELD_POSE,
+  KM_MODE_FIELD_PLAIN,
+  KM_MODE_DEBUGMENU,
+  KM_MODE_LIGHTS,
+  KM_MODE_ONLINE,
+  KM_MODE_OBJECTS,
+  KM_MODE_SAMPLE,
+  KM_MODE_COOP,
+  KM_MODE_EVENT_A,
+  KM_MODE_EVENT_B,
+  KM_MODE_BLANK,
+  KM_MODE_STAFFROLL,
+  KM_MODE_CWLOAD,
+  KM_MODE_LOADING,
+  KM_MODE_CHANGE,
+  KM_MODE_MAX
+};
+
+// kmStatusFlags bits.
+constexpr uint32_t KM_STATUS_FADE = 0x01;
+constexpr uint32_t KM_STATUS_MENU = 0x02;
+constexpr uint32_t KM_STATUS_MSGWIN = 0x04;
+constexpr uint32_t KM_STATUS_EVENT = 0x08;
+constexpr uint32_t KM_STATUS_MINIGAME = 0x10;
+constexpr uint32_t KM_STATUS_DEBUG = 0x20;
+constexpr uint32_t KM_STATUS_LAN = 0x40;
+constexpr uint32_t KM_STATUS_LANBUSY = 0x80;
+
+// The scheduler's tables (the same in both programs).
+extern const int32_t kmTaskPriority[KM_MODE_MAX][KM_TASK_MAX];
+extern const GxoTaskFunc kmTaskFrameTable[KM_TASK_MAX];
+extern const GxoTaskFunc kmTaskInitTable[KM_TASK_MAX];
+extern const GxoTaskFunc kmTaskExitTable[KM_TASK_MAX];
+
+extern int32_t kmStartMode;
+extern uint8_t kmLaunchRoom;
+extern uint8_t kmDraw3DScene;
+extern uint32_t kmStatusFlags;
+extern uint8_t GxoClearEventStatusReq;
+extern uint8_t GxoClearMenuStatusReq;
+
+constexpr int kmStartUpTexMax = 82;
+struct KmStartUpTexList {
+  int32_t count;
+  int32_t id[kmStartUpTexMax];  // GxoTexID, -1 empty
+};
+extern KmStartUpTexList kmStartUpTexList;
+
+// The program's main function, on the thread "user_main". Returns 0.
+int kmMain(int argc, char** argv);
+// The main game thread: start-up, then the frame loop for ever.
+int AppMain(SceSize args, void* argp);
+
+void kmStartUpUser();
+void kmInitUser();
+void kmExitUser();
+void kmShutDownUser();
+void kmFrameUser();
+void kmLoadStartUpFiles();
+void kmEntryGmaTextures(const char* path);
+void kmCountStartUpTextures(int32_t* counts);
+void kmReqMemLayout(int32_t layout);
+void kmApplyMemLayout(int32_t layout);
+void GxoReqClearMenuStatus();
+void GxoReqClearEventStatus();
+
+// One pass of the frame loop (AppMain runs it for ever; tests run it a few times).
+void kmFrameLoopOnce();
+// The start-up phase of AppMain (tests run it without the loop).
+void kmAppStartUp();

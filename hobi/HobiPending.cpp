@@ -1,0 +1,25 @@
+// Empty hooks until their modules are built (see HobiPending.h).
+#include "hobi/HobiPending.h"
+
+// the window layer's shared textures
+void hobi2DLoad() {}
+// crossword window start-up
+void hobiCrosswordStartUp() {}
+// main menu defaults
+void hobiMainMenuStartUp() {}
+// KM_TASK_STRING
+void hobiStringInit() {}
+void hobiStringUpdate() {}
+void hobiStringTerm() {}
+// KM_TASK_WINDOW
+void hobi2DInit() {}
+void hobi2DUpdate() {}
+void hobi2DTerm() {}
+// KM_TASK_FIELDINFO
+void hobiFieldInfoInit() {}
+void hobiFieldInfoUpdate() {}
+void hobiFieldInfoTerm() {}
+// KM_TASK_MAINMENU
+void hobiMainMenuInit() {}
+void hobiMainMenuUpdate() {}
+void hobiMainMenuTerm() {}

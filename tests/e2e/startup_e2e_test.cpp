@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& a) {
+  std::string q = "'";
+  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Outcome Start(const char* program, const std::vector<std::string>& args) {
+  const std::string base = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string cmd = Quote(program);
+  for (const auto& a : args) {
+    cmd += ' ';
+    cmd += Quote(a);
+  }
+  cmd.append(" >").append(base).append(".out 2>").append(base).append(".err");
+  int status = std::system(cmd.c_str());
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(base + ".out"), Read(base + ".err")};
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+const std::vector<std::string> kStartUpHooks = {
+    "startup qujCameraStartUp",     "startup qujPlayerStartUp",   "startup qujFieldStartUp",
+    "startup qujTitleStartUp",      "startup qujEnvLightStartUp", "startup GxoFontStartUpUser",
+    "startup qujSceneStartUp",      "startup qujCharaStartUp",    "startup qujDebugMenuStartUp",
+    "startup qujScreenFxStartUp",   "startup qujSaveStartUp",     "startup qujModeChangeStartUp",
+    "startup qujLoadingStartUp",    "startup hobi2DLoad",         "startup hobiCrosswordStartUp",
+    "startup hobiMainMenuStartUp",  "startup qujSampleStartUp",   "startup kmwemStartUpGame",
+    "startup kmvoraInitNPCHaifu",   "startup voraScriptStartUp",  "startup bixStartUp",
+    "startup qujIniRead",
+};
+
+std::vector<std::string> Expected(const std::string& startLine, int mode, int frames) {
+  std::vector<std::string> v{startLine};
+  v.insert(v.end(), kStartUpHooks.begin(), kStartUpHooks.end());
+  v.push_back("mode enter " + std::to_string(mode));
+  v.push_back("end after " + std::to_string(frames) + " frames");
+  return v;
+}
+
+const std::vector<std::string> kHeadless = {"--headless", "--trace", "--start-time", "2005-09-30 12:00:00"};
+
+std::vector<std::string> With(std::vector<std::string> extra) {
+  std::vector<std::string> v = kHeadless;
+  v.insert(v.end(), extra.begin(), extra.end());
+  return v;
+}
+
+TEST(StartUp, BothProgramsRunTheHooksInOrderEnterTheirStartModeAndEndCleanly) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string start;
+    int mode;
+  };
+  const std::vector<Case> cases = {
+      {QUJ_PROGRAM, {"--frames", "30"}, "start mode 0 launch flag 0 launch argc 0 room 0", 0},
+      {NETQUJ_PROGRAM, {"--frames", "30"}, "start mode 6 launch flag 0 launch argc 0 room 0", 6},
+      {QUJ_PROGRAM, {"--frames", "30", "room"}, "start mode 14 launch flag 1 launch argc 0 room 1", 14},
+      {NETQUJ_PROGRAM, {"--frames", "30", "fromqdnv"}, "start mode 0 launch flag 1 launch argc 2 room 0", 0},
+      // only a count of exactly two arguments is honoured
+      {QUJ_PROGRAM, {"--frames", "30", "room", "again"}, "start mode 0 launch flag 0 launch argc 0 room 0", 0},
+      {NETQUJ_PROGRAM, {"--frames", "30", "lobby"}, "start mode 6 launch flag 0 launch argc 0 room 0", 6},
+      // the form load-and-execute uses: an empty argv[0], then "room"
+      {QUJ_PROGRAM, {"--frames=30", "--argv0", "", "--", "room"}, "start mode 14 launch flag 1 launch argc 0 room 1", 14},
+  };
+  for (const Case& c : cases) {
+    Outcome r = Start(c.program, With(c.args));
+    SCOPED_TRACE(std::string(c.program) + " " + c.start);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), Expected(c.start, c.mode, 30));
+  }
+}
+
+TEST(StartUp, ThePadScriptDrivesTheRun) {
+  std::ofstream("drive.pad") << "# walk right, then tap circle\n3-5 right\n7 tap:circle stick:0,128\n";
+  Outcome r = Start(QUJ_PROGRAM, With({"--frames", "10", "--pad-script", "drive.pad"}));
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> pad;
+  for (const auto& l : Lines(r.out))
+    if (l.rfind("pad ", 0) == 0) pad.push_back(l);
+  EXPECT_EQ(pad, (std::vector<std::string>{"pad frame 3 made 0x20 broken 0x0", "pad frame 6 made 0x0 broken 0x20",
+                                           "pad frame 7 made 0x2000 broken 0x2000"}));
+  EXPECT_EQ(Lines(r.out).back(), "end after 10 frames");
+}
+
+TEST(StartUp, TheSameInputGivesTheSameRun) {
+  Outcome a = Start(NETQUJ_PROGRAM, With({"--frames", "50", "--log", "--seed", "7"}));
+  Outcome b = Start(NETQUJ_PROGRAM, With({"--frames", "50", "--log", "--seed", "7"}));
+  EXPECT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(a.err, b.err);
+  EXPECT_NE(a.err.find("This Mode is BrowserMode."), std::string::npos);
+  EXPECT_NE(a.err.find("StartUp User"), std::string::npos);
+}
+
+TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
+  std::ofstream("broken.pad") << "1 circle\n2 jump\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "quj: unknown option '--bogus'"},
+      {{"--frames", "ten"}, "option '--frames' needs a whole number"},
+      {{"--frames=0"}, "not '0'"},
+      {{"--save"}, "option '--save' needs a value"},
+      {{"--start-time", "2005-13-01 00:00:00"}, "option '--start-time' needs a date and time"},
+      {{"--seed", "-1"}, "option '--seed' needs a whole number"},
+      {{"--pad-script", "missing.pad"}, "cannot read pad script 'missing.pad'"},
+      {{"--pad-script", "broken.pad"}, "pad script 'broken.pad' line 2: unknown button 'jump'"},
+      {{"--pad-script", "."}, "cannot read pad script '.': not a file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--frames", "5"});  // a run that should not have started still ends
+    Outcome r = Start(QUJ_PROGRAM, With(args));
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");  // nothing ran
+  }
+  Outcome help = Start(NETQUJ_PROGRAM, {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Usage: netquj [OPTION...]"), std::string::npos);
+}
+
+}  // namespace
