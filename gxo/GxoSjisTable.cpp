@@ -1,0 +1,5 @@
+#include "gxo/GxoSjisTable.h"
+
+const GxoSjisPair GxoSjisUcs2Table[kGxoSjisPairCount + 1] = {
+#include "gxo/GxoSjisTable.inc"
+};
