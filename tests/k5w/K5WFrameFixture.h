@@ -14,6 +14,14 @@
 #include "platform/ge/GeExecutor.h"
 
 class K5WFrameTest : public ::testing::Test {
+ public:
+  struct Walk {
+    GeError error;
+    GeRunResult result;
+    GeDrawLog log;
+    std::vector<uint32_t> markers;
+  };
+
  protected:
   static constexpr uint32_t kWorkSize = 0x100000;
 
@@ -42,13 +50,6 @@ class K5WFrameTest : public ::testing::Test {
     uint32_t* p = K5WRenderStage__BeginPacket(stage, key);
     K5WRenderStage__EndPacket(stage, Marker(p, marker));
   }
-
-  struct Walk {
-    GeError error;
-    GeRunResult result;
-    GeDrawLog log;
-    std::vector<uint32_t> markers;
-  };
 
   // Ends the frame, checks the result, and walks the frame list as the framework's list would call it.
   std::unique_ptr<Walk> EndAndWalk(int want = K5W_OK) {
