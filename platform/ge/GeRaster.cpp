@@ -131,7 +131,7 @@ void Triangle(const Draw& d, const Planes& pl, const Vertex& a, const Vertex& b,
     if (!Culled(d, sa, sb, sc)) DrawTriangle(d, sa, sb, sc, sc);
     return;
   }
-  uint32_t ca = Outcode(pl, a), cb = Outcode(pl, b), cc = Outcode(pl, c);
+  uint32_t ca = a.code, cb = b.code, cc = c.code;
   if (Rejected(ca & cb & cc, ca | cb | cc)) return;
   ScreenVertex provoking = ToScreen(d, c);  // flat colour of the last vertex, whatever is cut away
   if (!(ca | cb | cc)) {
@@ -150,8 +150,7 @@ void Triangle(const Draw& d, const Planes& pl, const Vertex& a, const Vertex& b,
 
 void Line(const Draw& d, const Planes& pl, Vertex a, Vertex b) {
   if (!d.through) {
-    uint32_t ca = Outcode(pl, a), cb = Outcode(pl, b);
-    if (Rejected(ca & cb, ca | cb)) return;
+    if (Rejected(a.code & b.code, a.code | b.code)) return;
     for (int i = 0; i < pl.count; i++) {
       float da = Distance(pl.p[i], a, i), db = Distance(pl.p[i], b, i);
       if (da < 0 && db < 0) return;
@@ -162,13 +161,13 @@ void Line(const Draw& d, const Planes& pl, Vertex a, Vertex b) {
   DrawLine(d, ToScreen(d, a), ToScreen(d, b));
 }
 
-void Point(const Draw& d, const Planes& pl, const Vertex& a) {
-  if (!d.through && Outcode(pl, a)) return;
+void Point(const Draw& d, const Vertex& a) {
+  if (!d.through && a.code) return;
   DrawPoint(d, ToScreen(d, a));
 }
 
-void Sprite(const Draw& d, const Planes& pl, const Vertex& a, const Vertex& b) {
-  if (!d.through && (Outcode(pl, a) | Outcode(pl, b))) return;
+void Sprite(const Draw& d, const Vertex& a, const Vertex& b) {
+  if (!d.through && (a.code | b.code)) return;
   DrawSprite(d, ToScreen(d, a), ToScreen(d, b));
 }
 
@@ -290,10 +289,12 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
   if (!d.frag.frame) return GE_RASTER_OK;
 
   Planes pl = MakePlanes(d);
+  if (!d.through)
+    for (uint32_t i = 0; i < count; i++) gVertices[i].code = Outcode(pl, gVertices[i]);
   const Vertex* v = gVertices;
   switch (primitive) {
     case GE_PRIM_POINTS:
-      for (uint32_t i = 0; i < count; i++) Point(d, pl, v[i]);
+      for (uint32_t i = 0; i < count; i++) Point(d, v[i]);
       break;
     case GE_PRIM_LINES:
       for (uint32_t i = 0; i + 1 < count; i += 2) Line(d, pl, v[i], v[i + 1]);
@@ -315,7 +316,7 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
       for (uint32_t i = 1; i + 1 < count; i++) Triangle(d, pl, v[0], v[i], v[i + 1]);
       break;
     case GE_PRIM_SPRITES:
-      for (uint32_t i = 0; i + 1 < count; i += 2) Sprite(d, pl, v[i], v[i + 1]);
+      for (uint32_t i = 0; i + 1 < count; i += 2) Sprite(d, v[i], v[i + 1]);
       break;
   }
   return GE_RASTER_OK;

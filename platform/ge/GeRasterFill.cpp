@@ -186,6 +186,14 @@ inline uint32_t TextureFunction(const Texture& t, uint32_t tc, uint32_t pc) {
   return out | a << 24;
 }
 
+// The colour weighted by fog (its own share 0-1) against the fog colour; alpha unchanged.
+inline uint32_t Fog(uint32_t c, uint32_t fogColour, float share) {
+  uint32_t k = uint32_t(std::clamp(share, 0.0f, 1.0f) * 256.0f), j = 256 - k;
+  uint32_t rb = (((c & 0xFF00FFu) * k + (fogColour & 0xFF00FFu) * j) >> 8) & 0xFF00FFu;
+  uint32_t g = (((c >> 8 & 0xFF) * k + (fogColour >> 8 & 0xFF) * j) >> 8) & 0xFF;
+  return rb | g << 8 | (c & 0xFF000000u);
+}
+
 struct Sampler {
   int level;       // level for the nearest-level filters
   bool linear;
@@ -241,12 +249,7 @@ inline uint32_t FragmentColour(const Draw& d, const Sampler& sm, const Shade& sh
     for (int ch = 0; ch < 3; ch++) o |= std::min<uint32_t>(Ch(c, ch) + Ch(s, ch), 255) << (8 * ch);
     c = o;
   }
-  if (f.fog) {
-    uint32_t k = uint32_t(std::clamp(sh.fog, 0.0f, 1.0f) * 256.0f);
-    uint32_t o = c & 0xFF000000u;
-    for (int ch = 0; ch < 3; ch++) o |= ((Ch(c, ch) * k + Ch(f.fogColour, ch) * (256 - k)) >> 8) << (8 * ch);
-    c = o;
-  }
+  if (f.fog) c = Fog(c, f.fogColour, sh.fog);
   return c;
 }
 
@@ -267,56 +270,194 @@ inline void Attrs(const ScreenVertex& s, float* o) {
   o[A_SR] = s.sr, o[A_SG] = s.sg, o[A_SB] = s.sb, o[A_FOG] = s.fog;
 }
 
-template <bool Textured, bool Perspective, bool Flat>
-void FillSpans(const Draw& d, const Sampler& sm, const Plane* pl, float x0, float y0, int ymin, int ymax,
-               const int64_t (&A)[3], const int64_t (&B)[3], const int64_t (&C)[3], const Shade& flat) {
+Shade ShadeOf(const ScreenVertex& s) { return {s.r, s.g, s.b, s.a, s.sr, s.sg, s.sb, s.fog}; }
+
+inline uint32_t PackShade(const Shade& s) { return Pack(ToByte(s.r), ToByte(s.g), ToByte(s.b), ToByte(s.a)); }
+
+// What every row of one primitive shares: the attribute planes (value at (x0, y0) plus slopes), the
+// sampler, and the colour when it is the same all over.
+struct Span {
+  const Draw* d;
+  Sampler sm;
+  float x0, y0;
+  Plane pl[A_COUNT];
+  bool perspective;
+  bool constColour;  // flat shading, or every vertex of the same colour
+  Shade flat;
+  uint32_t colour;   // PackShade(flat)
+};
+
+using SpanFn = void (*)(const Span& s, int py, int xl, int xr);
+
+// Any state: the per-pixel pipeline of Output.
+void GenericSpan(const Span& s, int py, int xl, int xr) {
+  const Draw& d = *s.d;
   const Fragment& f = d.frag;
-  for (int py = ymin; py <= ymax; py++) {
-    int64_t yc = int64_t(py) * 16 + 8;
-    int64_t xl = f.scissorX0, xr = f.scissorX1;
-    for (int e = 0; e < 3; e++) {
-      int64_t K = 8 * A[e] + B[e] * yc + C[e];
-      if (A[e] > 0) xl = std::max(xl, FloorDiv(-K + 16 * A[e] - 1, 16 * A[e]));
-      else if (A[e] < 0) xr = std::min(xr, FloorDiv(K, -16 * A[e]));
-      else if (K < 0) xr = xl - 1;
-    }
-    if (xl > xr) continue;
-    float fx = float(xl) + 0.5f - x0, fy = float(py) + 0.5f - y0;
-    float val[A_COUNT], step[A_COUNT];
-    for (int i = 0; i < A_COUNT; i++) {
-      val[i] = pl[i].base + pl[i].dx * fx + pl[i].dy * fy;
-      step[i] = pl[i].dx;
-    }
-    for (int64_t px = xl; px <= xr; px++) {
-      uint32_t z = ToDepth(val[A_Z]);
-      if (f.clearMode) {
-        const Shade& s = flat;
-        ClearPixel(f, int(px), py, z, Pack(ToByte(s.r), ToByte(s.g), ToByte(s.b), ToByte(s.a)));
+  float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
+  float val[A_COUNT], step[A_COUNT];
+  for (int i = 0; i < A_COUNT; i++) {
+    val[i] = s.pl[i].base + s.pl[i].dx * fx + s.pl[i].dy * fy;
+    step[i] = s.pl[i].dx;
+  }
+  for (int px = xl; px <= xr; px++) {
+    uint32_t z = ToDepth(val[A_Z]);
+    if (f.clearMode) {
+      ClearPixel(f, px, py, z, s.colour);
+    } else {
+      Shade sh;
+      if (s.constColour) {
+        sh = s.flat;
+        sh.fog = val[A_FOG];
       } else {
-        Shade sh;
-        if constexpr (Flat) {
-          sh = flat;
-          sh.fog = val[A_FOG];
-        } else {
-          sh = {val[A_R], val[A_G], val[A_B], val[A_A], val[A_SR], val[A_SG], val[A_SB], val[A_FOG]};
-        }
-        float u = 0, v = 0;
-        if constexpr (Textured) {
-          if constexpr (Perspective) {
-            float w = 1.0f / val[A_RW];
-            u = val[A_U] * w, v = val[A_V] * w;
-          } else {
-            u = val[A_U], v = val[A_V];
-          }
-        }
-        Output(f, int(px), py, z, FragmentColour(d, sm, sh, u, v));
+        sh = {val[A_R], val[A_G], val[A_B], val[A_A], val[A_SR], val[A_SG], val[A_SB], val[A_FOG]};
       }
-      for (int i = 0; i < A_COUNT; i++) val[i] += step[i];
+      float u = val[A_U], v = val[A_V];
+      if (s.perspective) {
+        float w = 1.0f / val[A_RW];
+        u *= w, v *= w;
+      }
+      Output(f, px, py, z, FragmentColour(d, s.sm, sh, u, v));
     }
+    for (int i = 0; i < A_COUNT; i++) val[i] += step[i];
   }
 }
 
-Shade ShadeOf(const ScreenVertex& s) { return {s.r, s.g, s.b, s.a, s.sr, s.sg, s.sb, s.fog}; }
+inline int32_t FastFloor(float v) {
+  v = std::clamp(v, -1e9f, 1e9f);
+  int32_t i = int32_t(v);
+  return float(i) > v ? i - 1 : i;
+}
+
+inline uint32_t WrapIndex(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
+  if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
+  return uint32_t(i) & mask;
+}
+
+// The common states: an 8888 colour buffer, no stencil or colour test, no write masks, no separate
+// specular colour. Tex: 0 untextured, 1 nearest texels of one level, 2 any other sampling.
+// Blend: 0 off, 1 the normal preset (source alpha, one minus source alpha, add), 2 any other.
+// The pixels are the same as those of GenericSpan.
+template <int Tex, bool Perspective, int BlendKind, bool ConstColour>
+void FastSpan(const Span& s, int py, int xl, int xr) {
+  const Draw& d = *s.d;
+  const Fragment& f = d.frag;
+  const Texture& t = d.tex;
+  float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
+  auto at = [&](int i) { return s.pl[i].base + s.pl[i].dx * fx + s.pl[i].dy * fy; };
+  float z = at(A_Z), dz = s.pl[A_Z].dx;
+  float u = 0, v = 0, rw = 1, du = 0, dv = 0, drw = 0;
+  if constexpr (Tex != 0) {
+    u = at(A_U), v = at(A_V), du = s.pl[A_U].dx, dv = s.pl[A_V].dx;
+    if constexpr (Perspective) rw = at(A_RW), drw = s.pl[A_RW].dx;
+  }
+  float r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;
+  if constexpr (!ConstColour) {
+    r = at(A_R), g = at(A_G), b = at(A_B), a = at(A_A);
+    dr = s.pl[A_R].dx, dg = s.pl[A_G].dx, db = s.pl[A_B].dx, da = s.pl[A_A].dx;
+  }
+  float fog = at(A_FOG), dfog = s.pl[A_FOG].dx;
+  const TexLevel* level = &t.level[s.sm.level];
+  float levelScale = 1.0f / float(1 << s.sm.level);
+  uint32_t* fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
+  uint16_t* zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
+  uint64_t written = 0;
+  // a white colour under modulate (or replace with the texel's alpha) leaves the texel as it is
+  bool passTexel = ConstColour && ((s.colour == 0xFFFFFFFFu && t.function == GE_TFX_MODULATE && !t.colourDouble) ||
+                                   (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
+  for (int px = xl; px <= xr; px++, z += dz, u += du, v += dv, rw += drw, fog += dfog) {
+    uint32_t c;
+    if constexpr (ConstColour) {
+      c = s.colour;
+    } else {
+      c = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
+      r += dr, g += dg, b += db, a += da;
+    }
+    if constexpr (Tex != 0) {
+      float tu = u, tv = v;
+      if constexpr (Perspective) {
+        float w = 1.0f / rw;
+        tu *= w, tv *= w;
+      }
+      uint32_t texel;
+      if constexpr (Tex == 1) {
+        uint32_t x = WrapIndex(FastFloor(tu * levelScale), level->width, level->widthMask, t.clampU);
+        uint32_t y = WrapIndex(FastFloor(tv * levelScale), level->height, level->heightMask, t.clampV);
+        texel = t.fetch(t, *level, x, y);
+      } else {
+        texel = Sample(t, s.sm, tu, tv);
+      }
+      c = passTexel ? texel : TextureFunction(t, texel, c);
+    }
+    if (f.fog) c = Fog(c, f.fogColour, fog);
+    if (f.alphaTest && !Compare(f.alphaFunc, Ch(c, 3) & f.alphaMask, f.alphaRef & f.alphaMask)) continue;
+    uint32_t zi = ToDepth(z);
+    if (!f.through && (zi < f.depthMin || zi > f.depthMax)) continue;
+    if (f.depthTest && !Compare(f.depthFunc, zi, zb[px])) continue;
+    if constexpr (BlendKind == 1) {
+      uint32_t sa = c >> 24, ia = 255 - sa;
+      if (sa != 255) {
+      uint32_t dst = fb[px];
+      uint32_t rb = ((((c & 0xFF00FFu) * sa + 0xFF00FFu) >> 8) & 0xFF00FFu) +
+                    ((((dst & 0xFF00FFu) * ia + 0xFF00FFu) >> 8) & 0xFF00FFu);
+      uint32_t gg = (((c >> 8 & 0xFF) * sa + 0xFF) >> 8) + (((dst >> 8 & 0xFF) * ia + 0xFF) >> 8);
+      c = rb | gg << 8 | sa << 24;
+      }
+    } else if constexpr (BlendKind == 2) {
+      c = Blend(f, c, fb[px]);
+    }
+    fb[px] = c;
+    if (f.depthWrite) zb[px] = uint16_t(zi);
+    written++;
+  }
+  gStats.pixels += written;
+}
+
+template <int Tex, bool Perspective, int BlendKind>
+SpanFn PickColour(bool constColour) {
+  return constColour ? &FastSpan<Tex, Perspective, BlendKind, true> : &FastSpan<Tex, Perspective, BlendKind, false>;
+}
+
+template <int Tex, bool Perspective>
+SpanFn PickBlend(const Fragment& f, bool constColour) {
+  if (!f.blend) return PickColour<Tex, Perspective, 0>(constColour);
+  if (f.blendSrc == GE_BF_SRC_ALPHA && f.blendDst == GE_BF_ONE_MINUS_SRC_ALPHA && f.blendEq == GE_BE_ADD)
+    return PickColour<Tex, Perspective, 1>(constColour);
+  return PickColour<Tex, Perspective, 2>(constColour);
+}
+
+template <int Tex>
+SpanFn PickPerspective(const Fragment& f, bool perspective, bool constColour) {
+  return perspective ? PickBlend<Tex, true>(f, constColour) : PickBlend<Tex, false>(f, constColour);
+}
+
+// Clear mode on an 8888 buffer: the colour and depth of the primitive, no tests.
+void ClearSpan(const Span& s, int py, int xl, int xr) {
+  const Fragment& f = s.d->frag;
+  uint32_t keep = (f.clearColour ? 0 : 0xFFFFFFu) | (f.clearAlpha ? 0 : 0xFF000000u);
+  uint32_t* fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
+  if (keep != 0xFFFFFFFFu)
+    for (int x = xl; x <= xr; x++) fb[x] = (s.colour & ~keep) | (fb[x] & keep);
+  if (f.clearDepth) {
+    float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
+    float z = s.pl[A_Z].base + s.pl[A_Z].dx * fx + s.pl[A_Z].dy * fy;
+    uint16_t* zb = f.depth + size_t(py) * f.depthWidth;
+    for (int x = xl; x <= xr; x++, z += s.pl[A_Z].dx) zb[x] = uint16_t(ToDepth(z));
+  }
+  gStats.pixels += uint64_t(xr - xl + 1);
+}
+
+SpanFn PickSpan(const Span& s) {
+  const Draw& d = *s.d;
+  const Fragment& f = d.frag;
+  if (f.clearMode && f.pixelFormat == 3) return &ClearSpan;
+  bool fast = f.pixelFormat == 3 && !f.clearMode && !f.stencilTest && !f.colourTest && !f.rgbMask && !f.alphaMask8 &&
+              !f.secondary;
+  if (!fast) return &GenericSpan;
+  if (!d.tex.enabled) return PickBlend<0, false>(f, s.constColour);
+  bool nearest = !s.sm.linear && !s.sm.blendLevels;
+  return nearest ? PickPerspective<1>(f, s.perspective, s.constColour)
+                 : PickPerspective<2>(f, s.perspective, s.constColour);
+}
 
 }  // namespace
 
@@ -324,7 +465,10 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
                   const ScreenVertex& provoking) {
   const Fragment& f = d.frag;
   // 12.4 fixed point
-  auto fx = [](float v) { return int64_t(std::lround(std::clamp(v, -8192.0f, 8192.0f) * 16.0f)); };
+  auto fx = [](float v) {
+    float f = std::clamp(v, -8192.0f, 8192.0f) * 16.0f;
+    return int64_t(f + (f >= 0 ? 0.5f : -0.5f));  // to the nearest sixteenth, halves away from zero
+  };
   int64_t X[3] = {fx(a0.x), fx(b0.x), fx(c0.x)}, Y[3] = {fx(a0.y), fx(b0.y), fx(c0.y)};
   const ScreenVertex* v[3] = {&a0, &b0, &c0};
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
@@ -348,6 +492,8 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
   int ymax = int(std::min<int64_t>(FloorDiv(maxY - 8, 16), f.scissorY1));
   if (ymin > ymax) return;
 
+  Span s;
+  s.d = &d;
   float px[3], py[3], at[3][A_COUNT];
   for (int k = 0; k < 3; k++) {
     px[k] = float(X[k]) / 16.0f, py[k] = float(Y[k]) / 16.0f;
@@ -355,38 +501,64 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
   }
   float dx1 = px[1] - px[0], dy1 = py[1] - py[0], dx2 = px[2] - px[0], dy2 = py[2] - py[0];
   float det = dx1 * dy2 - dx2 * dy1;
-  Plane pl[A_COUNT];
+  auto same = [](const ScreenVertex& p, const ScreenVertex& q) {
+    return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a && p.sr == q.sr && p.sg == q.sg && p.sb == q.sb;
+  };
+  s.constColour = f.flat || f.clearMode || (same(a0, b0) && same(a0, c0));
+  // only the planes that the pixels will read
+  bool need[A_COUNT] = {};
+  need[A_Z] = need[A_FOG] = true;
+  need[A_RW] = need[A_U] = need[A_V] = d.tex.enabled;
+  for (int i = A_R; i <= A_SB; i++) need[i] = !s.constColour;
+  float rdet = 1.0f / det;
   for (int i = 0; i < A_COUNT; i++) {
+    if (!need[i]) {
+      s.pl[i] = {at[0][i], 0, 0};
+      continue;
+    }
     float f1 = at[1][i] - at[0][i], f2 = at[2][i] - at[0][i];
-    pl[i] = {at[0][i], (f1 * dy2 - f2 * dy1) / det, (f2 * dx1 - f1 * dx2) / det};
+    s.pl[i] = {at[0][i], (f1 * dy2 - f2 * dy1) * rdet, (f2 * dx1 - f1 * dx2) * rdet};
   }
-  Sampler sm{};
-  bool perspective = !d.through;
+  s.x0 = px[0], s.y0 = py[0];
+  s.sm = Sampler{};
+  s.perspective = !d.through;
   if (d.tex.enabled) {
     float uvs[3][2];
     float wsum = 0;
     for (int k = 0; k < 3; k++) {
-      float w = perspective ? 1.0f / v[k]->rw : 1.0f;
+      float w = s.perspective ? 1.0f / v[k]->rw : 1.0f;
       uvs[k][0] = v[k]->u * w, uvs[k][1] = v[k]->v * w;
       wsum += w;
     }
     float texels = std::fabs((uvs[1][0] - uvs[0][0]) * (uvs[2][1] - uvs[0][1]) -
                              (uvs[2][0] - uvs[0][0]) * (uvs[1][1] - uvs[0][1]));
-    sm = ChooseSampler(d.tex, texels, std::fabs(det), wsum / 3);
+    s.sm = ChooseSampler(d.tex, texels, std::fabs(det), wsum / 3);
   }
-  Shade flat = ShadeOf(provoking);
-  bool isFlat = f.flat || f.clearMode;
-  if (d.tex.enabled) {
-    if (perspective) {
-      if (isFlat) FillSpans<true, true, true>(d, sm, pl, px[0], py[0], ymin, ymax, A, B, C, flat);
-      else FillSpans<true, true, false>(d, sm, pl, px[0], py[0], ymin, ymax, A, B, C, flat);
-    } else {
-      if (isFlat) FillSpans<true, false, true>(d, sm, pl, px[0], py[0], ymin, ymax, A, B, C, flat);
-      else FillSpans<true, false, false>(d, sm, pl, px[0], py[0], ymin, ymax, A, B, C, flat);
+  s.flat = ShadeOf(f.flat || f.clearMode ? provoking : a0);
+  s.colour = PackShade(s.flat);
+  SpanFn span = PickSpan(s);
+  for (int row = ymin; row <= ymax; row++) {
+    int64_t yc = int64_t(row) * 16 + 8;
+    int64_t xl = f.scissorX0, xr = f.scissorX1;
+    for (int e = 0; e < 3; e++) {
+      // the pixels x with 16 A x + K >= 0
+      int64_t K = 8 * A[e] + B[e] * yc + C[e], a16 = 16 * A[e];
+      if (a16 > 0) {
+        int64_t x = int64_t(double(-K) / double(a16));  // near the bound; the loops make it exact
+        while (a16 * x + K < 0) x++;
+        while (a16 * (x - 1) + K >= 0) x--;
+        xl = std::max(xl, x);
+      } else if (a16 < 0) {
+        int64_t x = int64_t(double(K) / double(-a16));
+        while (a16 * x + K < 0) x--;
+        while (a16 * (x + 1) + K >= 0) x++;
+        xr = std::min(xr, x);
+      } else if (K < 0) {
+        xr = xl - 1;
+      }
+      if (xl > xr) break;
     }
-  } else {
-    if (isFlat) FillSpans<false, false, true>(d, sm, pl, px[0], py[0], ymin, ymax, A, B, C, flat);
-    else FillSpans<false, false, false>(d, sm, pl, px[0], py[0], ymin, ymax, A, B, C, flat);
+    if (xl <= xr) span(s, row, int(xl), int(xr));
   }
 }
 
@@ -400,24 +572,28 @@ void DrawSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
   int pyb = std::min(int(std::ceil(std::clamp(y1, -8192.0f, 8192.0f) - 0.5f)) - 1, f.scissorY1);
   if (pxa > pxb || pya > pyb) return;
   gStats.triangles++;
-  // texture coordinates run from corner a to corner b
+  // texture coordinates run from corner a to corner b; colour, depth and fog are corner b's
+  Span s;
+  s.d = &d;
+  s.x0 = a.x, s.y0 = a.y;
   float ua = a.u / a.rw, va = a.v / a.rw, ub = b.u / b.rw, vb = b.v / b.rw;
   float du = a.x != b.x ? (ub - ua) / (b.x - a.x) : 0, dv = a.y != b.y ? (vb - va) / (b.y - a.y) : 0;
-  Sampler sm{};
+  float bv[A_COUNT];
+  Attrs(b, bv);
+  for (int i = 0; i < A_COUNT; i++) s.pl[i] = {bv[i], 0, 0};
+  s.pl[A_RW] = {1, 0, 0};
+  s.pl[A_U] = {ua, du, 0};
+  s.pl[A_V] = {va, 0, dv};
+  s.perspective = false;
+  s.sm = Sampler{};
   if (d.tex.enabled)
-    sm = ChooseSampler(d.tex, std::fabs((ub - ua) * (vb - va)), std::fabs((x1 - x0) * (y1 - y0)),
-                       0.5f * (1.0f / a.rw + 1.0f / b.rw));
-  Shade sh = ShadeOf(b);
-  uint32_t z = ToDepth(b.z);
-  uint32_t colour = Pack(ToByte(b.r), ToByte(b.g), ToByte(b.b), ToByte(b.a));
-  for (int py = pya; py <= pyb; py++) {
-    float v = va + (float(py) + 0.5f - a.y) * dv;
-    float u = ua + (float(pxa) + 0.5f - a.x) * du;
-    for (int px = pxa; px <= pxb; px++, u += du) {
-      if (f.clearMode) ClearPixel(f, px, py, z, colour);
-      else Output(f, px, py, z, FragmentColour(d, sm, sh, u, v));
-    }
-  }
+    s.sm = ChooseSampler(d.tex, std::fabs((ub - ua) * (vb - va)), std::fabs((x1 - x0) * (y1 - y0)),
+                         0.5f * (1.0f / a.rw + 1.0f / b.rw));
+  s.constColour = true;
+  s.flat = ShadeOf(b);
+  s.colour = PackShade(s.flat);
+  SpanFn span = PickSpan(s);
+  for (int py = pya; py <= pyb; py++) span(s, py, pxa, pxb);
 }
 
 void DrawLine(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {

@@ -15,11 +15,14 @@ struct TexLevel {
   uint32_t bufWidth;       // texels per row of the buffer
   uint32_t widthMask, heightMask;
   uint32_t bytes;          // bytes of the level that lie in memory (texels beyond read as 0)
+  bool complete;           // the whole level lies in memory
 };
 
 struct Texture;
 // Reads texel (x, y) of a level (already wrapped or clamped) as RGBA8888.
 using TexelFetch = uint32_t (*)(const Texture& t, const TexLevel& level, uint32_t x, uint32_t y);
+// The linearly filtered colour at (u, v) in texels of the level.
+using TexelBilinear = uint32_t (*)(const Texture& t, const TexLevel& level, float u, float v);
 
 struct Texture {
   bool enabled;
@@ -28,6 +31,7 @@ struct Texture {
   int levelCount;         // 1-8
   TexLevel level[8];
   TexelFetch fetch;
+  TexelBilinear bilinear;
   uint32_t clut[512];     // palette decoded to RGBA8888 (indexed formats), the reachable entries
   uint32_t clutShift, clutMask, clutBase, clutLimit;  // index = ((texel >> shift) & mask) + base,
                                                       // below limit
@@ -84,6 +88,7 @@ struct Vertex {
   float r, g, b, a;          // primary colour 0-255
   float sr, sg, sb;          // secondary (specular) colour 0-255
   float fog;                 // weight of the fragment's own colour, 0-1
+  uint32_t code;             // clip planes the vertex lies outside of (set by the draw)
 };
 
 // A vertex on the screen.

@@ -34,10 +34,10 @@ inline uint32_t Offset(const TexLevel& l, uint32_t x, uint32_t y) {
 }
 
 template <uint32_t Format, bool Swizzled>
-uint32_t Fetch(const Texture& t, const TexLevel& l, uint32_t x, uint32_t y) {
+__attribute__((always_inline)) inline uint32_t Fetch(const Texture& t, const TexLevel& l, uint32_t x, uint32_t y) {
   constexpr uint32_t bits = kBits[Format];
   uint32_t off = Offset<bits, Swizzled>(l, x, y);
-  if (off + (bits + 7) / 8 > l.bytes) return 0;
+  if (!l.complete && off + (bits + 7) / 8 > l.bytes) return 0;
   const uint8_t* p = l.data + off;
   if constexpr (Format == GE_TPF_5650) return From5650(Read16(p));
   if constexpr (Format == GE_TPF_5551) return From5551(Read16(p));
@@ -57,9 +57,59 @@ uint32_t Fetch(const Texture& t, const TexLevel& l, uint32_t x, uint32_t y) {
   }
 }
 
+inline uint32_t Wrap(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
+  if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
+  return uint32_t(i) & mask;
+}
+
+inline int32_t Floor(float v) {
+  v = std::clamp(v, -1e9f, 1e9f);
+  int32_t i = int32_t(v);
+  return float(i) > v ? i - 1 : i;
+}
+
+// a + (b - a) x w / 256 on two channels at once (bits 0-7 and 16-23)
+inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
+  return ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
+}
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
+  return Lerp2(a, b, w) | Lerp2(a >> 8, b >> 8, w) << 8;
+}
+
+// Weights in 1/256 of a texel between the texel centres left and right, above and below.
+template <uint32_t Format, bool Swizzled>
+uint32_t Bilinear(const Texture& t, const TexLevel& l, float u, float v) {
+  int32_t fu = Floor(u * 256.0f) - 128, fv = Floor(v * 256.0f) - 128;
+  int32_t x0 = fu >> 8, y0 = fv >> 8;
+  uint32_t wx = uint32_t(fu & 255), wy = uint32_t(fv & 255);
+  uint32_t xa = Wrap(x0, l.width, l.widthMask, t.clampU), xb = Wrap(x0 + 1, l.width, l.widthMask, t.clampU);
+  uint32_t ya = Wrap(y0, l.height, l.heightMask, t.clampV), yb = Wrap(y0 + 1, l.height, l.heightMask, t.clampV);
+  uint32_t top = Lerp(Fetch<Format, Swizzled>(t, l, xa, ya), Fetch<Format, Swizzled>(t, l, xb, ya), wx);
+  uint32_t bottom = Lerp(Fetch<Format, Swizzled>(t, l, xa, yb), Fetch<Format, Swizzled>(t, l, xb, yb), wx);
+  return Lerp(top, bottom, wy);
+}
+
 template <uint32_t Format>
 TexelFetch Pick(bool swizzled) {
   return swizzled ? &Fetch<Format, true> : &Fetch<Format, false>;
+}
+
+template <uint32_t Format>
+TexelBilinear PickBilinear(bool swizzled) {
+  return swizzled ? &Bilinear<Format, true> : &Bilinear<Format, false>;
+}
+
+TexelBilinear BilinearFor(uint32_t format, bool swizzled) {
+  switch (format) {
+    case GE_TPF_5650: return PickBilinear<GE_TPF_5650>(swizzled);
+    case GE_TPF_5551: return PickBilinear<GE_TPF_5551>(swizzled);
+    case GE_TPF_4444: return PickBilinear<GE_TPF_4444>(swizzled);
+    case GE_TPF_8888: return PickBilinear<GE_TPF_8888>(swizzled);
+    case GE_TPF_T4: return PickBilinear<GE_TPF_T4>(swizzled);
+    case GE_TPF_T8: return PickBilinear<GE_TPF_T8>(swizzled);
+    case GE_TPF_T16: return PickBilinear<GE_TPF_T16>(swizzled);
+    default: return PickBilinear<GE_TPF_T32>(swizzled);
+  }
 }
 
 TexelFetch FetchFor(uint32_t format, bool swizzled) {
@@ -98,10 +148,6 @@ uint32_t Accessible(const void* p, uint32_t want) {
   return lo;
 }
 
-inline uint32_t Wrap(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
-  if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
-  return uint32_t(i) & mask;
-}
 
 }  // namespace
 
@@ -136,10 +182,13 @@ bool SetUpTexture(const GeState& s, Texture* t) {
     // a level's height is a power of two that may reach past the picture behind it: what lies
     // outside memory reads as 0
     l.data = static_cast<const uint8_t*>(GePointer(addr));
-    l.bytes = Accessible(l.data, l.bytes);
+    uint32_t whole = l.bytes;
+    l.bytes = Accessible(l.data, whole);
+    l.complete = l.bytes == whole;
     if (!l.bytes) return false;
   }
   t->fetch = FetchFor(t->format, t->swizzled);
+  t->bilinear = BilinearFor(t->format, t->swizzled);
   if (t->format >= GE_TPF_T4) {
     uint32_t mode = r[GE_CLUT_MODE];
     uint32_t clutFormat = mode & 3;
@@ -182,26 +231,9 @@ uint32_t SampleTexture(const Texture& t, int level, float u, float v, bool linea
     float k = 1.0f / float(1 << level);
     u *= k, v *= k;
   }
-  if (!linear) {
-    int32_t x = int32_t(std::floor(u)), y = int32_t(std::floor(v));
-    return t.fetch(t, l, Wrap(x, l.width, l.widthMask, t.clampU), Wrap(y, l.height, l.heightMask, t.clampV));
-  }
-  float fu = u - 0.5f, fv = v - 0.5f;
-  float x0f = std::floor(fu), y0f = std::floor(fv);
-  int32_t x0 = int32_t(x0f), y0 = int32_t(y0f);
-  uint32_t wx = uint32_t((fu - x0f) * 256.0f), wy = uint32_t((fv - y0f) * 256.0f);
-  uint32_t xa = Wrap(x0, l.width, l.widthMask, t.clampU), xb = Wrap(x0 + 1, l.width, l.widthMask, t.clampU);
-  uint32_t ya = Wrap(y0, l.height, l.heightMask, t.clampV), yb = Wrap(y0 + 1, l.height, l.heightMask, t.clampV);
-  uint32_t c00 = t.fetch(t, l, xa, ya), c10 = t.fetch(t, l, xb, ya);
-  uint32_t c01 = t.fetch(t, l, xa, yb), c11 = t.fetch(t, l, xb, yb);
-  uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-  uint32_t out = 0;
-  for (int sh = 0; sh < 32; sh += 8) {
-    uint32_t c = ((c00 >> sh & 0xFF) * w00 + (c10 >> sh & 0xFF) * w10 + (c01 >> sh & 0xFF) * w01 +
-                  (c11 >> sh & 0xFF) * w11 + 32768) >> 16;
-    out |= std::min<uint32_t>(c, 255) << sh;
-  }
-  return out;
+  if (!linear)
+    return t.fetch(t, l, Wrap(Floor(u), l.width, l.widthMask, t.clampU), Wrap(Floor(v), l.height, l.heightMask, t.clampV));
+  return t.bilinear(t, l, u, v);
 }
 
 }  // namespace ge_raster

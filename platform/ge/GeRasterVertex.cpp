@@ -212,7 +212,7 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
     float diff = std::max(ndotl, 0.0f);
     if (l.components == GE_LIGHT_POWERED_DIFFUSE) diff = std::pow(diff, L.power);
     float spec = 0;
-    if (l.components == GE_LIGHT_DIFFUSE_SPECULAR && ndotl > 0) {
+    if (l.components == GE_LIGHT_DIFFUSE_SPECULAR && ndotl > 0 && (l.spec[0] || l.spec[1] || l.spec[2])) {
       float nh = Dot(N, Normalise(Ld + V));
       spec = nh > 0 ? std::pow(nh, L.power) : 0;
     }
