@@ -157,6 +157,22 @@ void Wake(Kernel& k, KThread* t, int result) {
   }
 }
 
+// Wakes every thread of a wait queue with the same result.
+void WakeAll(Kernel& k, std::deque<KThread*>& queue, int result) {
+  while (!queue.empty()) {
+    KThread* t = queue.front();
+    queue.pop_front();
+    t->waitQueue = nullptr;
+    Wake(k, t, result);
+  }
+}
+
+template <class Map>
+auto Find(Map& map, SceUID id) -> decltype(map.begin()->second.get()) {
+  auto it = map.find(id);
+  return it == map.end() ? nullptr : it->second.get();
+}
+
 // On virtual time: when no counted thread runs, jump to the earliest wake time and wake every thread
 // due then. Host threads that merely call the services are not counted: when only they wake, the
 // clock moves on at their next wait.
@@ -247,12 +263,7 @@ void FinishThread(Kernel& k, KThread* t, int status) {
   t->state = KThread::State::Ended;
   t->exitStatus = status;
   if (t->counted) k.running--;
-  while (!t->endWaiters.empty()) {
-    KThread* w = t->endWaiters.front();
-    t->endWaiters.pop_front();
-    w->waitQueue = nullptr;
-    Wake(k, w, status);
-  }
+  WakeAll(k, t->endWaiters, status);
   if (t->deleteOnExit) k.threads.erase(t->id);
   tCurrent = nullptr;
   Advance(k);
@@ -507,25 +518,18 @@ SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initCount, int ma
 int sceKernelDeleteSema(SceUID semaid) {
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.semas.find(semaid);
-  if (it == k.semas.end()) return kSceErrorUnknownSema;
-  KSema* s = it->second.get();
-  while (!s->waiters.empty()) {
-    KThread* t = s->waiters.front();
-    s->waiters.pop_front();
-    t->waitQueue = nullptr;
-    Wake(k, t, kSceErrorWaitDeleted);
-  }
-  k.semas.erase(it);
+  KSema* s = Find(k.semas, semaid);
+  if (!s) return kSceErrorUnknownSema;
+  WakeAll(k, s->waiters, kSceErrorWaitDeleted);
+  k.semas.erase(semaid);
   return 0;
 }
 
 int sceKernelSignalSema(SceUID semaid, int signal) {
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.semas.find(semaid);
-  if (it == k.semas.end()) return kSceErrorUnknownSema;
-  KSema* s = it->second.get();
+  KSema* s = Find(k.semas, semaid);
+  if (!s) return kSceErrorUnknownSema;
   if (signal <= 0 || s->count + signal > s->max) return kSceErrorSemaOverflow;
   s->count += signal;
   while (!s->waiters.empty() && s->count >= s->waiters.front()->semaNeed) {
@@ -541,9 +545,8 @@ int sceKernelSignalSema(SceUID semaid, int signal) {
 static int WaitSema(SceUID semaid, int signal, SceUInt* timeout, bool callbacks) {
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.semas.find(semaid);
-  if (it == k.semas.end()) return kSceErrorUnknownSema;
-  KSema* s = it->second.get();
+  KSema* s = Find(k.semas, semaid);
+  if (!s) return kSceErrorUnknownSema;
   if (signal <= 0 || signal > s->max) return kSceErrorIllegalArgument;
   if (s->waiters.empty() && s->count >= signal) {
     s->count -= signal;
@@ -567,9 +570,8 @@ int sceKernelWaitSemaCB(SceUID semaid, int signal, SceUInt* timeout) {
 int sceKernelPollSema(SceUID semaid, int signal) {
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.semas.find(semaid);
-  if (it == k.semas.end()) return kSceErrorUnknownSema;
-  KSema* s = it->second.get();
+  KSema* s = Find(k.semas, semaid);
+  if (!s) return kSceErrorUnknownSema;
   if (signal <= 0) return kSceErrorIllegalArgument;
   if (!s->waiters.empty() || s->count < signal) return kSceErrorSemaZero;
   s->count -= signal;
@@ -600,25 +602,18 @@ SceUID sceKernelCreateEventFlag(const char* name, SceUInt attr, SceUInt bits, vo
 int sceKernelDeleteEventFlag(SceUID evid) {
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.flags.find(evid);
-  if (it == k.flags.end()) return kSceErrorUnknownEventFlag;
-  KEventFlag* e = it->second.get();
-  while (!e->waiters.empty()) {
-    KThread* t = e->waiters.front();
-    e->waiters.pop_front();
-    t->waitQueue = nullptr;
-    Wake(k, t, kSceErrorWaitDeleted);
-  }
-  k.flags.erase(it);
+  KEventFlag* e = Find(k.flags, evid);
+  if (!e) return kSceErrorUnknownEventFlag;
+  WakeAll(k, e->waiters, kSceErrorWaitDeleted);
+  k.flags.erase(evid);
   return 0;
 }
 
 int sceKernelSetEventFlag(SceUID evid, SceUInt bits) {
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.flags.find(evid);
-  if (it == k.flags.end()) return kSceErrorUnknownEventFlag;
-  KEventFlag* e = it->second.get();
+  KEventFlag* e = Find(k.flags, evid);
+  if (!e) return kSceErrorUnknownEventFlag;
   e->bits |= bits;
   for (size_t i = 0; i < e->waiters.size();) {
     KThread* t = e->waiters[i];
@@ -655,9 +650,8 @@ static int WaitEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBi
   if (int bad = CheckEventFlagMode(bits, wait)) return bad;
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.flags.find(evid);
-  if (it == k.flags.end()) return kSceErrorUnknownEventFlag;
-  KEventFlag* e = it->second.get();
+  KEventFlag* e = Find(k.flags, evid);
+  if (!e) return kSceErrorUnknownEventFlag;
   if (!e->waiters.empty() && !(e->attr & kSceEventFlagAttrMultiWaiters)) return kSceErrorEventFlagMulti;
   if (EventFlagMatch(e->bits, bits, wait)) {
     if (outBits) *outBits = e->bits;
@@ -688,9 +682,8 @@ int sceKernelPollEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* out
   if (int bad = CheckEventFlagMode(bits, wait)) return bad;
   Kernel& k = K();
   Lock lk(k.m);
-  auto it = k.flags.find(evid);
-  if (it == k.flags.end()) return kSceErrorUnknownEventFlag;
-  KEventFlag* e = it->second.get();
+  KEventFlag* e = Find(k.flags, evid);
+  if (!e) return kSceErrorUnknownEventFlag;
   if (outBits) *outBits = e->bits;
   if (!EventFlagMatch(e->bits, bits, wait)) return kSceErrorEventFlagCondition;
   EventFlagTake(e, bits, wait);
