@@ -273,6 +273,12 @@ uint32_t kmwemGetStatuePresentBits() {
 }
 uint32_t kmwemGetStatueHintBits() { return wemGameData.statueHint[0] | (wemGameData.statueHint[1] << 24); }
 
+void kmwemClearStatues() {
+  std::memset(wemGameData.statue, 0, sizeof wemGameData.statue);
+  std::memset(wemGameData.statuePresent, 0, sizeof wemGameData.statuePresent);
+  std::memset(wemGameData.statueHint, 0, sizeof wemGameData.statueHint);
+}
+
 int32_t kmwemConvIDStatue2ItemData(int32_t n) {
   if (n < 0 || n >= kStatueCount) return -1;
   return kStatueItem[n];
@@ -322,6 +328,10 @@ int32_t kmwemSetStarPanelID(int32_t n) {
   wemGameData.starPanelID = n;
   return 1;
 }
+
+int32_t kmwemGetCrossListPos() { return wemGameData.crossListPos; }
+
+void kmwemSetCrossListPos(int32_t pos) { wemGameData.crossListPos = pos; }
 
 void* kmwemGetSaveGameData(int32_t* size) {
   GxoPrintf("kmwem GetSaveGameData\n");

@@ -81,6 +81,8 @@ void kmwemClearStatueHintFlag(int32_t n);
 uint32_t kmwemGetStatueBits();
 uint32_t kmwemGetStatuePresentBits();
 uint32_t kmwemGetStatueHintBits();
+// The three statue sets := 0 (new game).
+void kmwemClearStatues();
 int32_t kmwemConvIDStatue2ItemData(int32_t n);
 int32_t kmwemConvIDItemData2Statue(int32_t item);
 int32_t kmwemCheckStatue();
@@ -91,6 +93,9 @@ int32_t kmwemGetJigsawCompCount();
 int32_t kmwemSetJigsawCompCount(int32_t n);
 int32_t kmwemGetStarPanelID();
 int32_t kmwemSetStarPanelID(int32_t n);
+// The position 0-71 in the crossword list of the next crossword of the week.
+int32_t kmwemGetCrossListPos();
+void kmwemSetCrossListPos(int32_t pos);
 
 // Save block "wemgamedata".
 void* kmwemGetSaveGameData(int32_t* size);

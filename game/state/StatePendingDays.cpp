@@ -1,0 +1,31 @@
+// Temporary game-state services (see StatePendingDays.h): the least each one must do for the day
+// machinery, over plain static records.
+#include "game/state/StatePendingDays.h"
+
+#include <cstring>
+
+#include "game/state/voraBrowserData.h"
+
+void kmqujReadCrossData(qujCrossData* data, int32_t n) {
+  (void)data;
+  (void)n;
+}
+void kmhobiReloadCrossword() {}
+void kmhobiInitNameCard() {}
+void kmvoraSetPsyKensaResult(int32_t n, int32_t result) {
+  (void)n;
+  (void)result;
+}
+void kmvoraResetJigsawPieces() {}
+void kmvoraClearSendStock() {
+  int32_t size;
+  voraBrowserData* browser = (voraBrowserData*)kmvoraGetBrowserData(&size);
+  std::memset(browser->sendStock, 0, sizeof browser->sendStock);
+  browser->sendNum = 0;
+  browser->sendCounter = 0;
+}
+void kmvoraClearBonusJigsawID() {
+  int32_t size;
+  voraBrowserData* browser = (voraBrowserData*)kmvoraGetBrowserData(&size);
+  std::memset(browser->clearedAtNewGame, 0, sizeof browser->clearedAtNewGame);
+}

@@ -1,0 +1,79 @@
+// Helpers of the day machinery tests: a program start-up at a chosen time, saving and loading the
+// play record as the save task does, and Shift-JIS expectations.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "StateTestUtil.h"
+#include "game/state/StatePendingDays.h"
+#include "game/state/tezRoom.h"
+#include "game/state/wemGame.h"
+#include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/GxoPendingDays.h"
+#include "platform/PlatformClock.h"
+
+// The Shift-JIS bytes of a UTF-8 text.
+inline std::string Sjis(const std::string& utf8) {
+  std::string out(utf8.size() * 2 + 1, '\0');
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  char* src = const_cast<char*>(utf8.data());
+  size_t srcLeft = utf8.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+// The platform clock (virtual) at this local time.
+inline ScePspDateTime ClockAt(int y, int m, int d, int h, int mi, int s) {
+  ScePspDateTime t{};
+  t.year = (uint16_t)y;
+  t.month = (uint16_t)m;
+  t.day = (uint16_t)d;
+  t.hour = (uint16_t)h;
+  t.minute = (uint16_t)mi;
+  t.second = (uint16_t)s;
+  PlatformClockUseVirtualTime(t);
+  return t;
+}
+
+// The program's start-up at this time: a complete new game for a player of this sex.
+inline void StartUpAt(int y, int m, int d, int h = 10, int mi = 0, int s = 0, int32_t sex = 0) {
+  ClockAt(y, m, d, h, mi, s);
+  kmLaunchRoom = 0;
+  kmwemSetPlayerSex(sex);
+  kmwemStartUpGame();
+}
+
+// The play record's block as the save task writes it (the play time is accounted first).
+inline std::vector<uint8_t> SavePlayData() {
+  int32_t size = 0;
+  const uint8_t* p = (const uint8_t*)kmwemGetSavePlayData(&size);
+  return std::vector<uint8_t>(p, p + size);
+}
+
+// Loads a game whose play record is this block, with the game clock at this time.
+inline void LoadAt(const std::vector<uint8_t>& block, int32_t y, int32_t m, int32_t d, int32_t h = 12,
+                   int32_t mi = 0) {
+  SetGameClock(y, m, d, h, mi, 0);
+  UnalignedBlock stored(block.data(), (int32_t)block.size());
+  kmwemSetSavePlayData(stored.data(), (int32_t)block.size());
+  kmwemEnterLoadGame();
+  kmwemExitLoadGame();
+}
+
+inline wemGameTime DateOf(int32_t y, int32_t m, int32_t d) {
+  wemGameTime t{};
+  t.year = y;
+  t.month = m;
+  t.day = d;
+  return t;
+}
