@@ -45,12 +45,20 @@ inline ScePspDateTime ClockAt(int y, int m, int d, int h, int mi, int s) {
   return t;
 }
 
-// The program's start-up at this time: a complete new game for a player of this sex.
-inline void StartUpAt(int y, int m, int d, int h = 10, int mi = 0, int s = 0, int32_t sex = 0) {
+// The program's start-up at this time: a complete new game.
+inline void StartUpAt(int y, int m, int d, int h = 10, int mi = 0, int s = 0) {
   ClockAt(y, m, d, h, mi, s);
   kmLaunchRoom = 0;
-  kmwemSetPlayerSex(sex);
   kmwemStartUpGame();
+}
+
+// The title's new game at this time, with the profile of a player of this sex entered between.
+inline void NewGameAt(int y, int m, int d, int32_t sex) {
+  ClockAt(y, m, d, 10, 0, 0);
+  kmLaunchRoom = 0;
+  kmwemEnterNewGame();
+  kmwemSetPlayerSex(sex);
+  kmwemExitNewGame();
 }
 
 // The play record's block as the save task writes it (the play time is accounted first).

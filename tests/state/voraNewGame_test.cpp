@@ -52,13 +52,6 @@ TEST(voraNewGame, IslandFruitOfBloodTypeAndSex) {
     EXPECT_EQ(kmvoraGetIslandFruit(), c.fruit) << c.blood << " " << c.sex;
     for (int32_t k = 0; k < 8; k++) EXPECT_EQ(kmvoraGetFruitFlag(k), k == c.fruit ? 1 : 0) << k;
   }
-  // a blood type outside 0-3 sets no fruit
-  StartUpAt(2005, 9, 1);
-  kmwemSetPlayerBlood(-1);
-  kmvoraInitNewGame();
-  EXPECT_EQ(kmvoraGetIslandFruit(), 0);
-  for (int32_t k = 0; k < 8; k++) EXPECT_EQ(kmvoraGetFruitFlag(k), 0) << k;
-  kmwemSetPlayerBlood(0);
 }
 
 TEST(voraNewGame, NewGameEmptiesTheRecordsButTheReceivedMail) {

@@ -25,8 +25,9 @@ TEST(wemBonusJigsaw, ResetRecord) {
 TEST(wemBonusJigsaw, BlockRoundTripsAndCopies) {
   std::vector<uint8_t> file(71852);
   for (size_t i = 0; i < file.size(); i++) file[i] = (uint8_t)(i * 13 + 1);
-  UnalignedBlock stored(file.data(), 71852);
-  kmwemSetSaveBonusJigsaw(stored.data(), 71852);
+  std::vector<uint8_t> stored(1 + file.size());  // at an odd address, as blocks lie in the file
+  std::memcpy(stored.data() + 1, file.data(), file.size());
+  kmwemSetSaveBonusJigsaw(stored.data() + 1, 71852);
   int32_t size = 0;
   EXPECT_EQ(std::memcmp(kmwemGetSaveBonusJigsaw(&size), file.data(), file.size()), 0);
   std::vector<uint8_t> out(71852);

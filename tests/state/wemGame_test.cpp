@@ -26,40 +26,52 @@ const StartKit kKits[] = {
      {4, 5, 8, 9, 3, 2, 1, 1}},
 };
 
+void ExpectStartKit(const StartKit& kit) {
+  for (const char* code : kit.items) EXPECT_EQ(kmwemCountPlayerItem(kmwemFindItemDataCode(code)), 1) << code;
+  EXPECT_EQ(kmwemCountPlayerItem(kmwemFindItemDataCode(kit.notHeld)), 0);
+  EXPECT_EQ(kmqujGetClothHead(), kit.head);
+  EXPECT_EQ(kmqujGetClothUpper(), kit.upper);
+  EXPECT_EQ(kmqujGetClothLower(), kit.lower);
+  const int32_t furniture[8] = {kmqujGetFurnitureBed(),   kmqujGetFurnitureFloor(), kmqujGetFurnitureCloset(),
+                                kmqujGetFurnitureStand(), kmqujGetFurnitureDesk(),  kmqujGetFurnitureMirror(),
+                                kmqujGetFurnitureWall(),  kmqujGetFurnitureCurtain()};
+  for (int32_t s = 0; s < 8; s++) EXPECT_EQ(furniture[s], kit.furniture[s]) << s;
+}
+
 TEST(wemGame, StartUpLeavesACompleteNewGame) {
+  StartUpAt(2005, 10, 1, 10, 0, 0);
+
+  EXPECT_EQ(kmwemGetPlayerMoney(), 1000);
+  EXPECT_EQ(kmwemGetPlayerLevel(), 1);
+  EXPECT_EQ(kmwemGetPlayerHP(), 15);
+  EXPECT_EQ(kmwemGetPlayerMaxHP(), 15);
+  EXPECT_EQ(kmwemGetPlayerSex(), 0);
+  ExpectStartKit(kKits[0]);
+
+  // the crossword list at its first position: its first number is the week's, the next one is 1
+  EXPECT_EQ(kmwemGetCrossMapID(), 1);
+  EXPECT_EQ(kmwemGetCrossListPos(), 1);
+
+  // the diary starts today, and today is its first day
+  EXPECT_EQ(wemDateNumber(*kmwemGetDiaryStartDay()), 20051001);
+  EXPECT_EQ(wemDateNumber(*kmwemGetLastPlayTime()), 20051001);
+  EXPECT_EQ(kmwemGetDiaryToday(), 0);
+  EXPECT_EQ(kmwemGetPlayCounter(WEM_PLAY_COUNT_TOTAL), 0);
+  EXPECT_EQ(kmwemGetPendingPlayCount(), 1);
+  EXPECT_EQ(kmwemGetTotalPlayTime(), 0u);
+  // the day change ran: season and moon age of the day, the fortune's lucky colour
+  EXPECT_EQ(kmwemGetSeason(), WEM_SEASON_AUTUMN);
+  EXPECT_EQ(kmwemGetMoonAge(), kmwemCalcMoonAge(kmwemGetGameTime()));
+  EXPECT_GE(kmwemGetPlayerLuckyColor(), 0);
+  EXPECT_LE(kmwemGetPlayerLuckyColor(), 9);
+}
+
+TEST(wemGame, NewGameGivesTheStartingKitOfTheSex) {
   for (const StartKit& kit : kKits) {
     SCOPED_TRACE(kit.sex);
-    StartUpAt(2005, 10, 1, 10, 0, 0, kit.sex);
-
+    NewGameAt(2005, 10, 1, kit.sex);
     EXPECT_EQ(kmwemGetPlayerMoney(), 1000);
-    EXPECT_EQ(kmwemGetPlayerLevel(), 1);
-    EXPECT_EQ(kmwemGetPlayerHP(), 15);
-    EXPECT_EQ(kmwemGetPlayerMaxHP(), 15);
-    for (const char* code : kit.items) EXPECT_EQ(kmwemCountPlayerItem(kmwemFindItemDataCode(code)), 1) << code;
-    EXPECT_EQ(kmwemCountPlayerItem(kmwemFindItemDataCode(kit.notHeld)), 0);
-    EXPECT_EQ(kmqujGetClothHead(), kit.head);
-    EXPECT_EQ(kmqujGetClothUpper(), kit.upper);
-    EXPECT_EQ(kmqujGetClothLower(), kit.lower);
-    const int32_t furniture[8] = {kmqujGetFurnitureBed(),   kmqujGetFurnitureFloor(),  kmqujGetFurnitureCloset(),
-                                  kmqujGetFurnitureStand(), kmqujGetFurnitureDesk(),   kmqujGetFurnitureMirror(),
-                                  kmqujGetFurnitureWall(),  kmqujGetFurnitureCurtain()};
-    for (int32_t s = 0; s < 8; s++) EXPECT_EQ(furniture[s], kit.furniture[s]) << s;
-
-    // the crossword list at its first position: its first number is the week's, the next one is 1
-    EXPECT_EQ(kmwemGetCrossMapID(), 1);
-    EXPECT_EQ(kmwemGetCrossListPos(), 1);
-
-    // the diary starts today, and today is its first day
-    const wemDateTime& start = *kmwemGetDiaryStartDay();
-    EXPECT_EQ(wemDateNumber(start), 20051001);
-    EXPECT_EQ(wemDateNumber(*kmwemGetLastPlayTime()), 20051001);
-    EXPECT_EQ(kmwemGetDiaryToday(), 0);
-    EXPECT_EQ(kmwemGetPlayCounter(WEM_PLAY_COUNT_TOTAL), 0);
-    EXPECT_EQ(kmwemGetPendingPlayCount(), 1);
-    EXPECT_EQ(kmwemGetTotalPlayTime(), 0u);
-    // the day change ran: season and moon age of the day
-    EXPECT_EQ(kmwemGetSeason(), WEM_SEASON_AUTUMN);
-    EXPECT_EQ(kmwemGetMoonAge(), kmwemCalcMoonAge(kmwemGetGameTime()));
+    ExpectStartKit(kit);
   }
 }
 

@@ -170,7 +170,7 @@ TEST(wemPlayData, TagValuesOfTheDay) {
       {"<DAYPAY>", "1234"},
       {"<DAYINCOME>", "0"},
       {"<LAST_ANGEL>", Sjis("ワニ")},
-      {"<ACC_ANGEL>", "1"},
+      {"<ACC_ANGEL>", "2"},  // the new game met the first angel
       {"<ACC_ADANA>", "1"},
       {"<DIARY_UN>", Sjis("うっかり者")},
       {"<HORO>", Sjis("蠍座")},
