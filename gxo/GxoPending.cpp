@@ -27,6 +27,10 @@ void GxoExitModuleSet() { GxoPadExit(); }
 GxoSystemTime GxoSystemTimeData;
 void GxoCallbackPump() {
   GxoGetPadHook()();
+  GxoRefreshSystemTime();
+  sceKernelCheckCallback();
+}
+void GxoRefreshSystemTime() {
   ScePspDateTime now;
   SceUInt64 tick = 0;
   sceRtcGetCurrentTick(&tick);
@@ -34,7 +38,6 @@ void GxoCallbackPump() {
   GxoSystemTimeData = GxoSystemTime{now.year,   now.month,  now.day,
                                     now.hour,   now.minute, now.second,
                                     sceRtcGetDayOfWeek(now.year, now.month, now.day), tick};
-  sceKernelCheckCallback();
 }
 // The active system dialog: stored only.
 static int32_t gxoPendingUtilType;

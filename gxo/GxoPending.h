@@ -33,6 +33,8 @@ struct GxoSystemTime {
   uint64_t tick;
 };
 extern GxoSystemTime GxoSystemTimeData;
+// The clock record := the platform's local date and time and tick now (the pump does it every frame).
+void GxoRefreshSystemTime();
 
 // Debug text, display geometry and frame timing.
 void GxoDebugStartUp();

@@ -10,7 +10,7 @@
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
-#include "gxo/GxoPendingDays.h"
+#include "gxo/GxoTask.h"
 #include "platform/PlatformClock.h"
 
 namespace {

@@ -18,7 +18,9 @@
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
+#include "gxo/GxoPending.h"
 #include "gxo/GxoPendingDays.h"
+#include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformLog.h"
 

@@ -45,7 +45,8 @@ Outcome Start(const char* program, const std::vector<std::string>& args) {
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> v;
   std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("day ", 0) != 0) v.push_back(l);  // the fortune of the day has a test of its own
   return v;
 }
 

@@ -15,7 +15,7 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
-#include "gxo/GxoPendingDays.h"
+#include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
 
 // The Shift-JIS bytes of a UTF-8 text.

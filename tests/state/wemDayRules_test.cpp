@@ -3,11 +3,94 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DaysTestUtil.h"
 #include "game/state/StatePendingFortune.h"
+#include "gxo/GxoTask.h"
 
 namespace {
+
+// Enters a mode of a scheduler table with no task (the sound list looks only at the mode).
+void EnterMode(int32_t mode) {
+  static const int32_t priority[17] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static const GxoTaskFunc none[1] = {nullptr};
+  GxoSetTaskTable(priority, none, none, none, 17, 1);
+  GxoSetMode(mode);
+  GxoTaskInit();
+}
+
+std::string SoundPath(const char* code) { return std::string("disc0:/PSP_GAME/USRDIR/data/sound/se_") + code + ".vag"; }
+
+TEST(wemDayRules, FieldSoundsOutsideTheFieldAreTheFixedList) {
+  EnterMode(0);
+  EXPECT_EQ(kmwemMakeFieldSoundTable(), 56);
+  EXPECT_EQ(kmwemGetFieldAmbience(), -1);
+  const GXOSFXSOUND* t = kmwemGetFieldSoundTable();
+  EXPECT_EQ(t[0].number, 0);
+  EXPECT_EQ(std::string(t[0].path), SoundPath("000"));
+  EXPECT_EQ(t[0].volumeLeft, 1666);
+  EXPECT_EQ(t[0].volumeRight, 1666);
+  EXPECT_EQ(t[0].pitch, 2048);
+  EXPECT_EQ(t[0].mode, 0);
+  EXPECT_EQ(t[0].effectLeft, 1000);
+  EXPECT_EQ(t[0].attack, 0x40000000);
+  EXPECT_EQ(t[42].number, 112);
+  EXPECT_EQ(t[42].volumeLeft, 1250);
+  EXPECT_EQ(t[55].number, 195);
+  EXPECT_EQ(std::string(t[55].path), SoundPath("956"));
+  EXPECT_EQ(t[56].number, -1);
+  EXPECT_EQ(t[56].path[0], 0);
+  EXPECT_EQ(t[56].pitch, 2048);
+  EXPECT_EQ(t[99].volumeLeft, 2500);
+}
+
+TEST(wemDayRules, FieldSoundsOfAMapAtATimeAndWeather) {
+  struct Case {
+    const char* what;
+    int32_t map, hour, weather;
+    int32_t ambience;
+    std::vector<int32_t> voices;
+  };
+  const Case cases[] = {
+      {"afternoon rain on map 11", 11, 14, 2, 143, {}},
+      {"evening rain on map 11", 11, 20, 2, 143, {}},
+      {"clear afternoon on map 11", 11, 14, 0, 135, {}},
+      {"no weather above map 81", 82, 14, 2, 135, {}},
+      {"the last area holding the map, no weather above 81", 87, 10, 1, 123, {}},
+      {"the voices not yet listed", 32, 10, 0, 139, {24, 25, 196, 197, 198}},
+      {"two groups of one map", 46, 3, 0, 151, {44, 45, 47, 48, 49, 50, 51, 53}},
+      {"seven groups with one new voice", 2, 10, 0, 139, {69}},
+      {"a map of no area", 100, 10, 0, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnterMode(1);
+    SetGameClock(2005, 10, 1, c.hour);
+    kmwemSetPlayerMapID(c.map);
+    kmwemSetWeather(c.weather);
+    const int32_t count = kmwemMakeFieldSoundTable();
+    const GXOSFXSOUND* t = kmwemGetFieldSoundTable();
+    EXPECT_EQ(kmwemGetFieldAmbience(), c.ambience);
+    int32_t at = 56;
+    if (c.ambience >= 0) {
+      EXPECT_EQ(t[56].number, c.ambience);
+      EXPECT_EQ(t[57].number, c.ambience + 1);
+      EXPECT_EQ(t[56].mode, 1);
+      EXPECT_EQ(t[57].mode, 1);
+      EXPECT_NE(std::string(t[56].path).find("_22k_L.vag"), std::string::npos);
+      EXPECT_NE(std::string(t[57].path).find("_22k_R.vag"), std::string::npos);
+      at = 58;
+    }
+    ASSERT_EQ(count, at + (int32_t)c.voices.size());
+    for (size_t v = 0; v < c.voices.size(); v++) {
+      EXPECT_EQ(t[at + v].number, c.voices[v]);
+      EXPECT_EQ(t[at + v].volumeLeft, 2500);
+      EXPECT_EQ(t[at + v].mode, 0);
+    }
+  }
+  EnterMode(-1);
+}
 
 TEST(wemDayRules, CrosswordOfTheWeekOnMondays) {
   struct Case {
