@@ -28,6 +28,15 @@ inline int64_t wemDateKey(const wemGameTime& t) { return wemDateKey(t.year, t.mo
 
 inline int32_t wemDateNumber(const wemDateTime& t) { return t.year * 10000 + t.month * 100 + t.day; }
 
+// A game time of a date at midnight (day of week and time area 0).
+inline wemGameTime wemGameTimeOf(int32_t year, int32_t month, int32_t day) {
+  wemGameTime t = {};
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  return t;
+}
+
 inline wemDateTime wemDateOf(const wemGameTime& t) {
   return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.week};
 }

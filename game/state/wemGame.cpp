@@ -47,14 +47,6 @@ const wemStartKit kStartKit[2] = {
      9, 28, 28, {4, 5, 8, 9, 3, 2, 1, 1}},
 };
 
-wemGameTime gameTimeOf(int32_t year, int32_t month, int32_t day) {
-  wemGameTime t = {};
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  return t;
-}
-
 // Adds the seconds since the play start to the total play time. Real elapsed seconds, counted by the
 // calendar, so that play across the end of a month or a year counts what it lasted; a clock set
 // back (negative) adds nothing.
@@ -237,7 +229,7 @@ void kmwemInitDay() {
     do {
       wemNextDay(&y, &m, &d);
       if (sceRtcGetDayOfWeek(y, m, d) == 1) {
-        const wemGameTime monday = gameTimeOf(y, m, d);
+        const wemGameTime monday = wemGameTimeOf(y, m, d);
         kmwemChooseWeekCross(&monday);
       }
     } while (wemDateKey(y, m, d) < todayKey);

@@ -3,6 +3,7 @@
 #include "game/state/wemPlayData.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -317,14 +318,6 @@ void clearDay(int32_t i, bool date) {
   if (date) wemPlay.dayDate[i] = 0;
 }
 
-wemGameTime gameTimeOf(int32_t year, int32_t month, int32_t day) {
-  wemGameTime t = {};
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  return t;
-}
-
 int32_t bookMoney(int32_t* day, int32_t* record, int32_t n) {
   const int32_t i = today();
   if (i < 0) return 0;
@@ -454,7 +447,7 @@ int32_t kmWemDiaryCount(const wemGameTime* date) {
     // Days from the first day of play, reduced to the ring only when positive.
     index = wemDayNumber(date->year, date->month, date->day) - wemDayNumber(start.year, start.month, start.day);
     if (index > 0) index %= WEM_DIARY_DAYS;
-    if (index < INT32_MIN) index = -1;
+    if (index < INT32_MIN) index = -1;  // a year far outside the calendar
   }
   GxoPrintf("%d\n", (int32_t)index);
   return (int32_t)index;
@@ -533,7 +526,7 @@ void walkDiary(bool duringPlay) {
       wemPlay.entriesToday = walked ? 1 : wemPlay.entriesToday + 1;
       break;
     }
-    const wemGameTime date = gameTimeOf(y, m, d);
+    const wemGameTime date = wemGameTimeOf(y, m, d);
     const int32_t h = kmWemDiaryCount(&date);
     if (h < 0) {
       wemPlay.continuousDays = 0;
