@@ -8,6 +8,7 @@
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
+#include "platform/PlatformWindow.h"
 
 #ifndef QUJ_SAMPLE_DISC_IMAGE
 #define QUJ_SAMPLE_DISC_IMAGE "quj_disc.img"
@@ -76,7 +77,8 @@ std::string PlatformUsage(const char* program) {
          "  --log                 print the program's log on standard error\n"
          "  --trace               print the trace lines (start-up hooks, modes) on standard output\n"
          "  --argv0 TEXT          the program's argv[0] (load-and-execute passes it)\n"
-         "  -h, --help            show this help and exit\n";
+         "  -h, --help            show this help and exit\n" +
+         PlatformScreenUsage();
 }
 
 bool PlatformParseOptions(int argc, const char* const* argv, const char* program, PlatformOptions* out,
@@ -111,6 +113,20 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
       name = a.substr(0, eq);
       value = a.substr(eq + 1);
       inlineValue = true;
+    }
+    if (PlatformScreenOptionKnown(name)) {  // screenshots, window, keys, sound: platform/PlatformWindow.h
+      bool takes = PlatformScreenOptionTakesValue(name);
+      if (takes && !inlineValue && i + 1 >= argc) {
+        *error = "option '" + name + "' needs a value";
+        return false;
+      }
+      if (!takes && inlineValue) {
+        *error = "option '" + name + "' takes no value";
+        return false;
+      }
+      if (takes && !inlineValue) value = argv[++i];
+      if (!PlatformScreenOption(name, value, &o.screen, error)) return false;
+      continue;
     }
     bool flag = name == "--headless" || name == "--log" || name == "--trace";
     bool known = flag || name == "--disc" || name == "--save" || name == "--frames" ||
@@ -224,6 +240,7 @@ std::vector<std::string> PlatformExecArgv(const std::string& programPath,
     v.push_back("--argv0");
     v.push_back(gameArgv[0]);
   }
+  for (const std::string& a : PlatformScreenExecArgs(o.screen)) v.push_back(a);
   v.push_back("--");
   for (size_t i = 1; i < gameArgv.size(); i++) v.push_back(gameArgv[i]);
   return v;
@@ -261,6 +278,10 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 2;
   }
+  if (!PlatformScreenStart(o.screen, program, o.headless, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 2;
+  }
   if (o.haveSeed) std::srand(o.seed);
   gFrameLimit = o.frames;
   PlatformPadSetFrameHook(FrameLimitHook);
@@ -279,7 +300,7 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
     return 1;
   }
   sceKernelStartThread(th, SceSize(block.size()), block.data());
-  sceKernelWaitThreadEnd(th, nullptr);
+  PlatformScreenRun(th, o.screen, program, o.headless);  // window mode shows the window meanwhile
   std::fflush(nullptr);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/PlatformClock.h"
+#include "platform/PlatformWindow.h"
 
 // Environment variables that name the disc image and the save folder (options take precedence).
 constexpr const char* kPlatformDiscEnv = "QUJ_DISC_IMAGE";
@@ -34,6 +35,7 @@ struct PlatformOptions {
   bool trace = false;
   bool help = false;
   std::vector<std::string> gameArgs;  // the game's argv, argv[0] first
+  PlatformScreenOptions screen;       // screenshots, window, keys, sound (platform/PlatformWindow.h)
 };
 
 // Parses a command line (argv[0] is skipped). False with a message in *error for an unknown option,

@@ -40,7 +40,17 @@ struct Pad {
   int framesRead = 0;
   std::vector<PadLine> script;
   void (*hook)(int) = nullptr;
+  // the window's keyboard and controllers: held now, held at the last latch, pressed since it
+  PadState live, liveLatched;
+  uint32_t liveMade = 0;
 };
+
+// The script's state with the window's buttons and stick added.
+PadState WithLive(PadState s, const PadState& live) {
+  s.held |= live.held;
+  if (live.x != 128 || live.y != 128) s.x = live.x, s.y = live.y;
+  return s;
+}
 
 Pad& ThePad() {
   static Pad* p = new Pad;
@@ -199,6 +209,8 @@ void PlatformPadReset() {
   p.framesRead = 0;
   p.cycle = 0;
   p.mode = 0;
+  p.live = p.liveLatched = PadState{};
+  p.liveMade = 0;
 }
 
 int PlatformPadFramesRead() {
@@ -249,7 +261,7 @@ int sceCtrlPeekBufferPositive(SceCtrlData* data, int count) {
   uint32_t stamp = uint32_t(PlatformClockNowUs());
   Pad& p = ThePad();
   std::lock_guard<std::mutex> g(p.lock);
-  PadState s = StateAt(p, p.framesRead + 1);
+  PadState s = WithLive(StateAt(p, p.framesRead + 1), p.live);
   for (int i = 0; i < count; i++) {
     SceCtrlData d{};
     d.timeStamp = stamp;
@@ -273,8 +285,11 @@ int sceCtrlReadLatch(SceCtrlLatch* latch) {
   }
   if (hook) hook(frame);
   std::lock_guard<std::mutex> g(p.lock);
-  PadState prev = frame > 1 ? StateAt(p, frame - 1) : PadState{};
-  PadState cur = StateAt(p, frame);
+  PadState prev = WithLive(frame > 1 ? StateAt(p, frame - 1) : PadState{}, p.liveLatched);
+  PadState cur = WithLive(StateAt(p, frame), p.live);
+  cur.taps |= p.liveMade & ~p.live.held & ~prev.held;  // pressed and let go again since the last latch
+  p.liveLatched = p.live;
+  p.liveMade = 0;
   uint32_t make = (cur.held & ~prev.held) | cur.taps;
   uint32_t brk = (prev.held & ~cur.held) | cur.taps;
   if (make | brk) PlatformTrace("pad frame %d made 0x%x broken 0x%x\n", frame, make, brk);
@@ -285,4 +300,12 @@ int sceCtrlReadLatch(SceCtrlLatch* latch) {
     latch->release = kSceCtrlAllButtons & ~cur.held;
   }
   return frame;
+}
+
+void PlatformPadSetLive(uint32_t held, uint8_t x, uint8_t y) {
+  Pad& p = ThePad();
+  std::lock_guard<std::mutex> g(p.lock);
+  p.liveMade |= held & ~p.live.held;
+  p.live.held = held & kSceCtrlAllButtons;
+  p.live.x = x, p.live.y = y;
 }

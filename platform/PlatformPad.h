@@ -68,3 +68,6 @@ int PlatformPadFramesRead();
 // Called with the frame number at every latch read, before the latch is returned (the host entry's
 // frame limit). None to remove.
 void PlatformPadSetFrameHook(void (*hook)(int frame));
+// The window's keyboard and game controllers: the buttons held now and the stick (0-255, 128 at rest),
+// added to the script's. A button pressed and let go between two latch reads counts as a tap.
+void PlatformPadSetLive(uint32_t held, uint8_t x, uint8_t y);
