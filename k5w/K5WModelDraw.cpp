@@ -354,6 +354,49 @@ int K5WModel__Draw(K5WRenderStage* stage, K5WModel* model, const K5WMatrix* node
   return drawn ? 0 : kNothingDrawn;
 }
 
+namespace {
+
+// Writes (or, with out none, only counts) the sub-list of one geometry set; returns the words.
+uint32_t GeometryList(K5WChunk* set, uint32_t* out) {
+  uint32_t n = 0;
+  auto put = [&](uint32_t word) {
+    if (out) out[n] = word;
+    ++n;
+  };
+  if (K5WGeometrySet__GetStripCount(set) > 0) {
+    const auto* first = reinterpret_cast<const K5WStripRecord*>(K5WGeometrySet__GetStrip(set, 0)->data.get());
+    uint32_t type = first->vertexType;
+    uint32_t base = first->hasVertices ? first->vertices.raw() : 0;
+    put(GeWord(GE_VTYPE, type));
+    put(GeBaseWord(base));
+    for (K5WChunk* s = K5WGeometrySet__GetStripBegin(set); s != K5WGeometrySet__GetStripEnd(set); ++s) {
+      const auto* r = reinterpret_cast<const K5WStripRecord*>(s->data.get());
+      const uint32_t index = r->indexed ? r->indices.raw() : 0;
+      const uint32_t vertex = r->hasVertices ? r->vertices.raw() : 0;
+      if (r->vertexType != type) {
+        type = r->vertexType;
+        put(GeWord(GE_VTYPE, type));
+      }
+      if (index && ((index ^ base) & 0x0F000000u)) {
+        // indices in another 16 MB window than the BASE in force get their own
+        base = index;
+        put(GeBaseWord(base));
+      }
+      if (index) put(GeWord(GE_IADDR, index));
+      if ((vertex ^ base) & 0x0F000000u) {
+        base = vertex;
+        put(GeBaseWord(base));
+      }
+      put(GeWord(GE_VADDR, vertex));
+      put(GeWord(GE_PRIM, (r->primitive & 7u) << 16 | (r->vertexCount & 0xFFFF)));
+    }
+  }
+  put(0x0B000000u);
+  return n;
+}
+
+}  // namespace
+
 uint32_t* K5WModel__BuildGeometryLists(K5WChunk* group, uint32_t* out, uint32_t* end) {
   uint32_t* p = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(out) + 3) & ~uintptr_t{3});
   for (K5WChunk* prim = K5WPrimGroup__GetPrimitiveBegin(group); prim != K5WPrimGroup__GetPrimitiveEnd(group); ++prim) {
@@ -361,44 +404,13 @@ uint32_t* K5WModel__BuildGeometryLists(K5WChunk* group, uint32_t* out, uint32_t*
     uint32_t i = 0;
     for (K5WChunk* set = K5WPrimitive__GetGeometrySetBegin(prim); set != K5WPrimitive__GetGeometrySetEnd(prim);
          ++set, ++i) {
-      const int strips = K5WGeometrySet__GetStripCount(set);
-      // room for the opening VTYPE and BASE, at most six words a strip and the RET
-      if (end - p < 3 + 6 * static_cast<ptrdiff_t>(strips)) {
+      const uint32_t words = GeometryList(set, nullptr);
+      if (end - p < static_cast<ptrdiff_t>(words)) {
         table[i] = 0;
         return nullptr;
       }
       table[i] = GeAddressOf(p);
-      if (strips <= 0) {
-        p = K5WGe__Ret(p);
-        continue;
-      }
-      const auto* first = reinterpret_cast<const K5WStripRecord*>(K5WGeometrySet__GetStrip(set, 0)->data.get());
-      uint32_t type = first->vertexType;
-      uint32_t base = first->hasVertices ? first->vertices.raw() : 0;
-      p = Put(p, GE_VTYPE, type);
-      *p++ = GeBaseWord(base);
-      for (K5WChunk* s = K5WGeometrySet__GetStripBegin(set); s != K5WGeometrySet__GetStripEnd(set); ++s) {
-        const auto* r = reinterpret_cast<const K5WStripRecord*>(s->data.get());
-        const uint32_t index = r->indexed ? r->indices.raw() : 0;
-        const uint32_t vertex = r->hasVertices ? r->vertices.raw() : 0;
-        if (r->vertexType != type) {
-          type = r->vertexType;
-          p = Put(p, GE_VTYPE, type);
-        }
-        if (index && ((index ^ base) & 0x0F000000u)) {
-          // indices in another 16 MB window than the BASE in force get their own
-          base = index;
-          *p++ = GeBaseWord(base);
-        }
-        if (index) p = Put(p, GE_IADDR, index);
-        if ((vertex ^ base) & 0x0F000000u) {
-          base = vertex;
-          *p++ = GeBaseWord(base);
-        }
-        p = Put(p, GE_VADDR, vertex);
-        p = Put(p, GE_PRIM, (r->primitive & 7u) << 16 | (r->vertexCount & 0xFFFF));
-      }
-      p = K5WGe__Ret(p);
+      p += GeometryList(set, p);
     }
   }
   return p;
