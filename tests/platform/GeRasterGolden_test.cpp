@@ -140,3 +140,102 @@ TEST(GeRasterGolden, SpritesOfEveryFormatAndBlendPreset) {
 }
 
 }  // namespace
+
+namespace {
+
+#pragma pack(push, 1)
+struct V3 {
+  float u, v;
+  float nx, ny, nz;
+  float x, y, z;
+};
+#pragma pack(pop)
+constexpr uint32_t kVt3 = GE_VT_FLOAT | GE_VT_FLOAT << GE_VT_NORMAL_SHIFT | GE_VT_FLOAT << GE_VT_POS_SHIFT;
+
+// A closed column (a lit model of 2 x segments x rows triangles) as triangle strips, outward faces
+// clockwise on the screen.
+void Column(Raster& r, int segments, int rows, float radius, float height) {
+  for (int row = 0; row < rows; row++) {
+    V3* v = r.scratch.Take<V3>(2 * (segments + 1));
+    for (int i = 0; i <= segments; i++)
+      for (int k = 0; k < 2; k++) {
+        float t = float(row + k) / float(rows), a = 6.2831853f * float(i) / float(segments);
+        float rr = radius * (1.0f - 0.3f * t), c = std::cos(a), s = std::sin(a);
+        v[2 * i + k] = {float(i) / float(segments) * 2, t, c, 0.3f, s, rr * c, height * t, rr * s};
+      }
+    r.Draw(GE_PRIM_TRIANGLE_STRIP, kVt3, v, 2 * (segments + 1));
+  }
+}
+
+// A lit, textured, fogged 3D scene in the engine's conventions (reversed depth, greater-or-equal
+// test, perspective through the screen offset): a ground whose nearest triangles reach behind the
+// near plane and are cut there, and two overlapping columns whose depth order decides what shows.
+TEST(GeRasterGolden, LitTexturedFoggedModelsInDepthOrder) {
+  Raster r;
+  r.SetUp();
+  // a sky by clear mode, depth cleared to 0
+  r.W(GE_CLEAR_MODE, GE_CLEAR_ON | GE_CLEAR_COLOR | GE_CLEAR_STENCIL | GE_CLEAR_DEPTH);
+  V2DColour* sky = r.scratch.Take<V2DColour>(2);
+  sky[0] = {0xFFE0C0A0, 0, 0, 0, 0}, sky[1] = {0xFFE0C0A0, 480, 272, 0, 0};
+  r.Draw(GE_PRIM_SPRITES, kVt2DColour, sky, 2);
+  r.W(GE_CLEAR_MODE, 0);
+  // camera: near 5, far 2000, view along -z from (0, 40, 160) looking a little down
+  const float n = 5, f = 2000, k = 1.0f / std::tan(0.4f);
+  const float proj[16] = {k, 0, 0, 0, 0, -k * 272 / 480, 0, 0, 0, 0, -(n + f) / (f - n), -1, 0, 0, -2 * n * f / (f - n), 0};
+  const float c = std::cos(0.25f), s = std::sin(0.25f);
+  const float view[12] = {1, 0, 0, 0, c, s, 0, -s, c, 0, -40 * c + 160 * s, -40 * s - 160 * c};
+  r.Matrix(GE_PROJ_START, GE_PROJ_DATA, proj, 16);
+  r.Matrix(GE_VIEW_START, GE_VIEW_DATA, view, 12);
+  r.F(GE_VIEWPORT_SZ, -32751.0f), r.F(GE_VIEWPORT_TZ, 32768.0f);
+  r.F(GE_VIEWPORT_SY, 136.0f);
+  r.W(GE_MIN_DEPTH, 1), r.W(GE_MAX_DEPTH, 65535);
+  r.W(GE_DEPTH_TEST_ENABLE, 1), r.W(GE_DEPTH_TEST, GE_TEST_GREATER_EQUAL);
+  r.Blend(0x032, 0, 0);
+  // one directional light from above and the side, ambient 0.3
+  r.W(GE_LIGHTING_ENABLE, 1);
+  r.W(GE_LIGHT0_ENABLE, 1);
+  r.W(GE_LIGHT_TYPE0, GE_LIGHT_DIRECTIONAL << 8 | GE_LIGHT_DIFFUSE_SPECULAR);
+  r.F(GE_LIGHT_POS0, 0.5f), r.F(GE_LIGHT_POS0 + 1, 1), r.F(GE_LIGHT_POS0 + 2, 0.4f);
+  r.W(GE_LIGHT_DIFFUSE0, 0xB0B0B0);
+  r.W(GE_AMBIENT_COLOR, 0x4C4C4C), r.W(GE_AMBIENT_ALPHA, 0xFF);
+  r.W(GE_MATERIAL_AMBIENT, 0xFFFFFF), r.W(GE_MATERIAL_ALPHA, 0xFF), r.W(GE_MATERIAL_DIFFUSE, 0xFFFFFF);
+  // linear fog from 100 to 600
+  r.W(GE_FOG_ENABLE, 1);
+  r.F(GE_FOG_END, 600), r.F(GE_FOG_RANGE, 1.0f / 500), r.W(GE_FOG_COLOR, 0xE0C0A0);
+  // a checker 5650 texture, swizzled, linear filtering, repeated
+  uint16_t* checker = r.scratch.Take<uint16_t>(32 * 32);
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) {
+      uint16_t v = ((x / 8 + y / 8) & 1) ? 0x07E0 | 0x0008 : 0x8410 | 0x001F;
+      int byte = x * 2;
+      checker[((y / 8) * 4 + byte / 16) * 64 + (y % 8) * 8 + (byte % 16) / 2] = v;
+    }
+  r.Texture(checker, GE_TPF_5650, 5, 5, 32, true);
+  r.W(GE_TEX_FUNC, GE_TFX_MODULATE);
+  r.W(GE_TEX_FILTER, 1 | 1 << 8);
+  // the ground: quads of 40 units from z = 200 (behind the eye) to z = -600
+  for (int row = 0; row < 20; row++) {
+    V3* v = r.scratch.Take<V3>(2 * 21);
+    for (int i = 0; i <= 20; i++)
+      for (int kk = 0; kk < 2; kk++) {
+        float x = float(i) * 40 - 400, z = 200 - float(row + kk) * 40;
+        v[2 * i + kk] = {float(i), float(row + kk), 0, 1, 0, x, 0, z};
+      }
+    r.Draw(GE_PRIM_TRIANGLE_STRIP, kVt3, v, 2 * 21);
+  }
+  // two columns, the nearer drawn second and the farther third: the depth test keeps the nearer in front
+  r.W(GE_CULL_ENABLE, 1);
+  r.W(GE_FRONT_FACE, 1);
+  const float nearer[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, -10, 0, 20};
+  const float farther[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 25, 0, -60};
+  r.W(GE_MATERIAL_DIFFUSE, 0x80C0FF);
+  r.Matrix(GE_WORLD_START, GE_WORLD_DATA, nearer, 12);
+  Column(r, 24, 8, 18, 70);
+  r.W(GE_MATERIAL_DIFFUSE, 0xFF9060);
+  r.Matrix(GE_WORLD_START, GE_WORLD_DATA, farther, 12);
+  Column(r, 24, 8, 24, 110);
+  EXPECT_EQ(GeRasterGetStats().refused, 0u);
+  ExpectGolden("lit-textured-fogged-depth");
+}
+
+}  // namespace
