@@ -1,0 +1,94 @@
+// Drawing N instances of a model of M nodes (each node a lit box) into one render stage and building
+// the frame's display list: draws per second (items) and the list and frame-memory bytes of a frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "k5w/K5WBind.h"
+#include "k5w/K5WCamera.h"
+#include "k5w/K5WContext.h"
+#include "k5w/K5WFog.h"
+#include "k5w/K5WLight.h"
+#include "k5w/K5WModel.h"
+#include "k5w/K5WModelDraw.h"
+#include "k5w/K5WRenderStage.h"
+#include "platform/ConsoleHeap.h"
+#include "tools/k5wwriter/K5WWriter.h"
+
+namespace {
+
+constexpr uint32_t kWorkSize = 16u << 20;
+
+struct Scene {
+  K5WContext ctx;
+  uint8_t* work = nullptr;
+  uint8_t* file = nullptr;
+  K5WModel* model = nullptr;
+
+  explicit Scene(int nodes) {
+    std::string text = "material wood lighting 1\nmaterial glass lighting 2 sort 1 blend 16\n";
+    for (int i = 0; i < nodes; ++i) {
+      text += "node n" + std::to_string(i) + " - t " + std::to_string(i % 4 * 3) + " " + std::to_string(i / 4 * 3) + " 0\n";
+      text += "mesh m" + std::to_string(i) + " n" + std::to_string(i) + " normal float colour\n";
+      text += std::string("use ") + (i % 3 ? "wood" : "glass") + "\nbox -1 -1 -1 1 1 1\n";
+    }
+    k5wtool::ModelDesc desc;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!k5wtool::ParseModelText(text, ".", &desc, &error) || !k5wtool::WriteModel(desc, &bytes, &error)) abort();
+    file = static_cast<uint8_t*>(PlatformHeapAlloc(bytes.size(), 16));
+    std::memcpy(file, bytes.data(), bytes.size());
+    model = reinterpret_cast<K5WModel*>(file);
+    if (K5WModel__Relocate(model, static_cast<uint32_t>(bytes.size())) != 0) abort();
+    K5WModel__ResolveTextureNames(model, nullptr, 0);
+    work = static_cast<uint8_t*>(PlatformHeapAlloc(kWorkSize, 128));
+    K5WEngine__Init();
+    K5WContext__Init(&ctx, work, kWorkSize, 2);
+  }
+  ~Scene() {
+    PlatformHeapFree(work);
+    PlatformHeapFree(file);
+  }
+
+  int Frame(int instances) {
+    K5WContext__BeginFrame(&ctx);
+    K5WRenderStage* stage = K5WContext__CreateRenderStage(&ctx, 0);
+    K5WCameraDesc cam;
+    K5WCameraDesc__InitDefault(&cam);
+    K5WRenderStage__SetCamera(stage, K5WCamera__Create(&ctx, &cam, K5WMatrix__GetIdentity()));
+    static const K5WDirectionalLight light = {{0, -1, 0, 0}, {0.8f, 0.8f, 0.8f, 1}};
+    K5WLightSetDesc lights;
+    K5WLightSetDesc__Init(&lights);
+    lights.ambient = {0.2f, 0.2f, 0.2f, 1};
+    lights.directional = &light;
+    lights.directionalCount = 1;
+    K5WRenderStage__SetLightSet(stage, K5WLightSet__Create(&ctx, &lights));
+    K5WFogDesc fog = {{0.7f, 0.8f, 0.7f, 0}, 300, 0.4f, 1000, 0.5f};
+    K5WRenderStage__SetFog(stage, K5WFog__Create(&ctx, &fog));
+    for (int i = 0; i < instances; ++i) {
+      K5WMatrix world;
+      K5WMatrix__Identity(&world);
+      world.m[3][0] = static_cast<float>(i % 16 * 20 - 160);
+      world.m[3][1] = static_cast<float>(i / 16 % 8 * 20 - 80);
+      world.m[3][2] = static_cast<float>(300 + i / 128 * 40);
+      K5WModel__Draw(stage, model, nullptr, &world, nullptr);
+    }
+    return K5WContext__EndFrame(&ctx);
+  }
+};
+
+void BM_DrawModels(benchmark::State& state) {
+  const int instances = static_cast<int>(state.range(0)), nodes = static_cast<int>(state.range(1));
+  Scene scene(nodes);
+  for (auto _ : state) benchmark::DoNotOptimize(scene.Frame(instances));
+  state.counters["list_bytes"] = static_cast<double>(scene.ctx.listPos - scene.ctx.slotStart);
+  state.counters["frame_memory_bytes"] = static_cast<double>(scene.ctx.slotEnd - scene.ctx.frameTop);
+  state.counters["draws"] = benchmark::Counter(static_cast<double>(instances) * static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_DrawModels)->Args({1, 1})->Args({50, 1})->Args({50, 16})->Args({180, 16})->Args({180, 64});
+
+}  // namespace
