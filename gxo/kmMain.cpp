@@ -10,10 +10,16 @@
 #include "game/script/ScriptPending.h"
 #include "game/state/wemDayRules.h"
 #include "game/state/wemGame.h"
+#include "gxofont/GxoFont.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
 #include "gxo/GxoPending.h"
+#include "gxo/GxoPendingLayers.h"
+#include "gxo/GxoTiming.h"
+#include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/gxo3d/Gxo3D.h"
+#include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/GxoVariant.h"
 #include "hobi/HobiPending.h"
 #include "platform/PlatformLog.h"
@@ -126,24 +132,44 @@ void ModeExit() {
   GxoMemFrameEnd();
 }
 
-// Steps 11 to 17 of the frame: the render stages with the 2D and font layers interleaved. The engine
-// frame's begin and end and the creation and binding of the stages with their cameras and light sets
-// belong to the 3D layer, which adds them here.
+// Steps 11 to 17 of the frame: the engine frame begins, the render stages are made, the 3D scene is
+// drawn into stages 0 to 5 and the 2D sprites and text into stages 1 and 5 (each group after binding
+// its stage with its camera and light set), stage 6 takes the last 2D sprites, and the engine frame
+// ends with the frame's display list.
 void DrawFrame() {
+  const K5WCameraDesc* camera = &Gxo3DCameraDesc;
+  Gxo3DBeginFrame();
+  Gxo3DCreateStage(camera, &Gxo3DSceneLights, 0.0f);
+  Gxo3DCreateStage(camera, &Gxo3DSceneLights, 1.0f);
+  for (int32_t stage = 2; stage <= 5; stage++) Gxo3DCreateStage(camera, &Gxo3DFixedLights, float(stage));
   int32_t mode = GxoGetMode();
   if (mode != KM_MODE_LOADING && mode != KM_MODE_CHANGE && kmDraw3DScene) {
+    Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
     Gxo3DDrawShadows(1);
-    for (int32_t stage = 0; stage <= 5; stage++) Gxo3DDrawObjects(stage);
+    Gxo3DDrawSprites(1);
+    Gxo3DBindStage(0, camera, &Gxo3DSceneLights);
+    Gxo3DDrawObjects(0);
+    for (int32_t stage = 1; stage <= 5; stage++) {
+      Gxo3DBindStage(stage, camera, &Gxo3DFixedLights);
+      Gxo3DDrawObjects(stage);
+    }
     Gxo3DDrawDebugPrims();
   }
   qujLanAvatarProject();
+  Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
   Gxo2DDrawSprites(1, 0);
+  Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
   GxoFontDraw(1);
+  Gxo3DBindStage(5, camera, &Gxo3DSceneLights);
   Gxo2DDrawSprites(5, 0);
+  Gxo2DDrawHook();
+  Gxo3DBindStage(5, camera, &Gxo3DSceneLights);
   GxoFontDraw(5);
+  Gxo3DCreateStage(camera, &Gxo3DFixedLights, 6.0f);
   Gxo2DDrawSprites(6, 0);
   GxoDrawDebugText();
   if (kmStatusFlags & KM_STATUS_DEBUG) GxoDrawLoadMeter();
+  Gxo3DEndFrame();
 }
 
 void UpdateDialogs() {
@@ -238,6 +264,7 @@ void kmFrameLoopOnce() {
   kmbixLanNetconfUpdate();
   GxoMeasureGpuLoad();
   Gxo3DSwapBuffers();
+  Gxo3DSubmitFrame(Gxo3DGetContext());
   if (GxoTaskIsRunning()) GxoMemFrameEnd();
   else ModeExit();
 }

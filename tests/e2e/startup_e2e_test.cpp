@@ -62,7 +62,8 @@ const std::vector<std::string> kStartUpHooks = {
 };
 
 std::vector<std::string> Expected(const std::string& startLine, int mode, int frames) {
-  std::vector<std::string> v{startLine};
+  // The 3D layer reports its work area on standard output before the game's start-up hooks run.
+  std::vector<std::string> v{startLine, "[GXO3D] Trash Malloc."};
   v.insert(v.end(), kStartUpHooks.begin(), kStartUpHooks.end());
   v.push_back("mode enter " + std::to_string(mode));
   v.push_back("end after " + std::to_string(frames) + " frames");

@@ -1,0 +1,3 @@
+#include "game/field/FieldPendingLayers.h"
+
+void qujLoadingImageHoldTexture(int32_t*) {}
