@@ -23,8 +23,8 @@ struct Layer {
   int32_t stage[kGxo2DSpriteMax];
   int32_t countdown[kGxo2DSpriteMax];
   int32_t order[kGxo2DSpriteMax];
-  int32_t drawn[kGxo2DSpriteMax];
-  int32_t drawnCount;
+  int32_t drawn[7][kGxo2DSpriteMax];  // per stage, the sprites of its last draw call in order
+  int32_t drawnCount[7];
 };
 Layer gxo2d;
 
@@ -252,9 +252,9 @@ void Gxo2DShutDown() {}
 void Gxo2DDrawHook() {}
 
 void Gxo2DDrawSprites(int32_t s, int32_t k) {
-  gxo2d.drawnCount = 0;
   K5WRenderStage* stage = Gxo3DGetStage(s);
   if (!stage || k < 0 || k > 5) return;
+  gxo2d.drawnCount[s] = 0;
   K5WPacketKey key = {kKeyPriority[k], Gxo2DAllTextureIds(), 1024, 0, 0, 0};
   K5WPacketEntry* entry = K5WRenderStage__CreatePacketEntry(stage, &key);
   if (!entry) return;
@@ -281,14 +281,15 @@ void Gxo2DDrawSprites(int32_t s, int32_t k) {
     if (sp.key != k || !gxo2d.used[i] || !sp.disp || gxo2d.stage[i] != s) continue;
     p = Gxo2DPacketRoom(stage, p, &chunk);
     p = DrawSprite(p, entry, sp);
-    gxo2d.drawn[gxo2d.drawnCount++] = i;
+    gxo2d.drawn[s][gxo2d.drawnCount[s]++] = i;
   }
   K5WRenderStage__EndPacket(stage, p);
 }
 
-int32_t Gxo2DGetDrawOrder(int32_t* out, int32_t max) {
-  int32_t n = std::min(max, gxo2d.drawnCount);
-  std::memcpy(out, gxo2d.drawn, sizeof(int32_t) * size_t(n));
+int32_t Gxo2DGetDrawOrder(int32_t stage, int32_t* out, int32_t max) {
+  if (stage < 0 || stage >= 7) return 0;
+  int32_t n = std::min(max, gxo2d.drawnCount[stage]);
+  std::memcpy(out, gxo2d.drawn[stage], sizeof(int32_t) * size_t(n));
   return n;
 }
 

@@ -94,8 +94,8 @@ void Gxo2DDrawSprites(int32_t stage, int32_t key);
 // The empty hook between the sprites and the text of stage 5.
 void Gxo2DDrawHook();
 
-// The drawing order of the last Gxo2DDrawSprites call (sprite indices; tests).
-int32_t Gxo2DGetDrawOrder(int32_t* out, int32_t max);
+// The sprites drawn by the last Gxo2DDrawSprites call for a stage, in drawing order (tests).
+int32_t Gxo2DGetDrawOrder(int32_t stage, int32_t* out, int32_t max);
 int32_t GxoRoundFloat(float f);
 
 struct K5WRenderStage;

@@ -1,0 +1,103 @@
+// Helpers of the drawing-layer tests: the program's start-up on virtual time, a frame's draws as the
+// executor reports them, vertex reading, test pictures and Shift-JIS text.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gxo/kmMain.h"
+#include "k5w/K5WPicture.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformGu.h"
+#include "platform/PlatformPad.h"
+#include "platform/ge/GeExecutor.h"
+#include "platform/ge/GeVertex.h"
+#include "tools/picwrite/PicWrite.h"
+
+namespace layers_test {
+
+// The program's start-up, as AppMain runs it, with every list's draws recorded.
+inline GeDrawLog& StartProgram() {
+  static GeDrawLog log;
+  PlatformClockUseVirtualTime(ScePspDateTime{2005, 9, 30, 12, 0, 0, 0});
+  PlatformPadReset();
+  PlatformGuSetDrawHook(GeDrawLog::Hook, &log);
+  kmAppStartUp();
+  log.draws.clear();
+  return log;
+}
+
+// A GIM picture of w x h texels of one colour (0xAABBGGRR).
+inline std::vector<uint8_t> SolidGim(int w, int h, uint32_t rgba) {
+  picwrite::Picture p;
+  p.width = w;
+  p.height = h;
+  for (int i = 0; i < w * h; i++) {
+    for (int k = 0; k < 4; k++) p.rgba.push_back(uint8_t(rgba >> (8 * k)));
+  }
+  picwrite::GimOptions options;
+  options.layout = picwrite::Layout::k8888;
+  std::vector<uint8_t> out;
+  std::string error;
+  picwrite::WriteGim({p}, options, &out, &error);
+  return out;
+}
+
+// UTF-8 text as Shift-JIS (CP932) bytes.
+inline std::string Sjis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  size_t il = in.size(), ol = out.size();
+  iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  out.resize(out.size() - ol);
+  return out;
+}
+
+struct Vertex {
+  int x, y, z;
+  int u, v;
+  uint32_t colour;
+};
+
+// Vertex k of a draw (through-mode 16-bit positions and texture coordinates).
+inline Vertex ReadVertex(const GeDraw& d, uint32_t k) {
+  GeVertexLayout l;
+  GeVertexLayoutOf(d.vertexType, &l);
+  const uint8_t* v = reinterpret_cast<const uint8_t*>(uintptr_t(d.vertexAddress)) + k * l.stride;
+  Vertex out{};
+  int16_t s[3];
+  std::memcpy(s, v + l.posOffset, sizeof s);
+  out.x = s[0], out.y = s[1], out.z = s[2];
+  if (l.texFormat) {
+    int16_t t[2];
+    std::memcpy(t, v + l.texOffset, sizeof t);
+    out.u = t[0], out.v = t[1];
+  }
+  if (l.colorFormat == 7) std::memcpy(&out.colour, v + l.colorOffset, 4);
+  return out;
+}
+
+// Whether the engine writes a picture's texture state yet (its writer lands with the material
+// packets); textured draws are refused by the executor until then.
+inline bool TextureStateWritten(K5WPicture* picture) {
+  uint32_t words[256];
+  return K5WPicture__EmitTextureState(words, picture) != words;
+}
+
+// Through-mode draws of a log (what the 2D and font layers write).
+inline std::vector<GeDrawRecord> ThroughDraws(const GeDrawLog& log) {
+  std::vector<GeDrawRecord> out;
+  for (const GeDrawRecord& r : log.draws) {
+    if ((r.draw.vertexType & GE_VT_THROUGH) && !(r.state.reg[GE_CLEAR_MODE] & GE_CLEAR_ON)) out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace layers_test
