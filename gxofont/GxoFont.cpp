@@ -258,8 +258,10 @@ void GxoFontDraw(int32_t s) {
       p = Gxo2DPacketRoom(stage, p, &chunk);
       float* rect = gxofont.cellWork;
       int32_t page = GxoFontCellRect(&g, rect);
+      // A page that could not be registered has no texture to draw from: its glyphs do not show.
       int32_t tex = gxofont.textures[page];
-      if (tex >= 0) p = K5WPacketEntry__EmitTexture(p, entry, uint32_t(tex));
+      if (tex < 0 || tex >= 1024) continue;
+      p = K5WPacketEntry__EmitTexture(p, entry, uint32_t(tex));
       if (g.noShadow == 0) {
         K5WColor c = {g.shadow[0] / 255.0f, g.shadow[1] / 255.0f, g.shadow[2] / 255.0f, g.shadow[3] / 128.0f};
         K5WColor shadow[4] = {c, c, c, c};

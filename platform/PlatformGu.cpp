@@ -5,7 +5,7 @@
 
 #include "platform/ConsoleMemory.h"
 #include "platform/PlatformLog.h"
-#include "platform/PlatformPendingLayers.h"
+#include "platform/PlatformDisplay.h"
 #include "platform/ge/GeRaster.h"
 
 namespace {

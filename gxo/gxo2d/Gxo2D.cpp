@@ -90,7 +90,8 @@ uint32_t* DrawSprite(uint32_t* p, K5WPacketEntry* entry, const GXO2DSPRITE& s) {
     col[k] = c;
   }
   const int tri[2][3] = {{0, 1, 2}, {1, 2, 3}};
-  bool textured = s.tex != -1;
+  // An id outside the table names no texture slot: such a sprite is drawn untextured, like -1.
+  bool textured = s.tex >= 0 && s.tex < 1024;
   if (textured) p = K5WPacketEntry__EmitTexture(p, entry, uint32_t(s.tex));
   for (const auto& t : tri) {
     K5WVector tp[3] = {pos[t[0]], pos[t[1]], pos[t[2]]};

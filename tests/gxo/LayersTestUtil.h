@@ -5,11 +5,15 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "gxo/GxoMem.h"
+#include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/kmMain.h"
+#include "gxofont/GxoFont.h"
 #include "k5w/K5WPicture.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformGu.h"
@@ -29,6 +33,27 @@ inline GeDrawLog& StartProgram() {
   kmAppStartUp();
   log.draws.clear();
   return log;
+}
+
+// Registers the font pages of the sample disc from the staged disc tree (whatever the disc reader
+// serves), so that the font layer's next mode entry finds them under their keys.
+inline void RegisterFontPagesFromStage() {
+  static const char* const kKeys[] = {"font1", "font2", "font3", "font4", "font5", "font6", "font7", "fontA"};
+  static std::vector<uint8_t> pages[8];
+  for (int i = 0; i < 8; i++) {
+    if (pages[i].empty()) {
+      std::string path = std::string(QUJ_BINARY_DIR) + "/disc/stage/PSP_GAME/USRDIR/data/start/" + kKeys[i] + ".gim";
+      FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) continue;
+      uint8_t buf[65536];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) pages[i].insert(pages[i].end(), buf, buf + n);
+      std::fclose(f);
+    }
+    Gxo3DEntryMemTexture(kKeys[i], pages[i].data(), uint32_t(pages[i].size()), i < 5 ? GXO_MEM_VRAM : GXO_MEM_HEAP, 0);
+  }
+  GxoFontReqRegTextures();
+  GxoFontInit();
 }
 
 // A GIM picture of w x h texels of one colour (0xAABBGGRR).
@@ -82,13 +107,6 @@ inline Vertex ReadVertex(const GeDraw& d, uint32_t k) {
   }
   if (l.colorFormat == 7) std::memcpy(&out.colour, v + l.colorOffset, 4);
   return out;
-}
-
-// Whether the engine writes a picture's texture state yet (its writer lands with the material
-// packets); textured draws are refused by the executor until then.
-inline bool TextureStateWritten(K5WPicture* picture) {
-  uint32_t words[256];
-  return K5WPicture__EmitTextureState(words, picture) != words;
 }
 
 // Through-mode draws of a log (what the 2D and font layers write).

@@ -177,6 +177,8 @@ TEST_F(FontLayerTest, BufferLimitsAndLifetimes) {
 }
 
 TEST_F(FontLayerTest, GlyphsAreDrawnWithTheirShadowBufferOneFirst) {
+  RegisterFontPagesFromStage();
+  ASSERT_GE(GxoFontGetTextureID(0), 0);
   ASSERT_EQ(PutLine(Sjis("亜"), 1, 5, 40, 100), 1);
   GxoFontGlyph plain = Template(60, 100, 1.0f);
   plain.noShadow = 1;
@@ -184,11 +186,8 @@ TEST_F(FontLayerTest, GlyphsAreDrawnWithTheirShadowBufferOneFirst) {
   ASSERT_EQ(PutLine(Sjis("亜"), 1, 1, 200, 10), 1);  // another stage
   log_->draws.clear();
   kmFrameLoopOnce();
+  ASSERT_EQ(PlatformGuLastRun().error, GE_OK) << PlatformGuLastRun().message;
   std::vector<GeDrawRecord> draws = ThroughDraws(*log_);
-  if (PlatformGuLastRun().error != GE_OK) {
-    // Until the engine writes picture texture state, a textured draw is refused: check the list only.
-    GTEST_SKIP() << PlatformGuLastRun().message;
-  }
   // Stage 1: shadow and glyph of one character; stage 5: shadow and glyph, then the shadowless glyph.
   ASSERT_EQ(draws.size(), 10u);
   Vertex shadow = ReadVertex(draws[4].draw, 0), glyph = ReadVertex(draws[6].draw, 0);
@@ -202,6 +201,21 @@ TEST_F(FontLayerTest, GlyphsAreDrawnWithTheirShadowBufferOneFirst) {
   EXPECT_EQ(glyph.u, 0);
   EXPECT_EQ(ReadVertex(draws[8].draw, 0).x, 60);
   EXPECT_EQ(ReadVertex(draws[8].draw, 0).u, (6356 % 32) * 16);
+  // Every glyph is drawn from its page: 亜 from font1 (4-bit indexed), あ from font7.
+  EXPECT_EQ(draws[6].state.reg[GE_TEX_FORMAT], uint32_t(GE_TPF_T4));
+  EXPECT_EQ(GeStateTextureAddress(draws[6].state, 0),
+            uint32_t(uintptr_t(Gxo3DGetTextureImage(GxoFontGetTextureID(0), 0))));
+  EXPECT_EQ(GeStateTextureAddress(draws[8].state, 0),
+            uint32_t(uintptr_t(Gxo3DGetTextureImage(GxoFontGetTextureID(6), 0))));
+}
+
+TEST_F(FontLayerTest, GlyphsOfAPageThatIsNotRegisteredDoNotShow) {
+  if (GxoFontGetTextureID(0) >= 0) GTEST_SKIP() << "the disc served the font pages";
+  ASSERT_EQ(PutLine(Sjis("亜"), 1, 1), 1);
+  log_->draws.clear();
+  kmFrameLoopOnce();
+  EXPECT_EQ(PlatformGuLastRun().error, GE_OK) << PlatformGuLastRun().message;
+  EXPECT_TRUE(ThroughDraws(*log_).empty());
 }
 
 }  // namespace

@@ -90,7 +90,6 @@ TEST_F(TextureTableTest, AnIdWithoutATextureDrawsTheBlackDefault) {
 
   // Drawn: the default texture is 8 x 8 4-bit indexed with an opaque black palette.
   auto* picture = static_cast<K5WPicture*>(Gxo3DGetDefaultTexture()->image);
-  if (!TextureStateWritten(picture)) GTEST_SKIP() << "the engine writes no texture state words yet";
   kmFrameLoopOnce();
   GXO2DSPRITE t{};
   t.w = t.h = 8;

@@ -1,3 +1,0 @@
-#include "platform/PlatformPendingLayers.h"
-
-int sceDisplaySetFrameBuf(const void*, int, int, int) { return 0; }
