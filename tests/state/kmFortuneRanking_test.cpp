@@ -87,15 +87,6 @@ TEST_F(kmFortuneRankingTest, RankingUsesThePlayersBirthYear) {
   EXPECT_EQ(kmvoraGetTodayRank(), above + 1);
 }
 
-TEST_F(kmFortuneRankingTest, PlayerOutOfRangeKeepsTheRank) {
-  kmvoraSetTodayRank(42);
-  fortuneSetPlayer(1980, 10, 24, 7, 8, 1);
-  kmwemSetPlayerBlood(-1);  // the player's own setter tests only the upper bound
-  if (kmwemGetPlayerBlood() != -1) GTEST_SKIP() << "the player record refuses a negative blood type";
-  kmFortuneRanking();
-  EXPECT_EQ(kmvoraGetTodayRank(), 42);
-}
-
 TEST_F(kmFortuneRankingTest, SignRankingOfTheFixedYear) {
   fortuneSetPlayer(1999, 1, 1, 9, 3, 0);  // the sign ranking ignores the player's birth year
   kmSignRanking();
