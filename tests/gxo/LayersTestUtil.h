@@ -19,17 +19,24 @@
 #include "platform/PlatformGu.h"
 #include "platform/PlatformPad.h"
 #include "platform/ge/GeExecutor.h"
+#include "platform/ge/GeRaster.h"
 #include "platform/ge/GeVertex.h"
 #include "tools/picwrite/PicWrite.h"
 
 namespace layers_test {
+
+// Every draw recorded, then drawn by the rasteriser.
+inline void RecordAndDraw(void* user, const GeDraw& draw, const GeState& state) {
+  GeDrawLog::Hook(user, draw, state);
+  GeRasterDrawHook(nullptr, draw, state);
+}
 
 // The program's start-up, as AppMain runs it, with every list's draws recorded.
 inline GeDrawLog& StartProgram() {
   static GeDrawLog log;
   PlatformClockUseVirtualTime(ScePspDateTime{2005, 9, 30, 12, 0, 0, 0});
   PlatformPadReset();
-  PlatformGuSetDrawHook(GeDrawLog::Hook, &log);
+  PlatformGuSetDrawHook(RecordAndDraw, &log);
   kmAppStartUp();
   log.draws.clear();
   return log;
