@@ -123,7 +123,9 @@ TEST_F(FrameTest, DebugTextAndTheLoadMeter) {
     log_->draws.clear();
     uint32_t flushed = PlatformGuDebugFlushedCount();
     kmFrameLoopOnce();
-    if (f > 0) EXPECT_EQ(PlatformGuDebugFlushedCount() - flushed, 62u) << "the frame start flushes the last frame's text";
+    if (f > 0) {
+      EXPECT_EQ(PlatformGuDebugFlushedCount() - flushed, 62u) << "the frame start flushes the last frame's text";
+    }
     ASSERT_EQ(PlatformGuDebugLineCount(), 62);
     ASSERT_EQ(PlatformGuLastRun().error, GE_OK) << PlatformGuLastRun().message;
     draws = ThroughDraws(*log_);

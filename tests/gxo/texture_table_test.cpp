@@ -73,8 +73,11 @@ TEST_F(TextureTableTest, PurgeKeepsWhatTheKeepersAccountFor) {
   EXPECT_EQ(Gxo3DGetTextureRefCount(loose), 0);
   for (int i = 0; i < kGxoFontPages; i++) {
     GxoTexID id = GxoFontGetTextureID(i);
-    if (id >= 0) EXPECT_EQ(Gxo3DGetTextureRefCount(id), 1) << "font page " << i;
-    else EXPECT_EQ(fontRefs[i], 0);
+    if (id >= 0) {
+      EXPECT_EQ(Gxo3DGetTextureRefCount(id), 1) << "font page " << i;
+    } else {
+      EXPECT_EQ(fontRefs[i], 0);
+    }
   }
 }
 
