@@ -1,9 +1,12 @@
 // Least versions of the services in GxoPendingLayers.h until their modules land.
 #include "gxo/GxoPendingLayers.h"
 
+#include "gxo/gxo3d/Gxo3DCache.h"
+
 int32_t GxoGetLoadFileCTGroup() { return 0; }
 
-void Gxo3DObjectStartUp() {}
+// The object pool sets up the model and motion caches at its start-up.
+void Gxo3DObjectStartUp() { Gxo3DResCacheStartUp(); }
 void Gxo3DObjectInit() {}
 void Gxo3DObjectFrame() {}
 void Gxo3DObjectExit() {}
