@@ -157,3 +157,15 @@ TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
 }
 
 }  // namespace
+
+// Every frame's list (the immediate list with its clear and the engine's frame list) passes the
+// graphics engine's executor in both programs.
+TEST(StartUp, EveryFrameListPassesTheExecutor) {
+  for (const char* program : {QUJ_PROGRAM, NETQUJ_PROGRAM}) {
+    SCOPED_TRACE(program);
+    Outcome r = Start(program, With({"--frames", "12", "--log"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("[GxoFont:RegFontTextureS] Load Texture : 7 :"), std::string::npos);
+    EXPECT_EQ(r.err.find("[gu] list refused"), std::string::npos) << r.err;
+  }
+}
