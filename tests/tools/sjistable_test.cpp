@@ -18,9 +18,13 @@ TEST(SjisTableTest, RangesAndEnd) {
   for (int i = 0; i < kGxoSjisPairCount; ++i) {
     uint32_t c = GxoSjisUcs2Table[i].sjis;
     if (i > 0) EXPECT_LT(GxoSjisUcs2Table[i - 1].sjis, c);
-    if (c >= 0x20 && c <= 0x7E) ++singles;
-    else if (c >= 0xA1 && c <= 0xDF) ++kana;
-    else if (c >= 0x8140 && c <= 0xEAA4) ++doubles;
+    if (c >= 0x20 && c <= 0x7E) {
+      ++singles;
+    } else if (c >= 0xA1 && c <= 0xDF) {
+      ++kana;
+    } else if (c >= 0x8140 && c <= 0xEAA4) {
+      ++doubles;
+    }
   }
   EXPECT_EQ(singles, 95);
   EXPECT_EQ(kana, 63);
