@@ -17,7 +17,9 @@ TEST(SjisTableTest, RangesAndEnd) {
   int singles = 0, kana = 0, doubles = 0;
   for (int i = 0; i < kGxoSjisPairCount; ++i) {
     uint32_t c = GxoSjisUcs2Table[i].sjis;
-    if (i > 0) EXPECT_LT(GxoSjisUcs2Table[i - 1].sjis, c);
+    if (i > 0) {
+      EXPECT_LT(GxoSjisUcs2Table[i - 1].sjis, c);
+    }
     if (c >= 0x20 && c <= 0x7E) {
       ++singles;
     } else if (c >= 0xA1 && c <= 0xDF) {
