@@ -28,6 +28,8 @@ struct File {
   uint64_t size = 0;     // bytes (raw: the whole image)
   int64_t pos = 0;       // sectors (raw) or bytes
   bool asyncRunning = false;
+  bool asyncRead = false;
+  int64_t asyncStartPos = 0;  // where an interrupted read starts again
   int64_t asyncResult = 0;
   int asyncPolls = 0;
 };
@@ -229,10 +231,22 @@ int64_t DoSeekLocked(Disc& d, File& f, int64_t offset, int whence) {
   return f.pos;
 }
 
-void StartAsyncLocked(Disc& d, File& f, int64_t result) {
+void StartAsyncLocked(Disc& d, File& f, int64_t result, bool read, int64_t startPos) {
   f.asyncRunning = true;
+  f.asyncRead = read;
+  f.asyncStartPos = startPos;
   f.asyncResult = result;
   f.asyncPolls = d.asyncPolls;
+}
+
+// The drive went away under running asynchronous operations: they end in an error, and a read leaves
+// the position where it started.
+void InterruptLocked(Disc& d, int error) {
+  for (File& f : d.fds) {
+    if (!f.asyncRunning) continue;
+    f.asyncResult = error;
+    if (f.asyncRead) f.pos = f.asyncStartPos;
+  }
 }
 
 }  // namespace
@@ -309,9 +323,10 @@ int sceIoReadAsync(SceUID fd, void* data, SceSize size) {
   if (f->asyncRunning) return kIoErrorAsyncBusy;
   // a start refused by the drive or an injected fault fails at once; otherwise the data is read now
   // and the result handed out once the operation has run its polls
+  const int64_t start = f->pos;
   const int64_t r = DoReadLocked(lk, d, *f, data, size);
   if (r < 0) return int(r);
-  StartAsyncLocked(d, *f, r);
+  StartAsyncLocked(d, *f, r, true, start);
   return 0;
 }
 
@@ -323,7 +338,7 @@ int sceIoLseekAsync(SceUID fd, int64_t offset, int whence) {
   if (f->asyncRunning) return kIoErrorAsyncBusy;
   const int64_t r = DoSeekLocked(d, *f, offset, whence);
   if (r < 0) return int(r);
-  StartAsyncLocked(d, *f, r);
+  StartAsyncLocked(d, *f, r, false, r);
   return 0;
 }
 
@@ -441,8 +456,7 @@ void PlatformDiscRemove() {
     std::lock_guard<std::mutex> lk(d.m);
     if (!d.present) return;
     d.present = false;
-    for (File& f : d.fds)
-      if (f.asyncRunning) f.asyncResult = kUmdErrorNoDisc;
+    InterruptLocked(d, kUmdErrorNoDisc);
   }
   StateChanged();
 }
@@ -463,9 +477,7 @@ void PlatformDiscSuspend(bool suspended) {
     std::lock_guard<std::mutex> lk(d.m);
     if (d.suspended == suspended) return;
     d.suspended = suspended;
-    if (suspended)
-      for (File& f : d.fds)
-        if (f.asyncRunning) f.asyncResult = kUmdErrorNotReady;
+    if (suspended) InterruptLocked(d, kUmdErrorNotReady);
   }
   StateChanged();
 }

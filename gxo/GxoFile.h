@@ -1,0 +1,55 @@
+// Disc file table, file loading and CT archives.
+//
+// Files are found by name in the disc file table (gxo/GxoDiscFileTable.h) and read as whole sectors
+// from the raw disc. CT archives ("CTS", "CTD", "CTA") loaded once are registered in the CT list under
+// a group; a later load of one of their names is served from memory until the group is released.
+// Every path begins with "disc0:/PSP_GAME/", which the lookup drops.
+#pragma once
+
+#include <cstdint>
+
+#include "gxo/GxoDiscFileTable.h"
+
+constexpr int kGxoCTListMax = 600;
+constexpr int kGxoFileNotListed = -2;
+constexpr int kGxoFileReadFailed = -3;
+constexpr int kGxoFileWriteFailed = -4;
+
+struct GXOCTLIST {
+  GXOCTLIST* next;
+  GXOCTLIST* prev;
+  const char* name;  // the entry's name field in the archive
+  void* data;        // the entry's bytes in the archive's data area
+  int32_t size;
+  int32_t group;     // 0 when free
+  int32_t index;     // position in the node area
+};
+
+void* GxoLoadFile(const char* path, int32_t type, int32_t section);
+int32_t GxoGetLoadFileCTGroup();
+int32_t GxoGetFileSize(const char* path);
+int32_t GxoReadFile(const char* path, void* buf);
+void* DivFileMalloc(const char* path, int32_t type, int32_t section);
+int32_t GxoIsDivFileEnd();
+int32_t DivFileSeek(const char* path);
+int32_t GxoWriteFile(const char* path, const void* data, int32_t size);
+
+// Registers every entry of a loaded archive. The archive's size is known from the load that returned
+// it (GxoLoadFile, DivFileMalloc); an archive whose header or entries reach past its end is refused
+// whole. GxoEntryCTListSize takes the size from the caller.
+int32_t GxoEntryCTList(const void* archive, int32_t group);
+int32_t GxoEntryCTListSize(const void* archive, uint32_t size, int32_t group);
+void GxoResetCTLIST();
+void GxoReleaseCTList(int32_t group);
+int32_t GxoFindCTList(const char* path);
+// Used nodes of the CT list (tests and the memory report).
+int32_t GxoGetCTListCount();
+
+// The table the lookups use: the compiled-in table unless a test sets another (none restores it).
+void GxoSetDiscFileTable(const GxoDiscFile* table, int count);
+
+// Inside the framework: the CT list node serving a name (the path without its prefix), or none, and
+// the size of a block a load returned.
+GXOCTLIST* GxoCTListLookup(const char* name);
+void GxoNoteLoadedBlock(const void* block, uint32_t size);
+bool GxoLoadedBlockSize(const void* block, uint32_t* size);

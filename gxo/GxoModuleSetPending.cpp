@@ -1,0 +1,17 @@
+#include "gxo/GxoModuleSetPending.h"
+
+void GxoPadStartUp() {}
+void GxoPadInit() {}
+void GxoPadExit() {}
+void GxoPadShutDown() {}
+void GxoSfxStartUp() {}
+void GxoSfxInit() {}
+void GxoSfxExit() {}
+void GxoSfxShutDown() {}
+void GxoReapMusicThread() {}
+void GxoSaveDataStartUp() {}
+void GxoOskStartUp() {}
+void GxoNetInit() {}
+void GxoWnnStartUp() {}
+void kmwemEmuSleep() {}
+void kmwemEmuWakeUp() {}
