@@ -105,7 +105,7 @@ bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& image
     for (const Item& it : items) {
       uint64_t written = 0;
       if (it.file->hostPath.empty()) {
-        ok = ok && fwrite(it.file->bytes.data(), 1, it.size, out.get()) == it.size;
+        ok = ok && (it.size == 0 || fwrite(it.file->bytes.data(), 1, it.size, out.get()) == it.size);
         written = it.size;
       } else {
         FilePtr in(fopen(it.file->hostPath.c_str(), "rb"));
