@@ -254,8 +254,8 @@ void GxoCallbackPump() {
   GxoSystemInfo.batteryLifeTime = scePowerGetBatteryLifeTime();
 
   gMappingCallback();
-  GxoTestLaunch();
   sceKernelCheckCallback();
+  GxoTestLaunch();
 }
 
 uint32_t GxoLoadExecArgLength(const char* block) {
