@@ -70,6 +70,18 @@ int RetryLoop(const char* name, const uint32_t (&fatal)[N], Op op) {
   }
 }
 
+// Opens the raw disc and seeks to a sector; the seek's failure closes it again.
+int OpenRawAt(uint32_t sector, SceUID* fd) {
+  *fd = GxoDvdUmdRetryOpen("umd0:", kIoReadOnly, kOpenMode);
+  if (*fd < 0) return *fd;
+  const int64_t s = GxoDvdUmdSeek(*fd, sector, kIoSeekSet);
+  if (s < 0) {
+    sceIoClose(*fd);
+    return int(s);
+  }
+  return 0;
+}
+
 int GxoUmdWatchThread(SceSize, void*) {
   for (;;) {
     SceUInt bits = 0;
@@ -144,13 +156,9 @@ int GxoDvdUmdRetryReadSector(uint32_t sector, uint32_t count, void* buf) {
     GxoPrintf("GxoDvdUmdRetryReadSector SCE_ERROR_ERRNO_EINVAL\n");
     return kIoErrorInvalid;
   }
-  const SceUID fd = GxoDvdUmdRetryOpen("umd0:", kIoReadOnly, kOpenMode);
-  if (fd < 0) return fd;
-  const int64_t s = GxoDvdUmdSeek(fd, sector, kIoSeekSet);
-  if (s < 0) {
-    sceIoClose(fd);
-    return int(s);
-  }
+  SceUID fd;
+  const int o = OpenRawAt(sector, &fd);
+  if (o < 0) return o;
   const int r = GxoDvdUmdRetryRead(fd, buf, count);
   if (r < 0) GxoPrintf("ERROR: GxoDvdUmdRetryRead(%x)--%d\n", unsigned(fd), r);
   sceIoClose(fd);
@@ -159,13 +167,9 @@ int GxoDvdUmdRetryReadSector(uint32_t sector, uint32_t count, void* buf) {
 
 int GxoDvdUmdReadSectorDiv(uint32_t sector, uint32_t count, void* buf) {
   if (!buf) return kIoErrorInvalid;
-  const SceUID fd = GxoDvdUmdRetryOpen("umd0:", kIoReadOnly, kOpenMode);
-  if (fd < 0) return fd;
-  const int64_t s = GxoDvdUmdSeek(fd, sector, kIoSeekSet);
-  if (s < 0) {
-    sceIoClose(fd);
-    return int(s);
-  }
+  SceUID fd;
+  const int o = OpenRawAt(sector, &fd);
+  if (o < 0) return o;
   const int r = GxoDvdUmdRetryReadDiv(fd, buf, count);
   if (r < 0) GxoPrintf("ERROR: GxoDvdUmdRetryRead(%x)--%d\n", unsigned(fd), r);
   gDivFd = fd;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,13 +19,13 @@ namespace {
 const std::string kBin = QUJ_BINARY_DIR;
 const std::string kSampleDisc = kBin + "/disc/disc.img";
 
-struct Run {
+struct ProgramRun {
   int status;
   std::string out;
 };
 
-Run RunCommand(const std::string& command) {
-  Run r{-1, {}};
+ProgramRun RunCommand(const std::string& command) {
+  ProgramRun r{-1, {}};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -35,7 +36,7 @@ Run RunCommand(const std::string& command) {
 }
 
 TEST(Launch, QujStartsNetqujWhichStartsQujWithRoom) {
-  const Run r = RunCommand("QUJ_TEST_LAUNCH_FRAME=3 " + kBin + "/apps/quj/quj --disc " + kSampleDisc +
+  const ProgramRun r = RunCommand("QUJ_TEST_LAUNCH_FRAME=3 " + kBin + "/apps/quj/quj --disc " + kSampleDisc +
                            " --headless --start-time '2006-05-01 12:00:00' --frames 8 --trace");
   ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
   EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
@@ -68,7 +69,7 @@ TEST(Launch, ADiscWithoutAModuleFileEndsTheProgramAtStartUp) {
   const std::string image =
       (std::filesystem::temp_directory_path() / ("quj_e2e_" + std::to_string(getpid()) + ".img")).string();
   ASSERT_TRUE(DiscWriteImage(files, image, kDiscDefaultCapacitySectors, nullptr, &error)) << error;
-  const Run r = RunCommand(kBin + "/apps/quj/quj --disc " + image + " --headless --frames 5 --log --trace 2>&1");
+  const ProgramRun r = RunCommand(kBin + "/apps/quj/quj --disc " + image + " --headless --frames 5 --log --trace 2>&1");
   std::filesystem::remove(image);
   ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
