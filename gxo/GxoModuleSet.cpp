@@ -4,6 +4,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoModuleSetPending.h"
+#include "gxo/GxoPad.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/GxoUmd.h"
 #include "gxo/GxoVariant.h"
@@ -13,7 +14,8 @@
 #include "platform/PlatformUtilityPending.h"
 
 GXOSYSTEMINFO GxoSystemInfo;
-GxoSystemTime GxoSystemTimeData;
+// Refreshed every frame by the callback pump; a fixed date before the first frame.
+GxoSystemTime GxoSystemTimeData = {2005, 1, 1, 0, 0, 0, 6, 0};
 
 namespace {
 
@@ -53,7 +55,6 @@ GxoModuleEntry* Modules(int* count) {
 }
 
 GxoCallback gMappingCallback = GxoNullCallback;
-GxoCallback gPadHook = GxoNullCallback;
 
 // Test hook standing in for the launches of the main menu and the online task until those exist:
 // with $QUJ_TEST_LAUNCH_FRAME=N the program launches the other one at its N-th frame, as those callers
@@ -70,8 +71,6 @@ void GxoTestLaunch() {
 }
 
 }  // namespace
-
-void GxoNullCallback() {}
 
 void GxoLoadModuleSet() {
   GxoSystemInfo.state[0] = 1;
@@ -229,10 +228,25 @@ int32_t GxoStopUnloadModule(SceUID modid) {
 
 void GxoCallbackPump() {
   if (++GxoSystemInfo.frameCount > kGxoFrameCountWrap) GxoSystemInfo.frameCount = 0;
-  gPadHook();
+  GxoGetPadHook()();
   GxoUmdFrame();
   GxoReapMusicThread();
 
+  GxoRefreshSystemTime();
+
+  GxoSystemInfo.powerOnline = scePowerIsPowerOnline();
+  GxoSystemInfo.batteryExist = scePowerIsBatteryExist();
+  GxoSystemInfo.batteryCharging = scePowerIsBatteryCharging();
+  GxoSystemInfo.batteryLow = scePowerIsLowBattery();
+  GxoSystemInfo.batteryLifePercent = scePowerGetBatteryLifePercent();
+  GxoSystemInfo.batteryLifeTime = scePowerGetBatteryLifeTime();
+
+  gMappingCallback();
+  sceKernelCheckCallback();
+  GxoTestLaunch();
+}
+
+void GxoRefreshSystemTime() {
   SceUInt64 tick = 0;
   sceRtcGetCurrentTick(&tick);
   GxoSystemTimeData.tick = tick;
@@ -245,17 +259,6 @@ void GxoCallbackPump() {
   GxoSystemTimeData.minute = now.minute;
   GxoSystemTimeData.second = now.second;
   GxoSystemTimeData.week = GxoGetDayOfWeek(now.year, now.month, now.day);
-
-  GxoSystemInfo.powerOnline = scePowerIsPowerOnline();
-  GxoSystemInfo.batteryExist = scePowerIsBatteryExist();
-  GxoSystemInfo.batteryCharging = scePowerIsBatteryCharging();
-  GxoSystemInfo.batteryLow = scePowerIsLowBattery();
-  GxoSystemInfo.batteryLifePercent = scePowerGetBatteryLifePercent();
-  GxoSystemInfo.batteryLifeTime = scePowerGetBatteryLifeTime();
-
-  gMappingCallback();
-  sceKernelCheckCallback();
-  GxoTestLaunch();
 }
 
 uint32_t GxoLoadExecArgLength(const char* block) {
@@ -376,4 +379,3 @@ void MappingCallbackFunction(GxoCallback func) {
 }
 
 int32_t GxoIsMappingCallbackDefault() { return gMappingCallback == GxoNullCallback ? 1 : -1; }
-void GxoSetPadHook(GxoCallback func) { gPadHook = func ? func : GxoNullCallback; }

@@ -1,9 +1,5 @@
 #include "gxo/GxoModuleSetPending.h"
 
-void GxoPadStartUp() {}
-void GxoPadInit() {}
-void GxoPadExit() {}
-void GxoPadShutDown() {}
 void GxoSfxStartUp() {}
 void GxoSfxInit() {}
 void GxoSfxExit() {}

@@ -3,10 +3,6 @@
 // definitions in GxoModuleSetPending.cpp) when its real functions land.
 #pragma once
 
-void GxoPadStartUp();
-void GxoPadInit();
-void GxoPadExit();
-void GxoPadShutDown();
 void GxoSfxStartUp();
 void GxoSfxInit();
 void GxoSfxExit();

@@ -2,6 +2,7 @@
 
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoPending.h"
+#include "gxo/GxoSystem.h"
 #include "platform/PlatformPad.h"
 
 namespace {

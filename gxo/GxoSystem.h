@@ -60,6 +60,9 @@ void GxoInitModuleSet();
 void GxoExitModuleSet();
 void GxoUnLoadModuleSet();
 void GxoCallbackPump();
+// The clock record := the platform's local date and time and its tick now (the pump does it every
+// frame).
+void GxoRefreshSystemTime();
 
 // Replaces the program by another module file. The argument block is NUL-terminated strings ended by
 // two NULs in a row (none: no arguments). Never returns.
@@ -81,12 +84,10 @@ void GxoSetSystemFlag(uint8_t flag);
 uint8_t GxoGetSystemFlag();
 uint8_t GxoGetPadModeReq();
 
+// The mapping callback, called once a frame (the pad module's GxoNullCallback by default).
 using GxoCallback = void (*)();
-void GxoNullCallback();
 void MappingCallbackFunction(GxoCallback func);
 int32_t GxoIsMappingCallbackDefault();
-// The per-frame pad hook; the pad module's phase functions reset it to GxoNullCallback.
-void GxoSetPadHook(GxoCallback func);
 
 int32_t load_module();
 int32_t unload_module();

@@ -8,7 +8,7 @@
 
 #include "game/state/StatePendingState.h"
 #include "gxo/GxoDebug.h"
-#include "gxo/GxoPendingState.h"
+#include "gxo/GxoSystem.h"
 #include "platform/PlatformClock.h"
 
 namespace {

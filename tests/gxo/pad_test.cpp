@@ -5,6 +5,7 @@
 
 #include "gxo/GxoPad.h"
 #include "gxo/GxoPending.h"
+#include "gxo/GxoSystem.h"
 #include "platform/PlatformPad.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/state/wemGameData.h"
-#include "gxo/GxoPendingState.h"
+#include "gxo/GxoSystem.h"
 
 // Sets the framework's real-time clock record as the frame refresh would.
 inline void SetRealClock(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
