@@ -3,6 +3,7 @@
 
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
+#include "game/state/wemGame.h"
 #include "gxo/GxoModuleSetPending.h"
 #include "gxo/GxoPad.h"
 #include "gxo/GxoSystem.h"

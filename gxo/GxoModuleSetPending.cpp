@@ -9,5 +9,3 @@ void GxoSaveDataStartUp() {}
 void GxoOskStartUp() {}
 void GxoNetInit() {}
 void GxoWnnStartUp() {}
-void kmwemEmuSleep() {}
-void kmwemEmuWakeUp() {}

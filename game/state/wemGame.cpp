@@ -19,6 +19,7 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoPending.h"
+#include "gxo/GxoSystem.h"
 #include "gxo/GxoPendingDays.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
