@@ -136,35 +136,28 @@ int InjectedLocked(Disc& d, PlatformDiscOp op) {
   return code;
 }
 
-// Publishes a state change: the kernel flag the drive waits use, then the disc callbacks.
+// Publishes a state change: the kernel flag the drive waits use, then the disc callbacks. The flag is
+// created and changed under the disc's lock, so it never misses a change.
 void StateChanged() {
   Disc& d = D();
   int state;
-  SceUID flag;
   {
     std::lock_guard<std::mutex> lk(d.m);
     state = StateLocked(d);
-    flag = d.stateFlag;
-  }
-  if (flag >= 0) {
-    sceKernelSetEventFlag(flag, SceUInt(state));
-    sceKernelClearEventFlag(flag, SceUInt(state));
+    if (d.stateFlag >= 0) {
+      sceKernelSetEventFlag(d.stateFlag, SceUInt(state));
+      sceKernelClearEventFlag(d.stateFlag, SceUInt(state));
+    }
   }
   PlatformRaiseDiscEvent(state);
 }
 
 SceUID StateFlag() {
   Disc& d = D();
-  std::unique_lock<std::mutex> lk(d.m);
-  if (d.stateFlag < 0) {
-    const int state = StateLocked(d);
-    lk.unlock();
-    const SceUID flag = sceKernelCreateEventFlag("UMD drive state", kSceEventFlagAttrMultiWaiters,
-                                                 SceUInt(state), nullptr);
-    lk.lock();
-    if (d.stateFlag < 0) d.stateFlag = flag;
-    else sceKernelDeleteEventFlag(flag);
-  }
+  std::lock_guard<std::mutex> lk(d.m);
+  if (d.stateFlag < 0)
+    d.stateFlag = sceKernelCreateEventFlag("UMD drive state", kSceEventFlagAttrMultiWaiters,
+                                           SceUInt(StateLocked(d)), nullptr);
   return d.stateFlag;
 }
 
