@@ -3,8 +3,6 @@
 
 #include "gxo/gxo3d/Gxo3DCache.h"
 
-int32_t GxoGetLoadFileCTGroup() { return 0; }
-
 // The object pool sets up the model and motion caches at its start-up.
 void Gxo3DObjectStartUp() { Gxo3DResCacheStartUp(); }
 void Gxo3DObjectInit() {}

@@ -1,13 +1,9 @@
-// Services the drawing layers call whose modules are not built yet: the file loader's archive group of
-// the last load, and the 3D objects, 3D sprites, ground shadows and layer utilities that hang their
-// phases off the 3D layer's. Whoever builds one moves it to its own header and deletes it here and in
-// GxoPendingLayers.cpp.
+// Services the drawing layers call whose modules are not built yet: the 3D objects, 3D sprites,
+// ground shadows and layer utilities that hang their phases off the 3D layer's. Whoever builds one
+// moves it to its own header and deletes it here and in GxoPendingLayers.cpp.
 #pragma once
 
 #include <cstdint>
-
-// CT archive group that served the last GxoLoadFile (0: read from the disc).
-int32_t GxoGetLoadFileCTGroup();
 
 // 3D objects.
 void Gxo3DObjectStartUp();

@@ -136,20 +136,18 @@ int InjectedLocked(Disc& d, PlatformDiscOp op) {
   return code;
 }
 
-// Publishes a state change: the kernel flag the drive waits use, then the disc callbacks. The flag is
-// created and changed under the disc's lock, so it never misses a change.
+// Publishes a state change: the disc callbacks are notified first, then the kernel flag the drive
+// waits use is changed, so a thread woken by the change finds the notification already queued (runs
+// stay repeatable). Both happen under the disc's lock, so the flag never misses a change.
 void StateChanged() {
   Disc& d = D();
-  int state;
-  {
-    std::lock_guard<std::mutex> lk(d.m);
-    state = StateLocked(d);
-    if (d.stateFlag >= 0) {
-      sceKernelSetEventFlag(d.stateFlag, SceUInt(state));
-      sceKernelClearEventFlag(d.stateFlag, SceUInt(state));
-    }
-  }
+  std::lock_guard<std::mutex> lk(d.m);
+  const int state = StateLocked(d);
   PlatformRaiseDiscEvent(state);
+  if (d.stateFlag >= 0) {
+    sceKernelSetEventFlag(d.stateFlag, SceUInt(state));
+    sceKernelClearEventFlag(d.stateFlag, SceUInt(state));
+  }
 }
 
 SceUID StateFlag() {

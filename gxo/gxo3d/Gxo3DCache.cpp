@@ -5,6 +5,7 @@
 
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
+#include "gxo/GxoFile.h"
 #include "gxo/GxoPending.h"
 #include "gxo/GxoPendingLayers.h"
 

@@ -5,6 +5,7 @@
 #include "game/field/FieldPendingLayers.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
+#include "gxo/GxoFile.h"
 #include "gxo/GxoPending.h"
 #include "gxo/GxoPendingLayers.h"
 #include "gxo/gxo3d/Gxo3D.h"
