@@ -1,5 +1,6 @@
 #include "platform/ge/GeExecutor.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -151,7 +152,14 @@ struct Run {
 
 void GeState__Reset(GeState* state) { std::memset(state, 0, sizeof *state); }
 
+namespace {
+std::atomic<uint32_t> gListSerial{0};
+}  // namespace
+
+uint32_t GeListSerial() { return gListSerial.load(std::memory_order_relaxed); }
+
 GeError GeExecuteList(GeState* s, uint32_t address, const GeRunOptions& options, GeRunResult* result) {
+  gListSerial.fetch_add(1, std::memory_order_relaxed);
   std::memset(result, 0, sizeof *result);
   Run run{s, &options, result, address, 0};
   uint32_t stack[kGeCallDepth];

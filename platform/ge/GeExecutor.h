@@ -95,6 +95,10 @@ struct GeRunResult {
 
 // Runs the list at address with the given state (kept across runs, as on the hardware).
 GeError GeExecuteList(GeState* state, uint32_t address, const GeRunOptions& options, GeRunResult* result);
+// Counts the runs since start-up (a run's draws see it unchanged). Memory that the engine does not
+// write itself changes only between runs, so a draw hook may keep what it derives from memory (such
+// as decoded textures) while the count stays the same.
+uint32_t GeListSerial();
 
 // For tests and tools: every draw with a copy of the state in force.
 struct GeDrawRecord {

@@ -20,6 +20,7 @@ float RegFloat(const GeState& s, uint32_t command) { return GeArgumentFloat(s.re
 // Vertices of one draw (a PRIM counts at most 65535 vertices).
 constexpr uint32_t kMaxVertices = 65536;
 Vertex gVertices[kMaxVertices];
+ScreenVertex gScreen[kMaxVertices];  // their screen positions (whether or not they lie on the screen)
 
 constexpr int kMaxClip = 12;
 
@@ -124,18 +125,19 @@ bool Culled(const Draw& d, const ScreenVertex& a, const ScreenVertex& b, const S
   return d.cullFace ? area > 0 : area < 0;
 }
 
-void Triangle(const Draw& d, const Planes& pl, const Vertex& a, const Vertex& b, const Vertex& c) {
+// Triangle (i, j, k) of the draw's vertices v, whose screen positions are sv.
+void Triangle(const Draw& d, const Planes& pl, const Vertex* v, const ScreenVertex* sv, uint32_t i, uint32_t j,
+              uint32_t k) {
   gStats.triangles++;
+  const Vertex &a = v[i], &b = v[j], &c = v[k];
+  const ScreenVertex &sa = sv[i], &sb = sv[j], &provoking = sv[k];  // flat colour of the last vertex
   if (d.through) {
-    ScreenVertex sa = ToScreen(d, a), sb = ToScreen(d, b), sc = ToScreen(d, c);
-    if (!Culled(d, sa, sb, sc)) DrawTriangle(d, sa, sb, sc, sc);
+    if (!Culled(d, sa, sb, provoking)) DrawTriangle(d, sa, sb, provoking, provoking);
     return;
   }
   uint32_t ca = a.code, cb = b.code, cc = c.code;
   if (Rejected(ca & cb & cc, ca | cb | cc)) return;
-  ScreenVertex provoking = ToScreen(d, c);  // flat colour of the last vertex, whatever is cut away
   if (!(ca | cb | cc)) {
-    ScreenVertex sa = ToScreen(d, a), sb = ToScreen(d, b);
     if (!Culled(d, sa, sb, provoking)) DrawTriangle(d, sa, sb, provoking, provoking);
     return;
   }
@@ -282,6 +284,20 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
   bool textured = (r[GE_TEXTURE_ENABLE] & 1) && !d.frag.clearMode;
   d.tex.enabled = false;
   if (textured && !SetUpTexture(s, &d.tex)) return GE_RASTER_BAD_TEXTURE;
+  if (d.frag.frame) {
+    // decoded textures whose bytes this draw writes over are dropped; its own texture is read as it
+    // stands while it is drawn over
+    const Fragment& f = d.frag;
+    size_t rows = size_t(f.scissorY1 + 1);
+    const uint8_t* frameEnd = f.frame + rows * f.frameWidth * (f.pixelFormat == 3 ? 4 : 2);
+    const Texture* t = d.tex.enabled ? &d.tex : nullptr;
+    bool over = ForgetDecodedTextures(t, f.frame, frameEnd);
+    if (f.depth) {
+      const uint8_t* depth = reinterpret_cast<const uint8_t*>(f.depth);
+      over |= ForgetDecodedTextures(t, depth, depth + rows * f.depthWidth * 2);
+    }
+    if (t) d.tex.noCache = over;
+  }
 
   int result = ReadVertices(s, draw, d, count, gVertices);
   if (result != GE_RASTER_OK) return result;
@@ -292,6 +308,9 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
   if (!d.through)
     for (uint32_t i = 0; i < count; i++) gVertices[i].code = Outcode(pl, gVertices[i]);
   const Vertex* v = gVertices;
+  const ScreenVertex* sv = gScreen;
+  if (primitive >= GE_PRIM_TRIANGLES && primitive <= GE_PRIM_TRIANGLE_FAN)
+    for (uint32_t i = 0; i < count; i++) gScreen[i] = ToScreen(d, gVertices[i]);
   switch (primitive) {
     case GE_PRIM_POINTS:
       for (uint32_t i = 0; i < count; i++) Point(d, v[i]);
@@ -303,17 +322,17 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
       for (uint32_t i = 0; i + 1 < count; i++) Line(d, pl, v[i], v[i + 1]);
       break;
     case GE_PRIM_TRIANGLES:
-      for (uint32_t i = 0; i + 2 < count; i += 3) Triangle(d, pl, v[i], v[i + 1], v[i + 2]);
+      for (uint32_t i = 0; i + 2 < count; i += 3) Triangle(d, pl, v, sv, i, i + 1, i + 2);
       break;
     case GE_PRIM_TRIANGLE_STRIP:
       // odd triangles are taken in reverse order so that every triangle keeps the strip's winding
       for (uint32_t i = 0; i + 2 < count; i++) {
-        if (i & 1) Triangle(d, pl, v[i + 1], v[i], v[i + 2]);
-        else Triangle(d, pl, v[i], v[i + 1], v[i + 2]);
+        if (i & 1) Triangle(d, pl, v, sv, i + 1, i, i + 2);
+        else Triangle(d, pl, v, sv, i, i + 1, i + 2);
       }
       break;
     case GE_PRIM_TRIANGLE_FAN:
-      for (uint32_t i = 1; i + 1 < count; i++) Triangle(d, pl, v[0], v[i], v[i + 1]);
+      for (uint32_t i = 1; i + 1 < count; i++) Triangle(d, pl, v, sv, 0, i, i + 1);
       break;
     case GE_PRIM_SPRITES:
       for (uint32_t i = 0; i + 1 < count; i += 2) Sprite(d, v[i], v[i + 1]);

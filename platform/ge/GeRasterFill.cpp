@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "platform/ge/GeCommands.h"
 #include "platform/ge/GeRasterInternal.h"
 
@@ -24,6 +26,13 @@ inline bool Compare(uint32_t func, uint32_t a, uint32_t b) {
     default: return a >= b;
   }
 }
+
+// A test function as a mask of the outcomes it passes: bit 0 a < b, bit 1 a == b, bit 2 a > b.
+constexpr uint32_t TestMask(uint32_t func) {
+  constexpr uint32_t masks[8] = {0, 7, 2, 5, 1, 3, 4, 6};  // never, always, ==, !=, <, <=, >, >=
+  return masks[func & 7];
+}
+inline bool Passes(uint32_t mask, uint32_t a, uint32_t b) { return mask >> (uint32_t(a >= b) + uint32_t(a > b)) & 1; }
 
 // The frame buffer's pixel as RGBA8888, and back.
 inline uint32_t ReadPixel(const Fragment& f, const uint8_t* p) {
@@ -164,7 +173,11 @@ struct Shade {
   float r, g, b, a, sr, sg, sb, fog;
 };
 
-inline uint32_t TextureFunction(const Texture& t, uint32_t tc, uint32_t pc) {
+__attribute__((always_inline)) inline uint32_t TextureFunction(const Texture& t, uint32_t tc, uint32_t pc) {
+  if (t.function == GE_TFX_MODULATE && !t.colourDouble) {
+    uint32_t a = t.alphaUsed ? Mul8(Ch(pc, 3), Ch(tc, 3)) : Ch(pc, 3);
+    return Mul8(Ch(pc, 0), Ch(tc, 0)) | Mul8(Ch(pc, 1), Ch(tc, 1)) << 8 | Mul8(Ch(pc, 2), Ch(tc, 2)) << 16 | a << 24;
+  }
   uint32_t out = 0;
   uint32_t ta = Ch(tc, 3), pa = Ch(pc, 3);
   for (int ch = 0; ch < 3; ch++) {
@@ -187,7 +200,7 @@ inline uint32_t TextureFunction(const Texture& t, uint32_t tc, uint32_t pc) {
 }
 
 // The colour weighted by fog (its own share 0-1) against the fog colour; alpha unchanged.
-inline uint32_t Fog(uint32_t c, uint32_t fogColour, float share) {
+__attribute__((always_inline)) inline uint32_t Fog(uint32_t c, uint32_t fogColour, float share) {
   uint32_t k = uint32_t(std::clamp(share, 0.0f, 1.0f) * 256.0f), j = 256 - k;
   uint32_t rb = (((c & 0xFF00FFu) * k + (fogColour & 0xFF00FFu) * j) >> 8) & 0xFF00FFu;
   uint32_t g = (((c >> 8 & 0xFF) * k + (fogColour >> 8 & 0xFF) * j) >> 8) & 0xFF;
@@ -220,7 +233,11 @@ Sampler ChooseSampler(const Texture& t, float texels, float pixels, float w) {
   switch (t.levelMode) {
     case 1: lod = t.levelBias; break;
     case 2: lod = (t.slope > 0 && w > 0 ? std::log2(t.slope * w) : 0) + t.levelBias; break;
-    default: lod = (pixels > 0 && texels > 0 ? 0.5f * std::log2(texels / pixels) : 0) + t.levelBias; break;
+    default:
+      // without a bias, a footprint of at most one texel a pixel is magnified (log2 of it is <= 0)
+      if (t.levelBias == 0 && texels <= pixels) return s;
+      lod = (pixels > 0 && texels > 0 ? 0.5f * std::log2(texels / pixels) : 0) + t.levelBias;
+      break;
   }
   if (lod <= 0) return s;  // magnified: level 0 with the magnifying filter
   uint32_t minf = t.minFilter;
@@ -285,6 +302,7 @@ struct Span {
   bool constColour;  // flat shading, or every vertex of the same colour
   Shade flat;
   uint32_t colour;   // PackShade(flat)
+  const uint32_t* decoded;  // the sampled level decoded (linear filtering of one level), or nullptr
 };
 
 using SpanFn = void (*)(const Span& s, int py, int xl, int xr);
@@ -322,19 +340,63 @@ void GenericSpan(const Span& s, int py, int xl, int xr) {
   }
 }
 
-inline int32_t FastFloor(float v) {
-  v = std::clamp(v, -1e9f, 1e9f);
-  int32_t i = int32_t(v);
-  return float(i) > v ? i - 1 : i;
+// Colours as four 16-bit lanes (red lowest) in the low half of a register, for the linear filtering of
+// a decoded level, the modulating texture function and fog: the same integer steps as the scalar
+// functions above (every product and sum stays below 65536), four channels at once.
+inline __m128i Lanes(uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128()); }
+inline uint32_t Packed(__m128i l) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(l, l))); }
+// (a (256 - w) + b w) / 256 in every lane, as (256 a + (b - a) w) / 256: the sum lies in 0..65280, so
+// the lanes' wrap-around on the way does not change it.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w)), 8);
 }
-
-inline uint32_t WrapIndex(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
-  if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
-  return uint32_t(i) & mask;
+// FloorToInt of u and v at once.
+inline void FloorToInt2(float u, float v, int32_t* iu, int32_t* iv) {
+  __m128 x = _mm_setr_ps(u, v, 0, 0);
+  // v kept as the second operand: a NaN passes the clamps as it does in FloorToInt
+  x = _mm_min_ps(_mm_set1_ps(1e9f), _mm_max_ps(_mm_set1_ps(-1e9f), x));
+  __m128i i = _mm_cvttps_epi32(x);
+  i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), x)));  // minus one where above
+  *iu = _mm_cvtsi128_si32(i), *iv = _mm_cvtsi128_si32(_mm_srli_si128(i, 4));
+}
+// BilinearDecoded with its result in lanes.
+__attribute__((always_inline)) inline __m128i BilinearLanes(const DecodedView& l, float u, float v) {
+  int32_t fu, fv;
+  FloorToInt2(u * 256.0f, v * 256.0f, &fu, &fv);
+  fu -= 128, fv -= 128;
+  int32_t x0 = fu >> 8, y0 = fv >> 8;
+  uint32_t wx = uint32_t(fu & 255), wy = uint32_t(fv & 255);
+  uint32_t xa = WrapTexel(x0, l.width, l.widthMask, l.clampU), xb = WrapTexel(x0 + 1, l.width, l.widthMask, l.clampU);
+  uint32_t ya = WrapTexel(y0, l.height, l.heightMask, l.clampV), yb = WrapTexel(y0 + 1, l.height, l.heightMask, l.clampV);
+  const uint32_t* ra = l.texels + size_t(ya) * l.width;
+  const uint32_t* rb = l.texels + size_t(yb) * l.width;
+  // the upper texels in the low half, the lower ones in the high half: both rows filtered at once
+  __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(ra[xa])), _mm_cvtsi32_si128(int(rb[xa]))),
+                                   _mm_setzero_si128());
+  __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(ra[xb])), _mm_cvtsi32_si128(int(rb[xb]))),
+                                    _mm_setzero_si128());
+  __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx)));
+  return LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy)));
+}
+// Mul8 in every lane; the alpha lane keeps the fragment's alpha unless `alphaUsed`.
+inline __m128i ModulateLanes(__m128i fragment, __m128i texel, bool alphaUsed) {
+  __m128i m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(fragment, texel), _mm_set1_epi16(255)), 8);
+  if (alphaUsed) return m;
+  const __m128i alpha = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+  return _mm_or_si128(_mm_andnot_si128(alpha, m), _mm_and_si128(alpha, fragment));
+}
+// Fog in lanes; the alpha lane keeps the colour's alpha.
+inline __m128i FogLanes(__m128i c, __m128i fogColour, float share) {
+  uint32_t k = uint32_t(std::clamp(share, 0.0f, 1.0f) * 256.0f);
+  __m128i f = LerpLanes(fogColour, c, _mm_set1_epi16(int16_t(k)));
+  const __m128i alpha = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+  return _mm_or_si128(_mm_andnot_si128(alpha, f), _mm_and_si128(alpha, c));
 }
 
 // The common states: an 8888 colour buffer, no stencil or colour test, no write masks, no separate
-// specular colour. Tex: 0 untextured, 1 nearest texels of one level, 2 any other sampling.
+// specular colour. Tex: 0 untextured, 1 nearest texels of one level, 2 any other sampling, 3 linear
+// filtering of one level. Without a stencil test the tests have no side effects, so the depth tests
+// come first and a hidden pixel reads no texels.
 // Blend: 0 off, 1 the normal preset (source alpha, one minus source alpha, add), 2 any other.
 // The pixels are the same as those of GenericSpan.
 template <int Tex, bool Perspective, int BlendKind, bool ConstColour>
@@ -356,7 +418,14 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
     dr = s.pl[A_R].dx, dg = s.pl[A_G].dx, db = s.pl[A_B].dx, da = s.pl[A_A].dx;
   }
   float fog = at(A_FOG), dfog = s.pl[A_FOG].dx;
+  // the state in locals: the stores into the frame buffer would otherwise make every pixel read it anew
+  const bool rangeTest = !f.through, depthTest = f.depthTest, depthWrite = f.depthWrite, fogOn = f.fog;
+  const bool alphaTest = f.alphaTest;
+  const uint32_t depthMin = f.depthMin, depthMax = f.depthMax, depthMask = TestMask(f.depthFunc);
+  const uint32_t alphaMask = TestMask(f.alphaFunc), alphaBits = f.alphaMask, alphaRef = f.alphaRef & f.alphaMask;
+  const uint32_t fogColour = f.fogColour;
   const TexLevel* level = &t.level[s.sm.level];
+  const DecodedView view{s.decoded, level->width, level->height, level->widthMask, level->heightMask, t.clampU, t.clampV};
   float levelScale = 1.0f / float(1 << s.sm.level);
   uint32_t* fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
   uint16_t* zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
@@ -364,50 +433,93 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
   // a white colour under modulate (or replace with the texel's alpha) leaves the texel as it is
   bool passTexel = ConstColour && ((s.colour == 0xFFFFFFFFu && t.function == GE_TFX_MODULATE && !t.colourDouble) ||
                                    (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
-  for (int px = xl; px <= xr; px++, z += dz, u += du, v += dv, rw += drw, fog += dfog) {
-    uint32_t c;
-    if constexpr (ConstColour) {
-      c = s.colour;
-    } else {
-      c = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
-      r += dr, g += dg, b += db, a += da;
-    }
-    if constexpr (Tex != 0) {
-      float tu = u, tv = v;
-      if constexpr (Perspective) {
-        float w = 1.0f / rw;
-        tu *= w, tv *= w;
-      }
-      uint32_t texel;
-      if constexpr (Tex == 1) {
-        uint32_t x = WrapIndex(FastFloor(tu * levelScale), level->width, level->widthMask, t.clampU);
-        uint32_t y = WrapIndex(FastFloor(tv * levelScale), level->height, level->heightMask, t.clampV);
-        texel = t.fetch(t, *level, x, y);
+  const bool modulate = t.function == GE_TFX_MODULATE && !t.colourDouble, alphaUsed = t.alphaUsed;
+  const __m128i fogLanes = Lanes(fogColour);
+  // A pixel touches only its own colour and depth, and nothing it reads is written by the span (the
+  // caller sees to that), so the pixels go in batches: the depth tests, then the colours (independent
+  // of one another, so that they overlap in the processor), then the alpha test and the writes.
+  constexpr int kBatch = 64;
+  int xs[kBatch];
+  uint32_t zs[kBatch], cs[kBatch];
+  float tus[kBatch], tvs[kBatch], fogs[kBatch];
+  for (int px = xl; px <= xr;) {
+    int n = 0;
+    for (; px <= xr && n < kBatch; px++, z += dz, u += du, v += dv, rw += drw, fog += dfog) {
+      uint32_t c;
+      if constexpr (ConstColour) {
+        c = s.colour;
       } else {
-        texel = Sample(t, s.sm, tu, tv);
+        c = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
+        r += dr, g += dg, b += db, a += da;
       }
-      c = passTexel ? texel : TextureFunction(t, texel, c);
-    }
-    if (f.fog) c = Fog(c, f.fogColour, fog);
-    if (f.alphaTest && !Compare(f.alphaFunc, Ch(c, 3) & f.alphaMask, f.alphaRef & f.alphaMask)) continue;
-    uint32_t zi = ToDepth(z);
-    if (!f.through && (zi < f.depthMin || zi > f.depthMax)) continue;
-    if (f.depthTest && !Compare(f.depthFunc, zi, zb[px])) continue;
-    if constexpr (BlendKind == 1) {
-      uint32_t sa = c >> 24, ia = 255 - sa;
-      if (sa != 255) {
-      uint32_t dst = fb[px];
-      uint32_t rb = ((((c & 0xFF00FFu) * sa + 0xFF00FFu) >> 8) & 0xFF00FFu) +
-                    ((((dst & 0xFF00FFu) * ia + 0xFF00FFu) >> 8) & 0xFF00FFu);
-      uint32_t gg = (((c >> 8 & 0xFF) * sa + 0xFF) >> 8) + (((dst >> 8 & 0xFF) * ia + 0xFF) >> 8);
-      c = rb | gg << 8 | sa << 24;
+      uint32_t zi = ToDepth(z);
+      if (rangeTest && (zi < depthMin || zi > depthMax)) continue;
+      if (depthTest && !Passes(depthMask, zi, zb[px])) continue;
+      if constexpr (Tex != 0) {
+        float tu = u, tv = v;
+        if constexpr (Perspective) {
+          float w = 1.0f / rw;
+          tu *= w, tv *= w;
+        }
+        tus[n] = tu, tvs[n] = tv;
       }
-    } else if constexpr (BlendKind == 2) {
-      c = Blend(f, c, fb[px]);
+      xs[n] = px, zs[n] = zi, cs[n] = c, fogs[n] = fog;
+      n++;
     }
-    fb[px] = c;
-    if (f.depthWrite) zb[px] = uint16_t(zi);
-    written++;
+    for (int i = 0; i < n; i++) {
+      uint32_t c = cs[i];
+      bool fogged = false;
+      if constexpr (Tex != 0) {
+        float tu = tus[i], tv = tvs[i];
+        if constexpr (Tex == 3) {
+          if (view.texels) {
+            // texture function and fog in lanes
+            __m128i tl = BilinearLanes(view, tu * levelScale, tv * levelScale), cl;
+            if (passTexel) cl = tl;
+            else if (modulate) cl = ModulateLanes(Lanes(c), tl, alphaUsed);
+            else cl = Lanes(TextureFunction(t, Packed(tl), c));
+            if (fogOn) cl = FogLanes(cl, fogLanes, fogs[i]);
+            c = Packed(cl);
+            fogged = true;
+          } else {
+            uint32_t texel = t.bilinear(t, *level, tu * levelScale, tv * levelScale);
+            c = passTexel ? texel : TextureFunction(t, texel, c);
+          }
+        } else {
+          uint32_t texel;
+          if constexpr (Tex == 1) {
+            uint32_t x = WrapTexel(FloorToInt(tu * levelScale), level->width, level->widthMask, t.clampU);
+            uint32_t y = WrapTexel(FloorToInt(tv * levelScale), level->height, level->heightMask, t.clampV);
+            texel = t.fetch(t, *level, x, y);
+          } else {
+            texel = Sample(t, s.sm, tu, tv);
+          }
+          c = passTexel ? texel : TextureFunction(t, texel, c);
+        }
+      }
+      if (fogOn && !fogged) c = Fog(c, fogColour, fogs[i]);
+      cs[i] = c;
+    }
+    for (int i = 0; i < n; i++) {
+      uint32_t c = cs[i];
+      int x = xs[i];
+      if (alphaTest && !Passes(alphaMask, Ch(c, 3) & alphaBits, alphaRef)) continue;
+      if constexpr (BlendKind == 1) {
+        uint32_t sa = c >> 24, ia = 255 - sa;
+        if (sa != 255) {
+          uint32_t dst = fb[x];
+          uint32_t rb = ((((c & 0xFF00FFu) * sa + 0xFF00FFu) >> 8) & 0xFF00FFu) +
+                        ((((dst & 0xFF00FFu) * ia + 0xFF00FFu) >> 8) & 0xFF00FFu);
+          uint32_t gg = (((c >> 8 & 0xFF) * sa + 0xFF) >> 8) + (((dst >> 8 & 0xFF) * ia + 0xFF) >> 8);
+          c = rb | gg << 8 | sa << 24;
+        }
+      } else if constexpr (BlendKind == 2) {
+        c = Blend(f, c, fb[x]);
+      }
+      fb[x] = c;
+      if (depthWrite) zb[x] = uint16_t(zs[i]);
+      written++;
+    }
   }
   gStats.pixels += written;
 }
@@ -446,17 +558,28 @@ void ClearSpan(const Span& s, int py, int xl, int xr) {
   gStats.pixels += uint64_t(xr - xl + 1);
 }
 
-SpanFn PickSpan(const Span& s) {
+// The span loop for a primitive of about `pixels` pixels.
+SpanFn PickSpan(Span& s, float pixels) {
   const Draw& d = *s.d;
+  s.decoded = nullptr;
   const Fragment& f = d.frag;
   if (f.clearMode && f.pixelFormat == 3) return &ClearSpan;
+  // the fast spans take their pixels in batches: a draw whose texture or depth buffer it writes over
+  // goes pixel by pixel
+  bool overlapping = d.tex.enabled && d.tex.noCache;
+  if (f.depth && f.frame) {
+    size_t rows = size_t(f.scissorY1 + 1);
+    const uint8_t* depth = reinterpret_cast<const uint8_t*>(f.depth);
+    overlapping |= f.frame < depth + rows * f.depthWidth * 2 && depth < f.frame + rows * f.frameWidth * 4;
+  }
   bool fast = f.pixelFormat == 3 && !f.clearMode && !f.stencilTest && !f.colourTest && !f.rgbMask && !f.alphaMask8 &&
-              !f.secondary;
+              !f.secondary && !overlapping;
   if (!fast) return &GenericSpan;
   if (!d.tex.enabled) return PickBlend<0, false>(f, s.constColour);
-  bool nearest = !s.sm.linear && !s.sm.blendLevels;
-  return nearest ? PickPerspective<1>(f, s.perspective, s.constColour)
-                 : PickPerspective<2>(f, s.perspective, s.constColour);
+  if (s.sm.blendLevels) return PickPerspective<2>(f, s.perspective, s.constColour);
+  if (!s.sm.linear) return PickPerspective<1>(f, s.perspective, s.constColour);
+  s.decoded = DecodedLevel(d.tex, s.sm.level, pixels);
+  return PickPerspective<3>(f, s.perspective, s.constColour);
 }
 
 }  // namespace
@@ -536,29 +659,60 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
   }
   s.flat = ShadeOf(f.flat || f.clearMode ? provoking : a0);
   s.colour = PackShade(s.flat);
-  SpanFn span = PickSpan(s);
+  SpanFn span = PickSpan(s, 0.5f * std::fabs(det));
+  // Each edge bounds a row on one side: for A > 0 the pixels x >= ceil(-K / 16A), for A < 0 the pixels
+  // x <= floor(K / -16A), where K = 8A + B yc + C grows by 16B a row. The bounds are stepped row by row
+  // as a quotient and remainder, exactly; a horizontal edge (A = 0) leaves the rows where K < 0 empty.
+  struct EdgeStep {
+    int64_t q, rem, d;  // bound q; numerator = q d - rem (left) or q d + rem (right), 0 <= rem < d
+    int64_t sq, sr;     // the numerator's step per row divided by d: sq d + sr, 0 <= sr < d
+  };
+  EdgeStep left[3], right[3];
+  int lefts = 0, rights = 0;
+  int64_t flatK[3], flatStep[3];
+  int flats = 0;
+  int64_t yc0 = int64_t(ymin) * 16 + 8;
+  for (int e = 0; e < 3; e++) {
+    int64_t K = 8 * A[e] + B[e] * yc0 + C[e], a16 = 16 * A[e], dK = 16 * B[e];
+    if (a16 == 0) {
+      flatK[flats] = K, flatStep[flats++] = dK;
+      continue;
+    }
+    EdgeStep& g = a16 > 0 ? left[lefts++] : right[rights++];
+    g.d = a16 > 0 ? a16 : -a16;
+    // left: numerator N = -K, bound ceil(N / d); right: numerator M = K, bound floor(M / d)
+    int64_t num = a16 > 0 ? -K : K, step = a16 > 0 ? -dK : dK;
+    // quotients estimated in double precision, then made exact
+    g.sq = int64_t(double(step) / double(g.d)), g.sr = step - g.sq * g.d;
+    while (g.sr < 0) g.sr += g.d, g.sq--;
+    while (g.sr >= g.d) g.sr -= g.d, g.sq++;
+    g.q = int64_t(double(num) / double(g.d)), g.rem = num - g.q * g.d;
+    while (g.rem < 0) g.rem += g.d, g.q--;
+    while (g.rem >= g.d) g.rem -= g.d, g.q++;
+    if (a16 > 0 && g.rem) g.q++, g.rem = g.d - g.rem;  // left: ceiling, numerator = q d - rem
+  }
   for (int row = ymin; row <= ymax; row++) {
-    int64_t yc = int64_t(row) * 16 + 8;
     int64_t xl = f.scissorX0, xr = f.scissorX1;
-    for (int e = 0; e < 3; e++) {
-      // the pixels x with 16 A x + K >= 0
-      int64_t K = 8 * A[e] + B[e] * yc + C[e], a16 = 16 * A[e];
-      if (a16 > 0) {
-        int64_t x = int64_t(double(-K) / double(a16));  // near the bound; the loops make it exact
-        while (a16 * x + K < 0) x++;
-        while (a16 * (x - 1) + K >= 0) x--;
-        xl = std::max(xl, x);
-      } else if (a16 < 0) {
-        int64_t x = int64_t(double(K) / double(-a16));
-        while (a16 * x + K < 0) x--;
-        while (a16 * (x + 1) + K >= 0) x++;
-        xr = std::min(xr, x);
-      } else if (K < 0) {
-        xr = xl - 1;
-      }
-      if (xl > xr) break;
+    for (int e = 0; e < lefts; e++) xl = std::max(xl, left[e].q);
+    for (int e = 0; e < rights; e++) xr = std::min(xr, right[e].q);
+    for (int e = 0; e < flats; e++) {
+      if (flatK[e] < 0) xr = xl - 1;
+      flatK[e] += flatStep[e];
     }
     if (xl <= xr) span(s, row, int(xl), int(xr));
+    // the next row, without branches: a remainder that leaves [0, d) moves the bound by one
+    for (int e = 0; e < lefts; e++) {  // N' = N + sq d + sr = (q + sq) d - (rem - sr)
+      EdgeStep& g = left[e];
+      g.q += g.sq, g.rem -= g.sr;
+      int64_t under = g.rem >> 63;  // all ones when negative
+      g.rem += g.d & under, g.q -= under;
+    }
+    for (int e = 0; e < rights; e++) {  // M' = (q + sq) d + rem + sr
+      EdgeStep& g = right[e];
+      g.q += g.sq, g.rem += g.sr - g.d;
+      int64_t under = g.rem >> 63;  // all ones when rem + sr was below d
+      g.rem += g.d & under, g.q += 1 + under;
+    }
   }
 }
 
@@ -592,7 +746,7 @@ void DrawSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
   s.constColour = true;
   s.flat = ShadeOf(b);
   s.colour = PackShade(s.flat);
-  SpanFn span = PickSpan(s);
+  SpanFn span = PickSpan(s, float(pxb - pxa + 1) * float(pyb - pya + 1));
   for (int py = pya; py <= pyb; py++) span(s, py, pxa, pxb);
 }
 

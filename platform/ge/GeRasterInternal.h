@@ -13,6 +13,7 @@ struct TexLevel {
   const uint8_t* data;
   uint32_t width, height;  // power of two
   uint32_t bufWidth;       // texels per row of the buffer
+  uint32_t rowBytes;       // bytes of a row of texels, or of a band of 8 rows when swizzled
   uint32_t widthMask, heightMask;
   uint32_t bytes;          // bytes of the level that lie in memory (texels beyond read as 0)
   bool complete;           // the whole level lies in memory
@@ -23,6 +24,8 @@ struct Texture;
 using TexelFetch = uint32_t (*)(const Texture& t, const TexLevel& level, uint32_t x, uint32_t y);
 // The linearly filtered colour at (u, v) in texels of the level.
 using TexelBilinear = uint32_t (*)(const Texture& t, const TexLevel& level, float u, float v);
+// Every texel of a level as RGBA8888, row after row (width x height).
+using TexelDecodeLevel = void (*)(const Texture& t, const TexLevel& level, uint32_t* out);
 
 struct Texture {
   bool enabled;
@@ -32,6 +35,10 @@ struct Texture {
   TexLevel level[8];
   TexelFetch fetch;
   TexelBilinear bilinear;
+  TexelDecodeLevel decodeLevel;
+  uint32_t clutAddress, clutBytes, clutMode;  // where the palette came from (indexed formats)
+  bool noCache;           // the draw writes over the texture: its texels are read as they stand
+  mutable int cacheEntry[8];  // the decoded-texture cache's entry of each level, -1 not looked up
   uint32_t clut[512];     // palette decoded to RGBA8888 (indexed formats), the reachable entries
   uint32_t clutShift, clutMask, clutBase, clutLimit;  // index = ((texel >> shift) & mask) + base,
                                                       // below limit
@@ -113,6 +120,14 @@ struct Draw {
 
 // GeRasterTexture.cpp
 bool SetUpTexture(const GeState& s, Texture* t);
+// Decoded-texture cache. Linear filtering reads four texels a pixel; a level that is drawn over many
+// pixels in one list is decoded once to RGBA8888 and read from there (the same colours as the texel
+// reads). Entries live for one list run (GeListSerial) and are dropped when a draw writes over their
+// bytes. DecodedLevel counts `pixels` towards the level's use and returns its texels once the use
+// outweighs the decoding, else nullptr.
+const uint32_t* DecodedLevel(const Texture& t, int level, float pixels);
+// Drops the cache's levels that overlap [begin, end); returns whether any level of t does.
+bool ForgetDecodedTextures(const Texture* t, const uint8_t* begin, const uint8_t* end);
 // The texel colour (RGBA8888) at (u, v) in texels of level 0, from `level` (0 to levelCount - 1).
 uint32_t SampleTexture(const Texture& t, int level, float u, float v, bool linear);
 
@@ -145,5 +160,42 @@ inline uint32_t From4444(uint32_t c) {
 }
 // a x b / 255 for 8-bit values, exact at 0 and 255.
 inline uint32_t Mul8(uint32_t a, uint32_t b) { return (a * b + 255) >> 8; }
+
+// Texture addressing shared by the sampler and the span loops.
+inline int32_t FloorToInt(float v) {
+  v = v < -1e9f ? -1e9f : v > 1e9f ? 1e9f : v;
+  int32_t i = int32_t(v);
+  return float(i) > v ? i - 1 : i;
+}
+inline uint32_t WrapTexel(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
+  if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
+  return uint32_t(i) & mask;
+}
+// a + (b - a) x w / 256 on two channels at once (bits 0-7 and 16-23), and on all four.
+inline uint32_t LerpTexel2(uint32_t a, uint32_t b, uint32_t w) {
+  return ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
+}
+inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
+  return LerpTexel2(a, b, w) | LerpTexel2(a >> 8, b >> 8, w) << 8;
+}
+// A level decoded row after row, with its wrap modes: what linear filtering reads from it.
+struct DecodedView {
+  const uint32_t* texels;
+  uint32_t width, height, widthMask, heightMask;
+  bool clampU, clampV;
+};
+// Linear filtering at (u, v) in texels of a decoded level: weights in 1/256 of a texel between the
+// texel centres left and right, above and below.
+
+__attribute__((always_inline)) inline uint32_t BilinearDecoded(const DecodedView& l, float u, float v) {
+  int32_t fu = FloorToInt(u * 256.0f) - 128, fv = FloorToInt(v * 256.0f) - 128;
+  int32_t x0 = fu >> 8, y0 = fv >> 8;
+  uint32_t wx = uint32_t(fu & 255), wy = uint32_t(fv & 255);
+  uint32_t xa = WrapTexel(x0, l.width, l.widthMask, l.clampU), xb = WrapTexel(x0 + 1, l.width, l.widthMask, l.clampU);
+  uint32_t ya = WrapTexel(y0, l.height, l.heightMask, l.clampV), yb = WrapTexel(y0 + 1, l.height, l.heightMask, l.clampV);
+  const uint32_t* ra = l.texels + size_t(ya) * l.width;
+  const uint32_t* rb = l.texels + size_t(yb) * l.width;
+  return LerpTexel(LerpTexel(ra[xa], ra[xb], wx), LerpTexel(rb[xa], rb[xb], wx), wy);
+}
 
 }  // namespace ge_raster

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/ConsoleMemory.h"
+#include "platform/ge/GeExecutor.h"
 #include "platform/ge/GeCommands.h"
 #include "platform/ge/GeRasterInternal.h"
 
@@ -33,21 +35,15 @@ inline uint32_t Offset(const TexLevel& l, uint32_t x, uint32_t y) {
   }
 }
 
-template <uint32_t Format, bool Swizzled>
-__attribute__((always_inline)) inline uint32_t Fetch(const Texture& t, const TexLevel& l, uint32_t x, uint32_t y) {
-  constexpr uint32_t bits = kBits[Format];
-  uint32_t off = Offset<bits, Swizzled>(l, x, y);
-  if (!l.complete && off + (bits + 7) / 8 > l.bytes) return 0;
-  const uint8_t* p = l.data + off;
+// The colour of the texel whose element starts at p; odd picks the high nibble of a 4-bit texel.
+template <uint32_t Format>
+__attribute__((always_inline)) inline uint32_t Decode(const Texture& t, const uint8_t* p, uint32_t odd) {
   if constexpr (Format == GE_TPF_5650) return From5650(Read16(p));
   if constexpr (Format == GE_TPF_5551) return From5551(Read16(p));
   if constexpr (Format == GE_TPF_4444) return From4444(Read16(p));
   if constexpr (Format == GE_TPF_8888) return Read32(p);
   uint32_t index;
-  if constexpr (Format == GE_TPF_T4) {
-    uint32_t odd = Swizzled ? (x & 1) : ((y * l.bufWidth + x) & 1);
-    index = odd ? *p >> 4 : *p & 15;
-  }
+  if constexpr (Format == GE_TPF_T4) index = odd ? *p >> 4 : *p & 15;
   if constexpr (Format == GE_TPF_T8) index = *p;
   if constexpr (Format == GE_TPF_T16) index = Read16(p);
   if constexpr (Format == GE_TPF_T32) index = Read32(p);
@@ -57,36 +53,80 @@ __attribute__((always_inline)) inline uint32_t Fetch(const Texture& t, const Tex
   }
 }
 
-inline uint32_t Wrap(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
-  if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
-  return uint32_t(i) & mask;
+template <uint32_t Format, bool Swizzled>
+__attribute__((always_inline)) inline uint32_t Fetch(const Texture& t, const TexLevel& l, uint32_t x, uint32_t y) {
+  constexpr uint32_t bits = kBits[Format];
+  uint32_t off = Offset<bits, Swizzled>(l, x, y);
+  if (!l.complete && off + (bits + 7) / 8 > l.bytes) return 0;
+  uint32_t odd = Swizzled ? (x & 1) : ((y * l.bufWidth + x) & 1);
+  return Decode<Format>(t, l.data + off, odd);
 }
 
-inline int32_t Floor(float v) {
-  v = std::clamp(v, -1e9f, 1e9f);
-  int32_t i = int32_t(v);
-  return float(i) > v ? i - 1 : i;
+// The byte offset of a texel is the sum of a part from its row and a part from its column (for every
+// layout but unswizzled 4-bit texels, whose rows may start in the middle of a byte).
+template <uint32_t Format, bool Swizzled>
+inline uint32_t RowPart(const TexLevel& l, uint32_t y) {
+  if constexpr (Swizzled) return (y >> 3) * l.rowBytes + (y & 7) * 16;
+  else return y * l.rowBytes;
 }
-
-// a + (b - a) x w / 256 on two channels at once (bits 0-7 and 16-23)
-inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
-  return ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
-}
-inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
-  return Lerp2(a, b, w) | Lerp2(a >> 8, b >> 8, w) << 8;
+template <uint32_t Format, bool Swizzled>
+inline uint32_t ColumnPart(uint32_t x) {
+  uint32_t xb = x * kBits[Format] / 8;
+  if constexpr (Swizzled) return (xb >> 4) * 128 + (xb & 15);
+  else return xb;
 }
 
 // Weights in 1/256 of a texel between the texel centres left and right, above and below.
 template <uint32_t Format, bool Swizzled>
 uint32_t Bilinear(const Texture& t, const TexLevel& l, float u, float v) {
-  int32_t fu = Floor(u * 256.0f) - 128, fv = Floor(v * 256.0f) - 128;
+  int32_t fu = FloorToInt(u * 256.0f) - 128, fv = FloorToInt(v * 256.0f) - 128;
   int32_t x0 = fu >> 8, y0 = fv >> 8;
   uint32_t wx = uint32_t(fu & 255), wy = uint32_t(fv & 255);
-  uint32_t xa = Wrap(x0, l.width, l.widthMask, t.clampU), xb = Wrap(x0 + 1, l.width, l.widthMask, t.clampU);
-  uint32_t ya = Wrap(y0, l.height, l.heightMask, t.clampV), yb = Wrap(y0 + 1, l.height, l.heightMask, t.clampV);
-  uint32_t top = Lerp(Fetch<Format, Swizzled>(t, l, xa, ya), Fetch<Format, Swizzled>(t, l, xb, ya), wx);
-  uint32_t bottom = Lerp(Fetch<Format, Swizzled>(t, l, xa, yb), Fetch<Format, Swizzled>(t, l, xb, yb), wx);
-  return Lerp(top, bottom, wy);
+  uint32_t xa = WrapTexel(x0, l.width, l.widthMask, t.clampU), xb = WrapTexel(x0 + 1, l.width, l.widthMask, t.clampU);
+  uint32_t ya = WrapTexel(y0, l.height, l.heightMask, t.clampV), yb = WrapTexel(y0 + 1, l.height, l.heightMask, t.clampV);
+  uint32_t c00, c10, c01, c11;
+  if (l.complete && (Swizzled || Format != GE_TPF_T4)) {
+    const uint8_t* ra = l.data + RowPart<Format, Swizzled>(l, ya);
+    const uint8_t* rb = l.data + RowPart<Format, Swizzled>(l, yb);
+    uint32_t ca = ColumnPart<Format, Swizzled>(xa), cb = ColumnPart<Format, Swizzled>(xb);
+    c00 = Decode<Format>(t, ra + ca, xa & 1), c10 = Decode<Format>(t, ra + cb, xb & 1);
+    c01 = Decode<Format>(t, rb + ca, xa & 1), c11 = Decode<Format>(t, rb + cb, xb & 1);
+  } else {
+    c00 = Fetch<Format, Swizzled>(t, l, xa, ya), c10 = Fetch<Format, Swizzled>(t, l, xb, ya);
+    c01 = Fetch<Format, Swizzled>(t, l, xa, yb), c11 = Fetch<Format, Swizzled>(t, l, xb, yb);
+  }
+  return LerpTexel(LerpTexel(c00, c10, wx), LerpTexel(c01, c11, wx), wy);
+}
+
+template <uint32_t Format, bool Swizzled>
+void DecodeLevel(const Texture& t, const TexLevel& l, uint32_t* out) {
+  if (l.complete && (Swizzled || Format != GE_TPF_T4)) {
+    for (uint32_t y = 0; y < l.height; y++) {
+      const uint8_t* row = l.data + RowPart<Format, Swizzled>(l, y);
+      for (uint32_t x = 0; x < l.width; x++) *out++ = Decode<Format>(t, row + ColumnPart<Format, Swizzled>(x), x & 1);
+    }
+    return;
+  }
+  for (uint32_t y = 0; y < l.height; y++)
+    for (uint32_t x = 0; x < l.width; x++) *out++ = Fetch<Format, Swizzled>(t, l, x, y);
+}
+
+template <uint32_t Format>
+TexelDecodeLevel PickDecode(bool swizzled) {
+  return swizzled ? &DecodeLevel<Format, true> : &DecodeLevel<Format, false>;
+}
+
+TexelDecodeLevel DecodeFor(uint32_t format, bool swizzled) {
+  switch (format) {
+    case GE_TPF_5650: return PickDecode<GE_TPF_5650>(swizzled);
+    case GE_TPF_5551: return PickDecode<GE_TPF_5551>(swizzled);
+    case GE_TPF_4444: return PickDecode<GE_TPF_4444>(swizzled);
+    case GE_TPF_8888: return PickDecode<GE_TPF_8888>(swizzled);
+    case GE_TPF_T4: return PickDecode<GE_TPF_T4>(swizzled);
+    case GE_TPF_T8: return PickDecode<GE_TPF_T8>(swizzled);
+    case GE_TPF_T16: return PickDecode<GE_TPF_T16>(swizzled);
+    default: return PickDecode<GE_TPF_T32>(swizzled);
+  }
 }
 
 template <uint32_t Format>
@@ -149,7 +189,92 @@ uint32_t Accessible(const void* p, uint32_t want) {
 }
 
 
+// The decoded-texture cache: a level is known by its bytes, layout and (indexed formats) the palette
+// it was read with; the texel colours are the same as long as none of these changed, which within
+// one list run only a draw over the texture's bytes can do.
+struct CacheEntry {
+  bool used;
+  bool decoded;
+  const uint8_t* data;
+  uint32_t bytes, format, width, height, bufWidth;
+  bool swizzled;
+  uint32_t clutAddress, clutBytes, clutMode;
+  float pixels;  // pixels drawn with the level in this run
+  std::vector<uint32_t> texels;
+};
+constexpr int kCacheEntries = 32;
+constexpr size_t kCacheTexels = size_t(4) << 20;  // decoded texels a run may hold (16 MiB)
+CacheEntry gCache[kCacheEntries];
+uint32_t gCacheSerial;
+size_t gCacheTexels;
+
+void CheckRun() {
+  uint32_t serial = GeListSerial();
+  if (serial == gCacheSerial) return;
+  gCacheSerial = serial;
+  for (CacheEntry& e : gCache) e.used = e.decoded = false;
+  gCacheTexels = 0;
+}
+
+bool Matches(const CacheEntry& e, const Texture& t, const TexLevel& l) {
+  return e.used && e.data == l.data && e.bytes == l.bytes && e.format == t.format && e.width == l.width &&
+         e.height == l.height && e.bufWidth == l.bufWidth && e.swizzled == t.swizzled &&
+         e.clutAddress == t.clutAddress && e.clutBytes == t.clutBytes && e.clutMode == t.clutMode;
+}
+
+int FindOrAdd(const Texture& t, const TexLevel& l) {
+  int free = -1;
+  for (int i = 0; i < kCacheEntries; i++) {
+    if (Matches(gCache[i], t, l)) return i;
+    if (!gCache[i].used && free < 0) free = i;
+  }
+  if (free < 0) return -1;
+  CacheEntry& e = gCache[free];
+  e.used = true, e.decoded = false;
+  e.data = l.data, e.bytes = l.bytes, e.format = t.format, e.width = l.width, e.height = l.height;
+  e.bufWidth = l.bufWidth, e.swizzled = t.swizzled;
+  e.clutAddress = t.clutAddress, e.clutBytes = t.clutBytes, e.clutMode = t.clutMode;
+  e.pixels = 0;
+  return free;
+}
+
 }  // namespace
+
+const uint32_t* DecodedLevel(const Texture& t, int level, float pixels) {
+  if (t.noCache) return nullptr;
+  const TexLevel& l = t.level[level];
+  CheckRun();
+  int& index = t.cacheEntry[level];
+  if (index == -1) index = FindOrAdd(t, l);
+  if (index < 0) return nullptr;
+  CacheEntry& e = gCache[index];
+  if (e.decoded) return e.texels.data();
+  // decoding a texel costs about what filtering a pixel from the texels as they lie costs more than
+  // filtering it from decoded ones
+  size_t texels = size_t(l.width) * l.height;
+  e.pixels += pixels;
+  if (e.pixels < float(texels) / 8 || gCacheTexels + texels > kCacheTexels) return nullptr;
+  e.texels.resize(texels);
+  t.decodeLevel(t, l, e.texels.data());
+  e.decoded = true;
+  gCacheTexels += texels;
+  return e.texels.data();
+}
+
+bool ForgetDecodedTextures(const Texture* t, const uint8_t* begin, const uint8_t* end) {
+  CheckRun();
+  for (CacheEntry& e : gCache)
+    if (e.used && e.data < end && begin < e.data + e.bytes) {
+      if (e.decoded) gCacheTexels -= e.texels.size();
+      e.used = e.decoded = false;
+    }
+  if (!t) return false;
+  for (int i = 0; i < t->levelCount; i++) {
+    const TexLevel& l = t->level[i];
+    if (l.data < end && begin < l.data + l.bytes) return true;
+  }
+  return false;
+}
 
 bool SetUpTexture(const GeState& s, Texture* t) {
   const uint32_t* r = s.reg;
@@ -175,8 +300,10 @@ bool SetUpTexture(const GeState& s, Texture* t) {
       uint32_t rowBytes = std::max<uint32_t>((std::max(l.bufWidth, l.width) * bits / 8 + 15) / 16 * 16, 16);
       l.bufWidth = rowBytes * 8 / bits;
       l.bytes = rowBytes * ((l.height + 7) / 8 * 8);
+      l.rowBytes = rowBytes * 8;
     } else {
       if (l.bufWidth == 0) l.bufWidth = l.width;
+      l.rowBytes = l.bufWidth * bits / 8;
       l.bytes = uint32_t((uint64_t(l.height - 1) * l.bufWidth + l.width) * bits / 8 + 1);
     }
     // a level's height is a power of two that may reach past the picture behind it: what lies
@@ -189,8 +316,13 @@ bool SetUpTexture(const GeState& s, Texture* t) {
   }
   t->fetch = FetchFor(t->format, t->swizzled);
   t->bilinear = BilinearFor(t->format, t->swizzled);
+  t->decodeLevel = DecodeFor(t->format, t->swizzled);
+  t->clutAddress = t->clutBytes = t->clutMode = 0;
+  t->noCache = false;
+  for (int& e : t->cacheEntry) e = -1;
   if (t->format >= GE_TPF_T4) {
     uint32_t mode = r[GE_CLUT_MODE];
+    t->clutAddress = s.clutAddress, t->clutBytes = s.clutBytes, t->clutMode = mode;
     uint32_t clutFormat = mode & 3;
     t->clutShift = mode >> 2 & 0x1F;
     t->clutMask = mode >> 8 & 0xFF;
@@ -232,7 +364,8 @@ uint32_t SampleTexture(const Texture& t, int level, float u, float v, bool linea
     u *= k, v *= k;
   }
   if (!linear)
-    return t.fetch(t, l, Wrap(Floor(u), l.width, l.widthMask, t.clampU), Wrap(Floor(v), l.height, l.heightMask, t.clampV));
+    return t.fetch(t, l, WrapTexel(FloorToInt(u), l.width, l.widthMask, t.clampU),
+                   WrapTexel(FloorToInt(v), l.height, l.heightMask, t.clampV));
   return t.bilinear(t, l, u, v);
 }
 

@@ -190,7 +190,8 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
   float col[3], sec[3] = {0, 0, 0};
   for (int k = 0; k < 3; k++) col[k] = L.emissive[k] + L.lightAmbient[k] * amb[k] / 255.0f;
   if (L.reverse) N = N * -1.0f;
-  Vec3 V = Normalise(L.eye - P);
+  Vec3 V{};
+  bool haveV = false;  // the direction to the eye, needed only by specular lights
   for (const auto& l : L.light) {
     if (!l.on) continue;
     Vec3 Ld;
@@ -213,6 +214,7 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
     if (l.components == GE_LIGHT_POWERED_DIFFUSE) diff = std::pow(diff, L.power);
     float spec = 0;
     if (l.components == GE_LIGHT_DIFFUSE_SPECULAR && ndotl > 0 && (l.spec[0] || l.spec[1] || l.spec[2])) {
+      if (!haveV) V = Normalise(L.eye - P), haveV = true;
       float nh = Dot(N, Normalise(Ld + V));
       spec = nh > 0 ? std::pow(nh, L.power) : 0;
     }

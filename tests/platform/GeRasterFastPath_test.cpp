@@ -1,0 +1,209 @@
+// The rasteriser's fast span loops (batched pixels, decoded textures, four channels at once) give the
+// same colour and depth, pixel for pixel, as its general per-pixel path. A colour test that passes
+// everything sends a draw down the general path without changing what it draws, so each scene is
+// drawn twice and the buffers compared whole.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "GeRasterTestUtil.h"
+
+using namespace raster_test;
+
+namespace {
+
+#pragma pack(push, 1)
+struct V3 {  // float uv, 8888 colour, float position
+  float u, v;
+  uint32_t colour;
+  float x, y, z;
+};
+#pragma pack(pop)
+constexpr uint32_t kVt3 = GE_VT_FLOAT | GE_VT_COLOR_8888 << GE_VT_COLOR_SHIFT | GE_VT_FLOAT << GE_VT_POS_SHIFT;
+
+// Looking down -z: view-space z from -1 (depth 0) to -10 (depth 65535) with w = -z.
+void Perspective(Raster& r) {
+  const float a = -11.0f / 9, b = -20.0f / 9;
+  const float proj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, a, -1, 0, 0, b, 0};
+  r.Matrix(GE_PROJ_START, GE_PROJ_DATA, proj, 16);
+}
+
+// A floor from near to far (perspective texture coordinates over several repeats) as a strip, with
+// per-vertex colours or one colour.
+void Floor(Raster& r, bool oneColour, float repeats) {
+  V3* v = r.scratch.Take<V3>(4);
+  uint32_t c[4] = {0xFFFFFFFF, 0xFF40C0FF, 0xC0FF8020, 0xFF2040FF};
+  if (oneColour) c[1] = c[2] = c[3] = c[0] = 0xFFE0C0A0;
+  v[0] = {0, 0, c[0], -3, -1, -1.2f};
+  v[1] = {repeats, 0, c[1], 3, -1, -1.2f};
+  v[2] = {0, repeats * 2, c[2], -3, -1, -9.5f};
+  v[3] = {repeats, repeats * 2, c[3], 3, -1, -9.5f};
+  r.Draw(GE_PRIM_TRIANGLE_STRIP, kVt3, v, 4);
+}
+
+// A wall crossing the floor, half see-through, to test depth and blending over what is drawn.
+void Wall(Raster& r) {
+  V3* v = r.scratch.Take<V3>(4);
+  v[0] = {0, 0, 0x80FFFFFF, -1.5f, -1.2f, -2};
+  v[1] = {4, 0, 0xC0FFFFFF, 1.5f, -1.2f, -6};
+  v[2] = {0, 3, 0x40FFFFFF, -1.5f, 1.5f, -2};
+  v[3] = {4, 3, 0xFFFFFFFF, 1.5f, 1.5f, -6};
+  r.Draw(GE_PRIM_TRIANGLE_STRIP, kVt3, v, 4);
+}
+
+uint16_t* Noise16(Raster& r, int n, uint32_t seed) {
+  uint16_t* t = r.scratch.Take<uint16_t>(size_t(n));
+  for (int i = 0; i < n; i++) t[i] = uint16_t((uint32_t(i) + seed) * 2654435761u >> 16);
+  return t;
+}
+uint32_t* Noise32(Raster& r, int n, uint32_t seed) {
+  uint32_t* t = r.scratch.Take<uint32_t>(size_t(n));
+  for (int i = 0; i < n; i++) t[i] = (uint32_t(i) + seed) * 2246822519u;
+  return t;
+}
+uint8_t* Noise8(Raster& r, int n, uint32_t seed) {
+  uint8_t* t = r.scratch.Take<uint8_t>(size_t(n));
+  for (int i = 0; i < n; i++) t[i] = uint8_t((uint32_t(i) + seed) * 2654435761u >> 24);
+  return t;
+}
+
+struct Scene {
+  const char* name;
+  std::function<void(Raster&)> draw;
+};
+
+void Lit(Raster& r) {
+  r.W(GE_DEPTH_TEST_ENABLE, 1);
+  r.W(GE_DEPTH_TEST, GE_TEST_GREATER_EQUAL);
+  r.W(GE_TEX_FUNC, GE_TFX_MODULATE | 1 << 8);
+  r.W(GE_TEX_FILTER, 1 | 1 << 8);
+}
+
+const Scene kScenes[] = {
+    {"bilinear swizzled 5650, one colour, fog",
+     [](Raster& r) {
+       Perspective(r);
+       r.Texture(Noise16(r, 64 * 64, 1), GE_TPF_5650, 6, 6, 64, true);
+       Lit(r);
+       r.W(GE_FOG_ENABLE, 1);
+       r.F(GE_FOG_END, 9), r.F(GE_FOG_RANGE, 1.0f / 8), r.W(GE_FOG_COLOR, 0xB2CCB2);
+       Floor(r, true, 4);
+     }},
+    {"bilinear 8888, vertex colours, normal blend and alpha test over a floor",
+     [](Raster& r) {
+       Perspective(r);
+       r.Texture(Noise32(r, 32 * 32, 2), GE_TPF_8888, 5, 5, 32);
+       Lit(r);
+       Floor(r, false, 3);
+       r.Blend(GE_BF_SRC_ALPHA | GE_BF_ONE_MINUS_SRC_ALPHA << 4, 0, 0);
+       r.W(GE_ALPHA_TEST_ENABLE, 1);
+       r.W(GE_ALPHA_TEST, GE_TEST_GREATER | 0x30 << 8 | 0xFF << 16);
+       Wall(r);
+     }},
+    {"bilinear swizzled 8-bit palette, clamped, additive blend, nearer wins",
+     [](Raster& r) {
+       Perspective(r);
+       uint32_t* clut = Noise32(r, 256, 3);
+       r.Clut(clut, 3, 32);
+       r.Texture(Noise8(r, 64 * 32, 4), GE_TPF_T8, 6, 5, 64, true);
+       Lit(r);
+       r.W(GE_TEX_WRAP, 1 | 1 << 8);
+       Floor(r, false, 2);
+       r.Blend(GE_BF_SRC_ALPHA | GE_BF_FIXED << 4 | GE_BE_ADD << 8, 0, 0x404040);
+       r.W(GE_DEPTH_TEST, GE_TEST_GREATER);
+       Wall(r);
+     }},
+    {"bilinear 4-bit palette with an odd buffer width, replace, texel alpha",
+     [](Raster& r) {
+       Perspective(r);
+       uint16_t* clut = Noise16(r, 16, 5);
+       r.Clut(clut, 2, 2);
+       r.Texture(Noise8(r, 35 * 16, 6), GE_TPF_T4, 6, 4, 35);
+       Lit(r);
+       r.W(GE_TEX_FUNC, GE_TFX_REPLACE | 1 << 8);
+       r.Blend(GE_BF_SRC_ALPHA | GE_BF_ONE_MINUS_SRC_ALPHA << 4, 0, 0);
+       Floor(r, true, 3);
+     }},
+    {"nearest 4444 and 5551, depth test less with the depth write masked",
+     [](Raster& r) {
+       Perspective(r);
+       r.Texture(Noise16(r, 32 * 32, 7), GE_TPF_4444, 5, 5, 32);
+       Lit(r);
+       r.W(GE_TEX_FILTER, 0);
+       Floor(r, false, 5);
+       r.Texture(Noise16(r, 16 * 16, 8), GE_TPF_5551, 4, 4, 16, true);
+       r.W(GE_TEX_FUNC, GE_TFX_DECAL | 1 << 8 | 1 << 16);
+       r.W(GE_DEPTH_TEST_ENABLE, 1);
+       r.W(GE_DEPTH_TEST, GE_TEST_LESS);
+       r.W(GE_DEPTH_MASK, 1);
+       Wall(r);
+     }},
+    {"linear between two mipmap levels",
+     [](Raster& r) {
+       Perspective(r);
+       uint32_t* l0 = Noise32(r, 64 * 64, 9);
+       uint32_t* l1 = Noise32(r, 32 * 32, 10);
+       r.Texture(l0, GE_TPF_8888, 6, 6, 64);
+       uint32_t a = GeAddressOf(l1);
+       r.W(GE_TEX_ADDR0 + 1, a & 0xFFFFFF);
+       r.W(GE_TEX_WIDTH0 + 1, 32 | (a >> 24 & 0xF) << 16);
+       r.W(GE_TEX_SIZE0 + 1, 5 | 5 << 8);
+       r.W(GE_TEX_MODE, 1 << 16);
+       Lit(r);
+       r.W(GE_TEX_FILTER, 7 | 1 << 8);
+       r.W(GE_TEX_LEVEL, 1 | 0x08 << 16);  // constant level 0.5: half of each
+       Floor(r, false, 8);
+     }},
+    {"a 2D picture stretched over the screen, then drawn over itself",
+     [](Raster& r) {
+       uint16_t* pic = Noise16(r, 64 * 64, 11);
+       r.Texture(pic, GE_TPF_5650, 6, 6, 64, true);
+       r.W(GE_TEX_FUNC, GE_TFX_MODULATE);
+       r.W(GE_TEX_FILTER, 1 | 1 << 8);
+       r.Draw(GE_PRIM_TRIANGLES, kVt2DColourUV, Quad(r, 0, 0, 480, 272, 0, 0, 64, 40, 0xFFC0E0FF), 6);
+       // the frame buffer as a texture of the same draw: its texels change as the draw goes
+       r.Texture(Frame(), GE_TPF_8888, 9, 8, 512);
+       r.W(GE_TEX_FUNC, GE_TFX_MODULATE);
+       r.W(GE_TEX_FILTER, 1 | 1 << 8);
+       r.Draw(GE_PRIM_TRIANGLES, kVt2DColourUV, Quad(r, 10, 10, 200, 100, 3, 5, 120, 64, 0xFF8080FF), 6);
+     }},
+};
+
+void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
+
+class GeRasterFastPath : public testing::TestWithParam<Scene> {};
+
+TEST_P(GeRasterFastPath, SameBuffersAsTheGeneralPath) {
+  const Scene& scene = GetParam();
+  std::vector<uint32_t> frame[2];
+  std::vector<uint16_t> depth[2];
+  for (int general = 0; general < 2; general++) {
+    Raster r;
+    r.SetUp();
+    if (general) {
+      r.W(GE_COLOR_TEST_ENABLE, 1);
+      r.W(GE_COLOR_TEST, GE_TEST_ALWAYS);
+    }
+    GeRasterResetStats();
+    scene.draw(r);
+    EXPECT_EQ(GeRasterGetStats().refused, 0u) << scene.name;
+    EXPECT_GT(GeRasterGetStats().pixels, 5000u) << scene.name;
+    frame[general].assign(Frame(), Frame() + 512 * 272);
+    depth[general].assign(DepthBuf(), DepthBuf() + 512 * 272);
+  }
+  int differ = 0, first = -1;
+  for (int i = 0; i < 512 * 272; i++)
+    if (frame[0][i] != frame[1][i] || depth[0][i] != depth[1][i]) {
+      if (!differ++) first = i;
+    }
+  EXPECT_EQ(differ, 0) << scene.name << ": first at (" << first % 512 << ", " << first / 512 << ") fast "
+                       << std::hex << (first >= 0 ? frame[0][first] : 0) << " general "
+                       << (first >= 0 ? frame[1][first] : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GeRasterFastPath, testing::ValuesIn(kScenes),
+                         [](const testing::TestParamInfo<Scene>& info) { return "scene" + std::to_string(info.index); });
+
+}  // namespace
