@@ -40,6 +40,8 @@ function(quj_add_gtest target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     QUJ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUJ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # every run goes through a wrapper that fails a program which ends before its tests do
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run-gtest.sh)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

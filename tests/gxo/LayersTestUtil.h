@@ -15,6 +15,7 @@
 #include "gxo/kmMain.h"
 #include "gxofont/GxoFont.h"
 #include "k5w/K5WPicture.h"
+#include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformGu.h"
 #include "platform/PlatformPad.h"
@@ -32,11 +33,13 @@ inline void RecordAndDraw(void* user, const GeDraw& draw, const GeState& state) 
 }
 
 // The program's start-up, as AppMain runs it, with every list's draws recorded.
-inline GeDrawLog& StartProgram() {
+inline GeDrawLog& StartProgram(bool resetHeap = true) {
   static GeDrawLog log;
   PlatformClockUseVirtualTime(ScePspDateTime{2005, 9, 30, 12, 0, 0, 0});
   PlatformPadReset();
   PlatformGuSetDrawHook(RecordAndDraw, &log);
+  // every test starts the program afresh: the previous start-up's memory goes back to the heap
+  if (resetHeap) PlatformHeapReset();
   kmAppStartUp();
   log.draws.clear();
   return log;

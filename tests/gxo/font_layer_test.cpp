@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "LayersTestUtil.h"
+#include "gxo/GxoFile.h"
+#include "platform/ConsoleHeap.h"
 #include "gxofont/GxoFont.h"
 
 namespace {
@@ -210,12 +212,33 @@ TEST_F(FontLayerTest, GlyphsAreDrawnWithTheirShadowBufferOneFirst) {
 }
 
 TEST_F(FontLayerTest, GlyphsOfAPageThatIsNotRegisteredDoNotShow) {
-  if (GxoFontGetTextureID(0) >= 0) GTEST_SKIP() << "the disc served the font pages";
-  ASSERT_EQ(PutLine(Sjis("亜"), 1, 1), 1);
+  // A first page that cannot be read: an archive serves "font1.gim" as an empty file, so the page
+  // fails to register when the program starts again.
+  const uint32_t kDataArea = 2048, kSize = kDataArea + 64;
+  auto* archive = static_cast<uint8_t*>(PlatformHeapAlloc(kSize, 64));
+  ASSERT_NE(archive, nullptr);
+  std::memset(archive, 0, kSize);
+  std::memcpy(archive, "CTS", 4);
+  archive[4] = 1;  // one entry, of 0 bytes
+  std::strcpy(reinterpret_cast<char*>(archive + 8 + 16), "font1.gim");
+  ASSERT_GT(GxoEntryCTListSize(archive, kSize, 4), 0);
+  GxoFontReqRegTextures();
+  log_ = &StartProgram(/*resetHeap=*/false);
+  kmFrameLoopOnce();
+  ASSERT_LT(GxoFontGetTextureID(0), 0);
+  ASSERT_GE(GxoFontGetTextureID(6), 0);
+
+  ASSERT_EQ(PutLine(Sjis("亜あ"), 1, 1), 2);
   log_->draws.clear();
   kmFrameLoopOnce();
   EXPECT_EQ(PlatformGuLastRun().error, GE_OK) << PlatformGuLastRun().message;
-  EXPECT_TRUE(ThroughDraws(*log_).empty());
+  // only あ of the last page is drawn (with its shadow); 亜 of the missing page is left out
+  std::vector<GeDrawRecord> draws = ThroughDraws(*log_);
+  EXPECT_FALSE(draws.empty());
+  for (const GeDrawRecord& d : draws) {
+    EXPECT_EQ(GeStateTextureAddress(d.state, 0),
+              uint32_t(uintptr_t(Gxo3DGetTextureImage(GxoFontGetTextureID(6), 0))));
+  }
 }
 
 }  // namespace
