@@ -2,7 +2,7 @@
 //
 //   root VALUE                                   word the 3D layer keeps with each object
 //   node NAME PARENT|- [t X Y Z] [r X Y Z] [s X Y Z]     hierarchy node (rotation in radians, x then y then z)
-//   material NAME [texture T] [priority P] [sort N] [lighting 0-2] [cull 0-2] [blend N]
+//   material NAME [texture T] [priority P] [sort N] [lighting 0-2] [cull 0-2 (2)] [blend N]
 //                 [alphatest F REF] [depthtest F] [nofog] [shininess S] [colour R G B A] [emissive]
 //   mesh NAME NODE [uv float|s16] [colour] [normal s8|s16|float] [position float|s16]
 //   bones NODE...                                the mesh is skinned by these nodes (float weights)

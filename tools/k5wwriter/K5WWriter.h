@@ -62,7 +62,7 @@ struct MaterialDesc {
   uint8_t sortKind = 0;  // non-zero: translucent, sorted
   std::string texture;   // empty: untextured
   uint8_t lighting = 1;  // 0 constant, 1 diffuse, 2 diffuse and specular
-  uint8_t cull = 1;
+  uint8_t cull = 2;  // on, keeping the faces that wind counter-clockwise on the screen
   uint32_t blend = 0;
   uint8_t alphaTest = 0;
   float alphaRef = 0;
