@@ -212,6 +212,12 @@ void K5WPicture__SetParam(K5WPicture* picture, int channel, float value);
 // Writes the picture's texture state (levels, frames and palette) as graphics-engine words and
 // returns the position after them; nothing for a null picture. It belongs to the material packets.
 uint32_t* K5WPicture__EmitTextureState(uint32_t* out, K5WPicture* picture);
+// The same texture state sent through the graphics utility library's open list (SubmitImage), then
+// what the option mask chooses (SubmitState: bit 1 level mode and bias, bit 2 texture offset and
+// scale, bit 8 blend preset, bit 9 texture function, bit 10 filters, bit 11 wrap); Submit does both.
+void K5WPicture__SubmitImage(K5WPicture* picture);
+void K5WPicture__SubmitState(K5WPicture* picture);
+void K5WPicture__Submit(K5WPicture* picture);
 
 // Blend presets 0-6: graphics-engine blend operation, source and destination factors and the fixed
 // destination colour (the fixed source colour is always 0xFFFFFFFF).
