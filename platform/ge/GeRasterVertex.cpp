@@ -218,8 +218,9 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
       float nh = Dot(N, Normalise(Ld + V));
       spec = nh > 0 ? std::pow(nh, L.power) : 0;
     }
+    for (int k = 0; k < 3; k++) col[k] += att * (l.amb[k] * amb[k] + l.dif[k] * dif[k] * diff) / 255.0f;
+    if (spec == 0) continue;  // a specular term of +0 changes no sum (none of them is -0)
     for (int k = 0; k < 3; k++) {
-      col[k] += att * (l.amb[k] * amb[k] + l.dif[k] * dif[k] * diff) / 255.0f;
       float sk = att * l.spec[k] * spc[k] * spec / 255.0f;
       if (L.separate) sec[k] += sk;
       else col[k] += sk;
