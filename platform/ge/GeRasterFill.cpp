@@ -359,7 +359,14 @@ inline void FloorToInt2(float u, float v, int32_t* iu, int32_t* iv) {
   i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), x)));  // minus one where above
   *iu = _mm_cvtsi128_si32(i), *iv = _mm_cvtsi128_si32(_mm_srli_si128(i, 4));
 }
-// BilinearDecoded with its result in lanes.
+// A level decoded row after row (the decoded-texture cache), with its wrap modes.
+struct DecodedView {
+  const uint32_t* texels;
+  uint32_t width, height, widthMask, heightMask;
+  bool clampU, clampV;
+};
+// Linear filtering of a decoded level at (u, v) in its texels, with the result in lanes: the same
+// weights (1/256 of a texel between the texel centres) and steps as the sampler's own filtering.
 __attribute__((always_inline)) inline __m128i BilinearLanes(const DecodedView& l, float u, float v) {
   int32_t fu, fv;
   FloorToInt2(u * 256.0f, v * 256.0f, &fu, &fv);

@@ -171,31 +171,5 @@ inline uint32_t WrapTexel(int32_t i, uint32_t size, uint32_t mask, bool clamp) {
   if (clamp) return i < 0 ? 0 : uint32_t(i) >= size ? size - 1 : uint32_t(i);
   return uint32_t(i) & mask;
 }
-// a + (b - a) x w / 256 on two channels at once (bits 0-7 and 16-23), and on all four.
-inline uint32_t LerpTexel2(uint32_t a, uint32_t b, uint32_t w) {
-  return ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
-}
-inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
-  return LerpTexel2(a, b, w) | LerpTexel2(a >> 8, b >> 8, w) << 8;
-}
-// A level decoded row after row, with its wrap modes: what linear filtering reads from it.
-struct DecodedView {
-  const uint32_t* texels;
-  uint32_t width, height, widthMask, heightMask;
-  bool clampU, clampV;
-};
-// Linear filtering at (u, v) in texels of a decoded level: weights in 1/256 of a texel between the
-// texel centres left and right, above and below.
-
-__attribute__((always_inline)) inline uint32_t BilinearDecoded(const DecodedView& l, float u, float v) {
-  int32_t fu = FloorToInt(u * 256.0f) - 128, fv = FloorToInt(v * 256.0f) - 128;
-  int32_t x0 = fu >> 8, y0 = fv >> 8;
-  uint32_t wx = uint32_t(fu & 255), wy = uint32_t(fv & 255);
-  uint32_t xa = WrapTexel(x0, l.width, l.widthMask, l.clampU), xb = WrapTexel(x0 + 1, l.width, l.widthMask, l.clampU);
-  uint32_t ya = WrapTexel(y0, l.height, l.heightMask, l.clampV), yb = WrapTexel(y0 + 1, l.height, l.heightMask, l.clampV);
-  const uint32_t* ra = l.texels + size_t(ya) * l.width;
-  const uint32_t* rb = l.texels + size_t(yb) * l.width;
-  return LerpTexel(LerpTexel(ra[xa], ra[xb], wx), LerpTexel(rb[xa], rb[xb], wx), wy);
-}
 
 }  // namespace ge_raster

@@ -62,6 +62,14 @@ __attribute__((always_inline)) inline uint32_t Fetch(const Texture& t, const Tex
   return Decode<Format>(t, l.data + off, odd);
 }
 
+// a + (b - a) x w / 256 on two channels at once (bits 0-7 and 16-23), and on all four.
+inline uint32_t LerpTexel2(uint32_t a, uint32_t b, uint32_t w) {
+  return ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
+}
+inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
+  return LerpTexel2(a, b, w) | LerpTexel2(a >> 8, b >> 8, w) << 8;
+}
+
 // The byte offset of a texel is the sum of a part from its row and a part from its column (for every
 // layout but unswizzled 4-bit texels, whose rows may start in the middle of a byte).
 template <uint32_t Format, bool Swizzled>
