@@ -222,6 +222,7 @@ TEST_F(FontLayerTest, GlyphsOfAPageThatIsNotRegisteredDoNotShow) {
   archive[4] = 1;  // one entry, of 0 bytes
   std::strcpy(reinterpret_cast<char*>(archive + 8 + 16), "font1.gim");
   ASSERT_GT(GxoEntryCTListSize(archive, kSize, 4), 0);
+  Gxo3DTextureShutDown();  // the pages of the first start-up go
   GxoFontReqRegTextures();
   log_ = &StartProgram(/*resetHeap=*/false);
   kmFrameLoopOnce();
@@ -239,6 +240,8 @@ TEST_F(FontLayerTest, GlyphsOfAPageThatIsNotRegisteredDoNotShow) {
     EXPECT_EQ(GeStateTextureAddress(d.state, 0),
               uint32_t(uintptr_t(Gxo3DGetTextureImage(GxoFontGetTextureID(6), 0))));
   }
+  Gxo3DTextureShutDown();
+  PlatformHeapFree(archive);
 }
 
 }  // namespace
