@@ -127,7 +127,7 @@ struct Light {
   Vec3 pos, dir;
   float att[3];
   float spotExp, spotCut;
-  float amb[3], dif[3], spec[3];
+  float amb[3], dif[3], specular[3];
 };
 
 struct Lighting {
@@ -171,7 +171,7 @@ void SetUpLighting(const GeState& s, Lighting* L) {
     l.spotCut = Reg(s, GE_SPOT_CUTOFF0 + i);
     Rgb(r[GE_LIGHT_AMBIENT0 + 3 * i], l.amb);
     Rgb(r[GE_LIGHT_DIFFUSE0 + 3 * i], l.dif);
-    Rgb(r[GE_LIGHT_SPECULAR0 + 3 * i], l.spec);
+    Rgb(r[GE_LIGHT_SPECULAR0 + 3 * i], l.specular);
     if (l.kind == GE_LIGHT_DIRECTIONAL) l.pos = Normalise(l.pos);
   }
   // The eye in world space: the view matrix is a rotation and a translation.
@@ -212,16 +212,16 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
     float ndotl = Dot(N, Ld);
     float diff = std::max(ndotl, 0.0f);
     if (l.components == GE_LIGHT_POWERED_DIFFUSE) diff = std::pow(diff, L.power);
-    float spec = 0;
-    if (l.components == GE_LIGHT_DIFFUSE_SPECULAR && ndotl > 0 && (l.spec[0] || l.spec[1] || l.spec[2])) {
+    float specular = 0;
+    if (l.components == GE_LIGHT_DIFFUSE_SPECULAR && ndotl > 0 && (l.specular[0] || l.specular[1] || l.specular[2])) {
       if (!haveV) V = Normalise(L.eye - P), haveV = true;
       float nh = Dot(N, Normalise(Ld + V));
-      spec = nh > 0 ? std::pow(nh, L.power) : 0;
+      specular = nh > 0 ? std::pow(nh, L.power) : 0;
     }
     for (int k = 0; k < 3; k++) col[k] += att * (l.amb[k] * amb[k] + l.dif[k] * dif[k] * diff) / 255.0f;
-    if (spec == 0) continue;  // a specular term of +0 changes no sum (none of them is -0)
+    if (specular == 0) continue;  // a specular term of +0 changes no sum (none of them is -0)
     for (int k = 0; k < 3; k++) {
-      float sk = att * l.spec[k] * spc[k] * spec / 255.0f;
+      float sk = att * l.specular[k] * spc[k] * specular / 255.0f;
       if (L.separate) sec[k] += sk;
       else col[k] += sk;
     }
