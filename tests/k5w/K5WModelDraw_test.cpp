@@ -75,7 +75,8 @@ class K5WModelDrawTest : public K5WFrameTest {
 TEST_F(K5WModelDrawTest, ABoxFromTheDiscDrawsAndIsCulledByItsBox) {
   auto box = DiscModel("box.mdl");
   K5WModel* model = box->as<K5WModel>();
-  const K5WMatrix front = At(0, -15, 200), behind = At(0, 0, -200);
+  // the box stands on y 0 and rises to y -30 (y grows downward): lowered by 15, it sits on the axis
+  const K5WMatrix front = At(0, 15, 200), behind = At(0, 0, -200);
   EXPECT_EQ(K5WModel__Draw(stage_, model, nullptr, &front, nullptr), 0);
   const uint32_t before = K5WContext__GetFreeBytes(&ctx_);
   EXPECT_EQ(K5WModel__Draw(stage_, model, nullptr, &behind, nullptr), 13);
@@ -88,7 +89,7 @@ TEST_F(K5WModelDrawTest, ABoxFromTheDiscDrawsAndIsCulledByItsBox) {
   EXPECT_EQ(d.draw.count, 36u);
   EXPECT_EQ(d.draw.vertexCount, 24u);
   EXPECT_EQ(d.draw.vertexType & 0x1FF, 0x1FFu);  // float uv, colour, float normal, float position
-  EXPECT_EQ(d.state.world[10], -15.0f);          // the world matrix's translation
+  EXPECT_EQ(d.state.world[10], 15.0f);           // the world matrix's translation
   EXPECT_EQ(d.state.world[11], 200.0f);
   EXPECT_EQ(d.state.reg[GE_LIGHTING_ENABLE], 1u);
   EXPECT_EQ(d.state.reg[GE_LIGHT0_ENABLE], 1u);
@@ -106,7 +107,7 @@ TEST_F(K5WModelDrawTest, ASkinnedFigureUploadsItsBones) {
   const int nodes = K5WModel__GetNodeCount(model);
   std::vector<K5WMatrix> local(nodes), world(nodes);
   K5WModel__CopyBaseMatrices(model, local.data());
-  local[1].m[3][1] += 3;  // lift the hips
+  local[1].m[3][1] -= 3;  // lift the hips (y grows downward)
   K5WModel__ComputeWorldMatrices(model, world.data(), local.data());
   const K5WMatrix place = At(0, 0, 300);
   EXPECT_EQ(K5WModel__Draw(stage_, model, world.data(), &place, nullptr), 0);
@@ -118,8 +119,8 @@ TEST_F(K5WModelDrawTest, ASkinnedFigureUploadsItsBones) {
     if (d.draw.vertexType & GE_VT_WEIGHT_MASK) body = &d;
   ASSERT_NE(body, nullptr);
   EXPECT_EQ((body->draw.vertexType & GE_VT_WEIGHTS_MASK) >> GE_VT_WEIGHTS_SHIFT, 6u);
-  // the hips' offset undoes its bind pose (y 30), its node matrix puts it back at 33: a lift of 3
-  EXPECT_NEAR(body->state.bone[0][10], 3.0f, 1e-4f);
+  // the hips' offset undoes its bind pose (y -30), its node matrix puts it back at -33: a lift of 3
+  EXPECT_NEAR(body->state.bone[0][10], -3.0f, 1e-4f);
   EXPECT_NEAR(body->state.bone[0][0], 1.0f, 1e-5f);
   EXPECT_EQ(body->state.world[11], 300.0f);
 }
@@ -326,12 +327,14 @@ TEST_F(K5WModelDrawTest, WorldMatricesAndBoundingSphere) {
   K5WModel__CopyBaseMatrices(model, local.data());
   K5WModel__ComputeWorldMatrices(model, world.data(), local.data());
   EXPECT_TRUE(K5WMatrix__Equal(&world[0], &local[0]));  // the root has no parent
-  EXPECT_EQ(world[3].m[3][1], 30.0f + 4 + 18);           // head: hips, body, head
+  EXPECT_EQ(world[3].m[3][1], -(30.0f + 4 + 18));        // head: hips, body, head, upwards (-y)
+  EXPECT_LT(world[1].m[3][1], 0.0f);                     // the hips above the feet at y 0
   K5WVector c;
   float r;
   K5WModel__GetBoundingSphere(model, &c, &r);
   EXPECT_EQ(c.w, 1.0f);
   EXPECT_GT(r, 25.0f);
+  EXPECT_NEAR(c.y, -31.0f, 2.0f);  // half way up from the feet (y 0) to the top of the head (y -62)
   K5WChunk* layer = K5WMaterial__GetLayer(K5WModel__GetMaterial(&model->root, 0), 0);
   EXPECT_EQ(K5WTextureLayer__SetParam1(layer, 0x1234), 1);  // no parameter block: nothing changes
   EXPECT_EQ(K5WTextureLayer__GetParam1(layer), 0u);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "k5w/K5WCollisionQuery.h"
@@ -211,6 +213,40 @@ TEST(K5WCollision, SphereQueriesOnTheFloor) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_NE(hits[0].code, 3);
   EXPECT_NEAR(hits[0].point.z, 0.0f, 1e-5f);
+}
+
+// The sample disc's ground and box as their descriptions stand. The world's y grows downward: what
+// stands on the ground faces up, towards -y, so a segment dropped from above (smaller y) finds the
+// floor, the top of the step, the tops of the walls and of the box, and one rising from below finds
+// none of the floor.
+TEST(K5WCollision, TheSampleGroundAndBoxAreFoundFromAbove) {
+  auto described = [](const char* name) {
+    std::string text, error;
+    EXPECT_TRUE(ReadFile(std::string(QUJ_SOURCE_DIR) + "/disc/models/" + name, &text, &error)) << error;
+    return text;
+  };
+  Map ground(described("ground.col")), box(described("box.col"));
+  const K5WVector kDrop = {0, 400, 0, 0}, kRise = {0, -400, 0, 0};
+  struct Case {
+    const char* what;
+    Map* map;
+    K5WVector from, along;
+    std::vector<float> heights;  // of the faces met, in ascending order
+  } cases[] = {
+      {"the open floor from above", &ground, {300, -200, 500, 1}, kDrop, {0}},
+      {"the step and the floor under it", &ground, {780, -200, 740, 1}, kDrop, {-20, 0}},
+      {"the top of a wall", &ground, {-10, -200, 500, 1}, kDrop, {-120}},
+      {"the open floor from below", &ground, {300, 200, 500, 1}, kRise, {}},
+      {"the top of the box", &box, {5, -200, -3, 1}, kDrop, {-30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> heights;
+    for (const Hit& h : c.map->Run(K5WCollision__QuerySegment, c.from, c.along)) heights.push_back(h.point.y);
+    std::sort(heights.begin(), heights.end());
+    ASSERT_EQ(heights.size(), c.heights.size());
+    for (size_t i = 0; i < heights.size(); ++i) EXPECT_NEAR(heights[i], c.heights[i], 1e-3f);
+  }
 }
 
 // The box tree must never hide a triangle: a query over the tree reports what a test of every
