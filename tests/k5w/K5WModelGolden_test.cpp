@@ -18,6 +18,7 @@
 #include "k5w/K5WLight.h"
 #include "k5w/K5WModel.h"
 #include "k5w/K5WModelDraw.h"
+#include "k5w/K5WMotionEval.h"
 #include "k5w/K5WTexture.h"
 #include "k5w/ResourceFile.h"
 #include "platform/GeRasterTestUtil.h"
@@ -96,6 +97,32 @@ K5WMatrix At(float x, float y, float z) {
   return m;
 }
 
+// The text of a file of the sample disc's model sources.
+std::string DiscSource(const char* name) {
+  std::string text, error;
+  EXPECT_TRUE(k5wtool::ReadFile(std::string(QUJ_SOURCE_DIR) + "/disc/models/" + name, &text, &error)) << error;
+  return text;
+}
+
+// The view of a camera at eye looking at target, the world's +y down the screen (the 3D layer's up
+// vector): view x right, y down, z ahead; points are row vectors.
+K5WMatrix LookAt(K5WVector eye, K5WVector target) {
+  K5WVector ahead = {target.x - eye.x, target.y - eye.y, target.z - eye.z, 0}, down = {0, 1, 0, 0}, right;
+  K5WVector__Normalize3(&ahead, &ahead);
+  const float d = K5WVector__Dot3(&down, &ahead);
+  down = {down.x - d * ahead.x, down.y - d * ahead.y, down.z - d * ahead.z, 0};
+  K5WVector__Normalize3(&down, &down);
+  K5WVector__Cross(&right, &down, &ahead);
+  K5WMatrix m;
+  K5WMatrix__Identity(&m);
+  const K5WVector* axes[3] = {&right, &down, &ahead};
+  for (int c = 0; c < 3; c++) {
+    m.m[0][c] = axes[c]->x, m.m[1][c] = axes[c]->y, m.m[2][c] = axes[c]->z;
+    m.m[3][c] = -K5WVector__Dot3(&eye, axes[c]);
+  }
+  return m;
+}
+
 class K5WModelGolden : public K5WFrameTest {
  protected:
   void SetUp() override {
@@ -132,16 +159,18 @@ class K5WModelGolden : public K5WFrameTest {
     K5WFrameTest::TearDown();
   }
 
-  // A frame of one stage: the camera at the origin looking along +z, a light from above and in front,
-  // fog from 200 to 1400 units.
-  K5WRenderStage* Begin(bool clip) {
+  // A frame of one stage: the camera at the origin looking along +z unless a view is given, a light
+  // from above and in front (from the given direction), fog from 200 to 1400 units.
+  K5WRenderStage* Begin(bool clip, const K5WMatrix* view = K5WMatrix__GetIdentity(),
+                        K5WVector towardsLight = {0.5f, -0.8f, -0.35f, 0}) {
     K5WContext__SetModelFlag(&ctx_, clip ? 1 : 0);
     K5WContext__BeginFrame(&ctx_);
     K5WRenderStage* stage = K5WContext__CreateRenderStage(&ctx_, 0);
     K5WCameraDesc desc;
     K5WCameraDesc__InitDefault(&desc);
-    K5WRenderStage__SetCamera(stage, K5WCamera__Create(&ctx_, &desc, K5WMatrix__GetIdentity()));
-    static const K5WDirectionalLight light = {{0.5f, -0.8f, -0.35f, 0}, {0.85f, 0.85f, 0.8f, 1}};
+    K5WRenderStage__SetCamera(stage, K5WCamera__Create(&ctx_, &desc, view));
+    static K5WDirectionalLight light;
+    light = {towardsLight, {0.85f, 0.85f, 0.8f, 1}};
     K5WLightSetDesc lights;
     K5WLightSetDesc__Init(&lights);
     lights.ambient = {0.3f, 0.3f, 0.35f, 1};
@@ -223,6 +252,53 @@ TEST_F(K5WModelGolden, CulledModelsShowTheirOutside) {
     EXPECT_GT(model, 5000);
     EXPECT_LT(differ * 100, model);
   }
+}
+
+// The sample disc's ground, box and walking figure as their descriptions stand, the figure posed by
+// its walk, seen from above and in front. The world's y grows downward: everything stands on y 0 and
+// reaches up to smaller y, so the figure stands on its feet with its head up and the floor, seen from
+// above, shows its face.
+TEST_F(K5WModelGolden, TheSampleDiscsModelsStandOnTheGround) {
+  // untextured: the disc's models name pictures that the test's table does not hold
+  auto ground = Model(DiscSource("ground.mdl"), nullptr, 0), box = Model(DiscSource("box.mdl"), nullptr, 0),
+       figure = Model(DiscSource("figure.mdl"), nullptr, 0);
+  k5wtool::MotionDesc walkDesc;
+  std::vector<uint8_t> walkBytes;
+  std::string error;
+  ASSERT_TRUE(k5wtool::ParseMotionText(DiscSource("walk.mot"), &walkDesc, &error)) << error;
+  ASSERT_TRUE(k5wtool::WriteMotion(walkDesc, &walkBytes, &error)) << error;
+  ConsoleFile walkFile(walkBytes);
+  K5WMotion* walk = walkFile.as<K5WMotion>();
+  ASSERT_EQ(K5WMotion__Relocate(walk, walkFile.size()), 0);
+
+  // the figure a quarter of a step into its walk
+  K5WModel* body = figure->as<K5WModel>();
+  const int tracks = K5WMotion__GetCount(walk), nodes = K5WModel__GetNodeCount(body);
+  std::vector<K5WPose> poses(tracks);
+  std::vector<uint16_t> table = {uint16_t(tracks)};
+  for (int t = 0; t < tracks; t++) {
+    const int node = K5WModel__FindNode(body, K5WMotion__GetName(walk, t));
+    ASSERT_GE(node, 0) << K5WMotion__GetName(walk, t);
+    table.push_back(uint16_t(node));
+  }
+  K5WMotion__Eval(walk, poses.data(), 0x111, 0.125f);
+  std::vector<K5WMatrix> local(nodes), world(nodes);
+  K5WModel__CopyBaseMatrices(body, local.data());
+  K5WPose__ApplyToNodes(poses.data(), local.data(), table.data());
+  K5WModel__ComputeWorldMatrices(body, world.data(), local.data());
+
+  const K5WMatrix view = LookAt({610, -95, 820, 1}, {640, -30, 630, 1});
+  K5WRenderStage* stage = Begin(true, &view, {0.3f, -0.8f, 0.5f, 0});
+  const K5WMatrix origin = At(0, 0, 0), boxAt = At(672, 0, 612), figureAt = At(625, 0, 640);
+  EXPECT_EQ(K5WModel__Draw(stage, ground->as<K5WModel>(), nullptr, &origin, nullptr), 0);
+  EXPECT_EQ(K5WModel__Draw(stage, box->as<K5WModel>(), nullptr, &boxAt, nullptr), 0);
+  EXPECT_EQ(K5WModel__Draw(stage, body, world.data(), &figureAt, nullptr), 0);
+  Submit();
+  // the floor fills the bottom of the picture (seen from below it would be culled: the clear colour)
+  int floor = 0;
+  for (int x = 0; x < 480; x++) floor += (raster_test::Pixel(x, 271) & 0xFFFFFF) != 0xD8B090;
+  EXPECT_EQ(floor, 480);
+  raster_test::ExpectGolden("sample-models-upright");
 }
 
 }  // namespace
