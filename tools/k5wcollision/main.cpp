@@ -9,7 +9,7 @@
 //   v X Y Z
 //   f A B C
 //   box X0 Y0 Z0 X1 Y1 Z1                        a solid cuboid
-//   grid X0 Z0 X1 Z1 Y N [WAVE]                  an upward floor of N x N cells, optionally wavy
+//   grid X0 Z0 X1 Z1 Y N [WAVE]                  a floor of N x N cells facing +y, optionally wavy
 //   obj FILE                                     the triangles of a Wavefront OBJ file
 #include <cstdio>
 

@@ -468,8 +468,9 @@ bool ParseCollisionText(const std::string& text, const std::string& dir, Collisi
       for (const Vertex& v : verts) pos.push_back(v.position);
       addOutward(pos, tris);
     } else if (w[0] == "grid") {
-      // an upward-facing floor from (X0, Z0) to (X1, Z1) at height Y, in N x N cells; an optional wave
-      // amplitude lifts the inner points
+      // a floor facing +y from (X0, Z0) to (X1, Z1) at Y, in N x N cells (the game's world has y
+      // growing downward: an upward floor is written face by face); an optional wave amplitude moves
+      // the inner points
       if ((w.size() != 7 && w.size() != 8) || !Numbers(w, 1, 5, f) || !Integer(w[6], &n) || n < 1 || n > 255)
         return Fail(error, lineNo, "grid X0 Z0 X1 Z1 Y N [WAVE]");
       float wave = 0;
