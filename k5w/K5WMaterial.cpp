@@ -460,12 +460,19 @@ uint32_t* K5WPicture__EmitTextureState(uint32_t* p, K5WPicture* picture) {
     const int pframes = palette->frameCount;
     const int pa = Wrap(picture->paletteFrame[0], pframes), pb = Wrap(picture->paletteFrame[1], pframes);
     const uint32_t hblocks = palette->width / 16 * (palette->format == GE_TPF_8888 ? 2 : 1);
-    if (!blend) {
+    if (!blend || pframes <= 1) {
+      // without blending, or one palette frame for both picture frames: frame A's palette as it stands
       p = PaletteLoad(p, K5WPicture__GetPalettePixels(picture, 0, pa), static_cast<uint32_t>(picture->clutLoadSize));
     } else if (palette->levelCount <= 1 && pb == pa + 1 && hblocks <= 16) {
       p = PaletteLoad(p, K5WPicture__GetPalettePixels(picture, 0, pa), 2 * hblocks);
-    } else {
+    } else if (hblocks <= 16 && pb > 0) {
+      // B into the second half by a load of twice the blocks ending with it (the palette's rows before
+      // B come first), then A over the first half
       p = PaletteLoad(p, K5WPicture__GetPalettePixels(picture, 0, pb) - hblocks * 32, 2 * hblocks);
+      p = PaletteLoad(p, K5WPicture__GetPalettePixels(picture, 0, pa), hblocks);
+    } else {
+      // B cannot join A: nothing of the palette lies before its first frame, and two frames of more
+      // than 16 blocks do not fit the 32 blocks of palette memory; A alone
       p = PaletteLoad(p, K5WPicture__GetPalettePixels(picture, 0, pa), hblocks);
     }
   }

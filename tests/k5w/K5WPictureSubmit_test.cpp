@@ -7,6 +7,7 @@
 
 #include "k5w/K5WPicture.h"
 #include "platform/ConsoleHeap.h"
+#include "platform/GeRasterTestUtil.h"
 #include "platform/PlatformGu.h"
 #include "platform/ge/GeCommands.h"
 #include "tools/picwrite/PicWrite.h"
@@ -122,6 +123,86 @@ TEST_F(K5WPictureSubmit, NothingForAnEmptyPicture) {
   EXPECT_TRUE(Submitted(p, list_).empty());
   K5WPicture__SubmitState(nullptr);
   K5WPicture__Release(p);
+}
+
+// Blending two frames: the palette memory receives frame A's palette and, where it can, frame B's
+// after it. Every palette load reads inside the palette's block (none starts before its first frame
+// or asks for more than the palette memory holds), the executor takes the list, and a sprite drawn
+// with the state shows frame A's texels in frame A's colours.
+TEST(K5WPictureFrameBlend, PaletteLoadsStayInsideThePalette) {
+  struct Case {
+    const char* name;
+    int colours, imageFrames, paletteFrames, a, b;
+    std::vector<uint32_t> loads;  // blocks of each palette load, in order
+  };
+  const Case cases[] = {
+      {"one picture frame, one palette of 256 colours", 256, 1, 1, 0, 1, {32}},
+      {"one palette for two picture frames", 16, 2, 1, 0, 1, {2}},
+      {"B the palette frame after A", 16, 2, 2, 0, 1, {4}},
+      {"B a palette frame before A", 16, 3, 3, 2, 1, {4, 2}},
+      {"B the first palette frame, A the last", 16, 3, 3, 2, 0, {2}},
+      {"frames of 16 blocks, B the first", 128, 2, 2, 1, 0, {16}},
+      {"two palette frames of 256 colours", 256, 2, 2, 0, 1, {32}},
+  };
+  auto index = [](int x, int y, int frame, int colours) { return (x * 17 + y * 5 + frame) % colours; };
+  auto colour = [](int frame, int i) {
+    return 0xFF000000u | uint32_t(frame * 80 + 20) << 16 | uint32_t(i & 0xFF) << 8 | uint32_t(i * 13 & 0xFF);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    K5WPicture* p = K5WPicture__Create(nullptr);
+    ASSERT_EQ(K5WPicture__CreateImage(p, K5W_PIXEL_T8, 16, 16, 1, c.imageFrames, nullptr), 1);
+    ASSERT_EQ(K5WPicture__CreatePalette(p, K5W_PIXEL_8888, c.colours, 1, c.paletteFrames, nullptr), 1);
+    for (int f = 0; f < c.imageFrames; f++) {
+      uint8_t* texels = K5WPicture__GetImagePixels(p, 0, f);
+      for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) texels[y * 16 + x] = uint8_t(index(x, y, f, c.colours));
+    }
+    for (int f = 0; f < c.paletteFrames; f++) {
+      uint32_t* entries = reinterpret_cast<uint32_t*>(K5WPicture__GetPalettePixels(p, 0, f));
+      for (int i = 0; i < c.colours; i++) entries[i] = colour(f, i);
+    }
+    const K5WVector whole = {0, 0, 1, 1};
+    K5WPicture__SetUVTransform(p, &whole);  // a state flag, so that a picture of one frame blends too
+    K5WPicture__SetOptions(p, 1, 1);
+    K5WPicture__SetImageFrame(p, c.a), K5WPicture__SetImageFrame2(p, c.b);
+    K5WPicture__SetPaletteFrame(p, c.a), K5WPicture__SetPaletteFrame2(p, c.b);
+
+    std::vector<uint32_t> words = ListState(p);
+    const K5WImageBlock* palette = K5WPicture__GetPalette(p);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(K5WPicture__GetPalettePixels(p, 0, 0));
+    const uintptr_t end = reinterpret_cast<uintptr_t>(palette) + palette->totalSize;
+    std::vector<uint32_t> loads;
+    uint32_t low = 0, high = 0;
+    for (uint32_t w : words) {
+      if (GeCommandOf(w) == GE_CLUT_ADDR) low = w & 0xFFFFFF;
+      if (GeCommandOf(w) == GE_CLUT_ADDR_HIGH) high = w & 0x0F0000;
+      if (GeCommandOf(w) != GE_CLUT_LOAD) continue;
+      const uintptr_t at = reinterpret_cast<uintptr_t>(GePointer(GeAddressFromHigh(high, low)));
+      const uint32_t blocks = w & 0xFFFFFF;
+      loads.push_back(blocks);
+      EXPECT_GE(at, first);
+      EXPECT_LE(at + blocks * 32, end);
+    }
+    EXPECT_EQ(loads, c.loads);
+
+    raster_test::Raster r;
+    r.SetUp();
+    for (uint32_t w : words) r.Word(w);
+    r.W(GE_TEXTURE_ENABLE, 1);
+    r.W(GE_TEX_FUNC, GE_TFX_REPLACE | 1 << 8);
+    r.W(GE_TEX_FILTER, 0);
+    auto* quad = raster_test::Quad(r, 0, 0, 16, 16, 0, 0, 16, 16, 0xFFFFFFFF);
+    r.Draw(GE_PRIM_TRIANGLES, raster_test::kVt2DColourUV, quad, 6);
+    ASSERT_EQ(r.lastError, GE_OK) << r.run.message;
+    const int imageFrame = c.a % c.imageFrames, paletteFrame = c.a % c.paletteFrames;
+    int wrong = 0;
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 16; x++)
+        wrong += raster_test::Pixel(x, y) != colour(paletteFrame, index(x, y, imageFrame, c.colours));
+    EXPECT_EQ(wrong, 0);
+    K5WPicture__Release(p);
+  }
 }
 
 }  // namespace
