@@ -174,6 +174,7 @@ void Gxo3DTextureStartUp() {
 
 void Gxo3DTextureShutDown() {
   while (gxoTex.used) Drop(gxoTex.used, gxoTex.used->refCount);
+  K5WTexture__Release(&gxoTex.defaultTexture);
 }
 
 GxoTexID Gxo3DLoadTexture(const char* key, const char* path, int32_t type, int32_t section) {
