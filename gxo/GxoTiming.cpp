@@ -45,7 +45,9 @@ uint32_t* Rect(uint32_t* p, float x0, float y0, float x1, float y1, const K5WCol
 
 }  // namespace
 
+// An overlay line: it goes to the log only while the overlay is on (every frame writes some).
 void GxoPrintfAt(int column, int row, const char* fmt, ...) {
+  if (!gxoDebug.disp) return;
   char text[256];
   va_list ap;
   va_start(ap, fmt);
