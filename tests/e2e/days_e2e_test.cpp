@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "state/DaysTestUtil.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemPlayer.h"
@@ -46,13 +47,7 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
 
 // The fortune line of a start-up new game at this time, computed here by the same game code.
 std::string DayLineAt(int y, int m, int d, int h, int mi) {
-  ScePspDateTime t{};
-  t.year = (uint16_t)y;
-  t.month = (uint16_t)m;
-  t.day = (uint16_t)d;
-  t.hour = (uint16_t)h;
-  t.minute = (uint16_t)mi;
-  PlatformClockUseVirtualTime(t);
+  ClockAt(y, m, d, h, mi, 0);
   kmLaunchRoom = 0;
   kmwemStartUpGame();
   char line[160];
