@@ -13,6 +13,7 @@
 #include "k5w/K5WLight.h"
 #include "k5w/K5WModel.h"
 #include "k5w/K5WModelDraw.h"
+#include "k5w/K5WLitStage.h"
 #include "k5w/K5WRenderStage.h"
 #include "platform/ConsoleHeap.h"
 #include "tools/k5wwriter/K5WWriter.h"
@@ -54,19 +55,7 @@ struct Scene {
 
   int Frame(int instances) {
     K5WContext__BeginFrame(&ctx);
-    K5WRenderStage* stage = K5WContext__CreateRenderStage(&ctx, 0);
-    K5WCameraDesc cam;
-    K5WCameraDesc__InitDefault(&cam);
-    K5WRenderStage__SetCamera(stage, K5WCamera__Create(&ctx, &cam, K5WMatrix__GetIdentity()));
-    static const K5WDirectionalLight light = {{0, -1, 0, 0}, {0.8f, 0.8f, 0.8f, 1}};
-    K5WLightSetDesc lights;
-    K5WLightSetDesc__Init(&lights);
-    lights.ambient = {0.2f, 0.2f, 0.2f, 1};
-    lights.directional = &light;
-    lights.directionalCount = 1;
-    K5WRenderStage__SetLightSet(stage, K5WLightSet__Create(&ctx, &lights));
-    K5WFogDesc fog = {{0.7f, 0.8f, 0.7f, 0}, 300, 0.4f, 1000, 0.5f};
-    K5WRenderStage__SetFog(stage, K5WFog__Create(&ctx, &fog));
+    K5WRenderStage* stage = K5WCreateLitStage(&ctx);
     for (int i = 0; i < instances; ++i) {
       K5WMatrix world;
       K5WMatrix__Identity(&world);

@@ -11,6 +11,7 @@
 #include "k5w/K5WCamera.h"
 #include "k5w/K5WFog.h"
 #include "k5w/K5WFrameFixture.h"
+#include "k5w/K5WLitStage.h"
 #include "k5w/K5WLight.h"
 #include "k5w/K5WMaterial.h"
 #include "k5w/K5WModel.h"
@@ -55,19 +56,7 @@ class K5WModelDrawTest : public K5WFrameTest {
   // A frame with one stage lit, fogged and seen by the 3D layer's camera at the origin looking along +z.
   void Begin() {
     K5WContext__BeginFrame(&ctx_);
-    stage_ = K5WContext__CreateRenderStage(&ctx_, 0);
-    K5WCameraDesc desc;
-    K5WCameraDesc__InitDefault(&desc);
-    K5WRenderStage__SetCamera(stage_, K5WCamera__Create(&ctx_, &desc, K5WMatrix__GetIdentity()));
-    static const K5WDirectionalLight light = {{0, -1, 0, 0}, {0.8f, 0.8f, 0.8f, 1}};
-    K5WLightSetDesc lights;
-    K5WLightSetDesc__Init(&lights);
-    lights.ambient = {0.2f, 0.2f, 0.2f, 1};
-    lights.directional = &light;
-    lights.directionalCount = 1;
-    K5WRenderStage__SetLightSet(stage_, K5WLightSet__Create(&ctx_, &lights));
-    K5WFogDesc fog = {{0.7f, 0.8f, 0.7f, 0}, 300, 0.4f, 1000, 0.5f};
-    K5WRenderStage__SetFog(stage_, K5WFog__Create(&ctx_, &fog));
+    stage_ = K5WCreateLitStage(&ctx_);
   }
   K5WRenderStage* stage_;
 };
