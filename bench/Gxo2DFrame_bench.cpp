@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kmGame.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3D.h"
@@ -37,6 +38,7 @@ std::vector<uint8_t> Gim(int w, int h, bool indexed) {
 struct Scene {
   Scene() {
     PlatformClockUseVirtualTime(ScePspDateTime{2005, 9, 30, 12, 0, 0, 0});
+    kmInstallGame();
     kmAppStartUp();
     // Font pages under their keys, whatever the disc served.
     static const char* const kKeys[] = {"font1", "font2", "font3", "font4", "font5", "font6", "font7", "fontA"};

@@ -3,12 +3,12 @@
 
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
-#include "game/state/wemGame.h"
 #include "gxo/GxoModuleSetPending.h"
 #include "gxo/GxoPad.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/GxoUmd.h"
 #include "gxo/GxoVariant.h"
+#include "gxo/kmGameImport.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDisc.h"
 #include "platform/PlatformModule.h"
@@ -299,7 +299,7 @@ int GxoPowerCallbackFunc(int count, int flags, void*) {
   if (flags & (kScePowerResuming | kScePowerSuspending)) {
     if (flags & kScePowerSuspending) {
       GxoPrintf("power suspending start\n");
-      kmwemEmuSleep();
+      kmGameImport().kmwemEmuSleep();
       int r;
       switch (GxoSystemInfo.utilType) {
         case GXO_UTIL_OSK:
@@ -326,7 +326,7 @@ int GxoPowerCallbackFunc(int count, int flags, void*) {
     }
   } else if (flags & kScePowerResumeComplete) {
     GxoPrintf("power suspending end\n");
-    kmwemEmuWakeUp();
+    kmGameImport().kmwemEmuWakeUp();
   }
   return 0;
 }

@@ -3,13 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/events/EventsPending.h"
-#include "game/field/FieldPending.h"
-#include "game/field/qujGma.h"
-#include "game/field/qujTitleState.h"
-#include "game/script/ScriptPending.h"
-#include "game/state/wemDayRules.h"
-#include "game/state/wemGame.h"
 #include "gxofont/GxoFont.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
@@ -23,7 +16,6 @@
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/GxoVariant.h"
-#include "hobi/HobiPending.h"
 #include "platform/PlatformLog.h"
 
 int32_t kmStartMode = GxoIsAppMode() ? KM_MODE_TITLE : KM_MODE_ONLINE;
@@ -57,43 +49,9 @@ void SetLayout(const uint32_t* sizes) {
 
 const uint32_t* ProgramLayout() { return GxoIsAppMode() ? kQujLayout0 : kNetqujLayout0; }
 
-struct StartUpHook {
-  const char* name;
-  void (*hook)();
-};
-
-// The game modules' start-up hooks, in their fixed order: the ini file is read last, once every module
-// has registered its keys.
-int32_t (*const kIniRead)() = qujIniRead;
-void IniRead() { kIniRead(); }
-constexpr StartUpHook kStartUpHooks[] = {
-    {"qujCameraStartUp", qujCameraStartUp},
-    {"qujPlayerStartUp", qujPlayerStartUp},
-    {"qujFieldStartUp", qujFieldStartUp},
-    {"qujTitleStartUp", qujTitleStartUp},
-    {"qujEnvLightStartUp", qujEnvLightStartUp},
-    {"GxoFontStartUpUser", GxoFontStartUpUser},
-    {"qujSceneStartUp", qujSceneStartUp},
-    {"qujCharaStartUp", qujCharaStartUp},
-    {"qujDebugMenuStartUp", qujDebugMenuStartUp},
-    {"qujScreenFxStartUp", qujScreenFxStartUp},
-    {"qujSaveStartUp", qujSaveStartUp},
-    {"qujModeChangeStartUp", qujModeChangeStartUp},
-    {"qujLoadingStartUp", qujLoadingStartUp},
-    {"hobi2DLoad", hobi2DLoad},
-    {"hobiCrosswordStartUp", hobiCrosswordStartUp},
-    {"hobiMainMenuStartUp", hobiMainMenuStartUp},
-    {"qujSampleStartUp", qujSampleStartUp},
-    {"kmwemStartUpGame", kmwemStartUpGame},
-    {"kmvoraInitNPCHaifu", kmvoraInitNPCHaifu},
-    {"voraScriptStartUp", voraScriptStartUp},
-    {"bixStartUp", bixStartUp},
-    {"qujIniRead", IniRead},
-};
-static_assert(sizeof kStartUpHooks / sizeof kStartUpHooks[0] == 22);
-
 void ModeEntry() {
-  if (qujLoadingIsDone() == 0) {
+  const KmGameImport& game = kmGameImport();
+  if (game.qujLoadingIsDone() == 0) {
     GxoPrintf("\n\nReset CT List!!!!!\n\n");
     for (int32_t group = 1; group <= 4; group++) GxoReleaseCTList(group);
   }
@@ -112,8 +70,8 @@ void ModeEntry() {
   GxoDebugInit();
   kmDraw3DScene = 1;
   if (mode != KM_MODE_LOADING && mode != KM_MODE_CHANGE) {
-    int32_t count = kmwemMakeFieldSoundTable();
-    GxoSetSFXSound(kmwemGetFieldSoundTable(), count, GXO_MEM_SECTION, 12);
+    int32_t count = game.kmwemMakeFieldSoundTable();
+    GxoSetSFXSound(game.kmwemGetFieldSoundTable(), count, GXO_MEM_SECTION, 12);
     GxoPrintf("SoundMemFree:%d\n", GxoGetSectionFreeSize(12));
   }
   GxoResetLoadMax();
@@ -157,7 +115,7 @@ void DrawFrame() {
     }
     Gxo3DDrawDebugPrims();
   }
-  qujLanAvatarProject();
+  kmGameImport().qujLanAvatarProject();
   Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
   Gxo2DDrawSprites(1, 0);
   Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
@@ -189,22 +147,26 @@ void UpdateDialogs() {
 int kmMain(int argc, char** argv) {
   GxoPrintf("------------KORIMOSA RUN------------\nargc:%d argv[0]:%s\n", argc, argc > 0 ? argv[0] : "");
   GxoPrintf(GxoIsAppMode() ? "This Mode is AppMode.\n" : "This Mode is BrowserMode.\n");
+  // the title's launch flag and argument count, handed to the title's record
+  uint8_t launchFlag = 0;
+  int32_t launchArgCount = 0;
   if (argc == 2) {
     GxoPrintf("argv[1]:%s\n", argv[1]);
     if (std::strcmp(argv[1], "room") == 0) {
       kmLaunchRoom = 1;
     } else if (std::strcmp(argv[1], "fromqdnv") == 0) {
-      qujTitleState.launchFlag = 1;
-      qujTitleState.launchArgCount = argc;
+      launchFlag = 1;
+      launchArgCount = argc;
       kmStartMode = KM_MODE_TITLE;
     }
   }
   if (kmLaunchRoom) {
     kmStartMode = KM_MODE_CWLOAD;
-    qujTitleState.launchFlag = 1;
+    launchFlag = 1;
   }
-  PlatformTrace("start mode %d launch flag %d launch argc %d room %d\n", kmStartMode,
-                qujTitleState.launchFlag, qujTitleState.launchArgCount, kmLaunchRoom);
+  if (launchFlag) kmGameImport().qujTitleSetLaunch(launchFlag, launchArgCount);
+  PlatformTrace("start mode %d launch flag %d launch argc %d room %d\n", kmStartMode, launchFlag, launchArgCount,
+                kmLaunchRoom);
   SceSize total = sceKernelTotalFreeMemSize();
   SceSize largest = sceKernelMaxFreeMemSize();
   GxoPrintf("TOTAL UserMem   : %d %f\n", int(total), total / 1048576.0);
@@ -225,6 +187,9 @@ void kmAppStartUp() {
   Gxo3DStartUp();
   Gxo2DStartUp();
   GxoFontStartUp();
+  // the start-up textures and the game's loading screen are kept by every texture purge
+  Gxo3DAddTextureKeeper(kmCountStartUpTextures);
+  Gxo3DAddTextureKeeper(kmGameImport().qujLoadingImageHoldTexture);
   kmLoadStartUpFiles();
   GxoTaskReset();
   GxoDebugStartUp();
@@ -263,7 +228,7 @@ void kmFrameLoopOnce() {
   GxoMeasureCpuLoad();
   Gxo3DWaitDraw();
   UpdateDialogs();
-  kmbixLanNetconfUpdate();
+  kmGameImport().kmbixLanNetconfUpdate();
   GxoMeasureGpuLoad();
   Gxo3DSwapBuffers();
   Gxo3DSubmitFrame(Gxo3DGetContext());
@@ -273,10 +238,12 @@ void kmFrameLoopOnce() {
 
 void kmStartUpUser() {
   kmStatusFlags &= ~uint32_t(0x7f);
-  for (const StartUpHook& h : kStartUpHooks) {
+  const KmGameImport& game = kmGameImport();
+  for (const KmStartUpHook& h : game.startUpHooks) {
     PlatformTrace("startup %s\n", h.name);
     h.hook();
   }
+  kmSetTaskFunctions(*game.taskRows);
   GxoSetTaskTable(&kmTaskPriority[0][0], kmTaskFrameTable, kmTaskInitTable, kmTaskExitTable, KM_MODE_MAX,
                   KM_TASK_MAX);
   GxoSetMode(kmStartMode);
@@ -287,26 +254,29 @@ void kmStartUpUser() {
 }
 
 void kmInitUser() {
+  const KmGameImport& game = kmGameImport();
   GxoPrintf("Init User\n");
-  kmwemInitGame();
-  qujLoadingImageModeInit();
+  game.kmwemInitGame();
+  game.qujLoadingImageModeInit();
   GxoPrintf("exit Init User\n");
 }
 
 void kmExitUser() {
-  kmwemExitGame();
-  qujLoadingImageModeExit();
+  const KmGameImport& game = kmGameImport();
+  game.kmwemExitGame();
+  game.qujLoadingImageModeExit();
   GxoPrintf("Exit User\n");
 }
 
 void kmShutDownUser() {
   GxoPrintf("ShutDown User\n");
-  kmwemShutDownGame();
+  kmGameImport().kmwemShutDownGame();
 }
 
 void kmFrameUser() {
-  kmwemFrameGame();
-  qujLoadingImageFrame();
+  const KmGameImport& game = kmGameImport();
+  game.kmwemFrameGame();
+  game.qujLoadingImageFrame();
 }
 
 void kmLoadStartUpFiles() {
@@ -335,8 +305,9 @@ void kmEntryGmaTextures(const char* path) {
     GxoPrintf("ERROR: kmEntryGmaTextures: cannot load %s\n", path);
     return;
   }
+  const KmGameImport& game = kmGameImport();
   int32_t fileSize = GxoGetFileSize(path);
-  uint32_t count = qujGmaGetCount(archive);
+  uint32_t count = game.qujGmaGetCount(archive);
   // the archive comes from the disc: its entries must lie inside the file
   if (fileSize >= 0 && (fileSize < 4 || count > (uint32_t(fileSize) - 4) / 28)) {
     GxoPrintf("ERROR: kmEntryGmaTextures: %s holds %u entries in %d bytes\n", path, count, fileSize);
@@ -345,11 +316,11 @@ void kmEntryGmaTextures(const char* path) {
   }
   for (uint32_t i = 0; i < count; i++) {
     char name[16];
-    std::memcpy(name, qujGmaGetName(archive, i), sizeof name);
+    std::memcpy(name, game.qujGmaGetName(archive, i), sizeof name);
     name[sizeof name - 1] = '\0';
     if (char* dot = std::strrchr(name, '.')) *dot = '\0';
-    uint32_t size = qujGmaGetSize(archive, i);
-    uint8_t* data = static_cast<uint8_t*>(qujGmaGetData(archive, i));
+    uint32_t size = game.qujGmaGetSize(archive, i);
+    uint8_t* data = static_cast<uint8_t*>(game.qujGmaGetData(archive, i));
     uint64_t end = uint64_t(data - static_cast<uint8_t*>(archive)) + size;
     if (fileSize >= 0 && end > uint64_t(fileSize)) {
       GxoPrintf("ERROR: kmEntryGmaTextures: %s entry %u lies outside the archive\n", path, i);

@@ -6,60 +6,8 @@
 #include <cstdint>
 
 #include "gxo/GxoTask.h"
+#include "gxo/kmGameImport.h"
 #include "platform/PlatformKernel.h"
-
-enum KM_TASK {
-  KM_TASK_INPUT = 0,
-  KM_TASK_CAMERA,
-  KM_TASK_LIGHT,
-  KM_TASK_FADE,
-  KM_TASK_STRING,
-  KM_TASK_DEBUG,
-  KM_TASK_TITLE,
-  KM_TASK_FIELD,
-  KM_TASK_PLAYER,
-  KM_TASK_CHARA,
-  KM_TASK_MAPOBJ,
-  KM_TASK_ITEMOBJ,
-  KM_TASK_DEBUGMENU,
-  KM_TASK_WINDOW,
-  KM_TASK_FIELDINFO,
-  KM_TASK_MAINMENU,
-  KM_TASK_SAMPLE,
-  KM_TASK_SCENE,
-  KM_TASK_FIELDDATA,
-  KM_TASK_NPC,
-  KM_TASK_SCRIPT,
-  KM_TASK_ONLINE,
-  KM_TASK_MISC,
-  KM_TASK_EVENT,
-  KM_TASK_SAVE,
-  KM_TASK_STAFFROLL,
-  KM_TASK_CWLOAD,
-  KM_TASK_MODECHANGE,
-  KM_TASK_MAX
-};
-
-enum KM_MODE {
-  KM_MODE_TITLE = 0,
-  KM_MODE_FIELD,
-  KM_MODE_FIELD_POSE,
-  KM_MODE_FIELD_PLAIN,
-  KM_MODE_DEBUGMENU,
-  KM_MODE_LIGHTS,
-  KM_MODE_ONLINE,
-  KM_MODE_OBJECTS,
-  KM_MODE_SAMPLE,
-  KM_MODE_COOP,
-  KM_MODE_EVENT_A,
-  KM_MODE_EVENT_B,
-  KM_MODE_BLANK,
-  KM_MODE_STAFFROLL,
-  KM_MODE_CWLOAD,
-  KM_MODE_LOADING,
-  KM_MODE_CHANGE,
-  KM_MODE_MAX
-};
 
 // kmStatusFlags bits.
 constexpr uint32_t KM_STATUS_FADE = 0x01;
@@ -71,11 +19,14 @@ constexpr uint32_t KM_STATUS_DEBUG = 0x20;
 constexpr uint32_t KM_STATUS_LAN = 0x40;
 constexpr uint32_t KM_STATUS_LANBUSY = 0x80;
 
-// The scheduler's tables (the same in both programs).
+// The scheduler's tables (the same in both programs): the priority matrix, and the task functions that
+// kmStartUpUser takes from the game's task rows.
 extern const int32_t kmTaskPriority[KM_MODE_MAX][KM_TASK_MAX];
-extern const GxoTaskFunc kmTaskFrameTable[KM_TASK_MAX];
-extern const GxoTaskFunc kmTaskInitTable[KM_TASK_MAX];
-extern const GxoTaskFunc kmTaskExitTable[KM_TASK_MAX];
+extern GxoTaskFunc kmTaskFrameTable[KM_TASK_MAX];
+extern GxoTaskFunc kmTaskInitTable[KM_TASK_MAX];
+extern GxoTaskFunc kmTaskExitTable[KM_TASK_MAX];
+// Fills the three function tables from the game's task rows.
+void kmSetTaskFunctions(const KmTaskRow (&rows)[KM_TASK_MAX]);
 
 extern int32_t kmStartMode;
 extern uint8_t kmLaunchRoom;

@@ -1,10 +1,6 @@
-// The scheduler's tables: which tasks each mode runs and in what order, and each task's functions.
-#include "game/events/EventsPending.h"
-#include "game/field/FieldPending.h"
-#include "game/online/OnlinePending.h"
-#include "game/script/ScriptPending.h"
+// The scheduler's tables: which tasks each mode runs and in what order, and each task's functions as
+// the game's task rows give them.
 #include "gxo/kmMain.h"
-#include "hobi/HobiPending.h"
 
 namespace {
 constexpr int32_t _ = -1;  // the task is not in the mode
@@ -32,30 +28,14 @@ const int32_t kmTaskPriority[KM_MODE_MAX][KM_TASK_MAX] = {
     {_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, 10},                             // 16
 };
 
-const GxoTaskFunc kmTaskInitTable[KM_TASK_MAX] = {
-    qujPadTaskInit,     qujCameraTaskInit,  qujLightTaskInit,      qujScreenFxTaskInit, hobiStringInit,
-    qujDebugTaskInit,   qujTitleTaskInit,   qujFieldTaskInit,      qujPlayerTaskInit,   qujCharaTaskInit,
-    qujObjectTaskInit,  qujItemObjectTaskInit, qujDebugMenuTaskInit, hobi2DInit,        hobiFieldInfoInit,
-    hobiMainMenuInit,   qujSampleTaskInit,  qujSceneTaskInit,      qujFieldDataTaskInit, voraInitNPC,
-    voraInitScript,     voraInitBrowser,    bixInitMiscProc,       wemEventInit,        qujSaveTaskInit,
-    qujStaffRollTaskInit, qujCwLoadTaskInit, qujModeChangeTaskInit,
-};
+GxoTaskFunc kmTaskInitTable[KM_TASK_MAX];
+GxoTaskFunc kmTaskFrameTable[KM_TASK_MAX];
+GxoTaskFunc kmTaskExitTable[KM_TASK_MAX];
 
-const GxoTaskFunc kmTaskFrameTable[KM_TASK_MAX] = {
-    qujPadTaskFrame,     qujCameraTaskFrame,  qujLightTaskFrame,      qujScreenFxTaskFrame, hobiStringUpdate,
-    qujDebugTaskFrame,   qujTitleTaskFrame,   qujFieldTaskFrame,      qujPlayerTaskFrame,   qujCharaTaskFrame,
-    qujObjectTaskFrame,  qujItemObjectTaskFrame, qujDebugMenuTaskFrame, hobi2DUpdate,       hobiFieldInfoUpdate,
-    hobiMainMenuUpdate,  qujSampleTaskFrame,  qujSceneTaskFrame,      qujFieldDataTaskFrame, voraUpdateNPC,
-    voraUpdateScript,    voraUpdateBrowser,   bixMiscProc,            wemEventExec,         qujSaveTaskFrame,
-    qujStaffRollTaskFrame, qujCwLoadTaskFrame, qujModeChangeTaskFrame,
-};
-
-// The light task's exit is its frame function: a mode exit runs one more step of it.
-const GxoTaskFunc kmTaskExitTable[KM_TASK_MAX] = {
-    qujPadTaskExit,     qujCameraTaskExit,  qujLightTaskFrame,      qujScreenFxTaskExit, hobiStringTerm,
-    qujDebugTaskExit,   qujTitleTaskExit,   qujFieldTaskExit,       qujPlayerTaskExit,   qujCharaTaskExit,
-    qujObjectTaskExit,  qujItemObjectTaskExit, qujDebugMenuTaskExit, hobi2DTerm,         hobiFieldInfoTerm,
-    hobiMainMenuTerm,   qujSampleTaskExit,  qujSceneTaskExit,       qujFieldDataTaskExit, voraTermNPC,
-    voraEndScript,      voraTermBrowser,    bixExitMiscProc,        wemEventExit,        qujSaveTaskExit,
-    qujStaffRollTaskExit, qujCwLoadTaskExit, qujModeChangeTaskExit,
-};
+void kmSetTaskFunctions(const KmTaskRow (&rows)[KM_TASK_MAX]) {
+  for (const KmTaskRow& row : rows) {
+    kmTaskInitTable[row.task] = row.init;
+    kmTaskFrameTable[row.task] = row.frame;
+    kmTaskExitTable[row.task] = row.exit;
+  }
+}

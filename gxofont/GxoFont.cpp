@@ -197,6 +197,7 @@ void GxoFontRegTextures() {
 void GxoFontReqRegTextures() { gxofont.registered = 0; }
 
 void GxoFontStartUp() {
+  Gxo3DAddTextureKeeper(GxoFontCountTextures);
   ClearCache();
   GxoFontRegTextures();
 }

@@ -1,10 +1,12 @@
 // The application-mode program: the island game.
+#include "game/kmGame.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformMain.h"
 
 int main(int argc, char** argv) {
+  kmInstallGame();
   PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
   return PlatformMain(argc, argv, "quj", kmMain);
 }

@@ -9,3 +9,6 @@ struct QujTitleState {
 };
 
 extern QujTitleState qujTitleState;
+
+// The launch flag and argument count, as the main function reads them from the start arguments.
+void qujTitleSetLaunch(uint8_t flag, int32_t argCount);

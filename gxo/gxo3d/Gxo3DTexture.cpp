@@ -2,18 +2,16 @@
 
 #include <cstring>
 
-#include "game/field/FieldPendingLayers.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoPending.h"
 #include "gxo/GxoPendingLayers.h"
 #include "gxo/gxo3d/Gxo3D.h"
-#include "gxofont/GxoFont.h"
-#include "gxo/kmMain.h"
 #include "k5w/K5WPicture.h"
 #include "k5w/K5WTim2.h"
 #include "platform/ConsoleMemory.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -273,12 +271,24 @@ K5WTexture* Gxo3DGetTexture(GxoTexID id) {
   return e && e->refCount > 0 ? &e->texture : nullptr;
 }
 
+namespace {
+constexpr int kKeeperMax = 8;
+Gxo3DTextureKeeper gKeepers[kKeeperMax];
+int gKeeperCount = 0;
+}  // namespace
+
+void Gxo3DAddTextureKeeper(Gxo3DTextureKeeper keeper) {
+  for (int i = 0; i < gKeeperCount; i++) {
+    if (gKeepers[i] == keeper) return;
+  }
+  if (gKeeperCount == kKeeperMax) PlatformFatal("Gxo3DAddTextureKeeper: more than %d keepers", kKeeperMax);
+  gKeepers[gKeeperCount++] = keeper;
+}
+
 void Gxo3DReleaseUnusedTextures() {
   static int32_t counts[kGxoTextureMax];
   std::memset(counts, 0, sizeof counts);
-  kmCountStartUpTextures(counts);
-  qujLoadingImageHoldTexture(counts);
-  GxoFontCountTextures(counts);
+  for (int i = 0; i < gKeeperCount; i++) gKeepers[i](counts);
   Gxo3DCountObjTextures(counts);
   Gxo3DCountTexAnimTextures(counts);
   for (int i = 0; i < kGxoTextureMax; i++) {

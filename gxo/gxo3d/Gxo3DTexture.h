@@ -51,6 +51,11 @@ K5WTexture* Gxo3DGetTexture(GxoTexID id);
 // Gives back every reference that no keeper (start-up textures, loading screen, font layer, 3D
 // objects, kept texture animations) accounts for.
 void Gxo3DReleaseUnusedTextures();
+// A keeper adds 1 to counts[id] for every texture it holds on to. The layers above the 3D layer (the
+// font pages, the start-up textures, the game's loading screen) add theirs at start-up; adding one
+// twice changes nothing.
+using Gxo3DTextureKeeper = void (*)(int32_t* counts);
+void Gxo3DAddTextureKeeper(Gxo3DTextureKeeper keeper);
 
 // Life cycle.
 void Gxo3DTextureStartUp();

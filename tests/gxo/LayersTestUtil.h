@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kmGame.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/kmMain.h"
@@ -40,6 +41,7 @@ inline GeDrawLog& StartProgram(bool resetHeap = true) {
   PlatformGuSetDrawHook(RecordAndDraw, &log);
   // every test starts the program afresh: the previous start-up's memory goes back to the heap
   if (resetHeap) PlatformHeapReset();
+  kmInstallGame();
   kmAppStartUp();
   log.draws.clear();
   return log;

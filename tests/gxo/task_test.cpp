@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "gxo/GxoPending.h"
+#include "game/kmGame.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
@@ -159,7 +159,6 @@ TEST_F(TaskTest, EmptyModesAndTheLightTasksExit) {
   RunFrame();
   // a priority of 1000 leaves the task out; 999 is in
   EXPECT_EQ(gLog, (std::vector<std::string>{"i27", "f27", "f27", "e27"}));
-  EXPECT_EQ(kmTaskExitTable[KM_TASK_LIGHT], kmTaskFrameTable[KM_TASK_LIGHT]);
 }
 
 TEST_F(TaskTest, NodeAccess) {
@@ -182,6 +181,7 @@ class FrameLoopTest : public ::testing::Test {
     PlatformPadReset();
     gLog.clear();
     gRequestFrom = gRequestMode = gRequestInInit = -1;
+    kmInstallGame();
     kmAppStartUp();
     // the recording tables in place of the game's, entering the blank mode
     GxoSetTaskTable(&kmTaskPriority[0][0], kFrame.data(), kInit.data(), kExit.data(), KM_MODE_MAX,
@@ -189,6 +189,19 @@ class FrameLoopTest : public ::testing::Test {
     GxoSetMode(KM_MODE_BLANK);
   }
 };
+
+// The start-up fills the scheduler's function tables from the game's task rows: every task has its
+// three functions, and the light task's exit is its frame function.
+TEST_F(FrameLoopTest, TheGamesTaskRowsFillTheFunctionTables) {
+  for (int task = 0; task < KM_TASK_MAX; task++) {
+    SCOPED_TRACE("task " + std::to_string(task));
+    EXPECT_EQ(kmTaskInitTable[task], (*kmGameImport().taskRows)[task].init);
+    EXPECT_EQ(kmTaskFrameTable[task], (*kmGameImport().taskRows)[task].frame);
+    EXPECT_EQ(kmTaskExitTable[task], (*kmGameImport().taskRows)[task].exit);
+    EXPECT_NE(kmTaskFrameTable[task], nullptr);
+  }
+  EXPECT_EQ(kmTaskExitTable[KM_TASK_LIGHT], kmTaskFrameTable[KM_TASK_LIGHT]);
+}
 
 uint32_t gStatusSeen;
 void ClearMenuThenLook() {

@@ -1,0 +1,111 @@
+// The game's tables: the start-up hooks of the game modules in their fixed order, one task row per
+// task, and the services the frame loop calls, handed to the framework by kmInstallGame.
+#include "game/kmGame.h"
+
+#include <iterator>
+
+#include "game/events/EventsPending.h"
+#include "game/field/FieldPending.h"
+#include "game/field/FieldPendingLayers.h"
+#include "game/field/qujGma.h"
+#include "game/field/qujTitleState.h"
+#include "game/online/OnlinePending.h"
+#include "game/script/ScriptPending.h"
+#include "game/state/wemDayRules.h"
+#include "game/state/wemGame.h"
+#include "gxo/kmGameImport.h"
+#include "gxofont/GxoFont.h"
+#include "hobi/HobiPending.h"
+
+namespace {
+
+// The ini file is read last, once every module has registered its keys (its result is not used).
+void IniRead() { qujIniRead(); }
+
+constexpr KmStartUpHook kStartUpHooks[] = {
+    {"qujCameraStartUp", qujCameraStartUp},
+    {"qujPlayerStartUp", qujPlayerStartUp},
+    {"qujFieldStartUp", qujFieldStartUp},
+    {"qujTitleStartUp", qujTitleStartUp},
+    {"qujEnvLightStartUp", qujEnvLightStartUp},
+    {"GxoFontStartUpUser", GxoFontStartUpUser},
+    {"qujSceneStartUp", qujSceneStartUp},
+    {"qujCharaStartUp", qujCharaStartUp},
+    {"qujDebugMenuStartUp", qujDebugMenuStartUp},
+    {"qujScreenFxStartUp", qujScreenFxStartUp},
+    {"qujSaveStartUp", qujSaveStartUp},
+    {"qujModeChangeStartUp", qujModeChangeStartUp},
+    {"qujLoadingStartUp", qujLoadingStartUp},
+    {"hobi2DLoad", hobi2DLoad},
+    {"hobiCrosswordStartUp", hobiCrosswordStartUp},
+    {"hobiMainMenuStartUp", hobiMainMenuStartUp},
+    {"qujSampleStartUp", qujSampleStartUp},
+    {"kmwemStartUpGame", kmwemStartUpGame},
+    {"kmvoraInitNPCHaifu", kmvoraInitNPCHaifu},
+    {"voraScriptStartUp", voraScriptStartUp},
+    {"bixStartUp", bixStartUp},
+    {"qujIniRead", IniRead},
+};
+static_assert(std::size(kStartUpHooks) == 22);
+
+constexpr KmTaskRow kTaskRows[KM_TASK_MAX] = {
+    {KM_TASK_INPUT, qujPadTaskInit, qujPadTaskFrame, qujPadTaskExit},
+    {KM_TASK_CAMERA, qujCameraTaskInit, qujCameraTaskFrame, qujCameraTaskExit},
+    // the light task's exit is its frame function: a mode exit runs one more step of it
+    {KM_TASK_LIGHT, qujLightTaskInit, qujLightTaskFrame, qujLightTaskFrame},
+    {KM_TASK_FADE, qujScreenFxTaskInit, qujScreenFxTaskFrame, qujScreenFxTaskExit},
+    {KM_TASK_STRING, hobiStringInit, hobiStringUpdate, hobiStringTerm},
+    {KM_TASK_DEBUG, qujDebugTaskInit, qujDebugTaskFrame, qujDebugTaskExit},
+    {KM_TASK_TITLE, qujTitleTaskInit, qujTitleTaskFrame, qujTitleTaskExit},
+    {KM_TASK_FIELD, qujFieldTaskInit, qujFieldTaskFrame, qujFieldTaskExit},
+    {KM_TASK_PLAYER, qujPlayerTaskInit, qujPlayerTaskFrame, qujPlayerTaskExit},
+    {KM_TASK_CHARA, qujCharaTaskInit, qujCharaTaskFrame, qujCharaTaskExit},
+    {KM_TASK_MAPOBJ, qujObjectTaskInit, qujObjectTaskFrame, qujObjectTaskExit},
+    {KM_TASK_ITEMOBJ, qujItemObjectTaskInit, qujItemObjectTaskFrame, qujItemObjectTaskExit},
+    {KM_TASK_DEBUGMENU, qujDebugMenuTaskInit, qujDebugMenuTaskFrame, qujDebugMenuTaskExit},
+    {KM_TASK_WINDOW, hobi2DInit, hobi2DUpdate, hobi2DTerm},
+    {KM_TASK_FIELDINFO, hobiFieldInfoInit, hobiFieldInfoUpdate, hobiFieldInfoTerm},
+    {KM_TASK_MAINMENU, hobiMainMenuInit, hobiMainMenuUpdate, hobiMainMenuTerm},
+    {KM_TASK_SAMPLE, qujSampleTaskInit, qujSampleTaskFrame, qujSampleTaskExit},
+    {KM_TASK_SCENE, qujSceneTaskInit, qujSceneTaskFrame, qujSceneTaskExit},
+    {KM_TASK_FIELDDATA, qujFieldDataTaskInit, qujFieldDataTaskFrame, qujFieldDataTaskExit},
+    {KM_TASK_NPC, voraInitNPC, voraUpdateNPC, voraTermNPC},
+    {KM_TASK_SCRIPT, voraInitScript, voraUpdateScript, voraEndScript},
+    {KM_TASK_ONLINE, voraInitBrowser, voraUpdateBrowser, voraTermBrowser},
+    {KM_TASK_MISC, bixInitMiscProc, bixMiscProc, bixExitMiscProc},
+    {KM_TASK_EVENT, wemEventInit, wemEventExec, wemEventExit},
+    {KM_TASK_SAVE, qujSaveTaskInit, qujSaveTaskFrame, qujSaveTaskExit},
+    {KM_TASK_STAFFROLL, qujStaffRollTaskInit, qujStaffRollTaskFrame, qujStaffRollTaskExit},
+    {KM_TASK_CWLOAD, qujCwLoadTaskInit, qujCwLoadTaskFrame, qujCwLoadTaskExit},
+    {KM_TASK_MODECHANGE, qujModeChangeTaskInit, qujModeChangeTaskFrame, qujModeChangeTaskExit},
+};
+static_assert(kmTaskRowsInOrder(kTaskRows), "one row per task, in task order");
+
+constexpr KmGameImport kGame = {
+    .startUpHooks = kStartUpHooks,
+    .taskRows = &kTaskRows,
+    .kmwemInitGame = kmwemInitGame,
+    .kmwemExitGame = kmwemExitGame,
+    .kmwemFrameGame = kmwemFrameGame,
+    .kmwemShutDownGame = kmwemShutDownGame,
+    .qujLoadingImageModeInit = qujLoadingImageModeInit,
+    .qujLoadingImageModeExit = qujLoadingImageModeExit,
+    .qujLoadingImageFrame = qujLoadingImageFrame,
+    .qujLoadingIsDone = qujLoadingIsDone,
+    .kmwemMakeFieldSoundTable = kmwemMakeFieldSoundTable,
+    .kmwemGetFieldSoundTable = kmwemGetFieldSoundTable,
+    .qujLanAvatarProject = qujLanAvatarProject,
+    .kmbixLanNetconfUpdate = kmbixLanNetconfUpdate,
+    .qujTitleSetLaunch = qujTitleSetLaunch,
+    .qujGmaGetCount = qujGmaGetCount,
+    .qujGmaGetSize = qujGmaGetSize,
+    .qujGmaGetData = qujGmaGetData,
+    .qujGmaGetName = qujGmaGetName,
+    .qujLoadingImageHoldTexture = qujLoadingImageHoldTexture,
+    .kmwemEmuSleep = kmwemEmuSleep,
+    .kmwemEmuWakeUp = kmwemEmuWakeUp,
+};
+
+}  // namespace
+
+void kmInstallGame() { kmSetGameImport(&kGame); }
