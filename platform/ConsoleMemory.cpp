@@ -1,18 +1,32 @@
 #include "platform/ConsoleMemory.h"
 
-// Zero-filled sections that take no room in the file. The section names are given their start
-// addresses at link time (see platform/CMakeLists.txt); "#" ends the assembler directive so that the
-// section is @nobits.
-__attribute__((section(".console_vram,\"aw\",@nobits#"), aligned(4096)))
-unsigned char gConsoleVram[kConsoleVramSize];
-__attribute__((section(".console_main,\"aw\",@nobits#"), aligned(4096)))
-unsigned char gConsoleMain[kConsoleMainSize];
+// Zero-filled sections that take no room in the file, defined in assembly so that every compiler
+// emits them alike: @nobits sections the linker places at their start addresses (see
+// platform/CMakeLists.txt). Being assembler symbols, the sanitizers add no red zones around them; the
+// console heap (platform/ConsoleHeap.cpp) poisons what it has not handed out.
+#define QUJ_STR2(x) #x
+#define QUJ_STR(x) QUJ_STR2(x)
+#define QUJ_CONSOLE_REGION(section, symbol, size)   \
+  asm(".pushsection " section ",\"aw\",@nobits\n"  \
+      ".globl " symbol "\n"                         \
+      ".type " symbol ", @object\n"                 \
+      ".balign 4096\n" symbol ":\n"                 \
+      ".zero " QUJ_STR(size) "\n"                   \
+      ".size " symbol ", " QUJ_STR(size) "\n"       \
+      ".popsection\n")
+
+QUJ_CONSOLE_REGION(".console_vram", "quj_console_vram", 0x200000);
+QUJ_CONSOLE_REGION(".console_main", "quj_console_main", 0x4000000);
+
+extern "C" unsigned char quj_console_vram[];
+extern "C" unsigned char quj_console_main[];
+static_assert(kConsoleVramSize == 0x200000 && kConsoleMainSize == 0x4000000, "the regions above");
 
 extern "C" char __executable_start[];
 extern "C" char _end[];
 
-unsigned char* PlatformVram() { return gConsoleVram; }
-unsigned char* PlatformMainMemory() { return gConsoleMain; }
+unsigned char* PlatformVram() { return quj_console_vram; }
+unsigned char* PlatformMainMemory() { return quj_console_main; }
 
 static bool Inside(const void* p, size_t size, uintptr_t base, size_t length) {
   uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -20,8 +34,8 @@ static bool Inside(const void* p, size_t size, uintptr_t base, size_t length) {
 }
 
 bool PlatformIsConsoleMemory(const void* p, size_t size) {
-  return Inside(p, size, reinterpret_cast<uintptr_t>(gConsoleVram), kConsoleVramSize) ||
-         Inside(p, size, reinterpret_cast<uintptr_t>(gConsoleMain), kConsoleMainSize);
+  return Inside(p, size, reinterpret_cast<uintptr_t>(quj_console_vram), kConsoleVramSize) ||
+         Inside(p, size, reinterpret_cast<uintptr_t>(quj_console_main), kConsoleMainSize);
 }
 
 bool PlatformIsProgramImage(const void* p, size_t size) {

@@ -85,7 +85,6 @@ constexpr int32_t kCharaMax = 137;
 constexpr int32_t kStartMap = 22;
 
 constexpr int32_t kLevelEvent[][2] = {{5, 21}, {10, 22}, {20, 23}, {30, 24}, {40, 25}, {50, 26}};
-constexpr int32_t kFaintEvent[][2] = {{10, 27}, {20, 28}, {30, 29}, {50, 30}, {75, 31}, {100, 32}, {200, 33}};
 constexpr int32_t kStepEvent[][2] = {{1000, 43},  {2000, 44},  {3000, 45},  {5000, 46},
                                      {10000, 47}, {50000, 48}, {100000, 49}};
 constexpr int32_t kSoulEvent[][2] = {{10, 36}, {50, 37}, {100, 38}, {200, 39}, {300, 40}, {500, 41}, {1000, 42}};

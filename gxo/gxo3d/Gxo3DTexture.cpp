@@ -89,7 +89,8 @@ void* PictureAlloc(size_t n) {
 
 void PictureFree(void* p) {
   uint8_t* b = static_cast<uint8_t*>(p);
-  if (!p || (b >= gxoDefaultArea[0] && b < gxoDefaultArea[0] + sizeof gxoDefaultArea)) return;
+  const uint8_t* areas = reinterpret_cast<const uint8_t*>(&gxoDefaultArea);
+  if (!p || (b >= areas && b < areas + sizeof gxoDefaultArea)) return;
   // Video memory is a bump allocator: nothing is given back block by block.
   if (b >= PlatformVram() && b < PlatformVram() + kConsoleVramSize) return;
   GxoFree(p);

@@ -79,7 +79,7 @@ def main():
     with open(dst, 'w', encoding='ascii') as out:
         out.write('// Generated from game/state/data/items.tsv by data/items_table.py: do not edit.\n')
         for code, name, v, fortune, desc in rows:
-            out.write('  {{%s}, %s, %d, %d, %d, %d, 0, 0, {%s}, %d, 0x%xu, %s, %d, %d},\n' % (
+            out.write('  {{%s}, %s, %d, %d, %d, %d, {0, 0}, {%s}, %d, 0x%xu, %s, %d, %d},\n' % (
                 ', '.join("'%s'" % chr(c) for c in code), c_bytes(name), v['price'], v['rank'], v['colour'],
                 v['category'], ', '.join(map(str, fortune)), v['bonus'], v['flags'], c_bytes(desc),
                 v['model'], v['sub']))
