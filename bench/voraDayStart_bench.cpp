@@ -2,13 +2,18 @@
 // the sign ranking), the 576-entry sort and the 12-entry sort. A frame lasts 33 ms.
 #include <benchmark/benchmark.h>
 
-#include "game/state/StatePendingFortune.h"
+#include "game/kmGame.h"
 #include "game/state/kmAstro.h"
 #include "game/state/voraDayStart.h"
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
 void BM_DayStart(benchmark::State& state) {
+  kmInstallGame();
   const int32_t birthday[6] = {1980, 10, 24, 0, 0, 0};
   kmwemSetPlayerBirthday(birthday);
   kmwemSetPlayerHoroscope(7);

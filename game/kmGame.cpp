@@ -1,16 +1,17 @@
-// The game's tables: the start-up hooks of the game modules in their fixed order, one task row per
-// task, and the services the frame loop calls, handed to the framework by kmInstallGame.
+// The game's tables: for the framework, the start-up hooks of the game modules in their fixed order,
+// one task row per task and the services the frame loop calls; for the game state, the services of the
+// modules above it. kmInstallGame hands both over.
 #include "game/kmGame.h"
 
 #include <iterator>
 
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
-#include "game/field/FieldPendingLayers.h"
 #include "game/field/qujGma.h"
 #include "game/field/qujTitleState.h"
 #include "game/online/OnlinePending.h"
 #include "game/script/ScriptPending.h"
+#include "game/state/kmStateImport.h"
 #include "game/state/wemDayRules.h"
 #include "game/state/wemGame.h"
 #include "gxo/kmGameImport.h"
@@ -84,28 +85,52 @@ static_assert(kmTaskRowsInOrder(kTaskRows), "one row per task, in task order");
 constexpr KmGameImport kGame = {
     .startUpHooks = kStartUpHooks,
     .taskRows = &kTaskRows,
-    .kmwemInitGame = kmwemInitGame,
-    .kmwemExitGame = kmwemExitGame,
-    .kmwemFrameGame = kmwemFrameGame,
-    .kmwemShutDownGame = kmwemShutDownGame,
-    .qujLoadingImageModeInit = qujLoadingImageModeInit,
-    .qujLoadingImageModeExit = qujLoadingImageModeExit,
-    .qujLoadingImageFrame = qujLoadingImageFrame,
-    .qujLoadingIsDone = qujLoadingIsDone,
-    .kmwemMakeFieldSoundTable = kmwemMakeFieldSoundTable,
-    .kmwemGetFieldSoundTable = kmwemGetFieldSoundTable,
-    .qujLanAvatarProject = qujLanAvatarProject,
-    .kmbixLanNetconfUpdate = kmbixLanNetconfUpdate,
-    .qujTitleSetLaunch = qujTitleSetLaunch,
-    .qujGmaGetCount = qujGmaGetCount,
-    .qujGmaGetSize = qujGmaGetSize,
-    .qujGmaGetData = qujGmaGetData,
-    .qujGmaGetName = qujGmaGetName,
-    .qujLoadingImageHoldTexture = qujLoadingImageHoldTexture,
-    .kmwemEmuSleep = kmwemEmuSleep,
-    .kmwemEmuWakeUp = kmwemEmuWakeUp,
+    .initGame = kmwemInitGame,
+    .exitGame = kmwemExitGame,
+    .frameGame = kmwemFrameGame,
+    .shutDownGame = kmwemShutDownGame,
+    .loadingImageModeInit = qujLoadingImageModeInit,
+    .loadingImageModeExit = qujLoadingImageModeExit,
+    .loadingImageFrame = qujLoadingImageFrame,
+    .loadingIsDone = qujLoadingIsDone,
+    .makeFieldSoundTable = kmwemMakeFieldSoundTable,
+    .getFieldSoundTable = kmwemGetFieldSoundTable,
+    .lanAvatarProject = qujLanAvatarProject,
+    .lanNetconfUpdate = kmbixLanNetconfUpdate,
+    .titleSetLaunch = qujTitleSetLaunch,
+    .gmaGetCount = qujGmaGetCount,
+    .gmaGetSize = qujGmaGetSize,
+    .gmaGetData = qujGmaGetData,
+    .gmaGetName = qujGmaGetName,
+    .loadingImageHoldTexture = qujLoadingImageHoldTexture,
+    .emuSleep = kmwemEmuSleep,
+    .emuWakeUp = kmwemEmuWakeUp,
+};
+
+constexpr KmStateImport kState = {
+    .playerSetDead = qujPlayerSetDead,
+    .playerStartLevelUp = qujPlayerStartLevelUp,
+    .isValidMap = qujIsValidMap,
+    .playerGetWorldPos = qujPlayerGetWorldPos,
+    .playerSetStartWorldPos = qujPlayerSetStartWorldPos,
+    .changeField = qujChangeField,
+    .charaGetModelId = qujCharaGetModelId,
+    .getBirthdayInput = kmhobiGetBirthdayInput,
+    .getBloodInput = kmhobiGetBloodInput,
+    .scriptWork = &voraScript,
+    .getScriptCommand = voraGetScriptCommand,
+    .initNPCDayStart = kmvoraInitNPCDayStart,
+    .getNPCInitData = voraGetNPCInitData,
+    .getNPCInitDataSize = voraGetNPCInitDataSize,
+    .randomBloodType = voraRandomBloodType,
+    .debugPrintf = voraDebugPrintf,
+    .resetGuardAngel = kmbixResetGuardAngel,
+    .uranaisouDayStart = kmbixUranaisouDayStart,
 };
 
 }  // namespace
 
-void kmInstallGame() { kmSetGameImport(&kGame); }
+void kmInstallGame() {
+  kmSetGameImport(&kGame);
+  kmSetStateImport(&kState);
+}

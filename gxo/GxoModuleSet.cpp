@@ -299,7 +299,7 @@ int GxoPowerCallbackFunc(int count, int flags, void*) {
   if (flags & (kScePowerResuming | kScePowerSuspending)) {
     if (flags & kScePowerSuspending) {
       GxoPrintf("power suspending start\n");
-      kmGameImport().kmwemEmuSleep();
+      kmGameImport().emuSleep();
       int r;
       switch (GxoSystemInfo.utilType) {
         case GXO_UTIL_OSK:
@@ -326,7 +326,7 @@ int GxoPowerCallbackFunc(int count, int flags, void*) {
     }
   } else if (flags & kScePowerResumeComplete) {
     GxoPrintf("power suspending end\n");
-    kmGameImport().kmwemEmuWakeUp();
+    kmGameImport().emuWakeUp();
   }
   return 0;
 }

@@ -93,38 +93,38 @@ struct KmGameImport {
   const KmTaskRow (*taskRows)[KM_TASK_MAX];
 
   // kmInitUser, kmExitUser, kmFrameUser and kmShutDownUser: the game's lifecycle and the loading picture.
-  void (*kmwemInitGame)();
-  void (*kmwemExitGame)();
-  void (*kmwemFrameGame)();
-  void (*kmwemShutDownGame)();
-  void (*qujLoadingImageModeInit)();
-  void (*qujLoadingImageModeExit)();
-  void (*qujLoadingImageFrame)();
+  void (*initGame)();
+  void (*exitGame)();
+  void (*frameGame)();
+  void (*shutDownGame)();
+  void (*loadingImageModeInit)();
+  void (*loadingImageModeExit)();
+  void (*loadingImageFrame)();
 
   // Mode entry: 1 when the loading screen made the mode request; the field's sound-effect list.
-  int32_t (*qujLoadingIsDone)();
-  int32_t (*kmwemMakeFieldSoundTable)();
-  GXOSFXSOUND* (*kmwemGetFieldSoundTable)();
+  int32_t (*loadingIsDone)();
+  int32_t (*makeFieldSoundTable)();
+  GXOSFXSOUND* (*getFieldSoundTable)();
 
   // Every frame: the co-op partners' name labels and the network configuration dialog's update.
-  void (*qujLanAvatarProject)();
-  void (*kmbixLanNetconfUpdate)();
+  void (*lanAvatarProject)();
+  void (*lanNetconfUpdate)();
 
   // The main function: the title's launch flag and launch argument count, from the start arguments.
-  void (*qujTitleSetLaunch)(uint8_t flag, int32_t argCount);
+  void (*titleSetLaunch)(uint8_t flag, int32_t argCount);
 
   // Start-up texture archives (.gma): entry count, and an entry's data size, data and name.
-  uint32_t (*qujGmaGetCount)(const void* archive);
-  uint32_t (*qujGmaGetSize)(const void* archive, uint32_t i);
-  void* (*qujGmaGetData)(const void* archive, uint32_t i);
-  const char* (*qujGmaGetName)(const void* archive, uint32_t i);
+  uint32_t (*gmaGetCount)(const void* archive);
+  uint32_t (*gmaGetSize)(const void* archive, uint32_t i);
+  void* (*gmaGetData)(const void* archive, uint32_t i);
+  const char* (*gmaGetName)(const void* archive, uint32_t i);
 
   // The texture purge: adds 1 to counts[id] for every texture the loading screen holds on to.
-  void (*qujLoadingImageHoldTexture)(int32_t* counts);
+  void (*loadingImageHoldTexture)(int32_t* counts);
 
   // Power: the game clock stops while the console sleeps and goes on at its wake-up.
-  void (*kmwemEmuSleep)();
-  void (*kmwemEmuWakeUp)();
+  void (*emuSleep)();
+  void (*emuWakeUp)();
 };
 
 // Hands the framework the game's table (kept, not copied). The table must stay valid for the run.

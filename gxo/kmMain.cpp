@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gxofont/GxoFont.h"
 #include "gxo/GxoDebug.h"
+#include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
-#include "gxo/GxoFile.h"
 #include "gxo/GxoPending.h"
 #include "gxo/GxoPendingLayers.h"
+#include "gxo/GxoSystem.h"
 #include "gxo/GxoTiming.h"
+#include "gxo/GxoVariant.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "gxo/GxoSystem.h"
-#include "gxo/GxoVariant.h"
+#include "gxofont/GxoFont.h"
 #include "platform/PlatformLog.h"
 
 int32_t kmStartMode = GxoIsAppMode() ? KM_MODE_TITLE : KM_MODE_ONLINE;
@@ -51,7 +51,7 @@ const uint32_t* ProgramLayout() { return GxoIsAppMode() ? kQujLayout0 : kNetqujL
 
 void ModeEntry() {
   const KmGameImport& game = kmGameImport();
-  if (game.qujLoadingIsDone() == 0) {
+  if (game.loadingIsDone() == 0) {
     GxoPrintf("\n\nReset CT List!!!!!\n\n");
     for (int32_t group = 1; group <= 4; group++) GxoReleaseCTList(group);
   }
@@ -70,8 +70,8 @@ void ModeEntry() {
   GxoDebugInit();
   kmDraw3DScene = 1;
   if (mode != KM_MODE_LOADING && mode != KM_MODE_CHANGE) {
-    int32_t count = game.kmwemMakeFieldSoundTable();
-    GxoSetSFXSound(game.kmwemGetFieldSoundTable(), count, GXO_MEM_SECTION, 12);
+    int32_t count = game.makeFieldSoundTable();
+    GxoSetSFXSound(game.getFieldSoundTable(), count, GXO_MEM_SECTION, 12);
     GxoPrintf("SoundMemFree:%d\n", GxoGetSectionFreeSize(12));
   }
   GxoResetLoadMax();
@@ -115,7 +115,7 @@ void DrawFrame() {
     }
     Gxo3DDrawDebugPrims();
   }
-  kmGameImport().qujLanAvatarProject();
+  kmGameImport().lanAvatarProject();
   Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
   Gxo2DDrawSprites(1, 0);
   Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
@@ -164,7 +164,7 @@ int kmMain(int argc, char** argv) {
     kmStartMode = KM_MODE_CWLOAD;
     launchFlag = 1;
   }
-  if (launchFlag) kmGameImport().qujTitleSetLaunch(launchFlag, launchArgCount);
+  if (launchFlag) kmGameImport().titleSetLaunch(launchFlag, launchArgCount);
   PlatformTrace("start mode %d launch flag %d launch argc %d room %d\n", kmStartMode, launchFlag, launchArgCount,
                 kmLaunchRoom);
   SceSize total = sceKernelTotalFreeMemSize();
@@ -189,7 +189,7 @@ void kmAppStartUp() {
   GxoFontStartUp();
   // the start-up textures and the game's loading screen are kept by every texture purge
   Gxo3DAddTextureKeeper(kmCountStartUpTextures);
-  Gxo3DAddTextureKeeper(kmGameImport().qujLoadingImageHoldTexture);
+  Gxo3DAddTextureKeeper(kmGameImport().loadingImageHoldTexture);
   kmLoadStartUpFiles();
   GxoTaskReset();
   GxoDebugStartUp();
@@ -228,7 +228,7 @@ void kmFrameLoopOnce() {
   GxoMeasureCpuLoad();
   Gxo3DWaitDraw();
   UpdateDialogs();
-  kmGameImport().kmbixLanNetconfUpdate();
+  kmGameImport().lanNetconfUpdate();
   GxoMeasureGpuLoad();
   Gxo3DSwapBuffers();
   Gxo3DSubmitFrame(Gxo3DGetContext());
@@ -256,27 +256,27 @@ void kmStartUpUser() {
 void kmInitUser() {
   const KmGameImport& game = kmGameImport();
   GxoPrintf("Init User\n");
-  game.kmwemInitGame();
-  game.qujLoadingImageModeInit();
+  game.initGame();
+  game.loadingImageModeInit();
   GxoPrintf("exit Init User\n");
 }
 
 void kmExitUser() {
   const KmGameImport& game = kmGameImport();
-  game.kmwemExitGame();
-  game.qujLoadingImageModeExit();
+  game.exitGame();
+  game.loadingImageModeExit();
   GxoPrintf("Exit User\n");
 }
 
 void kmShutDownUser() {
   GxoPrintf("ShutDown User\n");
-  kmGameImport().kmwemShutDownGame();
+  kmGameImport().shutDownGame();
 }
 
 void kmFrameUser() {
   const KmGameImport& game = kmGameImport();
-  game.kmwemFrameGame();
-  game.qujLoadingImageFrame();
+  game.frameGame();
+  game.loadingImageFrame();
 }
 
 void kmLoadStartUpFiles() {
@@ -307,7 +307,7 @@ void kmEntryGmaTextures(const char* path) {
   }
   const KmGameImport& game = kmGameImport();
   int32_t fileSize = GxoGetFileSize(path);
-  uint32_t count = game.qujGmaGetCount(archive);
+  uint32_t count = game.gmaGetCount(archive);
   // the archive comes from the disc: its entries must lie inside the file
   if (fileSize >= 0 && (fileSize < 4 || count > (uint32_t(fileSize) - 4) / 28)) {
     GxoPrintf("ERROR: kmEntryGmaTextures: %s holds %u entries in %d bytes\n", path, count, fileSize);
@@ -316,11 +316,11 @@ void kmEntryGmaTextures(const char* path) {
   }
   for (uint32_t i = 0; i < count; i++) {
     char name[16];
-    std::memcpy(name, game.qujGmaGetName(archive, i), sizeof name);
+    std::memcpy(name, game.gmaGetName(archive, i), sizeof name);
     name[sizeof name - 1] = '\0';
     if (char* dot = std::strrchr(name, '.')) *dot = '\0';
-    uint32_t size = game.qujGmaGetSize(archive, i);
-    uint8_t* data = static_cast<uint8_t*>(game.qujGmaGetData(archive, i));
+    uint32_t size = game.gmaGetSize(archive, i);
+    uint8_t* data = static_cast<uint8_t*>(game.gmaGetData(archive, i));
     uint64_t end = uint64_t(data - static_cast<uint8_t*>(archive)) + size;
     if (fileSize >= 0 && end > uint64_t(fileSize)) {
       GxoPrintf("ERROR: kmEntryGmaTextures: %s entry %u lies outside the archive\n", path, i);

@@ -1,4 +1,4 @@
-// Empty hooks until their modules are built (see HobiPending.h).
+// The least each window and menu stand-in does until its module is built (see HobiPending.h).
 #include "hobi/HobiPending.h"
 
 // the window layer's shared textures
@@ -23,3 +23,12 @@ void hobiFieldInfoTerm() {}
 void hobiMainMenuInit() {}
 void hobiMainMenuUpdate() {}
 void hobiMainMenuTerm() {}
+
+// The new-game profile window's inputs as the fortune code reads them.
+void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day) {
+  *year = -1;
+  *month = -1;
+  *day = -1;
+}
+
+int32_t kmhobiGetBloodInput() { return 4; }

@@ -1,6 +1,6 @@
-// Window toolkit and menu hooks that the framework's start-up, frame loop and task tables call, until the 2D user interface builds them.
-// Whoever builds a function deletes it here and in the .cpp beside this file and declares it in its
-// module's own header.
+// Stand-ins of the windows and menus until their modules are built: the start-up hooks and task
+// functions of the game's tables, and the profile window's inputs that the game state reads. Whoever
+// builds a function deletes it here and in HobiPending.cpp and declares it in its module's own header.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +24,9 @@ void hobiFieldInfoTerm();
 void hobiMainMenuInit();
 void hobiMainMenuUpdate();
 void hobiMainMenuTerm();
+
+// The new-game profile window's inputs as the fortune code reads them.
+// The birthday typed in the profile window; each value is -1 while any of its digits is empty.
+void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day);
+// The chosen blood type 0-3, or 4 for the choice without a blood type.
+int32_t kmhobiGetBloodInput();

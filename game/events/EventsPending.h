@@ -1,6 +1,6 @@
-// Mini event and co-op hooks that the framework's start-up, frame loop and task tables call, until the mini events and co-op play builds them.
-// Whoever builds a function deletes it here and in the .cpp beside this file and declares it in its
-// module's own header.
+// Stand-ins of the mini events and co-op play until their modules are built: the start-up hook, the
+// frame hooks and task functions of the game's tables, and the services the game state calls. Whoever
+// builds a function deletes it here and in EventsPending.cpp and declares it in its module's own header.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,10 @@ void bixExitMiscProc();
 void wemEventInit();
 void wemEventExec();
 void wemEventExit();
+
+// The mini-event services the island event record calls.
+// The first guardian angel: kind = the player's star sign, level 1, energy 0, HP and maximum HP 8,
+// the kind's appeared flag.
+void kmbixResetGuardAngel();
+// Chooses the three fortune grass texts of the day among the 400 not yet used.
+void kmbixUranaisouDayStart();

@@ -1,4 +1,4 @@
-// Empty hooks until their modules are built (see FieldPending.h).
+// The least each field stand-in does until its module is built (see FieldPending.h).
 #include "game/field/FieldPending.h"
 
 // camera module set-up
@@ -112,3 +112,35 @@ void qujCwLoadTaskExit() {}
 void qujModeChangeTaskInit() {}
 void qujModeChangeTaskFrame() {}
 void qujModeChangeTaskExit() {}
+
+// The field services the game state calls (through its table of the modules above it).
+void qujPlayerSetDead() {}
+
+void qujPlayerStartLevelUp() {}
+
+int32_t qujIsValidMap(int32_t map) {
+  // Until the map table lands every id of 0-103 counts as a real map.
+  return map >= 0 && map <= 103 ? 1 : 0;
+}
+
+void qujPlayerGetWorldPos(float* pos) { pos[0] = pos[1] = pos[2] = 0.0f; }
+
+void qujPlayerSetStartWorldPos(float x, float z) {
+  (void)x;
+  (void)z;
+}
+
+void qujChangeField(int32_t mode, int32_t map, int32_t x, int32_t z, int32_t head, int32_t upper, int32_t lower,
+                    int32_t glasses, float rotation, uint8_t glassesFlag) {
+  (void)mode, (void)map, (void)x, (void)z, (void)head, (void)upper, (void)lower, (void)glasses;
+  (void)rotation, (void)glassesFlag;
+}
+
+// The character registry as the fortune code uses it.
+int32_t qujCharaGetModelId(int32_t slot) {
+  (void)slot;
+  return -1;
+}
+
+// The loading screen's part in the texture purge.
+void qujLoadingImageHoldTexture(int32_t*) {}

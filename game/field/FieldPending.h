@@ -1,6 +1,6 @@
-// Field world hooks that the framework's start-up, frame loop and task tables call, until the field world builds them.
-// Whoever builds a function deletes it here and in the .cpp beside this file and declares it in its
-// module's own header.
+// Stand-ins of the field world until its modules are built: the start-up hooks and task functions
+// of the game's tables, and the services the framework and the game state call. Whoever builds a
+// function deletes it here and in FieldPending.cpp and declares it in its module's own header.
 #pragma once
 
 #include <cstdint>
@@ -98,3 +98,27 @@ void qujCwLoadTaskExit();
 void qujModeChangeTaskInit();
 void qujModeChangeTaskFrame();
 void qujModeChangeTaskExit();
+
+// The field services the game state calls (through its table of the modules above it).
+// Starts the player's collapse once (the HP operations call it whenever HP is left at 0).
+void qujPlayerSetDead();
+// Plays the level-up effect (called once after one or more level-ups).
+void qujPlayerStartLevelUp();
+// 1 for a real map of the 104-entry map table, 0 for a placeholder or an id outside 0-103.
+int32_t qujIsValidMap(int32_t map);
+// The world position x, y, z of the player's character.
+void qujPlayerGetWorldPos(float* pos);
+// The player of the next field starts at this world position instead of a start cell.
+void qujPlayerSetStartWorldPos(float x, float z);
+// Requests a field change: next mode, map, start cell, outfit (-1 keeps a value), arrival rotation in
+// degrees (-1 keeps it) and the glasses flag.
+void qujChangeField(int32_t mode, int32_t map, int32_t x, int32_t z, int32_t head, int32_t upper, int32_t lower,
+                    int32_t glasses, float rotation, uint8_t glassesFlag);
+
+// The character registry as the fortune code uses it: model id of the 3D object of a
+// character slot, -1 when the slot has no object.
+int32_t qujCharaGetModelId(int32_t slot);
+
+// The loading screen's part in the texture purge: adds 1 to counts[id] for every texture it holds on
+// to.
+void qujLoadingImageHoldTexture(int32_t* counts);

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/events/EventsPendingState.h"
-#include "game/field/FieldPendingState.h"
+#include "game/state/kmStateImport.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
@@ -98,7 +97,7 @@ int32_t drawHiddenMap(int32_t slot) {
   for (int32_t tries = 0; tries < kHiddenMapRange; tries++, m = (m + 1) % kHiddenMapRange) {
     bool taken = false;
     for (int32_t i = 0; i < slot; i++) taken |= bixSaveData.hiddenMap[i] == m;
-    if (qujIsValidMap(m) && !taken) return m;
+    if (kmStateImport().isValidMap(m) && !taken) return m;
   }
   return -1;
 }
@@ -197,8 +196,8 @@ void kmbixResetIsland() {
   const int32_t kind = kmwemGetPlayerBlood() * 2 + kmwemGetPlayerSex();
   if (kind >= 0 && kind < 8) bixSaveData.treeKind[kind] = 1;
   bixSaveData.angelGeneration = 1;
-  kmbixResetGuardAngel();
-  kmbixUranaisouDayStart();
+  kmStateImport().resetGuardAngel();
+  kmStateImport().uranaisouDayStart();
   std::memset(bixSaveData.kingyoFlag, 0, sizeof bixSaveData.kingyoFlag);
   std::memset(bixSaveData.dempa, 0, sizeof bixSaveData.dempa);
   kmbixSetDempaFlag(kmwemGetPlayerHoroscope(), 1);
@@ -210,7 +209,7 @@ void kmbixResetIsland() {
 }
 
 void kmbixDayReset() {
-  kmbixUranaisouDayStart();
+  kmStateImport().uranaisouDayStart();
   for (int32_t s = 0; s < 8; s++)
     if (bixSaveData.kingyoFlag[s]) bixSaveData.kingyoCount[s] = 1;
   for (int32_t a = 0; a < 12; a++) bixSaveData.butterfly[a] = 0;

@@ -1,12 +1,13 @@
 // Fortune readings (see kmFortune.h). Compiled with Shift-JIS literals.
 #include "game/state/kmFortune.h"
 
-#include "game/field/FieldPendingFortune.h"
-#include "game/script/ScriptPendingFortune.h"
-#include "game/state/StatePendingFortune.h"
 #include "game/state/kmAstro.h"
+#include "game/state/kmStateImport.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
-#include "hobi/HobiPendingFortune.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ int32_t fortuneConv(float v) { return (int32_t)((((v - 50.0f) * 200.0f) / 49.0f)
 // Reads the sky of the current game time for personal number p with the given text shift and leaves
 // the text numbers and values in the script work record.
 void fortuneReadSky(int32_t p, int32_t shift) {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   // personal numbers outside 0-11 never come from the callers; keep the table rows in range anyway
   if ((uint32_t)p > 11) p = (int32_t)((uint32_t)p % 12);
   const wemGameTime* now = kmwemGetGameTime();
@@ -124,6 +126,7 @@ void fortuneUseLayoutTime() {
 }
 
 void fortuneTakePlayerBirthday() {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   const int32_t* birthday = kmwemGetPlayerBirthday();
   voraScript.iBirthYear = birthday[0];
   voraScript.iBirthMonth = birthday[1];
@@ -132,6 +135,7 @@ void fortuneTakePlayerBirthday() {
 
 // Kind 0: the first reading sets the base fortune, later ones blend into it.
 void fortuneBlendIntoBase() {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   if (kmvoraGetEventFlag(0) == 1) {
     for (int32_t k = 0; k < QX_FORTUNE_NUM; k++) {
       kmwemSetPlayerBaseFortune(k, (kmwemGetPlayerBaseFortune(k) + voraScript.iFortune[k]) / 2);
@@ -143,12 +147,14 @@ void fortuneBlendIntoBase() {
 }
 
 void fortuneStoreLuckyColor() {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   int32_t colour = kmFortuneLuckyColorOf(voraScript.iFortuneText[QX_FORTUNE_1_SYNHESIS]);
   kmwemSetPlayerLuckyColor(colour);
   kmvoraSetLuckyColor((int8_t)colour);
 }
 
 void fortuneTellOverall() {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   voraScript.work_common = 0;
   voraScript.work_common2 = voraScript.iFortuneText[QX_FORTUNE_1_SYNHESIS];
   voraScript.work_common3 = voraScript.iFortune[QX_FORTUNE_1_SYNHESIS];
@@ -162,13 +168,14 @@ int32_t kmFortuneLuckyColorOf(int32_t overallText) {
 }
 
 void kmHoroscopeFortune(int32_t kind) {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   switch (kind) {
     case KM_FORTUNE_TELL:
     case KM_FORTUNE_DAY:
       fortuneTakePlayerBirthday();
       break;
     case KM_FORTUNE_PROFILE:
-      kmhobiGetBirthdayInput(&voraScript.iBirthYear, &voraScript.iBirthMonth, &voraScript.iBirthDay);
+      kmStateImport().getBirthdayInput(&voraScript.iBirthYear, &voraScript.iBirthMonth, &voraScript.iBirthDay);
       break;
     default:
       break;
@@ -185,19 +192,19 @@ void kmHoroscopeFortune(int32_t kind) {
       fortuneStoreLuckyColor();
       break;
     case KM_FORTUNE_DAY:
-      voraDebugPrintf("基本運勢値の算出\n");
+      kmStateImport().debugPrintf("基本運勢値の算出\n");
       voraScript.iHoroscopeTotal = voraScript.iFortune[QX_FORTUNE_1_SYNHESIS];
       for (int32_t k = QX_FORTUNE_2_LOVE; k < QX_FORTUNE_NUM; k++) {
         kmwemSetPlayerBaseFortune(k, voraScript.iFortune[k]);
       }
       fortuneStoreLuckyColor();
-      voraDebugPrintf("総合運　運勢値 = %d\n", voraScript.iFortune[0]);
-      voraDebugPrintf("恋愛運　運勢値 = %d\n", voraScript.iFortune[1]);
-      voraDebugPrintf("健康運　運勢値 = %d\n", voraScript.iFortune[2]);
-      voraDebugPrintf("仕事運　運勢値 = %d\n", voraScript.iFortune[3]);
-      voraDebugPrintf("金運　　運勢値 = %d\n", voraScript.iFortune[4]);
-      voraDebugPrintf("対人運　運勢値 = %d\n", voraScript.iFortune[5]);
-      voraDebugPrintf("ラッキーカラー = %d\n", kmvoraGetLuckyColor());
+      kmStateImport().debugPrintf("総合運　運勢値 = %d\n", voraScript.iFortune[0]);
+      kmStateImport().debugPrintf("恋愛運　運勢値 = %d\n", voraScript.iFortune[1]);
+      kmStateImport().debugPrintf("健康運　運勢値 = %d\n", voraScript.iFortune[2]);
+      kmStateImport().debugPrintf("仕事運　運勢値 = %d\n", voraScript.iFortune[3]);
+      kmStateImport().debugPrintf("金運　　運勢値 = %d\n", voraScript.iFortune[4]);
+      kmStateImport().debugPrintf("対人運　運勢値 = %d\n", voraScript.iFortune[5]);
+      kmStateImport().debugPrintf("ラッキーカラー = %d\n", kmvoraGetLuckyColor());
       break;
     default:
       break;
@@ -205,13 +212,14 @@ void kmHoroscopeFortune(int32_t kind) {
 }
 
 void kmZodiacFortune(int32_t kind) {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   switch (kind) {
     case KM_FORTUNE_TELL:
     case KM_FORTUNE_DAY:
       voraScript.iZodiac = kmwemGetPlayerZodiac();
       break;
     case KM_FORTUNE_PROFILE:
-      kmhobiGetBirthdayInput(&voraScript.iBirthYear, &voraScript.iBirthMonth, &voraScript.iBirthDay);
+      kmStateImport().getBirthdayInput(&voraScript.iBirthYear, &voraScript.iBirthMonth, &voraScript.iBirthDay);
       voraScript.iZodiac = kmZodiacOfYear(voraScript.iBirthYear, voraScript.iBirthMonth);
       break;
     default:
@@ -223,20 +231,21 @@ void kmZodiacFortune(int32_t kind) {
   if (kind == KM_FORTUNE_TELL) {
     fortuneBlendIntoBase();
   } else if (kind == KM_FORTUNE_DAY) {
-    voraDebugPrintf("干支占い 基本運勢値の算出\n");
+    kmStateImport().debugPrintf("干支占い 基本運勢値の算出\n");
     voraScript.iZodiacTotal = voraScript.iFortune[QX_FORTUNE_1_SYNHESIS];
   }
 }
 
 void kmBloodFortune(int32_t kind) {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   switch (kind) {
     case KM_FORTUNE_TELL:
     case KM_FORTUNE_DAY:
       voraScript.iBlood = kmwemGetPlayerBlood();
       break;
     case KM_FORTUNE_PROFILE:
-      voraScript.iBlood = kmhobiGetBloodInput();
-      if (voraScript.iBlood == 4) voraScript.iBlood = voraRandomBloodType();
+      voraScript.iBlood = kmStateImport().getBloodInput();
+      if (voraScript.iBlood == 4) voraScript.iBlood = kmStateImport().randomBloodType();
       break;
     default:
       break;
@@ -252,22 +261,23 @@ void kmBloodFortune(int32_t kind) {
   fortuneReadSky(voraScript.iBlood, shift);
 
   if (kind == KM_FORTUNE_TELL) {
-    voraDebugPrintf("血液型占い 基本運勢値の算出\n");
+    kmStateImport().debugPrintf("血液型占い 基本運勢値の算出\n");
     fortuneBlendIntoBase();
   } else if (kind == KM_FORTUNE_DAY) {
-    voraDebugPrintf("血液型占い プレイヤーを占う\n");
+    kmStateImport().debugPrintf("血液型占い プレイヤーを占う\n");
     voraScript.iBloodTotal = voraScript.iFortune[QX_FORTUNE_1_SYNHESIS];
   }
 }
 
 int32_t scpHoroscopeProc(int32_t pc) {
-  int32_t arg = voraGetScriptCommand(pc)->arg[0];
-  voraDebugPrintf("scpHoroscopeProc:%d\n", arg);
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
+  int32_t arg = kmStateImport().getScriptCommand(pc)->arg[0];
+  kmStateImport().debugPrintf("scpHoroscopeProc:%d\n", arg);
   kmHoroscopeFortune(arg);
 
   // The teller of model 259 tells overall, love and personal in turn; the others health, work and
   // money. The turn is kept in a day value, so each day starts with the first.
-  bool c003 = qujCharaGetModelId(voraScript.iNPCChrID) == 259;
+  bool c003 = kmStateImport().charaGetModelId(voraScript.iNPCChrID) == 259;
   int32_t dayValue = c003 ? 24 : 25;
   static const int32_t told[2][3] = {
       {QX_FORTUNE_3_HEALTH, QX_FORTUNE_4_JOB, QX_FORTUNE_5_MONEY},
@@ -287,16 +297,16 @@ int32_t scpHoroscopeProc(int32_t pc) {
 }
 
 int32_t scpZodiacProc(int32_t pc) {
-  int32_t arg = voraGetScriptCommand(pc)->arg[0];
-  voraDebugPrintf("scpZodiacProc:%d\n", arg);
+  int32_t arg = kmStateImport().getScriptCommand(pc)->arg[0];
+  kmStateImport().debugPrintf("scpZodiacProc:%d\n", arg);
   kmZodiacFortune(arg);
   fortuneTellOverall();
   return pc + 1;
 }
 
 int32_t scpBloodProc(int32_t pc) {
-  int32_t arg = voraGetScriptCommand(pc)->arg[0];
-  voraDebugPrintf("scpBloodProc:%d\n", arg);
+  int32_t arg = kmStateImport().getScriptCommand(pc)->arg[0];
+  kmStateImport().debugPrintf("scpBloodProc:%d\n", arg);
   kmBloodFortune(arg);
   fortuneTellOverall();
   return pc + 1;
@@ -322,7 +332,7 @@ int32_t kmHoroscopeSignOfDay(uint32_t month, uint32_t day) {
 int32_t kmZodiacOfYear(int32_t year, int32_t month) {
   static const int32_t animal[12] = {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
   int32_t z = animal[(uint32_t)year % 12];
-  voraDebugPrintf("年の干支 %d年 %d月:%d\n", year, month, z);
+  kmStateImport().debugPrintf("年の干支 %d年 %d月:%d\n", year, month, z);
   return z;
 }
 
@@ -346,10 +356,10 @@ int32_t kmYearMonthNumber(int32_t year, int32_t month, int32_t day) {
 int32_t kmDestinyNumber(int32_t year, int32_t month, int32_t day) {
   int32_t f = year / 1000 % 10 + year / 100 % 10 + year / 10 % 10 + year % 10 + month / 10 % 10 + month % 10 +
               day / 10 % 10 + day % 10;
-  voraDebugPrintf("a:%d\n", f);
+  kmStateImport().debugPrintf("a:%d\n", f);
   do {
     f = f % 10 + f / 10;
-    voraDebugPrintf("宿命数:%d\n", f - 1);
+    kmStateImport().debugPrintf("宿命数:%d\n", f - 1);
   } while (f > 9);
   return f - 1;
 }

@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 
-#include "game/script/ScriptPendingFortune.h"
-#include "game/state/StatePendingFortune.h"
 #include "game/state/kmFortune.h"
+#include "game/state/kmStateImport.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ int32_t kmFortuneSignMonth(int32_t sign) { return rankSignMonth[sign]; }
 int32_t kmFortuneSignDay(int32_t sign) { return rankSignDay[sign]; }
 
 void kmFortuneRanking() {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   int32_t horoscope[kSigns][6];
   int32_t zodiac[kZodiacs];
   int32_t blood[kBloods];
@@ -53,29 +57,29 @@ void kmFortuneRanking() {
     voraScript.iBirthDay = rankSignDay[s];
     kmHoroscopeFortune(KM_FORTUNE_RANKING);
     for (int32_t k = 0; k < 6; k++) horoscope[s][k] = voraScript.iFortune[k];
-    voraDebugPrintf("星座[%d],%d,%d,%d,%d,%d,%d\n", s, horoscope[s][0], horoscope[s][1], horoscope[s][2],
+    kmStateImport().debugPrintf("星座[%d],%d,%d,%d,%d,%d,%d\n", s, horoscope[s][0], horoscope[s][1], horoscope[s][2],
                     horoscope[s][3], horoscope[s][4], horoscope[s][5]);
   }
   for (int32_t z = 0; z < kZodiacs; z++) {
     voraScript.iZodiac = z;
     kmZodiacFortune(KM_FORTUNE_RANKING);
     zodiac[z] = voraScript.iFortune[0];
-    voraDebugPrintf("干支[%d],%d\n", z, zodiac[z]);
+    kmStateImport().debugPrintf("干支[%d],%d\n", z, zodiac[z]);
   }
   for (int32_t b = 0; b < kBloods; b++) {
     voraScript.iBlood = b;
     kmBloodFortune(KM_FORTUNE_RANKING);
     blood[b] = voraScript.iFortune[0];
-    voraDebugPrintf("血液型[%d],%d\n", b, blood[b]);
+    kmStateImport().debugPrintf("血液型[%d],%d\n", b, blood[b]);
   }
 
   int32_t mySign = kmwemGetPlayerHoroscope();
   int32_t myZodiac = kmwemGetPlayerZodiac();
   int32_t myBlood = kmwemGetPlayerBlood();
-  voraDebugPrintf("\nプレイヤーの星座[%d]\t%d\n", mySign, mySign);
-  voraDebugPrintf("プレイヤーの干支[%d]\t%d\n", myZodiac, myZodiac);
-  voraDebugPrintf("プレイヤーの血液型[%d]\t%d\n\n", myBlood, myBlood);
-  voraDebugPrintf("プレイヤーの総合運\t%d\n", kmwemGetPlayerBaseFortune(0));
+  kmStateImport().debugPrintf("\nプレイヤーの星座[%d]\t%d\n", mySign, mySign);
+  kmStateImport().debugPrintf("プレイヤーの干支[%d]\t%d\n", myZodiac, myZodiac);
+  kmStateImport().debugPrintf("プレイヤーの血液型[%d]\t%d\n\n", myBlood, myBlood);
+  kmStateImport().debugPrintf("プレイヤーの総合運\t%d\n", kmwemGetPlayerBaseFortune(0));
 
   for (int32_t s = 0; s < kSigns; s++) {
     const int32_t* h = horoscope[s];
@@ -92,15 +96,16 @@ void kmFortuneRanking() {
   for (int32_t i = 0; i < kEntries; i++) {
     const rankEntry& e = rankEntries[i];
     if (e.sign == mySign && e.zodiac == myZodiac && e.blood == myBlood) {
-      voraDebugPrintf("プレイヤーの集計値\t%d\n", e.total);
+      kmStateImport().debugPrintf("プレイヤーの集計値\t%d\n", e.total);
       kmvoraSetTodayRank(i + 1);
-      voraDebugPrintf("プレイヤーの順位:%d\n\n", i + 1);
+      kmStateImport().debugPrintf("プレイヤーの順位:%d\n\n", i + 1);
       break;
     }
   }
 }
 
 void kmSignRanking() {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   rankEntry signs[kSigns];
   for (int32_t s = 0; s < kSigns; s++) {
     voraScript.iBirthYear = 1980;

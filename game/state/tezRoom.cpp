@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/field/FieldPendingState.h"
+#include "game/state/kmStateImport.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
@@ -120,13 +120,13 @@ int32_t kmqujGetClothMeganeItem() { return qujClothData.megane < 0 ? -1 : qujClo
 void kmtezRestorePlayerInfo() {
   // The field change of kind 1 (the field mode) to the stored map, outfit kept, facing the default way;
   // the player then starts at the stored world position.
-  qujChangeField(1, tezPlayerInfoData.map, -1, -1, -1, -1, -1, -1, 0.0f, 0);
-  qujPlayerSetStartWorldPos(tezPlayerInfoData.x, tezPlayerInfoData.z);
+  kmStateImport().changeField(1, tezPlayerInfoData.map, -1, -1, -1, -1, -1, -1, 0.0f, 0);
+  kmStateImport().playerSetStartWorldPos(tezPlayerInfoData.x, tezPlayerInfoData.z);
 }
 
 void kmqujNewChangeField() {
   GxoPrintf("[NEW CHANGE FIELD]\n");
-  qujChangeField(1, kStartMap, 13, 9, -1, -1, -1, -1, 0.0f, 0);
+  kmStateImport().changeField(1, kStartMap, 13, 9, -1, -1, -1, -1, 0.0f, 0);
 }
 
 int32_t kmqujIsNotFullMoon() {
@@ -168,7 +168,7 @@ void kmqujSetSaveCloth(const void* data, int32_t size) {
 void* kmtezGetSavePlayerInfo(int32_t* size) {
   if (GxoIsAppMode()) {
     float pos[3];
-    qujPlayerGetWorldPos(pos);
+    kmStateImport().playerGetWorldPos(pos);
     tezPlayerInfoData.map = kmwemGetPlayerMapID();
     tezPlayerInfoData.x = pos[0];
     tezPlayerInfoData.z = pos[2];

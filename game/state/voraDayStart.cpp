@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "game/script/ScriptPendingFortune.h"
-#include "game/state/StatePendingFortune.h"
 #include "game/state/kmFortune.h"
 #include "game/state/kmFortuneRanking.h"
+#include "game/state/kmStateImport.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ constexpr int32_t kDayNumberValue = 8;    // the number of the day, 1-3
 }  // namespace
 
 void kmMakeDayFortune() {
+  voraScriptWork& voraScript = *kmStateImport().scriptWork;
   // Only the horoscope decides kinds 1-5 and the lucky colour; the zodiac and blood readings take
   // part through the overall value alone.
   kmHoroscopeFortune(KM_FORTUNE_DAY);
@@ -31,20 +35,20 @@ void kmMakeDayFortune() {
 }
 
 void kmvoraInitDayStart() {
-  voraDebugPrintf("enter kmvoraInitDayStart.\n");
+  kmStateImport().debugPrintf("enter kmvoraInitDayStart.\n");
   for (int32_t i = 0; i < kDayFlags; i++) kmvoraClearDayFlag(i);
   for (int32_t i = 0; i < kDayValues; i++) kmvoraSetDayFlag16(i, 0);
   kmvoraClearFortuneTexts();
 
   kmMakeDayFortune();
-  voraDebugPrintf("総合運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(0));
-  voraDebugPrintf("恋愛運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(1));
-  voraDebugPrintf("健康運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(2));
-  voraDebugPrintf("仕事運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(3));
-  voraDebugPrintf("金運　　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(4));
-  voraDebugPrintf("対人運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(5));
-  voraDebugPrintf("ラッキーカラー = %d\n", kmwemGetPlayerLuckyColor());
-  voraDebugPrintf("今日の運勢ランキング決定\n");
+  kmStateImport().debugPrintf("総合運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(0));
+  kmStateImport().debugPrintf("恋愛運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(1));
+  kmStateImport().debugPrintf("健康運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(2));
+  kmStateImport().debugPrintf("仕事運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(3));
+  kmStateImport().debugPrintf("金運　　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(4));
+  kmStateImport().debugPrintf("対人運　基本運勢値 = %d\n", kmwemGetPlayerBaseFortune(5));
+  kmStateImport().debugPrintf("ラッキーカラー = %d\n", kmwemGetPlayerLuckyColor());
+  kmStateImport().debugPrintf("今日の運勢ランキング決定\n");
 
   kmFortuneRanking();
   kmSignRanking();
@@ -59,6 +63,6 @@ void kmvoraInitDayStart() {
   }
 
   // after the rankings: they read the time of day of the previous layout
-  kmvoraInitNPCDayStart();
-  voraDebugPrintf("exit kmvoraInitDayStart.\n");
+  kmStateImport().initNPCDayStart();
+  kmStateImport().debugPrintf("exit kmvoraInitDayStart.\n");
 }

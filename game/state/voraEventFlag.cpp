@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "game/state/StatePendingState.h"
+#include "game/state/StatePending.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/voraSaveBlock.h"
+#include "game/state/wemGame.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "gxo/GxoDebug.h"
 
 namespace {

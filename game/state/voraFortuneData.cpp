@@ -3,9 +3,12 @@
 
 #include <cstring>
 
-#include "game/script/ScriptPendingFortune.h"
-#include "game/state/StatePendingFortune.h"
+#include "game/state/kmStateImport.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/voraSaveBlock.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ void kmvoraClearFortuneTexts() {
 }
 
 const char* kmvoraGetCertName(uint32_t no) {
-  voraDebugPrintf("kmvoraGetCertName idx:%d\n", (int)no);
+  kmStateImport().debugPrintf("kmvoraGetCertName idx:%d\n", (int)no);
   if (no > 24) no = 0;
   return voraCertName[no];
 }

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/script/ScriptPendingFortune.h"
-#include "game/state/StatePendingDays.h"
-#include "game/state/StatePendingFortune.h"
+#include "game/state/StatePending.h"
+#include "game/state/kmStateImport.h"
 #include "game/state/voraBrowserData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/voraPsyData.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWlan.h"
@@ -50,7 +51,7 @@ void zeroRecord(void* (*get)(int32_t*)) {
 }  // namespace
 
 void kmvoraInitNewGame() {
-  voraDebugPrintf("enter kmvoraInitNewGame.\n");
+  kmStateImport().debugPrintf("enter kmvoraInitNewGame.\n");
   kmvoraClearEventFlagData();
   zeroRecord(kmvoraGetFortuneData);
   zeroRecord(kmvoraGetPsyData);
@@ -70,28 +71,28 @@ void kmvoraInitNewGame() {
   kmvoraClearSendStock();
   kmvoraClearBonusJigsawID();
   kmvoraMakeUid();
-  kmvoraInitNPCDayStart();
-  voraDebugPrintf("exit kmvoraInitNewGame.\n");
+  kmStateImport().initNPCDayStart();
+  kmStateImport().debugPrintf("exit kmvoraInitNewGame.\n");
 }
 
 void kmvoraInitLoadGame() {
-  voraDebugPrintf("enter kmvoraInitLoadGame.\n");
-  voraDebugPrintf("exit kmvoraInitLoadGame.\n");
+  kmStateImport().debugPrintf("enter kmvoraInitLoadGame.\n");
+  kmStateImport().debugPrintf("exit kmvoraInitLoadGame.\n");
 }
 
 void kmvoraMakeUid() {
   uint8_t addr[8] = {};  // the address fills 6 bytes; the last two stay zero
   sceWlanGetEtherAddr(addr);
-  voraDebugPrintf("%02x%02x%02x%02x%02x%02x%02x%02x\n", addr[0], addr[1], addr[2], addr[3], addr[4], addr[5],
+  kmStateImport().debugPrintf("%02x%02x%02x%02x%02x%02x%02x%02x\n", addr[0], addr[1], addr[2], addr[3], addr[4], addr[5],
                   addr[6], addr[7]);
   uint8_t* uid = kmvoraGetUid();
   for (int32_t i = 0; i < 8; i++) uid[i] = (uint8_t)~addr[7 - i];
   SceUInt64 tick = 0;
   sceRtcGetCurrentTick(&tick);
-  voraDebugPrintf("Tick :%08x\n", (unsigned)(tick >> 32));
-  voraDebugPrintf("Tick :%08x\n", (unsigned)tick);
+  kmStateImport().debugPrintf("Tick :%08x\n", (unsigned)(tick >> 32));
+  kmStateImport().debugPrintf("Tick :%08x\n", (unsigned)tick);
   for (int32_t j = 0; j < 8; j++) uid[8 + j] = (uint8_t)(tick >> (8 * (7 - j)));
-  voraDebugPrintf("id:%s\n", kmvoraGetUidString());
+  kmStateImport().debugPrintf("id:%s\n", kmvoraGetUidString());
 }
 
 uint8_t* kmvoraGetUid() { return browserRecord()->uid; }

@@ -1,9 +1,9 @@
 // Save-block helpers and the resident placement block (see voraSaveBlock.h).
 #include "game/state/voraSaveBlock.h"
+#include "game/state/kmStateImport.h"
 
 #include <cstring>
 
-#include "game/script/ScriptPendingFortune.h"
 
 void voraCopySaveBlock(void* record, int32_t recordSize, const void* data, int32_t size) {
   if (size >= recordSize) {
@@ -13,15 +13,15 @@ void voraCopySaveBlock(void* record, int32_t recordSize, const void* data, int32
     std::memcpy(record, data, (size_t)n);
     std::memset((uint8_t*)record + n, 0, (size_t)(recordSize - n));
   }
-  if (size != recordSize) voraDebugPrintf("invalid size!!\n");
+  if (size != recordSize) kmStateImport().debugPrintf("invalid size!!\n");
 }
 
 // The placement array belongs to the resident manager; the block only hands it over.
 void* kmvoraGetNPCData(int32_t* size) {
-  *size = voraGetNPCInitDataSize();
-  return voraGetNPCInitData();
+  *size = kmStateImport().getNPCInitDataSize();
+  return kmStateImport().getNPCInitData();
 }
 
 void kmvoraSetNPCData(const void* data, int32_t size) {
-  voraCopySaveBlock(voraGetNPCInitData(), voraGetNPCInitDataSize(), data, size);
+  voraCopySaveBlock(kmStateImport().getNPCInitData(), kmStateImport().getNPCInitDataSize(), data, size);
 }

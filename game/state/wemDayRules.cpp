@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-#include "game/state/StatePendingDays.h"
-#include "game/state/StatePendingFortune.h"
-#include "game/state/StatePendingState.h"
+#include "game/state/StatePending.h"
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemGame.h"
+#include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/state/StatePendingState.h"
+#include "game/state/StatePending.h"
+#include "game/state/wemGame.h"
+#include "game/state/wemPlayData.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSystem.h"
 #include "platform/PlatformClock.h"

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/state/StatePendingDays.h"
-#include "game/state/StatePendingFortune.h"
+#include "game/state/StatePending.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemDayRules.h"
 #include "game/state/wemGame.h"
+#include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "game/field/FieldPendingState.h"
-#include "game/state/StatePendingState.h"
+#include "game/state/StatePending.h"
+#include "game/state/kmStateImport.h"
+#include "game/state/wemGame.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "gxo/GxoDebug.h"
 
 namespace {
@@ -107,7 +109,7 @@ void faint() {
   wemPlayer.hp = 0;
   const int32_t faints = kmwemGetPlayCounter(2) + 1;
   kmwemSetPlayCounter(2, faints);  // also notes the 10th, 20th ... faint in the diary
-  qujPlayerSetDead();
+  kmStateImport().playerSetDead();
 }
 
 void levelUpLoop() {
@@ -117,7 +119,7 @@ void levelUpLoop() {
     GxoPrintf("!!!!!LevelUP!!!!!:%d\n", wemPlayer.level);
     gained = true;
   }
-  if (gained) qujPlayerStartLevelUp();
+  if (gained) kmStateImport().playerStartLevelUp();
 }
 
 // Books a money change in today's diary record: income for a positive delta, spending otherwise. The

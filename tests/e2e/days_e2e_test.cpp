@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "state/DaysTestUtil.h"
+#include "game/kmGame.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
+#include "state/DaysTestUtil.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
 
 // The fortune line of a start-up new game at this time, computed here by the same game code.
 std::string DayLineAt(int y, int m, int d, int h, int mi) {
+  kmInstallGame();
   ClockAt(y, m, d, h, mi, 0);
   kmLaunchRoom = 0;
   kmwemStartUpGame();

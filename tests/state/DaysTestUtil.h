@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "StateTestUtil.h"
-#include "game/state/StatePendingDays.h"
+#include "game/state/StatePending.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemItem.h"

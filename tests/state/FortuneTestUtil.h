@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
-#include "game/state/StatePendingFortune.h"
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 // Sets the current game time and the time of the last resident layout (which the rankings read).
 inline void fortuneSetClock(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,

@@ -6,8 +6,9 @@
 #include <set>
 
 #include "StateTestUtil.h"
-#include "game/field/FieldPendingState.h"
+#include "common/StateImportFake.h"
 #include "game/state/bixSaveData.h"
+#include "game/state/kmStateImport.h"
 #include "game/state/wemPlayer.h"
 
 namespace {
@@ -28,11 +29,14 @@ TEST_F(IslandEvent, NewIslandFromTheProfile) {
     kmwemSetPlayerBlood(c.blood);
     kmwemSetPlayerSex(c.sex);
     kmwemSetPlayerHoroscope(9);
+    ResetStateFake();
     kmbixResetIsland();
     for (int32_t k = 0; k < 8; k++) EXPECT_EQ(kmbixGetTreeKindFlag(k), k == c.tree ? 1 : 0) << k;
     EXPECT_EQ(kmbixGetGuardAngelGeneration(), 1);
-    EXPECT_EQ(kmbixGetGuardAngelKind(), 9);
-    EXPECT_EQ(kmbixGetGuardAngelLevel(), 1);
+    // the first guardian angel is the mini events' to make; the fortune grass is chosen for the new
+    // island and again by its day reset
+    EXPECT_EQ(StateFake().guardAngels, 1);
+    EXPECT_EQ(StateFake().grassDays, 2);
     for (int32_t s = 0; s < 12; s++) EXPECT_EQ(kmbixGetDempaFlag(s), s == 9 ? 1 : 0);
     EXPECT_EQ(kmbixGetUotsuriNUM(), 20);
     EXPECT_EQ(kmbixGetRockCount(), 0);
@@ -46,7 +50,7 @@ TEST_F(IslandEvent, HiddenItemsOfTheDayAreValidAndDistinct) {
     std::set<int32_t> maps;
     for (int32_t i = 0; i < 5; i++) {
       const int32_t map = kmbixGetHiddenItemMap(i);
-      EXPECT_EQ(qujIsValidMap(map), 1) << "seed " << seed;
+      EXPECT_EQ(kmStateImport().isValidMap(map), 1) << "seed " << seed;
       EXPECT_LT(map, 80);
       maps.insert(map);
       const int32_t kind = kmbixGetHiddenItemKind(i);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FortuneTestUtil.h"
-#include "game/script/ScriptPendingFortune.h"
+#include "common/StateImportFake.h"
 #include "game/state/kmFortune.h"
 #include "game/state/voraFortuneData.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "FortuneTestUtil.h"
-#include "game/script/ScriptPendingFortune.h"
+#include "common/StateImportFake.h"
 #include "game/state/voraFortuneData.h"
 
 namespace {

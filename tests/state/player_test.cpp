@@ -5,9 +5,11 @@
 #include <string>
 
 #include "StateTestUtil.h"
-#include "game/state/StatePendingState.h"
+#include "game/state/StatePending.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/wemGame.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "platform/PlatformLog.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FortuneTestUtil.h"
-#include "game/script/ScriptPendingFortune.h"
+#include "common/StateImportFake.h"
 #include "game/state/voraFortuneData.h"
 
 namespace {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/state/StatePendingFortune.h"
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "DaysTestUtil.h"
-#include "game/state/StatePendingFortune.h"
 #include "game/state/voraBrowserData.h"
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 

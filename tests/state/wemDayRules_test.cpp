@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "DaysTestUtil.h"
-#include "game/state/StatePendingFortune.h"
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
 
 namespace {

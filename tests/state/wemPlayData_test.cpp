@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "DaysTestUtil.h"
-#include "game/state/StatePendingFortune.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 

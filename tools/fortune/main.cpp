@@ -10,12 +10,16 @@
 #include <cstring>
 #include <string>
 
-#include "game/script/ScriptPendingFortune.h"
-#include "game/state/StatePendingFortune.h"
+#include "game/kmGame.h"
+#include "game/script/ScriptPending.h"
 #include "game/state/kmAstro.h"
 #include "game/state/kmFortune.h"
 #include "game/state/voraDayStart.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ void printReading(const char* name, int p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kmInstallGame();
   const char* date = nullptr;
   const char* time = nullptr;
   const char* birthday = nullptr;

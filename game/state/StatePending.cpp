@@ -1,6 +1,6 @@
-// Temporary game-state services (see StatePendingDays.h): the least each one must do for the day
-// machinery, over plain static records.
-#include "game/state/StatePendingDays.h"
+// The least each game-state stand-in does until its module is built (see StatePending.h), over plain
+// static records.
+#include "game/state/StatePending.h"
 
 #include <cstring>
 
@@ -12,10 +12,17 @@ void kmqujReadCrossData(qujCrossData* data, int32_t n) {
 }
 void kmhobiReloadCrossword() {}
 void kmhobiInitNameCard() {}
+
+float kmvoraGetPsyTestAnalyzeRatio() { return 0.0f; }
+int32_t kmvoraGetPsyKensaResult(int32_t n) {
+  (void)n;
+  return -1;
+}
 void kmvoraSetPsyKensaResult(int32_t n, int32_t result) {
   (void)n;
   (void)result;
 }
+
 void kmvoraResetJigsawPieces() {}
 void kmvoraClearSendStock() {
   int32_t size;

@@ -1,7 +1,7 @@
-// Temporary stand-ins for the game-state services that the day machinery calls and whose own modules
-// are not built yet: the crossword file and the window's reload, the name card, the psychology
-// results, the jigsaw pieces and the bottle-mail stock. Whoever builds a real module deletes its part
-// here and in StatePendingDays.cpp and points the includes at the real header.
+// Stand-ins of the game-state modules not built yet: the crossword file and the crossword window's
+// reload, the name card, the psychology record, the jigsaw pieces and the bottle-mail stock. Whoever
+// builds a module implements its functions there (with the same meaning), deletes them here and in
+// StatePending.cpp, and points the includes at the real header.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,9 @@ void kmhobiReloadCrossword();
 // The player's own name card (new game).
 void kmhobiInitNameCard();
 
-// Psychology examination results 0-2 (-1 unknown).
+// Psychology record: the analysis ratio and the examination results 0-2 (-1 unknown).
+float kmvoraGetPsyTestAnalyzeRatio();
+int32_t kmvoraGetPsyKensaResult(int32_t n);
 void kmvoraSetPsyKensaResult(int32_t n, int32_t result);
 
 // Jigsaw pieces back to no map (new game).

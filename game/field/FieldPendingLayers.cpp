@@ -1,3 +1,0 @@
-#include "game/field/FieldPendingLayers.h"
-
-void qujLoadingImageHoldTexture(int32_t*) {}
