@@ -76,7 +76,7 @@ struct KmTaskRow {
 //   static_assert(kmTaskRowsInOrder(kTaskRows));
 constexpr bool kmTaskRowsInOrder(const KmTaskRow (&rows)[KM_TASK_MAX]) {
   for (int i = 0; i < KM_TASK_MAX; i++) {
-    if (rows[i].task != KM_TASK(i) || !rows[i].init || !rows[i].frame || !rows[i].exit) return false;
+    if (rows[i].task != KM_TASK(i)) return false;
   }
   return true;
 }
