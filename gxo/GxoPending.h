@@ -14,9 +14,3 @@ void GxoSaveDataFrame();
 void GxoMsgDialogFrame();
 void GxoOskFrame();
 void GxoNetconfFrame();
-
-// 3D objects, ground shadows, 3D sprites and debug primitives.
-void Gxo3DUpdateObjects();
-void Gxo3DDrawShadows(int32_t stage);
-void Gxo3DDrawObjects(int32_t stage);
-void Gxo3DDrawDebugPrims();

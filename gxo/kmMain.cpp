@@ -8,12 +8,15 @@
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
 #include "gxo/GxoPending.h"
-#include "gxo/GxoPendingLayers.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/GxoTiming.h"
 #include "gxo/GxoVariant.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3D.h"
+#include "gxo/gxo3d/Gxo3DDebug.h"
+#include "gxo/gxo3d/Gxo3DObject.h"
+#include "gxo/gxo3d/Gxo3DShadow.h"
+#include "gxo/gxo3d/Gxo3DSprite.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxofont/GxoFont.h"
 #include "platform/PlatformLog.h"
@@ -106,7 +109,7 @@ void DrawFrame() {
   if (mode != KM_MODE_LOADING && mode != KM_MODE_CHANGE && kmDraw3DScene) {
     Gxo3DBindStage(1, camera, &Gxo3DSceneLights);
     Gxo3DDrawShadows(1);
-    Gxo3DDrawSprites(1);
+    Gxo3DDrawSprites(1, &Gxo3DSceneLights);
     Gxo3DBindStage(0, camera, &Gxo3DSceneLights);
     Gxo3DDrawObjects(0);
     for (int32_t stage = 1; stage <= 5; stage++) {

@@ -240,7 +240,7 @@ void GxoFontDraw(int32_t s) {
   K5WRenderStage* stage = Gxo3DGetStage(s);
   K5WPacketEntry* entry = nullptr;
   if (stage) {
-    K5WPacketKey key = {3005.0f, Gxo2DAllTextureIds(), 1024, 0, 0, 0};
+    K5WPacketKey key = {3005.0f, Gxo3DAllTextureIds(), 1024, 0, 0, 0};
     entry = K5WRenderStage__CreatePacketEntry(stage, &key);
   }
   if (!entry) {
@@ -256,7 +256,7 @@ void GxoFontDraw(int32_t s) {
     for (int32_t i = 0; i < buf.count; i++) {
       const GxoFontGlyph& g = buf.glyphs[i];
       if (g.stage != s) continue;
-      p = Gxo2DPacketRoom(stage, p, &chunk);
+      p = Gxo3DPacketRoom(stage, p, &chunk);
       float* rect = gxofont.cellWork;
       int32_t page = GxoFontCellRect(&g, rect);
       // A page that could not be registered has no texture to draw from: its glyphs do not show.

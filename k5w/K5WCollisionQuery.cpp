@@ -111,7 +111,10 @@ int LineTriangle(K5WCollisionQuery* q, int part, const K5WCollisionTriangle* t, 
   K5WVector p = Along(o, d, tt);
   K5WVector a = Sub(tri.v[0], p), b = Sub(tri.v[1], p), c = Sub(tri.v[2], p);
   K5WVector x = Cross(a, b), y = Cross(b, c), z = Cross(c, a);
-  float tol = -gTolerance;
+  // The products grow with the fourth power of the triangle's size, and so does the rounding of a
+  // point on an edge: the tolerance counts in units of the squared doubled area, so that a line through
+  // a shared edge finds both triangles however large they are.
+  float tol = -gTolerance * Dot(tri.n, tri.n);
   if (Dot(x, y) < tol || Dot(y, z) < tol || Dot(z, x) < tol) return 0;
   K5WVector normal = {tri.n.x, tri.n.y, tri.n.z, delta};
   K5WVector point = {p.x, p.y, p.z, tt};

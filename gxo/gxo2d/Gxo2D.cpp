@@ -28,14 +28,6 @@ struct Layer {
 };
 Layer gxo2d;
 
-struct AllIds {
-  uint32_t ids[1024];
-  AllIds() {
-    for (uint32_t i = 0; i < 1024; i++) ids[i] = i;
-  }
-};
-const AllIds kAllIds;
-
 void Reset(int32_t i) {
   GXO2DSPRITE& s = gxo2d.sprites[i];
   float spare0 = s.spare[0], spare1 = s.spare[1];
@@ -103,15 +95,6 @@ uint32_t* DrawSprite(uint32_t* p, K5WPacketEntry* entry, const GXO2DSPRITE& s) {
 }
 
 }  // namespace
-
-const uint32_t* Gxo2DAllTextureIds() { return kAllIds.ids; }
-
-uint32_t* Gxo2DPacketRoom(K5WRenderStage* stage, uint32_t* p, uint32_t** chunkStart) {
-  if (uint32_t(reinterpret_cast<uint8_t*>(p) - reinterpret_cast<uint8_t*>(*chunkStart)) < kGxo2DChunkBytes) return p;
-  K5WRenderStage__EndPacket(stage, p);
-  *chunkStart = K5WRenderStage__BeginPacket(stage, 0.0f);
-  return *chunkStart;
-}
 
 int32_t Gxo2DEntrySprite(int32_t tex, const GXO2DSPRITE* tmpl) {
   return Entry(tex, tmpl, 0, "[Gxo2D] error! SpriteList over.\n");
@@ -256,7 +239,7 @@ void Gxo2DDrawSprites(int32_t s, int32_t k) {
   K5WRenderStage* stage = Gxo3DGetStage(s);
   if (!stage || k < 0 || k > 5) return;
   gxo2d.drawnCount[s] = 0;
-  K5WPacketKey key = {kKeyPriority[k], Gxo2DAllTextureIds(), 1024, 0, 0, 0};
+  K5WPacketKey key = {kKeyPriority[k], Gxo3DAllTextureIds(), 1024, 0, 0, 0};
   K5WPacketEntry* entry = K5WRenderStage__CreatePacketEntry(stage, &key);
   if (!entry) return;
   K5WRenderStage__SetPacketEntry(stage, entry);
@@ -280,7 +263,7 @@ void Gxo2DDrawSprites(int32_t s, int32_t k) {
     int32_t i = gxo2d.order[j];
     const GXO2DSPRITE& sp = gxo2d.sprites[i];
     if (sp.key != k || !gxo2d.used[i] || !sp.disp || gxo2d.stage[i] != s) continue;
-    p = Gxo2DPacketRoom(stage, p, &chunk);
+    p = Gxo3DPacketRoom(stage, p, &chunk);
     p = DrawSprite(p, entry, sp);
     gxo2d.drawn[s][gxo2d.drawnCount[s]++] = i;
   }

@@ -98,11 +98,3 @@ void Gxo2DDrawHook();
 int32_t Gxo2DGetDrawOrder(int32_t stage, int32_t* out, int32_t max);
 int32_t GxoRoundFloat(float f);
 
-struct K5WRenderStage;
-// Keeps the chunk being written below the size a writer may write without room checks: past
-// kGxo2DChunkBytes the chunk is closed and a new one opened in the same entry with the same sort key
-// (the stage keeps chunks of one key in order). Returns the write position.
-constexpr uint32_t kGxo2DChunkBytes = 16384;
-uint32_t* Gxo2DPacketRoom(K5WRenderStage* stage, uint32_t* p, uint32_t** chunkStart);
-// The texture id list of the layers' packet entries: every id, 0 to 1023.
-const uint32_t* Gxo2DAllTextureIds();

@@ -6,8 +6,12 @@
 
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
-#include "gxo/GxoPendingLayers.h"
 #include "gxo/GxoTiming.h"
+#include "gxo/gxo3d/Gxo3DDebug.h"
+#include "gxo/gxo3d/Gxo3DObject.h"
+#include "gxo/gxo3d/Gxo3DShadow.h"
+#include "gxo/gxo3d/Gxo3DSprite.h"
+#include "gxo/gxo3d/Gxo3DTexAnim.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformGu.h"
@@ -79,6 +83,14 @@ void RebuildSceneLights() {
   Gxo3DSceneLights.spot = nullptr;
 }
 
+struct AllIds {
+  uint32_t ids[1024];
+  AllIds() {
+    for (uint32_t i = 0; i < 1024; i++) ids[i] = i;
+  }
+};
+const AllIds kAllIds;
+
 void SetFixedLights() {
   gxo3d.fixedDir = {{0.0f, -1.0f, 0.0f, 1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}};
   Gxo3DFixedLights = K5WLightSetDesc{{0.5f, 0.5f, 0.5f, 1.0f}, 1, &gxo3d.fixedDir, 0, nullptr, 0, nullptr};
@@ -143,7 +155,7 @@ void Gxo3DStartUp() {
   Gxo3DInitEngine();
   Gxo3DObjectStartUp();
   Gxo3DClearTexAnims();
-  Gxo3DResetSprites();
+  Gxo3DClearSprites();
 }
 
 void Gxo3DInit() {
@@ -178,7 +190,7 @@ void Gxo3DExit() {
   Gxo3DObjectExit();
   Gxo3DResetSprites();
   GxoExitShadow();
-  Gxo3DReleaseTexAnims();
+  Gxo3DStopTexAnims();
 }
 
 void Gxo3DShutDown() {
@@ -290,3 +302,12 @@ int32_t Gxo3DGetScreenWidth() { return 480; }
 int32_t Gxo3DGetScreenHeight() { return 272; }
 int32_t Gxo3DGetDisplayWidth() { return 480; }
 int32_t Gxo3DGetDisplayHeight() { return 272; }
+
+const uint32_t* Gxo3DAllTextureIds() { return kAllIds.ids; }
+
+uint32_t* Gxo3DPacketRoom(K5WRenderStage* stage, uint32_t* p, uint32_t** chunkStart) {
+  if (uint32_t(reinterpret_cast<uint8_t*>(p) - reinterpret_cast<uint8_t*>(*chunkStart)) < kGxo3DChunkBytes) return p;
+  K5WRenderStage__EndPacket(stage, p);
+  *chunkStart = K5WRenderStage__BeginPacket(stage, 0.0f);
+  return *chunkStart;
+}

@@ -96,3 +96,12 @@ int32_t Gxo3DGetScreenWidth();
 int32_t Gxo3DGetScreenHeight();
 int32_t Gxo3DGetDisplayWidth();
 int32_t Gxo3DGetDisplayHeight();
+
+// Shared by the layers that write chunks of their own (3D sprites and shadows, 2D sprites, text).
+// Keeps the chunk being written below the size a writer may write without room checks: past
+// kGxo3DChunkBytes the chunk is closed and a new one opened in the same entry with the same sort key
+// (the stage keeps chunks of one key in order). Returns the write position.
+constexpr uint32_t kGxo3DChunkBytes = 16384;
+uint32_t* Gxo3DPacketRoom(K5WRenderStage* stage, uint32_t* p, uint32_t** chunkStart);
+// The texture id list of the layers' packet entries: every id, 0 to 1023.
+const uint32_t* Gxo3DAllTextureIds();

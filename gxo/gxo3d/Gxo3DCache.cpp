@@ -6,8 +6,6 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoFile.h"
-#include "gxo/GxoPending.h"
-#include "gxo/GxoPendingLayers.h"
 
 namespace {
 

@@ -123,6 +123,26 @@ TEST(K5WCollision, ASharedEdgeIsReportedByBothTriangles) {
   EXPECT_EQ(m.Run(K5WCollision__QueryRay, {10, 10, 10, 1}, kDown).size(), 2u);  // the shared corner
   EXPECT_EQ(m.Run(K5WCollision__QueryRay, {10.1f, 10, 5, 1}, kDown).size(), 0u);
   EXPECT_FLOAT_EQ(K5WCollision__GetTolerance(), 0.001f);
+
+  // A field cell (39.2 units) with corners at four heights: the rounding of a point on its diagonal
+  // grows with the cell's size, the tolerance with it, so the ground has no crack along its edges.
+  Map cell(R"(
+part cell
+mesh
+v 0 0 0
+v 39.2 -3 0
+v 39.2 -7.5 39.2
+v 0 -2 39.2
+f 0 2 1
+f 0 3 2
+)");
+  const struct {
+    float x, z;
+    size_t hits;
+  } lines[] = {{9.8f, 9.8f, 2}, {19.6f, 19.6f, 2}, {31.7f, 31.7f, 2}, {39.2f, 39.2f, 2}, {0.5f, 0.5f, 2},
+               {20, 10, 1},     {39.3f, 20, 0},     {20, -0.1f, 0}};
+  for (const auto& l : lines)
+    EXPECT_EQ(cell.Run(K5WCollision__QueryRay, {l.x, 20, l.z, 1}, kDown).size(), l.hits) << l.x << ", " << l.z;
 }
 
 TEST(K5WCollision, GroupsInactivePartsAndSkippedNodes) {
