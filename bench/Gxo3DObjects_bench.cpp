@@ -1,10 +1,10 @@
 // A field of animated 3D objects: 50 or 180 figures of 16 nodes (two skinned meshes of eight bones),
 // each playing a looping motion of 16 tracks (every other one blending into a second motion now and
-// then): the whole pool of the application-mode program at 180. Measures the object frame (motions evaluated and written into the node
-// matrices) with the building of the frame's lists (texture binding, the stages, the objects drawn by
-// stage, the engine frame end), and the same frame run through the graphics engine's executor and the
-// software rasteriser as the frame loop submits it. Reports the display-list and frame-memory bytes and
-// whether the frame fit its slot.
+// then): the whole pool of the application-mode program at 180. Measures the object frame (motions evaluated and
+// written into the node matrices) with the building of the frame's lists (texture binding, the stages, the objects
+// drawn by stage, the engine frame end), and the same frame run through the graphics engine's executor and the software
+// rasteriser as the frame loop submits it. Reports the display-list and frame-memory bytes and whether the frame fit
+// its slot.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -77,10 +77,10 @@ struct Track {
   const char* node;
   float x, y, z;
 };
-const Track kTracks[] = {{"root", 0, 0, 0},      {"pelvis", 0, -30, 0}, {"spine", 0, -6, 0},  {"chest", 0, -8, 0},
-                         {"neck", 0, -8, 0},     {"head", 0, -4, 0},    {"lupper", -10, -6, 0}, {"llower", 0, 8, 0},
-                         {"lhand", 0, 8, 0},     {"rupper", 10, -6, 0}, {"rlower", 0, 8, 0},  {"rhand", 0, 8, 0},
-                         {"lthigh", -5, 0, 0},   {"lshin", 0, 15, 0},   {"rthigh", 5, 0, 0},  {"rshin", 0, 15, 0}};
+const Track kTracks[] = {{"root", 0, 0, 0},    {"pelvis", 0, -30, 0}, {"spine", 0, -6, 0},    {"chest", 0, -8, 0},
+                         {"neck", 0, -8, 0},   {"head", 0, -4, 0},    {"lupper", -10, -6, 0}, {"llower", 0, 8, 0},
+                         {"lhand", 0, 8, 0},   {"rupper", 10, -6, 0}, {"rlower", 0, 8, 0},    {"rhand", 0, 8, 0},
+                         {"lthigh", -5, 0, 0}, {"lshin", 0, 15, 0},   {"rthigh", 5, 0, 0},    {"rshin", 0, 15, 0}};
 
 // Every node keyed four times a second over two seconds, swinging about x by the amplitude.
 std::string Motion(float amplitude) {

@@ -311,3 +311,14 @@ uint32_t* Gxo3DPacketRoom(K5WRenderStage* stage, uint32_t* p, uint32_t** chunkSt
   *chunkStart = K5WRenderStage__BeginPacket(stage, 0.0f);
   return *chunkStart;
 }
+
+uint32_t* Gxo3DBeginLayerPacket(int32_t stage, float priority, uint32_t sortKind, uint32_t direction,
+                                K5WRenderStage** target, K5WPacketEntry** entry) {
+  *target = Gxo3DGetStage(stage);
+  if (!*target) return nullptr;
+  const K5WPacketKey key = {priority, Gxo3DAllTextureIds(), 1024, sortKind, direction, 0};
+  *entry = K5WRenderStage__CreatePacketEntry(*target, &key);
+  if (!*entry) return nullptr;
+  K5WRenderStage__SetPacketEntry(*target, *entry);
+  return K5WRenderStage__BeginPacket(*target, 0.0f);
+}

@@ -105,3 +105,8 @@ constexpr uint32_t kGxo3DChunkBytes = 16384;
 uint32_t* Gxo3DPacketRoom(K5WRenderStage* stage, uint32_t* p, uint32_t** chunkStart);
 // The texture id list of the layers' packet entries: every id, 0 to 1023.
 const uint32_t* Gxo3DAllTextureIds();
+// Makes a packet entry of every texture id with the priority and sort words the current one of the
+// stage and opens a chunk in it (sort key 0.0): the chunk's start, or none (nothing opened) when the
+// stage or the entry cannot be had.
+uint32_t* Gxo3DBeginLayerPacket(int32_t stage, float priority, uint32_t sortKind, uint32_t direction,
+                                K5WRenderStage** target, K5WPacketEntry** entry);

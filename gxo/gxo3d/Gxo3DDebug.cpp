@@ -164,10 +164,14 @@ void Gxo3DDebugDisp() {
   // the object page reads the pad also while it is not shown
   const int32_t pool = Gxo3DGetObjPoolSize();
   int32_t step = 0;
-  if (pressed & kRight) step += 1;
-  else if (pressed & kLeft) step -= 1;
-  if (pressed & kUp) step += 10;
-  else if (pressed & kDown) step -= 10;
+  if (pressed & kRight)
+    step += 1;
+  else if (pressed & kLeft)
+    step -= 1;
+  if (pressed & kUp)
+    step += 10;
+  else if (pressed & kDown)
+    step -= 10;
   d.object = ((d.object + step) % pool + pool) % pool;
   if ((pressed & kCross) && Gxo3DIsObjUsed(d.object))
     Gxo3DSetObjVisible(d.object, Gxo3DGetObjVisible(d.object) ? 0 : 1);

@@ -41,8 +41,7 @@ float Gxo3DAngleBetween(const K5WVector* a, const K5WVector* b) {
   return std::acos(c);
 }
 
-void Gxo3DMakeMatrix(K5WMatrix* out, const K5WVector* rotation, const K5WVector* translation,
-                     const K5WVector* scale) {
+void Gxo3DMakeMatrix(K5WMatrix* out, const K5WVector* rotation, const K5WVector* translation, const K5WVector* scale) {
   K5WMatrix__Identity(out);
   if (rotation) K5WMatrix__RotateXYZ(out, out, rotation);
   if (translation) K5WMatrix__Translate(out, out, translation);

@@ -14,8 +14,7 @@ void Gxo3DDirTo(const K5WVector* from, const K5WVector* to, K5WVector* out);
 // The angle between two vectors over x, y and z, in [0, pi]; 0 when either has no length.
 float Gxo3DAngleBetween(const K5WVector* a, const K5WVector* b);
 // Identity, then rotated (RotateXYZ), translated and scaled by the parts given (each may be none).
-void Gxo3DMakeMatrix(K5WMatrix* out, const K5WVector* rotation, const K5WVector* translation,
-                     const K5WVector* scale);
+void Gxo3DMakeMatrix(K5WMatrix* out, const K5WVector* rotation, const K5WVector* translation, const K5WVector* scale);
 // The pitch (out.x, about x) and yaw (out.y, about y) in radians that turn +z onto the direction:
 // K5WMatrix__RotateYXZ by out (pitch first, then yaw) maps (0, 0, 1) onto it. z and w are 0.
 void Gxo3DDirToAngles(const K5WVector* direction, K5WVector* out);

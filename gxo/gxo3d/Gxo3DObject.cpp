@@ -237,8 +237,10 @@ bool AnyTranslucent(const GXOOBJECT* o) {
 
 void SetTranslucentBit(GXOOBJECT* o, int32_t node, bool on) {
   const uint32_t bit = 1u << (node & 31);
-  if (on) o->translucent[node >> 5] |= bit;
-  else o->translucent[node >> 5] &= ~bit;
+  if (on)
+    o->translucent[node >> 5] |= bit;
+  else
+    o->translucent[node >> 5] &= ~bit;
 }
 
 // Points every node of the model at the object's display record or at its own, as the object asks.
@@ -297,8 +299,8 @@ GxoObjID Gxo3DCreateObject(const char* name, const char* directory, int32_t user
   return Gxo3DCreateObjectEx(name, directory, userId, type, section, 1, 0);
 }
 
-GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t userId, int32_t type,
-                             int32_t section, uint8_t cache, uint8_t variant) {
+GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t userId, int32_t type, int32_t section,
+                             uint8_t cache, uint8_t variant) {
   GxoObjID id = -1;
   for (GxoObjID i = 0; i < Gxo3DGetObjPoolSize(); i++) {
     if (!gxoObjects[i].used && gxoObjects[i].countdown <= 0) {
@@ -507,9 +509,7 @@ void Gxo3DSetObjKeep(GxoObjID id, uint8_t keep) { Obj(id)->keep = keep; }
 // ---- accessors ----
 
 int32_t Gxo3DIsObjUsed(GxoObjID id) { return Obj(id)->used; }
-int32_t Gxo3DGetObjUserID(GxoObjID id) {
-  return id >= 0 && id < Gxo3DGetObjPoolSize() ? Obj(id)->userId : -1;
-}
+int32_t Gxo3DGetObjUserID(GxoObjID id) { return id >= 0 && id < Gxo3DGetObjPoolSize() ? Obj(id)->userId : -1; }
 int32_t Gxo3DHasObjUserID(int32_t userId) {
   for (GxoObjID i = 0; i < Gxo3DGetObjPoolSize(); i++)
     if (gxoObjects[i].used && gxoObjects[i].userId == userId) return 1;
@@ -615,8 +615,7 @@ void Gxo3DPlayObjMotionEx(GxoObjID id, int32_t slot, uint8_t loop, uint8_t blend
     GxoPrintf("[GXO3D] %d No Motion... %d / %d\n", o->userId, slot, o->motionNum);
     return;
   }
-  if (blend == 1 && speed <= 0.0f)
-    GxoPrintf("[Gxo3D] Warning!! Blend Speed Is Less Than Zero.\nGxoObjID Is %d.\n", id);
+  if (blend == 1 && speed <= 0.0f) GxoPrintf("[Gxo3D] Warning!! Blend Speed Is Less Than Zero.\nGxoObjID Is %d.\n", id);
   o->loop = loop;
   o->playing = 1;
   if (o->motionId != -1 && blend) {

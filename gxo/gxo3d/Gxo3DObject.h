@@ -22,55 +22,55 @@
 
 using GxoObjID = int32_t;
 
-constexpr int kGxoObjMax = 180;         // the pool of the application-mode program
-constexpr int kGxoObjNodeMax = 64;      // motion slots and node entries of an application-mode object
-constexpr int kGxoObjTextureMax = 32;   // texture names of a model that an object registers
-constexpr int kGxoObjNameField = 15;    // bytes of a motion name field in a name list
+constexpr int kGxoObjMax = 180;        // the pool of the application-mode program
+constexpr int kGxoObjNodeMax = 64;     // motion slots and node entries of an application-mode object
+constexpr int kGxoObjTextureMax = 32;  // texture names of a model that an object registers
+constexpr int kGxoObjNameField = 15;   // bytes of a motion name field in a name list
 constexpr uint32_t kGxoObjDirtyWorld = 0x1;
 constexpr uint32_t kGxoObjDirtyNodes = 0x2;
 
 struct GXOOBJECT {
   uint8_t used;
-  uint8_t keep;  // survives the release before a mode change
-  int32_t render;  // RENDER: the render stage 0-6
-  uint8_t visible;  // VISBLE
-  uint8_t playing;  // MOTION
-  int32_t userId;   // USERID, -1 none
-  int32_t nodeCount;   // NODE
-  int32_t vertexValue;  // VERTEX: the model's root value
+  uint8_t keep;             // survives the release before a mode change
+  int32_t render;           // RENDER: the render stage 0-6
+  uint8_t visible;          // VISBLE
+  uint8_t playing;          // MOTION
+  int32_t userId;           // USERID, -1 none
+  int32_t nodeCount;        // NODE
+  int32_t vertexValue;      // VERTEX: the model's root value
   K5WVector trs, rot, scl;  // TRS, ROT (radians), SCL
-  int32_t model;  // model cache index, -1 none
+  int32_t model;            // model cache index, -1 none
   K5WMatrix world;
-  int32_t motionNum;  // MotionNum
+  int32_t motionNum;               // MotionNum
   int32_t motion[kGxoObjNodeMax];  // motion cache index per slot, -1 empty
-  uint16_t* nodeMap;   // {track count, node of each track of the motion in slot 0 or 0xFFFF}
-  uint16_t* groupMap;  // per collision part: the node named like the collision group, or 0xFFFF
+  uint16_t* nodeMap;               // {track count, node of each track of the motion in slot 0 or 0xFFFF}
+  uint16_t* groupMap;              // per collision part: the node named like the collision group, or 0xFFFF
   int32_t groupMapCount;
   K5WMatrix* nodeLocal;
   K5WMatrix* nodeWorld;
   K5WPose* work;  // one pose per track of the motion in slot 0
   int32_t workTracks;
-  int32_t motionId;       // MotionID, -1 none
-  float frame;            // Frame
-  float frameRate;        // FrameRate
-  float blendFrame;       // BlendFrame: the previous motion's frame at the switch
-  float blendRate;        // BlendRate: the previous motion's weight
-  int32_t blendMotionId;  // BlendMotionID
-  float blendSpeed;       // BlendSpeed: weight taken off per frame
-  uint8_t loop;           // LoopFlag
-  uint8_t blending;       // BlenFlag
+  int32_t motionId;                  // MotionID, -1 none
+  float frame;                       // Frame
+  float frameRate;                   // FrameRate
+  float blendFrame;                  // BlendFrame: the previous motion's frame at the switch
+  float blendRate;                   // BlendRate: the previous motion's weight
+  int32_t blendMotionId;             // BlendMotionID
+  float blendSpeed;                  // BlendSpeed: weight taken off per frame
+  uint8_t loop;                      // LoopFlag
+  uint8_t blending;                  // BlenFlag
   uint8_t override[kGxoObjNodeMax];  // 1: the node's display record below is attached to the model
   uint8_t shown[kGxoObjNodeMax];
   float alpha[kGxoObjNodeMax];
   K5WNodeDisplay display[kGxoObjNodeMax];
   p32<uint8_t> saved[kGxoObjNodeMax];  // the model's own data reference of each node's display record
   K5WCollision* collision;
-  uint32_t collisionFlags;  // kGxoResOwned: the object frees the image
-  int32_t priority;  // drawing order within a stage, ascending
-  int32_t sortNode;  // -1: sort by the translation, else by that node's world position
+  uint32_t collisionFlags;                           // kGxoResOwned: the object frees the image
+  int32_t priority;                                  // drawing order within a stage, ascending
+  int32_t sortNode;                                  // -1: sort by the translation, else by that node's world position
   uint32_t translucent[(kGxoObjNodeMax + 31) / 32];  // nodes drawn with alpha below 1
-  int32_t modelTex[kGxoObjTextureMax];  // registered for the model's texture names
-  int32_t tex[kGxoObjTextureMax];       // the textures drawn (GxoTexID, -1 none)
+  int32_t modelTex[kGxoObjTextureMax];               // registered for the model's texture names
+  int32_t tex[kGxoObjTextureMax];                    // the textures drawn (GxoTexID, -1 none)
   int32_t texCount;
   uint8_t texChanged;
   int32_t countdown;  // 2 while used and visible, then down to 0 by one a frame
@@ -84,8 +84,8 @@ int32_t Gxo3DGetObjNodeLimit();
 // Creation and release. Creation fails (-1, nothing taken) when no object is free, the model cannot be
 // had, the model has more nodes than an object holds, or memory runs out.
 GxoObjID Gxo3DCreateObject(const char* name, const char* directory, int32_t userId, int32_t type, int32_t section);
-GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t userId, int32_t type,
-                             int32_t section, uint8_t cache, uint8_t variant);
+GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t userId, int32_t type, int32_t section,
+                             uint8_t cache, uint8_t variant);
 int32_t Gxo3DIsModelCached(int32_t userId, uint8_t variant);
 // names: 15-byte name fields (a name fills its field or ends with a NUL) ended by an empty one; at
 // most the slot count are loaded.

@@ -28,8 +28,8 @@ constexpr float kLeastAlpha = 0.2f;
 
 // The shadow cell of the texture, handed to the strip writer as the vertices' normals, which it
 // projects through an identity texture matrix into texture coordinates.
-const K5WVector kCellUV[4] = {{0.0f, 0.75f, 0.0f, 0.0f}, {0.125f, 0.75f, 0.0f, 0.0f},
-                              {0.0f, 1.0f, 0.0f, 0.0f},  {0.125f, 1.0f, 0.0f, 0.0f}};
+const K5WVector kCellUV[4] = {
+    {0.0f, 0.75f, 0.0f, 0.0f}, {0.125f, 0.75f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.125f, 1.0f, 0.0f, 0.0f}};
 const uint8_t kStripFlags[4] = {1, 1, 0, 0};
 
 void Recompute(GXOSHADOW& s) {
@@ -38,8 +38,8 @@ void Recompute(GXOSHADOW& s) {
     for (int k = 0; k < 2; k++) {
       const K5WVector at = {s.pos.x + float(i) * s.size - s.size / 2.0f, s.pos.y,
                             s.pos.z + float(k) * s.size - s.size / 2.0f, 1.0f};
-      const float y = std::clamp(Gxo3DGetGroundY(gxoShadow.ground, &at) + s.offset, centre - kCornerReach,
-                                 centre + kCornerReach);
+      const float y =
+          std::clamp(Gxo3DGetGroundY(gxoShadow.ground, &at) + s.offset, centre - kCornerReach, centre + kCornerReach);
       s.corner[i][k] = {at.x, y, at.z, 1.0f};
     }
   }
@@ -117,13 +117,10 @@ void GxoExitShadow() {
 
 void Gxo3DDrawShadows(int32_t stage) {
   if (gxoShadow.texture < 0 || gxoShadow.texture >= kGxoTextureMax) return;
-  K5WRenderStage* target = Gxo3DGetStage(stage);
-  if (!target) return;
-  const K5WPacketKey key = {1.0f, Gxo3DAllTextureIds(), 1024, 0, 0, 0};
-  K5WPacketEntry* entry = K5WRenderStage__CreatePacketEntry(target, &key);
-  if (!entry) return;
-  K5WRenderStage__SetPacketEntry(target, entry);
-  uint32_t* chunk = K5WRenderStage__BeginPacket(target, 0.0f);
+  K5WRenderStage* target;
+  K5WPacketEntry* entry;
+  uint32_t* chunk = Gxo3DBeginLayerPacket(stage, 1.0f, 0, 0, &target, &entry);
+  if (!chunk) return;
   uint32_t* p = chunk;
   *p++ = kDepthWritesOff;
   *p++ = kAlphaAboveZero;

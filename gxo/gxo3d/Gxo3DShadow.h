@@ -16,10 +16,10 @@ struct GXOSHADOW {
   uint8_t shown;
   uint8_t dirty;  // the corners must be recomputed
   K5WVector pos;
-  float size;      // edge of the square
+  float size;  // edge of the square
   K5WColor colour;
-  K5WColor drawColour;  // the colour, its alpha faded by the height above the ground
-  float offset;    // added to the ground height of every corner
+  K5WColor drawColour;     // the colour, its alpha faded by the height above the ground
+  float offset;            // added to the ground height of every corner
   K5WVector corner[2][2];  // (x, ground y, z, 1) of corner (i, k)
   K5WVector strip[4];      // the corners in strip order (0, 0), (1, 0), (0, 1), (1, 1)
 };

@@ -116,13 +116,10 @@ void Gxo3DTickSprites() {
 }
 
 void Gxo3DDrawSprites(int32_t stage, const K5WLightSetDesc* lights) {
-  K5WRenderStage* target = Gxo3DGetStage(stage);
-  if (!target) return;
-  const K5WPacketKey key = {1.0f, Gxo3DAllTextureIds(), 1024, 1, 2, 0};
-  K5WPacketEntry* entry = K5WRenderStage__CreatePacketEntry(target, &key);
-  if (!entry) return;
-  K5WRenderStage__SetPacketEntry(target, entry);
-  uint32_t* chunk = K5WRenderStage__BeginPacket(target, 0.0f);
+  K5WRenderStage* target;
+  K5WPacketEntry* entry;
+  uint32_t* chunk = Gxo3DBeginLayerPacket(stage, 1.0f, 1, 2, &target, &entry);
+  if (!chunk) return;
   uint32_t* p = chunk;
   *p++ = kDepthWritesOff;
   *p++ = kAlphaAboveZero;

@@ -14,7 +14,7 @@ constexpr int kGxo3DSpriteMax = 256;
 
 struct GXO3DSPRITE {
   uint8_t used;
-  uint8_t dirty;      // the world matrix must be rebuilt
+  uint8_t dirty;  // the world matrix must be rebuilt
   uint8_t shown;
   uint8_t billboard;  // the quad faces the camera
   uint8_t lit;        // the colour is recomputed from the scene lights at every draw
@@ -22,8 +22,8 @@ struct GXO3DSPRITE {
   K5WVector pos, rot, scale;
   K5WMatrix world;
   K5WColor colour;
-  int32_t tex;     // GxoTexID
-  K5WVector uv;    // texture rectangle: left u, top v, right u, bottom v (0 to 1 across the texture)
+  int32_t tex;   // GxoTexID
+  K5WVector uv;  // texture rectangle: left u, top v, right u, bottom v (0 to 1 across the texture)
   int32_t countdown;
 };
 

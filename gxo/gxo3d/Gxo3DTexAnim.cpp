@@ -68,9 +68,8 @@ int32_t Entry(const char* directory, const char* const* names, int32_t count, in
 
 int32_t Gxo3DEntryTexAnim(const char* directory, const char* const* names, int32_t count, int32_t type,
                           int32_t section) {
-  return Entry(directory, names, count, type, section, ".gim", [](const char* name, char* key) {
-    std::snprintf(key, kPathMax, "%s", name);
-  });
+  return Entry(directory, names, count, type, section, ".gim",
+               [](const char* name, char* key) { std::snprintf(key, kPathMax, "%s", name); });
 }
 
 int32_t Gxo3DEntryTexAnimNames(const char* directory, const char* const* names, int32_t count, int32_t type,

@@ -15,8 +15,8 @@ struct GXOTEXANIM {
   uint8_t keep;  // survives the release before a mode change
   uint8_t playing;
   uint8_t loop;
-  float counter;  // frames shown so far (the frame shown is its integer part)
-  float rate;     // frames advanced per game frame
+  float counter;        // frames shown so far (the frame shown is its integer part)
+  float rate;           // frames advanced per game frame
   int32_t object;       // GxoObjID, -1 none
   int32_t textureSlot;  // of that object
   int32_t count;

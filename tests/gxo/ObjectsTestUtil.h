@@ -24,6 +24,14 @@ constexpr const char* kEffectPath = "disc0:/PSP_GAME/USRDIR/data/2deffect/effect
 // Where the tests' own files are served from (a CT archive registered under a group).
 constexpr const char* kTestDir = "disc0:/PSP_GAME/USRDIR/test/";
 
+// A box of one node and one textured material ("wood"), standing on y 0.
+constexpr const char* kTestBox =
+    "node box -\n"
+    "material wood texture wood lighting 1\n"
+    "mesh box box uv float colour normal float\n"
+    "use wood\n"
+    "box -5 -10 -5 5 0 5\n";
+
 // Files written by the model, motion and collision writers from their text descriptions.
 inline std::vector<uint8_t> ModelFile(const std::string& text) {
   k5wtool::ModelDesc d;
@@ -43,8 +51,7 @@ inline std::vector<uint8_t> CollisionFile(const std::string& text) {
   k5wtool::CollisionDesc d;
   std::vector<uint8_t> out;
   std::string error;
-  EXPECT_TRUE(k5wtool::ParseCollisionText(text, ".", &d, &error) && k5wtool::WriteCollision(d, &out, &error))
-      << error;
+  EXPECT_TRUE(k5wtool::ParseCollisionText(text, ".", &d, &error) && k5wtool::WriteCollision(d, &out, &error)) << error;
   return out;
 }
 
@@ -67,9 +74,7 @@ inline ServedArchive Serve(const std::vector<ArchiveEntry>& files, int32_t group
   EXPECT_EQ(GxoEntryCTListSize(a.memory, a.size, group), 1);
   return a;
 }
-inline bool Inside(const ServedArchive& a, const void* p) {
-  return p >= a.memory && p < a.memory + a.size;
-}
+inline bool Inside(const ServedArchive& a, const void* p) { return p >= a.memory && p < a.memory + a.size; }
 
 // Motion name fields of 15 bytes, ended by an empty one.
 inline std::string MotionNames(const std::vector<std::string>& names) {

@@ -21,13 +21,6 @@ using namespace objects_test;
 
 const float kPi = 3.14159265f;
 
-const char* const kBox =
-    "node box -\n"
-    "material wood texture wood lighting 1\n"
-    "mesh box box uv float colour normal float\n"
-    "use wood\n"
-    "box -5 -10 -5 5 0 5\n";
-
 // The name of test frame i: "f0", "f1"...
 std::string Name(int i) {
   char name[8];
@@ -40,7 +33,7 @@ class TexAnimTest : public ::testing::Test {
   void SetUp() override {
     StartProgram();
     kmFrameLoopOnce();
-    std::vector<ArchiveEntry> files = {{"box.k5r", ModelFile(kBox)}, {"wood.gim", SolidGim(8, 8, 0xff204060)}};
+    std::vector<ArchiveEntry> files = {{"box.k5r", ModelFile(kTestBox)}, {"wood.gim", SolidGim(8, 8, 0xff204060)}};
     for (int i = 0; i < 30; i++) files.push_back({Name(i) + ".gim", SolidGim(8, 8, 0xff000000u + uint32_t(i))});
     Serve(files, 2);
     box_ = Gxo3DCreateObject("box.k5r", kTestDir, 1, GXO_MEM_SECTION, 0);
@@ -161,8 +154,9 @@ TEST(DebugPrims, QueuesOverflowIntoTheFirstEntryAndDrawOnce) {
 TEST(LayerMath, WrapAngleKeepsWithinPi) {
   const struct {
     float in, out;
-  } cases[] = {{0, 0}, {kPi, kPi}, {-kPi, -kPi}, {3 * kPi, kPi}, {1.5f * kPi, -0.5f * kPi}, {-5, -5 + 2 * kPi},
-               {4 * kPi, 0}, {100, 100 - 32 * kPi}};
+  } cases[] = {
+      {0, 0},       {kPi, kPi},           {-kPi, -kPi}, {3 * kPi, kPi}, {1.5f * kPi, -0.5f * kPi}, {-5, -5 + 2 * kPi},
+      {4 * kPi, 0}, {100, 100 - 32 * kPi}};
   for (const auto& c : cases) EXPECT_NEAR(GxoWrapAngle(c.in), c.out, 2e-5f) << c.in;
   for (float far : {1e7f, -3e9f, 1e30f}) {
     const float w = GxoWrapAngle(far);
@@ -181,9 +175,9 @@ TEST(LayerMath, AnglesAndDirections) {
   const struct {
     K5WVector a, b;
     float angle;
-  } cases[] = {{{1, 0, 0, 0}, {0, 0, 3, 0}, kPi / 2},      {{1, 1, 0, 0}, {2, 2, 0, 0}, 0},
-               {{1, 0, 0, 0}, {-1, 0.0f, 0, 0}, kPi},      {{1, 0, 0, 0}, {-1, 1, 0, 0}, 0.75f * kPi},
-               {{0, 0, 0, 0}, {1, 0, 0, 0}, 0},             {{0, 1, 0, 0}, {1, 1, 0, 0}, kPi / 4}};
+  } cases[] = {{{1, 0, 0, 0}, {0, 0, 3, 0}, kPi / 2}, {{1, 1, 0, 0}, {2, 2, 0, 0}, 0},
+               {{1, 0, 0, 0}, {-1, 0.0f, 0, 0}, kPi}, {{1, 0, 0, 0}, {-1, 1, 0, 0}, 0.75f * kPi},
+               {{0, 0, 0, 0}, {1, 0, 0, 0}, 0},       {{0, 1, 0, 0}, {1, 1, 0, 0}, kPi / 4}};
   for (const auto& c : cases) EXPECT_NEAR(Gxo3DAngleBetween(&c.a, &c.b), c.angle, 1e-5f);
 
   const K5WVector from = {1, 2, 3, 1}, to = {4, 6, 3, 1};

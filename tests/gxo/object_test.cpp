@@ -19,14 +19,6 @@ namespace {
 using namespace layers_test;
 using namespace objects_test;
 
-// A box of one node and one textured material, standing on y 0.
-const char* const kBox =
-    "node box -\n"
-    "material wood texture wood lighting 1\n"
-    "mesh box box uv float colour normal float\n"
-    "use wood\n"
-    "box -5 -10 -5 5 0 5\n";
-
 // Ground of one node over two collision groups named after nodes: a floor at y 0 over x, z 0-100, and
 // a raised platform at y -20 over x, z 40-60 (in the group of the second node, placed 0 by it).
 const char* const kTwoFloors =
@@ -71,7 +63,9 @@ class ObjectTest : public ::testing::Test {
 const K5WVector kOrigin = {0, 0, 0, 1};
 
 // The box and its texture, served from kTestDir.
-std::vector<ArchiveEntry> BoxFiles() { return {{"box.k5r", ModelFile(kBox)}, {"wood.gim", SolidGim(8, 8, 0xff3080c0)}}; }
+std::vector<ArchiveEntry> BoxFiles() {
+  return {{"box.k5r", ModelFile(kTestBox)}, {"wood.gim", SolidGim(8, 8, 0xff3080c0)}};
+}
 
 TEST_F(ObjectTest, CreationFromModelMotionAndCollisionFiles) {
   const GxoObjID id = Place("figure.k5r", 7, kOrigin);
@@ -150,7 +144,7 @@ TEST_F(ObjectTest, ThePoolHoldsItsLimitAndAReleasedObjectWaitsTwoFrames) {
 // Models and motions read from the disc are owned; those of archive group 4 are copied out of it;
 // those of other groups are used where they lie. A key of -1 never matches; a motion keeps its length.
 TEST_F(ObjectTest, TheCachesLoadRules) {
-  const auto box = ModelFile(kBox);
+  const auto box = ModelFile(kTestBox);
   const auto motion = MotionFile("length 2.5\ntrack box\nkey 0 t 0 0 0\nkey 2.5 t 0 -5 0\n");
   const ServedArchive inPlace = Serve({{"a.k5r", box}, {"a.k5m", motion}}, 2);
   const ServedArchive copied = Serve({{"b.k5r", box}, {"b.k5m", motion}}, 4);
@@ -279,8 +273,10 @@ FigureDraws CountDraws(const GeDrawLog& log) {
     if (r.draw.vertexType & GE_VT_THROUGH) continue;
     // an explicit material colour (the vertices feed none of it) of alpha 0.5
     const bool explicitColour = (r.state.reg[GE_MATERIAL_SOURCE] & 7) == 0;
-    if (explicitColour && (r.state.reg[GE_MATERIAL_ALPHA] & 0xFF) == 0x7F) d.translucent++;
-    else d.opaque++;
+    if (explicitColour && (r.state.reg[GE_MATERIAL_ALPHA] & 0xFF) == 0x7F)
+      d.translucent++;
+    else
+      d.opaque++;
   }
   return d;
 }
@@ -463,8 +459,8 @@ TEST_F(ObjectTest, NeighboursAndTurnSigns) {
   const struct {
     float a, b;
     int32_t sign;
-  } turns[] = {{0, 0.5f, 1}, {0, -0.5f, -1}, {-1, -0.5f, 1}, {-1, -2, -1}, {3, -3, 1}, {-3, 3, -1}, {1, 1, -1},
-               {-pi / 2, 1, 1}};
+  } turns[] = {{0, 0.5f, 1}, {0, -0.5f, -1}, {-1, -0.5f, 1}, {-1, -2, -1},
+               {3, -3, 1},   {-3, 3, -1},    {1, 1, -1},     {-pi / 2, 1, 1}};
   for (const auto& t : turns) EXPECT_EQ(Gxo3DTurnSign(t.a, t.b), t.sign) << t.a << " to " << t.b;
 }
 

@@ -113,8 +113,11 @@ TEST_F(ObjectsGolden, GroundShadowsOnUnevenGround) {
     float x, z, lift, size;
     bool figure;
   };
-  const Stand stands[] = {{250, 200, 0, 34, true}, {205, 240, 0, 34, true}, {150, 200, 0, 34, true},
-                          {165, 245, 0, 56, false}, {262, 232, 28, 34, true}};
+  const Stand stands[] = {{250, 200, 0, 34, true},
+                          {205, 240, 0, 34, true},
+                          {150, 200, 0, 34, true},
+                          {165, 245, 0, 56, false},
+                          {262, 232, 28, 34, true}};
   int32_t userId = 20;
   for (const Stand& s : stands) {
     K5WVector ground;
