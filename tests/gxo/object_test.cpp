@@ -322,7 +322,8 @@ TEST_F(ObjectTest, NodeAlphaAndVisibilityReachTheDraws) {
   EXPECT_EQ(o->translucent[0], 0u);
 }
 
-// Objects of a stage draw by priority, then opaque before translucent, then the farther first.
+// Objects draw stage by stage; within a stage by priority, then opaque before translucent, then the
+// farther first.
 TEST_F(ObjectTest, DrawingOrderByPriorityTranslucencyAndDepth) {
   Serve(BoxFiles(), 2);
   LookAt({0, -5, 0, 1}, {0, -5, 100, 1});
@@ -330,13 +331,15 @@ TEST_F(ObjectTest, DrawingOrderByPriorityTranslucencyAndDepth) {
     float x, z;
     int32_t priority;
     float alpha;
-  } placed[] = {{-12, 60, 100, 1}, {0, 90, 100, 1}, {12, 40, 100, 1}, {6, 30, 50, 1}, {-6, 80, 100, 0.5f}};
+    int32_t stage;
+  } placed[] = {{-12, 60, 100, 1, 2}, {0, 90, 100, 1, 2}, {12, 40, 100, 1, 2}, {6, 30, 50, 1, 2},
+                {-6, 80, 100, 0.5f, 2}, {3, 35, 100, 1, 4},   {-3, 95, 100, 1, 4}, {9, 50, 10, 1, 0}};
   for (const Placed& p : placed) {
     const GxoObjID id = Gxo3DCreateObject("box.k5r", kTestDir, 1, GXO_MEM_SECTION, 0);
     ASSERT_GE(id, 0);
     const K5WVector at = {p.x, 0, p.z, 1};
     Gxo3DSetObjTrs(id, &at);
-    Gxo3DSetObjRender(id, 2);
+    Gxo3DSetObjRender(id, p.stage);
     Gxo3DSetObjPriority(id, p.priority);
     Gxo3DSetObjAlpha(id, p.alpha);
   }
@@ -348,8 +351,9 @@ TEST_F(ObjectTest, DrawingOrderByPriorityTranslucencyAndDepth) {
     if (r.draw.vertexType & GE_VT_THROUGH) continue;
     xs.push_back(r.state.world[9]);
   }
-  // priority 50 first; then the opaque ones from far to near; the translucent one last
-  EXPECT_EQ(xs, (std::vector<float>{6, 0, -12, 12, -6}));
+  // stage by stage; within stage 2 priority 50 first, then the opaque ones from far to near, the
+  // translucent one last; within stage 4 again far to near
+  EXPECT_EQ(xs, (std::vector<float>{9, 6, 0, -12, 12, -6, -3, 3}));
 }
 
 TEST_F(ObjectTest, TextureSwapsAndTheTexturesObjectsKeep) {
