@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ObjectsTestUtil.h"
+#include "gxo/GxoPad.h"
 #include "gxo/gxo3d/Gxo3DDebug.h"
 #include "gxo/gxo3d/Gxo3DMath.h"
 #include "gxo/gxo3d/Gxo3DTexAnim.h"
@@ -210,6 +211,43 @@ TEST(LayerMath, CaseAndCopy) {
   char d[16] = "";
   EXPECT_STREQ(GxoStrCopy(d, s), "GXO3D-AB_Z");
   EXPECT_EQ(GxoStrCopy(s, s), s);
+}
+
+}  // namespace
+
+namespace {
+
+// The debug overlay reads the second pad slot: START turns the pages; on the object page the
+// direction buttons choose an object (modulo the pool, never negative) and cross shows or hides it.
+TEST(DebugOverlay, TheObjectPageChoosesAndHidesObjects) {
+  StartProgram();
+  kmFrameLoopOnce();
+  Serve({{"box.k5r", ModelFile(kTestBox)}}, 2);
+  const GxoObjID box = Gxo3DCreateObject("box.k5r", kTestDir, 1, GXO_MEM_SECTION, 0);
+  ASSERT_EQ(box, 0);
+  GxoSetPadSlot(1);
+  auto press = [](uint32_t buttons) {
+    PlatformPadSetLive(buttons, 128, 128);
+    kmFrameLoopOnce();
+    PlatformPadSetLive(0, 128, 128);
+    kmFrameLoopOnce();
+  };
+  const uint32_t kStart = 0x8, kLeft = 0x80, kRight = 0x20, kDown = 0x40, kCross = 0x4000;
+  for (int i = 0; i < 3; i++) press(kStart);
+  EXPECT_EQ(Gxo3DGetDebugDisp()->page, 3);
+  press(kLeft);
+  EXPECT_EQ(Gxo3DGetDebugDisp()->object, kGxoObjMax - 1);
+  press(kDown);
+  EXPECT_EQ(Gxo3DGetDebugDisp()->object, kGxoObjMax - 11);
+  press(kCross);  // not in use: nothing
+  for (int i = 0; i < 11; i++) press(kRight);
+  EXPECT_EQ(Gxo3DGetDebugDisp()->object, 0);
+  press(kCross);
+  EXPECT_EQ(Gxo3DGetObjVisible(box), 0);
+  press(kStart);
+  EXPECT_EQ(Gxo3DGetDebugDisp()->page, 0);
+  EXPECT_EQ(Gxo3DGetDebugDisp()->object, 0);
+  GxoSetPadSlot(0);
 }
 
 }  // namespace
