@@ -2,10 +2,13 @@
 // the frame's display list: draws per second (items) and the list and frame-memory bytes of a frame.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/LitStage.h"
+#include "common/ModelText.h"
 #include "k5w/K5WBind.h"
 #include "k5w/K5WCamera.h"
 #include "k5w/K5WContext.h"
@@ -13,10 +16,8 @@
 #include "k5w/K5WLight.h"
 #include "k5w/K5WModel.h"
 #include "k5w/K5WModelDraw.h"
-#include "k5w/K5WLitStage.h"
 #include "k5w/K5WRenderStage.h"
 #include "platform/ConsoleHeap.h"
-#include "tools/k5wwriter/K5WWriter.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr uint32_t kWorkSize = 16u << 20;
 struct Scene {
   K5WContext ctx;
   uint8_t* work = nullptr;
-  uint8_t* file = nullptr;
+  std::unique_ptr<ConsoleFile> file;
   K5WModel* model = nullptr;
 
   explicit Scene(int nodes) {
@@ -35,23 +36,15 @@ struct Scene {
       text += "mesh m" + std::to_string(i) + " n" + std::to_string(i) + " normal float colour\n";
       text += std::string("use ") + (i % 3 ? "wood" : "glass") + "\nbox -1 -1 -1 1 1 1\n";
     }
-    k5wtool::ModelDesc desc;
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!k5wtool::ParseModelText(text, ".", &desc, &error) || !k5wtool::WriteModel(desc, &bytes, &error)) abort();
-    file = static_cast<uint8_t*>(PlatformHeapAlloc(bytes.size(), 16));
-    std::memcpy(file, bytes.data(), bytes.size());
-    model = reinterpret_cast<K5WModel*>(file);
-    if (K5WModel__Relocate(model, static_cast<uint32_t>(bytes.size())) != 0) abort();
-    K5WModel__ResolveTextureNames(model, nullptr, 0);
+    file = quj_test::ModelFromText(text, &error);
+    if (!file) abort();
+    model = file->as<K5WModel>();
     work = static_cast<uint8_t*>(PlatformHeapAlloc(kWorkSize, 128));
     K5WEngine__Init();
     K5WContext__Init(&ctx, work, kWorkSize, 2);
   }
-  ~Scene() {
-    PlatformHeapFree(work);
-    PlatformHeapFree(file);
-  }
+  ~Scene() { PlatformHeapFree(work); }
 
   int Frame(int instances) {
     K5WContext__BeginFrame(&ctx);

@@ -1,8 +1,8 @@
 // Picture decoding per format: bytes of file read per second into picture blocks.
 #include <benchmark/benchmark.h>
 
+#include "common/PictureSamples.h"
 #include "k5w/K5WPicture.h"
-#include "k5w/PictureSamples.h"
 
 namespace {
 

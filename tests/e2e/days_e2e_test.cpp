@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TempFiles.h"
 #include "game/kmGame.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemGame.h"
@@ -29,9 +30,9 @@ struct QujRun {
 
 // quj headless with a fixed start time and seed, its trace lines.
 QujRun RunQuj(const std::string& startTime, const std::string& seed, const std::string& name) {
-  const std::string out = name + ".out";
+  const std::string out = quj_test::TempPath(name + ".out");
   const std::string cmd = std::string("'") + QUJ_PROGRAM + "' --headless --trace --frames 20 --seed " + seed +
-                          " --start-time '" + startTime + "' >" + out + " 2>" + name + ".err";
+                          " --start-time '" + startTime + "' >" + out + " 2>" + quj_test::TempPath(name + ".err");
   const int status = std::system(cmd.c_str());
   QujRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
   std::ifstream in(out);

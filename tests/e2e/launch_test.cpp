@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TempFiles.h"
 #include "tools/discbuild/DiscWriter.h"
 
 namespace {
@@ -66,8 +67,7 @@ TEST(Launch, ADiscWithoutAModuleFileEndsTheProgramAtStartUp) {
     files.push_back(std::move(f));
   }
   ASSERT_EQ(files.size() + 1, entries.size());
-  const std::string image =
-      (std::filesystem::temp_directory_path() / ("quj_e2e_" + std::to_string(getpid()) + ".img")).string();
+  const std::string image = quj_test::TempPath("without-module.img");
   ASSERT_TRUE(DiscWriteImage(files, image, kDiscDefaultCapacitySectors, nullptr, &error)) << error;
   const ProgramRun r = RunCommand(kBin + "/apps/quj/quj --disc " + image + " --headless --frames 5 --log --trace 2>&1");
   std::filesystem::remove(image);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/TempFiles.h"
+
 namespace {
 
 struct Outcome {
@@ -16,13 +18,6 @@ struct Outcome {
   std::string err;
 };
 
-std::string Read(const std::string& path) {
-  std::ifstream f(path);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::string Quote(const std::string& a) {
   std::string q = "'";
   for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -30,7 +25,7 @@ std::string Quote(const std::string& a) {
 }
 
 Outcome Start(const char* program, const std::vector<std::string>& args) {
-  const std::string base = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string base = quj_test::TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::string cmd = Quote(program);
   for (const auto& a : args) {
     cmd += ' ';
@@ -38,7 +33,8 @@ Outcome Start(const char* program, const std::vector<std::string>& args) {
   }
   cmd.append(" >").append(base).append(".out 2>").append(base).append(".err");
   int status = std::system(cmd.c_str());
-  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(base + ".out"), Read(base + ".err")};
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, quj_test::ReadText(base + ".out"),
+            quj_test::ReadText(base + ".err")};
   return r;
 }
 
@@ -105,8 +101,9 @@ TEST(StartUp, BothProgramsRunTheHooksInOrderEnterTheirStartModeAndEndCleanly) {
 }
 
 TEST(StartUp, ThePadScriptDrivesTheRun) {
-  std::ofstream("drive.pad") << "# walk right, then tap circle\n3-5 right\n7 tap:circle stick:0,128\n";
-  Outcome r = Start(QUJ_PROGRAM, With({"--frames", "10", "--pad-script", "drive.pad"}));
+  const std::string script = quj_test::TempPath("drive.pad");
+  quj_test::WriteFile(script, "# walk right, then tap circle\n3-5 right\n7 tap:circle stick:0,128\n");
+  Outcome r = Start(QUJ_PROGRAM, With({"--frames", "10", "--pad-script", script}));
   EXPECT_EQ(r.code, 0) << r.err;
   std::vector<std::string> pad;
   for (const auto& l : Lines(r.out))
@@ -127,7 +124,8 @@ TEST(StartUp, TheSameInputGivesTheSameRun) {
 }
 
 TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
-  std::ofstream("broken.pad") << "1 circle\n2 jump\n";
+  const std::string broken = quj_test::TempPath("broken.pad"), missing = quj_test::TempPath("missing.pad");
+  quj_test::WriteFile(broken, "1 circle\n2 jump\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -139,8 +137,8 @@ TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
       {{"--save"}, "option '--save' needs a value"},
       {{"--start-time", "2005-13-01 00:00:00"}, "option '--start-time' needs a date and time"},
       {{"--seed", "-1"}, "option '--seed' needs a whole number"},
-      {{"--pad-script", "missing.pad"}, "cannot read pad script 'missing.pad'"},
-      {{"--pad-script", "broken.pad"}, "pad script 'broken.pad' line 2: unknown button 'jump'"},
+      {{"--pad-script", missing}, "cannot read pad script '" + missing + "'"},
+      {{"--pad-script", broken}, "pad script '" + broken + "' line 2: unknown button 'jump'"},
       {{"--pad-script", "."}, "cannot read pad script '.': not a file"},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TempFiles.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoUmd.h"
@@ -30,10 +31,7 @@ class GxoDiscFixture : public ::testing::Test {
  protected:
   // Files named from "disc0:/PSP_GAME/" ("USRDIR/data/a.bin").
   void MakeDisc(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
-    image_ = (std::filesystem::temp_directory_path() /
-              ("quj_gxo_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".img"))
-                 .string();
+    image_ = quj_test::TempPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".img");
     std::vector<DiscFile> in;
     for (const auto& f : files) in.push_back({"PSP_GAME/" + f.first, "", f.second});
     std::vector<DiscTableEntry> entries;

@@ -2,14 +2,13 @@
 // executor reports them, vertex reading, test pictures and Shift-JIS text.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/Sjis.h"
 #include "game/kmGame.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
@@ -84,18 +83,7 @@ inline std::vector<uint8_t> SolidGim(int w, int h, uint32_t rgba) {
   return out;
 }
 
-// UTF-8 text as Shift-JIS (CP932) bytes.
-inline std::string Sjis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
-  char* ip = in.data();
-  char* op = out.data();
-  size_t il = in.size(), ol = out.size();
-  iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  out.resize(out.size() - ol);
-  return out;
-}
+using quj_test::Sjis;
 
 struct Vertex {
   int x, y, z;

@@ -7,37 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "common/LitStage.h"
+#include "common/ModelText.h"
 #include "k5w/K5WBind.h"
 #include "k5w/K5WCamera.h"
 #include "k5w/K5WFog.h"
 #include "k5w/K5WFrameFixture.h"
-#include "k5w/K5WLitStage.h"
 #include "k5w/K5WLight.h"
 #include "k5w/K5WMaterial.h"
 #include "k5w/K5WModel.h"
 #include "k5w/K5WModelDraw.h"
-#include "k5w/ResourceFile.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 namespace {
 
-// A model written by the model writer from its text form, relocated (and so bound) in console memory.
+// An untextured model of a text description (a description the writer refuses fails the test).
 std::unique_ptr<ConsoleFile> Model(const std::string& text) {
-  k5wtool::ModelDesc desc;
   std::string error;
-  EXPECT_TRUE(k5wtool::ParseModelText(text, QUJ_SOURCE_DIR, &desc, &error)) << error;
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(k5wtool::WriteModel(desc, &bytes, &error)) << error;
-  auto f = std::make_unique<ConsoleFile>(bytes);
-  EXPECT_EQ(K5WModel__Relocate(f->as<K5WModel>(), f->size()), 0);
-  K5WModel__ResolveTextureNames(f->as<K5WModel>(), nullptr, 0);  // untextured here
-  return f;
+  auto model = quj_test::ModelFromText(text, &error);
+  EXPECT_TRUE(model) << error;
+  return model;
 }
 
 std::unique_ptr<ConsoleFile> DiscModel(const char* name) {
-  std::string text, error;
-  EXPECT_TRUE(k5wtool::ReadFile(std::string(QUJ_SOURCE_DIR) + "/disc/models/" + name, &text, &error)) << error;
-  return Model(text);
+  std::string error;
+  return Model(quj_test::SampleDiscSource(name, &error));
 }
 
 K5WMatrix At(float x, float y, float z) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ModelText.h"
 #include "k5w/K5WBind.h"
 #include "k5w/K5WCamera.h"
 #include "k5w/K5WFog.h"
@@ -20,7 +21,6 @@
 #include "k5w/K5WModelDraw.h"
 #include "k5w/K5WMotionEval.h"
 #include "k5w/K5WTexture.h"
-#include "k5w/ResourceFile.h"
 #include "platform/GeRasterTestUtil.h"
 #include "platform/PlatformGu.h"
 #include "tools/k5wwriter/K5WWriter.h"
@@ -50,15 +50,10 @@ const char* const kBox =
     "box -15 -30 -15 15 0 15 c 0.8 0.6 0.4 1\n";
 
 std::unique_ptr<ConsoleFile> Model(const std::string& text, const K5WTextureNameRecord* names, uint32_t count) {
-  k5wtool::ModelDesc desc;
   std::string error;
-  EXPECT_TRUE(k5wtool::ParseModelText(text, QUJ_SOURCE_DIR, &desc, &error)) << error;
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(k5wtool::WriteModel(desc, &bytes, &error)) << error;
-  auto f = std::make_unique<ConsoleFile>(bytes);
-  EXPECT_EQ(K5WModel__Relocate(f->as<K5WModel>(), f->size()), 0);
-  K5WModel__ResolveTextureNames(f->as<K5WModel>(), names, count);
-  return f;
+  auto model = quj_test::ModelFromText(text, &error, names, count);
+  EXPECT_TRUE(model) << error;
+  return model;
 }
 
 // A picture written as a GIM file by the picture writer and loaded into a texture object.
@@ -99,8 +94,9 @@ K5WMatrix At(float x, float y, float z) {
 
 // The text of a file of the sample disc's model sources.
 std::string DiscSource(const char* name) {
-  std::string text, error;
-  EXPECT_TRUE(k5wtool::ReadFile(std::string(QUJ_SOURCE_DIR) + "/disc/models/" + name, &text, &error)) << error;
+  std::string error;
+  std::string text = quj_test::SampleDiscSource(name, &error);
+  EXPECT_FALSE(text.empty()) << error;
   return text;
 }
 

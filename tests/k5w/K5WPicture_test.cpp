@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "k5w/PictureSamples.h"
+#include "common/PictureSamples.h"
 #include "platform/ConsoleMemory.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "common/PictureSamples.h"
 #include "k5w/K5WContext.h"
 #include "k5w/K5WPicture.h"
 #include "k5w/K5WRenderStage.h"
 #include "k5w/K5WTim2.h"
-#include "k5w/PictureSamples.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/ge/GeCommands.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "k5w/PictureSamples.h"
+#include "common/PictureSamples.h"
 
 namespace {
 

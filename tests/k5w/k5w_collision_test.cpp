@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ConsoleFile.h"
 #include "k5w/K5WCollisionQuery.h"
-#include "k5w/ResourceFile.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 namespace {

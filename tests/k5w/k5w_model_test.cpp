@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "common/ConsoleFile.h"
 #include "k5w/K5WModel.h"
-#include "k5w/ResourceFile.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 namespace {

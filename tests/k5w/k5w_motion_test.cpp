@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/ConsoleFile.h"
 #include "k5w/K5WMotionEval.h"
-#include "k5w/ResourceFile.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 namespace {

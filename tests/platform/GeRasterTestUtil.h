@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/GoldenPicture.h"
 #include "platform/ConsoleMemory.h"
-#include "platform/PlatformPng.h"
 #include "platform/ge/GeCommands.h"
 #include "platform/ge/GeExecutor.h"
 #include "platform/ge/GeRaster.h"
@@ -182,34 +182,10 @@ inline V2DColourUV* Quad(Raster& r, int x, int y, int w, int h, int u0, int v0, 
 }
 
 // Compares the displayed area (480 x 272) of the frame buffer at VRAM 0 with a stored picture of
-// tests/platform/golden/. QUJ_UPDATE_GOLDEN=1 stores the frame instead. On a difference the frame is
-// written beside the test executable for a look.
+// tests/platform/golden/ (common/GoldenPicture.h).
 inline void ExpectGolden(const std::string& name) {
-  std::string path = std::string(QUJ_SOURCE_DIR) + "/tests/platform/golden/" + name + ".png";
-  std::string error;
-  const char* update = std::getenv("QUJ_UPDATE_GOLDEN");
-  if (update && *update == '1') {
-    ASSERT_TRUE(PlatformPngWrite(path, Frame(), 480, 272, 512, false, &error)) << error;
-    return;
-  }
-  std::vector<uint32_t> want;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PlatformPngRead(path, &want, &w, &h, &error)) << error;
-  ASSERT_EQ(w, 480);
-  ASSERT_EQ(h, 272);
-  int differ = 0, fx = -1, fy = -1;
-  for (int y = 0; y < 272; y++)
-    for (int x = 0; x < 480; x++)
-      if ((Pixel(x, y) & 0xFFFFFF) != (want[y * 480 + x] & 0xFFFFFF)) {
-        if (!differ++) fx = x, fy = y;
-      }
-  if (differ) {
-    std::string actual = name + ".actual.png";
-    PlatformPngWrite(actual, Frame(), 480, 272, 512, false, &error);
-    ADD_FAILURE() << name << ": " << differ << " pixels differ, the first at (" << fx << ", " << fy << "): "
-                  << std::hex << (Pixel(fx, fy) & 0xFFFFFF) << " instead of " << (want[fy * 480 + fx] & 0xFFFFFF)
-                  << "; the frame is in " << actual;
-  }
+  quj_test::ExpectGoldenPicture(Frame(), 512, std::string(QUJ_SOURCE_DIR) + "/tests/platform/golden/" + name + ".png",
+                                name);
 }
 
 }  // namespace raster_test

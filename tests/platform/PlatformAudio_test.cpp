@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/TempFiles.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformClock.h"
 
@@ -33,7 +34,7 @@ std::vector<int16_t> ReadWav(const std::string& path, uint32_t* dataBytes) {
 // Blocks of two channels are mixed at their volumes into the WAV sink, one after the other in time;
 // a channel's third block waits on the clock until the first has played.
 TEST_F(PlatformAudioTest, ChannelsMixIntoTheWavSink) {
-  std::string path = testing::TempDir() + "/audio-test.wav";
+  std::string path = quj_test::TempPath("audio-test.wav");
   std::string error;
   ASSERT_TRUE(PlatformAudioUseWavSink(path, &error)) << error;
   ASSERT_EQ(sceAudioChReserve(0, 256, kPspAudioFormatStereo), 0);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/TempFiles.h"
 #include "platform/ConsoleMemory.h"
 #include "platform/PlatformDisplay.h"
 #include "platform/PlatformPad.h"
@@ -27,7 +28,7 @@ TEST_F(PlatformDisplayTest, ScreenshotsOfChosenFrames) {
   std::string error;
   ASSERT_TRUE(PlatformParseScreenshotFrames("2,5", &plan, &error)) << error;
   ASSERT_TRUE(PlatformParseScreenshotFrames("every:4", &plan, &error)) << error;
-  plan.dir = testing::TempDir();
+  plan.dir = quj_test::TempFolder();
   plan.prefix = "display-test";
   PlatformDisplaySetScreenshots(plan);
   for (int frame = 1; frame <= 8; frame++) {

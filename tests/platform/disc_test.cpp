@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/TempFiles.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDisc.h"
 #include "platform/PlatformKernel.h"
@@ -27,7 +28,7 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
 class DiscTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    image_ = (std::filesystem::temp_directory_path() / ("quj_disc_test_" + std::to_string(getpid()) + ".img")).string();
+    image_ = quj_test::TempPath("disc_test.img");
     std::string error;
     ASSERT_TRUE(DiscWriteImage({{"PSP_GAME/USRDIR/data/quj.ini", "", Bytes(100, 1)},
                                 {"PSP_GAME/USRDIR/data/big.bin", "", Bytes(5000, 2)},

@@ -2,13 +2,12 @@
 // play record as the save task does, and Shift-JIS expectations.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "StateTestUtil.h"
+#include "common/Sjis.h"
 #include "game/state/StatePending.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGame.h"
@@ -18,19 +17,7 @@
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
 
-// The Shift-JIS bytes of a UTF-8 text.
-inline std::string Sjis(const std::string& utf8) {
-  std::string out(utf8.size() * 2 + 1, '\0');
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  char* src = const_cast<char*>(utf8.data());
-  size_t srcLeft = utf8.size();
-  char* dst = out.data();
-  size_t dstLeft = out.size();
-  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  out.resize(out.size() - dstLeft);
-  return out;
-}
+using quj_test::Sjis;
 
 // The platform clock (virtual) at this local time.
 inline ScePspDateTime ClockAt(int y, int m, int d, int h, int mi, int s) {

@@ -1,12 +1,12 @@
 #include "game/state/voraFortuneData.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/Sjis.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
@@ -14,25 +14,14 @@
 
 namespace {
 
-// Game texts are Shift-JIS; the expectations are written in UTF-8 and converted here.
-std::string sjis(const char* utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  std::string in(utf8), out(in.size() * 2 + 1, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t srcLeft = in.size(), dstLeft = out.size();
-  iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  out.resize(out.size() - dstLeft);
-  return out;
-}
+using quj_test::Sjis;
 
 TEST(voraFortuneData, CertNames) {
-  EXPECT_EQ(std::string(kmvoraGetCertName(0)), sjis("ruzu国５級英語試験"));
-  EXPECT_EQ(std::string(kmvoraGetCertName(25)), sjis("ruzu国５級英語試験"));
-  EXPECT_EQ(std::string(kmvoraGetCertName(0xffffffffu)), sjis("ruzu国５級英語試験"));
-  EXPECT_EQ(std::string(kmvoraGetCertName(13)), sjis("ruzu国ＦＰ試験"));
-  EXPECT_EQ(std::string(kmvoraGetCertName(24)), sjis("ruzu国インテリア試験"));
+  EXPECT_EQ(std::string(kmvoraGetCertName(0)), Sjis("ruzu国５級英語試験"));
+  EXPECT_EQ(std::string(kmvoraGetCertName(25)), Sjis("ruzu国５級英語試験"));
+  EXPECT_EQ(std::string(kmvoraGetCertName(0xffffffffu)), Sjis("ruzu国５級英語試験"));
+  EXPECT_EQ(std::string(kmvoraGetCertName(13)), Sjis("ruzu国ＦＰ試験"));
+  EXPECT_EQ(std::string(kmvoraGetCertName(24)), Sjis("ruzu国インテリア試験"));
 }
 
 TEST(voraFortuneData, FortuneLevel) {
@@ -44,7 +33,7 @@ TEST(voraFortuneData, FortuneLevel) {
 TEST(voraFortuneData, TextsAreAbsentWhenEmptyAndCutToTheirField) {
   kmvoraSetZodiacText("");
   EXPECT_EQ(kmvoraGetZodiacText(), nullptr);
-  std::string jp = sjis("今日は良い日");
+  std::string jp = Sjis("今日は良い日");
   kmvoraSetZodiacText(jp.c_str());
   EXPECT_EQ(std::string(kmvoraGetZodiacText()), jp);
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/TempFiles.h"
 #include "platform/PlatformDiscImage.h"
 #include "tools/discbuild/DiscWriter.h"
 
@@ -15,8 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A fresh folder in the test program's scratch folder.
 fs::path TempDir(const char* name) {
-  fs::path p = fs::temp_directory_path() / ("quj_tools_" + std::to_string(getpid()) + "_" + name);
+  fs::path p = quj_test::TempPath(name);
   fs::remove_all(p);
   fs::create_directories(p);
   return p;

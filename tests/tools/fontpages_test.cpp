@@ -2,10 +2,12 @@
 // and the committed glyph tables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "common/TempFiles.h"
 #include "k5w/K5WPicture.h"
 #include "tools/fontpages/FontPages.h"
 
@@ -100,9 +102,9 @@ TEST(FontPagesTest, BrokenFontLinesAreRefused) {
 
 TEST(FontPagesTest, PagesAreFourBitGimPictures) {
   std::string tool = std::string(QUJ_BINARY_DIR) + "/tools/fontpages/quj_fontpages";
-  std::string dir = ::testing::TempDir() + "fontpages";
+  std::string dir = quj_test::TempPath("fontpages");
   std::string font = dir + "/font.hex";
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
   std::ofstream(font) << "4E9C:" << kCorner16 << "\n0041:" << kCorner8 << "\n";
   ASSERT_EQ(std::system((tool + " --font " + font + " --out-dir " + dir + " 2>/dev/null").c_str()), 0);
   struct Page {

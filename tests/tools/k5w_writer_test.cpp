@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/TempFiles.h"
 #include "k5w/K5WCollision.h"
 #include "k5w/K5WModel.h"
 #include "platform/ConsoleHeap.h"
@@ -226,8 +227,8 @@ TEST(K5WWriter, DisassemblerPrintsTreesAndRefusesBrokenFiles) {
 }
 
 TEST(K5WWriter, ToolsReportBadInputAndWriteNothing) {
-  std::string dir = std::string(QUJ_BINARY_DIR) + "/tests/tools/k5w_writer_case";
-  std::string in = dir + ".mdl", out = dir + ".k5r", err = dir + ".err";
+  const std::string base = quj_test::TempPath("k5w_writer_case");
+  std::string in = base + ".mdl", out = base + ".k5r", err = base + ".err";
   std::ofstream(in) << "node a -\nmesh m a\nv 0 0\n";
   std::remove(out.c_str());
   std::string tool = std::string(QUJ_BINARY_DIR) + "/tools/k5wmodel/k5wmodel";

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/TempFiles.h"
 #include "tools/picwrite/PicWrite.h"
 
 namespace {
@@ -37,14 +38,9 @@ uint16_t U16(const std::vector<uint8_t>& f, size_t at) {
   return v;
 }
 
-std::string Temp(const std::string& name) {
-  return std::string(::testing::TempDir()) + "picwrite_" + std::to_string(::getpid()) + "_" + name;
-}
+using quj_test::ReadFile;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::string Temp(const std::string& name) { return quj_test::TempPath(name); }
 
 bool WritePng(const std::string& path, const Picture& p) {
   png_image image;

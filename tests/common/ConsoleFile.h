@@ -1,4 +1,5 @@
-// Test helper: a resource file copied into console memory (16-byte aligned), freed at scope end.
+// A resource file copied into console memory (16-byte aligned), freed at scope end, and the 32-bit
+// words of a file image.
 #pragma once
 
 #include <cstdint>
