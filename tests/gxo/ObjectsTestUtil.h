@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "LayersTestUtil.h"
+#include "common/GoldenPicture.h"
 #include "gxo/GxoFile.h"
 #include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "platform/PlatformDisplay.h"
-#include "platform/PlatformPng.h"
 #include "tools/ctarc/CtWriter.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
@@ -118,32 +118,11 @@ inline std::vector<uint32_t> Shown() {
   return shown;
 }
 
-// Compares the shown picture with tests/gxo/golden/NAME.png (QUJ_UPDATE_GOLDEN=1 stores it instead);
-// a differing picture is written into the test's temporary folder.
+// Compares the shown picture with tests/gxo/golden/NAME.png (common/GoldenPicture.h).
 inline void ExpectShownGolden(const std::string& name) {
   const std::vector<uint32_t> got = Shown();
-  const std::string path = std::string(QUJ_SOURCE_DIR) + "/tests/gxo/golden/" + name + ".png";
-  std::string error;
-  const char* update = std::getenv("QUJ_UPDATE_GOLDEN");
-  if (update && *update == '1') {
-    ASSERT_TRUE(PlatformPngWrite(path, got.data(), kDisplayWidth, kDisplayHeight, kDisplayWidth, false, &error))
-        << error;
-    return;
-  }
-  std::vector<uint32_t> want;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PlatformPngRead(path, &want, &w, &h, &error)) << error;
-  ASSERT_EQ(w, kDisplayWidth);
-  ASSERT_EQ(h, kDisplayHeight);
-  int differ = 0, first = -1;
-  for (size_t i = 0; i < got.size(); i++)
-    if ((got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF) && !differ++) first = int(i);
-  if (differ) {
-    const std::string actual = ::testing::TempDir() + name + ".actual.png";
-    PlatformPngWrite(actual, got.data(), kDisplayWidth, kDisplayHeight, kDisplayWidth, false, &error);
-    ADD_FAILURE() << name << ": " << differ << " pixels differ, the first at (" << first % kDisplayWidth << ", "
-                  << first / kDisplayWidth << "); the picture is in " << actual;
-  }
+  quj_test::ExpectGoldenPicture(got.data(), kDisplayWidth, std::string(QUJ_SOURCE_DIR) + "/tests/gxo/golden/" + name + ".png",
+                                name);
 }
 
 }  // namespace objects_test
