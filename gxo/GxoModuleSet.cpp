@@ -5,6 +5,8 @@
 #include "gxo/GxoMem.h"
 #include "gxo/GxoModuleSetPending.h"
 #include "gxo/GxoPad.h"
+#include "gxo/GxoSfx.h"
+#include "gxo/GxoStream.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/GxoUmd.h"
 #include "gxo/GxoVariant.h"

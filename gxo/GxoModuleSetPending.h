@@ -3,11 +3,6 @@
 // definitions in GxoModuleSetPending.cpp) when its real functions land.
 #pragma once
 
-void GxoSfxStartUp();
-void GxoSfxInit();
-void GxoSfxExit();
-void GxoSfxShutDown();
-void GxoReapMusicThread();
 void GxoSaveDataStartUp();
 void GxoOskStartUp();
 void GxoNetInit();

@@ -8,8 +8,7 @@
 #include "platform/PlatformKernel.h"
 
 
-// Sound effects and system dialogs.
-int32_t GxoSetSFXSound(GXOSFXSOUND*, int32_t, int32_t, int32_t) { return 0; }
+// System dialogs.
 void GxoSaveDataFrame() {}
 void GxoMsgDialogFrame() {}
 void GxoOskFrame() {}

@@ -5,11 +5,8 @@
 
 #include <cstdint>
 
-#include "gxo/GxoSfx.h"
 
-
-// Sound effects and the system dialogs.
-int32_t GxoSetSFXSound(GXOSFXSOUND* bank, int32_t count, int32_t type, int32_t section);
+// The system dialogs.
 void GxoSaveDataFrame();
 void GxoMsgDialogFrame();
 void GxoOskFrame();

@@ -118,6 +118,12 @@ int Output(int channel, int left, int right, const void* buffer) {
   Channel& c = a.ch[channel];
   if (!c.reserved) return kErrorNotReserved;
   int n = c.samples;
+  // a clock started again (tests do) leaves no channel or output waiting for the old time
+  if (c.end - NowFrame() > kRing / 2) c.end = NowFrame();
+  if (a.played - NowFrame() > kRing / 2) {
+    std::fill(a.ring.begin(), a.ring.end(), 0);
+    a.played = NowFrame();
+  }
   // at most one block beyond the one playing: wait for the output to reach it
   for (;;) {
     int64_t now = NowFrame();

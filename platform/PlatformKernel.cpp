@@ -37,6 +37,8 @@ struct KThread {
   SceKernelThreadEntry entry = nullptr;
   enum class State { Dormant, Running, Ended } state = State::Dormant;
   bool counted = true;  // created here; host threads that merely call the services are not counted
+  bool paced = false;   // its timed waits never move the virtual clock (PlatformKernelSetPaced)
+  bool timerDrives = false;  // its timer, while it has one, may move the virtual clock
   bool deleteOnExit = false;
   std::vector<unsigned char> args;
   int exitStatus = 0;
@@ -104,6 +106,7 @@ struct Kernel {
   Clock::time_point realStart = Clock::now();
   int running = 0;  // counted threads that are not blocked
   TimerMap timers;
+  int drivingTimers = 0;  // timers of threads that are not paced
 };
 
 Kernel& K() {
@@ -147,7 +150,10 @@ void Wake(Kernel& k, KThread* t, int result) {
     t->waitQueue = nullptr;
   }
   if (t->hasTimer) {
-    if (k.virtualTime) k.timers.erase(t->timer);
+    if (k.virtualTime) {
+      k.timers.erase(t->timer);
+      if (t->timerDrives) k.drivingTimers--;
+    }
     t->hasTimer = false;
   }
   if (t->blocked) {
@@ -173,17 +179,27 @@ auto Find(Map& map, SceUID id) -> decltype(map.begin()->second.get()) {
   return it == map.end() ? nullptr : it->second.get();
 }
 
-// On virtual time: when no counted thread runs, jump to the earliest wake time and wake every thread
+// On virtual time: when no counted thread runs, jump to the earliest wake time and wake the threads
 // due then. Host threads that merely call the services are not counted: when only they wake, the
-// clock moves on at their next wait.
+// clock moves on at their next wait. Counted threads due at the same time wake one at a time, the
+// higher priority (smaller number) first, as the console would run them; the next wakes when the
+// one before waits again, so a run does not depend on the host's scheduling. Timers of paced threads
+// never move the clock by themselves: they fall due when other waits have moved it that far.
 void Advance(Kernel& k) {
   if (!k.virtualTime || k.running != 0 || k.timers.empty()) return;
   int64_t when = k.timers.begin()->first;
-  if (when > k.nowUs) k.nowUs = when;
-  while (!k.timers.empty() && k.timers.begin()->first <= k.nowUs) {
-    KThread* t = k.timers.begin()->second;
-    Wake(k, t, t->timerResult);
+  if (when > k.nowUs) {
+    if (k.drivingTimers == 0) return;
+    k.nowUs = when;
   }
+  KThread* first = nullptr;
+  for (auto it = k.timers.begin(); it != k.timers.end() && it->first <= k.nowUs;) {
+    KThread* t = it->second;
+    ++it;
+    if (!t->counted) Wake(k, t, t->timerResult);
+    else if (!first || t->priority < first->priority) first = t;
+  }
+  if (first) Wake(k, first, first->timerResult);
 }
 
 bool HasPendingCallbacks(Kernel& k, KThread* t) {
@@ -227,7 +243,11 @@ int Block(Kernel& k, KThread* t, Lock& lk, int64_t deadlineUs, int timerResult, 
     t->hasTimer = true;
     t->deadline = deadlineUs;
     t->timerResult = timerResult;
-    if (k.virtualTime) t->timer = k.timers.emplace(deadlineUs, t);
+    if (k.virtualTime) {
+      t->timer = k.timers.emplace(deadlineUs, t);
+      t->timerDrives = !t->paced;
+      if (t->timerDrives) k.drivingTimers++;
+    }
   }
   for (;;) {
     if (!t->waiting) break;
@@ -308,8 +328,17 @@ void PlatformKernelResetClock(bool virtualTime) {
   k.nowUs = 0;
   k.realStart = Clock::now();
   k.timers.clear();
-  for (auto& [id, t] : k.threads) t->hasTimer = false;
-  for (auto& t : k.adopted) t->hasTimer = false;
+  k.drivingTimers = 0;
+  // every timed wait ends: its deadline belonged to the old clock
+  std::vector<KThread*> timed;
+  for (auto& [id, t] : k.threads)
+    if (t->hasTimer) timed.push_back(t.get());
+  for (auto& t : k.adopted)
+    if (t->hasTimer) timed.push_back(t.get());
+  for (KThread* t : timed) {
+    t->hasTimer = false;
+    Wake(k, t, t->timerResult);
+  }
 }
 
 bool PlatformClockIsVirtual() {
@@ -335,6 +364,15 @@ int PlatformKernelDelayUntil(int64_t wakeUs, bool callbacks) {
 }
 
 // ---- Threads
+
+int PlatformKernelSetPaced(SceUID thid, bool paced) {
+  Kernel& k = K();
+  Lock lk(k.m);
+  KThread* t = FindThread(k, thid);
+  if (!t) return kSceErrorUnknownThread;
+  t->paced = paced;
+  return 0;
+}
 
 SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int initPriority,
                              int stackSize, SceUInt attr, void* /*option*/) {

@@ -72,6 +72,12 @@ SceUID sceKernelGetThreadId();
 int sceKernelDelayThread(SceUInt delayUs);
 int sceKernelDelayThreadCB(SceUInt delayUs);
 
+// Marks a thread as paced by a blocking output (the sound threads, paced by their audio writes): on
+// virtual time its timed waits never move the clock by themselves; they end when the waits of other
+// threads (the frame loop's vertical blanks, delays) have moved the clock that far. So a sound thread
+// runs alongside the game without driving its time, and stands still while nothing else waits.
+int PlatformKernelSetPaced(SceUID thid, bool paced);
+
 // What the kernel recorded of a thread (tests and the host entry).
 struct PlatformThreadInfo {
   char name[32];
