@@ -233,17 +233,18 @@ int sceAtracDecodeData(int id, int16_t* out, int* samples, int* finish, int* rem
       d->error = int(got);
       return report(kAtracErrorDecode);
     }
-    const bool looping = d->loops != 0 && d->loopEnd >= 0;
     if (got == 0) {
-      // the end of the stream
+      // the end of the stream: now its length is known
       if (d->endSample < 0) d->endSample = d->pos - 1;
-      if (looping && d->pos > d->loopStart) {
+      if (d->loopEnd < 0 || d->loopEnd > d->endSample) d->loopEnd = d->endSample;
+      if (d->loops != 0 && d->pos > d->loopStart) {
         GoBack(*d);
         continue;
       }
       d->finished = true;
       return report(0);
     }
+    const bool looping = d->loops != 0 && d->loopEnd >= 0;
     int n = int(got / (2 * d->channels));
     int from = 0;
     if (d->skip > d->pos) from = int(std::min<int64_t>(n, d->skip - d->pos));
