@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ConsoleHeap.h"
+#include "platform/PlatformAudio.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformLog.h"
 
@@ -858,6 +859,7 @@ SceSize sceKernelMaxFreeMemSize() { return SceSize(PlatformHeapLargestFree()); }
 // ---- Ending the program
 
 void PlatformExitProcess(int code) {
+  PlatformAudioClose();  // a WAV file gets its sizes
   std::fflush(nullptr);
   _exit(code);
 }

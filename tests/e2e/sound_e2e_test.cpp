@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformWindow.h"
+
+namespace {
+
+std::vector<int16_t> ReadWav(const std::string& path, bool* ok) {
+  std::vector<int16_t> v;
+  *ok = false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return v;
+  unsigned char h[44];
+  if (std::fread(h, 1, 44, f) == 44) {
+    int16_t s;
+    while (std::fread(&s, 2, 1, f) == 1) v.push_back(s);
+    *ok = std::string(reinterpret_cast<char*>(h), 4) == "RIFF" &&
+          uint32_t(h[40] | h[41] << 8 | h[42] << 16 | h[43] << 24) == v.size() * 2;
+  }
+  std::fclose(f);
+  return v;
+}
+
+int RunHeadless(const std::string& program, const std::string& args) {
+  const std::string cmd = program + " --headless --start-time '2005-06-01 12:00:00' " + args + " >/dev/null 2>&1";
+  return std::system(cmd.c_str());
+}
+
+double Rms(const std::vector<int16_t>& v, size_t from, size_t to) {
+  double sum = 0;
+  to = std::min(to, v.size());
+  for (size_t i = from; i < to; i++) sum += double(v[i]) * v[i];
+  return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+// A headless run with effects and music on the sample disc writes its sound to the WAV file: the
+// same input gives the same bytes, the music fades out after its stop, and --mute writes nothing.
+TEST(SoundEndToEnd, TheSameRunWritesTheSameWav) {
+  const std::string dir = ::testing::TempDir();
+  const std::string a = dir + "sound_run_a.wav", b = dir + "sound_run_b.wav", muted = dir + "sound_run_muted.wav";
+  std::remove(muted.c_str());
+  ASSERT_EQ(RunHeadless(QUJ_SOUND_RUN, "--frames 150 --wav " + a), 0);
+  ASSERT_EQ(RunHeadless(QUJ_SOUND_RUN, "--frames 150 --wav " + b), 0);
+  bool okA = false, okB = false;
+  const std::vector<int16_t> wa = ReadWav(a, &okA), wb = ReadWav(b, &okB);
+  ASSERT_TRUE(okA && okB);
+  // 150 frames at 30 a second, and what the channels still held
+  EXPECT_GE(wa.size(), size_t(2 * 44100 * 5));
+  EXPECT_LE(wa.size(), size_t(2 * 44100 * 5 + 2 * 8192));
+  EXPECT_TRUE(wa == wb);
+  // silence before the first effect (frame 5), sound after it; the music is over well before the end
+  EXPECT_EQ(Rms(wa, 0, 2 * 4410), 0);
+  EXPECT_GT(Rms(wa, 2 * 44100 / 2, 2 * 44100), 300);
+  EXPECT_EQ(Rms(wa, 2 * 44100 * 4, 2 * 44100 * 5), 0);
+  // --mute: no sound output at all
+  ASSERT_EQ(RunHeadless(QUJ_SOUND_RUN, "--frames 30 --mute --wav " + muted), 0);
+  FILE* f = std::fopen(muted.c_str(), "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f) std::fclose(f);
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+// Window mode: the sound reaches SDL's audio device (its "disk" driver writes what the device plays
+// to a file) with a dummy video driver; with --mute no device is opened.
+TEST(SoundEndToEnd, WindowModeSoundReachesTheAudioDevice) {
+  if (!PlatformWindowAvailable()) GTEST_SKIP() << "built without SDL2";
+  const std::string dir = ::testing::TempDir();
+  for (bool mute : {false, true}) {
+    const std::string disk = dir + (mute ? "sound_device_muted.raw" : "sound_device.raw");
+    std::remove(disk.c_str());
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + disk +
+                            " SDL_DISKAUDIODELAY=0 " QUJ_SOUND_RUN " --start-time '2005-06-01 12:00:00' --frames 45" +
+                            (mute ? " --mute" : "") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    FILE* f = std::fopen(disk.c_str(), "rb");
+    if (mute) {
+      EXPECT_EQ(f, nullptr);
+      if (f) std::fclose(f);
+      continue;
+    }
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> v;
+    int16_t s;
+    while (std::fread(&s, 2, 1, f) == 1) v.push_back(s);
+    std::fclose(f);
+    int peak = 0;
+    for (int16_t x : v) peak = std::max(peak, std::abs(int(x)));
+    EXPECT_GT(peak, 1000) << v.size() << " samples";
+    std::remove(disk.c_str());
+  }
+}
+
+}  // namespace
