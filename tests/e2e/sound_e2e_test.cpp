@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/TempFiles.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +43,8 @@ double Rms(const std::vector<int16_t>& v, size_t from, size_t to) {
 // A headless run with effects and music on the sample disc writes its sound to the WAV file: the
 // same input gives the same bytes, the music fades out after its stop, and --mute writes nothing.
 TEST(SoundEndToEnd, TheSameRunWritesTheSameWav) {
-  const std::string dir = ::testing::TempDir();
-  const std::string a = dir + "sound_run_a.wav", b = dir + "sound_run_b.wav", muted = dir + "sound_run_muted.wav";
-  std::remove(muted.c_str());
+  const std::string a = quj_test::TempPath("sound_run_a.wav"), b = quj_test::TempPath("sound_run_b.wav"),
+                    muted = quj_test::TempPath("sound_run_muted.wav");
   ASSERT_EQ(RunHeadless(QUJ_SOUND_RUN, "--frames 150 --wav " + a), 0);
   ASSERT_EQ(RunHeadless(QUJ_SOUND_RUN, "--frames 150 --wav " + b), 0);
   bool okA = false, okB = false;
@@ -62,18 +63,14 @@ TEST(SoundEndToEnd, TheSameRunWritesTheSameWav) {
   FILE* f = std::fopen(muted.c_str(), "rb");
   EXPECT_EQ(f, nullptr);
   if (f) std::fclose(f);
-  std::remove(a.c_str());
-  std::remove(b.c_str());
 }
 
 // Window mode: the sound reaches SDL's audio device (its "disk" driver writes what the device plays
 // to a file) with a dummy video driver; with --mute no device is opened.
 TEST(SoundEndToEnd, WindowModeSoundReachesTheAudioDevice) {
   if (!PlatformWindowAvailable()) GTEST_SKIP() << "built without SDL2";
-  const std::string dir = ::testing::TempDir();
   for (bool mute : {false, true}) {
-    const std::string disk = dir + (mute ? "sound_device_muted.raw" : "sound_device.raw");
-    std::remove(disk.c_str());
+    const std::string disk = quj_test::TempPath(mute ? "sound_device_muted.raw" : "sound_device.raw");
     const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + disk +
                             " SDL_DISKAUDIODELAY=0 " QUJ_SOUND_RUN " --start-time '2005-06-01 12:00:00' --frames 45" +
                             (mute ? " --mute" : "") + " >/dev/null 2>&1";
@@ -92,7 +89,6 @@ TEST(SoundEndToEnd, WindowModeSoundReachesTheAudioDevice) {
     int peak = 0;
     for (int16_t x : v) peak = std::max(peak, std::abs(int(x)));
     EXPECT_GT(peak, 1000) << v.size() << " samples";
-    std::remove(disk.c_str());
   }
 }
 

@@ -2,6 +2,8 @@
 // virtual time: the host thread's delays move the clock, and the sound threads follow it.
 #include <gtest/gtest.h>
 
+#include "common/TempFiles.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -231,7 +233,7 @@ TEST_F(SoundTest, MusicFromMemoryPlaysAndIsReaped) {
 // A fade of step s from volume v lowers the volume after every decoded frame of 2048 samples and
 // ends the piece when it falls below 0: v / s + 1 frames. The sound written to the output fades.
 TEST_F(SoundTest, MusicFadesOutOverItsFrames) {
-  const std::string wav = testing::TempDir() + "sound_test_fade.wav";
+  const std::string wav = quj_test::TempPath("sound_test_fade.wav");
   std::string error;
   ASSERT_TRUE(PlatformAudioUseWavSink(wav, &error)) << error;
   ASSERT_EQ(GxoStartStreamMem(music_.data(), int32_t(music_.size()), -1, 10922), 0);
@@ -248,7 +250,6 @@ TEST_F(SoundTest, MusicFadesOutOverItsFrames) {
   EXPECT_LE(took, fadeUs + 150000);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadWholeFile(wav, &bytes));
-  std::remove(wav.c_str());
   ASSERT_GT(bytes.size(), 44u);
   const auto* s = reinterpret_cast<const int16_t*>(bytes.data() + 44);
   const size_t n = (bytes.size() - 44) / 4;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/TempFiles.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -134,8 +136,8 @@ TEST(SoundSynth, RecipesMakeSoundOrAreRefused) {
 
 // The tools run as the sample disc's build runs them, and refuse bad arguments.
 TEST(SoundTools, VagEncoderAndMusicMakerWriteTheirFiles) {
-  const std::string dir = ::testing::TempDir();
-  const std::string wav = dir + "sound_tools_in.wav", vag = dir + "sound_tools.vag", at3 = dir + "sound_tools.at3";
+  const std::string wav = quj_test::TempPath("sound_tools_in.wav"), vag = quj_test::TempPath("sound_tools.vag"),
+                    at3 = quj_test::TempPath("sound_tools.at3");
   const std::string bin = QUJ_BINARY_DIR "/tools/sound/";
   ASSERT_EQ(std::system((bin + "quj_vagenc --synth 'tone:440:0.2' --wav-out " + wav + " --out " + vag).c_str()), 0);
   std::vector<uint8_t> fromSynth, fromWav, music;
@@ -151,7 +153,6 @@ TEST(SoundTools, VagEncoderAndMusicMakerWriteTheirFiles) {
                                  bin + "quj_musicmake --seconds 0 --out " + at3, bin + "quj_musicmake"}) {
     EXPECT_NE(std::system((bad + " 2>/dev/null").c_str()), 0) << bad;
   }
-  for (const std::string& f : {wav, vag, at3}) std::remove(f.c_str());
 }
 
 }  // namespace
