@@ -49,10 +49,13 @@ function(quj_add_gtest target)
 endfunction()
 
 # quj_add_gtest_dir(<label> [LIBS <lib>...] [VARIANT quj|netquj])
-# Every *_test.cpp in the calling folder becomes one test executable "<label>_tests".
+# Every *_test.cpp in the calling folder becomes one test executable "<label>_tests", but for the tests
+# of the browser-mode program's variant (*_netquj_test.cpp), which the folder builds as a program of
+# their own.
 function(quj_add_gtest_dir label)
   cmake_parse_arguments(ARG "" "VARIANT" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_netquj_test\\.cpp$")
   if(srcs)
     string(REPLACE "-" "_" tname "${label}_tests")
     quj_add_gtest(${tname} LABEL ${label} SOURCES ${srcs} LIBS ${ARG_LIBS} VARIANT ${ARG_VARIANT})
