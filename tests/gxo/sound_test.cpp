@@ -305,3 +305,33 @@ TEST_F(SoundFileTest, MusicFromAFileStreamsAndBadFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wave stream of channel 2: the command queue keeps 16 commands and drops the oldest when full; a
+// play command plays the source (four output samples a source sample) until fewer than 256 source
+// samples remain, then stops itself.
+TEST_F(SoundTest, WaveStreamQueueAndPlay) {
+  GxoWaveWaitEmpty();  // the start-up's stop has been taken
+  for (int i = 0; i < 17; i++) GxoWavePushCommand(i % 2 ? GXO_WAVE_PAUSE : GXO_WAVE_STOP);
+  EXPECT_EQ(GxoWaveCommandCount(), 16);
+  GxoWaveWaitEmpty();
+  EXPECT_EQ(GxoWaveCommandCount(), 0);
+  EXPECT_EQ(GxoWavePopCommand(), 0);  // an empty queue gives 0
+
+  static int16_t source[1024];
+  for (int i = 0; i < 1024; i++) source[i] = int16_t(i * 8);
+  GxoWaveSetSource(source, 1024);
+  PlatformSetLogEnabled(true);
+  testing::internal::CaptureStderr();
+  GxoWavePushCommand(GXO_WAVE_PLAY);
+  GxoWaveWaitEmpty();
+  sceKernelDelayThread(5000);
+  EXPECT_EQ(GxoWaveIsPlaying(), 1);
+  // 1024 source samples: blocks of 64 until fewer than 256 remain (13 blocks of 5.8 ms)
+  sceKernelDelayThread(100000);
+  EXPECT_EQ(GxoWaveIsPlaying(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "WAVE Play Set\nWAVE PlayEnd\n");
+}
+
+}  // namespace
