@@ -149,6 +149,18 @@ int32_t StartPlaying(int32_t loops) {
   return 0;
 }
 
+// Keeps the decoder id, or logs the refusal and closes the stream.
+bool TakeDecoder(int id) {
+  if (id < 0) {
+    GxoPrintf("gxostm : cannot get ATRAC ID (error code 0x%X)\n", unsigned(id));
+    gStream.atracId = -1;
+    GxoCloseStream();
+    return false;
+  }
+  gStream.atracId = id;
+  return true;
+}
+
 bool MayStart() {
   if (GxoGetMusicFlag() == 0) return false;
   if (gStream.state != GXO_STREAM_NONE) {
@@ -166,14 +178,8 @@ int32_t GxoStartStreamMem(const void* data, int32_t size, int32_t loops, int32_t
   st.volume = volume;
   st.fd = kFdMemory;
   st.position = uint32_t(size);
-  st.atracId = data && size > 0 ? sceAtracSetDataAndGetID(const_cast<void*>(data), uint32_t(size)) : kAtracErrorArgument;
-  if (st.atracId < 0) {
-    GxoPrintf("gxostm : cannot get ATRAC ID (error code 0x%X)\n", unsigned(st.atracId));
-    st.atracId = -1;
-    GxoCloseStream();
-    return -1;
-  }
-  if (StartPlaying(loops) < 0) return -1;
+  const int id = data && size > 0 ? sceAtracSetDataAndGetID(const_cast<void*>(data), uint32_t(size)) : kAtracErrorArgument;
+  if (!TakeDecoder(id) || StartPlaying(loops) < 0) return -1;
   GxoPrintf("GXOSTM Mem Start!\n");
   return 0;
 }
@@ -195,14 +201,8 @@ int32_t GxoStartStreamFile(const char* path, int32_t loops, int32_t volume) {
   const int got = sceIoRead(st.fd, gReadBuffer, kFirstRead);
   GxoPrintf("gxostm : %s:%d:%d\n", path, int(kFirstRead), got);
   st.position = got > 0 ? uint32_t(got) : 0;
-  st.atracId = got > 0 ? sceAtracSetDataAndGetID(gReadBuffer, uint32_t(got)) : kAtracErrorArgument;
-  if (st.atracId < 0) {
-    GxoPrintf("gxostm : cannot get ATRAC ID (error code 0x%X)\n", unsigned(st.atracId));
-    st.atracId = -1;
-    GxoCloseStream();
-    return -1;
-  }
-  if (StartPlaying(loops) < 0) return -1;
+  const int id = got > 0 ? sceAtracSetDataAndGetID(gReadBuffer, uint32_t(got)) : kAtracErrorArgument;
+  if (!TakeDecoder(id) || StartPlaying(loops) < 0) return -1;
   GxoPrintf("GXOSTM Start!\n");
   return 0;
 }
