@@ -4,6 +4,7 @@
 
 #include "common/TempFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -36,7 +37,7 @@ std::vector<uint8_t> Music(int n, double noise = 0, float quality = 0.5f) {
   for (int i = 0; i < n; i++) {
     seed = seed * 1664525u + 1013904223u;
     const double v = 14000 * std::sin(2 * M_PI * 330 * i / 44100) + noise * (int32_t(seed) / 2147483648.0);
-    pcm[size_t(2 * i)] = pcm[size_t(2 * i + 1)] = int16_t(v);
+    pcm[size_t(2 * i)] = pcm[size_t(2 * i + 1)] = int16_t(std::clamp(v, -32768.0, 32767.0));
   }
   std::vector<uint8_t> out;
   std::string error;
