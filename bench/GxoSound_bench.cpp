@@ -16,7 +16,8 @@ namespace {
 constexpr int kGrain = 256;
 
 void SetCorePercent(benchmark::State& state, double audioSeconds) {
-  state.counters["core_pct"] = benchmark::Counter(audioSeconds / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_pct"] =
+      benchmark::Counter(audioSeconds / 100, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Mix32Voices(benchmark::State& state) {

@@ -18,7 +18,7 @@ constexpr int kGrain = 256;
 constexpr int kGrainsPerHalf = 8;
 constexpr int kHalfSamples = kGrain * kGrainsPerHalf;  // 2048 stereo samples: one block of channel 0
 constexpr int kWaveBlock = 256;
-constexpr int kWaveStep = kPspAudioRate / 11025;      // output samples per source sample
+constexpr int kWaveStep = kPspAudioRate / 11025;  // output samples per source sample
 constexpr int kWaveQueue = 16;
 constexpr int kFullVolume = 0x8000;
 
@@ -99,15 +99,12 @@ int SasPlayThread(SceSize, void* argp) {
         st.wavePrev = 0;
         st.wavePlay = 0;
         break;
-      case GXO_WAVE_PAUSE:
-        st.wavePlay = 0;
-        break;
+      case GXO_WAVE_PAUSE: st.wavePlay = 0; break;
       case GXO_WAVE_PLAY:
         GxoPrintf("WAVE Play Set\n");
         st.wavePlay = 1;
         break;
-      default:
-        break;
+      default: break;
     }
     if (st.wavePlay) {
       if (st.waveSource && st.waveCount - st.wavePos >= kWaveBlock) {

@@ -178,7 +178,8 @@ int32_t GxoStartStreamMem(const void* data, int32_t size, int32_t loops, int32_t
   st.volume = volume;
   st.fd = kFdMemory;
   st.position = uint32_t(size);
-  const int id = data && size > 0 ? sceAtracSetDataAndGetID(const_cast<void*>(data), uint32_t(size)) : kAtracErrorArgument;
+  const int id =
+      data && size > 0 ? sceAtracSetDataAndGetID(const_cast<void*>(data), uint32_t(size)) : kAtracErrorArgument;
   if (!TakeDecoder(id) || StartPlaying(loops) < 0) return -1;
   GxoPrintf("GXOSTM Mem Start!\n");
   return 0;

@@ -2,11 +2,11 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 
 #include "platform/PlatformAudio.h"
 
@@ -25,9 +25,9 @@ struct Decoder {
   uint32_t readPos = 0;
   uint32_t avail = 0;
   uint32_t fileNext = 0;
-  bool allIn = false;  // the rest of the stream is in the buffer
-  bool memory = false; // the whole stream was in the first buffer
-  uint32_t asked = 0;  // what the last stream data information offered
+  bool allIn = false;   // the rest of the stream is in the buffer
+  bool memory = false;  // the whole stream was in the first buffer
+  uint32_t asked = 0;   // what the last stream data information offered
 
   OggVorbis_File vf;
   bool open = false;
@@ -64,7 +64,9 @@ size_t ReadRing(void* ptr, size_t size, size_t nmemb, void* source) {
   return size ? got / size : 0;
 }
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // Walks the Ogg pages of the buffer: true when its last complete page ends the stream; the sample
 // count of the stream goes to *samples.

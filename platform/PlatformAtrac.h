@@ -27,14 +27,14 @@ constexpr int kAtracFrameSamples = 2048;
 constexpr int kAtracDecoderMax = 6;
 constexpr uint32_t kAtracStreamChunkMax = 0x20000;
 
-constexpr int kAtracErrorNoId = int(0x80630003u);        // every decoder in use
-constexpr int kAtracErrorBadId = int(0x80630005u);       // no such decoder
+constexpr int kAtracErrorNoId = int(0x80630003u);           // every decoder in use
+constexpr int kAtracErrorBadId = int(0x80630005u);          // no such decoder
 constexpr int kAtracErrorUnknownFormat = int(0x80630006u);  // not an Ogg Vorbis stream we can play
 constexpr int kAtracErrorArgument = int(0x80630007u);
-constexpr int kAtracErrorDecode = int(0x80630008u);      // the stream is damaged
-constexpr int kAtracErrorNoData = int(0x80630009u);      // decode called while data is missing
-constexpr int kAtracErrorAddData = int(0x80630010u);     // more bytes handed over than asked for
-constexpr int kAtracErrorAllData = int(0x80630011u);     // stream data asked for when all of it is in
+constexpr int kAtracErrorDecode = int(0x80630008u);   // the stream is damaged
+constexpr int kAtracErrorNoData = int(0x80630009u);   // decode called while data is missing
+constexpr int kAtracErrorAddData = int(0x80630010u);  // more bytes handed over than asked for
+constexpr int kAtracErrorAllData = int(0x80630011u);  // stream data asked for when all of it is in
 
 int sceAtracSetDataAndGetID(void* buffer, uint32_t bufferSize);
 int sceAtracGetSoundSample(int id, int* endSample, int* loopStart, int* loopEnd);

@@ -22,9 +22,9 @@ struct Voice {
   // playing state
   Phase phase = Phase::Off;
   int64_t height = 0;
-  int next = 0;       // next block to decode
-  int loopBlock = 0;  // where a loop goes back to
-  bool ended = false; // the sample has no more blocks
+  int next = 0;        // next block to decode
+  int loopBlock = 0;   // where a loop goes back to
+  bool ended = false;  // the sample has no more blocks
   int16_t buf[kVagBlockSamples];
   int bufPos = kVagBlockSamples;  // next sample of buf
   int bufLen = 0;
@@ -66,8 +66,12 @@ bool NextSample(Voice& v, int32_t* out) {
     v.bufPos = 0;
     v.bufLen = kVagBlockSamples;
     if (flags & kVagFlagEnd) {
-      if ((flags & kVagFlagRepeat) || v.loop) v.next = v.loopBlock;
-      else v.next = v.blocks, v.ended = true;
+      if ((flags & kVagFlagRepeat) || v.loop) {
+        v.next = v.loopBlock;
+      } else {
+        v.next = v.blocks;
+        v.ended = true;
+      }
     }
   }
   *out = v.buf[v.bufPos++];
@@ -113,9 +117,7 @@ bool StepEnvelope(Voice& v) {
       v.height -= std::max<int32_t>(v.decay, 0);
       if (v.height <= kSasSustainLevel) v.height = kSasSustainLevel, v.phase = Phase::Sustain;
       break;
-    case Phase::Sustain:
-      v.height = std::max<int64_t>(v.height - std::max<int32_t>(v.sustain, 0), 0);
-      break;
+    case Phase::Sustain: v.height = std::max<int64_t>(v.height - std::max<int32_t>(v.sustain, 0), 0); break;
     case Phase::Release:
       v.height -= v.release;
       if (v.release <= 0 || v.height <= 0) {
@@ -123,8 +125,7 @@ bool StepEnvelope(Voice& v) {
         return false;
       }
       break;
-    case Phase::Off:
-      return false;
+    case Phase::Off: return false;
   }
   return true;
 }

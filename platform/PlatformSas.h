@@ -44,7 +44,7 @@ constexpr int kSasErrorVoice = int(0x80420010u);     // voice number out of rang
 constexpr int kSasErrorAddress = int(0x80420011u);   // no data, or a size that is not a positive multiple of 16
 constexpr int kSasErrorPitch = int(0x80420012u);
 constexpr int kSasErrorVolume = int(0x80420013u);
-constexpr int kSasErrorBusy = int(0x80420014u);      // already initialised
+constexpr int kSasErrorBusy = int(0x80420014u);  // already initialised
 
 // Starts the mixer: `voices` voices (1 to 32), grains of `grain` stereo samples (64 to 2048, a
 // multiple of 64), stereo output at 44100 Hz. Every voice: no sample, pitch 4096, the starting

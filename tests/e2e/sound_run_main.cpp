@@ -21,9 +21,7 @@ int SoundAppMain(SceSize, void*) {
   for (int frame = 1;; frame++) {
     kmFrameLoopOnce();
     switch (frame) {
-      case 5:
-        GxoPlaySE(0);
-        break;
+      case 5: GxoPlaySE(0); break;
       case 9:
         GxoPlaySE(2);
         GxoPlaySE(3);
@@ -38,11 +36,8 @@ int SoundAppMain(SceSize, void*) {
       case 20:
         for (int n : {4, 5, 6, 7, 8}) GxoPlaySE(n);
         break;
-      case 40:
-        GxoStopStream(512);
-        break;
-      default:
-        break;
+      case 40: GxoStopStream(512); break;
+      default: break;
     }
   }
 }

@@ -123,11 +123,11 @@ TEST_F(SoundTest, VoicesRoundRobinAndLoopingParity) {
   for (int n = 0; n < 30; n++) EXPECT_EQ(GxoPlaySE(n), n);
   for (int v = 0; v < 30; v++) EXPECT_TRUE(Playing(v)) << v;
   EXPECT_FALSE(Playing(30));
-  EXPECT_EQ(GxoPlaySE(30), 30);         // the 31st: voice 0 again
-  EXPECT_EQ(GxoStopSE(0), -1);          // effect 0 no longer owns a voice
+  EXPECT_EQ(GxoPlaySE(30), 30);  // the 31st: voice 0 again
+  EXPECT_EQ(GxoStopSE(0), -1);   // effect 0 no longer owns a voice
   EXPECT_EQ(GxoStopSE(30), 0);
-  EXPECT_EQ(GxoPlaySE(256 + 5), 5);     // effect 5, on voice 1
-  EXPECT_EQ(GxoStopSE(5), 1);           // the lower of its two voices
+  EXPECT_EQ(GxoPlaySE(256 + 5), 5);  // effect 5, on voice 1
+  EXPECT_EQ(GxoStopSE(5), 1);        // the lower of its two voices
   EXPECT_EQ(GxoStopSE(5), 5);
   EXPECT_EQ(GxoStopSE(5), -1);
 
@@ -221,8 +221,8 @@ TEST_F(SoundTest, MusicFromMemoryPlaysAndIsReaped) {
   EXPECT_LE(took, 2300000);
   EXPECT_EQ(GxoGetStreamState(), GXO_STREAM_NONE);
   EXPECT_FALSE(PlatformGetThreadInfo(thread, &info));  // deleted
-  for (const char* line : {"SoundSample:88199\n", "GXOSTM Mem Start!\n", "gxostm : now running.\n",
-                           "sceKernelDeleteThread \n"})
+  for (const char* line :
+       {"SoundSample:88199\n", "GXOSTM Mem Start!\n", "gxostm : now running.\n", "sceKernelDeleteThread \n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("decode err"), std::string::npos);
   // music off: refused

@@ -62,9 +62,9 @@ TEST(AtracDecoder, MemorySourceLoopsBetweenItsLoopPoints) {
     int loops;
     int expectedSamples;
   } cases[] = {
-      {-1, -1, 0, n},                        // plays once
-      {-1, -1, 2, 3 * n},                    // the whole piece twice more
-      {10000, 19999, 1, n + 10000},          // the loop region once more
+      {-1, -1, 0, n},                // plays once
+      {-1, -1, 2, 3 * n},            // the whole piece twice more
+      {10000, 19999, 1, n + 10000},  // the loop region once more
       {10000, 19999, 3, n + 3 * 10000},
   };
   for (const Case& c : cases) {

@@ -77,16 +77,16 @@ TEST(VagDecode, FiltersShiftsAndClamping) {
     int nibble;
     int expected;  // the first sample
   } cases[] = {
-      {0, 12, 1000, 500, 3, 3},                            // no prediction
-      {1, 12, 1000, 500, 0, (1000 * 60 + 32) >> 6},        // 60/64 of the last
+      {0, 12, 1000, 500, 3, 3},                      // no prediction
+      {1, 12, 1000, 500, 0, (1000 * 60 + 32) >> 6},  // 60/64 of the last
       {2, 12, 1000, 500, 0, (1000 * 115 - 500 * 52 + 32) >> 6},
       {3, 12, 1000, 500, 0, (1000 * 98 - 500 * 55 + 32) >> 6},
       {4, 12, 1000, 500, 0, (1000 * 122 - 500 * 60 + 32) >> 6},
-      {0, 0, 0, 0, 7, 7 << 12},                            // shift 0: full scale
+      {0, 0, 0, 0, 7, 7 << 12},  // shift 0: full scale
       {0, 0, 0, 0, -8, -32768},
-      {4, 0, 32000, -32000, 7, 32767},                     // clamped
-      {7, 12, 1000, 500, 2, 2},                            // filter 7 acts as 0
-      {0, 15, 0, 0, 5, 5},                                 // shift 15 acts as 12
+      {4, 0, 32000, -32000, 7, 32767},  // clamped
+      {7, 12, 1000, 500, 2, 2},         // filter 7 acts as 0
+      {0, 15, 0, 0, 5, 5},              // shift 15 acts as 12
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> b = Block(c.filter, c.shift, 0, {c.nibble});
@@ -136,8 +136,8 @@ TEST_F(SasTest, HalfPitchPlaysA22kSampleAtItsOwnRate) {
 TEST_F(SasTest, LoopFlagsAndTheVoicesLoopFlag) {
   const std::vector<int> ramp = {1, 2, 3, 4, 5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
   // block 0 silence, block 1 (loop start) a step up, block 2 (end + repeat) silence again
-  const std::vector<uint8_t> looping = Cat({Block(0, 12, 0, {}), Block(0, 4, kVagFlagLoopStart, ramp),
-                                            Block(0, 12, kVagFlagEnd | kVagFlagRepeat, {})});
+  const std::vector<uint8_t> looping =
+      Cat({Block(0, 12, 0, {}), Block(0, 4, kVagFlagLoopStart, ramp), Block(0, 12, kVagFlagEnd | kVagFlagRepeat, {})});
   Play(looping);
   std::vector<int16_t> out = Mix(28 * 10);
   EXPECT_TRUE(Playing());
@@ -181,10 +181,10 @@ TEST_F(SasTest, EnvelopeShapeAndKeyOffRelease) {
     int samples;     // mixed since the last step
     int64_t height;  // expected envelope height after them
   } steps[] = {
-      {64, 64LL * attack},                               // attack rises
-      {192, kSasEnvelopeMax},                            // reaches the maximum at sample 256
-      {64, kSasEnvelopeMax - 64LL * decay},              // decay
-      {256, kSasSustainLevel - (64LL * sustain)},        // sustain level after 256 decay samples, then the slope
+      {64, 64LL * attack},                         // attack rises
+      {192, kSasEnvelopeMax},                      // reaches the maximum at sample 256
+      {64, kSasEnvelopeMax - 64LL * decay},        // decay
+      {256, kSasSustainLevel - (64LL * sustain)},  // sustain level after 256 decay samples, then the slope
   };
   for (const Step& s : steps) {
     Mix(s.samples);
@@ -212,8 +212,8 @@ TEST_F(SasTest, EnvelopeShapeAndKeyOffRelease) {
 
 // Volumes scale each side (4096 = as it is); a voice plays at the envelope's height.
 TEST_F(SasTest, VolumesScaleEachSide) {
-  const std::vector<uint8_t> dc = Cat({Block(0, 0, kVagFlagLoopStart | kVagFlagEnd | kVagFlagRepeat,
-                                             std::vector<int>(28, 2))});  // 2 << 12 = 8192
+  const std::vector<uint8_t> dc =
+      Cat({Block(0, 0, kVagFlagLoopStart | kVagFlagEnd | kVagFlagRepeat, std::vector<int>(28, 2))});  // 2 << 12 = 8192
   data_ = dc;
   ASSERT_EQ(sceSasSetVoice(5, data_.data(), int(data_.size()), 0), 0);
   ASSERT_EQ(sceSasSetVolume(5, kSasVolumeMax, -kSasVolumeMax / 2, 0, 0), 0);
@@ -230,8 +230,7 @@ TEST_F(SasTest, BadCallsAreRefusedAndPlayNothing) {
   const uint8_t bytes[40] = {};
   EXPECT_EQ(sceSasSetVoice(32, bytes, 16, 0), kSasErrorVoice);
   EXPECT_EQ(sceSasSetVoice(-1, bytes, 16, 0), kSasErrorVoice);
-  for (int size : {0, -16, 8, 40})
-    EXPECT_EQ(sceSasSetVoice(0, bytes, size, 0), kSasErrorAddress) << size;
+  for (int size : {0, -16, 8, 40}) EXPECT_EQ(sceSasSetVoice(0, bytes, size, 0), kSasErrorAddress) << size;
   EXPECT_EQ(sceSasSetVoice(0, nullptr, 16, 0), kSasErrorAddress);
   EXPECT_EQ(sceSasSetKeyOn(0), 0);
   EXPECT_FALSE(Playing());

@@ -47,7 +47,8 @@ TEST(VagEncoder, EncodeThenDecodeKeepsTheSignal) {
     const char* what;
     double floorDb;
     std::vector<int16_t> pcm;
-  } cases[] = {{"tone 440 Hz", 40, {}}, {"glide 100 Hz to 5 kHz", 25, {}}, {"two tones", 30, {}}, {"white noise", 20, {}}};
+  } cases[] = {
+      {"tone 440 Hz", 40, {}}, {"glide 100 Hz to 5 kHz", 25, {}}, {"two tones", 30, {}}, {"white noise", 20, {}}};
   for (int i = 0; i < n; i++) {
     const double t = double(i) / rate;
     cases[0].pcm.push_back(int16_t(20000 * std::sin(2 * M_PI * 440 * t)));
@@ -119,17 +120,18 @@ TEST(SoundFiles, WavFilesAreReadOrRefused) {
 TEST(SoundSynth, RecipesMakeSoundOrAreRefused) {
   std::vector<int16_t> out;
   std::string error;
-  ASSERT_TRUE(SynthEffect("tone:440:0.1 rest:0.05 sweep:200:800:0.1 chord:300/400:0.1 noise:0.1:0.5 "
-                          "tone:500:0.1:square",
-                          22050, &out, &error))
+  ASSERT_TRUE(
+      SynthEffect("tone:440:0.1 rest:0.05 sweep:200:800:0.1 chord:300/400:0.1 noise:0.1:0.5 "
+                  "tone:500:0.1:square",
+                  22050, &out, &error))
       << error;
   EXPECT_EQ(out.size(), size_t(2205 + 1102 + 2205 * 4));
   int peak = 0;
   for (int16_t v : out) peak = std::max(peak, std::abs(int(v)));
   EXPECT_GT(peak, 4000);
   EXPECT_LE(peak, 16000);
-  for (const char* bad : {"", "tone:440", "tone:440:x", "beep:0.1", "tone:5:0.1", "noise:0.1:1.5", "chord::0.1",
-                          "tone:440:0.1:organ"}) {
+  for (const char* bad :
+       {"", "tone:440", "tone:440:x", "beep:0.1", "tone:5:0.1", "noise:0.1:1.5", "chord::0.1", "tone:440:0.1:organ"}) {
     EXPECT_FALSE(SynthEffect(bad, 22050, &out, &error)) << bad;
   }
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void PutLe32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; i++) v.push_back(uint8_t(x >> (8 * i)));
@@ -190,8 +192,10 @@ bool MusicEncode(const std::vector<int16_t>& stereo, float quality, int64_t loop
   ogg_stream_packetin(&os, &code);
   out->clear();
   ogg_page page;
-  auto emit = [&] { out->insert(out->end(), page.header, page.header + page.header_len),
-                    out->insert(out->end(), page.body, page.body + page.body_len); };
+  auto emit = [&] {
+    out->insert(out->end(), page.header, page.header + page.header_len),
+        out->insert(out->end(), page.body, page.body + page.body_len);
+  };
   while (ogg_stream_flush(&os, &page) != 0) emit();
   const size_t frames = stereo.size() / 2;
   size_t at = 0;

@@ -27,12 +27,18 @@ int main(int argc, char** argv) {
                 a == "--out") &&
                i + 1 < argc) {
       const std::string v = argv[++i];
-      if (a == "--out") out = v;
-      else if (a == "--seconds") piece.seconds = std::atof(v.c_str());
-      else if (a == "--key") piece.key = std::atoi(v.c_str());
-      else if (a == "--tempo") piece.tempo = std::atoi(v.c_str());
-      else if (a == "--seed") piece.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
-      else quality = float(std::atof(v.c_str()));
+      if (a == "--out")
+        out = v;
+      else if (a == "--seconds")
+        piece.seconds = std::atof(v.c_str());
+      else if (a == "--key")
+        piece.key = std::atoi(v.c_str());
+      else if (a == "--tempo")
+        piece.tempo = std::atoi(v.c_str());
+      else if (a == "--seed")
+        piece.seed = uint32_t(std::strtoul(v.c_str(), nullptr, 10));
+      else
+        quality = float(std::atof(v.c_str()));
     } else {
       std::fprintf(stderr, "quj_musicmake: unknown argument '%s'\n", a.c_str());
       return 2;
@@ -40,8 +46,9 @@ int main(int argc, char** argv) {
   }
   if (out.empty() || piece.seconds < 0.5 || piece.seconds > 600 || piece.key < 24 || piece.key > 96 ||
       piece.tempo < 30 || piece.tempo > 300 || quality < -0.1f || quality > 1.0f) {
-    std::fprintf(stderr, "usage: quj_musicmake [--seconds 0.5-600] [--key 24-96] [--tempo 30-300] [--seed N] "
-                         "[--minor] [--quality -0.1-1] [--no-loop] --out FILE.at3\n");
+    std::fprintf(stderr,
+                 "usage: quj_musicmake [--seconds 0.5-600] [--key 24-96] [--tempo 30-300] [--seed N] "
+                 "[--minor] [--quality -0.1-1] [--no-loop] --out FILE.at3\n");
     return 2;
   }
   const std::vector<int16_t> pcm = SynthMusic(piece);

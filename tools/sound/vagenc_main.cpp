@@ -24,20 +24,27 @@ int main(int argc, char** argv) {
     } else if ((a == "--in" || a == "--synth" || a == "--out" || a == "--name" || a == "--rate" || a == "--wav-out") &&
                i + 1 < argc) {
       const std::string v = argv[++i];
-      if (a == "--in") in = v;
-      else if (a == "--synth") synth = v;
-      else if (a == "--out") out = v;
-      else if (a == "--name") name = v;
-      else if (a == "--wav-out") wavOut = v;
-      else rate = std::atoi(v.c_str());
+      if (a == "--in")
+        in = v;
+      else if (a == "--synth")
+        synth = v;
+      else if (a == "--out")
+        out = v;
+      else if (a == "--name")
+        name = v;
+      else if (a == "--wav-out")
+        wavOut = v;
+      else
+        rate = std::atoi(v.c_str());
     } else {
       std::fprintf(stderr, "quj_vagenc: unknown argument '%s'\n", a.c_str());
       return 2;
     }
   }
   if (out.empty() || in.empty() == synth.empty() || rate < 1000 || rate > 96000) {
-    std::fprintf(stderr, "usage: quj_vagenc (--in FILE.wav | --synth RECIPE [--rate HZ]) [--loop] [--name NAME] "
-                         "[--wav-out FILE.wav] --out FILE.vag\n");
+    std::fprintf(stderr,
+                 "usage: quj_vagenc (--in FILE.wav | --synth RECIPE [--rate HZ]) [--loop] [--name NAME] "
+                 "[--wav-out FILE.wav] --out FILE.vag\n");
     return 2;
   }
   WavSound sound;
