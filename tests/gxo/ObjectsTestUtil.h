@@ -121,8 +121,8 @@ inline std::vector<uint32_t> Shown() {
 // Compares the shown picture with tests/gxo/golden/NAME.png (common/GoldenPicture.h).
 inline void ExpectShownGolden(const std::string& name) {
   const std::vector<uint32_t> got = Shown();
-  quj_test::ExpectGoldenPicture(got.data(), kDisplayWidth, std::string(QUJ_SOURCE_DIR) + "/tests/gxo/golden/" + name + ".png",
-                                name);
+  quj_test::ExpectGoldenPicture(got.data(), kDisplayWidth,
+                                std::string(QUJ_SOURCE_DIR) + "/tests/gxo/golden/" + name + ".png", name);
 }
 
 }  // namespace objects_test

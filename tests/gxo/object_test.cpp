@@ -332,8 +332,8 @@ TEST_F(ObjectTest, DrawingOrderByPriorityTranslucencyAndDepth) {
     int32_t priority;
     float alpha;
     int32_t stage;
-  } placed[] = {{-12, 60, 100, 1, 2}, {0, 90, 100, 1, 2}, {12, 40, 100, 1, 2}, {6, 30, 50, 1, 2},
-                {-6, 80, 100, 0.5f, 2}, {3, 35, 100, 1, 4},   {-3, 95, 100, 1, 4}, {9, 50, 10, 1, 0}};
+  } placed[] = {{-12, 60, 100, 1, 2},   {0, 90, 100, 1, 2}, {12, 40, 100, 1, 2}, {6, 30, 50, 1, 2},
+                {-6, 80, 100, 0.5f, 2}, {3, 35, 100, 1, 4}, {-3, 95, 100, 1, 4}, {9, 50, 10, 1, 0}};
   for (const Placed& p : placed) {
     const GxoObjID id = Gxo3DCreateObject("box.k5r", kTestDir, 1, GXO_MEM_SECTION, 0);
     ASSERT_GE(id, 0);
