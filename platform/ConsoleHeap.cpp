@@ -7,13 +7,43 @@
 #include "platform/ConsoleMemory.h"
 #include "platform/PlatformLog.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUJ_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUJ_HEAP_ASAN 1
+#endif
+#endif
+#ifdef QUJ_HEAP_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Under AddressSanitizer console memory is poisoned wherever no block lies: free ranges, the bytes of
+// a block past its requested size, and a red zone after every block (when its free range has room),
+// so that overruns and uses after free inside console memory are reported like those of host memory.
+// The red zones are the sanitizer's: they do not count against the heap's limit.
+#ifdef QUJ_HEAP_ASAN
+constexpr size_t kRedZone = 64;
+void Poison(uintptr_t at, size_t n) { ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(at), n); }
+void Unpoison(uintptr_t at, size_t n) { ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(at), n); }
+#else
+constexpr size_t kRedZone = 0;
+void Poison(uintptr_t, size_t) {}
+void Unpoison(uintptr_t, size_t) {}
+#endif
+
+struct Block {
+  uintptr_t start;  // start of the range taken (alignment waste first)
+  size_t taken;     // bytes taken from the free ranges, red zone included
+  size_t counted;   // bytes that count against the limit
+};
 
 struct Heap {
   std::mutex lock;
   std::map<uintptr_t, size_t> freeRanges;  // start -> length, coalesced
-  std::map<uintptr_t, size_t> blocks;      // returned address -> length taken (with alignment waste)
-  std::map<uintptr_t, uintptr_t> starts;   // returned address -> start of the range taken
+  std::map<uintptr_t, Block> blocks;       // returned address -> the range taken
   size_t used = 0;
   size_t limit = kConsoleMainSize;
   bool ready = false;
@@ -21,7 +51,9 @@ struct Heap {
   void EnsureReady() {
     if (ready) return;
     freeRanges.clear();
-    freeRanges[reinterpret_cast<uintptr_t>(PlatformMainMemory())] = kConsoleMainSize;
+    const uintptr_t main = reinterpret_cast<uintptr_t>(PlatformMainMemory());
+    freeRanges[main] = kConsoleMainSize;
+    Poison(main, kConsoleMainSize);
     ready = true;
   }
 
@@ -52,7 +84,8 @@ Heap& TheHeap() {
 void* PlatformHeapAlloc(size_t size, size_t align) {
   if (size == 0) size = 1;
   if (align < 16) align = 16;
-  if ((align & (align - 1)) != 0) return nullptr;
+  if ((align & (align - 1)) != 0 || size > kConsoleMainSize) return nullptr;
+  const size_t requested = size;
   size = (size + 15) & ~size_t{15};
   Heap& h = TheHeap();
   std::lock_guard<std::mutex> g(h.lock);
@@ -62,14 +95,15 @@ void* PlatformHeapAlloc(size_t size, size_t align) {
     uintptr_t aligned = (start + align - 1) & ~(uintptr_t(align) - 1);
     size_t waste = aligned - start;
     if (it->second < waste || it->second - waste < size) continue;
-    size_t taken = waste + size;
-    if (h.used + taken > h.limit) return nullptr;
+    const size_t counted = waste + size;
+    if (h.used + counted > h.limit) return nullptr;
+    const size_t taken = it->second - counted >= kRedZone ? counted + kRedZone : counted;
     size_t rest = it->second - taken;
     h.freeRanges.erase(it);
     if (rest) h.freeRanges[start + taken] = rest;
-    h.blocks[aligned] = taken;
-    h.starts[aligned] = start;
-    h.used += taken;
+    h.blocks[aligned] = {start, taken, counted};
+    h.used += counted;
+    Unpoison(aligned, requested);
     return reinterpret_cast<void*>(aligned);
   }
   return nullptr;
@@ -82,12 +116,11 @@ void PlatformHeapFree(void* p) {
   uintptr_t a = reinterpret_cast<uintptr_t>(p);
   auto b = h.blocks.find(a);
   if (b == h.blocks.end()) PlatformFatal("console heap: free of %p, which is not a live block", p);
-  size_t len = b->second;
-  uintptr_t start = h.starts[a];
+  const Block block = b->second;
   h.blocks.erase(b);
-  h.starts.erase(a);
-  h.used -= len;
-  h.Insert(start, len);
+  h.used -= block.counted;
+  Poison(block.start, block.taken);
+  h.Insert(block.start, block.taken);
 }
 
 void PlatformHeapSetLimit(size_t bytes) {
@@ -128,7 +161,6 @@ void PlatformHeapReset() {
   Heap& h = TheHeap();
   std::lock_guard<std::mutex> g(h.lock);
   h.blocks.clear();
-  h.starts.clear();
   h.used = 0;
   h.ready = false;
   h.EnsureReady();

@@ -3,7 +3,9 @@
 // Everything the system allocates dynamically and whose address may reach a 32-bit word or the
 // graphics engine comes from here: the memory manager's heap blocks and sections, the engine's work
 // area, picture buffers, the browser's heap. Bookkeeping is kept on the host side, so the console memory
-// holds only the caller's bytes. Thread-safe.
+// holds only the caller's bytes. Thread-safe. Under AddressSanitizer everything of main memory that is
+// not a live block's requested bytes is poisoned (free ranges, a red zone after each block), so code
+// that runs past a block or uses it after its free is reported; main memory is for heap blocks only.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "k5w/K5WGe.h"
+#include "platform/ConsoleHeap.h"
 #include "platform/ConsoleMemory.h"
 #include "platform/ge/GeCommands.h"
 
@@ -26,7 +27,12 @@ const void* At(uint32_t a) { return GePointer(a); }
 
 class K5WGeTest : public ::testing::Test {
  protected:
-  void SetUp() override { K5WGe__ResetState(); }
+  void SetUp() override {
+    K5WGe__ResetState();
+    list_ = static_cast<uint32_t*>(PlatformHeapAlloc(4096, 64));
+  }
+  void TearDown() override { PlatformHeapFree(list_); }
+  uint32_t* list_ = nullptr;  // list words in console memory
 };
 
 TEST_F(K5WGeTest, ExactWordsOfEachWriter) {
@@ -182,7 +188,7 @@ TEST_F(K5WGeTest, TextureMapAndProjectionCombine) {
 }
 
 TEST_F(K5WGeTest, SkipDataJumpsOverRoundedInlineData) {
-  uint32_t* list = reinterpret_cast<uint32_t*>(PlatformMainMemory() + 0x1000);
+  uint32_t* list = list_;
   for (uint32_t n : {0u, 1u, 4u, 5u, 12u}) {
     uint32_t* after = K5WGe__SkipData(list, n);
     uint32_t target = GeAddressOf(list) + 8 + ((n + 3) & ~3u);
@@ -193,7 +199,7 @@ TEST_F(K5WGeTest, SkipDataJumpsOverRoundedInlineData) {
 }
 
 TEST_F(K5WGeTest, BoxSkipsNest) {
-  uint32_t* list = reinterpret_cast<uint32_t*>(PlatformMainMemory() + 0x2000);
+  uint32_t* list = list_;
   uint32_t* o = K5WGe__BeginBoxSkip(list, 0x180, 8, At(0x08003000), At(0x08004000));
   EXPECT_EQ(Words(list, o), (Words{0x12000180, 0x10080030, 0x02003000, 0x01004000, 0x07000008, 0x00000000}));
   uint32_t* outer = o - 1;

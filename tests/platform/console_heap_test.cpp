@@ -56,6 +56,36 @@ TEST_F(ConsoleHeapTest, LimitRefusesBeyondTheProgramsHeapSize) {
   PlatformHeapFree(a);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUJ_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUJ_TEST_ASAN 1
+#endif
+#endif
+
+// Under AddressSanitizer an access to console memory outside a live block's bytes is reported: past
+// the requested size (inside the 16-byte rounding), in the red zone between two blocks, and after a
+// free.
+TEST_F(ConsoleHeapTest, AccessesOutsideLiveBlocksAreReportedUnderTheSanitizer) {
+#ifndef QUJ_TEST_ASAN
+  GTEST_SKIP() << "an AddressSanitizer build checks this";
+#else
+  auto* a = static_cast<volatile uint8_t*>(PlatformHeapAlloc(10));
+  auto* b = static_cast<volatile uint8_t*>(PlatformHeapAlloc(64));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a[9] = 1;
+  b[63] = 1;
+  EXPECT_DEATH(a[10] = 1, "use-after-poison");
+  EXPECT_DEATH(b[64] = 1, "use-after-poison");
+  EXPECT_DEATH((void)b[-1], "use-after-poison");
+  PlatformHeapFree(const_cast<uint8_t*>(b));
+  EXPECT_DEATH((void)b[0], "use-after-poison");
+  PlatformHeapFree(const_cast<uint8_t*>(a));
+#endif
+}
+
 TEST_F(ConsoleHeapTest, FreeingAForeignAddressStops) {
   int x = 0;
   EXPECT_DEATH(PlatformHeapFree(&x), "not a live block");

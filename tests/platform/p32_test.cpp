@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ConsoleHeap.h"
 #include "platform/ConsoleMemory.h"
 #include "platform/p32.h"
 
@@ -12,13 +13,16 @@ int gStaticRecord[4];
 TEST(ConsoleMemory, RegionsSitAtTheConsoleAddresses) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(PlatformVram()), kConsoleVramBase);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(PlatformMainMemory()), kConsoleMainBase);
-  // the regions are mapped and writable from the start
+  // the regions are mapped and writable from the start (main memory through its heap)
+  PlatformHeapReset();
+  ASSERT_EQ(PlatformHeapAlloc(kConsoleMainSize), PlatformMainMemory());
   PlatformMainMemory()[kConsoleMainSize - 1] = 7;
   PlatformVram()[kConsoleVramSize - 1] = 9;
   EXPECT_EQ(PlatformMainMemory()[kConsoleMainSize - 1], 7);
   EXPECT_EQ(PlatformVram()[kConsoleVramSize - 1], 9);
   PlatformMainMemory()[kConsoleMainSize - 1] = 0;
   PlatformVram()[kConsoleVramSize - 1] = 0;
+  PlatformHeapReset();
 }
 
 TEST(ConsoleMemory, RangeChecks) {
