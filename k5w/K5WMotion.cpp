@@ -24,8 +24,7 @@ int K5WMotion__CheckMagic(const K5WMotion* file) {
 int K5WMotion__CheckVersion(const K5WMotion* file) { return file->version == kK5WMotionVersion ? 1 : 0; }
 
 int K5WMotion__Relocate(K5WMotion* file, uint32_t size) {
-  if (K5WMotion__CheckMagic(file) != 0) return kK5WBadContent;
-  if (!K5WMotion__CheckVersion(file)) return kK5WRejected;
+  // the check refuses a file shorter than its header before it reads the magic (3) and version (4)
   int r = K5WMotion__CheckFile(file, size);
   if (r != 0) return r;
   if (file->state == 0) return kK5WOk;

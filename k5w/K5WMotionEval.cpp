@@ -87,8 +87,9 @@ const uint16_t* K5WMotion__FindKey(const K5WMotionTrack* track, const float* val
   int n = track->keyCount, stride = track->stride;
   const uint16_t* rows = track->keys;
   if (n == 0 || rows == nullptr) return nullptr;
-  if (t <= Time(rows, stride, values, 0)) return rows;
-  if (t >= Time(rows, stride, values, n - 1)) return rows + (n - 1) * stride;
+  // a time that is not a number takes the first row, so the search below always has two rows around t
+  if (!(t > Time(rows, stride, values, 0))) return rows;
+  if (!(t < Time(rows, stride, values, n - 1))) return rows + (n - 1) * stride;
   // stepped search from the middle row, the step halving after each move
   int i = n / 2, step = (n + 3) / 4;
   for (int guard = 0; guard < 2 * n + 64; ++guard) {

@@ -95,8 +95,11 @@ int K5WTim2__CheckSize(const void* file, size_t size) {
   const K5WTim2File* f = static_cast<const K5WTim2File*>(file);
   if (std::memcmp(f->magic, "TIM2", 4) != 0 && std::memcmp(f->magic, "CLT2", 4) != 0) return 0;
   uint64_t at = FirstPictureOffset(f);
+  // picture headers are read in place as 32-bit words: the file and every header start at a multiple
+  // of four
+  if (reinterpret_cast<uintptr_t>(file) % 4 != 0) return 0;
   for (int i = 0; i < int(f->pictureCount); i++) {
-    if (at > size || size - at < sizeof(K5WTim2Picture)) return 0;
+    if (at > size || size - at < sizeof(K5WTim2Picture) || at % 4 != 0) return 0;
     const K5WTim2Picture* p = reinterpret_cast<const K5WTim2Picture*>(Bytes(file) + at);
     uint64_t rest = size - at;
     uint64_t header = p->headerSize;

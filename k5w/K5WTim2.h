@@ -86,6 +86,6 @@ inline uint8_t K5WTim2__ExpandAlpha(uint8_t a) { return a >= 128 ? 255 : uint8_t
 void K5WTim2__SwapClutRuns(uint8_t* entries, int colors, int entryBytes);
 
 // 1 when the file starts "TIM2" or "CLT2" and every picture header, level and palette lies within
-// size bytes (the version is K5WTim2__Check's business); 0 otherwise. Nothing outside the size is
-// read.
+// size bytes, with the file and every picture header at a multiple of four (headers are read in
+// place); the version is K5WTim2__Check's business. 0 otherwise. Nothing outside the size is read.
 int K5WTim2__CheckSize(const void* file, size_t size);
