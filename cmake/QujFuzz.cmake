@@ -1,0 +1,90 @@
+# Fuzz targets of the readers of outside bytes (tests/fuzz/).
+#
+# A target is one source that defines LLVMFuzzerTestOneInput. It is built twice:
+# - always (with the tests): <name>_replay, the source with a small main (tests/fuzz/FuzzReplay.cpp)
+#   that feeds it every file of its committed regression inputs (tests/fuzz/regressions/<name>/) and
+#   of its seed corpus; CTest runs it under the target's subsystem label;
+# - with -DQUJ_FUZZ=ON (clang only): <name>, a libFuzzer program. Every library of the build is then
+#   compiled with the fuzzer's coverage instrumentation, and tests/fuzz/run-fuzzers.sh runs each
+#   program for its fixed number of inputs from its seeds (fuzzers.list in the build folder).
+#
+# Seeds: the files of the sample disc's staged tree that match DISC_SEEDS (globs from the disc's root)
+# and what the seed writer (tests/fuzz/FuzzSeeds.cpp, over the writer tools' libraries) writes for the
+# target, all in <build>/tests/fuzz/seeds/<name>/.
+
+option(QUJ_FUZZ "Build the libFuzzer programs of tests/fuzz (clang)" OFF)
+if(QUJ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUJ_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+set(QUJ_FUZZ_SEEDS ${PROJECT_BINARY_DIR}/tests/fuzz/seeds)
+set(QUJ_FUZZ_REGRESSIONS ${PROJECT_SOURCE_DIR}/tests/fuzz/regressions)
+set(QUJ_FUZZ_STAGE ${PROJECT_BINARY_DIR}/disc/stage)
+set_property(GLOBAL PROPERTY QUJ_FUZZ_ENTRIES "")
+
+# quj_add_fuzz_target(<name> LABEL <label> SOURCE <file> [LIBS <lib>...] [VARIANT quj|netquj]
+#                     [DISC_SEEDS <glob>...] [RUNS <inputs>])
+function(quj_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "LABEL;SOURCE;VARIANT;RUNS" "LIBS;DISC_SEEDS" ${ARGN})
+  if(NOT ARG_LABEL OR NOT ARG_SOURCE)
+    message(FATAL_ERROR "quj_add_fuzz_target(${name}): LABEL and SOURCE are needed")
+  endif()
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  set(seeds ${QUJ_FUZZ_SEEDS}/${name})
+  set(regressions ${QUJ_FUZZ_REGRESSIONS}/${name})
+
+  # the seed corpus: disc files, then what the seed writer writes
+  set(stamp ${QUJ_FUZZ_SEEDS}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds}
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${QUJ_FUZZ_STAGE} -DOUT=${seeds} "-DGLOBS=${ARG_DISC_SEEDS}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/QujFuzzDiscSeeds.cmake
+    COMMAND quj_fuzz_seeds ${name} ${seeds}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS quj_disc quj_fuzz_seeds ${PROJECT_SOURCE_DIR}/cmake/QujFuzzDiscSeeds.cmake
+    COMMENT "Seeds of ${name}"
+    VERBATIM)
+  add_custom_target(${name}_seeds ALL DEPENDS ${stamp})
+
+  set(kinds replay)
+  if(QUJ_FUZZ)
+    list(APPEND kinds fuzz)
+  endif()
+  foreach(kind IN LISTS kinds)
+    if(kind STREQUAL "replay")
+      set(exe ${name}_replay)
+      add_executable(${exe} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplay.cpp)
+    else()
+      set(exe ${name})
+      add_executable(${exe} ${ARG_SOURCE})
+      target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    endif()
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+    if(ARG_VARIANT)
+      quj_link_game(${exe} ${ARG_VARIANT})
+    endif()
+    add_dependencies(${exe} ${name}_seeds)
+  endforeach()
+
+  add_test(NAME ${name}_replay COMMAND ${name}_replay ${regressions} ${seeds})
+  set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL})
+  if(QUJ_FUZZ)
+    set_property(GLOBAL APPEND PROPERTY QUJ_FUZZ_ENTRIES
+                 "${name} $<TARGET_FILE:${name}> ${ARG_RUNS} ${seeds} ${regressions}")
+  endif()
+endfunction()
+
+# quj_write_fuzz_list(): after the last target, the list that tests/fuzz/run-fuzzers.sh reads (one line
+# a program: name, program, inputs, seed folder, regression folder).
+function(quj_write_fuzz_list)
+  get_property(entries GLOBAL PROPERTY QUJ_FUZZ_ENTRIES)
+  list(JOIN entries "\n" content)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/tests/fuzz/fuzzers.list CONTENT "${content}\n")
+endfunction()

@@ -1,0 +1,373 @@
+// quj_fuzz_seeds TARGET FOLDER: writes the seed inputs of one fuzz target, made with the writer tools'
+// libraries, into the folder (the sample disc's files are copied there by the build beside them).
+// Each target's seeds cover the variants its reader knows: the picture formats and layouts, models
+// with skinned and morphing meshes, motions with every storage flag, collision maps with groups and
+// deep box trees, archives with several entries, and the option, pad script and save block inputs.
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/ctarc/CtWriter.h"
+#include "tools/gma/GmaWriter.h"
+#include "tools/k5wwriter/K5WWriter.h"
+#include "tools/picwrite/PicWrite.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Seeds = std::map<std::string, Bytes>;
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+bool Fail(const std::string& what, const std::string& error) {
+  std::fprintf(stderr, "quj_fuzz_seeds: %s: %s\n", what.c_str(), error.c_str());
+  return false;
+}
+
+// A small picture of eight colours (indexed layouts take 16 at most).
+picwrite::Picture Sample(int w, int h) {
+  picwrite::Picture p;
+  p.width = w;
+  p.height = h;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const uint8_t c = uint8_t(((x / 2 + y / 2) % 4) * 60);
+      const uint8_t px[4] = {c, uint8_t(255 - c), uint8_t(c / 2), uint8_t(x < w / 2 ? 255 : 128)};
+      p.rgba.insert(p.rgba.end(), px, px + 4);
+    }
+  return p;
+}
+
+bool Pictures(Seeds* seeds, bool tim2Only) {
+  using picwrite::Layout;
+  std::string error;
+  const std::vector<picwrite::Picture> one = {Sample(8, 6)};
+  const std::vector<picwrite::Picture> two = {Sample(16, 8), Sample(5, 3)};
+  for (Layout l : {Layout::k5551, Layout::kRgb24, Layout::k8888, Layout::kT4, Layout::kT8}) {
+    for (int variant = 0; variant < 2; variant++) {
+      picwrite::Tim2Options o;
+      o.layout = l;
+      o.levels = variant ? 3 : 1;
+      o.version = variant ? 3 : 4;
+      o.header128 = variant == 1;
+      o.palette32 = variant == 0;
+      Bytes out;
+      if (!picwrite::WriteTim2(variant ? two : one, o, &out, &error)) return Fail("tim2", error);
+      (*seeds)[std::string("tim2_") + picwrite::LayoutName(l) + (variant ? "_levels" : "")] = out;
+    }
+  }
+  {
+    picwrite::Tim2Options o;
+    o.swizzle = true;
+    o.linear = true;
+    Bytes out;
+    if (!picwrite::WriteTim2({Sample(16, 16)}, o, &out, &error)) return Fail("tim2 swizzled", error);
+    (*seeds)["tim2_swizzled"] = out;
+  }
+  if (tim2Only) return true;
+  for (Layout l : {Layout::k5650, Layout::k5551, Layout::k4444, Layout::k8888, Layout::kT4, Layout::kT8}) {
+    picwrite::GimOptions o;
+    o.layout = l;
+    o.levels = l == Layout::k8888 ? 3 : 1;
+    Bytes out;
+    if (!picwrite::WriteGim(one, o, &out, &error)) return Fail("gim", error);
+    (*seeds)[std::string("gim_") + picwrite::LayoutName(l)] = out;
+  }
+  {
+    picwrite::GimOptions o;
+    o.layout = Layout::kT8;
+    picwrite::GimSequence s;
+    s.end = 2;
+    s.tracks.push_back({3, 1, {0, 0, 1, 1}});
+    o.sequences.push_back(s);
+    Bytes out;
+    if (!picwrite::WriteGim({Sample(8, 6), Sample(8, 6)}, o, &out, &error)) return Fail("gim frames", error);
+    (*seeds)["gim_frames"] = out;
+  }
+  for (Layout l : {Layout::kT4, Layout::kT8, Layout::k5551, Layout::k5650, Layout::kRgb24, Layout::k8888}) {
+    for (bool rle : {false, true}) {
+      if (rle && l != Layout::kT4 && l != Layout::kT8) continue;
+      picwrite::BmpOptions o;
+      o.layout = l;
+      o.rle = rle;
+      Bytes out;
+      if (!picwrite::WriteBmp(one[0], o, &out, &error)) return Fail("bmp", error);
+      (*seeds)[std::string("bmp_") + picwrite::LayoutName(l) + (rle ? "_rle" : "")] = out;
+    }
+  }
+  for (Layout l : {Layout::kT8, Layout::k5551, Layout::kRgb24, Layout::k8888}) {
+    for (int variant = 0; variant < 2; variant++) {
+      picwrite::TgaOptions o;
+      o.layout = l;
+      o.rle = variant == 1;
+      o.topDown = variant == 1;
+      o.map32 = variant == 1;
+      Bytes out;
+      if (!picwrite::WriteTga(one[0], o, &out, &error)) return Fail("tga", error);
+      (*seeds)[std::string("tga_") + picwrite::LayoutName(l) + (variant ? "_rle" : "")] = out;
+    }
+  }
+  return true;
+}
+
+const char* const kModels[] = {
+    // rigid and skinned meshes, materials with textures, a morph target
+    R"(
+root 77
+node base -
+node arm base t 0 10 0
+material zeta texture bark
+material alpha texture leaf colour 1 0 0 1
+material mid
+mesh crate base uv float colour normal float
+use zeta
+box 0 0 0 1 1 1
+mesh limb arm normal s8
+bones base arm
+use alpha
+box 0 0 0 1 2 1 bone arm
+use mid
+v 0 0 0 w base 1
+v 1 0 0 w base 1
+v 0 1 0 w base 0.5 w arm 0.5
+f 0 1 2
+morph stretch 0.25 0 1 0
+)",
+    // one node, one face, no textures
+    R"(
+node only -
+material plain
+mesh tri only
+use plain
+v 0 0 0
+v 1 0 0
+v 0 1 0
+f 0 1 2
+)",
+    // translucent sorted materials and s16 positions
+    R"(
+node a -
+node b a t 1 2 3 r 0.1 0.2 0.3 s 1 2 1
+material glass sort 1 blend 2 alphatest 4 0.5 texture pane
+material wood lighting 2 cull 0 shininess 8
+mesh window b position s16 uv s16
+use glass
+box 0 0 0 0.5 0.5 0.1
+use wood
+box 0 -0.5 0 0.5 0.2 0.2
+)",
+};
+
+const char* const kMotions[] = {
+    R"(
+length 1
+track hips
+key 0 t 0 -30 0
+key 0.5 t 0 -31.5 0 r 0 0.5 0 s 1 2 1
+key 1 t 0 -30 0
+track arm
+key 0 r 0.4 0 0
+)",
+    R"(
+flags quantrot quanttrans quantscale
+track a
+key 0 t 1 2 3 r 0.1 0.2 0.3 s 2 2 2
+key 2 t -1 -2 -3 r -0.1 0.2 -0.3 s 1 1 1
+key 3 t 0 0 0
+track b
+key 0.5 q 0 0 0 1
+)",
+    R"(
+flags noscale notangents
+length 4
+track only
+key 0 t 0 0 0
+key 1 t 1 0 0
+key 2 t 1 1 0
+key 4 t 0 1 0
+)",
+};
+
+const char* const kCollisions[] = {
+    R"(
+group upper
+group lower
+part top
+mesh group upper
+v 0 0 0
+v 10 0 0
+v 10 0 10
+v 0 0 10
+f 0 2 1
+f 0 3 2
+part bottom
+mesh group lower
+grid -20 -20 20 20 -5 4
+)",
+    R"(
+twosided
+leaf 2
+part box
+mesh
+box -15 -30 -15 15 0 15
+part floor
+mesh
+grid -40 -40 40 40 0 8
+)",
+};
+
+bool Models(Seeds* seeds) {
+  std::string error;
+  int i = 0;
+  for (const char* text : kModels) {
+    k5wtool::ModelDesc d;
+    Bytes out;
+    if (!k5wtool::ParseModelText(text, ".", &d, &error) || !k5wtool::WriteModel(d, &out, &error))
+      return Fail("model", error);
+    (*seeds)["model_" + std::to_string(i++)] = out;
+  }
+  return true;
+}
+
+bool Motions(Seeds* seeds) {
+  std::string error;
+  int i = 0;
+  for (const char* text : kMotions) {
+    k5wtool::MotionDesc d;
+    Bytes out;
+    if (!k5wtool::ParseMotionText(text, &d, &error) || !k5wtool::WriteMotion(d, &out, &error))
+      return Fail("motion", error);
+    (*seeds)["motion_" + std::to_string(i++)] = out;
+  }
+  return true;
+}
+
+bool Collisions(Seeds* seeds) {
+  std::string error;
+  int i = 0;
+  for (const char* text : kCollisions) {
+    k5wtool::CollisionDesc d;
+    Bytes out;
+    if (!k5wtool::ParseCollisionText(text, ".", &d, &error) || !k5wtool::WriteCollision(d, &out, &error))
+      return Fail("collision", error);
+    (*seeds)["collision_" + std::to_string(i++)] = out;
+  }
+  return true;
+}
+
+bool CtArchives(Seeds* seeds) {
+  std::string error;
+  const std::vector<std::vector<ArchiveEntry>> sets = {
+      {{"a.bin", Text("first entry")}, {"data/b.gim", Bytes(100, 7)}, {"c", Bytes(4096, 1)}},
+      {{"only.txt", Text("one")}},
+      {},
+  };
+  int i = 0;
+  for (const char* magic : {"CTS", "CTD", "CTA"}) {
+    Bytes out;
+    if (!CtBuildArchive(magic, sets[size_t(i)], kCtDefaultAlign, &out, &error)) return Fail("ct", error);
+    (*seeds)[std::string("ct_") + magic] = out;
+    i++;
+  }
+  return true;
+}
+
+bool GmaArchives(Seeds* seeds) {
+  std::string error;
+  Bytes gim;
+  picwrite::GimOptions o;
+  o.layout = picwrite::Layout::kT4;
+  if (!picwrite::WriteGim({Sample(8, 6)}, o, &gim, &error)) return Fail("gim", error);
+  const std::vector<std::vector<ArchiveEntry>> sets = {
+      {{"leaf.gim", gim}, {"bark.gim", gim}},
+      {{"one.gim", gim}},
+      {},
+  };
+  int i = 0;
+  for (const auto& entries : sets) {
+    Bytes out;
+    if (!GmaBuildArchive(entries, &out, &error)) return Fail("gma", error);
+    (*seeds)["gma_" + std::to_string(i++)] = out;
+  }
+  return true;
+}
+
+bool PadScripts(Seeds* seeds) {
+  (*seeds)["pad_walk"] = Text("# walk and talk\n30 start\n40-60 right stick:128,0\n70 tap:circle\n");
+  (*seeds)["pad_all"] = Text("1 select start up right down left l r triangle circle cross square\n"
+                             "2-3 stick:0,255\n5 tap:cross tap:start\n");
+  (*seeds)["pad_empty"] = Text("\n# nothing\n");
+  return true;
+}
+
+// Command lines as the target reads them: arguments separated by NULs.
+bool Options(Seeds* seeds) {
+  auto line = [](std::initializer_list<const char*> args) {
+    Bytes b;
+    for (const char* a : args) {
+      b.insert(b.end(), a, a + std::strlen(a));
+      b.push_back(0);
+    }
+    return b;
+  };
+  (*seeds)["options_headless"] = line({"--headless", "--frames", "300", "--trace", "--log"});
+  (*seeds)["options_all"] = line({"--disc", "x.img", "--save", "dir", "--pad-script", "p.pad", "--start-time",
+                                  "2005-06-15 12:00:00", "--seed", "7", "--argv0", "a", "--", "room"});
+  (*seeds)["options_bad"] = line({"--frames", "-1", "--screenshot", "every:0"});
+  return true;
+}
+
+// Save block inputs: the first byte chooses the block, the rest is the stored bytes.
+bool SaveBlocks(Seeds* seeds) {
+  const struct {
+    const char* name;
+    size_t size;
+  } blocks[] = {{"furniture", 32}, {"cloth", 16}, {"position", 12}, {"bonus_jigsaw", 71852}};
+  uint8_t which = 0;
+  for (const auto& b : blocks) {
+    Bytes bytes(b.size + 1, 0);
+    bytes[0] = which++;
+    for (size_t i = 1; i < bytes.size(); i++) bytes[i] = uint8_t(i % 11);
+    (*seeds)[std::string("block_") + b.name] = bytes;
+    bytes.pop_back();
+    (*seeds)[std::string("block_") + b.name + "_short"] = bytes;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quj_fuzz_seeds TARGET FOLDER\n");
+    return 2;
+  }
+  const std::string target = argv[1], folder = argv[2];
+  const std::map<std::string, std::function<bool(Seeds*)>> makers = {
+      {"fuzz_picture", [](Seeds* s) { return Pictures(s, false); }},
+      {"fuzz_tim2", [](Seeds* s) { return Pictures(s, true); }},
+      {"fuzz_model", Models},
+      {"fuzz_motion", Motions},
+      {"fuzz_collision", Collisions},
+      {"fuzz_ct_archive", CtArchives},
+      {"fuzz_gma", GmaArchives},
+      {"fuzz_pad_script", PadScripts},
+      {"fuzz_options", Options},
+      {"fuzz_save_blocks", SaveBlocks},
+  };
+  Seeds seeds;
+  auto it = makers.find(target);
+  if (it != makers.end() && !it->second(&seeds)) return 1;
+  for (const auto& [name, bytes] : seeds) {
+    const std::string path = folder + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+      std::fprintf(stderr, "quj_fuzz_seeds: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

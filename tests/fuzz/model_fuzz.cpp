@@ -1,0 +1,77 @@
+// Model files ("K5W_BIN"): the whole-file check and relocation, then everything that reads a loaded
+// model in place: the header lookups, the slot accessors, binding and unbinding, texture names, the
+// matrices and materials, and unrelocation.
+#include <cstring>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "k5w/K5WBind.h"
+#include "k5w/K5WModel.h"
+
+namespace {
+
+void WalkLoaded(K5WModel* model) {
+  K5WChunk* root = &model->root;
+  const int nodes = K5WModel__GetNodeCount(model);
+  for (int i = 0; i < nodes; i++) K5WModel__GetNodeName(model, i);
+  K5WModel__FindNode(model, "base");
+  const int textures = K5WModel__GetTextureCount(model);
+  for (int i = 0; i < textures; i++) K5WModel__FindTexture(model, K5WModel__GetTextureName(model, i));
+  K5WModel__GetRootValue(model);
+  for (int i = 0; i < K5WModel__GetMaterialCount(root); i++) {
+    K5WModel__FindMaterial(root, K5WModel__GetMaterialName(root, i));
+    K5WChunk* m = K5WModel__GetMaterial(root, i);
+    for (K5WChunk* l = K5WMaterial__GetLayerBegin(m); l != K5WMaterial__GetLayerEnd(m); ++l) {
+      K5WTextureLayer__SetParam0(l, K5WTextureLayer__GetParam0(l));
+      K5WTextureLayer__GetParam1(l);
+      K5WTextureLayer__GetParam2(l);
+      K5WTextureLayer__HasColorBlock(l);
+      K5WTextureLayer__HasSlot2(l);
+      K5WTextureLayer__GetEnvMapCount(l);
+    }
+  }
+  for (int i = 0; i < K5WModel__GetMeshCount(root); i++) {
+    K5WModel__IndexOfMesh(root, K5WModel__GetMeshName(root, i));
+    K5WChunk* mesh = K5WModel__GetMesh(root, i);
+    K5WMesh__HasSkinnedPart(mesh);
+    K5WMesh__HasRigidPartSet(mesh);
+  }
+  for (K5WChunk* n = K5WModel__GetNodeBegin(root); n != K5WModel__GetNodeEnd(root); ++n) {
+    K5WChunk__HasChildren(n);
+    for (int i = 0; i < K5WNode__GetMeshRefCount(n); i++) K5WNode__FindMeshRef(n, K5WNode__GetMeshRefName(n, i));
+  }
+  K5WModel__HasBounds(root);
+  K5WModel__HasSlot1(root);
+  K5WModel__HasSlot5(root);
+  K5WModel__HasSlot6(root);
+  K5WModel__HasBindingTable(root);
+
+  static const char* const kNames[] = {"bark", "leaf", "pane"};
+  K5WTextureNameRecord table[3] = {};
+  for (int i = 0; i < 3; i++) table[i].name = kNames[i];
+  K5WModel__ResolveTextureNames(model, table, 3);
+  K5WModel__OffsetMaterialPriorities(model, 1.0f);
+  K5WModel__RenewFlaggedMaterialIds(model);
+  K5WVector centre;
+  float radius;
+  K5WModel__GetBoundingSphere(model, &centre, &radius);
+  if (nodes > 0 && nodes <= 4096) {
+    std::vector<K5WMatrix> local(static_cast<size_t>(nodes)), world(static_cast<size_t>(nodes));
+    K5WModel__CopyBaseMatrices(model, local.data());
+    K5WModel__ComputeWorldMatrices(model, world.data(), local.data());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  fuzz::ConsoleInput in(data, size);
+  if (!in.ok()) return 0;
+  auto* model = in.as<K5WModel>();
+  if (K5WModel__Relocate(model, uint32_t(size)) != 0) return 0;
+  WalkLoaded(model);
+  K5WModel__Relocate(model, uint32_t(size));  // the loaded form is checked again, then left alone
+  K5WModel__Unrelocate(model);
+  return 0;
+}
