@@ -1,9 +1,12 @@
 #include "platform/PlatformMain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
@@ -81,6 +84,91 @@ std::string PlatformUsage(const char* program) {
          PlatformScreenUsage();
 }
 
+namespace {
+
+// One option of the program's command line: its name, whether it takes a value ("--name VALUE" or
+// "--name=VALUE"), and what it does with it (false: refused, the reason in *error).
+struct OptionRow {
+  std::string name;
+  bool takesValue;
+  std::function<bool(const std::string& value, std::string* error)> apply;
+};
+
+bool NonEmpty(const std::string& name, const std::string& value, std::string* error) {
+  if (value.empty()) *error = "option '" + name + "' needs a non-empty value";
+  return !value.empty();
+}
+
+// The options of the host programs; the screenshot, window, key and sound options come from
+// platform/PlatformWindow.h.
+std::vector<OptionRow> OptionTable(PlatformOptions* o, std::string* argv0) {
+  auto flag = [](const char* name, bool* on) {
+    return OptionRow{name, false, [on](const std::string&, std::string*) {
+                       *on = true;
+                       return true;
+                     }};
+  };
+  auto path = [](const char* name, std::string* slot) {
+    return OptionRow{name, true, [name, slot](const std::string& v, std::string* error) {
+                       if (!NonEmpty(name, v, error)) return false;
+                       *slot = v;
+                       return true;
+                     }};
+  };
+  std::vector<OptionRow> rows = {
+      flag("--headless", &o->headless),
+      flag("--log", &o->log),
+      flag("--trace", &o->trace),
+      path("--disc", &o->discImage),
+      path("--save", &o->saveDir),
+      path("--pad-script", &o->padScript),
+      {"--frames", true,
+       [o](const std::string& v, std::string* error) {
+         unsigned long n;
+         if (!ParseUnsigned(v, 1000000000ul, &n) || n == 0) {
+           *error = "option '--frames' needs a whole number from 1 to 1000000000, not '" + v + "'";
+           return false;
+         }
+         o->frames = long(n);
+         return true;
+       }},
+      {"--seed", true,
+       [o](const std::string& v, std::string* error) {
+         unsigned long n;
+         if (!ParseUnsigned(v, 0xfffffffful, &n)) {
+           *error = "option '--seed' needs a whole number from 0 to 4294967295, not '" + v + "'";
+           return false;
+         }
+         o->haveSeed = true;
+         o->seed = unsigned(n);
+         return true;
+       }},
+      {"--start-time", true,
+       [o](const std::string& v, std::string* error) {
+         if (!PlatformParseDateTime(v.c_str(), &o->startTime)) {
+           *error = "option '--start-time' needs a date and time \"YYYY-MM-DD HH:MM:SS\", not '" + v + "'";
+           return false;
+         }
+         o->haveStartTime = true;
+         return true;
+       }},
+      {"--argv0", true,
+       [argv0](const std::string& v, std::string*) {
+         *argv0 = v;
+         return true;
+       }},
+  };
+  for (const std::string& name : PlatformScreenOptionNames()) {
+    rows.push_back({name, PlatformScreenOptionTakesValue(name),
+                    [o, name](const std::string& v, std::string* error) {
+                      return PlatformScreenOption(name, v, &o->screen, error);
+                    }});
+  }
+  return rows;
+}
+
+}  // namespace
+
 bool PlatformParseOptions(int argc, const char* const* argv, const char* program, PlatformOptions* out,
                           std::string* error) {
   PlatformOptions o;
@@ -90,6 +178,7 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
   o.discImage = envDisc && *envDisc ? envDisc : QUJ_SAMPLE_DISC_IMAGE;
   o.saveDir = envSave && *envSave ? envSave : DefaultSaveDir();
   std::string argv0 = std::string("disc0:/PSP_GAME/USRDIR/") + program + ".psp.prx";
+  const std::vector<OptionRow> table = OptionTable(&o, &argv0);
   std::vector<std::string> rest;
   bool onlyArgs = false;
   for (int i = 1; i < argc; i++) {
@@ -114,77 +203,23 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
       value = a.substr(eq + 1);
       inlineValue = true;
     }
-    if (PlatformScreenOptionKnown(name)) {  // screenshots, window, keys, sound: platform/PlatformWindow.h
-      bool takes = PlatformScreenOptionTakesValue(name);
-      if (takes && !inlineValue && i + 1 >= argc) {
-        *error = "option '" + name + "' needs a value";
-        return false;
-      }
-      if (!takes && inlineValue) {
-        *error = "option '" + name + "' takes no value";
-        return false;
-      }
-      if (takes && !inlineValue) value = argv[++i];
-      if (!PlatformScreenOption(name, value, &o.screen, error)) return false;
-      continue;
-    }
-    bool flag = name == "--headless" || name == "--log" || name == "--trace";
-    bool known = flag || name == "--disc" || name == "--save" || name == "--frames" ||
-                 name == "--pad-script" || name == "--start-time" || name == "--seed" ||
-                 name == "--argv0";
-    if (!known) {
+    auto row = std::find_if(table.begin(), table.end(), [&](const OptionRow& r) { return r.name == name; });
+    if (row == table.end()) {
       *error = "unknown option '" + name + "'";
       return false;
     }
-    if (flag) {
-      if (inlineValue) {
-        *error = "option '" + name + "' takes no value";
-        return false;
-      }
-      if (name == "--headless") o.headless = true;
-      if (name == "--log") o.log = true;
-      if (name == "--trace") o.trace = true;
-      continue;
+    if (!row->takesValue && inlineValue) {
+      *error = "option '" + name + "' takes no value";
+      return false;
     }
-    if (!inlineValue) {
+    if (row->takesValue && !inlineValue) {
       if (i + 1 >= argc) {
         *error = "option '" + name + "' needs a value";
         return false;
       }
       value = argv[++i];
     }
-    if (name == "--disc" || name == "--save" || name == "--pad-script") {
-      if (value.empty()) {
-        *error = "option '" + name + "' needs a non-empty value";
-        return false;
-      }
-      if (name == "--disc") o.discImage = value;
-      if (name == "--save") o.saveDir = value;
-      if (name == "--pad-script") o.padScript = value;
-    } else if (name == "--frames") {
-      unsigned long n;
-      if (!ParseUnsigned(value, 1000000000ul, &n) || n == 0) {
-        *error = "option '--frames' needs a whole number from 1 to 1000000000, not '" + value + "'";
-        return false;
-      }
-      o.frames = long(n);
-    } else if (name == "--seed") {
-      unsigned long n;
-      if (!ParseUnsigned(value, 0xfffffffful, &n)) {
-        *error = "option '--seed' needs a whole number from 0 to 4294967295, not '" + value + "'";
-        return false;
-      }
-      o.haveSeed = true;
-      o.seed = unsigned(n);
-    } else if (name == "--start-time") {
-      if (!PlatformParseDateTime(value.c_str(), &o.startTime)) {
-        *error = "option '--start-time' needs a date and time \"YYYY-MM-DD HH:MM:SS\", not '" + value + "'";
-        return false;
-      }
-      o.haveStartTime = true;
-    } else if (name == "--argv0") {
-      argv0 = value;
-    }
+    if (!row->apply(value, error)) return false;
   }
   if (int(rest.size()) + 1 > kPlatformMaxArgs) {
     *error = "too many program arguments (at most " + std::to_string(kPlatformMaxArgs - 1) + ")";

@@ -40,45 +40,90 @@ PlatformKeymap gKeymap;
 
 }  // namespace
 
-bool PlatformScreenOptionKnown(const std::string& name) {
-  return name == "--screenshot" || name == "--screenshot-dir" || name == "--scale" || name == "--keymap" ||
-         name == "--wav" || name == "--mute";
+namespace {
+
+// One screen option: its name, whether it takes a value, and what it does with it (false: refused,
+// the reason in *error). Every value must be non-empty.
+struct ScreenOptionRow {
+  const char* name;
+  bool takesValue;
+  bool (*apply)(const std::string& value, PlatformScreenOptions* o, std::string* error);
+};
+
+constexpr ScreenOptionRow kScreenOptions[] = {
+    {"--screenshot", true,
+     [](const std::string& v, PlatformScreenOptions* o, std::string* error) {
+       std::string why;
+       if (!PlatformParseScreenshotFrames(v, &o->screenshots, &why)) {
+         *error = "option '--screenshot': " + why;
+         return false;
+       }
+       o->screenshotsChosen = true;
+       return true;
+     }},
+    {"--screenshot-dir", true,
+     [](const std::string& v, PlatformScreenOptions* o, std::string*) {
+       o->screenshots.dir = v;
+       return true;
+     }},
+    {"--scale", true,
+     [](const std::string& v, PlatformScreenOptions* o, std::string* error) {
+       long n;
+       if (!ParseCount(v, 1, 4, &n)) {
+         *error = "option '--scale' needs a whole number from 1 to 4, not '" + v + "'";
+         return false;
+       }
+       o->scale = int(n);
+       return true;
+     }},
+    {"--keymap", true,
+     [](const std::string& v, PlatformScreenOptions* o, std::string*) {
+       o->keymap = v;
+       return true;
+     }},
+    {"--wav", true,
+     [](const std::string& v, PlatformScreenOptions* o, std::string*) {
+       o->wav = v;
+       return true;
+     }},
+    {"--mute", false,
+     [](const std::string&, PlatformScreenOptions* o, std::string*) {
+       o->mute = true;
+       return true;
+     }},
+};
+
+const ScreenOptionRow* FindScreenOption(const std::string& name) {
+  for (const ScreenOptionRow& row : kScreenOptions) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
 }
 
-bool PlatformScreenOptionTakesValue(const std::string& name) { return PlatformScreenOptionKnown(name) && name != "--mute"; }
+}  // namespace
+
+std::vector<std::string> PlatformScreenOptionNames() {
+  std::vector<std::string> names;
+  for (const ScreenOptionRow& row : kScreenOptions) names.push_back(row.name);
+  return names;
+}
+
+bool PlatformScreenOptionKnown(const std::string& name) { return FindScreenOption(name) != nullptr; }
+
+bool PlatformScreenOptionTakesValue(const std::string& name) {
+  const ScreenOptionRow* row = FindScreenOption(name);
+  return row && row->takesValue;
+}
 
 bool PlatformScreenOption(const std::string& name, const std::string& value, PlatformScreenOptions* o,
                           std::string* error) {
-  if (name == "--mute") {
-    o->mute = true;
-    return true;
-  }
-  if (value.empty()) {
+  const ScreenOptionRow* row = FindScreenOption(name);
+  if (row == nullptr) return true;
+  if (row->takesValue && value.empty()) {
     *error = "option '" + name + "' needs a non-empty value";
     return false;
   }
-  if (name == "--screenshot") {
-    std::string why;
-    if (!PlatformParseScreenshotFrames(value, &o->screenshots, &why)) {
-      *error = "option '--screenshot': " + why;
-      return false;
-    }
-    o->screenshotsChosen = true;
-  } else if (name == "--screenshot-dir") {
-    o->screenshots.dir = value;
-  } else if (name == "--scale") {
-    long n;
-    if (!ParseCount(value, 1, 4, &n)) {
-      *error = "option '--scale' needs a whole number from 1 to 4, not '" + value + "'";
-      return false;
-    }
-    o->scale = int(n);
-  } else if (name == "--keymap") {
-    o->keymap = value;
-  } else if (name == "--wav") {
-    o->wav = value;
-  }
-  return true;
+  return row->apply(value, o, error);
 }
 
 std::string PlatformScreenUsage() {
@@ -191,6 +236,146 @@ struct Keys {
   std::vector<SDL_Scancode> codes;
 };
 
+// The window, its picture and sound, and the pad's sources.
+struct Screen {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_AudioDeviceID audio = 0;
+  std::vector<Keys> keys;
+  std::vector<SDL_GameController*> pads;
+  bool closing = false;
+};
+
+// The window at its scale with a streaming texture of the display; false when there is none.
+bool OpenWindow(Screen* s, const PlatformScreenOptions& o, const char* program) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return false;
+  s->window = SDL_CreateWindow(program, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDisplayWidth * o.scale,
+                               kDisplayHeight * o.scale, 0);
+  s->renderer =
+      s->window ? SDL_CreateRenderer(s->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (s->window && !s->renderer) s->renderer = SDL_CreateRenderer(s->window, -1, 0);
+  s->texture = s->renderer ? SDL_CreateTexture(s->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                               kDisplayWidth, kDisplayHeight)
+                           : nullptr;
+  if (!s->texture) return false;
+  SDL_RenderSetLogicalSize(s->renderer, kDisplayWidth, kDisplayHeight);
+  SDL_RenderSetIntegerScale(s->renderer, SDL_TRUE);
+  return true;
+}
+
+// Sound to the device, trailing the clock by about 70 ms (none when muted or without a device).
+void OpenSound(Screen* s, const PlatformScreenOptions& o) {
+  if (o.mute || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{}, have{};
+  want.freq = kPspAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = AudioCallback;
+  s->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (s->audio) {
+    PlatformAudioUseDeviceSink(3072);
+    SDL_PauseAudioDevice(s->audio, 0);
+  } else {
+    PlatformLog("window: no sound device (%s)\n", SDL_GetError());
+  }
+}
+
+// The key map's keys as scan codes; unknown key names are reported and left out.
+std::vector<Keys> KeysOfMap(const PlatformKeymap& map, const char* program) {
+  std::vector<Keys> keys;
+  for (const auto& e : map.entries) {
+    Keys k{e.button, {}};
+    for (const std::string& name : e.keys) {
+      SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
+      if (code == SDLK_UNKNOWN) std::fprintf(stderr, "%s: key map: unknown key '%s'\n", program, name.c_str());
+      else k.codes.push_back(SDL_GetScancodeFromKey(code));
+    }
+    keys.push_back(k);
+  }
+  return keys;
+}
+
+// The window's events: closing it raises the console's exit request (the game's exit callback ends
+// the program); a controller plugged in joins the pad.
+void HandleEvents(Screen* s) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT && !s->closing) {
+      s->closing = true;
+      PlatformRaiseExitRequest();
+    } else if (e.type == SDL_CONTROLLERDEVICEADDED) {
+      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) s->pads.push_back(c);
+    }
+  }
+}
+
+// The pad: keys and controllers (the left stick as the analogue stick), read at every turn.
+void ReadPad(const Screen& s) {
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  uint32_t held = 0;
+  for (const Keys& k : s.keys)
+    for (SDL_Scancode c : k.codes)
+      if (state[c]) held |= k.button;
+  int lx = 128, ly = 128;
+  static const struct {
+    SDL_GameControllerButton b;
+    uint32_t bit;
+  } kPadButtons[] = {{SDL_CONTROLLER_BUTTON_A, kSceCtrlCross},
+                     {SDL_CONTROLLER_BUTTON_B, kSceCtrlCircle},
+                     {SDL_CONTROLLER_BUTTON_X, kSceCtrlSquare},
+                     {SDL_CONTROLLER_BUTTON_Y, kSceCtrlTriangle},
+                     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kSceCtrlLTrigger},
+                     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kSceCtrlRTrigger},
+                     {SDL_CONTROLLER_BUTTON_START, kSceCtrlStart},
+                     {SDL_CONTROLLER_BUTTON_BACK, kSceCtrlSelect},
+                     {SDL_CONTROLLER_BUTTON_DPAD_UP, kSceCtrlUp},
+                     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kSceCtrlDown},
+                     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kSceCtrlLeft},
+                     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kSceCtrlRight}};
+  for (SDL_GameController* c : s.pads) {
+    if (!SDL_GameControllerGetAttached(c)) continue;
+    for (const auto& b : kPadButtons)
+      if (SDL_GameControllerGetButton(c, b.b)) held |= b.bit;
+    int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+    if (std::abs(ax) > 4000 || std::abs(ay) > 4000) lx = (ax + 32768) >> 8, ly = (ay + 32768) >> 8;
+  }
+  PlatformPadSetLive(held, uint8_t(std::clamp(lx, 0, 255)), uint8_t(std::clamp(ly, 0, 255)));
+}
+
+// Shows the picture the display presented last, if it is new.
+void ShowPicture(Screen* s) {
+  bool show = false;
+  {
+    std::lock_guard<std::mutex> g(gPictureLock);
+    if (gPictureNew) {
+      SDL_UpdateTexture(s->texture, nullptr, gPicture, kDisplayWidth * 4);
+      gPictureNew = false;
+      show = true;
+    }
+  }
+  if (show) {
+    SDL_RenderClear(s->renderer);
+    SDL_RenderCopy(s->renderer, s->texture, nullptr, nullptr);
+    SDL_RenderPresent(s->renderer);
+  }
+}
+
+void CloseScreen(Screen* s) {
+  PlatformDisplaySetPresentHook(nullptr);
+  if (s->audio) {
+    SDL_CloseAudioDevice(s->audio);
+    PlatformAudioUseNullSink();
+  }
+  for (SDL_GameController* c : s->pads) SDL_GameControllerClose(c);
+  SDL_DestroyTexture(s->texture);
+  SDL_DestroyRenderer(s->renderer);
+  SDL_DestroyWindow(s->window);
+  SDL_Quit();
+}
+
 }  // namespace
 
 bool PlatformWindowAvailable() { return true; }
@@ -200,121 +385,23 @@ void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions& o, const 
     sceKernelWaitThreadEnd(gameThread, nullptr);
     return;
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+  Screen s;
+  if (!OpenWindow(&s, o, program)) {
     std::fprintf(stderr, "%s: no window (%s); running without one\n", program, SDL_GetError());
     sceKernelWaitThreadEnd(gameThread, nullptr);
     return;
   }
-  SDL_Window* window = SDL_CreateWindow(program, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kDisplayWidth * o.scale, kDisplayHeight * o.scale, 0);
-  SDL_Renderer* renderer =
-      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                                      kDisplayWidth, kDisplayHeight)
-                                  : nullptr;
-  if (!texture) {
-    std::fprintf(stderr, "%s: no window (%s); running without one\n", program, SDL_GetError());
-    sceKernelWaitThreadEnd(gameThread, nullptr);
-    return;
-  }
-  SDL_RenderSetLogicalSize(renderer, kDisplayWidth, kDisplayHeight);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   PlatformDisplaySetPresentHook(&OnPresent);
-
-  // sound to the device, trailing the clock by about 70 ms
-  SDL_AudioDeviceID audio = 0;
-  if (!o.mute && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{}, have{};
-    want.freq = kPspAudioRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = AudioCallback;
-    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio) {
-      PlatformAudioUseDeviceSink(3072);
-      SDL_PauseAudioDevice(audio, 0);
-    } else {
-      PlatformLog("window: no sound device (%s)\n", SDL_GetError());
-    }
-  }
-
-  std::vector<Keys> keys;
-  for (const auto& e : gKeymap.entries) {
-    Keys k{e.button, {}};
-    for (const std::string& name : e.keys) {
-      SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
-      if (code == SDLK_UNKNOWN) std::fprintf(stderr, "%s: key map: unknown key '%s'\n", program, name.c_str());
-      else k.codes.push_back(SDL_GetScancodeFromKey(code));
-    }
-    keys.push_back(k);
-  }
-  std::vector<SDL_GameController*> pads;
-  bool closing = false;
+  OpenSound(&s, o);
+  s.keys = KeysOfMap(gKeymap, program);
   for (;;) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT && !closing) {
-        closing = true;
-        PlatformRaiseExitRequest();  // the console's exit request: the game's exit callback ends it
-      } else if (e.type == SDL_CONTROLLERDEVICEADDED) {
-        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) pads.push_back(c);
-      }
-    }
-    // the pad: keys and controllers, read at every turn of the loop
-    const Uint8* state = SDL_GetKeyboardState(nullptr);
-    uint32_t held = 0;
-    for (const Keys& k : keys)
-      for (SDL_Scancode c : k.codes)
-        if (state[c]) held |= k.button;
-    int lx = 128, ly = 128;
-    static const struct {
-      SDL_GameControllerButton b;
-      uint32_t bit;
-    } kPadButtons[] = {{SDL_CONTROLLER_BUTTON_A, kSceCtrlCross},           {SDL_CONTROLLER_BUTTON_B, kSceCtrlCircle},
-                       {SDL_CONTROLLER_BUTTON_X, kSceCtrlSquare},          {SDL_CONTROLLER_BUTTON_Y, kSceCtrlTriangle},
-                       {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kSceCtrlLTrigger}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kSceCtrlRTrigger},
-                       {SDL_CONTROLLER_BUTTON_START, kSceCtrlStart},       {SDL_CONTROLLER_BUTTON_BACK, kSceCtrlSelect},
-                       {SDL_CONTROLLER_BUTTON_DPAD_UP, kSceCtrlUp},        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kSceCtrlDown},
-                       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kSceCtrlLeft},    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kSceCtrlRight}};
-    for (SDL_GameController* c : pads) {
-      if (!SDL_GameControllerGetAttached(c)) continue;
-      for (const auto& b : kPadButtons)
-        if (SDL_GameControllerGetButton(c, b.b)) held |= b.bit;
-      int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-      int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-      if (std::abs(ax) > 4000 || std::abs(ay) > 4000) lx = (ax + 32768) >> 8, ly = (ay + 32768) >> 8;
-    }
-    PlatformPadSetLive(held, uint8_t(std::clamp(lx, 0, 255)), uint8_t(std::clamp(ly, 0, 255)));
-
-    bool show = false;
-    {
-      std::lock_guard<std::mutex> g(gPictureLock);
-      if (gPictureNew) {
-        SDL_UpdateTexture(texture, nullptr, gPicture, kDisplayWidth * 4);
-        gPictureNew = false;
-        show = true;
-      }
-    }
-    if (show) {
-      SDL_RenderClear(renderer);
-      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-      SDL_RenderPresent(renderer);
-    }
+    HandleEvents(&s);
+    ReadPad(s);
+    ShowPicture(&s);
     SceUInt timeout = 2000;  // the game runs at 30 frames a second at most; look again in 2 ms
     if (sceKernelWaitThreadEnd(gameThread, &timeout) >= 0) break;
   }
-  PlatformDisplaySetPresentHook(nullptr);
-  if (audio) {
-    SDL_CloseAudioDevice(audio);
-    PlatformAudioUseNullSink();
-  }
-  for (SDL_GameController* c : pads) SDL_GameControllerClose(c);
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+  CloseScreen(&s);
 }
 
 #else

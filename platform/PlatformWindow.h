@@ -26,7 +26,8 @@ struct PlatformScreenOptions {
   bool mute = false;
 };
 
-// Whether `name` is one of the options above, and whether it takes a value.
+// The names of the options above; whether `name` is one of them, and whether it takes a value.
+std::vector<std::string> PlatformScreenOptionNames();
 bool PlatformScreenOptionKnown(const std::string& name);
 bool PlatformScreenOptionTakesValue(const std::string& name);
 // Takes one option with its value; false with a message for a bad value.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/discbuild/DiscWriter.h"
 
 namespace fs = std::filesystem;
@@ -43,73 +44,90 @@ bool WriteText(const std::string& path, const std::string& text) {
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
+// The command line's settings.
+struct Settings {
+  std::string stage, list, out, image, prefix = "PSP_GAME/";
+  unsigned long capacity = kDiscDefaultCapacitySectors;
+};
+
+std::vector<ToolOption> Options(Settings* o) {
+  auto text = [](const char* name, std::string* slot) {
+    return ToolOption{name, true, [slot](const std::string& v) {
+                        *slot = v;
+                        return true;
+                      }};
+  };
+  return {
+      text("--stage", &o->stage),
+      text("--list", &o->list),
+      text("--out", &o->out),
+      text("--image", &o->image),
+      text("--prefix", &o->prefix),
+      {"--capacity", true,
+       [o](const std::string& v) {
+         char* end = nullptr;
+         o->capacity = strtoul(v.c_str(), &end, 10);
+         return !v.empty() && *end == 0;
+       }},
+  };
+}
+
+// "image": the files of the staged tree (or of the list) into a disc image.
+int MakeImage(const Settings& o) {
+  if (o.stage.empty() || o.out.empty()) return Usage();
+  const fs::path root = fs::absolute(o.stage).lexically_normal();
+  std::vector<DiscFile> files;
+  std::string error;
+  auto add = [&](const fs::path& p) -> bool {
+    const fs::path abs = (p.is_absolute() ? p : root / p).lexically_normal();
+    const fs::path rel = abs.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") {
+      error = "not inside the staged tree " + root.string() + ": " + abs.string();
+      return false;
+    }
+    files.push_back({rel.generic_string(), abs.string(), {}});
+    return true;
+  };
+  if (!o.list.empty()) {
+    std::ifstream in(o.list);
+    if (!in) return Refuse("cannot read " + o.list);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty() && !add(line)) return Refuse(error);
+  } else {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file() && !add(it->path())) return Refuse(error);
+    if (ec) return Refuse("cannot walk " + root.string() + ": " + ec.message());
+  }
+  if (o.capacity > UINT32_MAX) return Refuse("capacity too large");
+  if (!DiscWriteImage(files, o.out, static_cast<uint32_t>(o.capacity), nullptr, &error)) return Refuse(error);
+  return 0;
+}
+
+// "table" and "list": the directory of an image as the framework's file table, or as text.
+int ReadImage(const std::string& command, const Settings& o) {
+  if (o.image.empty() || (command == "table" && o.out.empty())) return Usage();
+  std::vector<DiscTableEntry> entries;
+  std::string error;
+  if (!DiscReadDirectory(o.image, &entries, &error)) return Refuse(error);
+  if (command == "list") {
+    for (const DiscTableEntry& e : entries) printf("%8u %10u %s\n", e.sector, e.size, e.name.c_str());
+    return 0;
+  }
+  if (!WriteText(o.out, DiscTableSource(entries, o.prefix, fs::path(o.image).filename().string())))
+    return Refuse("cannot write " + o.out);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  std::string stage, list, out, image, prefix = "PSP_GAME/";
-  unsigned long capacity = kDiscDefaultCapacitySectors;
-  for (int i = 2; i < argc; i++) {
-    const std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
-    const std::string v = argv[++i];
-    if (a == "--stage") stage = v;
-    else if (a == "--list") list = v;
-    else if (a == "--out") out = v;
-    else if (a == "--image") image = v;
-    else if (a == "--prefix") prefix = v;
-    else if (a == "--capacity") {
-      char* end = nullptr;
-      capacity = strtoul(v.c_str(), &end, 10);
-      if (v.empty() || *end != 0) return Usage();
-    }
-    else return Usage();
-  }
-
-  std::string error;
-  if (command == "image") {
-    if (stage.empty() || out.empty()) return Usage();
-    const fs::path root = fs::absolute(stage).lexically_normal();
-    std::vector<DiscFile> files;
-    auto add = [&](const fs::path& p) -> bool {
-      const fs::path abs = (p.is_absolute() ? p : root / p).lexically_normal();
-      const fs::path rel = abs.lexically_relative(root);
-      if (rel.empty() || *rel.begin() == "..") {
-        error = "not inside the staged tree " + root.string() + ": " + abs.string();
-        return false;
-      }
-      files.push_back({rel.generic_string(), abs.string(), {}});
-      return true;
-    };
-    if (!list.empty()) {
-      std::ifstream in(list);
-      if (!in) return Refuse("cannot read " + list);
-      std::string line;
-      while (std::getline(in, line))
-        if (!line.empty() && !add(line)) return Refuse(error);
-    } else {
-      std::error_code ec;
-      for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && !add(it->path())) return Refuse(error);
-      if (ec) return Refuse("cannot walk " + root.string() + ": " + ec.message());
-    }
-    if (capacity > UINT32_MAX) return Refuse("capacity too large");
-    if (!DiscWriteImage(files, out, static_cast<uint32_t>(capacity), nullptr, &error))
-      return Refuse(error);
-    return 0;
-  }
-  if (command == "table" || command == "list") {
-    if (image.empty() || (command == "table" && out.empty())) return Usage();
-    std::vector<DiscTableEntry> entries;
-    if (!DiscReadDirectory(image, &entries, &error)) return Refuse(error);
-    if (command == "list") {
-      for (const DiscTableEntry& e : entries) printf("%8u %10u %s\n", e.sector, e.size, e.name.c_str());
-      return 0;
-    }
-    if (!WriteText(out, DiscTableSource(entries, prefix, fs::path(image).filename().string())))
-      return Refuse("cannot write " + out);
-    return 0;
-  }
+  Settings o;
+  if (ParseToolOptions(Options(&o), argc, argv, 2, nullptr).kind != ToolOptionResult::kOk) return Usage();
+  if (command == "image") return MakeImage(o);
+  if (command == "table" || command == "list") return ReadImage(command, o);
   return Usage();
 }

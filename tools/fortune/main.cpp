@@ -7,8 +7,9 @@
 // the sky (by default the given time).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/kmGame.h"
 #include "game/script/ScriptPending.h"
@@ -20,6 +21,7 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
+#include "tools/common/ToolOptions.h"
 
 namespace {
 
@@ -64,112 +66,117 @@ void printReading(const char* name, int p) {
   std::printf("\n");
 }
 
-}  // namespace
+// The command line's values as given.
+struct Raw {
+  std::optional<std::string> date, time, birthday, sex, blood, layout;
+};
 
-int main(int argc, char** argv) {
-  kmInstallGame();
-  const char* date = nullptr;
-  const char* time = nullptr;
-  const char* birthday = nullptr;
-  const char* sex = nullptr;
-  const char* blood = nullptr;
-  const char* layout = nullptr;
-  for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      usage(stdout);
-      return 0;
-    }
-    const char** slot = a == "--date" ? &date : a == "--time" ? &time : a == "--birthday" ? &birthday
-                      : a == "--sex" ? &sex : a == "--blood" ? &blood : a == "--layout" ? &layout : nullptr;
-    if (slot == nullptr || i + 1 >= argc) {
-      std::fprintf(stderr, "quj_fortune: %s: %s\n", a.c_str(), slot ? "missing value" : "unknown option");
-      usage(stderr);
-      return 2;
-    }
-    *slot = argv[++i];
-  }
-  int y, mo, d, h, mi, by, bm, bd, lh, lm;
-  if (!date || !parseDate(date, &y, &mo, &d)) {
-    std::fprintf(stderr, "quj_fortune: --date needs a calendar date YYYY-MM-DD\n");
-    return 2;
-  }
-  if (!time || !parseTime(time, &h, &mi)) {
-    std::fprintf(stderr, "quj_fortune: --time needs HH:MM (00:00-23:59)\n");
-    return 2;
-  }
-  if (!birthday || !parseDate(birthday, &by, &bm, &bd)) {
-    std::fprintf(stderr, "quj_fortune: --birthday needs a calendar date YYYY-MM-DD\n");
-    return 2;
-  }
-  if (!sex || (std::strcmp(sex, "m") != 0 && std::strcmp(sex, "f") != 0)) {
-    std::fprintf(stderr, "quj_fortune: --sex needs m or f\n");
-    return 2;
-  }
-  int bloodType = -1;
+// The day, the time, the profile and the layout's time of day, checked.
+struct Query {
+  int y, mo, d, h, mi;
+  int by, bm, bd;
+  bool male;
+  int blood;
+  int lh, lm;
+};
+
+// Reads the options into *raw; false with the exit code when the run ends here (help, a fault).
+bool ParseArgs(int argc, char** argv, Raw* raw, int* code) {
+  auto value = [](const char* name, std::optional<std::string>* slot) {
+    return ToolOption{name, true, [slot](const std::string& v) {
+                        *slot = v;
+                        return true;
+                      }};
+  };
+  auto help = [](const char* name) {
+    return ToolOption{name, false, [](const std::string&) {
+                        usage(stdout);
+                        std::exit(0);
+                        return true;
+                      }};
+  };
+  const std::vector<ToolOption> table = {
+      help("--help"),
+      help("-h"),
+      value("--date", &raw->date),
+      value("--time", &raw->time),
+      value("--birthday", &raw->birthday),
+      value("--sex", &raw->sex),
+      value("--blood", &raw->blood),
+      value("--layout", &raw->layout),
+  };
+  const ToolOptionResult r = ParseToolOptions(table, argc, argv, 1, nullptr);
+  if (r.kind == ToolOptionResult::kOk) return true;
+  std::fprintf(stderr, "quj_fortune: %s: %s\n", r.word.c_str(),
+               r.kind == ToolOptionResult::kMissingValue ? "missing value" : "unknown option");
+  usage(stderr);
+  *code = 2;
+  return false;
+}
+
+bool Refuse(const char* message) {
+  std::fprintf(stderr, "quj_fortune: %s\n", message);
+  return false;
+}
+
+bool ReadQuery(const Raw& raw, Query* q) {
+  if (!raw.date || !parseDate(raw.date->c_str(), &q->y, &q->mo, &q->d))
+    return Refuse("--date needs a calendar date YYYY-MM-DD");
+  if (!raw.time || !parseTime(raw.time->c_str(), &q->h, &q->mi)) return Refuse("--time needs HH:MM (00:00-23:59)");
+  if (!raw.birthday || !parseDate(raw.birthday->c_str(), &q->by, &q->bm, &q->bd))
+    return Refuse("--birthday needs a calendar date YYYY-MM-DD");
+  if (!raw.sex || (*raw.sex != "m" && *raw.sex != "f")) return Refuse("--sex needs m or f");
+  q->male = *raw.sex == "m";
+  q->blood = -1;
   for (int b = 0; b < 4; b++) {
-    if (blood && std::strcmp(blood, bloodName[b]) == 0) bloodType = b;
+    if (raw.blood && *raw.blood == bloodName[b]) q->blood = b;
   }
-  if (bloodType < 0) {
-    std::fprintf(stderr, "quj_fortune: --blood needs A, B, O or AB\n");
-    return 2;
-  }
-  lh = h;
-  lm = mi;
-  if (layout && !parseTime(layout, &lh, &lm)) {
-    std::fprintf(stderr, "quj_fortune: --layout needs HH:MM (00:00-23:59)\n");
-    return 2;
-  }
+  if (q->blood < 0) return Refuse("--blood needs A, B, O or AB");
+  q->lh = q->h;
+  q->lm = q->mi;
+  if (raw.layout && !parseTime(raw.layout->c_str(), &q->lh, &q->lm))
+    return Refuse("--layout needs HH:MM (00:00-23:59)");
+  return true;
+}
 
-  // The profile as a new game stores it.
-  const int32_t birth[6] = {by, bm, bd, 0, 0, 0};
-  int32_t sign = kmHoroscopeSignOfDay((uint32_t)bm, (uint32_t)bd);
-  int32_t zodiac = kmZodiacOfYear(by, bm);
+// The profile as a new game stores it, and the clock on the given day after a first layout on another
+// day at the layout's time of day.
+void SetUpDay(const Query& q, int32_t* sign, int32_t* zodiac) {
+  const int32_t birth[6] = {q.by, q.bm, q.bd, 0, 0, 0};
+  *sign = kmHoroscopeSignOfDay((uint32_t)q.bm, (uint32_t)q.bd);
+  *zodiac = kmZodiacOfYear(q.by, q.bm);
   kmwemSetPlayerBirthday(birth);
-  kmwemSetPlayerHoroscope(sign);
-  kmwemSetPlayerZodiac(zodiac);
-  kmwemSetPlayerBlood(bloodType);
-
-  // The clock on the given day, after a first layout on another day at the layout's time of day.
+  kmwemSetPlayerHoroscope(*sign);
+  kmwemSetPlayerZodiac(*zodiac);
+  kmwemSetPlayerBlood(q.blood);
   wemGameTime* now = kmwemGetGameTime();
-  *now = wemGameTime{y, mo, d == 1 ? 2 : d - 1, lh, lm, 0, 0, 0};
+  *now = wemGameTime{q.y, q.mo, q.d == 1 ? 2 : q.d - 1, q.lh, q.lm, 0, 0, 0};
   kmvoraSetNPCLayoutTime(now);
-  *now = wemGameTime{y, mo, d, h, mi, 0, 0, 0};
+  *now = wemGameTime{q.y, q.mo, q.d, q.h, q.mi, 0, 0, 0};
+}
 
-  kmAstroChart chart;
-  kmAstroPositions(y, mo, d, h, mi, &chart);
-  std::printf("%04d-%02d-%02d %02d:%02d JST\n", y, mo, d, h, mi);
-  std::printf("longitudes  Sun %d  Moon %d  Mercury %d  Venus %d  Mars %d\n", chart.sun, chart.moon,
-              chart.mercury, chart.venus, chart.mars);
-  std::printf("profile     born %04d-%02d-%02d, %s, blood %s; star sign %s (%d), zodiac %s (%d)\n", by, bm, bd,
-              sex[0] == 'm' ? "male" : "female", bloodName[bloodType], signName[sign], sign, zodiacName[zodiac],
-              zodiac);
-
-  kmvoraInitDayStart();
-  int32_t base[6];
-  for (int k = 0; k < 6; k++) base[k] = kmwemGetPlayerBaseFortune(k);
-  int32_t rank = kmvoraGetTodayRank();
-  int32_t bestSign, bestZodiac, bestBlood;
-  kmvoraGetTodayBest(&bestSign, &bestZodiac, &bestBlood);
-
-  // The three readings of the day again, at the time of day given (the day start left the clock at
-  // the layout's time of day, as the game's clock does until its next update).
-  now->hour = h;
-  now->minute = mi;
+// The three readings of the day again, at the time of day given (the day start left the clock at the
+// layout's time of day, as the game's clock does until its next update).
+void PrintReadings(const Query& q, int32_t zodiac) {
+  wemGameTime* now = kmwemGetGameTime();
+  now->hour = q.h;
+  now->minute = q.mi;
   kmvoraSetNPCLayoutTime(now);
   std::printf("readings    (texts and values: overall, love, health, work, money, personal)\n");
-  voraScript.iBirthYear = by;
-  voraScript.iBirthMonth = bm;
-  voraScript.iBirthDay = bd;
+  voraScript.iBirthYear = q.by;
+  voraScript.iBirthMonth = q.bm;
+  voraScript.iBirthDay = q.bd;
   kmHoroscopeFortune(KM_FORTUNE_RANKING);
   printReading("horoscope", voraScript.iHoroscope);
   voraScript.iZodiac = zodiac;
   kmZodiacFortune(KM_FORTUNE_RANKING);
   printReading("zodiac", zodiac);
-  voraScript.iBlood = bloodType;
+  voraScript.iBlood = q.blood;
   kmBloodFortune(KM_FORTUNE_RANKING);
-  printReading("blood", bloodType);
+  printReading("blood", q.blood);
+}
 
+void PrintDay(const int32_t (&base)[6], int32_t rank, int32_t bestSign, int32_t bestZodiac, int32_t bestBlood) {
   std::printf("fortune of the day\n");
   for (int k = 0; k < 6; k++) {
     std::printf("  %s %5d  level %d\n", kindName[k], base[k], kmvoraGetFortuneLevel(base[k]));
@@ -184,5 +191,35 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kmInstallGame();
+  Raw raw;
+  int code = 0;
+  if (!ParseArgs(argc, argv, &raw, &code)) return code;
+  Query q;
+  if (!ReadQuery(raw, &q)) return 2;
+  int32_t sign, zodiac;
+  SetUpDay(q, &sign, &zodiac);
+
+  kmAstroChart chart;
+  kmAstroPositions(q.y, q.mo, q.d, q.h, q.mi, &chart);
+  std::printf("%04d-%02d-%02d %02d:%02d JST\n", q.y, q.mo, q.d, q.h, q.mi);
+  std::printf("longitudes  Sun %d  Moon %d  Mercury %d  Venus %d  Mars %d\n", chart.sun, chart.moon, chart.mercury,
+              chart.venus, chart.mars);
+  std::printf("profile     born %04d-%02d-%02d, %s, blood %s; star sign %s (%d), zodiac %s (%d)\n", q.by, q.bm, q.bd,
+              q.male ? "male" : "female", bloodName[q.blood], signName[sign], sign, zodiacName[zodiac], zodiac);
+
+  kmvoraInitDayStart();
+  int32_t base[6];
+  for (int k = 0; k < 6; k++) base[k] = kmwemGetPlayerBaseFortune(k);
+  int32_t rank = kmvoraGetTodayRank();
+  int32_t bestSign, bestZodiac, bestBlood;
+  kmvoraGetTodayBest(&bestSign, &bestZodiac, &bestBlood);
+  PrintReadings(q, zodiac);
+  PrintDay(base, rank, bestSign, bestZodiac, bestBlood);
   return 0;
 }

@@ -38,7 +38,7 @@ struct Chunk {
 
   void Data(size_t size) {
     hasData = true;
-    data.assign(size, 0);
+    data = std::vector<uint8_t>(size, 0);
   }
   template <class T>
   void Put(uint32_t at, T v) {
@@ -263,339 +263,421 @@ bool LayoutVertex(const VertexFormat& f, int weightCount, int morphCount, Vertex
   return true;
 }
 
-bool WriteModel(const ModelDesc& model, std::vector<uint8_t>* out, std::string* error) {
-  // ---- check the description ----
+namespace {
+
+// What the phases of the writer share: the description, the sorted indices of its materials and
+// meshes, the nodes' bind pose, the tree's blobs and the running totals.
+struct ModelBuild {
+  explicit ModelBuild(const ModelDesc& m) : model(m), nodeRefs(m.nodes.size()) {}
+  const ModelDesc& model;
   std::map<std::string, int> nodeIndex, meshSorted, materialSorted;
+  std::vector<Mat4> locals, worlds;  // bind-pose local and model-space matrices of the nodes
+  Tree tree;
+  Box modelBox;
+  uint32_t bindWords = 0;  // words of the binding table
+  std::map<std::string, Chunk> meshChunks;
+  std::vector<std::vector<Chunk>> nodeRefs;  // per node, the references to its meshes
+  std::vector<std::string> textures;         // texture names in the order materials name them
+};
+
+// A mesh's references (node, bones, materials, vertices) and the ranges of its values.
+bool CheckMesh(const ModelBuild& b, const MeshDesc& m, std::string* error) {
+  if (!b.nodeIndex.count(m.node)) return Fail(error, "mesh '" + m.name + "' names an unknown node '" + m.node + "'");
+  if (m.vertices.empty() || m.triangles.empty()) return Fail(error, "mesh '" + m.name + "' has no triangles");
+  if (m.vertices.size() > 65535) return Fail(error, "mesh '" + m.name + "' has more than 65535 vertices");
+  for (const Triangle& t : m.triangles) {
+    for (int v : t.v)
+      if (v < 0 || v >= static_cast<int>(m.vertices.size()))
+        return Fail(error, "mesh '" + m.name + "': triangle index out of range");
+    if (t.material < 0 || t.material >= static_cast<int>(b.model.materials.size()))
+      return Fail(error, "mesh '" + m.name + "': triangle with an unknown material");
+  }
+  for (const std::string& bone : m.bones)
+    if (!b.nodeIndex.count(bone)) return Fail(error, "mesh '" + m.name + "' names an unknown bone '" + bone + "'");
+  if (m.bones.empty() != (m.format.weights == Fmt::None))
+    return Fail(error, "mesh '" + m.name + "': bones and weights go together");
+  for (const Vertex& v : m.vertices)
+    for (auto [bone, w] : v.weights)
+      if (bone < 0 || bone >= static_cast<int>(m.bones.size()))
+        return Fail(error, "mesh '" + m.name + "': weight for an unknown bone");
+  for (const MorphTarget& t : m.morphs)
+    if (t.positions.size() != m.vertices.size())
+      return Fail(error, "mesh '" + m.name + "': morph target '" + t.name + "' needs one position per vertex");
+  if (m.format.position == Fmt::S16)
+    for (const Vertex& v : m.vertices)
+      for (float p : v.position)
+        if (p < -1.0f || p >= 1.0f) return Fail(error, "mesh '" + m.name + "': 16-bit positions lie in [-1, 1)");
+  return true;
+}
+
+// Phase 1: the description is checked whole, and materials and meshes numbered in name order.
+bool CheckModel(ModelBuild& b, std::string* error) {
+  const ModelDesc& model = b.model;
   if (model.nodes.empty()) return Fail(error, "a model needs at least one node");
   if (model.nodes.size() > 0x7FFF) return Fail(error, "too many nodes");
   for (size_t i = 0; i < model.nodes.size(); ++i) {
     const NodeDesc& n = model.nodes[i];
     if (n.name.empty()) return Fail(error, "a node without a name");
-    if (!nodeIndex.emplace(n.name, static_cast<int>(i)).second) return Fail(error, "node '" + n.name + "' given twice");
+    if (!b.nodeIndex.emplace(n.name, static_cast<int>(i)).second)
+      return Fail(error, "node '" + n.name + "' given twice");
     if (n.parent >= static_cast<int>(i)) return Fail(error, "node '" + n.name + "' comes before its parent");
   }
   for (const MaterialDesc& m : model.materials) {
     if (m.name.empty()) return Fail(error, "a material without a name");
-    if (!materialSorted.emplace(m.name, 0).second) return Fail(error, "material '" + m.name + "' given twice");
+    if (!b.materialSorted.emplace(m.name, 0).second) return Fail(error, "material '" + m.name + "' given twice");
     if (m.texture.size() > 15) return Fail(error, "texture name '" + m.texture + "' is longer than 15 characters");
   }
   for (const MeshDesc& m : model.meshes) {
     if (m.name.empty()) return Fail(error, "a mesh without a name");
-    if (!meshSorted.emplace(m.name, 0).second) return Fail(error, "mesh '" + m.name + "' given twice");
-    if (!nodeIndex.count(m.node)) return Fail(error, "mesh '" + m.name + "' names an unknown node '" + m.node + "'");
-    if (m.vertices.empty() || m.triangles.empty()) return Fail(error, "mesh '" + m.name + "' has no triangles");
-    if (m.vertices.size() > 65535) return Fail(error, "mesh '" + m.name + "' has more than 65535 vertices");
-    for (const Triangle& t : m.triangles) {
-      for (int v : t.v)
-        if (v < 0 || v >= static_cast<int>(m.vertices.size()))
-          return Fail(error, "mesh '" + m.name + "': triangle index out of range");
-      if (t.material < 0 || t.material >= static_cast<int>(model.materials.size()))
-        return Fail(error, "mesh '" + m.name + "': triangle with an unknown material");
-    }
-    for (const std::string& b : m.bones)
-      if (!nodeIndex.count(b)) return Fail(error, "mesh '" + m.name + "' names an unknown bone '" + b + "'");
-    if (m.bones.empty() != (m.format.weights == Fmt::None))
-      return Fail(error, "mesh '" + m.name + "': bones and weights go together");
-    for (const Vertex& v : m.vertices)
-      for (auto [bone, w] : v.weights)
-        if (bone < 0 || bone >= static_cast<int>(m.bones.size()))
-          return Fail(error, "mesh '" + m.name + "': weight for an unknown bone");
-    for (const MorphTarget& t : m.morphs)
-      if (t.positions.size() != m.vertices.size())
-        return Fail(error, "mesh '" + m.name + "': morph target '" + t.name + "' needs one position per vertex");
-    if (m.format.position == Fmt::S16)
-      for (const Vertex& v : m.vertices)
-        for (float p : v.position)
-          if (p < -1.0f || p >= 1.0f) return Fail(error, "mesh '" + m.name + "': 16-bit positions lie in [-1, 1)");
+    if (!b.meshSorted.emplace(m.name, 0).second) return Fail(error, "mesh '" + m.name + "' given twice");
+    if (!CheckMesh(b, m, error)) return false;
   }
   int i = 0;
-  for (auto& [name, index] : materialSorted) index = i++;
+  for (auto& [name, index] : b.materialSorted) index = i++;
   i = 0;
-  for (auto& [name, index] : meshSorted) index = i++;
+  for (auto& [name, index] : b.meshSorted) index = i++;
+  return true;
+}
 
-  // bind-pose model-space matrices of the nodes
-  std::vector<Mat4> locals, worlds;
-  for (const NodeDesc& n : model.nodes) {
-    locals.push_back(n.local);
-    worlds.push_back(n.parent < 0 ? n.local : Mul(n.local, worlds[n.parent]));
+// Phase 2: the bind-pose matrices of the nodes, local and in model space.
+void BindPose(ModelBuild& b) {
+  for (const NodeDesc& n : b.model.nodes) {
+    b.locals.push_back(n.local);
+    b.worlds.push_back(n.parent < 0 ? n.local : Mul(n.local, b.worlds[n.parent]));
   }
+}
 
-  Tree tree;
-  Box modelBox;
-  uint32_t bindWords = 0;
-  std::map<std::string, Chunk> meshChunks;
-  std::vector<std::vector<Chunk>> nodeRefs(model.nodes.size());
-
-  for (const MeshDesc& m : model.meshes) {
-    int weightCount = static_cast<int>(m.bones.size());
-    int morphCount = static_cast<int>(m.morphs.size()) + 1;
-    VertexLayout layout;
-    std::string why;
-    if (!LayoutVertex(m.format, weightCount, morphCount, &layout, &why)) return Fail(error, "mesh '" + m.name + "': " + why);
-    bool skinned = weightCount > 0;
-    const Mat4& nodeWorld = worlds[nodeIndex[m.node]];
-
-    // vertex data: each vertex as morphCount consecutive copies (base, then each target)
-    std::vector<uint8_t> vbytes(m.vertices.size() * layout.stride * morphCount, 0);
-    for (size_t v = 0; v < m.vertices.size(); ++v)
-      for (int k = 0; k < morphCount; ++k) {
-        const Vec3& p = k == 0 ? m.vertices[v].position : m.morphs[k - 1].positions[v];
-        EncodeVertex(m.format, layout, m.vertices[v], p, weightCount, vbytes.data() + (v * morphCount + k) * layout.stride);
+// The primitive of one material's triangles: strips of at most 21845 triangles over the mesh's vertex
+// data (vblob), with the box of their vertices.
+Chunk Primitive(ModelBuild& b, const MeshDesc& m, const VertexLayout& layout, int vblob,
+                const std::vector<Triangle>& tris, Box* groupBox) {
+  std::vector<Chunk> strips;
+  const size_t perStrip = 21845;  // vertex count of one draw fits 16 bits
+  for (size_t first = 0; first < tris.size(); first += perStrip) {
+    size_t n = std::min(perStrip, tris.size() - first);
+    std::vector<uint16_t> idx;
+    for (size_t t = first; t < first + n; ++t)
+      for (int v : tris[t].v) {
+        idx.push_back(static_cast<uint16_t>(v));
+        groupBox->Add(m.vertices[v].position);
       }
-    int vblob = tree.AddBlob(std::move(vbytes), 16);
-    for (const Vertex& v : m.vertices) modelBox.Add(skinned ? v.position : Transform(v.position, nodeWorld));
-
-    // one primitive group per material used, in material order
-    std::map<int, std::vector<Triangle>> byMaterial;
-    for (const Triangle& t : m.triangles) byMaterial[materialSorted[model.materials[t.material].name]].push_back(t);
-    std::vector<Chunk> primGroups;
-    Box meshBox;
-    for (auto& [matIndex, tris] : byMaterial) {
-      Box groupBox;
-      std::vector<Chunk> strips;
-      const size_t perStrip = 21845;  // vertex count of one draw fits 16 bits
-      for (size_t first = 0; first < tris.size(); first += perStrip) {
-        size_t n = std::min(perStrip, tris.size() - first);
-        std::vector<uint16_t> idx;
-        for (size_t t = first; t < first + n; ++t)
-          for (int v : tris[t].v) {
-            idx.push_back(static_cast<uint16_t>(v));
-            groupBox.Add(m.vertices[v].position);
-          }
-        Chunk strip;
-        strip.type = kTypeStrip;
-        strip.Data(40);
-        strip.Put<uint32_t>(0, layout.vertexType);
-        strip.Put<uint32_t>(4, static_cast<uint32_t>(idx.size()));
-        strip.refs.push_back({8, tree.AddArray(idx, 16)});
-        strip.Put<uint32_t>(12, 1);
-        strip.refs.push_back({16, vblob});
-        strip.Put<uint32_t>(20, 1);
-        strip.data[37] = 3;  // triangles
-        strips.push_back(std::move(strip));
-      }
-      bindWords += 2 + 5 * static_cast<uint32_t>(strips.size()) + 1;
-      for (int k = 0; k < 3; ++k) meshBox.Add(k == 0 ? groupBox.lo : groupBox.hi);
-      Chunk set;
-      set.type = 79;
-      set.children.push_back(List(std::move(strips)));
-      Chunk prim;
-      prim.type = 85;
-      prim.Data(4);
-      prim.refs.push_back({0, tree.AddBlob(std::vector<uint8_t>(4, 0), 4)});
-      prim.children.push_back(List({std::move(set)}));
-      prim.children.push_back(BoxChunk(groupBox));
-      Chunk group;
-      group.type = 77;
-      group.Data(16);
-      group.refs.push_back({8, tree.AddBlob(std::vector<uint8_t>(1, 0), 4)});  // pass map: layer 0 draws set 0
-      group.Put<int16_t>(12, static_cast<int16_t>(matIndex));
-      group.children.push_back(List());
-      group.children.push_back(List({std::move(prim)}));
-      group.children.push_back(BoxChunk(groupBox));
-      primGroups.push_back(std::move(group));
-    }
-
-    uint8_t flags = m.morphs.empty() ? 0 : 2;
-    Chunk mesh;
-    mesh.type = 45;
-    mesh.name = m.name;
-    mesh.named = true;
-    mesh.Data(8);
-    if (skinned) {
-      // per bone: offset matrix (model space to bone space) and a box of its vertices in bone space
-      std::vector<Mat4> mats;
-      std::vector<Box> boxes(weightCount);
-      for (int b = 0; b < weightCount; ++b) mats.push_back(InverseAffine(worlds[nodeIndex[m.bones[b]]]));
-      for (const Vertex& v : m.vertices)
-        for (auto [bone, w] : v.weights)
-          if (w > 0) boxes[bone].Add(Transform(v.position, mats[bone]));
-      for (int b = 0; b < weightCount; ++b) mats.push_back(boxes[b].Matrix());
-      Chunk part;
-      part.type = kTypeSkinnedPart;
-      part.Data(8);
-      part.refs.push_back({0, tree.AddBlob(MatrixBytes(mats), 16)});
-      part.Put<uint16_t>(4, static_cast<uint16_t>(weightCount));
-      std::vector<uint16_t> boneList;
-      for (int b = 0; b < weightCount; ++b) boneList.push_back(static_cast<uint16_t>(b));
-      Chunk group;
-      group.type = kTypeSkinnedGroup;
-      group.Data(8);
-      group.refs.push_back({0, tree.AddArray(boneList, 4)});
-      group.data[4] = static_cast<uint8_t>(weightCount);
-      group.data[5] = static_cast<uint8_t>(flags | (weightCount == 1 ? 8 : 0));
-      group.children.push_back(List(std::move(primGroups)));
-      part.children.push_back(List({std::move(group)}));
-      mesh.children.push_back(std::move(part));
-      mesh.children.push_back(Chunk());
-    } else {
-      Chunk set;
-      set.type = kTypeRigidSet;
-      set.Data(4);
-      set.Put<uint32_t>(0, 1);
-      Chunk group;
-      group.type = kTypeRigidGroup;
-      group.Data(4);
-      group.data[0] = flags;
-      group.children.push_back(List(std::move(primGroups)));
-      set.children.push_back(BoxChunk(meshBox));
-      set.children.push_back(List({std::move(group)}));
-      mesh.children.push_back(Chunk());
-      mesh.children.push_back(std::move(set));
-    }
-    meshChunks.emplace(m.name, std::move(mesh));
-
-    Chunk ref;
-    ref.type = 89;
-    ref.name = m.name;
-    ref.named = true;
-    ref.Data(12);
-    if (skinned) {
-      std::vector<uint16_t> boneNodes;
-      for (const std::string& b : m.bones) boneNodes.push_back(static_cast<uint16_t>(nodeIndex[b]));
-      ref.refs.push_back({0, tree.AddArray(boneNodes, 4)});
-    }
-    ref.Put<int16_t>(4, static_cast<int16_t>(meshSorted[m.name]));
-    ref.Put<uint32_t>(8, 1);
-    std::vector<Chunk> targets;
-    for (const MorphTarget& t : m.morphs) {
-      Chunk target;
-      target.type = kTypeMorphTarget;
-      target.name = t.name;
-      target.named = !t.name.empty();
-      target.Data(4);
-      target.Put<float>(0, t.weight);
-      targets.push_back(std::move(target));
-    }
-    ref.children.push_back(List(std::move(targets)));
-    nodeRefs[nodeIndex[m.node]].push_back(std::move(ref));
+    Chunk strip;
+    strip.type = kTypeStrip;
+    strip.Data(40);
+    strip.Put<uint32_t>(0, layout.vertexType);
+    strip.Put<uint32_t>(4, static_cast<uint32_t>(idx.size()));
+    strip.refs.push_back({8, b.tree.AddArray(idx, 16)});
+    strip.Put<uint32_t>(12, 1);
+    strip.refs.push_back({16, vblob});
+    strip.Put<uint32_t>(20, 1);
+    strip.data[37] = 3;  // triangles
+    strips.push_back(std::move(strip));
   }
+  b.bindWords += 2 + 5 * static_cast<uint32_t>(strips.size()) + 1;
+  Chunk set;
+  set.type = 79;
+  set.children.push_back(List(std::move(strips)));
+  Chunk prim;
+  prim.type = 85;
+  prim.Data(4);
+  prim.refs.push_back({0, b.tree.AddBlob(std::vector<uint8_t>(4, 0), 4)});
+  prim.children.push_back(List({std::move(set)}));
+  prim.children.push_back(BoxChunk(*groupBox));
+  return prim;
+}
 
-  // materials
-  std::vector<Chunk> materials;
-  std::vector<std::string> textures;
-  for (const MaterialDesc& m : model.materials) {
-    Chunk layer;
-    layer.type = 38;
-    layer.Data(64);
-    layer.Put<float>(12, m.shininess);
-    layer.Put<float>(16, m.alphaRef);
-    if (!m.texture.empty()) {
-      layer.refs.push_back({24, tree.AddString(m.texture)});
-      if (std::find(textures.begin(), textures.end(), m.texture) == textures.end()) textures.push_back(m.texture);
+// The primitive groups of a mesh, one per material it uses in material order, and the mesh's box.
+std::vector<Chunk> PrimitiveGroups(ModelBuild& b, const MeshDesc& m, const VertexLayout& layout, int vblob,
+                                   Box* meshBox) {
+  std::map<int, std::vector<Triangle>> byMaterial;
+  for (const Triangle& t : m.triangles) byMaterial[b.materialSorted[b.model.materials[t.material].name]].push_back(t);
+  std::vector<Chunk> groups;
+  for (auto& [matIndex, tris] : byMaterial) {
+    Box groupBox;
+    Chunk prim = Primitive(b, m, layout, vblob, tris, &groupBox);
+    for (int k = 0; k < 3; ++k) meshBox->Add(k == 0 ? groupBox.lo : groupBox.hi);
+    Chunk group;
+    group.type = 77;
+    group.Data(16);
+    group.refs.push_back({8, b.tree.AddBlob(std::vector<uint8_t>(1, 0), 4)});  // pass map: layer 0 draws set 0
+    group.Put<int16_t>(12, static_cast<int16_t>(matIndex));
+    group.children.push_back(List());
+    group.children.push_back(List({std::move(prim)}));
+    group.children.push_back(BoxChunk(groupBox));
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+// The skinned part of a mesh: per bone its offset matrix (model space to bone space) and a box of its
+// vertices in bone space, then the part group of every bone.
+Chunk SkinnedPart(ModelBuild& b, const MeshDesc& m, std::vector<Chunk> primGroups, uint8_t flags) {
+  const int weightCount = static_cast<int>(m.bones.size());
+  std::vector<Mat4> mats;
+  std::vector<Box> boxes(weightCount);
+  for (int k = 0; k < weightCount; ++k) mats.push_back(InverseAffine(b.worlds[b.nodeIndex[m.bones[k]]]));
+  for (const Vertex& v : m.vertices)
+    for (auto [bone, w] : v.weights)
+      if (w > 0) boxes[bone].Add(Transform(v.position, mats[bone]));
+  for (int k = 0; k < weightCount; ++k) mats.push_back(boxes[k].Matrix());
+  Chunk part;
+  part.type = kTypeSkinnedPart;
+  part.Data(8);
+  part.refs.push_back({0, b.tree.AddBlob(MatrixBytes(mats), 16)});
+  part.Put<uint16_t>(4, static_cast<uint16_t>(weightCount));
+  std::vector<uint16_t> boneList;
+  for (int k = 0; k < weightCount; ++k) boneList.push_back(static_cast<uint16_t>(k));
+  Chunk group;
+  group.type = kTypeSkinnedGroup;
+  group.Data(8);
+  group.refs.push_back({0, b.tree.AddArray(boneList, 4)});
+  group.data[4] = static_cast<uint8_t>(weightCount);
+  group.data[5] = static_cast<uint8_t>(flags | (weightCount == 1 ? 8 : 0));
+  group.children.push_back(List(std::move(primGroups)));
+  part.children.push_back(List({std::move(group)}));
+  return part;
+}
+
+// The rigid part set of a mesh: its box and one part group.
+Chunk RigidSet(std::vector<Chunk> primGroups, const Box& meshBox, uint8_t flags) {
+  Chunk set;
+  set.type = kTypeRigidSet;
+  set.Data(4);
+  set.Put<uint32_t>(0, 1);
+  Chunk group;
+  group.type = kTypeRigidGroup;
+  group.Data(4);
+  group.data[0] = flags;
+  group.children.push_back(List(std::move(primGroups)));
+  set.children.push_back(BoxChunk(meshBox));
+  set.children.push_back(List({std::move(group)}));
+  return set;
+}
+
+// A node's reference to a mesh: its bone nodes, the mesh's number and its morph targets.
+Chunk MeshReference(ModelBuild& b, const MeshDesc& m) {
+  Chunk ref;
+  ref.type = 89;
+  ref.name = m.name;
+  ref.named = true;
+  ref.Data(12);
+  if (!m.bones.empty()) {
+    std::vector<uint16_t> boneNodes;
+    for (const std::string& bone : m.bones) boneNodes.push_back(static_cast<uint16_t>(b.nodeIndex[bone]));
+    ref.refs.push_back({0, b.tree.AddArray(boneNodes, 4)});
+  }
+  ref.Put<int16_t>(4, static_cast<int16_t>(b.meshSorted[m.name]));
+  ref.Put<uint32_t>(8, 1);
+  std::vector<Chunk> targets;
+  for (const MorphTarget& t : m.morphs) {
+    Chunk target;
+    target.type = kTypeMorphTarget;
+    target.name = t.name;
+    target.named = !t.name.empty();
+    target.Data(4);
+    target.Put<float>(0, t.weight);
+    targets.push_back(std::move(target));
+  }
+  ref.children.push_back(List(std::move(targets)));
+  return ref;
+}
+
+// Phase 3, per mesh: its vertex data, its chunk (skinned part or rigid set over the primitive groups)
+// and its node's reference to it.
+bool AddMesh(ModelBuild& b, const MeshDesc& m, std::string* error) {
+  const int weightCount = static_cast<int>(m.bones.size());
+  const int morphCount = static_cast<int>(m.morphs.size()) + 1;
+  VertexLayout layout;
+  std::string why;
+  if (!LayoutVertex(m.format, weightCount, morphCount, &layout, &why)) return Fail(error, "mesh '" + m.name + "': " + why);
+  const bool skinned = weightCount > 0;
+  const Mat4& nodeWorld = b.worlds[b.nodeIndex[m.node]];
+
+  // vertex data: each vertex as morphCount consecutive copies (base, then each target)
+  std::vector<uint8_t> vbytes(m.vertices.size() * layout.stride * morphCount, 0);
+  for (size_t v = 0; v < m.vertices.size(); ++v)
+    for (int k = 0; k < morphCount; ++k) {
+      const Vec3& p = k == 0 ? m.vertices[v].position : m.morphs[k - 1].positions[v];
+      EncodeVertex(m.format, layout, m.vertices[v], p, weightCount, vbytes.data() + (v * morphCount + k) * layout.stride);
     }
-    layer.Put<int32_t>(28, -1);
-    layer.Put<uint32_t>(36, m.blend);
-    layer.data[45] = m.alphaTest;
-    layer.data[47] = m.depthTest;
-    layer.data[48] = m.cull;
-    layer.data[49] = m.fog;
-    layer.data[50] = m.lighting;
-    if (m.hasColour) {
-      Chunk block;
-      block.type = kTypeColourBlock;
-      block.Data(4);
-      for (int k = 0; k < 2; ++k) {
-        Chunk channel;
-        channel.type = kTypeChannel;
-        channel.Data(16);
-        Vec4 v = k == 0 ? m.colour : Vec4{m.emissive ? 1.0f : 0.0f, 0, 0, 0};
-        std::memcpy(channel.data.data(), v.data(), 16);
-        block.children.push_back(std::move(channel));
-      }
-      layer.children.push_back(std::move(block));
-    } else {
-      layer.children.push_back(Chunk());
+  const int vblob = b.tree.AddBlob(std::move(vbytes), 16);
+  for (const Vertex& v : m.vertices) b.modelBox.Add(skinned ? v.position : Transform(v.position, nodeWorld));
+
+  Box meshBox;
+  std::vector<Chunk> primGroups = PrimitiveGroups(b, m, layout, vblob, &meshBox);
+  const uint8_t flags = m.morphs.empty() ? 0 : 2;
+  Chunk mesh;
+  mesh.type = 45;
+  mesh.name = m.name;
+  mesh.named = true;
+  mesh.Data(8);
+  if (skinned) {
+    mesh.children.push_back(SkinnedPart(b, m, std::move(primGroups), flags));
+    mesh.children.push_back(Chunk());
+  } else {
+    mesh.children.push_back(Chunk());
+    mesh.children.push_back(RigidSet(std::move(primGroups), meshBox, flags));
+  }
+  b.meshChunks.emplace(m.name, std::move(mesh));
+  b.nodeRefs[b.nodeIndex[m.node]].push_back(MeshReference(b, m));
+  return true;
+}
+
+// Phase 4: a material with its one layer (state, texture name, colour block).
+Chunk MaterialChunk(ModelBuild& b, const MaterialDesc& m) {
+  Chunk layer;
+  layer.type = 38;
+  layer.Data(64);
+  layer.Put<float>(12, m.shininess);
+  layer.Put<float>(16, m.alphaRef);
+  if (!m.texture.empty()) {
+    layer.refs.push_back({24, b.tree.AddString(m.texture)});
+    if (std::find(b.textures.begin(), b.textures.end(), m.texture) == b.textures.end()) b.textures.push_back(m.texture);
+  }
+  layer.Put<int32_t>(28, -1);
+  layer.Put<uint32_t>(36, m.blend);
+  layer.data[45] = m.alphaTest;
+  layer.data[47] = m.depthTest;
+  layer.data[48] = m.cull;
+  layer.data[49] = m.fog;
+  layer.data[50] = m.lighting;
+  if (m.hasColour) {
+    Chunk block;
+    block.type = kTypeColourBlock;
+    block.Data(4);
+    for (int k = 0; k < 2; ++k) {
+      Chunk channel;
+      channel.type = kTypeChannel;
+      channel.Data(16);
+      Vec4 v = k == 0 ? m.colour : Vec4{m.emissive ? 1.0f : 0.0f, 0, 0, 0};
+      std::memcpy(channel.data.data(), v.data(), 16);
+      block.children.push_back(std::move(channel));
     }
+    layer.children.push_back(std::move(block));
+  } else {
     layer.children.push_back(Chunk());
-    layer.children.push_back(Chunk());
-    layer.children.push_back(List());
-    Chunk mat;
-    mat.type = 37;
-    mat.name = m.name;
-    mat.named = true;
-    mat.Data(16);
-    mat.Put<float>(0, m.priority);
-    mat.Put<uint16_t>(8, static_cast<uint16_t>(materialSorted[m.name]));
-    mat.data[10] = m.sortKind;
-    mat.children.push_back(List({std::move(layer)}));
-    materials.push_back(std::move(mat));
   }
+  layer.children.push_back(Chunk());
+  layer.children.push_back(Chunk());
+  layer.children.push_back(List());
+  Chunk mat;
+  mat.type = 37;
+  mat.name = m.name;
+  mat.named = true;
+  mat.Data(16);
+  mat.Put<float>(0, m.priority);
+  mat.Put<uint16_t>(8, static_cast<uint16_t>(b.materialSorted[m.name]));
+  mat.data[10] = m.sortKind;
+  mat.children.push_back(List({std::move(layer)}));
+  return mat;
+}
 
-  // hierarchy nodes
+// Phase 5: the hierarchy nodes, each with its parent and its mesh references.
+std::vector<Chunk> NodeChunks(ModelBuild& b) {
   std::vector<Chunk> nodes;
-  for (size_t n = 0; n < model.nodes.size(); ++n) {
+  for (size_t n = 0; n < b.model.nodes.size(); ++n) {
     Chunk node;
     node.type = 42;
     node.Data(4);
-    node.Put<int16_t>(0, static_cast<int16_t>(model.nodes[n].parent < 0 ? -1 : model.nodes[n].parent));
+    node.Put<int16_t>(0, static_cast<int16_t>(b.model.nodes[n].parent < 0 ? -1 : b.model.nodes[n].parent));
     node.children.push_back(Chunk());
-    node.children.push_back(NamedList(std::move(nodeRefs[n])));
+    node.children.push_back(NamedList(std::move(b.nodeRefs[n])));
     nodes.push_back(std::move(node));
   }
+  return nodes;
+}
 
-  // root
+// The bounding sphere of the model's vertices in model space: the box's centre and the farthest
+// vertex from it.
+void BoundingSphere(const ModelBuild& b, Vec3* centre, float* radius) {
+  *centre = {0, 0, 0};
+  *radius = 0;
+  if (b.modelBox.Empty()) return;
+  for (int k = 0; k < 3; ++k) (*centre)[k] = (b.modelBox.lo[k] + b.modelBox.hi[k]) / 2;
+  for (const MeshDesc& m : b.model.meshes)
+    for (const Vertex& v : m.vertices) {
+      Vec3 p = m.bones.empty() ? Transform(v.position, b.worlds[b.nodeIndex.at(m.node)]) : v.position;
+      const Vec3& c = *centre;
+      float d = std::sqrt((p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]));
+      *radius = std::max(*radius, d);
+    }
+}
+
+// Phase 6: the root with its record (sphere, matrices, texture and node names) and its eight slots.
+Chunk RootChunk(ModelBuild& b, std::vector<Chunk> materials, std::vector<Chunk> nodes) {
   Chunk root;
   root.type = 82;
   root.Data(48);
-  Vec3 centre{0, 0, 0};
-  float radius = 0;
-  if (!modelBox.Empty()) {
-    for (int k = 0; k < 3; ++k) centre[k] = (modelBox.lo[k] + modelBox.hi[k]) / 2;
-    for (const MeshDesc& m : model.meshes)
-      for (const Vertex& v : m.vertices) {
-        Vec3 p = m.bones.empty() ? Transform(v.position, worlds[nodeIndex[m.node]]) : v.position;
-        float d = std::sqrt((p[0] - centre[0]) * (p[0] - centre[0]) + (p[1] - centre[1]) * (p[1] - centre[1]) +
-                            (p[2] - centre[2]) * (p[2] - centre[2]));
-        radius = std::max(radius, d);
-      }
-  }
+  Vec3 centre;
+  float radius;
+  BoundingSphere(b, &centre, &radius);
   root.Put<float>(0, centre[0]);
   root.Put<float>(4, centre[1]);
   root.Put<float>(8, centre[2]);
   root.Put<float>(12, radius);
-  root.refs.push_back({16, tree.AddBlob(MatrixBytes(locals), 16)});
-  root.refs.push_back({20, tree.AddBlob(MatrixBytes(worlds), 16)});
+  root.refs.push_back({16, b.tree.AddBlob(MatrixBytes(b.locals), 16)});
+  root.refs.push_back({20, b.tree.AddBlob(MatrixBytes(b.worlds), 16)});
   std::vector<int> texNames, nodeNames;
-  for (const std::string& t : textures) texNames.push_back(tree.AddString(t));
+  for (const std::string& t : b.textures) texNames.push_back(b.tree.AddString(t));
   std::vector<uint16_t> nodeIdx;
-  for (size_t n = 0; n < model.nodes.size(); ++n) {
-    nodeNames.push_back(tree.AddString(model.nodes[n].name));
+  for (size_t n = 0; n < b.model.nodes.size(); ++n) {
+    nodeNames.push_back(b.tree.AddString(b.model.nodes[n].name));
     nodeIdx.push_back(static_cast<uint16_t>(n));
   }
   root.arrays.push_back({24, texNames});
-  root.refs.push_back({28, tree.AddArray(nodeIdx, 4)});
+  root.refs.push_back({28, b.tree.AddArray(nodeIdx, 4)});
   root.arrays.push_back({32, nodeNames});
-  root.Put<uint32_t>(36, model.rootValue);
-  root.Put<uint16_t>(44, static_cast<uint16_t>(textures.size()));
+  root.Put<uint32_t>(36, b.model.rootValue);
+  root.Put<uint16_t>(44, static_cast<uint16_t>(b.textures.size()));
   root.Put<uint16_t>(46, static_cast<uint16_t>(nodeNames.size()));
 
   std::vector<Chunk> meshes;
-  for (auto& [name, chunk] : meshChunks) meshes.push_back(std::move(chunk));
+  for (auto& [name, chunk] : b.meshChunks) meshes.push_back(std::move(chunk));
   Chunk binding;
   binding.type = kTypeBindingTable;
   binding.Data(8);
-  binding.refs.push_back({0, tree.AddBlob(std::vector<uint8_t>(bindWords * 4, 0), 16)});
-  binding.Put<uint32_t>(4, bindWords);
+  binding.refs.push_back({0, b.tree.AddBlob(std::vector<uint8_t>(b.bindWords * 4, 0), 16)});
+  binding.Put<uint32_t>(4, b.bindWords);
 
   root.children.push_back(NamedList(std::move(materials)));
   root.children.push_back(Chunk());
   root.children.push_back(NamedList(std::move(meshes)));
   root.children.push_back(List(std::move(nodes)));
-  root.children.push_back(BoxChunk(modelBox));
+  root.children.push_back(BoxChunk(b.modelBox));
   root.children.push_back(Chunk());
   root.children.push_back(Chunk());
   root.children.push_back(std::move(binding));
+  return root;
+}
 
+// Phase 7: the file: the header, then the tree with its blobs placed as the nodes name them.
+std::vector<uint8_t> Serialise(ModelBuild& b, const Chunk& root) {
   ByteWriter w;
   uint32_t header = w.Alloc(16, 16);
   w.Bytes(header, "K5W_BIN", 8);
   w.U32(8, 0x00100001u);
   w.U32(12, 0);
-  tree.Write(root, &w);
+  b.tree.Write(root, &w);
   w.Alloc(0, 16);
-  *out = std::move(w.data());
-  out->resize((out->size() + 15) / 16 * 16, 0);
+  std::vector<uint8_t> out = std::move(w.data());
+  out.resize((out.size() + 15) / 16 * 16, 0);
+  return out;
+}
+
+}  // namespace
+
+bool WriteModel(const ModelDesc& model, std::vector<uint8_t>* out, std::string* error) {
+  ModelBuild b(model);
+  if (!CheckModel(b, error)) return false;
+  BindPose(b);
+  for (const MeshDesc& m : model.meshes) {
+    if (!AddMesh(b, m, error)) return false;
+  }
+  std::vector<Chunk> materials;
+  for (const MaterialDesc& m : model.materials) materials.push_back(MaterialChunk(b, m));
+  std::vector<Chunk> nodes = NodeChunks(b);
+  const Chunk root = RootChunk(b, std::move(materials), std::move(nodes));
+  *out = Serialise(b, root);
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/picwrite/PicWrite.h"
 
 namespace {
@@ -38,6 +39,112 @@ bool ParseInt(const std::string& s, int* v) {
   return true;
 }
 
+// The settings of the command line.
+struct Settings {
+  picwrite::Layout layout = picwrite::Layout::k8888;
+  int levels = 1, version = 4;
+  bool palette16 = false, header128 = false, swizzle = false, linear = false, rle = false, topDown = false,
+       map32 = false;
+  std::vector<picwrite::GimSequence> sequences;
+  std::string output;
+  std::vector<std::string> inputs;
+};
+
+bool ParseSequence(const std::string& v, std::vector<picwrite::GimSequence>* sequences) {
+  int s, e, speed, loop;
+  if (std::sscanf(v.c_str(), "%d:%d:%d:%d", &s, &e, &speed, &loop) != 4 || s < 0 || e < 0 || speed < 0 || s > 65535 ||
+      e > 65535 || speed > 65535) {
+    return false;
+  }
+  picwrite::GimSequence seq;
+  seq.start = uint16_t(s);
+  seq.end = uint16_t(e);
+  seq.speed = uint16_t(speed);
+  seq.loop = loop ? 1 : 0;
+  sequences->push_back(seq);
+  return true;
+}
+
+std::vector<ToolOption> Options(Settings* o) {
+  auto flag = [](const char* name, bool* on) {
+    return ToolOption{name, false, [on](const std::string&) {
+                        *on = true;
+                        return true;
+                      }};
+  };
+  return {
+      {"-o", true,
+       [o](const std::string& v) {
+         o->output = v;
+         return true;
+       },
+       "-o needs a file name"},
+      {"--layout", true, [o](const std::string& v) { return picwrite::ParseLayout(v, &o->layout); },
+       "--layout takes 5650, 5551, 4444, 8888, rgb24, t4 or t8"},
+      {"--levels", true, [o](const std::string& v) { return ParseInt(v, &o->levels); }, "--levels takes a number"},
+      {"--version", true, [o](const std::string& v) { return ParseInt(v, &o->version); }, "--version takes a number"},
+      {"--sequence", true, [o](const std::string& v) { return ParseSequence(v, &o->sequences); },
+       "--sequence takes START:END:SPEED:LOOP (whole numbers 0-65535)"},
+      flag("--palette16", &o->palette16),
+      flag("--header128", &o->header128),
+      flag("--swizzle", &o->swizzle),
+      flag("--linear", &o->linear),
+      flag("--rle", &o->rle),
+      flag("--top-down", &o->topDown),
+      flag("--map32", &o->map32),
+  };
+}
+
+// A sequence steps through the frames one time unit each.
+void AddFrameTracks(std::vector<picwrite::GimSequence>* sequences, int frames) {
+  for (picwrite::GimSequence& s : *sequences) {
+    picwrite::GimTrack t;
+    t.channel = 3;
+    t.keys.push_back(int16_t(-frames));
+    for (int f = 0; f < frames; f++) t.keys.push_back(int16_t(f));
+    t.keys.push_back(0);
+    t.keys.push_back(0);
+    s.tracks.push_back(t);
+  }
+}
+
+// The file in the format asked for.
+bool WritePicture(const std::string& format, const Settings& o, const std::vector<picwrite::Picture>& pictures,
+                  std::vector<uint8_t>* out, std::string* error) {
+  using namespace picwrite;
+  if (format == "gim") {
+    GimOptions g;
+    g.layout = o.layout;
+    g.levels = o.levels;
+    g.palette32 = !o.palette16;
+    g.sequences = o.sequences;
+    return WriteGim(pictures, g, out, error);
+  }
+  if (format == "tim2") {
+    Tim2Options t;
+    t.layout = o.layout;
+    t.levels = o.levels;
+    t.version = o.version;
+    t.header128 = o.header128;
+    t.palette32 = !o.palette16;
+    t.swizzle = o.swizzle;
+    t.linear = o.linear;
+    return WriteTim2(pictures, t, out, error);
+  }
+  if (format == "bmp") {
+    BmpOptions b;
+    b.layout = o.layout;
+    b.rle = o.rle;
+    return WriteBmp(pictures[0], b, out, error);
+  }
+  TgaOptions t;
+  t.layout = o.layout;
+  t.rle = o.rle;
+  t.topDown = o.topDown;
+  t.map32 = o.map32;
+  return WriteTga(pictures[0], t, out, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,61 +156,13 @@ int main(int argc, char** argv) {
   if (format != "gim" && format != "tim2" && format != "bmp" && format != "tga") {
     return Fail("unknown format '" + format + "' (gim, tim2, bmp or tga)");
   }
-  Layout layout = Layout::k8888;
-  int levels = 1, version = 4;
-  bool palette16 = false, header128 = false, swizzle = false, linear = false, rle = false, topDown = false,
-       map32 = false;
-  std::vector<GimSequence> sequences;
-  std::string output;
-  std::vector<std::string> inputs;
-  for (int i = 2; i < argc; i++) {
-    std::string a = argv[i];
-    auto value = [&](std::string* v) {
-      if (i + 1 >= argc) return false;
-      *v = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "-o") {
-      if (!value(&output)) return Fail("-o needs a file name");
-    } else if (a == "--layout") {
-      if (!value(&v) || !ParseLayout(v, &layout)) return Fail("--layout takes 5650, 5551, 4444, 8888, rgb24, t4 or t8");
-    } else if (a == "--levels") {
-      if (!value(&v) || !ParseInt(v, &levels)) return Fail("--levels takes a number");
-    } else if (a == "--version") {
-      if (!value(&v) || !ParseInt(v, &version)) return Fail("--version takes a number");
-    } else if (a == "--sequence") {
-      int s, e, speed, loop;
-      if (!value(&v) || std::sscanf(v.c_str(), "%d:%d:%d:%d", &s, &e, &speed, &loop) != 4 || s < 0 || e < 0 ||
-          speed < 0 || s > 65535 || e > 65535 || speed > 65535) {
-        return Fail("--sequence takes START:END:SPEED:LOOP (whole numbers 0-65535)");
-      }
-      GimSequence seq;
-      seq.start = uint16_t(s);
-      seq.end = uint16_t(e);
-      seq.speed = uint16_t(speed);
-      seq.loop = loop ? 1 : 0;
-      sequences.push_back(seq);
-    } else if (a == "--palette16") {
-      palette16 = true;
-    } else if (a == "--header128") {
-      header128 = true;
-    } else if (a == "--swizzle") {
-      swizzle = true;
-    } else if (a == "--linear") {
-      linear = true;
-    } else if (a == "--rle") {
-      rle = true;
-    } else if (a == "--top-down") {
-      topDown = true;
-    } else if (a == "--map32") {
-      map32 = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return Fail("unknown option " + a);
-    } else {
-      inputs.push_back(a);
-    }
-  }
+  Settings o;
+  const std::vector<ToolOption> table = Options(&o);
+  const ToolOptionResult r = ParseToolOptions(table, argc, argv, 2, &o.inputs);
+  if (r.kind == ToolOptionResult::kUnknown) return Fail("unknown option " + r.word);
+  if (r.kind != ToolOptionResult::kOk) return Fail(r.option->refusal);
+  const std::string& output = o.output;
+  const std::vector<std::string>& inputs = o.inputs;
   if (output.empty()) return Fail("no output file (-o)");
   if (inputs.empty()) return Fail("no input picture");
   if ((format == "bmp" || format == "tga") && inputs.size() != 1) return Fail(format + " files hold one picture");
@@ -113,50 +172,9 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < inputs.size(); i++) {
     if (!ReadPng(inputs[i], &pictures[i], &error)) return Fail(error);
   }
-  // A sequence steps through the frames one time unit each.
-  int frames = int(pictures.size());
-  for (GimSequence& s : sequences) {
-    GimTrack t;
-    t.channel = 3;
-    t.keys.push_back(int16_t(-frames));
-    for (int f = 0; f < frames; f++) t.keys.push_back(int16_t(f));
-    t.keys.push_back(0);
-    t.keys.push_back(0);
-    s.tracks.push_back(t);
-  }
-
+  AddFrameTracks(&o.sequences, int(pictures.size()));
   std::vector<uint8_t> out;
-  bool ok;
-  if (format == "gim") {
-    GimOptions o;
-    o.layout = layout;
-    o.levels = levels;
-    o.palette32 = !palette16;
-    o.sequences = sequences;
-    ok = WriteGim(pictures, o, &out, &error);
-  } else if (format == "tim2") {
-    Tim2Options o;
-    o.layout = layout;
-    o.levels = levels;
-    o.version = version;
-    o.header128 = header128;
-    o.palette32 = !palette16;
-    o.swizzle = swizzle;
-    o.linear = linear;
-    ok = WriteTim2(pictures, o, &out, &error);
-  } else if (format == "bmp") {
-    BmpOptions o;
-    o.layout = layout;
-    o.rle = rle;
-    ok = WriteBmp(pictures[0], o, &out, &error);
-  } else {
-    TgaOptions o;
-    o.layout = layout;
-    o.rle = rle;
-    o.topDown = topDown;
-    o.map32 = map32;
-    ok = WriteTga(pictures[0], o, &out, &error);
-  }
+  const bool ok = WritePicture(format, o, pictures, &out, &error);
   if (!ok) return Fail(inputs[0] + ": " + error);
 
   FILE* f = std::fopen(output.c_str(), "wb");
