@@ -116,13 +116,16 @@ TEST_F(TextureTableTest, AnIdWithoutATextureDrawsTheBlackDefault) {
 }
 
 TEST_F(TextureTableTest, AFullTableGivesMinusOne) {
+  // every id that start-up left free is handed out once, then the table is full
+  const int32_t free = kGxoTextureMax - Gxo3DGetTextureCount();
+  ASSERT_GT(free, 0);
   char key[16];
   int32_t made = 0;
   for (int i = 0; i < kGxoTextureMax; i++) {
     std::snprintf(key, sizeof key, "t%d", i);
     if (Gxo3DEntryMemTexture(key, gim_.data(), uint32_t(gim_.size()), GXO_MEM_HEAP, 0) >= 0) made++;
   }
-  EXPECT_EQ(made + (kGxoTextureMax - made), kGxoTextureMax);
+  EXPECT_EQ(made, free);
   EXPECT_EQ(Gxo3DGetTextureCount(), kGxoTextureMax);
   EXPECT_EQ(Entry("one too many"), -1);
   EXPECT_EQ(Gxo3DLoadTexture("missing", "disc0:/PSP_GAME/USRDIR/none.gim", GXO_MEM_HEAP, 0), -1);
