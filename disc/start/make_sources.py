@@ -3,26 +3,11 @@
 cursor (tex1.gma, both programs), the window frame (tex2.gma) and the loading bar (u001.gma). Run by
 hand after a change; the build reads what it wrote."""
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def write_png(name, width, height, pixel):
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(bytes(pixel(x, y)))
-
-    def chunk(kind, data):
-        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
-
-    png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
-    png += chunk(b'IDAT', zlib.compress(bytes(rows), 9)) + chunk(b'IEND', b'')
-    with open(os.path.join(HERE, name), 'wb') as f:
-        f.write(png)
+sys.path.insert(0, os.path.join(HERE, '..'))
+from png_source import write_png  # noqa: E402
 
 
 def fade(x, y):
@@ -54,7 +39,7 @@ def loading(x, y):
     return (240, 200, 60, 255) if (x + y) % 8 < 4 else (200, 140, 30, 255)
 
 
-write_png('fade.png', 16, 16, fade)
-write_png('cursor.png', 16, 16, cursor)
-write_png('frame.png', 32, 32, frame)
-write_png('loading.png', 64, 16, loading)
+write_png(os.path.join(HERE, 'fade.png'), 16, 16, fade)
+write_png(os.path.join(HERE, 'cursor.png'), 16, 16, cursor)
+write_png(os.path.join(HERE, 'frame.png'), 32, 32, frame)
+write_png(os.path.join(HERE, 'loading.png'), 64, 16, loading)
