@@ -3,8 +3,8 @@
 
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
-#include "gxo/GxoModuleSetPending.h"
 #include "gxo/GxoPad.h"
+#include "gxo/GxoPending.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoStream.h"
 #include "gxo/GxoSystem.h"

@@ -1,15 +1,17 @@
-// Empty framework services until their modules are built (see GxoPending.h).
+// The least each framework stand-in does until its module is built (see GxoPending.h): nothing.
 #include "gxo/GxoPending.h"
 
-#include "gxo/GxoDebug.h"
-#include "gxo/GxoMem.h"
-#include "gxo/GxoPad.h"
-#include "platform/PlatformClock.h"
-#include "platform/PlatformKernel.h"
+void GxoSaveDataStartUp() {}
+void GxoOskStartUp() {}
+void GxoNetInit() {}
+void GxoWnnStartUp() {}
 
-
-// System dialogs.
 void GxoSaveDataFrame() {}
 void GxoMsgDialogFrame() {}
 void GxoOskFrame() {}
 void GxoNetconfFrame() {}
+
+void GxoSetSaveDataTitle(int32_t, const char*) {}
+void GxoSetSaveDetail(int32_t, const char*) {}
+void GxoSetSaveIcon0(int32_t, const char*) {}
+void GxoSetSaveIcon1(int32_t, const char*) {}

@@ -20,7 +20,6 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoPending.h"
-#include "gxo/GxoPendingDays.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"

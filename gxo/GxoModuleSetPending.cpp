@@ -1,6 +1,0 @@
-#include "gxo/GxoModuleSetPending.h"
-
-void GxoSaveDataStartUp() {}
-void GxoOskStartUp() {}
-void GxoNetInit() {}
-void GxoWnnStartUp() {}
