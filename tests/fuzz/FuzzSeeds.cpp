@@ -14,6 +14,7 @@
 #include "tools/gma/GmaWriter.h"
 #include "tools/k5wwriter/K5WWriter.h"
 #include "tools/picwrite/PicWrite.h"
+#include "tools/sound/SoundFiles.h"
 
 namespace {
 
@@ -338,6 +339,43 @@ bool SaveBlocks(Seeds* seeds) {
   return true;
 }
 
+// Sounds: VAG files once and looping (and a header alone), short music pieces with and without loop
+// points, mono and stereo WAV files.
+std::vector<int16_t> Tone(int n, int step) {
+  std::vector<int16_t> v;
+  for (int i = 0; i < n; i++) v.push_back(int16_t(((i * step) % 200 - 100) * 150));
+  return v;
+}
+
+bool Sounds(Seeds* seeds) {
+  (*seeds)["once.vag"] = VagEncode(Tone(300, 7), 22050, false, "once");
+  (*seeds)["loop.vag"] = VagEncode(Tone(100, 13), 22050, true, "loop");
+  (*seeds)["header.vag"] = VagEncode({}, 22050, false, "");
+  return true;
+}
+
+bool Music(Seeds* seeds) {
+  std::string error;
+  for (int loop = 0; loop < 2; loop++) {
+    Bytes out;
+    std::vector<int16_t> pcm = Tone(2 * 8000, loop ? 3 : 5);
+    if (!MusicEncode(pcm, 0.1f, loop ? 1000 : 0, loop ? 5000 : -1, &out, &error)) return Fail("music", error);
+    (*seeds)[loop ? "loop.at3" : "once.at3"] = out;
+  }
+  return true;
+}
+
+bool Wavs(Seeds* seeds) {
+  for (int channels = 1; channels <= 2; channels++) {
+    WavSound w;
+    w.rate = 22050;
+    w.channels = channels;
+    w.samples = Tone(64 * channels, 11);
+    (*seeds)[channels == 1 ? "mono.wav" : "stereo.wav"] = WavWrite(w);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +395,9 @@ int main(int argc, char** argv) {
       {"fuzz_pad_script", PadScripts},
       {"fuzz_options", Options},
       {"fuzz_save_blocks", SaveBlocks},
+      {"fuzz_vag", Sounds},
+      {"fuzz_music", Music},
+      {"fuzz_wav", Wavs},
   };
   Seeds seeds;
   auto it = makers.find(target);
