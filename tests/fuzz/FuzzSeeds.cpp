@@ -390,6 +390,7 @@ int main(int argc, char** argv) {
       {"fuzz_model", Models},
       {"fuzz_motion", Motions},
       {"fuzz_collision", Collisions},
+      {"fuzz_object", [](Seeds* s) { return Models(s) && Motions(s) && Collisions(s); }},
       {"fuzz_ct_archive", CtArchives},
       {"fuzz_gma", GmaArchives},
       {"fuzz_pad_script", PadScripts},
