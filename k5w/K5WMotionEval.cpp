@@ -116,10 +116,11 @@ int K5WMotion__EvalKey(const K5WMotionTrack* track, const uint16_t* row, K5WPose
   if (row == nullptr || m == nullptr) return 0;
   const float* values = m->values;
   float time = values[row[0]];
+  // w is 1 up to the row's time, and for a time that is not a number
   float w = 1.0f;
-  if (!(t < time)) {
+  if (t > time) {
     w = 1.0f - (t - time) * values[row[1]];
-    if (w < 0) w = 0;
+    if (!(w > 0)) w = 0;  // past the segment, or an inverse duration that is not a number
   }
   // the last row of a track is held: there is no row after it
   int stride = track->stride;

@@ -1,14 +1,53 @@
 // Model files ("K5W_BIN"): the whole-file check and relocation, then everything that reads a loaded
 // model in place: the header lookups, the slot accessors, binding and unbinding, texture names, the
-// matrices and materials, and unrelocation.
+// matrices and materials, drawing (with and without the near-plane clipper, the morph curves and the
+// node matrices) and unrelocation.
 #include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "common/LitStage.h"
 #include "k5w/K5WBind.h"
+#include "k5w/K5WContext.h"
+#include "k5w/K5WGe.h"
 #include "k5w/K5WModel.h"
+#include "k5w/K5WModelDraw.h"
 
 namespace {
+
+const char* Named(const char* s) { return s ? s : ""; }
+
+// One engine context for every input, over a work area in console memory.
+K5WContext* Context() {
+  static K5WContext ctx;
+  static bool ready = false;
+  if (!ready) {
+    constexpr uint32_t kWork = 0x100000;
+    K5WGe__ResetState();
+    K5WEngine__Init();
+    K5WContext__Init(&ctx, PlatformHeapAlloc(kWork, 128), kWork, 2);
+    ready = true;
+  }
+  return &ctx;
+}
+
+void Draw(K5WModel* model, const std::vector<K5WMatrix>& nodes) {
+  K5WContext* ctx = Context();
+  K5WContext__BeginFrame(ctx);
+  K5WRenderStage* stage = K5WCreateLitStage(ctx);
+  K5WMatrix world;
+  K5WMatrix__Identity(&world);
+  world.m[3][2] = 40;
+  K5WDrawOptions options;
+  K5WDrawOptions__Init(&options);
+  options.mask = 1;
+  for (uint32_t clip : {0u, 1u}) {
+    K5WContext__SetModelFlag(ctx, clip);
+    K5WModel__Draw(stage, model, nullptr, &world, nullptr);
+    if (!nodes.empty()) K5WModel__Draw(stage, model, nodes.data(), &world, &options);
+  }
+  K5WContext__EndFrame(ctx);
+}
 
 void WalkLoaded(K5WModel* model) {
   K5WChunk* root = &model->root;
@@ -19,7 +58,7 @@ void WalkLoaded(K5WModel* model) {
   for (int i = 0; i < textures; i++) K5WModel__FindTexture(model, K5WModel__GetTextureName(model, i));
   K5WModel__GetRootValue(model);
   for (int i = 0; i < K5WModel__GetMaterialCount(root); i++) {
-    K5WModel__FindMaterial(root, K5WModel__GetMaterialName(root, i));
+    K5WModel__FindMaterial(root, Named(K5WModel__GetMaterialName(root, i)));
     K5WChunk* m = K5WModel__GetMaterial(root, i);
     for (K5WChunk* l = K5WMaterial__GetLayerBegin(m); l != K5WMaterial__GetLayerEnd(m); ++l) {
       K5WTextureLayer__SetParam0(l, K5WTextureLayer__GetParam0(l));
@@ -31,14 +70,14 @@ void WalkLoaded(K5WModel* model) {
     }
   }
   for (int i = 0; i < K5WModel__GetMeshCount(root); i++) {
-    K5WModel__IndexOfMesh(root, K5WModel__GetMeshName(root, i));
+    K5WModel__IndexOfMesh(root, Named(K5WModel__GetMeshName(root, i)));
     K5WChunk* mesh = K5WModel__GetMesh(root, i);
     K5WMesh__HasSkinnedPart(mesh);
     K5WMesh__HasRigidPartSet(mesh);
   }
   for (K5WChunk* n = K5WModel__GetNodeBegin(root); n != K5WModel__GetNodeEnd(root); ++n) {
     K5WChunk__HasChildren(n);
-    for (int i = 0; i < K5WNode__GetMeshRefCount(n); i++) K5WNode__FindMeshRef(n, K5WNode__GetMeshRefName(n, i));
+    for (int i = 0; i < K5WNode__GetMeshRefCount(n); i++) K5WNode__FindMeshRef(n, Named(K5WNode__GetMeshRefName(n, i)));
   }
   K5WModel__HasBounds(root);
   K5WModel__HasSlot1(root);
@@ -55,11 +94,14 @@ void WalkLoaded(K5WModel* model) {
   K5WVector centre;
   float radius;
   K5WModel__GetBoundingSphere(model, &centre, &radius);
+  std::vector<K5WMatrix> world;
   if (nodes > 0 && nodes <= 4096) {
-    std::vector<K5WMatrix> local(static_cast<size_t>(nodes)), world(static_cast<size_t>(nodes));
+    std::vector<K5WMatrix> local(static_cast<size_t>(nodes));
+    world.resize(static_cast<size_t>(nodes));
     K5WModel__CopyBaseMatrices(model, local.data());
     K5WModel__ComputeWorldMatrices(model, world.data(), local.data());
   }
+  Draw(model, world);
 }
 
 }  // namespace

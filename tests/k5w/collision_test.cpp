@@ -414,6 +414,9 @@ TEST(K5WCollision, RelocationAndRefusedFiles) {
       {"box children outside", root + 8, size + 12},
       {"box tree loops", root + 8, root},
       {"group names outside", 28, size},
+      // relocation would change what the check read, or relocate a word twice
+      {"group names over a mesh's references", 28, mesh0 + 36},
+      {"a part name over the part table's references", parts, parts + 8},
   };
   for (const Case& k : cases) {
     std::vector<uint8_t> bad = good;
@@ -431,6 +434,14 @@ TEST(K5WCollision, RelocationAndRefusedFiles) {
   bad[tri + 1] = 0xFF;
   ConsoleFile g(bad);
   EXPECT_EQ(K5WCollision__Relocate(g.as<K5WCollision>(), g.size()), 3);
+  // a leaf's triangles over the part table: their indices would change with relocation
+  std::vector<uint8_t> over = good;
+  PutU32(over, node + 8, parts);
+  over[node] = 1;
+  over[node + 1] = 0x80;
+  ConsoleFile h(over);
+  EXPECT_EQ(K5WCollision__Relocate(h.as<K5WCollision>(), h.size()), 3);
+  EXPECT_EQ(h.copy(), over);
   (void)once;
 }
 

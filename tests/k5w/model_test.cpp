@@ -229,6 +229,57 @@ TEST(K5WModel, ChunkPassesKeepTheirOrderAndZeroReferences) {
   PlatformHeapFree(t);
 }
 
+// File offset of the data block of a node (node references count from the root node).
+uint32_t DataAt(const std::vector<uint8_t>& b, uint32_t node) { return 16 + GetU32(b, node); }
+
+// Files whose relocation or use would change what the check read, or whose slots, data blocks or
+// indices are not what binding and drawing read, are refused with 3 before anything changes: a
+// reference relocated over a name or a count would otherwise turn checked values into others, and a
+// missing slot or block would be followed as a null reference.
+TEST(K5WModel, FilesTheEngineWouldMisreadAreRefusedUntouched) {
+  const std::vector<uint8_t> good = Write(SampleModel());
+  const uint32_t root = 16, rootData = DataAt(good, root);
+  const uint32_t materials = Kid(good, root, 0), material0 = Kid(good, materials, 0);
+  const uint32_t layer0 = Kid(good, Kid(good, material0, 0), 0);
+  const uint32_t limb = Kid(good, Kid(good, root, 2), 1), skinned = Kid(good, limb, 0);
+  const uint32_t skinnedGroup = Kid(good, Kid(good, skinned, 0), 0), groupData = DataAt(good, skinnedGroup);
+  const uint32_t primGroup = Kid(good, Kid(good, skinnedGroup, 0), 0);
+  const uint32_t prim = Kid(good, Kid(good, primGroup, 1), 0), primData = DataAt(good, prim);
+  const uint32_t nodes = Kid(good, root, 3), arm = Kid(good, nodes, 1);
+  const uint32_t meshRef = Kid(good, Kid(good, arm, 1), 0), refData = DataAt(good, meshRef);
+  const uint32_t bind = Kid(good, root, 7), bindData = DataAt(good, bind);
+  struct Case {
+    const char* what;
+    uint32_t at;
+    uint32_t value;
+  } cases[] = {
+      // relocation or binding would change what was checked
+      {"a name over a relocated reference", material0 + 12, 8},
+      {"binding's area over the root data's counts", bindData, rootData + 32 - bindData},
+      {"a material's changing data over a node", material0, 8},
+      // null references that binding, drawing or the accessors would follow
+      {"an empty binding table slot", bind, 0},
+      {"a mesh without its slots", limb + 4, GetU32(good, limb + 4) & 0xFF000000u},
+      {"a mesh without its slots and children", limb + 8, 0},
+      {"a primitive without its list table", primData, 0},
+      // indices and tables read in place
+      {"a geometry list table at an odd place", primData, GetU32(good, primData) + 2},
+      {"a mesh index past the meshes", refData + 4, 0x00000002u},
+      {"a node whose parent follows it", DataAt(good, Kid(good, nodes, 0)), 0x00000001u},
+      {"a bone index past the skinned part", GetU32(good, groupData) + groupData, 0x00070007u},
+      {"a texture layer whose type leaves its name an offset", layer0 + 4, GetU32(good, layer0 + 4) & 0x80FFFFFFu},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    PutU32(bad, c.at, c.value);
+    if (std::strcmp(c.what, "a mesh without its slots and children") == 0)
+      PutU32(bad, limb + 4, GetU32(good, limb + 4) & 0xFF000000u);
+    ConsoleFile f(bad);
+    EXPECT_EQ(K5WModel__Relocate(f.as<K5WModel>(), f.size()), 3) << c.what;
+    EXPECT_EQ(f.copy(), bad) << c.what;
+  }
+}
+
 // Each corruption points something outside the file, runs a count past its end, loops the tree or
 // reaches a relocated word twice: the file is refused with 3 and left as it was.
 TEST(K5WModel, FilesThatLeaveThemselvesAreRefusedUntouched) {

@@ -138,6 +138,18 @@ TEST(K5WMotion, LastKeyWithADurationIsHeld) {
   ExpectNear(p[0].translation, 40, 2, -4, 1e-5f, "held");
 }
 
+// A time that is not a number (a caller's division by zero) takes the first key of every track, the
+// one-key track included, whose search would otherwise step past its only row.
+TEST(K5WMotion, ATimeThatIsNotANumberTakesTheFirstKey) {
+  Loaded l(Sample(0));
+  for (uint32_t mode : {kStep, kLinear, kCubic}) {
+    K5WPose p[2];
+    K5WMotion__Eval(l.motion(), p, mode, std::nanf(""));
+    ExpectNear(p[0].translation, 0, 2, -4, 1e-5f, "mover");
+    ExpectNear(p[1].translation, 1, 2, 3, 1e-5f, "still");
+  }
+}
+
 TEST(K5WMotion, EveryStorageVariantGivesTheSameMotion) {
   Loaded plain(Sample(0));
   struct Variant {
@@ -307,6 +319,10 @@ TEST(K5WMotion, FilesThatLeaveThemselvesAreRefusedUntouched) {
       {"key count past the end", track + 4, (0xFFFFu << 16) | 11u, 3},
       {"value index past the value table", rows, 0xFFFF0000u | GetU32(good, rows) , 3},
       {"value table outside", 36, 0xFFFFFF00u, 3},
+      // relocation would change what the check read
+      {"key rows over the track table", track + 8, track, 3},
+      {"a track name over the header's references", track, 28, 3},
+      {"a key time that is not a number", GetU32(good, 36) + 4 * (GetU32(good, rows) & 0xFFFF), 0x7FC00000u, 3},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;

@@ -99,6 +99,16 @@ TEST(K5WTim2Test, CheckSizeRefusesWhatPointsPastTheEnd) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(K5WTim2__CheckSize(c.file.data(), c.file.size()), 0);
   }
+  // the second picture moved to an odd place, whole and inside the file: its header would be read
+  // through a misaligned pointer
+  uint32_t total;
+  std::memcpy(&total, &f[pic], 4);
+  std::vector<uint8_t> odd = patched(pic, total + 1);
+  odd.insert(odd.begin() + std::ptrdiff_t(pic + total), 0);
+  EXPECT_EQ(K5WTim2__CheckSize(odd.data(), odd.size()), 0);
+  std::vector<uint8_t> even = patched(pic, total + 4);
+  even.insert(even.begin() + std::ptrdiff_t(pic + total), 4, 0);
+  EXPECT_EQ(K5WTim2__CheckSize(even.data(), even.size()), 1);
 }
 
 }  // namespace
