@@ -148,4 +148,11 @@ GXOCTLIST* GxoCTListLookup(const char* name) {
   return nullptr;
 }
 
+const GXOCTLIST* GxoCTListByData(const void* data) {
+  EnsureReady();
+  for (const GXOCTLIST* n = gCTUsedHead.next; n; n = n->next)
+    if (n->data == data) return n;
+  return nullptr;
+}
+
 int32_t GxoGetCTListCount() { return gCTCount; }

@@ -13,19 +13,10 @@ namespace {
 constexpr size_t kPathPrefix = 16;  // "disc0:/PSP_GAME/"
 constexpr size_t kNameBuffer = 256;
 constexpr uint32_t kSector = 2048;
-constexpr int kLoadedBlocks = 64;
 
 const GxoDiscFile* gTable = GxoDiscFileTable;
 int gTableCount = GxoDiscFileTableCount;
 int32_t gLastLoadGroup;
-
-// Blocks handed out by loads, with the size of the file in them, newest last.
-struct LoadedBlock {
-  const void* block;
-  uint32_t size;
-};
-LoadedBlock gLoaded[kLoadedBlocks];
-int gLoadedNext;
 
 // The path without its prefix in buf; false when the path is shorter than the prefix or the rest does
 // not fit the buffer (no file has such a name).
@@ -53,20 +44,14 @@ void GxoSetDiscFileTable(const GxoDiscFile* table, int count) {
   gTableCount = table ? count : GxoDiscFileTableCount;
 }
 
-void GxoNoteLoadedBlock(const void* block, uint32_t size) {
-  gLoaded[gLoadedNext] = {block, size};
-  gLoadedNext = (gLoadedNext + 1) % kLoadedBlocks;
-}
-
 bool GxoLoadedBlockSize(const void* block, uint32_t* size) {
-  for (int i = 1; i <= kLoadedBlocks; i++) {
-    const LoadedBlock& b = gLoaded[(gLoadedNext - i + kLoadedBlocks) % kLoadedBlocks];
-    if (b.block == block && block) {
-      *size = b.size;
-      return true;
-    }
+  if (!block) return false;
+  // an entry of a registered archive, or a block a load filled from the disc
+  if (const GXOCTLIST* n = GxoCTListByData(block)) {
+    *size = uint32_t(n->size);
+    return true;
   }
-  return false;
+  return GxoMemGetFileSize(block, size);
 }
 
 void* GxoLoadFile(const char* path, int32_t type, int32_t section) {
@@ -75,7 +60,6 @@ void* GxoLoadFile(const char* path, int32_t type, int32_t section) {
   if (!MakeName(path, name)) return nullptr;
   if (GXOCTLIST* n = GxoCTListLookup(name)) {
     gLastLoadGroup = n->group;
-    GxoNoteLoadedBlock(n->data, uint32_t(n->size));
     return n->data;
   }
   const GxoDiscFile* f = FindInTable(name);
@@ -83,8 +67,12 @@ void* GxoLoadFile(const char* path, int32_t type, int32_t section) {
   const uint32_t sectors = SectorCount(f->size);
   void* buf = GxoMalloc(sectors * kSector, type, section);
   if (!buf) return nullptr;
-  if (GxoDvdUmdRetryReadSector(f->sector, sectors, buf) < 0) return nullptr;
-  GxoNoteLoadedBlock(buf, f->size);
+  if (GxoDvdUmdRetryReadSector(f->sector, sectors, buf) < 0) {
+    // the read failed: the block goes back (video memory is never given back block by block)
+    if (type != GXO_MEM_VRAM) GxoFree(buf);
+    return nullptr;
+  }
+  GxoMemSetFileSize(buf, f->size);
   return buf;
 }
 
@@ -123,10 +111,7 @@ int32_t GxoReadFile(const char* path, void* buf) {
 void* DivFileMalloc(const char* path, int32_t type, int32_t section) {
   char name[kNameBuffer];
   if (!MakeName(path, name)) return nullptr;
-  if (GXOCTLIST* n = GxoCTListLookup(name)) {
-    GxoNoteLoadedBlock(n->data, uint32_t(n->size));
-    return n->data;
-  }
+  if (GXOCTLIST* n = GxoCTListLookup(name)) return n->data;
   if (!GxoUmdDivIdle()) {
     GxoPrintf("DivFileMalloc USE OTHER\n");
     return nullptr;
@@ -137,7 +122,7 @@ void* DivFileMalloc(const char* path, int32_t type, int32_t section) {
   void* buf = GxoMalloc(sectors * kSector, type, section);
   if (!buf) return nullptr;
   GxoDvdUmdReadSectorDiv(f->sector, sectors, buf);
-  GxoNoteLoadedBlock(buf, f->size);
+  GxoMemSetFileSize(buf, f->size);
   return buf;
 }
 

@@ -35,8 +35,9 @@ int32_t DivFileSeek(const char* path);
 int32_t GxoWriteFile(const char* path, const void* data, int32_t size);
 
 // Registers every entry of a loaded archive. The archive's size is known from the load that returned
-// it (GxoLoadFile, DivFileMalloc); an archive whose header or entries reach past its end is refused
-// whole. GxoEntryCTListSize takes the size from the caller.
+// it (GxoLoadFile, DivFileMalloc: the block carries the file's size, an archive entry its own), however
+// long ago; an archive whose header or entries reach past its end is refused whole.
+// GxoEntryCTListSize takes the size from the caller.
 int32_t GxoEntryCTList(const void* archive, int32_t group);
 int32_t GxoEntryCTListSize(const void* archive, uint32_t size, int32_t group);
 void GxoResetCTLIST();
@@ -48,8 +49,9 @@ int32_t GxoGetCTListCount();
 // The table the lookups use: the compiled-in table unless a test sets another (none restores it).
 void GxoSetDiscFileTable(const GxoDiscFile* table, int count);
 
-// Inside the framework: the CT list node serving a name (the path without its prefix), or none, and
-// the size of a block a load returned.
+// Inside the framework: the CT list node serving a name (the path without its prefix), or none; the
+// node whose data starts at a block, or none; and the size of the file a load returned (false for a
+// block no load returned, or one given back since).
 GXOCTLIST* GxoCTListLookup(const char* name);
-void GxoNoteLoadedBlock(const void* block, uint32_t size);
+const GXOCTLIST* GxoCTListByData(const void* data);
 bool GxoLoadedBlockSize(const void* block, uint32_t* size);

@@ -159,6 +159,7 @@ void* SectionAlloc(GXOMEMSECTION* s, uint32_t size) {
     }
   }
   used->tag |= kGxoMemInUse;
+  used->fileMark = 0;  // a block used again holds no file yet
   s->usedCount++;
   return UserOf(used);
 }
@@ -298,6 +299,40 @@ GxoMemTreeNode* GxoMemTreeFind(p32<GxoMemTreeNode> root, uint32_t key) {
   return cur;
 }
 
+// ---- Files in blocks
+
+namespace {
+
+// The live block (types 0 to 2) whose user data starts at p, or none: the address trees are asked
+// before the header in front of p is read.
+GxoMemBlock* LiveBlock(const void* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (!p || a < kGxoMemHeaderSize || !PlatformIsConsoleMemory(p)) return nullptr;
+  const uint32_t key = uint32_t(a - kGxoMemHeaderSize);
+  GxoMemTreeNode* n = GxoMemTreeFind(gxoHeapRoot, key);
+  for (int32_t i = 0; !n && i < kGxoMemWorkMax; i++) n = GxoMemTreeFind(gxoWorkSections[i].root, key);
+  for (int32_t i = 0; !n && i < kGxoMemSectionMax; i++) n = GxoMemTreeFind(gxoSections[i].root, key);
+  if (!n) return nullptr;
+  GxoMemBlock* b = reinterpret_cast<GxoMemBlock*>(static_cast<uintptr_t>(key));
+  return b->magic == kGxoMemMagic && (b->tag & kGxoMemInUse) ? b : nullptr;
+}
+
+}  // namespace
+
+void GxoMemSetFileSize(void* p, uint32_t size) {
+  if (GxoMemBlock* b = LiveBlock(p)) {
+    b->fileMark = kGxoMemFileMark;
+    b->fileSize = size;
+  }
+}
+
+bool GxoMemGetFileSize(const void* p, uint32_t* size) {
+  const GxoMemBlock* b = LiveBlock(p);
+  if (!b || b->fileMark != kGxoMemFileMark) return false;
+  *size = b->fileSize;
+  return true;
+}
+
 // ---- Layout and sections
 
 int32_t GxoGetHeapSizeKB() { return GxoIsAppMode() ? 14561 : 12544; }
@@ -317,6 +352,10 @@ void GxoBuildMemSections() {
   gxoHeapRoot = nullptr;
   gxoVramUsed = 0;
   gxoVramReset = 0;
+  GxoBuildSections();
+}
+
+void GxoBuildSections() {
   for (int32_t type : {GXO_MEM_WORK, GXO_MEM_SECTION}) {
     int32_t max = type == GXO_MEM_WORK ? kGxoMemWorkMax : kGxoMemSectionMax;
     uint32_t kind = type == GXO_MEM_WORK ? kGxoMemKindWork : kGxoMemKindSection;
@@ -458,6 +497,11 @@ void GxoFreeAllMem() {
 
 void GxoReleaseMemSections() {
   GxoFreeAllMem();
+  GxoReleaseSections();
+  gxoVramReset = 0;
+}
+
+void GxoReleaseSections() {
   for (GXOMEMSECTION* arr : {gxoWorkSections, gxoSections}) {
     int32_t max = arr == gxoWorkSections ? kGxoMemWorkMax : kGxoMemSectionMax;
     for (int32_t i = 0; i < max; i++) {
@@ -469,9 +513,9 @@ void GxoReleaseMemSections() {
       ListInit(s);
       s->usedCount = 0;
       s->freeCount = 0;
+      s->resetAtFrameEnd = 0;
     }
   }
-  gxoVramReset = 0;
 }
 
 void GxoResetVram() { gxoVramUsed = 0; }

@@ -23,6 +23,7 @@ enum GXO_MEM {
 constexpr int kGxoMemWorkMax = 4;
 constexpr int kGxoMemSectionMax = 20;
 constexpr uint32_t kGxoMemMagic = 0x01ff2345;
+constexpr uint32_t kGxoMemFileMark = 0x454c4946;  // "FILE"
 constexpr uint32_t kGxoMemHeaderSize = 64;
 // Requests of this block size or more are taken from the high end of a section.
 constexpr uint32_t kGxoMemLargeBlock = 5120;
@@ -60,7 +61,9 @@ struct GxoMemBlock {
   GxoMemTreeNode tree;
   GxoMemListNode blockNode;
   GxoMemListNode freeNode;
-  uint8_t spare[12];
+  uint32_t fileMark;  // kGxoMemFileMark when fileSize holds the size of a file loaded into the block
+  uint32_t fileSize;
+  uint8_t spare[4];
 };
 static_assert(sizeof(GxoMemBlock) == kGxoMemHeaderSize, "the block header is 64 bytes");
 
@@ -83,6 +86,10 @@ int32_t GxoGetHeapSizeKB();
 void GxoSetMemSectionNum(int32_t type, int32_t count);
 void GxoSetMemSectionSize(int32_t type, int32_t index, uint32_t size);
 void GxoBuildMemSections();
+// The sections of types 1 and 2 alone, built at their sizes or released with every block in them; heap
+// blocks (type 0) and video memory stay as they are.
+void GxoBuildSections();
+void GxoReleaseSections();
 
 void* GxoMalloc(uint32_t size, int32_t type, int32_t section);
 void* GxoMallocHeap(uint32_t size);
@@ -110,6 +117,13 @@ int32_t GxoGetWorkFreeTotal();
 int32_t GxoGetVramFreeSize();
 int32_t GxoGetHeapFreeSize();
 int32_t GxoGetFreeSize(int32_t type);
+
+// A block of types 0 to 2 that a file load filled carries the size of the file in its header, so that
+// whoever is handed the block learns how much of it is the file.
+void GxoMemSetFileSize(void* p, uint32_t size);
+// The file size a live block carries; false for anything that is not a live block of types 0 to 2
+// with a file in it.
+bool GxoMemGetFileSize(const void* p, uint32_t* size);
 
 // The section record of type 1 or 2 (tests and the memory report); none outside the arrays.
 const GXOMEMSECTION* GxoGetMemSection(int32_t type, int32_t index);

@@ -13,6 +13,7 @@
 #include "gxo/kmGameImport.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDisc.h"
+#include "platform/PlatformMain.h"
 #include "platform/PlatformModule.h"
 #include "platform/PlatformUtilityPending.h"
 
@@ -27,6 +28,12 @@ struct GxoModuleEntry {
   int partition;
   SceUID id;
 };
+
+// The module whose load ended the module set's start-up, and its code.
+struct {
+  const char* path = "";
+  int code = 0;
+} gFailedModule;
 
 #define GXODATA "disc0:/PSP_GAME/USRDIR/gxodata/"
 GxoModuleEntry gBrowserModules[] = {
@@ -117,7 +124,10 @@ void GxoLoadModuleSet() {
 
   if (load_module() == -1) {
     GxoPrintf("GxoLoadModuleSet Error.\n");
-    PlatformExitProcess(0);
+    // the program cannot run without its modules: the user is told which one, and the exit code says
+    // it failed (the console's program ended with code 0 and no word)
+    PlatformExitWithMessage(1, "cannot load the module %s (error 0x%08x)", gFailedModule.path,
+                            unsigned(gFailedModule.code));
   }
   GxoSystemInfo.systemFlag = 0;
   GxoSystemInfo.padModeReq = 0;
@@ -185,6 +195,7 @@ int32_t load_module() {
     const int r = GxoDvdUmdLoadStartModule(mods[i].path, &opt, &mods[i].id);
     if (mods[i].id < 0) {
       GxoPrintf("fatal error : cannot load Module %s\n", mods[i].path);
+      gFailedModule = {mods[i].path, mods[i].id};
       unload_module();
       return -1;
     }

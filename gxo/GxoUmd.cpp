@@ -5,6 +5,7 @@
 
 #include "gxo/GxoDebug.h"
 #include "platform/PlatformDisc.h"
+#include "platform/PlatformModule.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ int RetryLoop(const char* name, const uint32_t (&fatal)[N], Op op) {
     if (r >= 0) return r;
     if (IsListed(fatal, r)) GxoPrintf("*** fatal error : %s (0x%08x) ***\n", name, unsigned(r));
     GxoPrintf("*** read failed. retry... : %s(0x%08x) *** \n", name, unsigned(r));
-    if (r == kIoErrorNoEntry) return r;
+    // a file that is not there, or holds no module, stays so: no retry mends it
+    if (r == kIoErrorNoEntry || r == kModuleErrorNotAModule) return r;
     sceKernelDelayThreadCB(kOneSecond);
     if (r == kUmdErrorNoDisc || r == kUmdErrorNotReady || (sceUmdGetDriveStat() & kUmdNotPresent)) {
       GxoPrintf("WAITTING: %s(%d)\n", name, __LINE__);

@@ -309,15 +309,21 @@ void kmEntryGmaTextures(const char* path) {
     GxoPrintf("ERROR: kmEntryGmaTextures: cannot load %s\n", path);
     return;
   }
+  // only what was read from the disc is ours to free: an archive entry stays with its archive
+  const bool fromDisc = GxoGetLoadFileCTGroup() == 0;
+  auto release = [&] {
+    if (fromDisc) GxoFreeWorkMem(archive);
+  };
   const KmGameImport& game = kmGameImport();
-  int32_t fileSize = GxoGetFileSize(path);
-  uint32_t count = game.gmaGetCount(archive);
   // the archive comes from the disc: its entries must lie inside the file
-  if (fileSize >= 0 && (fileSize < 4 || count > (uint32_t(fileSize) - 4) / 28)) {
-    GxoPrintf("ERROR: kmEntryGmaTextures: %s holds %u entries in %d bytes\n", path, count, fileSize);
-    GxoFreeWorkMem(archive);
+  uint32_t fileSize = 0;
+  if (!GxoLoadedBlockSize(archive, &fileSize) || fileSize < 4 ||
+      game.gmaGetCount(archive) > (fileSize - 4) / 28) {
+    GxoPrintf("ERROR: kmEntryGmaTextures: %s holds more entries than its %u bytes\n", path, fileSize);
+    release();
     return;
   }
+  const uint32_t count = game.gmaGetCount(archive);
   for (uint32_t i = 0; i < count; i++) {
     char name[16];
     std::memcpy(name, game.gmaGetName(archive, i), sizeof name);
@@ -326,7 +332,7 @@ void kmEntryGmaTextures(const char* path) {
     uint32_t size = game.gmaGetSize(archive, i);
     uint8_t* data = static_cast<uint8_t*>(game.gmaGetData(archive, i));
     uint64_t end = uint64_t(data - static_cast<uint8_t*>(archive)) + size;
-    if (fileSize >= 0 && end > uint64_t(fileSize)) {
+    if (end > fileSize) {
       GxoPrintf("ERROR: kmEntryGmaTextures: %s entry %u lies outside the archive\n", path, i);
       continue;
     }
@@ -338,7 +344,7 @@ void kmEntryGmaTextures(const char* path) {
     }
     kmStartUpTexList.id[kmStartUpTexList.count++] = id;
   }
-  GxoFreeWorkMem(archive);
+  release();
 }
 
 void kmCountStartUpTextures(int32_t* counts) {
@@ -352,13 +358,15 @@ void kmReqMemLayout(int32_t layout) { kmMemLayoutReq = layout; }
 
 void kmApplyMemLayout(int32_t layout) {
   GxoFontReqRegTextures();
-  GxoReleaseMemSections();
+  // the sections take the layout's sizes; the engine's work area (a heap block) and the font pages (in
+  // video memory and heap blocks) are in use and stay
+  GxoReleaseSections();
   if (layout == 0) {
     SetLayout(ProgramLayout());
   } else if (layout == 1) {
     SetLayout(kLayout1);
   }
-  GxoBuildMemSections();
+  GxoBuildSections();
 }
 
 void GxoReqClearMenuStatus() { GxoClearMenuStatusReq = 1; }

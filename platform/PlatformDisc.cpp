@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/PlatformDiscImage.h"
 #include "platform/PlatformLog.h"
@@ -45,6 +47,7 @@ struct Disc {
   int imageFd = -1;
   std::string imagePath;
   uint64_t imageBytes = 0;
+  DiscImageIdentity identity{};
   std::map<std::string, std::pair<uint32_t, uint32_t>> files;  // name from the root -> sector, size
   bool present = true;
   bool activated = false;
@@ -75,32 +78,48 @@ int AccessErrorLocked(const Disc& d) {
   return 0;
 }
 
-// Loads an image's directory; false when the file is not a readable image.
-bool LoadImageLocked(Disc& d, const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  DiscImageHeader h{};
-  const off_t bytes = lseek(fd, 0, SEEK_END);
-  bool ok = bytes > 0 && pread(fd, &h, sizeof h, 0) == sizeof h &&
-            memcmp(h.magic, kDiscImageMagic, sizeof h.magic) == 0 && h.version == kDiscImageVersion &&
-            uint64_t(h.sectorCount) * kDiscSectorSize == uint64_t(bytes) &&
-            uint64_t(h.dirSectorCount) * kDiscDirEntriesPerSector >= h.fileCount;
-  std::map<std::string, std::pair<uint32_t, uint32_t>> files;
-  for (uint32_t i = 0; ok && i < h.fileCount; i++) {
-    DiscImageDirEntry e{};
-    ok = pread(fd, &e, sizeof e, off_t(h.dirSector) * kDiscSectorSize + off_t(i) * sizeof e) == sizeof e &&
-         memchr(e.name, 0, sizeof e.name) != nullptr &&
-         uint64_t(e.sector) * kDiscSectorSize + e.size <= uint64_t(bytes);
-    if (ok) files[e.name] = {e.sector, e.size};
-  }
-  if (!ok) {
-    close(fd);
+// Loads an image's directory; false when the file is not a whole, readable image, with the reason.
+bool LoadImageLocked(Disc& d, const char* path, std::string* error) {
+  auto fail = [&](const std::string& why, int fd) {
+    if (fd >= 0) close(fd);
+    if (error) *error = why;
     return false;
+  };
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(strerror(errno), -1);
+  const off_t end = lseek(fd, 0, SEEK_END);
+  if (end < 0) return fail(strerror(errno), fd);
+  const uint64_t bytes = uint64_t(end);
+  DiscImageHeader h{};
+  if (bytes < sizeof h || pread(fd, &h, sizeof h, 0) != ssize_t(sizeof h) ||
+      memcmp(h.magic, kDiscImageMagic, sizeof h.magic) != 0)
+    return fail("not a disc image", fd);
+  if (h.version != kDiscImageVersion)
+    return fail("a disc image of version " + std::to_string(h.version) + ", not " +
+                    std::to_string(kDiscImageVersion), fd);
+  const uint64_t want = uint64_t(h.sectorCount) * kDiscSectorSize;
+  if (bytes != want)
+    return fail((bytes < want ? "truncated: " : "damaged: ") + std::to_string(bytes) + " bytes where its header says " +
+                    std::to_string(want), fd);
+  const uint64_t dirEnd = uint64_t(h.dirSector) + h.dirSectorCount;
+  if (h.dirSector == 0 || dirEnd > h.sectorCount || uint64_t(h.dirSectorCount) * kDiscDirEntriesPerSector < h.fileCount)
+    return fail("damaged: its directory lies outside it", fd);
+  // the identity: the volume header and directory sectors, which fix every file's name and place
+  std::vector<uint8_t> head(size_t(dirEnd) * kDiscSectorSize);
+  if (pread(fd, head.data(), head.size(), 0) != ssize_t(head.size())) return fail(strerror(errno), fd);
+  std::map<std::string, std::pair<uint32_t, uint32_t>> files;
+  for (uint32_t i = 0; i < h.fileCount; i++) {
+    DiscImageDirEntry e{};
+    std::memcpy(&e, head.data() + size_t(h.dirSector) * kDiscSectorSize + size_t(i) * sizeof e, sizeof e);
+    if (memchr(e.name, 0, sizeof e.name) == nullptr || uint64_t(e.sector) * kDiscSectorSize + e.size > bytes)
+      return fail("damaged: directory entry " + std::to_string(i) + " lies outside it", fd);
+    files[e.name] = {e.sector, e.size};
   }
   if (d.imageFd >= 0) close(d.imageFd);
   d.imageFd = fd;
   d.imagePath = path;
-  d.imageBytes = uint64_t(bytes);
+  d.imageBytes = bytes;
+  d.identity = {bytes, DiscImageChecksum(head.data(), head.size())};
   d.files = std::move(files);
   return true;
 }
@@ -111,7 +130,9 @@ void EnsureImageLocked(Disc& d) {
 #ifdef QUJ_SAMPLE_DISC_IMAGE
   if (path.empty()) path = QUJ_SAMPLE_DISC_IMAGE;  // no host entry ran (tests)
 #endif
-  if (!LoadImageLocked(d, path.c_str())) PlatformFatal("cannot read the disc image %s", path.c_str());
+  std::string error;
+  if (!LoadImageLocked(d, path.c_str(), &error))
+    PlatformFatal("cannot use the disc image %s: %s", path.c_str(), error.c_str());
 }
 
 // A "disc0:/..." path as a name from the disc's root, or empty when it is not one.
@@ -407,10 +428,21 @@ int sceUmdDeactivate(int /*mode*/, const char* drive) {
   return 0;
 }
 
-bool PlatformDiscOpenImage(const char* path) {
+bool PlatformDiscOpenImage(const char* path, std::string* error) {
   Disc& d = D();
   std::lock_guard<std::mutex> lk(d.m);
-  return path && LoadImageLocked(d, path);
+  if (!path) {
+    if (error) *error = "no disc image named";
+    return false;
+  }
+  return LoadImageLocked(d, path, error);
+}
+
+DiscImageIdentity PlatformDiscIdentity() {
+  Disc& d = D();
+  std::lock_guard<std::mutex> lk(d.m);
+  EnsureImageLocked(d);
+  return d.identity;
 }
 
 const char* PlatformDiscImagePath() {
@@ -427,6 +459,19 @@ bool PlatformDiscHasFile(const char* path) {
   EnsureImageLocked(d);
   const std::string name = DiscName(path);
   return d.files.count(name.empty() ? std::string(path) : name) != 0;
+}
+
+int PlatformDiscReadFileHead(const char* path, void* data, size_t n) {
+  if (!path) return -1;
+  Disc& d = D();
+  std::lock_guard<std::mutex> lk(d.m);
+  EnsureImageLocked(d);
+  const std::string name = DiscName(path);
+  auto it = d.files.find(name.empty() ? std::string(path) : name);
+  if (it == d.files.end()) return -1;
+  const size_t want = std::min<size_t>(n, it->second.second);
+  const ssize_t got = pread(d.imageFd, data, want, off_t(it->second.first) * kDiscSectorSize);
+  return got < 0 ? -1 : int(got);
 }
 
 void PlatformDiscInjectError(PlatformDiscOp op, int code, int count) {

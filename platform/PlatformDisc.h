@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "platform/PlatformDiscImage.h"
 #include "platform/PlatformKernel.h"
 
 // Drive state bits.
@@ -78,11 +80,17 @@ int sceUmdDeactivate(int mode, const char* drive);
 
 // ---- Host side
 
-// Opens a disc image (false when it is not one); the drive then holds a disc, not yet activated.
-bool PlatformDiscOpenImage(const char* path);
+// Opens a disc image; the drive then holds a disc, not yet activated. False when it cannot be read or
+// is not a whole disc image, with the reason in *error when given ("no such file", "not a disc image",
+// "truncated: ...").
+bool PlatformDiscOpenImage(const char* path, std::string* error = nullptr);
+// The identity of the image the drive holds (platform/PlatformDiscImage.h).
+DiscImageIdentity PlatformDiscIdentity();
 const char* PlatformDiscImagePath();
 // True when the image has a file of that name ("disc0:/PSP_GAME/..." or a name from the disc's root).
 bool PlatformDiscHasFile(const char* path);
+// Reads up to n bytes from the start of such a file; the bytes read, or -1 when there is no such file.
+int PlatformDiscReadFileHead(const char* path, void* data, size_t n);
 
 // Fault injection for tests.
 enum class PlatformDiscOp { Open, Read, Seek, LoadModule };

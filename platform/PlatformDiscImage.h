@@ -9,6 +9,7 @@
 // name and "umd0:" reads by sector.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t kDiscSectorSize = 2048;
@@ -35,3 +36,21 @@ struct DiscImageDirEntry {
 static_assert(sizeof(DiscImageDirEntry) == 128);
 
 constexpr uint32_t kDiscDirEntriesPerSector = kDiscSectorSize / sizeof(DiscImageDirEntry);
+
+// The identity of an image: its size and a CRC-32 of its volume header and directory sectors, which
+// fix every file's name, place and size. The disc file table compiled into the programs carries the
+// identity of the image it was made from, and a program refuses any other image.
+struct DiscImageIdentity {
+  uint64_t bytes;
+  uint32_t checksum;
+};
+
+// CRC-32 (the zlib polynomial) of `size` bytes, continuing from `crc` (0 to start).
+inline uint32_t DiscImageChecksum(const uint8_t* data, size_t size, uint32_t crc = 0) {
+  crc = ~crc;
+  for (size_t i = 0; i < size; i++) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}

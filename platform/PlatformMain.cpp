@@ -1,6 +1,7 @@
 #include "platform/PlatformMain.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/PlatformDisc.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
@@ -21,6 +23,8 @@ namespace {
 
 PlatformOptions gOptions;
 PlatformGameMain gGameMain = nullptr;
+bool gHaveDiscIdentity = false;
+DiscImageIdentity gDiscIdentity{};
 
 bool ParseUnsigned(const std::string& s, unsigned long max, unsigned long* out) {
   if (s.empty() || s.size() > 10) return false;
@@ -233,6 +237,22 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
 
 const PlatformOptions& PlatformGetOptions() { return gOptions; }
 
+void PlatformExpectDiscImage(const DiscImageIdentity& identity) {
+  gDiscIdentity = identity;
+  gHaveDiscIdentity = true;
+}
+
+void PlatformExitWithMessage(int code, const char* fmt, ...) {
+  const std::string& program = gOptions.program;
+  std::fprintf(stderr, "%s: ", program.empty() ? "quj" : program.c_str());
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  std::fputc('\n', stderr);
+  PlatformExitProcess(code);
+}
+
 std::vector<std::string> PlatformSplitArgBlock(const char* block, size_t length) {
   std::vector<std::string> args;
   size_t i = 0;
@@ -291,6 +311,21 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   if (o.help) {
     std::fputs(PlatformUsage(program).c_str(), stdout);
     return 0;
+  }
+  // the disc image, before anything starts: the program's file table was made from one image only
+  std::string why;
+  if (!PlatformDiscOpenImage(o.discImage.c_str(), &why)) {
+    std::fprintf(stderr, "%s: cannot use the disc image %s: %s\n", program, o.discImage.c_str(), why.c_str());
+    return 1;
+  }
+  const DiscImageIdentity id = PlatformDiscIdentity();
+  if (gHaveDiscIdentity && (id.bytes != gDiscIdentity.bytes || id.checksum != gDiscIdentity.checksum)) {
+    std::fprintf(stderr,
+                 "%s: cannot use the disc image %s: it is not the disc this program's file table was made "
+                 "from (%llu bytes with checksum %08x where %llu bytes with checksum %08x are expected)\n",
+                 program, o.discImage.c_str(), static_cast<unsigned long long>(id.bytes), id.checksum,
+                 static_cast<unsigned long long>(gDiscIdentity.bytes), gDiscIdentity.checksum);
+    return 1;
   }
   PlatformSetLogEnabled(o.log);
   PlatformSetTraceEnabled(o.trace);

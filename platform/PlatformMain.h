@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/PlatformClock.h"
+#include "platform/PlatformDiscImage.h"
 #include "platform/PlatformWindow.h"
 
 // Environment variables that name the disc image and the save folder (options take precedence).
@@ -56,10 +57,18 @@ std::vector<std::string> PlatformSplitArgBlock(const char* block, size_t length)
 std::vector<std::string> PlatformExecArgv(const std::string& programPath,
                                           const std::vector<std::string>& gameArgv);
 
+// The identity of the disc image the program's file table was made from. PlatformMain refuses any
+// other image before the program starts; without it any whole, readable image is taken.
+void PlatformExpectDiscImage(const DiscImageIdentity& identity);
+// Ends the program at its edge (a disc image or a module it cannot use): "<program>: <message>" as
+// one line on standard error, then the exit code.
+[[noreturn]] void PlatformExitWithMessage(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 using PlatformGameMain = int (*)(int argc, char** argv);
 // The whole host entry: parses the options (a bad one: a message on standard error, exit code 2;
-// --help: usage on standard output, code 0), sets up log, trace, clock, seed, pad script and frame
-// limit, then runs `gameMain` on the thread "user_main" (priority 32, 256 KiB, user attribute) with
-// the game's argv passed as the console's start argument block, and waits for it. Returns the exit
-// code of the process.
+// --help: usage on standard output, code 0), opens the disc image (a missing, unreadable, truncated or
+// foreign one: a message naming it and the fault, exit code 1), sets up log, trace, clock, seed, pad
+// script and frame limit, then runs `gameMain` on the thread "user_main" (priority 32, 256 KiB, user
+// attribute) with the game's argv passed as the console's start argument block, and waits for it.
+// Returns the exit code of the process.
 int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain gameMain);

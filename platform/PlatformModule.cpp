@@ -46,6 +46,11 @@ SceUID sceKernelLoadModule(const char* path, int /*flags*/, const PlatformModule
   if (!(state & kUmdReadable)) return kUmdErrorNotReady;
   if (strncmp(path, "disc0:", 6) != 0) return kIoErrorNoDevice;
   if (!PlatformDiscHasFile(path)) return kIoErrorNoEntry;
+  static constexpr char kModuleText[] = "Platform module ";
+  char head[sizeof kModuleText - 1];
+  if (PlatformDiscReadFileHead(path, head, sizeof head) != int(sizeof head) ||
+      std::memcmp(head, kModuleText, sizeof head) != 0)
+    return kModuleErrorNotAModule;
   Modules& s = M();
   std::lock_guard<std::mutex> lk(s.m);
   const SceUID id = s.nextId++;

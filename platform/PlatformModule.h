@@ -1,8 +1,9 @@
 // The console's module manager, load-and-execute and console id, on the host.
 //
 // Modules: the platform's optional modules are services of this layer, always there; loading one
-// stands for starting its service and succeeds when the module file is on the disc ("disc0:/..."),
-// as on the console a module loads only from its file. Injected disc faults apply to loads.
+// stands for starting its service and succeeds when the module file is on the disc ("disc0:/...") and
+// is one of this layer's module files (it begins "Platform module "), as on the console a module loads
+// only from its file and a damaged file does not load. Injected disc faults apply to loads.
 //
 // Load-and-execute: "disc0:/PSP_GAME/USRDIR/quj.psp.prx" and ".../netquj.psp.prx" are our two host
 // programs; the running process is replaced by the other program (exec) with the start argument block
@@ -29,6 +30,7 @@ static_assert(sizeof(PlatformModuleOptions) == 20);
 constexpr int kModuleErrorUnknownModule = int(0x8002012eu);
 constexpr int kModuleErrorAlreadyStarted = int(0x80020133u);
 constexpr int kModuleErrorNotStarted = int(0x80020134u);
+constexpr int kModuleErrorNotAModule = int(0x80020148u);  // the file holds no module this layer knows
 
 SceUID sceKernelLoadModule(const char* path, int flags, const PlatformModuleOptions* options);
 int sceKernelStartModule(SceUID modid, SceSize argLength, void* argp, int* status, void* option);

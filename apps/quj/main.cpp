@@ -1,5 +1,6 @@
 // The application-mode program: the island game.
 #include "game/kmGame.h"
+#include "gxo/GxoDiscFileTable.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
@@ -8,5 +9,6 @@
 int main(int argc, char** argv) {
   kmInstallGame();
   PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
+  PlatformExpectDiscImage(GxoDiscFileTableImage);
   return PlatformMain(argc, argv, "quj", kmMain);
 }

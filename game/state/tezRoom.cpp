@@ -9,7 +9,6 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoVariant.h"
-#include "platform/PlatformKernel.h"
 
 namespace {
 
@@ -50,9 +49,12 @@ int32_t setFurniture(int32_t slot, int32_t n) {
   return kmwemSetPlayerFurniture(slot, kFurnitureItem + 10 * slot + n);
 }
 
-[[noreturn]] void wrongSize(const char* tag, const char* name, int32_t size, int32_t want) {
+// A stored block of another size is refused with the error line, and the record takes its defaults:
+// the game goes on (the console's program ended here with exit code 1, losing the rest of the load).
+bool wrongSize(const char* tag, const char* name, int32_t size, int32_t want) {
+  if (size == want) return false;
   GxoPrintf("[%s] ERROR. %s %d %d \n ", tag, name, size, want);
-  PlatformExitProcess(1);
+  return true;
 }
 
 float worldInGrid(float v, float fallback) {
@@ -140,7 +142,10 @@ void* kmqujGetSaveFurniture(int32_t* size) {
 }
 
 void kmqujSetSaveFurniture(const void* data, int32_t size) {
-  if (size != (int32_t)sizeof qujFurnitureData) wrongSize("QUJ MAP", "qujFurniture", size, sizeof qujFurnitureData);
+  if (wrongSize("QUJ MAP", "qujFurniture", size, sizeof qujFurnitureData)) {
+    qujFurnitureData = {};  // the first design of every piece
+    return;
+  }
   std::memcpy(&qujFurnitureData, data, sizeof qujFurnitureData);  // any alignment
   // The numbers choose model rows: one outside 0-9 is read as 0.
   for (int32_t& n : qujFurnitureData.number)
@@ -154,7 +159,10 @@ void* kmqujGetSaveCloth(int32_t* size) {
 }
 
 void kmqujSetSaveCloth(const void* data, int32_t size) {
-  if (size != (int32_t)sizeof qujClothData) wrongSize("QUJ MAP", "qujCloth", size, sizeof qujClothData);
+  if (wrongSize("QUJ MAP", "qujCloth", size, sizeof qujClothData)) {
+    qujClothData = {0, 0, 0, -1};  // the player's first outfit, no glasses
+    return;
+  }
   std::memcpy(&qujClothData, data, sizeof qujClothData);
   // The numbers choose model rows: out of their ranges they are read as the first outfit, and glasses
   // past the eight pairs as none.
@@ -178,8 +186,10 @@ void* kmtezGetSavePlayerInfo(int32_t* size) {
 }
 
 void kmtezSetSavePlayerInfo(const void* data, int32_t size) {
-  if (size != (int32_t)sizeof tezPlayerInfoData)
-    wrongSize("QUJ SAVE", "tezPlayerInfo", size, sizeof tezPlayerInfoData);
+  if (wrongSize("QUJ SAVE", "tezPlayerInfo", size, sizeof tezPlayerInfoData)) {
+    tezPlayerInfoData = {kStartMap, kStartX, kStartZ};  // the new game's start
+    return;
+  }
   std::memcpy(&tezPlayerInfoData, data, sizeof tezPlayerInfoData);
   // The map id becomes the field's next map (a row of its map table) and the position the player's:
   // a map outside 0-103 sends the player to the new game's start instead, and a position off the grid

@@ -50,7 +50,8 @@ void kmtezRestorePlayerInfo();
 void kmqujNewChangeField();
 int32_t kmqujIsNotFullMoon();
 
-// Save blocks; a setter given another size than its block ends the program (exit code 1).
+// Save blocks; a setter given another size than its block logs the error and gives the record its
+// defaults (furniture 0, the first outfit without glasses, the new game's start).
 void* kmqujGetSaveFurniture(int32_t* size);
 void kmqujSetSaveFurniture(const void* data, int32_t size);
 void* kmqujGetSaveCloth(int32_t* size);

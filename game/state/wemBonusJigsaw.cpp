@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "gxo/GxoDebug.h"
-#include "platform/PlatformKernel.h"
 
 namespace {
 
@@ -42,8 +41,11 @@ void* kmwemGetSaveBonusJigsaw(int32_t* size) {
 
 void kmwemSetSaveBonusJigsaw(const void* data, int32_t size) {
   if (size != (int32_t)sizeof wemBonusJigsaw) {
+    // refused, and the record is the reset one: the game goes on without a bonus jigsaw (the console's
+    // program ended here with exit code 1)
     GxoPrintf("[QUJ BJ] ERROR. %s %d %d \n ", "AS_BONUSJIGSAW", size, (int32_t)sizeof wemBonusJigsaw);
-    PlatformExitProcess(1);
+    kmwemResetBonusJigsaw();
+    return;
   }
   std::memcpy(&wemBonusJigsaw, data, sizeof wemBonusJigsaw);  // the block may lie at any alignment
   GxoPrintf("Set Save BJ.\n");

@@ -8,7 +8,7 @@ enum { WEM_BONUS_JIGSAW_SIZE = 71852 };
 
 // The record after a reset: -1, 512, 512, the tag "bjkm" at offsets 12 and 76, no picture.
 void kmwemResetBonusJigsaw();
-// Save block "bjsavedata": a stored block of another size ends the program (exit code 1).
+// Save block "bjsavedata": a stored block of another size is logged and leaves the record reset.
 void* kmwemGetSaveBonusJigsaw(int32_t* size);
 void kmwemSetSaveBonusJigsaw(const void* data, int32_t size);
 // Copies the whole record out to / in from a caller's 71852-byte buffer.

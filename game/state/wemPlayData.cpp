@@ -907,7 +907,8 @@ void kmwemSetSavePlayData(const void* data, int32_t size) {
     wemPlay.adanaPos = 0;
   }
   if (!isDay(wemPlay.todayIndex)) wemPlay.todayIndex = 0;
-  const wemDateTime now = wemDateOf(*kmwemGetGameTime());
+  // today from the clock: the game time of a game-data block set before this one is the file's own
+  const wemDateTime now = wemDateOf(*kmwemUpdateGameTime());
   if (!wemIsValidDate(wemPlay.lastPlay.year, wemPlay.lastPlay.month, wemPlay.lastPlay.day)) {
     GxoPrintf("kmwem SetSavePlayData: last play %d:%d:%d refused\n", wemPlay.lastPlay.year,
               wemPlay.lastPlay.month, wemPlay.lastPlay.day);

@@ -1,10 +1,12 @@
 // The programs on the sample disc: quj launches netquj, netquj launches quj with "room" (start mode
-// 14), and a disc missing one platform module file ends the program at start-up.
+// 14); a disc image the programs cannot use and a module they cannot load end them at start-up with a
+// message.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -53,28 +55,80 @@ TEST(Launch, QujStartsNetqujWhichStartsQujWithRoom) {
   EXPECT_EQ(r.out.find("load-exec", at), std::string::npos) << r.out;
 }
 
-TEST(Launch, ADiscWithoutAModuleFileEndsTheProgramAtStartUp) {
+// The sample disc's files without one, laid out again: an image the programs' file table was not
+// made from.
+std::vector<uint8_t> DiscWithout(const std::string& name) {
+  std::vector<DiscTableEntry> entries;
+  std::string error;
+  EXPECT_TRUE(DiscReadDirectory(kSampleDisc, &entries, &error)) << error;
+  const std::vector<uint8_t> disc = quj_test::ReadFile(kSampleDisc);
+  std::vector<DiscFile> files;
+  for (const DiscTableEntry& e : entries) {
+    if (e.name == name) continue;
+    const auto at = disc.begin() + std::ptrdiff_t(e.sector) * 2048;
+    files.push_back({e.name, "", std::vector<uint8_t>(at, at + e.size)});
+  }
+  const std::string image = quj_test::TempPath("other-table.img");
+  EXPECT_TRUE(DiscWriteImage(files, image, kDiscDefaultCapacitySectors, nullptr, &error)) << error;
+  return quj_test::ReadFile(image);
+}
+
+// A disc image the program cannot use is refused before start-up: one line on standard error naming
+// the file and the fault, exit code 1 (not a signal), nothing started.
+TEST(Launch, ADiscImageTheProgramCannotUseIsRefusedBeforeStartUp) {
+  std::vector<uint8_t> truncated = quj_test::ReadFile(kSampleDisc);
+  truncated.resize(truncated.size() - 3000);
+  std::vector<uint8_t> random(64 * 1024);
+  uint32_t seed = 11;
+  for (uint8_t& b : random) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const struct {
+    const char* what;
+    bool write;
+    std::vector<uint8_t> bytes;
+    const char* fault;
+  } cases[] = {
+      {"missing", false, {}, ": No such file or directory\n"},
+      {"truncated", true, truncated, ": truncated: "},
+      {"random bytes", true, random, ": not a disc image\n"},
+      {"another file table", true, DiscWithout("PSP_GAME/USRDIR/gxodata/memab.prx"),
+       ": it is not the disc this program's file table was made from"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string image = quj_test::TempPath(std::string("edge-") + c.what + ".img");
+    if (c.write) quj_test::WriteFile(image, c.bytes);
+    for (const char* program : {"quj", "netquj"}) {
+      const ProgramRun r = RunCommand(kBin + "/apps/" + program + "/" + program + " --disc '" + image +
+                                      "' --headless --frames 5 --trace 2>&1");
+      ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+      EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.out;
+      EXPECT_EQ(r.out.rfind(std::string(program) + ": cannot use the disc image " + image + ": ", 0), 0u) << r.out;
+      EXPECT_NE(r.out.find(c.fault), std::string::npos) << r.out;
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;  // one line, nothing started
+    }
+  }
+}
+
+// A platform module that cannot be loaded (its file damaged on the disc) ends the program at start-up
+// with its name and exit code 1.
+TEST(Launch, AModuleThatCannotBeLoadedEndsTheProgramWithItsName) {
   std::vector<DiscTableEntry> entries;
   std::string error;
   ASSERT_TRUE(DiscReadDirectory(kSampleDisc, &entries, &error)) << error;
-  std::ifstream in(kSampleDisc, std::ios::binary);
-  std::vector<DiscFile> files;
-  for (const DiscTableEntry& e : entries) {
-    if (e.name == "PSP_GAME/USRDIR/gxodata/memab.prx") continue;
-    DiscFile f{e.name, "", std::vector<uint8_t>(e.size)};
-    in.seekg(std::streamoff(e.sector) * 2048);
-    in.read(reinterpret_cast<char*>(f.bytes.data()), std::streamsize(e.size));
-    files.push_back(std::move(f));
-  }
-  ASSERT_EQ(files.size() + 1, entries.size());
-  const std::string image = quj_test::TempPath("without-module.img");
-  ASSERT_TRUE(DiscWriteImage(files, image, kDiscDefaultCapacitySectors, nullptr, &error)) << error;
-  const ProgramRun r = RunCommand(kBin + "/apps/quj/quj --disc " + image + " --headless --frames 5 --log --trace 2>&1");
-  std::filesystem::remove(image);
+  std::vector<uint8_t> disc = quj_test::ReadFile(kSampleDisc);
+  bool found = false;
+  for (const DiscTableEntry& e : entries)
+    if (e.name == "PSP_GAME/USRDIR/gxodata/memab.prx") {
+      std::fill_n(disc.begin() + std::ptrdiff_t(e.sector) * 2048, e.size, uint8_t(0));
+      found = true;
+    }
+  ASSERT_TRUE(found);
+  const std::string image = quj_test::TempPath("damaged-module.img");
+  quj_test::WriteFile(image, disc);
+  const ProgramRun r = RunCommand(kBin + "/apps/quj/quj --disc " + image + " --headless --frames 5 --trace 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
-  EXPECT_EQ(WEXITSTATUS(r.status), 0);
-  EXPECT_NE(r.out.find("fatal error : cannot load Module disc0:/PSP_GAME/USRDIR/gxodata/memab.prx\n"
-                       "GxoLoadModuleSet Error.\n"),
+  EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.out;
+  EXPECT_NE(r.out.find("quj: cannot load the module disc0:/PSP_GAME/USRDIR/gxodata/memab.prx (error 0x80020148)\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("mode enter"), std::string::npos) << r.out;  // no mode was entered

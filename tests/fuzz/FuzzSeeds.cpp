@@ -1,8 +1,9 @@
 // quj_fuzz_seeds TARGET FOLDER: writes the seed inputs of one fuzz target, made with the writer tools'
-// libraries, into the folder (the sample disc's files are copied there by the build beside them).
-// Each target's seeds cover the variants its reader knows: the picture formats and layouts, models
-// with skinned and morphing meshes, motions with every storage flag, collision maps with groups and
-// deep box trees, archives with several entries, and the option, pad script and save block inputs.
+// libraries (and, for save files, the game state itself), into the folder; the sample disc's files
+// are copied there by the build beside them. Each target's seeds cover the variants its reader knows:
+// the picture formats and layouts, models with skinned and morphing meshes, motions with every storage
+// flag, collision maps with groups and deep box trees, archives with several entries, small disc
+// images, the saves of two new games, and typical options, pad scripts and key maps.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -10,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "SaveBlocks.h"
+#include "game/state/wemGame.h"
+#include "gxo/kmMain.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformPng.h"
 #include "tools/ctarc/CtWriter.h"
+#include "tools/discbuild/DiscWriter.h"
 #include "tools/gma/GmaWriter.h"
 #include "tools/k5wwriter/K5WWriter.h"
 #include "tools/picwrite/PicWrite.h"
@@ -22,6 +29,12 @@ using Bytes = std::vector<uint8_t>;
 using Seeds = std::map<std::string, Bytes>;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Pattern(size_t n, uint8_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; i++) b[i] = uint8_t(seed + i * 7);
+  return b;
+}
 
 bool Fail(const std::string& what, const std::string& error) {
   std::fprintf(stderr, "quj_fuzz_seeds: %s: %s\n", what.c_str(), error.c_str());
@@ -304,6 +317,52 @@ bool PadScripts(Seeds* seeds) {
   return true;
 }
 
+// Save files as the target reads them: every block of a new game, back to back.
+bool SaveFiles(Seeds* seeds) {
+  for (int sex : {0, 1}) {
+    PlatformClockUseVirtualTime(ScePspDateTime{uint16_t(2005 + sex), 6, 15, 12, 0, 0, 0});
+    kmLaunchRoom = 0;
+    kmwemStartUpGame();
+    kmwemEnterNewGame();
+    kmwemSetPlayerSex(sex);
+    kmwemExitNewGame();
+    Bytes file;
+    for (const fuzz::SaveBlock& b : fuzz::kSaveBlocks) {
+      int32_t n = 0;
+      const uint8_t* p = static_cast<const uint8_t*>(b.get(&n));
+      file.insert(file.end(), p, p + n);
+    }
+    (*seeds)["save_" + std::to_string(sex)] = file;
+  }
+  return true;
+}
+
+// Small disc images: a few files of the sizes the layout treats apart.
+bool DiscImages(Seeds* seeds, const std::string& folder) {
+  const std::vector<std::vector<DiscFile>> discs = {
+      {{"PSP_GAME/USRDIR/data/quj.ini", "", Text("[quj]\n")},
+       {"PSP_GAME/USRDIR/data/b.bin", "", Pattern(2048, 2)},
+       {"PSP_GAME/USRDIR/gxodata/pspnet.prx", "", Text("Platform module pspnet.prx")}},
+      {{"UMD_DATA.BIN", "", Pattern(10, 4)}},
+  };
+  int i = 0;
+  for (const auto& files : discs) {
+    const std::string path = folder + "/disc_" + std::to_string(i++);
+    std::string error;
+    if (!DiscWriteImage(files, path, 64, nullptr, &error)) return Fail("disc image", error);
+  }
+  (void)seeds;
+  return true;
+}
+
+bool Pngs(Seeds* seeds) {
+  const std::vector<uint32_t> pixels = {0xff0000ffu, 0xff00ff00u, 0x80ff0000u, 0x00000000u,
+                                        0xffffffffu, 0x12345678u};
+  (*seeds)["png_alpha"] = PlatformPngEncode(pixels.data(), 3, 2, 3, true);
+  (*seeds)["png_rgb"] = PlatformPngEncode(pixels.data(), 2, 3, 2, false);
+  return true;
+}
+
 // Command lines as the target reads them: arguments separated by NULs.
 bool Options(Seeds* seeds) {
   auto line = [](std::initializer_list<const char*> args) {
@@ -318,24 +377,7 @@ bool Options(Seeds* seeds) {
   (*seeds)["options_all"] = line({"--disc", "x.img", "--save", "dir", "--pad-script", "p.pad", "--start-time",
                                   "2005-06-15 12:00:00", "--seed", "7", "--argv0", "a", "--", "room"});
   (*seeds)["options_bad"] = line({"--frames", "-1", "--screenshot", "every:0"});
-  return true;
-}
-
-// Save block inputs: the first byte chooses the block, the rest is the stored bytes.
-bool SaveBlocks(Seeds* seeds) {
-  const struct {
-    const char* name;
-    size_t size;
-  } blocks[] = {{"furniture", 32}, {"cloth", 16}, {"position", 12}, {"bonus_jigsaw", 71852}};
-  uint8_t which = 0;
-  for (const auto& b : blocks) {
-    Bytes bytes(b.size + 1, 0);
-    bytes[0] = which++;
-    for (size_t i = 1; i < bytes.size(); i++) bytes[i] = uint8_t(i % 11);
-    (*seeds)[std::string("block_") + b.name] = bytes;
-    bytes.pop_back();
-    (*seeds)[std::string("block_") + b.name + "_short"] = bytes;
-  }
+  (*seeds)["keymap"] = Text("# keys\ncross X\ncircle Z Return\nstart Space\nl Q\n");
   return true;
 }
 
@@ -395,7 +437,9 @@ int main(int argc, char** argv) {
       {"fuzz_gma", GmaArchives},
       {"fuzz_pad_script", PadScripts},
       {"fuzz_options", Options},
-      {"fuzz_save_blocks", SaveBlocks},
+      {"fuzz_save_blocks", SaveFiles},
+      {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
+      {"fuzz_png", Pngs},
       {"fuzz_vag", Sounds},
       {"fuzz_music", Music},
       {"fuzz_wav", Wavs},

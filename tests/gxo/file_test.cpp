@@ -183,6 +183,26 @@ TEST_F(FileTest, ArchivesLoadedFromTheDiscRegisterWithTheirLoadedSize) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(GxoEntryCTList(c, 3), 0);
   EXPECT_EQ(GxoGetCTListCount(), 1);
+  // an archive loaded a hundred loads ago still has its size; a block given back has none, nor has
+  // memory no load returned
+  GxoReleaseCTList(2);
+  void* old = GxoLoadFile("disc0:/PSP_GAME/USRDIR/a.cts", GXO_MEM_SECTION, 0);
+  for (int i = 0; i < 100; i++) GxoFree(GxoLoadFile("disc0:/PSP_GAME/USRDIR/cut.cts", GXO_MEM_SECTION, 0));
+  EXPECT_EQ(GxoEntryCTList(old, 2), 1);
+  GxoFree(c);
+  EXPECT_EQ(GxoEntryCTList(c, 3), 0);
+  void* mine = GxoMalloc(4096, GXO_MEM_SECTION, 0);
+  std::memcpy(mine, arc.data(), 2048);
+  EXPECT_EQ(GxoEntryCTList(mine, 3), 0);
+  EXPECT_EQ(GxoGetCTListCount(), 1);
+}
+
+// A load whose read fails gives its block back.
+TEST_F(FileTest, AFailedReadGivesTheBlockBack) {
+  const int32_t before = GxoGetSectionFreeSize(0);
+  PlatformDiscInjectError(PlatformDiscOp::Open, kIoErrorNoEntry, 1);  // the raw device cannot be opened
+  EXPECT_EQ(GxoLoadFile("disc0:/PSP_GAME/USRDIR/data/s4096.bin", GXO_MEM_SECTION, 0), nullptr);
+  EXPECT_EQ(GxoGetSectionFreeSize(0), before);
 }
 
 TEST_F(FileTest, AFullListKeepsWhatItRegistered) {

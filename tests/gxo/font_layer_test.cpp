@@ -4,6 +4,8 @@
 
 #include "LayersTestUtil.h"
 #include "gxo/GxoFile.h"
+#include "gxo/GxoMem.h"
+#include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
 #include "gxofont/GxoFont.h"
 
@@ -176,6 +178,27 @@ TEST_F(FontLayerTest, BufferLimitsAndLifetimes) {
   EXPECT_EQ(GxoFontGetCount(1), 1) << "buffer 1 keeps its glyphs";
   GxoFontClearBuffer(1);
   EXPECT_EQ(GxoFontGetCount(1), 0);
+}
+
+// A memory layout applied at a mode entry gives the sections their new sizes; the engine's work area
+// and the font pages stay where they are, in use: the next frame draws its glyphs from them (under
+// the sanitizer, from live memory).
+TEST_F(FontLayerTest, AMemoryLayoutKeepsTheEngineWorkAreaAndThePages) {
+  RegisterFontPagesFromStage();
+  const int32_t page = GxoFontGetTextureID(0);
+  ASSERT_GE(page, 0);
+  const int32_t vramFree = GxoGetVramFreeSize();
+  kmApplyMemLayout(1);
+  EXPECT_EQ(GxoGetVramFreeSize(), vramFree);
+  EXPECT_EQ(GxoGetMemSection(GXO_MEM_SECTION, 0)->size, (2044723u + 63) & ~63u);
+  EXPECT_EQ(GxoGetMemSection(GXO_MEM_SECTION, 5)->size, 0u);
+  GxoFontInit();
+  EXPECT_EQ(GxoFontGetTextureID(0), page);
+  ASSERT_EQ(PutLine(Sjis("亜"), 1, 5, 40, 100), 1);
+  log_->draws.clear();
+  kmFrameLoopOnce();
+  ASSERT_EQ(PlatformGuLastRun().error, GE_OK) << PlatformGuLastRun().message;
+  EXPECT_FALSE(ThroughDraws(*log_).empty());
 }
 
 TEST_F(FontLayerTest, GlyphsAreDrawnWithTheirShadowBufferOneFirst) {

@@ -160,8 +160,10 @@ struct ModuleRun : GxoDiscFixture {
     // every module of quj's set but memab.prx
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const char* m : {"sc_sascore", "audiocodec", "libatrac3plus", "ifhandle", "pspnet", "pspnet_adhoc_auth",
-                          "pspnet_adhoc", "pspnet_adhocctl", "pspnet_adhoc_matching"})
-      files.push_back({std::string("USRDIR/gxodata/") + m + ".prx", {1}});
+                          "pspnet_adhoc", "pspnet_adhocctl", "pspnet_adhoc_matching"}) {
+      const std::string text = std::string("Platform module ") + m + ".prx";
+      files.push_back({std::string("USRDIR/gxodata/") + m + ".prx", std::vector<uint8_t>(text.begin(), text.end())});
+    }
     MakeDisc(files);
     PlatformSetLogEnabled(true);
     GxoLoadModuleSet();
@@ -169,12 +171,15 @@ struct ModuleRun : GxoDiscFixture {
   }
 };
 
-TEST(ModuleSetDeathTest, AMissingModuleFileEndsTheProgramAfterUnloading) {
+// A missing module ends the program after the ones loaded are unloaded: its name on standard error
+// and exit code 1 (the console's program ended with 0 and no word).
+TEST(ModuleSetDeathTest, AMissingModuleFileEndsTheProgramWithItsNameAfterUnloading) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ModuleRun().Go(), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(ModuleRun().Go(), ::testing::ExitedWithCode(1),
               "load_module disc0:/PSP_GAME/USRDIR/gxodata/pspnet.prx(.|\n)*"
               "fatal error : cannot load Module disc0:/PSP_GAME/USRDIR/gxodata/memab.prx\n"
-              "GxoLoadModuleSet Error.\n");
+              "GxoLoadModuleSet Error.\n"
+              "quj: cannot load the module disc0:/PSP_GAME/USRDIR/gxodata/memab.prx \\(error 0x80010002\\)\n$");
 }
 
 TEST(SystemInfo, FrameCounterWrapsAfterADayAndLoadExecLengths) {

@@ -25,6 +25,8 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
   return v;
 }
 
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
 class DiscTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -32,7 +34,9 @@ class DiscTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(DiscWriteImage({{"PSP_GAME/USRDIR/data/quj.ini", "", Bytes(100, 1)},
                                 {"PSP_GAME/USRDIR/data/big.bin", "", Bytes(5000, 2)},
-                                {"PSP_GAME/USRDIR/gxodata/pspnet.prx", "", Bytes(10, 3)},
+                                {"PSP_GAME/USRDIR/gxodata/pspnet.prx", "", Text("Platform module pspnet.prx")},
+                                {"PSP_GAME/USRDIR/gxodata/libssl.prx", "", Text("Platform modul")},
+                                {"PSP_GAME/USRDIR/gxodata/libfont.prx", "", Bytes(40, 5)},
                                 {"PSP_GAME/USRDIR/netquj.psp.prx", "", Bytes(10, 4)}},
                                image_, 1000, &entries_, &error))
         << error;
@@ -196,6 +200,9 @@ TEST_F(DiscTest, ModulesLoadWhenTheirFileIsOnTheDisc) {
   EXPECT_GE(sceKernelStartModule(id, 0, nullptr, nullptr, nullptr), 0);
   EXPECT_TRUE(PlatformModuleLoaded("disc0:/PSP_GAME/USRDIR/gxodata/pspnet.prx"));
   EXPECT_EQ(sceKernelLoadModule("disc0:/PSP_GAME/USRDIR/gxodata/memab.prx", 0, nullptr), kIoErrorNoEntry);
+  // a file that holds no module (damaged, or cut short) does not load
+  EXPECT_EQ(sceKernelLoadModule("disc0:/PSP_GAME/USRDIR/gxodata/libssl.prx", 0, nullptr), kModuleErrorNotAModule);
+  EXPECT_EQ(sceKernelLoadModule("disc0:/PSP_GAME/USRDIR/gxodata/libfont.prx", 0, nullptr), kModuleErrorNotAModule);
   PlatformDiscInjectError(PlatformDiscOp::LoadModule, int(0x80020190u));
   EXPECT_EQ(sceKernelLoadModule("disc0:/PSP_GAME/USRDIR/gxodata/pspnet.prx", 0, nullptr), int(0x80020190u));
   EXPECT_GE(sceKernelStopModule(id, 0, nullptr, nullptr, nullptr), 0);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "StateTestUtil.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -38,9 +40,22 @@ TEST(wemBonusJigsaw, BlockRoundTripsAndCopies) {
   EXPECT_EQ(std::memcmp(kmwemGetSaveBonusJigsaw(&size), out.data(), out.size()), 0);
 }
 
-TEST(wemBonusJigsawDeathTest, ABlockOfAnotherSizeEndsTheProgram) {
-  std::vector<uint8_t> file(71851);
-  EXPECT_EXIT(kmwemSetSaveBonusJigsaw(file.data(), 71851), testing::ExitedWithCode(1), "");
+// A block of another size is refused with the error line and leaves the record reset; the game goes
+// on.
+TEST(wemBonusJigsaw, ABlockOfAnotherSizeLeavesTheRecordReset) {
+  std::vector<uint8_t> file(71852, 0x5A);
+  kmwemSetSaveBonusJigsaw(file.data(), 71852);
+  PlatformSetLogEnabled(true);
+  testing::internal::CaptureStderr();
+  kmwemSetSaveBonusJigsaw(file.data(), 71851);
+  const std::string log = testing::internal::GetCapturedStderr();
+  PlatformSetLogEnabled(false);
+  EXPECT_NE(log.find("[QUJ BJ] ERROR. AS_BONUSJIGSAW 71851 71852"), std::string::npos) << log;
+  int32_t size = 0;
+  const uint8_t* record = static_cast<const uint8_t*>(kmwemGetSaveBonusJigsaw(&size));
+  EXPECT_EQ(ReadI32(record, 0), -1);
+  EXPECT_EQ(std::memcmp(record + 12, "bjkm", 5), 0);
+  EXPECT_EQ(record[200], 0);
 }
 
 }  // namespace

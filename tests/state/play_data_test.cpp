@@ -315,4 +315,24 @@ TEST(wemPlayData, OutOfRangeValuesOfASaveFileAreRefused) {
   kmwemExitLoadGame();  // no walk from a broken date
 }
 
+// The save task sets the game-data block before the play record: the game time it holds is the file's
+// own until the clock next runs, and a broken last-play date is replaced by today from the clock, not by
+// that time (which would start a walk of millions of years).
+TEST(wemPlayData, ABrokenLastPlayDateIsReplacedByTodayFromTheClock) {
+  StartUpAt(2005, 3, 1);
+  std::vector<uint8_t> play = SavePlayData();
+  int32_t n = 0;
+  const uint8_t* g = static_cast<const uint8_t*>(kmwemGetSaveGameData(&n));
+  std::vector<uint8_t> game(g, g + n);
+  std::memset(&game[16], 0xFF, 28);  // the stored game time: no date at all
+  const int32_t badYear = 0;
+  std::memcpy(&play[40], &badYear, 4);
+  SetGameClock(2005, 3, 5);
+  kmwemSetSaveGameData(game.data(), (int32_t)game.size());
+  kmwemSetSavePlayData(play.data(), (int32_t)play.size());
+  EXPECT_EQ(wemDateNumber(*kmwemGetLastPlayTime()), 20050305);
+  kmwemEnterLoadGame();
+  kmwemExitLoadGame();
+}
+
 }  // namespace

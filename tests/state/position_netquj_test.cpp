@@ -52,4 +52,17 @@ TEST(PositionBlock, ValuesOutOfRangeAreReplaced) {
   }
 }
 
+// A block of another size leaves the new game's start in the record (the game goes on).
+TEST(PositionBlock, ABlockOfAnotherSizeGivesTheNewGamesStart) {
+  RoundTrip({17, 100.5f, 1200.25f});
+  const unsigned char bytes[16] = {5};
+  kmtezSetSavePlayerInfo(bytes, sizeof bytes);
+  int32_t size = 0;
+  Info got;
+  std::memcpy(&got, kmtezGetSavePlayerInfo(&size), sizeof got);
+  EXPECT_EQ(got.map, 22);
+  EXPECT_FLOAT_EQ(got.x, 13 * 39.2f + 19.6f);
+  EXPECT_FLOAT_EQ(got.z, 9 * 39.2f + 19.6f);
+}
+
 }  // namespace

@@ -2,9 +2,12 @@
 // save blocks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "StateTestUtil.h"
+#include "common/StateImportFake.h"
 #include "game/state/qujGrid.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
@@ -177,28 +180,35 @@ TEST_F(Room, PositionBlockRefreshesFromThePlayer) {
   EXPECT_EQ(ReadI32(info, 0), 41);
 }
 
-using RoomDeath = Room;
-
-TEST_F(RoomDeath, BlocksOfAWrongSizeEndTheProgram) {
+// A stored block of another size is refused with the error line, and that record takes its defaults;
+// the game goes on.
+TEST_F(Room, BlocksOfAWrongSizeGiveTheirRecordsDefaults) {
+  kmqujSetFurnitureWall(3);
+  kmqujSetClothHead(5);
+  kmqujSetClothMegane(2);
+  const float stored[3] = {9, 100.0f, 200.0f};
+  std::vector<unsigned char> position(16);
+  std::memcpy(position.data(), stored, sizeof stored);
   unsigned char bytes[64] = {};
-  EXPECT_EXIT(
-      {
-        PlatformSetLogEnabled(true);
-        kmqujSetSaveCloth(bytes, 20);
-      },
-      ::testing::ExitedWithCode(1), "\\[QUJ MAP\\] ERROR\\. qujCloth 20 16");
-  EXPECT_EXIT(
-      {
-        PlatformSetLogEnabled(true);
-        kmqujSetSaveFurniture(bytes, 31);
-      },
-      ::testing::ExitedWithCode(1), "\\[QUJ MAP\\] ERROR\\. qujFurniture 31 32");
-  EXPECT_EXIT(
-      {
-        PlatformSetLogEnabled(true);
-        kmtezSetSavePlayerInfo(bytes, 16);
-      },
-      ::testing::ExitedWithCode(1), "\\[QUJ SAVE\\] ERROR\\. tezPlayerInfo 16 12");
+  for (unsigned char& b : bytes) b = 7;
+  PlatformSetLogEnabled(true);
+  ::testing::internal::CaptureStderr();
+  kmqujSetSaveCloth(bytes, 20);
+  kmqujSetSaveFurniture(bytes, 31);
+  kmtezSetSavePlayerInfo(position.data(), 16);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  PlatformSetLogEnabled(false);
+  EXPECT_NE(log.find("[QUJ MAP] ERROR. qujCloth 20 16"), std::string::npos) << log;
+  EXPECT_NE(log.find("[QUJ MAP] ERROR. qujFurniture 31 32"), std::string::npos) << log;
+  EXPECT_NE(log.find("[QUJ SAVE] ERROR. tezPlayerInfo 16 12"), std::string::npos) << log;
+  EXPECT_EQ(kmqujGetFurnitureWall(), 0);
+  EXPECT_EQ(kmqujGetFurnitureWallItem(), 655);
+  EXPECT_EQ(kmqujGetClothHead(), 0);
+  EXPECT_EQ(kmqujGetClothMeganeItem(), -1);
+  // the position: the new game's start on map 22
+  ResetStateFake();
+  kmtezRestorePlayerInfo();
+  EXPECT_EQ(StateFake().lastFieldMap, 22);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST(DiscBuilder, FilesStartOnSectorsInNameOrderWithASpareSector) {
   std::vector<DiscTableEntry> written, read;
   std::string error;
   ASSERT_TRUE(DiscWriteImage(files, image, 1000, &written, &error)) << error;
-  ASSERT_TRUE(DiscReadDirectory(image, &read, &error)) << error;
+  DiscImageIdentity identity{};
+  ASSERT_TRUE(DiscReadDirectory(image, &read, &error, &identity)) << error;
   // header sector, one directory sector, then the files
   const struct {
     const char* name;
@@ -59,7 +60,13 @@ TEST(DiscBuilder, FilesStartOnSectorsInNameOrderWithASpareSector) {
   EXPECT_EQ(bytes[4 * 2048 + 2048], 3);  // the 2049th byte of c2049.bin in its second sector
   EXPECT_EQ(bytes[4 * 2048 + 2049], 0);
 
-  const std::string src = DiscTableSource(read, "PSP_GAME/", "d.img");
+  // the identity: the image's size and the checksum of its header and directory sectors
+  EXPECT_EQ(identity.bytes, 9u * kDiscSectorSize);
+  EXPECT_EQ(identity.checksum, DiscImageChecksum(reinterpret_cast<const uint8_t*>(bytes.data()), 2 * 2048));
+  const std::string src = DiscTableSource(read, "PSP_GAME/", "d.img", identity);
+  char idLine[96];
+  std::snprintf(idLine, sizeof idLine, "GxoDiscFileTableImage = {%dull, 0x%08xu};", 9 * 2048, identity.checksum);
+  EXPECT_NE(src.find(idLine), std::string::npos) << src;
   EXPECT_NE(src.find("{\"USRDIR/a1.bin\", 2u, 1u},\n    {\"USRDIR/b2048.bin\", 3u, 2048u}"), std::string::npos) << src;
   EXPECT_EQ(src.find("UMD_DATA"), std::string::npos);
   EXPECT_NE(src.find("GxoDiscFileTableCount = 4;"), std::string::npos);

@@ -148,7 +148,7 @@ bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& image
 }
 
 bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>* entries,
-                       std::string* error) {
+                       std::string* error, DiscImageIdentity* identity) {
   FilePtr in(fopen(imagePath.c_str(), "rb"));
   if (!in) return Fail(error, "cannot open " + imagePath);
   std::error_code ec;
@@ -180,11 +180,17 @@ bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>
     lastSector = e.sector;
     entries->push_back({e.name, e.sector, e.size});
   }
+  if (identity) {
+    std::vector<uint8_t> head(static_cast<size_t>(header.dirSector + header.dirSectorCount) * kDiscSectorSize);
+    if (fseek(in.get(), 0, SEEK_SET) != 0 || fread(head.data(), 1, head.size(), in.get()) != head.size())
+      return Fail(error, "cannot read the directory of " + imagePath);
+    *identity = {fileSize, DiscImageChecksum(head.data(), head.size())};
+  }
   return true;
 }
 
 std::string DiscTableSource(const std::vector<DiscTableEntry>& entries, const std::string& prefix,
-                            const std::string& origin) {
+                            const std::string& origin, const DiscImageIdentity& identity) {
   std::string s;
   s += "// The disc file table, made from " + origin + " by quj_discbuild. Do not edit.\n";
   s += "#include \"gxo/GxoDiscFileTable.h\"\n\n";
@@ -211,5 +217,9 @@ std::string DiscTableSource(const std::vector<DiscTableEntry>& entries, const st
   if (count == 0) s += "    {nullptr, 0u, 0u},\n";
   s += "};\n";
   s += "const int GxoDiscFileTableCount = " + std::to_string(count) + ";\n";
+  char id[96];
+  snprintf(id, sizeof id, "const DiscImageIdentity GxoDiscFileTableImage = {%lluull, 0x%08xu};\n",
+           static_cast<unsigned long long>(identity.bytes), identity.checksum);
+  s += id;
   return s;
 }

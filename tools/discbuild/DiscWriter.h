@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformDiscImage.h"
+
 // One file of the disc: its name on the disc ("PSP_GAME/USRDIR/data/quj.ini") and either a host file
 // to copy or the bytes themselves.
 struct DiscFile {
@@ -30,10 +32,12 @@ bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& image
                     uint32_t capacitySectors, std::vector<DiscTableEntry>* entries,
                     std::string* error);
 
-// Reads and checks an image's directory.
+// Reads and checks an image's directory; its identity (size and checksum of the header and directory
+// sectors, platform/PlatformDiscImage.h) too when asked.
 bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>* entries,
-                       std::string* error);
+                       std::string* error, DiscImageIdentity* identity = nullptr);
 
-// The C++ source of the framework's disc file table: every entry under prefix, named without it.
+// The C++ source of the framework's disc file table: every entry under prefix, named without it, and
+// the identity of the image it was made from.
 std::string DiscTableSource(const std::vector<DiscTableEntry>& entries, const std::string& prefix,
-                            const std::string& origin);
+                            const std::string& origin, const DiscImageIdentity& identity);

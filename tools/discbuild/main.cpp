@@ -110,12 +110,13 @@ int ReadImage(const std::string& command, const Settings& o) {
   if (o.image.empty() || (command == "table" && o.out.empty())) return Usage();
   std::vector<DiscTableEntry> entries;
   std::string error;
-  if (!DiscReadDirectory(o.image, &entries, &error)) return Refuse(error);
+  DiscImageIdentity identity{};
+  if (!DiscReadDirectory(o.image, &entries, &error, &identity)) return Refuse(error);
   if (command == "list") {
     for (const DiscTableEntry& e : entries) printf("%8u %10u %s\n", e.sector, e.size, e.name.c_str());
     return 0;
   }
-  if (!WriteText(o.out, DiscTableSource(entries, o.prefix, fs::path(o.image).filename().string())))
+  if (!WriteText(o.out, DiscTableSource(entries, o.prefix, fs::path(o.image).filename().string(), identity)))
     return Refuse("cannot write " + o.out);
   return 0;
 }
