@@ -317,13 +317,13 @@ void kmEntryGmaTextures(const char* path) {
   const KmGameImport& game = kmGameImport();
   // the archive comes from the disc: its entries must lie inside the file
   uint32_t fileSize = 0;
-  if (!GxoLoadedBlockSize(archive, &fileSize) || fileSize < 4 ||
-      game.gmaGetCount(archive) > (fileSize - 4) / 28) {
-    GxoPrintf("ERROR: kmEntryGmaTextures: %s holds more entries than its %u bytes\n", path, fileSize);
+  const bool sized = GxoLoadedBlockSize(archive, &fileSize) && fileSize >= 4;
+  const uint32_t count = sized ? game.gmaGetCount(archive) : 0;
+  if (!sized || count > (fileSize - 4) / 28) {
+    GxoPrintf("ERROR: kmEntryGmaTextures: %s holds %u entries in %u bytes\n", path, count, fileSize);
     release();
     return;
   }
-  const uint32_t count = game.gmaGetCount(archive);
   for (uint32_t i = 0; i < count; i++) {
     char name[16];
     std::memcpy(name, game.gmaGetName(archive, i), sizeof name);
