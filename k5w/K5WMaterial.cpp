@@ -1,5 +1,6 @@
 #include "k5w/K5WMaterial.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "k5w/K5WBind.h"
@@ -147,9 +148,10 @@ uint32_t* Lighting(uint32_t* p, K5WRenderStage* stage, K5WChunk* layer, const K5
 
 uint32_t TestFunction(uint8_t byte) { return static_cast<uint32_t>(byte - 1) & 7; }
 
+// The low byte of r x 255 (0 for a value that is not positive, or not a number at all).
 uint32_t Reference(float r) {
   float v = r * 255.0f;
-  return v > 0 ? static_cast<uint32_t>(v) & 0xFF : 0;
+  return v > 0 && std::isfinite(v) ? static_cast<uint32_t>(std::fmod(v, 256.0f)) : 0;
 }
 
 // Lights 2 and 3 as the sources of the environment map.

@@ -223,6 +223,7 @@ struct ModelWalk {
   Checker& c = gCheck;
   uint32_t nodeCount = 0;
   std::vector<uint32_t> layerCounts;  // per material
+  std::vector<bool> materialData;     // per material: it has its data block
   std::vector<int32_t> meshBones;      // per mesh: bones of its skinned part, -1 without one
 
   int Box(uint32_t node, const char* what) {
@@ -253,11 +254,12 @@ struct ModelWalk {
     return kK5WOk;
   }
 
-  int Material(uint32_t node, uint32_t* layers) {
+  int Material(uint32_t node, uint32_t* layers, bool* hasData) {
     bool bad = false;
     const uint32_t d = Block(node, sizeof(K5WMaterialData), 4, &bad);
     const uint32_t list = Kid(node, 0);
     if (bad || list == 0) return Refuse("material", node);
+    *hasData = d != 0;
     if (d) {
       // the priority, the id and the renew flag change while the model is in use
       if (!c.Change(d, 4) || !c.Change(d + 8, 2) || !c.Change(d + 12, 1)) return Refuse("material data", d);
@@ -366,7 +368,10 @@ struct ModelWalk {
     if (bad || d == 0 || Kid(node, 2) == 0) return Refuse("primitive group", node);
     c.Read(d + 12, 2);
     const int32_t material = static_cast<int16_t>(c.U16(d + 12));
-    if (material < 0 || static_cast<uint32_t>(material) >= layerCounts.size()) return Refuse("material index", d + 12);
+    // drawing makes the material's packet from its data
+    if (material < 0 || static_cast<uint32_t>(material) >= layerCounts.size() ||
+        !materialData[static_cast<uint32_t>(material)])
+      return Refuse("material index", d + 12);
     const uint32_t passMap = RefTarget(node, d, 8);
     const uint32_t layers = layerCounts[static_cast<uint32_t>(material)];
     if (passMap == ~0u || (passMap != 0 && !c.Fits(passMap, layers))) return Refuse("pass map", d + 8);
@@ -487,8 +492,12 @@ struct ModelWalk {
     const uint32_t materials = Kid(root, 0), meshes = Kid(root, 2), nodes = Kid(root, 3);
     nodeCount = Count(nodes);
     layerCounts.resize(Count(materials));
-    for (uint32_t i = 0; i < layerCounts.size(); ++i)
-      if (int r = Material(Kid(materials, i), &layerCounts[i])) return r;
+    materialData.resize(Count(materials));
+    for (uint32_t i = 0; i < layerCounts.size(); ++i) {
+      bool hasData = false;
+      if (int r = Material(Kid(materials, i), &layerCounts[i], &hasData)) return r;
+      materialData[i] = hasData;
+    }
     meshBones.resize(Count(meshes));
     for (uint32_t i = 0; i < meshBones.size(); ++i)
       if (int r = Mesh(Kid(meshes, i), &meshBones[i])) return r;

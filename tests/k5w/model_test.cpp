@@ -262,6 +262,7 @@ TEST(K5WModel, FilesTheEngineWouldMisreadAreRefusedUntouched) {
       {"a mesh without its slots", limb + 4, GetU32(good, limb + 4) & 0xFF000000u},
       {"a mesh without its slots and children", limb + 8, 0},
       {"a primitive without its list table", primData, 0},
+      {"a drawn material without its data", material0, 0},
       // indices and tables read in place
       {"a geometry list table at an odd place", primData, GetU32(good, primData) + 2},
       {"a mesh index past the meshes", refData + 4, 0x00000002u},
