@@ -91,8 +91,9 @@ bool LoadImageLocked(Disc& d, const char* path, std::string* error) {
   if (end < 0) return fail(strerror(errno), fd);
   const uint64_t bytes = uint64_t(end);
   DiscImageHeader h{};
-  if (bytes < sizeof h || pread(fd, &h, sizeof h, 0) != ssize_t(sizeof h) ||
-      memcmp(h.magic, kDiscImageMagic, sizeof h.magic) != 0)
+  const ssize_t got = bytes < sizeof h ? 0 : pread(fd, &h, sizeof h, 0);
+  if (got < 0) return fail(strerror(errno), fd);  // a folder, or a read error
+  if (got != ssize_t(sizeof h) || memcmp(h.magic, kDiscImageMagic, sizeof h.magic) != 0)
     return fail("not a disc image", fd);
   if (h.version != kDiscImageVersion)
     return fail("a disc image of version " + std::to_string(h.version) + ", not " +

@@ -81,22 +81,25 @@ TEST(Launch, ADiscImageTheProgramCannotUseIsRefusedBeforeStartUp) {
   std::vector<uint8_t> random(64 * 1024);
   uint32_t seed = 11;
   for (uint8_t& b : random) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  enum class Make { Nothing, File, Folder };
   const struct {
     const char* what;
-    bool write;
+    Make make;
     std::vector<uint8_t> bytes;
     const char* fault;
   } cases[] = {
-      {"missing", false, {}, ": No such file or directory\n"},
-      {"truncated", true, truncated, ": truncated: "},
-      {"random bytes", true, random, ": not a disc image\n"},
-      {"another file table", true, DiscWithout("PSP_GAME/USRDIR/gxodata/memab.prx"),
+      {"missing", Make::Nothing, {}, ": No such file or directory\n"},
+      {"a folder", Make::Folder, {}, ": Is a directory\n"},
+      {"truncated", Make::File, truncated, ": truncated: "},
+      {"random bytes", Make::File, random, ": not a disc image\n"},
+      {"another file table", Make::File, DiscWithout("PSP_GAME/USRDIR/gxodata/memab.prx"),
        ": it is not the disc this program's file table was made from"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string image = quj_test::TempPath(std::string("edge-") + c.what + ".img");
-    if (c.write) quj_test::WriteFile(image, c.bytes);
+    if (c.make == Make::File) quj_test::WriteFile(image, c.bytes);
+    if (c.make == Make::Folder) std::filesystem::create_directories(image);
     for (const char* program : {"quj", "netquj"}) {
       const ProgramRun r = RunCommand(kBin + "/apps/" + program + "/" + program + " --disc '" + image +
                                       "' --headless --frames 5 --trace 2>&1");

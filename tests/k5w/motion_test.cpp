@@ -323,6 +323,8 @@ TEST(K5WMotion, FilesThatLeaveThemselvesAreRefusedUntouched) {
       {"key rows over the track table", track + 8, track, 3},
       {"a track name over the header's references", track, 28, 3},
       {"a key time that is not a number", GetU32(good, 36) + 4 * (GetU32(good, rows) & 0xFFFF), 0x7FC00000u, 3},
+      {"a key time that is infinite", GetU32(good, 36) + 4 * (GetU32(good, rows) & 0xFFFF), 0x7F800000u, 3},
+      {"a key time that is minus infinity", GetU32(good, 36) + 4 * (GetU32(good, rows) & 0xFFFF), 0xFF800000u, 3},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
