@@ -1,5 +1,5 @@
 // Disc images (--disc): the image check that the programs run before they start, then every file of
-// an accepted image read through the file manager by name and by sector.
+// an accepted image read through the file manager by name and by sector, and loaded as a module.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDisc.h"
 #include "platform/PlatformDiscImage.h"
+#include "platform/PlatformModule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (4u << 20)) return 0;
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(&e, data + size_t(h.dirSector) * kDiscSectorSize + i * sizeof e, sizeof e);
       const std::string name = std::string("disc0:/") + e.name;
       PlatformDiscReadFileHead(name.c_str(), buffer.data(), buffer.size());
+      const SceUID module = sceKernelLoadModule(name.c_str(), 0, nullptr);
+      if (module >= 0) sceKernelUnloadModule(module);
       const SceUID f = sceIoOpen(name.c_str(), kIoReadOnly, 0);
       if (f >= 0) {
         sceIoRead(f, buffer.data(), SceSize(buffer.size()));
