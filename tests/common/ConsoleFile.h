@@ -1,5 +1,5 @@
-// A resource file copied into console memory (16-byte aligned), freed at scope end, and the 32-bit
-// words of a file image.
+// A resource file copied into console memory (16-byte aligned, exactly its size, so that under the
+// sanitizer a read past its end is reported), freed at scope end, and the 32-bit words of a file image.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 class ConsoleFile {
  public:
   explicit ConsoleFile(const std::vector<uint8_t>& bytes) : size_(static_cast<uint32_t>(bytes.size())) {
-    data_ = static_cast<uint8_t*>(PlatformHeapAlloc(bytes.size() + 16, 16));
+    data_ = static_cast<uint8_t*>(PlatformHeapAlloc(bytes.size(), 16));
     std::memcpy(data_, bytes.data(), bytes.size());
   }
   ~ConsoleFile() { PlatformHeapFree(data_); }
