@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "game/state/StatePending.h"
+#include "game/state/voraPsyData.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/voraSaveBlock.h"
 #include "game/state/wemGame.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/state/StatePending.h"
+#include "game/state/voraJigsawData.h"
 #include "game/state/kmStateImport.h"
 #include "game/state/voraBrowserData.h"
 #include "game/state/voraEventFlag.h"

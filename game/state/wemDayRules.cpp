@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "game/state/StatePending.h"
+#include "game/state/voraPsyData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemGameData.h"

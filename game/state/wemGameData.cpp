@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/state/StatePending.h"
+#include "game/state/voraPsyData.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemPlayData.h"
 #include "gxo/GxoDebug.h"

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "game/state/StatePending.h"
 #include "game/state/kmStateImport.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemGameData.h"

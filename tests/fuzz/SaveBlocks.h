@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/state/bixSaveData.h"
+#include "game/state/hobiBottleMail.h"
 #include "game/state/hobiSmallData.h"
 #include "game/state/tezRoom.h"
 #include "game/state/voraBrowserData.h"
@@ -34,6 +35,8 @@ inline constexpr SaveBlock kSaveBlocks[] = {
     {kmwemGetSavePlayerItem, kmwemSetSavePlayerItem},   {kmwemGetSavePlayerItemHidden, kmwemSetSavePlayerItemHidden},
     {kmwemGetSavePlayData, kmwemSetSavePlayData},       {kmqujGetSaveFurniture, kmqujSetSaveFurniture},
     {kmqujGetSaveCloth, kmqujSetSaveCloth},             {kmtezGetSavePlayerInfo, kmtezSetSavePlayerInfo},
+    {kmhobiGetSaveBMData, kmhobiSetSaveBMData},         {kmhobiGetSaveBMRData, kmhobiSetSaveBMRData},
+    {kmhobiGetSaveNameCard, kmhobiSetSaveNameCard},     {kmhobiGetSaveNCBData, kmhobiSetSaveNCBData},
     {kmhobiGetSaveStarPanel, kmhobiSetSaveStarPanel},   {kmhobiGetSaveNewsPaper, kmhobiSetSaveNewsPaper},
     {kmhobiGetSaveBloodHatena, kmhobiSetSaveBloodHatena}, {kmhobiGetSaveBrowserCOU, kmhobiSetSaveBrowserCOU},
     {kmhobiGetSaveDummy, kmhobiSetSaveDummy},           {kmbixGetSaveData, kmbixSetSaveData},

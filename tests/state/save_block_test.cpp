@@ -17,14 +17,17 @@ struct Block {
   void* (*get)(int32_t*);
   void (*set)(const void*, int32_t);
   int32_t size;
+  // the setter takes counts into their range and terminates texts, so arbitrary bytes come back
+  // changed (bytes the record's own getter gave come back unchanged)
+  bool checksContent;
 };
 
 const Block blocks[] = {
-    {"vorafortunedata", kmvoraGetFortuneData, kmvoraSetFortuneData, 17006},
-    {"vorapsydata", kmvoraGetPsyData, kmvoraSetPsyData, 8296},
-    {"vorajigsawdata", kmvoraGetJigsawData, kmvoraSetJigsawData, 2760},
-    {"vorabrowser", kmvoraGetBrowserData, kmvoraSetBrowserData, 50784},
-    {"voranpc", kmvoraGetNPCData, kmvoraSetNPCData, 7040},
+    {"vorafortunedata", kmvoraGetFortuneData, kmvoraSetFortuneData, 17006, false},
+    {"vorapsydata", kmvoraGetPsyData, kmvoraSetPsyData, 8296, true},
+    {"vorajigsawdata", kmvoraGetJigsawData, kmvoraSetJigsawData, 2760, true},
+    {"vorabrowser", kmvoraGetBrowserData, kmvoraSetBrowserData, 50784, true},
+    {"voranpc", kmvoraGetNPCData, kmvoraSetNPCData, 7040, false},
 };
 
 std::vector<uint8_t> pattern(int32_t n, uint8_t seed) {
@@ -41,8 +44,16 @@ TEST(voraSaveBlock, EachBlockHasItsSizeAndRoundTrips) {
     ASSERT_EQ(size, b.size);
     std::vector<uint8_t> file = pattern(size + 1, 7);
     b.set(file.data() + 1, size);  // at an odd address
-    EXPECT_EQ(std::memcmp(record, file.data() + 1, size), 0);
+    if (!b.checksContent) {
+      EXPECT_EQ(std::memcmp(record, file.data() + 1, size), 0);
+    }
     EXPECT_EQ(b.get(&size), record);
+    // what the getter gives is what a save stores: loaded again, it is the same record
+    std::vector<uint8_t> saved(size + 1);
+    std::memcpy(saved.data() + 1, record, size);
+    std::memset(record, 0, size);
+    b.set(saved.data() + 1, size);
+    EXPECT_EQ(std::memcmp(record, saved.data() + 1, size), 0);
   }
 }
 
@@ -54,12 +65,16 @@ TEST(voraSaveBlock, WrongStoredSizeNeverReadsPastTheStoredBytes) {
     // shorter: the stored bytes, then zeros (an exactly sized buffer lets the sanitizers see any over-read)
     std::vector<uint8_t> shorter = pattern(size / 2, 3);
     b.set(shorter.data(), size / 2);
-    EXPECT_EQ(std::memcmp(record, shorter.data(), size / 2), 0);
+    if (!b.checksContent) {
+      EXPECT_EQ(std::memcmp(record, shorter.data(), size / 2), 0);
+    }
     for (int32_t i = size / 2; i < size; i++) ASSERT_EQ(record[i], 0) << i;
     // longer: the record's own size is taken
     std::vector<uint8_t> longer = pattern(size + 100, 5);
     b.set(longer.data(), size + 100);
-    EXPECT_EQ(std::memcmp(record, longer.data(), size), 0);
+    if (!b.checksContent) {
+      EXPECT_EQ(std::memcmp(record, longer.data(), size), 0);
+    }
   }
 }
 
@@ -70,7 +85,7 @@ TEST(voraSaveBlock, BrowserRecordLayout) {
   b->uid[0] = 0xab;
   b->sendNum = 5;
   b->recvCounter = 77;
-  b->clearedAtNewGame[7] = 1;
+  b->bonusJigsawID[7] = 1;
   const uint8_t* bytes = (const uint8_t*)b;
   EXPECT_EQ(bytes[0], 0xab);
   int32_t v;
