@@ -1,0 +1,95 @@
+// The browser's memory pools: every byte the browser allocates comes from a pool laid over a block the
+// host hands over (the host gives 4 MB of console memory).
+//
+// A pool is a first-fit allocator: a used list in allocation order, a free list in descending address
+// order with neighbours merged on free, an 8 KB reserve given back (and re-made at two thirds) when an
+// allocation fails, and one out-of-memory hook per thread that fires at most once. Every block has a
+// 16-byte header with 32-bit links, so the block must lie in console memory; payloads are 8-byte
+// aligned (no type that needs 16-byte alignment may live in pool memory). A pointer that is not a used
+// block of the pool is refused by E_free with a log line and the pool is left untouched. Under
+// AddressSanitizer headers, free areas and the unused tail of every block are poisoned.
+//
+// Every call given a NULL pool uses the default pool. All calls are thread-safe; a hook runs after the
+// pool's lock is released (it may allocate or post messages).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "browser/host/os/OSTask.h"
+#include "platform/p32.h"
+
+// The header before every block's payload and of every free area.
+struct E_Block {
+  uint32_t size;        // whole block with its header, a multiple of 8 (0: the free list's sentinel)
+  p32<E_Block> link1;   // used: the block allocated before; free: the next free block above
+  p32<E_Block> link2;   // used: the block allocated after; free: the next free block below
+  uint32_t mark;        // whether the block is used or free (checked on free), and its unused tail
+};
+static_assert(sizeof(E_Block) == 16);
+
+using E_AllocErrorHook = void (*)();
+
+constexpr int E_HOOK_SLOTS = 16;
+constexpr int E_RESERVE_SIZE = 8192;
+constexpr int E_HEADER_SIZE = 16;
+
+struct E_HookSlot {
+  int state;  // 0 free, 1 armed, 2 fired
+  OS_thread_t thread;
+  E_AllocErrorHook hook;
+};
+
+// The pool's own record, at the start of its block.
+struct E_Pool {
+  E_Block* used;       // the most recent allocation
+  E_Block* arenaStart; // the sentinel of the free list
+  E_Block* freeList;   // the free block at the highest address
+  uint8_t* arenaEnd;
+  int usedBytes;              // payload bytes of the used blocks
+  int usedBytesWithHeaders;   // block bytes of the used blocks
+  int freeBytes;              // bytes not in used blocks
+  int peak;                   // the highest usedBytesWithHeaders so far
+  OS_mutex_obj mutexObj;
+  OS_mutex_t mutex;
+  void* reserve;
+  int reserveSize;
+  E_HookSlot hooks[E_HOOK_SLOTS];
+};
+
+// Lays a pool over the block (8-byte aligned, in console memory). defaultFlag 0 makes it the default
+// pool. -1 when size is 268 or less, the block cannot hold the pool's record and one block, or the
+// mutex cannot be made (the default pointer is then cleared).
+int E_init(int defaultFlag, void* block, size_t size);
+// Deletes the mutex, releases the reserve and forgets the default pool when it is meant. Every pointer
+// into the pool is dead afterwards; the block belongs to the host again.
+void E_term(E_Pool* pool);
+
+// NULL for size 0 or when nothing fits (the reserve then shrinks and the caller's hook fires once).
+void* E_malloc(E_Pool* pool, size_t size);
+void* E_calloc(E_Pool* pool, size_t size);
+// NULL old: E_malloc. Size 0: frees the old block, NULL. Otherwise a new block gets the smaller of the
+// old payload and the new size; NULL with the old block kept when there is no memory.
+void* E_realloc(E_Pool* pool, void* old, size_t size);
+// 0, or -1 when the pointer is not a used block of the pool (NULL, a foreign pointer, a pointer into
+// a block, a block already freed).
+int E_free(E_Pool* pool, void* p);
+// Arms (or replaces) the calling thread's hook; returns its previous function.
+E_AllocErrorHook E_setAllocErrorHook(E_Pool* pool, E_AllocErrorHook hook);
+E_Pool* E_getPool(E_Pool* pool);
+
+// The host side's allocations: the default pool with the calling thread's hook disarmed for the call;
+// NULL when there is no default pool.
+void* E_hostMalloc(size_t size);
+void E_hostFree(void* p);
+
+// The free list from the top down (the sentinel left out): up to max areas {address, size}; returns
+// how many there are. For checks and tests.
+struct E_FreeArea {
+  const void* block;
+  int size;
+};
+int E_listFree(E_Pool* pool, E_FreeArea* out, int max);
+
+// The payload bytes of a used block (tests and the pool's own checks); 0 for anything else.
+int E_blockPayload(E_Pool* pool, const void* p);

@@ -1,0 +1,508 @@
+#include "browser/host/os/OSTask.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "browser/host/api/CoreConfig.h"
+#include "browser/host/os/EMem.h"
+#include "platform/PlatformLog.h"
+
+namespace {
+
+thread_local int tErrno = 0;
+
+int Fail(int err) {
+  tErrno = err;
+  return -1;
+}
+
+// ---- Threads
+
+constexpr unsigned kThreadAttr = 0x204000;  // vector unit allowed, stack cleared
+
+struct TaskRow {
+  const char* name;
+  int stack;
+  OS_threadEntry entry;
+};
+// The browser's task threads, chosen by entry function; any other entry is "pspBrowser-Unknown".
+TaskRow gTasks[] = {
+    {"pspBrowser-Parser", 0x4000, nullptr},     {"pspBrowser-Layout", 0x4000, nullptr},
+    {"pspBrowser-JavaScript", 0x4000, nullptr}, {"pspBrowser-IOM", 0x4000, nullptr},
+    {"pspBrowser-Timer", 0x1000, nullptr},      {"pspBrowser-Message", 0x1000, nullptr},
+};
+constexpr TaskRow kUnknownTask = {"pspBrowser-Unknown", 0x8000, nullptr};
+std::mutex gTasksGuard;  // the entry table only; taken and released on one thread
+
+struct ThreadRecord {
+  SceUID thid;
+  const char* name;
+  int stack;
+  SceUID joinSema;
+  void* exitValue;
+  ThreadRecord* next;
+};
+
+struct StartBlock {
+  OS_threadEntry entry;
+  void* arg;
+};
+
+ThreadRecord* gThreads = nullptr;
+OS_mutex_t gThreadsMutex = nullptr;
+std::mutex gLayerGuard;  // creation and deletion of the layer's global mutexes and the name list
+
+OS_thread_t HandleOf(const void* record) { return OS_thread_t(reinterpret_cast<uintptr_t>(record) / 2); }
+template <class T>
+T* RecordOf(int handle) {
+  return handle > 0 ? reinterpret_cast<T*>(uintptr_t(handle) * 2) : nullptr;
+}
+
+int ThreadStart(SceSize, void* argp) {
+  StartBlock b;
+  std::memcpy(&b, argp, sizeof b);
+  OS_thread_exit(b.entry(b.arg));
+}
+
+// The record of the calling thread (under the list mutex), or NULL.
+ThreadRecord* FindSelfLocked(SceUID self) {
+  for (ThreadRecord* r = gThreads; r; r = r->next)
+    if (r->thid == self) return r;
+  return nullptr;
+}
+
+bool ListHas(ThreadRecord* rec) {
+  for (ThreadRecord* r = gThreads; r; r = r->next)
+    if (r == rec) return true;
+  return false;
+}
+
+// ---- Queues
+
+constexpr uint32_t kDescMagic = 0x98765432u;
+
+struct QueuedMsg {
+  QueuedMsg* next;
+  int priority;
+  int length;
+  // then the copied bytes
+};
+
+struct Mailbox {
+  SceUID sema;  // its count: the messages that may be taken
+  int attr[2];
+  int count;
+  QueuedMsg* first;
+  QueuedMsg* last;
+};
+
+struct QueueName {
+  char* name;  // the text follows the node
+  Mailbox* mailbox;
+  QueueName* next;
+};
+
+struct Descriptor {
+  uint32_t magic;
+  Mailbox* mailbox;
+  int flags;  // OS_O_NONBLOCK or 0
+  int reserved1;
+  int maxmsg;
+  int msgsize;
+  int reserved2;
+};
+
+QueueName* gNames = nullptr;
+OS_mutex_t gMailboxMutex = nullptr;
+int gMailboxes = 0;
+
+Mailbox* NewMailbox() {
+  auto* m = static_cast<Mailbox*>(E_calloc(nullptr, sizeof(Mailbox)));
+  if (!m) return nullptr;
+  m->sema = sceKernelCreateSema("pspBrowser-mailbox", 0, 0, OS_MQ_MAX_WAITING, nullptr);
+  if (m->sema < 0) {
+    E_free(nullptr, m);
+    return nullptr;
+  }
+  if (gMailboxes == 0) {
+    gMailboxMutex = OS_mutex_create();
+    if (!gMailboxMutex || OS_mutex_init(gMailboxMutex, nullptr) != 0) {
+      OS_mutex_delete(gMailboxMutex);
+      gMailboxMutex = nullptr;
+      sceKernelDeleteSema(m->sema);
+      E_free(nullptr, m);
+      return nullptr;
+    }
+  }
+  gMailboxes++;
+  return m;
+}
+
+bool DeleteMailbox(Mailbox* m) {
+  if (sceKernelDeleteSema(m->sema) != 0) return false;
+  for (QueuedMsg* q = m->first; q;) {
+    QueuedMsg* next = q->next;
+    E_free(nullptr, q);
+    q = next;
+  }
+  E_free(nullptr, m);
+  if (--gMailboxes == 0) {
+    OS_mutex_delete(gMailboxMutex);
+    gMailboxMutex = nullptr;
+  }
+  return true;
+}
+
+Descriptor* DescOf(OS_mqd_t mqd) {
+  // a closed descriptor's block went back to the pool: only a used block is read
+  auto* d = RecordOf<Descriptor>(mqd);
+  if (!d || E_blockPayload(nullptr, d) < int(sizeof *d)) return nullptr;
+  return d->magic == kDescMagic ? d : nullptr;
+}
+
+}  // namespace
+
+int OS_getErrno() { return tErrno; }
+
+// ---- Threads
+
+bool OS_thread_registerEntry(const char* name, OS_threadEntry entry) {
+  std::lock_guard<std::mutex> lk(gTasksGuard);
+  for (TaskRow& row : gTasks) {
+    if (std::strcmp(row.name, name) == 0) {
+      row.entry = entry;
+      return true;
+    }
+  }
+  return false;
+}
+
+int OS_thread_create(OS_thread_t* out, const OS_thread_attr* attr, OS_threadEntry entry, void* arg) {
+  if (!entry) return OS_EFAIL;
+  const char* name = "";
+  int stack = kUnknownTask.stack;
+  int priority = core_config ? core_config->threadPriority : CONFIG_DEFAULT_THREAD_PRIORITY;
+  if (attr) {
+    stack = attr->stackSize;
+    priority = attr->priority;
+  } else {
+    TaskRow row = kUnknownTask;
+    std::lock_guard<std::mutex> lk(gTasksGuard);
+    for (const TaskRow& r : gTasks)
+      if (r.entry == entry) row = r;
+    name = row.name;
+    stack = row.stack;
+  }
+  auto* rec = static_cast<ThreadRecord*>(E_calloc(nullptr, sizeof(ThreadRecord)));
+  if (!rec) return OS_ENOMEM;
+  const SceUID thid = sceKernelCreateThread(name, ThreadStart, priority, stack, kThreadAttr, nullptr);
+  if (thid < 0) {
+    E_free(nullptr, rec);
+    return OS_EFAIL;
+  }
+  const SceUID join = sceKernelCreateSema("pspBrowser-thread", 0, 0, 1, nullptr);
+  if (join < 0) {
+    sceKernelDeleteThread(thid);
+    E_free(nullptr, rec);
+    return OS_EFAIL;
+  }
+  rec->thid = thid;
+  rec->name = name;
+  rec->stack = stack;
+  rec->joinSema = join;
+  {
+    std::lock_guard<std::mutex> lk(gLayerGuard);
+    if (!gThreadsMutex) {
+      gThreadsMutex = OS_mutex_create();
+      if (!gThreadsMutex || OS_mutex_init(gThreadsMutex, nullptr) != 0) {
+        OS_mutex_delete(gThreadsMutex);
+        gThreadsMutex = nullptr;
+        sceKernelDeleteSema(join);
+        sceKernelDeleteThread(thid);
+        E_free(nullptr, rec);
+        return OS_EFAIL;
+      }
+    }
+    OS_mutex_lock(gThreadsMutex);
+    ThreadRecord** tail = &gThreads;
+    while (*tail) tail = &(*tail)->next;
+    *tail = rec;
+    OS_mutex_unlock(gThreadsMutex);
+  }
+  // the record is listed before the thread runs, so OS_thread_self finds it at once
+  StartBlock block{entry, arg};
+  if (sceKernelStartThread(thid, sizeof block, &block) != 0) {
+    std::lock_guard<std::mutex> lk(gLayerGuard);
+    OS_mutex_lock(gThreadsMutex);
+    for (ThreadRecord** r = &gThreads; *r; r = &(*r)->next) {
+      if (*r == rec) {
+        *r = rec->next;
+        break;
+      }
+    }
+    OS_mutex_unlock(gThreadsMutex);
+    sceKernelDeleteSema(join);
+    sceKernelDeleteThread(thid);
+    E_free(nullptr, rec);
+    return OS_EFAIL;
+  }
+  if (out) *out = HandleOf(rec);
+  return 0;
+}
+
+void OS_thread_exit(void* value) {
+  const SceUID self = sceKernelGetThreadId();
+  ThreadRecord* rec = nullptr;
+  {
+    std::lock_guard<std::mutex> lk(gLayerGuard);
+    if (gThreadsMutex) {
+      OS_mutex_lock(gThreadsMutex);
+      rec = FindSelfLocked(self);
+      OS_mutex_unlock(gThreadsMutex);
+    }
+  }
+  if (rec) {
+    rec->exitValue = value;
+    sceKernelSignalSema(rec->joinSema, 1);
+  }
+  sceKernelExitThread(0);
+}
+
+int OS_thread_join(OS_thread_t thread, void** value) {
+  auto* rec = RecordOf<ThreadRecord>(thread);
+  {
+    std::lock_guard<std::mutex> lk(gLayerGuard);
+    bool known = false;
+    if (gThreadsMutex && rec) {
+      OS_mutex_lock(gThreadsMutex);
+      known = ListHas(rec);
+      OS_mutex_unlock(gThreadsMutex);
+    }
+    if (!known) return OS_EINVAL;
+  }
+  if (sceKernelWaitSema(rec->joinSema, 1, nullptr) != 0) return OS_EINVAL;
+  // every task ends with OS_thread_exit; the kernel thread is gone right after the signal
+  sceKernelWaitThreadEnd(rec->thid, nullptr);
+  if (sceKernelDeleteThread(rec->thid) != 0 || sceKernelDeleteSema(rec->joinSema) != 0) return OS_EINVAL;
+  if (value) *value = rec->exitValue;
+  std::lock_guard<std::mutex> lk(gLayerGuard);
+  OS_mutex_lock(gThreadsMutex);
+  for (ThreadRecord** r = &gThreads; *r; r = &(*r)->next) {
+    if (*r == rec) {
+      *r = rec->next;
+      break;
+    }
+  }
+  const bool empty = gThreads == nullptr;
+  OS_mutex_unlock(gThreadsMutex);
+  if (empty) {
+    OS_mutex_delete(gThreadsMutex);
+    gThreadsMutex = nullptr;
+  }
+  E_free(nullptr, rec);
+  return 0;
+}
+
+OS_thread_t OS_thread_self() {
+  const SceUID self = sceKernelGetThreadId();
+  if (self == 1) return 1;
+  std::lock_guard<std::mutex> lk(gLayerGuard);
+  if (!gThreadsMutex) return -1;
+  OS_mutex_lock(gThreadsMutex);
+  ThreadRecord* rec = FindSelfLocked(self);
+  OS_mutex_unlock(gThreadsMutex);
+  return rec ? HandleOf(rec) : -1;
+}
+
+SceUID OS_thread_kernelId(OS_thread_t thread) {
+  auto* rec = RecordOf<ThreadRecord>(thread);
+  std::lock_guard<std::mutex> lk(gLayerGuard);
+  if (!rec || !gThreadsMutex) return -1;
+  OS_mutex_lock(gThreadsMutex);
+  const bool known = ListHas(rec);
+  OS_mutex_unlock(gThreadsMutex);
+  return known ? rec->thid : -1;
+}
+
+// ---- Mutexes
+
+OS_mutex_t OS_mutex_create() { return static_cast<OS_mutex_t>(E_calloc(nullptr, sizeof(OS_mutex_obj))); }
+
+int OS_mutex_init(OS_mutex_t mutex, const void*) {
+  if (!mutex) return OS_EINVAL;
+  const SceUID s = sceKernelCreateSema("pspBrowser-mutex", 0, 1, 1, nullptr);
+  if (s < 0) return OS_EFAIL;
+  mutex->sema = s;
+  return 0;
+}
+
+void OS_mutex_destroy(OS_mutex_obj* mutex) {
+  if (mutex && mutex->sema > 0) sceKernelDeleteSema(mutex->sema);
+  if (mutex) mutex->sema = 0;
+}
+
+void OS_mutex_delete(OS_mutex_t mutex) {
+  if (!mutex) return;
+  OS_mutex_destroy(mutex);
+  E_free(nullptr, mutex);
+}
+
+int OS_mutex_lock(OS_mutex_t mutex) {
+  if (!mutex) return OS_EINVAL;
+  return sceKernelWaitSema(mutex->sema, 1, nullptr) == 0 ? 0 : OS_EBUSY;
+}
+
+int OS_mutex_trylock(OS_mutex_t mutex) {
+  if (!mutex) return OS_EINVAL;
+  return sceKernelPollSema(mutex->sema, 1) == 0 ? 0 : OS_EBUSY;
+}
+
+int OS_mutex_unlock(OS_mutex_t mutex) {
+  if (!mutex) return OS_EINVAL;
+  const int r = sceKernelSignalSema(mutex->sema, 1);
+  // an unlocked mutex stays at 1: the signal beyond the maximum is refused, which is that rule
+  return r == 0 || r == kSceErrorSemaOverflow ? 0 : 1;
+}
+
+// ---- Queues
+
+OS_mqd_t OS_mq_open(const char* name, int flags, int, const OS_mq_attr* attr) {
+  if (!name) return Fail(OS_EBADF);
+  const int nonblock = flags & OS_O_NONBLOCK;
+  flags &= ~OS_O_NONBLOCK;
+  std::lock_guard<std::mutex> lk(gLayerGuard);
+  QueueName* node = nullptr;
+  for (QueueName* n = gNames; n; n = n->next)
+    if (std::strcmp(n->name, name) == 0) node = n;
+  const bool create = flags & OS_O_CREAT;
+  if (!node && !create) return Fail(OS_EBADF);
+  if (node && create && (flags & OS_O_EXCL)) return Fail(OS_EAGAIN);
+  OS_mq_attr a = OS_MQ_DEFAULT_ATTR;
+  if (create && attr) {
+    if (attr->mq_maxmsg <= 0 || attr->mq_msgsize <= 0) return Fail(OS_EBADF);
+    a = *attr;
+  }
+  QueueName* made = nullptr;
+  if (!node) {
+    const size_t len = std::strlen(name);
+    made = static_cast<QueueName*>(E_calloc(nullptr, sizeof(QueueName) + len + 1));
+    if (!made) return Fail(OS_ENODESC);
+    made->name = reinterpret_cast<char*>(made + 1);
+    std::memcpy(made->name, name, len + 1);
+    made->mailbox = NewMailbox();
+    if (!made->mailbox) {
+      E_free(nullptr, made);
+      return Fail(OS_ENODESC);
+    }
+    made->next = gNames;
+    gNames = made;
+    node = made;
+  }
+  auto* d = static_cast<Descriptor*>(E_calloc(nullptr, sizeof(Descriptor)));
+  if (!d) {
+    if (made) {
+      gNames = made->next;
+      DeleteMailbox(made->mailbox);
+      E_free(nullptr, made);
+    }
+    return Fail(OS_ENODESC);
+  }
+  *d = Descriptor{kDescMagic, node->mailbox, nonblock, 0, a.mq_maxmsg, a.mq_msgsize, 0};
+  return OS_mqd_t(reinterpret_cast<uintptr_t>(d) / 2);
+}
+
+int OS_mq_close(OS_mqd_t mqd) {
+  Descriptor* d = DescOf(mqd);
+  if (!d) return Fail(OS_EBADF);
+  d->magic = 0;
+  E_free(nullptr, d);
+  return 0;
+}
+
+int OS_mq_unlink(const char* name) {
+  if (!name) return -1;
+  std::lock_guard<std::mutex> lk(gLayerGuard);
+  for (QueueName** n = &gNames; *n; n = &(*n)->next) {
+    if (std::strcmp((*n)->name, name) != 0) continue;
+    QueueName* node = *n;
+    if (!DeleteMailbox(node->mailbox)) return -1;
+    *n = node->next;
+    E_free(nullptr, node);
+    return 0;
+  }
+  return -1;
+}
+
+int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
+  Descriptor* d = DescOf(mqd);
+  if (!d) return Fail(OS_EBADF);
+  if (length < 0 || (length > 0 && !msg)) return Fail(OS_EBADF);
+  auto* q = static_cast<QueuedMsg*>(E_malloc(nullptr, sizeof(QueuedMsg) + size_t(length)));
+  if (!q) return Fail(OS_ENOMSG);
+  q->next = nullptr;
+  q->priority = priority;
+  q->length = length;
+  if (length) std::memcpy(q + 1, msg, size_t(length));
+  Mailbox* m = d->mailbox;
+  OS_mutex_lock(gMailboxMutex);
+  if (m->last) m->last->next = q;
+  else m->first = q;
+  m->last = q;
+  m->count++;
+  const int r = sceKernelSignalSema(m->sema, 1);
+  if (r != 0) {
+    // full: the message comes off the end again
+    QueuedMsg* prev = nullptr;
+    for (QueuedMsg* it = m->first; it != q; it = it->next) prev = it;
+    if (prev) prev->next = nullptr;
+    else m->first = nullptr;
+    m->last = prev;
+    m->count--;
+  }
+  OS_mutex_unlock(gMailboxMutex);
+  if (r != 0) {
+    E_free(nullptr, q);
+    return Fail(OS_EAGAIN);
+  }
+  return 0;
+}
+
+int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
+  Descriptor* d = DescOf(mqd);
+  if (!d) return Fail(OS_EBADF);
+  Mailbox* m = d->mailbox;
+  const int w = (d->flags & OS_O_NONBLOCK) ? sceKernelPollSema(m->sema, 1) : sceKernelWaitSema(m->sema, 1, nullptr);
+  if (w != 0) return Fail(OS_EAGAIN);
+  OS_mutex_lock(gMailboxMutex);
+  QueuedMsg* q = m->first;
+  if (q->length > size || (q->length > 0 && !buffer)) {
+    // too long for the buffer: it stays first, and its count goes back
+    sceKernelSignalSema(m->sema, 1);
+    OS_mutex_unlock(gMailboxMutex);
+    return Fail(OS_EMSGSIZE);
+  }
+  m->first = q->next;
+  if (!m->first) m->last = nullptr;
+  m->count--;
+  OS_mutex_unlock(gMailboxMutex);
+  if (q->length) std::memcpy(buffer, q + 1, size_t(q->length));
+  if (priority) *priority = q->priority;
+  const int length = q->length;
+  E_free(nullptr, q);
+  return length;
+}
+
+int OS_mq_getattr(OS_mqd_t mqd, OS_mq_attr* attr) {
+  Descriptor* d = DescOf(mqd);
+  if (!d || !attr) return Fail(OS_EBADF);
+  *attr = OS_mq_attr{d->flags, d->maxmsg, d->msgsize, 0};
+  return 0;
+}
+
+int OS_mq_setattr(OS_mqd_t mqd, const OS_mq_attr* attr, OS_mq_attr* old) {
+  Descriptor* d = DescOf(mqd);
+  if (!d || !attr) return Fail(OS_EBADF);
+  if (old) *old = OS_mq_attr{d->flags, d->maxmsg, d->msgsize, 0};
+  d->flags = attr->mq_flags & OS_O_NONBLOCK;
+  return 0;
+}

@@ -1,0 +1,343 @@
+// The browser's operating-system layer: named queues of 36-byte messages, threads with join, and
+// mutexes without an owner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "BrowserPoolFixture.h"
+#include "browser/host/api/CoreConfig.h"
+#include "browser/host/os/OSTask.h"
+#include "platform/PlatformKernel.h"
+
+namespace {
+
+using OsTaskTest = quj_test::BrowserPoolTest;
+
+OS_mq_msg Msg(int code, int arg1 = 0) {
+  OS_mq_msg m{};
+  m.source = MQ_HOST;
+  m.code = code;
+  m.arg1 = arg1;
+  return m;
+}
+
+TEST_F(OsTaskTest, OpenFindsCreatesAndRefusesByFlags) {
+  struct Case {
+    const char* what;
+    const char* name;
+    int flags;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"unknown without create", "/tmp/mq_none", OS_O_RDWR, false},
+      {"create", "/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT, true},
+      {"again with create", "/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT, true},
+      {"again exclusive", "/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT | OS_O_EXCL, false},
+      {"existing without create", "/tmp/mq_ps", OS_O_RDWR, true},
+      {"existing, non-blocking", "/tmp/mq_ps", OS_O_RDWR | OS_O_NONBLOCK, true},
+      {"names compare exactly", "/tmp/mq_PS", OS_O_RDWR, false},
+  };
+  std::vector<OS_mqd_t> open;
+  for (const Case& c : cases) {
+    const OS_mqd_t d = OS_mq_open(c.name, c.flags, 0, nullptr);
+    EXPECT_EQ(d != -1, c.ok) << c.what;
+    if (d != -1) open.push_back(d);
+  }
+  // every descriptor of a name reaches the one queue
+  ASSERT_EQ(open.size(), 4u);
+  OS_mq_msg m = Msg(7);
+  ASSERT_EQ(OS_mq_send(open[0], &m, OS_MQ_MSG_SIZE, 0), 0);
+  OS_mq_msg got{};
+  EXPECT_EQ(OS_mq_receive(open[3], &got, OS_MQ_MSG_SIZE, nullptr), OS_MQ_MSG_SIZE);
+  EXPECT_EQ(got.code, 7);
+  OS_mq_attr a{};
+  ASSERT_EQ(OS_mq_getattr(open[3], &a), 0);
+  EXPECT_EQ(a.mq_flags, OS_O_NONBLOCK);
+  EXPECT_EQ(a.mq_maxmsg, 128);
+  EXPECT_EQ(a.mq_msgsize, 36);
+  for (OS_mqd_t d : open) EXPECT_EQ(OS_mq_close(d), 0);
+  EXPECT_EQ(OS_mq_unlink("/tmp/mq_ps"), 0);
+  EXPECT_EQ(OS_mq_unlink("/tmp/mq_ps"), -1);
+}
+
+TEST_F(OsTaskTest, AttributesAreCheckedAndOnlyTheNonBlockingBitChanges) {
+  const OS_mq_attr bad[] = {{0, 0, 36, 0}, {0, 64, 0, 0}};
+  for (const OS_mq_attr& a : bad) EXPECT_EQ(OS_mq_open("/tmp/mq_ui", OS_O_RDWR | OS_O_CREAT, 0, &a), -1);
+  const OS_mqd_t d = OS_mq_open("/tmp/mq_ui", OS_O_RDWR | OS_O_CREAT, 0, &OS_MQ_HOST_ATTR);
+  ASSERT_NE(d, -1);
+  OS_mq_attr now{}, old{};
+  const OS_mq_attr change{OS_O_NONBLOCK | 0x1, 5, 5, 5};
+  ASSERT_EQ(OS_mq_setattr(d, &change, &old), 0);
+  EXPECT_EQ(old.mq_maxmsg, 64);
+  EXPECT_EQ(old.mq_flags, 0);
+  ASSERT_EQ(OS_mq_getattr(d, &now), 0);
+  EXPECT_EQ(now.mq_flags, OS_O_NONBLOCK);
+  EXPECT_EQ(now.mq_maxmsg, 64);
+  EXPECT_EQ(OS_mq_setattr(d, nullptr, &old), -1);
+  OS_mq_msg m{};
+  EXPECT_EQ(OS_mq_receive(d, &m, OS_MQ_MSG_SIZE, nullptr), -1);  // non-blocking now, and empty
+  EXPECT_EQ(OS_getErrno(), OS_EAGAIN);
+  OS_mq_close(d);
+  OS_mq_unlink("/tmp/mq_ui");
+}
+
+TEST_F(OsTaskTest, MessagesArriveInTheOrderSentWithTheirPriorities) {
+  const OS_mqd_t d = OS_mq_open("/tmp/mq_lo", OS_O_RDWR | OS_O_CREAT | OS_O_NONBLOCK, 0, nullptr);
+  ASSERT_NE(d, -1);
+  const int priorities[] = {5, 0, 9};
+  for (int i = 0; i < 3; i++) {
+    OS_mq_msg m = Msg(0x300 + i);
+    ASSERT_EQ(OS_mq_send(d, &m, OS_MQ_MSG_SIZE, priorities[i]), 0);
+  }
+  for (int i = 0; i < 3; i++) {
+    OS_mq_msg m{};
+    int priority = -1;
+    ASSERT_EQ(OS_mq_receive(d, &m, OS_MQ_MSG_SIZE, &priority), OS_MQ_MSG_SIZE);
+    EXPECT_EQ(m.code, 0x300 + i);
+    EXPECT_EQ(priority, priorities[i]);
+  }
+  OS_mq_msg m{};
+  EXPECT_EQ(OS_mq_receive(d, &m, OS_MQ_MSG_SIZE, nullptr), -1);
+  EXPECT_EQ(OS_getErrno(), OS_EAGAIN);
+  OS_mq_close(d);
+  OS_mq_unlink("/tmp/mq_lo");
+}
+
+TEST_F(OsTaskTest, TheMessageAfterTheLastWaitingOneIsRefused) {
+  const OS_mqd_t d = OS_mq_open("/tmp/mq_iom", OS_O_RDWR | OS_O_CREAT | OS_O_NONBLOCK, 0, nullptr);
+  ASSERT_NE(d, -1);
+  for (int i = 0; i < OS_MQ_MAX_WAITING; i++) {
+    OS_mq_msg m = Msg(1, i);
+    ASSERT_EQ(OS_mq_send(d, &m, OS_MQ_MSG_SIZE, 0), 0) << i;
+  }
+  OS_mq_msg extra = Msg(2);
+  EXPECT_EQ(OS_mq_send(d, &extra, OS_MQ_MSG_SIZE, 0), -1);
+  EXPECT_EQ(OS_getErrno(), OS_EAGAIN);
+  // the queue is as it was: 1024 messages, the refused one not among them
+  for (int i = 0; i < OS_MQ_MAX_WAITING; i++) {
+    OS_mq_msg m{};
+    ASSERT_EQ(OS_mq_receive(d, &m, OS_MQ_MSG_SIZE, nullptr), OS_MQ_MSG_SIZE);
+    ASSERT_EQ(m.arg1, i);
+  }
+  OS_mq_msg m{};
+  EXPECT_EQ(OS_mq_receive(d, &m, OS_MQ_MSG_SIZE, nullptr), -1);
+  OS_mq_close(d);
+  OS_mq_unlink("/tmp/mq_iom");
+}
+
+TEST_F(OsTaskTest, BadDescriptorsAndShortBuffersAreRefused) {
+  const OS_mqd_t d = OS_mq_open("/tmp/mq_js", OS_O_RDWR | OS_O_CREAT | OS_O_NONBLOCK, 0, nullptr);
+  ASSERT_NE(d, -1);
+  // a message longer than the buffer stays in the queue
+  OS_mq_msg m = Msg(42);
+  ASSERT_EQ(OS_mq_send(d, &m, OS_MQ_MSG_SIZE, 3), 0);
+  char small[8] = {};
+  EXPECT_EQ(OS_mq_receive(d, small, sizeof small, nullptr), -1);
+  EXPECT_EQ(OS_getErrno(), OS_EMSGSIZE);
+  OS_mq_msg got{};
+  EXPECT_EQ(OS_mq_receive(d, &got, OS_MQ_MSG_SIZE, nullptr), OS_MQ_MSG_SIZE);
+  EXPECT_EQ(got.code, 42);
+
+  ASSERT_EQ(OS_mq_close(d), 0);
+  int local = 0;
+  const OS_mqd_t bad[] = {d, 0, -1, 12345, OS_mqd_t(reinterpret_cast<uintptr_t>(&local) / 2)};
+  for (OS_mqd_t b : bad) {
+    EXPECT_EQ(OS_mq_send(b, &m, OS_MQ_MSG_SIZE, 0), -1) << b;
+    EXPECT_EQ(OS_getErrno(), OS_EBADF);
+    EXPECT_EQ(OS_mq_receive(b, &got, OS_MQ_MSG_SIZE, nullptr), -1) << b;
+    EXPECT_EQ(OS_getErrno(), OS_EBADF);
+    EXPECT_EQ(OS_mq_close(b), -1) << b;
+  }
+  OS_mq_unlink("/tmp/mq_js");
+}
+
+// ---- Threads
+
+struct Echo {
+  OS_mqd_t in;
+  OS_mqd_t out;
+};
+
+// A task: answers every message with its code + 1 until code 0, then ends from a nested call.
+[[noreturn]] void EndDeep(int depth, void* value) {
+  if (depth == 0) OS_thread_exit(value);
+  EndDeep(depth - 1, value);
+}
+
+void* EchoTask(void* arg) {
+  auto* e = static_cast<Echo*>(arg);
+  for (;;) {
+    OS_mq_msg m{};
+    if (OS_mq_receive(e->in, &m, OS_MQ_MSG_SIZE, nullptr) != OS_MQ_MSG_SIZE) break;
+    if (m.code == 0) EndDeep(20, reinterpret_cast<void*>(intptr_t(77)));
+    m.code += 1;
+    m.source = MQ_PS;
+    OS_mq_send(e->out, &m, OS_MQ_MSG_SIZE, 0);
+  }
+  return nullptr;
+}
+
+TEST_F(OsTaskTest, ATaskAnswersOnItsQueueBlocksWhileEmptyAndIsJoined) {
+  Echo e{OS_mq_open("/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT, 0, nullptr),
+         OS_mq_open("/tmp/mq_ui", OS_O_RDWR | OS_O_CREAT, 0, nullptr)};
+  ASSERT_TRUE(OS_thread_registerEntry("pspBrowser-Parser", EchoTask));
+  OS_thread_t t = 0;
+  ASSERT_EQ(OS_thread_create(&t, nullptr, EchoTask, &e), 0);
+  PlatformThreadInfo info{};
+  ASSERT_TRUE(PlatformGetThreadInfo(OS_thread_kernelId(t), &info));
+  EXPECT_STREQ(info.name, "pspBrowser-Parser");
+  EXPECT_EQ(info.stackSize, 0x4000);
+  EXPECT_EQ(info.priority, CONFIG_DEFAULT_THREAD_PRIORITY);
+  EXPECT_EQ(info.attr, 0x204000u);
+  for (int i = 1; i <= 50; i++) {
+    OS_mq_msg m = Msg(i * 10);
+    ASSERT_EQ(OS_mq_send(e.in, &m, OS_MQ_MSG_SIZE, 0), 0);
+    OS_mq_msg answer{};
+    ASSERT_EQ(OS_mq_receive(e.out, &answer, OS_MQ_MSG_SIZE, nullptr), OS_MQ_MSG_SIZE);  // blocks
+    EXPECT_EQ(answer.code, i * 10 + 1);
+    EXPECT_EQ(answer.source, MQ_PS);
+  }
+  OS_mq_msg stop = Msg(0);
+  OS_mq_send(e.in, &stop, OS_MQ_MSG_SIZE, 0);
+  void* value = nullptr;
+  ASSERT_EQ(OS_thread_join(t, &value), 0);
+  EXPECT_EQ(value, reinterpret_cast<void*>(intptr_t(77)));
+  EXPECT_EQ(OS_thread_join(t, &value), OS_EINVAL);  // gone
+  OS_thread_registerEntry("pspBrowser-Parser", nullptr);
+  OS_mq_close(e.in);
+  OS_mq_close(e.out);
+  OS_mq_unlink("/tmp/mq_ps");
+  OS_mq_unlink("/tmp/mq_ui");
+}
+
+void* ReportSelf(void* arg) {
+  *static_cast<OS_thread_t*>(arg) = OS_thread_self();
+  return nullptr;
+}
+
+TEST_F(OsTaskTest, ThreadsAreNamedByEntryOrAttributes) {
+  OS_thread_t seen = 0, t = 0;
+  ASSERT_EQ(OS_thread_create(&t, nullptr, ReportSelf, &seen), 0);
+  PlatformThreadInfo info{};
+  ASSERT_TRUE(PlatformGetThreadInfo(OS_thread_kernelId(t), &info));
+  EXPECT_STREQ(info.name, "pspBrowser-Unknown");
+  EXPECT_EQ(info.stackSize, 0x8000);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(seen, t);
+
+  const OS_thread_attr attr{0x2000, 40};
+  ASSERT_EQ(OS_thread_create(&t, &attr, ReportSelf, &seen), 0);
+  ASSERT_TRUE(PlatformGetThreadInfo(OS_thread_kernelId(t), &info));
+  EXPECT_STREQ(info.name, "");
+  EXPECT_EQ(info.stackSize, 0x2000);
+  EXPECT_EQ(info.priority, 40);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+
+  const OS_thread_attr refused{0x2000, 500};
+  EXPECT_EQ(OS_thread_create(&t, &refused, ReportSelf, &seen), OS_EFAIL);
+  EXPECT_EQ(OS_thread_self(), -1);  // the test's own thread was not made here
+}
+
+// ---- Mutexes
+
+TEST_F(OsTaskTest, UnlockingAnUnlockedMutexLeavesItAtOne) {
+  OS_mutex_t m = OS_mutex_create();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(OS_mutex_init(m, nullptr), 0);
+  EXPECT_EQ(OS_mutex_unlock(m), 0);
+  EXPECT_EQ(PlatformSemaCount(m->sema), 1);
+  EXPECT_EQ(OS_mutex_trylock(m), 0);
+  EXPECT_EQ(OS_mutex_trylock(m), OS_EBUSY);
+  EXPECT_EQ(OS_mutex_unlock(m), 0);
+  EXPECT_EQ(OS_mutex_lock(nullptr), OS_EINVAL);
+  EXPECT_EQ(OS_mutex_trylock(nullptr), OS_EINVAL);
+  EXPECT_EQ(OS_mutex_unlock(nullptr), OS_EINVAL);
+  EXPECT_EQ(OS_mutex_init(nullptr, nullptr), OS_EINVAL);
+  OS_mutex_delete(m);
+  OS_mutex_delete(nullptr);
+}
+
+struct Handoff {
+  OS_mutex_t mutex;
+  std::atomic<int> step{0};
+};
+
+void* UnlockForOther(void* arg) {
+  auto* h = static_cast<Handoff*>(arg);
+  // the test thread locked it; this thread lets it go
+  EXPECT_EQ(OS_mutex_unlock(h->mutex), 0);
+  h->step = 1;
+  return nullptr;
+}
+
+void* LockAndHold(void* arg) {
+  auto* h = static_cast<Handoff*>(arg);
+  EXPECT_EQ(OS_mutex_lock(h->mutex), 0);  // waits until the test thread unlocks
+  h->step = 2;
+  return nullptr;  // ends holding it: released below by the test thread
+}
+
+TEST_F(OsTaskTest, AMutexTakenOnOneThreadIsReleasedOnAnother) {
+  Handoff h;
+  h.mutex = OS_mutex_create();
+  ASSERT_EQ(OS_mutex_init(h.mutex, nullptr), 0);
+  ASSERT_EQ(OS_mutex_lock(h.mutex), 0);
+  OS_thread_t t;
+  ASSERT_EQ(OS_thread_create(&t, nullptr, UnlockForOther, &h), 0);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(h.step, 1);
+  ASSERT_EQ(OS_mutex_lock(h.mutex), 0);  // free again
+  ASSERT_EQ(OS_thread_create(&t, nullptr, LockAndHold, &h), 0);
+  EXPECT_EQ(OS_mutex_unlock(h.mutex), 0);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(h.step, 2);
+  EXPECT_EQ(OS_mutex_trylock(h.mutex), OS_EBUSY);  // the ended thread still holds it
+  EXPECT_EQ(OS_mutex_unlock(h.mutex), 0);
+  EXPECT_EQ(OS_mutex_trylock(h.mutex), 0);
+  OS_mutex_delete(h.mutex);
+}
+
+// Many threads count under one mutex and trade messages: the count and every message arrive.
+struct Counter {
+  OS_mutex_t mutex;
+  OS_mqd_t queue;
+  long value = 0;
+};
+
+void* CountAndPost(void* arg) {
+  auto* c = static_cast<Counter*>(arg);
+  for (int i = 0; i < 200; i++) {
+    OS_mutex_lock(c->mutex);
+    c->value++;
+    OS_mutex_unlock(c->mutex);
+    OS_mq_msg m = Msg(1, i);
+    while (OS_mq_send(c->queue, &m, OS_MQ_MSG_SIZE, 0) != 0) {
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(OsTaskTest, ConcurrentSendersAndOneLockKeepEveryCountAndMessage) {
+  Counter c;
+  c.mutex = OS_mutex_create();
+  ASSERT_EQ(OS_mutex_init(c.mutex, nullptr), 0);
+  c.queue = OS_mq_open("/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT, 0, nullptr);
+  OS_thread_t threads[4];
+  for (OS_thread_t& t : threads) ASSERT_EQ(OS_thread_create(&t, nullptr, CountAndPost, &c), 0);
+  long sum = 0;
+  for (int i = 0; i < 4 * 200; i++) {
+    OS_mq_msg m{};
+    ASSERT_EQ(OS_mq_receive(c.queue, &m, OS_MQ_MSG_SIZE, nullptr), OS_MQ_MSG_SIZE);
+    sum += m.arg1;
+  }
+  for (OS_thread_t t : threads) ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(c.value, 800);
+  EXPECT_EQ(sum, 4L * (199 * 200 / 2));
+  OS_mutex_delete(c.mutex);
+  OS_mq_close(c.queue);
+  OS_mq_unlink("/tmp/mq_ps");
+}
+
+}  // namespace
