@@ -156,6 +156,28 @@ TEST_F(FrameTest, DebugTextAndTheLoadMeter) {
   kmStatusFlags &= ~KM_STATUS_DEBUG;
 }
 
+TEST_F(FrameTest, DebugTextStopsAtItsLineLimits) {
+  GxoSetDebugDisp(1);
+  // one line more than a column holds, the first one longer than a line
+  const std::string longLine = "0123456789012345678901234567890123456789TAIL";
+  GxoDebugTextLine(0, longLine.c_str());
+  for (int i = 1; i <= kGxoDebugLines; i++) GxoDebugTextLine(0, ("line " + std::to_string(i)).c_str());
+  GxoDebugTextLine(1, "column two");
+  kmFrameLoopOnce();
+  ASSERT_EQ(PlatformGuDebugLineCount(), 2 * kGxoDebugLines);
+  // drawn from the last line to the first: the column's first line comes 30th, cut to 40 characters
+  EXPECT_EQ(std::string(PlatformGuDebugLine(kGxoDebugLines - 1)), longLine.substr(0, kGxoDebugColumns));
+  EXPECT_EQ(std::string(PlatformGuDebugLine(0)), "line " + std::to_string(kGxoDebugLines - 1));
+  // the line past the limit is dropped and column two is untouched
+  for (int i = 0; i < 2 * kGxoDebugLines; i++) {
+    EXPECT_NE(std::string(PlatformGuDebugLine(i)), "line " + std::to_string(kGxoDebugLines)) << i;
+  }
+  EXPECT_STREQ(PlatformGuDebugLine(2 * kGxoDebugLines - 1), "column two");
+  EXPECT_STREQ(PlatformGuDebugLine(2 * kGxoDebugLines - 2), "");
+  GxoSetDebugDisp(0);
+  GxoClearDebugText();
+}
+
 TEST_F(FrameTest, DisplayGeometryOfStartUp) {
   const GXODISPLAYGEOMETRY* g = GxoGetDisplayGeometry();
   EXPECT_EQ(g->screenW, 480);

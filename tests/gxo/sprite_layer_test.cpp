@@ -157,6 +157,43 @@ TEST_F(SpriteLayerTest, CornersRotationCentreAndColourAsDrawn) {
   }
 }
 
+TEST_F(SpriteLayerTest, TexturedCornersTakeTheCornersOfTheTextureRectangle) {
+  static std::vector<uint8_t> gim = SolidGim(64, 64, 0xff204080);
+  int32_t tex = Gxo2DEntryMemTexture("uvtest", gim.data(), uint32_t(gim.size()), GXO_MEM_SECTION, 0);
+  ASSERT_GE(tex, 0);
+  struct Case {
+    const char* name;
+    float rot;
+    uint8_t centre;
+  } cases[] = {{"plain", 1.0f, 0}, {"quarter turn about the centre", 0.25f, 1}};
+  // left 4, top 8, right 36, bottom 24: corners top-left, top-right, bottom-left, bottom-right
+  const int u[4] = {4, 36, 4, 36}, v[4] = {8, 8, 24, 24};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gxo2DStartUp();
+    GXO2DSPRITE t = Template(0.0f);
+    int32_t s = Gxo2DEntrySprite(tex, &t);
+    ASSERT_GE(s, 0);
+    Gxo2DSetSpritePos(s, 100.0f, 50.0f);
+    Gxo2DSetSpriteUV(s, 4.0f, 8.0f, 36.0f, 24.0f);
+    Gxo2DSetSpriteRot(s, c.rot);
+    Gxo2DSetSpriteCenter(s, c.centre);
+    log_->draws.clear();
+    kmFrameLoopOnce();
+    std::vector<GeDrawRecord> draws = ThroughDraws(*log_);
+    ASSERT_EQ(draws.size(), 2u);
+    const int corner[2][3] = {{0, 1, 2}, {1, 2, 3}};
+    for (int tri = 0; tri < 2; tri++) {
+      EXPECT_EQ(draws[size_t(tri)].draw.vertexType, 0x80011Eu);  // texture coordinates, colour, position
+      for (int k = 0; k < 3; k++) {
+        Vertex vx = ReadVertex(draws[size_t(tri)].draw, uint32_t(k));
+        EXPECT_EQ(vx.u, u[corner[tri][k]]) << "triangle " << tri << " vertex " << k;
+        EXPECT_EQ(vx.v, v[corner[tri][k]]) << "triangle " << tri << " vertex " << k;
+      }
+    }
+  }
+}
+
 TEST(GxoRoundFloat, HalvesRoundUpNegativesTruncate) {
   struct Case {
     float in;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "GxoDiscFixture.h"
+#include "common/ThreadWait.h"
 #include "gxo/GxoSystem.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformModule.h"
@@ -25,7 +26,7 @@ void OnKernelThread(SceKernelThreadEntry body, void* arg = nullptr) {
   const SceUID th = sceKernelCreateThread("AppMain", body, 21, 0x60000, 0x4000, nullptr);
   ASSERT_GT(th, 0);
   ASSERT_EQ(sceKernelStartThread(th, sizeof arg, &arg), 0);
-  EXPECT_EQ(sceKernelWaitThreadEnd(th, nullptr), 0);
+  EXPECT_EQ(quj_test::WaitThreadEnd(th), 0);
   sceKernelDeleteThread(th);
 }
 
@@ -71,8 +72,8 @@ TEST_F(UmdTest, RemovedDiscIsWaitedFor) {
   const SceUID loader = sceKernelCreateThread("AppMain", LoadS100, 21, 0x60000, 0x4000, nullptr);
   ASSERT_EQ(sceKernelStartThread(loader, 0, nullptr), 0);
   ASSERT_EQ(sceKernelStartThread(helper, 0, nullptr), 0);
-  EXPECT_EQ(sceKernelWaitThreadEnd(loader, nullptr), 0);
-  sceKernelWaitThreadEnd(helper, nullptr);
+  EXPECT_EQ(quj_test::WaitThreadEnd(loader), 0);
+  quj_test::WaitThreadEnd(helper);
   sceKernelDeleteThread(loader);
   sceKernelDeleteThread(helper);
   const std::string log = ::testing::internal::GetCapturedStderr();

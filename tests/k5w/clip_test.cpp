@@ -33,8 +33,7 @@ class K5WClipTest : public K5WFrameTest {
   const void* Vertices(const std::vector<K5WVector>& points) {
     for (size_t i = 0; i < points.size(); ++i) {
       uint8_t* v = data_ + 16 * i;
-      uint32_t white = 0xFFFFFFFF;
-      std::memcpy(v, &white, 4);
+      std::memcpy(v, &colour_, 4);
       std::memcpy(v + 4, &points[i].x, 12);
     }
     return data_;
@@ -55,6 +54,7 @@ class K5WClipTest : public K5WFrameTest {
   K5WRenderStage* stage_;
   K5WCamera* camera_;
   uint8_t* data_;
+  uint32_t colour_ = 0xFFFFFFFF;  // of every vertex (a 16-bit format reads the low half)
 };
 
 struct Drawn {
@@ -110,6 +110,38 @@ TEST_F(K5WClipTest, FanVerticesLieOnTheNearPlane) {
     if (std::fabs(z - 5.0f) < 0.01f) onNear = true;
   }
   EXPECT_TRUE(onNear);
+}
+
+// The fan's vertices carry the colour in 8888 whatever the source format; every channel differs, so a
+// channel read from the wrong bits or packed into the wrong byte shows.
+TEST_F(K5WClipTest, SixteenBitColoursAreReencodedInTheFan) {
+  struct Case {
+    const char* name;
+    uint32_t format, bits;
+    uint8_t want[4];  // r, g, b, a
+  } cases[] = {
+      // r 1/31, g 5/63, b 3/31
+      {"5650", GE_VT_COLOR_5650, 1 | 5 << 5 | 3 << 11, {8, 20, 24, 255}},
+      // r 4/31, g 8/31, b 16/31, alpha bit set
+      {"5551", GE_VT_COLOR_5551, 4 | 8 << 5 | 16 << 10 | 0x8000, {32, 65, 131, 255}},
+      // r 1/15, g 2/15, b 4/15, a 8/15
+      {"4444", GE_VT_COLOR_4444, 0x8421, {17, 34, 68, 136}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    K5WContext__BeginFrame(&ctx_);
+    stage_ = K5WContext__CreateRenderStage(&ctx_, 0);
+    colour_ = c.bits;
+    auto w = Clip(GE_PRIM_TRIANGLES, {kIn0, kIn1, kBehind0}, nullptr, 0, 0x180 | c.format << 2);
+    ASSERT_EQ(w->log.draws.size(), 1u);
+    const GeDrawRecord& d = w->log.draws[0];
+    EXPECT_EQ(d.draw.vertexType, 511u - 3 - 96);
+    const uint8_t* v = static_cast<const uint8_t*>(GePointer(d.draw.vertexAddress));
+    for (uint32_t i = 0; i < d.draw.count; ++i) {
+      // interpolated vertices may lose the last bit of a channel that scales to a whole number
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(v[16 * i + k], c.want[k], 1) << "vertex " << i << " channel " << k;
+    }
+  }
 }
 
 TEST_F(K5WClipTest, StripsKeepRunsAndReorderOddTriangles) {
@@ -176,6 +208,10 @@ TEST(K5WVertexDecode, ColoursAndVectors) {
       {5, 0x801F, {1, 0, 0, 1}},
       {4, 0xF800, {0, 0, 1, 1}},  // 5650: blue in the top bits
       {6, 0x0F00, {0, 0, 1, 0}},
+      // every channel non-zero and different
+      {4, 1 | 5 << 5 | 3 << 11, {1 / 31.0f, 5 / 63.0f, 3 / 31.0f, 1}},
+      {5, 4 | 8 << 5 | 16 << 10 | 0x8000, {4 / 31.0f, 8 / 31.0f, 16 / 31.0f, 1}},
+      {6, 0x8421, {1 / 15.0f, 2 / 15.0f, 4 / 15.0f, 8 / 15.0f}},
       {7, 0xFF000080, {128 / 255.0f, 0, 0, 1}},
   };
   for (const Case& c : cases) {

@@ -379,6 +379,93 @@ TEST(K5WCollision, FreeFunctionCodes) {
   EXPECT_FLOAT_EQ(K5WCollision__PointLineDistSq(&pt, &p, &u, &s), 1.0f);
 }
 
+// A point and a sphere against a line, a ray and a segment from the origin along (2, 0, 0): the ray
+// takes only what lies ahead of its origin, the segment only what lies up to its end.
+TEST(K5WCollision, PointsAndSpheresAgainstRays) {
+  const K5WVector o = {0, 0, 0, 0}, d = {2, 0, 0, 0};
+  struct PointCase {
+    const char* what;
+    K5WVector point;
+    float line, lineS, ray, rayS, segment, segmentS;
+  } points[] = {
+      {"beside the segment", {1, 3, 0, 0}, 9, 0.5f, 9, 0.5f, 9, 0.5f},
+      {"behind the origin", {-2, 1, 0, 0}, 1, -1, 5, 0, 5, 0},
+      {"beyond the end", {6, 0, 4, 0}, 16, 3, 16, 3, 32, 1},
+      {"abreast of the origin", {0, 2, 0, 0}, 4, 0, 4, 0, 4, 0},
+  };
+  for (const PointCase& c : points) {
+    SCOPED_TRACE(c.what);
+    float s = -9;
+    EXPECT_FLOAT_EQ(K5WCollision__PointLineDistSq(&c.point, &o, &d, &s), c.line);
+    EXPECT_FLOAT_EQ(s, c.lineS);
+    EXPECT_FLOAT_EQ(K5WCollision__PointRayDistSq(&c.point, &o, &d, &s), c.ray);
+    EXPECT_FLOAT_EQ(s, c.rayS);
+    EXPECT_FLOAT_EQ(K5WCollision__PointSegmentDistSq(&c.point, &o, &d, &s), c.segment);
+    EXPECT_FLOAT_EQ(s, c.segmentS);
+  }
+
+  struct SphereCase {
+    const char* what;
+    K5WVector sphere;  // radius in w
+    int line, ray, segment;
+  } spheres[] = {
+      {"behind the origin, on the line", {-3, 0.5f, 0, 1}, 1, 0, 0},
+      {"beyond the end, on the line", {3, 0.5f, 0, 1}, 1, 1, 0},
+      {"holding the origin from behind", {-0.5f, 0.5f, 0, 1}, 1, 1, 1},
+      {"touching the segment", {1, 1, 0, 1}, 1, 1, 1},
+      {"clear of the line", {1, 1.5f, 0, 1}, 0, 0, 0},
+  };
+  for (const SphereCase& c : spheres) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(K5WCollision__SphereLine(&c.sphere, &o, &d), c.line);
+    EXPECT_EQ(K5WCollision__SphereRay(&c.sphere, &o, &d), c.ray);
+    EXPECT_EQ(K5WCollision__SphereSegment(&c.sphere, &o, &d), c.segment);
+  }
+  // a ray of radius 1: the two radii add up
+  const K5WVector thick = {0, 0, 0, 1};
+  const K5WVector behindNear = {-1.5f, 0, 0, 1}, behindFar = {-2.5f, 0, 0, 1}, aside = {5, 1.9f, 0, 1};
+  EXPECT_EQ(K5WCollision__SphereThickRay(&behindNear, &thick, &d), 1);
+  EXPECT_EQ(K5WCollision__SphereThickRay(&behindFar, &thick, &d), 0);
+  EXPECT_EQ(K5WCollision__SphereThickLine(&behindFar, &thick, &d), 1);
+  EXPECT_EQ(K5WCollision__SphereThickRay(&aside, &thick, &d), 1);
+}
+
+// Rays against the unit sphere at the origin: the entry and exit parameters and the code of what lies
+// ahead of the ray's origin.
+TEST(K5WCollision, RaySphere) {
+  const K5WVector sphere = {0, 0, 0, 1};
+  struct Case {
+    const char* what;
+    K5WVector o, d;
+    int want;
+    float t0, t1;
+  } cases[] = {
+      {"coming in", {-3, 0, 0, 0}, {1, 0, 0, 0}, 0x111, 2, 4},
+      {"from the centre", {0, 0, 0, 0}, {2, 0, 0, 0}, 0x110, -0.5f, 0.5f},
+      {"from the surface, leaving", {1, 0, 0, 0}, {1, 0, 0, 0}, 0x110, -2, 0},
+      {"leaving it behind", {3, 0, 0, 0}, {1, 0, 0, 0}, 0, -4, -2},
+      {"grazing", {-3, 1, 0, 0}, {1, 0, 0, 0}, 0x111, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float t0 = -99, t1 = -99;
+    EXPECT_EQ(K5WCollision__RaySphere(&c.o, &c.d, &sphere, &t0, &t1), c.want);
+    EXPECT_FLOAT_EQ(t0, c.t0);
+    EXPECT_FLOAT_EQ(t1, c.t1);
+  }
+  float t0 = -99, t1 = -99;
+  const K5WVector o = {-3, 2, 0, 0}, d = {1, 0, 0, 0};
+  EXPECT_EQ(K5WCollision__RaySphere(&o, &d, &sphere, &t0, &t1), 0);  // passes by
+  // a moving sphere of radius 0.5: the target grows by it
+  const K5WVector mover = {-3, 1.2f, 0, 0.5f}, head = {-3, 0, 0, 0.5f};
+  EXPECT_EQ(K5WCollision__SweptSphereSphereRay(&mover, &d, &sphere, &t0, &t1), 0x111);
+  EXPECT_EQ(K5WCollision__SweptSphereSphereRay(&head, &d, &sphere, &t0, &t1), 0x111);
+  EXPECT_FLOAT_EQ(t0, 1.5f);
+  EXPECT_FLOAT_EQ(t1, 4.5f);
+  const K5WVector past = {3, 0, 0, 0.5f};
+  EXPECT_EQ(K5WCollision__SweptSphereSphereRay(&past, &d, &sphere, &t0, &t1), 0);
+}
+
 TEST(K5WCollision, RelocationAndRefusedFiles) {
   std::vector<uint8_t> good = Build(kFloors);
   ConsoleFile f(good);

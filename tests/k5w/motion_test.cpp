@@ -262,6 +262,59 @@ TEST(K5WMotion, BlendsAndAverages) {
   EXPECT_NEAR(std::fabs(YAngle(avg[0].rotation)), 0.4f, 1e-4f);
 }
 
+// A second motion of two tracks: "still2" holds one key; "riser" climbs along y while turning about x and
+// stretching along z.
+MotionDesc Riser() {
+  MotionDesc m;
+  MotionTrack still{"still2", {MotionKey{}}};
+  still.keys[0].translation = {100, 0, 0};
+  MotionTrack riser{"riser", {}};
+  for (int k = 0; k < 5; ++k) {
+    MotionKey key;
+    key.time = static_cast<float>(k);
+    key.translation = {0, 20.0f * k, 0};
+    key.rotation = QuatFromEuler({0.2f * k, 0, 0});
+    key.scale = {1, 1, 1.0f + k};
+    riser.keys.push_back(key);
+  }
+  m.tracks = {still, riser};
+  return m;
+}
+
+// Two different motions, each at its own track and time, so that every channel shows which pose it
+// came from and with which share.
+TEST(K5WMotion, BlendingTwoMotions) {
+  Loaded la(Sample(0)), lb(Riser());
+  K5WMotion *a = la.motion(), *b = lb.motion();
+  K5WPose out;
+  // A's "mover" at time 1 (x 10, 0.4 about y, scale x 1.5), B's "riser" at time 3 (y 60, 0.6 about x,
+  // scale z 4), A's share 0.25
+  K5WMotion__Blend(&out, a, 0, b, 1, kLinear, 1.0f, 3.0f, 0.25f);
+  ExpectNear(out.translation, 2.5f, 45.5f, -1.0f, 1e-4f, "translation");
+  ExpectNear(out.scale, 1.125f, 1.0f, 3.25f, 1e-5f, "scale");
+  // the two rotations lie close (dot above 0.9): the normalised linear blend
+  const float qx = 0.75f * std::sin(0.3f), qy = 0.25f * std::sin(0.2f);
+  const float qw = 0.25f * std::cos(0.2f) + 0.75f * std::cos(0.3f);
+  const float len = std::sqrt(qx * qx + qy * qy + qw * qw);
+  EXPECT_NEAR(out.rotation.x, qx / len, 1e-5f);
+  EXPECT_NEAR(out.rotation.y, qy / len, 1e-5f);
+  EXPECT_NEAR(out.rotation.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(out.rotation.w, qw / len, 1e-5f);
+  // without B, A's pose as it is
+  K5WMotion__Blend(&out, a, 0, nullptr, 1, kLinear, 1.0f, 3.0f, 0.25f);
+  ExpectNear(out.translation, 10.0f, 2.0f, -4.0f, 1e-5f, "A alone");
+  ExpectNear(out.scale, 1.5f, 1.0f, 1.0f, 1e-5f, "A alone");
+
+  // per-track times and weights: each track takes its own
+  K5WPose poses[2];
+  const float timesA[2] = {1.0f, 9.0f}, timesB[2] = {9.0f, 3.0f}, weights[2] = {0.25f, 0.5f};
+  K5WMotion__BlendAllTimes(poses, a, b, kLinear, timesA, timesB, weights);
+  ExpectNear(poses[0].translation, 77.5f, 0.5f, -1.0f, 1e-4f, "track 0");
+  ExpectNear(poses[0].scale, 1.125f, 1.0f, 1.0f, 1e-5f, "track 0");
+  ExpectNear(poses[1].translation, 0.5f, 31.0f, 1.5f, 1e-4f, "track 1");
+  ExpectNear(poses[1].scale, 1.0f, 1.0f, 2.5f, 1e-5f, "track 1");
+}
+
 TEST(K5WMotion, PosesGoIntoNodeMatrices) {
   K5WPose poses[2] = {};
   poses[0].rotation = {0, 0, std::sin(0.7853982f), std::cos(0.7853982f)};  // 90 degrees about z

@@ -320,6 +320,13 @@ TEST(K5WPictureTest, RefusedFiles) {
   tgaMap300.resize(tgaMap300.size() + 44 * 3 + 256, 0);  // room for the map and the texels
   std::vector<uint8_t> bmp = samples::Bmp(samples::Pattern(16, 16, 200), BmpO(Layout::k8888));
   std::vector<uint8_t> tim2 = samples::Tim2({samples::Pattern(16, 16, 20)}, Tim2O(Layout::kT8));
+  // a palette of one colour more than it stores; the bytes after the picture keep a reader that takes
+  // the count on trust inside the copy
+  std::vector<uint8_t> tim2T4 = samples::Tim2({samples::Pattern(16, 16, 12)}, Tim2O(Layout::kT4));
+  uint16_t tim2Colours;
+  std::memcpy(&tim2Colours, &tim2T4[16 + 14], 2);
+  std::vector<uint8_t> tim2MoreColours = Patch16(tim2T4, 16 + 14, uint16_t(tim2Colours + 1));
+  tim2MoreColours.resize(tim2MoreColours.size() + 64, 0);
   struct Case {
     const char* name;
     std::vector<uint8_t> file;
@@ -347,6 +354,7 @@ TEST(K5WPictureTest, RefusedFiles) {
       {"TIM2 image size past the end", Patch32(tim2, 16 + 8, 0x100000), 0},
       {"TIM2 header size below 48", Patch16(tim2, 16 + 12, 8), 0},
       {"TIM2 palette of 300 colours", Patch16(tim2, 16 + 14, 300), 0},
+      {"TIM2 palette declaring more colours than it stores", tim2MoreColours, 0},
       {"three bytes", {'T', 'I', 'M'}, 0},
   };
   for (const Case& c : cases) {

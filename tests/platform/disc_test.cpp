@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/TempFiles.h"
+#include "common/ThreadWait.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDisc.h"
 #include "platform/PlatformKernel.h"
@@ -186,7 +187,7 @@ TEST_F(DiscTest, StateChangesWakeWaitersAndNotifyDiscCallbacks) {
   ASSERT_EQ(sceKernelStartThread(th, 0, nullptr), 0);
   EXPECT_EQ(sceUmdWaitDriveStatWithTimer(kUmdPresent, 1000), kSceErrorWaitTimeout);
   PlatformDiscInsert();
-  EXPECT_EQ(sceKernelWaitThreadEnd(th, nullptr), 0);
+  EXPECT_EQ(quj_test::WaitThreadEnd(th), 0);
   sceKernelDeleteThread(th);
   sceKernelCheckCallback();
   EXPECT_EQ(gCallbackArg, kUmdPresent | kUmdReady | kUmdReadable);

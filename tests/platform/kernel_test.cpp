@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ThreadWait.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformKernel.h"
 
@@ -33,7 +34,7 @@ SceUID Start(const char* name, SceKernelThreadEntry entry, const void* arg = nul
 }
 
 int Finish(SceUID id) {
-  int status = sceKernelWaitThreadEnd(id, nullptr);
+  int status = quj_test::WaitThreadEnd(id);
   EXPECT_EQ(sceKernelDeleteThread(id), 0);
   return status;
 }
@@ -110,7 +111,7 @@ TEST_F(KernelTest, SemaphoreWaitPollSignalAndTimeOut) {
     sceKernelDelayThread(1000000);
     return sceKernelSignalSema(sema, 1);
   });
-  EXPECT_EQ(sceKernelWaitSema(sema, 1, nullptr), 0);
+  EXPECT_EQ(quj_test::WaitSema(sema, 1), 0);
   EXPECT_EQ(PlatformClockNowUs(), 1000000);
   EXPECT_EQ(Finish(holder), 0);
   EXPECT_EQ(PlatformSemaCount(sema), 0);

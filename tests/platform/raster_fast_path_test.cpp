@@ -69,9 +69,67 @@ uint8_t* Noise8(Raster& r, int n, uint32_t seed) {
   return t;
 }
 
+// Exact depths for flat rectangles: depth 30000 - 10000 z (z 0.25 gives 27500, -0.25 gives 32500).
+void ExactDepths(Raster& r) { r.F(GE_VIEWPORT_SZ, -10000), r.F(GE_VIEWPORT_TZ, 30000); }
+
+#pragma pack(push, 1)
+struct VC {  // 8888 colour, float position
+  uint32_t colour;
+  float x, y, z;
+};
+#pragma pack(pop)
+constexpr uint32_t kVtC = GE_VT_COLOR_8888 << GE_VT_COLOR_SHIFT | GE_VT_FLOAT << GE_VT_POS_SHIFT;
+
+// A flat rectangle of one colour from (x0, y0) to (x1, y1) in -1..1 at z.
+void Rect(Raster& r, float x0, float y0, float x1, float y1, float z, uint32_t colour) {
+  VC* v = r.scratch.Take<VC>(4);
+  v[0] = {colour, x0, y0, z}, v[1] = {colour, x1, y0, z}, v[2] = {colour, x0, y1, z}, v[3] = {colour, x1, y1, z};
+  r.Draw(GE_PRIM_TRIANGLE_STRIP, kVtC, v, 4);
+}
+
+// Eight columns, one per test function, of three cells (below, equal to and above the reference):
+// cell (column, row) and its own colour.
+void FunctionGrid(Raster& r, const std::function<void(int func)>& set, const std::function<float(int row)>& z,
+                  const std::function<uint32_t(int row)>& alpha) {
+  for (int func = 0; func < 8; func++) {
+    set(func);
+    for (int row = 0; row < 3; row++) {
+      float x0 = -1 + 0.25f * float(func), y0 = -1 + 2.0f / 3 * float(row);
+      uint32_t colour = alpha(row) << 24 | uint32_t(40 + 25 * func) | uint32_t(60 + 80 * row) << 8 | 0x300000u;
+      Rect(r, x0 + 0.02f, y0 + 0.02f, x0 + 0.23f, y0 + 0.64f, z(row), colour);
+    }
+  }
+}
+
+// The outcomes of a test function for a value below, equal to and above the one it is compared with.
+const bool kPasses[8][3] = {
+    {false, false, false},  // never
+    {true, true, true},     // always
+    {false, true, false},   // equal
+    {true, false, true},    // not equal
+    {true, false, false},   // less
+    {true, true, false},    // less or equal
+    {false, false, true},   // greater
+    {false, true, true},    // greater or equal
+};
+
+// The centre pixel of a cell of FunctionGrid shows the cell's colour when its fragment passed, else the
+// background.
+void ExpectFunctionGrid(uint32_t background, const std::function<uint32_t(int row)>& alpha) {
+  for (int func = 0; func < 8; func++) {
+    for (int row = 0; row < 3; row++) {
+      float x = -1 + 0.25f * float(func) + 0.125f, y = -1 + 2.0f / 3 * float(row) + 0.33f;
+      uint32_t colour = alpha(row) << 24 | uint32_t(40 + 25 * func) | uint32_t(60 + 80 * row) << 8 | 0x300000u;
+      EXPECT_EQ(Pixel(int((x + 1) * 240), int((1 - y) * 136)), kPasses[func][row] ? colour : background)
+          << "function " << func << ", row " << row;
+    }
+  }
+}
+
 struct Scene {
   const char* name;
   std::function<void(Raster&)> draw;
+  std::function<void()> expect = nullptr;  // what either path must draw, where the scene knows it
 };
 
 void Lit(Raster& r) {
@@ -169,6 +227,53 @@ const Scene kScenes[] = {
        r.W(GE_TEX_FILTER, 1 | 1 << 8);
        r.Draw(GE_PRIM_TRIANGLES, kVt2DColourUV, Quad(r, 10, 10, 200, 100, 3, 5, 120, 64, 0xFF8080FF), 6);
      }},
+    {"every depth test function with the fragment below, at and above the stored depth",
+     [](Raster& r) {
+       ExactDepths(r);
+       r.W(GE_DEPTH_TEST_ENABLE, 1);
+       r.W(GE_DEPTH_TEST, GE_TEST_ALWAYS);
+       Rect(r, -1, -1, 1, 1, 0, 0xFF808080);  // depth 30000 everywhere
+       FunctionGrid(
+           r, [&](int func) { r.W(GE_DEPTH_TEST, uint32_t(func)); }, [](int row) { return 0.25f - 0.25f * float(row); },
+           [](int) { return 0xFFu; });
+     },
+     [] { ExpectFunctionGrid(0xFF808080, [](int) { return 0xFFu; }); }},
+    {"every alpha test function with the alpha below, at and above the reference",
+     [](Raster& r) {
+       Rect(r, -1, -1, 1, 1, 0, 0xFF808080);
+       r.W(GE_ALPHA_TEST_ENABLE, 1);
+       FunctionGrid(
+           r, [&](int func) { r.W(GE_ALPHA_TEST, uint32_t(func) | 0x80 << 8 | 0xFF << 16); }, [](int) { return 0.0f; },
+           [](int row) { return uint32_t(0x7F + row); });
+     },
+     [] { ExpectFunctionGrid(0xFF808080, [](int row) { return uint32_t(0x7F + row); }); }},
+    {"fragments at both limits of the depth range and beyond them",
+     [](Raster& r) {
+       ExactDepths(r);
+       r.W(GE_MIN_DEPTH, 27500), r.W(GE_MAX_DEPTH, 32500);
+       const float zs[5] = {0.5f, 0.25f, 0, -0.25f, -0.5f};  // 25000, 27500 (the minimum), 30000, 32500, 35000
+       for (int i = 0; i < 5; i++) Rect(r, -1 + 0.4f * float(i), -1, -0.6f + 0.4f * float(i), 1, zs[i], 0xFF2080C0);
+     },
+     [] {
+       for (int i = 0; i < 5; i++) EXPECT_EQ(Pixel(48 + 96 * i, 136), i == 0 || i == 4 ? 0u : 0xFF2080C0u) << i;
+     }},
+    {"bilinear 8888 floor, U clamped and V repeated",
+     [](Raster& r) {
+       Perspective(r);
+       r.Texture(Noise32(r, 32 * 32, 12), GE_TPF_8888, 5, 5, 32);
+       Lit(r);
+       r.W(GE_TEX_WRAP, 1);
+       Floor(r, false, 3);
+     }},
+    {"nearest swizzled 5650 floor, U repeated and V clamped",
+     [](Raster& r) {
+       Perspective(r);
+       r.Texture(Noise16(r, 32 * 64, 13), GE_TPF_5650, 5, 6, 32, true);
+       Lit(r);
+       r.W(GE_TEX_FILTER, 0);
+       r.W(GE_TEX_WRAP, 1 << 8);
+       Floor(r, true, 3);
+     }},
 };
 
 void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
@@ -190,6 +295,10 @@ TEST_P(GeRasterFastPath, SameBuffersAsTheGeneralPath) {
     scene.draw(r);
     EXPECT_EQ(GeRasterGetStats().refused, 0u) << scene.name;
     EXPECT_GT(GeRasterGetStats().pixels, 5000u) << scene.name;
+    if (scene.expect) {
+      SCOPED_TRACE(general ? "general path" : "fast path");
+      scene.expect();
+    }
     frame[general].assign(Frame(), Frame() + 512 * 272);
     depth[general].assign(DepthBuf(), DepthBuf() + 512 * 272);
   }

@@ -488,4 +488,165 @@ TEST_F(GeRasterTest, BadAddressesAreRefused) {
   EXPECT_EQ(Pixel(3, 3), 0u);
 }
 
+// A flat rectangle of one colour over the pixels x0..x1-1, y0..y1-1, transformed (so that the depth
+// test applies) at depth 32767 (z 0).
+void PixelRect(Raster& r, int x0, int y0, int x1, int y1, uint32_t colour) {
+  struct V {
+    uint32_t colour;
+    float x, y, z;
+  };
+  auto nx = [](int x) { return float(x) / 240 - 1; };
+  auto ny = [](int y) { return 1 - float(y) / 136; };
+  V* v = r.scratch.Take<V>(4);
+  v[0] = {colour, nx(x0), ny(y0), 0}, v[1] = {colour, nx(x1), ny(y0), 0};
+  v[2] = {colour, nx(x0), ny(y1), 0}, v[3] = {colour, nx(x1), ny(y1), 0};
+  r.Draw(GE_PRIM_TRIANGLE_STRIP, GE_VT_FLOAT << GE_VT_POS_SHIFT | GE_VT_COLOR_8888 << GE_VT_COLOR_SHIFT, v, 4);
+}
+
+// Every stencil operation on stored stencils 0, 128 and 255 (the frame buffer's alpha), on each of the
+// three outcomes: the stencil test failed, the depth test failed, both passed.
+TEST_F(GeRasterTest, StencilOperations) {
+  const uint32_t ref = 0x5A, fragment = 0xFFC08040, background = 0x102030;
+  const uint32_t stored[3] = {0, 128, 255};
+  struct Case {
+    const char* name;
+    uint32_t op;
+    uint32_t want[3];  // the new stencil of each stored one
+  } cases[] = {
+      {"keep", GE_SOP_KEEP, {0, 128, 255}},           {"zero", GE_SOP_ZERO, {0, 0, 0}},
+      {"replace", GE_SOP_REPLACE, {ref, ref, ref}},   {"invert", GE_SOP_INVERT, {255, 127, 0}},
+      {"increment", GE_SOP_INCREMENT, {1, 129, 255}}, {"decrement", GE_SOP_DECREMENT, {0, 127, 254}},
+  };
+  enum { kStencilFails, kDepthFails, kBothPass };
+  for (const Case& c : cases) {
+    for (int outcome : {kStencilFails, kDepthFails, kBothPass}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", outcome " << outcome);
+      r.SetUp();
+      for (int i = 0; i < 3; i++)
+        for (int y = 0; y < 8; y++)
+          for (int x = 0; x < 8; x++) Frame()[y * 512 + 8 * i + x] = stored[i] << 24 | background;
+      r.W(GE_STENCIL_TEST_ENABLE, 1);
+      r.W(GE_STENCIL_TEST, (outcome == kStencilFails ? GE_TEST_NEVER : GE_TEST_ALWAYS) | ref << 8 | 0xFF << 16);
+      r.W(GE_STENCIL_OP, outcome == kStencilFails ? c.op : outcome == kDepthFails ? c.op << 8 : c.op << 16);
+      r.W(GE_DEPTH_TEST_ENABLE, outcome == kDepthFails ? 1 : 0);
+      r.W(GE_DEPTH_TEST, GE_TEST_NEVER);
+      PixelRect(r, 0, 0, 24, 8, fragment);
+      for (int i = 0; i < 3; i++) {
+        uint32_t p = Pixel(8 * i + 4, 4);
+        EXPECT_EQ(p >> 24, c.want[i]) << "stored " << stored[i];
+        EXPECT_EQ(Rgb(p), outcome == kBothPass ? Rgb(fragment) : background) << "stored " << stored[i];
+      }
+    }
+  }
+}
+
+// Every stencil test function with the reference below, equal to and above the stored stencil (128),
+// and a mask that makes two different values equal.
+TEST_F(GeRasterTest, StencilTestFunctions) {
+  const bool passes[8][3] = {
+      {false, false, false}, {true, true, true},  {false, true, false}, {true, false, true},
+      {true, false, false},  {true, true, false}, {false, false, true}, {false, true, true},
+  };  // never, always, equal, not equal, less, less or equal, greater, greater or equal
+  const uint32_t fragment = 0xFFC08040, background = 0x102030;
+  for (uint32_t func = 0; func < 8; func++) {
+    for (int k = 0; k < 3; k++) {
+      SCOPED_TRACE(testing::Message() << "function " << func << ", reference " << 127 + k);
+      r.SetUp();
+      Frame()[0] = 128u << 24 | background;
+      r.W(GE_STENCIL_TEST_ENABLE, 1);
+      r.W(GE_STENCIL_TEST, func | uint32_t(127 + k) << 8 | 0xFF << 16);
+      V2DColour* v = r.scratch.Take<V2DColour>(2);
+      v[0] = {fragment, 0, 0, 0, 0}, v[1] = {fragment, 1, 1, 0, 0};
+      r.Draw(GE_PRIM_SPRITES, kVt2DColour, v, 2);
+      EXPECT_EQ(Rgb(Pixel(0, 0)), passes[func][k] ? Rgb(fragment) : background);
+      EXPECT_EQ(Pixel(0, 0) >> 24, 128u);  // kept
+    }
+  }
+  r.SetUp();
+  Frame()[0] = 0x85u << 24 | background;
+  r.W(GE_STENCIL_TEST_ENABLE, 1);
+  r.W(GE_STENCIL_TEST, GE_TEST_EQUAL | 0x8A << 8 | 0xF0 << 16);  // 0x80 under the mask, both
+  V2DColour* v = r.scratch.Take<V2DColour>(2);
+  v[0] = {fragment, 0, 0, 0, 0}, v[1] = {fragment, 1, 1, 0, 0};
+  r.Draw(GE_PRIM_SPRITES, kVt2DColour, v, 2);
+  EXPECT_EQ(Rgb(Pixel(0, 0)), Rgb(fragment));
+}
+
+// U and V wrapped differently: a 4 x 4 texture whose first column is black and whose first row is red
+// elsewhere, drawn 1:1 over two repeats in each direction.
+TEST_F(GeRasterTest, WrapOfUAndVApart) {
+  uint32_t* tex = r.scratch.Take<uint32_t>(4 * 4);
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 4; x++) tex[y * 4 + x] = x == 0 ? 0xFF000000 : y == 0 ? 0xFF0000FF : 0xFFFFFFFF;
+  r.Texture(tex, GE_TPF_8888, 2, 2, 4);
+  struct Case {
+    const char* name;
+    uint32_t wrap;
+    bool blackAt4, redAt4;  // column 4 black (U repeats), row 4 red (V repeats)
+  } cases[] = {{"U clamped, V repeated", 1, false, true}, {"U repeated, V clamped", 1 << 8, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.W(GE_TEX_WRAP, c.wrap);
+    V2DUV* v = r.scratch.Take<V2DUV>(2);
+    v[0] = {0, 0, 10, 10, 0}, v[1] = {8, 8, 18, 18, 0};
+    r.Draw(GE_PRIM_SPRITES, kVt2DUV, v, 2);
+    EXPECT_EQ(Rgb(Pixel(10, 12)), 0u);
+    EXPECT_EQ(Rgb(Pixel(14, 12)), c.blackAt4 ? 0u : 0xFFFFFFu);
+    EXPECT_EQ(Rgb(Pixel(12, 10)), 0x0000FFu);
+    EXPECT_EQ(Rgb(Pixel(12, 14)), c.redAt4 ? 0x0000FFu : 0xFFFFFFu);
+    EXPECT_EQ(Rgb(Pixel(17, 17)), 0xFFFFFFu);
+  }
+}
+
+// Each 16-bit frame buffer format: a colour written as it is (channels cut to the format's bits, red
+// lowest) and blended over what the buffer holds (read back with its bits widened).
+TEST_F(GeRasterTest, SixteenBitFrameBuffers) {
+  // 8-bit channels from n bits, as the engine widens them (the top bits repeated below)
+  auto widen = [](uint32_t v, int bits) { return bits == 4 ? v * 17 : bits == 5 ? v << 3 | v >> 2 : v << 2 | v >> 4; };
+  struct Case {
+    const char* name;
+    uint32_t format;
+    int bits[4];  // red, green, blue, alpha
+    int shift[4];
+    uint16_t held;  // what the buffer holds before the blend
+  } cases[] = {
+      {"5650", 0, {5, 6, 5, 0}, {0, 5, 11, 0}, 0x4A69},
+      {"5551", 1, {5, 5, 5, 1}, {0, 5, 10, 15}, 0x2A4B},
+      {"4444", 2, {4, 4, 4, 4}, {0, 4, 8, 12}, 0x5A3C},
+  };
+  const uint32_t colour = 0xC0F08010;  // red 0x10, green 0x80, blue 0xF0, alpha 0xC0
+  auto* fb = reinterpret_cast<uint16_t*>(Frame());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.SetUp();
+    r.W(GE_PIXEL_FORMAT, c.format);
+    fb[0] = 0, fb[512] = c.held;
+    V2DColour* v = r.scratch.Take<V2DColour>(2);
+    v[0] = {colour, 0, 0, 0, 0}, v[1] = {colour, 1, 1, 0, 0};
+    r.Draw(GE_PRIM_SPRITES, kVt2DColour, v, 2);
+    uint16_t want = 0;
+    for (int ch = 0; ch < 4; ch++) want |= uint16_t((colour >> (8 * ch) & 0xFF) >> (8 - c.bits[ch]) << c.shift[ch]);
+    EXPECT_EQ(fb[0], want);
+    EXPECT_EQ(fb[1], 0) << "one pixel of two bytes";
+
+    // the normal blend over the second row's pixel
+    r.Blend(GE_BF_SRC_ALPHA | GE_BF_ONE_MINUS_SRC_ALPHA << 4, 0, 0);
+    V2DColour* b = r.scratch.Take<V2DColour>(2);
+    b[0] = {colour, 0, 1, 0, 0}, b[1] = {colour, 1, 2, 0, 0};
+    r.Draw(GE_PRIM_SPRITES, kVt2DColour, b, 2);
+    const double a = 0xC0 / 255.0;
+    for (int ch = 0; ch < 3; ch++) {
+      uint32_t mask = (1u << c.bits[ch]) - 1;
+      double held = widen(c.held >> c.shift[ch] & mask, c.bits[ch]);
+      double blended = (colour >> (8 * ch) & 0xFF) * a + held * (1 - a);
+      double got = widen(fb[512] >> c.shift[ch] & mask, c.bits[ch]);
+      EXPECT_NEAR(got, blended, 256.0 / (1 << c.bits[ch]) + 1) << "channel " << ch;
+    }
+    // the fragment's alpha is written unblended
+    if (c.bits[3]) {
+      EXPECT_EQ(fb[512] >> c.shift[3], 0xC0u >> (8 - c.bits[3]));
+    }
+  }
+}
+
 }  // namespace

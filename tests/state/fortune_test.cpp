@@ -50,6 +50,23 @@ TEST_F(kmFortune, WorkedBloodReading) {
   EXPECT_EQ(values(), (Six{12, 6, -91, 6, 51, 91}));
 }
 
+// 1917-10-04 08:12: Sun 190, Moon 52, Mercury 172, Venus 230, Mars 133. Each planet stands in a sign of
+// its own (6, 5, 7, 4) and every kind scores differently, so a reading that takes the wrong body shows.
+TEST_F(kmFortune, ReadingWithEachPlanetInItsOwnSign) {
+  fortuneSetClock(1917, 10, 4, 8, 12);
+  setBirthday(1990, 4, 5);  // the Sun in Aries, 0
+  kmHoroscopeFortune(KM_FORTUNE_RANKING);
+  EXPECT_EQ(voraScript.iHoroscope, 0);
+  EXPECT_EQ(texts(), (Six{23, 16, 5, 14, 13, 15}));
+  EXPECT_EQ(values(), (Six{19, 59, -42, 38, -6, 46}));
+
+  fortuneSetClock(1917, 10, 4, 8, 12);
+  voraScript.iBlood = 2;
+  kmBloodFortune(KM_FORTUNE_RANKING);
+  EXPECT_EQ(texts(), (Six{89, 11, 77, 9, 8, 10}));
+  EXPECT_EQ(values(), (Six{-40, -59, -87, -38, -2, -14}));
+}
+
 TEST_F(kmFortune, DayReadingStoresBaseFortuneAndLuckyColour) {
   for (int32_t k = 0; k < 6; k++) kmwemSetPlayerBaseFortune(k, 55);
   kmvoraSetLuckyColor(-1);

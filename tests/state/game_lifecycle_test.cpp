@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "DaysTestUtil.h"
 #include "game/state/voraNewGame.h"
@@ -206,6 +208,43 @@ TEST(wemGame, LoadsOnOneDayCountEntriesOfTheDay) {
   LoadAt(SavePlayData(), 2005, 10, 4);
   const wemGameTime day = DateOf(2005, 10, 3);
   EXPECT_EQ(std::string(kmwemGetDiaryText(&day)), Sjis("ルル<n>今日は何度も<n>島にやってきた。"));
+}
+
+// The visit-pattern code of each day as the day starts of real loads leave it (a game begun on 1 October
+// 2005 at 9:00, then loaded at these days and hours of October), on both sides of every threshold.
+TEST(wemGame, VisitPatternCodesOfRealDayStarts) {
+  struct Load {
+    int32_t day, hour;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Load> loads;
+    std::vector<std::pair<int32_t, int32_t>> codes;  // day of October, its slot-0 code
+  };
+  const Case cases[] = {
+      // the first load of a day is its first entry
+      {"three entries in a day", {{2, 10}, {2, 11}, {2, 12}, {3, 10}}, {{2, 0}}},
+      {"four entries in a day", {{2, 10}, {2, 11}, {2, 12}, {2, 13}, {3, 10}}, {{2, 10}}},
+      {"seven entries in a day", {{2, 10}, {2, 11}, {2, 12}, {2, 13}, {2, 14}, {2, 15}, {2, 16}, {3, 10}}, {{2, 10}}},
+      {"eight entries in a day",
+       {{2, 10}, {2, 11}, {2, 12}, {2, 13}, {2, 14}, {2, 15}, {2, 16}, {2, 17}, {3, 10}},
+       {{2, 11}}},
+      {"the fourth day in a row follows three", {{2, 10}, {3, 10}, {4, 10}, {5, 10}}, {{3, 0}, {4, 2}}},
+      {"the ninth day in a row follows eight",
+       {{2, 10}, {3, 10}, {4, 10}, {5, 10}, {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 10}},
+       {{4, 2}, {5, 0}, {8, 0}, {9, 3}}},
+      {"back after three days away", {{5, 10}, {6, 10}}, {{2, 1}, {4, 1}, {5, 0}}},
+      {"back after four days away", {{6, 10}, {7, 10}}, {{5, 1}, {6, 6}}},
+      {"back after seven days away", {{9, 10}, {10, 10}}, {{9, 6}}},
+      {"back after eight days away", {{10, 10}, {11, 10}}, {{9, 1}, {10, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartUpAt(2005, 10, 1, 9, 0, 0);
+    for (const Load& load : c.loads) LoadAt(SavePlayData(), 2005, 10, load.day, load.hour);
+    const std::vector<uint8_t> block = SavePlayData();
+    for (const auto& [day, code] : c.codes) EXPECT_EQ(ReadI32(block.data(), 4904 + 4 * (day - 1)), code) << day;
+  }
 }
 
 TEST(wemGame, LoadWithTheClockSetBackWritesNoDiary) {

@@ -1,0 +1,33 @@
+// Waits of tests on other threads, each with a short limit of its own: a thread that never ends (a hang
+// in the code under test) fails its test at once instead of holding the run until the test runner's
+// time-out. On virtual time the limit is virtual too: when every thread waits, the clock jumps to it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/PlatformKernel.h"
+
+namespace quj_test {
+
+// Far longer than any wait a test stages (a few virtual seconds at most).
+constexpr SceUInt kThreadWaitLimitUs = 60u * 1000000u;
+
+// Waits for the end of thread id and returns its exit status. A thread still running at the limit fails
+// the test; the result is then the time-out error.
+inline int WaitThreadEnd(SceUID id) {
+  SceUInt limit = kThreadWaitLimitUs;
+  const int status = sceKernelWaitThreadEnd(id, &limit);
+  PlatformThreadInfo info;
+  if (status == kSceErrorWaitTimeout && PlatformGetThreadInfo(id, &info) && !info.ended) {
+    ADD_FAILURE() << "thread \"" << info.name << "\" did not end within " << kThreadWaitLimitUs / 1000000 << " seconds";
+  }
+  return status;
+}
+
+// Waits on a semaphore as a test's own thread, within the same limit (the time-out error past it).
+inline int WaitSema(SceUID sema, int signal) {
+  SceUInt limit = kThreadWaitLimitUs;
+  return sceKernelWaitSema(sema, signal, &limit);
+}
+
+}  // namespace quj_test
