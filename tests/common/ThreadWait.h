@@ -30,4 +30,15 @@ inline int WaitSema(SceUID sema, int signal) {
   return sceKernelWaitSema(sema, signal, &limit);
 }
 
+// Polls until done() holds, a (virtual) step at a time, as the game's own waits for another thread do;
+// false when it still does not hold at the limit.
+template <typename Done>
+bool WaitUntil(Done done, SceUInt stepUs = 166, SceUInt limitUs = kThreadWaitLimitUs) {
+  for (SceUInt waited = 0; !done(); waited += stepUs) {
+    if (waited >= limitUs) return false;
+    sceKernelDelayThread(stepUs);
+  }
+  return true;
+}
+
 }  // namespace quj_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GxoDiscFixture.h"
+#include "common/ThreadWait.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoStream.h"
 #include "platform/ConsoleHeap.h"
@@ -312,11 +313,16 @@ namespace {
 // The wave stream of channel 2: the command queue keeps 16 commands and drops the oldest when full; a
 // play command plays the source (four output samples a source sample) until fewer than 256 source
 // samples remain, then stops itself.
+// The wave thread takes the queued commands: as GxoWaveWaitEmpty, within a limit.
+bool WaveQueueTaken() {
+  return quj_test::WaitUntil([] { return GxoWaveCommandCount() == 0; });
+}
+
 TEST_F(SoundTest, WaveStreamQueueAndPlay) {
-  GxoWaveWaitEmpty();  // the start-up's stop has been taken
+  ASSERT_TRUE(WaveQueueTaken());  // the start-up's stop has been taken
   for (int i = 0; i < 17; i++) GxoWavePushCommand(i % 2 ? GXO_WAVE_PAUSE : GXO_WAVE_STOP);
   EXPECT_EQ(GxoWaveCommandCount(), 16);
-  GxoWaveWaitEmpty();
+  ASSERT_TRUE(WaveQueueTaken());
   EXPECT_EQ(GxoWaveCommandCount(), 0);
   EXPECT_EQ(GxoWavePopCommand(), 0);  // an empty queue gives 0
 
@@ -326,7 +332,7 @@ TEST_F(SoundTest, WaveStreamQueueAndPlay) {
   PlatformSetLogEnabled(true);
   testing::internal::CaptureStderr();
   GxoWavePushCommand(GXO_WAVE_PLAY);
-  GxoWaveWaitEmpty();
+  EXPECT_TRUE(WaveQueueTaken());
   sceKernelDelayThread(5000);
   EXPECT_EQ(GxoWaveIsPlaying(), 1);
   // 1024 source samples: blocks of 64 until fewer than 256 remain (13 blocks of 5.8 ms)
