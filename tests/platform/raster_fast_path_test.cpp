@@ -139,6 +139,17 @@ void Lit(Raster& r) {
   r.W(GE_TEX_FILTER, 1 | 1 << 8);
 }
 
+// A floor and a see-through wall over it in a 16-bit frame buffer of this format.
+void SixteenBitScene(Raster& r, uint32_t format) {
+  r.W(GE_PIXEL_FORMAT, format);
+  Perspective(r);
+  r.Texture(Noise32(r, 32 * 32, 15 + format), GE_TPF_8888, 5, 5, 32);
+  Lit(r);
+  Floor(r, false, 3);
+  r.Blend(GE_BF_SRC_ALPHA | GE_BF_ONE_MINUS_SRC_ALPHA << 4, 0, 0);
+  Wall(r);
+}
+
 const Scene kScenes[] = {
     {"bilinear swizzled 5650, one colour, fog",
      [](Raster& r) {
@@ -274,6 +285,24 @@ const Scene kScenes[] = {
        r.W(GE_TEX_WRAP, 1 << 8);
        Floor(r, true, 3);
      }},
+    // the states below go down the general path whichever way they are drawn; the comparison keeps a
+    // faster path for them honest
+    {"stencil operations on a floor and a wall over it",
+     [](Raster& r) {
+       Perspective(r);
+       r.Texture(Noise32(r, 32 * 32, 14), GE_TPF_8888, 5, 5, 32);
+       Lit(r);
+       r.W(GE_STENCIL_TEST_ENABLE, 1);
+       r.W(GE_STENCIL_TEST, GE_TEST_ALWAYS | 0x80 << 8 | 0xFF << 16);
+       r.W(GE_STENCIL_OP, GE_SOP_KEEP | GE_SOP_KEEP << 8 | GE_SOP_REPLACE << 16);
+       Floor(r, false, 3);
+       r.W(GE_STENCIL_TEST, GE_TEST_EQUAL | 0x80 << 8 | 0xFF << 16);
+       r.W(GE_STENCIL_OP, GE_SOP_INVERT | GE_SOP_DECREMENT << 8 | GE_SOP_INCREMENT << 16);
+       Wall(r);
+     }},
+    {"5650 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 0); }},
+    {"5551 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 1); }},
+    {"4444 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 2); }},
 };
 
 void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
