@@ -204,7 +204,7 @@ TEST(wemGame, LoadsOnOneDayCountEntriesOfTheDay) {
   StartUpAt(2005, 10, 3, 9, 0, 0);
   kmwemSetPlayerNickName(Sjis("ルル").c_str());
   for (int32_t hour = 10; hour <= 13; hour++) LoadAt(SavePlayData(), 2005, 10, 3, hour);
-  // the new game's day counts one entry, each load on that day one more: above 3 on completion
+  // a new game counts no entry of its day; each load on that day counts one: four, above 3 on completion
   LoadAt(SavePlayData(), 2005, 10, 4);
   const wemGameTime day = DateOf(2005, 10, 3);
   EXPECT_EQ(std::string(kmwemGetDiaryText(&day)), Sjis("ルル<n>今日は何度も<n>島にやってきた。"));
