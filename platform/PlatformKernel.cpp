@@ -69,6 +69,7 @@ struct KThread {
 struct KSema {
   std::string name;
   SceUInt attr = 0;
+  int initCount = 0;
   int count = 0;
   int max = 0;
   std::deque<KThread*> waiters;
@@ -547,6 +548,7 @@ SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initCount, int ma
   auto s = std::make_unique<KSema>();
   s->name = name ? name : "";
   s->attr = attr;
+  s->initCount = initCount;
   s->count = initCount;
   s->max = maxCount;
   SceUID id = k.nextId++;
@@ -622,6 +624,23 @@ int PlatformSemaCount(SceUID semaid) {
   Lock lk(k.m);
   auto it = k.semas.find(semaid);
   return it == k.semas.end() ? kSceErrorUnknownSema : it->second->count;
+}
+
+int sceKernelReferSemaStatus(SceUID semaid, SceKernelSemaInfo* info) {
+  Kernel& k = K();
+  Lock lk(k.m);
+  KSema* s = Find(k.semas, semaid);
+  if (!s) return kSceErrorUnknownSema;
+  if (!info) return kSceErrorIllegalArgument;
+  *info = SceKernelSemaInfo{};
+  info->size = sizeof *info;
+  std::snprintf(info->name, sizeof info->name, "%s", s->name.c_str());
+  info->attr = s->attr;
+  info->initCount = s->initCount;
+  info->currentCount = s->count;
+  info->maxCount = s->max;
+  info->numWaitThreads = int(s->waiters.size());
+  return 0;
 }
 
 // ---- Event flags

@@ -103,6 +103,33 @@ int sceKernelWaitSemaCB(SceUID semaid, int signal, SceUInt* timeout);
 int sceKernelPollSema(SceUID semaid, int signal);
 // The current count, or an error (tests).
 int PlatformSemaCount(SceUID semaid);
+// A semaphore's state: its counts and how many threads wait on it.
+struct SceKernelSemaInfo {
+  SceSize size;
+  char name[32];
+  SceUInt attr;
+  int initCount;
+  int currentCount;
+  int maxCount;
+  int numWaitThreads;
+};
+int sceKernelReferSemaStatus(SceUID semaid, SceKernelSemaInfo* info);
+
+// ---- Alarms and system time (platform/PlatformAlarm.cpp)
+
+// Microseconds since power-on: the platform clock.
+int64_t sceKernelGetSystemTimeWide();
+// An alarm calls handler(common) `clockUs` microseconds from now on the platform's alarm thread (the
+// console's interrupt context: a handler only signals, never waits). A non-zero result arms it again
+// that many microseconds later; 0 ends it. Returns the alarm's id or an error. The alarm thread is
+// paced: on virtual time alarms fall due as the waits of other threads move the clock, never moving
+// it by themselves.
+using SceKernelAlarmHandler = SceUInt (*)(void* common);
+SceUID sceKernelSetAlarm(SceUInt clockUs, SceKernelAlarmHandler handler, void* common);
+// Cancels a pending alarm (safe while its handler runs: it is not armed again). An unknown id (ended
+// or cancelled already) gives kSceErrorUnknownAlarm.
+int sceKernelCancelAlarm(SceUID alarmid);
+constexpr int kSceErrorUnknownAlarm = int(0x800201a3u);
 
 // ---- Event flags
 

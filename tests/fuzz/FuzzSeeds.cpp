@@ -418,6 +418,14 @@ bool Wavs(Seeds* seeds) {
   return true;
 }
 
+// Header texts: cookies with quoted values, a content type with parameters, a path with a query.
+bool HeaderTexts(Seeds* seeds) {
+  (*seeds)["cookie"] = Text("id=\"a b\"; Path=/; expires=Sun, 06 Nov 1994 08:49:37 GMT; secure\r\n");
+  (*seeds)["type"] = Text("text/html; charset='Shift_JIS' , q=0.5");
+  (*seeds)["path"] = Text("/cgi/mail.php?to=1#top");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,6 +451,7 @@ int main(int argc, char** argv) {
       {"fuzz_vag", Sounds},
       {"fuzz_music", Music},
       {"fuzz_wav", Wavs},
+      {"fuzz_header_tokens", HeaderTexts},
   };
   Seeds seeds;
   auto it = makers.find(target);
