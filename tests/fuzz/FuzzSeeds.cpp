@@ -426,6 +426,16 @@ bool HeaderTexts(Seeds* seeds) {
   return true;
 }
 
+// Character sets: one short Japanese text in each set the browser reads, and a mixed line.
+bool Charsets(Seeds* seeds) {
+  (*seeds)["sjis.txt"] = Text("<p>\x93\x87\x82\xCC\x8D\x4C\x8F\xEA \xB1\xB2 \x87\x40</p>\n");
+  (*seeds)["eucjp.txt"] = Text("<p>\xC5\xE7\xA4\xCE\xB9\xAD\xBE\xEC \x8E\xB1 \x8F\xF3\xF3</p>\n");
+  (*seeds)["iso2022jp.txt"] = Text("<p>\x1B$BEg$N9->l\x1B(B \x1B$(Dss\x1B(J~\x1B(B</p>\n");
+  (*seeds)["utf8.txt"] = Text("<p>\xE5\xB3\xB6\xE3\x81\xAE\xE5\xBA\x83\xE5\xA0\xB4 \xC3\xA9</p>\n");
+  (*seeds)["ucs2.txt"] = Text(std::string("\x42\x30\x44\x30\x5E\xFF\x3D\xD8\x00\xDE\x41\x00", 12));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -445,6 +455,7 @@ int main(int argc, char** argv) {
       {"fuzz_gma", GmaArchives},
       {"fuzz_pad_script", PadScripts},
       {"fuzz_options", Options},
+      {"fuzz_charset", Charsets},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
       {"fuzz_png", Pngs},

@@ -1,0 +1,586 @@
+// Character-set conversion between the Japanese byte encodings, UTF-8, 8-bit text and UCS-2, and the
+// detection of a document's character set. Pure functions over caller buffers (see chr.h).
+#include "browser/host/chr.h"
+
+namespace {
+
+constexpr uint16_t kUnknown = '?';
+
+// Writes one unit or byte when there is an output; counts either way.
+template <typename T>
+inline void put(T* out, int& n, int value) {
+  if (out) out[n] = static_cast<T>(value);
+  ++n;
+}
+
+uint16_t lookupJis(int table, int row, int cell) {
+  if (row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) return kUnknown;
+  uint16_t u = chrJisToUcs2Table[table * 94 * 94 + (row - 0x21) * 94 + (cell - 0x21)];
+  return u ? u : kUnknown;
+}
+
+uint16_t reverseJis(const uint16_t* const* rows, uint16_t unit) {
+  const uint16_t* row = rows[unit >> 8];
+  return row ? row[unit & 0xFF] : 0;
+}
+
+bool isSjisLead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
+
+// The JIS X 0208 code of a Shift_JIS pair by the standard arithmetic; the trail is not checked, so an
+// impossible pair gives a code outside the table.
+int sjisPairToJis(int lead, int trail) {
+  int v = lead * 256 + trail;
+  if (v > 0xDFFF) v -= 0x4000;
+  int jis = ((v >> 8) - 0x81) * 0x200;
+  int t = trail;
+  if (t >= 0x80) t -= 1;
+  jis += t < 0x9E ? t - 0x40 : t + 0x62;
+  return jis + 0x2121;
+}
+
+// Decodes one Shift_JIS character at in[i]; returns the bytes it took (0: a lead byte cut off at the end).
+// `pairedHigh` selects the decoder's rule for 0xF0-0xFF (the byte and the next, one "?" each) over the
+// direct conversion's (the byte alone, one "?").
+int decodeSjis(const uint8_t* in, int i, int count, bool pairedHigh, uint16_t* units, int* nunits) {
+  int b = in[i];
+  if (isSjisLead(b)) {
+    if (i + 1 >= count) return 0;
+    units[0] = chr_jisX0208ToUcs2(sjisPairToJis(b, in[i + 1]));
+    *nunits = 1;
+    return 2;
+  }
+  if (b >= 0xF0) {
+    units[0] = units[1] = kUnknown;
+    if (pairedHigh && i + 1 < count) {
+      *nunits = 2;
+      return 2;
+    }
+    *nunits = 1;
+    return 1;
+  }
+  units[0] = chr_jisX0201ToUcs2(b);
+  *nunits = 1;
+  return 1;
+}
+
+// Decodes one EUC-JP character at in[i]; returns the bytes it took (0: cut off at the end).
+int decodeEucjp(const uint8_t* in, int i, int count, uint16_t* unit) {
+  int b = in[i];
+  if (b < 0x80) {
+    *unit = static_cast<uint16_t>(b);
+    return 1;
+  }
+  if (b == 0x8E) {
+    if (i + 1 >= count) return 0;
+    *unit = chr_jisX0201ToUcs2(in[i + 1]);
+    return 2;
+  }
+  if (b == 0x8F) {
+    if (i + 2 >= count) return 0;
+    *unit = lookupJis(1, in[i + 1] - 0x80, in[i + 2] - 0x80);
+    return 3;
+  }
+  if (i + 1 >= count) return 0;
+  *unit = lookupJis(0, b - 0x80, in[i + 1] - 0x80);
+  return 2;
+}
+
+// Decodes one UTF-8 sequence at in[i] without checking continuation bytes. Returns the bytes taken
+// (0: cut off at the end) and the sequence's length class in *len (1, 2 or 3; 0 for a byte that starts
+// no sequence, which takes one byte).
+int decodeUtf8(const uint8_t* in, int i, int count, uint16_t* unit, int* len) {
+  int b = in[i];
+  if (b < 0x80) {
+    *unit = static_cast<uint16_t>(b);
+    *len = 1;
+    return 1;
+  }
+  if (b >= 0xC0 && b <= 0xDF) {
+    if (i + 1 >= count) return 0;
+    *unit = static_cast<uint16_t>((b & 0x1F) * 64 + (in[i + 1] & 0x3F));
+    *len = 2;
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (i + 2 >= count) return 0;
+    *unit = static_cast<uint16_t>((b & 0x0F) * 4096 + (in[i + 1] & 0x3F) * 64 + (in[i + 2] & 0x3F));
+    *len = 3;
+    return 3;
+  }
+  *unit = ' ';
+  *len = 0;
+  return 1;
+}
+
+void putSjisFromJis(uint8_t* out, int& n, int jis) {
+  int r = jis >> 8, c = jis & 0xFF;
+  int lead = ((r - 0x21) >> 1) + 0x81;
+  if (lead >= 0xA0) lead += 0x40;
+  int trail = (r & 1) ? c + 0x1F : c + 0x7D;
+  if (trail >= 0x7F) trail += 1;
+  put(out, n, lead);
+  put(out, n, trail);
+}
+
+void encodeSjis(uint8_t* out, int& n, uint16_t u) {
+  if (u < 0x7F || (u >= 0xFF61 && u <= 0xFF9F)) {
+    put(out, n, chr_ucs2ToJisX0201(u));
+    return;
+  }
+  int jis = chr_ucs2ToJisX0208(u);
+  if (jis) {
+    putSjisFromJis(out, n, jis);
+  } else if (u >= 0x100) {
+    put(out, n, '?');
+    put(out, n, '?');
+  } else {
+    put(out, n, u & 0xFF);
+  }
+}
+
+// EUC-JP of one unit. `fromTwoByteUtf8` applies the rule of the direct conversion for a two-byte UTF-8
+// sequence: JIS X 0212 is not consulted and an unmapped value below 0x100 is written as its low byte.
+void encodeEucjp(uint8_t* out, int& n, uint16_t u, bool fromTwoByteUtf8) {
+  if (u < 0x7F) {
+    put(out, n, u);
+    return;
+  }
+  if (u >= 0xFF61 && u <= 0xFF9F) {
+    put(out, n, 0x8E);
+    put(out, n, chr_ucs2ToJisX0201(u));
+    return;
+  }
+  int jis = chr_ucs2ToJisX0208(u);
+  if (jis) {
+    put(out, n, (jis >> 8) + 0x80);
+    put(out, n, (jis & 0xFF) + 0x80);
+    return;
+  }
+  if (!fromTwoByteUtf8 && !(u >= 0xA0 && u <= 0xDF)) {
+    jis = chr_ucs2ToJisX0212(u);
+    if (jis) {
+      put(out, n, 0x8F);
+      put(out, n, (jis >> 8) + 0x80);
+      put(out, n, (jis & 0xFF) + 0x80);
+      return;
+    }
+  }
+  if (u == 0xA0) {
+    put(out, n, ' ');
+  } else if (u >= 0xA1 && u <= 0xDF) {
+    put(out, n, 0x8E);
+    put(out, n, u);
+  } else if (fromTwoByteUtf8 && u < 0x100) {
+    put(out, n, u);
+  } else {
+    put(out, n, '?');
+    put(out, n, '?');
+  }
+}
+
+void encodeUtf8(uint8_t* out, int& n, uint16_t u) {
+  if (u < 0x80) {
+    put(out, n, u);
+  } else if (u < 0x800) {
+    put(out, n, 0xC0 | (u >> 6));
+    put(out, n, 0x80 | (u & 0x3F));
+  } else {
+    put(out, n, 0xE0 | (u >> 12));
+    put(out, n, 0x80 | ((u >> 6) & 0x3F));
+    put(out, n, 0x80 | (u & 0x3F));
+  }
+}
+
+// One character of ISO-2022-JP text at in[i] in the given mode (0 ASCII, 1 JIS X 0201 Roman, 2 JIS X
+// 0208, 3 JIS X 0212); advances i. False when a two-byte character is cut off by the end.
+bool readIso2022Char(uint16_t* out, int& n, const uint8_t* in, int& i, int count, int mode) {
+  if (mode == 0) {
+    put(out, n, in[i++]);
+  } else if (mode == 1) {
+    put(out, n, chr_jisX0201ToUcs2(in[i++]));
+  } else {
+    if (i + 1 >= count) return false;
+    int code = in[i] * 256 + in[i + 1];
+    put(out, n, mode == 2 ? chr_jisX0208ToUcs2(code) : chr_jisX0212ToUcs2(code));
+    i += 2;
+  }
+  return true;
+}
+
+bool isText7(int b) { return (b >= 0x07 && b <= 0x0D) || (b >= 0x20 && b <= 0x7E); }
+
+// Flags 4 and 8 of a JIS X 0208 row (1-94) as the checks report them.
+int rowFlags(int row) {
+  if (row == 13 || (row >= 89 && row <= 92)) return 4;
+  if ((row >= 9 && row <= 15) || row >= 85) return 8;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t chr_jisX0201ToUcs2(int byte) {
+  if (byte >= 0 && byte < 0x7F) return static_cast<uint16_t>(byte);
+  if (byte >= 0xA1 && byte <= 0xDF) return static_cast<uint16_t>(byte + 0xFEC0);
+  return kUnknown;
+}
+
+uint8_t chr_ucs2ToJisX0201(uint16_t unit) {
+  if (unit < 0xFF) return static_cast<uint8_t>(unit);
+  if (unit >= 0xFF61 && unit <= 0xFF9F) return static_cast<uint8_t>(unit - 0xFEC0);
+  return 0;
+}
+
+uint16_t chr_jisX0208ToUcs2(int code) {
+  if (code < 0 || code > 0xFFFF) return kUnknown;
+  return lookupJis(0, code >> 8, code & 0xFF);
+}
+
+uint16_t chr_jisX0212ToUcs2(int code) {
+  if (code < 0 || code > 0xFFFF) return kUnknown;
+  return lookupJis(1, code >> 8, code & 0xFF);
+}
+
+uint16_t chr_ucs2ToJisX0208(uint16_t unit) { return reverseJis(chrUcs2ToJisX0208Rows, unit); }
+uint16_t chr_ucs2ToJisX0212(uint16_t unit) { return reverseJis(chrUcs2ToJisX0212Rows, unit); }
+
+int chr_sjisToUcs2(uint16_t* out, const uint8_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count;) {
+    uint16_t units[2];
+    int nunits = 0;
+    int took = decodeSjis(in, i, count, true, units, &nunits);
+    if (took == 0) break;
+    for (int k = 0; k < nunits; ++k) put(out, n, units[k]);
+    i += took;
+  }
+  return n;
+}
+
+int chr_eucjpToUcs2(uint16_t* out, const uint8_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count;) {
+    uint16_t unit;
+    int took = decodeEucjp(in, i, count, &unit);
+    if (took == 0) break;
+    put(out, n, unit);
+    i += took;
+  }
+  return n;
+}
+
+int chr_iso2022jpToUcs2(uint16_t* out, const uint8_t* in, int count) {
+  enum { ASCII, ROMAN, X0208, X0212 } mode = ASCII;
+  int n = 0;
+  int i = 0;
+  while (i < count) {
+    if (in[i] == 0x1B) {
+      // A recognised escape switches the mode. An unrecognised one is dropped up to the byte that made
+      // it so, and that byte is read as a character of the current mode. One cut off by the end ends.
+      if (i + 1 >= count) break;
+      if (in[i + 1] != '(' && in[i + 1] != '$') {  // ESC x leaves x
+        ++i;
+        if (!readIso2022Char(out, n, in, i, count, mode)) break;
+        continue;
+      }
+      int len = (in[i + 1] == '$' && i + 2 < count && in[i + 2] == '(') ? 3 : 2;
+      if (i + len >= count) break;
+      int last = in[i + len];
+      if (in[i + 1] == '(' && (last == 'B' || last == 'J')) {
+        mode = last == 'B' ? ASCII : ROMAN;
+      } else if (len == 2 && in[i + 1] == '$' && (last == 'B' || last == '@')) {
+        mode = X0208;
+      } else if (len == 3 && last == 'D') {
+        mode = X0212;
+      } else {
+        i += len;  // ESC ( x, ESC $ x and ESC $ ( x leave x
+        if (!readIso2022Char(out, n, in, i, count, mode)) break;
+        continue;
+      }
+      i += len + 1;
+      continue;
+    }
+    if (!readIso2022Char(out, n, in, i, count, mode)) break;
+  }
+  return n;
+}
+
+int chr_utf8ToUcs2(uint16_t* out, const uint8_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count;) {
+    uint16_t unit;
+    int len;
+    int took = decodeUtf8(in, i, count, &unit, &len);
+    if (took == 0) break;
+    put(out, n, unit);
+    i += took;
+  }
+  return n;
+}
+
+int chr_latin1ToUcs2(uint16_t* out, const uint8_t* in, int count) {
+  for (int i = 0; out && i < count; ++i) out[i] = in[i];
+  return count > 0 ? count : 0;
+}
+
+int chr_ucs2ToSjis(uint8_t* out, const uint16_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) encodeSjis(out, n, in[i]);
+  return n;
+}
+
+int chr_ucs2ToEucjp(uint8_t* out, const uint16_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) encodeEucjp(out, n, in[i], false);
+  return n;
+}
+
+int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count) {
+  enum { ASCII, X0208, X0212 } mode = ASCII;
+  int n = 0;
+  auto ascii = [&](uint16_t u) {
+    if (mode != ASCII) {
+      put(out, n, 0x1B);
+      put(out, n, '(');
+      put(out, n, 'B');
+      mode = ASCII;
+    }
+    put(out, n, chr_ucs2ToJisX0201(u));
+  };
+  for (int i = 0; i < count; ++i) {
+    uint16_t u = in[i];
+    int jis;
+    if (u < 0x100) {
+      ascii(u);
+    } else if ((jis = chr_ucs2ToJisX0208(u)) != 0) {
+      if (mode != X0208) {
+        put(out, n, 0x1B);
+        put(out, n, '$');
+        put(out, n, 'B');
+        mode = X0208;
+      }
+      put(out, n, jis >> 8);
+      put(out, n, jis & 0xFF);
+    } else if ((jis = chr_ucs2ToJisX0212(u)) != 0) {
+      if (mode != X0212) {
+        put(out, n, 0x1B);
+        put(out, n, '$');
+        put(out, n, '(');
+        put(out, n, 'D');
+        mode = X0212;
+      }
+      put(out, n, jis >> 8);
+      put(out, n, jis & 0xFF);
+    } else {
+      ascii('?');
+      ascii('?');
+    }
+  }
+  return n;
+}
+
+int chr_ucs2ToUtf8(uint8_t* out, const uint16_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) encodeUtf8(out, n, in[i]);
+  return n;
+}
+
+int chr_ucs2ToAscii(uint8_t* out, const uint16_t* in, int count) {
+  for (int i = 0; out && i < count; ++i) out[i] = static_cast<uint8_t>(in[i]);
+  return count > 0 ? count : 0;
+}
+
+int chr_sjisToUtf8(uint8_t* out, const uint8_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count;) {
+    uint16_t units[2];
+    int nunits = 0;
+    int took = decodeSjis(in, i, count, false, units, &nunits);
+    if (took == 0) break;
+    encodeUtf8(out, n, units[0]);
+    i += took;
+  }
+  return n;
+}
+
+int chr_eucjpToUtf8(uint8_t* out, const uint8_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count;) {
+    uint16_t unit;
+    int took = decodeEucjp(in, i, count, &unit);
+    if (took == 0) break;
+    encodeUtf8(out, n, unit);
+    i += took;
+  }
+  return n;
+}
+
+int chr_utf8ToSjis(uint8_t* out, const uint8_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count;) {
+    uint16_t unit;
+    int len;
+    int took = decodeUtf8(in, i, count, &unit, &len);
+    if (took == 0 || len == 0) break;
+    encodeSjis(out, n, unit);
+    i += took;
+  }
+  return n;
+}
+
+int chr_utf8ToEucjp(uint8_t* out, const uint8_t* in, int count) {
+  int n = 0;
+  for (int i = 0; i < count;) {
+    uint16_t unit;
+    int len;
+    int took = decodeUtf8(in, i, count, &unit, &len);
+    if (took == 0 || len == 0) break;
+    encodeEucjp(out, n, unit, len == 2);
+    i += took;
+  }
+  return n;
+}
+
+int chr_utf8FitLength(const char* text, int limit) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text);
+  int fit = 0;
+  if (!s) return 0;
+  while (s[fit]) {
+    int len = (s[fit] >= 0xC0 && s[fit] <= 0xDF) ? 2 : (s[fit] >= 0xE0 && s[fit] <= 0xEF) ? 3 : 1;
+    // A character cut off by the terminator is not whole: stop before it rather than read past the end.
+    for (int k = 1; k < len; ++k) {
+      if (!s[fit + k]) return fit;
+    }
+    if (fit + len > limit) break;
+    fit += len;
+  }
+  return fit;
+}
+
+bool chr_checkUtf8(const uint8_t* in, int count) {
+  int sequences = 0;
+  for (int i = 0; i < count;) {
+    int b = in[i];
+    int more = b < 0x80 ? 0 : (b >= 0xC0 && b <= 0xDF) ? 1 : (b >= 0xE0 && b <= 0xEF) ? 2 : -1;
+    if (more < 0) return false;
+    for (int k = 1; k <= more; ++k) {
+      if (i + k >= count || in[i + k] < 0x80 || in[i + k] > 0xBF) return false;
+    }
+    i += more + 1;
+    if (more > 0 && ++sequences >= 5) return true;
+  }
+  return false;
+}
+
+int chr_scanMarkers(const uint8_t* in, int count) {
+  bool eightBit = false;
+  for (int i = 0; i < count; ++i) {
+    int b = in[i];
+    if (b == 0x1B) {
+      eightBit = true;
+      if (i + 2 < count) {
+        int a = in[i + 1], c = in[i + 2];
+        if ((a == '$' && (c == '@' || c == 'B')) || (a == '(' && (c == 'B' || c == 'I' || c == 'J'))) {
+          return CHR_DOC_ISO2022JP;
+        }
+      }
+    } else if ((b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0xA0)) {
+      return CHR_DOC_SJIS;
+    } else if (b == 0xFE) {
+      return CHR_DOC_EUCJP;
+    } else if (b == 0x8E || b == 0x8F || (b >= 0xA1 && b <= 0xFD)) {
+      eightBit = true;
+    }
+  }
+  return eightBit ? CHR_DOC_UNDECIDED : CHR_DOC_ASCII;
+}
+
+int chr_checkSjis(const uint8_t* in, int count) {
+  int flags = 0;
+  for (int i = 0; i < count; ++i) {
+    int b = in[i];
+    if (isText7(b)) continue;
+    if (b >= 0xA1 && b <= 0xDF) {
+      flags |= 2;
+    } else if (isSjisLead(b)) {
+      if (i + 1 >= count) break;  // a character cut off by the end of what was read
+      int t = in[++i];
+      if (t < 0x40 || t == 0x7F || t > 0xFC) return -1;
+      flags |= 1 | rowFlags((sjisPairToJis(b, t) >> 8) - 0x20);
+    } else {
+      return -1;
+    }
+  }
+  return flags;
+}
+
+int chr_checkEucjp(const uint8_t* in, int count) {
+  int flags = 0;
+  for (int i = 0; i < count; ++i) {
+    int b = in[i];
+    if (isText7(b)) continue;
+    if (b != 0x8E && !(b >= 0xA1 && b <= 0xFE)) return -1;
+    if (i + 1 >= count) break;
+    int t = in[++i];
+    if (t < 0xA1 || t > 0xFE) return -1;
+    flags |= b == 0x8E ? 2 : 1 | rowFlags(b - 0xA0);
+  }
+  return flags;
+}
+
+int chr_checkIso2022jp(const uint8_t* in, int count) {
+  enum { SINGLE, KANA, DOUBLE } mode = SINGLE;
+  int flags = 0;
+  for (int i = 0; i < count; ++i) {
+    int b = in[i];
+    if (b == 0x1B) {
+      if (i + 2 >= count) return -1;
+      int a = in[i + 1], c = in[i + 2];
+      if (a == '(' && (c == 'B' || c == 'J')) {
+        mode = SINGLE;
+      } else if (a == '(' && c == 'I') {
+        mode = KANA;
+        flags |= 2;
+      } else if (a == '$' && (c == '@' || c == 'B')) {
+        mode = DOUBLE;
+        flags |= 1;
+      } else if (a == '$' && c == '(' && i + 3 < count && in[i + 3] == 'D') {
+        mode = DOUBLE;
+        flags |= 1;
+        ++i;
+      } else {
+        return -1;
+      }
+      i += 2;
+    } else if (b == '\r' || b == '\n') {
+      continue;
+    } else if (mode == SINGLE) {
+      if (b >= 0x80) return -1;
+    } else if (mode == KANA) {
+      if (b < 0x21 || b > 0x5F) return -1;
+    } else {
+      if (b < 0x21 || b > 0x7E || i + 1 >= count || in[i + 1] < 0x21 || in[i + 1] > 0x7E) return -1;
+      flags |= rowFlags(b - 0x20);
+      ++i;
+    }
+  }
+  return flags;
+}
+
+int chr_isSevenBit(const uint8_t* in, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!isText7(in[i])) return -1;
+  }
+  return 0;
+}
+
+int chr_detect(const uint8_t* in, int count) {
+  if (chr_checkUtf8(in, count)) return CHR_DOC_UTF8;
+  int marked = chr_scanMarkers(in, count);
+  if (marked != CHR_DOC_UNDECIDED) return marked;
+  int sjis = chr_checkSjis(in, count);
+  int eucjp = chr_checkEucjp(in, count);
+  if (sjis < 0) return eucjp >= 0 ? CHR_DOC_EUCJP : CHR_DOC_SJIS;
+  if (eucjp < 0) return CHR_DOC_SJIS;
+  if (!(sjis & 1)) return CHR_DOC_EUCJP;
+  return CHR_DOC_UNDECIDED;
+}

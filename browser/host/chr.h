@@ -1,0 +1,89 @@
+// The browser's character-set conversion: Shift_JIS, EUC-JP, ISO-2022-JP, UTF-8 and 8-bit text to and from
+// UCS-2 (16-bit units, no surrogate pairing), a few direct byte-to-byte conversions, detection of the
+// character set of a document that declares none, and the JIS X 0201/0208/0212 mappings under them.
+//
+// Every conversion takes (output, input, input count) and returns the number of output units or bytes;
+// a null output counts only. Nothing is terminated. Each routine reads only the `count` units it is given
+// and writes no more than it returns, so an output sized by a counting call (or by the per-unit rule:
+// 2 bytes per unit for Shift_JIS, 3 for EUC-JP and UTF-8, 6 for ISO-2022-JP, 1 for 8-bit text; one unit
+// per byte for every decoder; 3 bytes per byte for the direct conversions to UTF-8 and one byte per byte
+// for those from UTF-8) is never overrun, whatever the bytes. Unmapped characters decode as "?" and
+// encode as "??"; a character cut off by the end of the input is dropped.
+#pragma once
+
+#include <cstdint>
+
+// A character set as configured or named by an HTTP charset.
+enum chr_Code {
+  CHR_CODE_AUTO = 0,
+  CHR_CODE_SJIS = 1,
+  CHR_CODE_EUCJP = 2,
+  CHR_CODE_ISO2022JP = 3,
+  CHR_CODE_UTF8 = 4,
+  CHR_CODE_LATIN1 = 5,  // ISO-8859-1 or us-ascii
+};
+
+// The character set a document was parsed with (a different numbering: never mix the two).
+enum chr_DocCode {
+  CHR_DOC_NONE = -1,  // no name matched
+  CHR_DOC_ASCII = 0,  // 7-bit text, decoded as ISO-8859-1
+  CHR_DOC_ISO2022JP = 1,
+  CHR_DOC_SJIS = 2,
+  CHR_DOC_EUCJP = 3,
+  CHR_DOC_UNDECIDED = 4,  // decoded as ISO-8859-1
+  CHR_DOC_UTF8 = 5,
+};
+
+// Single characters. The JIS codes are row x 256 + cell, both 0x21-0x7E.
+uint16_t chr_jisX0201ToUcs2(int byte);       // "?" when unmapped
+uint8_t chr_ucs2ToJisX0201(uint16_t unit);   // 0 when unmapped
+uint16_t chr_jisX0208ToUcs2(int code);       // "?" outside the range or for an empty cell
+uint16_t chr_jisX0212ToUcs2(int code);       // "?" likewise
+uint16_t chr_ucs2ToJisX0208(uint16_t unit);  // 0 when unmapped
+uint16_t chr_ucs2ToJisX0212(uint16_t unit);  // 0 when unmapped
+
+// Bytes to UCS-2.
+int chr_sjisToUcs2(uint16_t* out, const uint8_t* in, int count);
+int chr_eucjpToUcs2(uint16_t* out, const uint8_t* in, int count);
+int chr_iso2022jpToUcs2(uint16_t* out, const uint8_t* in, int count);
+int chr_utf8ToUcs2(uint16_t* out, const uint8_t* in, int count);
+int chr_latin1ToUcs2(uint16_t* out, const uint8_t* in, int count);
+
+// UCS-2 to bytes.
+int chr_ucs2ToSjis(uint8_t* out, const uint16_t* in, int count);
+int chr_ucs2ToEucjp(uint8_t* out, const uint16_t* in, int count);
+int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count);  // ends in the mode of its last unit
+int chr_ucs2ToUtf8(uint8_t* out, const uint16_t* in, int count);
+int chr_ucs2ToAscii(uint8_t* out, const uint16_t* in, int count);  // the low byte of each unit
+
+// Bytes to bytes, one character at a time. The conversions from UTF-8 end at a byte that starts no
+// sequence and at a sequence cut off by the end.
+int chr_sjisToUtf8(uint8_t* out, const uint8_t* in, int count);
+int chr_utf8ToSjis(uint8_t* out, const uint8_t* in, int count);
+int chr_eucjpToUtf8(uint8_t* out, const uint8_t* in, int count);
+int chr_utf8ToEucjp(uint8_t* out, const uint8_t* in, int count);
+
+// Byte length of the longest run of whole characters of the NUL-terminated UTF-8 text that fits in
+// `limit` bytes.
+int chr_utf8FitLength(const char* text, int limit);
+
+// The document character set of bytes that declare none: CHR_DOC_UTF8, CHR_DOC_ISO2022JP,
+// CHR_DOC_SJIS, CHR_DOC_EUCJP, CHR_DOC_ASCII (pure 7-bit) or CHR_DOC_UNDECIDED.
+int chr_detect(const uint8_t* in, int count);
+
+// The passes of chr_detect and their companions. The checks return -1 when the text cannot be in that
+// set, else flags: 1 a double-byte character, 2 a half-width katakana, 4 a character of NEC row 13 or
+// the NEC-selected IBM rows, 8 a character of an unassigned row.
+bool chr_checkUtf8(const uint8_t* in, int count);   // five well-formed multi-byte sequences
+int chr_scanMarkers(const uint8_t* in, int count);  // a chr_DocCode; CHR_DOC_UNDECIDED for 8-bit text
+int chr_checkSjis(const uint8_t* in, int count);
+int chr_checkEucjp(const uint8_t* in, int count);
+int chr_checkIso2022jp(const uint8_t* in, int count);  // flags: 1 double-byte escape, 2 ESC ( I seen, 4, 8
+int chr_isSevenBit(const uint8_t* in, int count);      // 0 when every byte is 0x07-0x0D or 0x20-0x7E, else -1
+
+// The generated tables (chr_tables.cpp): both forward tables, JIS X 0208 then JIS X 0212, 94 x 94 units
+// each at (row - 0x21) x 94 + cell - 0x21, 0 unmapped; the reverse tables by the unit's high byte, rows of
+// 256 JIS codes, absent rows null.
+extern const uint16_t chrJisToUcs2Table[2 * 94 * 94];
+extern const uint16_t* const chrUcs2ToJisX0208Rows[256];
+extern const uint16_t* const chrUcs2ToJisX0212Rows[256];
