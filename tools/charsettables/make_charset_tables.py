@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes browser/host/chr_tables.inc, the JIS code tables of the browser's character-set conversion.
+"""Writes browser/host/base/ChrTables.inc, the JIS code tables of the browser's character-set conversion.
 
 Sources are Debian's locales charmaps (glibc's public mappings):
 - JIS X 0208: the WINDOWS-31J (code page 932) charmap for rows 1-8, the NEC special characters of row
@@ -12,7 +12,7 @@ Sources are Debian's locales charmaps (glibc's public mappings):
 The reverse tables are the exact inverses; where two codes give one unit the lower code wins. Run once;
 the output is committed, so builds need no extra package:
 
-    tools/charsettables/make_charset_tables.py [charmap folder] > browser/host/chr_tables.inc
+    tools/charsettables/make_charset_tables.py [charmap folder] > browser/host/base/ChrTables.inc
 """
 import gzip
 import os

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/host/chr.h"
+#include "browser/host/base/ChrConvert.h"
 #include "tools/common/ToolOptions.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/host/chr.h"
+#include "browser/host/base/ChrConvert.h"
 
 namespace charset_test {
 

@@ -8,7 +8,7 @@
 
 #include "CharsetExercise.h"
 #include "CharsetTestUtil.h"
-#include "browser/host/chr.h"
+#include "browser/host/base/ChrConvert.h"
 
 using namespace charset_test;
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "browser/host/col.h"
+#include "browser/host/view/ColValue.h"
 
 namespace {
 

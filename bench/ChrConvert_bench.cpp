@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "browser/host/chr.h"
+#include "browser/host/base/ChrConvert.h"
 
 namespace {
 

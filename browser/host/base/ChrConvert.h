@@ -81,7 +81,7 @@ int chr_checkEucjp(const uint8_t* in, int count);
 int chr_checkIso2022jp(const uint8_t* in, int count);  // flags: 1 double-byte escape, 2 ESC ( I seen, 4, 8
 int chr_isSevenBit(const uint8_t* in, int count);      // 0 when every byte is 0x07-0x0D or 0x20-0x7E, else -1
 
-// The generated tables (chr_tables.cpp): both forward tables, JIS X 0208 then JIS X 0212, 94 x 94 units
+// The generated tables (ChrTables.cpp): both forward tables, JIS X 0208 then JIS X 0212, 94 x 94 units
 // each at (row - 0x21) x 94 + cell - 0x21, 0 unmapped; the reverse tables by the unit's high byte, rows of
 // 256 JIS codes, absent rows null.
 extern const uint16_t chrJisToUcs2Table[2 * 94 * 94];

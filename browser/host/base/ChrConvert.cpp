@@ -1,6 +1,6 @@
 // Character-set conversion between the Japanese byte encodings, UTF-8, 8-bit text and UCS-2, and the
-// detection of a document's character set. Pure functions over caller buffers (see chr.h).
-#include "browser/host/chr.h"
+// detection of a document's character set. Pure functions over caller buffers (see ChrConvert.h).
+#include "browser/host/base/ChrConvert.h"
 
 namespace {
 

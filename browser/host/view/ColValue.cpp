@@ -1,5 +1,5 @@
-// Colour values (see col.h): the name table and the hexadecimal reading.
-#include "browser/host/col.h"
+// Colour values (see ColValue.h): the name table and the hexadecimal reading.
+#include "browser/host/view/ColValue.h"
 
 #include <cstdint>
 #include <cstring>
