@@ -1,4 +1,5 @@
 #include "platform/PlatformDisc.h"
+#include "platform/PlatformHostFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -264,8 +265,9 @@ void InterruptLocked(Disc& d, int error) {
 
 }  // namespace
 
-SceUID sceIoOpen(const char* path, int flags, int /*mode*/) {
+SceUID sceIoOpen(const char* path, int flags, int mode) {
   if (!path) return kIoErrorInvalid;
+  if (PlatformHostFileDevice(path)) return PlatformHostIoOpen(path, flags, mode);
   Disc& d = D();
   std::lock_guard<std::mutex> lk(d.m);
   const bool raw = strcmp(path, "umd0:") == 0 || strcmp(path, "umd0:/") == 0;
@@ -296,6 +298,7 @@ SceUID sceIoOpen(const char* path, int flags, int /*mode*/) {
 }
 
 int sceIoClose(SceUID fd) {
+  if (PlatformHostIsFd(fd)) return PlatformHostIoClose(fd);
   Disc& d = D();
   std::lock_guard<std::mutex> lk(d.m);
   File* f = FileLocked(d, fd);
@@ -305,6 +308,7 @@ int sceIoClose(SceUID fd) {
 }
 
 int sceIoRead(SceUID fd, void* data, SceSize size) {
+  if (PlatformHostIsFd(fd)) return PlatformHostIoRead(fd, data, size);
   Disc& d = D();
   std::unique_lock<std::mutex> lk(d.m);
   File* f = FileLocked(d, fd);
@@ -313,13 +317,15 @@ int sceIoRead(SceUID fd, void* data, SceSize size) {
   return int(DoReadLocked(lk, d, *f, data, size));
 }
 
-int sceIoWrite(SceUID fd, const void*, SceSize) {
+int sceIoWrite(SceUID fd, const void* data, SceSize size) {
+  if (PlatformHostIsFd(fd)) return PlatformHostIoWrite(fd, data, size);
   Disc& d = D();
   std::lock_guard<std::mutex> lk(d.m);
   return FileLocked(d, fd) ? kIoErrorReadOnly : kIoErrorBadFile;
 }
 
 int64_t sceIoLseek(SceUID fd, int64_t offset, int whence) {
+  if (PlatformHostIsFd(fd)) return PlatformHostIoLseek(fd, offset, whence);
   Disc& d = D();
   std::lock_guard<std::mutex> lk(d.m);
   File* f = FileLocked(d, fd);

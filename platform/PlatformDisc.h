@@ -2,7 +2,8 @@
 //
 // "umd0:" is the raw disc: positions and sizes count 2048-byte sectors. "disc0:/..." paths name the
 // image's files (the ini file and module files are opened by path); positions and sizes count bytes.
-// Other devices are not served. The image is the one PlatformDiscOpenImage opened, else the program
+// "ms0:" and "host0:" are served over host folders (platform/PlatformHostFiles.h); other devices are
+// not served. The image is the one PlatformDiscOpenImage opened, else the program
 // options' disc image (--disc, $QUJ_DISC_IMAGE or the build's sample disc), opened at first use; an
 // image that cannot be read is a fatal host error.
 //

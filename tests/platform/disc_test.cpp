@@ -97,7 +97,7 @@ TEST_F(DiscTest, Disc0PathsServeTheImagesFilesByByte) {
   } refused[] = {
       {"disc0:/PSP_GAME/USRDIR/data/none.ini", kIoReadOnly, kIoErrorNoEntry},
       {"disc0:/PSP_GAME/USRDIR/data/quj.ini", kIoWriteOnly | kIoCreate | kIoTruncate, kIoErrorReadOnly},
-      {"ms0:/PSP/SAVEDATA/x", kIoReadOnly, kIoErrorNoDevice},
+      {"flash0:/kd/x.prx", kIoReadOnly, kIoErrorNoDevice},
   };
   for (const auto& r : refused) EXPECT_EQ(sceIoOpen(r.path, r.flags, 0644), r.error) << r.path;
   EXPECT_TRUE(PlatformDiscHasFile("disc0:/PSP_GAME/USRDIR/gxodata/pspnet.prx"));
