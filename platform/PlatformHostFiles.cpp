@@ -144,11 +144,12 @@ int Resolve(const char* path, std::string* out, Device* device, bool creates = f
   // the deepest part of the path that exists must lie inside the folder once links are followed
   std::string full = realRoot;
   std::string existing = realRoot;
+  bool found = true;
   for (const std::string& c : parts) {
     full += "/" + c;
     struct stat st;
-    if (lstat(full.c_str(), &st) == 0) existing = full;
-    else break;
+    if (found && lstat(full.c_str(), &st) == 0) existing = full;
+    else found = false;
   }
   if (!realpath(existing.c_str(), real)) return kIoErrorNoEntry;
   const std::string realExisting = real;
