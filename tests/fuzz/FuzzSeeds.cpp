@@ -436,6 +436,33 @@ bool Charsets(Seeds* seeds) {
   return true;
 }
 
+// URLs, response headers and colour texts of the browser, a few typical ones each.
+bool Urls(Seeds* seeds) {
+  (*seeds)["http"] = Text("http://user:pw@example.jp:8080/a/b/../c/./d.html?q=1#top");
+  (*seeds)["relative"] = Text("../../img/a.gif?x=%E3%81%82");
+  (*seeds)["file"] = Text("file://ms0:/PSP/SAVEDATA/index.html");
+  (*seeds)["ipv6"] = Text("https://[::1]:443//x/y;p");
+  return true;
+}
+
+bool HttpHeaders(Seeds* seeds) {
+  (*seeds)["ok"] = Text("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"Shift_JIS\"\r\n"
+                        "Content-Length: 120\r\nConnection: close\r\n\r\n<html>");
+  (*seeds)["auth"] = Text("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"island mail\"\r\n"
+                          "Proxy-Authenticate: Basic realm='p'\r\n\r\n");
+  (*seeds)["cookies"] = Text("HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: id=1; path=/; "
+                             "expires=Sun, 06 Nov 1994 08:49:37 GMT; secure\r\nSet-Cookie: b=\"2 3\"\r\n\r\n");
+  return true;
+}
+
+bool Colours(Seeds* seeds) {
+  (*seeds)["name"] = Text("LightGoldenRodYellow");
+  (*seeds)["hex"] = Text("#12345");
+  (*seeds)["long"] = Text("123456789abcdefO");
+  (*seeds)["file"] = Text("/cgi/page.jpeg?x=1.5#a.b");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -456,6 +483,9 @@ int main(int argc, char** argv) {
       {"fuzz_pad_script", PadScripts},
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
+      {"fuzz_url", Urls},
+      {"fuzz_http_header", HttpHeaders},
+      {"fuzz_colour", Colours},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
       {"fuzz_png", Pngs},

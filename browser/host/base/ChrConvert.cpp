@@ -2,6 +2,10 @@
 // detection of a document's character set. Pure functions over caller buffers (see ChrConvert.h).
 #include "browser/host/base/ChrConvert.h"
 
+#include <cstring>
+
+#include "browser/host/os/EMem.h"
+
 namespace {
 
 constexpr uint16_t kUnknown = '?';
@@ -583,4 +587,22 @@ int chr_detect(const uint8_t* in, int count) {
   if (eucjp < 0) return CHR_DOC_SJIS;
   if (!(sjis & 1)) return CHR_DOC_EUCJP;
   return CHR_DOC_UNDECIDED;
+}
+
+char* chr_base64Encode(const char* text) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const size_t n = strlen(text);
+  char* out = static_cast<char*>(E_malloc(nullptr, 4 * ((n + 2) / 3) + 1));
+  if (!out) return nullptr;
+  const auto* in = reinterpret_cast<const uint8_t*>(text);
+  size_t o = 0;
+  for (size_t i = 0; i < n; i += 3) {
+    const uint32_t v = in[i] << 16 | (i + 1 < n ? in[i + 1] << 8 : 0) | (i + 2 < n ? in[i + 2] : 0);
+    out[o++] = kAlphabet[v >> 18];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
+    out[o++] = i + 2 < n ? kAlphabet[v & 63] : '=';
+  }
+  out[o] = 0;
+  return out;
 }

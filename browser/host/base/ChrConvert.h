@@ -67,6 +67,10 @@ int chr_utf8ToEucjp(uint8_t* out, const uint8_t* in, int count);
 // `limit` bytes.
 int chr_utf8FitLength(const char* text, int limit);
 
+// The NUL-terminated text as Base64 (RFC 4648, "=" padding) in a new NUL-terminated block of the
+// default pool (free it with E_free); null when the pool is exhausted.
+char* chr_base64Encode(const char* text);
+
 // The document character set of bytes that declare none: CHR_DOC_UTF8, CHR_DOC_ISO2022JP,
 // CHR_DOC_SJIS, CHR_DOC_EUCJP, CHR_DOC_ASCII (pure 7-bit) or CHR_DOC_UNDECIDED.
 int chr_detect(const uint8_t* in, int count);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "BaseRecordsFixture.h"
 #include "CharsetExercise.h"
 #include "CharsetTestUtil.h"
 #include "browser/host/base/ChrConvert.h"
@@ -449,6 +450,32 @@ TEST(CharsetRandom, EveryConverterStaysInItsBuffers) {
     for (uint8_t& b : in) b = (rng() % 3) ? interesting[rng() % sizeof interesting] : static_cast<uint8_t>(rng());
     std::string fault = ExerciseConverters(in.data(), in.size());
     ASSERT_TRUE(fault.empty()) << fault << " on round " << round;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using CharsetBase64Test = quj_test::BaseRecordsTest;
+
+TEST_F(CharsetBase64Test, Rfc4648Vectors) {
+  struct Case {
+    const char *text, *want;
+  };
+  const Case cases[] = {{"", ""},
+                        {"f", "Zg=="},
+                        {"fo", "Zm8="},
+                        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg=="},
+                        {"fooba", "Zm9vYmE="},
+                        {"foobar", "Zm9vYmFy"},
+                        {"\xFF\xFE", "//4="}};
+  for (const Case& c : cases) {
+    char* out = chr_base64Encode(c.text);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(c.want, out) << c.text;
+    E_free(nullptr, out);
   }
 }
 

@@ -1,0 +1,119 @@
+// The on-screen keyboard, network configuration and message dialog stand-ins, and the network
+// libraries the network configuration needs.
+//
+// The three dialogs keep the console's status cycle (platform/PlatformSavedata.h): InitStart -> 1 ->
+// 2 (visible) -> 3 (quit, once answered) -> ShutdownStart -> 4 -> 0; one of them at a time. A visible
+// dialog is drawn over the shown picture (a panel with its title, its text and, for the keyboard, the
+// text typed so far) and waits for an answer:
+//  - in a window, from the keyboard: typed text goes into the keyboard's field, Backspace takes the
+//    last character away, Return confirms, Escape cancels;
+//  - in a headless run, from the pad script (platform/PlatformPad.h): "type:TEXT" (UTF-8, "%20" for
+//    a space, "%25" for "%") enters TEXT into the keyboard and confirms, "dialog:ok" confirms and
+//    "dialog:cancel" cancels the dialog that is shown at or after that frame;
+//  - in tests, from PlatformDialogAnswer.
+// Answers are taken in order, one a dialog. The network libraries come up and down in their order
+// without a network; the access point's address is the loopback address.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/PlatformSavedata.h"
+
+// On-screen keyboard.
+struct SceUtilityOskData {
+  int32_t inputType;
+  int32_t lines;
+  const uint16_t* desc;    // UCS-2, NUL-terminated
+  const uint16_t* intext;  // UCS-2, NUL-terminated, or none
+  int32_t outtextLength;   // code units outtext holds
+  uint16_t* outtext;       // UCS-2, NUL-terminated on return
+  int32_t result;          // 0 unedited, 1 cancelled, 2 edited
+  int32_t outtextLimit;    // characters the user may type
+};
+struct SceUtilityOskParams {
+  SceUtilityParamBase base;
+  int32_t datacount;
+  SceUtilityOskData* data;
+  int32_t state;
+  int32_t reserved;
+};
+enum : int32_t { kSceOskResultUnedited = 0, kSceOskResultCancelled = 1, kSceOskResultChanged = 2 };
+
+int sceUtilityOskInitStart(SceUtilityOskParams* params);
+int sceUtilityOskGetStatus();
+int sceUtilityOskUpdate(int vblanks);
+int sceUtilityOskShutdownStart();
+
+// Message dialog.
+struct SceUtilityMsgDialogParams {
+  SceUtilityParamBase base;
+  int32_t mode;  // 0 an error value, 1 a text
+  int32_t errorValue;
+  char message[512];  // UTF-8
+  int32_t options;
+  int32_t buttonPressed;
+};
+
+int sceUtilityMsgDialogInitStart(SceUtilityMsgDialogParams* params);
+int sceUtilityMsgDialogGetStatus();
+int sceUtilityMsgDialogUpdate(int vblanks);
+int sceUtilityMsgDialogShutdownStart();
+
+// Network configuration.
+struct SceUtilityNetconfAdhoc {
+  uint8_t name[8];
+};
+struct SceUtilityNetconfData {
+  SceUtilityParamBase base;
+  int32_t action;
+  SceUtilityNetconfAdhoc* adhocparam;
+};
+
+int sceUtilityNetconfInitStart(SceUtilityNetconfData* data);
+int sceUtilityNetconfGetStatus();
+int sceUtilityNetconfUpdate(int vblanks);
+int sceUtilityNetconfShutdownStart();
+
+// The network libraries.
+int sceNetInit(int poolSize, int calloutPriority, int calloutStack, int netintrPriority, int netintrStack);
+int sceNetTerm();
+int sceNetInetInit();
+int sceNetInetTerm();
+int sceNetResolverInit();
+int sceNetResolverTerm();
+int sceNetApctlInit(int stackSize, int priority);
+int sceNetApctlTerm();
+using SceNetApctlHandler = void (*)(int oldState, int newState, int event, int error, void* arg);
+int sceNetApctlAddHandler(SceNetApctlHandler handler, void* arg);
+constexpr int kSceNetApctlInfoIp = 8;
+union SceNetApctlInfo {
+  char ip[16];
+  uint8_t raw[128];
+};
+int sceNetApctlGetInfo(int code, SceNetApctlInfo* info);
+
+// Answers of the dialogs: the pad script's items and the window's keys reach the dialogs here.
+enum class DialogAnswer { kOk, kCancel, kText };
+void PlatformDialogAnswer(DialogAnswer answer, const std::string& utf8Text = "");
+// A pad-script item that answers a dialog ("type:TEXT", "dialog:ok", "dialog:cancel"): true and the
+// answer for one, false with a reason in *why for a malformed one; false with *why empty for an item
+// that is none of these.
+bool PlatformDialogParseItem(const std::string& item, DialogAnswer* answer, std::string* text, std::string* why);
+// The window's keys while a dialog is shown: text typed (UTF-8), Backspace, Return, Escape. True when a
+// dialog took it.
+bool PlatformDialogTypeText(const std::string& utf8);
+bool PlatformDialogKey(int key);  // 8 Backspace, 13 Return, 27 Escape
+// Whether a dialog is shown (the window turns text input on while one is).
+bool PlatformDialogVisible();
+// Draws the shown dialog over a 480 x 272 picture (0xAABBGGRR pixels).
+void PlatformDialogDrawOverlay(uint32_t* picture);
+// The text of the shown dialog's panel (tests): title, then its lines, as UTF-8.
+std::string PlatformDialogShownText();
+// Forgets the dialogs, their answers and the network libraries' state (tests).
+void PlatformDialogReset();
+// The network libraries' state (tests): which are up.
+struct PlatformNetState {
+  bool net, inet, resolver, apctl;
+};
+PlatformNetState PlatformNetGetState();
