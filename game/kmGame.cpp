@@ -126,6 +126,7 @@ constexpr KmStateImport kState = {
     .debugPrintf = voraDebugPrintf,
     .resetGuardAngel = kmbixResetGuardAngel,
     .uranaisouDayStart = kmbixUranaisouDayStart,
+    .reloadCrossData = hobiReloadCrossData,
 };
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The least each window and menu stand-in does until its module is built (see HobiPending.h).
 #include "hobi/HobiPending.h"
 
+#include <cstring>
+
+#include "game/state/qujCrossword.h"
+#include "game/state/wemPlayData.h"
+
 // the window layer's shared textures
 void hobi2DLoad() {}
 // crossword window start-up
@@ -23,6 +28,12 @@ void hobiFieldInfoTerm() {}
 void hobiMainMenuInit() {}
 void hobiMainMenuUpdate() {}
 void hobiMainMenuTerm() {}
+
+void hobiReloadCrossData() {
+  static qujCrossData work;
+  std::memset(&work, 0, sizeof work);
+  kmqujReadCrossData(&work, kmwemGetCrossMapID());
+}
 
 // The new-game profile window's inputs as the fortune code reads them.
 void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day) {

@@ -25,6 +25,10 @@ void hobiMainMenuInit();
 void hobiMainMenuUpdate();
 void hobiMainMenuTerm();
 
+// The crossword window's reload of the crossword of the week (the day change): reads it into the
+// window's working record.
+void hobiReloadCrossData();
+
 // The new-game profile window's inputs as the fortune code reads them.
 // The birthday typed in the profile window; each value is -1 while any of its digits is empty.
 void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day);

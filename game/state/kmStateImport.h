@@ -76,6 +76,9 @@ struct KmStateImport {
   // The mini events: the first guardian angel of a new island, the fortune grass texts of the day.
   void (*resetGuardAngel)();
   void (*uranaisouDayStart)();
+
+  // The crossword window: reloads the crossword of the week into its working record (the day change).
+  void (*reloadCrossData)();
 };
 
 // Hands the game state the table of the modules above it (kept, not copied).

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "game/state/StatePending.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/qujGrid.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/state/StatePending.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemDayRules.h"
@@ -870,6 +870,24 @@ void kmwemClearDiaryToday(bool date) { clearDay(wemPlay.todayIndex, date); }
 uint32_t kmwemGetTalkDailyFlags() { return wemPlay.talkDailyFlags; }
 
 void kmwemSetTalkDailyFlags(uint32_t flags) { wemPlay.talkDailyFlags = flags; }
+
+uint32_t kmwemGetTalkLifeFlags(int32_t word) { return word >= 0 && word < 3 ? wemPlay.talkFlags[word] : 0; }
+void kmwemSetTalkLifeFlags(int32_t word, uint32_t flags) {
+  if (word >= 0 && word < 3) wemPlay.talkFlags[word] = flags;
+}
+int32_t kmwemGetTalkMoney() { return wemPlay.talkMoney; }
+void kmwemSetTalkMoney(int32_t money) { wemPlay.talkMoney = money; }
+int32_t kmwemGetTalkCert() { return wemPlay.talkCert; }
+void kmwemSetTalkCert(int32_t cert) { wemPlay.talkCert = cert; }
+int32_t kmwemSetLastCert(int32_t cert) {
+  wemPlay.lastCert = cert;
+  return 1;
+}
+int32_t kmwemGetLastCert() { return wemPlay.lastCert; }
+char* kmwemGetTalkAdana() { return wemPlay.talkAdana; }
+const char* kmwemGetSearchPathRankName(int32_t rank) {
+  return rank >= 1 && rank <= 25 ? kSearchPathRank[rank - 1] : "";
+}
 
 uint32_t kmwemGetTalkWeeklyFlags() { return wemPlay.talkWeeklyFlags; }
 

@@ -102,6 +102,21 @@ uint32_t kmwemGetTalkDailyFlags();
 void kmwemSetTalkDailyFlags(uint32_t flags);
 uint32_t kmwemGetTalkWeeklyFlags();
 void kmwemSetTalkWeeklyFlags(uint32_t flags);
+// The talk of the day's lifetime flag words 0-2 (0 outside), the money, certification and nickname it
+// last reported.
+uint32_t kmwemGetTalkLifeFlags(int32_t word);
+void kmwemSetTalkLifeFlags(int32_t word, uint32_t flags);
+int32_t kmwemGetTalkMoney();
+void kmwemSetTalkMoney(int32_t money);
+int32_t kmwemGetTalkCert();
+void kmwemSetTalkCert(int32_t cert);
+// The last certification passed (set by the certification script; returns 1).
+int32_t kmwemSetLastCert(int32_t cert);
+int32_t kmwemGetLastCert();
+// The nickname the talk last reported (WEM_ADANA_SIZE bytes, terminated).
+char* kmwemGetTalkAdana();
+// The name of search-path rank 1-25 ("" outside).
+const char* kmwemGetSearchPathRankName(int32_t rank);
 
 // Save block "wemplaydata". The getter first accounts the play time (unless the program was started
 // with "room").

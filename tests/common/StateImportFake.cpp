@@ -66,6 +66,7 @@ void ResetGuardAngel() {
   kmbixSetGuardAngelKind(kmwemGetPlayerHoroscope());
 }
 void UranaisouDayStart() { gFake.grassDays++; }
+void ReloadCrossData() { gFake.crossReloads++; }
 
 constexpr KmStateImport kFake = {
     .playerSetDead = PlayerSetDead,
@@ -86,6 +87,7 @@ constexpr KmStateImport kFake = {
     .debugPrintf = DebugPrintf,
     .resetGuardAngel = ResetGuardAngel,
     .uranaisouDayStart = UranaisouDayStart,
+    .reloadCrossData = ReloadCrossData,
 };
 
 // Installed before main, so that every test of the program finds it.

@@ -27,6 +27,7 @@ struct StateImportFake {
   int32_t guardAngels = 0;
   int32_t grassDays = 0;
   int32_t layouts = 0;
+  int32_t crossReloads = 0;
 };
 
 // The fake's inputs and counts (one for the test program).

@@ -7,6 +7,7 @@
 #include "game/state/bixSaveData.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/hobiSmallData.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/tezRoom.h"
 #include "game/state/voraBrowserData.h"
 #include "game/state/voraEventFlag.h"
@@ -35,6 +36,7 @@ inline constexpr SaveBlock kSaveBlocks[] = {
     {kmwemGetSavePlayerItem, kmwemSetSavePlayerItem},   {kmwemGetSavePlayerItemHidden, kmwemSetSavePlayerItemHidden},
     {kmwemGetSavePlayData, kmwemSetSavePlayData},       {kmqujGetSaveFurniture, kmqujSetSaveFurniture},
     {kmqujGetSaveCloth, kmqujSetSaveCloth},             {kmtezGetSavePlayerInfo, kmtezSetSavePlayerInfo},
+    {kmhobiGetSaveCrossAnswer, kmhobiSetSaveCrossAnswer}, {kmhobiGetSaveNetCrossAnswer, kmhobiSetSaveNetCrossAnswer},
     {kmhobiGetSaveBMData, kmhobiSetSaveBMData},         {kmhobiGetSaveBMRData, kmhobiSetSaveBMRData},
     {kmhobiGetSaveNameCard, kmhobiSetSaveNameCard},     {kmhobiGetSaveNCBData, kmhobiSetSaveNCBData},
     {kmhobiGetSaveStarPanel, kmhobiSetSaveStarPanel},   {kmhobiGetSaveNewsPaper, kmhobiSetSaveNewsPaper},

@@ -8,7 +8,6 @@
 
 #include "StateTestUtil.h"
 #include "common/Sjis.h"
-#include "game/state/StatePending.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemItem.h"

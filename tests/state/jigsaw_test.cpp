@@ -13,6 +13,7 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraShop.h"
 #include "game/state/voraTextChunk.h"
+#include "tools/textdata/TextData.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TEST(voraUnchiku, CountsTheFlagsOfAType) {
 std::vector<uint8_t> ChunkFile(int32_t count) {
   std::vector<uint8_t> file;
   for (int32_t n = 0; n < count; n++) {
-    const std::string text = "t" + std::to_string(n);
+    std::string text = "t";
+    text += std::to_string(n);
     const uint32_t size = uint32_t(4 + text.size() + 1);
     for (int k = 0; k < 4; k++) file.push_back(uint8_t(size >> (8 * k)));
     file.insert(file.end(), text.begin(), text.end());
@@ -124,6 +126,16 @@ TEST(voraUnchiku, TextOfAnEntryIsItsChunk) {
   EXPECT_STREQ(kmvoraGetUnchikuTextSized(file.data(), uint32_t(file.size()), 4, 0), "t1200");
   EXPECT_STREQ(kmvoraGetUnchikuTextSized(file.data(), 100, 4, 0), "");
   EXPECT_STREQ(kmvoraGetUnchikuText(file.data(), 0, 0), "");
+}
+
+TEST(voraUnchiku, AWrittenTriviaFileReadsBack) {
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(TriviaFromText("1 5 月の話\n4 454 最後の話\n", &file, &error)) << error;
+  const uint32_t size = uint32_t(file.size());
+  EXPECT_EQ(std::string(kmvoraGetUnchikuTextSized(file.data(), size, 1, 5)), quj_test::Sjis("月の話"));
+  EXPECT_EQ(std::string(kmvoraGetUnchikuTextSized(file.data(), size, 4, 454)), quj_test::Sjis("最後の話"));
+  EXPECT_STREQ(kmvoraGetUnchikuTextSized(file.data(), size, 0, 0), "");
 }
 
 TEST(voraTextChunk, DamagedChunksAreNotFollowed) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "StateTestUtil.h"
-#include "game/state/StatePending.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemItem.h"

@@ -1,0 +1,29 @@
+// Writers of the game's text data files from UTF-8 text sources: crossword puzzle files
+// ("data/cwdat/N.bin") and the trivia text chunks ("data/unchiku/unchiku.bin").
+//
+// Crossword source, one statement a line ("#" starts a comment line):
+//   side 5                     cells on a side, 1-12
+//   cross TEXT                 the crossword's title (the "<CROSS>" tag), at most 49 Shift-JIS bytes
+//   come TEXT                  the line that announces it ("<CROSS_COME>"), at most 99 bytes
+//   row CELLS                  one line a row, `side` full-width characters, "０" for a cell without a letter
+//   across X Y TEXT            a clue: start cell of its word (column X, row Y) and its text (at most 69 bytes)
+//   down X Y TEXT
+// Trivia source, one entry a line: "TYPE NUMBER TEXT" (type 0-4; number 0-299, 0-454 for type 4); the
+// entry is chunk NUMBER + 300 x TYPE, and the chunks between entries hold empty texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// UTF-8 to Shift-JIS (code page 932).
+bool TextToSjis(const std::string& utf8, std::string* sjis, std::string* error);
+
+// A crossword file (9816 bytes) from its source.
+bool CrosswordFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error);
+
+// A chunk file: every text, Shift-JIS, NUL-terminated, after its 4-byte little-endian chunk size.
+std::vector<uint8_t> TextChunkFile(const std::vector<std::string>& sjisTexts);
+
+// The trivia chunk file from its source.
+bool TriviaFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error);
