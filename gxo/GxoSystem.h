@@ -15,6 +15,13 @@ enum GXO_UTIL {
   GXO_UTIL_NETCONF = 4,
 };
 
+enum GXO_UTIL_STAT {
+  GXO_UTIL_STAT_ERROR = -1,
+  GXO_UTIL_STAT_RUN = 0,
+  GXO_UTIL_STAT_SUCCESS = 1,
+  GXO_UTIL_STAT_CANCEL = 2,
+};
+
 struct GXOSYSTEMINFO {
   uint8_t state[2];  // 1 from start-up on
   int32_t utilStat;  // GXO_UTIL_STAT of the last system dialog

@@ -8,6 +8,7 @@
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
 #include "gxo/GxoPending.h"
+#include "gxo/GxoSaveData.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/GxoTiming.h"

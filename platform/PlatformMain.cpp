@@ -13,6 +13,7 @@
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
+#include "platform/PlatformSavedata.h"
 #include "platform/PlatformWindow.h"
 
 #ifndef QUJ_SAMPLE_DISC_IMAGE
@@ -327,6 +328,12 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
                  static_cast<unsigned long long>(gDiscIdentity.bytes), gDiscIdentity.checksum);
     return 1;
   }
+  // the save folder: one that is there or can be made when the game first saves
+  if (!PlatformSavedataCheckRoot(o.saveDir, &why)) {
+    std::fprintf(stderr, "%s: cannot use the save folder %s: %s\n", program, o.saveDir.c_str(), why.c_str());
+    return 1;
+  }
+  PlatformSavedataSetRoot(o.saveDir);
   PlatformSetLogEnabled(o.log);
   PlatformSetTraceEnabled(o.trace);
   if (o.headless) {

@@ -3,6 +3,5 @@
 #pragma once
 
 int sceUtilityOskShutdownStart();
-int sceUtilitySavedataShutdownStart();
 int sceUtilityMsgDialogShutdownStart();
 int sceUtilityNetconfShutdownStart();

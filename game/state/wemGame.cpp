@@ -20,7 +20,7 @@
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
-#include "gxo/GxoPending.h"
+#include "gxo/GxoSaveData.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"

@@ -1,6 +1,6 @@
 // The programs on the sample disc: quj launches netquj, netquj launches quj with "room" (start mode
 // 14); a disc image the programs cannot use and a module they cannot load end them at start-up with a
-// message.
+// message, and so does a save folder they cannot use.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -138,3 +138,22 @@ TEST(Launch, AModuleThatCannotBeLoadedEndsTheProgramWithItsName) {
 }
 
 }  // namespace
+
+// A save folder the programs cannot use (a file, or below one) ends them before they start, with one
+// line and exit code 1; a folder that is not there yet is taken (it is made at the first save).
+TEST(Launch, AnUnusableSaveFolderEndsTheProgram) {
+  const std::string file = quj_test::TempPath("save-folder-file");
+  quj_test::WriteFile(file, std::string("x"));
+  for (const std::string& folder : {file, file + "/below"}) {
+    const ProgramRun r = RunCommand(kBin + "/apps/quj/quj --save '" + folder + "' --headless --frames 5 2>&1");
+    ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 1) << r.out;
+    EXPECT_EQ(r.out.rfind("quj: cannot use the save folder " + folder + ": ", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  }
+  const std::string later = quj_test::TempPath("save-folder-later/quj");
+  const ProgramRun r = RunCommand(kBin + "/apps/quj/quj --save '" + later + "' --headless --frames 5 2>&1");
+  ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+  EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(later));  // nothing saved, nothing made
+}

@@ -20,6 +20,7 @@
 #include "tools/discbuild/DiscWriter.h"
 #include "tools/gma/GmaWriter.h"
 #include "tools/k5wwriter/K5WWriter.h"
+#include "tools/kkdic/KkDic.h"
 #include "tools/picwrite/PicWrite.h"
 #include "tools/sound/SoundFiles.h"
 
@@ -317,6 +318,49 @@ bool PadScripts(Seeds* seeds) {
   return true;
 }
 
+// Texts of the conversions: Shift-JIS, UTF-8 of one to four bytes, a cut lead byte.
+bool TextCodes(Seeds* seeds) {
+  (*seeds)["text_sjis"] = Text("A\x8B\x67\x8B\x67\x82\xCC\x93\x87\xB1\x5C\x81\x5F\n");
+  (*seeds)["text_utf8"] = Text("A\xC2\xA5\xE5\x90\x89\xF0\x9F\x98\x80");
+  (*seeds)["text_cut"] = Text("AB\x82");
+  return true;
+}
+
+// Save folders as the savedata load target splits them: a data file, PARAM.BIN, ICON0.PNG.
+bool SaveFolders(Seeds* seeds) {
+  Bytes small = {16, 0};
+  for (int i = 0; i < 16; ++i) small.push_back(uint8_t(i));
+  (*seeds)["save_small"] = small;
+  Bytes param = {2, 0, 'A', 'B'};
+  param.resize(2 + 2 + 1284, 0);  // two data bytes, then a PARAM.BIN of its size and an icon
+  param.push_back(0x89);
+  (*seeds)["save_param"] = param;
+  (*seeds)["save_empty"] = Bytes();
+  return true;
+}
+
+// Kana-kanji dictionaries as the target splits them: the stem's length, the stem, the attached words.
+bool KanaDictionaries(Seeds* seeds) {
+  const char skk[] =
+      ";; okuri-nasi entries.\n"
+      "\xe3\x81\x8b\xe3\x82\x93\xe3\x81\x98 /\xe6\xbc\xa2\xe5\xad\x97/\xe6\x84\x9f\xe3\x81\x98/\n"  // かんじ
+      "\xe3\x81\x8d\xe3\x82\x87\xe3\x81\x86 /\xe4\xbb\x8a\xe6\x97\xa5/\n"                           // きょう
+      "\xe3\x81\x82 /\xe4\xba\x9c/\n";                                                                      // あ
+  std::vector<uint8_t> stem, attached;
+  std::string error;
+  if (!kkdic::WriteStem(kkdic::ReadSkk(skk, kkdic::Limits{}), &stem, &error) ||
+      !kkdic::WriteAttached(kkdic::DefaultAttachedWords(), &attached, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  Bytes b = {uint8_t(stem.size()), uint8_t(stem.size() >> 8), uint8_t(stem.size() >> 16), 0};
+  b.insert(b.end(), stem.begin(), stem.end());
+  (*seeds)["dictionary_small"] = b;
+  b.insert(b.end(), attached.begin(), attached.end());
+  (*seeds)["dictionary_attached"] = b;
+  return true;
+}
+
 // Save files as the target reads them: every block of a new game, back to back.
 bool SaveFiles(Seeds* seeds) {
   for (int sex : {0, 1}) {
@@ -481,6 +525,9 @@ int main(int argc, char** argv) {
       {"fuzz_ct_archive", CtArchives},
       {"fuzz_gma", GmaArchives},
       {"fuzz_pad_script", PadScripts},
+      {"fuzz_text_code", TextCodes},
+      {"fuzz_savedata_load", SaveFolders},
+      {"fuzz_kana_dictionary", KanaDictionaries},
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},
