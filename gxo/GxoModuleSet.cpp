@@ -4,7 +4,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
-#include "gxo/GxoPending.h"
+#include "gxo/GxoDialog.h"
 #include "gxo/GxoSaveData.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoStream.h"
@@ -18,7 +18,7 @@
 #include "platform/PlatformMain.h"
 #include "platform/PlatformModule.h"
 #include "platform/PlatformSavedata.h"
-#include "platform/PlatformUtilityPending.h"
+#include "platform/PlatformDialog.h"
 
 GXOSYSTEMINFO GxoSystemInfo;
 // Refreshed every frame by the callback pump; a fixed date before the first frame.
@@ -159,6 +159,7 @@ void GxoInitModuleSet() {
   GxoUmdInit();
   GxoSfxInit();
   if (GxoIsBrowserMode()) GxoNetInit();
+  GxoNetReset();
   GxoPrintf("Gxo Init End\n");
 }
 

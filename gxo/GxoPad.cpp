@@ -1,7 +1,7 @@
 #include "gxo/GxoPad.h"
 
 #include "gxo/GxoDebug.h"
-#include "gxo/GxoPending.h"
+#include "gxo/GxoDialog.h"
 #include "gxo/GxoSystem.h"
 #include "platform/PlatformPad.h"
 

@@ -7,7 +7,7 @@
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
-#include "gxo/GxoPending.h"
+#include "gxo/GxoDialog.h"
 #include "gxo/GxoSaveData.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoSystem.h"

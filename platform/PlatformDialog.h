@@ -3,16 +3,11 @@
 //
 // The three dialogs keep the console's status cycle (platform/PlatformSavedata.h): InitStart -> 1 ->
 // 2 (visible) -> 3 (quit, once answered) -> ShutdownStart -> 4 -> 0; one of them at a time. A visible
-// dialog is drawn over the shown picture (a panel with its title, its text and, for the keyboard, the
-// text typed so far) and waits for an answer:
-//  - in a window, from the keyboard: typed text goes into the keyboard's field, Backspace takes the
-//    last character away, Return confirms, Escape cancels;
-//  - in a headless run, from the pad script (platform/PlatformPad.h): "type:TEXT" (UTF-8, "%20" for
-//    a space, "%25" for "%") enters TEXT into the keyboard and confirms, "dialog:ok" confirms and
-//    "dialog:cancel" cancels the dialog that is shown at or after that frame;
-//  - in tests, from PlatformDialogAnswer.
-// Answers are taken in order, one a dialog. The network libraries come up and down in their order
-// without a network; the access point's address is the loopback address.
+// dialog waits for an answer: in a headless run from the pad script (platform/PlatformPad.h):
+// "type:TEXT" (UTF-8, "%20" for a space, "%25" for "%") enters TEXT into the keyboard and confirms,
+// "dialog:ok" confirms and "dialog:cancel" cancels the dialog shown at or after that frame; in tests
+// from PlatformDialogAnswer. Answers are taken in order, one a dialog. The network libraries come up
+// and down in their order without a network; the access point's address is the loopback address.
 #pragma once
 
 #include <cstdint>
@@ -93,23 +88,15 @@ union SceNetApctlInfo {
 };
 int sceNetApctlGetInfo(int code, SceNetApctlInfo* info);
 
-// Answers of the dialogs: the pad script's items and the window's keys reach the dialogs here.
+// Answers of the dialogs: the pad script's items reach the dialogs here.
 enum class DialogAnswer { kOk, kCancel, kText };
 void PlatformDialogAnswer(DialogAnswer answer, const std::string& utf8Text = "");
 // A pad-script item that answers a dialog ("type:TEXT", "dialog:ok", "dialog:cancel"): true and the
 // answer for one, false with a reason in *why for a malformed one; false with *why empty for an item
 // that is none of these.
 bool PlatformDialogParseItem(const std::string& item, DialogAnswer* answer, std::string* text, std::string* why);
-// The window's keys while a dialog is shown: text typed (UTF-8), Backspace, Return, Escape. True when a
-// dialog took it.
-bool PlatformDialogTypeText(const std::string& utf8);
-bool PlatformDialogKey(int key);  // 8 Backspace, 13 Return, 27 Escape
-// Whether a dialog is shown (the window turns text input on while one is).
+// Whether a dialog is shown.
 bool PlatformDialogVisible();
-// Draws the shown dialog over a 480 x 272 picture (0xAABBGGRR pixels).
-void PlatformDialogDrawOverlay(uint32_t* picture);
-// The text of the shown dialog's panel (tests): title, then its lines, as UTF-8.
-std::string PlatformDialogShownText();
 // Forgets the dialogs, their answers and the network libraries' state (tests).
 void PlatformDialogReset();
 // The network libraries' state (tests): which are up.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/PlatformClock.h"
+#include "platform/PlatformDialog.h"
 #include "platform/PlatformLog.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct PadLine {
   bool hasStick;
   uint8_t x;
   uint8_t y;
+  std::vector<std::pair<DialogAnswer, std::string>> answers;  // given to the dialogs at the first frame
 };
 
 struct PadState {
@@ -116,10 +118,17 @@ bool ParseLine(const std::string& raw, PadLine* out, std::string* why) {
     *why = "bad frame range '" + frames + "' (FIRST-LAST, 1 <= FIRST <= LAST)";
     return false;
   }
-  PadLine l{int(first), int(last), 0, 0, false, 128, 128};
+  PadLine l{int(first), int(last), 0, 0, false, 128, 128, {}};
   std::string item;
   while (in >> item) {
-    if (item.rfind("tap:", 0) == 0) {
+    DialogAnswer answer;
+    std::string text, bad;
+    if (PlatformDialogParseItem(item, &answer, &text, &bad)) {
+      l.answers.push_back({answer, text});
+    } else if (!bad.empty()) {
+      *why = bad;
+      return false;
+    } else if (item.rfind("tap:", 0) == 0) {
       uint32_t bit = ButtonBit(item.substr(4));
       if (!bit) {
         *why = "unknown button in '" + item + "'";
@@ -278,11 +287,15 @@ int sceCtrlReadLatch(SceCtrlLatch* latch) {
   Pad& p = ThePad();
   void (*hook)(int) = nullptr;
   int frame;
+  std::vector<std::pair<DialogAnswer, std::string>> answers;
   {
     std::lock_guard<std::mutex> g(p.lock);
     frame = ++p.framesRead;
     hook = p.hook;
+    for (const PadLine& l : p.script)
+      if (l.first == frame) answers.insert(answers.end(), l.answers.begin(), l.answers.end());
   }
+  for (const auto& a : answers) PlatformDialogAnswer(a.first, a.second);
   if (hook) hook(frame);
   std::lock_guard<std::mutex> g(p.lock);
   PadState prev = WithLive(frame > 1 ? StateAt(p, frame - 1) : PadState{}, p.liveLatched);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gxo/GxoPad.h"
-#include "gxo/GxoPending.h"
+#include "gxo/GxoDialog.h"
 #include "gxo/GxoSystem.h"
 #include "platform/PlatformPad.h"
 

@@ -1,0 +1,287 @@
+#include "platform/PlatformDialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "platform/PlatformLog.h"
+
+namespace {
+
+enum Kind { kNone, kOsk, kMsg, kNet };
+
+struct {
+  std::mutex lock;
+  Kind kind = kNone;
+  int32_t status = kSceUtilityStatusNone;
+  SceUtilityOskParams* osk = nullptr;
+  SceUtilityMsgDialogParams* msg = nullptr;
+  SceUtilityNetconfData* net = nullptr;
+  std::u16string typed;  // the keyboard's field
+  std::deque<std::pair<DialogAnswer, std::string>> answers;
+  PlatformNetState netState{};
+} gDlg;
+
+constexpr int kErrNetAlready = int(0x80410001);
+constexpr int kErrNetNotUp = int(0x80410002);
+
+std::u16string Utf8ToUnits(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t b = uint8_t(s[i]);
+    uint32_t c = b;
+    size_t n = 1;
+    if (b >= 0xF0)
+      c = b & 0x07u, n = 4;
+    else if (b >= 0xE0)
+      c = b & 0x0Fu, n = 3;
+    else if (b >= 0xC0)
+      c = b & 0x1Fu, n = 2;
+    else if (b >= 0x80)
+      c = 0xFFFD;  // a stray continuation byte
+    for (size_t k = 1; k < n; ++k) {
+      if (i + k >= s.size() || (uint8_t(s[i + k]) & 0xC0) != 0x80) {
+        c = 0xFFFD;
+        n = k;
+        break;
+      }
+      c = c << 6 | (uint8_t(s[i + k]) & 0x3Fu);
+    }
+    i += n;
+    out.push_back(c > 0xFFFF ? u'\uFFFD' : char16_t(c));
+  }
+  return out;
+}
+
+std::u16string Units(const uint16_t* s, size_t max) {
+  std::u16string out;
+  for (size_t i = 0; s && i < max && s[i] != 0; ++i) out.push_back(char16_t(s[i]));
+  return out;
+}
+
+int Start(Kind kind, SceUtilityParamBase* base, size_t size) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (gDlg.kind != kNone) return kSceUtilityErrorBusy;
+  if (!base || base->size != size) return kSceUtilityErrorBadParam;
+  gDlg.kind = kind;
+  gDlg.status = kSceUtilityStatusInit;
+  return 0;
+}
+
+int Status(Kind kind) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (gDlg.kind != kind) return kSceUtilityStatusNone;
+  const int32_t s = gDlg.status;
+  if (s == kSceUtilityStatusInit) gDlg.status = kSceUtilityStatusVisible;
+  if (s == kSceUtilityStatusFinished) {
+    gDlg.status = kSceUtilityStatusNone;
+    gDlg.kind = kNone;
+  }
+  return s;
+}
+
+// The keyboard's output: the field's text into outtext, NUL-terminated.
+void PutOskText(SceUtilityOskData* d, const std::u16string& text) {
+  if (!d->outtext || d->outtextLength <= 0) return;
+  const size_t n = std::min(text.size(), size_t(d->outtextLength - 1));
+  for (size_t i = 0; i < n; ++i) d->outtext[i] = uint16_t(text[i]);
+  d->outtext[n] = 0;
+}
+
+size_t OskLimit(const SceUtilityOskData* d) {
+  size_t limit = d->outtextLimit > 0 ? size_t(d->outtextLimit) : 0;
+  if (d->outtextLength > 0) limit = std::min(limit, size_t(d->outtextLength - 1));
+  return limit;
+}
+
+// Answers the shown dialog (with the lock held).
+void Answer(DialogAnswer a, const std::string& text) {
+  switch (gDlg.kind) {
+    case kOsk: {
+      SceUtilityOskData* d = gDlg.osk->data;
+      const std::u16string initial = Units(d->intext, 512);
+      if (a == DialogAnswer::kText) gDlg.typed = Utf8ToUnits(text).substr(0, OskLimit(d));
+      if (a == DialogAnswer::kCancel) {
+        d->result = kSceOskResultCancelled;
+        PutOskText(d, initial);
+      } else {
+        d->result = gDlg.typed == initial && a != DialogAnswer::kText ? kSceOskResultUnedited : kSceOskResultChanged;
+        PutOskText(d, gDlg.typed);
+      }
+      gDlg.osk->base.result = 0;
+      break;
+    }
+    case kMsg:
+      gDlg.msg->base.result = a == DialogAnswer::kCancel ? 1 : 0;
+      gDlg.msg->buttonPressed = a == DialogAnswer::kCancel ? 0 : 1;
+      break;
+    case kNet: gDlg.net->base.result = a == DialogAnswer::kCancel ? 1 : 0; break;
+    default: return;
+  }
+  PlatformLog("platform: dialog %d answered %d\n", int(gDlg.kind), int(a));
+  gDlg.status = kSceUtilityStatusQuit;
+}
+
+int Update(Kind kind) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (gDlg.kind != kind || gDlg.status != kSceUtilityStatusVisible) return kSceUtilityErrorWrongStatus;
+  if (!gDlg.answers.empty()) {
+    const auto a = gDlg.answers.front();
+    gDlg.answers.pop_front();
+    Answer(a.first, a.second);
+  }
+  return 0;
+}
+
+int Shutdown(Kind kind) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (gDlg.kind != kind) return kSceUtilityErrorWrongStatus;
+  if (gDlg.status == kSceUtilityStatusInit || gDlg.status == kSceUtilityStatusVisible) {
+    Answer(DialogAnswer::kCancel, "");  // shut down before it was answered (a suspend)
+  }
+  if (gDlg.status != kSceUtilityStatusQuit) return kSceUtilityErrorWrongStatus;
+  gDlg.status = kSceUtilityStatusFinished;
+  return 0;
+}
+
+}  // namespace
+
+int sceUtilityOskInitStart(SceUtilityOskParams* params) {
+  if (params && (params->datacount != 1 || !params->data)) return kSceUtilityErrorBadParam;
+  const int r = Start(kOsk, params ? &params->base : nullptr, sizeof *params);
+  if (r != 0) return r;
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  gDlg.osk = params;
+  gDlg.typed = Units(params->data->intext, 512).substr(0, OskLimit(params->data));
+  params->data->result = kSceOskResultUnedited;
+  return 0;
+}
+int sceUtilityOskGetStatus() { return Status(kOsk); }
+int sceUtilityOskUpdate(int) { return Update(kOsk); }
+int sceUtilityOskShutdownStart() { return Shutdown(kOsk); }
+
+int sceUtilityMsgDialogInitStart(SceUtilityMsgDialogParams* params) {
+  const int r = Start(kMsg, params ? &params->base : nullptr, sizeof *params);
+  if (r != 0) return r;
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  gDlg.msg = params;
+  params->buttonPressed = 0;
+  return 0;
+}
+int sceUtilityMsgDialogGetStatus() { return Status(kMsg); }
+int sceUtilityMsgDialogUpdate(int) { return Update(kMsg); }
+int sceUtilityMsgDialogShutdownStart() { return Shutdown(kMsg); }
+
+int sceUtilityNetconfInitStart(SceUtilityNetconfData* data) {
+  const int r = Start(kNet, data ? &data->base : nullptr, sizeof *data);
+  if (r != 0) return r;
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  gDlg.net = data;
+  return 0;
+}
+int sceUtilityNetconfGetStatus() { return Status(kNet); }
+int sceUtilityNetconfUpdate(int) { return Update(kNet); }
+int sceUtilityNetconfShutdownStart() { return Shutdown(kNet); }
+
+namespace {
+int Up(bool PlatformNetState::*which, bool required) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (required && !gDlg.netState.net) return kErrNetNotUp;
+  if (gDlg.netState.*which) return kErrNetAlready;
+  gDlg.netState.*which = true;
+  return 0;
+}
+int Down(bool PlatformNetState::*which) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (!(gDlg.netState.*which)) return kErrNetNotUp;
+  gDlg.netState.*which = false;
+  return 0;
+}
+}  // namespace
+
+int sceNetInit(int poolSize, int, int, int, int) {
+  return poolSize > 0 ? Up(&PlatformNetState::net, false) : kSceUtilityErrorBadParam;
+}
+int sceNetTerm() { return Down(&PlatformNetState::net); }
+int sceNetInetInit() { return Up(&PlatformNetState::inet, true); }
+int sceNetInetTerm() { return Down(&PlatformNetState::inet); }
+int sceNetResolverInit() { return Up(&PlatformNetState::resolver, true); }
+int sceNetResolverTerm() { return Down(&PlatformNetState::resolver); }
+int sceNetApctlInit(int, int) { return Up(&PlatformNetState::apctl, true); }
+int sceNetApctlTerm() { return Down(&PlatformNetState::apctl); }
+int sceNetApctlAddHandler(SceNetApctlHandler handler, void*) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  return handler && gDlg.netState.apctl ? 0 : kErrNetNotUp;
+}
+int sceNetApctlGetInfo(int code, SceNetApctlInfo* info) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (!gDlg.netState.apctl) return kErrNetNotUp;
+  if (code != kSceNetApctlInfoIp || !info) return kSceUtilityErrorBadParam;
+  std::memset(info, 0, sizeof *info);
+  std::snprintf(info->ip, sizeof info->ip, "127.0.0.1");
+  return 0;
+}
+
+void PlatformDialogAnswer(DialogAnswer answer, const std::string& utf8Text) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  gDlg.answers.push_back({answer, utf8Text});
+}
+
+bool PlatformDialogParseItem(const std::string& item, DialogAnswer* answer, std::string* text, std::string* why) {
+  why->clear();
+  if (item == "dialog:ok" || item == "dialog:cancel") {
+    *answer = item == "dialog:ok" ? DialogAnswer::kOk : DialogAnswer::kCancel;
+    text->clear();
+    return true;
+  }
+  if (item.rfind("dialog:", 0) == 0) {
+    *why = "bad dialog answer '" + item + "' (dialog:ok or dialog:cancel)";
+    return false;
+  }
+  if (item.rfind("type:", 0) != 0) return false;
+  text->clear();
+  for (size_t i = 5; i < item.size(); ++i) {
+    if (item[i] != '%') {
+      text->push_back(item[i]);
+      continue;
+    }
+    auto hex = [](char c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                    : -1;
+    };
+    if (i + 2 >= item.size() || hex(item[i + 1]) < 0 || hex(item[i + 2]) < 0) {
+      *why = "bad escape in '" + item + "' (%XX with two hex digits)";
+      return false;
+    }
+    text->push_back(char(hex(item[i + 1]) * 16 + hex(item[i + 2])));
+    i += 2;
+  }
+  *answer = DialogAnswer::kText;
+  return true;
+}
+
+bool PlatformDialogVisible() {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  return gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible;
+}
+
+void PlatformDialogReset() {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  gDlg.kind = kNone;
+  gDlg.status = kSceUtilityStatusNone;
+  gDlg.osk = nullptr;
+  gDlg.msg = nullptr;
+  gDlg.net = nullptr;
+  gDlg.typed.clear();
+  gDlg.answers.clear();
+  gDlg.netState = {};
+}
+
+PlatformNetState PlatformNetGetState() {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  return gDlg.netState;
+}
