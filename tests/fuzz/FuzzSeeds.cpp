@@ -507,6 +507,16 @@ bool Colours(Seeds* seeds) {
   return true;
 }
 
+// File paths of "file:" URLs: plain, with ".." inside and past the root, an overlong "..", Japanese.
+bool FilePaths(Seeds* seeds) {
+  (*seeds)["plain"] = Text("/www/index.html");
+  (*seeds)["dots"] = Text("/a/./b/../c.txt");
+  (*seeds)["escape"] = Text("/../../etc/passwd");
+  (*seeds)["overlong"] = Text("/\xC0\xAE\xC0\xAE/x");
+  (*seeds)["japanese"] = Text("/日記/手紙\xC2\xA0.txt");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -540,6 +550,7 @@ int main(int argc, char** argv) {
       {"fuzz_music", Music},
       {"fuzz_wav", Wavs},
       {"fuzz_header_tokens", HeaderTexts},
+      {"fuzz_file_paths", FilePaths},
   };
   Seeds seeds;
   auto it = makers.find(target);
