@@ -407,6 +407,17 @@ bool Pngs(Seeds* seeds) {
   return true;
 }
 
+// HTTP date texts in each form the browser reads, and near misses.
+bool HttpDates(Seeds* seeds) {
+  (*seeds)["date_rfc1123"] = Text("Sun, 06 Nov 1994 08:49:37 GMT");
+  (*seeds)["date_rfc850"] = Text("Sunday, 06-Nov-94 08:49:37 GMT");
+  (*seeds)["date_asctime"] = Text("Sun Nov  6 08:49:37 1994");
+  (*seeds)["date_quoted"] = Text("\"Thu, 01 Jan 2037 00:00:00 GMT\";");
+  (*seeds)["date_zero"] = Text("0");
+  (*seeds)["date_far"] = Text("Fri, 31 Dec 9999 23:59:59 GMT");
+  return true;
+}
+
 // Command lines as the target reads them: arguments separated by NULs.
 bool Options(Seeds* seeds) {
   auto line = [](std::initializer_list<const char*> args) {
@@ -543,6 +554,7 @@ int main(int argc, char** argv) {
       {"fuzz_url", Urls},
       {"fuzz_http_header", HttpHeaders},
       {"fuzz_colour", Colours},
+      {"fuzz_http_date", HttpDates},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
       {"fuzz_png", Pngs},
