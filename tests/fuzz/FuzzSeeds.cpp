@@ -418,6 +418,17 @@ bool HttpDates(Seeds* seeds) {
   return true;
 }
 
+// Set-Cookie values, one to a line, as responses send them.
+bool SetCookies(Seeds* seeds) {
+  (*seeds)["cookie_simple"] = Text("a=1\nb=2; path=/; max-age=60\n");
+  (*seeds)["cookie_attributes"] =
+      Text("id=\"x y\"; Domain=.example.com; Path=/dir; Expires=Thu, 01 Jan 2037 00:00:00 GMT; Secure; Version=1\n"
+           "s=1; domain=example.com; max-age=99999999999\nflag; path=/\n");
+  (*seeds)["cookie_refused"] = Text("a=1; domain=com\nb=2; domain=example.org\nc=3; domain=localhost\n");
+  (*seeds)["cookie_expiry"] = Text("a=1; max-age=0\nb=2; expires=Thu, 01 Jan 1970 00:00:00 GMT\nc=3; expires=0\n");
+  return true;
+}
+
 // Command lines as the target reads them: arguments separated by NULs.
 bool Options(Seeds* seeds) {
   auto line = [](std::initializer_list<const char*> args) {
@@ -555,6 +566,7 @@ int main(int argc, char** argv) {
       {"fuzz_http_header", HttpHeaders},
       {"fuzz_colour", Colours},
       {"fuzz_http_date", HttpDates},
+      {"fuzz_cookie", SetCookies},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
       {"fuzz_png", Pngs},
