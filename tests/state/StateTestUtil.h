@@ -32,7 +32,7 @@ struct UnalignedBlock {
   alignas(4) unsigned char buf[kMax + 1];
   explicit UnalignedBlock(const void* data, int32_t size) {
     std::memset(buf, 0, sizeof buf);
-    std::memcpy(buf + 1, data, size > 0 && size <= kMax ? (size_t)size : 0);
+    if (data && size > 0 && size <= kMax) std::memcpy(buf + 1, data, (size_t)size);  // none: zeros
   }
   const void* data() const { return buf + 1; }
   unsigned char* bytes() { return buf + 1; }
