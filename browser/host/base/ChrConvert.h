@@ -6,9 +6,9 @@
 // a null output counts only. Nothing is terminated. Each routine reads only the `count` units it is given
 // and writes no more than it returns, so an output sized by a counting call (or by the per-unit rule:
 // 2 bytes per unit for Shift_JIS, 3 for EUC-JP and UTF-8, 6 for ISO-2022-JP, 1 for 8-bit text; one unit
-// per byte for every decoder; 3 bytes per byte for the direct conversions to UTF-8 and one byte per byte
-// for those from UTF-8) is never overrun, whatever the bytes. Unmapped characters decode as "?" and
-// encode as "??"; a character cut off by the end of the input is dropped.
+// per byte for every decoder; 3 bytes per byte for the direct conversions to UTF-8, one for UTF-8 to
+// Shift_JIS and two for UTF-8 to EUC-JP, where DEL becomes "??") is never overrun, whatever the bytes. Unmapped
+// characters decode as "?" and encode as "??"; a character cut off by the end of the input is dropped.
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,7 @@ inline std::string ExerciseConverters(const uint8_t* data, size_t size) {
     long bound;
   };
   for (const Direct& d : {Direct{"sjis->utf8", chr_sjisToUtf8, 3 * c}, Direct{"eucjp->utf8", chr_eucjpToUtf8, 3 * c},
-                          Direct{"utf8->sjis", chr_utf8ToSjis, c}, Direct{"utf8->eucjp", chr_utf8ToEucjp, c}}) {
+                          Direct{"utf8->sjis", chr_utf8ToSjis, c}, Direct{"utf8->eucjp", chr_utf8ToEucjp, 2 * c}}) {
     std::string fault = CheckConversion(d.name, d.fn, data, count, d.bound);
     if (!fault.empty()) return fault;
   }

@@ -314,6 +314,7 @@ TEST(CharsetDirect, Vectors) {
       {"utf8 to euc two bytes skip X 0212", chr_utf8ToEucjp, B({0xC3, 0xA9}), B({0xE9})},
       {"utf8 to euc no-break space and kana bytes", chr_utf8ToEucjp, B({0xC2, 0xA0, 0xC3, 0x80}), B({' ', 0x8E, 0xC0})},
       {"utf8 to euc two-byte unmapped", chr_utf8ToEucjp, B({0xC4, 0x80}), B({'?', '?'})},
+      {"utf8 to euc DEL takes two bytes", chr_utf8ToEucjp, B({0x7F, 0x7F}), B({'?', '?', '?', '?'})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
