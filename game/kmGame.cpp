@@ -7,6 +7,10 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
+#include "game/field/qujField.h"
+#include "game/field/qujFieldData.h"
+#include "game/field/qujIni.h"
+#include "game/field/qujMap.h"
 #include "game/field/qujGma.h"
 #include "game/field/qujTitleState.h"
 #include "game/online/OnlinePending.h"

@@ -124,17 +124,21 @@ int Output(int channel, int left, int right, const void* buffer) {
     std::fill(a.ring.begin(), a.ring.end(), 0);
     a.played = NowFrame();
   }
-  // at most one block beyond the one playing: wait for the output to reach it
-  for (;;) {
-    int64_t now = NowFrame();
-    PlayOut(a, now);
-    if (c.end - now <= n) break;
+  // at most one block beyond the one playing: wait for the output to reach it. A writer waits once:
+  // when another thread writing the same channel woke first and filled it again, this block goes after
+  // that one's, so of two writers of one channel the one that wakes second is not shut out for ever.
+  int64_t now = NowFrame();
+  PlayOut(a, now);
+  if (c.end - now > n) {
     int64_t wake = FrameUs(c.end - n);
     g.unlock();
     PlatformKernelDelayUntil(wake, false);
     g.lock();
+    now = NowFrame();
+    PlayOut(a, now);
+    if (c.end - now > kRing / 2) c.end = now;  // the clock was started again meanwhile
   }
-  int64_t now = NowFrame();
+  now = NowFrame();
   int64_t at = std::max(c.end, now);
   if (buffer) {
     const int16_t* s = static_cast<const int16_t*>(buffer);

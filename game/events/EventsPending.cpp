@@ -8,6 +8,7 @@
 
 // mini-event modules set-up
 void bixStartUp() {}
+void bixFieldEnter() {}
 // co-op partners' name labels, every frame
 void qujLanAvatarProject() {}
 // network configuration dialog update, every frame

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 void bixStartUp();
+// Field-entry set-up of the mini events (trees, fishing, statues), after the grid objects exist.
+void bixFieldEnter();
 void qujLanAvatarProject();
 void kmbixLanNetconfUpdate();
 // KM_TASK_MISC

@@ -1,12 +1,37 @@
 // The least each field stand-in does until its module is built (see FieldPending.h).
 #include "game/field/FieldPending.h"
 
+#include "game/field/qujMap.h"
+#include "gxo/GxoMem.h"
+#include "gxo/GxoFile.h"
+#include "gxo/GxoTask.h"
+#include "gxo/gxo3d/Gxo3DObject.h"
+#include "gxo/gxo3d/Gxo3DTexAnim.h"
+#include "gxo/kmMain.h"
+#include "platform/PlatformLog.h"
+
+namespace {
+
+// The player's start as the field change leaves it (the player task will own it).
+struct PendingPlayer {
+  int32_t startX = 13, startZ = 9;
+  float arrival = 0.0f;
+  uint8_t loaded = 0;
+} pendingPlayer;
+
+// The iris wipe: frames left while it covers the change (KM_STATUS_FADE set).
+int32_t pendingWipeFrames = 0;
+
+// The mode change: its target and the frames of the transition mode left.
+int32_t pendingTargetMode = -1;
+int32_t pendingChangeFrames = 0;
+
+}  // namespace
+
 // camera module set-up
 void qujCameraStartUp() {}
 // player set-up
 void qujPlayerStartUp() {}
-// field set-up
-void qujFieldStartUp() {}
 // title start-up
 void qujTitleStartUp() {}
 // environment light transition reset
@@ -33,8 +58,6 @@ void qujLoadingImageModeInit() {}
 void qujLoadingImageModeExit() {}
 // loading picture countdown every frame
 void qujLoadingImageFrame() {}
-// reads the ini file once the modules have registered their keys
-int32_t qujIniRead() { return 1; }
 // 1 when the loading screen made the last mode request
 int32_t qujLoadingIsDone() { return 0; }
 // KM_TASK_INPUT
@@ -50,7 +73,10 @@ void qujLightTaskInit() {}
 void qujLightTaskFrame() {}
 // KM_TASK_FADE
 void qujScreenFxTaskInit() {}
-void qujScreenFxTaskFrame() {}
+// the wipe draws nothing yet; it holds KM_STATUS_FADE for its frames
+void qujScreenFxTaskFrame() {
+  if (pendingWipeFrames > 0 && --pendingWipeFrames == 0) kmStatusFlags &= ~KM_STATUS_FADE;
+}
 void qujScreenFxTaskExit() {}
 // KM_TASK_DEBUG
 void qujDebugTaskInit() {}
@@ -60,10 +86,6 @@ void qujDebugTaskExit() {}
 void qujTitleTaskInit() {}
 void qujTitleTaskFrame() {}
 void qujTitleTaskExit() {}
-// KM_TASK_FIELD
-void qujFieldTaskInit() {}
-void qujFieldTaskFrame() {}
-void qujFieldTaskExit() {}
 // KM_TASK_PLAYER
 void qujPlayerTaskInit() {}
 void qujPlayerTaskFrame() {}
@@ -92,10 +114,6 @@ void qujSampleTaskExit() {}
 void qujSceneTaskInit() {}
 void qujSceneTaskFrame() {}
 void qujSceneTaskExit() {}
-// KM_TASK_FIELDDATA
-void qujFieldDataTaskInit() {}
-void qujFieldDataTaskFrame() {}
-void qujFieldDataTaskExit() {}
 // KM_TASK_SAVE
 void qujSaveTaskInit() {}
 void qujSaveTaskFrame() {}
@@ -109,8 +127,18 @@ void qujCwLoadTaskInit() {}
 void qujCwLoadTaskFrame() {}
 void qujCwLoadTaskExit() {}
 // KM_TASK_MODECHANGE
-void qujModeChangeTaskInit() {}
-void qujModeChangeTaskFrame() {}
+void qujModeChangeTaskInit() { pendingChangeFrames = 3; }
+// after three frames of a change qujChangeMode asked for: the field's objects, animations, archives and
+// section go back, then the target
+void qujModeChangeTaskFrame() {
+  if (--pendingChangeFrames > 0 || pendingTargetMode < 0) return;
+  Gxo3DReleaseObjects();
+  Gxo3DReleaseTexAnims();
+  GxoReleaseCTList(2);
+  GxoResetMemSection(GXO_MEM_SECTION, 6);
+  GxoSetMode(pendingTargetMode);
+  pendingTargetMode = -1;
+}
 void qujModeChangeTaskExit() {}
 
 // The field services the game state calls (through its table of the modules above it).
@@ -118,22 +146,11 @@ void qujPlayerSetDead() {}
 
 void qujPlayerStartLevelUp() {}
 
-int32_t qujIsValidMap(int32_t map) {
-  // Until the map table lands every id of 0-103 counts as a real map.
-  return map >= 0 && map <= 103 ? 1 : 0;
-}
-
 void qujPlayerGetWorldPos(float* pos) { pos[0] = pos[1] = pos[2] = 0.0f; }
 
 void qujPlayerSetStartWorldPos(float x, float z) {
   (void)x;
   (void)z;
-}
-
-void qujChangeField(int32_t mode, int32_t map, int32_t x, int32_t z, int32_t head, int32_t upper, int32_t lower,
-                    int32_t glasses, float rotation, uint8_t glassesFlag) {
-  (void)mode, (void)map, (void)x, (void)z, (void)head, (void)upper, (void)lower, (void)glasses;
-  (void)rotation, (void)glassesFlag;
 }
 
 // The character registry as the fortune code uses it.
@@ -144,3 +161,70 @@ int32_t qujCharaGetModelId(int32_t slot) {
 
 // The loading screen's part in the texture purge.
 void qujLoadingImageHoldTexture(int32_t*) {}
+
+// ---- What the field task and the map manager call of the modules not built yet.
+
+QUJWARPDOOR* qujWarpDoorGetMapDoors(int32_t) { return nullptr; }
+int32_t qujAreAllStatuesPlaced() { return 0; }
+void qujSetStatueGateState(int32_t) {}
+void qujRainInit() {}
+void qujRainFrame() {}
+void qujRainOn() {}
+void qujRainOff() {}
+void qujSnowInit() {}
+void qujSnowFrame() {}
+void qujSnowOn() {}
+void qujSnowOff() {}
+void qujFieldItemStartUp() {}
+void qujCreateFieldItemObjects() {}
+void qujLightApplyPreset(float) {}
+
+void qujPlayerSetStartCell(int32_t x, int32_t z) {
+  pendingPlayer.startX = x;
+  pendingPlayer.startZ = z;
+}
+void qujPlayerGetStartPos(K5WVector* out) { qujGridToWorld(out, pendingPlayer.startX, pendingPlayer.startZ); }
+void qujPlayerSetArrivalRot(float degrees) { pendingPlayer.arrival = degrees; }
+float qujPlayerGetArrivalRot() { return pendingPlayer.arrival; }
+int32_t qujPlayerIsEventPending() { return 0; }
+int32_t qujPlayerGetCollapseState() { return 0; }
+int32_t qujPlayerIsLoaded() { return pendingPlayer.loaded; }
+void qujPlayerClearLoaded() { pendingPlayer.loaded = 0; }
+float qujPlayerGetRotY() { return 0.0f; }
+void qujPlayerSetRotY(float) {}
+void qujPlayerSetPos(const K5WVector*) {}
+void qujPlayerMoveTo(const K5WVector*) {}
+void qujPlayerPlayMotion(int32_t, uint8_t) {}
+int32_t qujPlayerOwnsObject(int32_t) { return 0; }
+void qujCameraPlaceBehindPlayer() {}
+
+// A map object is its 3D object until the map object pool is built.
+int32_t qujObjectCreate(const QUJMODELINFO* row, int32_t type, int32_t section) {
+  if (row == nullptr) return -1;
+  return Gxo3DCreateObject(row->model, row->folder, row->id, type, section);
+}
+void qujObjectSetPos(int32_t id, const K5WVector* pos) { Gxo3DSetObjTrs(id, pos); }
+void qujObjectSetRot(int32_t id, const K5WVector* rot) { Gxo3DSetObjRot(id, rot); }
+void qujObjectSetScale(int32_t id, const K5WVector* scale) { Gxo3DSetObjScl(id, scale); }
+void qujObjectSetVisible(int32_t id, uint8_t visible) { Gxo3DSetObjVisible(id, visible); }
+void qujObjectSetRender(int32_t id, int32_t stage) { Gxo3DSetObjRender(id, stage); }
+void qujObjectSetGroundFollow(int32_t, uint8_t) {}
+int32_t qujObjectGetModel(int32_t id) { return id; }
+
+void qujLoadingReset(int32_t targetMode) { pendingTargetMode = targetMode; }
+void qujLoadingAdd(int32_t, const char*, int32_t, int32_t) {}
+void qujLoadingSetDone(int32_t) {}
+
+void qujWipeStart(const float*, int32_t, float, float, float frames) {
+  kmStatusFlags |= KM_STATUS_FADE;
+  pendingWipeFrames = frames > 0.0f ? static_cast<int32_t>(frames) : 1;
+}
+void qujWipeExShow(const float*, float) {}
+void qujClearWipeEx() {}
+
+// The loading mode is not built: a change through it goes straight to its target.
+void qujChangeMode(int32_t targetMode, int32_t kind) {
+  PlatformTrace("mode change to %d kind %d\n", static_cast<int>(targetMode), static_cast<int>(kind));
+  if (targetMode != KM_MODE_LOADING || pendingTargetMode < 0) pendingTargetMode = targetMode;
+  GxoSetMode(KM_MODE_CHANGE);
+}

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "game/field/qujModelInfo.h"
+#include "k5w/K5WMath.h"
+
 void qujCameraStartUp();
 void qujPlayerStartUp();
-void qujFieldStartUp();
 void qujTitleStartUp();
 void qujEnvLightStartUp();
 void qujSceneStartUp();
@@ -21,7 +23,6 @@ void qujSampleStartUp();
 void qujLoadingImageModeInit();
 void qujLoadingImageModeExit();
 void qujLoadingImageFrame();
-int32_t qujIniRead();
 int32_t qujLoadingIsDone();
 // KM_TASK_INPUT
 void qujPadTaskInit();
@@ -46,10 +47,6 @@ void qujDebugTaskExit();
 void qujTitleTaskInit();
 void qujTitleTaskFrame();
 void qujTitleTaskExit();
-// KM_TASK_FIELD
-void qujFieldTaskInit();
-void qujFieldTaskFrame();
-void qujFieldTaskExit();
 // KM_TASK_PLAYER
 void qujPlayerTaskInit();
 void qujPlayerTaskFrame();
@@ -78,10 +75,6 @@ void qujSampleTaskExit();
 void qujSceneTaskInit();
 void qujSceneTaskFrame();
 void qujSceneTaskExit();
-// KM_TASK_FIELDDATA
-void qujFieldDataTaskInit();
-void qujFieldDataTaskFrame();
-void qujFieldDataTaskExit();
 // KM_TASK_SAVE
 void qujSaveTaskInit();
 void qujSaveTaskFrame();
@@ -104,16 +97,10 @@ void qujModeChangeTaskExit();
 void qujPlayerSetDead();
 // Plays the level-up effect (called once after one or more level-ups).
 void qujPlayerStartLevelUp();
-// 1 for a real map of the 104-entry map table, 0 for a placeholder or an id outside 0-103.
-int32_t qujIsValidMap(int32_t map);
 // The world position x, y, z of the player's character.
 void qujPlayerGetWorldPos(float* pos);
 // The player of the next field starts at this world position instead of a start cell.
 void qujPlayerSetStartWorldPos(float x, float z);
-// Requests a field change: next mode, map, start cell, outfit (-1 keeps a value), arrival rotation in
-// degrees (-1 keeps it) and the glasses flag.
-void qujChangeField(int32_t mode, int32_t map, int32_t x, int32_t z, int32_t head, int32_t upper, int32_t lower,
-                    int32_t glasses, float rotation, uint8_t glassesFlag);
 
 // The character registry as the fortune code uses it: model id of the 3D object of a
 // character slot, -1 when the slot has no object.
@@ -122,3 +109,73 @@ int32_t qujCharaGetModelId(int32_t slot);
 // The loading screen's part in the texture purge: adds 1 to counts[id] for every texture it holds on
 // to.
 void qujLoadingImageHoldTexture(int32_t* counts);
+
+// ---- What the field task and the map manager call of the modules not built yet.
+
+// Warp doors: the eight door records of a map (state -1: no door). No door is set up yet.
+enum { QUJ_WARP_DOORS_PER_MAP = 8 };
+struct QUJWARPDOOR {
+  int32_t state;  // -1 none, 0 open, 1 opened by its key, 2 closed, 3 not on Tuesdays, 4 not on Thursdays
+  int32_t triggerX, triggerZ;
+  int32_t objectX, objectZ;
+  int32_t destMap;
+  int32_t destX, destZ;
+  float rotation;  // degrees
+  int32_t type;    // 0 door, 1 warp pad, 2, 3 statue gate, -1 no model
+};
+QUJWARPDOOR* qujWarpDoorGetMapDoors(int32_t map);
+int32_t qujAreAllStatuesPlaced();
+void qujSetStatueGateState(int32_t state);
+// Rain and snow effects.
+void qujRainInit();
+void qujRainFrame();
+void qujRainOn();
+void qujRainOff();
+void qujSnowInit();
+void qujSnowFrame();
+void qujSnowOn();
+void qujSnowOff();
+// Field items: records cleared at start-up, their item objects made at field entry.
+void qujFieldItemStartUp();
+void qujCreateFieldItemObjects();
+// Lights and fog of the player's map and the time band, reached over the frames.
+void qujLightApplyPreset(float frames);
+// The player.
+void qujPlayerSetStartCell(int32_t x, int32_t z);
+void qujPlayerGetStartPos(K5WVector* out);
+void qujPlayerSetArrivalRot(float degrees);
+float qujPlayerGetArrivalRot();
+int32_t qujPlayerIsEventPending();
+int32_t qujPlayerGetCollapseState();
+int32_t qujPlayerIsLoaded();
+void qujPlayerClearLoaded();
+float qujPlayerGetRotY();
+void qujPlayerSetRotY(float yaw);
+void qujPlayerSetPos(const K5WVector* pos);
+void qujPlayerMoveTo(const K5WVector* pos);
+void qujPlayerPlayMotion(int32_t slot, uint8_t loop);
+// 1 when the 3D object is one of the player's five character models.
+int32_t qujPlayerOwnsObject(int32_t object);
+// The camera behind the player.
+void qujCameraPlaceBehindPlayer();
+// Map objects (qujObjectID, -1 none): a 3D object of a model row; its place, visibility, stage and
+// ground following; its 3D object.
+int32_t qujObjectCreate(const QUJMODELINFO* row, int32_t type, int32_t section);
+void qujObjectSetPos(int32_t id, const K5WVector* pos);
+void qujObjectSetRot(int32_t id, const K5WVector* rot);
+void qujObjectSetScale(int32_t id, const K5WVector* scale);
+void qujObjectSetVisible(int32_t id, uint8_t visible);
+void qujObjectSetRender(int32_t id, int32_t stage);
+void qujObjectSetGroundFollow(int32_t id, uint8_t on);
+int32_t qujObjectGetModel(int32_t id);
+// The loading screen's queue: entry kinds, the target mode, its done flag.
+enum { QUJ_LOADING_CT = 0, QUJ_LOADING_GMA = 1 };
+void qujLoadingReset(int32_t targetMode);
+void qujLoadingAdd(int32_t kind, const char* path, int32_t type, int32_t section);
+void qujLoadingSetDone(int32_t value);
+// Screen wipes: the iris wipe (KM_STATUS_FADE while it runs) and the fixed square wipe.
+void qujWipeStart(const float colour[4], int32_t close, float cx, float cy, float frames);
+void qujWipeExShow(const float colour[4], float side);
+void qujClearWipeEx();
+// The mode change: the target mode through the transition mode.
+void qujChangeMode(int32_t targetMode, int32_t kind);

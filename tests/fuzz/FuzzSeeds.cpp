@@ -18,6 +18,7 @@
 #include "platform/PlatformPng.h"
 #include "tools/ctarc/CtWriter.h"
 #include "tools/discbuild/DiscWriter.h"
+#include "tools/fieldmap/FieldMapWriter.h"
 #include "tools/gma/GmaWriter.h"
 #include "tools/k5wwriter/K5WWriter.h"
 #include "tools/kkdic/KkDic.h"
@@ -310,6 +311,34 @@ bool GmaArchives(Seeds* seeds) {
   return true;
 }
 
+// Field data files: a grid of every placement form, the value tables, an empty map and a short file.
+bool FieldData(Seeds* seeds) {
+  FieldMapFiles files;
+  std::string error;
+  if (!FieldMapFromText("place T 0 0 100 100\nplace d 11 90 50 0\nplace s 129 359 65535 1\nfield\nT.d\n..s\n"
+                        "putstat\n1a-\nattr\nzc9\n",
+                        &files, &error)) {
+    fprintf(stderr, "quj_fuzz_seeds: %s\n", error.c_str());
+    return false;
+  }
+  (*seeds)["field_grid"] = files.field;
+  (*seeds)["field_putstat"] = files.putstat;
+  (*seeds)["field_attr"] = files.attr;
+  FieldMapFromText("", &files, &error);
+  (*seeds)["field_empty"] = files.field;
+  files.field.resize(9999);
+  (*seeds)["field_short"] = files.field;
+  return true;
+}
+
+// Ini files: every form of line the reader knows.
+bool IniFiles(Seeds* seeds) {
+  (*seeds)["ini_lines"] = Text("# tuning\nKinokoRecoveryRate=10\nitem_haifu_fruit_1 =5\nratio=0.25\n");
+  (*seeds)["ini_crlf"] = Text("KinokoRecoveryRate=7\r\n#x=1\r\nratio=1e3 # big\r\n");
+  (*seeds)["ini_long"] = Text(std::string(40, 'k') + "=" + std::string(40, '9') + "\n==\n\n");
+  return true;
+}
+
 bool PadScripts(Seeds* seeds) {
   (*seeds)["pad_walk"] = Text("# walk and talk\n30 start\n40-60 right stick:128,0\n70 tap:circle\n");
   (*seeds)["pad_all"] = Text("1 select start up right down left l r triangle circle cross square\n"
@@ -560,6 +589,8 @@ int main(int argc, char** argv) {
       {"fuzz_text_code", TextCodes},
       {"fuzz_savedata_load", SaveFolders},
       {"fuzz_kana_dictionary", KanaDictionaries},
+      {"fuzz_field_data", FieldData},
+      {"fuzz_ini", IniFiles},
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},

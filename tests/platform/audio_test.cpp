@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "common/TempFiles.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformKernel.h"
 
 namespace {
 
@@ -68,6 +70,42 @@ TEST_F(PlatformAudioTest, WritesArePacedByTheClock) {
   int64_t elapsed = PlatformClockNowUs() - start;
   EXPECT_GE(elapsed, 980000);
   EXPECT_LE(elapsed, 1000000);
+  EXPECT_EQ(sceWaveExit(), 0);
+}
+
+// Two threads writing one channel, as the sound thread and the frame loop's mode change write channel
+// 0: a paced thread of higher priority keeps the channel full, and a blocking write of the other
+// still gets its block in after one wait instead of waiting for ever.
+std::atomic<bool> feederRunning;
+
+TEST_F(PlatformAudioTest, TwoWritersOfOneChannelBothGetTheirBlocksIn) {
+  ASSERT_EQ(sceWaveInit(), 0);
+  ASSERT_EQ(sceWaveAudioSetSample(0, 256), 0);
+  feederRunning = true;
+  const SceUID feeder = sceKernelCreateThread("feeder", [](SceSize, void*) {
+    static int16_t block[512] = {};
+    while (feederRunning) sceWaveAudioWriteBlocking(0, kPspAudioVolumeMax, kPspAudioVolumeMax, block);
+    return 0;
+  }, 0x12, 0x4000, 0, nullptr);
+  ASSERT_GT(feeder, 0);
+  PlatformKernelSetPaced(feeder, true);
+  const SceUID writer = sceKernelCreateThread("writer", [](SceSize, void*) {
+    static int16_t block[512] = {};
+    for (int i = 0; i < 8; i++) {
+      sceKernelDelayThread(1000);
+      sceWaveAudioWriteBlocking(0, kPspAudioVolumeMax, kPspAudioVolumeMax, block);
+    }
+    return 7;
+  }, 0x15, 0x4000, 0, nullptr);
+  ASSERT_GT(writer, 0);
+  ASSERT_EQ(sceKernelStartThread(feeder, 0, nullptr), 0);
+  ASSERT_EQ(sceKernelStartThread(writer, 0, nullptr), 0);
+  EXPECT_EQ(sceKernelWaitThreadEnd(writer, nullptr), 7);
+  feederRunning = false;
+  SceUInt timeout = 100000;
+  EXPECT_EQ(sceKernelWaitThreadEnd(feeder, &timeout), 0);
+  sceKernelDeleteThread(writer);
+  sceKernelDeleteThread(feeder);
   EXPECT_EQ(sceWaveExit(), 0);
 }
 

@@ -1,0 +1,70 @@
+# The island's first maps, written by the k5w tools and quj_fieldmap from disc/maps/: map 22 (the
+# player's home: terrain, fine-weather and rain overlays, ground and wall collision, field data), the
+# stages of map 5 (new game) and map 3 (continue), the player's room r001 (map 99), and the map objects
+# they show (o001, a tree; o137, the house of map 22). Folders follow the model table's convention
+# (docs/ARCHITECTURE.md). A map's folder is written for every season: the game reads the season's
+# folder ("normal" in summer, "spring", "fall", "winter"), so each holds the same files.
+# disc/maps/make_sources.py wrote m022.obj.
+set(quj_map_src ${CMAKE_CURRENT_SOURCE_DIR}/maps)
+set(quj_map_outputs)
+
+# quj_map_file(<tool> <source> <disc path>): one file written by a tool from a source of disc/maps/
+# (a picture of disc/objects/ for picwrite).
+function(quj_map_file tool src out)
+  set(out_path ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${out})
+  get_filename_component(out_dir ${out_path} DIRECTORY)
+  if(tool STREQUAL "picwrite")
+    set(cmd picwrite gim --layout 5650 -o ${out_path} ${CMAKE_CURRENT_SOURCE_DIR}/objects/${src})
+    set(dep picwrite)
+    set(src_path ${CMAKE_CURRENT_SOURCE_DIR}/objects/${src})
+  else()
+    set(src_path ${quj_map_src}/${src})
+    set(cmd $<TARGET_FILE:${tool}> ${quj_map_src}/${src} ${out_path})
+    set(dep ${tool})
+  endif()
+  add_custom_command(OUTPUT ${out_path}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${cmd}
+    DEPENDS ${dep} ${src_path} ${quj_map_src}/m022.obj
+    COMMENT "Writing data/${out}"
+    VERBATIM)
+  set(quj_map_outputs ${quj_map_outputs} ${out_path} PARENT_SCOPE)
+endfunction()
+
+foreach(season normal spring fall winter)
+  set(d map/${season})
+  quj_map_file(k5wmodel m022.mdl ${d}/m022/m022.k5r)
+  quj_map_file(k5wmodel m022f.mdl ${d}/m022/m022f.k5r)
+  quj_map_file(k5wmodel m022r.mdl ${d}/m022/m022r.k5r)
+  quj_map_file(picwrite grass.png ${d}/m022/grass.gim)
+  quj_map_file(k5wmodel m200.mdl ${d}/m200/m200.k5r)
+  quj_map_file(k5wmodel m300.mdl ${d}/m300/m300.k5r)
+  # the field data files of map 22
+  set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d}/m022)
+  add_custom_command(OUTPUT ${fd}/field22.bin ${fd}/putstat22.bin ${fd}/attr22.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
+    COMMAND quj_fieldmap ${quj_map_src}/field22.txt ${fd}/field22.bin ${fd}/putstat22.bin ${fd}/attr22.bin
+    DEPENDS quj_fieldmap ${quj_map_src}/field22.txt
+    COMMENT "Writing data/${d}/m022/field22.bin, putstat22.bin and attr22.bin"
+    VERBATIM)
+  list(APPEND quj_map_outputs ${fd}/field22.bin ${fd}/putstat22.bin ${fd}/attr22.bin)
+endforeach()
+# collision objects and files: read from the normal folder only
+quj_map_file(k5wmodel m022c.mdl map/normal/m022/m022c.k5r)
+quj_map_file(k5wcollision m022c.col map/normal/m022/m022c.k5c)
+quj_map_file(k5wmodel m022cw.mdl map/normal/m022/m022cw.k5r)
+quj_map_file(k5wcollision m022cw.col map/normal/m022/m022cw.k5c)
+quj_map_file(k5wmodel m200c.mdl map/normal/m200/m200c.k5r)
+quj_map_file(k5wcollision m200c.col map/normal/m200/m200c.k5c)
+quj_map_file(k5wmodel m300c.mdl map/normal/m300/m300c.k5r)
+quj_map_file(k5wcollision m300c.col map/normal/m300/m300c.k5c)
+# the player's room
+quj_map_file(k5wmodel r001.mdl room/r001/r001.k5r)
+quj_map_file(k5wmodel r001cw.mdl room/r001/r001cw.k5r)
+quj_map_file(k5wcollision r001cw.col room/r001/r001cw.k5c)
+# map objects
+quj_map_file(k5wmodel o001.mdl obj/o001/o001.k5r)
+quj_map_file(k5wmodel o137.mdl obj/o137/o137.k5r)
+
+quj_disc_generated(${quj_map_outputs})
+add_custom_target(disc_maps ALL DEPENDS ${quj_map_outputs})

@@ -1,0 +1,162 @@
+// The field entered headless on the sample disc as a new game enters it (mode 1, map 22): what the map
+// loader loads, the grid and the object list it fills, a field change that waits for the closing wipe,
+// a picture of the map, and damaged or missing map files on a copy of the disc image.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/GoldenPicture.h"
+#include "common/TempFiles.h"
+#include "platform/PlatformPng.h"
+#include "tools/discbuild/DiscWriter.h"
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::vector<std::string> lines;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+Outcome RunField(const std::string& name, const std::vector<std::string>& args) {
+  const std::string base = quj_test::TempPath(name);
+  std::string cmd = Quote(QUJ_FIELD_RUN) + " --headless --trace --start-time '2006-07-15 12:00:00'";
+  for (const auto& a : args) {
+    cmd += ' ';
+    cmd += Quote(a);
+  }
+  cmd += " >" + base + ".out 2>" + base + ".err";
+  const int status = std::system(cmd.c_str());
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, quj_test::ReadText(base + ".err")};
+  std::istringstream in(quj_test::ReadText(base + ".out"));
+  for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+  return r;
+}
+
+// Index of the first line that starts with the text, -1 when none (from a line on).
+int Find(const std::vector<std::string>& lines, const std::string& start, int from = 0) {
+  for (int i = from; i < static_cast<int>(lines.size()); i++)
+    if (lines[i].rfind(start, 0) == 0) return i;
+  return -1;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& start) {
+  return static_cast<int>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+}
+
+constexpr const char* kMapDir = "disc0:/PSP_GAME/USRDIR/data/map/normal/m022/";
+
+TEST(FieldEntry, Map22LoadsItsTerrainWeatherCollisionAndGrid) {
+  const Outcome r = RunField("entry", {"--frames", "5"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const int enter = Find(r.lines, "field enter map 22 mode 1");
+  ASSERT_GE(enter, 0);
+  // terrain, fine-weather and rain overlays from the season's folder, the collision objects and files
+  for (const std::string& line : {std::string("field object 748 ") + kMapDir + "m022.k5r -> ",
+                                  std::string("field object 847 ") + kMapDir + "m022f.k5r -> ",
+                                  std::string("field object 1045 ") + kMapDir + "m022r.k5r -> ",
+                                  std::string("field object 1144 ") + kMapDir + "m022c.k5r -> ",
+                                  std::string("field collision ") + kMapDir + "m022c.k5c -> 0",
+                                  std::string("field object 1244 ") + kMapDir + "m022cw.k5r -> ",
+                                  std::string("field collision ") + kMapDir + "m022cw.k5c -> 0"}) {
+    const int at = Find(r.lines, line, enter);
+    ASSERT_GE(at, 0) << line;
+    EXPECT_EQ(r.lines[at].find("-> -1"), std::string::npos) << r.lines[at];
+  }
+  // no archive on the disc: the map is built from single files
+  EXPECT_GE(Find(r.lines, std::string("field CT not found ") + kMapDir + "m022.cts", enter), 0);
+  // field22.bin places 13 trees; the house of map 22 joins the list
+  EXPECT_GE(Find(r.lines, "field grid objects 13", enter), 0);
+  EXPECT_GE(Find(r.lines, "field ready map 22 objects 14", enter), 0);
+  // the area music starts on the second frame
+  EXPECT_GE(Find(r.lines, "field music bg0", enter), 0);
+  EXPECT_EQ(Count(r.lines, "field enter"), 1);
+}
+
+TEST(FieldEntry, AFieldChangeBecomesAModeRequestOnlyAfterTheWipe) {
+  const Outcome r = RunField("change", {"--frames", "70", "--change-at", "20"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const int asked = Find(r.lines, "test asks for a field change after frame 20");
+  ASSERT_GE(asked, 0);
+  EXPECT_GE(Find(r.lines, "field change request mode 1 map 22", asked), 0);
+  const int request = Find(r.lines, "field mode request 1 map 22", asked);
+  ASSERT_GE(request, 0);
+  // the closing wipe takes 30 frames: the request is carried out in frame 50, not before
+  const int frame49 = Find(r.lines, "frame 49", asked), frame50 = Find(r.lines, "frame 50", asked);
+  ASSERT_GE(frame49, 0);
+  EXPECT_GT(request, frame49);
+  EXPECT_LT(request, frame50);
+  // through the transition mode back into the field, which builds map 22 again
+  const int change = Find(r.lines, "mode enter 16", request);
+  ASSERT_GE(change, 0);
+  const int again = Find(r.lines, "field enter map 22 mode 1", change);
+  ASSERT_GE(again, 0);
+  EXPECT_GE(Find(r.lines, "field ready map 22 objects 14", again), 0);
+}
+
+TEST(FieldEntry, APictureOfMap22) {
+  const std::string dir = quj_test::TempPath("field-shots");
+  std::filesystem::create_directory(dir);
+  const Outcome r = RunField("picture", {"--frames", "12", "--screenshot", "12", "--screenshot-dir", dir});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(PlatformPngRead(dir + "/quj-000012.png", &shot, &w, &h, &error)) << error;
+  ASSERT_EQ(w, 480);
+  ASSERT_EQ(h, 272);
+  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/field-map22.png",
+                                "field-map22");
+}
+
+// A copy of the sample disc image with the bytes of some of its files replaced in place.
+std::string PatchedDisc(const std::string& name, const std::vector<std::pair<std::string, uint8_t>>& files) {
+  const std::string image = quj_test::TempPath(name + ".img");
+  std::filesystem::copy_file(QUJ_DISC_IMAGE_PATH, image, std::filesystem::copy_options::overwrite_existing);
+  std::vector<DiscTableEntry> entries;
+  std::string error;
+  EXPECT_TRUE(DiscReadDirectory(image, &entries, &error)) << error;
+  std::fstream out(image, std::ios::in | std::ios::out | std::ios::binary);
+  for (const auto& f : files) {
+    bool found = false;
+    for (const DiscTableEntry& e : entries) {
+      if (e.name != f.first) continue;
+      found = true;
+      out.seekp(static_cast<std::streamoff>(e.sector) * 2048);
+      std::vector<char> bytes(e.size);
+      for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<char>(f.second + i * 7);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_TRUE(found) << f.first;
+  }
+  return image;
+}
+
+TEST(FieldEntry, DamagedFieldDataAndIniAndAMapWithoutFiles) {
+  const std::string image = PatchedDisc("damaged", {{"PSP_GAME/USRDIR/data/map/normal/m022/field22.bin", 0x35},
+                                                    {"PSP_GAME/USRDIR/data/map/normal/m022/putstat22.bin", 0x81},
+                                                    {"PSP_GAME/USRDIR/data/map/normal/m022/attr22.bin", 0xf0},
+                                                    {"PSP_GAME/USRDIR/data/quj.ini", 0x3d}});
+  // map 23 has no files at all on the disc
+  const Outcome r = RunField("damaged", {"--disc", image, "--frames", "60", "--change-at", "5", "--change-map", "23"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_GE(Find(r.lines, "field ready map 22"), 0);
+  const int missing = Find(r.lines, "field enter map 23 mode 1");
+  ASSERT_GE(missing, 0);
+  EXPECT_GE(Find(r.lines, "field object 749 disc0:/PSP_GAME/USRDIR/data/map/normal/m023/m023.k5r -> -1", missing), 0);
+  EXPECT_GE(Find(r.lines, "field object 1145 disc0:/PSP_GAME/USRDIR/data/map/normal/m023/m023c.k5r -> -1", missing), 0);
+  EXPECT_GE(Find(r.lines, "field ready map 23 objects 0", missing), 0);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// quj_field_run: the program's start-up and frame loop on the sample disc, as quj runs them, entering
+// the field as a new game does (mode 1 on map 22 at cell (13, 9)); at the frame given by
+// --change-at N (none by default) it asks for a field change to map 22 (or --change-map M) the way the game's
+// callers do: the request, the closing wipe and the event bit. The field end-to-end tests run it
+// headless with --trace, --frames and --screenshot. The camera looks at the start cell from a fixed place.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/field/FieldPending.h"
+#include "game/field/qujField.h"
+#include "game/kmGame.h"
+#include "gxo/GxoMem.h"
+#include "gxo/GxoTask.h"
+#include "gxo/gxo3d/Gxo3D.h"
+#include "gxo/kmMain.h"
+#include "platform/ConsoleHeap.h"
+#include "platform/PlatformKernel.h"
+#include "platform/PlatformLog.h"
+#include "platform/PlatformMain.h"
+
+namespace {
+
+int changeAt = -1;
+int changeMap = 22;
+
+// The camera task is not built: a fixed view over the start cell (13, 9) from above and behind.
+void PlaceCamera() {
+  const K5WVector eye = {529.2f - 40.0f, -170.0f, 372.4f - 330.0f, 0.0f};
+  const K5WVector dir = {100.0f, 170.0f, 700.0f, 0.0f};
+  const K5WVector up = {0.0f, 1.0f, 0.0f, 0.0f};
+  Gxo3DSetCameraPos(&eye);
+  Gxo3DSetCameraDir(&dir);
+  Gxo3DSetCameraUp(&up);
+}
+
+int FieldAppMain(SceSize, void*) {
+  kmAppStartUp();
+  qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
+  GxoSetMode(KM_MODE_FIELD);
+  for (int frame = 1;; frame++) {
+    kmFrameLoopOnce();
+    PlaceCamera();
+    if (frame == changeAt) {
+      PlatformTrace("test asks for a field change after frame %d\n", frame);
+      const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+      qujChangeField(-1, changeMap, 13, 9, -1, -1, -1, -1, 0.0f, 0);
+      qujWipeStart(black, 1, 240.0f, 136.0f, 30.0f);
+      kmStatusFlags |= KM_STATUS_EVENT;
+    }
+    if (changeAt > 0 && frame >= changeAt && frame <= changeAt + 40) PlatformTrace("frame %d\n", frame);
+  }
+}
+
+int FieldMain(int, char**) {
+  const SceUID th = sceKernelCreateThread("AppMain", FieldAppMain, 0x15, 0x60000, 0x4000, nullptr);
+  sceKernelStartThread(th, 0, nullptr);
+  sceKernelWaitThreadEnd(th, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --change-at N is this runner's own option; the rest are the program's
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--change-at") == 0 && i + 1 < argc) {
+      changeAt = atoi(argv[++i]);
+      continue;
+    }
+    if (strcmp(argv[i], "--change-map") == 0 && i + 1 < argc) {
+      changeMap = atoi(argv[++i]);
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  kmInstallGame();
+  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
+  return PlatformMain(kept, argv, "quj", FieldMain);
+}
