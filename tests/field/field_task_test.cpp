@@ -17,6 +17,8 @@
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformDisc.h"
+#include "platform/PlatformDiscImage.h"
 #include "platform/PlatformPad.h"
 
 namespace {
@@ -27,6 +29,8 @@ class FieldTask : public ::testing::Test {
     PlatformClockUseVirtualTime(ScePspDateTime{2006, 7, 15, 12, 0, 0, 0});
     PlatformPadReset();
     PlatformHeapReset();
+    // the sample disc, also after a test of this program that opened a disc of its own
+    ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
     kmInstallGame();
     kmAppStartUp();
   }
