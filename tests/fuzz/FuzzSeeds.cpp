@@ -25,6 +25,9 @@
 #include "tools/picwrite/PicWrite.h"
 #include "tools/sound/SoundFiles.h"
 
+#include <jpeglib.h>
+#include <zlib.h>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -568,6 +571,167 @@ bool FilePaths(Seeds* seeds) {
   return true;
 }
 
+// The browser's picture decoders and inflater: zlib streams of every block kind, PNG files of each
+// colour type (plain and interlaced, with palette transparency and gamma), JPEG files baseline and
+// progressive with restarts and greyscale, GIF files still, interlaced and animated.
+Bytes Zlib(const Bytes& raw, int level, int strategy) {
+  z_stream zs{};
+  deflateInit2(&zs, level, Z_DEFLATED, 15, 8, strategy);
+  Bytes out(deflateBound(&zs, raw.size()) + 16);
+  zs.next_in = const_cast<Bytef*>(raw.data());
+  zs.avail_in = static_cast<uInt>(raw.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+bool Inflates(Seeds* seeds) {
+  Bytes raw = Text("island fortune island puzzle resident island fortune ");
+  for (int i = 0; i < 6; i++) raw.insert(raw.end(), raw.begin(), raw.end());
+  raw.insert(raw.end(), 300, 'z');
+  const Bytes noise = Pattern(700, 3);
+  raw.insert(raw.end(), noise.begin(), noise.end());
+  (*seeds)["zlib_stored"] = Zlib(raw, 0, Z_DEFAULT_STRATEGY);
+  (*seeds)["zlib_fast"] = Zlib(raw, 1, Z_DEFAULT_STRATEGY);
+  (*seeds)["zlib_best"] = Zlib(raw, 9, Z_DEFAULT_STRATEGY);
+  (*seeds)["zlib_fixed"] = Zlib(raw, 6, Z_FIXED);
+  (*seeds)["zlib_huffman"] = Zlib(raw, 6, Z_HUFFMAN_ONLY);
+  (*seeds)["zlib_rle"] = Zlib(raw, 6, Z_RLE);
+  return true;
+}
+
+void PngChunk(Bytes* f, const char* type, const Bytes& data) {
+  for (int s = 24; s >= 0; s -= 8) f->push_back(uint8_t(data.size() >> s));
+  size_t at = f->size();
+  f->insert(f->end(), type, type + 4);
+  f->insert(f->end(), data.begin(), data.end());
+  uint32_t crc = uint32_t(crc32(0, f->data() + at, uInt(4 + data.size())));
+  for (int s = 24; s >= 0; s -= 8) f->push_back(uint8_t(crc >> s));
+}
+
+Bytes BrowserPng(int w, int h, int depth, int type, int interlace, const std::vector<std::pair<const char*, Bytes>>& extra) {
+  Bytes f = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes ihdr = {0, 0, 0, uint8_t(w), 0, 0, 0, uint8_t(h), uint8_t(depth), uint8_t(type), 0, 0, uint8_t(interlace)};
+  PngChunk(&f, "IHDR", ihdr);
+  for (const auto& [t, d] : extra) PngChunk(&f, t, d);
+  int channels = type == 2 ? 3 : type == 6 ? 4 : type == 4 ? 2 : 1;
+  size_t rowBytes = (size_t(w) * channels * depth + 7) / 8;
+  Bytes raw;
+  for (int y = 0; y < h * 2; y++) {  // enough rows for the interlaced passes too
+    raw.push_back(uint8_t(y % 5));
+    Bytes row = Pattern(rowBytes, uint8_t(y * 3));
+    raw.insert(raw.end(), row.begin(), row.end());
+  }
+  // Interlaced rows are shorter: every byte is then a valid filter type.
+  if (interlace)
+    for (size_t i = 0; i < raw.size(); i++) raw[i] = uint8_t(i % 5);
+  PngChunk(&f, "IDAT", Zlib(raw, 6, Z_DEFAULT_STRATEGY));
+  PngChunk(&f, "IEND", {});
+  return f;
+}
+
+bool BrowserPngs(Seeds* seeds) {
+  Pngs(seeds);
+  const Bytes gamma = {0, 1, 0x86, 0xA0};
+  (*seeds)["png_grey1"] = BrowserPng(9, 5, 1, 0, 0, {{"gAMA", gamma}});
+  (*seeds)["png_grey16_trns"] = BrowserPng(4, 3, 16, 0, 1, {{"tRNS", {0x12, 0x34}}});
+  (*seeds)["png_palette4"] = BrowserPng(7, 7, 4, 3, 1, {{"PLTE", Pattern(24, 9)}, {"tRNS", {0, 128, 255}}});
+  (*seeds)["png_rgb16_trns"] = BrowserPng(3, 4, 16, 2, 0, {{"tRNS", Pattern(6, 1)}, {"pHYs", Pattern(9, 2)}});
+  (*seeds)["png_grey_alpha"] = BrowserPng(5, 2, 8, 4, 1, {});
+  (*seeds)["png_rgba"] = BrowserPng(6, 6, 8, 6, 0, {{"gAMA", {0, 0, 0xB1, 0x8F}}});
+  return true;
+}
+
+Bytes Jpeg(int w, int h, bool grey, int hs, bool progressive, int restart) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 75, TRUE);
+  if (!grey) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = hs;
+  c.restart_interval = unsigned(restart);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  Bytes row(size_t(w) * c.input_components);
+  while (c.next_scanline < c.image_height) {
+    for (size_t i = 0; i < row.size(); i++) row[i] = uint8_t(i * 5 + c.next_scanline * 9);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes out(buf, buf + size);
+  free(buf);
+  return out;
+}
+
+bool BrowserJpegs(Seeds* seeds) {
+  (*seeds)["jpeg_420_restart"] = Jpeg(24, 18, false, 2, false, 2);
+  (*seeds)["jpeg_444"] = Jpeg(9, 9, false, 1, false, 0);
+  (*seeds)["jpeg_grey"] = Jpeg(16, 8, true, 1, false, 0);
+  (*seeds)["jpeg_progressive"] = Jpeg(24, 16, false, 2, true, 0);
+  (*seeds)["jpeg_progressive_grey_restart"] = Jpeg(17, 11, true, 1, true, 3);
+  return true;
+}
+
+// A GIF made of literal LZW codes only (a leading clear code, entries added as the decoder adds them).
+Bytes Gif(int w, int h, bool interlace, int frames, bool control, int loop) {
+  Bytes f = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), 0, uint8_t(h), 0, 0x82, 0, 0};
+  for (int i = 0; i < 8; i++) f.insert(f.end(), {uint8_t(i * 30), uint8_t(255 - i * 30), uint8_t(i * 7)});
+  if (loop >= 0) {
+    const Bytes app = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, uint8_t(loop), 0, 0};
+    f.insert(f.end(), app.begin(), app.end());
+  }
+  for (int k = 0; k < frames; k++) {
+    if (control) f.insert(f.end(), {0x21, 0xF9, 4, uint8_t(1 | (k % 4) << 2), 10, 0, uint8_t(k % 8), 0});
+    f.insert(f.end(), {0x2C, uint8_t(k), 0, 0, 0, uint8_t(w - k), 0, uint8_t(h), 0,
+                       uint8_t((interlace ? 0x40 : 0) | (k % 2 ? 0x81 : 0))});
+    if (k % 2) f.insert(f.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    f.push_back(3);
+    Bytes data;
+    uint32_t buf = 0;
+    int bits = 0, width = 4, next = 10;
+    auto put = [&](int code) {
+      buf |= uint32_t(code) << bits;
+      for (bits += width; bits >= 8; bits -= 8, buf >>= 8) data.push_back(uint8_t(buf));
+    };
+    put(8);
+    for (int i = 0; i < (w - k) * h; i++) {
+      put((i + k) % (k % 2 ? 4 : 8));
+      if (i >= 1 && next < 4096 && ++next > (1 << width) - 1 && width < 12) width++;
+    }
+    put(9);
+    if (bits) data.push_back(uint8_t(buf));
+    for (size_t i = 0; i < data.size(); i += 255) {
+      size_t n = std::min<size_t>(255, data.size() - i);
+      f.push_back(uint8_t(n));
+      f.insert(f.end(), data.begin() + long(i), data.begin() + long(i + n));
+    }
+    f.push_back(0);
+  }
+  f.push_back(0x3B);
+  return f;
+}
+
+bool BrowserGifs(Seeds* seeds) {
+  (*seeds)["gif_still"] = Gif(12, 7, false, 1, false, -1);
+  (*seeds)["gif_interlaced"] = Gif(5, 19, true, 1, true, -1);
+  (*seeds)["gif_animation"] = Gif(16, 10, false, 4, true, 0);
+  (*seeds)["gif_loop5"] = Gif(40, 30, false, 2, true, 5);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -606,6 +770,10 @@ int main(int argc, char** argv) {
       {"fuzz_wav", Wavs},
       {"fuzz_header_tokens", HeaderTexts},
       {"fuzz_file_paths", FilePaths},
+      {"fuzz_browser_inflate", Inflates},
+      {"fuzz_browser_png", BrowserPngs},
+      {"fuzz_browser_jpeg", BrowserJpegs},
+      {"fuzz_browser_gif", BrowserGifs},
   };
   Seeds seeds;
   auto it = makers.find(target);

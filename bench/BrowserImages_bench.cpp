@@ -1,0 +1,384 @@
+// The browser's picture decoders and inflater against the standard libraries on the same files, from a
+// 64 x 64 icon to a 1024 x 768 photograph: PNG against libpng and spng, JPEG against libjpeg-turbo
+// (its defaults, and its integer transform without smoothed upsampling, the closest work), GIF against
+// giflib (indices expanded to RGB as ours are), inflate against zlib and libdeflate. Pixels per second.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <libdeflate.h>
+#include <png.h>
+#include <spng.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "browser/host/E_mem.h"
+#include "browser/host/gifDecoder.h"
+#include "browser/host/jpgDecoder.h"
+#include "browser/host/pngDecoder.h"
+#include "browser/host/zinInflate.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const int kSizes[][2] = {{64, 64}, {320, 240}, {1024, 768}};
+
+// The browser's pool over one large block for the whole run.
+bool Pool() {
+  static const bool ok = [] {
+    static std::vector<uint8_t> block(256u << 20);
+    return E_init(0, block.data(), static_cast<int>(block.size())) == 0;
+  }();
+  return ok;
+}
+
+// A photograph-like RGB picture: gradients, edges and noise.
+Bytes Photo(int w, int h) {
+  Bytes px(static_cast<size_t>(w) * h * 3);
+  uint32_t seed = 7;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      seed = seed * 1103515245 + 12345;
+      int n = static_cast<int>((seed >> 16) & 7) - 4;
+      int edge = ((x / 37 + y / 29) % 4 == 0) ? 50 : 0;
+      int v[3] = {static_cast<int>(128 + 100 * std::sin(x * 0.02) * std::cos(y * 0.03)) + edge + n,
+                  static_cast<int>(255.0 * y / h) + n, static_cast<int>(255.0 * x / w) - edge + n};
+      for (int c = 0; c < 3; c++)
+        px[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint8_t>(v[c] < 0 ? 0 : v[c] > 255 ? 255 : v[c]);
+    }
+  return px;
+}
+
+Bytes EncodePng(const Bytes& px, int w, int h) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(w);
+  img.height = static_cast<png_uint_32>(h);
+  img.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&img, nullptr, &size, 0, px.data(), 0, nullptr);
+  Bytes out(size);
+  png_image_write_to_memory(&img, out.data(), &size, 0, px.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+Bytes EncodeJpeg(const Bytes& px, int w, int h, bool progressive) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 85, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = const_cast<uint8_t*>(px.data()) + static_cast<size_t>(c.next_scanline) * w * 3;
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes out(buf, buf + size);
+  std::free(buf);
+  return out;
+}
+
+// 6 x 6 x 6 colour cube indices.
+Bytes EncodeGif(const Bytes& px, int w, int h, bool interlace) {
+  Bytes out;
+  int err = 0;
+  GifFileType* g = EGifOpen(&out,
+                            [](GifFileType* f, const GifByteType* b, int n) {
+                              Bytes* o = static_cast<Bytes*>(f->UserData);
+                              o->insert(o->end(), b, b + n);
+                              return n;
+                            },
+                            &err);
+  GifColorType colours[256] = {};
+  for (int i = 0; i < 216; i++)
+    colours[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51),
+                  static_cast<GifByteType>(i % 6 * 51)};
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifPutScreenDesc(g, w, h, 8, 0, map);
+  EGifPutImageDesc(g, 0, 0, w, h, interlace, nullptr);
+  std::vector<int> rows;
+  if (interlace) {
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int p = 0; p < 4; p++)
+      for (int y = start[p]; y < h; y += step[p]) rows.push_back(y);
+  } else {
+    for (int y = 0; y < h; y++) rows.push_back(y);
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(w));
+  for (int y : rows) {
+    for (int x = 0; x < w; x++) {
+      const uint8_t* p = px.data() + (static_cast<size_t>(y) * w + x) * 3;
+      line[x] = static_cast<GifPixelType>((p[0] * 6 / 256) * 36 + (p[1] * 6 / 256) * 6 + p[2] * 6 / 256);
+    }
+    EGifPutLine(g, line.data(), w);
+  }
+  EGifCloseFile(g, &err);
+  GifFreeMapObject(map);
+  return out;
+}
+
+// ---- PNG -------------------------------------------------------------------------------------------
+
+void BM_PngOurs(benchmark::State& state) {
+  const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
+  Bytes file = EncodePng(Photo(w, h), w, h);
+  if (!Pool()) state.SkipWithError("no pool");
+  for (auto _ : state) {
+    png_Decoder* d = nullptr;
+    png_create(&d);
+    png_Info info{};
+    png_setData(d, file.data(), static_cast<int>(file.size()));
+    if (!png_getInfo(d, &info) || !png_decode(d, &info)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(info.rgb);
+    png_destroy(d);
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_PngLibpng(benchmark::State& state) {
+  const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
+  Bytes file = EncodePng(Photo(w, h), w, h);
+  Bytes out(static_cast<size_t>(w) * h * 3);
+  for (auto _ : state) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&img, file.data(), file.size());
+    img.format = PNG_FORMAT_RGB;
+    if (!png_image_finish_read(&img, nullptr, out.data(), 0, nullptr)) state.SkipWithError("libpng failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_PngSpng(benchmark::State& state) {
+  const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
+  Bytes file = EncodePng(Photo(w, h), w, h);
+  Bytes out(static_cast<size_t>(w) * h * 3);
+  for (auto _ : state) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, file.data(), file.size());
+    if (spng_decode_image(ctx, out.data(), out.size(), SPNG_FMT_RGB8, 0) != 0) state.SkipWithError("spng failed");
+    benchmark::DoNotOptimize(out.data());
+    spng_ctx_free(ctx);
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+// ---- JPEG ------------------------------------------------------------------------------------------
+
+Bytes JpegFile(const benchmark::State& state, int* w, int* h) {
+  *w = kSizes[state.range(0)][0];
+  *h = kSizes[state.range(0)][1];
+  return EncodeJpeg(Photo(*w, *h), *w, *h, state.range(1) != 0);
+}
+
+void BM_JpegOurs(benchmark::State& state) {
+  int w, h;
+  Bytes file = JpegFile(state, &w, &h);
+  if (!Pool()) state.SkipWithError("no pool");
+  for (auto _ : state) {
+    jpg_Decoder* d = nullptr;
+    jpg_create(&d);
+    jpg_Info info{};
+    jpg_setData(d, file.data(), static_cast<int>(file.size()));
+    if (jpg_getInfo(d, &info) != 0xDA || jpg_decode(d, &info) != 1) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(info.rgb);
+    jpg_destroy(d);
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void LibjpegDecode(benchmark::State& state, bool closest) {
+  int w, h;
+  Bytes file = JpegFile(state, &w, &h);
+  Bytes out(static_cast<size_t>(w) * h * 3);
+  for (auto _ : state) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    if (closest) {
+      d.dct_method = JDCT_ISLOW;
+      d.do_fancy_upsampling = FALSE;
+    }
+    jpeg_start_decompress(&d);
+    while (d.output_scanline < d.output_height) {
+      JSAMPROW r = out.data() + static_cast<size_t>(d.output_scanline) * w * 3;
+      jpeg_read_scanlines(&d, &r, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_JpegLibjpegDefault(benchmark::State& state) { LibjpegDecode(state, false); }
+void BM_JpegLibjpegClosest(benchmark::State& state) { LibjpegDecode(state, true); }
+
+// ---- GIF -------------------------------------------------------------------------------------------
+
+Bytes GifFile(const benchmark::State& state, int* w, int* h) {
+  *w = kSizes[state.range(0)][0];
+  *h = kSizes[state.range(0)][1];
+  return EncodeGif(Photo(*w, *h), *w, *h, state.range(1) != 0);
+}
+
+void BM_GifOurs(benchmark::State& state) {
+  int w, h;
+  Bytes file = GifFile(state, &w, &h);
+  if (!Pool()) state.SkipWithError("no pool");
+  for (auto _ : state) {
+    gif_Decoder* d = nullptr;
+    gif_create(&d);
+    gif_Info info{};
+    gif_setData(d, file.data(), static_cast<int>(file.size()));
+    if (gif_getInfo(d, &info) != 1 || gif_decode(d, &info) != 1) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(info.frame->pixels);
+    gif_destroy(d);
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+void BM_GifGiflib(benchmark::State& state) {
+  int w, h;
+  Bytes file = GifFile(state, &w, &h);
+  Bytes out(static_cast<size_t>(w) * h * 3);
+  struct Source {
+    const Bytes* b;
+    size_t pos;
+  };
+  for (auto _ : state) {
+    Source src{&file, 0};
+    int err = 0;
+    GifFileType* g = DGifOpen(&src,
+                              [](GifFileType* f, GifByteType* b, int n) {
+                                Source* s = static_cast<Source*>(f->UserData);
+                                size_t k = std::min(static_cast<size_t>(n), s->b->size() - s->pos);
+                                std::memcpy(b, s->b->data() + s->pos, k);
+                                s->pos += k;
+                                return static_cast<int>(k);
+                              },
+                              &err);
+    if (DGifSlurp(g) != GIF_OK) state.SkipWithError("giflib failed");
+    const SavedImage& im = g->SavedImages[0];
+    const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) {
+      const GifColorType& c = map->Colors[im.RasterBits[i]];
+      out[i * 3] = c.Red;
+      out[i * 3 + 1] = c.Green;
+      out[i * 3 + 2] = c.Blue;
+    }
+    benchmark::DoNotOptimize(out.data());
+    DGifCloseFile(g, &err);
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+// ---- inflate: the filtered rows of the PNG photographs -------------------------------------------
+
+Bytes RawRows(int w, int h) {
+  Bytes px = Photo(w, h), raw;
+  for (int y = 0; y < h; y++) {
+    raw.push_back(1);  // Sub, as PNG writers choose for photographs
+    const uint8_t* row = px.data() + static_cast<size_t>(y) * w * 3;
+    for (int x = 0; x < w * 3; x++) raw.push_back(static_cast<uint8_t>(row[x] - (x >= 3 ? row[x - 3] : 0)));
+  }
+  return raw;
+}
+
+struct InflateInput {
+  Bytes raw, z;
+};
+
+InflateInput InflateFile(const benchmark::State& state) {
+  InflateInput in;
+  in.raw = RawRows(kSizes[state.range(0)][0], kSizes[state.range(0)][1]);
+  uLongf size = compressBound(in.raw.size());
+  in.z.resize(size);
+  compress2(in.z.data(), &size, in.raw.data(), in.raw.size(), static_cast<int>(state.range(1)));
+  in.z.resize(size);
+  return in;
+}
+
+void BM_InflateOurs(benchmark::State& state) {
+  InflateInput in = InflateFile(state);
+  if (!Pool()) state.SkipWithError("no pool");
+  for (auto _ : state) {
+    zin_Stream* s = zin_open(in.z.data(), static_cast<int>(in.z.size()));
+    uint8_t* out = nullptr;
+    int length = 0;
+    if (zin_inflate(s, &out, &length) != 0 || static_cast<size_t>(length) != in.raw.size())
+      state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(out);
+    zin_close(s);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
+}
+
+void BM_InflateZlib(benchmark::State& state) {
+  InflateInput in = InflateFile(state);
+  Bytes out(in.raw.size());
+  for (auto _ : state) {
+    uLongf size = out.size();
+    if (uncompress(out.data(), &size, in.z.data(), in.z.size()) != Z_OK) state.SkipWithError("zlib failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
+}
+
+void BM_InflateLibdeflate(benchmark::State& state) {
+  InflateInput in = InflateFile(state);
+  Bytes out(in.raw.size());
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    size_t size = 0;
+    if (libdeflate_zlib_decompress(d, in.z.data(), in.z.size(), out.data(), out.size(), &size) != LIBDEFLATE_SUCCESS)
+      state.SkipWithError("libdeflate failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  libdeflate_free_decompressor(d);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
+}
+
+// Arguments: size (0 icon, 1 QVGA, 2 1024 x 768); second: progressive / interlaced / zlib level.
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int s = 0; s < 3; s++) b->Arg(s);
+}
+void SizesAnd(benchmark::internal::Benchmark* b, std::initializer_list<int> second) {
+  for (int v : second)
+    for (int s = 0; s < 3; s++) b->Args({s, v});
+}
+
+BENCHMARK(BM_PngOurs)->Apply(Sizes);
+BENCHMARK(BM_PngLibpng)->Apply(Sizes);
+BENCHMARK(BM_PngSpng)->Apply(Sizes);
+BENCHMARK(BM_JpegOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
+BENCHMARK(BM_JpegLibjpegDefault)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
+BENCHMARK(BM_JpegLibjpegClosest)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
+BENCHMARK(BM_GifOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
+BENCHMARK(BM_GifGiflib)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
+BENCHMARK(BM_InflateOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {1, 6, 9}); });
+BENCHMARK(BM_InflateZlib)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {1, 6, 9}); });
+BENCHMARK(BM_InflateLibdeflate)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {1, 6, 9}); });
+
+}  // namespace

@@ -1,0 +1,498 @@
+// GIF decoder: the block walk, colour tables, graphic control and looping extensions, key colours for
+// transparency, LZW decoding with interlaced row order, and the image count of the header step.
+#include "browser/host/gifDecoder.h"
+
+#include <cstring>
+
+#include "browser/host/imgdecMemory.h"
+
+namespace {
+
+// Interlace passes, indexed by the pass number; the last column ends the walk.
+constexpr int kPassStep[5] = {8, 8, 4, 2, 0};
+constexpr int kPassStart[5] = {0, 4, 2, 1, 0};
+constexpr int kMaxCodeSize = 11;  // 12-bit codes at most: the tables hold 4096 entries
+
+int ReadHeader(gif_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  for (int i = 0; i < 6; i++) imgdec_readByte(r);
+  d->screenWidth = static_cast<uint16_t>(imgdec_readU16(r, 0));
+  d->screenHeight = static_cast<uint16_t>(imgdec_readU16(r, 0));
+  int packed = imgdec_readByte(r);
+  d->globalFlag = static_cast<uint8_t>(packed >> 7);
+  d->tableSize = static_cast<uint16_t>(2 << (packed & 7));
+  d->globalCount = d->globalFlag ? d->tableSize : 0;
+  d->background = static_cast<uint8_t>(imgdec_readByte(r));
+  imgdec_readByte(r);
+  return 1;
+}
+
+int ReadPalette(gif_Decoder* d, bool global) {
+  imgdec_free(d->localPalette);
+  d->localPalette = nullptr;
+  if (global) {
+    imgdec_free(d->globalPalette);
+    d->globalPalette = nullptr;
+  }
+  d->localPalette = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->tableSize) * 3));
+  if (!d->localPalette) return -2;
+  if (global) {
+    d->globalPalette = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->globalCount) * 3));
+    if (!d->globalPalette) return -2;
+  }
+  for (int i = 0; i < d->tableSize * 3; i++) d->localPalette[i] = static_cast<uint8_t>(imgdec_readByte(d->reader));
+  if (global) std::memcpy(d->globalPalette, d->localPalette, static_cast<size_t>(d->globalCount) * 3);
+  return 1;
+}
+
+int ReadGraphicControl(gif_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  imgdec_readByte(r);
+  int packed = imgdec_readByte(r);
+  d->transparent = static_cast<uint8_t>(packed & 1);
+  d->disposal = (packed >> 2) & 7;
+  d->delay = static_cast<uint16_t>(imgdec_readU16(r, 0));
+  d->transparentIndex = static_cast<uint8_t>(imgdec_readByte(r));
+  return imgdec_readByte(r) == 0 ? 1 : -1;
+}
+
+void SkipSubBlocks(imgdec_Reader* r) {
+  for (;;) {
+    int size = imgdec_readByte(r);
+    if (!size) return;
+    imgdec_skip(r, size);
+  }
+}
+
+int ReadApplication(gif_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  imgdec_skip(r, imgdec_readByte(r));
+  for (;;) {
+    int size = imgdec_readByte(r);
+    if (!size) return 1;
+    if (size == 3) {
+      imgdec_readByte(r);
+      int count = imgdec_readU16(r, 0);
+      d->loopCount = count ? count : -1;
+    } else {
+      imgdec_skip(r, size);
+    }
+  }
+}
+
+void ReadImageDescriptor(gif_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  gif_Frame* f = d->current;
+  f->x = static_cast<uint16_t>(imgdec_readU16(r, 0));
+  f->y = static_cast<uint16_t>(imgdec_readU16(r, 0));
+  f->width = static_cast<uint16_t>(imgdec_readU16(r, 0));
+  f->height = static_cast<uint16_t>(imgdec_readU16(r, 0));
+  f->delay = d->delay;
+  int packed = imgdec_readByte(r);
+  d->localFlag = static_cast<uint8_t>(packed >> 7);
+  d->interlaced = static_cast<uint8_t>((packed >> 6) & 1);
+  if (d->localFlag) d->tableSize = static_cast<uint16_t>(2 << (packed & 7));
+}
+
+int PickKeyColour(gif_Decoder* d) {
+  uint8_t* table = d->localFlag ? d->localPalette : d->globalPalette;
+  int count = d->localFlag ? d->tableSize : d->globalCount;
+  if (!table || d->transparentIndex >= count) return -1;
+  int r = 9, g = 9;
+  for (int tries = 0;; tries++) {
+    bool collides = false;
+    for (int i = 0; i < count && !collides; i++) {
+      const uint8_t* e = table + i * 3;
+      collides = (e[0] & 0xF8) == (r & 0xF8) && (e[1] & 0xF8) == (g & 0xF8) && (e[2] & 0xF8) == 8;
+    }
+    if (!collides) break;
+    if (tries + 1 >= 2 * count) return -1;
+    if (r < 249) {
+      r += 8;
+    } else {
+      r = 9;
+      g += 8;
+    }
+  }
+  uint8_t* e = table + d->transparentIndex * 3;
+  if (!d->localFlag) {
+    std::memcpy(d->savedEntry, e, 3);
+    d->restorePending = 1;
+  }
+  e[0] = static_cast<uint8_t>(r);
+  e[1] = static_cast<uint8_t>(g);
+  e[2] = 9;
+  d->current->keyR = static_cast<uint8_t>(r);
+  d->current->keyG = static_cast<uint8_t>(g);
+  d->current->keyB = 9;
+  return 1;
+}
+
+// The next LZW code: the code, -1 for a block terminator before the image is complete, -2 when the
+// data ends (the image keeps what was decoded).
+int ReadCode(gif_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  while (d->bitCount < d->codeWidth) {
+    if (d->blockPos >= d->blockSize) {
+      // The data ending where a sub-block would start is a cut file, not a terminator.
+      if (!r->more) return -2;
+      int size = imgdec_readByte(r);
+      if (!size) return -1;
+      if (imgdec_readBytes(r, d->blockData, size) != 0) return -2;
+      d->blockSize = size;
+      d->blockPos = 0;
+    }
+    d->bitBuffer |= static_cast<uint32_t>(d->blockData[d->blockPos++]) << d->bitCount;
+    d->bitCount += 8;
+  }
+  int code = static_cast<int>(d->bitBuffer & static_cast<uint32_t>(d->codeMask));
+  d->bitBuffer >>= d->codeWidth;
+  d->bitCount -= d->codeWidth;
+  return code;
+}
+
+struct PixelWriter {
+  gif_Decoder* d;
+  gif_Frame* f;
+  const uint8_t* local;
+  int localCount;
+  const uint8_t* global;
+  int globalCount;
+  int total;
+
+  bool Put(int index) {
+    uint8_t rgb[3] = {0, 0, 0};
+    const uint8_t* c = nullptr;
+    if (local && index < localCount) {
+      c = local + index * 3;
+    } else if (global && index < globalCount) {
+      c = global + index * 3;
+    } else if (f->transparent) {
+      rgb[0] = f->keyR;
+      rgb[1] = f->keyG;
+      rgb[2] = f->keyB;
+    }
+    if (!c) c = rgb;
+    if (d->pass < 4) {
+      uint8_t* o = f->pixels + d->rowOffset + d->column * 3;
+      o[0] = c[0];
+      o[1] = c[1];
+      o[2] = c[2];
+    }
+    if (++d->column >= f->width) {
+      d->column = 0;
+      d->row += d->rowStep;
+      while (d->row >= f->height && d->pass < 4) {
+        d->pass++;
+        d->rowStep = kPassStep[d->pass];
+        d->row = kPassStart[d->pass];
+      }
+      d->rowOffset = d->row * f->width * 3;
+    }
+    return ++d->pixelsOut < total;
+  }
+};
+
+int DecodeImage(gif_Decoder* d) {
+  gif_Frame* f = d->current;
+  d->clearCode = 1 << d->minCodeSize;
+  d->endCode = d->clearCode + 1;
+  d->nextCode = d->clearCode + 2;
+  d->codeWidth = d->minCodeSize + 1;
+  d->codeMask = (1 << d->codeWidth) - 1;
+  d->bitCount = 0;
+  d->bitBuffer = 0;
+  d->blockPos = d->blockSize = 0;
+  d->stackDepth = 0;
+  d->prevCode = -2;
+  d->pixelsOut = 0;
+  PixelWriter out{d,
+                  f,
+                  d->localFlag ? d->localPalette : nullptr,
+                  d->tableSize,
+                  d->globalFlag ? d->globalPalette : nullptr,
+                  d->globalCount,
+                  f->width * f->height};
+  for (;;) {
+    int code = ReadCode(d);
+    if (code == -1) return -1;
+    if (code == -2) return 1;
+    d->code = code;
+    if (d->prevCode == -2 || code == d->clearCode) {  // the very first code counts as a clear code
+      d->codeWidth = d->minCodeSize + 1;
+      d->codeMask = (1 << d->codeWidth) - 1;
+      d->nextCode = d->clearCode + 2;
+      d->prevCode = -1;
+      continue;
+    }
+    if (code == d->endCode) return 1;
+    if (d->prevCode == -1) {
+      d->prevCode = d->firstChar = code;
+      if (!out.Put(code)) return 1;
+      continue;
+    }
+    int c = code;
+    if (code >= d->nextCode) {
+      d->stack[d->stackDepth++] = d->firstChar;
+      c = d->prevCode;
+    }
+    while (c >= d->clearCode) {
+      if (d->stackDepth >= 4096) return -1;
+      d->stack[d->stackDepth++] = d->suffix[c];
+      c = d->prefix[c];
+    }
+    if (d->stackDepth >= 4096) return -1;
+    d->stack[d->stackDepth++] = c;
+    d->firstChar = c;
+    while (d->stackDepth > 0) {
+      if (!out.Put(d->stack[--d->stackDepth])) return 1;
+    }
+    if (d->nextCode < 4096) {
+      d->prefix[d->nextCode] = d->prevCode;
+      d->suffix[d->nextCode] = d->firstChar;
+      d->nextCode++;
+      if (d->nextCode > d->codeMask && d->codeWidth < 12) {
+        d->codeWidth++;
+        d->codeMask = (1 << d->codeWidth) - 1;
+      }
+    }
+    d->prevCode = code;
+  }
+}
+
+int DecodeFrame(gif_Decoder* d) {
+  gif_Frame* f = d->current;
+  // Sizes are checked before anything is allocated.
+  uint64_t size = static_cast<uint64_t>(f->width) * f->height * 3;
+  if (size == 0) return -1;
+  if (size > static_cast<uint64_t>(INT32_MAX - 64)) return -2;
+  f->size = static_cast<int>(size);
+  if (!f->pixels) {
+    f->pixels = static_cast<uint8_t*>(imgdec_alloc(size));
+    if (!f->pixels) return -2;
+  }
+  std::memset(f->pixels, 0xFF, size);
+  d->rowOffset = d->column = d->row = 0;
+  d->rowStep = d->interlaced ? 8 : 1;
+  d->pass = d->interlaced ? 0 : 3;
+  if (DecodeImage(d) < 0) return -1;
+  if (d->transparent && d->restorePending && d->transparentIndex < d->globalCount && d->globalPalette) {
+    std::memcpy(d->globalPalette + d->transparentIndex * 3, d->savedEntry, 3);
+    d->restorePending = 0;
+  }
+  d->framesDecoded++;
+  int rest = imgdec_readByte(d->reader);
+  if (rest) imgdec_skip(d->reader, rest + 1);
+  return 1;
+}
+
+int ReadImage(gif_Decoder* d, bool decode) {
+  gif_Frame* f = static_cast<gif_Frame*>(imgdec_alloc(sizeof(gif_Frame)));
+  if (!f) return -2;
+  std::memset(f, 0, sizeof *f);
+  gif_Frame** tail = &d->frames;
+  while (*tail) tail = &(*tail)->next;
+  *tail = f;
+  d->current = f;
+  ReadImageDescriptor(d);
+  if (d->localFlag) {
+    int rc = ReadPalette(d, false);
+    if (rc < 0) return rc;
+    f->localPalette = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->tableSize) * 3));
+    if (!f->localPalette) return -2;
+    std::memcpy(f->localPalette, d->localPalette, static_cast<size_t>(d->tableSize) * 3);
+    f->localFlag = 1;
+    f->localCount = d->tableSize;
+  }
+  if (d->transparent) {
+    f->transparent = 1;
+    if (PickKeyColour(d) < 0) f->transparent = d->transparent = 0;
+  }
+  f->delay = d->delay;
+  f->disposal = d->disposal;
+  d->minCodeSize = static_cast<uint8_t>(imgdec_readByte(d->reader));
+  // Codes wider than 12 bits would index past the 4096-entry tables.
+  if (d->minCodeSize > kMaxCodeSize) return -1;
+  if (!decode) {
+    d->savedPos = imgdec_tell(d->reader);
+    return 1;
+  }
+  return DecodeFrame(d);
+}
+
+int Parse(gif_Decoder* d, bool decode) {
+  imgdec_Reader* r = d->reader;
+  if (!decode) {
+    ReadHeader(d);
+    if (d->globalFlag && ReadPalette(d, true) < 0) return -1;
+  } else {
+    int rc = DecodeFrame(d);
+    if (rc < 0) return rc;
+  }
+  for (;;) {
+    int intro = imgdec_readByte(r);
+    if (intro == 0x21) {
+      int label = imgdec_readByte(r);
+      int rc = 1;
+      if (label == 0xF9) {
+        rc = ReadGraphicControl(d);
+      } else if (label == 0xFF) {
+        rc = ReadApplication(d);
+      } else {
+        SkipSubBlocks(r);
+      }
+      if (rc < 0) return -1;
+    } else if (intro == 0x2C) {
+      int rc = ReadImage(d, decode);
+      if (rc < 0 || !decode) return rc;
+    } else {
+      return 1;
+    }
+  }
+}
+
+// A cursor over the file that never steps past its last byte.
+struct Walk {
+  const uint8_t* data;
+  size_t length;
+  size_t pos;
+  bool Step(size_t n) {
+    if (pos + n >= length) return false;
+    pos += n;
+    return true;
+  }
+  uint8_t At() const { return data[pos]; }
+  // Sub-blocks from pos (a size byte) up to and over the terminator.
+  bool SkipSubBlocks() {
+    while (At() != 0)
+      if (!Step(At() + 1u)) return false;
+    return Step(1);
+  }
+};
+
+// Walks the blocks from the cursor: counts the images; true when it ended at the trailer.
+bool ScanBlocks(Walk* w, int* images) {
+  for (;;) {
+    uint8_t b = w->At();
+    if (b == 0x3B) return true;
+    if (b == 0x21) {
+      if (!w->Step(1)) return false;
+      uint8_t label = w->At();
+      if (label == 0xF9) {
+        if (!w->Step(7)) return false;
+        continue;
+      }
+      size_t skip = label == 0x01 ? 14 : label == 0xFE ? 1 : label == 0xFF ? 13 : 0;
+      if (!skip || !w->Step(skip) || !w->SkipSubBlocks()) return false;
+    } else if (b == 0x2C) {
+      if (!w->Step(9)) return false;
+      uint8_t packed = w->At();
+      size_t table = packed & 0x80 ? 3u * (2u << (packed & 7)) : 0;
+      if (!w->Step(1 + table) || !w->Step(1) || !w->SkipSubBlocks()) return false;
+      (*images)++;
+    } else {
+      return false;
+    }
+  }
+}
+
+void FreeFrames(gif_Decoder* d) {
+  gif_Frame* f = d->frames;
+  while (f) {
+    gif_Frame* next = f->next;
+    imgdec_free(f->pixels);
+    imgdec_free(f->localPalette);
+    imgdec_free(f);
+    f = next;
+  }
+  d->frames = d->current = nullptr;
+}
+
+}  // namespace
+
+int gif_create(gif_Decoder** decoder) {
+  *decoder = static_cast<gif_Decoder*>(imgdec_alloc(sizeof(gif_Decoder)));
+  if (!*decoder) return -2;
+  std::memset(*decoder, 0, sizeof(gif_Decoder));
+  (*decoder)->reader = static_cast<imgdec_Reader*>(imgdec_alloc(sizeof(imgdec_Reader)));
+  if (!(*decoder)->reader) {
+    imgdec_free(*decoder);
+    *decoder = nullptr;
+    return -2;
+  }
+  imgdec_readerInit((*decoder)->reader);
+  (*decoder)->prevCode = -2;
+  (*decoder)->code = -1;
+  return 1;
+}
+
+int gif_setData(gif_Decoder* decoder, const uint8_t* data, int length) {
+  imgdec_readerSet(decoder->reader, data, data ? length : 0);
+  return 1;
+}
+
+int gif_getInfo(gif_Decoder* d, gif_Info* info) {
+  int rc = Parse(d, false);
+  info->width = d->screenWidth;
+  info->height = d->screenHeight;
+  info->loopCount = 0;
+  info->rows = 0;
+  info->frame = d->frames;
+  info->frameCount = 0;
+  if (!d->current) return -1;
+  if (rc < 0) return rc;
+  // Count the images: the first one, whose data starts here, then the blocks after it.
+  const imgdec_Reader* r = d->reader;
+  int images = 1;
+  if (d->savedPos) {
+    Walk w{r->start, static_cast<size_t>(r->length), static_cast<size_t>(d->savedPos - r->start)};
+    if (w.pos < w.length && w.SkipSubBlocks()) ScanBlocks(&w, &images);
+  }
+  info->frameCount = images;
+  return rc;
+}
+
+int gif_decode(gif_Decoder* d, gif_Info* info) {
+  int rc = d->current ? Parse(d, true) : -1;
+  info->width = d->screenWidth;
+  info->height = d->screenHeight;
+  info->loopCount = d->loopCount;
+  info->frameCount = d->framesDecoded;
+  info->rows = 0;
+  info->frame = d->frames;
+  return rc;
+}
+
+int gif_destroy(gif_Decoder* d) {
+  if (!d) return -1;
+  FreeFrames(d);
+  imgdec_free(d->localPalette);
+  imgdec_free(d->globalPalette);
+  imgdec_free(d->reader);
+  imgdec_free(d);
+  return 1;
+}
+
+int gif_reset(gif_Decoder* d) {
+  imgdec_free(d->localPalette);
+  imgdec_free(d->globalPalette);
+  d->localPalette = d->globalPalette = nullptr;
+  FreeFrames(d);
+  imgdec_readerInit(d->reader);
+  d->bitCount = d->blockPos = d->blockSize = d->stackDepth = 0;
+  d->bitBuffer = 0;
+  d->prevCode = -2;
+  d->code = -1;
+  d->framesDecoded = 0;
+  return 1;
+}
+
+int gif_isComplete(const uint8_t* data, int length) {
+  if (!data || length < 13) return -1;
+  Walk w{data, static_cast<size_t>(length), 10};
+  uint8_t packed = w.At();
+  size_t table = packed & 0x80 ? 3u * (2u << (packed & 7)) : 0;
+  if (!w.Step(3 + table)) return -1;
+  int images = 0;
+  return ScanBlocks(&w, &images) ? 1 : -1;
+}

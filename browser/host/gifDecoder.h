@@ -1,0 +1,86 @@
+// GIF decoder: 87a and 89a pictures, still or animated, into one RGB buffer per frame. Transparent
+// pixels of a frame carry a key colour that differs, in the top 5 bits of at least one channel, from
+// every colour of the frame's colour table. Results: 1 success, -1 damaged data, -2 no memory.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/host/imgdec.h"
+
+struct gif_Frame {
+  gif_Frame* next;
+  uint16_t x, y;          // position on the logical screen
+  uint16_t width, height;
+  int size;               // width x height x 3
+  int transparent;        // 1 when the frame has a usable transparent colour
+  uint8_t keyR, keyG, keyB;
+  int disposal;           // 0-7 as stored
+  uint16_t delay;         // hundredths of a second
+  uint8_t localFlag;
+  uint16_t localCount;
+  uint8_t* localPalette;  // copy of the local table (localCount x 3 bytes)
+  uint8_t* pixels;        // RGB, rows top to bottom; pixels no code reached stay white
+};
+
+struct gif_Decoder {
+  imgdec_Reader* reader;
+  uint16_t screenWidth, screenHeight;
+  uint8_t background;
+  uint8_t globalFlag;
+  uint16_t globalCount;
+  uint8_t* globalPalette;
+  uint8_t localFlag;
+  uint16_t tableSize;
+  uint8_t* localPalette;
+  int loopCount;  // 0 no looping extension; -1 for ever; else the stored count
+  int framesDecoded;
+  uint8_t transparent;
+  int restorePending;
+  uint8_t savedEntry[3];
+  uint8_t transparentIndex;
+  int disposal;
+  uint16_t delay;
+  uint8_t interlaced;
+  int rowOffset;
+  int column;
+  int row;
+  int rowStep;
+  int pass;
+  uint8_t minCodeSize;
+  gif_Frame* current;
+  gif_Frame* frames;
+  int clearCode, endCode;
+  int nextCode;
+  int code;
+  int firstChar;
+  int bitCount;
+  int codeWidth;
+  int codeMask;
+  int stackDepth;
+  int blockPos, blockSize;
+  int prevCode;
+  int pixelsOut;
+  uint8_t blockData[256];
+  uint32_t bitBuffer;
+  int stack[4096];
+  int prefix[4096];
+  int suffix[4096];
+  const uint8_t* savedPos;
+};
+
+struct gif_Info {
+  uint16_t width, height;  // logical screen size
+  int loopCount;           // gif_decode: the decoder's loop count; otherwise 0
+  int frameCount;          // gif_getInfo: images counted in the file; gif_decode: frames decoded
+  int rows;
+  gif_Frame* frame;        // gif_getInfo: the first frame (no pixels); gif_decode: the frame list
+};
+
+int gif_create(gif_Decoder** decoder);
+int gif_setData(gif_Decoder* decoder, const uint8_t* data, int length);
+int gif_getInfo(gif_Decoder* decoder, gif_Info* info);
+int gif_decode(gif_Decoder* decoder, gif_Info* info);
+int gif_destroy(gif_Decoder* decoder);
+int gif_reset(gif_Decoder* decoder);
+// 1 when the blocks of a whole file can be walked up to the trailer, else -1.
+int gif_isComplete(const uint8_t* data, int length);

@@ -1,0 +1,124 @@
+// Picture type sniffing and the byte and bit reader of the GIF and JPEG decoders.
+#include "browser/host/imgdec.h"
+
+#include <cstring>
+
+int imgdec_sniff(const uint8_t* data, int length) {
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (!data || length <= 0) return IMGDEC_NONE;
+  switch (data[0]) {
+    case 0x89: return length >= 8 && std::memcmp(data, kPng, 8) == 0 ? IMGDEC_PNG : IMGDEC_NONE;
+    case 'G':
+      return length >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0) ? IMGDEC_GIF
+                                                                                                           : IMGDEC_NONE;
+    case 0xFF: return length >= 3 && data[1] == 0xD8 && data[2] == 0xFF ? IMGDEC_JPEG : IMGDEC_NONE;
+    default: return IMGDEC_NONE;
+  }
+}
+
+int imgdec_getType(const uint8_t* data, int length) { return imgdec_sniff(data, length); }
+
+void imgdec_readerInit(imgdec_Reader* r) {
+  std::memset(r, 0, sizeof *r);
+  r->bitPos = 7;
+  r->stuffed = 1;
+  r->more = 1;
+}
+
+void imgdec_readerSet(imgdec_Reader* r, const uint8_t* data, int length) {
+  if (length < 0) length = 0;
+  r->cur = r->start = data;
+  r->end = data + length;
+  r->length = length;
+  r->bitPos = 7;
+  r->stuffed = 1;
+  r->more = length > 0 ? 1 : 0;
+}
+
+void imgdec_advance(imgdec_Reader* r) {
+  if (r->cur + 1 < r->end) {
+    r->cur++;
+  } else {
+    r->more = 0;
+  }
+}
+
+namespace {
+void DropPartialByte(imgdec_Reader* r) {
+  if (r->bitPos != 7) {
+    imgdec_advance(r);
+    r->bitPos = 7;
+  }
+}
+}  // namespace
+
+int imgdec_readByte(imgdec_Reader* r) {
+  if (!r->more) return 0;
+  DropPartialByte(r);
+  if (!r->more) return 0;
+  int b = *r->cur;
+  imgdec_advance(r);
+  r->stuffed = 1;
+  return b;
+}
+
+int imgdec_readU16(imgdec_Reader* r, int bigEndian) {
+  if (!r->more) return 0;
+  DropPartialByte(r);
+  int a = *r->cur;
+  imgdec_advance(r);
+  int b = *r->cur;
+  imgdec_advance(r);
+  return bigEndian ? (a << 8) | b : (b << 8) | a;
+}
+
+int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count) {
+  DropPartialByte(r);
+  if (count < 0 || !r->more || r->end - r->cur < count) return -1;
+  std::memcpy(buffer, r->cur, static_cast<size_t>(count));
+  r->cur += count;
+  if (r->cur >= r->end) r->more = 0;
+  return 0;
+}
+
+int imgdec_skip(imgdec_Reader* r, int count) {
+  if (count < 0 || !r->cur || r->end - r->cur < count) return -1;
+  r->cur += count;
+  if (r->cur >= r->end) r->more = 0;
+  return 0;
+}
+
+const uint8_t* imgdec_tell(const imgdec_Reader* r) {
+  if (r->bitPos == 7) return r->cur;
+  return r->cur + 1 < r->end ? r->cur + 1 : nullptr;
+}
+
+int imgdec_readBits(imgdec_Reader* r, int count) {
+  if (count < 0 || !r->more) return -1;
+  if (r->bitPos == 7 && *r->cur == 0xFF) {
+    if (r->cur + 1 >= r->end) return -1;
+    if (r->cur[1] != 0) return -r->cur[1];
+    r->stuffed = 0;
+  }
+  int value = 0;
+  for (int i = 0; i < count; i++) {
+    if (r->bitPos < 0) {
+      r->bitPos = 7;
+      imgdec_advance(r);
+      if (!r->more) return -1;
+      if (!r->stuffed) {
+        imgdec_advance(r);
+        if (!r->more) return -1;
+        r->stuffed = 1;
+      }
+      if (*r->cur == 0xFF) {
+        if (r->cur + 1 >= r->end) return -1;
+        if (r->cur[1] != 0) return -r->cur[1];
+        r->stuffed = 0;
+      }
+    }
+    value = (value << 1) | ((*r->cur >> r->bitPos) & 1);
+    r->bitPos--;
+  }
+  return value;
+}

@@ -1,0 +1,55 @@
+// Picture decoding entry: the kind of a picture from its first bytes, and the byte and bit reader
+// through which the GIF and JPEG decoders read a whole file held in memory.
+//
+// Every decoder follows one calling pattern on a context of its own: create, set data (the whole
+// file, which must stay in place until the last decode call returned), get info, decode (only after
+// get info succeeded), destroy. GIF and JPEG return 1 for success, -1 for damaged or refused data and
+// -2 when an allocation failed; PNG returns 1 or 0. Decoded pictures are 8-bit RGB (red first) owned
+// by the context until destroy.
+#pragma once
+
+#include <cstdint>
+
+enum {
+  IMGDEC_GIF = 1,
+  IMGDEC_JPEG = 2,
+  IMGDEC_PNG = 4,
+  IMGDEC_NONE = -1,
+};
+
+// The kind of the picture from its first bytes alone: PNG signature, "GIF87a"/"GIF89a", FF D8 FF.
+int imgdec_sniff(const uint8_t* data, int length);
+// The entry the view calls: the same as imgdec_sniff.
+int imgdec_getType(const uint8_t* data, int length);
+
+// Input cursor of the GIF and JPEG decoders.
+struct imgdec_Reader {
+  const uint8_t* cur;    // the byte being read
+  const uint8_t* start;  // first byte of the data
+  const uint8_t* end;    // one past the last byte
+  int length;
+  int bitPos;   // bit position in the current byte: 7 = at a byte boundary; below 0 the next byte is due
+  int stuffed;  // 0 after a 0xFF 0x00 pair whose 0x00 has not been stepped over yet; else 1
+  int more;     // 1 while unread bytes remain; 0 once the end was reached
+};
+
+// A reader with no data (bitPos 7, stuffed 1, more 1).
+void imgdec_readerInit(imgdec_Reader* r);
+// Points the reader at the data.
+void imgdec_readerSet(imgdec_Reader* r, const uint8_t* data, int length);
+// Moves one byte on; at the last byte the reader stays and `more` becomes 0.
+void imgdec_advance(imgdec_Reader* r);
+
+// The next byte (0 at the end); drops a partly read byte first.
+int imgdec_readByte(imgdec_Reader* r);
+// Two bytes, big-endian when bigEndian is non-zero (JPEG), else little-endian (GIF); 0 at the end.
+int imgdec_readU16(imgdec_Reader* r, int bigEndian);
+// Copies count bytes: 0, or -1 and nothing copied when fewer remain.
+int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count);
+// Moves count bytes on: 0, or -1 and no move when that is beyond the end.
+int imgdec_skip(imgdec_Reader* r, int count);
+// The address of the next unread byte (0 when none).
+const uint8_t* imgdec_tell(const imgdec_Reader* r);
+// JPEG entropy-coded data: count bits, most significant first, stepping over stuffed 0x00 bytes;
+// -1 when the data ends, minus the marker code when a marker comes first.
+int imgdec_readBits(imgdec_Reader* r, int count);

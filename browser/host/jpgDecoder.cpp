@@ -1,0 +1,820 @@
+// JPEG decoder: the marker walk and segment handlers, Huffman decoding, the baseline scan, the inverse
+// transform (integer LLM, 13-bit constants, truncating shifts), nearest-neighbour upsampling and the
+// fixed-point YCbCr conversion.
+#include "browser/host/jpgDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "browser/host/imgdecMemory.h"
+#include "browser/host/jpgDecoderInternal.h"
+
+const uint8_t kJpgZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// ---- bit reader -----------------------------------------------------------------------------------
+
+void jpg_bitsFill(jpg_Bits* b) {
+  while (b->count <= 56 && !b->marker) {
+    if (b->p >= b->end) return;
+    uint8_t byte = *b->p;
+    if (byte == 0xFF) {
+      if (b->p + 1 >= b->end) return;  // a lone 0xFF at the end: no further bit
+      if (b->p[1] != 0) {
+        b->marker = b->p[1];
+        return;
+      }
+      b->p += 2;
+    } else {
+      b->p++;
+    }
+    b->buffer |= static_cast<uint64_t>(byte) << (56 - b->count);
+    b->count += 8;
+  }
+}
+
+void jpg_bitsFromReader(jpg_Decoder* d, jpg_Bits* b) {
+  imgdec_Reader* r = d->reader;
+  b->buffer = 0;
+  b->count = 0;
+  b->marker = 0;
+  b->end = r->end;
+  if (!r->more || !r->cur) {
+    b->p = b->base = r->end;
+    return;
+  }
+  b->base = r->cur;
+  if (r->bitPos == 7) {
+    b->p = r->cur;
+    return;
+  }
+  int k = r->bitPos + 1;  // bits of the current byte still unread
+  if (k > 0) {
+    b->buffer = static_cast<uint64_t>(*r->cur & ((1u << k) - 1)) << (64 - k);
+    b->count = k;
+  }
+  b->p = r->cur + 1;
+  if (!r->stuffed && b->p < b->end) b->p++;  // the 0x00 after a data 0xFF
+}
+
+void jpg_bitsToReader(jpg_Decoder* d, const jpg_Bits* b) {
+  imgdec_Reader* r = d->reader;
+  const uint8_t* q = b->p;
+  int whole = (b->count + 7) / 8;  // data bytes still (partly) unread
+  for (int i = 0; i < whole; i++) {
+    if (q - 2 >= b->base && q[-1] == 0 && q[-2] == 0xFF) {
+      q -= 2;
+    } else {
+      q -= 1;
+    }
+  }
+  r->stuffed = 1;
+  if (q >= r->end) {
+    r->cur = r->end - 1;
+    r->bitPos = -1;
+    r->more = 0;
+    return;
+  }
+  r->cur = q;
+  r->more = 1;
+  r->bitPos = b->count % 8 == 0 ? 7 : b->count % 8 - 1;
+  if (r->bitPos != 7 && *q == 0xFF) r->stuffed = 0;
+}
+
+int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* t) {
+  if (!t) return -1;
+  if (b->count < 16) jpg_bitsFill(b);
+  uint16_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+  int len = e >> 8;
+  if (len && len <= b->count) {
+    b->buffer <<= len;
+    b->count -= len;
+    return e & 0xFF;
+  }
+  // Bit by bit: the codes longer than the lookup, and the ones cut by a marker or the end.
+  int code = 0;
+  for (int l = 1; l <= 16; l++) {
+    int bit = jpg_readBits(b, 1);
+    if (bit < 0) return bit;
+    code = (code << 1) | bit;
+    int offset = code - t->firstCode[l];
+    if (offset >= 0 && offset < t->count[l]) return t->symbols[t->firstSymbol[l] + offset];
+  }
+  return -1;
+}
+
+// ---- markers --------------------------------------------------------------------------------------
+
+int jpg_nextMarker(jpg_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  while (r->more) {
+    int b = imgdec_readByte(r);
+    if (b == 0xFF) {
+      int next = imgdec_readByte(r);
+      if (next != 0) return next;
+    }
+  }
+  return -1;
+}
+
+namespace {
+
+int OnDNL(jpg_Decoder* d) {
+  if (imgdec_readU16(d->reader, 1) != 4) return -1;
+  int h = imgdec_readU16(d->reader, 1);
+  if (!h) return -1;
+  d->height = static_cast<uint16_t>(h);
+  return 1;
+}
+
+int OnSOF0(jpg_Decoder* d) { return jpg_readFrame(d, false); }
+
+int OnDHT(jpg_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  const uint8_t* start = imgdec_tell(r);
+  int length = imgdec_readU16(r, 1);
+  if (length < 20 || !start) return -1;
+  const uint8_t* segEnd = start + length;
+  while (r->more && imgdec_tell(r) && imgdec_tell(r) < segEnd) {
+    int tc = imgdec_readByte(r);
+    int cls = tc >> 4, id = tc & 15;
+    if (cls > 1 || id >= (d->progressive ? 4 : 2)) return -1;
+    imgdec_free(d->huff[cls][id]);
+    d->huff[cls][id] = nullptr;
+    uint8_t counts[16];
+    if (imgdec_readBytes(r, counts, 16) != 0) return -1;
+    int total = 0;
+    for (int i = 0; i < 16; i++) total += counts[i];
+    if (!total) return -1;
+    jpg_Huffman* t = static_cast<jpg_Huffman*>(imgdec_alloc(sizeof(jpg_Huffman) + static_cast<size_t>(total)));
+    if (!t) return -2;
+    d->huff[cls][id] = t;
+    std::memset(t->lookup, 0, sizeof t->lookup);
+    t->total = total;
+    int code = 0, symbol = 0;
+    t->firstCode[0] = t->count[0] = t->firstSymbol[0] = 0;
+    for (int l = 1; l <= 16; l++) {
+      t->firstCode[l] = code;
+      t->count[l] = counts[l - 1];
+      t->firstSymbol[l] = symbol;
+      symbol += counts[l - 1];
+      code = (code + counts[l - 1]) << 1;
+    }
+    if (imgdec_readBytes(r, t->symbols, total) != 0) return -1;
+    // Lookup entries for the codes of up to 9 bits that fit their length.
+    for (int l = 1; l <= jpg_Huffman::kLookupBits; l++) {
+      for (int k = 0; k < t->count[l]; k++) {
+        int c = t->firstCode[l] + k;
+        if (c >= (1 << l)) break;
+        int shift = jpg_Huffman::kLookupBits - l;
+        uint16_t e = static_cast<uint16_t>((l << 8) | t->symbols[t->firstSymbol[l] + k]);
+        for (int f = 0; f < (1 << shift); f++) t->lookup[(c << shift) | f] = e;
+      }
+    }
+  }
+  if (!r->more && imgdec_tell(r) != segEnd) return -1;
+  return 1;
+}
+
+int OnDQT(jpg_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  int length = imgdec_readU16(r, 1);
+  int tables = (length - 2) / 65;
+  if (tables <= 0 || !r->more || r->end - r->cur <= tables) return -1;
+  for (int t = 0; t < tables; t++) {
+    int pq = imgdec_readByte(r);
+    if ((pq >> 4) != 0 || (pq & 15) >= 4) return -1;
+    uint32_t* q = d->quant[pq & 15];
+    for (int k = 0; k < 64; k++) {
+      int v = imgdec_readByte(r);
+      if (!v) return -1;
+      q[kJpgZigzag[k]] = static_cast<uint32_t>(v);
+    }
+  }
+  return 1;
+}
+
+int OnSOS(jpg_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  int length = imgdec_readU16(r, 1);
+  if (length <= 7) return -1;
+  int n = imgdec_readByte(r);
+  if (n != 1 && n != 3) return -1;
+  d->scanComponents = static_cast<uint8_t>(n);
+  int tableLimit = d->progressive ? 4 : 2;
+  for (int i = 0; i < n; i++) {
+    int sel = imgdec_readByte(r);
+    if (sel >= 4) return -1;
+    if (sel == 0 && d->comp[0].id != 0) return -1;
+    if (sel == 3 && d->comp[0].id == 0) return -1;
+    int tb = imgdec_readByte(r);
+    if ((tb >> 4) >= tableLimit || (tb & 15) >= tableLimit) return -1;
+    d->scanComp[i] = {static_cast<uint8_t>(sel), static_cast<uint8_t>(tb >> 4), static_cast<uint8_t>(tb & 15)};
+  }
+  d->ss = static_cast<uint8_t>(imgdec_readByte(r));
+  d->se = static_cast<uint8_t>(imgdec_readByte(r));
+  int a = imgdec_readByte(r);
+  d->ah = static_cast<uint8_t>(a >> 4);
+  d->al = static_cast<uint8_t>(a & 15);
+  if (d->progressive && (d->ss >= 64 || d->se >= 64 || d->ah >= 14 || d->al >= 14 || d->se < d->ss)) return -1;
+  return 1;
+}
+
+int OnDRI(jpg_Decoder* d) {
+  imgdec_readU16(d->reader, 1);
+  d->restartInterval = static_cast<uint32_t>(imgdec_readU16(d->reader, 1));
+  return 1;
+}
+
+int OnAPP0(jpg_Decoder* d) {
+  imgdec_Reader* r = d->reader;
+  int length = imgdec_readU16(r, 1);
+  // A length below the 7 bytes read here would move the reader backwards.
+  if (length < 7) return -1;
+  uint8_t id[5];
+  for (uint8_t& b : id) b = static_cast<uint8_t>(imgdec_readByte(r));
+  if (std::memcmp(id, "JFIF", 4) == 0) {
+    d->jfifKind = 1;
+  } else if (std::memcmp(id, "JFXX", 4) == 0) {
+    d->jfifKind = 2;
+  } else {
+    d->jfifKind = 0;
+    return -1;
+  }
+  imgdec_skip(r, length - 7);
+  return 1;
+}
+
+int SkipSegment(jpg_Decoder* d) {
+  int length = imgdec_readU16(d->reader, 1);
+  if (length < 2) return -1;
+  imgdec_skip(d->reader, length - 2);
+  return 1;
+}
+
+int Accept(jpg_Decoder*) { return 1; }
+int Fail(jpg_Decoder*) { return -1; }
+
+using MarkerHandler = int (*)(jpg_Decoder*);
+
+MarkerHandler HandlerFor(int m) {
+  switch (m) {
+    case 0x00:
+    case 0xFF: return Fail;
+    case 0xC0: return OnSOF0;
+    case 0xC2: return jpg_onSOF2;
+    case 0xC4: return OnDHT;
+    case 0xC1:
+    case 0xC3:
+    case 0xC5:
+    case 0xC6:
+    case 0xC7:
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCD:
+    case 0xCE:
+    case 0xCF: return Fail;
+    case 0xDA: return OnSOS;
+    case 0xDB: return OnDQT;
+    case 0xDC: return OnDNL;
+    case 0xDD: return OnDRI;
+    case 0xE0: return OnAPP0;
+    case 0xFE: return SkipSegment;
+    default: return m >= 0xE1 && m <= 0xEE ? SkipSegment : Accept;
+  }
+}
+
+int ReadHeaders(jpg_Decoder* d) {
+  int m;
+  do {
+    m = jpg_nextMarker(d);
+    if (m < 0) return -1;
+  } while (m != 0xD8);
+  for (;;) {
+    m = jpg_processMarker(d);
+    if (m < 0) return m;
+    if (m == 0xD9 || m == 0xDA) return m;
+  }
+}
+
+}  // namespace
+
+int jpg_processMarker(jpg_Decoder* d) {
+  int m = jpg_nextMarker(d);
+  if (m < 0) return -1;
+  int rc = HandlerFor(m)(d);
+  if (rc == -2) return -2;
+  return rc < 0 ? -1 : m;
+}
+
+int jpg_readFrame(jpg_Decoder* d, bool progressive) {
+  imgdec_Reader* r = d->reader;
+  if (d->precision != 0) return -1;
+  int length = imgdec_readU16(r, 1);
+  if (length <= 10) return -1;
+  int precision = imgdec_readByte(r);
+  if (precision != 8) return -1;
+  d->precision = 8;
+  d->progressive = progressive ? 1 : 0;
+  d->height = static_cast<uint16_t>(imgdec_readU16(r, 1));
+  // A DNL segment further on gives the height instead.
+  imgdec_Reader saved = *r;
+  for (;;) {
+    int m = jpg_nextMarker(d);
+    if (m < 0 || m == 0xD9) break;
+    if (m == 0xDC && OnDNL(d) < 0) {
+      *r = saved;
+      return -1;
+    }
+  }
+  *r = saved;
+  if (!d->height) return -1;
+  d->width = static_cast<uint16_t>(imgdec_readU16(r, 1));
+  if (!d->width) return -1;
+  int n = imgdec_readByte(r);
+  if (n != 1 && n != 3) return -1;
+  if (!progressive && !r->more) return -1;
+  d->components = static_cast<uint8_t>(n);
+  d->hMax = d->vMax = 1;
+  for (int i = 0; i < n; i++) {
+    jpg_Component& c = d->comp[i];
+    c.id = static_cast<uint8_t>(imgdec_readByte(r));
+    if (c.id >= 4) return -1;
+    int s = imgdec_readByte(r);
+    c.h = static_cast<uint8_t>(s >> 4);
+    c.v = static_cast<uint8_t>(s & 15);
+    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return -1;
+    if (c.h > d->hMax) d->hMax = c.h;
+    if (c.v > d->vMax) d->vMax = c.v;
+    c.quantTable = static_cast<uint8_t>(imgdec_readByte(r));
+    if (c.quantTable >= 4) return -1;
+  }
+  d->widthBlocks = static_cast<uint16_t>((d->width - 1) / 8 + 1);
+  d->heightBlocks = static_cast<uint16_t>((d->height - 1) / 8 + 1);
+  if (n == 1) d->comp[0].h = d->comp[0].v = d->hMax = d->vMax = 1;
+  d->mcusPerRow = static_cast<uint16_t>((d->widthBlocks + d->hMax - 1) / d->hMax);
+  d->mcuRows = static_cast<uint16_t>((d->heightBlocks + d->vMax - 1) / d->vMax);
+  return 1;
+}
+
+// ---- inverse transform, upsampling, colour ------------------------------------------------------
+
+namespace {
+
+// The LLM transform over eight lanes at once: c[k][lane] is input k of each lane, out[k][lane] its
+// output k before the final shift. 32-bit arithmetic that wraps, as the fixed-point design has it;
+// written lane by lane so that the compiler keeps all eight lanes in vector registers.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define JPG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define JPG_VECTOR_CLONES
+#endif
+
+inline void Llm8(uint32_t (&c)[8][8], uint32_t (&out)[8][8]) {
+  for (int l = 0; l < 8; l++) {
+    uint32_t t0 = (c[0][l] + c[4][l]) * 8192u, t1 = (c[0][l] - c[4][l]) * 8192u;
+    uint32_t t3 = c[2][l] * 10703u + c[6][l] * 4433u;
+    uint32_t t2 = c[2][l] * 4433u - c[6][l] * 10704u;
+    uint32_t e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+    uint32_t z1 = c[7][l] + c[1][l], z2 = c[5][l] + c[3][l], z3 = c[7][l] + c[3][l], z4 = c[5][l] + c[1][l];
+    uint32_t z5 = (z3 + z4) * 9633u;
+    uint32_t o0 = c[7][l] * 2446u, o1 = c[5][l] * 16819u, o2 = c[3][l] * 25172u, o3 = c[1][l] * 12299u;
+    z1 *= static_cast<uint32_t>(-7373);
+    z2 *= static_cast<uint32_t>(-20995);
+    z3 = z3 * static_cast<uint32_t>(-16069) + z5;
+    z4 = z4 * static_cast<uint32_t>(-3196) + z5;
+    o0 += z1 + z3;
+    o1 += z2 + z4;
+    o2 += z2 + z3;
+    o3 += z1 + z4;
+    out[0][l] = e10 + o3;
+    out[7][l] = e10 - o3;
+    out[1][l] = e11 + o2;
+    out[6][l] = e11 - o2;
+    out[2][l] = e12 + o1;
+    out[5][l] = e12 - o1;
+    out[3][l] = e13 + o0;
+    out[4][l] = e13 - o0;
+  }
+}
+
+// Columns first (dequantising), then rows. A column whose coefficients 1-7 are zero gives c0 x 4 in
+// all eight places, and a row whose entries 1-7 are zero gives (c0 >> 5) + 128: these short forms
+// equal the full transform except where damaged data makes it wrap, so both are computed and the
+// short form chosen, lane by lane. The samples keep the low 16 bits, unclamped.
+JPG_VECTOR_CLONES void Idct(const int16_t* __restrict coef, const uint32_t* __restrict q, int16_t* __restrict out,
+                            int stride) {
+  uint32_t c[8][8], o[8][8];
+  for (int k = 0; k < 8; k++)
+    for (int x = 0; x < 8; x++)
+      c[k][x] = static_cast<uint32_t>(static_cast<int32_t>(coef[k * 8 + x])) * q[k * 8 + x];
+  int32_t acZero[8];
+  for (int x = 0; x < 8; x++)
+    acZero[x] = (coef[8 + x] | coef[16 + x] | coef[24 + x] | coef[32 + x] | coef[40 + x] | coef[48 + x] |
+                 coef[56 + x]) == 0;
+  Llm8(c, o);
+  // Transposed for the row pass: r[k][y] is the column-pass output of row y, column k.
+  uint32_t r[8][8];
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) {
+      int32_t full = static_cast<int32_t>(o[y][x]) >> 11;
+      int32_t dc = static_cast<int32_t>(c[0][x] * 4u);
+      r[x][y] = static_cast<uint32_t>(acZero[x] ? dc : full);
+    }
+  int32_t rowZero[8];
+  for (int y = 0; y < 8; y++)
+    rowZero[y] = (r[1][y] | r[2][y] | r[3][y] | r[4][y] | r[5][y] | r[6][y] | r[7][y]) == 0;
+  Llm8(r, o);
+  for (int x = 0; x < 8; x++)
+    for (int y = 0; y < 8; y++) {
+      int32_t full = (static_cast<int32_t>(o[x][y]) >> 18) + 128;
+      int32_t dc = (static_cast<int32_t>(r[0][y]) >> 5) + 128;
+      out[y * stride + x] = static_cast<int16_t>(rowZero[y] ? dc : full);
+    }
+}
+
+inline uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+}  // namespace
+
+// Whether every component's sampling divides the largest one: then each plane holds the component's
+// own samples (h x 8 by v x 8) and the conversion reads them at y / fy, x / fx, which gives the same
+// samples as replicating them into full-size planes. Other samplings replicate as written.
+bool jpg_compactPlanes(const jpg_Decoder* d) {
+  for (int i = 0; i < d->components; i++) {
+    const jpg_Component& c = d->comp[i];
+    if (d->hMax % c.h || d->vMax % c.v) return false;
+  }
+  return true;
+}
+
+void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int r, int c) {
+  const jpg_Component& comp = d->comp[i];
+  const uint32_t* q = d->quant[comp.quantTable];
+  if (d->compactPlanes) {
+    const int stride = comp.h * 8;
+    Idct(coef, q, d->planes[i] + r * 8 * stride + c * 8, stride);
+    return;
+  }
+  Idct(coef, q, d->idctOut, 8);
+  const int fy = d->vMax / comp.v, fx = d->hMax / comp.h;
+  const int planeWidth = d->hMax * 8;
+  int16_t* plane = d->planes[i];
+  const int y0 = r * 8 * fy, x0 = c * 8 * fx;
+  for (int y = 0; y < 8; y++) {
+    int16_t* row = plane + (y0 + y * fy) * planeWidth + x0;
+    const int16_t* src = d->idctOut + y * 8;
+    for (int x = 0; x < 8; x++)
+      for (int k = 0; k < fx; k++) row[x * fx + k] = src[x];
+    for (int k = 1; k < fy; k++) std::memcpy(row + k * planeWidth, row, static_cast<size_t>(8 * fx) * 2);
+  }
+}
+
+namespace {
+// The colour terms of one chroma sample pair: R = Y + r, G = Y - g, B = Y + b.
+struct ChromaTerms {
+  int r, g, b;
+};
+inline ChromaTerms Terms(int cb, int cr) {
+  return {(cr * 11485 - 1465984) >> 13, ((cb * 2819 - 356736) >> 13) + ((cr * 5850 - 748800) >> 13),
+          (cb * 14516 - 1853952) >> 13};
+}
+// The colour terms of a row of chroma samples, one per pixel (each sample twice when `twice`).
+JPG_VECTOR_CLONES void ChromaRowTerms(const int16_t* __restrict cb, const int16_t* __restrict cr, bool twice, int cols,
+                                      int32_t* __restrict tr, int32_t* __restrict tg, int32_t* __restrict tb) {
+  int32_t r[32] = {}, g[32] = {}, b[32] = {};
+  const int n = twice ? (cols + 1) / 2 : cols;
+  for (int k = 0; k < n; k++) {
+    int cbv = cb[k], crv = cr[k];
+    r[k] = (crv * 11485 - 1465984) >> 13;
+    g[k] = ((cbv * 2819 - 356736) >> 13) + ((crv * 5850 - 748800) >> 13);
+    b[k] = (cbv * 14516 - 1853952) >> 13;
+  }
+  if (!twice) {
+    std::memcpy(tr, r, sizeof r);
+    std::memcpy(tg, g, sizeof g);
+    std::memcpy(tb, b, sizeof b);
+    return;
+  }
+  for (int k = 0; k < 16; k++) {
+    tr[2 * k] = tr[2 * k + 1] = r[k];
+    tg[2 * k] = tg[2 * k + 1] = g[k];
+    tb[2 * k] = tb[2 * k + 1] = b[k];
+  }
+}
+
+JPG_VECTOR_CLONES void ConvertRow(const int16_t* __restrict Y, const int32_t* __restrict tr,
+                                  const int32_t* __restrict tg, const int32_t* __restrict tb, int cols,
+                                  uint8_t* __restrict out) {
+  uint8_t R[32], G[32], B[32];
+  int16_t row[32] = {};
+  std::memcpy(row, Y, static_cast<size_t>(cols) * 2);
+  for (int x = 0; x < 32; x++) {
+    int yy = row[x];
+    int r = yy + tr[x], g = yy - tg[x], b = yy + tb[x];
+    R[x] = static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
+    G[x] = static_cast<uint8_t>(g < 0 ? 0 : g > 255 ? 255 : g);
+    B[x] = static_cast<uint8_t>(b < 0 ? 0 : b > 255 ? 255 : b);
+  }
+  for (int x = 0; x < cols; x++) {
+    out[x * 3] = R[x];
+    out[x * 3 + 1] = G[x];
+    out[x * 3 + 2] = B[x];
+  }
+}
+}  // namespace
+
+void jpg_convertMcu(jpg_Decoder* d, int mx, int my) {
+  const int pw = d->hMax * 8, ph = d->vMax * 8;
+  const int x0 = mx * pw;
+  int cols = d->width - x0;
+  if (cols > pw) cols = pw;
+  if (cols <= 0) return;
+  const size_t stride = static_cast<size_t>(d->width) * 3;
+  const bool compact = d->compactPlanes;
+  // Sample layout of each plane: its row width and its factors.
+  int sw[3], fx[3], fy[3];
+  for (int i = 0; i < 3; i++) {
+    bool own = compact && i < d->components;
+    sw[i] = own ? d->comp[i].h * 8 : compact ? 8 : pw;
+    fx[i] = own ? d->hMax / d->comp[i].h : compact ? pw : 1;
+    fy[i] = own ? d->vMax / d->comp[i].v : compact ? ph : 1;
+  }
+  int32_t tr[32], tg[32], tb[32];
+  int termsRow = -1;
+  for (int y = 0; y < ph; y++) {
+    uint8_t* out = d->rgb + (static_cast<size_t>(my) * ph + y) * stride + static_cast<size_t>(x0) * 3;
+    const int16_t* Y = d->planes[0] + (y / fy[0]) * sw[0];
+    if (d->components == 1) {
+      for (int x = 0; x < cols; x++) {
+        uint8_t v = Clamp(Y[x / fx[0]]);
+        out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = v;
+      }
+      continue;
+    }
+    const int16_t* Cb = d->planes[1] + (y / fy[1]) * sw[1];
+    const int16_t* Cr = d->planes[2] + (y / fy[2]) * sw[2];
+    if (fx[0] == 1 && fx[1] == fx[2] && (fx[1] == 1 || fx[1] == 2)) {
+      // The common forms: chroma terms once per chroma row, then a row loop the compiler vectorises.
+      const int chromaRow = (y / fy[1]) * 64 + (y / fy[2]);
+      if (chromaRow != termsRow) {
+        ChromaRowTerms(Cb, Cr, fx[1] == 2, cols, tr, tg, tb);
+        termsRow = chromaRow;
+      }
+      ConvertRow(Y, tr, tg, tb, cols, out);
+      continue;
+    }
+    for (int x = 0; x < cols; x++) {
+      int yy = Y[x / fx[0]];
+      ChromaTerms t = Terms(Cb[x / fx[1]], Cr[x / fx[2]]);
+      out[x * 3] = Clamp(yy + t.r);
+      out[x * 3 + 1] = Clamp(yy - t.g);
+      out[x * 3 + 2] = Clamp(yy + t.b);
+    }
+  }
+}
+
+void jpg_fillUnconverted(jpg_Decoder* d, int mx, int my) {
+  const int pw = d->hMax * 8, ph = d->vMax * 8;
+  const size_t stride = static_cast<size_t>(d->width) * 3;
+  size_t x0 = static_cast<size_t>(mx) * pw * 3;
+  if (x0 < stride) {
+    for (int y = 0; y < ph; y++) {
+      size_t row = (static_cast<size_t>(my) * ph + y) * stride;
+      if (row >= d->rgbSize) break;
+      std::memset(d->rgb + row + x0, 0xFF, std::min(stride - x0, d->rgbSize - row - x0));
+    }
+  }
+  size_t rest = (static_cast<size_t>(my) + 1) * ph * stride;
+  if (rest < d->rgbSize) std::memset(d->rgb + rest, 0xFF, d->rgbSize - rest);
+}
+
+void jpg_freePlanes(jpg_Decoder* d) {
+  for (int16_t*& p : d->planes) {
+    imgdec_free(p);
+    p = nullptr;
+  }
+  imgdec_free(d->coef);
+  d->coef = nullptr;
+}
+
+int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
+  // Sizes are checked before anything is allocated: the buffer must fit one pool block.
+  uint64_t size = static_cast<uint64_t>(mcuRows) * d->mcusPerRow * d->hMax * d->vMax * 192;
+  if (size == 0 || size > static_cast<uint64_t>(INT32_MAX - 64)) return -2;
+  imgdec_free(d->rgb);
+  d->rgb = static_cast<uint8_t*>(imgdec_alloc(size));
+  d->rgbSize = d->rgb ? size : 0;
+  if (!d->rgb) return -2;
+  // The buffer starts white: jpg_fillUnconverted whitens what the decoding does not reach.
+  d->compactPlanes = jpg_compactPlanes(d);
+  jpg_freePlanes(d);
+  size_t planeSize = static_cast<size_t>(d->hMax) * d->vMax * 64;
+  for (int i = 0; i < 3; i++) {
+    d->planes[i] = static_cast<int16_t*>(imgdec_alloc(planeSize * 2));
+    if (!d->planes[i]) return -2;
+    int16_t fill = i == 0 ? 0 : 128;  // greyscale pictures read Cb and Cr as 128
+    for (size_t k = 0; k < planeSize; k++) d->planes[i][k] = fill;
+  }
+  d->coef = static_cast<int16_t*>(imgdec_alloc(64 * 2));
+  return d->coef ? 1 : -2;
+}
+
+// ---- baseline scan --------------------------------------------------------------------------------
+
+namespace {
+
+int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
+  const jpg_ScanComponent& sc = d->scanComp[i];
+  const jpg_Huffman* dc = d->huff[0][sc.dcTable];
+  const jpg_Huffman* ac = d->huff[1][sc.acTable];
+  std::memset(coef, 0, 128);
+  int s = jpg_decodeHuffman(b, dc);
+  if (s < 0 || s > 16) return -1;
+  int diff = 0;
+  if (s) {
+    int bits = jpg_readBits(b, s);
+    if (bits < 0) return -1;
+    diff = jpg_extend(bits, s);
+  }
+  d->dcPred[i] = static_cast<int16_t>(d->dcPred[i] + diff);
+  coef[0] = d->dcPred[i];
+  for (int k = 1; k <= 63;) {
+    int sym = jpg_decodeHuffman(b, ac);
+    if (sym == 0) return 1;
+    if (sym < 0) return -1;
+    int r = sym >> 4, sz = sym & 15;
+    int value = 0;
+    if (!sz) {
+      if (r != 15) return -1;
+    } else {
+      int bits = jpg_readBits(b, sz);
+      if (bits < 0) return -1;
+      value = jpg_extend(bits, sz);
+    }
+    if (k + r > 63) return -1;
+    coef[kJpgZigzag[k + r]] = static_cast<int16_t>(value);
+    k += r + 1;
+  }
+  return 1;
+}
+
+int DecodeMcu(jpg_Decoder* d, jpg_Bits* b) {
+  for (int i = 0; i < d->components; i++) {
+    const jpg_Component& c = d->comp[i];
+    for (int r = 0; r < c.v; r++) {
+      for (int col = 0; col < c.h; col++) {
+        if (DecodeBlock(d, b, i, d->coef) < 0) return -1;
+        jpg_idctToPlane(d, d->coef, i, r, col);
+      }
+    }
+  }
+  return 1;
+}
+
+int DecodeBaseline(jpg_Decoder* d, int n) {
+  if (n <= 0) return -1;
+  int rc = jpg_allocateOutput(d, n);
+  if (rc < 0) return rc;
+  if (d->mcuRowsDone == 0) {
+    std::memset(d->dcPred, 0, sizeof d->dcPred);
+    d->restartCount = 0;
+  }
+  jpg_Bits bits;
+  jpg_bitsFromReader(d, &bits);
+  bool failed = false;
+  int stopX = 0, stopY = n;
+  for (int my = 0; my < n && !failed; my++) {
+    for (int mx = 0; mx < d->mcusPerRow; mx++) {
+      if (DecodeMcu(d, &bits) < 0) {
+        failed = true;  // the picture keeps what was decoded; the rest stays white
+        stopX = mx;
+        stopY = my;
+        break;
+      }
+      jpg_convertMcu(d, mx, my);
+      if (d->restartInterval && ++d->restartCount >= d->restartInterval) {
+        d->restartCount = 0;
+        jpg_bitsToReader(d, &bits);
+        int m = jpg_nextMarker(d);
+        if (m >= 0xD0 && m <= 0xD7) std::memset(d->dcPred, 0, sizeof d->dcPred);
+        jpg_bitsFromReader(d, &bits);
+      }
+    }
+  }
+  if (!failed) jpg_bitsToReader(d, &bits);
+  jpg_fillUnconverted(d, stopX, stopY);
+  d->mcuRowsDone += static_cast<uint32_t>(n);
+  jpg_freePlanes(d);
+  return 1;
+}
+
+}  // namespace
+
+// ---- the calling pattern --------------------------------------------------------------------------
+
+int jpg_create(jpg_Decoder** decoder) {
+  *decoder = static_cast<jpg_Decoder*>(imgdec_alloc(sizeof(jpg_Decoder)));
+  if (!*decoder) return -2;
+  std::memset(*decoder, 0, sizeof(jpg_Decoder));
+  (*decoder)->reader = static_cast<imgdec_Reader*>(imgdec_alloc(sizeof(imgdec_Reader)));
+  if (!(*decoder)->reader) {
+    imgdec_free(*decoder);
+    *decoder = nullptr;
+    return -2;
+  }
+  imgdec_readerInit((*decoder)->reader);
+  return 1;
+}
+
+int jpg_setData(jpg_Decoder* decoder, const uint8_t* data, int length) {
+  if (!decoder || !decoder->reader) return -1;
+  imgdec_readerSet(decoder->reader, data, data ? length : 0);
+  return 1;
+}
+
+int jpg_getInfo(jpg_Decoder* d, jpg_Info* info) {
+  if (!d || !d->reader) return -1;
+  int rc = ReadHeaders(d);
+  info->width = d->width;
+  info->height = d->height;
+  info->mcuRows = d->mcuRows;
+  info->rowsDone = 0;
+  info->progressive = d->progressive;
+  info->rgb = nullptr;
+  return rc;
+}
+
+int jpg_decode(jpg_Decoder* d, jpg_Info* info) {
+  if (!d || !d->reader) return -1;
+  int rc = info->progressive ? jpg_decodeProgressive(d, d->mcuRows) : DecodeBaseline(d, d->mcuRows);
+  info->width = d->width;
+  info->height = d->height;
+  info->mcuRows = d->mcuRows;
+  info->rowsDone = d->vMax * 8u * d->mcuRowsDone;
+  info->progressive = d->progressive;
+  info->rgb = rc == 1 ? d->rgb : nullptr;
+  return rc;
+}
+
+int jpg_decodeRows(jpg_Decoder* d, jpg_Info* info, int n) {
+  if (!d || d->progressive) return -1;
+  if (d->mcuRowsDone + static_cast<uint32_t>(n > 0 ? n : 0) > d->mcuRows) n = static_cast<int>(d->mcuRows - d->mcuRowsDone);
+  if (n <= 0) return -1;
+  uint32_t before = d->vMax * 8u * d->mcuRowsDone;
+  int rc = DecodeBaseline(d, n);
+  if (rc < 0) return rc;
+  info->width = d->width;
+  info->height = d->height;
+  info->mcuRows = d->mcuRows;
+  info->rowsDone = d->vMax * 8u * d->mcuRowsDone;
+  info->progressive = 0;
+  info->rgb = d->rgb;
+  if (d->mcuRowsDone >= d->mcuRows) {
+    info->rowsDone = d->height;
+    return static_cast<int>(d->height - before);
+  }
+  return n * d->vMax * 8;
+}
+
+namespace {
+void FreeAll(jpg_Decoder* d) {
+  for (auto& cls : d->huff)
+    for (jpg_Huffman*& t : cls) {
+      imgdec_free(t);
+      t = nullptr;
+    }
+  imgdec_free(d->rgb);
+  d->rgb = nullptr;
+  for (int16_t*& s : d->coefStore) {
+    imgdec_free(s);
+    s = nullptr;
+  }
+  jpg_freePlanes(d);
+}
+}  // namespace
+
+int jpg_destroy(jpg_Decoder* d) {
+  if (!d) return -1;
+  FreeAll(d);
+  imgdec_free(d->reader);
+  imgdec_free(d);
+  return 1;
+}
+
+int jpg_reset(jpg_Decoder* d) {
+  if (!d) return -1;
+  FreeAll(d);
+  imgdec_Reader* reader = d->reader;
+  std::memset(d, 0, sizeof *d);
+  d->reader = reader;
+  if (reader) {
+    reader->bitPos = 7;
+    reader->stuffed = 1;
+    reader->more = 1;
+  }
+  return 1;
+}

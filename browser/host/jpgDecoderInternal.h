@@ -1,0 +1,74 @@
+// What the JPEG decoder's baseline and progressive halves share: the entropy-data bit reader, Huffman
+// decoding, the inverse transform with upsampling into the MCU planes, and the colour conversion.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/host/jpgDecoder.h"
+
+// Huffman table: canonical codes of one DHT table, with a 9-bit lookup for the short codes.
+struct jpg_Huffman {
+  static constexpr int kLookupBits = 9;
+  uint16_t lookup[1 << kLookupBits];  // (length << 8) | symbol; 0 when the code is longer
+  int32_t firstCode[17];              // first code of each length
+  int32_t count[17];                  // codes of each length
+  int32_t firstSymbol[17];            // index of each length's first symbol
+  int32_t total;
+  uint8_t symbols[1];                 // total entries (allocated with the table)
+};
+
+extern const uint8_t kJpgZigzag[64];  // zigzag position -> natural position
+
+// Bit reader over entropy-coded data: a 64-bit buffer (most significant bit first) filled with data
+// bytes, stepping over stuffed zero bytes and stopping at a marker or at the end of the data.
+struct jpg_Bits {
+  uint64_t buffer;
+  int count;
+  const uint8_t* p;     // next byte to fetch
+  const uint8_t* end;
+  const uint8_t* base;  // where this reader started (the backward walk stops there)
+  int marker;           // marker byte that stopped the filling; 0 none
+};
+
+// Starts the bit reader where the decoder's byte reader stands (inside a byte too).
+void jpg_bitsFromReader(jpg_Decoder* d, jpg_Bits* b);
+// Puts the byte reader exactly where the bit reader stands.
+void jpg_bitsToReader(jpg_Decoder* d, const jpg_Bits* b);
+
+void jpg_bitsFill(jpg_Bits* b);
+// count bits (0-16): the value, or -1 at the end of the data, or minus the marker that came first.
+inline int jpg_readBits(jpg_Bits* b, int count) {
+  if (b->count < count) {
+    jpg_bitsFill(b);
+    if (b->count < count) return b->marker ? -b->marker : -1;
+  }
+  if (!count) return 0;
+  int v = static_cast<int>(b->buffer >> (64 - count));
+  b->buffer <<= count;
+  b->count -= count;
+  return v;
+}
+// One symbol of `table`: the symbol, or a negative value (as jpg_readBits, -1 for no code).
+int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* table);
+inline int jpg_extend(int bits, int s) { return bits < (1 << (s - 1)) ? bits - (1 << s) + 1 : bits; }
+
+// Searches the next marker with the byte reader: its byte, or -1 at the end of the data.
+int jpg_nextMarker(jpg_Decoder* d);
+// Finds the next marker and runs its handler: the marker byte, or -1.
+int jpg_processMarker(jpg_Decoder* d);
+
+// Transforms `coef` (component i) and replicates the samples into plane i at block (r, c).
+void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int r, int c);
+// Converts the planes into rgb for MCU column mx of MCU row my (counted in the rgb buffer).
+void jpg_convertMcu(jpg_Decoder* d, int mx, int my);
+// Whitens the rgb buffer from MCU (mx, my) on, where the MCUs before it in raster order were converted.
+void jpg_fillUnconverted(jpg_Decoder* d, int mx, int my);
+bool jpg_compactPlanes(const jpg_Decoder* d);
+// The Y/Cb/Cr planes and the rgb buffer for `mcuRows` rows, freshly allocated: 1 or -2.
+int jpg_allocateOutput(jpg_Decoder* d, int mcuRows);
+void jpg_freePlanes(jpg_Decoder* d);
+// The marker handler of SOF2 and the progressive decoding of all scans.
+int jpg_onSOF2(jpg_Decoder* d);
+int jpg_decodeProgressive(jpg_Decoder* d, int mcuRows);
+// The frame header shared by SOF0 and SOF2.
+int jpg_readFrame(jpg_Decoder* d, bool progressive);

@@ -1,0 +1,505 @@
+// PNG decoder: the chunk walk, IDAT collection and inflation, unfiltering and row conversion.
+#include "browser/host/pngDecoder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "browser/host/imgdecMemory.h"
+#include "browser/host/zinInflate.h"
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+// Adam7 passes 0-6.
+constexpr int kStartRow[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr int kStartCol[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
+constexpr int kColStep[7] = {8, 8, 4, 4, 2, 2, 1};
+constexpr int kBlockHeight[7] = {8, 8, 4, 4, 2, 2, 1};
+constexpr int kBlockWidth[7] = {8, 4, 4, 2, 2, 1, 1};
+
+// Colours pass through unchanged without gAMA.
+constexpr struct Identity {
+  uint8_t v[256];
+  constexpr Identity() : v() {
+    for (int i = 0; i < 256; i++) v[i] = static_cast<uint8_t>(i);
+  }
+} kIdentity;
+
+inline uint32_t BigEndian32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+inline uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+int CheckSignature(const png_Decoder* d) {
+  return d->data && d->length >= 8 && std::memcmp(d->data, kSignature, 8) == 0;
+}
+
+int OnIHDR(png_Decoder* d, const uint8_t* p, int len, int) {
+  // The header must be the first chunk and the only one: a later one could change the size that the
+  // caller took from png_getInfo, or the layout of rows already decoded.
+  if (d->headerSeen || len != 13) return -1;
+  d->width = BigEndian32(p);
+  d->height = BigEndian32(p + 4);
+  d->bitDepth = p[8];
+  d->colourType = p[9];
+  d->compression = p[10];
+  d->filterMethod = p[11];
+  d->interlace = p[12];
+  int depth = d->bitDepth;
+  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return -1;
+  switch (d->colourType) {
+    case 0: break;
+    case 2:
+    case 4:
+    case 6:
+      if (depth < 8) return -1;
+      break;
+    case 3:
+      if (depth > 8) return -1;
+      break;
+    default: return -1;
+  }
+  if (d->colourType & 4) d->transparent = 1;
+  d->headerSeen = 1;
+  return 0;
+}
+
+int OnPLTE(png_Decoder* d, const uint8_t* p, int len, int) {
+  if (len % 3) return -1;
+  uint32_t count = static_cast<uint32_t>(len / 3);
+  if (d->colourType == 0 || d->colourType == 4) return -1;
+  if (d->colourType == 3 && count > (1u << d->bitDepth)) return -1;
+  if (d->palette) return -1;
+  if (count > 256) count = 256;  // a colour picture's suggested palette: only the first 256 can be indexed
+  d->palette = static_cast<uint8_t*>(imgdec_alloc(256 * 4));
+  if (!d->palette) return -1;
+  for (int i = 0; i < 256; i++) {
+    uint8_t* e = d->palette + i * 4;
+    e[0] = 255;
+    e[1] = e[2] = e[3] = 0;
+  }
+  d->paletteCount = count;
+  for (uint32_t i = 0; i < count; i++) std::memcpy(d->palette + i * 4 + 1, p + i * 3, 3);
+  return 0;
+}
+
+int OnGAMA(png_Decoder* d, const uint8_t* p, int len, int) {
+  if (len < 4) return -1;
+  d->gamma = BigEndian32(p);
+  if (d->gammaTable) return 0;
+  d->gammaTable = static_cast<uint8_t*>(imgdec_alloc(256));
+  if (!d->gammaTable) return -1;
+  double exponent = 1.0 / (d->gamma / 100000.0 * 2.2);
+  d->gammaTable[0] = 0;
+  for (int i = 1; i < 256; i++) d->gammaTable[i] = static_cast<uint8_t>(255.0 * std::pow(i / 255.0, exponent) + 0.5);
+  return 0;
+}
+
+int OnPHYS(png_Decoder* d, const uint8_t* p, int len, int) {
+  if (len < 9) return -1;
+  d->pixelsPerUnitX = BigEndian32(p);
+  d->pixelsPerUnitY = BigEndian32(p + 4);
+  d->unit = p[8];
+  return 0;
+}
+
+int OnTRNS(png_Decoder* d, const uint8_t* p, int len, int) {
+  switch (d->colourType) {
+    case 0:
+      if (len < 2) return -1;
+      d->transparent = 1;
+      d->keyGrey = d->keyGreen = d->keyBlue = BigEndian16(p);
+      return 0;
+    case 2:
+      if (len < 6) return -1;
+      d->transparent = 1;
+      d->keyGrey = BigEndian16(p);
+      d->keyGreen = BigEndian16(p + 2);
+      d->keyBlue = BigEndian16(p + 4);
+      return 0;
+    case 3:
+      if (d->palette) {
+        d->transparent = 1;
+        uint32_t n = d->paletteCount < static_cast<uint32_t>(len) ? d->paletteCount : static_cast<uint32_t>(len);
+        for (uint32_t i = 0; i < n; i++) d->palette[i * 4] = p[i];
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+void CloseChain(png_Decoder* d) {
+  zin_close(d->chain);
+  d->chain = nullptr;
+}
+
+// Writes one pixel: at (y, x) when plain, or the pass's block there, cut at the picture's edges.
+struct PixelSink {
+  png_Decoder* d;
+  const uint8_t* gamma;
+  int pass;  // -1 plain
+  void Put(uint32_t y, uint32_t x, uint8_t r, uint8_t g, uint8_t b, uint8_t a) const {
+    uint32_t w = d->width;
+    uint8_t cr = gamma[r], cg = gamma[g], cb = gamma[b];
+    if (pass < 0) {
+      size_t i = static_cast<size_t>(y) * w + x;
+      uint8_t* o = d->rgb + i * 3;
+      o[0] = cr;
+      o[1] = cg;
+      o[2] = cb;
+      d->alpha[i] = a;
+      return;
+    }
+    uint32_t yEnd = y + kBlockHeight[pass] < d->height ? y + kBlockHeight[pass] : d->height;
+    uint32_t xEnd = x + kBlockWidth[pass] < w ? x + kBlockWidth[pass] : w;
+    for (uint32_t yy = y; yy < yEnd; yy++) {
+      for (uint32_t xx = x; xx < xEnd; xx++) {
+        size_t i = static_cast<size_t>(yy) * w + xx;
+        uint8_t* o = d->rgb + i * 3;
+        o[0] = cr;
+        o[1] = cg;
+        o[2] = cb;
+        d->alpha[i] = a;
+      }
+    }
+  }
+};
+
+// The common plain 8-bit forms, converted without the per-pixel dispatch.
+bool ConvertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t* gm) {
+  if (d->bitDepth != 8) return false;
+  uint32_t w = d->width;
+  uint8_t* o = d->rgb + static_cast<size_t>(y) * w * 3;
+  uint8_t* a = d->alpha + static_cast<size_t>(y) * w;
+  switch (d->colourType) {
+    case 2:
+      if (d->transparent) return false;
+      for (uint32_t x = 0; x < w; x++, p += 3, o += 3) {
+        o[0] = gm[p[0]];
+        o[1] = gm[p[1]];
+        o[2] = gm[p[2]];
+      }
+      std::memset(a, 255, w);
+      return true;
+    case 6:
+      for (uint32_t x = 0; x < w; x++, p += 4, o += 3) {
+        o[0] = gm[p[0]];
+        o[1] = gm[p[1]];
+        o[2] = gm[p[2]];
+        a[x] = p[3];
+      }
+      return true;
+    case 3:
+      for (uint32_t x = 0; x < w; x++, o += 3) {
+        const uint8_t* e = d->palette + p[x] * 4;
+        o[0] = gm[e[1]];
+        o[1] = gm[e[2]];
+        o[2] = gm[e[3]];
+        a[x] = e[0];
+      }
+      return true;
+    default: return false;
+  }
+}
+
+// Converts one unfiltered row of pass `pass` (-1 plain) at picture row y.
+void ConvertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const uint8_t* gm) {
+  if (pass < 0 && ConvertRowFast(d, p, y, gm)) return;
+  PixelSink sink{d, gm, pass};
+  const int depth = d->bitDepth;
+  const uint32_t x0 = pass < 0 ? 0 : static_cast<uint32_t>(kStartCol[pass]);
+  const uint32_t step = pass < 0 ? 1 : static_cast<uint32_t>(kColStep[pass]);
+  int bitPos = 0;  // bit offset in the current byte for depths below 8
+  auto nextBits = [&]() -> uint32_t {
+    uint32_t v = (*p >> (8 - depth - bitPos)) & ((1u << depth) - 1);
+    bitPos += depth;
+    if (bitPos == 8) {
+      bitPos = 0;
+      p++;
+    }
+    return v;
+  };
+  // A sample of 8 or 16 bits: the whole value for key comparison, the high byte for the colour.
+  auto sample = [&](uint32_t* whole) -> uint8_t {
+    if (depth == 16) {
+      *whole = (static_cast<uint32_t>(p[0]) << 8) | p[1];
+      uint8_t hi = p[0];
+      p += 2;
+      return hi;
+    }
+    *whole = *p;
+    return *p++;
+  };
+  for (uint32_t x = x0; x < d->width; x += step) {
+    uint8_t r, g, b, a = 255;
+    switch (d->colourType) {
+      case 3: {
+        const uint8_t* e = d->palette + nextBits() * 4;  // 256 entries: never beyond the table
+        r = e[1];
+        g = e[2];
+        b = e[3];
+        a = e[0];
+        break;
+      }
+      case 0:
+      case 4: {
+        uint32_t whole;
+        if (depth < 8) {
+          whole = nextBits();
+          r = static_cast<uint8_t>(depth == 4 ? whole * 17 : depth == 2 ? whole * 85 : whole * 255);
+        } else {
+          r = sample(&whole);
+        }
+        g = b = r;
+        if (d->colourType == 4) {
+          uint32_t wa;
+          a = sample(&wa);
+        } else if (d->transparent) {
+          a = whole == d->keyGrey ? 0 : 255;
+        }
+        break;
+      }
+      default: {  // 2 and 6
+        uint32_t wr, wg, wb;
+        r = sample(&wr);
+        g = sample(&wg);
+        b = sample(&wb);
+        if (d->colourType == 6) {
+          uint32_t wa;
+          a = sample(&wa);
+        } else if (d->transparent) {
+          a = wr == d->keyGrey && wg == d->keyGreen && wb == d->keyBlue ? 0 : 255;
+        }
+        break;
+      }
+    }
+    sink.Put(y, x, r, g, b, a);
+  }
+}
+
+inline uint8_t Paeth(int a, int b, int c) {
+  int p = a + b - c;
+  int pa = p > a ? p - a : a - p;
+  int pb = p > b ? p - b : b - p;
+  int pc = p > c ? p - c : c - p;
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  if (pb <= pc) return static_cast<uint8_t>(b);
+  return static_cast<uint8_t>(c);
+}
+
+// Unfilters a row in place against the previous row of its pass (NULL for the first).
+void Unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist) {
+  switch (type) {
+    case 1:
+      for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + row[i - dist]);
+      break;
+    case 2:
+      if (prev)
+        for (size_t i = 0; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+      break;
+    case 3:
+      if (prev) {
+        for (size_t i = 0; i < dist && i < n; i++) row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
+        for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + ((row[i - dist] + prev[i]) >> 1));
+      } else {
+        for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + (row[i - dist] >> 1));
+      }
+      break;
+    case 4:
+      if (prev) {
+        for (size_t i = 0; i < dist && i < n; i++) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
+        for (size_t i = dist; i < n; i++)
+          row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - dist], prev[i], prev[i - dist]));
+      } else {
+        for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + row[i - dist]);
+      }
+      break;
+    default: break;
+  }
+}
+
+int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
+  if (!d->chain) {
+    if (len <= 0) return 0;
+    d->chain = zin_open(p, len);
+    if (!d->chain) return -1;
+  } else if (len > 0 && zin_append(d->chain, p, len) != 0) {
+    return -1;
+  }
+  if (nextIsIdat) return 0;
+  if (d->colourType == 3 && !d->palette) {
+    CloseChain(d);
+    return -1;
+  }
+  uint8_t* raw = nullptr;
+  int rawLength = 0;
+  int rc = zin_inflate(d->chain, &raw, &rawLength);
+  if (!(rc == 0 || (rc == -1 && rawLength > 0))) {
+    CloseChain(d);
+    return -1;
+  }
+  // Sizes are checked before anything is allocated: the buffers must fit one pool block.
+  uint64_t pixels = static_cast<uint64_t>(d->width) * d->height;
+  imgdec_free(d->rgb);
+  imgdec_free(d->alpha);
+  d->rgb = d->alpha = nullptr;
+  if (pixels == 0 || pixels * 3 > static_cast<uint64_t>(INT32_MAX - 64)) {
+    CloseChain(d);
+    return -1;
+  }
+  d->rgb = static_cast<uint8_t*>(imgdec_alloc(pixels * 3));
+  d->alpha = static_cast<uint8_t*>(imgdec_alloc(pixels));
+  if (!d->rgb || !d->alpha) {
+    imgdec_free(d->rgb);
+    imgdec_free(d->alpha);
+    d->rgb = d->alpha = nullptr;
+    CloseChain(d);
+    return -1;
+  }
+  std::memset(d->rgb, 0, pixels * 3);
+  std::memset(d->alpha, 0, pixels);
+
+  uint64_t bitsPerPixel = d->bitDepth;
+  if (d->colourType == 2 || d->colourType == 6) bitsPerPixel *= 3;
+  if (d->colourType & 4) bitsPerPixel += d->bitDepth;
+  size_t dist = bitsPerPixel / 8 ? bitsPerPixel / 8 : 1;
+  const uint8_t* gm = d->gammaTable ? d->gammaTable : kIdentity.v;
+
+  const bool interlaced = d->interlace == 1;
+  size_t pos = 0;
+  const size_t available = static_cast<size_t>(rawLength);
+  bool stop = false;
+  for (int pass = 0; pass < (interlaced ? 7 : 1) && !stop; pass++) {
+    uint64_t rowPixels = interlaced ? (d->width + kBlockWidth[pass] - 1) / static_cast<uint32_t>(kColStep[pass])
+                                    : d->width;
+    uint64_t rowBytes = (bitsPerPixel * rowPixels + 7) / 8;
+    if (!rowBytes) continue;
+    uint32_t y0 = interlaced ? static_cast<uint32_t>(kStartRow[pass]) : 0;
+    uint32_t yStep = interlaced ? static_cast<uint32_t>(kRowStep[pass]) : 1;
+    const uint8_t* prev = nullptr;
+    d->pass = interlaced ? pass : 0;
+    for (uint64_t y = y0; y < d->height; y += yStep) {
+      if (available - pos < 1 + rowBytes) {
+        stop = true;
+        break;
+      }
+      int filter = raw[pos];
+      if (filter > 4) {
+        CloseChain(d);
+        return -1;
+      }
+      uint8_t* row = raw + pos + 1;
+      Unfilter(filter, row, prev, rowBytes, dist);
+      d->row = static_cast<int>(y);
+      ConvertRow(d, row, interlaced ? pass : -1, static_cast<uint32_t>(y), gm);
+      prev = row;
+      pos += 1 + rowBytes;
+    }
+  }
+  CloseChain(d);
+  return 0;
+}
+
+int OnIEND(png_Decoder*, const uint8_t*, int, int) { return 1; }
+
+struct ChunkHandler {
+  char type[5];
+  int (*handler)(png_Decoder*, const uint8_t*, int, int);
+};
+
+constexpr ChunkHandler kChunkTable[] = {
+    {"IDAT", OnIDAT}, {"IEND", OnIEND}, {"IHDR", OnIHDR}, {"PLTE", OnPLTE},
+    {"gAMA", OnGAMA}, {"pHYs", OnPHYS}, {"tRNS", OnTRNS},
+};
+
+// One chunk step: 0 go on, 1 stop, -1 no further chunk, -2 the handler failed.
+int ReadChunk(png_Decoder* d) {
+  const uint8_t* end = d->data + d->length;
+  if (end - d->cur < 8) return -1;
+  uint32_t length = BigEndian32(d->cur);
+  const uint8_t* type = d->cur + 4;
+  const uint8_t* body = d->cur + 8;
+  if (length > static_cast<uint32_t>(end - body)) length = static_cast<uint32_t>(end - body);
+  // The header must come first: any chunk before it is refused.
+  bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
+  if (!d->headerSeen && !isHeader) return -2;
+  const uint8_t* next = body + length;
+  d->cur = end - next < 4 ? end : next + 4;
+  for (const ChunkHandler& h : kChunkTable) {
+    if (std::memcmp(type, h.type, 4) != 0) continue;
+    int nextIsIdat = 0;
+    if (h.handler == OnIDAT && end - d->cur >= 8) nextIsIdat = std::memcmp(d->cur + 4, "IDAT", 4) == 0;
+    int rc = h.handler(d, body, static_cast<int>(length), nextIsIdat);
+    return rc < 0 ? -2 : rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int png_create(png_Decoder** decoder) {
+  *decoder = static_cast<png_Decoder*>(imgdec_alloc(sizeof(png_Decoder)));
+  if (!*decoder) return 0;
+  return png_reset(*decoder);
+}
+
+int png_reset(png_Decoder* decoder) {
+  std::memset(decoder, 0, sizeof *decoder);
+  return 1;
+}
+
+int png_setData(png_Decoder* decoder, const uint8_t* data, int length) {
+  if (!decoder || !data || length <= 0) return 0;
+  decoder->data = decoder->cur = data;
+  decoder->length = length;
+  return 1;
+}
+
+int png_getInfo(png_Decoder* d, png_Info* info) {
+  if (!CheckSignature(d)) return 0;
+  d->cur = d->data + 8;
+  d->headerSeen = 0;
+  int rc = ReadChunk(d);
+  d->cur = d->data;
+  if (rc < 0 || !d->headerSeen) return 0;
+  info->width = d->width;
+  info->height = d->height;
+  info->transparent = d->transparent;
+  info->rows = 0;
+  info->rgb = nullptr;
+  info->alpha = nullptr;
+  return 1;
+}
+
+int png_decode(png_Decoder* d, png_Info* info) {
+  if (!CheckSignature(d)) return 0;
+  d->cur = d->data + 8;
+  d->headerSeen = 0;
+  int rc;
+  do {
+    rc = ReadChunk(d);
+  } while (rc == 0);
+  if (d->chain) CloseChain(d);
+  if (rc == -2 || !d->rgb) return 0;
+  info->width = d->width;
+  info->height = d->height;
+  info->transparent = d->transparent;
+  info->rows = d->height;
+  info->rgb = d->rgb;
+  info->alpha = d->alpha;
+  return 1;
+}
+
+int png_destroy(png_Decoder* d) {
+  if (!d) return 1;
+  imgdec_free(d->gammaTable);
+  imgdec_free(d->rgb);
+  imgdec_free(d->alpha);
+  imgdec_free(d->palette);
+  if (d->chain) zin_close(d->chain);
+  imgdec_free(d);
+  return 1;
+}

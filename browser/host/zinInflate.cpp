@@ -1,0 +1,583 @@
+// Zlib stream inflater over a chain of input pieces. The codes of each block are turned into lookup
+// tables (a primary table indexed by the next bits, with second-level tables for long codes); the
+// decoding loop reads through a 64-bit bit buffer that is refilled across piece boundaries.
+#include "browser/host/zinInflate.h"
+
+#include <cstring>
+
+#include "browser/host/imgdecMemory.h"
+
+namespace {
+
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+constexpr int kMaxCodeLength = 15;
+constexpr int kLitBits = 10;   // primary table bits of the literal/length alphabet
+constexpr int kDistBits = 8;   // of the distance alphabet
+constexpr int kClBits = 7;     // of the code-length alphabet (its codes are never longer)
+// Room for the primary table and every second-level table: a long code needs at most
+// 2^(15 - primary bits) entries, and an alphabet has at most 288 (32) codes.
+constexpr int kLitTableSize = (1 << kLitBits) + 288 * (1 << (kMaxCodeLength - kLitBits));
+constexpr int kDistTableSize = (1 << kDistBits) + 32 * (1 << (kMaxCodeLength - kDistBits));
+
+// Table entry: bits 0-4 the bits to consume (0 = no code), bit 5 a second-level table follows (bits
+// 8-11 its index bits), bits 16-31 the symbol or the second-level table's start.
+constexpr uint32_t kSubTable = 0x20;
+
+struct Tables {
+  uint32_t lit[kLitTableSize];
+  uint32_t dist[kDistTableSize];
+  uint32_t cl[1 << kClBits];
+  int litMax, distMax, clMax;  // largest code length of each alphabet (0 when it has no code)
+};
+
+inline uint32_t Reverse(uint32_t code, int length) {
+  uint32_t r = 0;
+  for (int i = 0; i < length; i++) r = (r << 1) | ((code >> i) & 1);
+  return r;
+}
+
+// Builds the decoding table of an alphabet from its code lengths: the codes are the canonical ones;
+// a code that does not fit its length (an over-full set of lengths) never matches, and bit patterns
+// that no code starts with stay empty.
+int BuildTable(const uint8_t* lengths, int count, int primaryBits, uint32_t* table, int* largest) {
+  int perLength[kMaxCodeLength + 1] = {};
+  for (int s = 0; s < count; s++) perLength[lengths[s]]++;
+  perLength[0] = 0;
+  uint32_t next[kMaxCodeLength + 2] = {};
+  uint32_t code = 0;
+  *largest = 0;
+  for (int len = 1; len <= kMaxCodeLength; len++) {
+    code = (code + perLength[len - 1]) << 1;
+    next[len] = code;
+    if (perLength[len]) *largest = len;
+  }
+  const uint32_t primarySize = 1u << primaryBits;
+  std::memset(table, 0, primarySize * sizeof(uint32_t));
+  // First pass: the longest code behind each primary index that needs a second level.
+  uint8_t subLength[1 << kLitBits];
+  std::memset(subLength, 0, primarySize);
+  uint32_t codes[288];
+  for (int s = 0; s < count; s++) {
+    int len = lengths[s];
+    if (!len) continue;
+    codes[s] = next[len]++;
+    if (codes[s] >= (1u << len)) continue;
+    if (len > primaryBits) {
+      uint32_t prefix = Reverse(codes[s] >> (len - primaryBits), primaryBits);
+      if (len > subLength[prefix]) subLength[prefix] = static_cast<uint8_t>(len);
+    }
+  }
+  uint32_t used = primarySize;
+  for (uint32_t p = 0; p < primarySize; p++) {
+    if (!subLength[p]) continue;
+    int bits = subLength[p] - primaryBits;
+    table[p] = (used << 16) | (static_cast<uint32_t>(bits) << 8) | kSubTable | static_cast<uint32_t>(primaryBits);
+    std::memset(table + used, 0, (1u << bits) * sizeof(uint32_t));
+    used += 1u << bits;
+  }
+  for (int s = 0; s < count; s++) {
+    int len = lengths[s];
+    if (!len || codes[s] >= (1u << len)) continue;
+    if (len <= primaryBits) {
+      uint32_t entry = (static_cast<uint32_t>(s) << 16) | static_cast<uint32_t>(len);
+      for (uint32_t i = Reverse(codes[s], len); i < primarySize; i += 1u << len) table[i] = entry;
+    } else {
+      uint32_t prefix = Reverse(codes[s] >> (len - primaryBits), primaryBits);
+      uint32_t head = table[prefix];
+      int bits = static_cast<int>((head >> 8) & 15);
+      uint32_t* sub = table + (head >> 16);
+      int rest = len - primaryBits;
+      uint32_t low = Reverse(codes[s] & ((1u << rest) - 1), rest);
+      uint32_t entry = (static_cast<uint32_t>(s) << 16) | static_cast<uint32_t>(rest);
+      for (uint32_t i = low; i < (1u << bits); i += 1u << rest) sub[i] = entry;
+    }
+  }
+  return 0;
+}
+
+// The bit buffer over the chain. Bits above `count` are either zero or the stream's next bits (the fast
+// refill loads a whole word but counts only the bytes it consumed).
+struct BitReader {
+  uint64_t buffer;
+  int count;
+  const uint8_t* in;
+  const uint8_t* inEnd;
+  zin_Segment* segment;
+  int64_t fetched;  // bytes taken from the chain since the reader was set up
+  int64_t startByte;
+
+  bool NextSegment() {
+    while (segment && in == inEnd) {
+      segment = segment->next;
+      if (!segment) return false;
+      in = segment->data;
+      inEnd = segment->data + segment->length;
+    }
+    return segment != nullptr;
+  }
+  void Refill() {
+    while (count <= 56) {
+      if (inEnd - in >= 8) {
+        uint64_t v;
+        std::memcpy(&v, in, 8);
+        buffer |= v << count;
+        int taken = (63 - count) >> 3;
+        in += taken;
+        fetched += taken;
+        count |= 56;
+        return;
+      }
+      if (in == inEnd && !NextSegment()) return;
+      buffer |= static_cast<uint64_t>(*in++) << count;
+      fetched++;
+      count += 8;
+    }
+  }
+  uint32_t Take(int n) {
+    uint32_t v = static_cast<uint32_t>(buffer & ((1ull << n) - 1));
+    buffer >>= n;
+    count -= n;
+    return v;
+  }
+};
+
+// Global index of the byte under the stream's cursor (the whole chain counted).
+int64_t StreamBytePos(const zin_Stream* s) {
+  if (!s->segment) return s->totalLength;
+  int64_t pos = 0;
+  for (const zin_Segment* g = reinterpret_cast<const zin_Segment*>(s); g && g != s->segment; g = g->next)
+    pos += g->length;
+  return pos + s->bytePos;
+}
+
+// Puts the stream's cursor on global bit `bit` of the chain.
+void StreamSeekBit(zin_Stream* s, int64_t bit) {
+  int64_t byte = bit >> 3;
+  s->bitPos = static_cast<int>(bit & 7);
+  zin_Segment* g = reinterpret_cast<zin_Segment*>(s);
+  while (g && byte >= g->length) {
+    byte -= g->length;
+    g = g->next;
+  }
+  s->segment = g;
+  if (!g) {
+    s->bytePos = 0;
+    s->bitPos = 0;
+    s->cursor = nullptr;
+    return;
+  }
+  s->bytePos = static_cast<int>(byte);
+  s->cursor = g->data + byte;
+}
+
+void ReaderStart(BitReader* r, zin_Stream* s) {
+  r->buffer = 0;
+  r->count = 0;
+  r->fetched = 0;
+  r->startByte = StreamBytePos(s);
+  r->segment = s->segment;
+  if (!r->segment) {
+    r->in = r->inEnd = nullptr;
+    return;
+  }
+  r->in = s->cursor;
+  r->inEnd = r->segment->data + r->segment->length;
+  if (s->bitPos) {
+    r->buffer = static_cast<uint64_t>(*r->in++) >> s->bitPos;
+    r->count = 8 - s->bitPos;
+    r->fetched = 1;
+  }
+}
+
+void ReaderFinish(BitReader* r, zin_Stream* s) {
+  StreamSeekBit(s, (r->startByte + r->fetched) * 8 - r->count);
+}
+
+// Output: the growing buffer of the stream, kept in locals while a block is decoded.
+struct Output {
+  zin_Stream* s;
+  uint8_t* out;
+  int length;
+  int capacity;
+};
+
+int Grow(Output* o, int64_t needed) {
+  if (needed > INT32_MAX) return ZIN_NO_MEMORY;
+  int64_t cap = o->capacity;
+  if (!o->out) {
+    cap = o->s->totalLength > needed ? o->s->totalLength : needed;
+  } else {
+    while (cap < needed) {
+      int64_t grown = cap * 7 / 5;
+      cap = grown > cap ? grown : needed;
+    }
+  }
+  if (cap > INT32_MAX) cap = INT32_MAX;
+  uint8_t* bigger = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(cap)));
+  if (!bigger) return ZIN_NO_MEMORY;
+  if (o->out) {
+    std::memcpy(bigger, o->out, static_cast<size_t>(o->length));
+    imgdec_free(o->out);
+  }
+  o->out = bigger;
+  o->capacity = static_cast<int>(cap);
+  o->s->out = bigger;
+  o->s->outCapacity = o->capacity;
+  return ZIN_OK;
+}
+
+inline int Room(Output* o, int n) {
+  if (static_cast<int64_t>(o->length) + n <= o->capacity) return ZIN_OK;
+  return Grow(o, static_cast<int64_t>(o->length) + n);
+}
+
+// Copies a match of `length` bytes from `distance` back (checked by the caller).
+inline void CopyMatch(Output* o, int length, int distance) {
+  uint8_t* dst = o->out + o->length;
+  const uint8_t* src = dst - distance;
+  o->length += length;
+  if (distance >= 8 && o->length + 8 <= o->capacity) {
+    uint8_t* end = dst + length;
+    do {
+      uint64_t v;
+      std::memcpy(&v, src, 8);
+      std::memcpy(dst, &v, 8);
+      src += 8;
+      dst += 8;
+    } while (dst < end);
+  } else if (distance == 1) {
+    std::memset(dst, *src, static_cast<size_t>(length));
+  } else {
+    for (int i = 0; i < length; i++) dst[i] = src[i];
+  }
+}
+
+// Decodes one symbol with `table`: the symbol, or -1 (input ended) / -3 (no such code).
+inline int Decode(BitReader* r, const uint32_t* table, int primaryBits, int largest) {
+  uint32_t e = table[r->buffer & ((1u << primaryBits) - 1)];
+  int consumed = 0;
+  if (e & kSubTable) {
+    if (r->count < primaryBits) return ZIN_INPUT_ENDED;
+    consumed = primaryBits;
+    e = table[(e >> 16) + ((r->buffer >> primaryBits) & ((1u << ((e >> 8) & 15)) - 1))];
+  }
+  int len = static_cast<int>(e & 31);
+  if (!len) return r->count >= largest ? ZIN_INVALID : ZIN_INPUT_ENDED;
+  if (consumed + len > r->count) return ZIN_INPUT_ENDED;
+  r->buffer >>= consumed + len;
+  r->count -= consumed + len;
+  return static_cast<int>(e >> 16);
+}
+
+inline int Need(BitReader* r, int n) {
+  if (r->count < n) r->Refill();
+  return r->count >= n;
+}
+
+int HuffmanBlock(BitReader* r, Output* o, const Tables* t) {
+  for (;;) {
+    if (r->count < 48) r->Refill();
+    int sym = Decode(r, t->lit, kLitBits, t->litMax);
+    if (sym < 0) return sym;
+    if (sym < 256) {
+      if (o->length >= o->capacity) {
+        int rc = Room(o, 1);
+        if (rc) return rc;
+      }
+      o->out[o->length++] = static_cast<uint8_t>(sym);
+      continue;
+    }
+    if (sym == 256) return ZIN_OK;
+    if (sym > 285) return ZIN_INVALID;
+    int li = sym - 257;
+    int extra = kLengthExtra[li];
+    if (r->count < extra) return ZIN_INPUT_ENDED;
+    int length = kLengthBase[li] + static_cast<int>(r->Take(extra));
+    int dsym = Decode(r, t->dist, kDistBits, t->distMax);
+    if (dsym < 0) return dsym;
+    if (dsym >= 30) return ZIN_INVALID;
+    extra = kDistanceExtra[dsym];
+    if (r->count < extra) return ZIN_INPUT_ENDED;
+    int distance = kDistanceBase[dsym] + static_cast<int>(r->Take(extra));
+    if (distance > o->length) return ZIN_INVALID;
+    if (static_cast<int64_t>(o->length) + length + 8 > o->capacity) {
+      int rc = Room(o, length);
+      if (rc) return rc;
+    }
+    CopyMatch(o, length, distance);
+  }
+}
+
+const Tables* FixedTables() {
+  static Tables* fixed = [] {
+    static Tables t;
+    uint8_t lengths[288];
+    for (int i = 0; i < 144; i++) lengths[i] = 8;
+    for (int i = 144; i < 256; i++) lengths[i] = 9;
+    for (int i = 256; i < 280; i++) lengths[i] = 7;
+    for (int i = 280; i < 288; i++) lengths[i] = 8;
+    BuildTable(lengths, 288, kLitBits, t.lit, &t.litMax);
+    uint8_t d[32];
+    std::memset(d, 5, sizeof d);
+    BuildTable(d, 32, kDistBits, t.dist, &t.distMax);
+    return &t;
+  }();
+  return fixed;
+}
+
+int DynamicBlock(BitReader* r, Output* o, Tables* t) {
+  if (!Need(r, 14)) return ZIN_INPUT_ENDED;
+  int hlit = static_cast<int>(r->Take(5)) + 257;
+  int hdist = static_cast<int>(r->Take(5)) + 1;
+  int hclen = static_cast<int>(r->Take(4)) + 4;
+  uint8_t clLengths[19] = {};
+  for (int i = 0; i < hclen; i++) {
+    if (!Need(r, 3)) return ZIN_INPUT_ENDED;
+    clLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(r->Take(3));
+  }
+  BuildTable(clLengths, 19, kClBits, t->cl, &t->clMax);
+  uint8_t lengths[288 + 32];
+  int total = hlit + hdist;
+  int n = 0;
+  int previous = -1;
+  while (n < total) {
+    if (r->count < 16) r->Refill();
+    int sym = Decode(r, t->cl, kClBits, t->clMax);
+    if (sym < 0) return sym;
+    if (sym < 16) {
+      lengths[n++] = static_cast<uint8_t>(sym);
+      previous = sym;
+      continue;
+    }
+    int repeat, value;
+    if (sym == 16) {
+      if (previous < 0) return ZIN_INVALID;
+      if (!Need(r, 2)) return ZIN_INPUT_ENDED;
+      repeat = 3 + static_cast<int>(r->Take(2));
+      value = previous;
+    } else if (sym == 17) {
+      if (!Need(r, 3)) return ZIN_INPUT_ENDED;
+      repeat = 3 + static_cast<int>(r->Take(3));
+      value = 0;
+    } else {
+      if (!Need(r, 7)) return ZIN_INPUT_ENDED;
+      repeat = 11 + static_cast<int>(r->Take(7));
+      value = 0;
+    }
+    if (n + repeat > total) return ZIN_INVALID;
+    std::memset(lengths + n, value, static_cast<size_t>(repeat));
+    n += repeat;
+    previous = value;
+  }
+  BuildTable(lengths, hlit, kLitBits, t->lit, &t->litMax);
+  BuildTable(lengths + hlit, hdist, kDistBits, t->dist, &t->distMax);
+  return HuffmanBlock(r, o, t);
+}
+
+int StoredBlock(BitReader* r, Output* o) {
+  r->Take(r->count & 7);
+  if (!Need(r, 32)) return ZIN_INPUT_ENDED;
+  uint32_t len = r->Take(16);
+  uint32_t nlen = r->Take(16);
+  // The stored bytes are copied from the pieces: forget any look-ahead bits beyond the count.
+  r->buffer &= r->count >= 64 ? ~0ull : (1ull << r->count) - 1;
+  if ((len ^ 0xFFFF) != nlen) return ZIN_INVALID;
+  int left = static_cast<int>(len);
+  if (!left) return ZIN_OK;
+  int rc = Room(o, left);
+  if (rc) return rc;
+  // Whole bytes still in the bit buffer first, then straight from the pieces.
+  while (left && r->count >= 8) {
+    o->out[o->length++] = static_cast<uint8_t>(r->Take(8));
+    left--;
+  }
+  while (left) {
+    if (r->in == r->inEnd && !r->NextSegment()) return ZIN_INPUT_ENDED;
+    int share = static_cast<int>(r->inEnd - r->in);
+    if (share > left) share = left;
+    std::memcpy(o->out + o->length, r->in, static_cast<size_t>(share));
+    o->length += share;
+    r->in += share;
+    r->fetched += share;
+    left -= share;
+  }
+  return ZIN_OK;
+}
+
+int InflateBlocks(BitReader* r, Output* o) {
+  if (!Need(r, 16)) return ZIN_INPUT_ENDED;
+  uint32_t cmf = r->Take(8);
+  uint32_t flg = r->Take(8);
+  if ((cmf & 15) != 8 || (cmf * 256 + flg) % 31 != 0) return ZIN_INVALID;
+  if (flg & 0x20) {
+    if (!Need(r, 32)) return ZIN_INPUT_ENDED;
+    r->Take(32);
+  }
+  Tables* tables = nullptr;
+  int rc = ZIN_OK;
+  for (;;) {
+    if (!Need(r, 3)) {
+      rc = ZIN_INPUT_ENDED;
+      break;
+    }
+    uint32_t header = r->Take(3);
+    int type = static_cast<int>(header >> 1);
+    if (type == 0) {
+      rc = StoredBlock(r, o);
+    } else if (type == 1) {
+      rc = HuffmanBlock(r, o, FixedTables());
+    } else if (type == 2) {
+      if (!tables) tables = static_cast<Tables*>(imgdec_alloc(sizeof(Tables)));
+      rc = tables ? DynamicBlock(r, o, tables) : ZIN_NO_MEMORY;
+    } else {
+      rc = ZIN_INVALID;
+    }
+    if (rc || (header & 1)) break;
+  }
+  if (tables) imgdec_free(tables);
+  return rc;
+}
+
+}  // namespace
+
+zin_Stream* zin_open(const uint8_t* data, int length) {
+  if (length < 0) return nullptr;
+  zin_Stream* s = static_cast<zin_Stream*>(imgdec_alloc(sizeof(zin_Stream)));
+  if (!s) return nullptr;
+  std::memset(s, 0, sizeof *s);
+  s->data = data;
+  s->length = length;
+  s->totalLength = length;
+  s->segment = reinterpret_cast<zin_Segment*>(s);
+  s->cursor = data;
+  if (!length) StreamSeekBit(s, 0);
+  return s;
+}
+
+int zin_append(zin_Stream* stream, const uint8_t* data, int length) {
+  if (length < 0 || length > INT32_MAX - stream->totalLength) return ZIN_INVALID;
+  zin_Segment* g = static_cast<zin_Segment*>(imgdec_alloc(sizeof(zin_Segment)));
+  if (!g) return ZIN_NO_MEMORY;
+  g->next = nullptr;
+  g->data = data;
+  g->length = length;
+  int64_t pos = StreamBytePos(stream) * 8 + stream->bitPos;
+  zin_Segment* last = reinterpret_cast<zin_Segment*>(stream);
+  while (last->next) last = last->next;
+  last->next = g;
+  stream->totalLength += length;
+  StreamSeekBit(stream, pos);  // a stream that had been read to its end goes on in the new piece
+  return ZIN_OK;
+}
+
+void zin_close(zin_Stream* stream) {
+  if (!stream) return;
+  zin_Segment* g = stream->next;
+  while (g) {
+    zin_Segment* next = g->next;
+    imgdec_free(g);
+    g = next;
+  }
+  if (stream->out) imgdec_free(stream->out);
+  imgdec_free(stream);
+}
+
+int zin_inflate(zin_Stream* stream, uint8_t** out, int* outLength) {
+  *out = stream->out;
+  *outLength = stream->outLength;
+  BitReader r;
+  ReaderStart(&r, stream);
+  Output o{stream, stream->out, stream->outLength, stream->outCapacity};
+  int rc = InflateBlocks(&r, &o);
+  ReaderFinish(&r, stream);
+  stream->out = o.out;
+  stream->outLength = o.length;
+  stream->outCapacity = o.capacity;
+  *out = o.out;
+  *outLength = o.length;
+  return rc;
+}
+
+int zin_peekBits(zin_Stream* stream, int count, int order, uint32_t* value) {
+  if (count > 32) return ZIN_BAD_COUNT;
+  int64_t bit = StreamBytePos(stream) * 8 + stream->bitPos;
+  if (count < 0 || static_cast<int64_t>(stream->totalLength) * 8 - bit < count) return ZIN_INPUT_ENDED;
+  const zin_Segment* g = stream->segment;
+  int byte = stream->bytePos;
+  int b = stream->bitPos;
+  uint32_t v = 0;
+  for (int i = 0; i < count; i++) {
+    while (byte >= g->length) {
+      g = g->next;
+      byte = 0;
+    }
+    uint32_t bitValue = (g->data[byte] >> b) & 1;
+    if (order) {
+      v = (v << 1) | bitValue;
+    } else {
+      v |= bitValue << i;
+    }
+    if (++b == 8) {
+      b = 0;
+      byte++;
+    }
+  }
+  *value = v;
+  return ZIN_OK;
+}
+
+void zin_skipBits(zin_Stream* stream, int count) {
+  int64_t bit = StreamBytePos(stream) * 8 + stream->bitPos + count;
+  int64_t end = static_cast<int64_t>(stream->totalLength) * 8;
+  StreamSeekBit(stream, bit < end ? bit : end);
+}
+
+int zin_getBits(zin_Stream* stream, int count, int order, uint32_t* value) {
+  int rc = zin_peekBits(stream, count, order, value);
+  if (rc == ZIN_OK) zin_skipBits(stream, count);
+  return rc;
+}
+
+int zin_output(zin_Stream* stream, const uint8_t* bytes, int count) {
+  if (count <= 0) return ZIN_BAD_COUNT;
+  Output o{stream, stream->out, stream->outLength, stream->outCapacity};
+  // The bytes may lie in the old buffer: keep their offset across a move.
+  bool inside = stream->out && bytes >= stream->out && bytes < stream->out + stream->outLength;
+  ptrdiff_t offset = inside ? bytes - stream->out : 0;
+  int rc = Room(&o, count);
+  if (rc) return rc;
+  const uint8_t* src = inside ? o.out + offset : bytes;
+  for (int i = 0; i < count; i++) o.out[o.length + i] = src[i];
+  stream->outLength = o.length + count;
+  return ZIN_OK;
+}
+
+int zin_assignCodes(zin_Code* codes, int largest, int count, int leftAlign) {
+  int perLength[kMaxCodeLength + 1] = {};
+  for (int s = 0; s < count; s++)
+    if (codes[s].length <= kMaxCodeLength) perLength[codes[s].length]++;
+  perLength[0] = 0;
+  uint32_t next[kMaxCodeLength + 1] = {};
+  uint32_t code = 0;
+  for (int len = 1; len <= kMaxCodeLength; len++) {
+    code = (code + perLength[len - 1]) << 1;
+    next[len] = code;
+  }
+  for (int s = 0; s < count; s++) {
+    uint32_t len = codes[s].length;
+    codes[s].symbol = static_cast<uint32_t>(s);
+    if (!len || len > kMaxCodeLength) continue;
+    codes[s].code = next[len]++;
+    if (leftAlign && static_cast<int>(len) <= largest) codes[s].code <<= largest - static_cast<int>(len);
+  }
+  return ZIN_OK;
+}

@@ -1,0 +1,369 @@
+// GIF decoder: files written by giflib from known index rasters (plain and interlaced, global and
+// local tables, every disposal, transparency, loops), hand-made LZW streams, damage and truncation.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ImageTestUtil.h"
+#include "browser/host/gifDecoder.h"
+#include "browser/host/imgdec.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct FrameSpec {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool interlace = false;
+  std::vector<GifColorType> local;  // empty: no local table
+  bool gce = false;
+  int disposal = 0, delay = 0, transparentIndex = -1;
+  std::vector<uint8_t> indices;  // w x h, rows top to bottom
+};
+
+struct GifSpec {
+  int w = 0, h = 0;
+  std::vector<GifColorType> global;  // empty: no global table
+  int loop = -1;                     // -1: no looping extension
+  std::vector<FrameSpec> frames;
+};
+
+ColorMapObject* MapOf(const std::vector<GifColorType>& colours) {
+  return colours.empty() ? nullptr : GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
+}
+
+Bytes WriteGif(const GifSpec& s) {
+  Bytes out;
+  int err = 0;
+  GifFileType* g = EGifOpen(&out,
+                            [](GifFileType* f, const GifByteType* b, int n) {
+                              Bytes* o = static_cast<Bytes*>(f->UserData);
+                              o->insert(o->end(), b, b + n);
+                              return n;
+                            },
+                            &err);
+  EGifSetGifVersion(g, true);
+  ColorMapObject* global = MapOf(s.global);
+  EXPECT_EQ(EGifPutScreenDesc(g, s.w, s.h, 8, 0, global), GIF_OK);
+  if (s.loop >= 0) {
+    EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE);
+    EGifPutExtensionBlock(g, 11, "NETSCAPE2.0");
+    uint8_t loop[3] = {1, static_cast<uint8_t>(s.loop & 255), static_cast<uint8_t>(s.loop >> 8)};
+    EGifPutExtensionBlock(g, 3, loop);
+    EGifPutExtensionTrailer(g);
+  }
+  for (const FrameSpec& f : s.frames) {
+    if (f.gce) {
+      GraphicsControlBlock gcb{f.disposal, false, f.delay, f.transparentIndex};
+      GifByteType ext[4];
+      EGifGCBToExtension(&gcb, ext);
+      EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    }
+    ColorMapObject* local = MapOf(f.local);
+    EXPECT_EQ(EGifPutImageDesc(g, f.x, f.y, f.w, f.h, f.interlace, local), GIF_OK);
+    std::vector<int> order;
+    if (f.interlace) {
+      for (int pass = 0; pass < 4; pass++)
+        for (int y = (int[]){0, 4, 2, 1}[pass]; y < f.h; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
+    } else {
+      for (int y = 0; y < f.h; y++) order.push_back(y);
+    }
+    for (int y : order) {
+      std::vector<GifPixelType> line(f.indices.begin() + y * f.w, f.indices.begin() + (y + 1) * f.w);
+      EXPECT_EQ(EGifPutLine(g, line.data(), f.w), GIF_OK);
+    }
+    if (local) GifFreeMapObject(local);
+  }
+  EGifCloseFile(g, &err);
+  if (global) GifFreeMapObject(global);
+  return out;
+}
+
+std::vector<GifColorType> Palette(int n, int seed) {
+  std::vector<GifColorType> p(n);
+  for (int i = 0; i < n; i++)
+    p[i] = {static_cast<GifByteType>(i * 37 + seed), static_cast<GifByteType>(i * 11 + 2 * seed),
+            static_cast<GifByteType>(255 - i * 5)};
+  return p;
+}
+
+std::vector<uint8_t> Raster(int w, int h, int colours, int seed) {
+  std::vector<uint8_t> r(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < r.size(); i++) r[i] = static_cast<uint8_t>((i * 7 + i / w * 3 + seed + (i * i) % 5) % colours);
+  return r;
+}
+
+struct Decoded {
+  int info = 0, decode = 0;
+  gif_Info header{};
+  gif_Info all{};
+  struct Frame {
+    gif_Frame f;
+    Bytes pixels;
+  };
+  std::vector<Frame> frames;
+};
+
+Decoded Decode(const Bytes& file) {
+  Decoded r;
+  gif_Decoder* d = nullptr;
+  EXPECT_EQ(gif_create(&d), 1);
+  EXPECT_EQ(gif_setData(d, file.data(), static_cast<int>(file.size())), 1);
+  r.info = gif_getInfo(d, &r.header);
+  if (r.info == 1) {
+    r.decode = gif_decode(d, &r.all);
+    for (gif_Frame* f = r.all.frame; f; f = f->next) {
+      Decoded::Frame fr{*f, {}};
+      if (f->pixels) fr.pixels.assign(f->pixels, f->pixels + static_cast<size_t>(f->width) * f->height * 3);
+      fr.f.next = nullptr;
+      r.frames.push_back(fr);
+    }
+  }
+  EXPECT_EQ(gif_destroy(d), 1);
+  return r;
+}
+
+// The colours a frame must show: its table's colours, the key colour at the transparent index.
+Bytes Expected(const GifSpec& s, const FrameSpec& f, const gif_Frame& got) {
+  const std::vector<GifColorType>& table = f.local.empty() ? s.global : f.local;
+  Bytes px;
+  for (uint8_t i : f.indices) {
+    if (got.transparent && i == f.transparentIndex) {
+      px.insert(px.end(), {got.keyR, got.keyG, got.keyB});
+    } else {
+      px.insert(px.end(), {table[i].Red, table[i].Green, table[i].Blue});
+    }
+  }
+  return px;
+}
+
+class GifDecoderTest : public ::testing::Test {
+ protected:
+  image_test::PoolScope pool_;
+};
+
+TEST_F(GifDecoderTest, FramesMatchTheirRasters) {
+  GifSpec still{37, 23, Palette(16, 1), -1, {}};
+  still.frames.push_back({0, 0, 37, 23, false, {}, false, 0, 0, -1, Raster(37, 23, 16, 0)});
+  GifSpec interlaced = still;
+  interlaced.frames[0].interlace = true;
+  GifSpec tall{3, 61, Palette(4, 2), -1, {}};
+  tall.frames.push_back({0, 0, 3, 61, true, {}, false, 0, 0, -1, Raster(3, 61, 4, 5)});
+  GifSpec one{5, 1, Palette(2, 3), -1, {}};
+  one.frames.push_back({0, 0, 5, 1, true, {}, false, 0, 0, -1, Raster(5, 1, 2, 1)});
+  // An animation: local tables, every disposal, delays, transparency, frames placed inside the screen.
+  GifSpec anim{40, 30, Palette(256, 4), 0, {}};
+  for (int k = 0; k < 8; k++) {
+    FrameSpec f{k, 2 * k, 20 + k, 10 + k, k % 3 == 1, {}, true, k, 10 * k, k % 2 ? 3 : -1, {}};
+    if (k % 2 == 0) f.local = Palette(k == 0 ? 2 : 8 << (k / 4), 9 + k);
+    int colours = f.local.empty() ? 256 : static_cast<int>(f.local.size());
+    f.indices = Raster(f.w, f.h, colours, k);
+    anim.frames.push_back(f);
+  }
+  GifSpec big{300, 200, Palette(256, 7), 5, {}};
+  big.frames.push_back({0, 0, 300, 200, false, {}, false, 0, 0, -1, Raster(300, 200, 256, 3)});
+
+  struct Case {
+    const char* what;
+    GifSpec spec;
+    int loop;
+  };
+  const Case cases[] = {{"still", still, 0},          {"interlaced", interlaced, 0},
+                        {"interlaced, 61 rows", tall, 0}, {"interlaced, one row", one, 0},
+                        {"animation loops for ever", anim, -1}, {"large, loops 5 times", big, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = WriteGif(c.spec);
+    ASSERT_EQ(imgdec_sniff(file.data(), static_cast<int>(file.size())), IMGDEC_GIF);
+    Decoded got = Decode(file);
+    ASSERT_EQ(got.info, 1);
+    EXPECT_EQ(got.header.frameCount, static_cast<int>(c.spec.frames.size()));
+    EXPECT_EQ(got.header.width, c.spec.w);
+    ASSERT_EQ(got.decode, 1);
+    EXPECT_EQ(got.all.loopCount, c.loop);
+    ASSERT_EQ(got.frames.size(), c.spec.frames.size());
+    for (size_t k = 0; k < got.frames.size(); k++) {
+      SCOPED_TRACE(k);
+      const FrameSpec& want = c.spec.frames[k];
+      const gif_Frame& f = got.frames[k].f;
+      EXPECT_EQ(f.x, want.x);
+      EXPECT_EQ(f.y, want.y);
+      EXPECT_EQ(f.disposal, want.gce ? want.disposal : 0);
+      EXPECT_EQ(f.delay, want.gce ? want.delay : 0);
+      EXPECT_EQ(f.transparent, want.transparentIndex >= 0 ? 1 : 0);
+      EXPECT_EQ(f.localFlag, want.local.empty() ? 0 : 1);
+      EXPECT_EQ(got.frames[k].pixels, Expected(c.spec, want, f));
+      if (f.transparent) {  // the key differs from every colour of the table in its top 5 bits
+        const std::vector<GifColorType>& t = want.local.empty() ? c.spec.global : want.local;
+        for (size_t i = 0; i < t.size(); i++) {
+          if (static_cast<int>(i) == want.transparentIndex) continue;
+          bool same = (t[i].Red & 0xF8) == (f.keyR & 0xF8) && (t[i].Green & 0xF8) == (f.keyG & 0xF8) &&
+                      (t[i].Blue & 0xF8) == (f.keyB & 0xF8);
+          EXPECT_FALSE(same) << i;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(GifDecoderTest, KeyColoursAndGraphicControlThatCarriesOver) {
+  GifSpec s{4, 1, {{8, 8, 8}, {1, 2, 3}}, -1, {}};
+  s.frames.push_back({0, 0, 4, 1, false, {}, true, 1, 7, 1, {0, 1, 0, 1}});
+  s.frames.push_back({0, 0, 4, 1, false, {}, false, 0, 0, -1, {1, 1, 0, 0}});  // no control of its own
+  GifSpec plain{2, 1, {{0, 0, 0}, {255, 255, 255}}, -1, {}};
+  plain.frames.push_back({0, 0, 2, 1, false, {}, true, 0, 0, 0, {0, 1}});
+  Decoded a = Decode(WriteGif(s));
+  ASSERT_EQ(a.decode, 1);
+  ASSERT_EQ(a.frames.size(), 2u);
+  for (const auto& f : a.frames) {
+    EXPECT_EQ(f.f.transparent, 1);
+    EXPECT_EQ(f.f.delay, 7);
+    EXPECT_EQ(Bytes({f.f.keyR, f.f.keyG, f.f.keyB}), Bytes({17, 9, 9}));  // (9, 9, 9) collides with (8, 8, 8)
+  }
+  EXPECT_EQ(a.frames[1].pixels, Bytes({17, 9, 9, 17, 9, 9, 8, 8, 8, 8, 8, 8}));  // global entry restored
+  Decoded b = Decode(WriteGif(plain));
+  ASSERT_EQ(b.decode, 1);
+  EXPECT_EQ(Bytes({b.frames[0].f.keyR, b.frames[0].f.keyG, b.frames[0].f.keyB}), Bytes({9, 9, 9}));
+}
+
+// A hand-made GIF around an LZW code stream (codes of minCode + 1 bits growing as the decoder's
+// table grows), optionally without the leading clear code.
+Bytes HandMade(int w, int h, const std::vector<int>& pixels, bool leadingClear, int minCode = 2) {
+  Bytes f = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h), 0, 0x81, 0, 0};
+  for (int i = 0; i < 4; i++) f.insert(f.end(), {static_cast<uint8_t>(i * 60), static_cast<uint8_t>(i * 60), 0});
+  f.insert(f.end(), {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h), 0, 0,
+                     static_cast<uint8_t>(minCode)});
+  // Literal codes only; the decoder adds an entry after each code but the first.
+  Bytes data;
+  uint32_t buf = 0;
+  int bits = 0, width = minCode + 1, next = (1 << minCode) + 2;
+  auto put = [&](int code) {
+    buf |= static_cast<uint32_t>(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      data.push_back(static_cast<uint8_t>(buf));
+      buf >>= 8;
+      bits -= 8;
+    }
+  };
+  if (leadingClear) put(1 << minCode);
+  // Without the clear, the decoder takes the first code as one and adds no entry for the next.
+  const size_t firstAdd = leadingClear ? 1 : 2;
+  for (size_t i = 0; i < pixels.size(); i++) {
+    put(pixels[i]);
+    if (i >= firstAdd && next < 4096) {
+      next++;
+      if (next > (1 << width) - 1 && width < 12) width++;
+    }
+  }
+  put((1 << minCode) + 1);
+  if (bits) data.push_back(static_cast<uint8_t>(buf));
+  for (size_t i = 0; i < data.size(); i += 255) {
+    size_t n = std::min<size_t>(255, data.size() - i);
+    f.push_back(static_cast<uint8_t>(n));
+    f.insert(f.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+  }
+  f.push_back(0);
+  f.push_back(0x3B);
+  return f;
+}
+
+TEST_F(GifDecoderTest, HandMadeStreams) {
+  // With a leading clear every literal lands in its pixel.
+  std::vector<int> px = {1, 2, 3, 0, 1, 2};
+  Decoded a = Decode(HandMade(3, 2, px, true));
+  ASSERT_EQ(a.decode, 1);
+  EXPECT_EQ(a.frames[0].pixels, Bytes({60, 60, 0, 120, 120, 0, 180, 180, 0, 0, 0, 0, 60, 60, 0, 120, 120, 0}));
+  // Without it the first code is taken as a clear code and lost: the picture moves by one pixel.
+  std::vector<int> shifted = {1, 2, 3, 0, 1, 2, 3};
+  Decoded b = Decode(HandMade(3, 2, shifted, false));
+  ASSERT_EQ(b.decode, 1);
+  EXPECT_EQ(b.frames[0].pixels, Bytes({120, 120, 0, 180, 180, 0, 0, 0, 0, 60, 60, 0, 120, 120, 0, 180, 180, 0}));
+}
+
+TEST_F(GifDecoderTest, DamagedAndRefusedFiles) {
+  GifSpec s{60, 60, Palette(16, 1), -1, {}};
+  s.frames.push_back({0, 0, 60, 60, false, {}, false, 0, 0, -1, Raster(60, 60, 16, 2)});
+  s.frames.push_back({0, 0, 60, 60, false, {}, false, 0, 0, -1, Raster(60, 60, 16, 3)});
+  Bytes good = WriteGif(s);
+  size_t firstImage = 13 + 48;  // header, screen, 16-entry table
+  ASSERT_EQ(good[firstImage], 0x2C);
+  size_t minCodeAt = firstImage + 10;
+
+  Bytes noImage(good.begin(), good.begin() + static_cast<long>(firstImage));
+  noImage.push_back(0x3B);
+  Bytes wideCodes = good;
+  wideCodes[minCodeAt] = 12;  // 13-bit codes would index past the tables
+  Bytes zeroWidth = good;
+  zeroWidth[firstImage + 5] = 0;
+  Bytes earlyTerminator = good;
+  earlyTerminator[minCodeAt + 1] = 2;  // a 2-byte sub-block, then a terminator long before the end code
+  earlyTerminator[minCodeAt + 4] = 0;
+  Bytes huge = good;
+  huge[firstImage + 5] = huge[firstImage + 6] = huge[firstImage + 7] = huge[firstImage + 8] = 0xFF;
+  Bytes badControl = good;
+  {
+    Bytes gce = {0x21, 0xF9, 4, 1, 0, 0, 0, 5};  // no terminator
+    badControl.insert(badControl.begin() + static_cast<long>(firstImage), gce.begin(), gce.end());
+  }
+  struct Case {
+    const char* what;
+    Bytes file;
+    int info, decode;
+  };
+  const Case cases[] = {
+      {"no image", noImage, -1, 0},
+      {"minimum code size 12", wideCodes, -1, 0},
+      {"width 0", zeroWidth, 1, -1},
+      {"terminator inside the data", earlyTerminator, 1, -1},
+      {"65535 x 65535 is refused before allocating", huge, 1, -2},
+      {"graphic control without terminator", badControl, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Decoded got = Decode(c.file);
+    EXPECT_EQ(got.info, c.info);
+    EXPECT_EQ(got.decode, c.decode);
+  }
+  // Cut files: a picture of what arrived, never a crash; a cut in the first image's data keeps the
+  // decoded top rows and leaves the rest white.
+  Decoded whole = Decode(good);
+  ASSERT_EQ(whole.decode, 1);
+  ASSERT_EQ(good[minCodeAt + 1], 255);  // the first image needs more than one sub-block
+  size_t firstEnd = minCodeAt + 1;
+  while (good[firstEnd]) firstEnd += good[firstEnd] + 1u;
+  for (size_t keep = 0; keep < good.size(); keep++) {
+    Decoded got = Decode(Bytes(good.begin(), good.begin() + static_cast<long>(keep)));
+    if (keep <= minCodeAt || keep > firstEnd) continue;
+    ASSERT_EQ(got.decode, 1) << keep;
+    const Bytes& px = got.frames[0].pixels;
+    const Bytes& all = whole.frames[0].pixels;
+    for (size_t i = 0; i < px.size(); i++) ASSERT_TRUE(px[i] == all[i] || px[i] == 255) << keep << " " << i;
+    if (keep > minCodeAt + 300 && keep < minCodeAt + 400) {  // inside the second sub-block
+      EXPECT_TRUE(std::equal(px.begin(), px.begin() + 60 * 3, all.begin()));
+      EXPECT_EQ(px.back(), 255);
+    }
+  }
+  uint32_t seed = 3;
+  for (int i = 0; i < 300; i++) {
+    Bytes bad = good;
+    seed = seed * 1103515245 + 12345;
+    bad[6 + (seed >> 8) % (bad.size() - 6)] = static_cast<uint8_t>(seed >> 20);
+    Decode(bad);
+  }
+}
+
+TEST_F(GifDecoderTest, LoopCountsAndCompleteness) {
+  for (int loop : {0, 1, 5, 65535}) {
+    GifSpec s{2, 2, Palette(2, 1), loop, {}};
+    s.frames.push_back({0, 0, 2, 2, false, {}, false, 0, 0, -1, {0, 1, 1, 0}});
+    Bytes file = WriteGif(s);
+    Decoded got = Decode(file);
+    EXPECT_EQ(got.all.loopCount, loop == 0 ? -1 : loop);
+    EXPECT_EQ(gif_isComplete(file.data(), static_cast<int>(file.size())), 1);
+    EXPECT_EQ(gif_isComplete(file.data(), static_cast<int>(file.size()) - 1), -1);
+  }
+}
+
+}  // namespace

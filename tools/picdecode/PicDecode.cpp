@@ -1,0 +1,152 @@
+// Decoding with the browser's decoders into plain frames, and the PAM writer.
+#include "tools/picdecode/PicDecode.h"
+
+#include <climits>
+#include <cstring>
+
+#include "browser/host/E_mem.h"
+#include "browser/host/gifDecoder.h"
+#include "browser/host/imgdec.h"
+#include "browser/host/jpgDecoder.h"
+#include "browser/host/pngDecoder.h"
+
+namespace picdecode {
+
+namespace {
+
+bool DecodePng(const uint8_t* data, int length, Picture* p, std::string* error) {
+  png_Decoder* d = nullptr;
+  if (!png_create(&d)) {
+    *error = "out of memory";
+    return false;
+  }
+  png_Info info{};
+  bool ok = png_setData(d, data, length) && png_getInfo(d, &info) && png_decode(d, &info);
+  if (ok) {
+    p->width = static_cast<int>(info.width);
+    p->height = static_cast<int>(info.height);
+    Frame f;
+    f.width = p->width;
+    f.height = p->height;
+    f.alpha = info.transparent != 0;
+    size_t n = static_cast<size_t>(info.width) * info.height;
+    f.pixels.reserve(n * (f.alpha ? 4 : 3));
+    for (size_t i = 0; i < n; i++) {
+      f.pixels.insert(f.pixels.end(), info.rgb + i * 3, info.rgb + i * 3 + 3);
+      if (f.alpha) f.pixels.push_back(info.alpha[i]);
+    }
+    p->frames.push_back(std::move(f));
+  } else {
+    *error = "damaged or unsupported PNG picture";
+  }
+  png_destroy(d);
+  return ok;
+}
+
+bool DecodeJpeg(const uint8_t* data, int length, Picture* p, std::string* error) {
+  jpg_Decoder* d = nullptr;
+  if (jpg_create(&d) != 1) {
+    *error = "out of memory";
+    return false;
+  }
+  jpg_Info info{};
+  jpg_setData(d, data, length);
+  int rc = jpg_getInfo(d, &info);
+  if (rc == 0xDA) rc = jpg_decode(d, &info);
+  bool ok = rc == 1 && info.rgb;
+  if (ok) {
+    p->width = static_cast<int>(info.width);
+    p->height = static_cast<int>(info.height);
+    Frame f;
+    f.width = p->width;
+    f.height = p->height;
+    f.pixels.assign(info.rgb, info.rgb + static_cast<size_t>(info.width) * info.height * 3);
+    p->frames.push_back(std::move(f));
+  } else {
+    *error = rc == -2 ? "out of memory" : "damaged or unsupported JPEG picture";
+  }
+  jpg_destroy(d);
+  return ok;
+}
+
+bool DecodeGif(const uint8_t* data, int length, Picture* p, std::string* error) {
+  gif_Decoder* d = nullptr;
+  if (gif_create(&d) != 1) {
+    *error = "out of memory";
+    return false;
+  }
+  gif_Info info{};
+  gif_setData(d, data, length);
+  int rc = gif_getInfo(d, &info);
+  if (rc == 1) rc = gif_decode(d, &info);
+  bool ok = rc == 1;
+  if (ok) {
+    p->width = info.width;
+    p->height = info.height;
+    p->loopCount = info.loopCount;
+    for (const gif_Frame* g = info.frame; g; g = g->next) {
+      if (!g->pixels) continue;
+      Frame f;
+      f.x = g->x;
+      f.y = g->y;
+      f.width = g->width;
+      f.height = g->height;
+      f.delay = g->delay;
+      f.disposal = g->disposal;
+      f.alpha = g->transparent != 0;
+      size_t n = static_cast<size_t>(g->width) * g->height;
+      for (size_t i = 0; i < n; i++) {
+        const uint8_t* c = g->pixels + i * 3;
+        f.pixels.insert(f.pixels.end(), c, c + 3);
+        if (f.alpha) f.pixels.push_back(c[0] == g->keyR && c[1] == g->keyG && c[2] == g->keyB ? 0 : 255);
+      }
+      p->frames.push_back(std::move(f));
+    }
+  } else {
+    *error = rc == -2 ? "out of memory" : "damaged GIF picture";
+  }
+  gif_destroy(d);
+  return ok;
+}
+
+}  // namespace
+
+bool Decode(const std::vector<uint8_t>& file, Picture* picture, std::string* error) {
+  *picture = Picture();
+  if (file.size() > static_cast<size_t>(INT_MAX)) {
+    *error = "file too large";
+    return false;
+  }
+  const int length = static_cast<int>(file.size());
+  switch (imgdec_getType(file.data(), length)) {
+    case IMGDEC_PNG: picture->kind = "PNG"; return DecodePng(file.data(), length, picture, error);
+    case IMGDEC_JPEG: picture->kind = "JPEG"; return DecodeJpeg(file.data(), length, picture, error);
+    case IMGDEC_GIF: picture->kind = "GIF"; return DecodeGif(file.data(), length, picture, error);
+    default: *error = "not a GIF, JPEG or PNG picture"; return false;
+  }
+}
+
+std::string ToPam(const Picture& picture) {
+  std::string out;
+  for (size_t k = 0; k < picture.frames.size(); k++) {
+    const Frame& f = picture.frames[k];
+    out += "P7\n# " + picture.kind + " frame " + std::to_string(k + 1) + " of " +
+           std::to_string(picture.frames.size()) + " x " + std::to_string(f.x) + " y " + std::to_string(f.y) +
+           " delay " + std::to_string(f.delay) + " disposal " + std::to_string(f.disposal) + " loop " +
+           std::to_string(picture.loopCount) + "\nWIDTH " + std::to_string(f.width) + "\nHEIGHT " +
+           std::to_string(f.height) + "\nDEPTH " + (f.alpha ? "4" : "3") + "\nMAXVAL 255\nTUPLTYPE " +
+           (f.alpha ? "RGB_ALPHA" : "RGB") + "\nENDHDR\n";
+    out.append(f.pixels.begin(), f.pixels.end());
+  }
+  return out;
+}
+
+PoolBlock::PoolBlock(size_t bytes) : block_(bytes) {
+  ok_ = bytes <= static_cast<size_t>(INT_MAX) && E_init(0, block_.data(), static_cast<int>(bytes)) == 0;
+}
+
+PoolBlock::~PoolBlock() {
+  if (ok_) E_term(nullptr);
+}
+
+}  // namespace picdecode
