@@ -451,12 +451,12 @@ bool jpg_compactPlanes(const jpg_Decoder* d) {
   return true;
 }
 
-void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int r, int c) {
+void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int mx, int r, int c) {
   const jpg_Component& comp = d->comp[i];
   const uint32_t* q = d->quant[comp.quantTable];
-  if (d->compactPlanes) {
-    const int stride = comp.h * 8;
-    Idct(coef, q, d->planes[i] + r * 8 * stride + c * 8, stride);
+  if (d->compactPlanes) {  // the planes hold a whole MCU row
+    const int stride = d->mcusPerRow * comp.h * 8;
+    Idct(coef, q, d->planes[i] + r * 8 * stride + (mx * comp.h + c) * 8, stride);
     return;
   }
   Idct(coef, q, d->idctOut, 8);
@@ -482,94 +482,113 @@ inline ChromaTerms Terms(int cb, int cr) {
   return {(cr * 11485 - 1465984) >> 13, ((cb * 2819 - 356736) >> 13) + ((cr * 5850 - 748800) >> 13),
           (cb * 14516 - 1853952) >> 13};
 }
-// The colour terms of a row of chroma samples, one per pixel (each sample twice when `twice`).
-JPG_VECTOR_CLONES void ChromaRowTerms(const int16_t* __restrict cb, const int16_t* __restrict cr, bool twice, int cols,
+// The colour terms of a row of n chroma samples: R = Y + r, G = Y - g, B = Y + b.
+JPG_VECTOR_CLONES void ChromaRowTerms(const int16_t* __restrict cb, const int16_t* __restrict cr, int n,
                                       int32_t* __restrict tr, int32_t* __restrict tg, int32_t* __restrict tb) {
-  int32_t r[32] = {}, g[32] = {}, b[32] = {};
-  const int n = twice ? (cols + 1) / 2 : cols;
   for (int k = 0; k < n; k++) {
     int cbv = cb[k], crv = cr[k];
-    r[k] = (crv * 11485 - 1465984) >> 13;
-    g[k] = ((cbv * 2819 - 356736) >> 13) + ((crv * 5850 - 748800) >> 13);
-    b[k] = (cbv * 14516 - 1853952) >> 13;
+    tr[k] = (crv * 11485 - 1465984) >> 13;
+    tg[k] = ((cbv * 2819 - 356736) >> 13) + ((crv * 5850 - 748800) >> 13);
+    tb[k] = (cbv * 14516 - 1853952) >> 13;
   }
-  if (!twice) {
-    std::memcpy(tr, r, sizeof r);
-    std::memcpy(tg, g, sizeof g);
-    std::memcpy(tb, b, sizeof b);
-    return;
-  }
-  for (int k = 0; k < 16; k++) {
-    tr[2 * k] = tr[2 * k + 1] = r[k];
-    tg[2 * k] = tg[2 * k + 1] = g[k];
-    tb[2 * k] = tb[2 * k + 1] = b[k];
-  }
+}
+
+// Each term twice, for chroma at half the horizontal resolution (in place, from the end).
+void DoubleTerms(int32_t* t, int n) {
+  for (int k = n - 1; k >= 0; k--) t[2 * k] = t[2 * k + 1] = t[k];
 }
 
 JPG_VECTOR_CLONES void ConvertRow(const int16_t* __restrict Y, const int32_t* __restrict tr,
                                   const int32_t* __restrict tg, const int32_t* __restrict tb, int cols,
-                                  uint8_t* __restrict out) {
-  uint8_t R[32], G[32], B[32];
-  int16_t row[32] = {};
-  std::memcpy(row, Y, static_cast<size_t>(cols) * 2);
-  for (int x = 0; x < 32; x++) {
-    int yy = row[x];
+                                  uint8_t* __restrict rgb, uint8_t* __restrict R, uint8_t* __restrict G,
+                                  uint8_t* __restrict B) {
+  for (int x = 0; x < cols; x++) {
+    int yy = Y[x];
     int r = yy + tr[x], g = yy - tg[x], b = yy + tb[x];
     R[x] = static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
     G[x] = static_cast<uint8_t>(g < 0 ? 0 : g > 255 ? 255 : g);
     B[x] = static_cast<uint8_t>(b < 0 ? 0 : b > 255 ? 255 : b);
   }
   for (int x = 0; x < cols; x++) {
-    out[x * 3] = R[x];
-    out[x * 3 + 1] = G[x];
-    out[x * 3 + 2] = B[x];
+    rgb[x * 3] = R[x];
+    rgb[x * 3 + 1] = G[x];
+    rgb[x * 3 + 2] = B[x];
+  }
+}
+
+JPG_VECTOR_CLONES void GreyRow(const int16_t* __restrict Y, int cols, uint8_t* __restrict rgb) {
+  for (int x = 0; x < cols; x++) {
+    int v = Y[x];
+    uint8_t c = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    rgb[x * 3] = rgb[x * 3 + 1] = rgb[x * 3 + 2] = c;
   }
 }
 }  // namespace
 
+void jpg_convertMcuRow(jpg_Decoder* d, int my, int mcus) {
+  if (!d->compactPlanes) return;
+  const int pw = d->hMax * 8, ph = d->vMax * 8;
+  int cols = d->width < mcus * pw ? d->width : mcus * pw;
+  if (cols <= 0) return;
+  const size_t stride = static_cast<size_t>(d->width) * 3;
+  int sw[3] = {0, 0, 0}, fx[3] = {1, 1, 1}, fy[3] = {1, 1, 1};
+  for (int i = 0; i < d->components; i++) {
+    sw[i] = d->mcusPerRow * d->comp[i].h * 8;
+    fx[i] = d->hMax / d->comp[i].h;
+    fy[i] = d->vMax / d->comp[i].v;
+  }
+  int32_t *tr = d->rowTerms, *tg = tr + d->rowWidth, *tb = tg + d->rowWidth;
+  uint8_t *R = d->rowBytes, *G = R + d->rowWidth, *B = G + d->rowWidth;
+  int termsRow = -1;
+  for (int y = 0; y < ph; y++) {
+    uint8_t* out = d->rgb + (static_cast<size_t>(my) * ph + y) * stride;
+    const int16_t* Y = d->planes[0] + (y / fy[0]) * sw[0];
+    if (d->components == 1) {
+      GreyRow(Y, cols, out);
+      continue;
+    }
+    const int16_t* Cb = d->planes[1] + (y / fy[1]) * sw[1];
+    const int16_t* Cr = d->planes[2] + (y / fy[2]) * sw[2];
+    if (fx[0] == 1 && fx[1] == fx[2] && fy[1] == fy[2] && (fx[1] == 1 || fx[1] == 2)) {
+      if (y / fy[1] != termsRow) {  // chroma rows shared by several luminance rows are worked once
+        const int n = fx[1] == 2 ? (cols + 1) / 2 : cols;
+        ChromaRowTerms(Cb, Cr, n, tr, tg, tb);
+        if (fx[1] == 2) {
+          DoubleTerms(tr, n);
+          DoubleTerms(tg, n);
+          DoubleTerms(tb, n);
+        }
+        termsRow = y / fy[1];
+      }
+      ConvertRow(Y, tr, tg, tb, cols, out, R, G, B);
+      continue;
+    }
+    for (int x = 0; x < cols; x++) {
+      int yy = Y[x / fx[0]];
+      ChromaTerms t = Terms(Cb[x / fx[1]], Cr[x / fx[2]]);
+      out[x * 3] = Clamp(yy + t.r);
+      out[x * 3 + 1] = Clamp(yy - t.g);
+      out[x * 3 + 2] = Clamp(yy + t.b);
+    }
+  }
+}
+
 void jpg_convertMcu(jpg_Decoder* d, int mx, int my) {
+  if (d->compactPlanes) return;  // converted a row at a time (jpg_convertMcuRow)
   const int pw = d->hMax * 8, ph = d->vMax * 8;
   const int x0 = mx * pw;
   int cols = d->width - x0;
   if (cols > pw) cols = pw;
   if (cols <= 0) return;
   const size_t stride = static_cast<size_t>(d->width) * 3;
-  const bool compact = d->compactPlanes;
-  // Sample layout of each plane: its row width and its factors.
-  int sw[3], fx[3], fy[3];
-  for (int i = 0; i < 3; i++) {
-    bool own = compact && i < d->components;
-    sw[i] = own ? d->comp[i].h * 8 : compact ? 8 : pw;
-    fx[i] = own ? d->hMax / d->comp[i].h : compact ? pw : 1;
-    fy[i] = own ? d->vMax / d->comp[i].v : compact ? ph : 1;
-  }
-  int32_t tr[32], tg[32], tb[32];
-  int termsRow = -1;
   for (int y = 0; y < ph; y++) {
     uint8_t* out = d->rgb + (static_cast<size_t>(my) * ph + y) * stride + static_cast<size_t>(x0) * 3;
-    const int16_t* Y = d->planes[0] + (y / fy[0]) * sw[0];
-    if (d->components == 1) {
-      for (int x = 0; x < cols; x++) {
-        uint8_t v = Clamp(Y[x / fx[0]]);
-        out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = v;
-      }
-      continue;
-    }
-    const int16_t* Cb = d->planes[1] + (y / fy[1]) * sw[1];
-    const int16_t* Cr = d->planes[2] + (y / fy[2]) * sw[2];
-    if (fx[0] == 1 && fx[1] == fx[2] && (fx[1] == 1 || fx[1] == 2)) {
-      // The common forms: chroma terms once per chroma row, then a row loop the compiler vectorises.
-      const int chromaRow = (y / fy[1]) * 64 + (y / fy[2]);
-      if (chromaRow != termsRow) {
-        ChromaRowTerms(Cb, Cr, fx[1] == 2, cols, tr, tg, tb);
-        termsRow = chromaRow;
-      }
-      ConvertRow(Y, tr, tg, tb, cols, out);
-      continue;
-    }
+    const int16_t* Y = d->planes[0] + y * pw;
+    const int16_t* Cb = d->planes[1] + y * pw;
+    const int16_t* Cr = d->planes[2] + y * pw;
     for (int x = 0; x < cols; x++) {
-      int yy = Y[x / fx[0]];
-      ChromaTerms t = Terms(Cb[x / fx[1]], Cr[x / fx[2]]);
+      int yy = Y[x];
+      ChromaTerms t = Terms(Cb[x], Cr[x]);
       out[x * 3] = Clamp(yy + t.r);
       out[x * 3 + 1] = Clamp(yy - t.g);
       out[x * 3 + 2] = Clamp(yy + t.b);
@@ -599,6 +618,10 @@ void jpg_freePlanes(jpg_Decoder* d) {
   }
   imgdec_free(d->coef);
   d->coef = nullptr;
+  imgdec_free(d->rowTerms);
+  d->rowTerms = nullptr;
+  imgdec_free(d->rowBytes);
+  d->rowBytes = nullptr;
 }
 
 int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
@@ -612,7 +635,16 @@ int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
   // The buffer starts white: jpg_fillUnconverted whitens what the decoding does not reach.
   d->compactPlanes = jpg_compactPlanes(d);
   jpg_freePlanes(d);
+  // One MCU's planes, or with compact planes a whole MCU row of each component's own samples and
+  // the scratch rows of the conversion.
   size_t planeSize = static_cast<size_t>(d->hMax) * d->vMax * 64;
+  if (d->compactPlanes) {
+    planeSize *= d->mcusPerRow;
+    d->rowWidth = d->mcusPerRow * d->hMax * 8;
+    d->rowTerms = static_cast<int32_t*>(imgdec_alloc(static_cast<size_t>(d->rowWidth) * 3 * 4));
+    d->rowBytes = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->rowWidth) * 3));
+    if (!d->rowTerms || !d->rowBytes) return -2;
+  }
   for (int i = 0; i < 3; i++) {
     d->planes[i] = static_cast<int16_t*>(imgdec_alloc(planeSize * 2));
     if (!d->planes[i]) return -2;
@@ -662,13 +694,13 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   return 1;
 }
 
-int DecodeMcu(jpg_Decoder* d, jpg_Bits* b) {
+int DecodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
   for (int i = 0; i < d->components; i++) {
     const jpg_Component& c = d->comp[i];
     for (int r = 0; r < c.v; r++) {
       for (int col = 0; col < c.h; col++) {
         if (DecodeBlock(d, b, i, d->coef) < 0) return -1;
-        jpg_idctToPlane(d, d->coef, i, r, col);
+        jpg_idctToPlane(d, d->coef, i, mx, r, col);
       }
     }
   }
@@ -689,10 +721,11 @@ int DecodeBaseline(jpg_Decoder* d, int n) {
   int stopX = 0, stopY = n;
   for (int my = 0; my < n && !failed; my++) {
     for (int mx = 0; mx < d->mcusPerRow; mx++) {
-      if (DecodeMcu(d, &bits) < 0) {
+      if (DecodeMcu(d, &bits, mx) < 0) {
         failed = true;  // the picture keeps what was decoded; the rest stays white
         stopX = mx;
         stopY = my;
+        jpg_convertMcuRow(d, my, mx);
         break;
       }
       jpg_convertMcu(d, mx, my);
@@ -704,6 +737,7 @@ int DecodeBaseline(jpg_Decoder* d, int n) {
         jpg_bitsFromReader(d, &bits);
       }
     }
+    if (!failed) jpg_convertMcuRow(d, my, d->mcusPerRow);
   }
   if (!failed) jpg_bitsToReader(d, &bits);
   jpg_fillUnconverted(d, stopX, stopY);

@@ -57,10 +57,13 @@ int jpg_nextMarker(jpg_Decoder* d);
 // Finds the next marker and runs its handler: the marker byte, or -1.
 int jpg_processMarker(jpg_Decoder* d);
 
-// Transforms `coef` (component i) and replicates the samples into plane i at block (r, c).
-void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int r, int c);
-// Converts the planes into rgb for MCU column mx of MCU row my (counted in the rgb buffer).
+// Transforms `coef` (component i) into plane i at block (r, c) of MCU column mx (replicated as the
+// sampling asks when the planes are not compact).
+void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int mx, int r, int c);
+// Converts the planes into rgb for MCU column mx of MCU row my (counted in the rgb buffer); with
+// compact planes nothing happens here and jpg_convertMcuRow converts the first `mcus` MCUs of a row.
 void jpg_convertMcu(jpg_Decoder* d, int mx, int my);
+void jpg_convertMcuRow(jpg_Decoder* d, int my, int mcus);
 // Whitens the rgb buffer from MCU (mx, my) on, where the MCUs before it in raster order were converted.
 void jpg_fillUnconverted(jpg_Decoder* d, int mx, int my);
 bool jpg_compactPlanes(const jpg_Decoder* d);

@@ -68,7 +68,7 @@ int AcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
 }
 
 // Result of a refinement read: 1 or 0 for the bit, -1 failure, 2 the scan ran into a 0xFF 0xFF pair.
-int RefineBit(jpg_Decoder* d, jpg_Bits* b, bool pairEndsScan) {
+int RefineBit(jpg_Bits* b, bool pairEndsScan) {
   int bit = jpg_readBits(b, 1);
   if (bit >= 0) return bit;
   if (bit == -255 && pairEndsScan) return 2;
@@ -81,7 +81,7 @@ int RefineRest(jpg_Decoder* d, jpg_Bits* b, int16_t* coef, int from, bool pairEn
   for (int k = from; k <= d->se; k++) {
     int16_t& c = coef[kJpgZigzag[k]];
     if (!c) continue;
-    int bit = RefineBit(d, b, pairEndsScan);
+    int bit = RefineBit(b, pairEndsScan);
     if (bit < 0 || bit == 2) return bit < 0 ? -1 : 2;
     if (bit) c = static_cast<int16_t>(c + (c > 0 ? p : m));
   }
@@ -303,10 +303,11 @@ int jpg_decodeProgressive(jpg_Decoder* d, int mcuRows) {
       for (int i = 0; i < d->components; i++) {
         const jpg_Component& c = d->comp[i];
         for (int by = 0; by < c.v; by++)
-          for (int bx = 0; bx < c.h; bx++) jpg_idctToPlane(d, GetBlock(d, i, mx, my, bx, by), i, by, bx);
+          for (int bx = 0; bx < c.h; bx++) jpg_idctToPlane(d, GetBlock(d, i, mx, my, bx, by), i, mx, by, bx);
       }
       jpg_convertMcu(d, mx, my);
     }
+    jpg_convertMcuRow(d, my, cols);
   }
   if (lastRow >= d->mcuRows) {
     jpg_fillUnconverted(d, 0, d->mcuRows);
