@@ -108,15 +108,38 @@ int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* t) {
 // ---- markers --------------------------------------------------------------------------------------
 
 int jpg_nextMarker(jpg_Decoder* d) {
+  // Byte by byte this reads on until a 0xFF whose next byte is not 0; the bytes between are passed
+  // over in one search, leaving the reader as the byte reads would.
   imgdec_Reader* r = d->reader;
-  while (r->more) {
-    int b = imgdec_readByte(r);
-    if (b == 0xFF) {
-      int next = imgdec_readByte(r);
-      if (next != 0) return next;
-    }
+  if (!r->more) return -1;
+  if (r->bitPos != 7) {
+    imgdec_advance(r);
+    r->bitPos = 7;
+    if (!r->more) return -1;
   }
-  return -1;
+  r->stuffed = 1;
+  for (;;) {
+    const uint8_t* p = static_cast<const uint8_t*>(std::memchr(r->cur, 0xFF, static_cast<size_t>(r->end - r->cur)));
+    if (!p) {
+      r->cur = r->end - 1;
+      r->more = 0;
+      return -1;
+    }
+    if (p + 1 >= r->end) {  // a 0xFF as the last byte: the byte after it reads as 0
+      r->cur = p;
+      r->more = 0;
+      return -1;
+    }
+    const int next = p[1];
+    if (p + 2 < r->end) {
+      r->cur = p + 2;
+    } else {
+      r->cur = p + 1;
+      r->more = 0;
+    }
+    if (next != 0) return next;
+    if (!r->more) return -1;
+  }
 }
 
 namespace {
@@ -407,6 +430,16 @@ inline void Llm8(uint32_t (&c)[8][8], uint32_t (&out)[8][8]) {
 // short form chosen, lane by lane. The samples keep the low 16 bits, unclamped.
 JPG_VECTOR_CLONES void Idct(const int16_t* __restrict coef, const uint32_t* __restrict q, int16_t* __restrict out,
                             int stride) {
+  // A block with only its DC coefficient: every column but the first is zero, every row holds only
+  // its first entry, so both short forms give (DC x quant x 4 >> 5) + 128 everywhere.
+  int16_t ac = 0;
+  for (int k = 1; k < 64; k++) ac |= coef[k];
+  if (!ac) {
+    const int16_t v = static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) out[y * stride + x] = v;
+    return;
+  }
   uint32_t c[8][8], o[8][8];
   for (int k = 0; k < 8; k++)
     for (int x = 0; x < 8; x++)
