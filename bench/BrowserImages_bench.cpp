@@ -15,11 +15,12 @@
 #include <cstring>
 #include <vector>
 
-#include "browser/host/E_mem.h"
-#include "browser/host/gifDecoder.h"
-#include "browser/host/jpgDecoder.h"
-#include "browser/host/pngDecoder.h"
-#include "browser/host/zinInflate.h"
+#include "browser/host/os/EMem.h"
+#include "browser/host/image/gifDecoder.h"
+#include "browser/host/image/jpgDecoder.h"
+#include "browser/host/image/pngDecoder.h"
+#include "browser/host/image/zinInflate.h"
+#include "platform/ConsoleHeap.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ using Bytes = std::vector<uint8_t>;
 
 const int kSizes[][2] = {{64, 64}, {320, 240}, {1024, 768}};
 
-// The browser's pool over one large block for the whole run.
+// The browser's pool over one large block of console memory for the whole run.
 bool Pool() {
   static const bool ok = [] {
-    static std::vector<uint8_t> block(256u << 20);
-    return E_init(0, block.data(), static_cast<int>(block.size())) == 0;
+    constexpr size_t kBytes = 48u << 20;
+    void* block = PlatformHeapAlloc(kBytes, 16);
+    return block && E_init(0, block, kBytes) == 0;
   }();
   return ok;
 }

@@ -1,17 +1,17 @@
-// The browser's default memory pool for the picture decoder fuzz targets: one 64 MB block set up once.
+// The browser's default memory pool for the picture decoder fuzz targets: one 24 MB block of console
+// memory, set up once.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "browser/host/E_mem.h"
+#include "browser/host/os/EMem.h"
+#include "platform/ConsoleHeap.h"
 
 namespace fuzz {
 
 inline bool BrowserPool() {
   static const bool ready = [] {
-    static std::vector<uint8_t> block(64u << 20);
-    return E_init(0, block.data(), static_cast<int>(block.size())) == 0;
+    constexpr size_t kBytes = 24u << 20;
+    void* block = PlatformHeapAlloc(kBytes, 16);
+    return block && E_init(0, block, kBytes) == 0;
   }();
   return ready;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BrowserPool.h"
-#include "browser/host/zinInflate.h"
+#include "browser/host/image/zinInflate.h"
 
 namespace {
 struct Out {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "BrowserPool.h"
-#include "browser/host/imgdec.h"
-#include "browser/host/jpgDecoder.h"
+#include "browser/host/image/imgdec.h"
+#include "browser/host/image/jpgDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20) || !fuzz::BrowserPool()) return 0;

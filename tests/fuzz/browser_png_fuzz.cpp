@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "BrowserPool.h"
-#include "browser/host/imgdec.h"
-#include "browser/host/pngDecoder.h"
+#include "browser/host/image/imgdec.h"
+#include "browser/host/image/pngDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20) || !fuzz::BrowserPool()) return 0;

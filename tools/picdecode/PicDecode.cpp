@@ -4,11 +4,12 @@
 #include <climits>
 #include <cstring>
 
-#include "browser/host/E_mem.h"
-#include "browser/host/gifDecoder.h"
-#include "browser/host/imgdec.h"
-#include "browser/host/jpgDecoder.h"
-#include "browser/host/pngDecoder.h"
+#include "browser/host/os/EMem.h"
+#include "browser/host/image/gifDecoder.h"
+#include "browser/host/image/imgdec.h"
+#include "browser/host/image/jpgDecoder.h"
+#include "browser/host/image/pngDecoder.h"
+#include "platform/ConsoleHeap.h"
 
 namespace picdecode {
 
@@ -141,12 +142,14 @@ std::string ToPam(const Picture& picture) {
   return out;
 }
 
-PoolBlock::PoolBlock(size_t bytes) : block_(bytes) {
-  ok_ = bytes <= static_cast<size_t>(INT_MAX) && E_init(0, block_.data(), static_cast<int>(bytes)) == 0;
+PoolBlock::PoolBlock(size_t bytes) {
+  block_ = bytes <= static_cast<size_t>(INT_MAX) ? PlatformHeapAlloc(bytes, 16) : nullptr;
+  ok_ = block_ && E_init(0, block_, bytes) == 0;
 }
 
 PoolBlock::~PoolBlock() {
   if (ok_) E_term(nullptr);
+  PlatformHeapFree(block_);
 }
 
 }  // namespace picdecode

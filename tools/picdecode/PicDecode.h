@@ -31,7 +31,8 @@ bool Decode(const std::vector<uint8_t>& file, Picture* picture, std::string* err
 // with the frame's number, position, delay, disposal and the loop count.
 std::string ToPam(const Picture& picture);
 
-// The browser's default memory pool over a block of the given size, for as long as the object lives.
+// The browser's default memory pool over a block of console memory of the given size, for as long as
+// the object lives.
 class PoolBlock {
  public:
   explicit PoolBlock(size_t bytes);
@@ -41,7 +42,7 @@ class PoolBlock {
   PoolBlock& operator=(const PoolBlock&) = delete;
 
  private:
-  std::vector<uint8_t> block_;
+  void* block_ = nullptr;
   bool ok_ = false;
 };
 

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   std::string outPath;
   bool info = false;
-  long poolMb = 64;
+  long poolMb = 32;
   const std::vector<ToolOption> options = {
       {"-o", true, [&](const std::string& v) { return !(outPath = v).empty(); }, "needs an output file"},
       {"--info", false, [&](const std::string&) { return info = true; }},
@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
        [&](const std::string& v) {
          char* end = nullptr;
          poolMb = std::strtol(v.c_str(), &end, 10);
-         return end && *end == 0 && poolMb >= 1 && poolMb <= 1024;
+         return end && *end == 0 && poolMb >= 1 && poolMb <= 56;
        },
-       "needs a pool size in MB from 1 to 1024"},
+       "needs a pool size in MB from 1 to 56"},
   };
   std::vector<std::string> files;
   ToolOptionResult r = ParseToolOptions(options, argc, argv, 1, &files);

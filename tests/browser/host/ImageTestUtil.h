@@ -12,24 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "browser/host/E_mem.h"
+#include "BrowserPoolFixture.h"
 
 namespace image_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// The default pool over a block of `size` bytes for as long as the object lives.
+// The default pool over a block of console memory for as long as the object lives; large enough for
+// the big pictures of the tests.
 class PoolScope {
  public:
-  explicit PoolScope(size_t size = 96u << 20) : block_(size) {
-    EXPECT_EQ(E_init(0, block_.data(), static_cast<int>(size)), 0);
-  }
-  ~PoolScope() { E_term(nullptr); }
-  PoolScope(const PoolScope&) = delete;
-  PoolScope& operator=(const PoolScope&) = delete;
+  explicit PoolScope(size_t size = 24u << 20) : pool_(size) { EXPECT_TRUE(pool_.ok()); }
 
  private:
-  std::vector<uint8_t> block_;
+  quj_test::BrowserPool pool_;
 };
 
 inline void PutBE32(Bytes* b, uint32_t v) {

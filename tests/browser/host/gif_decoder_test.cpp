@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ImageTestUtil.h"
-#include "browser/host/gifDecoder.h"
-#include "browser/host/imgdec.h"
+#include "browser/host/image/gifDecoder.h"
+#include "browser/host/image/imgdec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "browser/host/imgdec.h"
+#include "browser/host/image/imgdec.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ImageTestUtil.h"
 #include "JpegTestUtil.h"
-#include "browser/host/jpgDecoder.h"
+#include "browser/host/image/jpgDecoder.h"
 
 using jpeg_test::Bytes;
 using jpeg_test::EncodeOptions;

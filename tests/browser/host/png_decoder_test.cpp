@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "ImageTestUtil.h"
-#include "browser/host/imgdec.h"
-#include "browser/host/pngDecoder.h"
+#include "browser/host/image/imgdec.h"
+#include "browser/host/image/pngDecoder.h"
 
 using image_test::Bytes;
 using image_test::PngBuilder;
@@ -75,10 +75,39 @@ TEST_F(PngDecoderTest, EveryPngSuitePictureMatchesLibpngThroughTheGammaTable) {
     EXPECT_EQ(badAlpha, 0u);
     bool anyTransparent = false;
     for (size_t i = 0; i < n; i++) anyTransparent |= ref.rgba[i * 4 + 3] == 0;
-    if (anyTransparent) EXPECT_EQ(got.picture.transparent, 1);
+    if (anyTransparent) {
+      EXPECT_EQ(got.picture.transparent, 1);
+    }
     files++;
   }
   EXPECT_GT(files, 0) << "no PngSuite pictures in " << kSuite;
+}
+
+// The reference's RGBA written again by libpng, Adam7-interlaced and without gAMA (empty on failure).
+Bytes EncodeAdam7(const image_test::Reference& ref) {
+  Bytes out;
+  png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop wi = png_create_info_struct(w);
+  if (setjmp(png_jmpbuf(w))) {
+    png_destroy_write_struct(&w, &wi);
+    return {};
+  }
+  png_set_write_fn(
+      w, &out,
+      [](png_structp p, png_bytep b, png_size_t n) {
+        Bytes* o = static_cast<Bytes*>(png_get_io_ptr(p));
+        o->insert(o->end(), b, b + n);
+      },
+      nullptr);
+  png_set_IHDR(w, wi, ref.width, ref.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(w, wi);
+  std::vector<png_bytep> rows(ref.height);
+  for (uint32_t y = 0; y < ref.height; y++) rows[y] = const_cast<uint8_t*>(ref.rgba.data()) + static_cast<size_t>(y) * ref.width * 4;
+  png_write_image(w, rows.data());
+  png_write_end(w, wi);
+  png_destroy_write_struct(&w, &wi);
+  return out;
 }
 
 // Interlaced copies of the suite made by libpng's writer: the same pixels as the plain files.
@@ -89,33 +118,8 @@ TEST_F(PngDecoderTest, Adam7CopiesDecodeLikeThePlainPictures) {
     Bytes plain = ReadBytes(kSuite + name);
     image_test::Reference ref = image_test::LibpngDecode(plain);
     ASSERT_TRUE(ref.ok);
-    // Re-encode the reference RGBA interlaced, without gAMA.
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = ref.width;
-    img.height = ref.height;
-    img.format = PNG_FORMAT_RGBA;
-    Bytes interlaced;
-    {
-      png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-      png_infop wi = png_create_info_struct(w);
-      ASSERT_EQ(setjmp(png_jmpbuf(w)), 0);
-      png_set_write_fn(
-          w, &interlaced,
-          [](png_structp p, png_bytep b, png_size_t n) {
-            Bytes* out = static_cast<Bytes*>(png_get_io_ptr(p));
-            out->insert(out->end(), b, b + n);
-          },
-          nullptr);
-      png_set_IHDR(w, wi, ref.width, ref.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(w, wi);
-      std::vector<png_bytep> rows(ref.height);
-      for (uint32_t y = 0; y < ref.height; y++) rows[y] = ref.rgba.data() + static_cast<size_t>(y) * ref.width * 4;
-      png_write_image(w, rows.data());
-      png_write_end(w, wi);
-      png_destroy_write_struct(&w, &wi);
-    }
+    Bytes interlaced = EncodeAdam7(ref);
+    ASSERT_FALSE(interlaced.empty());
     Decoded got = Decode(interlaced);
     ASSERT_EQ(got.decode, 1);
     size_t n = static_cast<size_t>(ref.width) * ref.height;
@@ -128,10 +132,10 @@ TEST_F(PngDecoderTest, Adam7CopiesDecodeLikeThePlainPictures) {
   }
 }
 
-// A 4 x 1 picture of the given form with its raw row.
-Bytes OneRow(int depth, int type, const Bytes& row) {
-  Bytes raw = {0};
-  raw.insert(raw.end(), row.begin(), row.end());
+// The raw data of a one-row picture: filter type 0, then the row.
+Bytes OneRow(const Bytes& row) {
+  Bytes raw(row.size() + 1, 0);
+  std::copy(row.begin(), row.end(), raw.begin() + 1);
   return raw;
 }
 
@@ -145,31 +149,31 @@ TEST_F(PngDecoderTest, SmallFormsDecodeToTheirPixels) {
   Bytes plte = {10, 20, 30, 40, 50, 60};
   std::vector<Case> cases = {
       {"grey 2-bit maps samples to 0, 85, 170, 255",
-       PngBuilder().Header(4, 1, 2, 0).Data(OneRow(2, 0, {0x1B})).End().bytes(),
+       PngBuilder().Header(4, 1, 2, 0).Data(OneRow({0x1B})).End().bytes(),
        {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}, {255, 255, 255, 255}},
       {"16-bit RGB key compares whole samples",
        PngBuilder()
            .Header(2, 1, 16, 2)
            .Chunk("tRNS", {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC})
-           .Data(OneRow(16, 2, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBD}))
+           .Data(OneRow({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBD}))
            .End()
            .bytes(),
        {0x12, 0x56, 0x9A, 0x12, 0x56, 0x9A}, {0, 255}},
-      {"grey key with tRNS", PngBuilder().Header(2, 1, 8, 0).Chunk("tRNS", {0, 7}).Data(OneRow(8, 0, {7, 8})).End().bytes(),
+      {"grey key with tRNS", PngBuilder().Header(2, 1, 8, 0).Chunk("tRNS", {0, 7}).Data(OneRow({7, 8})).End().bytes(),
        {7, 7, 7, 8, 8, 8}, {0, 255}},
       {"palette with tRNS alpha; an index past the palette is opaque black",
-       PngBuilder().Header(3, 1, 8, 3).Chunk("PLTE", plte).Chunk("tRNS", {128}).Data(OneRow(8, 3, {0, 1, 5})).End().bytes(),
+       PngBuilder().Header(3, 1, 8, 3).Chunk("PLTE", plte).Chunk("tRNS", {128}).Data(OneRow({0, 1, 5})).End().bytes(),
        {10, 20, 30, 40, 50, 60, 0, 0, 0}, {128, 255, 255}},
       {"an unknown critical chunk is passed over",
-       PngBuilder().Header(1, 1, 8, 0).Chunk("ABCD", {1, 2, 3}).Data(OneRow(8, 0, {99})).End().bytes(), {99, 99, 99}, {255}},
-      {"a missing IEND is fine", PngBuilder().Header(1, 1, 8, 0).Data(OneRow(8, 0, {5})).bytes(), {5, 5, 5}, {255}},
+       PngBuilder().Header(1, 1, 8, 0).Chunk("ABCD", {1, 2, 3}).Data(OneRow({99})).End().bytes(), {99, 99, 99}, {255}},
+      {"a missing IEND is fine", PngBuilder().Header(1, 1, 8, 0).Data(OneRow({5})).bytes(), {5, 5, 5}, {255}},
       {"bad chunk CRCs are not checked",
        PngBuilder().Header(1, 1, 8, 0).Chunk("IDAT", image_test::Deflate({0, 6}), false).End().bytes(), {6, 6, 6}, {255}},
       {"gAMA 100000 brightens 128 to 186",
-       PngBuilder().Header(2, 1, 8, 0).Gamma(100000).Data(OneRow(8, 0, {128, 0})).End().bytes(), {186, 186, 186, 0, 0, 0},
+       PngBuilder().Header(2, 1, 8, 0).Gamma(100000).Data(OneRow({128, 0})).End().bytes(), {186, 186, 186, 0, 0, 0},
        {255, 255}},
       {"gAMA 45455 keeps 1, 64, 128, 200, 255",
-       PngBuilder().Header(5, 1, 8, 2).Gamma(45455).Data(OneRow(8, 2, {1, 64, 128, 200, 255, 1, 64, 128, 200, 255, 1, 64,
+       PngBuilder().Header(5, 1, 8, 2).Gamma(45455).Data(OneRow({1, 64, 128, 200, 255, 1, 64, 128, 200, 255, 1, 64,
                                                                         128, 200, 255})).End().bytes(),
        {1, 64, 128, 200, 255, 1, 64, 128, 200, 255, 1, 64, 128, 200, 255}, {255, 255, 255, 255, 255}},
       {"Adam7 of width 1 skips the passes that start right of column 0",
@@ -177,7 +181,7 @@ TEST_F(PngDecoderTest, SmallFormsDecodeToTheirPixels) {
       {"an interlace byte other than 1 is plain",
        PngBuilder().Header(1, 2, 8, 0, 7).Data({0, 11, 0, 22}).End().bytes(), {11, 11, 11, 22, 22, 22}, {255, 255}},
       {"a PLTE of no entries makes every index black",
-       PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", {}).Data(OneRow(8, 3, {3})).End().bytes(), {0, 0, 0}, {255}},
+       PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", {}).Data(OneRow({3})).End().bytes(), {0, 0, 0}, {255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,7 +257,9 @@ TEST_F(PngDecoderTest, RefusedFilesFail) {
       png_Decoder* d = nullptr;
       ASSERT_EQ(png_create(&d), 1);
       png_Info info{};
-      if (png_setData(d, c.file.data(), static_cast<int>(c.file.size()))) EXPECT_EQ(png_decode(d, &info), 0);
+      if (png_setData(d, c.file.data(), static_cast<int>(c.file.size()))) {
+        EXPECT_EQ(png_decode(d, &info), 0);
+      }
       png_destroy(d);
     }
   }

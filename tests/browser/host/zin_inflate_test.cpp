@@ -5,7 +5,7 @@
 #include <random>
 
 #include "ImageTestUtil.h"
-#include "browser/host/zinInflate.h"
+#include "browser/host/image/zinInflate.h"
 
 using image_test::Bytes;
 
@@ -194,7 +194,9 @@ TEST_F(ZinInflateTest, TruncatedStreamsGiveAPrefixOfTheOutput) {
     EXPECT_EQ(r.rc, -1);
     ASSERT_LE(r.out.size(), raw.size());
     EXPECT_TRUE(std::equal(r.out.begin(), r.out.end(), raw.begin()));
-    if (keep > z.size() / 2) EXPECT_GT(r.out.size(), raw.size() / 3);
+    if (keep > z.size() / 2) {
+      EXPECT_GT(r.out.size(), raw.size() / 3);
+    }
   }
   // Without the Adler-32 trailer every symbol is still there.
   Result r = Inflate(Bytes(z.begin(), z.end() - 4));

@@ -1,11 +1,11 @@
 // Zlib stream inflater over a chain of input pieces. The codes of each block are turned into lookup
 // tables (a primary table indexed by the next bits, with second-level tables for long codes); the
 // decoding loop reads through a 64-bit bit buffer that is refilled across piece boundaries.
-#include "browser/host/zinInflate.h"
+#include "browser/host/image/zinInflate.h"
 
 #include <cstring>
 
-#include "browser/host/imgdecMemory.h"
+#include "browser/host/image/imgdecMemory.h"
 
 namespace {
 

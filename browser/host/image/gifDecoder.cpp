@@ -1,10 +1,10 @@
 // GIF decoder: the block walk, colour tables, graphic control and looping extensions, key colours for
 // transparency, LZW decoding with interlaced row order, and the image count of the header step.
-#include "browser/host/gifDecoder.h"
+#include "browser/host/image/gifDecoder.h"
 
 #include <cstring>
 
-#include "browser/host/imgdecMemory.h"
+#include "browser/host/image/imgdecMemory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "browser/host/jpgDecoder.h"
+#include "browser/host/image/jpgDecoder.h"
 
 // Huffman table: canonical codes of one DHT table, with a 9-bit lookup for the short codes.
 struct jpg_Huffman {

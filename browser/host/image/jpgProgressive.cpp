@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "browser/host/imgdecMemory.h"
-#include "browser/host/jpgDecoderInternal.h"
+#include "browser/host/image/imgdecMemory.h"
+#include "browser/host/image/jpgDecoderInternal.h"
 
 namespace {
 

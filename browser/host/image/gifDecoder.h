@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "browser/host/imgdec.h"
+#include "browser/host/image/imgdec.h"
 
 struct gif_Frame {
   gif_Frame* next;

@@ -1,11 +1,11 @@
 // PNG decoder: the chunk walk, IDAT collection and inflation, unfiltering and row conversion.
-#include "browser/host/pngDecoder.h"
+#include "browser/host/image/pngDecoder.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "browser/host/imgdecMemory.h"
-#include "browser/host/zinInflate.h"
+#include "browser/host/image/imgdecMemory.h"
+#include "browser/host/image/zinInflate.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "browser/host/imgdec.h"
+#include "browser/host/image/imgdec.h"
 
 struct jpg_Huffman;
 

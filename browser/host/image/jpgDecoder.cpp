@@ -1,13 +1,13 @@
 // JPEG decoder: the marker walk and segment handlers, Huffman decoding, the baseline scan, the inverse
 // transform (integer LLM, 13-bit constants, truncating shifts), nearest-neighbour upsampling and the
 // fixed-point YCbCr conversion.
-#include "browser/host/jpgDecoder.h"
+#include "browser/host/image/jpgDecoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "browser/host/imgdecMemory.h"
-#include "browser/host/jpgDecoderInternal.h"
+#include "browser/host/image/imgdecMemory.h"
+#include "browser/host/image/jpgDecoderInternal.h"
 
 const uint8_t kJpgZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,

@@ -1,5 +1,5 @@
 // Picture type sniffing and the byte and bit reader of the GIF and JPEG decoders.
-#include "browser/host/imgdec.h"
+#include "browser/host/image/imgdec.h"
 
 #include <cstring>
 
