@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct FrameSpec {
+struct FramePlan {
   int x = 0, y = 0, w = 0, h = 0;
   bool interlace = false;
   std::vector<GifColorType> local;  // empty: no local table
@@ -22,18 +22,18 @@ struct FrameSpec {
   std::vector<uint8_t> indices;  // w x h, rows top to bottom
 };
 
-struct GifSpec {
+struct GifPlan {
   int w = 0, h = 0;
   std::vector<GifColorType> global;  // empty: no global table
   int loop = -1;                     // -1: no looping extension
-  std::vector<FrameSpec> frames;
+  std::vector<FramePlan> frames;
 };
 
 ColorMapObject* MapOf(const std::vector<GifColorType>& colours) {
   return colours.empty() ? nullptr : GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
 }
 
-Bytes WriteGif(const GifSpec& s) {
+Bytes WriteGif(const GifPlan& s) {
   Bytes out;
   int err = 0;
   GifFileType* g = EGifOpen(&out,
@@ -53,7 +53,7 @@ Bytes WriteGif(const GifSpec& s) {
     EGifPutExtensionBlock(g, 3, loop);
     EGifPutExtensionTrailer(g);
   }
-  for (const FrameSpec& f : s.frames) {
+  for (const FramePlan& f : s.frames) {
     if (f.gce) {
       GraphicsControlBlock gcb{f.disposal, false, f.delay, f.transparentIndex};
       GifByteType ext[4];
@@ -125,7 +125,7 @@ Decoded Decode(const Bytes& file) {
 }
 
 // The colours a frame must show: its table's colours, the key colour at the transparent index.
-Bytes Expected(const GifSpec& s, const FrameSpec& f, const gif_Frame& got) {
+Bytes Expected(const GifPlan& s, const FramePlan& f, const gif_Frame& got) {
   const std::vector<GifColorType>& table = f.local.empty() ? s.global : f.local;
   Bytes px;
   for (uint8_t i : f.indices) {
@@ -144,29 +144,29 @@ class GifDecoderTest : public ::testing::Test {
 };
 
 TEST_F(GifDecoderTest, FramesMatchTheirRasters) {
-  GifSpec still{37, 23, Palette(16, 1), -1, {}};
+  GifPlan still{37, 23, Palette(16, 1), -1, {}};
   still.frames.push_back({0, 0, 37, 23, false, {}, false, 0, 0, -1, Raster(37, 23, 16, 0)});
-  GifSpec interlaced = still;
+  GifPlan interlaced = still;
   interlaced.frames[0].interlace = true;
-  GifSpec tall{3, 61, Palette(4, 2), -1, {}};
+  GifPlan tall{3, 61, Palette(4, 2), -1, {}};
   tall.frames.push_back({0, 0, 3, 61, true, {}, false, 0, 0, -1, Raster(3, 61, 4, 5)});
-  GifSpec one{5, 1, Palette(2, 3), -1, {}};
+  GifPlan one{5, 1, Palette(2, 3), -1, {}};
   one.frames.push_back({0, 0, 5, 1, true, {}, false, 0, 0, -1, Raster(5, 1, 2, 1)});
   // An animation: local tables, every disposal, delays, transparency, frames placed inside the screen.
-  GifSpec anim{40, 30, Palette(256, 4), 0, {}};
+  GifPlan anim{40, 30, Palette(256, 4), 0, {}};
   for (int k = 0; k < 8; k++) {
-    FrameSpec f{k, 2 * k, 20 + k, 10 + k, k % 3 == 1, {}, true, k, 10 * k, k % 2 ? 3 : -1, {}};
+    FramePlan f{k, 2 * k, 20 + k, 10 + k, k % 3 == 1, {}, true, k, 10 * k, k % 2 ? 3 : -1, {}};
     if (k % 2 == 0) f.local = Palette(k == 0 ? 2 : 8 << (k / 4), 9 + k);
     int colours = f.local.empty() ? 256 : static_cast<int>(f.local.size());
     f.indices = Raster(f.w, f.h, colours, k);
     anim.frames.push_back(f);
   }
-  GifSpec big{300, 200, Palette(256, 7), 5, {}};
+  GifPlan big{300, 200, Palette(256, 7), 5, {}};
   big.frames.push_back({0, 0, 300, 200, false, {}, false, 0, 0, -1, Raster(300, 200, 256, 3)});
 
   struct Case {
     const char* what;
-    GifSpec spec;
+    GifPlan plan;
     int loop;
   };
   const Case cases[] = {{"still", still, 0},          {"interlaced", interlaced, 0},
@@ -174,18 +174,18 @@ TEST_F(GifDecoderTest, FramesMatchTheirRasters) {
                         {"animation loops for ever", anim, -1}, {"large, loops 5 times", big, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes file = WriteGif(c.spec);
+    Bytes file = WriteGif(c.plan);
     ASSERT_EQ(imgdec_sniff(file.data(), static_cast<int>(file.size())), IMGDEC_GIF);
     Decoded got = Decode(file);
     ASSERT_EQ(got.info, 1);
-    EXPECT_EQ(got.header.frameCount, static_cast<int>(c.spec.frames.size()));
-    EXPECT_EQ(got.header.width, c.spec.w);
+    EXPECT_EQ(got.header.frameCount, static_cast<int>(c.plan.frames.size()));
+    EXPECT_EQ(got.header.width, c.plan.w);
     ASSERT_EQ(got.decode, 1);
     EXPECT_EQ(got.all.loopCount, c.loop);
-    ASSERT_EQ(got.frames.size(), c.spec.frames.size());
+    ASSERT_EQ(got.frames.size(), c.plan.frames.size());
     for (size_t k = 0; k < got.frames.size(); k++) {
       SCOPED_TRACE(k);
-      const FrameSpec& want = c.spec.frames[k];
+      const FramePlan& want = c.plan.frames[k];
       const gif_Frame& f = got.frames[k].f;
       EXPECT_EQ(f.x, want.x);
       EXPECT_EQ(f.y, want.y);
@@ -193,9 +193,9 @@ TEST_F(GifDecoderTest, FramesMatchTheirRasters) {
       EXPECT_EQ(f.delay, want.gce ? want.delay : 0);
       EXPECT_EQ(f.transparent, want.transparentIndex >= 0 ? 1 : 0);
       EXPECT_EQ(f.localFlag, want.local.empty() ? 0 : 1);
-      EXPECT_EQ(got.frames[k].pixels, Expected(c.spec, want, f));
+      EXPECT_EQ(got.frames[k].pixels, Expected(c.plan, want, f));
       if (f.transparent) {  // the key differs from every colour of the table in its top 5 bits
-        const std::vector<GifColorType>& t = want.local.empty() ? c.spec.global : want.local;
+        const std::vector<GifColorType>& t = want.local.empty() ? c.plan.global : want.local;
         for (size_t i = 0; i < t.size(); i++) {
           if (static_cast<int>(i) == want.transparentIndex) continue;
           bool same = (t[i].Red & 0xF8) == (f.keyR & 0xF8) && (t[i].Green & 0xF8) == (f.keyG & 0xF8) &&
@@ -208,10 +208,10 @@ TEST_F(GifDecoderTest, FramesMatchTheirRasters) {
 }
 
 TEST_F(GifDecoderTest, KeyColoursAndGraphicControlThatCarriesOver) {
-  GifSpec s{4, 1, {{8, 8, 8}, {1, 2, 3}}, -1, {}};
+  GifPlan s{4, 1, {{8, 8, 8}, {1, 2, 3}}, -1, {}};
   s.frames.push_back({0, 0, 4, 1, false, {}, true, 1, 7, 1, {0, 1, 0, 1}});
   s.frames.push_back({0, 0, 4, 1, false, {}, false, 0, 0, -1, {1, 1, 0, 0}});  // no control of its own
-  GifSpec plain{2, 1, {{0, 0, 0}, {255, 255, 255}}, -1, {}};
+  GifPlan plain{2, 1, {{0, 0, 0}, {255, 255, 255}}, -1, {}};
   plain.frames.push_back({0, 0, 2, 1, false, {}, true, 0, 0, 0, {0, 1}});
   Decoded a = Decode(WriteGif(s));
   ASSERT_EQ(a.decode, 1);
@@ -283,7 +283,7 @@ TEST_F(GifDecoderTest, HandMadeStreams) {
 }
 
 TEST_F(GifDecoderTest, DamagedAndRefusedFiles) {
-  GifSpec s{60, 60, Palette(16, 1), -1, {}};
+  GifPlan s{60, 60, Palette(16, 1), -1, {}};
   s.frames.push_back({0, 0, 60, 60, false, {}, false, 0, 0, -1, Raster(60, 60, 16, 2)});
   s.frames.push_back({0, 0, 60, 60, false, {}, false, 0, 0, -1, Raster(60, 60, 16, 3)});
   Bytes good = WriteGif(s);
@@ -356,7 +356,7 @@ TEST_F(GifDecoderTest, DamagedAndRefusedFiles) {
 
 TEST_F(GifDecoderTest, LoopCountsAndCompleteness) {
   for (int loop : {0, 1, 5, 65535}) {
-    GifSpec s{2, 2, Palette(2, 1), loop, {}};
+    GifPlan s{2, 2, Palette(2, 1), loop, {}};
     s.frames.push_back({0, 0, 2, 2, false, {}, false, 0, 0, -1, {0, 1, 1, 0}});
     Bytes file = WriteGif(s);
     Decoded got = Decode(file);
