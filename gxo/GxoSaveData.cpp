@@ -201,7 +201,7 @@ int32_t GxoSetSaveData(const void* data, int32_t size) {
     GxoPrintf("GxoSetSaveData: Error\n");
     return 0;
   }
-  std::memcpy(gSaveBuffer, data, size_t(size));
+  if (size > 0) std::memcpy(gSaveBuffer, data, size_t(size));
   GxoPrintf("GxoSetSaveData:%d:%d\n", gSaveBuffer[0], int(size));
   gBufSize = gDataSize = uint32_t(size);
   return 1;

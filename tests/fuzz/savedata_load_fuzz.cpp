@@ -14,15 +14,17 @@
 namespace {
 
 std::string Root() {
-  static const std::string root = [] {
+  // kept for the whole run (never destroyed), so the exit handler that removes it can still read it
+  static const std::string* root = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/quj_savedata_fuzz_XXXXXX";
     char* made = mkdtemp(t.data());
     if (!made) std::abort();
+    auto* kept = new std::string(made);
     std::atexit([] { rmdir(Root().c_str()); });
-    return std::string(made);
+    return kept;
   }();
-  return root;
+  return *root;
 }
 
 void Put(const std::string& path, const uint8_t* data, size_t size) {

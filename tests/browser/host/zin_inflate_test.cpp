@@ -2,7 +2,9 @@
 // into random pieces; truncations, refused streams and the bit reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 
 #include "ImageTestUtil.h"
 #include "browser/host/image/zinInflate.h"
@@ -58,12 +60,13 @@ Bytes Compress(const Bytes& raw, int level, int strategy, int windowBits = 15) {
 Bytes SampleData(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes b;
-  const char* words[] = {"island ", "fortune ", "resident ", "puzzle ", "\x89PNG", "\0\0\0\0", "zzzzzzzzzzzz"};
+  const std::string_view words[] = {"island ",  "fortune ",         "resident ",    "puzzle ",
+                                     "\x89PNG", {"\0\0\0\0", 4}, "zzzzzzzzzzzz"};
   while (b.size() < n) {
     switch (rng() % 4) {
       case 0: {
-        const char* w = words[rng() % 7];
-        b.insert(b.end(), w, w + 7);
+        const std::string_view w = words[rng() % 7];
+        b.insert(b.end(), w.data(), w.data() + std::min<size_t>(w.size(), 7));
         break;
       }
       case 1: b.push_back(static_cast<uint8_t>(rng())); break;
