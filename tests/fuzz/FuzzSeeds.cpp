@@ -23,6 +23,7 @@
 #include "tools/k5wwriter/K5WWriter.h"
 #include "tools/kkdic/KkDic.h"
 #include "tools/picwrite/PicWrite.h"
+#include "tools/scbasm/ScriptAsm.h"
 #include "tools/sound/SoundFiles.h"
 
 #include <jpeglib.h>
@@ -340,6 +341,22 @@ bool IniFiles(Seeds* seeds) {
   (*seeds)["ini_crlf"] = Text("KinokoRecoveryRate=7\r\n#x=1\r\nratio=1e3 # big\r\n");
   (*seeds)["ini_long"] = Text(std::string(40, 'k') + "=" + std::string(40, '9') + "\n==\n\n");
   return true;
+}
+
+// Script files: the built-in item script and a small script with texts, labels, a chain and data.
+bool ScriptFiles(Seeds* seeds) {
+  (*seeds)["script_item"] = ItemScriptFile();
+  Bytes file;
+  std::string error;
+  const bool ok = AssembleScript(
+      "text a \"<PN> <NUM> <MONEY> <DAN> <UC> <UN> <STR> <n>x\" name \"a\"\ntext b \"<col.RED>b</col>\"\n"
+      "Label @L1\nIf 7 1 0\nTalk a\nElse\nSelectStr b 1\nWaitSelectStr\nEndIf\nWait 2\nIfWork 0 3 7\n"
+      "Goto @L1\nEndIf\nSetWork 0 0 7\nChain 1\n"
+      "data text 360 \"u\"\ndata int32 1 2 3\n",
+      &file, &error);
+  if (!ok) std::fprintf(stderr, "script seed: %s\n", error.c_str());
+  (*seeds)["script_small"] = file;
+  return ok;
 }
 
 bool PadScripts(Seeds* seeds) {
@@ -755,6 +772,7 @@ int main(int argc, char** argv) {
       {"fuzz_kana_dictionary", KanaDictionaries},
       {"fuzz_field_data", FieldData},
       {"fuzz_ini", IniFiles},
+      {"fuzz_script_file", ScriptFiles},
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},

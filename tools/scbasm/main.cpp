@@ -1,0 +1,73 @@
+// quj_scbasm: the event script assembler and disassembler.
+//   quj_scbasm asm SOURCE.txt OUT.scb     assemble (the source's format is in ScriptAsm.h)
+//   quj_scbasm dis FILE.scb               print a script file as source
+//   quj_scbasm item                       print the built-in item script
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/scbasm/ScriptAsm.h"
+
+namespace {
+
+bool ReadAll(const char* path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: quj_scbasm asm SOURCE OUT.scb | dis FILE.scb | item\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string mode = argv[1];
+  std::string error, text;
+  if (mode == "asm" && argc == 4) {
+    if (!ReadAll(argv[2], &text)) {
+      std::fprintf(stderr, "quj_scbasm: cannot read %s\n", argv[2]);
+      return 1;
+    }
+    std::vector<uint8_t> file;
+    if (!AssembleScript(text, &file, &error)) {
+      std::fprintf(stderr, "quj_scbasm: %s: %s\n", argv[2], error.c_str());
+      return 1;
+    }
+    std::ofstream out(argv[3], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    if (!out) {
+      std::fprintf(stderr, "quj_scbasm: cannot write %s\n", argv[3]);
+      return 1;
+    }
+    return 0;
+  }
+  if (mode == "dis" && argc == 3) {
+    std::string bytes;
+    if (!ReadAll(argv[2], &bytes)) {
+      std::fprintf(stderr, "quj_scbasm: cannot read %s\n", argv[2]);
+      return 1;
+    }
+    if (!DisassembleScript(std::vector<uint8_t>(bytes.begin(), bytes.end()), &text, &error)) {
+      std::fprintf(stderr, "quj_scbasm: %s: %s\n", argv[2], error.c_str());
+      return 1;
+    }
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  if (mode == "item" && argc == 2) {
+    if (!DisassembleScript(ItemScriptFile(), &text, &error)) {
+      std::fprintf(stderr, "quj_scbasm: %s\n", error.c_str());
+      return 1;
+    }
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  return Usage();
+}
