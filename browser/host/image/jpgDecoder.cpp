@@ -387,88 +387,6 @@ int jpg_readFrame(jpg_Decoder* d, bool progressive) {
 
 namespace {
 
-// The LLM transform over eight lanes at once: c[k][lane] is input k of each lane, out[k][lane] its
-// output k before the final shift. 32-bit arithmetic that wraps, as the fixed-point design has it;
-// written lane by lane so that the compiler keeps all eight lanes in vector registers.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define JPG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define JPG_VECTOR_CLONES
-#endif
-
-inline void Llm8(uint32_t (&c)[8][8], uint32_t (&out)[8][8]) {
-  for (int l = 0; l < 8; l++) {
-    uint32_t t0 = (c[0][l] + c[4][l]) * 8192u, t1 = (c[0][l] - c[4][l]) * 8192u;
-    uint32_t t3 = c[2][l] * 10703u + c[6][l] * 4433u;
-    uint32_t t2 = c[2][l] * 4433u - c[6][l] * 10704u;
-    uint32_t e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
-    uint32_t z1 = c[7][l] + c[1][l], z2 = c[5][l] + c[3][l], z3 = c[7][l] + c[3][l], z4 = c[5][l] + c[1][l];
-    uint32_t z5 = (z3 + z4) * 9633u;
-    uint32_t o0 = c[7][l] * 2446u, o1 = c[5][l] * 16819u, o2 = c[3][l] * 25172u, o3 = c[1][l] * 12299u;
-    z1 *= static_cast<uint32_t>(-7373);
-    z2 *= static_cast<uint32_t>(-20995);
-    z3 = z3 * static_cast<uint32_t>(-16069) + z5;
-    z4 = z4 * static_cast<uint32_t>(-3196) + z5;
-    o0 += z1 + z3;
-    o1 += z2 + z4;
-    o2 += z2 + z3;
-    o3 += z1 + z4;
-    out[0][l] = e10 + o3;
-    out[7][l] = e10 - o3;
-    out[1][l] = e11 + o2;
-    out[6][l] = e11 - o2;
-    out[2][l] = e12 + o1;
-    out[5][l] = e12 - o1;
-    out[3][l] = e13 + o0;
-    out[4][l] = e13 - o0;
-  }
-}
-
-// Columns first (dequantising), then rows. A column whose coefficients 1-7 are zero gives c0 x 4 in
-// all eight places, and a row whose entries 1-7 are zero gives (c0 >> 5) + 128: these short forms
-// equal the full transform except where damaged data makes it wrap, so both are computed and the
-// short form chosen, lane by lane. The samples keep the low 16 bits, unclamped.
-JPG_VECTOR_CLONES void Idct(const int16_t* __restrict coef, const uint32_t* __restrict q, int16_t* __restrict out,
-                            int stride) {
-  // A block with only its DC coefficient: every column but the first is zero, every row holds only
-  // its first entry, so both short forms give (DC x quant x 4 >> 5) + 128 everywhere.
-  int16_t ac = 0;
-  for (int k = 1; k < 64; k++) ac |= coef[k];
-  if (!ac) {
-    const int16_t v = static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
-    for (int y = 0; y < 8; y++)
-      for (int x = 0; x < 8; x++) out[y * stride + x] = v;
-    return;
-  }
-  uint32_t c[8][8], o[8][8];
-  for (int k = 0; k < 8; k++)
-    for (int x = 0; x < 8; x++)
-      c[k][x] = static_cast<uint32_t>(static_cast<int32_t>(coef[k * 8 + x])) * q[k * 8 + x];
-  int32_t acZero[8];
-  for (int x = 0; x < 8; x++)
-    acZero[x] = (coef[8 + x] | coef[16 + x] | coef[24 + x] | coef[32 + x] | coef[40 + x] | coef[48 + x] |
-                 coef[56 + x]) == 0;
-  Llm8(c, o);
-  // Transposed for the row pass: r[k][y] is the column-pass output of row y, column k.
-  uint32_t r[8][8];
-  for (int y = 0; y < 8; y++)
-    for (int x = 0; x < 8; x++) {
-      int32_t full = static_cast<int32_t>(o[y][x]) >> 11;
-      int32_t dc = static_cast<int32_t>(c[0][x] * 4u);
-      r[x][y] = static_cast<uint32_t>(acZero[x] ? dc : full);
-    }
-  int32_t rowZero[8];
-  for (int y = 0; y < 8; y++)
-    rowZero[y] = (r[1][y] | r[2][y] | r[3][y] | r[4][y] | r[5][y] | r[6][y] | r[7][y]) == 0;
-  Llm8(r, o);
-  for (int x = 0; x < 8; x++)
-    for (int y = 0; y < 8; y++) {
-      int32_t full = (static_cast<int32_t>(o[x][y]) >> 18) + 128;
-      int32_t dc = (static_cast<int32_t>(r[0][y]) >> 5) + 128;
-      out[y * stride + x] = static_cast<int16_t>(rowZero[y] ? dc : full);
-    }
-}
-
 inline uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 }  // namespace
@@ -489,10 +407,10 @@ void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int mx, int r, 
   const uint32_t* q = d->quant[comp.quantTable];
   if (d->compactPlanes) {  // the planes hold a whole MCU row
     const int stride = d->mcusPerRow * comp.h * 8;
-    Idct(coef, q, d->planes[i] + r * 8 * stride + (mx * comp.h + c) * 8, stride);
+    jpg_idct(coef, q, d->planes[i] + r * 8 * stride + (mx * comp.h + c) * 8, stride);
     return;
   }
-  Idct(coef, q, d->idctOut, 8);
+  jpg_idct(coef, q, d->idctOut, 8);
   const int fy = d->vMax / comp.v, fx = d->hMax / comp.h;
   const int planeWidth = d->hMax * 8;
   int16_t* plane = d->planes[i];

@@ -57,6 +57,22 @@ int jpg_nextMarker(jpg_Decoder* d);
 // Finds the next marker and runs its handler: the marker byte, or -1.
 int jpg_processMarker(jpg_Decoder* d);
 
+// Functions the compiler vectorises: built twice on x86-64 GCC (AVX2 and plain), chosen at load time.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define JPG_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define JPG_VECTOR_CLONES
+#endif
+
+// The inverse transform of one block (natural order, dequantised by q) into 8 rows of 8 samples
+// `stride` apart: integer LLM with 13-bit constants, 32-bit wrapping arithmetic, truncating shifts,
+// samples kept to their low 16 bits unclamped. jpg_idct takes the AVX2 form where the processor has
+// it; both forms give the same samples for every input.
+void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride);
+void jpg_idctScalar(const int16_t* coef, const uint32_t* q, int16_t* out, int stride);
+// The AVX2 form: false (and nothing written) where the processor or the build has none.
+bool jpg_idctVector(const int16_t* coef, const uint32_t* q, int16_t* out, int stride);
+
 // Transforms `coef` (component i) into plane i at block (r, c) of MCU column mx (replicated as the
 // sampling asks when the planes are not compact).
 void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int mx, int r, int c);

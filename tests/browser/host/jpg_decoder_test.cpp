@@ -2,11 +2,13 @@
 // files identical to the baseline of the same coefficients, refused forms, damage and truncation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "ImageTestUtil.h"
 #include "JpegTestUtil.h"
 #include "browser/host/image/jpgDecoder.h"
+#include "browser/host/image/jpgDecoderInternal.h"
 
 using jpeg_test::Bytes;
 using jpeg_test::EncodeOptions;
@@ -235,6 +237,59 @@ TEST_F(JpgDecoderTest, PixelsFollowTheFixedPointArithmeticExactly) {
     for (size_t i = 0; i < want.size(); i++)
       if (got.rgb[i] != want[i] && !bad++) first = i;
     EXPECT_EQ(bad, 0u) << "first at byte " << first;
+  }
+}
+
+// The transform's plain and vector forms against the model on blocks no encoder makes: extreme and
+// random coefficients that wrap the 32-bit arithmetic, zero columns and rows next to full ones, DC
+// only, and a stride wider than the block.
+TEST(JpgTransformTest, BothFormsFollowTheModelOnEveryBlock) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 8;
+  };
+  int16_t vectorOut[8 * 11];
+  const int16_t zeroBlock[64] = {};
+  const uint32_t ones[64] = {1};
+  const bool haveVector = jpg_idctVector(zeroBlock, ones, vectorOut, 11);
+  if (!haveVector) std::printf("no AVX2 here: the plain form alone is checked\n");
+  for (int round = 0; round < 4000; round++) {
+    SCOPED_TRACE(round);
+    int16_t coef[64] = {};
+    JCOEF coefModel[64];
+    uint32_t q[64];
+    UINT16 qModel[64];
+    const int kind = round % 6;
+    for (int k = 0; k < 64; k++) {
+      q[k] = kind == 5 ? 255 : 1 + next() % 255;
+      int v = 0;
+      switch (kind) {
+        case 0: v = next() % 4 == 0 ? static_cast<int>(next() % 2047) - 1023 : 0; break;  // sparse
+        case 1: v = static_cast<int>(next() % 65536) - 32768; break;                      // anything
+        case 2: v = (k % 8 == round % 8 || k / 8 == round % 8 || k == 0) ? static_cast<int>(next() % 65536) - 32768 : 0; break;
+        case 3: v = k == 0 ? static_cast<int>(next() % 65536) - 32768 : 0; break;  // DC only
+        case 4: v = k % 8 == (round / 6) % 8 ? static_cast<int>(next() % 65536) - 32768 : 0; break;  // one column
+        default: v = next() % 2 ? 32767 : -32768; break;                          // extremes
+      }
+      coef[k] = static_cast<int16_t>(v);
+      coefModel[k] = static_cast<JCOEF>(v);
+      qModel[k] = static_cast<UINT16>(q[k]);
+    }
+    int16_t want[64];
+    ReferenceIdct(coefModel, qModel, want);
+    int16_t plain[8 * 11];
+    jpg_idctScalar(coef, q, plain, 11);
+    if (haveVector) {
+      ASSERT_TRUE(jpg_idctVector(coef, q, vectorOut, 11));
+    }
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) {
+        ASSERT_EQ(plain[y * 11 + x], want[y * 8 + x]) << "plain form at " << x << "," << y;
+        if (haveVector) {
+          ASSERT_EQ(vectorOut[y * 11 + x], want[y * 8 + x]) << "vector form at " << x << "," << y;
+        }
+      }
   }
 }
 

@@ -1,0 +1,217 @@
+// The JPEG inverse transform: the integer LLM form over eight lanes in plain C++ (which the compiler
+// vectorises as it can) and the same arithmetic in AVX2 intrinsics, chosen by the processor at load
+// time. Both keep the 32-bit wrapping arithmetic and the short forms lane by lane, so they give the
+// same samples for every input, damaged ones included.
+#include <cstring>
+
+#include "browser/host/image/jpgDecoderInternal.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define JPG_HAVE_AVX2 1
+#include <immintrin.h>
+#define JPG_AVX2 __attribute__((target("avx2")))
+#endif
+
+namespace {
+
+// The LLM transform over eight lanes at once: c[k][lane] is input k of each lane, out[k][lane] its
+// output k before the final shift. 32-bit arithmetic that wraps, as the fixed-point design has it;
+// written lane by lane so that the compiler keeps all eight lanes in vector registers.
+inline void Llm8(uint32_t (&c)[8][8], uint32_t (&out)[8][8]) {
+  for (int l = 0; l < 8; l++) {
+    uint32_t t0 = (c[0][l] + c[4][l]) * 8192u, t1 = (c[0][l] - c[4][l]) * 8192u;
+    uint32_t t3 = c[2][l] * 10703u + c[6][l] * 4433u;
+    uint32_t t2 = c[2][l] * 4433u - c[6][l] * 10704u;
+    uint32_t e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+    uint32_t z1 = c[7][l] + c[1][l], z2 = c[5][l] + c[3][l], z3 = c[7][l] + c[3][l], z4 = c[5][l] + c[1][l];
+    uint32_t z5 = (z3 + z4) * 9633u;
+    uint32_t o0 = c[7][l] * 2446u, o1 = c[5][l] * 16819u, o2 = c[3][l] * 25172u, o3 = c[1][l] * 12299u;
+    z1 *= static_cast<uint32_t>(-7373);
+    z2 *= static_cast<uint32_t>(-20995);
+    z3 = z3 * static_cast<uint32_t>(-16069) + z5;
+    z4 = z4 * static_cast<uint32_t>(-3196) + z5;
+    o0 += z1 + z3;
+    o1 += z2 + z4;
+    o2 += z2 + z3;
+    o3 += z1 + z4;
+    out[0][l] = e10 + o3;
+    out[7][l] = e10 - o3;
+    out[1][l] = e11 + o2;
+    out[6][l] = e11 - o2;
+    out[2][l] = e12 + o1;
+    out[5][l] = e12 - o1;
+    out[3][l] = e13 + o0;
+    out[4][l] = e13 - o0;
+  }
+}
+
+}  // namespace
+
+// Columns first (dequantising), then rows. A column whose coefficients 1-7 are zero gives c0 x 4 in
+// all eight places, and a row whose entries 1-7 are zero gives (c0 >> 5) + 128: these short forms
+// equal the full transform except where damaged data makes it wrap, so both are computed and the
+// short form chosen, lane by lane. The samples keep the low 16 bits, unclamped.
+void jpg_idctScalar(const int16_t* __restrict coef, const uint32_t* __restrict q, int16_t* __restrict out,
+                    int stride) {
+  // A block with only its DC coefficient: every column but the first is zero, every row holds only
+  // its first entry, so both short forms give (DC x quant x 4 >> 5) + 128 everywhere.
+  int16_t ac = 0;
+  for (int k = 1; k < 64; k++) ac |= coef[k];
+  if (!ac) {
+    const int16_t v = static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) out[y * stride + x] = v;
+    return;
+  }
+  uint32_t c[8][8], o[8][8];
+  for (int k = 0; k < 8; k++)
+    for (int x = 0; x < 8; x++)
+      c[k][x] = static_cast<uint32_t>(static_cast<int32_t>(coef[k * 8 + x])) * q[k * 8 + x];
+  int32_t acZero[8];
+  for (int x = 0; x < 8; x++)
+    acZero[x] = (coef[8 + x] | coef[16 + x] | coef[24 + x] | coef[32 + x] | coef[40 + x] | coef[48 + x] |
+                 coef[56 + x]) == 0;
+  Llm8(c, o);
+  // Transposed for the row pass: r[k][y] is the column-pass output of row y, column k.
+  uint32_t r[8][8];
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) {
+      int32_t full = static_cast<int32_t>(o[y][x]) >> 11;
+      int32_t dc = static_cast<int32_t>(c[0][x] * 4u);
+      r[x][y] = static_cast<uint32_t>(acZero[x] ? dc : full);
+    }
+  int32_t rowZero[8];
+  for (int y = 0; y < 8; y++)
+    rowZero[y] = (r[1][y] | r[2][y] | r[3][y] | r[4][y] | r[5][y] | r[6][y] | r[7][y]) == 0;
+  Llm8(r, o);
+  for (int x = 0; x < 8; x++)
+    for (int y = 0; y < 8; y++) {
+      int32_t full = (static_cast<int32_t>(o[x][y]) >> 18) + 128;
+      int32_t dc = (static_cast<int32_t>(r[0][y]) >> 5) + 128;
+      out[y * stride + x] = static_cast<int16_t>(rowZero[y] ? dc : full);
+    }
+}
+
+#ifdef JPG_HAVE_AVX2
+namespace {
+
+JPG_AVX2 inline __m256i Mul(__m256i a, int k) { return _mm256_mullo_epi32(a, _mm256_set1_epi32(k)); }
+
+// The same LLM transform, one vector per input: lane l of c[k] is input k of lane l.
+JPG_AVX2 inline void Llm8Avx2(const __m256i* c, __m256i* out) {
+  const __m256i t0 = _mm256_slli_epi32(_mm256_add_epi32(c[0], c[4]), 13);
+  const __m256i t1 = _mm256_slli_epi32(_mm256_sub_epi32(c[0], c[4]), 13);
+  const __m256i t3 = _mm256_add_epi32(Mul(c[2], 10703), Mul(c[6], 4433));
+  const __m256i t2 = _mm256_sub_epi32(Mul(c[2], 4433), Mul(c[6], 10704));
+  const __m256i e10 = _mm256_add_epi32(t0, t3), e13 = _mm256_sub_epi32(t0, t3);
+  const __m256i e11 = _mm256_add_epi32(t1, t2), e12 = _mm256_sub_epi32(t1, t2);
+  __m256i z1 = _mm256_add_epi32(c[7], c[1]), z2 = _mm256_add_epi32(c[5], c[3]);
+  __m256i z3 = _mm256_add_epi32(c[7], c[3]), z4 = _mm256_add_epi32(c[5], c[1]);
+  const __m256i z5 = Mul(_mm256_add_epi32(z3, z4), 9633);
+  __m256i o0 = Mul(c[7], 2446), o1 = Mul(c[5], 16819), o2 = Mul(c[3], 25172), o3 = Mul(c[1], 12299);
+  z1 = Mul(z1, -7373);
+  z2 = Mul(z2, -20995);
+  z3 = _mm256_add_epi32(Mul(z3, -16069), z5);
+  z4 = _mm256_add_epi32(Mul(z4, -3196), z5);
+  o0 = _mm256_add_epi32(o0, _mm256_add_epi32(z1, z3));
+  o1 = _mm256_add_epi32(o1, _mm256_add_epi32(z2, z4));
+  o2 = _mm256_add_epi32(o2, _mm256_add_epi32(z2, z3));
+  o3 = _mm256_add_epi32(o3, _mm256_add_epi32(z1, z4));
+  out[0] = _mm256_add_epi32(e10, o3);
+  out[7] = _mm256_sub_epi32(e10, o3);
+  out[1] = _mm256_add_epi32(e11, o2);
+  out[6] = _mm256_sub_epi32(e11, o2);
+  out[2] = _mm256_add_epi32(e12, o1);
+  out[5] = _mm256_sub_epi32(e12, o1);
+  out[3] = _mm256_add_epi32(e13, o0);
+  out[4] = _mm256_sub_epi32(e13, o0);
+}
+
+// Transposes the 8 x 8 matrix whose row k is r[k].
+JPG_AVX2 inline void Transpose(__m256i* r) {
+  const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+  const __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+  const __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+JPG_AVX2 void IdctAvx2(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) {
+  __m128i raw[8];
+  for (int k = 0; k < 8; k++) raw[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + k * 8));
+  // Columns whose coefficients 1-7 are zero (from the coefficients themselves, as the plain form).
+  __m128i acOr = raw[1];
+  for (int k = 2; k < 8; k++) acOr = _mm_or_si128(acOr, raw[k]);
+  const __m128i firstRowAc = _mm_and_si128(raw[0], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+  if (_mm_testz_si128(_mm_or_si128(acOr, firstRowAc), _mm_set1_epi16(-1))) {
+    // Only the DC coefficient: (DC x quant x 4 >> 5) + 128 everywhere.
+    const int16_t v = static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
+    const __m128i row = _mm_set1_epi16(v);
+    for (int y = 0; y < 8; y++) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + y * stride), row);
+    return;
+  }
+  __m256i c[8], o[8], r[8];
+  for (int k = 0; k < 8; k++)
+    c[k] = _mm256_mullo_epi32(_mm256_cvtepi16_epi32(raw[k]),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + k * 8)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i acZero = _mm256_cmpeq_epi32(_mm256_cvtepi16_epi32(acOr), zero);
+  Llm8Avx2(c, o);
+  const __m256i dcColumn = _mm256_slli_epi32(c[0], 2);
+  for (int k = 0; k < 8; k++) r[k] = _mm256_blendv_epi8(_mm256_srai_epi32(o[k], 11), dcColumn, acZero);
+  Transpose(r);  // r[k] lane y: the column pass's output at row y, column k
+  __m256i rowOr = r[1];
+  for (int k = 2; k < 8; k++) rowOr = _mm256_or_si256(rowOr, r[k]);
+  const __m256i rowZero = _mm256_cmpeq_epi32(rowOr, zero);
+  Llm8Avx2(r, o);
+  const __m256i bias = _mm256_set1_epi32(128);
+  const __m256i dcRow = _mm256_add_epi32(_mm256_srai_epi32(r[0], 5), bias);
+  for (int x = 0; x < 8; x++)
+    o[x] = _mm256_blendv_epi8(_mm256_add_epi32(_mm256_srai_epi32(o[x], 18), bias), dcRow, rowZero);
+  Transpose(o);  // o[y] lane x: the sample at row y, column x
+  // The low 16 bits of each sample, two rows at a time.
+  const __m256i low = _mm256_set1_epi32(0xFFFF);
+  for (int y = 0; y < 8; y += 2) {
+    __m256i pair = _mm256_packus_epi32(_mm256_and_si256(o[y], low), _mm256_and_si256(o[y + 1], low));
+    pair = _mm256_permute4x64_epi64(pair, 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + y * stride), _mm256_castsi256_si128(pair));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (y + 1) * stride), _mm256_extracti128_si256(pair, 1));
+  }
+}
+
+bool HaveAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool kHaveAvx2 = HaveAvx2();
+
+}  // namespace
+
+bool jpg_idctVector(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) {
+  if (!kHaveAvx2) return false;
+  IdctAvx2(coef, q, out, stride);
+  return true;
+}
+
+void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) {
+  if (kHaveAvx2) {
+    IdctAvx2(coef, q, out, stride);
+  } else {
+    jpg_idctScalar(coef, q, out, stride);
+  }
+}
+#else
+bool jpg_idctVector(const int16_t*, const uint32_t*, int16_t*, int) { return false; }
+void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) { jpg_idctScalar(coef, q, out, stride); }
+#endif
