@@ -85,9 +85,9 @@ void jpg_bitsToReader(jpg_Decoder* d, const jpg_Bits* b) {
 
 int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* t) {
   if (!t) return -1;
-  if (b->count < 16) jpg_bitsFill(b);
-  uint16_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
-  int len = e >> 8;
+  if (b->count < 16) jpg_bitsFillFast(b);
+  const uint32_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+  const int len = (e >> 8) & 15;
   if (len && len <= b->count) {
     b->buffer <<= len;
     b->count -= len;
@@ -186,14 +186,26 @@ int OnDHT(jpg_Decoder* d) {
       code = (code + counts[l - 1]) << 1;
     }
     if (imgdec_readBytes(r, t->symbols, total) != 0) return -1;
-    // Lookup entries for the codes of up to 9 bits that fit their length.
-    for (int l = 1; l <= jpg_Huffman::kLookupBits; l++) {
+    // Lookup entries for the codes of up to 9 bits that fit their length, resolved where the extra
+    // bits fit too (DC: every size; AC: symbols with a value).
+    constexpr int kBits = jpg_Huffman::kLookupBits;
+    for (int l = 1; l <= kBits; l++) {
       for (int k = 0; k < t->count[l]; k++) {
         int c = t->firstCode[l] + k;
         if (c >= (1 << l)) break;
-        int shift = jpg_Huffman::kLookupBits - l;
-        uint16_t e = static_cast<uint16_t>((l << 8) | t->symbols[t->firstSymbol[l] + k]);
-        for (int f = 0; f < (1 << shift); f++) t->lookup[(c << shift) | f] = e;
+        const int shift = kBits - l;
+        const int sym = t->symbols[t->firstSymbol[l] + k];
+        const int size = cls == 0 ? sym : sym & 15;
+        const bool resolves = (cls == 0 || size != 0) && l + size <= kBits;
+        for (int f = 0; f < (1 << shift); f++) {
+          uint32_t e = static_cast<uint32_t>((l << 8) | sym);
+          if (resolves) {
+            const int extra = size ? f >> (shift - size) : 0;
+            const int value = size ? jpg_extend(extra, size) : 0;
+            e |= static_cast<uint32_t>((l + size) << 12) | (static_cast<uint32_t>(value) << 16);
+          }
+          t->lookup[(c << shift) | f] = e;
+        }
       }
     }
   }
@@ -444,29 +456,6 @@ JPG_VECTOR_CLONES void ChromaRowTerms(const int16_t* __restrict cb, const int16_
   }
 }
 
-// Each term twice, for chroma at half the horizontal resolution (in place, from the end).
-void DoubleTerms(int32_t* t, int n) {
-  for (int k = n - 1; k >= 0; k--) t[2 * k] = t[2 * k + 1] = t[k];
-}
-
-JPG_VECTOR_CLONES void ConvertRow(const int16_t* __restrict Y, const int32_t* __restrict tr,
-                                  const int32_t* __restrict tg, const int32_t* __restrict tb, int cols,
-                                  uint8_t* __restrict rgb, uint8_t* __restrict R, uint8_t* __restrict G,
-                                  uint8_t* __restrict B) {
-  for (int x = 0; x < cols; x++) {
-    int yy = Y[x];
-    int r = yy + tr[x], g = yy - tg[x], b = yy + tb[x];
-    R[x] = static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
-    G[x] = static_cast<uint8_t>(g < 0 ? 0 : g > 255 ? 255 : g);
-    B[x] = static_cast<uint8_t>(b < 0 ? 0 : b > 255 ? 255 : b);
-  }
-  for (int x = 0; x < cols; x++) {
-    rgb[x * 3] = R[x];
-    rgb[x * 3 + 1] = G[x];
-    rgb[x * 3 + 2] = B[x];
-  }
-}
-
 JPG_VECTOR_CLONES void GreyRow(const int16_t* __restrict Y, int cols, uint8_t* __restrict rgb) {
   for (int x = 0; x < cols; x++) {
     int v = Y[x];
@@ -489,7 +478,6 @@ void jpg_convertMcuRow(jpg_Decoder* d, int my, int mcus) {
     fy[i] = d->vMax / d->comp[i].v;
   }
   int32_t *tr = d->rowTerms, *tg = tr + d->rowWidth, *tb = tg + d->rowWidth;
-  uint8_t *R = d->rowBytes, *G = R + d->rowWidth, *B = G + d->rowWidth;
   int termsRow = -1;
   for (int y = 0; y < ph; y++) {
     uint8_t* out = d->rgb + (static_cast<size_t>(my) * ph + y) * stride;
@@ -502,16 +490,10 @@ void jpg_convertMcuRow(jpg_Decoder* d, int my, int mcus) {
     const int16_t* Cr = d->planes[2] + (y / fy[2]) * sw[2];
     if (fx[0] == 1 && fx[1] == fx[2] && fy[1] == fy[2] && (fx[1] == 1 || fx[1] == 2)) {
       if (y / fy[1] != termsRow) {  // chroma rows shared by several luminance rows are worked once
-        const int n = fx[1] == 2 ? (cols + 1) / 2 : cols;
-        ChromaRowTerms(Cb, Cr, n, tr, tg, tb);
-        if (fx[1] == 2) {
-          DoubleTerms(tr, n);
-          DoubleTerms(tg, n);
-          DoubleTerms(tb, n);
-        }
+        ChromaRowTerms(Cb, Cr, fx[1] == 2 ? (cols + 1) / 2 : cols, tr, tg, tb);
         termsRow = y / fy[1];
       }
-      ConvertRow(Y, tr, tg, tb, cols, out, R, G, B);
+      jpg_convertRow(Y, tr, tg, tb, cols, fx[1] == 2, out);
       continue;
     }
     for (int x = 0; x < cols; x++) {
@@ -571,8 +553,6 @@ void jpg_freePlanes(jpg_Decoder* d) {
   d->coef = nullptr;
   imgdec_free(d->rowTerms);
   d->rowTerms = nullptr;
-  imgdec_free(d->rowBytes);
-  d->rowBytes = nullptr;
 }
 
 int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
@@ -593,8 +573,7 @@ int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
     planeSize *= d->mcusPerRow;
     d->rowWidth = d->mcusPerRow * d->hMax * 8;
     d->rowTerms = static_cast<int32_t*>(imgdec_alloc(static_cast<size_t>(d->rowWidth) * 3 * 4));
-    d->rowBytes = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->rowWidth) * 3));
-    if (!d->rowTerms || !d->rowBytes) return -2;
+    if (!d->rowTerms) return -2;
   }
   for (int i = 0; i < 3; i++) {
     d->planes[i] = static_cast<int16_t*>(imgdec_alloc(planeSize * 2));
@@ -610,22 +589,53 @@ int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
 
 namespace {
 
+// The lookup entry of the next 9 bits, with the buffer filled first when it runs low.
+inline uint32_t PeekEntry(jpg_Bits* b, const jpg_Huffman* t) {
+  if (b->count < 16) jpg_bitsFillFast(b);
+  return t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+}
+
+// The bits an entry resolves (code and extra bits), or 0 when the slow path must decode it.
+inline int ResolvedBits(const jpg_Bits* b, uint32_t e) {
+  const int n = static_cast<int>((e >> 12) & 15);
+  return n <= b->count ? n : 0;
+}
+
 int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   const jpg_ScanComponent& sc = d->scanComp[i];
   const jpg_Huffman* dc = d->huff[0][sc.dcTable];
   const jpg_Huffman* ac = d->huff[1][sc.acTable];
   std::memset(coef, 0, 128);
-  int s = jpg_decodeHuffman(b, dc);
-  if (s < 0 || s > 16) return -1;
+  if (!dc) return -1;
   int diff = 0;
-  if (s) {
-    int bits = jpg_readBits(b, s);
-    if (bits < 0) return -1;
-    diff = jpg_extend(bits, s);
+  uint32_t e = PeekEntry(b, dc);
+  if (int n = ResolvedBits(b, e)) {
+    b->buffer <<= n;
+    b->count -= n;
+    diff = static_cast<int16_t>(e >> 16);
+  } else {
+    int s = jpg_decodeHuffman(b, dc);
+    if (s < 0 || s > 16) return -1;
+    if (s) {
+      int bits = jpg_readBits(b, s);
+      if (bits < 0) return -1;
+      diff = jpg_extend(bits, s);
+    }
   }
   d->dcPred[i] = static_cast<int16_t>(d->dcPred[i] + diff);
   coef[0] = d->dcPred[i];
+  if (!ac) return -1;
   for (int k = 1; k <= 63;) {
+    e = PeekEntry(b, ac);
+    if (int n = ResolvedBits(b, e)) {  // a run and a value in one lookup
+      b->buffer <<= n;
+      b->count -= n;
+      k += static_cast<int>((e >> 4) & 15);
+      if (k > 63) return -1;
+      coef[kJpgZigzag[k]] = static_cast<int16_t>(e >> 16);
+      k++;
+      continue;
+    }
     int sym = jpg_decodeHuffman(b, ac);
     if (sym == 0) return 1;
     if (sym < 0) return -1;

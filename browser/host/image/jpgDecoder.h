@@ -55,7 +55,6 @@ struct jpg_Decoder {
   bool compactPlanes;  // every plane holds its component's own samples (see jpg_compactPlanes)
   int rowWidth;        // samples in a row of an MCU row (compact planes)
   int32_t* rowTerms;   // colour terms of one row (compact planes)
-  uint8_t* rowBytes;   // R, G and B of one row (compact planes)
 };
 
 struct jpg_Info {

@@ -3,13 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "browser/host/image/jpgDecoder.h"
 
-// Huffman table: canonical codes of one DHT table, with a 9-bit lookup for the short codes.
+// Huffman table: canonical codes of one DHT table, with a 9-bit lookup for the short codes. An entry
+// whose code and the extra bits that follow it fit the 9 bits also holds the coefficient they give,
+// so that most coefficients take one lookup:
+//   bits 0-7 symbol, 8-11 code length (0: the code is longer), 12-15 code length plus extra bits
+//   when resolved (0: not), 16-31 the value (DC difference or AC coefficient, two's complement).
+// AC entries of EOB and of runs without a value are never resolved.
 struct jpg_Huffman {
   static constexpr int kLookupBits = 9;
-  uint16_t lookup[1 << kLookupBits];  // (length << 8) | symbol; 0 when the code is longer
+  uint32_t lookup[1 << kLookupBits];
   int32_t firstCode[17];              // first code of each length
   int32_t count[17];                  // codes of each length
   int32_t firstSymbol[17];            // index of each length's first symbol
@@ -36,10 +42,36 @@ void jpg_bitsFromReader(jpg_Decoder* d, jpg_Bits* b);
 void jpg_bitsToReader(jpg_Decoder* d, const jpg_Bits* b);
 
 void jpg_bitsFill(jpg_Bits* b);
+// jpg_bitsFill with the common case first: eight bytes ahead hold no 0xFF, so as many whole bytes as
+// the buffer takes are added at once.
+inline void jpg_bitsFillFast(jpg_Bits* b) {
+  if (b->end - b->p >= 8 && !b->marker && b->count <= 56) {
+    uint64_t w;
+    std::memcpy(&w, b->p, 8);
+    const uint64_t inv = ~w;  // a 0xFF byte is a zero byte of inv
+    if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      w = __builtin_bswap64(w);
+#else
+      w = (uint64_t{b->p[0]} << 56) | (uint64_t{b->p[1]} << 48) | (uint64_t{b->p[2]} << 40) |
+          (uint64_t{b->p[3]} << 32) | (uint64_t{b->p[4]} << 24) | (uint64_t{b->p[5]} << 16) |
+          (uint64_t{b->p[6]} << 8) | uint64_t{b->p[7]};
+#endif
+      const int bytes = (64 - b->count) >> 3;  // 1-8
+      const int bits = bytes * 8;
+      const uint64_t chunk = bits == 64 ? w : w >> (64 - bits);
+      b->buffer |= chunk << (64 - bits - b->count);
+      b->p += bytes;
+      b->count += bits;
+      return;
+    }
+  }
+  jpg_bitsFill(b);
+}
 // count bits (0-16): the value, or -1 at the end of the data, or minus the marker that came first.
 inline int jpg_readBits(jpg_Bits* b, int count) {
   if (b->count < count) {
-    jpg_bitsFill(b);
+    jpg_bitsFillFast(b);
     if (b->count < count) return b->marker ? -b->marker : -1;
   }
   if (!count) return 0;
@@ -72,6 +104,17 @@ void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride);
 void jpg_idctScalar(const int16_t* coef, const uint32_t* q, int16_t* out, int stride);
 // The AVX2 form: false (and nothing written) where the processor or the build has none.
 bool jpg_idctVector(const int16_t* coef, const uint32_t* q, int16_t* out, int stride);
+
+// Converts one row of `cols` pixels to RGB from its Y samples and chroma terms (R = Y + tr,
+// G = Y - tg, B = Y + tb, each clamped to 0-255): one term per pixel or, with `halfTerms`, one per
+// two pixels. jpg_convertRow takes the AVX2 form where the processor has it; both give the same bytes.
+void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                    bool halfTerms, uint8_t* rgb);
+void jpg_convertRowScalar(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                          bool halfTerms, uint8_t* rgb);
+// The AVX2 form: false (and nothing written) where the processor or the build has none.
+bool jpg_convertRowVector(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                          bool halfTerms, uint8_t* rgb);
 
 // Transforms `coef` (component i) into plane i at block (r, c) of MCU column mx (replicated as the
 // sampling asks when the planes are not compact).

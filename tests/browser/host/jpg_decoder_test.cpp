@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ImageTestUtil.h"
 #include "JpegTestUtil.h"
@@ -243,7 +244,7 @@ TEST_F(JpgDecoderTest, PixelsFollowTheFixedPointArithmeticExactly) {
 // The transform's plain and vector forms against the model on blocks no encoder makes: extreme and
 // random coefficients that wrap the 32-bit arithmetic, zero columns and rows next to full ones, DC
 // only, and a stride wider than the block.
-TEST(JpgTransformTest, BothFormsFollowTheModelOnEveryBlock) {
+TEST(JpgKernelTest, BothTransformFormsFollowTheModelOnEveryBlock) {
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245 + 12345;
@@ -290,6 +291,36 @@ TEST(JpgTransformTest, BothFormsFollowTheModelOnEveryBlock) {
           ASSERT_EQ(vectorOut[y * 11 + x], want[y * 8 + x]) << "vector form at " << x << "," << y;
         }
       }
+  }
+}
+
+// The colour conversion's plain and vector forms on rows of every length up to a few vectors, at full
+// and half chroma resolution, with samples and terms far outside 0-255 (damaged data keeps them).
+TEST(JpgKernelTest, BothColourFormsGiveTheSameBytes) {
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>(seed >> 8);
+  };
+  std::vector<int16_t> Y(80);
+  std::vector<int32_t> tr(80), tg(80), tb(80);
+  for (int round = 0; round < 400; round++) {
+    const bool wide = round % 2 != 0;  // samples and terms over their whole range, or near 0-255
+    for (int k = 0; k < 80; k++) {
+      Y[k] = static_cast<int16_t>(wide ? next() % 65536 - 32768 : next() % 300 - 20);
+      tr[k] = wide ? next() % 100000 - 50000 : next() % 400 - 200;
+      tg[k] = wide ? next() % 100000 - 50000 : next() % 400 - 200;
+      tb[k] = wide ? next() % 100000 - 50000 : next() % 400 - 200;
+    }
+    const int cols = 1 + round % 67;
+    const bool half = round % 4 >= 2;
+    std::vector<uint8_t> plain(80 * 3, 0), vec(80 * 3, 0);
+    jpg_convertRowScalar(Y.data(), tr.data(), tg.data(), tb.data(), cols, half, plain.data());
+    const int t = half ? (cols - 1) / 2 : cols - 1;
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    ASSERT_EQ(plain[(cols - 1) * 3 + 1], clamp(Y[cols - 1] - tg[t])) << round;
+    if (!jpg_convertRowVector(Y.data(), tr.data(), tg.data(), tb.data(), cols, half, vec.data())) GTEST_SKIP() << "no AVX2 here";
+    ASSERT_EQ(plain, vec) << "round " << round << ", " << cols << " columns";
   }
 }
 

@@ -1,7 +1,8 @@
-// The JPEG inverse transform: the integer LLM form over eight lanes in plain C++ (which the compiler
-// vectorises as it can) and the same arithmetic in AVX2 intrinsics, chosen by the processor at load
-// time. Both keep the 32-bit wrapping arithmetic and the short forms lane by lane, so they give the
-// same samples for every input, damaged ones included.
+// The JPEG decoder's kernels: the inverse transform of a block (the integer LLM form) and the colour
+// conversion of a row, each in plain C++ (which the compiler vectorises as it can) and in AVX2
+// intrinsics, chosen by the processor at load time. The two forms give the same output for every
+// input, damaged ones included: the transform keeps the 32-bit wrapping arithmetic and its short forms
+// lane by lane, the conversion saturates only where the clamp to 0-255 gives the same byte.
 #include <cstring>
 
 #include "browser/host/image/jpgDecoderInternal.h"
@@ -90,6 +91,18 @@ void jpg_idctScalar(const int16_t* __restrict coef, const uint32_t* __restrict q
       int32_t dc = (static_cast<int32_t>(r[0][y]) >> 5) + 128;
       out[y * stride + x] = static_cast<int16_t>(rowZero[y] ? dc : full);
     }
+}
+
+void jpg_convertRowScalar(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                          bool halfTerms, uint8_t* rgb) {
+  const int shift = halfTerms ? 1 : 0;
+  auto clamp = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  for (int x = 0; x < cols; x++) {
+    const int yy = Y[x], t = x >> shift;
+    rgb[x * 3] = clamp(yy + tr[t]);
+    rgb[x * 3 + 1] = clamp(yy - tg[t]);
+    rgb[x * 3 + 2] = clamp(yy + tb[t]);
+  }
 }
 
 #ifdef JPG_HAVE_AVX2
@@ -190,6 +203,71 @@ JPG_AVX2 void IdctAvx2(const int16_t* coef, const uint32_t* q, int16_t* out, int
   }
 }
 
+// Sixteen 32-bit sums (lo: the first eight) clamped to bytes: saturated to 16 bits first, which keeps
+// every value below 0 below it and every value above 255 above it.
+JPG_AVX2 inline __m128i ClampBytes(__m256i lo, __m256i hi) {
+  const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+  return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// Byte shuffles that interleave 16 R, G and B bytes into 48 RGB bytes: kInterleave[chunk][channel].
+struct InterleaveMasks {
+  alignas(16) int8_t m[3][3][16];
+  InterleaveMasks() {
+    for (int chunk = 0; chunk < 3; chunk++)
+      for (int channel = 0; channel < 3; channel++)
+        for (int p = 0; p < 16; p++) {
+          const int g = chunk * 16 + p;
+          m[chunk][channel][p] = static_cast<int8_t>(g % 3 == channel ? g / 3 : -128);
+        }
+  }
+};
+const InterleaveMasks kInterleave;
+
+// The terms of pixels x to x + 15: lo the first eight, hi the next.
+template <bool kHalf>
+JPG_AVX2 inline void Terms16(const int32_t* t, int x, __m256i* lo, __m256i* hi) {
+  if (kHalf) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x / 2));
+    *lo = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+    *hi = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+  } else {
+    *lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x));
+    *hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x + 8));
+  }
+}
+
+template <bool kHalf>
+JPG_AVX2 void ConvertRowAvx2(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                             uint8_t* rgb) {
+  __m128i masks[3][3];
+  for (int chunk = 0; chunk < 3; chunk++)
+    for (int channel = 0; channel < 3; channel++)
+      masks[chunk][channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(kInterleave.m[chunk][channel]));
+  int x = 0;
+  for (; x + 16 <= cols; x += 16) {
+    const __m256i y0 = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + x)));
+    const __m256i y1 = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + x + 8)));
+    __m256i lo, hi;
+    Terms16<kHalf>(tr, x, &lo, &hi);
+    const __m128i R = ClampBytes(_mm256_add_epi32(y0, lo), _mm256_add_epi32(y1, hi));
+    Terms16<kHalf>(tg, x, &lo, &hi);
+    const __m128i G = ClampBytes(_mm256_sub_epi32(y0, lo), _mm256_sub_epi32(y1, hi));
+    Terms16<kHalf>(tb, x, &lo, &hi);
+    const __m128i B = ClampBytes(_mm256_add_epi32(y0, lo), _mm256_add_epi32(y1, hi));
+    for (int chunk = 0; chunk < 3; chunk++) {
+      const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(R, masks[chunk][0]), _mm_shuffle_epi8(G, masks[chunk][1])),
+                                     _mm_shuffle_epi8(B, masks[chunk][2]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + x * 3 + chunk * 16), v);
+    }
+  }
+  // The last pixels of the row (the terms of a half-resolution row stay aligned: x is even).
+  if (x < cols) {
+    const int t = kHalf ? x / 2 : x;
+    jpg_convertRowScalar(Y + x, tr + t, tg + t, tb + t, cols - x, kHalf, rgb + x * 3);
+  }
+}
+
 bool HaveAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -211,7 +289,29 @@ void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) 
     jpg_idctScalar(coef, q, out, stride);
   }
 }
+bool jpg_convertRowVector(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                          bool halfTerms, uint8_t* rgb) {
+  if (!kHaveAvx2) return false;
+  if (halfTerms) {
+    ConvertRowAvx2<true>(Y, tr, tg, tb, cols, rgb);
+  } else {
+    ConvertRowAvx2<false>(Y, tr, tg, tb, cols, rgb);
+  }
+  return true;
+}
+
+void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                    bool halfTerms, uint8_t* rgb) {
+  if (!jpg_convertRowVector(Y, tr, tg, tb, cols, halfTerms, rgb)) jpg_convertRowScalar(Y, tr, tg, tb, cols, halfTerms, rgb);
+}
 #else
+bool jpg_convertRowVector(const int16_t*, const int32_t*, const int32_t*, const int32_t*, int, bool, uint8_t*) {
+  return false;
+}
+void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                    bool halfTerms, uint8_t* rgb) {
+  jpg_convertRowScalar(Y, tr, tg, tb, cols, halfTerms, rgb);
+}
 bool jpg_idctVector(const int16_t*, const uint32_t*, int16_t*, int) { return false; }
 void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) { jpg_idctScalar(coef, q, out, stride); }
 #endif
