@@ -196,15 +196,18 @@ int OnDHT(jpg_Decoder* d) {
         const int shift = kBits - l;
         const int sym = t->symbols[t->firstSymbol[l] + k];
         const int size = cls == 0 ? sym : sym & 15;
-        const bool resolves = (cls == 0 || size != 0) && l + size <= kBits;
-        for (int f = 0; f < (1 << shift); f++) {
-          uint32_t e = static_cast<uint32_t>((l << 8) | sym);
-          if (resolves) {
-            const int extra = size ? f >> (shift - size) : 0;
+        const uint32_t e = static_cast<uint32_t>((l << 8) | sym);
+        uint32_t* slot = t->lookup + (c << shift);
+        if ((cls == 0 || size != 0) && l + size <= kBits) {
+          // Each value of the extra bits covers the entries of the bits after them.
+          const int span = 1 << (shift - size);
+          for (int extra = 0; extra < (1 << size); extra++) {
             const int value = size ? jpg_extend(extra, size) : 0;
-            e |= static_cast<uint32_t>((l + size) << 12) | (static_cast<uint32_t>(value) << 16);
+            const uint32_t resolved = e | static_cast<uint32_t>((l + size) << 12) | (static_cast<uint32_t>(value) << 16);
+            for (int f = 0; f < span; f++) *slot++ = resolved;
           }
-          t->lookup[(c << shift) | f] = e;
+        } else {
+          for (int f = 0; f < (1 << shift); f++) *slot++ = e;
         }
       }
     }
