@@ -21,6 +21,8 @@
 #include "gxo/kmGameImport.h"
 #include "gxofont/GxoFont.h"
 #include "hobi/HobiPending.h"
+#include "hobi/hobi2D.h"
+#include "hobi/hobiString.h"
 
 namespace {
 

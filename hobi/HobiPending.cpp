@@ -6,20 +6,10 @@
 #include "game/state/qujCrossword.h"
 #include "game/state/wemPlayData.h"
 
-// the window layer's shared textures
-void hobi2DLoad() {}
 // crossword window start-up
 void hobiCrosswordStartUp() {}
 // main menu defaults
 void hobiMainMenuStartUp() {}
-// KM_TASK_STRING
-void hobiStringInit() {}
-void hobiStringUpdate() {}
-void hobiStringTerm() {}
-// KM_TASK_WINDOW
-void hobi2DInit() {}
-void hobi2DUpdate() {}
-void hobi2DTerm() {}
 // KM_TASK_FIELDINFO
 void hobiFieldInfoInit() {}
 void hobiFieldInfoUpdate() {}
@@ -43,3 +33,13 @@ void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day) {
 }
 
 int32_t kmhobiGetBloodInput() { return 4; }
+
+#define HOBI_PENDING_HOOKS(m) \
+  void m##Load() {}           \
+  void m##Init() {}           \
+  void m##Term() {}           \
+  void m##Update() {}
+HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
+#undef HOBI_PENDING_HOOKS
+
+int32_t kmhobiGetItemDWinStat() { return 0; }

@@ -5,17 +5,8 @@
 
 #include <cstdint>
 
-void hobi2DLoad();
 void hobiCrosswordStartUp();
 void hobiMainMenuStartUp();
-// KM_TASK_STRING
-void hobiStringInit();
-void hobiStringUpdate();
-void hobiStringTerm();
-// KM_TASK_WINDOW
-void hobi2DInit();
-void hobi2DUpdate();
-void hobi2DTerm();
 // KM_TASK_FIELDINFO
 void hobiFieldInfoInit();
 void hobiFieldInfoUpdate();
@@ -34,3 +25,22 @@ void hobiReloadCrossData();
 void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day);
 // The chosen blood type 0-3, or 4 for the choice without a blood type.
 int32_t kmhobiGetBloodInput();
+
+// Window modules of the window task's lists that are not built yet: their Load, Init, Term and Update
+// hooks do nothing.
+#define HOBI_PENDING_WINDOW_MODULES(X)                                                                     \
+  X(hobiItemWin) X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
+  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiProfileWin) X(hobiUnchikuWin)               \
+  X(hobiStatusWin) X(hobiIconPanel) X(hobiBottleMailWin) X(hobiNCRuleWin) X(hobiTreasureWin)                \
+  X(hobiExamMarks) X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiLanNameLabel) X(hobiTarotWin)              \
+  X(hobiDownloadWin) X(hobiBrowserKeyboard)
+#define HOBI_PENDING_HOOKS(m) \
+  void m##Load();             \
+  void m##Init();             \
+  void m##Term();             \
+  void m##Update();
+HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
+#undef HOBI_PENDING_HOOKS
+
+// The item description window's state (0 closed): the message window waits while it is up.
+int32_t kmhobiGetItemDWinStat();

@@ -375,6 +375,16 @@ bool TextCodes(Seeds* seeds) {
   return true;
 }
 
+// Window texts with their markup: line, page and scroll marks, colour and name tags, marks that may
+// not begin a line, a cut tag and a cut two-byte character.
+bool WindowTexts(Seeds* seeds) {
+  (*seeds)["window_marks"] = Text("AB<n>CD\n\x82\xA0\x82\xA2\x81\x42<p>E?F<s>G");
+  (*seeds)["window_colour"] = Text("<col.RED>A</col><col.BLUE>B<col.LIGHTBLUE>C<col.Q");
+  (*seeds)["window_name"] = Text("<PN>,<PN>!%s%n%x");
+  (*seeds)["window_cut"] = Text("\x82\xA0<col.G");
+  return true;
+}
+
 // Save folders as the savedata load target splits them: a data file, PARAM.BIN, ICON0.PNG.
 bool SaveFolders(Seeds* seeds) {
   Bytes small = {16, 0};
@@ -768,6 +778,7 @@ int main(int argc, char** argv) {
       {"fuzz_gma", GmaArchives},
       {"fuzz_pad_script", PadScripts},
       {"fuzz_text_code", TextCodes},
+      {"fuzz_window_text", WindowTexts},
       {"fuzz_savedata_load", SaveFolders},
       {"fuzz_kana_dictionary", KanaDictionaries},
       {"fuzz_field_data", FieldData},

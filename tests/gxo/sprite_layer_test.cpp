@@ -27,6 +27,7 @@ class SpriteLayerTest : public ::testing::Test {
   void SetUp() override {
     log_ = &StartProgram();
     kmFrameLoopOnce();  // enters the start mode
+    Gxo2DExit();        // without the sprites the game's windows built there
     log_->draws.clear();
   }
   int32_t Make(float prio) {

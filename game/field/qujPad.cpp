@@ -1,0 +1,3 @@
+#include "game/field/qujPad.h"
+
+QUJPADSTATE qujPadState;

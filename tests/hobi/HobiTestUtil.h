@@ -1,0 +1,61 @@
+// What the window tests share: the glyphs a drawer left in a font buffer, the sound effects played
+// while a piece of code ran, and the log lines it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gxo/GxoSfx.h"
+#include "gxofont/GxoFont.h"
+#include "platform/PlatformLog.h"
+
+namespace hobi_test {
+
+// A glyph as drawn: lower-left corner, box size, half-width flag, the blank of the '?' rule, colour.
+struct Glyph {
+  float x, y, w, h, depth;
+  bool half, blank;
+  K5WColor colour;
+};
+
+inline std::vector<Glyph> Glyphs(int32_t buffer) {
+  std::vector<Glyph> out;
+  for (int32_t i = 0; i < GxoFontGetCount(buffer); i++) {
+    const GxoFontGlyph* g = GxoFontGetGlyph(buffer, i);
+    out.push_back({g->corner[2].x, g->corner[2].y, g->corner[3].x - g->corner[2].x, g->corner[2].y - g->corner[0].y,
+                   g->corner[0].z, g->halfWidth == 1, g->glyph == kGxoFontSpaceGlyph, g->colour[0]});
+  }
+  return out;
+}
+
+// What a piece of code played and logged: sound effects are taken from the log line the sound layer
+// writes while sound effects are off.
+struct Run {
+  std::vector<int> sounds;
+  std::string log;
+};
+
+inline Run Capture(const std::function<void()>& fn) {
+  const int32_t flag = GxoGetSoundFlag();
+  const bool logOn = PlatformLogEnabled();
+  GxoSetSoundFlag(0);
+  PlatformSetLogEnabled(true);
+  ::testing::internal::CaptureStderr();
+  fn();
+  Run run;
+  run.log = ::testing::internal::GetCapturedStderr();
+  PlatformSetLogEnabled(logOn);
+  GxoSetSoundFlag(flag);
+  const char* key = "sound flag FALSE num: ";
+  for (size_t at = run.log.find(key); at != std::string::npos; at = run.log.find(key, at + 1)) {
+    run.sounds.push_back(std::atoi(run.log.c_str() + at + std::strlen(key)));
+  }
+  return run;
+}
+
+}  // namespace hobi_test
