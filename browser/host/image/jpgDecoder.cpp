@@ -592,18 +592,6 @@ int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
 
 namespace {
 
-// The lookup entry of the next 9 bits, with the buffer filled first when it runs low.
-inline uint32_t PeekEntry(jpg_Bits* b, const jpg_Huffman* t) {
-  if (b->count < 16) jpg_bitsFillFast(b);
-  return t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
-}
-
-// The bits an entry resolves (code and extra bits), or 0 when the slow path must decode it.
-inline int ResolvedBits(const jpg_Bits* b, uint32_t e) {
-  const int n = static_cast<int>((e >> 12) & 15);
-  return n <= b->count ? n : 0;
-}
-
 int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   const jpg_ScanComponent& sc = d->scanComp[i];
   const jpg_Huffman* dc = d->huff[0][sc.dcTable];
@@ -611,8 +599,8 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   std::memset(coef, 0, 128);
   if (!dc) return -1;
   int diff = 0;
-  uint32_t e = PeekEntry(b, dc);
-  if (int n = ResolvedBits(b, e)) {
+  uint32_t e = jpg_peekEntry(b, dc);
+  if (int n = jpg_resolvedBits(b, e)) {
     b->buffer <<= n;
     b->count -= n;
     diff = static_cast<int16_t>(e >> 16);
@@ -629,8 +617,8 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   coef[0] = d->dcPred[i];
   if (!ac) return -1;
   for (int k = 1; k <= 63;) {
-    e = PeekEntry(b, ac);
-    if (int n = ResolvedBits(b, e)) {  // a run and a value in one lookup
+    e = jpg_peekEntry(b, ac);
+    if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
       b->buffer <<= n;
       b->count -= n;
       k += static_cast<int>((e >> 4) & 15);

@@ -83,6 +83,17 @@ inline int jpg_readBits(jpg_Bits* b, int count) {
 // One symbol of `table`: the symbol, or a negative value (as jpg_readBits, -1 for no code).
 int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* table);
 inline int jpg_extend(int bits, int s) { return bits < (1 << (s - 1)) ? bits - (1 << s) + 1 : bits; }
+// The lookup entry of the next 9 bits, with the buffer filled first when it runs low.
+inline uint32_t jpg_peekEntry(jpg_Bits* b, const jpg_Huffman* t) {
+  if (b->count < 16) jpg_bitsFillFast(b);
+  return t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+}
+// The bits a resolved entry covers (code and extra bits), or 0 when the symbol must be decoded the
+// long way; the caller then drops them from the buffer and takes the value in bits 16-31.
+inline int jpg_resolvedBits(const jpg_Bits* b, uint32_t e) {
+  const int n = static_cast<int>((e >> 12) & 15);
+  return n <= b->count ? n : 0;
+}
 
 // Searches the next marker with the byte reader: its byte, or -1 at the end of the data.
 int jpg_nextMarker(jpg_Decoder* d);

@@ -19,13 +19,22 @@ int16_t* GetBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
 }
 
 int DcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
-  int s = jpg_decodeHuffman(b, d->huff[0][d->scanComp[sc].dcTable]);
-  if (s < 0 || s > 16) return -1;
+  const jpg_Huffman* dc = d->huff[0][d->scanComp[sc].dcTable];
+  if (!dc) return -1;
   int diff = 0;
-  if (s) {
-    int bits = jpg_readBits(b, s);
-    if (bits < 0) return -1;
-    diff = jpg_extend(bits, s);
+  const uint32_t e = jpg_peekEntry(b, dc);
+  if (int n = jpg_resolvedBits(b, e)) {  // the size and the difference in one lookup
+    b->buffer <<= n;
+    b->count -= n;
+    diff = static_cast<int16_t>(e >> 16);
+  } else {
+    int s = jpg_decodeHuffman(b, dc);
+    if (s < 0 || s > 16) return -1;
+    if (s) {
+      int bits = jpg_readBits(b, s);
+      if (bits < 0) return -1;
+      diff = jpg_extend(bits, s);
+    }
   }
   d->dcPred[i] = static_cast<int16_t>(d->dcPred[i] + diff);
   coef[0] = static_cast<int16_t>(static_cast<uint32_t>(static_cast<int32_t>(d->dcPred[i])) << d->al);
@@ -45,7 +54,18 @@ int AcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
     return 1;
   }
   const jpg_Huffman* ac = d->huff[1][d->scanComp[sc].acTable];
+  if (!ac) return -1;
   for (int k = d->ss; k <= d->se;) {
+    const uint32_t e = jpg_peekEntry(b, ac);
+    if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
+      b->buffer <<= n;
+      b->count -= n;
+      const int r = static_cast<int>((e >> 4) & 15);
+      if (k + r > 63) return -1;
+      coef[kJpgZigzag[k + r]] = static_cast<int16_t>(static_cast<uint32_t>(static_cast<int16_t>(e >> 16)) << d->al);
+      k += r + 1;
+      continue;
+    }
     int sym = jpg_decodeHuffman(b, ac);
     if (sym < 0) return -1;
     int r = sym >> 4, s = sym & 15;
