@@ -1,0 +1,45 @@
+// The windows over the field on the sample disc, as the player sees them: a message window with its
+// speaker's name plate and a yes/no choice, and a yes/no dialog, over map 22.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/GoldenPicture.h"
+#include "common/TempFiles.h"
+#include "platform/PlatformPng.h"
+
+namespace {
+
+void ExpectScene(const std::string& scene, int frame) {
+  const std::string dir = quj_test::TempPath("window-" + scene);
+  std::filesystem::create_directory(dir);
+  const std::string base = quj_test::TempPath("window-" + scene);
+  const std::string cmd = std::string("'") + QUJ_WINDOW_RUN + "' --headless --start-time '2006-07-15 12:00:00'" +
+                          " --scene " + scene + " --frames " + std::to_string(frame) + " --screenshot " +
+                          std::to_string(frame) + " --screenshot-dir '" + dir + "' >" + base + ".out 2>" + base +
+                          ".err";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << quj_test::ReadText(base + ".err");
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  char name[32];
+  std::snprintf(name, sizeof name, "/quj-%06d.png", frame);
+  ASSERT_TRUE(PlatformPngRead(dir + name, &shot, &w, &h, &error)) << error;
+  ASSERT_EQ(w, 480);
+  ASSERT_EQ(h, 272);
+  quj_test::ExpectGoldenPicture(shot.data(), 480,
+                                std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/window-" + scene + ".png",
+                                "window-" + scene);
+}
+
+TEST(WindowsOverTheField, AMessageWindowWithANamePlateAndAYesNoChoice) { ExpectScene("talk", 50); }
+
+TEST(WindowsOverTheField, AYesNoDialog) { ExpectScene("dialog", 20); }
+
+}  // namespace

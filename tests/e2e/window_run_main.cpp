@@ -1,0 +1,78 @@
+// quj_window_run: the program's start-up and frame loop on the sample disc entering the field on map 22
+// as field_run does, then opening windows from frame 10 the way the script commands do: "--scene talk"
+// (the default) a message window with a name plate and a yes/no choice, "--scene dialog" a yes/no
+// dialog. The window end-to-end tests run it headless with --frames and --screenshot.
+#include <cstring>
+
+#include "game/field/FieldPending.h"
+#include "game/field/qujField.h"
+#include "game/kmGame.h"
+#include "gxo/GxoMem.h"
+#include "gxo/GxoTask.h"
+#include "gxo/gxo3d/Gxo3D.h"
+#include "gxo/kmMain.h"
+#include "hobi/hobiChoiceWin.h"
+#include "hobi/hobiDialog.h"
+#include "hobi/hobiMsgWin.h"
+#include "platform/ConsoleHeap.h"
+#include "platform/PlatformKernel.h"
+#include "platform/PlatformMain.h"
+
+namespace {
+
+bool dialogScene = false;
+
+// The camera task is not built: a fixed view over the start cell (13, 9) from above and behind.
+void PlaceCamera() {
+  const K5WVector eye = {529.2f - 40.0f, -170.0f, 372.4f - 330.0f, 0.0f};
+  const K5WVector dir = {100.0f, 170.0f, 700.0f, 0.0f};
+  const K5WVector up = {0.0f, 1.0f, 0.0f, 0.0f};
+  Gxo3DSetCameraPos(&eye);
+  Gxo3DSetCameraDir(&dir);
+  Gxo3DSetCameraUp(&up);
+}
+
+void OpenWindows() {
+  if (dialogScene) {
+    kmhobiOpenDialog2("島の地図を見ますか？<n>地図はメニューからいつでも見られます。");
+    return;
+  }
+  kmhobiOpenNamePlate("マリアン");
+  kmhobiOpenMsgWin("こんにちは！今日もいい天気ね。<n>一緒に<col.BLUE>浜辺</col>を歩かない？");
+  kmhobiOpenSelect2();
+}
+
+int WindowAppMain(SceSize, void*) {
+  kmAppStartUp();
+  qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
+  GxoSetMode(KM_MODE_FIELD);
+  for (int frame = 1;; frame++) {
+    kmFrameLoopOnce();
+    PlaceCamera();
+    if (frame == 10) OpenWindows();
+  }
+}
+
+int WindowMain(int, char**) {
+  const SceUID th = sceKernelCreateThread("AppMain", WindowAppMain, 0x15, 0x60000, 0x4000, nullptr);
+  sceKernelStartThread(th, 0, nullptr);
+  sceKernelWaitThreadEnd(th, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --scene NAME is this runner's own option; the rest are the program's
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
+      dialogScene = strcmp(argv[++i], "dialog") == 0;
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  kmInstallGame();
+  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
+  return PlatformMain(kept, argv, "quj", WindowMain);
+}
