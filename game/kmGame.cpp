@@ -15,6 +15,7 @@
 #include "game/field/qujTitleState.h"
 #include "game/online/OnlinePending.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/voraScript.h"
 #include "game/state/kmStateImport.h"
 #include "game/state/wemDayRules.h"
 #include "game/state/wemGame.h"

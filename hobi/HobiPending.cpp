@@ -43,3 +43,6 @@ HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 #undef HOBI_PENDING_HOOKS
 
 int32_t kmhobiGetItemDWinStat() { return 0; }
+int32_t kmhobiGetCrosswordSize() {
+  return -1;
+}

@@ -44,3 +44,5 @@ HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 
 // The item description window's state (0 closed): the message window waits while it is up.
 int32_t kmhobiGetItemDWinStat();
+// The size class of today's crossword (1-4), -1 while the crossword window is not built.
+int32_t kmhobiGetCrosswordSize();

@@ -50,3 +50,13 @@ void kmbixUranaisouDayStart() {
     a = (text + step) % 400;
   }
 }
+
+void bixPlayEffect(int32_t effect, const K5WVector* pos) {
+  (void)effect;
+  (void)pos;
+}
+
+int32_t kmbixIsSagashiItem(int32_t item) {
+  (void)item;
+  return 0;
+}

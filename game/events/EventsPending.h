@@ -25,3 +25,9 @@ void wemEventExit();
 void kmbixResetGuardAngel();
 // Chooses the three fortune grass texts of the day among the 400 not yet used.
 void kmbixUranaisouDayStart();
+
+// A field effect at a position (the event script's effects): none plays yet.
+struct K5WVector;
+void bixPlayEffect(int32_t effect, const K5WVector* pos);
+// 1 for an item of the treasure search.
+int32_t kmbixIsSagashiItem(int32_t item);

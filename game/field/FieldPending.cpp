@@ -228,3 +228,277 @@ void qujChangeMode(int32_t targetMode, int32_t kind) {
   if (targetMode != KM_MODE_LOADING || pendingTargetMode < 0) pendingTargetMode = targetMode;
   GxoSetMode(KM_MODE_CHANGE);
 }
+
+// ---- What the event script calls of the field modules not built yet: nothing moves, nothing is
+// found, no window opens.
+QujPadState qujPadState;
+int32_t qujCameraGetType() {
+  return -1;
+}
+void qujCameraSetType(int32_t type) {
+  (void)type;
+}
+void qujCameraSetTypeTarget(int32_t type, int32_t slot) {
+  (void)type;
+  (void)slot;
+}
+void qujCameraSetPos(const K5WVector* eye) {
+  (void)eye;
+}
+void qujCameraSetPosTarget(const K5WVector* eye, const K5WVector* lookAt) {
+  (void)eye;
+  (void)lookAt;
+}
+int32_t qujCameraUpdate() {
+  return 0;
+}
+void qujCameraGetPos(K5WVector* out) {
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujCameraGetTargetOffset(int32_t model, K5WVector* out) {
+  (void)model;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujCameraGetEyeOffset(int32_t model, K5WVector* out) {
+  (void)model;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+int32_t qujPlayerGetCharaSlot() {
+  return -1;
+}
+void qujCharaGetPos(int32_t slot, K5WVector* out) {
+  (void)slot;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujCharaSetPos(int32_t slot, const K5WVector* pos) {
+  (void)slot;
+  (void)pos;
+}
+void qujCharaGetRot(int32_t slot, K5WVector* out) {
+  (void)slot;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujCharaSetRot(int32_t slot, const K5WVector* rot) {
+  (void)slot;
+  (void)rot;
+}
+void qujCharaGetScale(int32_t slot, K5WVector* out) {
+  (void)slot;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujCharaSetScale(int32_t slot, const K5WVector* scale) {
+  (void)slot;
+  (void)scale;
+}
+void qujCharaScaleTo(int32_t slot, const K5WVector* scale) {
+  (void)slot;
+  (void)scale;
+}
+void qujCharaMoveTo(int32_t slot, const K5WVector* pos) {
+  (void)slot;
+  (void)pos;
+}
+uint8_t qujCharaIsMoving(int32_t slot) {
+  (void)slot;
+  return 0;
+}
+uint8_t qujCharaIsTurning(int32_t slot) {
+  (void)slot;
+  return 0;
+}
+float qujCharaTurnToPoint(int32_t slot, const K5WVector* point) {
+  (void)slot;
+  (void)point;
+  return 0.0f;
+}
+void qujCharaPlayMotion(int32_t slot, int32_t m, uint8_t loop) {
+  (void)slot;
+  (void)m;
+  (void)loop;
+}
+uint8_t qujCharaIsMotionPlaying(int32_t slot) {
+  (void)slot;
+  return 0;
+}
+int32_t qujCharaGetMotion(int32_t slot) {
+  (void)slot;
+  return -1;
+}
+void qujCharaPlayIdleMotion(int32_t slot, uint8_t loop) {
+  (void)slot;
+  (void)loop;
+}
+void qujCharaPlayTalkMotion(int32_t slot, uint8_t loop) {
+  (void)slot;
+  (void)loop;
+}
+void qujCharaPlayExtraMotion(int32_t slot, uint8_t loop) {
+  (void)slot;
+  (void)loop;
+}
+void qujCharaSetMotionLoop(int32_t slot, uint8_t loop) {
+  (void)slot;
+  (void)loop;
+}
+void qujCharaSetTalkAnim(int32_t slot, uint8_t on) {
+  (void)slot;
+  (void)on;
+}
+uint8_t qujCharaGetTalkAnim(int32_t slot) {
+  (void)slot;
+  return 0;
+}
+void qujCharaSetVisible(int32_t slot, uint8_t visible) {
+  (void)slot;
+  (void)visible;
+}
+void qujCharaSetNodeVisible(int32_t slot, int32_t node, uint8_t on) {
+  (void)slot;
+  (void)node;
+  (void)on;
+}
+void qujCharaGetBoneMidPos(int32_t slot, int32_t a, int32_t b, K5WVector* out) {
+  (void)slot;
+  (void)a;
+  (void)b;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+uint8_t qujPlayerIsMotionPlaying() {
+  return 0;
+}
+void qujPlayerGetHoldPos(K5WVector* out) {
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujPlayerSetPartsVisible(uint8_t visible) {
+  (void)visible;
+}
+void qujPlayerGetGridPos(int32_t* out) {
+  out[0] = out[1] = 0;
+}
+int32_t qujPlayerFindPutCell(int32_t* x, int32_t* z) {
+  (void)x;
+  (void)z;
+  return -1;
+}
+int32_t qujObjectGetModelId(int32_t id) {
+  (void)id;
+  return -1;
+}
+void qujObjectGetPos(int32_t id, K5WVector* out) {
+  (void)id;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujObjectGetRot(int32_t id, K5WVector* out) {
+  (void)id;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujObjectGetScale(int32_t id, K5WVector* out) {
+  (void)id;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+uint8_t qujObjectIsVisible(int32_t id) {
+  (void)id;
+  return 0;
+}
+void qujObjectSetNodeVisible(int32_t id, int32_t node, uint8_t on) {
+  (void)id;
+  (void)node;
+  (void)on;
+}
+void qujObjectSetAlpha(int32_t id, float alpha) {
+  (void)id;
+  (void)alpha;
+}
+int32_t qujObjectFindAtCell(int32_t x, int32_t z) {
+  (void)x;
+  (void)z;
+  return -1;
+}
+int32_t qujObjectFindSignboardAtCell(int32_t x, int32_t z) {
+  (void)x;
+  (void)z;
+  return -1;
+}
+int32_t qujItemObjectCreate(const QUJMODELINFO* row) {
+  (void)row;
+  return -1;
+}
+void qujItemObjectDeleteOrder(int32_t slot) {
+  (void)slot;
+}
+int32_t qujItemObjectGetModelId(int32_t slot) {
+  (void)slot;
+  return -1;
+}
+uint8_t qujItemObjectIsUsed(int32_t slot) {
+  (void)slot;
+  return 0;
+}
+uint8_t kmtezItemObjectGetVisibleFlag(int32_t slot) {
+  (void)slot;
+  return 0;
+}
+void qujItemObjectGetPos(int32_t slot, K5WVector* out) {
+  (void)slot;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujItemObjectSetPos(int32_t slot, const K5WVector* pos) {
+  (void)slot;
+  (void)pos;
+}
+void qujItemObjectGetRot(int32_t slot, K5WVector* out) {
+  (void)slot;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujItemObjectSetRot(int32_t slot, const K5WVector* rot) {
+  (void)slot;
+  (void)rot;
+}
+void qujItemObjectGetScale(int32_t slot, K5WVector* out) {
+  (void)slot;
+  *out = K5WVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+void qujItemObjectSetScale(int32_t slot, const K5WVector* scale) {
+  (void)slot;
+  (void)scale;
+}
+void qujItemObjectSetVisibleFlag(int32_t slot, uint8_t flag) {
+  (void)slot;
+  (void)flag;
+}
+void qujItemObjectSetGravityFlag(int32_t slot, uint8_t flag) {
+  (void)slot;
+  (void)flag;
+}
+int32_t qujItemObjectFindAtCell(int32_t x, int32_t z) {
+  (void)x;
+  (void)z;
+  return -1;
+}
+int32_t qujFieldItemMoveObject(int32_t itemObject, int32_t x, int32_t z) {
+  (void)itemObject;
+  (void)x;
+  (void)z;
+  return -1;
+}
+void qujAddFieldItem(int32_t map, int32_t x, int32_t z, int32_t model) {
+  (void)map;
+  (void)x;
+  (void)z;
+  (void)model;
+}
+void qujClearFieldCell(int32_t map, int32_t x, int32_t z) {
+  (void)map;
+  (void)x;
+  (void)z;
+}
+void qujFadeStart(const float from[4], const float to[4], float frames) {
+  (void)from[4];
+  (void)to[4];
+  (void)frames;
+}
+void qujLightSetColour(int32_t light, const float colour[4], float frames) {
+  (void)light;
+  (void)colour[4];
+  (void)frames;
+}

@@ -179,3 +179,85 @@ void qujWipeExShow(const float colour[4], float side);
 void qujClearWipeEx();
 // The mode change: the target mode through the transition mode.
 void qujChangeMode(int32_t targetMode, int32_t kind);
+
+// ---- What the event script calls of the field modules not built yet.
+// The input task's pad record (nothing pressed until the input task runs).
+struct QujPadState {
+  uint32_t held[4];
+  uint32_t pressed[4];
+  uint32_t repeat[4];
+  int32_t repeatCount[4];
+  int32_t repeatPhase[4];
+};
+extern QujPadState qujPadState;
+// The camera.
+int32_t qujCameraGetType();
+void qujCameraSetType(int32_t type);
+void qujCameraSetTypeTarget(int32_t type, int32_t slot);
+void qujCameraSetPos(const K5WVector* eye);
+void qujCameraSetPosTarget(const K5WVector* eye, const K5WVector* lookAt);
+int32_t qujCameraUpdate();
+void qujCameraGetPos(K5WVector* out);
+void qujCameraGetTargetOffset(int32_t model, K5WVector* out);
+void qujCameraGetEyeOffset(int32_t model, K5WVector* out);
+// Character slots and the player.
+int32_t qujPlayerGetCharaSlot();
+void qujCharaGetPos(int32_t slot, K5WVector* out);
+void qujCharaSetPos(int32_t slot, const K5WVector* pos);
+void qujCharaGetRot(int32_t slot, K5WVector* out);
+void qujCharaSetRot(int32_t slot, const K5WVector* rot);
+void qujCharaGetScale(int32_t slot, K5WVector* out);
+void qujCharaSetScale(int32_t slot, const K5WVector* scale);
+void qujCharaScaleTo(int32_t slot, const K5WVector* scale);
+void qujCharaMoveTo(int32_t slot, const K5WVector* pos);
+uint8_t qujCharaIsMoving(int32_t slot);
+uint8_t qujCharaIsTurning(int32_t slot);
+float qujCharaTurnToPoint(int32_t slot, const K5WVector* point);
+void qujCharaPlayMotion(int32_t slot, int32_t m, uint8_t loop);
+uint8_t qujCharaIsMotionPlaying(int32_t slot);
+int32_t qujCharaGetMotion(int32_t slot);
+void qujCharaPlayIdleMotion(int32_t slot, uint8_t loop);
+void qujCharaPlayTalkMotion(int32_t slot, uint8_t loop);
+void qujCharaPlayExtraMotion(int32_t slot, uint8_t loop);
+void qujCharaSetMotionLoop(int32_t slot, uint8_t loop);
+void qujCharaSetTalkAnim(int32_t slot, uint8_t on);
+uint8_t qujCharaGetTalkAnim(int32_t slot);
+void qujCharaSetVisible(int32_t slot, uint8_t visible);
+void qujCharaSetNodeVisible(int32_t slot, int32_t node, uint8_t on);
+void qujCharaGetBoneMidPos(int32_t slot, int32_t a, int32_t b, K5WVector* out);
+uint8_t qujPlayerIsMotionPlaying();
+void qujPlayerGetHoldPos(K5WVector* out);
+void qujPlayerSetPartsVisible(uint8_t visible);
+void qujPlayerGetGridPos(int32_t* out);
+int32_t qujPlayerFindPutCell(int32_t* x, int32_t* z);
+// Map objects.
+int32_t qujObjectGetModelId(int32_t id);
+void qujObjectGetPos(int32_t id, K5WVector* out);
+void qujObjectGetRot(int32_t id, K5WVector* out);
+void qujObjectGetScale(int32_t id, K5WVector* out);
+uint8_t qujObjectIsVisible(int32_t id);
+void qujObjectSetNodeVisible(int32_t id, int32_t node, uint8_t on);
+void qujObjectSetAlpha(int32_t id, float alpha);
+int32_t qujObjectFindAtCell(int32_t x, int32_t z);
+int32_t qujObjectFindSignboardAtCell(int32_t x, int32_t z);
+// Item objects and field items.
+int32_t qujItemObjectCreate(const QUJMODELINFO* row);
+void qujItemObjectDeleteOrder(int32_t slot);
+int32_t qujItemObjectGetModelId(int32_t slot);
+uint8_t qujItemObjectIsUsed(int32_t slot);
+uint8_t kmtezItemObjectGetVisibleFlag(int32_t slot);
+void qujItemObjectGetPos(int32_t slot, K5WVector* out);
+void qujItemObjectSetPos(int32_t slot, const K5WVector* pos);
+void qujItemObjectGetRot(int32_t slot, K5WVector* out);
+void qujItemObjectSetRot(int32_t slot, const K5WVector* rot);
+void qujItemObjectGetScale(int32_t slot, K5WVector* out);
+void qujItemObjectSetScale(int32_t slot, const K5WVector* scale);
+void qujItemObjectSetVisibleFlag(int32_t slot, uint8_t flag);
+void qujItemObjectSetGravityFlag(int32_t slot, uint8_t flag);
+int32_t qujItemObjectFindAtCell(int32_t x, int32_t z);
+int32_t qujFieldItemMoveObject(int32_t itemObject, int32_t x, int32_t z);
+void qujAddFieldItem(int32_t map, int32_t x, int32_t z, int32_t model);
+void qujClearFieldCell(int32_t map, int32_t x, int32_t z);
+// Colour fades and light colours.
+void qujFadeStart(const float from[4], const float to[4], float frames);
+void qujLightSetColour(int32_t light, const float colour[4], float frames);

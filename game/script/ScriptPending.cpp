@@ -11,19 +11,12 @@
 
 // NPC item distribution keys and counts
 void kmvoraInitNPCHaifu() {}
-// script module defaults
-void voraScriptStartUp() {}
 // KM_TASK_NPC
 void voraInitNPC() {}
 void voraUpdateNPC() {}
 void voraTermNPC() {}
-// KM_TASK_SCRIPT
-void voraInitScript() {}
-void voraUpdateScript() {}
-void voraEndScript() {}
 
 // The script and resident services the game state calls.
-voraScriptWork voraScript;
 
 namespace {
 
@@ -32,12 +25,6 @@ uint8_t voraNPCInitData[352 * 20];
 
 }  // namespace
 
-// No script is ever loaded: every index reads an empty record.
-const voraScriptCommand* voraGetScriptCommand(int32_t pc) {
-  (void)pc;
-  static const voraScriptCommand none = {};
-  return &none;
-}
 
 // Only the once-a-day test and the layout time; laying out the residents is the resident manager's.
 void kmvoraInitNPCDayStart() {
@@ -57,12 +44,6 @@ int32_t voraGetNPCInitDataSize() {
   return (int32_t)sizeof voraNPCInitData;
 }
 
-void voraDebugPrintf(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  PlatformLogV(fmt, ap);
-  va_end(ap);
-}
 
 int32_t voraRandomBloodType() {
   int r = std::rand() % 100;
@@ -70,4 +51,41 @@ int32_t voraRandomBloodType() {
   if (r < 60) return 1;
   if (r < 90) return 2;
   return 3;
+}
+
+// The residents: none on any map.
+int32_t voraNPCFindKind(int32_t kind) {
+  (void)kind;
+  return -1;
+}
+int32_t voraNPCGetScript(int32_t npc) {
+  (void)npc;
+  return 0;
+}
+int32_t voraNPCGetCharaSlot(int32_t npc) {
+  (void)npc;
+  return -1;
+}
+int32_t voraNPCGetCount() {
+  return 0;
+}
+void voraNPCStopForTalk(int32_t npc) {
+  (void)npc;
+}
+void voraNPCRunToPlayer(int32_t npc) {
+  (void)npc;
+}
+int32_t voraNPCGetState(int32_t npc) {
+  (void)npc;
+  return 0;
+}
+void kmvoraNPCDelItemObject(int32_t itemObject) {
+  (void)itemObject;
+}
+void voraNPCFindNearest(int32_t* npc, int32_t* object, int32_t* itemObject) {
+  *npc = *object = *itemObject = -1;
+}
+int32_t kmvoraGetSkulMap(int32_t n) {
+  (void)n;
+  return 0;
 }

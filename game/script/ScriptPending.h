@@ -10,30 +10,32 @@
 #include "game/state/kmStateImport.h"
 
 void kmvoraInitNPCHaifu();
-void voraScriptStartUp();
 // KM_TASK_NPC
 void voraInitNPC();
 void voraUpdateNPC();
 void voraTermNPC();
-// KM_TASK_SCRIPT
-void voraInitScript();
-void voraUpdateScript();
-void voraEndScript();
 
 // The script and resident services the game state calls (its table of the modules above it).
-// The script work record (one static instance).
-extern voraScriptWork voraScript;
-
-// The record at command index pc of the running script.
-const voraScriptCommand* voraGetScriptCommand(int32_t pc);
 
 // The daily resident layout (runs once per calendar date) and its save record.
 void kmvoraInitNPCDayStart();
 void* voraGetNPCInitData();
 int32_t voraGetNPCInitDataSize();
 
-// Debug log of the script and the game data code: the log, like the framework's.
-void voraDebugPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // A random blood type: 0 (A) 40 %, 1 (B) 20 %, 2 (O) 30 %, 3 (AB) 10 %.
 int32_t voraRandomBloodType();
+
+// The residents of the map (the NPC manager): by kind, their script, character slot, count, the
+// stop for a talk, the run to the player and their state; the item object placements.
+int32_t voraNPCFindKind(int32_t kind);
+int32_t voraNPCGetScript(int32_t npc);
+int32_t voraNPCGetCharaSlot(int32_t npc);
+int32_t voraNPCGetCount();
+void voraNPCStopForTalk(int32_t npc);
+void voraNPCRunToPlayer(int32_t npc);
+int32_t voraNPCGetState(int32_t npc);
+void kmvoraNPCDelItemObject(int32_t itemObject);
+void voraNPCFindNearest(int32_t* npc, int32_t* object, int32_t* itemObject);
+// The map of today's n-th skeleton (0-2).
+int32_t kmvoraGetSkulMap(int32_t n);

@@ -1,0 +1,148 @@
+// The event script's table of the modules it drives (see voraWorld.h).
+#include "game/script/voraWorld.h"
+
+#include <cstdlib>
+
+#include "game/field/FieldPending.h"
+#include "game/events/EventsPending.h"
+#include "game/field/qujModelInfo.h"
+#include "game/script/ScriptPending.h"
+#include "gxo/GxoSfx.h"
+#include "hobi/HobiPending.h"
+#include "hobi/hobiChoiceWin.h"
+#include "hobi/hobiMsgWin.h"
+#include "hobi/hobiString.h"
+
+namespace {
+
+uint32_t PadPressed(int32_t port) { return port >= 0 && port < 4 ? qujPadState.pressed[port] : 0; }
+uint32_t PadHeld(int32_t port) { return port >= 0 && port < 4 ? qujPadState.held[port] : 0; }
+void PlaySe(int32_t n) { GxoPlaySE(n); }
+int32_t Random() { return std::rand(); }
+void PrintText(int32_t x, int32_t y, const char* text) { kmhobiPrintfXY("%s", float(x), float(y), text); }
+int32_t ItemObjectCreate(int32_t model) {
+  const QUJMODELINFO* row = qujGetModelInfo(model);
+  return row == nullptr ? -1 : qujItemObjectCreate(row);
+}
+uint8_t ItemObjectIsVisible(int32_t slot) { return kmtezItemObjectGetVisibleFlag(slot); }
+void PlayerPlayMotion(int32_t motion, uint8_t loop) { qujPlayerPlayMotion(motion, loop); }
+
+const VoraWorld kGameWorld = {
+    .padPressed = PadPressed,
+    .padHeld = PadHeld,
+    .playSe = PlaySe,
+    .random = Random,
+    .msgWinStat = kmhobiGetMsgWinStat,
+    .msgEnd = kmhobiGetMsgEnd,
+    .msgWinBlinkMark = kmhobiGetMsgWinBlinkMark,
+    .openMsgWin = [](const char* text) { kmhobiOpenMsgWin(text); },
+    .setMsgWinText = kmhobiSetMsgWinText,
+    .closeMsgWin = []() { kmhobiCloseMsgWin(); },
+    .namePlateStat = kmhobiGetNamePlateStat,
+    .closeNamePlate = kmhobiCloseNamePlate,
+    .openSelect2 = kmhobiOpenSelect2,
+    .setSelect2Cursor = kmhobiSetSelect2Cursor,
+    .getSelect2Cursor = kmhobiGetSelect2Cursor,
+    .closeSelect2 = kmhobiCloseSelect2,
+    .openSelect3 = kmhobiOpenSelect3,
+    .getSelect3Cursor = kmhobiGetSelect3Cursor,
+    .closeSelect3 = kmhobiCloseSelect3,
+    .openChoiceWin = kmhobiOpenChoiceWin,
+    .getChoiceCursor = kmhobiGetChoiceCursor,
+    .closeChoiceWin = kmhobiCloseChoiceWin,
+    .printText = PrintText,
+    .cameraGetType = qujCameraGetType,
+    .cameraSetType = qujCameraSetType,
+    .cameraSetTypeTarget = qujCameraSetTypeTarget,
+    .cameraSetPos = qujCameraSetPos,
+    .cameraSetPosTarget = qujCameraSetPosTarget,
+    .cameraUpdate = qujCameraUpdate,
+    .cameraGetPos = qujCameraGetPos,
+    .cameraGetTargetOffset = qujCameraGetTargetOffset,
+    .cameraGetEyeOffset = qujCameraGetEyeOffset,
+    .playerCharaSlot = qujPlayerGetCharaSlot,
+    .charaGetPos = qujCharaGetPos,
+    .charaSetPos = qujCharaSetPos,
+    .charaGetRot = qujCharaGetRot,
+    .charaSetRot = qujCharaSetRot,
+    .charaGetScale = qujCharaGetScale,
+    .charaSetScale = qujCharaSetScale,
+    .charaScaleTo = qujCharaScaleTo,
+    .charaMoveTo = qujCharaMoveTo,
+    .charaIsMoving = qujCharaIsMoving,
+    .charaIsTurning = qujCharaIsTurning,
+    .charaTurnToPoint = qujCharaTurnToPoint,
+    .charaGetModelId = qujCharaGetModelId,
+    .charaPlayMotion = qujCharaPlayMotion,
+    .charaIsMotionPlaying = qujCharaIsMotionPlaying,
+    .charaGetMotion = qujCharaGetMotion,
+    .charaPlayIdleMotion = qujCharaPlayIdleMotion,
+    .charaPlayTalkMotion = qujCharaPlayTalkMotion,
+    .charaPlayExtraMotion = qujCharaPlayExtraMotion,
+    .charaSetMotionLoop = qujCharaSetMotionLoop,
+    .charaSetTalkAnim = qujCharaSetTalkAnim,
+    .charaGetTalkAnim = qujCharaGetTalkAnim,
+    .charaSetVisible = qujCharaSetVisible,
+    .charaSetNodeVisible = qujCharaSetNodeVisible,
+    .charaGetBoneMidPos = qujCharaGetBoneMidPos,
+    .playerPlayMotion = PlayerPlayMotion,
+    .playerIsMotionPlaying = qujPlayerIsMotionPlaying,
+    .playerGetHoldPos = qujPlayerGetHoldPos,
+    .playerSetPartsVisible = qujPlayerSetPartsVisible,
+    .playerGetGridPos = qujPlayerGetGridPos,
+    .playerFindPutCell = qujPlayerFindPutCell,
+    .objectGetModelId = qujObjectGetModelId,
+    .objectGetPos = qujObjectGetPos,
+    .objectSetPos = qujObjectSetPos,
+    .objectGetRot = qujObjectGetRot,
+    .objectSetRot = qujObjectSetRot,
+    .objectGetScale = qujObjectGetScale,
+    .objectSetScale = qujObjectSetScale,
+    .objectSetVisible = qujObjectSetVisible,
+    .objectIsVisible = qujObjectIsVisible,
+    .objectSetNodeVisible = qujObjectSetNodeVisible,
+    .objectSetAlpha = qujObjectSetAlpha,
+    .objectFindAtCell = qujObjectFindAtCell,
+    .objectFindSignboardAtCell = qujObjectFindSignboardAtCell,
+    .itemObjectCreate = ItemObjectCreate,
+    .itemObjectDeleteOrder = qujItemObjectDeleteOrder,
+    .itemObjectGetModelId = qujItemObjectGetModelId,
+    .itemObjectIsUsed = qujItemObjectIsUsed,
+    .itemObjectIsVisible = ItemObjectIsVisible,
+    .itemObjectGetPos = qujItemObjectGetPos,
+    .itemObjectSetPos = qujItemObjectSetPos,
+    .itemObjectGetRot = qujItemObjectGetRot,
+    .itemObjectSetRot = qujItemObjectSetRot,
+    .itemObjectGetScale = qujItemObjectGetScale,
+    .itemObjectSetScale = qujItemObjectSetScale,
+    .itemObjectSetVisibleFlag = qujItemObjectSetVisibleFlag,
+    .itemObjectSetGravityFlag = qujItemObjectSetGravityFlag,
+    .itemObjectFindAtCell = qujItemObjectFindAtCell,
+    .fieldItemMove = qujFieldItemMoveObject,
+    .fieldItemAdd = qujAddFieldItem,
+    .fieldCellClear = qujClearFieldCell,
+    .wipeStart = qujWipeStart,
+    .wipeExShow = qujWipeExShow,
+    .clearWipeEx = qujClearWipeEx,
+    .fadeStart = qujFadeStart,
+    .lightApplyPreset = qujLightApplyPreset,
+    .lightSetColour = qujLightSetColour,
+    .effectPlay = bixPlayEffect,
+    .npcFindKind = voraNPCFindKind,
+    .npcFindNearest = voraNPCFindNearest,
+    .npcGetScript = voraNPCGetScript,
+    .npcGetCharaSlot = voraNPCGetCharaSlot,
+    .npcCount = voraNPCGetCount,
+    .npcStopForTalk = voraNPCStopForTalk,
+    .npcRunToPlayer = voraNPCRunToPlayer,
+    .npcGetState = voraNPCGetState,
+    .npcDelItemObject = kmvoraNPCDelItemObject,
+};
+
+const VoraWorld* current = &kGameWorld;
+
+}  // namespace
+
+const VoraWorld& voraWorld() { return *current; }
+void voraSetWorld(const VoraWorld* world) { current = world != nullptr ? world : &kGameWorld; }
+const VoraWorld& voraGameWorld() { return kGameWorld; }
