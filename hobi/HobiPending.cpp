@@ -46,3 +46,25 @@ int32_t kmhobiGetItemDWinStat() { return 0; }
 int32_t kmhobiGetCrosswordSize() {
   return -1;
 }
+const char* kmhobiGetCrossTitle(int32_t second) {
+  (void)second;
+  return "";
+}
+const char* kmhobiGetCrossComment(int32_t second) {
+  (void)second;
+  return "";
+}
+int32_t kmhobiGetBMListWinSelect() {
+  return -1;
+}
+const char* kmhobiGetBMPreview(int32_t mail) {
+  (void)mail;
+  return "";
+}
+void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* day) {
+  (void)mail;
+  *year = *month = *day = 0;
+}
+void kmhobiSetItemWinVisible(uint8_t visible) {
+  (void)visible;
+}

@@ -46,3 +46,12 @@ HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 int32_t kmhobiGetItemDWinStat();
 // The size class of today's crossword (1-4), -1 while the crossword window is not built.
 int32_t kmhobiGetCrosswordSize();
+// The crossword window's texts of the current puzzle (of the second island when `second` is 1).
+const char* kmhobiGetCrossTitle(int32_t second);
+const char* kmhobiGetCrossComment(int32_t second);
+// The bottle mail list: the written mail under its cursor (-1 none), its text and its date.
+int32_t kmhobiGetBMListWinSelect();
+const char* kmhobiGetBMPreview(int32_t mail);
+void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* day);
+// Shows or hides the belongings window.
+void kmhobiSetItemWinVisible(uint8_t visible);

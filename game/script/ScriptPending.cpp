@@ -89,3 +89,14 @@ int32_t kmvoraGetSkulMap(int32_t n) {
   (void)n;
   return 0;
 }
+int32_t kmvoraNPCGetExtraObject(int32_t model) {
+  (void)model;
+  return -1;
+}
+void voraNPCModelChange(int32_t variant) {
+  (void)variant;
+}
+void voraNPCSetTexAnimFrame(int32_t frame) {
+  (void)frame;
+}
+void kmvoraRefreshCrossObjects() {}

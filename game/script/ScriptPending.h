@@ -39,3 +39,10 @@ void kmvoraNPCDelItemObject(int32_t itemObject);
 void voraNPCFindNearest(int32_t* npc, int32_t* object, int32_t* itemObject);
 // The map of today's n-th skeleton (0-2).
 int32_t kmvoraGetSkulMap(int32_t n);
+// The resident manager's extra map object of a model (-1 none), the player's costume figures and the
+// texture animation frame of its residents.
+int32_t kmvoraNPCGetExtraObject(int32_t model);
+void voraNPCModelChange(int32_t variant);
+void voraNPCSetTexAnimFrame(int32_t frame);
+// The crossword monuments take the state their flags give.
+void kmvoraRefreshCrossObjects();

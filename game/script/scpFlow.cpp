@@ -3,12 +3,14 @@
 // and the work variables.
 #include "game/script/scpCommands.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/events/EventsPending.h"
 #include "game/field/qujField.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/voraScript.h"
+#include "game/script/voraTag.h"
 #include "game/script/voraWorld.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/hobiSmallData.h"
@@ -531,11 +533,3 @@ int32_t scpDebugProc(int32_t pc) {
   return pc + 1;
 }
 
-void scpShowScriptText(int32_t t) {
-  // Until the talk commands are built the text is shown as it stands.
-  const VoraWorld& w = voraWorld();
-  if (w.msgWinStat() == 0)
-    w.openMsgWin(voraGetScriptText(t));
-  else
-    w.setMsgWinText(voraGetScriptText(t));
-}

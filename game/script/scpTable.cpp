@@ -21,22 +21,22 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpSetWorkRand, scpSetWorkFlagRand, scpGetItemNum, scpGetCategoryItemNum,  // 56
     scpStampIn, scpFieldItemDel, scpItemInCheck, scpItemPutCheck,  // 60
     scpMapChange, scpGetWork, scpSetWork, scpSetWorkFlag,  // 64
-    scpNOP, scpNOP, scpPending, scpPending,  // 68
-    scpPending, scpPending, scpPending, scpPending,  // 72
-    scpPending, scpPending, scpPending, scpPending,  // 76
-    scpPending, scpPending, scpPending, scpPending,  // 80
-    scpPending, scpPending, scpPending, scpPending,  // 84
-    scpNOP, scpNOP, scpPending, scpPending,  // 88
-    scpPending, scpPending, scpPending, scpPending,  // 92
-    scpPending, scpNOP, scpNOP, scpNOP,  // 96
-    scpPending, scpPending, scpPending, scpPending,  // 100
-    scpPending, scpPending, scpPending, scpPending,  // 104
-    scpNOP, scpPending, scpPending, scpPending,  // 108
+    scpNOP, scpNOP, scpPos, scpRot,  // 68
+    scpScl, scpMove, scpMoveWait, scpPan,  // 72
+    scpPanWait, scpTilt, scpWaitTilt, scpScale,  // 76
+    scpScaleWait, scpCamera, scpDefaultCamera, scpTarget,  // 80
+    scpRandTarget, scpVisible, scpInvisible, scpModelChange,  // 84
+    scpNOP, scpNOP, scpMotion, scpMotionWait,  // 88
+    scpIdleMotion, scpSpeakMotion, scpExtraMotion, scpWalk,  // 92
+    scpWalkWait, scpNOP, scpNOP, scpNOP,  // 96
+    scpObjGet, scpObjPut, scpObjDel, scpItemPut,  // 100
+    scpItemDel, scpAtouch, scpEffect, scpObjAlpha,  // 104
+    scpNOP, scpTexAnim, scpLight, scpDefaultLight,  // 108
     scpSetNPC, scpNOP, scpNOP, scpNOP,  // 112
     scpNOP, scpNOP, scpNOP, scpNOP,  // 116
-    scpPending, scpPending, scpPending, scpPending,  // 120
-    scpPending, scpPending, scpPending, scpPending,  // 124
-    scpPending, scpPending, scpPending, scpPending,  // 128
+    scpTalk, scpTalkWait, scpTalkMotion, scpTalkEnd,  // 120
+    scpTalkingWait, scpTalkFFWait, scpSelect2, scpWaitSelect2,  // 124
+    scpSelect3, scpWaitSelect3, scpPending, scpPending,  // 128
     scpPending, scpPending, scpPending, scpPending,  // 132
     scpPending, scpPending, scpPending, scpPending,  // 136
     scpPending, scpPending, scpPending, scpPending,  // 140
@@ -44,7 +44,7 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpPending, scpPending, scpPending, scpPending,  // 148
     scpPending, scpPending, scpPending, scpPending,  // 152
     scpPending, scpPending, scpPending, scpPending,  // 156
-    scpPending, scpPending, scpPending, scpPending,  // 160
+    scpSelectStr, scpWaitSelectStr, scpPending, scpPending,  // 160
     scpPending, scpPending, scpPending, scpPending,  // 164
     scpPending, scpPending, scpPending, scpPending,  // 168
     scpPending, scpPending, scpPending, scpPending,  // 172
@@ -62,7 +62,7 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpPending, scpPending, scpPending, scpPending,  // 220
     scpPending, scpPending, scpPending, scpPending,  // 224
     scpPending, scpPending, scpPending, scpPending,  // 228
-    scpPending, scpPending, scpPending, scpPending,  // 232
+    scpZizTalk, scpPending, scpPending, scpPending,  // 232
     scpPending, scpPending, scpPending, scpPending,  // 236
     scpPending, scpPending, scpPending, scpPending,  // 240
     scpPending, scpPending, scpStamp, scpStampWait,  // 244
@@ -73,11 +73,11 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpPending, scpPending, scpPending, scpPending,  // 264
     scpNOP, scpPending, scpPending, scpPending,  // 268
     scpPending, scpPending, scpPending, scpPending,  // 272
-    scpPending, scpPending, scpFlagOffStatue, scpFlagOffStatuePresent,  // 276
-    scpGetFlagStatueHint, scpFlagOffStatueHint, scpPending, scpPending,  // 280
+    scpPending, scpSelectStrCose, scpFlagOffStatue, scpFlagOffStatuePresent,  // 276
+    scpGetFlagStatueHint, scpFlagOffStatueHint, scpZizEndTalk, scpPending,  // 280
     scpPending, scpPending, scpPending, scpPending,  // 284
-    scpPending, scpPending, scpPending, scpPending,  // 288
-    scpPending, scpPending, scpPending, scpDebugProc,  // 292
+    scpPending, scpPending, scpPending, scpSelectNumOpen,  // 288
+    scpWaitSelectNum, scpSelectMsgOpen, scpWaitSelectMsg, scpDebugProc,  // 292
     scpPending, scpPending, scpPending, scpPending,  // 296
     scpPending, scpPending, scpPending, scpPending,  // 300
     scpPending, scpPending, scpPending, scpPending,  // 304

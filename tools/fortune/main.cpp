@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/kmGame.h"
-#include "game/script/ScriptPending.h"
+#include "game/script/voraScript.h"
 #include "game/state/kmAstro.h"
 #include "game/state/kmFortune.h"
 #include "game/state/voraDayStart.h"
