@@ -206,9 +206,11 @@ int32_t scpGetIntroFlag(int32_t pc) {
   E.work_flag = kmvoraGetDebugMode() == 1 ? 1 : kmvoraGetIntroFlag(Arg(pc, 0));
   return pc + 1;
 }
-int32_t scpSkulFlagOn(int32_t pc) { kmvoraSetSkulFlag(E.work_common - 1); return pc + 1; }
-int32_t scpSkulFlagOff(int32_t pc) { kmvoraClearSkulFlag(E.work_common - 1); return pc + 1; }
-int32_t scpGetSkulFlag(int32_t pc) { E.work_flag = kmvoraGetSkulFlag(E.work_common - 1); return pc + 1; }
+// The skeleton flag of the nickname category in work_common (1 and up).
+static int32_t SkulIndex() { return int32_t(int64_t(E.work_common) - 1 < INT32_MIN ? INT32_MIN : int64_t(E.work_common) - 1); }
+int32_t scpSkulFlagOn(int32_t pc) { kmvoraSetSkulFlag(SkulIndex()); return pc + 1; }
+int32_t scpSkulFlagOff(int32_t pc) { kmvoraClearSkulFlag(SkulIndex()); return pc + 1; }
+int32_t scpGetSkulFlag(int32_t pc) { E.work_flag = kmvoraGetSkulFlag(SkulIndex()); return pc + 1; }
 int32_t scpDayFlagOn(int32_t pc) { kmvoraSetDayFlag(Arg(pc, 0)); return pc + 1; }
 int32_t scpDayFlagOff(int32_t pc) { kmvoraClearDayFlag(Arg(pc, 0)); return pc + 1; }
 int32_t scpGetDayFlag(int32_t pc) { E.work_flag = kmvoraGetDayFlag(Arg(pc, 0)); return pc + 1; }

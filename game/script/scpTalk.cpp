@@ -237,7 +237,8 @@ int32_t scpWaitSelectNum(int32_t pc) {
   shown[6] = '\0';
   w.printText(392, 200, shown);
   w.printText(392 + 16 * S.select_digit, 216, "▼");
-  S.select_num = digit[0] * 100 + digit[1] * 10 + digit[2] - S.debug_ofs;
+  const int64_t value = int64_t(digit[0]) * 100 + digit[1] * 10 + digit[2] - S.debug_ofs;
+  S.select_num = value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : int32_t(value);
   return pc;
 }
 
