@@ -231,7 +231,6 @@ void qujChangeMode(int32_t targetMode, int32_t kind) {
 
 // ---- What the event script calls of the field modules not built yet: nothing moves, nothing is
 // found, no window opens.
-QujPadState qujPadState;
 int32_t qujCameraGetType() {
   return -1;
 }

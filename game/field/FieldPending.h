@@ -181,15 +181,6 @@ void qujClearWipeEx();
 void qujChangeMode(int32_t targetMode, int32_t kind);
 
 // ---- What the event script calls of the field modules not built yet.
-// The input task's pad record (nothing pressed until the input task runs).
-struct QujPadState {
-  uint32_t held[4];
-  uint32_t pressed[4];
-  uint32_t repeat[4];
-  int32_t repeatCount[4];
-  int32_t repeatPhase[4];
-};
-extern QujPadState qujPadState;
 // The camera.
 int32_t qujCameraGetType();
 void qujCameraSetType(int32_t type);

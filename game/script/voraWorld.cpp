@@ -6,6 +6,7 @@
 #include "game/field/FieldPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/qujModelInfo.h"
+#include "game/field/qujPad.h"
 #include "game/script/ScriptPending.h"
 #include "gxo/GxoSfx.h"
 #include "hobi/HobiPending.h"
