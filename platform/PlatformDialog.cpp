@@ -19,7 +19,10 @@ struct {
   SceUtilityOskParams* osk = nullptr;
   SceUtilityMsgDialogParams* msg = nullptr;
   SceUtilityNetconfData* net = nullptr;
-  std::u16string typed;  // the keyboard's field
+  std::u16string typed;      // the keyboard's field
+  std::u16string composing;  // the input method's unfinished text
+  int keyAnswer = -1;        // a DialogAnswer from the window's keys, taken at the next update
+  uint64_t revision = 0;     // counts changes of what the panel shows
   std::deque<std::pair<DialogAnswer, std::string>> answers;
   PlatformNetState netState{};
 } gDlg;
@@ -67,6 +70,9 @@ int Start(Kind kind, SceUtilityParamBase* base, size_t size) {
   if (!base || base->size != size) return kSceUtilityErrorBadParam;
   gDlg.kind = kind;
   gDlg.status = kSceUtilityStatusInit;
+  gDlg.composing.clear();
+  gDlg.keyAnswer = -1;
+  gDlg.revision++;
   return 0;
 }
 
@@ -74,10 +80,11 @@ int Status(Kind kind) {
   std::lock_guard<std::mutex> hold(gDlg.lock);
   if (gDlg.kind != kind) return kSceUtilityStatusNone;
   const int32_t s = gDlg.status;
-  if (s == kSceUtilityStatusInit) gDlg.status = kSceUtilityStatusVisible;
+  if (s == kSceUtilityStatusInit) gDlg.status = kSceUtilityStatusVisible, gDlg.revision++;
   if (s == kSceUtilityStatusFinished) {
     gDlg.status = kSceUtilityStatusNone;
     gDlg.kind = kNone;
+    gDlg.revision++;
   }
   return s;
 }
@@ -122,12 +129,17 @@ void Answer(DialogAnswer a, const std::string& text) {
   }
   PlatformLog("platform: dialog %d answered %d\n", int(gDlg.kind), int(a));
   gDlg.status = kSceUtilityStatusQuit;
+  gDlg.composing.clear();
+  gDlg.keyAnswer = -1;
+  gDlg.revision++;
 }
 
 int Update(Kind kind) {
   std::lock_guard<std::mutex> hold(gDlg.lock);
   if (gDlg.kind != kind || gDlg.status != kSceUtilityStatusVisible) return kSceUtilityErrorWrongStatus;
-  if (!gDlg.answers.empty()) {
+  if (gDlg.keyAnswer >= 0) {
+    Answer(DialogAnswer(gDlg.keyAnswer), "");
+  } else if (!gDlg.answers.empty()) {
     const auto a = gDlg.answers.front();
     gDlg.answers.pop_front();
     Answer(a.first, a.second);
@@ -277,6 +289,9 @@ void PlatformDialogReset() {
   gDlg.msg = nullptr;
   gDlg.net = nullptr;
   gDlg.typed.clear();
+  gDlg.composing.clear();
+  gDlg.keyAnswer = -1;
+  gDlg.revision++;
   gDlg.answers.clear();
   gDlg.netState = {};
 }
@@ -284,4 +299,101 @@ void PlatformDialogReset() {
 PlatformNetState PlatformNetGetState() {
   std::lock_guard<std::mutex> hold(gDlg.lock);
   return gDlg.netState;
+}
+
+namespace {
+
+// Whether the window's keys reach a dialog now: one is shown and has no answer waiting (lock held).
+bool TakesKeys() {
+  return gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible && gDlg.keyAnswer < 0;
+}
+
+std::u16string Printable(const std::string& utf8) {
+  std::u16string units = Utf8ToUnits(utf8);
+  units.erase(std::remove_if(units.begin(), units.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; }),
+              units.end());
+  return units;
+}
+
+}  // namespace
+
+bool PlatformDialogTypeText(const std::string& utf8) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (!TakesKeys() || gDlg.kind != kOsk) return false;
+  const size_t limit = OskLimit(gDlg.osk->data);
+  for (char16_t c : Printable(utf8)) {
+    if (gDlg.typed.size() < limit) gDlg.typed.push_back(c);
+  }
+  gDlg.composing.clear();
+  gDlg.revision++;
+  return true;
+}
+
+bool PlatformDialogCompose(const std::string& utf8) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (!TakesKeys() || gDlg.kind != kOsk) return false;
+  gDlg.composing = Printable(utf8);
+  gDlg.revision++;
+  return true;
+}
+
+bool PlatformDialogKey(int key) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible && gDlg.keyAnswer >= 0)
+    return key == kDialogKeyBackspace || key == kDialogKeyReturn || key == kDialogKeyEscape;  // already answered
+  if (!TakesKeys()) return false;
+  if (!gDlg.composing.empty())  // the input method has the key while it composes
+    return key == kDialogKeyBackspace || key == kDialogKeyReturn || key == kDialogKeyEscape;
+  switch (key) {
+    case kDialogKeyBackspace:
+      if (gDlg.kind != kOsk) return false;
+      if (!gDlg.typed.empty()) gDlg.typed.pop_back();
+      break;
+    case kDialogKeyReturn: gDlg.keyAnswer = int(DialogAnswer::kOk); break;
+    case kDialogKeyEscape: gDlg.keyAnswer = int(DialogAnswer::kCancel); break;
+    default: return false;
+  }
+  gDlg.revision++;
+  return true;
+}
+
+PlatformDialogView PlatformDialogGetView() {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  PlatformDialogView v;
+  if (gDlg.kind == kNone || gDlg.status != kSceUtilityStatusVisible) return v;
+  switch (gDlg.kind) {
+    case kOsk:
+      v.kind = PlatformDialogView::kKeyboard;
+      v.title = u"文字入力";
+      v.text = Units(gDlg.osk->data->desc, 512);
+      v.typed = gDlg.typed;
+      v.composing = gDlg.composing;
+      v.limit = OskLimit(gDlg.osk->data);
+      break;
+    case kMsg: {
+      v.kind = PlatformDialogView::kMessage;
+      if (gDlg.msg->mode == 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08X", unsigned(gDlg.msg->errorValue));
+        v.title = u"エラー";
+        v.text = u"エラーが発生しました。\n(" + Utf8ToUnits(code) + u")";
+      } else {
+        v.title = u"メッセージ";
+        v.text = Utf8ToUnits(std::string(gDlg.msg->message, strnlen(gDlg.msg->message, sizeof gDlg.msg->message)));
+      }
+      break;
+    }
+    case kNet:
+      v.kind = PlatformDialogView::kNetwork;
+      v.title = u"ネットワーク設定";
+      v.text = u"アクセスポイントに接続します。";
+      break;
+    default: break;
+  }
+  return v;
+}
+
+uint64_t PlatformDialogRevision() {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  return gDlg.revision;
 }

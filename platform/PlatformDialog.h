@@ -3,11 +3,16 @@
 //
 // The three dialogs keep the console's status cycle (platform/PlatformSavedata.h): InitStart -> 1 ->
 // 2 (visible) -> 3 (quit, once answered) -> ShutdownStart -> 4 -> 0; one of them at a time. A visible
-// dialog waits for an answer: in a headless run from the pad script (platform/PlatformPad.h):
-// "type:TEXT" (UTF-8, "%20" for a space, "%25" for "%") enters TEXT into the keyboard and confirms,
-// "dialog:ok" confirms and "dialog:cancel" cancels the dialog shown at or after that frame; in tests
-// from PlatformDialogAnswer. Answers are taken in order, one a dialog. The network libraries come up
-// and down in their order without a network; the access point's address is the loopback address.
+// dialog waits for an answer:
+//  - in a window, from its keys (platform/PlatformWindow.cpp draws the dialog's panel over the picture):
+//    typed text goes into the keyboard's field, Backspace takes the last character away, Return
+//    confirms, Escape cancels;
+//  - in a headless run, from the pad script (platform/PlatformPad.h): "type:TEXT" (UTF-8, "%20" for a
+//    space, "%25" for "%") enters TEXT into the keyboard and confirms, "dialog:ok" confirms and
+//    "dialog:cancel" cancels the dialog shown at or after that frame;
+//  - in tests, from PlatformDialogAnswer.
+// Scripted answers are taken in order, one a dialog. The network libraries come up and down in their
+// order without a network; the access point's address is the loopback address.
 #pragma once
 
 #include <cstdint>
@@ -97,6 +102,38 @@ void PlatformDialogAnswer(DialogAnswer answer, const std::string& utf8Text = "")
 bool PlatformDialogParseItem(const std::string& item, DialogAnswer* answer, std::string* text, std::string* why);
 // Whether a dialog is shown.
 bool PlatformDialogVisible();
+
+// The window's keys while a dialog is shown. Text typed (UTF-8; control characters are left out) goes
+// into the keyboard's field up to its limit; the input method's unfinished text is shown after it.
+// Keys: Backspace takes the field's last character away, Return confirms, Escape cancels; the answer is
+// taken at the dialog's next update. Each returns whether a shown dialog took it.
+enum : int { kDialogKeyBackspace = 8, kDialogKeyReturn = 13, kDialogKeyEscape = 27 };
+bool PlatformDialogTypeText(const std::string& utf8);
+bool PlatformDialogCompose(const std::string& utf8);
+bool PlatformDialogKey(int key);
+
+// What the shown dialog's panel holds (UTF-16 texts); kind kNone when no dialog is shown.
+struct PlatformDialogView {
+  enum Kind { kNone, kKeyboard, kMessage, kNetwork } kind = kNone;
+  std::u16string title;
+  std::u16string text;       // the message or the keyboard's description; "\n" breaks a line
+  std::u16string typed;      // the keyboard's field
+  std::u16string composing;  // the input method's unfinished text
+  size_t limit = 0;          // characters the field takes
+};
+PlatformDialogView PlatformDialogGetView();
+// Counts every change of what the panel shows, so the window redraws only then.
+uint64_t PlatformDialogRevision();
+// Draws the panel of `view` over a 480 x 272 picture of 0xAABBGGRR pixels (nothing for kNone). The
+// glyphs are built into the program: every character of the Shift-JIS table; others show as a box.
+void PlatformDialogDrawPanel(const PlatformDialogView& view, uint32_t* picture);
+// Where the keyboard's field lies on the picture (for the input method's candidate window).
+struct PlatformDialogRect {
+  int x, y, w, h;
+};
+PlatformDialogRect PlatformDialogFieldRect(const PlatformDialogView& view);
+// The shown dialog's panel over a picture (PlatformDialogDrawPanel of PlatformDialogGetView).
+void PlatformDialogDrawOverlay(uint32_t* picture);
 // Forgets the dialogs, their answers and the network libraries' state (tests).
 void PlatformDialogReset();
 // The network libraries' state (tests): which are up.

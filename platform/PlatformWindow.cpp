@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/PlatformAudio.h"
+#include "platform/PlatformDialog.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
 
@@ -245,6 +246,12 @@ struct Screen {
   std::vector<Keys> keys;
   std::vector<SDL_GameController*> pads;
   bool closing = false;
+  int scale = 1;
+  std::vector<uint32_t> picture, shown;  // the last picture presented; what the window shows
+  bool havePicture = false;
+  uint64_t dialogRevision = ~uint64_t(0);
+  bool textInput = false;
+  bool padQuiet = false;  // a dialog was shown: the pad stays still until every key is let go
 };
 
 // The window at its scale with a streaming texture of the display; false when there is none.
@@ -261,6 +268,10 @@ bool OpenWindow(Screen* s, const PlatformScreenOptions& o, const char* program) 
   if (!s->texture) return false;
   SDL_RenderSetLogicalSize(s->renderer, kDisplayWidth, kDisplayHeight);
   SDL_RenderSetIntegerScale(s->renderer, SDL_TRUE);
+  SDL_StopTextInput();  // on only while the on-screen keyboard is shown
+  s->scale = o.scale;
+  s->picture.assign(size_t(kDisplayWidth) * kDisplayHeight, 0xFF000000u);
+  s->shown = s->picture;
   return true;
 }
 
@@ -302,6 +313,7 @@ std::vector<Keys> KeysOfMap(const PlatformKeymap& map, const char* program) {
 void HandleEvents(Screen* s) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (PlatformWindowDialogEvent(e)) continue;
     if (e.type == SDL_QUIT && !s->closing) {
       s->closing = true;
       PlatformRaiseExitRequest();
@@ -311,8 +323,10 @@ void HandleEvents(Screen* s) {
   }
 }
 
-// The pad: keys and controllers (the left stick as the analogue stick), read at every turn.
-void ReadPad(const Screen& s) {
+// The pad: keys and controllers (the left stick as the analogue stick), read at every turn. While a
+// dialog is shown, and after it until every key and button is let go, the pad stays still: the keys
+// that answered the dialog do not reach the game.
+void ReadPad(Screen& s) {
   const Uint8* state = SDL_GetKeyboardState(nullptr);
   uint32_t held = 0;
   for (const Keys& k : s.keys)
@@ -342,21 +356,51 @@ void ReadPad(const Screen& s) {
     int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
     if (std::abs(ax) > 4000 || std::abs(ay) > 4000) lx = (ax + 32768) >> 8, ly = (ay + 32768) >> 8;
   }
+  if (PlatformDialogVisible()) s.padQuiet = true;
+  else if (s.padQuiet && held == 0) s.padQuiet = false;
+  if (s.padQuiet) held = 0, lx = ly = 128;
   PlatformPadSetLive(held, uint8_t(std::clamp(lx, 0, 255)), uint8_t(std::clamp(ly, 0, 255)));
 }
 
-// Shows the picture the display presented last, if it is new.
+// Text input (and the input method) on while the on-screen keyboard is shown, its candidates by the
+// field.
+void SetTextInput(Screen* s, const PlatformDialogView& view) {
+  const bool want = view.kind == PlatformDialogView::kKeyboard;
+  if (want == s->textInput) return;
+  s->textInput = want;
+  if (!want) {
+    SDL_StopTextInput();
+    return;
+  }
+  const PlatformDialogRect f = PlatformDialogFieldRect(view);
+  SDL_Rect r{f.x * s->scale, f.y * s->scale, f.w * s->scale, f.h * s->scale};
+  SDL_SetTextInputRect(&r);
+  SDL_StartTextInput();
+}
+
+// Shows the picture the display presented last with the shown dialog's panel over it, when either
+// is new.
 void ShowPicture(Screen* s) {
   bool show = false;
   {
     std::lock_guard<std::mutex> g(gPictureLock);
     if (gPictureNew) {
-      SDL_UpdateTexture(s->texture, nullptr, gPicture, kDisplayWidth * 4);
+      std::memcpy(s->picture.data(), gPicture, sizeof gPicture);
       gPictureNew = false;
-      show = true;
+      s->havePicture = show = true;
     }
   }
+  const uint64_t revision = PlatformDialogRevision();
+  if (revision != s->dialogRevision) {
+    s->dialogRevision = revision;
+    show = s->havePicture;
+    const PlatformDialogView view = PlatformDialogGetView();
+    SetTextInput(s, view);
+  }
   if (show) {
+    s->shown = s->picture;
+    PlatformDialogDrawOverlay(s->shown.data());
+    SDL_UpdateTexture(s->texture, nullptr, s->shown.data(), kDisplayWidth * 4);
     SDL_RenderClear(s->renderer);
     SDL_RenderCopy(s->renderer, s->texture, nullptr, nullptr);
     SDL_RenderPresent(s->renderer);
@@ -377,6 +421,27 @@ void CloseScreen(Screen* s) {
 }
 
 }  // namespace
+
+bool PlatformWindowDialogEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_TEXTINPUT: return PlatformDialogTypeText(e.text.text);
+    case SDL_TEXTEDITING: return PlatformDialogCompose(e.edit.text);
+    case SDL_KEYDOWN:
+      switch (e.key.keysym.sym) {
+        case SDLK_BACKSPACE: return PlatformDialogKey(kDialogKeyBackspace);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return PlatformDialogKey(kDialogKeyReturn);
+        case SDLK_ESCAPE: return PlatformDialogKey(kDialogKeyEscape);
+        default: return false;
+      }
+    case SDL_CONTROLLERBUTTONDOWN:
+      // circle confirms, cross cancels, as the pad's buttons are mapped
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) return PlatformDialogKey(kDialogKeyReturn);
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) return PlatformDialogKey(kDialogKeyEscape);
+      return false;
+    default: return false;
+  }
+}
 
 bool PlatformWindowAvailable() { return true; }
 

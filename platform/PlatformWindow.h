@@ -47,6 +47,14 @@ void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions& o, const 
 // Whether this build has window mode.
 bool PlatformWindowAvailable();
 
+#if QUJ_HAVE_SDL2
+// A window event meant for a shown system dialog (platform/PlatformDialog.h): typed text, the input
+// method's unfinished text, Backspace, Return (and the keypad's Enter) and Escape, a controller's
+// circle (confirm) and cross (cancel). True when a dialog took it; the window then ignores it.
+union SDL_Event;
+bool PlatformWindowDialogEvent(const SDL_Event& e);
+#endif
+
 // The keyboard map: for each pad button, the keys (SDL key names, e.g. "Z", "Return", "Left") that
 // press it. Text: one line per button, "BUTTON KEY [KEY...]" ("#" starts a comment); BUTTON is one of
 // up down left right cross circle square triangle l r start select. Lines replace the default keys of
