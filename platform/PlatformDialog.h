@@ -4,7 +4,7 @@
 // The three dialogs keep the console's status cycle (platform/PlatformSavedata.h): InitStart -> 1 ->
 // 2 (visible) -> 3 (quit, once answered) -> ShutdownStart -> 4 -> 0; one of them at a time. A visible
 // dialog waits for an answer:
-//  - in a window, from its keys (platform/PlatformWindow.cpp draws the dialog's panel over the picture):
+//  - in a window, from its keys (the window shows the dialog's panel over the picture, PlatformDialogDrawPanel):
 //    typed text goes into the keyboard's field, Backspace takes the last character away, Return
 //    confirms, Escape cancels;
 //  - in a headless run, from the pad script (platform/PlatformPad.h): "type:TEXT" (UTF-8, "%20" for a

@@ -38,7 +38,8 @@ std::vector<uint32_t> Backdrop() {
   std::vector<uint32_t> p(size_t(kDisplayWidth) * kDisplayHeight);
   for (int y = 0; y < kDisplayHeight; ++y)
     for (int x = 0; x < kDisplayWidth; ++x)
-      p[size_t(y) * kDisplayWidth + x] = 0xFF000000u | uint32_t(x / 2) | uint32_t(y) << 8 | uint32_t((x + y) & 0xC0) << 16;
+      p[size_t(y) * kDisplayWidth + x] =
+          0xFF000000u | uint32_t(x / 2) | uint32_t(y) << 8 | uint32_t((x + y) & 0xC0) << 16;
   return p;
 }
 
@@ -189,27 +190,58 @@ TEST_F(DialogPanelTest, KeysAnswerTheKeyboard) {
       {"typed and confirmed",
        u"",
        40,
-       {{Step::kType, "やま", 0}, {Step::kType, "da", 0}, {Step::kKey, "", kDialogKeyBackspace},
+       {{Step::kType, "やま", 0},
+        {Step::kType, "da", 0},
+        {Step::kKey, "", kDialogKeyBackspace},
         {Step::kKey, "", kDialogKeyReturn}},
        kSceOskResultChanged,
        u"やまd"},
       {"confirmed untouched", u"はな", 40, {{Step::kKey, "", kDialogKeyReturn}}, kSceOskResultUnedited, u"はな"},
-      {"edited back to the initial text", u"はな", 40,
+      {"edited back to the initial text",
+       u"はな",
+       40,
        {{Step::kKey, "", kDialogKeyBackspace}, {Step::kType, "な", 0}, {Step::kKey, "", kDialogKeyReturn}},
-       kSceOskResultUnedited, u"はな"},
-      {"cancelled keeps the initial text", u"はな", 40,
-       {{Step::kType, "xyz", 0}, {Step::kKey, "", kDialogKeyEscape}}, kSceOskResultCancelled, u"はな"},
-      {"the limit holds", u"", 3, {{Step::kType, "abcdef", 0}, {Step::kKey, "", kDialogKeyReturn}},
-       kSceOskResultChanged, u"abc"},
-      {"control characters are left out", u"", 40,
-       {{Step::kType, "a\tb\r\n\x7f" "c", 0}, {Step::kKey, "", kDialogKeyReturn}}, kSceOskResultChanged, u"abc"},
-      {"backspace on an empty field", u"", 40,
-       {{Step::kKey, "", kDialogKeyBackspace}, {Step::kKey, "", kDialogKeyReturn}}, kSceOskResultUnedited, u""},
+       kSceOskResultUnedited,
+       u"はな"},
+      {"cancelled keeps the initial text",
+       u"はな",
+       40,
+       {{Step::kType, "xyz", 0}, {Step::kKey, "", kDialogKeyEscape}},
+       kSceOskResultCancelled,
+       u"はな"},
+      {"the limit holds",
+       u"",
+       3,
+       {{Step::kType, "abcdef", 0}, {Step::kKey, "", kDialogKeyReturn}},
+       kSceOskResultChanged,
+       u"abc"},
+      {"control characters are left out",
+       u"",
+       40,
+       {{Step::kType,
+         "a\tb\r\n\x7f"
+         "c",
+         0},
+        {Step::kKey, "", kDialogKeyReturn}},
+       kSceOskResultChanged,
+       u"abc"},
+      {"backspace on an empty field",
+       u"",
+       40,
+       {{Step::kKey, "", kDialogKeyBackspace}, {Step::kKey, "", kDialogKeyReturn}},
+       kSceOskResultUnedited,
+       u""},
       // while the input method composes, it has Return and Backspace; its finished text is typed
-      {"input method", u"", 40,
-       {{Step::kCompose, "かん", 0}, {Step::kKey, "", kDialogKeyReturn}, {Step::kKey, "", kDialogKeyBackspace},
-        {Step::kType, "漢", 0}, {Step::kKey, "", kDialogKeyReturn}},
-       kSceOskResultChanged, u"漢"},
+      {"input method",
+       u"",
+       40,
+       {{Step::kCompose, "かん", 0},
+        {Step::kKey, "", kDialogKeyReturn},
+        {Step::kKey, "", kDialogKeyBackspace},
+        {Step::kType, "漢", 0},
+        {Step::kKey, "", kDialogKeyReturn}},
+       kSceOskResultChanged,
+       u"漢"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,8 +290,10 @@ TEST_F(DialogPanelTest, WindowEventsReachTheDialog) {
   auto text = [](Uint32 type, const char* utf8) {
     SDL_Event e{};
     e.type = type;
-    if (type == SDL_TEXTINPUT) std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
-    else std::snprintf(e.edit.text, sizeof e.edit.text, "%s", utf8);
+    if (type == SDL_TEXTINPUT)
+      std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    else
+      std::snprintf(e.edit.text, sizeof e.edit.text, "%s", utf8);
     return e;
   };
   auto key = [](SDL_Keycode sym) {
@@ -294,8 +328,10 @@ TEST_F(DialogPanelTest, WindowEventsReachTheDialog) {
   struct {
     SDL_Event event;
     int32_t result;
-  } answers[] = {{key(SDLK_RETURN), 0}, {key(SDLK_ESCAPE), 1},
-                 {button(SDL_CONTROLLER_BUTTON_B), 0}, {button(SDL_CONTROLLER_BUTTON_A), 1}};
+  } answers[] = {{key(SDLK_RETURN), 0},
+                 {key(SDLK_ESCAPE), 1},
+                 {button(SDL_CONTROLLER_BUTTON_B), 0},
+                 {button(SDL_CONTROLLER_BUTTON_A), 1}};
   for (const auto& a : answers) {
     Message m(1, "はい");
     ASSERT_EQ(m.Update(), kSceUtilityStatusVisible);
