@@ -59,7 +59,7 @@ TEST(GeRasterGolden, JapaneseTextWithItsShadow) {
   };
 
   const std::u32string lines[] = {U"こんにちは、島のくらしへ", U"今日の運勢：大吉", U"ＡＢＣ　かな　カナ　漢字"};
-  uint32_t* list = static_cast<uint32_t*>(GePointer(0x08100000));
+  uint32_t* list = static_cast<uint32_t*>(GePointer(kList));  // the list area of video memory, not the heap's
   uint32_t* p = K5WContext__EmitInitialState(list);
   p = K5WPacket__EmitBlend(p, 16);
   *p++ = GeWord(GE_CULL_ENABLE, 0);
@@ -109,6 +109,7 @@ TEST(GeRasterGolden, JapaneseTextWithItsShadow) {
     }
   }
   p = K5WGe__End(p);
+  ASSERT_LE(GeAddressOf(p), kListEnd);
   GeState ge;
   GeState__Reset(&ge);
   GeRunOptions o;
