@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ConsoleHeap.h"
@@ -64,6 +65,8 @@ struct KThread {
   SceUInt evMode = 0;
   SceUInt evGot = 0;
   std::deque<KThread*> endWaiters;
+  void* mbxMessage = nullptr;  // handed over by a send to a waiting receiver
+  bool outside = false;        // in an outside wait (not counted as running)
 };
 
 struct KSema {
@@ -72,6 +75,12 @@ struct KSema {
   int initCount = 0;
   int count = 0;
   int max = 0;
+  std::deque<KThread*> waiters;
+};
+
+struct KMbx {
+  std::string name;
+  std::deque<void*> messages;
   std::deque<KThread*> waiters;
 };
 
@@ -97,6 +106,7 @@ struct Kernel {
   std::map<SceUID, std::unique_ptr<KThread>> threads;
   std::vector<std::unique_ptr<KThread>> adopted;
   std::map<SceUID, std::unique_ptr<KSema>> semas;
+  std::map<SceUID, std::unique_ptr<KMbx>> mbxs;
   std::map<SceUID, std::unique_ptr<KEventFlag>> flags;
   std::map<SceUID, std::unique_ptr<KCallback>> callbacks;
   SceUID exitCallback = 0;
@@ -537,6 +547,94 @@ SceUID PlatformFindThread(const char* name) {
   for (auto& [id, t] : k.threads)
     if (t->name == name) found = id;
   return found;
+}
+
+// ---- Mailboxes
+
+SceUID sceKernelCreateMbx(const char* name, SceUInt, void*) {
+  Kernel& k = K();
+  Lock lk(k.m);
+  auto m = std::make_unique<KMbx>();
+  m->name = name ? name : "";
+  SceUID id = k.nextId++;
+  k.mbxs[id] = std::move(m);
+  return id;
+}
+
+int sceKernelDeleteMbx(SceUID mbxid) {
+  Kernel& k = K();
+  Lock lk(k.m);
+  KMbx* m = Find(k.mbxs, mbxid);
+  if (!m) return kSceErrorUnknownMbx;
+  WakeAll(k, m->waiters, kSceErrorWaitDeleted);
+  k.mbxs.erase(mbxid);
+  return 0;
+}
+
+int sceKernelSendMbx(SceUID mbxid, void* message) {
+  if (!message) return kSceErrorIllegalArgument;
+  Kernel& k = K();
+  Lock lk(k.m);
+  KMbx* m = Find(k.mbxs, mbxid);
+  if (!m) return kSceErrorUnknownMbx;
+  if (!m->waiters.empty()) {
+    KThread* t = m->waiters.front();
+    m->waiters.pop_front();
+    t->waitQueue = nullptr;
+    t->mbxMessage = message;
+    Wake(k, t, 0);
+  } else {
+    m->messages.push_back(message);
+  }
+  return 0;
+}
+
+int sceKernelReceiveMbx(SceUID mbxid, void** message, SceUInt* timeout) {
+  if (!message) return kSceErrorIllegalArgument;
+  Kernel& k = K();
+  Lock lk(k.m);
+  KMbx* m = Find(k.mbxs, mbxid);
+  if (!m) return kSceErrorUnknownMbx;
+  if (!m->messages.empty()) {
+    *message = m->messages.front();
+    m->messages.pop_front();
+    return 0;
+  }
+  KThread* t = Current(k);
+  t->mbxMessage = nullptr;
+  t->waiting = true;
+  t->waitQueue = &m->waiters;
+  m->waiters.push_back(t);
+  int r = Block(k, t, lk, DeadlineFrom(k, timeout), kSceErrorWaitTimeout, false);
+  if (r == 0) *message = t->mbxMessage;
+  t->mbxMessage = nullptr;
+  return r;
+}
+
+int sceKernelRotateThreadReadyQueue(int) {
+  std::this_thread::yield();
+  return 0;
+}
+
+void PlatformKernelBeginOutsideWait() {
+  Kernel& k = K();
+  Lock lk(k.m);
+  KThread* t = Current(k);
+  if (t->outside) return;
+  t->outside = true;
+  if (t->counted) {
+    k.running--;
+    Advance(k);
+  }
+}
+
+void PlatformKernelEndOutsideWait() {
+  Kernel& k = K();
+  Lock lk(k.m);
+  KThread* t = Current(k);
+  if (!t->outside) return;
+  t->outside = false;
+  if (t->counted) k.running++;
 }
 
 // ---- Semaphores

@@ -115,6 +115,25 @@ struct SceKernelSemaInfo {
 };
 int sceKernelReferSemaStatus(SceUID semaid, SceKernelSemaInfo* info);
 
+// ---- Mailboxes: messages passed by address, oldest first. The first two words of a message are the
+// kernel's (a link), as on the console; the sender owns the rest.
+
+constexpr int kSceErrorUnknownMbx = int(0x8002019bu);
+SceUID sceKernelCreateMbx(const char* name, SceUInt attr, void* option);
+int sceKernelDeleteMbx(SceUID mbxid);  // waiting receivers end with kSceErrorWaitDeleted
+int sceKernelSendMbx(SceUID mbxid, void* message);
+int sceKernelReceiveMbx(SceUID mbxid, void** message, SceUInt* timeout);
+
+// Lets the other ready threads of that priority run (0: the caller's). The host's threads are
+// preemptive, so this only yields the processor.
+int sceKernelRotateThreadReadyQueue(int priority);
+
+// Waits outside the kernel (a socket poll of the HTTP stand-in): between the two calls the calling
+// thread does not count as running, so on virtual time the clock may move on while it waits for the
+// network, driven by the waits of the other threads.
+void PlatformKernelBeginOutsideWait();
+void PlatformKernelEndOutsideWait();
+
 // ---- Alarms and system time (platform/PlatformAlarm.cpp)
 
 // Microseconds since power-on: the platform clock.

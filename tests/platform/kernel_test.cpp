@@ -128,6 +128,37 @@ TEST_F(KernelTest, SemaphoreWaitPollSignalAndTimeOut) {
   EXPECT_EQ(sceKernelPollSema(sema, 1), kSceErrorUnknownSema);
 }
 
+SceUID gMbx = 0;
+int MbxReceiver(SceSize, void*) {
+  for (;;) {
+    void* m = nullptr;
+    int r = sceKernelReceiveMbx(gMbx, &m, nullptr);
+    if (r != 0) {
+      Event("ended " + std::to_string(r == kSceErrorWaitDeleted));
+      return 0;
+    }
+    Event(static_cast<const char*>(m) + 8);  // after the kernel's two words
+  }
+}
+
+TEST_F(KernelTest, MailboxHandsMessagesOverInOrderAndDeletionEndsTheWait) {
+  gEvents.clear();
+  gMbx = sceKernelCreateMbx("box", 0, nullptr);
+  ASSERT_GT(gMbx, 0);
+  char first[16] = "........one", second[16] = "........two";
+  ASSERT_EQ(sceKernelSendMbx(gMbx, first), 0);  // queued before anyone waits
+  SceUID t = Start("receiver", MbxReceiver);
+  sceKernelDelayThread(1000);  // the receiver takes it and waits again
+  ASSERT_EQ(sceKernelSendMbx(gMbx, second), 0);
+  sceKernelDelayThread(1000);
+  void* m = nullptr;
+  SceUInt timeout = 500;
+  EXPECT_EQ(sceKernelReceiveMbx(12345, &m, &timeout), kSceErrorUnknownMbx);
+  ASSERT_EQ(sceKernelDeleteMbx(gMbx), 0);
+  Finish(t);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"one", "two", "ended 1"}));
+}
+
 TEST_F(KernelTest, EventFlagWaitForAnyBitWithClear) {
   static SceUID flag;
   static SceUInt got[2];
