@@ -674,6 +674,7 @@ int sceHttpSetAuthInfoCB(int requestId, SceHttpAuthInfoCallback callback, void* 
   if (!r) return SCE_HTTP_ERROR_UNKNOWN_ID;
   r->authCb = callback;
   r->authArg = arg;
+  if (callback) r->conn->authDisabled = false;  // asking for credentials switches authentication on again
   return 0;
 }
 

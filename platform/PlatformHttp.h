@@ -94,6 +94,7 @@ int sceHttpSetRecvTimeOut(int templateId, unsigned microseconds);
 // Connections: the URL's scheme ("http" or "https"), host and port; a text that is no such URL fails.
 int sceHttpCreateConnectionWithURL(int templateId, const char* url, int keepAlive);
 int sceHttpDeleteConnection(int connectionId);  // closes its kept-alive socket
+// No 401 round on the connection until a request of it is given an authentication callback again.
 int sceHttpDisableAuth(int connectionId);
 
 // Requests.

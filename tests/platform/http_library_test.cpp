@@ -257,10 +257,10 @@ TEST_F(HttpLibraryTest, BasicRoundOnlyWhenTheServerAsksAndOnlyWithACallback) {
   // no callback, or authentication disabled on the connection: the 401 comes back as it is
   std::string url3 = server().Url("/auth3?auth=bob:x");
   int c3 = Connect(url3);
-  ASSERT_EQ(sceHttpDisableAuth(c3), 0);
   int r3 = Request(c3, SCE_HTTP_METHOD_GET, url3);
   AuthAnswer unused;
   sceHttpSetAuthInfoCB(r3, AnswerAuth, &unused);
+  ASSERT_EQ(sceHttpDisableAuth(c3), 0);
   ASSERT_EQ(sceHttpSendRequest(r3, nullptr, 0), 0);
   sceHttpGetStatusCode(r3, &status);
   EXPECT_EQ(status, 401);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "browser/host/api/CoreConfig.h"
+#include "browser/host/base/UrlInfo.h"
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/TmTime.h"
 #include "browser/loader/net/HttpDate.h"
@@ -517,6 +518,66 @@ char* ck_buildForRequest(const ck_Request* request) {
   Sweep(jar);
   SaveWhenDirty(jar);
   return BuildHeader(jar, request);
+}
+
+namespace {
+
+// A URL as the jar sees it: "https" or not, the host without user information or port, the path.
+struct UrlRequest {
+  ck_Request req{};
+  std::string host, path;
+
+  bool Split(const char* url) {
+    url_Parts parts{};
+    url_split(&parts, url);
+    if (!parts.scheme.ptr || !parts.host.ptr || parts.host.len <= 0) return false;
+    host.assign(parts.host.ptr, size_t(parts.host.len));
+    size_t at = host.rfind('@');
+    if (at != std::string::npos) host.erase(0, at + 1);
+    if (host.empty()) return false;
+    if (parts.path.ptr && parts.path.len > 0) path.assign(parts.path.ptr, size_t(parts.path.len));
+    req.secure = parts.scheme.len == 5 && strncasecmp(parts.scheme.ptr, "https", 5) == 0;
+    req.host = host.c_str();
+    req.path = path.empty() ? nullptr : path.c_str();
+    return true;
+  }
+};
+
+}  // namespace
+
+int ck_setFromHeader(const char* url, const char* value, int) {
+  UrlRequest r;
+  if (!url || !value || !r.Split(url)) return 0;
+  return ck_setForRequest(&r.req, value);
+}
+
+char* ck_buildHeader(const char* url) {
+  UrlRequest r;
+  if (!url || !r.Split(url)) return nullptr;
+  return ck_buildForRequest(&r.req);
+}
+
+int ck_scriptSet(const char* url, const char* text) {
+  if (!gJar || !text) return -1;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') p++;
+  if (strncasecmp(p, "Set-Cookie", 10) == 0 && (p[10] == ' ' || p[10] == '\t' || p[10] == ':')) {
+    p += 10;
+    while (*p == ' ' || *p == '\t' || *p == ':') p++;
+    text = p;
+  }
+  return ck_setFromHeader(url, text, 0) == 0 ? 1 : -1;
+}
+
+char* ck_scriptGet(const char* url) {
+  if (!gJar) return nullptr;
+  char* value = ck_buildHeader(url);
+  if (!value) return nullptr;
+  const size_t size = strlen(value) + sizeof "Cookie: ";
+  char* out = static_cast<char*>(E_malloc(nullptr, size));
+  if (out) snprintf(out, size, "Cookie: %s", value);
+  E_free(nullptr, value);
+  return out;
 }
 
 void ck_clearAll() {

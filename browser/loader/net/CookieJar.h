@@ -84,6 +84,15 @@ int ck_setForRequest(const ck_Request* request, const char* value);
 // The Cookie header value for the request (a new text of the default pool), NULL when no cookie
 // matches, cookies are not accepted, there is no host or no memory.
 char* ck_buildForRequest(const ck_Request* request);
+// The same for a request URL: "https" (letters without case) is secure; the host is taken without
+// user information or port. A URL without scheme or host changes nothing (0) and gets NULL.
+int ck_setFromHeader(const char* url, const char* value, int unused);
+char* ck_buildHeader(const char* url);
+// The script's document cookie. ck_scriptSet takes "name=value..." with or without a leading
+// "Set-Cookie" token (and the blanks, tabs and ':' after it): 1 stored, -1 on failure or without a
+// jar. ck_scriptGet: "Cookie: " and the Cookie value (a new text), NULL when none or without a jar.
+int ck_scriptSet(const char* url, const char* text);
+char* ck_scriptGet(const char* url);
 // Deletes every cookie; saves when a persistent one went.
 void ck_clearAll();
 

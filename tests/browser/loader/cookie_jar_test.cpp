@@ -303,6 +303,49 @@ TEST_F(CookieJarTest, TheOldestDomainGivesWayPastTheLimit) {
   EXPECT_EQ(Get("new.example"), "a=1");
 }
 
+// Frees a text of the default pool, giving it back as a string ("" for NULL).
+std::string Take(char* text) {
+  std::string s = text ? text : "";
+  E_free(nullptr, text);
+  return s;
+}
+
+TEST_F(CookieJarTest, UrlFormsSplitSchemeHostAndPath) {
+  EXPECT_EQ(ck_setFromHeader("http://user:pw@Shop.Example:8080/cart/add?x=1#f", "c=1", 0), 0);
+  EXPECT_EQ(ck_setFromHeader("https://shop.example/", "s=2; secure", 0), 0);
+  EXPECT_EQ(Take(ck_buildHeader("http://shop.example/cart/view")), "c=1");  // default path "/cart/"
+  EXPECT_EQ(Take(ck_buildHeader("http://shop.example/")), "");
+  EXPECT_EQ(Take(ck_buildHeader("HTTPS://shop.example:443/cart/x")), "s=2; c=1");
+  // no scheme or no host: nothing stored, nothing built
+  EXPECT_EQ(ck_setFromHeader("/relative/path", "r=1", 0), 0);
+  EXPECT_EQ(ck_setFromHeader("http://", "r=1", 0), 0);
+  EXPECT_EQ(ck_count(), 2);
+  EXPECT_EQ(ck_buildHeader("shop.example/cart/"), nullptr);
+  EXPECT_EQ(ck_setFromHeader(nullptr, "r=1", 0), 0);
+}
+
+TEST_F(CookieJarTest, ScriptCookiesWithOrWithoutTheSetCookieToken) {
+  const char* doc = "http://page.example/dir/index.html";
+  struct Case {
+    const char* text;
+    const char* expect;  // the document cookie afterwards
+  } cases[] = {
+      {"Set-Cookie: b=2", "Cookie: b=2"},
+      {"a=1", "Cookie: b=2; a=1"},
+      {" \tset-cookie\t::  c=3", "Cookie: b=2; a=1; c=3"},
+      {"Set-Cookies=4", "Cookie: b=2; a=1; c=3; Set-Cookies=4"},  // not the token: a cookie of that name
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ck_scriptSet(doc, c.text), 1) << c.text;
+    EXPECT_EQ(Take(ck_scriptGet(doc)), c.expect) << c.text;
+  }
+  EXPECT_EQ(ck_scriptGet("http://other.example/"), nullptr);
+  ck_term();
+  EXPECT_EQ(ck_scriptSet(doc, "a=1"), -1);  // no jar
+  EXPECT_EQ(ck_scriptGet(doc), nullptr);
+  ASSERT_EQ(ck_init(), 0);
+}
+
 void* SetAndBuild(void* arg) {
   const char* host = static_cast<const char*>(arg);
   for (int i = 0; i < 200; ++i) {

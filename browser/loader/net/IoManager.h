@@ -1,0 +1,87 @@
+// The I/O manager: the browser task that fetches resources over "http:", "https:" and "file:" for the
+// page-loading task and the layout task, with the in-memory HTTP cache and the cookie jar. Requests
+// and answers are queue messages (OS_mq_msg); the codes and records they carry are here.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/host/base/LstBuf.h"
+
+// Codes the task accepts from the page-loading task (source MQ_PS).
+constexpr int IOM_START = 0;
+constexpr int IOM_TERMINATE = 1;
+constexpr int IOM_GET = 2;
+constexpr int IOM_POST = 3;
+constexpr int IOM_CANCEL = 4;
+constexpr int IOM_FETCH_TO_SINK = 6;
+constexpr int IOM_TRIM_CACHE = 7;
+constexpr int IOM_HEAD = 10;
+constexpr int IOM_CLEAR_COOKIES = 11;
+// Codes the task accepts from the layout task (source MQ_LAYOUT).
+constexpr int IOM_LO_GET = 16;
+constexpr int IOM_LO_CANCEL = 17;
+constexpr int IOM_LO_HEAD = 18;
+
+// Codes the task sends to the page-loading task.
+constexpr int IOM_ANS_STARTED = 32;
+constexpr int IOM_ANS_ENDED = 33;
+constexpr int IOM_ANS_ERROR = 34;
+constexpr int IOM_ANS_DONE = 35;
+constexpr int IOM_ANS_DATA_GET = 36;
+constexpr int IOM_ANS_DATA_POST = 37;
+constexpr int IOM_ANS_PROGRESS = 38;
+constexpr int IOM_ANS_NOTIFY = 41;
+constexpr int IOM_ANS_DATA_HEAD = 42;
+constexpr int IOM_ANS_COOKIES_CLEARED = 43;
+constexpr int IOM_ANS_REDIRECT = 45;
+// Codes the task sends to the layout task.
+constexpr int IOM_LO_DATA_GET = 0x501;
+constexpr int IOM_LO_DONE = 0x502;
+constexpr int IOM_LO_DATA_HEAD = 0x503;
+constexpr int IOM_LO_ERROR = 0x504;
+constexpr int IOM_LO_REDIRECT = 0x506;
+
+// Error ids of the task's error answers (their status words in word 4: see iom_statusWord).
+constexpr int IOM_ERR_REFUSED = -300;
+constexpr int IOM_ERR_NO_MEMORY = -301;
+constexpr int IOM_ERR_BAD_REQUEST = -302;
+constexpr int IOM_ERR_SINK = -303;
+constexpr int IOM_ERR_FILE = -304;
+constexpr int IOM_ERR_NOT_CACHED = -305;
+constexpr int IOM_ERR_INTERNAL = -306;
+constexpr int IOM_ERR_CANCELLED = -307;
+constexpr int IOM_ERR_CONNECT = -308;
+constexpr int IOM_ERR_HTTP = -309;
+
+// The empty page every error answer carries.
+constexpr const char* IOM_ERROR_PAGE = "<html><body></body></html>";
+
+// A response as the task builds it and the cache keeps it: header text then body in `data`.
+struct iom_Response {
+  buf_Stream* data;
+  int headerLength;
+  int bodyLength;    // Content-Length while receiving (0 when absent), the real length once complete
+  int expires;       // -1 none given, 0 must not be reused, else seconds since 1970 UTC
+  int lastModified;  // -1 when absent or unreadable
+  int plainText;     // 1 for "text/plain"
+};
+
+// The payload of a progress answer (code 38).
+struct iom_Progress {
+  int32_t received;
+  int32_t expected;  // Content-Length, 0 when unknown
+  int32_t word0, word1;  // words 0 and 1 of the request record
+};
+
+// A counted text: the length, then a pointer to the bytes that follow in the same block.
+struct iom_CountedText {
+  int32_t length;
+  char* text;
+};
+
+// The status word an error answer carries in word 4.
+int iom_statusWord(int errorId);
+// The I/O manager's error id for a transport error (0 for none).
+int iom_mapTransportError(int error);
+// The error id of a failed response by its status (or a transport error standing in for it).
+int iom_statusError(int status);
