@@ -580,6 +580,20 @@ bool HttpHeaders(Seeds* seeds) {
   return true;
 }
 
+// Response header texts as the transport hands them to the I/O manager: expiry headers of every kind,
+// repeated Set-Cookie lines, an oversized Content-Length.
+bool HttpResponses(Seeds* seeds) {
+  (*seeds)["expiry"] = Text("HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\nPragma: no-cache\r\n"
+                            "Expires: Thu, 01 Dec 2094 16:00:00 GMT\r\n"
+                            "Last-Modified: Sunday, 06-Nov-94 08:49:37 GMT\r\nContent-Type: text/plain\r\n\r\n");
+  (*seeds)["cookies"] = Text("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; domain=example.com; path=/\r\n"
+                             "Set-Cookie2: x=1\r\nset-cookie : b=2; max-age=99999999999; secure\r\n"
+                             "Set-Cookie: c=\"q v\"; expires=Wed, 09 Jun 2021 10:18:14 GMT\r\n\r\n");
+  (*seeds)["length"] = Text("HTTP/1.0 404 Not Found\r\nContent-Length: 99999999999999999999\r\n"
+                            "Cache-Control: private, no-cache\r\n\r\n");
+  return true;
+}
+
 bool Colours(Seeds* seeds) {
   (*seeds)["name"] = Text("LightGoldenRodYellow");
   (*seeds)["hex"] = Text("#12345");
@@ -788,6 +802,7 @@ int main(int argc, char** argv) {
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},
       {"fuzz_http_header", HttpHeaders},
+      {"fuzz_http_response", HttpResponses},
       {"fuzz_colour", Colours},
       {"fuzz_http_date", HttpDates},
       {"fuzz_cookie", SetCookies},

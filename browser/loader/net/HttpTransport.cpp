@@ -496,9 +496,10 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
   return Post(r, 1);
 }
 
-// The index-th value of the header in the raw text: lines that begin with the name followed by
-// blanks and ':' (letters without case).
-char* HeaderFromText(const char* text, int length, const char* name, int index) {
+}  // namespace
+
+char* http_header_from_text(const char* text, int length, const char* name, int index) {
+  if (!text || !name || index < 0) return nullptr;
   const int n = int(strlen(name));
   int pos = 0;
   while (pos < length) {
@@ -521,8 +522,6 @@ char* HeaderFromText(const char* text, int length, const char* name, int index) 
   }
   return nullptr;
 }
-
-}  // namespace
 
 int http_init() {
   if (gThread >= 0) return 0;
@@ -788,7 +787,7 @@ const char* http_getresponseheader(int handle, const char* name, int index) {
     auto* v = reinterpret_cast<http_HeaderValue*>(n);
     if (v->index == index && strcasecmp(v->name, name) == 0) return v->value;
   }
-  char* value = HeaderFromText(text, length, name, index);
+  char* value = http_header_from_text(text, length, name, index);
   if (!value) return nullptr;
   auto* v = static_cast<http_HeaderValue*>(E_calloc(nullptr, sizeof(http_HeaderValue)));
   if (!v || !(v->name = Dup(name))) {

@@ -121,6 +121,10 @@ int http_state(int handle);  // 1 in progress, 2 headers, 3 finished, or an erro
 int http_getstatuscode(int handle, int* version);
 const char* http_getresponseallheader(int handle);
 const char* http_getresponseheader(int handle, const char* name, int index);
+// The index-th (0 = first) value of a header in a raw header text of that length, a new text of the
+// default pool, NULL when absent: the lines that begin with the name followed by blanks and ':'
+// (letters without case); the value after ':' and blanks, up to CR, LF or the end.
+char* http_header_from_text(const char* text, int length, const char* name, int index);
 int http_read(int handle, void* destination, int length);
 int http_abort(int handle, int unused);
 int http_clear_error(int handle);

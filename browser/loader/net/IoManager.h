@@ -66,6 +66,55 @@ struct iom_Response {
   int plainText;     // 1 for "text/plain"
 };
 
+// The request record a network request carries (the page loader's request record): the texts are used
+// by their lengths and need not end in NUL.
+struct iom_RequestRecord {
+  int32_t word0, word1;  // copied into progress answers
+  int32_t word2;
+  int32_t requestTag;    // non-zero: the User-Agent carries the unit id
+  int32_t urlLength;
+  const char* url;
+  int32_t headerLength;  // CR LF separated lines without a final CR LF; 0 for none
+  const char* header;
+  int32_t bodyLength;
+  const char* body;
+};
+
+// A write callback of a fetch to a callback: takes at most 2048 bytes a call and answers how many it
+// took (at least one of a non-empty piece); negative is a failure.
+using iom_SinkCallback = int (*)(const void* data, int length);
+
+// The record of a fetch to a callback (code 6).
+struct iom_FetchRecord {
+  int32_t hostWord;  // kept, not read
+  int32_t urlLength;
+  const char* url;
+  int32_t headerLength;
+  const char* header;
+  iom_SinkCallback callback;
+};
+
+struct iom_Sink {
+  int32_t hostWord;
+  int32_t urlLength;
+  const char* url;
+  int32_t headerLength;
+  const char* header;
+  iom_SinkCallback callback;
+  int32_t delivered;
+};
+
+// The task's own request for a fetch to a callback (code 15): the record, its sink, then the URL and
+// header texts in the same block.
+struct iom_SinkRequest {
+  iom_RequestRecord record;
+  iom_Sink sink;
+};
+
+// The task's entry ("pspBrowser-IOM"): opens "/tmp/mq_iom", waits for the start request, then serves
+// until the terminate step; returns NULL.
+void* iom_main(void* arg);
+
 // The payload of a progress answer (code 38).
 struct iom_Progress {
   int32_t received;
@@ -78,6 +127,17 @@ struct iom_CountedText {
   int32_t length;
   char* text;
 };
+
+// A new response record from the transport's response headers: the header text as the start of its
+// data, Content-Length (0 when absent; read like strtol, saturating), Last-Modified, the expiry from
+// Expires, then Pragma "no-cache" (0), then the first Cache-Control directive: "no-cache" or
+// "no-store" (0), "max-age" (now + seconds, clamped to the last 32-bit second); the plain-text flag
+// from Content-Type. 0, or -301 (out is then empty).
+int iom_beginResponse(int handle, iom_Response* out);
+// The same from a raw header text of that length.
+int iom_readResponseHeader(const char* header, int length, iom_Response* out);
+// The first token of a header value: blanks skipped, ended by '=', ';', blank or tab.
+bool iom_firstTokenIs(const char* value, const char* token);
 
 // The status word an error answer carries in word 4.
 int iom_statusWord(int errorId);
