@@ -24,6 +24,7 @@ What a request gets is chosen by its query (names may repeat):
   cut=N               headers announce len bytes, N are sent, then the connection is reset
   lf=1                header lines end with LF alone
   info=1              a "100 Continue" interim answer before the final one
+  redir=N             302 to the same path with redir=N-1, until 0
 """
 import base64
 import os
@@ -165,6 +166,9 @@ class Handler(socketserver.BaseRequestHandler):
             if got != expect:
                 status, reason, content = 401, "Unauthorized", b"who are you"
                 extra.append(("WWW-Authenticate", 'Basic realm="test realm"'))
+        if q("redir") and int(q("redir")) > 0:
+            status, reason, content = 302, "Found", b""
+            extra.append(("Location", "%s?redir=%d" % (urllib.parse.urlsplit(target).path, int(q("redir")) - 1)))
         if q("ims") and "if-modified-since" in lookup:
             status, reason, content = 304, "Not Modified", b""
         keep = version == "HTTP/1.1" and lookup.get("connection", "").lower() != "close"

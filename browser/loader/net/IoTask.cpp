@@ -1,0 +1,976 @@
+// The I/O manager's task: its message loop, the one request slot and its steps, the pending and
+// cancel lists, and the "file:" answers. Only the task's own thread touches this state.
+#include <strings.h>
+
+#include <climits>
+#include <cstring>
+
+#include "browser/host/api/CoreConfig.h"
+#include "browser/host/base/MimeType.h"
+#include "browser/host/base/UrlInfo.h"
+#include "browser/host/os/EMem.h"
+#include "browser/host/os/FileLayer.h"
+#include "browser/host/os/OSTask.h"
+#include "browser/host/os/OSTimer.h"
+#include "browser/host/os/TmTime.h"
+#include "browser/loader/net/CookieJar.h"
+#include "browser/loader/net/HttpCache.h"
+#include "browser/loader/net/HttpTransport.h"
+#include "browser/loader/net/IoManager.h"
+
+namespace {
+
+constexpr int kStepCode = 18;
+constexpr int kMaxRedirects = 11;
+constexpr int kDeliverBytes = 4095;
+constexpr unsigned kDeliverMs = 1500;
+constexpr const char* kFileHeader = "HTTP/1.0 200 OK\r\n\r\n";
+constexpr int kFileHeaderLength = 19;
+
+struct iom_Slot {
+  int state;  // 0 free, 1 prepare, 2 send, 3 await headers, 4 receive, 5 store, 6 finish
+  const char* method;
+  int transport;
+  int status;
+  char* url;
+  OS_mq_msg* request;
+  iom_Response response;
+  unsigned lastDelivery;
+  int redirects;
+};
+
+struct iom_Node {
+  lst_Node link;
+  OS_mq_msg* msg;
+};
+
+struct iom_State {
+  OS_mqd_t ownQueue;
+  OS_mqd_t loaderQueue;
+  OS_mqd_t layoutQueue;
+  iom_Slot slot;
+  lst_Node pending;
+  lst_Node cancelList;
+  int answered;
+  bool started;
+  bool ended;
+};
+
+iom_State gIom;
+
+unsigned NowMs() {
+  OS_timespec ts{};
+  OS_clock_gettime(0, &ts);
+  return unsigned(ts.tv_sec) * 1000u + unsigned(ts.tv_nsec / 1000000);
+}
+
+// ---- messages
+
+int IndexOf(const OS_mq_msg* m) {
+  static const int pageLoader[] = {0, 1, 3, 4, 6, 8, 12, 13, 9, 10, 5, 14, 11};
+  switch (m->source) {
+    case MQ_PS:
+      return m->code >= 0 && m->code <= 12 ? pageLoader[m->code] : -1;
+    case MQ_LAYOUT:
+      return m->code == IOM_LO_GET ? 3 : m->code == IOM_LO_CANCEL ? 6 : m->code == IOM_LO_HEAD ? 5 : -1;
+    case MQ_IOM:
+      return m->code >= 0 && m->code < 19 ? m->code : -1;
+    default:
+      return -1;
+  }
+}
+
+OS_mq_msg* NewMessage(const OS_mq_msg* from) {
+  auto* m = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
+  if (!m) return nullptr;
+  m->source = MQ_IOM;
+  if (from) {
+    m->arg1 = from->arg1;
+    m->arg2 = from->arg2;
+    m->arg3 = from->arg3;
+    m->arg4 = from->arg4;
+  }
+  return m;
+}
+
+OS_mq_msg* FreeMessage(OS_mq_msg* m) {
+  if (!m) return nullptr;
+  if (m->payload) E_free(nullptr, m->payload);
+  E_free(nullptr, m);
+  return nullptr;
+}
+
+// A step message's payload is the slot or a cancel message: never freed with it.
+void FreeStep(OS_mq_msg* m) {
+  m->payload = nullptr;
+  FreeMessage(m);
+}
+
+// Sends and frees the block. To the own queue: round through the page loader, which sends it back as
+// MQ_IOM; kDirect: straight to the own queue.
+constexpr OS_mqd_t kDirect = -2;
+void Send(OS_mq_msg* m, OS_mqd_t queue) {
+  OS_mqd_t to = queue;
+  if (queue == gIom.ownQueue) {
+    m->source = MQ_VIA_PS;
+    to = gIom.loaderQueue;
+  } else if (queue == kDirect) {
+    m->source = MQ_IOM;
+    to = gIom.ownQueue;
+  }
+  OS_mq_send(to, m, OS_MQ_MSG_SIZE, 0);
+  E_free(nullptr, m);
+}
+
+const iom_RequestRecord* RecordOf(const OS_mq_msg* m) {
+  return static_cast<const iom_RequestRecord*>(static_cast<void*>(m->payload));
+}
+
+bool IsSink(const OS_mq_msg* m) { return m->source == MQ_IOM && IndexOf(m) == 15; }
+
+// The requester's queue, or -1 for a request that gets no answer.
+OS_mqd_t Requester(const OS_mq_msg* m, bool* layout) {
+  *layout = m->source == MQ_LAYOUT;
+  if (m->source == MQ_PS) return gIom.loaderQueue;
+  if (m->source == MQ_LAYOUT) return gIom.layoutQueue;
+  const int index = IndexOf(m);
+  if (m->source == MQ_IOM && (index == 15 || index == 16 || index == 17)) return gIom.loaderQueue;
+  return -1;
+}
+
+int SendError(const OS_mq_msg* req, int id) {
+  if (id < -331 || id > -300) return 0;
+  bool layout = false;
+  OS_mqd_t to = Requester(req, &layout);
+  if (to < 0) return 0;
+  OS_mq_msg* m = NewMessage(req);
+  char* page = static_cast<char*>(E_malloc(nullptr, strlen(IOM_ERROR_PAGE) + 1));
+  if (!m || !page) {
+    if (m) E_free(nullptr, m);
+    if (page) E_free(nullptr, page);
+    return IOM_ERR_NO_MEMORY;
+  }
+  strcpy(page, IOM_ERROR_PAGE);
+  m->code = layout ? IOM_LO_ERROR : IOM_ANS_ERROR;
+  m->arg3 = iom_statusWord(id);
+  m->length = int(strlen(IOM_ERROR_PAGE));
+  m->payload = page;
+  Send(m, to);
+  gIom.answered = 1;
+  return 0;
+}
+
+void SendDone(const OS_mq_msg* req) {
+  bool layout = false;
+  OS_mqd_t to = Requester(req, &layout);
+  if (to < 0 || (req->source == MQ_IOM && IndexOf(req) != 15)) return;
+  OS_mq_msg* m = NewMessage(req);
+  if (!m) return;
+  m->code = layout ? IOM_LO_DONE : IOM_ANS_DONE;
+  m->arg3 = 0;
+  Send(m, to);
+}
+
+void SendProgress(const OS_mq_msg* req, int status, int received, int expected) {
+  OS_mq_msg* m = NewMessage(req);
+  auto* p = static_cast<iom_Progress*>(E_calloc(nullptr, sizeof(iom_Progress)));
+  if (!m || !p) {
+    if (m) E_free(nullptr, m);
+    if (p) E_free(nullptr, p);
+    return;
+  }
+  const iom_RequestRecord* r = RecordOf(req);
+  *p = iom_Progress{received, expected, r ? r->word0 : 0, r ? r->word1 : 0};
+  m->code = IOM_ANS_PROGRESS;
+  m->arg3 = status;
+  m->length = int(sizeof(iom_Progress));
+  m->payload = p;
+  Send(m, gIom.loaderQueue);
+}
+
+int DataCode(const OS_mq_msg* req) {
+  if (req->source == MQ_PS)
+    return req->code == IOM_GET ? IOM_ANS_DATA_GET : req->code == IOM_POST ? IOM_ANS_DATA_POST
+                                                   : req->code == IOM_HEAD ? IOM_ANS_DATA_HEAD : 0;
+  if (req->source == MQ_LAYOUT) return req->code == IOM_LO_GET ? IOM_LO_DATA_GET : req->code == IOM_LO_HEAD ? IOM_LO_DATA_HEAD : 0;
+  return 0;
+}
+
+// Up to count bytes from the stream's read position as one data message.
+void SendData(const OS_mq_msg* req, int status, buf_Stream* data, int count) {
+  const int code = DataCode(req);
+  if (count <= 0 || !code) return;
+  OS_mq_msg* m = NewMessage(req);
+  void* bytes = E_malloc(nullptr, size_t(count));
+  if (!m || !bytes) {
+    if (m) E_free(nullptr, m);
+    if (bytes) E_free(nullptr, bytes);
+    return;
+  }
+  m->code = code;
+  m->arg3 = status;
+  m->length = buf_read(data, bytes, count);
+  m->payload = bytes;
+  Send(m, req->source == MQ_LAYOUT ? gIom.layoutQueue : gIom.loaderQueue);
+}
+
+// A counted text in one block.
+void* CountedText(const char* text) {
+  const int n = int(strlen(text));
+  auto* t = static_cast<iom_CountedText*>(E_malloc(nullptr, sizeof(iom_CountedText) + size_t(n)));
+  if (!t) return nullptr;
+  t->length = n;
+  t->text = reinterpret_cast<char*>(t + 1);
+  memcpy(t->text, text, size_t(n));
+  return t;
+}
+
+int SendRedirectTo(const OS_mq_msg* req, OS_mqd_t to, int code, int word4, const char* url) {
+  OS_mq_msg* m = NewMessage(req);
+  void* text = CountedText(url);
+  if (!m || !text) {
+    if (m) E_free(nullptr, m);
+    if (text) E_free(nullptr, text);
+    return IOM_ERR_NO_MEMORY;
+  }
+  m->code = code;
+  m->arg3 = word4;
+  m->length = int(sizeof(iom_CountedText) + strlen(url));
+  m->payload = text;
+  Send(m, to);
+  return 0;
+}
+
+int SendRedirect(const OS_mq_msg* req, int status, const char* newUrl, const char* oldUrl) {
+  if (req->source == MQ_PS || IsSink(req)) {
+    int e = SendRedirectTo(req, gIom.loaderQueue, IOM_ANS_REDIRECT, status, newUrl);
+    if (e == 0 && req->source == MQ_PS) e = SendRedirectTo(req, gIom.layoutQueue, IOM_LO_REDIRECT, -1, oldUrl);
+    return e;
+  }
+  if (req->source == MQ_LAYOUT) return SendRedirectTo(req, gIom.layoutQueue, IOM_LO_REDIRECT, status, newUrl);
+  return IOM_ERR_BAD_REQUEST;
+}
+
+// ---- the slot
+
+void PostStep(bool direct) {
+  OS_mq_msg* m = NewMessage(nullptr);
+  if (!m) return;
+  m->code = kStepCode;
+  m->payload = &gIom.slot;
+  Send(m, direct ? kDirect : gIom.ownQueue);
+}
+
+bool Matches(const OS_mq_msg* req, const OS_mq_msg* cancel, int source) {
+  return req->source == source && (cancel->arg3 == 0 || (cancel->arg3 == 1 && req->arg1 == cancel->arg1));
+}
+
+bool IsCancelled(const OS_mq_msg* req) {
+  for (lst_Node* n = lst_next(&gIom.cancelList, nullptr); n; n = lst_next(&gIom.cancelList, n)) {
+    const OS_mq_msg* c = reinterpret_cast<iom_Node*>(n)->msg;
+    if (Matches(req, c, c->source) || (c->source == MQ_PS && Matches(req, c, MQ_IOM))) return true;
+  }
+  return false;
+}
+
+bool SlotBusy() { return gIom.slot.state >= 1 && gIom.slot.state <= 5; }
+
+void DropCopy(iom_Response* r) {
+  if (r->data) r->data = buf_free(r->data);
+  *r = iom_Response{};
+  r->expires = r->lastModified = -1;
+}
+
+// A request message to the slot or the pending list: 0, or the error id (the caller answers).
+int StartRequest(OS_mq_msg* req) {
+  if (req->source == MQ_PS || req->source == MQ_LAYOUT) {
+    if (SlotBusy() && gIom.slot.request->source == req->source && gIom.slot.request->arg1 == req->arg1)
+      return IOM_ERR_BAD_REQUEST;
+    for (lst_Node* n = lst_next(&gIom.pending, nullptr); n; n = lst_next(&gIom.pending, n)) {
+      const OS_mq_msg* p = reinterpret_cast<iom_Node*>(n)->msg;
+      if (p->source == req->source && p->arg1 == req->arg1) return IOM_ERR_BAD_REQUEST;
+    }
+  }
+  if (gIom.slot.state == 0) {
+    if (IsCancelled(req)) return IOM_ERR_CANCELLED;
+    iom_Slot& s = gIom.slot;
+    s.request = req;
+    s.state = 1;
+    s.redirects = 0;
+    DropCopy(&s.response);
+    PostStep(false);
+    return 0;
+  }
+  auto* node = static_cast<iom_Node*>(E_calloc(nullptr, sizeof(iom_Node)));
+  if (!node) return IOM_ERR_NO_MEMORY;
+  node->msg = req;
+  lst_append(&gIom.pending, &node->link);
+  return 0;
+}
+
+bool IsPageRequest(const OS_mq_msg* req) {
+  return req->source == MQ_PS && (req->code == IOM_GET || req->code == IOM_POST);
+}
+
+bool IsGetOrPost(const iom_Slot& s) {
+  return !IsSink(s.request) && (strcmp(s.method, "GET") == 0 || strcmp(s.method, "POST") == 0);
+}
+
+// Answers a whole response held in `r` (from the cache or a file) with status 200.
+void DeliverWhole(OS_mq_msg* req, iom_Response* r) {
+  if (r->plainText && IsPageRequest(req)) req->arg2 = 0;
+  buf_seek(r->data, 0);
+  if (req->arg2 == 1) {
+    SendData(req, 200, r->data, r->headerLength);
+    SendData(req, 200, r->data, r->bodyLength);
+  } else {
+    SendData(req, 200, r->data, r->headerLength + r->bodyLength);
+  }
+  SendProgress(req, 200, r->bodyLength, r->bodyLength);
+  SendDone(req);
+}
+
+// Passes bytes to a sink's callback: 0, or -303 when it fails or takes nothing.
+int SinkWrite(iom_Sink* sink, const uint8_t* data, int n) {
+  while (n > 0) {
+    const int piece = n < 2048 ? n : 2048;
+    const int took = sink->callback(data, piece);
+    if (took <= 0 || took > piece) return IOM_ERR_SINK;
+    data += took;
+    n -= took;
+  }
+  return 0;
+}
+
+iom_Sink* SinkOf(OS_mq_msg* req) {
+  return IsSink(req) ? &static_cast<iom_SinkRequest*>(static_cast<void*>(req->payload))->sink : nullptr;
+}
+
+// The body of a cached copy to a sink's callback.
+int SinkFromCopy(OS_mq_msg* req, iom_Response* r) {
+  iom_Sink* sink = SinkOf(req);
+  buf_seek(r->data, r->headerLength);
+  uint8_t block[2048];
+  for (int left = r->bodyLength; left > 0;) {
+    const int n = buf_read(r->data, block, left < 2048 ? left : 2048);
+    if (n <= 0) break;
+    if (SinkWrite(sink, block, n) != 0) return IOM_ERR_SINK;
+    left -= n;
+  }
+  SendDone(req);
+  return 0;
+}
+
+void Fail(int id) {
+  SendError(gIom.slot.request, id);
+  gIom.slot.state = 6;
+}
+
+void AbortTransport() {
+  if (gIom.slot.transport) http_abort(gIom.slot.transport, 0);
+}
+
+void SlotPrepare() {
+  iom_Slot& s = gIom.slot;
+  OS_mq_msg* req = s.request;
+  const int index = IndexOf(req);
+  s.method = index == 3 || index == 15 ? "GET" : index == 4 ? "POST" : index == 5 ? "HEAD" : nullptr;
+  if (!s.method) return Fail(IOM_ERR_BAD_REQUEST);
+  if (index == 15) req->arg3 = 3;
+  if (s.redirects == 0) {
+    const iom_RequestRecord* r = RecordOf(req);
+    int n = 0;
+    while (n < r->urlLength && r->url[n] != '#') n++;
+    if (s.url) E_free(nullptr, s.url);
+    s.url = url_escape(reinterpret_cast<const uint8_t*>(r->url), n);
+    if (!s.url) return Fail(IOM_ERR_NO_MEMORY);
+  }
+  const bool post = strcmp(s.method, "POST") == 0;
+  const bool head = strcmp(s.method, "HEAD") == 0;
+  int network = 1;
+  if (core_config) config_getInt(core_config, CONFIG_KEY_1004, &network);
+  if (network == 0) {
+    // answers from the cache only
+    if (!post) cache_lookup(s.url, &s.response, CACHE_MODE_ANY);
+    if (!s.response.data || IsSink(req)) return Fail(IOM_ERR_NOT_CACHED);
+    buf_seek(s.response.data, 0);
+    if (head) {
+      SendData(req, 200, s.response.data, s.response.headerLength);
+      SendDone(req);
+    } else {
+      DeliverWhole(req, &s.response);
+    }
+    s.state = 6;
+    return;
+  }
+  // a POST is never answered from the cache
+  if (!post && (req->arg3 == 0 || req->arg3 == 3))
+    cache_lookup(s.url, &s.response, req->arg3 == 3 ? CACHE_MODE_ANY : CACHE_MODE_FRESH);
+  if (IsSink(req)) DropCopy(&s.response);
+  if (index == 17) return Fail(IOM_ERR_INTERNAL);
+  if (s.response.data) {
+    if (head) {
+      buf_seek(s.response.data, 0);
+      SendData(req, 200, s.response.data, s.response.headerLength);
+      SendDone(req);
+      s.state = 6;
+      return;
+    }
+    if (req->arg3 == 3 || (s.response.expires != 0 && s.response.expires != -1)) {
+      DeliverWhole(req, &s.response);
+      s.state = 6;
+      return;
+    }
+    if (s.response.lastModified <= 0) DropCopy(&s.response);  // else the request becomes conditional
+  }
+  s.state = 2;
+}
+
+void SlotSend() {
+  iom_Slot& s = gIom.slot;
+  OS_mq_msg* req = s.request;
+  if (!s.transport) {
+    int http11 = 1;
+    if (core_config) config_getBool(core_config, USE_HTTP1_1, &http11);
+    s.transport = http_create(http11 ? 11 : 10);
+    if (!s.transport) return Fail(IOM_ERR_NO_MEMORY);
+    http_set_options(s.transport, 11);
+  } else {
+    http_clear_error(s.transport);
+  }
+  const iom_RequestRecord* r = RecordOf(req);
+  char* lines = nullptr;
+  int linesLength = 0;
+  if (r->header && r->headerLength > 0) {
+    lines = static_cast<char*>(E_malloc(nullptr, size_t(r->headerLength) + 3));
+    if (!lines) return Fail(IOM_ERR_NO_MEMORY);
+    memcpy(lines, r->header, size_t(r->headerLength));
+    memcpy(lines + r->headerLength, "\r\n", 3);
+    linesLength = r->headerLength + 2;
+  }
+  const int e = iom_buildRequestHeaders(s.transport, s.url, s.response.data ? &s.response : nullptr, lines,
+                                        linesLength, r->requestTag);
+  if (lines) E_free(nullptr, lines);
+  if (e != 0) return Fail(IOM_ERR_NO_MEMORY);
+  const bool post = strcmp(s.method, "POST") == 0;
+  const int sent = http_send(s.transport, s.method, s.url, post ? r->body : nullptr, post ? r->bodyLength : 0);
+  if (sent != 0) return Fail(iom_mapTransportError(sent));
+  s.state = 3;
+}
+
+void StoreCookies() {
+  iom_Slot& s = gIom.slot;
+  for (int i = 0;; i++) {
+    const char* v = http_getSetCookie(s.transport, i);
+    if (!v) break;
+    ck_setFromHeader(s.url, v, 0);
+  }
+}
+
+void FollowRedirect(const char* location) {
+  iom_Slot& s = gIom.slot;
+  OS_mq_msg* req = s.request;
+  char* next = url_resolve(s.url, location);
+  if (!next) return Fail(IOM_ERR_NO_MEMORY);
+  SendRedirect(req, s.status, next, s.url);
+  AbortTransport();
+  if (IsPageRequest(req)) {
+    E_free(nullptr, next);
+    s.state = 6;  // the page loader asks again for the new URL
+    return;
+  }
+  if (s.redirects >= kMaxRedirects) {
+    E_free(nullptr, next);
+    return Fail(IOM_ERR_BAD_REQUEST);
+  }
+  s.redirects++;
+  E_free(nullptr, s.url);
+  s.url = next;
+  DropCopy(&s.response);
+  s.state = 1;
+}
+
+void SlotAwaitHeaders() {
+  iom_Slot& s = gIom.slot;
+  OS_mq_msg* req = s.request;
+  const int st = http_state(s.transport);
+  if (st == 1) return;
+  if (st < 0) {
+    AbortTransport();
+    return Fail(iom_mapTransportError(st));
+  }
+  if (st != 2 && st != 3) {
+    AbortTransport();
+    return Fail(iom_statusError(st));
+  }
+  s.status = http_getstatuscode(s.transport, nullptr);
+  if (s.status < 200) {
+    AbortTransport();
+    return Fail(iom_statusError(s.status));
+  }
+  const char* location = http_getLocation(s.transport);
+  if (s.status >= 300 && s.status <= 399 && location) {
+    if (IsCancelled(req)) return;  // the cancel step ends it
+    StoreCookies();
+    return FollowRedirect(location);
+  }
+  const bool head = strcmp(s.method, "HEAD") == 0;
+  if (s.status == 304 && s.response.data) {
+    AbortTransport();
+    if (IsSink(req)) {
+      if (SinkFromCopy(req, &s.response) != 0) return Fail(IOM_ERR_SINK);
+    } else if (head) {
+      buf_seek(s.response.data, 0);
+      SendData(req, 200, s.response.data, s.response.headerLength);
+      SendDone(req);
+    } else {
+      DeliverWhole(req, &s.response);
+    }
+    s.state = 6;
+    return;
+  }
+  if (s.status == 400 || (s.status >= 402 && s.status <= 416)) {
+    AbortTransport();  // the error page is not read: the connection must not wait for it
+    return Fail(iom_statusError(s.status));
+  }
+  DropCopy(&s.response);
+  if (iom_beginResponse(s.transport, &s.response) != 0) return Fail(IOM_ERR_NO_MEMORY);
+  if (head) {
+    AbortTransport();
+    buf_seek(s.response.data, 0);
+    SendData(req, s.status, s.response.data, s.response.headerLength);
+    SendDone(req);
+    s.state = 6;
+    return;
+  }
+  if (s.response.plainText && IsPageRequest(req)) req->arg2 = 0;
+  SendProgress(req, s.status, 0, s.response.bodyLength);
+  buf_seek(s.response.data, 0);
+  if (IsGetOrPost(s) && req->arg2 == 1) SendData(req, s.status, s.response.data, s.response.headerLength);
+  if (iom_Sink* sink = SinkOf(req)) sink->delivered = 0;
+  s.lastDelivery = NowMs();
+  s.state = 4;
+}
+
+// Sends what arrived and was not sent yet, when enough came or enough time passed.
+void Deliver(bool force) {
+  iom_Slot& s = gIom.slot;
+  buf_Stream* d = s.response.data;
+  const int unsent = buf_getSize(d) - buf_tell(d);
+  const unsigned now = NowMs();
+  if (unsent > 0 && (force || unsent > kDeliverBytes || now - s.lastDelivery >= kDeliverMs)) {
+    SendData(s.request, s.status, d, unsent);
+    s.lastDelivery = now;
+    SendProgress(s.request, s.status, buf_getSize(d) - s.response.headerLength, s.response.bodyLength);
+  }
+}
+
+// Receives up to 2048 bytes; answers whether the next step goes straight to the own queue.
+bool SlotReceive() {
+  iom_Slot& s = gIom.slot;
+  OS_mq_msg* req = s.request;
+  uint8_t block[HTTP_READ_SIZE];
+  const int n = http_read(s.transport, block, sizeof block);
+  const bool delivering = IsGetOrPost(s) && req->arg2 == 1;
+  if (n > 0) {
+    if (iom_Sink* sink = SinkOf(req)) {
+      if (SinkWrite(sink, block, n) != 0) {
+        AbortTransport();
+        Fail(IOM_ERR_SINK);
+        return false;
+      }
+      sink->delivered += n;
+      SendProgress(req, s.status, sink->delivered, s.response.bodyLength);
+    } else if (buf_write(s.response.data, block, n) != n) {
+      AbortTransport();
+      Fail(IOM_ERR_NO_MEMORY);
+      return false;
+    }
+    if (delivering) Deliver(false);
+    return n == HTTP_READ_SIZE;
+  }
+  if (n == 0) {
+    if (delivering) Deliver(false);
+    return false;
+  }
+  if (n == HTTP_END) {
+    if (IsSink(req)) {
+      SendDone(req);
+      s.state = 6;
+      return false;
+    }
+    s.response.bodyLength = buf_getSize(s.response.data) - s.response.headerLength;
+    if (delivering) {
+      Deliver(true);
+    } else {
+      buf_seek(s.response.data, 0);
+      SendData(req, s.status, s.response.data, buf_getSize(s.response.data));
+    }
+    SendProgress(req, s.status, s.response.bodyLength, s.response.bodyLength);
+    SendDone(req);
+    s.state = 5;
+    return false;
+  }
+  AbortTransport();
+  Fail(iom_mapTransportError(n));
+  return false;
+}
+
+void SlotStore() {
+  iom_Slot& s = gIom.slot;
+  // a POST's answer is never kept for reuse
+  if (strcmp(s.method, "POST") != 0) cache_store(s.url, &s.response);
+  StoreCookies();
+  s.state = 6;
+}
+
+void SlotFinish() {
+  iom_Slot& s = gIom.slot;
+  if (s.url) E_free(nullptr, s.url);
+  s.url = nullptr;
+  s.request = FreeMessage(s.request);
+  DropCopy(&s.response);
+  s.state = 0;
+  s.status = 0;
+  s.redirects = 0;
+  while (lst_Node* n = lst_popHead(&gIom.pending)) {
+    OS_mq_msg* next = reinterpret_cast<iom_Node*>(n)->msg;
+    E_free(nullptr, n);
+    const int e = StartRequest(next);
+    if (e == 0) return;
+    SendError(next, e);
+    FreeMessage(next);
+  }
+  if (s.transport) http_delete(s.transport);  // closes a kept-alive connection
+  s.transport = 0;
+}
+
+void OnSlotStep(OS_mq_msg* m) {
+  iom_Slot& s = gIom.slot;
+  FreeStep(m);
+  bool direct = false;
+  switch (s.state) {
+    case 0: return;  // dropped
+    case 1: SlotPrepare(); break;
+    case 2: SlotSend(); break;
+    case 3: SlotAwaitHeaders(); break;
+    case 4: direct = SlotReceive(); break;
+    case 5: SlotStore(); break;
+    default:
+      SlotFinish();
+      return;
+  }
+  PostStep(direct);
+}
+
+// ---- "file:"
+
+void LoadFile(OS_mq_msg* req, const char* url, int index) {
+  char* path = url_getFilePath(url);
+  int size = 0;
+  char* bytes = path ? file_readAll(path, &size) : nullptr;
+  if (path) E_free(nullptr, path);
+  if (!bytes) {
+    SendError(req, IOM_ERR_FILE);
+    return;
+  }
+  if (index == 16 || index == 17) {
+    E_free(nullptr, bytes);
+    SendError(req, IOM_ERR_REFUSED);
+    return;
+  }
+  iom_Response r{};
+  r.data = buf_create(kFileHeaderLength + size);
+  if (!r.data || buf_write(r.data, kFileHeader, kFileHeaderLength) != kFileHeaderLength ||
+      (size > 0 && buf_write(r.data, bytes, size) != size)) {
+    E_free(nullptr, bytes);
+    if (r.data) buf_free(r.data);
+    SendError(req, IOM_ERR_NO_MEMORY);
+    return;
+  }
+  r.headerLength = kFileHeaderLength;
+  r.bodyLength = size;
+  r.plainText = mime_getTypeByExtension(url) == 6;
+  if (iom_Sink* sink = SinkOf(req)) {
+    int at = 0;
+    while (at < size) {
+      const int piece = size - at < 2048 ? size - at : 2048;
+      if (SinkWrite(sink, reinterpret_cast<uint8_t*>(bytes) + at, piece) != 0) {
+        SendError(req, IOM_ERR_SINK);
+        break;
+      }
+      at += piece;
+      SendProgress(req, 200, at, size);
+    }
+    if (at == size) SendDone(req);
+  } else if (index == 5) {
+    buf_seek(r.data, 0);
+    SendData(req, 200, r.data, kFileHeaderLength);
+    SendDone(req);
+  } else {
+    SendProgress(req, 200, 0, size);
+    if (r.plainText && IsPageRequest(req)) req->arg2 = 0;
+    buf_seek(r.data, 0);
+    if (req->arg2 == 1) {
+      SendData(req, 200, r.data, kFileHeaderLength);
+      SendData(req, 200, r.data, size);
+    } else {
+      SendData(req, 200, r.data, kFileHeaderLength + size);
+    }
+    SendProgress(req, 200, size, size);
+    SendDone(req);
+  }
+  E_free(nullptr, bytes);
+  buf_free(r.data);
+}
+
+// ---- handlers
+
+void OnLoad(OS_mq_msg* m) {
+  const int index = IndexOf(m);
+  const iom_RequestRecord* r = RecordOf(m);
+  int e = 0;
+  char* url = nullptr;
+  if (!r || !r->url || r->urlLength <= 0) {
+    e = IOM_ERR_BAD_REQUEST;
+  } else if (!(url = static_cast<char*>(E_malloc(nullptr, size_t(r->urlLength) + 1)))) {
+    e = IOM_ERR_NO_MEMORY;
+  } else {
+    memcpy(url, r->url, size_t(r->urlLength));
+    url[r->urlLength] = 0;
+    if (m->arg3 == 2) {
+      e = IOM_ERR_REFUSED;
+    } else if (strncasecmp(url, "http:", 5) == 0 || strncasecmp(url, "https:", 6) == 0) {
+      e = StartRequest(m);
+      if (e == 0) m = nullptr;  // the slot's or the pending list's now
+    } else if (strncasecmp(url, "file:", 5) == 0) {
+      LoadFile(m, url, index);
+    } else {
+      e = IOM_ERR_BAD_REQUEST;
+    }
+  }
+  if (url) E_free(nullptr, url);
+  if (!m) return;
+  if (e) SendError(m, e);
+  FreeMessage(m);
+}
+
+void OnStart(OS_mq_msg* m, bool* ok) {
+  *ok = false;
+  const OS_mq_attr attr = OS_MQ_DEFAULT_ATTR;
+  gIom.loaderQueue = OS_mq_open("/tmp/mq_ps", OS_O_CREAT | OS_O_RDWR, 0644, &attr);
+  gIom.layoutQueue = OS_mq_open("/tmp/mq_lo", OS_O_CREAT | OS_O_RDWR, 0644, &attr);
+  lst_init(&gIom.pending);
+  lst_init(&gIom.cancelList);
+  if (gIom.loaderQueue >= 0 && gIom.layoutQueue >= 0 && http_init() == 0 && cache_init() == 0) {
+    ck_init();
+    OS_mq_msg* a = NewMessage(m);
+    if (a) {
+      a->code = IOM_ANS_STARTED;
+      Send(a, gIom.loaderQueue);
+      *ok = true;
+    }
+  }
+  FreeMessage(m);
+}
+
+void AbortAll(int source, const OS_mq_msg* cancel) {
+  for (lst_Node* n = lst_next(&gIom.pending, nullptr); n;) {
+    lst_Node* following = lst_next(&gIom.pending, n);
+    OS_mq_msg* p = reinterpret_cast<iom_Node*>(n)->msg;
+    if (!cancel || Matches(p, cancel, source)) {
+      lst_remove(&gIom.pending, n);
+      E_free(nullptr, n);
+      SendError(p, IOM_ERR_CANCELLED);
+      FreeMessage(p);
+    }
+    n = following;
+  }
+  iom_Slot& s = gIom.slot;
+  if (SlotBusy() && (!cancel || Matches(s.request, cancel, source))) {
+    if (s.state == 3 || s.state == 4) AbortTransport();
+    SendError(s.request, IOM_ERR_CANCELLED);
+    s.state = 6;
+  }
+}
+
+void OnCancel(OS_mq_msg* m) {
+  auto* node = static_cast<iom_Node*>(E_calloc(nullptr, sizeof(iom_Node)));
+  OS_mq_msg* step = NewMessage(nullptr);
+  if (!node || !step) {
+    if (node) E_free(nullptr, node);
+    if (step) E_free(nullptr, step);
+    SendError(m, IOM_ERR_NO_MEMORY);
+    FreeMessage(m);
+    return;
+  }
+  node->msg = m;
+  lst_append(&gIom.cancelList, &node->link);
+  step->code = 7;
+  step->payload = node;
+  Send(step, gIom.ownQueue);
+}
+
+void OnCancelStep(OS_mq_msg* step) {
+  auto* node = static_cast<iom_Node*>(static_cast<void*>(step->payload));
+  FreeStep(step);
+  bool listed = false;
+  for (lst_Node* n = lst_next(&gIom.cancelList, nullptr); n; n = lst_next(&gIom.cancelList, n))
+    listed = listed || n == &node->link;
+  if (!node || !listed) return;
+  lst_remove(&gIom.cancelList, &node->link);
+  OS_mq_msg* cancel = node->msg;
+  E_free(nullptr, node);
+  gIom.answered = 0;
+  AbortAll(cancel->source, cancel);
+  if (cancel->source == MQ_PS) AbortAll(MQ_IOM, cancel);
+  if (!gIom.answered) SendError(cancel, IOM_ERR_CANCELLED);
+  FreeMessage(cancel);
+}
+
+void OnFetchToSink(OS_mq_msg* m) {
+  const auto* f = static_cast<const iom_FetchRecord*>(static_cast<void*>(m->payload));
+  if (!f || !f->url || f->urlLength <= 0 || !f->callback) {
+    SendError(m, IOM_ERR_BAD_REQUEST);
+    FreeMessage(m);
+    return;
+  }
+  const int header = f->header && f->headerLength > 0 ? f->headerLength : 0;
+  const size_t size = sizeof(iom_SinkRequest) + size_t(f->urlLength) + size_t(header);
+  auto* q = static_cast<iom_SinkRequest*>(E_calloc(nullptr, size));
+  OS_mq_msg* own = NewMessage(m);
+  if (!q || !own) {
+    if (q) E_free(nullptr, q);
+    if (own) E_free(nullptr, own);
+    SendError(m, IOM_ERR_NO_MEMORY);
+    FreeMessage(m);
+    return;
+  }
+  char* texts = reinterpret_cast<char*>(q + 1);
+  memcpy(texts, f->url, size_t(f->urlLength));
+  if (header) memcpy(texts + f->urlLength, f->header, size_t(header));
+  q->record = iom_RequestRecord{1, 1, 0, 0, f->urlLength, texts, header, header ? texts + f->urlLength : nullptr, 0,
+                                nullptr};
+  q->sink = iom_Sink{f->hostWord, f->urlLength, texts, header, q->record.header, f->callback, 0};
+  own->code = 15;
+  own->length = int(size);
+  own->payload = q;
+  FreeMessage(m);
+  Send(own, gIom.ownQueue);
+}
+
+void OnTerminate(OS_mq_msg* m) {
+  AbortAll(MQ_PS, nullptr);
+  AbortAll(MQ_LAYOUT, nullptr);
+  AbortAll(MQ_IOM, nullptr);
+  if (SlotBusy() || gIom.slot.state == 6) SlotFinish();
+  FreeMessage(m);
+  OS_mq_msg* step = NewMessage(nullptr);
+  if (step) {
+    step->code = 2;
+    Send(step, gIom.ownQueue);
+  }
+}
+
+void OnTerminateStep(OS_mq_msg* m) {
+  FreeMessage(m);
+  if (gIom.slot.transport) http_delete(gIom.slot.transport);
+  gIom.slot.transport = 0;
+  while (lst_Node* n = lst_popHead(&gIom.cancelList)) {
+    FreeMessage(reinterpret_cast<iom_Node*>(n)->msg);
+    E_free(nullptr, n);
+  }
+  cache_term();
+  ck_term();
+  http_term();
+  auto* a = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
+  if (a) {
+    a->source = MQ_IOM;
+    a->code = IOM_ANS_ENDED;
+    OS_mq_send(gIom.loaderQueue, a, OS_MQ_MSG_SIZE, 0);
+    E_free(nullptr, a);
+  }
+  OS_mq_close(gIom.ownQueue);
+  OS_mq_close(gIom.loaderQueue);
+  OS_mq_close(gIom.layoutQueue);
+  gIom.ended = true;
+}
+
+OS_mq_msg* Receive() {
+  auto* m = static_cast<OS_mq_msg*>(E_malloc(nullptr, sizeof(OS_mq_msg)));
+  if (!m) return nullptr;
+  int priority = 0;
+  if (OS_mq_receive(gIom.ownQueue, m, OS_MQ_MSG_SIZE, &priority) != OS_MQ_MSG_SIZE) {
+    E_free(nullptr, m);
+    return nullptr;
+  }
+  return m;
+}
+
+void Handle(OS_mq_msg* m) {
+  switch (IndexOf(m)) {
+    case 1: return OnTerminate(m);
+    case 2: return OnTerminateStep(m);
+    case 3:
+    case 4:
+    case 5:
+    case 15:
+    case 16:
+    case 17: return OnLoad(m);
+    case 6: return OnCancel(m);
+    case 7: return OnCancelStep(m);
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+      SendError(m, IOM_ERR_REFUSED);
+      FreeMessage(m);
+      return;
+    case 12: return OnFetchToSink(m);
+    case 13:
+      cache_trim();
+      FreeMessage(m);
+      return;
+    case 14: {
+      ck_clearAll();
+      OS_mq_msg* a = NewMessage(m);
+      if (a) {
+        a->code = IOM_ANS_COOKIES_CLEARED;
+        a->arg3 = 0;
+        Send(a, gIom.loaderQueue);
+      }
+      FreeMessage(m);
+      return;
+    }
+    case 18: return OnSlotStep(m);
+    default:  // the start request once started, or no handler
+      FreeMessage(m);
+  }
+}
+
+}  // namespace
+
+void* iom_main(void*) {
+  tm_setZone();
+  gIom = iom_State{};
+  gIom.slot.response.expires = gIom.slot.response.lastModified = -1;
+  gIom.ownQueue = OS_mq_open("/tmp/mq_iom", OS_O_RDWR, 0, nullptr);
+  if (gIom.ownQueue < 0) return nullptr;
+  while (!gIom.started) {
+    OS_mq_msg* m = Receive();
+    if (!m) return nullptr;  // the queue is gone
+    if (IndexOf(m) != 0) {
+      FreeMessage(m);
+      continue;
+    }
+    bool ok = false;
+    OnStart(m, &ok);
+    gIom.started = ok;
+  }
+  while (!gIom.ended) {
+    OS_mq_msg* m = Receive();
+    if (!m) break;
+    Handle(m);
+  }
+  return nullptr;
+}

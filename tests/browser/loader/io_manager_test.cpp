@@ -1,0 +1,388 @@
+// The I/O manager's task against a real loopback server, with the test playing the page-loading task:
+// it sends the requests, passes the task's own step messages back, and collects the answers. Covers
+// the answer streams of GET, POST and HEAD, error answers and their status words, redirects for the
+// page loader and followed inside the task, the cache (fresh copies, conditional requests, POST never
+// reused), cookies the server sets, duplicate and cancelled requests, and fetches to a callback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "browser/host/api/CoreConfig.h"
+#include "browser/loader/net/CookieJar.h"
+#include "browser/loader/net/IoManager.h"
+#include "platform/PlatformHttp.h"
+#include "common/HttpTestServer.h"
+#include "platform/ConsoleHeap.h"
+#include "tests/browser/host/BrowserPoolFixture.h"
+
+namespace {
+
+using quj_test::HttpTestServer;
+
+// One answer as the page loader or the layout receives it.
+struct Answer {
+  int code;
+  int session;  // word 1
+  int word4;
+  std::string bytes;  // data, the counted text, or the error page
+  iom_Progress progress{};
+};
+
+std::string gSink;
+int CollectSink(const void* data, int length) {
+  gSink.append(static_cast<const char*>(data), size_t(length));
+  return length > 100 ? 100 : length;  // takes part of a piece: the task passes the rest again
+}
+
+class IoManagerTest : public quj_test::BrowserPoolTest {
+ protected:
+  void SetUp() override {
+    BrowserPoolTest::SetUp();
+    ASSERT_TRUE(server().ok()) << server().error();
+    PlatformHttpSetCaBundle(server().CaBundle().c_str());
+    ASSERT_EQ(config_setDefaults(&config_), 0);
+    core_config = &config_;
+    block_ = PlatformHeapAlloc(0x4000, 16);
+    ASSERT_EQ(ck_attachBlock(0, block_, 0x4000), 0);
+    const OS_mq_attr attr = OS_MQ_DEFAULT_ATTR;
+    own_ = OS_mq_open("/tmp/mq_iom", OS_O_CREAT | OS_O_RDWR, 0644, &attr);
+    ps_ = OS_mq_open("/tmp/mq_ps", OS_O_CREAT | OS_O_RDWR | OS_O_NONBLOCK, 0644, &attr);
+    lo_ = OS_mq_open("/tmp/mq_lo", OS_O_CREAT | OS_O_RDWR | OS_O_NONBLOCK, 0644, &attr);
+    ASSERT_GE(own_, 0);
+    ASSERT_GE(ps_, 0);
+    ASSERT_GE(lo_, 0);
+    ASSERT_EQ(OS_thread_create(&thread_, nullptr, iom_main, nullptr), 0);
+    Post(MQ_PS, 0, IOM_START);
+    std::vector<Answer> started = Until(0, IOM_ANS_STARTED);
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.back().code, IOM_ANS_STARTED);
+  }
+  void TearDown() override {
+    Post(MQ_PS, 0, IOM_TERMINATE);
+    Until(0, IOM_ANS_ENDED);
+    OS_thread_join(thread_, nullptr);
+    OS_mq_close(own_);
+    OS_mq_close(ps_);
+    OS_mq_close(lo_);
+    for (const char* q : {"/tmp/mq_iom", "/tmp/mq_ps", "/tmp/mq_lo"}) OS_mq_unlink(q);
+    PlatformHeapFree(block_);
+    core_config = nullptr;
+    config_free(&config_);
+    PlatformHttpSetCaBundle(nullptr);
+  }
+  static HttpTestServer& server() { return HttpTestServer::Get(); }
+
+  void Post(int source, int session, int code, int deliver = 0, int mode = 0, void* payload = nullptr,
+            int length = 0) {
+    OS_mq_msg m{};
+    m.source = source;
+    m.arg1 = session;
+    m.arg2 = deliver;
+    m.code = code;
+    m.arg3 = mode;
+    m.length = length;
+    m.payload = payload;
+    ASSERT_EQ(OS_mq_send(own_, &m, OS_MQ_MSG_SIZE, 0), 0);
+  }
+  // A network request record (one block: record, URL, header lines, body).
+  static iom_RequestRecord* Record(const std::string& url, const std::string& lines = "", const std::string& body = "",
+                                   int* size = nullptr) {
+    const size_t n = sizeof(iom_RequestRecord) + url.size() + lines.size() + body.size();
+    auto* r = static_cast<iom_RequestRecord*>(E_calloc(nullptr, n));
+    char* at = reinterpret_cast<char*>(r + 1);
+    r->word0 = 7;
+    r->word1 = 8;
+    memcpy(at, url.data(), url.size());
+    r->url = at;
+    r->urlLength = int(url.size());
+    at += url.size();
+    if (!lines.empty()) {
+      memcpy(at, lines.data(), lines.size());
+      r->header = at;
+      r->headerLength = int(lines.size());
+      at += lines.size();
+    }
+    if (!body.empty()) {
+      memcpy(at, body.data(), body.size());
+      r->body = at;
+      r->bodyLength = int(body.size());
+    }
+    if (size) *size = int(n);
+    return r;
+  }
+  void Request(int source, int session, int code, const std::string& url, int deliver = 1, int mode = 0,
+               const std::string& lines = "", const std::string& body = "") {
+    int size = 0;
+    iom_RequestRecord* r = Record(url, lines, body, &size);
+    Post(source, session, code, deliver, mode, r, size);
+  }
+
+  static Answer Take(OS_mq_msg& m) {
+    Answer a{m.code, m.arg1, m.arg3, {}};
+    void* p = m.payload;
+    if (p && m.code == IOM_ANS_PROGRESS) {
+      a.progress = *static_cast<iom_Progress*>(p);
+    } else if (p && (m.code == IOM_ANS_REDIRECT || m.code == IOM_LO_REDIRECT)) {
+      auto* t = static_cast<iom_CountedText*>(p);
+      a.bytes.assign(t->text, size_t(t->length));
+    } else if (p) {
+      a.bytes.assign(static_cast<const char*>(p), size_t(m.length));
+    }
+    if (p) E_free(nullptr, p);
+    return a;
+  }
+  // Plays the page loader: the task's own messages go back to it, answers are collected, until
+  // `done` holds (false when it never did).
+  template <class Done>
+  bool Pump(Done done) {
+    for (int idle = 0; idle < 60000;) {
+      OS_mq_msg m{};
+      int priority = 0;
+      bool any = false;
+      if (OS_mq_receive(ps_, &m, OS_MQ_MSG_SIZE, &priority) == OS_MQ_MSG_SIZE) {
+        any = true;
+        if (m.source == MQ_VIA_PS) {
+          m.source = MQ_IOM;
+          OS_mq_send(own_, &m, OS_MQ_MSG_SIZE, 0);
+        } else {
+          ps.push_back(Take(m));
+        }
+      }
+      if (OS_mq_receive(lo_, &m, OS_MQ_MSG_SIZE, &priority) == OS_MQ_MSG_SIZE) {
+        any = true;
+        lo.push_back(Take(m));
+      }
+      if (done()) return true;
+      if (!any) {
+        idle++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return false;
+  }
+  static bool Ends(const Answer& a, int session, int code) {
+    if (session && a.session != session) return false;
+    return code ? a.code == code
+                : (a.code == IOM_ANS_DONE || a.code == IOM_ANS_ERROR || a.code == IOM_ANS_REDIRECT ||
+                   a.code == IOM_LO_DONE || a.code == IOM_LO_ERROR);
+  }
+  // The page loader's answers until one with that code (and session, when not 0), or an ending one.
+  std::vector<Answer> Until(int session, int code = 0) {
+    ps.clear();
+    Pump([&] { return !ps.empty() && Ends(ps.back(), session, code); });
+    return ps;
+  }
+  // The layout's answers until its request of that session ends.
+  std::vector<Answer> LayoutUntil(int session) {
+    lo.clear();
+    Pump([&] { return !lo.empty() && Ends(lo.back(), session, 0); });
+    return lo;
+  }
+  std::vector<Answer> Layout() {
+    std::vector<Answer> got;
+    Pump([] { return true; });
+    got.swap(lo);
+    return got;
+  }
+  static std::string Data(const std::vector<Answer>& answers) {
+    std::string s;
+    for (auto& a : answers)
+      if (a.code == IOM_ANS_DATA_GET || a.code == IOM_ANS_DATA_POST || a.code == IOM_ANS_DATA_HEAD) s += a.bytes;
+    return s;
+  }
+  static std::vector<int> Codes(const std::vector<Answer>& answers) {
+    std::vector<int> c;
+    for (auto& a : answers) c.push_back(a.code);
+    return c;
+  }
+  static std::string BodyOf(const std::string& response) {
+    size_t at = response.find("\r\n\r\n");
+    return at == std::string::npos ? "" : response.substr(at + 4);
+  }
+
+  core_Config config_{};
+  void* block_ = nullptr;
+  OS_mqd_t own_ = -1, ps_ = -1, lo_ = -1;
+  std::vector<Answer> ps, lo;
+  OS_thread_t thread_{};
+};
+
+std::string Pattern(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += char((i * 7 + 3) % 251);
+  return s;
+}
+
+TEST_F(IoManagerTest, GetDeliversHeaderThenBodyWithProgressAndEnd) {
+  Request(MQ_PS, 1, IOM_GET, server().Url("/page?len=10000"));
+  auto a = Until(1);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.front().code, IOM_ANS_PROGRESS);
+  EXPECT_EQ(a.front().progress.expected, 10000);
+  EXPECT_EQ(a.front().progress.word0, 7);
+  EXPECT_EQ(a[1].code, IOM_ANS_DATA_GET);  // the header text alone first
+  EXPECT_EQ(a[1].bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_EQ(a[1].bytes.substr(a[1].bytes.size() - 4), "\r\n\r\n");
+  EXPECT_EQ(a[1].word4, 200);
+  EXPECT_EQ(BodyOf(Data(a)), Pattern(10000));
+  EXPECT_EQ(a.back().code, IOM_ANS_DONE);
+  const Answer& last = a[a.size() - 2];
+  EXPECT_EQ(last.code, IOM_ANS_PROGRESS);
+  EXPECT_EQ(last.progress.received, 10000);
+
+  // without the delivery flag: the whole response in one data message
+  Request(MQ_PS, 2, IOM_GET, server().Url("/page2?body=small"), 0);
+  auto b = Until(2);
+  EXPECT_EQ(Codes(b), (std::vector<int>{IOM_ANS_PROGRESS, IOM_ANS_DATA_GET, IOM_ANS_PROGRESS, IOM_ANS_DONE}));
+  EXPECT_EQ(BodyOf(Data(b)), "small");
+}
+
+TEST_F(IoManagerTest, ErrorAnswersCarryTheirStatusWords) {
+  struct Case {
+    std::string url;
+    int word4;
+  } cases[] = {
+      {server().Url("/e?status=404"), 1404},
+      {server().Url("/e?status=400"), 1400},
+      {server().Url("/e", "expired"), 1602},
+      {"ftp://127.0.0.1/x", 400},
+      {"http://127.0.0.1:1/", 400},
+  };
+  int session = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    Request(MQ_PS, ++session, IOM_GET, c.url);
+    auto a = Until(session);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a.back().code, IOM_ANS_ERROR);
+    EXPECT_EQ(a.back().word4, c.word4);
+    EXPECT_EQ(a.back().bytes, "<html><body></body></html>");
+  }
+  // a 401 is delivered as a page
+  Request(MQ_PS, 30, IOM_GET, server().Url("/e?auth=a:b"));
+  auto a = Until(30);
+  EXPECT_EQ(a.back().code, IOM_ANS_DONE);
+  EXPECT_EQ(BodyOf(Data(a)), "who are you");
+  // refused codes and request mode 2
+  Post(MQ_PS, 31, 5);
+  EXPECT_EQ(Until(31).back().word4, 400);
+  Request(MQ_PS, 32, IOM_GET, server().Url("/mode2"), 1, 2);
+  EXPECT_EQ(Until(32).back().code, IOM_ANS_ERROR);
+  EXPECT_TRUE(server().Find("/mode2").empty());
+}
+
+TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) {
+  Request(MQ_PS, 40, IOM_GET, server().Url("/from?status=302&h=Location:/to/next"));
+  auto a = Until(40);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.back().code, IOM_ANS_REDIRECT);
+  EXPECT_EQ(a.back().word4, 302);
+  EXPECT_EQ(a.back().bytes, server().Url("/to/next"));
+  auto layout = Layout();
+  ASSERT_EQ(layout.size(), 1u);
+  EXPECT_EQ(layout[0].code, IOM_LO_REDIRECT);
+  EXPECT_EQ(layout[0].word4, -1);
+  EXPECT_EQ(layout[0].bytes, server().Url("/from?status=302&h=Location:/to/next"));
+  EXPECT_TRUE(server().Find("/to/next").empty());
+
+  // the layout's GET follows redirects inside the task: each one is told to the layout
+  Request(MQ_LAYOUT, 41, IOM_LO_GET, server().Url("/r?redir=3"));
+  auto followed = LayoutUntil(41);
+  EXPECT_EQ(Codes(followed), (std::vector<int>{IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_DATA_GET,
+                                               IOM_LO_DONE}));
+  EXPECT_EQ(followed[0].bytes, server().Url("/r?redir=2"));
+  EXPECT_EQ(BodyOf(followed[3].bytes), "hello");
+  // 11 are followed, the 12th fails
+  Request(MQ_LAYOUT, 42, IOM_LO_GET, server().Url("/r?redir=12"));
+  auto tooMany = LayoutUntil(42);
+  ASSERT_EQ(tooMany.size(), 13u);
+  EXPECT_EQ(tooMany.back().code, IOM_LO_ERROR);
+  EXPECT_EQ(tooMany.back().word4, 400);
+  EXPECT_EQ(server().Find("/r?redir=").size(), 4u + 12u);
+}
+
+TEST_F(IoManagerTest, FreshCopiesComeFromTheCacheConditionalOnesAskAndPostsNever) {
+  const std::string fresh = server().Url("/fresh?h=Cache-Control:max-age=60&body=kept");
+  for (int s = 50; s < 52; s++) {
+    Request(MQ_PS, s, IOM_GET, fresh);
+    EXPECT_EQ(BodyOf(Data(Until(s))), "kept");
+  }
+  EXPECT_EQ(server().Find("/fresh?").size(), 1u);
+
+  const std::string cond = server().Url("/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
+  for (int s = 52; s < 54; s++) {
+    Request(MQ_PS, s, IOM_GET, cond);
+    EXPECT_EQ(BodyOf(Data(Until(s))), "page");
+  }
+  auto asked = server().Find("/cond?");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].Header("If-Modified-Since"), "Tue, 14 Nov 2023 22:13:20 GMT");
+
+  const std::string post = server().Url("/post?h=Cache-Control:max-age=600&echo=1");
+  for (int s = 54; s < 56; s++) {
+    Request(MQ_PS, s, IOM_POST, post, 1, 0, "Content-Type: application/x-www-form-urlencoded", "n=" + std::to_string(s));
+    EXPECT_EQ(BodyOf(Data(Until(s))), "n=" + std::to_string(s));
+  }
+  EXPECT_EQ(server().Find("/post?").size(), 2u);
+  // a GET of the POST's URL is not answered with the POST's result either
+  Request(MQ_PS, 56, IOM_GET, post);
+  Until(56);
+  EXPECT_EQ(server().Find("/post?").size(), 3u);
+}
+
+TEST_F(IoManagerTest, CookiesTheServerSetsGoBackOnTheNextRequest) {
+  Request(MQ_PS, 60, IOM_GET, server().Url("/login?h=Set-Cookie:sid=abc&h=Set-Cookie:lang=ja"));
+  Until(60);
+  Request(MQ_PS, 61, IOM_GET, server().Url("/home"));
+  Until(61);
+  EXPECT_EQ(server().Find("/home")[0].Header("Cookie"), "sid=abc; lang=ja");
+  Post(MQ_PS, 62, IOM_CLEAR_COOKIES);
+  EXPECT_EQ(Until(0, IOM_ANS_COOKIES_CLEARED).back().code, IOM_ANS_COOKIES_CLEARED);
+  Request(MQ_PS, 63, IOM_GET, server().Url("/home2"));
+  Until(63);
+  EXPECT_FALSE(server().Find("/home2")[0].Has("Cookie"));
+}
+
+TEST_F(IoManagerTest, DuplicateAndCancelledRequests) {
+  // the first stalls; a second with the same session is refused at once, the first goes on
+  Request(MQ_PS, 70, IOM_GET, server().Url("/slow?stall=1"));
+  Request(MQ_PS, 70, IOM_GET, server().Url("/dup"));
+  auto a = Until(70);
+  EXPECT_EQ(a.back().code, IOM_ANS_ERROR);
+  EXPECT_EQ(a.back().word4, 400);
+  // a cancel of every page-loader request ends the stalled one
+  Post(MQ_PS, 0, IOM_CANCEL, 0, 0);
+  auto c = Until(70);
+  EXPECT_EQ(c.back().code, IOM_ANS_ERROR);
+  EXPECT_TRUE(server().Find("/dup").empty());
+  // with nothing to cancel the cancel itself is answered -307
+  Post(MQ_PS, 71, IOM_CANCEL, 0, 1);
+  auto d = Until(71);
+  EXPECT_EQ(d.back().code, IOM_ANS_ERROR);
+  EXPECT_EQ(d.back().word4, 400);
+}
+
+TEST_F(IoManagerTest, FetchToACallbackGetsTheBodyInPieces) {
+  gSink.clear();
+  const std::string url = server().Url("/sink?len=5000");
+  auto* f = static_cast<iom_FetchRecord*>(E_calloc(nullptr, sizeof(iom_FetchRecord) + url.size()));
+  char* text = reinterpret_cast<char*>(f + 1);
+  memcpy(text, url.data(), url.size());
+  *f = iom_FetchRecord{9, int(url.size()), text, 0, nullptr, CollectSink};
+  Post(MQ_PS, 80, IOM_FETCH_TO_SINK, 0, 0, f, int(sizeof(iom_FetchRecord) + url.size()));
+  auto a = Until(80);
+  EXPECT_EQ(a.back().code, IOM_ANS_DONE);
+  EXPECT_EQ(gSink, Pattern(5000));
+  for (auto& x : a) EXPECT_NE(x.code, IOM_ANS_DATA_GET);
+  // a record without a callback is refused
+  auto* bad = static_cast<iom_FetchRecord*>(E_calloc(nullptr, sizeof(iom_FetchRecord)));
+  *bad = iom_FetchRecord{0, 3, "abc", 0, nullptr, nullptr};
+  Post(MQ_PS, 81, IOM_FETCH_TO_SINK, 0, 0, bad, int(sizeof(iom_FetchRecord)));
+  EXPECT_EQ(Until(81).back().code, IOM_ANS_ERROR);
+}
+
+}  // namespace
