@@ -235,21 +235,21 @@ TEST_F(ResponseExpiryTest, ExpiryFromExpiresMaxAgeNoCacheAndPragma) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.headers);
-    iom_Response r = Get(server().Url("/expiry?body=x" + c.headers));
+    iom_Response r = Get(server().Url("/cache/expiry?body=x" + c.headers));
     EXPECT_EQ(r.expires, c.expires);
     EXPECT_EQ(r.bodyLength, 1);
     buf_free(r.data);
   }
-  iom_Response huge = Get(server().Url("/expiry?h=Content-Length:99999999999&nolen=1&body="));
+  iom_Response huge = Get(server().Url("/cache/expiry?h=Content-Length:99999999999&nolen=1&body="));
   EXPECT_EQ(huge.bodyLength, INT_MAX);  // saturates rather than wraps
   buf_free(huge.data);
-  iom_Response text = Get(server().Url("/expiry?h=Content-Type:Text/Plain;%20charset=x"));
+  iom_Response text = Get(server().Url("/cache/expiry?h=Content-Type:Text/Plain;%20charset=x"));
   EXPECT_EQ(text.plainText, 1);
   buf_free(text.data);
 }
 
 TEST_F(ResponseExpiryTest, ALastModifiedCopyMakesTheNextRequestConditional) {
-  const std::string url = server().Url("/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
+  const std::string url = server().Url("/cache/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
   iom_Response first = Get(url);
   EXPECT_EQ(first.lastModified, 1700000000);
   EXPECT_EQ(first.expires, -1);
@@ -264,7 +264,7 @@ TEST_F(ResponseExpiryTest, ALastModifiedCopyMakesTheNextRequestConditional) {
   iom_Response second = Get(url, &copy, &status);
   EXPECT_EQ(status, 304);
   buf_free(second.data);
-  auto logged = server().Find("/cond?");
+  auto logged = server().Find("/cache/cond?");
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_FALSE(logged[0].Has("If-Modified-Since"));
   EXPECT_EQ(logged[1].Header("If-Modified-Since"), "Tue, 14 Nov 2023 22:13:20 GMT");

@@ -218,7 +218,7 @@ std::string Pattern(int n) {
 }
 
 TEST_F(IoManagerTest, GetDeliversHeaderThenBodyWithProgressAndEnd) {
-  Request(MQ_PS, 1, IOM_GET, server().Url("/page?len=10000"));
+  Request(MQ_PS, 1, IOM_GET, server().Url("/iom/page?len=10000"));
   auto a = Until(1);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.front().code, IOM_ANS_PROGRESS);
@@ -235,7 +235,7 @@ TEST_F(IoManagerTest, GetDeliversHeaderThenBodyWithProgressAndEnd) {
   EXPECT_EQ(last.progress.received, 10000);
 
   // without the delivery flag: the whole response in one data message
-  Request(MQ_PS, 2, IOM_GET, server().Url("/page2?body=small"), 0);
+  Request(MQ_PS, 2, IOM_GET, server().Url("/iom/page2?body=small"), 0);
   auto b = Until(2);
   EXPECT_EQ(Codes(b), (std::vector<int>{IOM_ANS_PROGRESS, IOM_ANS_DATA_GET, IOM_ANS_PROGRESS, IOM_ANS_DONE}));
   EXPECT_EQ(BodyOf(Data(b)), "small");
@@ -246,9 +246,9 @@ TEST_F(IoManagerTest, ErrorAnswersCarryTheirStatusWords) {
     std::string url;
     int word4;
   } cases[] = {
-      {server().Url("/e?status=404"), 1404},
-      {server().Url("/e?status=400"), 1400},
-      {server().Url("/e", "expired"), 1602},
+      {server().Url("/iom/e?status=404"), 1404},
+      {server().Url("/iom/e?status=400"), 1400},
+      {server().Url("/iom/e", "expired"), 1602},
       {"ftp://127.0.0.1/x", 400},
       {"http://127.0.0.1:1/", 400},
   };
@@ -263,94 +263,94 @@ TEST_F(IoManagerTest, ErrorAnswersCarryTheirStatusWords) {
     EXPECT_EQ(a.back().bytes, "<html><body></body></html>");
   }
   // a 401 is delivered as a page
-  Request(MQ_PS, 30, IOM_GET, server().Url("/e?auth=a:b"));
+  Request(MQ_PS, 30, IOM_GET, server().Url("/iom/e?auth=a:b"));
   auto a = Until(30);
   EXPECT_EQ(a.back().code, IOM_ANS_DONE);
   EXPECT_EQ(BodyOf(Data(a)), "who are you");
   // refused codes and request mode 2
   Post(MQ_PS, 31, 5);
   EXPECT_EQ(Until(31).back().word4, 400);
-  Request(MQ_PS, 32, IOM_GET, server().Url("/mode2"), 1, 2);
+  Request(MQ_PS, 32, IOM_GET, server().Url("/iom/mode2"), 1, 2);
   EXPECT_EQ(Until(32).back().code, IOM_ANS_ERROR);
-  EXPECT_TRUE(server().Find("/mode2").empty());
+  EXPECT_TRUE(server().Find("/iom/mode2").empty());
 }
 
 TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) {
-  Request(MQ_PS, 40, IOM_GET, server().Url("/from?status=302&h=Location:/to/next"));
+  Request(MQ_PS, 40, IOM_GET, server().Url("/iom/from?status=302&h=Location:/iom/to/next"));
   auto a = Until(40);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.back().code, IOM_ANS_REDIRECT);
   EXPECT_EQ(a.back().word4, 302);
-  EXPECT_EQ(a.back().bytes, server().Url("/to/next"));
+  EXPECT_EQ(a.back().bytes, server().Url("/iom/to/next"));
   auto layout = Layout();
   ASSERT_EQ(layout.size(), 1u);
   EXPECT_EQ(layout[0].code, IOM_LO_REDIRECT);
   EXPECT_EQ(layout[0].word4, -1);
-  EXPECT_EQ(layout[0].bytes, server().Url("/from?status=302&h=Location:/to/next"));
-  EXPECT_TRUE(server().Find("/to/next").empty());
+  EXPECT_EQ(layout[0].bytes, server().Url("/iom/from?status=302&h=Location:/iom/to/next"));
+  EXPECT_TRUE(server().Find("/iom/to/next").empty());
 
   // the layout's GET follows redirects inside the task: each one is told to the layout
-  Request(MQ_LAYOUT, 41, IOM_LO_GET, server().Url("/r?redir=3"));
+  Request(MQ_LAYOUT, 41, IOM_LO_GET, server().Url("/iom/r?redir=3"), 0);
   auto followed = LayoutUntil(41);
   EXPECT_EQ(Codes(followed), (std::vector<int>{IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_DATA_GET,
                                                IOM_LO_DONE}));
-  EXPECT_EQ(followed[0].bytes, server().Url("/r?redir=2"));
+  EXPECT_EQ(followed[0].bytes, server().Url("/iom/r?redir=2"));
   EXPECT_EQ(BodyOf(followed[3].bytes), "hello");
   // 11 are followed, the 12th fails
-  Request(MQ_LAYOUT, 42, IOM_LO_GET, server().Url("/r?redir=12"));
+  Request(MQ_LAYOUT, 42, IOM_LO_GET, server().Url("/iom/r?redir=12"), 0);
   auto tooMany = LayoutUntil(42);
   ASSERT_EQ(tooMany.size(), 13u);
   EXPECT_EQ(tooMany.back().code, IOM_LO_ERROR);
   EXPECT_EQ(tooMany.back().word4, 400);
-  EXPECT_EQ(server().Find("/r?redir=").size(), 4u + 12u);
+  EXPECT_EQ(server().Find("/iom/r?redir=").size(), 4u + 12u);
 }
 
 TEST_F(IoManagerTest, FreshCopiesComeFromTheCacheConditionalOnesAskAndPostsNever) {
-  const std::string fresh = server().Url("/fresh?h=Cache-Control:max-age=60&body=kept");
+  const std::string fresh = server().Url("/iom/fresh?h=Cache-Control:max-age=60&body=kept");
   for (int s = 50; s < 52; s++) {
     Request(MQ_PS, s, IOM_GET, fresh);
     EXPECT_EQ(BodyOf(Data(Until(s))), "kept");
   }
-  EXPECT_EQ(server().Find("/fresh?").size(), 1u);
+  EXPECT_EQ(server().Find("/iom/fresh?").size(), 1u);
 
-  const std::string cond = server().Url("/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
+  const std::string cond = server().Url("/iom/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
   for (int s = 52; s < 54; s++) {
     Request(MQ_PS, s, IOM_GET, cond);
     EXPECT_EQ(BodyOf(Data(Until(s))), "page");
   }
-  auto asked = server().Find("/cond?");
+  auto asked = server().Find("/iom/cond?");
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].Header("If-Modified-Since"), "Tue, 14 Nov 2023 22:13:20 GMT");
 
-  const std::string post = server().Url("/post?h=Cache-Control:max-age=600&echo=1");
+  const std::string post = server().Url("/iom/post?h=Cache-Control:max-age=600&echo=1");
   for (int s = 54; s < 56; s++) {
     Request(MQ_PS, s, IOM_POST, post, 1, 0, "Content-Type: application/x-www-form-urlencoded", "n=" + std::to_string(s));
     EXPECT_EQ(BodyOf(Data(Until(s))), "n=" + std::to_string(s));
   }
-  EXPECT_EQ(server().Find("/post?").size(), 2u);
+  EXPECT_EQ(server().Find("/iom/post?").size(), 2u);
   // a GET of the POST's URL is not answered with the POST's result either
   Request(MQ_PS, 56, IOM_GET, post);
   Until(56);
-  EXPECT_EQ(server().Find("/post?").size(), 3u);
+  EXPECT_EQ(server().Find("/iom/post?").size(), 3u);
 }
 
 TEST_F(IoManagerTest, CookiesTheServerSetsGoBackOnTheNextRequest) {
-  Request(MQ_PS, 60, IOM_GET, server().Url("/login?h=Set-Cookie:sid=abc&h=Set-Cookie:lang=ja"));
+  Request(MQ_PS, 60, IOM_GET, server().Url("/iom/login?h=Set-Cookie:sid=abc&h=Set-Cookie:lang=ja"));
   Until(60);
-  Request(MQ_PS, 61, IOM_GET, server().Url("/home"));
+  Request(MQ_PS, 61, IOM_GET, server().Url("/iom/home"));
   Until(61);
-  EXPECT_EQ(server().Find("/home")[0].Header("Cookie"), "sid=abc; lang=ja");
+  EXPECT_EQ(server().Find("/iom/home")[0].Header("Cookie"), "sid=abc; lang=ja");
   Post(MQ_PS, 62, IOM_CLEAR_COOKIES);
   EXPECT_EQ(Until(0, IOM_ANS_COOKIES_CLEARED).back().code, IOM_ANS_COOKIES_CLEARED);
-  Request(MQ_PS, 63, IOM_GET, server().Url("/home2"));
+  Request(MQ_PS, 63, IOM_GET, server().Url("/iom/home2"));
   Until(63);
-  EXPECT_FALSE(server().Find("/home2")[0].Has("Cookie"));
+  EXPECT_FALSE(server().Find("/iom/home2")[0].Has("Cookie"));
 }
 
 TEST_F(IoManagerTest, DuplicateAndCancelledRequests) {
   // the first stalls; a second with the same session is refused at once, the first goes on
-  Request(MQ_PS, 70, IOM_GET, server().Url("/slow?stall=1"));
-  Request(MQ_PS, 70, IOM_GET, server().Url("/dup"));
+  Request(MQ_PS, 70, IOM_GET, server().Url("/iom/slow?stall=1"));
+  Request(MQ_PS, 70, IOM_GET, server().Url("/iom/dup"));
   auto a = Until(70);
   EXPECT_EQ(a.back().code, IOM_ANS_ERROR);
   EXPECT_EQ(a.back().word4, 400);
@@ -358,7 +358,7 @@ TEST_F(IoManagerTest, DuplicateAndCancelledRequests) {
   Post(MQ_PS, 0, IOM_CANCEL, 0, 0);
   auto c = Until(70);
   EXPECT_EQ(c.back().code, IOM_ANS_ERROR);
-  EXPECT_TRUE(server().Find("/dup").empty());
+  EXPECT_TRUE(server().Find("/iom/dup").empty());
   // with nothing to cancel the cancel itself is answered -307
   Post(MQ_PS, 71, IOM_CANCEL, 0, 1);
   auto d = Until(71);
@@ -368,7 +368,7 @@ TEST_F(IoManagerTest, DuplicateAndCancelledRequests) {
 
 TEST_F(IoManagerTest, FetchToACallbackGetsTheBodyInPieces) {
   gSink.clear();
-  const std::string url = server().Url("/sink?len=5000");
+  const std::string url = server().Url("/iom/sink?len=5000");
   auto* f = static_cast<iom_FetchRecord*>(E_calloc(nullptr, sizeof(iom_FetchRecord) + url.size()));
   char* text = reinterpret_cast<char*>(f + 1);
   memcpy(text, url.data(), url.size());
