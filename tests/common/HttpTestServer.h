@@ -91,6 +91,13 @@ class HttpTestServer {
     }
     return out;
   }
+  // The requests whose target begins with the text.
+  std::vector<LoggedRequest> Starting(const std::string& text) const {
+    std::vector<LoggedRequest> out;
+    for (auto& r : Log())
+      if (r.target.rfind(text, 0) == 0) out.push_back(r);
+    return out;
+  }
   // The requests whose target contains the text.
   std::vector<LoggedRequest> Find(const std::string& text) const {
     std::vector<LoggedRequest> out;

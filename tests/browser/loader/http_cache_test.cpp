@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -240,9 +241,12 @@ TEST_F(ResponseExpiryTest, ExpiryFromExpiresMaxAgeNoCacheAndPragma) {
     EXPECT_EQ(r.bodyLength, 1);
     buf_free(r.data);
   }
-  iom_Response huge = Get(server().Url("/cache/expiry?h=Content-Length:99999999999&nolen=1&body="));
-  EXPECT_EQ(huge.bodyLength, INT_MAX);  // saturates rather than wraps
-  buf_free(huge.data);
+  // a Content-Length past the int range saturates rather than wraps
+  const char* huge = "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n";
+  iom_Response big{};
+  ASSERT_EQ(iom_readResponseHeader(huge, int(strlen(huge)), &big), 0);
+  EXPECT_EQ(big.bodyLength, INT_MAX);
+  buf_free(big.data);
   iom_Response text = Get(server().Url("/cache/expiry?h=Content-Type:Text/Plain;%20charset=x"));
   EXPECT_EQ(text.plainText, 1);
   buf_free(text.data);

@@ -34,8 +34,9 @@ struct Answer {
 
 std::string gSink;
 int CollectSink(const void* data, int length) {
-  gSink.append(static_cast<const char*>(data), size_t(length));
-  return length > 100 ? 100 : length;  // takes part of a piece: the task passes the rest again
+  const int took = length > 100 ? 100 : length;  // takes part of a piece: the task passes the rest again
+  gSink.append(static_cast<const char*>(data), size_t(took));
+  return took;
 }
 
 class IoManagerTest : public quj_test::BrowserPoolTest {
@@ -287,7 +288,7 @@ TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) 
   EXPECT_EQ(layout[0].code, IOM_LO_REDIRECT);
   EXPECT_EQ(layout[0].word4, -1);
   EXPECT_EQ(layout[0].bytes, server().Url("/iom/from?status=302&h=Location:/iom/to/next"));
-  EXPECT_TRUE(server().Find("/iom/to/next").empty());
+  EXPECT_TRUE(server().Starting("/iom/to/next").empty());
 
   // the layout's GET follows redirects inside the task: each one is told to the layout
   Request(MQ_LAYOUT, 41, IOM_LO_GET, server().Url("/iom/r?redir=3"), 0);
