@@ -274,8 +274,9 @@ void SendRequest(http_Request* r) {
       return;
     }
     if (n == 0) {
-      sceHttpDeleteRequest(r->request);
+      // under the lock, so that http_state never asks a request that is gone
       OS_mutex_lock(r->stateLock);
+      sceHttpDeleteRequest(r->request);
       ResetRequest(r);
       r->phase = 3;
       r->step = 7;
@@ -578,7 +579,9 @@ int http_create(int version) {
   r->options = 15;
   r->stateLock = ok ? OS_mutex_create() : nullptr;
   r->requestLock = r->stateLock ? OS_mutex_create() : nullptr;
-  if (!ok || !r->requestLock || !AddLive(r)) {
+  const bool locks = r->requestLock && OS_mutex_init(r->stateLock, nullptr) == 0 &&
+                     OS_mutex_init(r->requestLock, nullptr) == 0;
+  if (!ok || !locks || !AddLive(r)) {
     if (r->templateId >= 0) sceHttpDeleteTemplate(r->templateId);
     if (r->stateLock) OS_mutex_delete(r->stateLock);
     if (r->requestLock) OS_mutex_delete(r->requestLock);
