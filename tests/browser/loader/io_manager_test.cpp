@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 #include <string>
@@ -14,6 +15,7 @@
 #include "browser/host/api/CoreConfig.h"
 #include "browser/loader/net/CookieJar.h"
 #include "browser/loader/net/IoManager.h"
+#include "browser/loader/page/PsRequest.h"
 #include "platform/PlatformHttp.h"
 #include "common/HttpTestServer.h"
 #include "platform/ConsoleHeap.h"
@@ -22,6 +24,12 @@
 namespace {
 
 using quj_test::HttpTestServer;
+
+// The page loader's request record is read as the task's own.
+static_assert(sizeof(ps_Request) == sizeof(iom_RequestRecord));
+static_assert(offsetof(ps_Request, url) == offsetof(iom_RequestRecord, url));
+static_assert(offsetof(ps_Request, header) == offsetof(iom_RequestRecord, header));
+static_assert(offsetof(ps_Request, body) == offsetof(iom_RequestRecord, body));
 
 // One answer as the page loader or the layout receives it.
 struct Answer {
