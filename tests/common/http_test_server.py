@@ -233,7 +233,16 @@ def start(server):
     return server.server_address[1]
 
 
+def watch_parent():
+    # a test program that ends without stopping the server (a crash) must not leave it running
+    parent = os.getppid()
+    while os.getppid() == parent:
+        threading.Event().wait(0.5)
+    os._exit(0)
+
+
 def main():
+    threading.Thread(target=watch_parent, daemon=True).start()
     make_certificates()
     ports = {"http": start(Server(("127.0.0.1", 0), Handler))}
     for name in ("good", "wrongname", "expired", "notyet", "unknownca"):
