@@ -627,6 +627,12 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
       k++;
       continue;
     }
+    const int len = static_cast<int>((e >> 8) & 15);
+    if ((e & 0xFF) == 0 && len && len <= b->count) {  // end of block
+      b->buffer <<= len;
+      b->count -= len;
+      return 1;
+    }
     int sym = jpg_decodeHuffman(b, ac);
     if (sym == 0) return 1;
     if (sym < 0) return -1;
