@@ -318,7 +318,8 @@ int jpg_decodeProgressive(jpg_Decoder* d, int mcuRows) {
     lastCol = firstStopCol;
   }
   for (int my = 0; my < d->mcuRows && my <= lastRow; my++) {
-    int cols = my < lastRow ? d->mcusPerRow : lastCol;
+    // A first scan of one component stops at a block column, which can lie past the last MCU.
+    int cols = my < lastRow || lastCol > d->mcusPerRow ? d->mcusPerRow : lastCol;
     for (int mx = 0; mx < cols; mx++) {
       for (int i = 0; i < d->components; i++) {
         const jpg_Component& c = d->comp[i];
