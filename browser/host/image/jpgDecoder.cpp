@@ -148,7 +148,9 @@ int OnDNL(jpg_Decoder* d) {
   if (imgdec_readU16(d->reader, 1) != 4) return -1;
   int h = imgdec_readU16(d->reader, 1);
   if (!h) return -1;
-  d->height = static_cast<uint16_t>(h);
+  // The frame header took its height from the look-ahead and sized the MCU grid by it; a DNL met
+  // later by the marker walk must not change the height the buffers were made for.
+  if (!d->mcuRows) d->height = static_cast<uint16_t>(h);
   return 1;
 }
 

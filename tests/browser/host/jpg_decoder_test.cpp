@@ -497,6 +497,35 @@ TEST_F(JpgDecoderTest, DamagedAndTruncatedDataGivePartialPictures) {
   }
 }
 
+TEST_F(JpgDecoderTest, HeightComesFromTheLastDnlAndStaysThere) {
+  // Height 0 in the frame header, a DNL of 2304 rows before the scan and one of 16 after it: the
+  // look-ahead takes the last one, and the DNL the marker walk meets later leaves the height alone
+  // (the buffer was made for 16 rows; a caller reading 2304 rows would read far past it).
+  EncodeOptions o;
+  o.grey = true;
+  Bytes px = jpeg_test::TestPicture(16, 16, 1);
+  Bytes file = jpeg_test::Encode(px, 16, 16, o);
+  Decoded plain = Decode(file);
+  ASSERT_EQ(plain.decode, 1);
+  size_t sof = 0;
+  for (size_t i = 0; i + 1 < file.size(); i++)
+    if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+      sof = i;
+      break;
+    }
+  ASSERT_GT(sof, 0u);
+  file[sof + 5] = file[sof + 6] = 0;
+  const size_t afterSof = sof + 2 + (file[sof + 2] << 8 | file[sof + 3]);
+  const Bytes early = {0xFF, 0xDC, 0x00, 0x04, 0x09, 0x00}, late = {0xFF, 0xDC, 0x00, 0x04, 0x00, 0x10};
+  ASSERT_EQ(file[file.size() - 1], 0xD9);
+  file.insert(file.end() - 2, late.begin(), late.end());
+  file.insert(file.begin() + static_cast<long>(afterSof), early.begin(), early.end());
+  Decoded got = Decode(file);
+  EXPECT_EQ(got.header.height, 16u);
+  ASSERT_EQ(got.decode, 1);
+  EXPECT_EQ(got.rgb, plain.rgb);
+}
+
 TEST_F(JpgDecoderTest, DcOnlyBlocksAreFlat) {
   // One 8 x 8 grey block whose only coefficient is DC: (DC x quant x 4 >> 5) + 128.
   Bytes grey(64, 200);
