@@ -348,7 +348,7 @@ void hobiDrawStringColor(const hobiColor* colour, const char* text, float x, flo
 
 void hobiDrawString(const char* text, float x, float y) { hobiDrawStringColor(&kWhite, text, x, y, -1.0f); }
 
-void hobiPrintfPlain(const char* fmt, float x, float y, float depth, ...) {
+void hobiPrintfPlain(const char* fmt, float x, float y, double depth, ...) {
   va_list ap;
   va_start(ap, depth);
   const char* text = Format(fmt, ap);
@@ -388,7 +388,7 @@ void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientati
   DrawFormattedEx(kStage, *box, *colour, orientation, noShadow, text);
 }
 
-void kmhobiPrintfXY(const char* fmt, float x, float y, ...) {
+void kmhobiPrintfXY(const char* fmt, float x, double y, ...) {
   va_list ap;
   va_start(ap, y);
   const char* text = Format(fmt, ap);
@@ -396,7 +396,7 @@ void kmhobiPrintfXY(const char* fmt, float x, float y, ...) {
   DrawFormattedEx(kStage, Box16(x, y, -3.0f), kWhite, 0, 0, text);
 }
 
-void hobiPrintf(const char* fmt, float x, float y, float depth, ...) {
+void hobiPrintf(const char* fmt, float x, float y, double depth, ...) {
   va_list ap;
   va_start(ap, depth);
   const char* text = Format(fmt, ap);
@@ -404,7 +404,7 @@ void hobiPrintf(const char* fmt, float x, float y, float depth, ...) {
   DrawFormattedEx(kStage, Box16(x, y, depth), kWhite, 0, 0, text);
 }
 
-void kmhobiPrintfColor(const hobiColor* colour, const char* fmt, float x, float y, float depth, ...) {
+void kmhobiPrintfColor(const hobiColor* colour, const char* fmt, float x, float y, double depth, ...) {
   va_list ap;
   va_start(ap, depth);
   const char* text = Format(fmt, ap);
@@ -412,7 +412,7 @@ void kmhobiPrintfColor(const hobiColor* colour, const char* fmt, float x, float 
   DrawFormattedEx(kStage, Box16(x, y, depth), colour ? *colour : kWhite, 0, 0, text);
 }
 
-void hobiPrintfEdge(const hobiColor* colour, const hobiColor* edge, const char* fmt, float x, float y, float depth,
+void hobiPrintfEdge(const hobiColor* colour, const hobiColor* edge, const char* fmt, float x, float y, double depth,
                     ...) {
   va_list ap;
   va_start(ap, depth);
@@ -423,15 +423,15 @@ void hobiPrintfEdge(const hobiColor* colour, const hobiColor* edge, const char* 
   GxoFontResetColor();
 }
 
-void hobiPrintfSize(const char* fmt, float x, float y, float depth, float w, float h, ...) {
+void hobiPrintfSize(const char* fmt, float x, float y, float depth, float w, double h, ...) {
   va_list ap;
   va_start(ap, h);
   const char* text = Format(fmt, ap);
   va_end(ap);
-  DrawFormattedEx(kStage, hobiBox{w, h, x, y, depth}, kWhite, 0, 0, text);
+  DrawFormattedEx(kStage, hobiBox{w, float(h), x, y, depth}, kWhite, 0, 0, text);
 }
 
-void hobiPrintfTurn(int32_t orientation, const char* fmt, float x, float y, float depth, ...) {
+void hobiPrintfTurn(int32_t orientation, const char* fmt, float x, float y, double depth, ...) {
   va_list ap;
   va_start(ap, depth);
   const char* text = Format(fmt, ap);
@@ -451,7 +451,7 @@ void hobiPrintfWrapEx(const hobiBox* box, const hobiColor* colour, int32_t orien
   PutTextWrap(pen, *box, perLine, gap, text);
 }
 
-void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, float gap, ...) {
+void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, double gap, ...) {
   va_list ap;
   va_start(ap, gap);
   const char* text = Format(fmt, ap);
@@ -473,7 +473,7 @@ void hobiPrintfWrap(const hobiBox* box, const hobiTextColor* colour, const hobiT
   GxoFontResetColor();
 }
 
-void hobiPrintfColorTag(const char* fmt, float x, float y, float depth, ...) {
+void hobiPrintfColorTag(const char* fmt, float x, float y, double depth, ...) {
   va_list ap;
   va_start(ap, depth);
   const char* text = Format(fmt, ap);

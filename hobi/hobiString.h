@@ -42,6 +42,8 @@ constexpr int32_t kHobiFormatSize = 1025;   // format buffers; formatted text is
 constexpr int32_t kHobiBlockSize = 400;     // text blocks hold at most 399 bytes
 constexpr int32_t kHobiMsgTextSize = 1024;  // the paced message holds at most 1023 bytes
 
+// The parameter before the arguments of each printf drawer is a double: a float cannot start a
+// variable argument list.
 #define HOBI_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
 // One line, every byte a character (no line breaks), 16 x 16 glyphs.
@@ -49,34 +51,34 @@ void hobiDrawString(const char* text, float x, float y);
 void hobiDrawStringColor(const hobiColor* colour, const char* text, float x, float y, float depth);
 void hobiDrawStringColorStage(int32_t stage, const hobiColor* colour, const char* text, float x, float y,
                               float depth);
-void hobiPrintfPlain(const char* fmt, float x, float y, float depth, ...) HOBI_PRINTF(1, 5);
+void hobiPrintfPlain(const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(1, 5);
 // The first full-width character of the text only.
 void hobiDrawChar16(const char* text, float x, float y, float depth);
 void hobiDrawChar16Edge(const hobiPos* pos, const hobiTextColor* colour, int32_t noShadow, const char* text);
 
 // Formatted text with line breaks ("<n>" and byte 0x0A).
-void kmhobiPrintfXY(const char* fmt, float x, float y, ...) HOBI_PRINTF(1, 4);
-void hobiPrintf(const char* fmt, float x, float y, float depth, ...) HOBI_PRINTF(1, 5);
-void kmhobiPrintfColor(const hobiColor* colour, const char* fmt, float x, float y, float depth, ...)
+void kmhobiPrintfXY(const char* fmt, float x, double y, ...) HOBI_PRINTF(1, 4);
+void hobiPrintf(const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(1, 5);
+void kmhobiPrintfColor(const hobiColor* colour, const char* fmt, float x, float y, double depth, ...)
     HOBI_PRINTF(2, 6);
-void hobiPrintfEdge(const hobiColor* colour, const hobiColor* edge, const char* fmt, float x, float y, float depth,
+void hobiPrintfEdge(const hobiColor* colour, const hobiColor* edge, const char* fmt, float x, float y, double depth,
                     ...) HOBI_PRINTF(3, 7);
-void hobiPrintfSize(const char* fmt, float x, float y, float depth, float w, float h, ...) HOBI_PRINTF(1, 7);
-void hobiPrintfTurn(int32_t orientation, const char* fmt, float x, float y, float depth, ...) HOBI_PRINTF(2, 6);
+void hobiPrintfSize(const char* fmt, float x, float y, float depth, float w, double h, ...) HOBI_PRINTF(1, 7);
+void hobiPrintfTurn(int32_t orientation, const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(2, 6);
 void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow,
                   const char* fmt, ...) HOBI_PRINTF(5, 6);
 void hobiPrintfExStage(int32_t stage, const hobiBox* box, const hobiColor* colour, int32_t orientation,
                        int32_t noShadow, const char* fmt, ...) HOBI_PRINTF(6, 7);
 
 // Formatted text wrapped by a count of characters ("<n>" breaks; byte 0x0A is a two-byte glyph).
-void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, float gap, ...) HOBI_PRINTF(3, 5);
+void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, double gap, ...) HOBI_PRINTF(3, 5);
 void hobiPrintfWrapEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow,
                       int32_t perLine, float gap, const char* fmt, ...) HOBI_PRINTF(7, 8);
 void hobiPrintfWrap(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout, const char* fmt,
                     ...) HOBI_PRINTF(4, 5);
 
 // Formatted text with colour tags, white until a tag.
-void hobiPrintfColorTag(const char* fmt, float x, float y, float depth, ...) HOBI_PRINTF(1, 5);
+void hobiPrintfColorTag(const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(1, 5);
 
 // Plain text with line breaks.
 void hobiDrawText(const char* text, float x, float y, float depth);

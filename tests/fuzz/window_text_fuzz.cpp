@@ -1,9 +1,16 @@
 // Window texts (script texts, names, mails): every string drawer, the text block and the paced message
-// over the same bytes, as the windows hand them over.
+// over the same bytes, then the dialog, a menu window, the choice window and the message window with
+// its name plate laid out and stepped with them, as the windows hand them over.
 #include <cstring>
 #include <string>
 
+#include "game/field/qujPad.h"
+#include "gxo/gxo2d/Gxo2D.h"
 #include "gxofont/GxoFont.h"
+#include "hobi/hobi2D.h"
+#include "hobi/hobiChoiceWin.h"
+#include "hobi/hobiDialog.h"
+#include "hobi/hobiMsgWin.h"
 #include "hobi/hobiString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +36,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hobiStringUpdate();
   }
   hobiMsgTextStop();
+
+  // The windows, stepped for a few frames with circle pressed now and then.
+  hobiStringInit();
+  hobi2DInit();
+  hobiOpenDialog(t, int(size % 3), 0);
+  const float box[4] = {32, 40, -20, 96};
+  hobiOpenMenuWin(hobiCreateMenuWin(0, box, 0, t));
+  kmhobiOpenSelect3Str(t, t, t);
+  kmhobiOpenMsgWin(t);
+  kmhobiOpenNamePlate(t);
+  for (int frame = 0; frame < 40; frame++) {
+    GxoFontClearBuffer(0);
+    qujPadState.pressed[0] = frame % 5 == 4 ? uint32_t(QUJ_PAD_CIRCLE) : 0u;
+    if (frame == 20) {
+      hobiSetChoiceWinText(t);
+      kmhobiSetMsgWinText(t);
+      kmhobiSetNamePlateText(t);
+    }
+    hobiStringUpdate();
+    hobi2DUpdate();
+  }
+  qujPadState = {};
+  kmhobiCloseNamePlate();
+  hobi2DUpdate();
+  hobi2DTerm();
+  hobiMsgTextStop();
+  Gxo2DExit();
   GxoFontClearBuffer(0);
   return 0;
 }

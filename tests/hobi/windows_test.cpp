@@ -238,7 +238,9 @@ TEST_F(WindowsTest, DialogLayouts) {
     EXPECT_EQ(l.lineX[0], c.lineX0);
     EXPECT_EQ(l.lineY, c.lineY);
     EXPECT_EQ(l.buttonY, c.buttonY);
-    if (c.kind == 0) EXPECT_GE(FindSprite(208, c.buttonY, 64, 16), 0);
+    if (c.kind == 0) {
+      EXPECT_GE(FindSprite(208, c.buttonY, 64, 16), 0);
+    }
     hobi2DTerm();
     Gxo2DExit();
     hobi2DInit();
