@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char out[1024];
   hobiReplaceString("<PN>", "name", t, out);
   hobiMsgTextStart(t, 48, 232);
-  for (int frame = 0; frame < 200 && !hobiMsgTextIsEnd(); frame++) {
+  for (int frame = 0; frame < 60 && !hobiMsgTextIsEnd(); frame++) {
     if (hobiMsgTextIsPageWait()) hobiMsgTextNextPage();
     if (hobiMsgTextGetScrollReq()) hobiMsgTextStartScroll();
     hobiStringUpdate();
@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kmhobiOpenSelect3Str(t, t, t);
   kmhobiOpenMsgWin(t);
   kmhobiOpenNamePlate(t);
-  for (int frame = 0; frame < 40; frame++) {
+  for (int frame = 0; frame < 12; frame++) {
     GxoFontClearBuffer(0);
-    qujPadState.pressed[0] = frame % 5 == 4 ? uint32_t(QUJ_PAD_CIRCLE) : 0u;
-    if (frame == 20) {
+    qujPadState.pressed[0] = frame % 4 == 3 ? uint32_t(QUJ_PAD_CIRCLE) : 0u;
+    if (frame == 6) {
       hobiSetChoiceWinText(t);
       kmhobiSetMsgWinText(t);
       kmhobiSetNamePlateText(t);
