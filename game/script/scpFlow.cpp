@@ -3,6 +3,7 @@
 // and the work variables.
 #include "game/script/scpCommands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -200,17 +201,35 @@ int32_t scpDecFlag16(int32_t pc) {
   kmvoraSetEventFlag16(Arg(pc, 0), int16_t(kmvoraGetEventFlag16(Arg(pc, 0)) - 1));
   return pc + 1;
 }
-int32_t scpIntroFlagOn(int32_t pc) { kmvoraSetIntroFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpIntroFlagOff(int32_t pc) { kmvoraClearIntroFlag(Arg(pc, 0)); return pc + 1; }
+// Intro and skeleton flags are event flags 72 + n and 120 + n; an n whose flag number would not fit
+// 32 bits names no flag.
+static bool FlagIndexFits(int32_t n) { return n < INT32_MAX - 200; }
+int32_t scpIntroFlagOn(int32_t pc) {
+  if (FlagIndexFits(Arg(pc, 0))) kmvoraSetIntroFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpIntroFlagOff(int32_t pc) {
+  if (FlagIndexFits(Arg(pc, 0))) kmvoraClearIntroFlag(Arg(pc, 0));
+  return pc + 1;
+}
 int32_t scpGetIntroFlag(int32_t pc) {
-  E.work_flag = kmvoraGetDebugMode() == 1 ? 1 : kmvoraGetIntroFlag(Arg(pc, 0));
+  E.work_flag = kmvoraGetDebugMode() == 1 ? 1 : FlagIndexFits(Arg(pc, 0)) ? kmvoraGetIntroFlag(Arg(pc, 0)) : 0;
   return pc + 1;
 }
 // The skeleton flag of the nickname category in work_common (1 and up).
-static int32_t SkulIndex() { return int32_t(int64_t(E.work_common) - 1 < INT32_MIN ? INT32_MIN : int64_t(E.work_common) - 1); }
-int32_t scpSkulFlagOn(int32_t pc) { kmvoraSetSkulFlag(SkulIndex()); return pc + 1; }
-int32_t scpSkulFlagOff(int32_t pc) { kmvoraClearSkulFlag(SkulIndex()); return pc + 1; }
-int32_t scpGetSkulFlag(int32_t pc) { E.work_flag = kmvoraGetSkulFlag(SkulIndex()); return pc + 1; }
+static int32_t SkulIndex() { return E.work_common == INT32_MIN ? INT32_MIN : E.work_common - 1; }
+int32_t scpSkulFlagOn(int32_t pc) {
+  if (FlagIndexFits(SkulIndex())) kmvoraSetSkulFlag(SkulIndex());
+  return pc + 1;
+}
+int32_t scpSkulFlagOff(int32_t pc) {
+  if (FlagIndexFits(SkulIndex())) kmvoraClearSkulFlag(SkulIndex());
+  return pc + 1;
+}
+int32_t scpGetSkulFlag(int32_t pc) {
+  E.work_flag = FlagIndexFits(SkulIndex()) ? kmvoraGetSkulFlag(SkulIndex()) : 0;
+  return pc + 1;
+}
 int32_t scpDayFlagOn(int32_t pc) { kmvoraSetDayFlag(Arg(pc, 0)); return pc + 1; }
 int32_t scpDayFlagOff(int32_t pc) { kmvoraClearDayFlag(Arg(pc, 0)); return pc + 1; }
 int32_t scpGetDayFlag(int32_t pc) { E.work_flag = kmvoraGetDayFlag(Arg(pc, 0)); return pc + 1; }
