@@ -111,6 +111,7 @@ TEST(ScriptAssembler, RoundTrip) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("count 30\n"), std::string::npos);
+  EXPECT_NE(text.find("cmd 17 1 2 3 4 5 6 7 8 9\n"), std::string::npos);
 
   // A file's text with a '<' that starts no tag, a character iconv maps elsewhere, a cut character:
   // written as escapes, and they come back as the same bytes.
@@ -121,7 +122,14 @@ TEST(ScriptAssembler, RoundTrip) {
   EXPECT_NE(text.find("text t1 \"\\x3cXYZ> \\xed\\x40 \\x82\"\n"), std::string::npos) << text;
   ASSERT_TRUE(AssembleScript(text, &second, &error)) << error;
   EXPECT_EQ(std::string((const char*)&second[kVoraTextOffset + 640]), bytes);
-  EXPECT_NE(text.find("cmd 17 1 2 3 4 5 6 7 8 9\n"), std::string::npos);
+
+  // A file whose conditions do not nest runs (a skip that runs out ends it): written as raw numbers.
+  ASSERT_TRUE(AssembleScript("If 3 1 -1\nEndIf\nExit\n", &odd, &error)) << error;
+  odd[4 + 40] = 0;  // the EndIf becomes a no-operation
+  ASSERT_TRUE(DisassembleScript(odd, &text, &error)) << error;
+  EXPECT_EQ(text, "cmd 2 3 1 -1\nNOP\nExit\n");
+  ASSERT_TRUE(AssembleScript(text, &second, &error)) << error;
+  EXPECT_EQ(second, odd);
 }
 
 TEST(ScriptAssembler, RefusesBadSourcesWithTheirLine) {

@@ -20,15 +20,20 @@ constexpr uint32_t kMaxFileSize = 1u << 20;
 bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 bool Convert(const char* from, const char* to, const std::string& in, std::string* out) {
-  iconv_t cd = iconv_open(to, from);
+  // one descriptor per direction, opened once and reset before each use
+  static std::map<std::string, iconv_t> open;
+  const std::string key = std::string(from) + ">" + to;
+  auto it = open.find(key);
+  if (it == open.end()) it = open.emplace(key, iconv_open(to, from)).first;
+  iconv_t cd = it->second;
   if (cd == (iconv_t)-1) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string buf(in.size() * 4 + 8, '\0');
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
   char* dst = buf.data();
   size_t dstLeft = buf.size();
   const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
   if (r == size_t(-1) || srcLeft != 0) return false;
   buf.resize(buf.size() - dstLeft);
   *out = buf;
@@ -147,6 +152,7 @@ struct Record {
   int line;
   int32_t command;
   std::vector<std::string> args;
+  bool raw;  // written as "cmd N": outside the nesting check
 };
 
 }  // namespace
@@ -289,7 +295,7 @@ bool AssembleScript(const std::string& source, std::vector<uint8_t>* file, std::
     }
     if (w.size() > 9) return fail(op + " has more than nine arguments");
     if (records.size() >= size_t(kVoraRecordMax)) return fail("more than 520 records");
-    records.push_back({lineNo, command, w});
+    records.push_back({lineNo, command, w, op == "cmd"});
   }
 
   // Labels: "@L<n>" is number n; other names follow the highest of those.
@@ -349,6 +355,7 @@ bool AssembleScript(const std::string& source, std::vector<uint8_t>* file, std::
       const int32_t s = voraReadWord(f.data(), at + 4);
       if (voraScriptName(s) == nullptr) return fail("Chain to script " + std::to_string(s) + " outside 0-110");
     }
+    if (r.raw) continue;
     if (r.command == 2 || r.command == 5) {
       depth++;
       openLines.push_back(r.line);
@@ -460,21 +467,36 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* source, st
   for (int32_t r = 0; r < last; r++)
     if (voraReadWord(f, kVoraRecordOffset + uint32_t(r) * 40) == 7)
       labelled.insert(voraReadWord(f, kVoraRecordOffset + uint32_t(r) * 40 + 4));
+  // Conditions whose If, Else and EndIf do not nest are written as raw numbers (the game runs them:
+  // a skip that runs out ends the script).
+  bool nested = true;
+  {
+    int d = 0;
+    for (int32_t r = 0; r < last && nested; r++) {
+      const int32_t c = voraReadWord(f, kVoraRecordOffset + uint32_t(r) * 40);
+      if (c == 2 || c == 5) d++;
+      if ((c == 3 || c == 4) && d == 0) nested = false;
+      if (c == 4) d--;
+    }
+    if (d != 0) nested = false;
+  }
   int depth = 0;
+  std::set<int32_t> written;
   for (int32_t r = 0; r < last; r++) {
     const uint32_t at = kVoraRecordOffset + uint32_t(r) * 40;
     const int32_t command = voraReadWord(f, at);
+    const bool condition = command == 2 || command == 3 || command == 4 || command == 5;
     int32_t args[9];
     int n = 0;
     for (int k = 0; k < 9; k++) {
       args[k] = voraReadWord(f, at + 4 + 4 * k);
       if (args[k] != 0) n = k + 1;
     }
-    if (command == 3 || command == 4) depth = depth > 0 ? depth - 1 : 0;
+    if (nested && (command == 3 || command == 4)) depth--;
     out << std::string(size_t(depth) * 2, ' ');
-    if (command == 2 || command == 5 || command == 3) depth++;
+    if (nested && (command == 2 || command == 5 || command == 3)) depth++;
     const char* name = voraCommandName(command);
-    if (name != nullptr)
+    if (name != nullptr && (nested || !condition))
       out << (name + 3);
     else
       out << "cmd " << command;
@@ -482,7 +504,9 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* source, st
     if ((command == 6 || command == 7) && n == 0 && labelled.count(0)) n = 1;
     if (textArg >= 0 && n <= textArg && shown.count(args[textArg])) n = textArg + 1;
     for (int k = 0; k < n; k++) {
-      if ((command == 6 || command == 7) && k == 0 && args[0] >= 0 && labelled.count(args[0]))
+      // a second label of the same number (the first one is the one a Goto finds) as a number
+      if ((command == 6 || command == 7) && k == 0 && args[0] >= 0 && labelled.count(args[0]) &&
+          (command == 6 || written.insert(args[0]).second))
         out << " @L" << args[0];
       else if (k == textArg && shown.count(args[k]))
         out << " t" << args[k];

@@ -16,7 +16,8 @@
 //                     the data area (after the text names): a Shift-JIS text in a slot of SIZE bytes,
 //                     32-bit words, bytes, zeros, or zeros up to an offset from the area's start
 // In quoted texts \" \\ and \xHH (a raw byte) are escapes.
-// If, IfWork, Else and EndIf must nest; a Goto needs its label; every failure names its line.
+// If, IfWork, Else and EndIf must nest (those written as "cmd N" are not checked); a Goto to an @label
+// needs its label; every failure names its line.
 #pragma once
 
 #include <cstdint>
