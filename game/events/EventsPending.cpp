@@ -1,5 +1,6 @@
 // The least each mini-event stand-in does until its module is built (see EventsPending.h).
 #include "game/events/EventsPending.h"
+#include "gxo/GxoDebug.h"
 
 #include <cstdlib>
 
@@ -60,3 +61,10 @@ int32_t kmbixIsSagashiItem(int32_t item) {
   (void)item;
   return 0;
 }
+
+void kmbixPutFootprint(const K5WVector*, float) {}
+void bixPlayFootstepEffect(const K5WVector*) {}
+void bixCallBackThroughDoor(int32_t, int32_t, int32_t) { GxoPrintf("*=*=*=* CallBack Through the Door.\n"); }
+int32_t kmbixIsGuardAngelOut() { return 0; }
+void kmbixCallGuardAngel() {}
+void kmbixReturnGuardAngel() {}

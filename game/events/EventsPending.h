@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "k5w/K5WMath.h"
+
 void bixStartUp();
 // Field-entry set-up of the mini events (trees, fishing, statues), after the grid objects exist.
 void bixFieldEnter();
@@ -31,3 +33,13 @@ struct K5WVector;
 void bixPlayEffect(int32_t effect, const K5WVector* pos);
 // 1 for an item of the treasure search.
 int32_t kmbixIsSagashiItem(int32_t item);
+
+// The mini-event services the player task calls: a winter footprint at a position; the dust or
+// splash of a running step; a door passage to another map (co-op play); the guardian angel out,
+// called, sent back.
+void kmbixPutFootprint(const K5WVector* position, float size);
+void bixPlayFootstepEffect(const K5WVector* position);
+void bixCallBackThroughDoor(int32_t map, int32_t x, int32_t z);
+int32_t kmbixIsGuardAngelOut();
+void kmbixCallGuardAngel();
+void kmbixReturnGuardAngel();

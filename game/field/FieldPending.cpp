@@ -12,38 +12,18 @@
 
 namespace {
 
-// The player's start as the field change leaves it (the player task will own it).
-struct PendingPlayer {
-  int32_t startX = 13, startZ = 9;
-  float arrival = 0.0f;
-  uint8_t loaded = 0;
-} pendingPlayer;
-
-// The iris wipe: frames left while it covers the change (KM_STATUS_FADE set).
-int32_t pendingWipeFrames = 0;
-
 // The mode change: its target and the frames of the transition mode left.
 int32_t pendingTargetMode = -1;
 int32_t pendingChangeFrames = 0;
 
 }  // namespace
 
-// camera module set-up
-void qujCameraStartUp() {}
-// player set-up
-void qujPlayerStartUp() {}
 // title start-up
 void qujTitleStartUp() {}
-// environment light transition reset
-void qujEnvLightStartUp() {}
 // scene task, fade and loading queue reset
 void qujSceneStartUp() {}
-// character slots reset
-void qujCharaStartUp() {}
 // debug menu defaults
 void qujDebugMenuStartUp() {}
-// no fade or wipe sprite
-void qujScreenFxStartUp() {}
 // save task idle
 void qujSaveStartUp() {}
 // no target mode
@@ -60,24 +40,6 @@ void qujLoadingImageModeExit() {}
 void qujLoadingImageFrame() {}
 // 1 when the loading screen made the last mode request
 int32_t qujLoadingIsDone() { return 0; }
-// KM_TASK_INPUT
-void qujPadTaskInit() {}
-void qujPadTaskFrame() {}
-void qujPadTaskExit() {}
-// KM_TASK_CAMERA
-void qujCameraTaskInit() {}
-void qujCameraTaskFrame() {}
-void qujCameraTaskExit() {}
-// KM_TASK_LIGHT (its exit function is its frame function)
-void qujLightTaskInit() {}
-void qujLightTaskFrame() {}
-// KM_TASK_FADE
-void qujScreenFxTaskInit() {}
-// the wipe draws nothing yet; it holds KM_STATUS_FADE for its frames
-void qujScreenFxTaskFrame() {
-  if (pendingWipeFrames > 0 && --pendingWipeFrames == 0) kmStatusFlags &= ~KM_STATUS_FADE;
-}
-void qujScreenFxTaskExit() {}
 // KM_TASK_DEBUG
 void qujDebugTaskInit() {}
 void qujDebugTaskFrame() {}
@@ -86,22 +48,6 @@ void qujDebugTaskExit() {}
 void qujTitleTaskInit() {}
 void qujTitleTaskFrame() {}
 void qujTitleTaskExit() {}
-// KM_TASK_PLAYER
-void qujPlayerTaskInit() {}
-void qujPlayerTaskFrame() {}
-void qujPlayerTaskExit() {}
-// KM_TASK_CHARA
-void qujCharaTaskInit() {}
-void qujCharaTaskFrame() {}
-void qujCharaTaskExit() {}
-// KM_TASK_MAPOBJ
-void qujObjectTaskInit() {}
-void qujObjectTaskFrame() {}
-void qujObjectTaskExit() {}
-// KM_TASK_ITEMOBJ
-void qujItemObjectTaskInit() {}
-void qujItemObjectTaskFrame() {}
-void qujItemObjectTaskExit() {}
 // KM_TASK_DEBUGMENU
 void qujDebugMenuTaskInit() {}
 void qujDebugMenuTaskFrame() {}
@@ -146,19 +92,6 @@ void qujPlayerSetDead() {}
 
 void qujPlayerStartLevelUp() {}
 
-void qujPlayerGetWorldPos(float* pos) { pos[0] = pos[1] = pos[2] = 0.0f; }
-
-void qujPlayerSetStartWorldPos(float x, float z) {
-  (void)x;
-  (void)z;
-}
-
-// The character registry as the fortune code uses it.
-int32_t qujCharaGetModelId(int32_t slot) {
-  (void)slot;
-  return -1;
-}
-
 // The loading screen's part in the texture purge.
 void qujLoadingImageHoldTexture(int32_t*) {}
 
@@ -175,56 +108,26 @@ void qujSnowInit() {}
 void qujSnowFrame() {}
 void qujSnowOn() {}
 void qujSnowOff() {}
-void qujFieldItemStartUp() {}
-void qujCreateFieldItemObjects() {}
-void qujLightApplyPreset(float) {}
-
-void qujPlayerSetStartCell(int32_t x, int32_t z) {
-  pendingPlayer.startX = x;
-  pendingPlayer.startZ = z;
-}
-void qujPlayerGetStartPos(K5WVector* out) { qujGridToWorld(out, pendingPlayer.startX, pendingPlayer.startZ); }
-void qujPlayerSetArrivalRot(float degrees) { pendingPlayer.arrival = degrees; }
-float qujPlayerGetArrivalRot() { return pendingPlayer.arrival; }
+// The item actions, the travel and condition sequences and the doors are not built: nothing runs.
 int32_t qujPlayerIsEventPending() { return 0; }
-int32_t qujPlayerGetCollapseState() { return 0; }
-int32_t qujPlayerIsLoaded() { return pendingPlayer.loaded; }
-void qujPlayerClearLoaded() { pendingPlayer.loaded = 0; }
-float qujPlayerGetRotY() { return 0.0f; }
-void qujPlayerSetRotY(float) {}
-void qujPlayerSetPos(const K5WVector*) {}
-void qujPlayerMoveTo(const K5WVector*) {}
-void qujPlayerPlayMotion(int32_t, uint8_t) {}
-int32_t qujPlayerOwnsObject(int32_t) { return 0; }
-void qujCameraPlaceBehindPlayer() {}
-
-// A map object is its 3D object until the map object pool is built.
-int32_t qujObjectCreate(const QUJMODELINFO* row, int32_t type, int32_t section) {
-  if (row == nullptr) return -1;
-  return Gxo3DCreateObject(row->model, row->folder, row->id, type, section);
-}
-void qujObjectSetPos(int32_t id, const K5WVector* pos) { Gxo3DSetObjTrs(id, pos); }
-void qujObjectSetRot(int32_t id, const K5WVector* rot) { Gxo3DSetObjRot(id, rot); }
-void qujObjectSetScale(int32_t id, const K5WVector* scale) { Gxo3DSetObjScl(id, scale); }
-void qujObjectSetVisible(int32_t id, uint8_t visible) { Gxo3DSetObjVisible(id, visible); }
-void qujObjectSetRender(int32_t id, int32_t stage) { Gxo3DSetObjRender(id, stage); }
-void qujObjectSetGroundFollow(int32_t, uint8_t) {}
-int32_t qujObjectGetModel(int32_t id) { return id; }
+void qujPlayerResetDoor() {}
+void qujPlayerRunSequences() {}
+void qujPlayerReloadParts() {}
+void qujPlayerDie() {}
+const QUJWARPDOOR* qujWarpDoorGetAtCell(int32_t, int32_t, int32_t) { return nullptr; }
+void qujPlayerOpenWarpMenu() {}
+void qujPlayerStartWarp(const QUJWARPDOOR*) {}
 
 void qujLoadingReset(int32_t targetMode) { pendingTargetMode = targetMode; }
 void qujLoadingAdd(int32_t, const char*, int32_t, int32_t) {}
 void qujLoadingSetDone(int32_t) {}
 
-void qujWipeStart(const float*, int32_t, float, float, float frames) {
-  kmStatusFlags |= KM_STATUS_FADE;
-  pendingWipeFrames = frames > 0.0f ? static_cast<int32_t>(frames) : 1;
-}
-void qujWipeExShow(const float*, float) {}
-void qujClearWipeEx() {}
-
 // The loading mode is not built: a change through it goes straight to its target.
 void qujChangeMode(int32_t targetMode, int32_t kind) {
   PlatformTrace("mode change to %d kind %d\n", static_cast<int>(targetMode), static_cast<int>(kind));
+  // kind 1 keeps the player's figure; any other kind registers it again at the next entry
+  if (kind != 1) qujPlayerClearLoaded();
+  qujPlayerSetKeep(qujPlayerIsLoaded() ? 1 : 0);
   if (targetMode != KM_MODE_LOADING || pendingTargetMode < 0) pendingTargetMode = targetMode;
   GxoSetMode(KM_MODE_CHANGE);
 }

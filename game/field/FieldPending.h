@@ -6,16 +6,14 @@
 #include <cstdint>
 
 #include "game/field/qujModelInfo.h"
+#include "game/field/qujObject.h"
+#include "game/field/qujPlayer.h"
+#include "game/field/qujScreenFx.h"
 #include "k5w/K5WMath.h"
 
-void qujCameraStartUp();
-void qujPlayerStartUp();
 void qujTitleStartUp();
-void qujEnvLightStartUp();
 void qujSceneStartUp();
-void qujCharaStartUp();
 void qujDebugMenuStartUp();
-void qujScreenFxStartUp();
 void qujSaveStartUp();
 void qujModeChangeStartUp();
 void qujLoadingStartUp();
@@ -24,21 +22,6 @@ void qujLoadingImageModeInit();
 void qujLoadingImageModeExit();
 void qujLoadingImageFrame();
 int32_t qujLoadingIsDone();
-// KM_TASK_INPUT
-void qujPadTaskInit();
-void qujPadTaskFrame();
-void qujPadTaskExit();
-// KM_TASK_CAMERA
-void qujCameraTaskInit();
-void qujCameraTaskFrame();
-void qujCameraTaskExit();
-// KM_TASK_LIGHT (its exit function is its frame function)
-void qujLightTaskInit();
-void qujLightTaskFrame();
-// KM_TASK_FADE
-void qujScreenFxTaskInit();
-void qujScreenFxTaskFrame();
-void qujScreenFxTaskExit();
 // KM_TASK_DEBUG
 void qujDebugTaskInit();
 void qujDebugTaskFrame();
@@ -47,22 +30,6 @@ void qujDebugTaskExit();
 void qujTitleTaskInit();
 void qujTitleTaskFrame();
 void qujTitleTaskExit();
-// KM_TASK_PLAYER
-void qujPlayerTaskInit();
-void qujPlayerTaskFrame();
-void qujPlayerTaskExit();
-// KM_TASK_CHARA
-void qujCharaTaskInit();
-void qujCharaTaskFrame();
-void qujCharaTaskExit();
-// KM_TASK_MAPOBJ
-void qujObjectTaskInit();
-void qujObjectTaskFrame();
-void qujObjectTaskExit();
-// KM_TASK_ITEMOBJ
-void qujItemObjectTaskInit();
-void qujItemObjectTaskFrame();
-void qujItemObjectTaskExit();
 // KM_TASK_DEBUGMENU
 void qujDebugMenuTaskInit();
 void qujDebugMenuTaskFrame();
@@ -97,14 +64,6 @@ void qujModeChangeTaskExit();
 void qujPlayerSetDead();
 // Plays the level-up effect (called once after one or more level-ups).
 void qujPlayerStartLevelUp();
-// The world position x, y, z of the player's character.
-void qujPlayerGetWorldPos(float* pos);
-// The player of the next field starts at this world position instead of a start cell.
-void qujPlayerSetStartWorldPos(float x, float z);
-
-// The character registry as the fortune code uses it: model id of the 3D object of a
-// character slot, -1 when the slot has no object.
-int32_t qujCharaGetModelId(int32_t slot);
 
 // The loading screen's part in the texture purge: adds 1 to counts[id] for every texture it holds on
 // to.
@@ -135,48 +94,24 @@ void qujSnowInit();
 void qujSnowFrame();
 void qujSnowOn();
 void qujSnowOff();
-// Field items: records cleared at start-up, their item objects made at field entry.
-void qujFieldItemStartUp();
-void qujCreateFieldItemObjects();
-// Lights and fog of the player's map and the time band, reached over the frames.
-void qujLightApplyPreset(float frames);
-// The player.
-void qujPlayerSetStartCell(int32_t x, int32_t z);
-void qujPlayerGetStartPos(K5WVector* out);
-void qujPlayerSetArrivalRot(float degrees);
-float qujPlayerGetArrivalRot();
+// What the player task runs of the item actions and the travel and condition sequences: 1 while the
+// item message sequence runs; the door sequence's reset; the sequences of a frame in their order; the
+// outfit parts registered again; the collapse.
 int32_t qujPlayerIsEventPending();
-int32_t qujPlayerGetCollapseState();
-int32_t qujPlayerIsLoaded();
-void qujPlayerClearLoaded();
-float qujPlayerGetRotY();
-void qujPlayerSetRotY(float yaw);
-void qujPlayerSetPos(const K5WVector* pos);
-void qujPlayerMoveTo(const K5WVector* pos);
-void qujPlayerPlayMotion(int32_t slot, uint8_t loop);
-// 1 when the 3D object is one of the player's five character models.
-int32_t qujPlayerOwnsObject(int32_t object);
-// The camera behind the player.
-void qujCameraPlaceBehindPlayer();
-// Map objects (qujObjectID, -1 none): a 3D object of a model row; its place, visibility, stage and
-// ground following; its 3D object.
-int32_t qujObjectCreate(const QUJMODELINFO* row, int32_t type, int32_t section);
-void qujObjectSetPos(int32_t id, const K5WVector* pos);
-void qujObjectSetRot(int32_t id, const K5WVector* rot);
-void qujObjectSetScale(int32_t id, const K5WVector* scale);
-void qujObjectSetVisible(int32_t id, uint8_t visible);
-void qujObjectSetRender(int32_t id, int32_t stage);
-void qujObjectSetGroundFollow(int32_t id, uint8_t on);
-int32_t qujObjectGetModel(int32_t id);
+void qujPlayerResetDoor();
+void qujPlayerRunSequences();
+void qujPlayerReloadParts();
+void qujPlayerDie();
+// The door whose trigger cell is (x, z) on the map, none; the statue gate's warp menu; the warp
+// through a door.
+const QUJWARPDOOR* qujWarpDoorGetAtCell(int32_t map, int32_t x, int32_t z);
+void qujPlayerOpenWarpMenu();
+void qujPlayerStartWarp(const QUJWARPDOOR* door);
 // The loading screen's queue: entry kinds, the target mode, its done flag.
 enum { QUJ_LOADING_CT = 0, QUJ_LOADING_GMA = 1 };
 void qujLoadingReset(int32_t targetMode);
 void qujLoadingAdd(int32_t kind, const char* path, int32_t type, int32_t section);
 void qujLoadingSetDone(int32_t value);
-// Screen wipes: the iris wipe (KM_STATUS_FADE while it runs) and the fixed square wipe.
-void qujWipeStart(const float colour[4], int32_t close, float cx, float cy, float frames);
-void qujWipeExShow(const float colour[4], float side);
-void qujClearWipeEx();
 // The mode change: the target mode through the transition mode.
 void qujChangeMode(int32_t targetMode, int32_t kind);
 

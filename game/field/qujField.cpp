@@ -7,6 +7,10 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
+#include "game/field/qujCamera.h"
+#include "game/field/qujFieldItem.h"
+#include "game/field/qujItemObject.h"
+#include "game/field/qujLight.h"
 #include "game/field/qujFieldData.h"
 #include "game/field/qujGma.h"
 #include "game/field/qujIni.h"
@@ -464,6 +468,8 @@ void qujFieldStartUp() {
   field.dayChangePending = 0;
   field.gridDebug = 0;
   qujFieldItemStartUp();
+  qujObjectStartUp();
+  qujItemObjectStartUp();
   qujMusicReset();
 }
 

@@ -102,10 +102,10 @@ TEST_F(FieldTask, ARequestWaitsForTheFadeAndKeepsWhatItIsNotGiven) {
   qujChangeField(-1, -1, -1, -1, -1, -1, -1, -1, -1.0f, 0);
   EXPECT_EQ(qujFieldGetNextMode(), KM_MODE_FIELD);
   EXPECT_EQ(qujFieldGetNextMap(), 22);
-  // a fade holds the request back frame after frame
+  // a fade holds the request back frame after frame: a closing wipe of 5 frames ends in its 7th
   const float black[4] = {0, 0, 0, 1};
   qujWipeStart(black, 1, 240.0f, 136.0f, 5.0f);
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < 6; i++) {
     kmFrameLoopOnce();
     EXPECT_EQ(qujFieldGetNextMode(), KM_MODE_FIELD) << i;
     EXPECT_EQ(GxoGetMode(), KM_MODE_FIELD);
