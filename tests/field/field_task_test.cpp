@@ -63,7 +63,7 @@ TEST_F(FieldTask, Map22IsBuiltFromItsFiles) {
   // the grid of field22.bin: trees of kind 0 (model 1399) at (4, 2) and, turned by 45 degrees, (5, 7)
   EXPECT_EQ(kmqujGridGetModel(0, 4, 2), 1399);
   EXPECT_EQ(kmqujGridGetModel(0, 13, 9), -1);
-  EXPECT_EQ(qujFieldGetObjectCount(), 14);
+  EXPECT_EQ(qujFieldGetObjectCount(), 16);
   const int32_t tree = qujFindModelAtCell(4, 2);
   ASSERT_GE(tree, 0);
   EXPECT_EQ(Gxo3DGetObjUserID(tree), 1399);
@@ -118,7 +118,7 @@ TEST_F(FieldTask, ARequestWaitsForTheFadeAndKeepsWhatItIsNotGiven) {
   for (int i = 0; i < 6 && GxoGetMode() != KM_MODE_FIELD; i++) kmFrameLoopOnce();
   EXPECT_EQ(GxoGetMode(), KM_MODE_FIELD);
   EXPECT_EQ(kmwemGetPlayerMapID(), 22);
-  EXPECT_EQ(qujFieldGetObjectCount(), 14);
+  EXPECT_EQ(qujFieldGetObjectCount(), 16);
 }
 
 TEST_F(FieldTask, AMapIdOutsideTheTableKeepsThePreviousMap) {

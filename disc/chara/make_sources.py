@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Writes the model and motion descriptions of the player's figure into this folder: the hidden body
+(player.mdl), the outfit parts head.mdl, upper.mdl and lower.mdl, and the walk, stand and run motions.
+All four models share one skeleton of 34 nodes, so that one motion moves them alike: the feet are nodes
+25 and 27 (footsteps), the hands nodes 32 and 33 (held items, the foot shadows). The world's y grows
+downward; the figure stands on y 0 and faces +z. Run it again after a change: python3 make_sources.py"""
+
+SPARE = "spare{:02d}"
+NODES = {
+    0: ("root", "-", (0, 0, 0)),
+    1: ("hips", "root", (0, -30, 0)),
+    2: ("body", "hips", (0, -4, 0)),
+    3: ("head", "body", (0, -18, 0)),
+    4: ("leftleg", "hips", (-5, 0, 0)),
+    5: ("rightleg", "hips", (5, 0, 0)),
+    6: ("leftarm", "body", (-10, -16, 0)),
+    7: ("rightarm", "body", (10, -16, 0)),
+    25: ("leftfoot", "leftleg", (0, 30, 0)),
+    27: ("rightfoot", "rightleg", (0, 30, 0)),
+    32: ("lefthand", "leftarm", (-2, 18, 0)),
+    33: ("righthand", "rightarm", (2, 18, 0)),
+}
+BONES = "hips body head leftleg rightleg leftarm rightarm"
+
+
+def skeleton():
+    lines = []
+    for i in range(34):
+        name, parent, t = NODES.get(i, (SPARE.format(i), "root", (0, 0, 0)))
+        lines.append("node {} {} t {} {} {}".format(name, parent, *t))
+    return lines
+
+
+def model(comment, materials, boxes):
+    lines = ["# " + comment + " Written by make_sources.py."] + skeleton() + materials
+    lines += ["mesh part root colour normal float", "bones " + BONES] + boxes
+    return "\n".join(lines) + "\n"
+
+
+PARTS = {
+    "player.mdl": ("The player's body: hidden, it carries position, motion and collision; a marker box.",
+                   ["material marker lighting 0 colour 1 0 1 1"],
+                   ["use marker", "box -1 -31 -1 1 -29 1 c 1 0 1 1 bone hips"]),
+    "head.mdl": ("The player's head part: face and hair.",
+                 ["material skin lighting 1", "material hair lighting 1"],
+                 ["use skin", "box -6 -62 -6 6 -50 6 c 1 0.85 0.7 1 bone head",
+                  "use hair", "box -6.5 -64 -6.5 6.5 -58 6.5 c 0.35 0.2 0.1 1 bone head",
+                  "box -6.5 -60 -6.5 6.5 -52 -5 c 0.35 0.2 0.1 1 bone head"]),
+    "upper.mdl": ("The player's upper part: shirt and arms.",
+                  ["material shirt lighting 1"],
+                  ["use shirt", "box -8 -34 -4 8 -26 4 c 0.85 0.25 0.2 1 bone hips",
+                   "box -9 -50 -5 9 -34 5 c 0.85 0.25 0.2 1 bone body",
+                   "box -14 -50 -3 -9 -32 3 c 0.85 0.25 0.2 1 bone leftarm",
+                   "box 9 -50 -3 14 -32 3 c 0.85 0.25 0.2 1 bone rightarm"]),
+    "lower.mdl": ("The player's lower part: trousers and shoes.",
+                  ["material cloth lighting 1"],
+                  ["use cloth", "box -8 -30 -3 -2 -3 3 c 0.2 0.3 0.7 1 bone leftleg",
+                   "box 2 -30 -3 8 -3 3 c 0.2 0.3 0.7 1 bone rightleg",
+                   "box -8 -3 -3 -2 0 5 c 0.3 0.2 0.1 1 bone leftleg",
+                   "box 2 -3 -3 8 0 5 c 0.3 0.2 0.1 1 bone rightleg"]),
+}
+
+
+def motion(comment, length, swing, bob):
+    """Legs and arms swing about x by +-swing, the hips bob by bob; every key carries its node's place."""
+    lines = ["# " + comment + " Written by make_sources.py.", "length {}".format(length)]
+    h = length / 2
+    q = length / 4
+    lines += ["track hips"] + ["key {} t 0 {} 0".format(t, y) for t, y in
+                               ((0, -30), (q, -30 - bob), (h, -30), (3 * q, -30 - bob), (length, -30))]
+    for name, sign in (("leftleg", -1), ("rightleg", 1), ("leftarm", 1), ("rightarm", -1)):
+        t = NODES[[k for k, v in NODES.items() if v[0] == name][0]][2]
+        lines.append("track " + name)
+        for time, s in ((0, sign), (h, -sign), (length, sign)):
+            lines.append("key {} t {} {} {} r {} 0 0".format(time, *t, round(s * swing, 3)))
+    return "\n".join(lines) + "\n"
+
+
+MOTIONS = {
+    "walk.mot": ("The player's walk: one step cycle of two footsteps.", 1, 0.5, 1.5),
+    "stand.mot": ("The player standing: a slow breath, arms and legs nearly still.", 2, 0.02, 0.3),
+    "run.mot": ("The player's run: a quick cycle, wide swings.", 0.5, 0.9, 2.5),
+}
+
+if __name__ == "__main__":
+    for name, (comment, materials, boxes) in PARTS.items():
+        with open(name, "w") as f:
+            f.write(model(comment, materials, boxes))
+    for name, args in MOTIONS.items():
+        with open(name, "w") as f:
+            f.write(motion(*args))
