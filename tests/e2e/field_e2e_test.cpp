@@ -30,7 +30,8 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 Outcome RunField(const std::string& name, const std::vector<std::string>& args) {
   const std::string base = quj_test::TempPath(name);
-  std::string cmd = Quote(QUJ_FIELD_RUN) + " --headless --trace --start-time '2006-07-15 12:00:00'";
+  std::string cmd = Quote(QUJ_FIELD_RUN) + " --headless --trace";
+  if (std::find(args.begin(), args.end(), "--start-time") == args.end()) cmd += " --start-time '2006-07-15 12:00:00'";
   for (const auto& a : args) {
     cmd += ' ';
     cmd += Quote(a);
@@ -76,9 +77,9 @@ TEST(FieldEntry, Map22LoadsItsTerrainWeatherCollisionAndGrid) {
   }
   // no archive on the disc: the map is built from single files
   EXPECT_GE(Find(r.lines, std::string("field CT not found ") + kMapDir + "m022.cts", enter), 0);
-  // field22.bin places 13 trees; the house of map 22 joins the list
-  EXPECT_GE(Find(r.lines, "field grid objects 13", enter), 0);
-  EXPECT_GE(Find(r.lines, "field ready map 22 objects 14", enter), 0);
+  // field22.bin places 13 trees and 2 rocks; the house of map 22 joins the list
+  EXPECT_GE(Find(r.lines, "field grid objects 15", enter), 0);
+  EXPECT_GE(Find(r.lines, "field ready map 22 objects 16", enter), 0);
   // the area music starts on the second frame
   EXPECT_GE(Find(r.lines, "field music bg0", enter), 0);
   EXPECT_EQ(Count(r.lines, "field enter"), 1);
@@ -92,32 +93,52 @@ TEST(FieldEntry, AFieldChangeBecomesAModeRequestOnlyAfterTheWipe) {
   EXPECT_GE(Find(r.lines, "field change request mode 1 map 22", asked), 0);
   const int request = Find(r.lines, "field mode request 1 map 22", asked);
   ASSERT_GE(request, 0);
-  // the closing wipe takes 30 frames: the request is carried out in frame 50, not before
-  const int frame49 = Find(r.lines, "frame 49", asked), frame50 = Find(r.lines, "frame 50", asked);
-  ASSERT_GE(frame49, 0);
-  EXPECT_GT(request, frame49);
-  EXPECT_LT(request, frame50);
+  // the closing wipe of 30 frames clears the fade bit in its 32nd frame: the request is carried out in
+  // frame 52, not before
+  const int frame51 = Find(r.lines, "frame 51", asked), frame52 = Find(r.lines, "frame 52", asked);
+  ASSERT_GE(frame51, 0);
+  EXPECT_GT(request, frame51);
+  EXPECT_LT(request, frame52);
   // through the transition mode back into the field, which builds map 22 again
   const int change = Find(r.lines, "mode enter 16", request);
   ASSERT_GE(change, 0);
   const int again = Find(r.lines, "field enter map 22 mode 1", change);
   ASSERT_GE(again, 0);
-  EXPECT_GE(Find(r.lines, "field ready map 22 objects 14", again), 0);
+  EXPECT_GE(Find(r.lines, "field ready map 22 objects 16", again), 0);
 }
 
-TEST(FieldEntry, APictureOfMap22) {
-  const std::string dir = quj_test::TempPath("field-shots");
-  std::filesystem::create_directory(dir);
-  const Outcome r = RunField("picture", {"--frames", "12", "--screenshot", "12", "--screenshot-dir", dir});
-  ASSERT_EQ(r.code, 0) << r.err;
-  std::vector<uint32_t> shot;
-  int w = 0, h = 0;
-  std::string error;
-  ASSERT_TRUE(PlatformPngRead(dir + "/quj-000012.png", &shot, &w, &h, &error)) << error;
-  ASSERT_EQ(w, 480);
-  ASSERT_EQ(h, 272);
-  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/field-map22.png",
-                                "field-map22");
+// The player standing on map 22 after the opening wipe, by day and by night (the lights and fog of the
+// time band), and an iris wipe half closed over the field.
+TEST(FieldEntry, PicturesOfMap22) {
+  struct Case {
+    const char* name;
+    const char* time;
+    std::vector<std::string> args;
+    int frame;
+  } cases[] = {
+      {"field-map22", "2006-07-15 12:00:00", {}, 45},
+      {"field-map22-night", "2006-07-15 23:00:00", {}, 45},
+      {"field-map22-wipe", "2006-07-15 12:00:00", {"--change-at", "40"}, 55},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = quj_test::TempPath(std::string(c.name) + "-shots");
+    std::filesystem::create_directory(dir);
+    std::vector<std::string> args = {"--start-time", c.time, "--frames", std::to_string(c.frame), "--screenshot",
+                                     std::to_string(c.frame), "--screenshot-dir", dir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = RunField(c.name, args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    std::string error;
+    char file[32];
+    std::snprintf(file, sizeof file, "/quj-%06d.png", c.frame);
+    ASSERT_TRUE(PlatformPngRead(dir + file, &shot, &w, &h, &error)) << error;
+    ASSERT_EQ(w, 480);
+    ASSERT_EQ(h, 272);
+    quj_test::ExpectGoldenPicture(shot.data(), 480,
+                                  std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + c.name + ".png", c.name);
+  }
 }
 
 // A copy of the sample disc image with the bytes of some of its files replaced in place.

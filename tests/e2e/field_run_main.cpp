@@ -2,7 +2,7 @@
 // the field as a new game does (mode 1 on map 22 at cell (13, 9)); at the frame given by
 // --change-at N (none by default) it asks for a field change to map 22 (or --change-map M) the way the game's
 // callers do: the request, the closing wipe and the event bit. The field end-to-end tests run it
-// headless with --trace, --frames and --screenshot. The camera looks at the start cell from a fixed place.
+// headless with --trace, --frames, --screenshot and --pad.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +12,6 @@
 #include "game/kmGame.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
-#include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformKernel.h"
@@ -24,23 +23,12 @@ namespace {
 int changeAt = -1;
 int changeMap = 22;
 
-// The camera task is not built: a fixed view over the start cell (13, 9) from above and behind.
-void PlaceCamera() {
-  const K5WVector eye = {529.2f - 40.0f, -170.0f, 372.4f - 330.0f, 0.0f};
-  const K5WVector dir = {100.0f, 170.0f, 700.0f, 0.0f};
-  const K5WVector up = {0.0f, 1.0f, 0.0f, 0.0f};
-  Gxo3DSetCameraPos(&eye);
-  Gxo3DSetCameraDir(&dir);
-  Gxo3DSetCameraUp(&up);
-}
-
 int FieldAppMain(SceSize, void*) {
   kmAppStartUp();
   qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
   GxoSetMode(KM_MODE_FIELD);
   for (int frame = 1;; frame++) {
     kmFrameLoopOnce();
-    PlaceCamera();
     if (frame == changeAt) {
       PlatformTrace("test asks for a field change after frame %d\n", frame);
       const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
