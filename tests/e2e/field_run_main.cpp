@@ -2,7 +2,7 @@
 // the field as a new game does (mode 1 on map 22 at cell (13, 9)); at the frame given by
 // --change-at N (none by default) it asks for a field change to map 22 (or --change-map M) the way the game's
 // callers do: the request, the closing wipe and the event bit. The field end-to-end tests run it
-// headless with --trace, --frames, --screenshot and --pad.
+// headless with --trace, --frames, --screenshot and --pad-script.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -336,6 +336,19 @@ bool FieldData(Seeds* seeds) {
 }
 
 // Ini files: every form of line the reader knows.
+// The field items' save block: ten records of five little-endian int32 (item object, map, x, z, model).
+bool FieldItems(Seeds* seeds) {
+  Bytes block;
+  for (int32_t i = 0; i < 10; i++)
+    for (int32_t v : {-1, i < 6 ? 22 : -1, i, 39 - i, i < 6 ? 438 + i : -1})
+      for (int k = 0; k < 4; k++) block.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+  (*seeds)["field_items"] = block;
+  block[4] = 104;  // a map outside the table
+  (*seeds)["field_items_bad_map"] = block;
+  (*seeds)["field_items_short"] = Bytes(block.begin(), block.begin() + 120);
+  return true;
+}
+
 bool IniFiles(Seeds* seeds) {
   (*seeds)["ini_lines"] = Text("# tuning\nKinokoRecoveryRate=10\nitem_haifu_fruit_1 =5\nratio=0.25\n");
   (*seeds)["ini_crlf"] = Text("KinokoRecoveryRate=7\r\n#x=1\r\nratio=1e3 # big\r\n");
@@ -798,6 +811,7 @@ int main(int argc, char** argv) {
       {"fuzz_field_data", FieldData},
       {"fuzz_ini", IniFiles},
       {"fuzz_script_file", ScriptFiles},
+      {"fuzz_field_items", FieldItems},
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},
