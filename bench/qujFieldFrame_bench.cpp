@@ -19,6 +19,7 @@
 #include "game/field/qujField.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujLight.h"
+#include "game/field/qujMap.h"
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"

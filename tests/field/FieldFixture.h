@@ -7,6 +7,7 @@
 #include "game/field/qujField.h"
 #include "game/kmGame.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
@@ -14,6 +15,13 @@
 #include "platform/PlatformDisc.h"
 #include "platform/PlatformDiscImage.h"
 #include "platform/PlatformPad.h"
+
+// The next test starts the program again over a fresh heap, which must not be read any more by a
+// sound of this one: the tests play no music, and the sound thread ends with the test.
+inline void StopFieldSound() {
+  GxoStopAllSE();
+  GxoSfxShutDown();
+}
 
 class FieldFixture : public ::testing::Test {
  protected:
@@ -24,8 +32,12 @@ class FieldFixture : public ::testing::Test {
     ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
     kmInstallGame();
     kmAppStartUp();
+    GxoSetMusicFlag(0);
   }
-  void TearDown() override { PlatformPadReset(); }
+  void TearDown() override {
+    StopFieldSound();
+    PlatformPadReset();
+  }
   // The request's frame, then the entry and its first frame.
   void EnterField(int32_t map, int32_t mode, int32_t x = 13, int32_t z = 9) {
     qujChangeField(mode, map, x, z, -1, -1, -1, -1, 0.0f, 0);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "field/FieldFixture.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
 #include "game/field/qujMap.h"
@@ -12,6 +13,7 @@
 #include "game/state/qujGrid.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/kmMain.h"
@@ -25,6 +27,7 @@ namespace {
 
 class FieldTask : public ::testing::Test {
  protected:
+  void TearDown() override { StopFieldSound(); }
   void SetUp() override {
     PlatformClockUseVirtualTime(ScePspDateTime{2006, 7, 15, 12, 0, 0, 0});
     PlatformPadReset();
@@ -33,6 +36,7 @@ class FieldTask : public ::testing::Test {
     ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
     kmInstallGame();
     kmAppStartUp();
+    GxoSetMusicFlag(0);
   }
   // Enters the field on a map in a mode (the request's frame, then the entry and its first frame).
   void EnterField(int32_t map, int32_t mode) {

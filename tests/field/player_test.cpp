@@ -119,7 +119,10 @@ TEST_F(Player, TheStickRunsItNorthUntilTheWallStopsIt) {
 TEST_F(Player, TheSameInputGivesTheSameWalk) {
   std::vector<std::vector<Step>> runs;
   for (int run = 0; run < 2; run++) {
-    if (run > 0) SetUp();
+    if (run > 0) {
+      StopFieldSound();
+      SetUp();
+    }
     Enter();
     Hold("stick:200,40", 60);
     kmFrameLoopOnce();
