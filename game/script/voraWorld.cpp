@@ -6,7 +6,15 @@
 #include "game/field/FieldPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/qujModelInfo.h"
+#include "game/field/qujCamera.h"
+#include "game/field/qujChara.h"
+#include "game/field/qujFieldItem.h"
+#include "game/field/qujItemObject.h"
+#include "game/field/qujLight.h"
+#include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
+#include "game/field/qujPlayer.h"
+#include "game/field/qujScreenFx.h"
 #include "game/script/ScriptPending.h"
 #include "gxo/GxoSfx.h"
 #include "hobi/HobiPending.h"
@@ -15,6 +23,22 @@
 #include "hobi/hobiString.h"
 
 namespace {
+
+// The field items as the script's item command uses them: 0 when a record shows the item object (its
+// cell then moves), -1 otherwise; a record added without an item object of its own.
+int32_t FieldItemMove(int32_t itemObject, int32_t x, int32_t z) {
+  if (qujFindFieldItem(itemObject) < 0) return -1;
+  qujMoveFieldItem(itemObject, x, z);
+  return 0;
+}
+void FieldItemAdd(int32_t map, int32_t x, int32_t z, int32_t model) { qujAddFieldItem(-1, map, x, z, model); }
+// The light command's colours: 0 light 0, 1 light 1, 2 the ambient colour.
+void LightSetColour(int32_t light, const float colour[4], float frames) {
+  const K5WVector v = {colour[0], colour[1], colour[2], colour[3]};
+  if (light == 0) qujLightSetColor0(&v, frames);
+  if (light == 1) qujLightSetColor1(&v, frames);
+  if (light == 2) qujLightSetAmbient(&v, frames);
+}
 
 uint32_t PadPressed(int32_t port) { return port >= 0 && port < 4 ? qujPadState.pressed[port] : 0; }
 uint32_t PadHeld(int32_t port) { return port >= 0 && port < 4 ? qujPadState.held[port] : 0; }
@@ -119,15 +143,15 @@ const VoraWorld kGameWorld = {
     .itemObjectSetVisibleFlag = qujItemObjectSetVisibleFlag,
     .itemObjectSetGravityFlag = qujItemObjectSetGravityFlag,
     .itemObjectFindAtCell = qujItemObjectFindAtCell,
-    .fieldItemMove = qujFieldItemMoveObject,
-    .fieldItemAdd = qujAddFieldItem,
+    .fieldItemMove = FieldItemMove,
+    .fieldItemAdd = FieldItemAdd,
     .fieldCellClear = qujClearFieldCell,
     .wipeStart = qujWipeStart,
     .wipeExShow = qujWipeExShow,
     .clearWipeEx = qujClearWipeEx,
     .fadeStart = qujFadeStart,
     .lightApplyPreset = qujLightApplyPreset,
-    .lightSetColour = qujLightSetColour,
+    .lightSetColour = LightSetColour,
     .effectPlay = bixPlayEffect,
     .npcFindKind = voraNPCFindKind,
     .npcFindNearest = voraNPCFindNearest,

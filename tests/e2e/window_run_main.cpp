@@ -9,7 +9,6 @@
 #include "game/kmGame.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
-#include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/kmMain.h"
 #include "hobi/hobiChoiceWin.h"
 #include "hobi/hobiDialog.h"
@@ -21,16 +20,6 @@
 namespace {
 
 bool dialogScene = false;
-
-// The camera task is not built: a fixed view over the start cell (13, 9) from above and behind.
-void PlaceCamera() {
-  const K5WVector eye = {529.2f - 40.0f, -170.0f, 372.4f - 330.0f, 0.0f};
-  const K5WVector dir = {100.0f, 170.0f, 700.0f, 0.0f};
-  const K5WVector up = {0.0f, 1.0f, 0.0f, 0.0f};
-  Gxo3DSetCameraPos(&eye);
-  Gxo3DSetCameraDir(&dir);
-  Gxo3DSetCameraUp(&up);
-}
 
 void OpenWindows() {
   if (dialogScene) {
@@ -48,7 +37,6 @@ int WindowAppMain(SceSize, void*) {
   GxoSetMode(KM_MODE_FIELD);
   for (int frame = 1;; frame++) {
     kmFrameLoopOnce();
-    PlaceCamera();
     if (frame == 10) OpenWindows();
   }
 }

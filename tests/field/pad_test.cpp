@@ -17,7 +17,7 @@ class Pad : public ::testing::Test {
     PlatformPadReset();
     GxoPadStartUp();
     GxoSetUtilType(0);
-    qujPadState = QujPadState{};
+    qujPadState = QUJPADSTATE{};
   }
   void TearDown() override { PlatformPadReset(); }
   void Script(const char* text) {
@@ -25,7 +25,7 @@ class Pad : public ::testing::Test {
     ASSERT_TRUE(PlatformPadParseScript(text, &error)) << error;
   }
   // Runs the frames and gives the frames in which the bit was set in the port-0 word.
-  static std::vector<int> Frames(int count, uint32_t QujPadState::*, uint32_t bit, const uint32_t* word) {
+  static std::vector<int> Frames(int count, uint32_t QUJPADSTATE::*, uint32_t bit, const uint32_t* word) {
     std::vector<int> out;
     for (int f = 1; f <= count; f++) {
       GxoReadPad();

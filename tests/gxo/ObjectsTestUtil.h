@@ -10,6 +10,7 @@
 
 #include "LayersTestUtil.h"
 #include "common/GoldenPicture.h"
+#include "game/field/qujCamera.h"
 #include "gxo/GxoFile.h"
 #include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
@@ -104,9 +105,12 @@ inline GxoObjID Place(const char* model, int32_t userId, K5WVector at, float tur
   return id;
 }
 
-// The camera at eye looking towards a point.
+// The camera at eye looking towards a point: the game's camera task placed there, which hands it to the
+// 3D layer every frame, and the 3D layer's camera at once.
 inline void LookAt(K5WVector eye, K5WVector target) {
   const K5WVector dir = {target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f};
+  qujCameraSetType(QUJ_CAMERA_PLACED);
+  qujCameraSetPosTarget(&eye, &target);
   Gxo3DSetCameraPos(&eye);
   Gxo3DSetCameraDir(&dir);
 }

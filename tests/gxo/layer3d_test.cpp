@@ -8,6 +8,7 @@
 
 #include "LayersTestUtil.h"
 #include "ObjectsTestUtil.h"
+#include "game/field/qujCamera.h"
 #include "gxo/GxoTask.h"
 #include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/kmMain.h"
@@ -120,6 +121,9 @@ TEST_F(Layer3DTest, TheSceneLightsAreRebuiltFromTheSlotsEveryFrame) {
 
 TEST_F(Layer3DTest, TheCameraAndTheFogReachTheDrawsOfTheScene) {
   const K5WVector eye = {10, -20, -60, 1}, dir = {0, 0, 2, 0}, up = {0, 1, 0, 0};
+  const K5WVector target = {10, -20, -58, 1};
+  qujCameraSetType(QUJ_CAMERA_PLACED);  // the game's camera task hands this view every frame
+  qujCameraSetPosTarget(&eye, &target);
   Gxo3DSetCameraPos(&eye);
   Gxo3DSetCameraDir(&dir);
   Gxo3DSetCameraUp(&up);

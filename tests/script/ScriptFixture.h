@@ -125,6 +125,22 @@ inline const VoraWorld& FakeTable() {
     *out = fake.itemScale.count(slot) ? fake.itemScale[slot] : K5WVector{1, 1, 1, 1};
   };
   table.itemObjectSetScale = [](int32_t slot, const K5WVector* v) { fake.itemScale[slot] = *v; };
+  // the field as an empty meadow: the player on cell (0, 0), nothing on any cell
+  table.playerGetGridPos = [](int32_t* out) { out[0] = out[1] = 0; };
+  table.itemObjectFindAtCell = [](int32_t, int32_t) { return -1; };
+  table.objectFindAtCell = [](int32_t, int32_t) { return -1; };
+  table.objectFindSignboardAtCell = [](int32_t, int32_t) { return -1; };
+  table.objectGetModelId = [](int32_t) { return -1; };
+  table.objectIsVisible = [](int32_t) -> uint8_t { return 0; };
+  table.itemObjectGetModelId = [](int32_t) { return -1; };
+  table.itemObjectIsUsed = [](int32_t) -> uint8_t { return 0; };
+  table.itemObjectIsVisible = [](int32_t) -> uint8_t { return 0; };
+  table.charaGetModelId = [](int32_t) { return -1; };
+  table.charaIsMoving = [](int32_t) -> uint8_t { return 0; };
+  table.charaIsTurning = [](int32_t) -> uint8_t { return 0; };
+  table.charaIsMotionPlaying = [](int32_t) -> uint8_t { return 0; };
+  table.charaGetMotion = [](int32_t) { return -1; };
+  table.playerIsMotionPlaying = []() -> uint8_t { return 0; };
   return table;
 }
 
