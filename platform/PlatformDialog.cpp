@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <atomic>
 #include <mutex>
 
 #include "platform/PlatformLog.h"
@@ -235,6 +236,20 @@ int sceNetApctlGetInfo(int code, SceNetApctlInfo* info) {
   std::snprintf(info->ip, sizeof info->ip, "127.0.0.1");
   return 0;
 }
+
+namespace {
+std::atomic<int> gApctlState{4};
+}  // namespace
+
+int sceNetApctlGetState(int* state) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (!gDlg.netState.apctl) return kErrNetNotUp;
+  if (!state) return kSceUtilityErrorBadParam;
+  *state = gApctlState.load();
+  return 0;
+}
+
+void PlatformNetSetApctlState(int state) { gApctlState.store(state); }
 
 void PlatformDialogAnswer(DialogAnswer answer, const std::string& utf8Text) {
   std::lock_guard<std::mutex> hold(gDlg.lock);

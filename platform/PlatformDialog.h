@@ -92,6 +92,10 @@ union SceNetApctlInfo {
   uint8_t raw[128];
 };
 int sceNetApctlGetInfo(int code, SceNetApctlInfo* info);
+// The access point's connection state (4: connected with an address) while the library is up.
+int sceNetApctlGetState(int* state);
+// The state sceNetApctlGetState reports from now on (tests; 4 by default).
+void PlatformNetSetApctlState(int state);
 
 // Answers of the dialogs: the pad script's items reach the dialogs here.
 enum class DialogAnswer { kOk, kCancel, kText };

@@ -205,12 +205,6 @@ HST_Jump* jumpAt(HST_Node* page, int index) {
   return entry;
 }
 
-char* copyOf(const char* text, int length) {
-  char* copy = nullptr;
-  copyText(text, length, &copy);
-  return copy;
-}
-
 }  // namespace
 
 // ---- The history record and its list
@@ -326,23 +320,28 @@ HST_Node* HST_getHistoryNode(int offset) {
   return page;
 }
 
-char* HST_copyURIAt(int offset) {
+namespace {
+char* copyAt(int offset, char* HST_Node::*field, int HST_Node::*length) {
   if (!hst_history) return nullptr;
   lock();
   HST_Entry* e = entryAtLocked(offset);
-  char* copy = e && e->page && e->page->uri ? copyOf(e->page->uri, e->page->uriLength) : nullptr;
+  char* copy = nullptr;
+  if (e && e->page && e->page->*field) {
+    const int n = e->page->*length;
+    copy = static_cast<char*>(E_hostMalloc(size_t(n) + 1));
+    if (copy) {
+      memcpy(copy, e->page->*field, size_t(n));
+      copy[n] = 0;
+    }
+  }
   unlock();
   return copy;
 }
+}  // namespace
 
-char* HST_copyTitleAt(int offset) {
-  if (!hst_history) return nullptr;
-  lock();
-  HST_Entry* e = entryAtLocked(offset);
-  char* copy = e && e->page && e->page->title ? copyOf(e->page->title, e->page->titleLength) : nullptr;
-  unlock();
-  return copy;
-}
+char* HST_copyURIAt(int offset) { return copyAt(offset, &HST_Node::uri, &HST_Node::uriLength); }
+char* HST_copyTitleAt(int offset) { return copyAt(offset, &HST_Node::title, &HST_Node::titleLength); }
+char* HST_copyRefererAt(int offset) { return copyAt(offset, &HST_Node::referer, &HST_Node::refererLength); }
 
 int HST_goForward() {
   if (!hst_history) return -1;

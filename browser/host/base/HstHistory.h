@@ -126,10 +126,11 @@ constexpr int HST_DROP_NEWER = 0x1;
 constexpr int HST_DROP_OLDER = 0x10;
 int HST_dropEntries(int flags);
 void HST_unlinkEntry(HST_Entry* entry);
-// Copies (default pool, NULL when none) of the URI or title of the page at `offset` from the current
-// one, taken under the history mutex, so that the host thread never reads a page being freed.
+// Copies (E_hostMalloc, NULL when none) of the URI, title or referer of the page at `offset` from the
+// current one, taken under the history mutex, so that the host thread never reads a page being freed.
 char* HST_copyURIAt(int offset);
 char* HST_copyTitleAt(int offset);
+char* HST_copyRefererAt(int offset);
 
 // Released sessions (the layout task reads and empties the list). Appending and emptying take the
 // history mutex when a history exists.

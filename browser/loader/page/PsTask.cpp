@@ -5,10 +5,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "browser/host/api/Core.h"
 #include "browser/host/base/AuthCache.h"
 #include "browser/host/base/HdrInfo.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/loader/net/CookieJar.h"
 #include "browser/loader/page/PsRequest.h"
 
 ps_State ps_state;
@@ -135,6 +137,12 @@ void ps_setTaskEntries(OS_threadEntry layout, OS_threadEntry iom) {
   gIomEntry = iom;
   if (layout) OS_thread_registerEntry("pspBrowser-Layout", layout);
   if (iom) OS_thread_registerEntry("pspBrowser-IOM", iom);
+}
+
+void ps_install(OS_threadEntry layout, OS_threadEntry iom) {
+  ps_setTaskEntries(layout, iom);
+  const core_LoaderImport import{ps_main, ck_attachBlock};
+  core_setLoaderImport(&import);
 }
 
 int ps_openQueues() {
@@ -288,6 +296,7 @@ void ps_buildStateTable() {
   set(PS_EV_START, PS_ST_INIT, PS_ST_INIT, ps_u0000);
   set(PS_EV_STOP, PS_ST_IDLE, PS_ST_IDLE, ps_u0103);
   set(PS_EV_STOP, 6, 26, ps_u0103);
+  set(PS_EV_STOP, PS_ST_INIT, PS_ST_START_IOM, ps_stopEarly);
   set(PS_EV_LAYOUT_READY, PS_ST_START_LAYOUT, PS_ST_START_LAYOUT, ps_l1001);
   set(PS_EV_LAYOUT_EXIT, PS_ST_STOP_LAYOUT, PS_ST_STOP_LAYOUT, ps_l1105);
   set(PS_EV_IOM_READY, PS_ST_START_IOM, PS_ST_START_IOM, ps_i2002);
@@ -350,7 +359,16 @@ int ps_i2002(ps_Body* body) {
                   body->payload.get()) != 0) {
     freePayload(body);
   }
+  if (ps_state.stopPending) {
+    ps_Body stop{MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_EV_STOP, 0, ps_state.ps_uiEcho[1], 0, p32<void>()};
+    return ps_u0103(&stop);
+  }
   return PS_ST_IDLE;
+}
+
+int ps_stopEarly(ps_Body*) {
+  ps_state.stopPending = 1;
+  return ps_state.state;
 }
 
 int ps_u0103(ps_Body* body) {

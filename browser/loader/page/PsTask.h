@@ -116,6 +116,7 @@ struct ps_State {
   int responseType;
   hdr_Info* header;
   void* oomReserve;
+  int stopPending;  // a stop came before the task was ready; it runs once it is
 };
 
 extern ps_State ps_state;
@@ -129,6 +130,9 @@ extern OS_mutex_t js_mutex;
 
 // Thread entries of the tasks this one starts (the layout task, the I/O manager).
 void ps_setTaskEntries(OS_threadEntry layout, OS_threadEntry iom);
+// Hands the core this task's entry and the cookie block's set-up, and keeps the two entries: what the
+// program does once before the browser starts.
+void ps_install(OS_threadEntry layout, OS_threadEntry iom);
 void* ps_main(void* unused);
 // Opens and creates the task's queues as its start does (also for tests of single operations);
 // ps_closeQueues closes them and unlinks all but "/tmp/mq_ui".
@@ -169,6 +173,8 @@ int ps_i2002(ps_Body* body);
 int ps_u0103(ps_Body* body);
 int ps_i2104(ps_Body* body);
 int ps_l1105(ps_Body* body);
+// A stop before the task is ready (states 0-2) is kept and run when the I/O manager is up.
+int ps_stopEarly(ps_Body* body);
 
 // Out of memory on the task's thread: never returns to the allocation.
 void ps_allocError();

@@ -1,0 +1,518 @@
+// The core: start and stop, the host's requests to the page-loading task, history readers and the
+// message task.
+#include "browser/host/api/Core.h"
+
+#include <cstring>
+
+#include "browser/host/api/CoreBridge.h"
+#include "browser/host/base/HstHistory.h"
+#include "browser/host/os/EMem.h"
+#include "browser/host/os/FileLayer.h"
+#include "browser/host/os/OSTimer.h"
+#include "browser/host/view/ViewPending.h"
+
+core_Record* core_record = nullptr;
+fnt_Obj** core_view = nullptr;
+
+namespace {
+
+core_LoaderImport gImport{};
+
+constexpr int kFontStyles[] = {0, 2, 16, 18};
+constexpr int kFontSizes[] = {7, 8, 10, 12, 14, 17, 20};
+
+bool usable() { return core_record && core_record->state != 2; }
+
+OS_mqd_t makeQueue(const char* name) {
+  OS_mq_unlink(name);
+  return OS_mq_open(name, OS_O_CREAT | OS_O_RDWR, 0700, &OS_MQ_HOST_ATTR);
+}
+
+void removeQueue(OS_mqd_t* queue, const char* name) {
+  if (*queue >= 0) OS_mq_close(*queue);
+  *queue = -1;
+  OS_mq_unlink(name);
+}
+
+void releaseFonts() {
+  for (fnt_Obj*& font : core_record->fonts) {
+    if (font) fnt_destroy(font);
+    font = nullptr;
+  }
+}
+
+// Everything core_start made, in reverse.
+void undoStart(bool historyMade, bool timersMade) {
+  if (core_record->messageQueue >= 0) removeQueue(&core_record->messageQueue, "/tmp/mq_ui");
+  if (core_record->pageQueue >= 0) removeQueue(&core_record->pageQueue, "/tmp/mq_ps");
+  config_attachCore(&core_record->config, -1);
+  releaseFonts();
+  wgt_systemTerm();
+  core_record->root = nullptr;
+  if (historyMade) HST_term();
+  if (timersMade) OS_timer_term();
+}
+
+void* hostCalloc(size_t size) {
+  void* p = E_hostMalloc(size);
+  if (p) memset(p, 0, size);
+  return p;
+}
+
+// An open request for the URL and second text.
+core_OpenRequest* openRequest(int kind, int flag, const char* url, const char* second, int* length) {
+  const size_t urlLength = url ? strlen(url) : 0;
+  const size_t secondLength = url && second ? strlen(second) : 0;
+  const size_t size = sizeof(core_OpenRequest) + (url ? urlLength + 1 + secondLength + 1 : 0);
+  auto* r = static_cast<core_OpenRequest*>(hostCalloc(size));
+  if (!r) return nullptr;
+  r->kind = uint16_t(kind);
+  r->flag = uint16_t(flag);
+  if (url) {
+    char* at = reinterpret_cast<char*>(r + 1);
+    r->urlLength = int32_t(urlLength);
+    r->url = at;
+    memcpy(at, url, urlLength + 1);
+    at += urlLength + 1;
+    if (second) {
+      r->secondLength = int32_t(secondLength);
+      r->second = at;
+      memcpy(at, second, secondLength + 1);
+    }
+  }
+  *length = int(size);
+  return r;
+}
+
+bool entryAt(int offset) {
+  if (HST_getHistoryNode(offset)) return true;
+  HST_Node* page = HST_getHeadHistoryNode();
+  return page && HST_getJump(page, offset);
+}
+
+}  // namespace
+
+void core_setLoaderImport(const core_LoaderImport* import) { gImport = import ? *import : core_LoaderImport{}; }
+
+int core_init(void* heap, int heapSize) {
+  if (core_record) return -1;
+  const int pool = E_init(0, heap, heapSize > 0 ? size_t(heapSize) : 0);
+  if (pool < 0) return pool;
+  const int files = file_init();
+  if (files < 0) {
+    E_term(E_getPool(nullptr));
+    return files;
+  }
+  auto* record = static_cast<core_Record*>(E_calloc(nullptr, sizeof(core_Record)));
+  if (!record) {
+    file_term();
+    E_term(E_getPool(nullptr));
+    return -1;
+  }
+  record->pointerInput = 1;
+  record->messageQueue = record->pageQueue = -1;
+  if (config_setDefaults(&record->config) != 0) {
+    config_free(&record->config);
+    E_free(nullptr, record);
+    file_term();
+    E_term(E_getPool(nullptr));
+    return -1;
+  }
+  core_record = record;
+  core_view = record->fonts;
+  config_attachCore(&record->config, -1);
+  core_resetBridge();
+  return 0;
+}
+
+int core_setCookieBlock(void* block, int size, int keep) {
+  if (!gImport.attachCookieBlock) return 0;
+  return gImport.attachCookieBlock(keep, block, size);
+}
+
+int core_start(wgt_Node* root, core_EventHandler handler) {
+  if (!core_record || core_record->state != 0 || !gImport.pageLoader) return -1;
+  if (OS_timer_init() != 0) return -1;
+  core_record->root = root;
+  if (wgt_systemInit(root, core_sysCallback) != 0) {
+    undoStart(false, true);
+    return -1;
+  }
+  int n = 0;
+  for (int style : kFontStyles) {
+    for (int size : kFontSizes) {
+      core_record->fonts[n] = fnt_create("fixed", size, style);
+      if (!core_record->fonts[n++]) {
+        undoStart(false, true);
+        return -1;
+      }
+    }
+  }
+  int w = 0, h = 0;
+  wgt_getSize(root, &w, &h);
+  core_record->config.viewWidth = w;
+  core_record->config.viewHeight = h;
+  core_record->handler = handler;
+  if (HST_create() != 0) {
+    undoStart(false, true);
+    return -1;
+  }
+  core_record->messageQueue = makeQueue("/tmp/mq_ui");
+  core_record->pageQueue = makeQueue("/tmp/mq_ps");
+  if (core_record->messageQueue < 0 || core_record->pageQueue < 0) {
+    undoStart(true, true);
+    return -1;
+  }
+  config_attachCore(&core_record->config, core_record->pageQueue);
+  OS_thread_registerEntry("pspBrowser-Message", core_messageTask);
+  OS_thread_registerEntry("pspBrowser-Parser", gImport.pageLoader);
+  if (OS_thread_create(&core_record->messageThread, nullptr, core_messageTask, core_record) != 0) {
+    core_record->messageThread = 0;
+    undoStart(true, true);
+    return -1;
+  }
+  if (OS_thread_create(&core_record->pageThread, nullptr, gImport.pageLoader, nullptr) != 0) {
+    // The message task waits for its last message: give it one and let it end.
+    core_record->pageThread = 0;
+    OS_mq_msg last{0, MQ_PS, 0, 0, CORE_UI_ENDED, 0, 0, 0, p32<void>()};
+    OS_mq_send(core_record->messageQueue, &last, OS_MQ_MSG_SIZE, 0);
+    OS_thread_join(core_record->messageThread, nullptr);
+    core_record->messageThread = 0;
+    undoStart(true, true);
+    return -1;
+  }
+  OS_mq_msg start{0, MQ_HOST, 0, 0, CORE_REQ_START, 0, 0, 0, p32<void>(core_record)};
+  core_send(core_record->pageQueue, &start);
+  core_record->state = 1;
+  return 0;
+}
+
+int core_stop() {
+  if (!core_record) return -1;
+  if (core_record->state == 1) {
+    core_sendRequest(CORE_REQ_TERMINATE, 0, 0, 0, 0, nullptr);
+    core_record->state = 2;
+    config_setCoreStopping(true);
+  }
+  return 0;
+}
+
+int core_join() {
+  if (!core_record) return -1;
+  if (core_record->state == 2) {
+    if (core_record->pageThread) OS_thread_join(core_record->pageThread, nullptr);
+    if (core_record->messageThread) OS_thread_join(core_record->messageThread, nullptr);
+    core_record->pageThread = core_record->messageThread = 0;
+  }
+  return 0;
+}
+
+int core_term() {
+  if (!core_record) return -1;
+  if (core_record->state == 1) core_stop();
+  if (core_record->state == 2) {
+    core_join();
+    releaseFonts();
+    wgt_systemTerm();
+    removeQueue(&core_record->messageQueue, "/tmp/mq_ui");
+    removeQueue(&core_record->pageQueue, "/tmp/mq_ps");
+    HST_term();
+    OS_timer_term();
+  }
+  // The root widget lives in the pool: it goes before the pool does.
+  if (core_record->root) wgt_destroy(core_record->root);
+  config_attachCore(nullptr, -1);
+  core_view = nullptr;
+  config_free(&core_record->config);
+  E_free(nullptr, core_record);
+  core_record = nullptr;
+  file_term();
+  E_term(E_getPool(nullptr));
+  return 0;
+}
+
+int core_isUsable() { return usable() ? 0 : -1; }
+
+int core_send(OS_mqd_t queue, const OS_mq_msg* msg) {
+  return OS_mq_send(queue, msg, OS_MQ_MSG_SIZE, 0) == 0 ? 0 : -1;
+}
+
+int core_sendRequest(int code, int arg1, int arg3, int arg4, int length, void* payload) {
+  if (!core_record) {
+    if (payload) E_free(nullptr, payload);
+    return -1;
+  }
+  OS_mq_msg msg{0, MQ_HOST, arg1, 0, code, arg3, arg4, length, p32<void>(payload)};
+  if (core_send(core_record->pageQueue, &msg) == 0) return 0;
+  if (payload) E_free(nullptr, payload);
+  return -1;
+}
+
+int core_open(const char* url, const char* second, int framesetPage, int mode) {
+  if (!usable()) return -1;
+  if (!url) url = core_record->config.homePage;
+  if (!url || !*url) return -1;
+  int length = 0;
+  core_OpenRequest* r = openRequest(framesetPage ? 2 : 0, mode == 1 ? 0 : 1, url, second, &length);
+  if (!r) return -1;
+  return core_sendRequest(CORE_REQ_OPEN, 0, 0, 0, length, r);
+}
+
+int core_post(const char* url, const char* body, int length) {
+  if (!usable() || !url || !*url || length < 0 || (length > 0 && !body)) return -1;
+  const size_t urlLength = strlen(url);
+  const size_t header = sizeof(CORE_POST_HEADER) - 1;
+  const size_t size = sizeof(core_PostRequest) + urlLength + 1 + header + size_t(length);
+  auto* r = static_cast<core_PostRequest*>(hostCalloc(size));
+  if (!r) return -1;
+  char* at = reinterpret_cast<char*>(r + 1);
+  r->url = at;
+  memcpy(at, url, urlLength + 1);
+  at += urlLength + 1;
+  r->length = int32_t(header + size_t(length));
+  r->data = at;
+  memcpy(at, CORE_POST_HEADER, header);
+  if (length) memcpy(at + header, body, size_t(length));
+  return core_sendRequest(CORE_REQ_POST, 0, 0, 0, int(size), r);
+}
+
+int core_historyMove(int offset) {
+  if (!usable()) return -1;
+  if (offset == 0) return core_reload(1);
+  if (!entryAt(offset)) return -1;
+  int length = 0;
+  core_OpenRequest* r = openRequest(0, 3, nullptr, nullptr, &length);
+  if (!r) return -1;
+  return core_sendRequest(CORE_REQ_OPEN, 0, offset, 0, length, r);
+}
+
+int core_reload(int mode) {
+  if (!usable()) return -1;
+  char* url = HST_copyURIAt(0);
+  if (!url) return -1;
+  char* referer = HST_copyRefererAt(0);
+  int length = 0;
+  core_OpenRequest* r = openRequest(1, mode == 1 ? 0 : 1, url, referer, &length);
+  E_hostFree(url);
+  if (referer) E_hostFree(referer);
+  if (!r) return -1;
+  return core_sendRequest(CORE_REQ_OPEN, 0, 0, 0, length, r);
+}
+
+int core_stopLoading() { return usable() ? core_sendRequest(CORE_REQ_STOP_LOADING, 0, 0, 0, 0, nullptr) : -1; }
+
+int core_startDownload(const char* text, core_DownloadCallback callback) {
+  if (!usable()) return -1;
+  const size_t n = text ? strlen(text) : 0;
+  const size_t size = sizeof(core_DownloadRequest) + n + 1;
+  auto* r = static_cast<core_DownloadRequest*>(hostCalloc(size));
+  if (!r) return -1;
+  r->text = reinterpret_cast<char*>(r + 1);
+  if (n) memcpy(r->text, text, n);
+  r->callback = callback;
+  return core_sendRequest(CORE_REQ_DOWNLOAD, 0, 0, 0, int(size), r);
+}
+
+int core_sendInputAnswer(const char* text) {
+  if (!usable()) return -1;
+  const int n = text ? int(strlen(text)) + 1 : 0;
+  size_t size = sizeof(int32_t) + size_t(n);
+  if (size < 8) size = 8;
+  auto* r = static_cast<core_InputAnswer*>(hostCalloc(size));
+  if (!r) return -1;
+  r->n = n;
+  if (n) memcpy(r->text, text, size_t(n));
+  return core_sendRequest(CORE_REQ_INPUT_ANSWER, 0, 0, 0, int(size), r);
+}
+
+int core_sendInput(const core_InputRecord* record) {
+  if (!usable() || !record) return -1;
+  OS_mq_msg msg{};
+  if (record->kind >= 0 && record->kind <= 2) {
+    static constexpr int kPointerKinds[] = {0, 1, 3};
+    if (core_buildPointerInput(&msg, kPointerKinds[record->kind], record->a, record->b, record->c,
+                               core_record->root) != 0) {
+      return -1;
+    }
+  } else if (record->kind == 3 && record->a >= 0 && record->a <= 15) {
+    if (core_buildKeyInput(&msg, 8 + record->a, 0, 0, core_record->root) != 0) return -1;
+  } else {
+    return 0;
+  }
+  return core_sendRequest(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get());
+}
+
+int core_typeText(const char* text) {
+  if (!usable() || !text) return -1;
+  const size_t n = strlen(text);
+  const size_t size = sizeof(core_TypeText) + n + 1;
+  auto* r = static_cast<core_TypeText*>(hostCalloc(size));
+  if (!r) return -1;
+  r->kind = 25;
+  r->text = reinterpret_cast<char*>(r + 1);
+  memcpy(r->text, text, n + 1);
+  return core_sendRequest(CORE_REQ_INPUT, 0, 0, 0, int(size), r);
+}
+
+int core_findText(const char* text, int first, int second) {
+  if (!usable() || !text || !*text) return -1;
+  const size_t n = strlen(text);
+  const size_t size = sizeof(core_FindRequest) + n + 1;
+  auto* r = static_cast<core_FindRequest*>(hostCalloc(size));
+  if (!r) return -1;
+  r->second = uint16_t(second);
+  r->first = first;
+  r->length = int32_t(n);
+  r->text = reinterpret_cast<char*>(r + 1);
+  memcpy(r->text, text, n + 1);
+  return core_sendRequest(CORE_REQ_FIND_TEXT, 0, 0, 0, int(size), r);
+}
+
+int core_sendLayoutCommand(void* pointer, int a, int b) {
+  auto* r = static_cast<core_LayoutCommand*>(hostCalloc(sizeof(core_LayoutCommand)));
+  if (!r) return -1;
+  *r = core_LayoutCommand{pointer, a, b};
+  return core_sendRequest(CORE_REQ_LAYOUT_COMMAND, 0, 0, 0, int(sizeof(core_LayoutCommand)), r);
+}
+
+int core_sendLayoutCommandDefault() { return core_sendLayoutCommand(reinterpret_cast<void*>(1), 0, 0); }
+
+int core_sendCode15(int value) { return usable() ? core_sendRequest(CORE_REQ_CODE15, 0, value, 0, 0, nullptr) : -1; }
+
+int core_clearCookies() { return usable() ? core_sendRequest(CORE_REQ_CLEAR_COOKIES, 0, 0, 0, 0, nullptr) : -1; }
+
+int core_setFontSize(int size) {
+  if (!usable() || size < 1 || size > 5) return -1;
+  core_record->config.fontSize = size;
+  return core_sendRequest(CORE_REQ_RELAYOUT, 0, 0, 0, 0, nullptr);
+}
+
+int core_getFontSize() { return usable() ? core_record->config.fontSize : -1; }
+
+// ---- History readers
+
+int core_historyCount() { return HST_getHistoryCount(); }
+int core_historyCurrent() { return HST_getBackCount(); }
+char* core_getHistoryURL(int index) {
+  const int current = HST_getBackCount();
+  return current < 0 ? nullptr : HST_copyURIAt(index - current);
+}
+char* core_getHistoryTitle(int index) {
+  const int current = HST_getBackCount();
+  return current < 0 ? nullptr : HST_copyTitleAt(index - current);
+}
+int core_canGoBack() { return entryAt(-1) ? 1 : 0; }
+int core_canGoForward() { return entryAt(1) ? 1 : 0; }
+
+// ---- The message task
+
+namespace {
+
+// mq_ui code -> view event number.
+int viewEventOf(int code) {
+  switch (code) {
+    case CORE_UI_RUNNING: return 9;
+    case CORE_UI_ENDED: return 10;
+    case CORE_UI_OPENING: return 11;
+    case CORE_UI_PROGRESS: return 12;
+    case CORE_UI_DONE: return 13;
+    case CORE_UI_COMPLETE: return 14;
+    case CORE_UI_PROC: return 15;
+    case CORE_UI_DOWNLOAD: return 16;
+    case CORE_UI_NOTICE_11: return 23;
+    case CORE_UI_FIND_RESULT: return 17;
+    case CORE_UI_DIALOG: return 18;
+    case CORE_UI_DOWNLOAD_DECISION: return 25;
+    case CORE_UI_NAVIGATION: return 21;
+    case CORE_UI_SUBMISSION: return 22;
+    case CORE_UI_REDIRECT: return 24;
+    case CORE_UI_GEOMETRY: return 27;
+    case CORE_UI_INPUT_REQUEST: return 28;
+    case CORE_UI_PROC_LIST: return 29;
+    case CORE_UI_TEXT_PAIR: return 30;
+    case CORE_UI_NOTIFY: return 31;
+    case CORE_UI_FRAMESET: return 32;
+    case CORE_UI_OUT_OF_MEMORY: return 33;
+    default: return -1;
+  }
+}
+
+// A {int length, bytes} payload as a NUL-terminated text (NULL on no memory); the length is bounded by
+// the payload's own size.
+char* textOfCounted(const core_EventRecord* record) {
+  const auto* bytes = static_cast<const uint8_t*>(record->payload.get());
+  int32_t n = 0;
+  if (bytes && record->length >= 4) memcpy(&n, bytes, 4);
+  if (n < 0 || n > record->length - 4) n = record->length >= 4 ? record->length - 4 : 0;
+  char* text = static_cast<char*>(E_malloc(nullptr, size_t(n) + 1));
+  if (!text) return nullptr;
+  if (n) memcpy(text, bytes + 4, size_t(n));
+  text[n] = 0;
+  return text;
+}
+
+}  // namespace
+
+void* core_messageTask(void* arg) {
+  core_Record* core = static_cast<core_Record*>(arg);
+  const OS_mqd_t queue = OS_mq_open("/tmp/mq_ui", OS_O_RDWR, 0, nullptr);
+  if (queue < 0) OS_thread_exit(nullptr);
+  auto* spare = static_cast<core_EventRecord*>(E_malloc(nullptr, sizeof(core_EventRecord)));
+  auto* error = static_cast<core_AllocError*>(E_malloc(nullptr, sizeof(core_AllocError)));
+  if (!spare || !error) {
+    if (spare) E_free(nullptr, spare);
+    if (error) E_free(nullptr, error);
+    OS_mq_close(queue);
+    OS_thread_exit(nullptr);
+  }
+  bool reported = false;
+  for (;;) {
+    OS_mq_msg msg;
+    if (OS_mq_receive(queue, &msg, OS_MQ_MSG_SIZE, nullptr) < 0) break;
+    auto* record = static_cast<core_EventRecord*>(E_malloc(nullptr, sizeof(core_EventRecord)));
+    if (!record) {
+      if (msg.code != CORE_UI_OUT_OF_MEMORY || !spare) break;
+      record = spare;
+      spare = nullptr;
+    }
+    memcpy(record, &msg.source, sizeof(core_EventRecord));
+    if (msg.code == CORE_UI_ENDED) {
+      if (record != spare) E_free(nullptr, record);
+      wgt_postEvent(core->root, 10, nullptr);
+      break;
+    }
+    const int viewEvent = viewEventOf(msg.code);
+    if (viewEvent < 0) {
+      if (record->payload) E_free(nullptr, record->payload.get());
+      E_free(nullptr, record);
+      continue;
+    }
+    if (msg.code == CORE_UI_PROC) {
+      char* text = textOfCounted(record);
+      if (record->payload) E_free(nullptr, record->payload.get());
+      if (!text) {
+        E_free(nullptr, record);
+        if (!reported && spare) {
+          reported = true;
+          *error = core_AllocError{-1, p32<const char>("AllocationError(API_MSG)")};
+          *spare = core_EventRecord{OS_thread_self(), 0, 0, CORE_UI_OUT_OF_MEMORY, 0, 0, 0, p32<void>(error)};
+          error = nullptr;
+          core_EventRecord* report = spare;
+          spare = nullptr;
+          wgt_postEvent(core->root, 33, report);
+        }
+        continue;
+      }
+      record->payload = p32<void>(text);
+      record->length = int32_t(strlen(text)) + 1;
+    }
+    if (wgt_postEvent(core->root, viewEvent, record) != 0) {
+      if (record->payload) E_free(nullptr, record->payload.get());
+      E_free(nullptr, record);
+    }
+  }
+  if (spare) E_free(nullptr, spare);
+  if (error) E_free(nullptr, error);
+  OS_mq_close(queue);
+  OS_thread_exit(nullptr);
+}

@@ -1,0 +1,151 @@
+// The browser's programming interface to its host: one global browser that the host starts
+// (pspBrowserInit), drives once per frame (pspBrowserUpdate, which returns a status word naming the one
+// thing the host must deal with now), asks (pspBrowserGetState), answers (pspBrowserSetState) and stops
+// (pspBrowserExit). Every call runs in the host's thread; the browser's tasks reach this interface only
+// as core events, which the bridge hands to api_onCoreEvent in the core's message thread.
+//
+// "proc:" URLs call handlers the host registered (pspBrowserAddProc) with the URL's path and query; they
+// are taken only from pages whose host (or "file:" device) the host allowed with
+// pspBrowserAllowProcOrigin, so that no other page can reach the game's handlers.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/host/api/CoreBridge.h"
+#include "browser/host/view/ViewPending.h"
+
+// The host's configuration (kept for restarts; the pointers stay the host's).
+struct pspBrowserInitData {
+  uint16_t* frameBuffer;
+  int bufferWidth;
+  int bufferHeight;
+  int viewWidth;
+  int viewHeight;
+  void* workBlock;  // the persistent cookie block
+  int workSize;
+  void* heapBlock;  // becomes the browser's memory pool
+  int heapSize;
+  int cacheSize;  // negative counts as 0
+  const char* unitId;
+  const char* homeURL;  // NULL: "file://host0:/www/index.html"
+  const char* bgColor;  // NULL: "#FFFFFF"
+  uint32_t flags;       // bit 0 keep the cookie block; 24, 25, 26 display modes; 29 pointer mode
+  int threadPriority;
+  int fontSize;
+  const char* downloadTypes[4];  // MIME types offered to the host as downloads
+  const char* userAgentSuffix;
+  const char* framesetPage;  // opened when a document turns out to hold a frameset
+};
+
+constexpr uint32_t PSPBROWSER_KEEP_COOKIES = 0x1;
+constexpr uint32_t PSPBROWSER_POINTER_MODE = 0x20000000;
+
+enum pspBrowserStatus : int {
+  PSPBROWSER_NONE = 0,
+  PSPBROWSER_INPUT_REQUEST = 16,
+  PSPBROWSER_ALERT = 17,
+  PSPBROWSER_CONFIRM = 18,
+  PSPBROWSER_PROMPT = 19,
+  PSPBROWSER_PASSWORD = 20,
+  PSPBROWSER_SSL_IN = 21,
+  PSPBROWSER_SSL_OUT = 22,
+  PSPBROWSER_EXEC_UPDATE = 23,
+  PSPBROWSER_READ_ERROR = 24,
+  PSPBROWSER_FATAL_ERROR = 25,
+  PSPBROWSER_SUBMIT_BUSY = 30,
+  PSPBROWSER_SUBMIT_ERROR = 31,
+  PSPBROWSER_EXEC_DOWNLOAD = 32,
+  PSPBROWSER_EXEC_DOWNLOAD_READY = 33,
+  PSPBROWSER_EXEC_DOWNLOADING = 34,
+  PSPBROWSER_EXEC_DOWNLOAD_END = 35,
+  PSPBROWSER_EXEC_DOWNLOAD_ERROR = 36,
+};
+
+// Status word bits above the code.
+constexpr uint32_t PSPBROWSER_STATUS_CODE = 0xFFFF;
+constexpr uint32_t PSPBROWSER_STATUS_NOT_RUNNING = 0x8000000;
+constexpr uint32_t PSPBROWSER_STATUS_POINTER = 0x20000000;
+constexpr uint32_t PSPBROWSER_STATUS_BUSY = 0x40000000;
+constexpr uint32_t PSPBROWSER_STATUS_CONNECTED = 0x80000000;
+
+// State commands besides the status codes they answer.
+constexpr int PSPBROWSER_CMD_STOP = -1;
+constexpr int PSPBROWSER_CMD_STOP_LOADING = 1;
+constexpr int PSPBROWSER_CMD_BACK = 2;
+constexpr int PSPBROWSER_CMD_FORWARD = 3;
+constexpr int PSPBROWSER_CMD_RELOAD = 4;
+constexpr int PSPBROWSER_CMD_BGCOLOR = 9;
+constexpr int PSPBROWSER_CMD_SCROLL = 10;
+constexpr int PSPBROWSER_CMD_UNIT_ID = 11;
+constexpr int PSPBROWSER_CMD_FRAME_BUFFER = 12;
+constexpr int PSPBROWSER_CMD_OPEN = 24;
+constexpr int PSPBROWSER_CMD_POST = 30;
+constexpr int PSPBROWSER_CMD_DISPLAY_MODES = 256;
+constexpr int PSPBROWSER_CMD_DROP_NEWER = 0x1000;
+constexpr int PSPBROWSER_CMD_DROP_OLDER = 0x2000;
+constexpr int PSPBROWSER_CMD_DROP_BOTH = 0x3000;
+// Queries besides the status codes they explain.
+constexpr int PSPBROWSER_QUERY_STATUS = 8;
+constexpr int PSPBROWSER_QUERY_GEOMETRY = 10;
+constexpr int PSPBROWSER_QUERY_UNIT_ID = 11;
+constexpr int PSPBROWSER_QUERY_URL = 25;
+constexpr int PSPBROWSER_QUERY_TITLE = 26;
+
+// A text query: the browser copies the text into the buffer (whole UTF-8 characters that fit, with a
+// NUL) and gives its full length, so the host can ask again with a larger buffer.
+struct api_TextQuery {
+  char* buffer;
+  int size;
+  int length;        // out: the full length of the text
+  char* mimeBuffer;  // query 32: a second buffer for the MIME type
+  int mimeSize;
+  int mimeLength;   // query 32 out
+  int offeredSize;  // query 32 out
+  int first;        // query 16 out: the request's integers
+  int second;
+};
+
+// Post (command 30) and download (command 33) arguments.
+struct api_PostArgs {
+  const char* url;
+  const char* body;
+  int length;
+};
+struct api_DownloadArgs {
+  const char* url;
+  core_DownloadCallback callback;
+};
+struct api_PromptAnswer {
+  const char* text;
+  int cancel;
+};
+struct api_PasswordAnswer {
+  const char* user;
+  const char* password;
+  int cancel;
+};
+
+using pspBrowserProcFunc = int (*)(const char* path, const char* query, void* user);
+using pspBrowserListProcFunc = int (*)(const char* path, const char* query, const int32_t* words, void* user);
+using pspBrowserTextHook = void (*)(const char* first, const char* second, int value);
+using pspBrowserNotifyHook = void (*)(int value);
+
+int pspBrowserInit(const pspBrowserInitData* data);
+int pspBrowserExit();
+int pspBrowserAddFont(const pspBrowserFont* font);
+uint32_t pspBrowserUpdate(const view_Input* input);
+int pspBrowserSetState(int command, void* argument);
+int pspBrowserGetState(int query, void* record);
+int pspBrowserAddProc(const char* name, pspBrowserProcFunc function, void* user);
+int pspBrowserAddListProc(const char* name, pspBrowserListProcFunc function, void* user);
+int pspBrowserSetTextHook(pspBrowserTextHook hook, int value);
+int pspBrowserSetNotifyHook(pspBrowserNotifyHook hook, int value);
+// Allows "proc:" URLs from pages of this host (compared without case, port ignored) or, for "file:"
+// pages, of this device ("disc0:", "ms0:"...). 0; -5 not initialised; -1 for an empty name or no memory.
+// Kept over a restart.
+int pspBrowserAllowProcOrigin(const char* host);
+
+// The core's event handler (message thread).
+void api_onCoreEvent(int type, void* argument, void* answer);
+int api_readErrorDetail(int result);
+int api_copyText(const char* text, char* buffer, int size);
