@@ -583,6 +583,15 @@ bool Urls(Seeds* seeds) {
   return true;
 }
 
+bool PageRequests(Seeds* seeds) {
+  using namespace std::string_literals;
+  (*seeds)["credentials"] = Text("http://user:pw@example.jp/dir/page.html#top\0http://example.jp/from\0"s +
+                                 "Content-Type: application/x-www-form-urlencoded\r\n\r\na=1&b=2");
+  (*seeds)["plain"] = Text("http://example.jp/cgi/form.cgi?x=1\0\0x=1&y=2"s);
+  (*seeds)["at-in-path"] = Text("http://example.jp/a:b@c#f"s);
+  return true;
+}
+
 bool HttpHeaders(Seeds* seeds) {
   (*seeds)["ok"] = Text("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"Shift_JIS\"\r\n"
                         "Content-Length: 120\r\nConnection: close\r\n\r\n<html>");
@@ -815,6 +824,7 @@ int main(int argc, char** argv) {
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},
+      {"fuzz_page_request", PageRequests},
       {"fuzz_http_header", HttpHeaders},
       {"fuzz_http_response", HttpResponses},
       {"fuzz_colour", Colours},

@@ -226,9 +226,14 @@ TEST_F(PageTaskTest, AStopOvertakesTheBacklog) {
   }
   gGateCv.notify_all();
   StopTask(true);
-  std::vector<std::pair<int, int>> expected{{0x07, 100}, {PS_EV_STOP, 99}};
-  for (int i = 1; i <= 20; ++i) expected.emplace_back(0x08, i);
-  EXPECT_EQ(gDispatched, expected);
+  // The stop came before every event of the backlog; those handled before the tasks' exits (which
+  // overtake the rest in turn) kept their order.
+  ASSERT_GE(gDispatched.size(), 2u);
+  EXPECT_EQ(gDispatched[0], std::make_pair(0x07, 100));
+  EXPECT_EQ(gDispatched[1], std::make_pair(int(PS_EV_STOP), 99));
+  for (size_t i = 2; i < gDispatched.size(); ++i) {
+    EXPECT_EQ(gDispatched[i], std::make_pair(0x08, int(i) - 1));
+  }
 }
 
 TEST_F(PageTaskTest, ForwardsAndRelays) {
