@@ -20,8 +20,16 @@ constexpr uint32_t kMaxFileSize = 1u << 20;
 bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 bool Convert(const char* from, const char* to, const std::string& in, std::string* out) {
-  // one descriptor per direction, opened once and reset before each use
-  static std::map<std::string, iconv_t> open;
+  // one descriptor per direction, opened once, reset before each use and closed at exit
+  struct Descriptors {
+    std::map<std::string, iconv_t> open;
+    ~Descriptors() {
+      for (auto& entry : open)
+        if (entry.second != (iconv_t)-1) iconv_close(entry.second);
+    }
+  };
+  static Descriptors descriptors;
+  std::map<std::string, iconv_t>& open = descriptors.open;
   const std::string key = std::string(from) + ">" + to;
   auto it = open.find(key);
   if (it == open.end()) it = open.emplace(key, iconv_open(to, from)).first;
