@@ -16,11 +16,31 @@
 #include "platform/PlatformDiscImage.h"
 #include "platform/PlatformPad.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QUJ_FIELD_FIXTURE_LSAN 1
+#endif
+#endif
+
 // The next test starts the program again over a fresh heap, which must not be read any more by a
 // sound of this one: the tests play no music, and the sound thread ends with the test.
 inline void StopFieldSound() {
   GxoStopAllSE();
   GxoSfxShutDown();
+}
+
+// A test that starts the program a second time in this process abandons what the first run made on
+// the host's heap (pictures, objects): that run is not looked at by the leak checker.
+inline void FieldRunNotLeakChecked(bool on) {
+#ifdef QUJ_FIELD_FIXTURE_LSAN
+  if (on)
+    __lsan_disable();
+  else
+    __lsan_enable();
+#else
+  (void)on;
+#endif
 }
 
 class FieldFixture : public ::testing::Test {
@@ -31,7 +51,15 @@ class FieldFixture : public ::testing::Test {
     PlatformHeapReset();
     ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
     kmInstallGame();
-    kmAppStartUp();
+    {
+#ifdef QUJ_FIELD_FIXTURE_LSAN
+      // What the start-up keeps lives as long as the program; a test that starts the program a second
+      // time in this process leaves the first start's host records behind, which is not a leak of
+      // the game's.
+      __lsan::ScopedDisabler startUpLivesForEver;
+#endif
+      kmAppStartUp();
+    }
     GxoSetMusicFlag(0);
   }
   void TearDown() override {

@@ -123,6 +123,7 @@ TEST_F(Player, TheSameInputGivesTheSameWalk) {
       StopFieldSound();
       SetUp();
     }
+    if (run == 0) FieldRunNotLeakChecked(true);
     Enter();
     Hold("stick:200,40", 60);
     kmFrameLoopOnce();
@@ -133,6 +134,7 @@ TEST_F(Player, TheSameInputGivesTheSameWalk) {
       steps.push_back({qujPlayerGetState()->appliedSpeed, 0, p.x, p.y, p.z, 0, 0});
     }
     runs.push_back(steps);
+    if (run == 0) FieldRunNotLeakChecked(false);
   }
   ASSERT_EQ(runs[0].size(), runs[1].size());
   for (size_t i = 0; i < runs[0].size(); i++) {
