@@ -20,6 +20,7 @@
 #include "browser/host/image/jpgDecoder.h"
 #include "browser/host/image/pngDecoder.h"
 #include "browser/host/image/zinInflate.h"
+#include "common/JpegFiles.h"
 #include "platform/ConsoleHeap.h"
 
 namespace {
@@ -69,31 +70,12 @@ Bytes EncodePng(const Bytes& px, int w, int h) {
   return out;
 }
 
+// 4:2:0 at quality 85, as the library writes by default.
 Bytes EncodeJpeg(const Bytes& px, int w, int h, bool progressive) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW r = const_cast<uint8_t*>(px.data()) + static_cast<size_t>(c.next_scanline) * w * 3;
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(buf, buf + size);
-  std::free(buf);
-  return out;
+  jpeg_test::EncodeOptions o;
+  o.h0 = o.v0 = 2;
+  o.progressive = progressive;
+  return jpeg_test::Encode(px, w, h, o);
 }
 
 // 6 x 6 x 6 colour cube indices.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SaveBlocks.h"
+#include "common/JpegFiles.h"
 #include "game/state/wemGame.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
@@ -709,34 +710,17 @@ bool BrowserPngs(Seeds* seeds) {
 }
 
 Bytes Jpeg(int w, int h, bool grey, int hs, bool progressive, int restart) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buf = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buf, &size);
-  c.image_width = JDIMENSION(w);
-  c.image_height = JDIMENSION(h);
-  c.input_components = grey ? 1 : 3;
-  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 75, TRUE);
-  if (!grey) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = hs;
-  c.restart_interval = unsigned(restart);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  Bytes row(size_t(w) * c.input_components);
-  while (c.next_scanline < c.image_height) {
-    for (size_t i = 0; i < row.size(); i++) row[i] = uint8_t(i * 5 + c.next_scanline * 9);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(buf, buf + size);
-  free(buf);
-  return out;
+  const size_t channels = grey ? 1 : 3;
+  Bytes px(size_t(w) * h * channels);
+  for (int y = 0; y < h; y++)
+    for (size_t i = 0; i < size_t(w) * channels; i++) px[y * w * channels + i] = uint8_t(i * 5 + size_t(y) * 9);
+  jpeg_test::EncodeOptions o;
+  o.h0 = o.v0 = hs;
+  o.grey = grey;
+  o.progressive = progressive;
+  o.restart = restart;
+  o.quality = 75;
+  return jpeg_test::Encode(px, w, h, o);
 }
 
 bool BrowserJpegs(Seeds* seeds) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ImageTestUtil.h"
-#include "JpegTestUtil.h"
+#include "common/JpegFiles.h"
 #include "browser/host/image/jpgDecoder.h"
 #include "browser/host/image/jpgDecoderInternal.h"
 
