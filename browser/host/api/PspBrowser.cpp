@@ -143,6 +143,15 @@ void release(void* p) {
   if (p) E_free(nullptr, p);
 }
 
+// The download offer and its texts freed (the caller holds the API mutex, or no thread runs).
+void dropOffer() {
+  if (!gApi.offer) return;
+  release(gApi.offer->url);
+  release(gApi.offer->mimeType);
+  release(gApi.offer);
+  gApi.offer = nullptr;
+}
+
 char* copyOf(const char* text) {
   if (!text) text = "";
   const size_t n = strlen(text);
@@ -398,12 +407,7 @@ void releaseRecords() {
   freeHandlers(&gApi.listProcHandlers);
   release(gApi.downloadTypes);
   gApi.downloadTypes = nullptr;
-  if (gApi.offer) {
-    release(gApi.offer->url);
-    release(gApi.offer->mimeType);
-    release(gApi.offer);
-    gApi.offer = nullptr;
-  }
+  dropOffer();
   release(gApi.textPair);
   gApi.textPair = nullptr;
   gApi.textHook = nullptr;
@@ -816,12 +820,7 @@ int pspBrowserSetState(int command, void* argument) {
         setFlags(F_CANCELLING);
       } else {
         lock();
-        if (gApi.offer) {
-          release(gApi.offer->url);
-          release(gApi.offer->mimeType);
-          release(gApi.offer);
-          gApi.offer = nullptr;
-        }
+        dropOffer();
         unlock();
       }
       return 0;
@@ -832,12 +831,7 @@ int pspBrowserSetState(int command, void* argument) {
       if (!(f & need)) return -1;
       clearFlags(F_REQUESTED | F_DOWNLOAD_BITS);
       lock();
-      if (gApi.offer) {
-        release(gApi.offer->url);
-        release(gApi.offer->mimeType);
-        release(gApi.offer);
-        gApi.offer = nullptr;
-      }
+      dropOffer();
       unlock();
       return 0;
     }
@@ -1047,11 +1041,7 @@ void onOffer(const api_DownloadOffer* offer) {
   }
   *info = DownloadInfo{url, type, offer->size};
   lock();
-  if (gApi.offer) {
-    release(gApi.offer->url);
-    release(gApi.offer->mimeType);
-    release(gApi.offer);
-  }
+  dropOffer();
   gApi.offer = info;
   unlock();
   setFlags(F_OFFER);
