@@ -283,8 +283,117 @@ inline int Need(BitReader* r, int n) {
   return r->count >= n;
 }
 
+// The block's bulk: runs while the piece holds 8 more bytes (a whole-word refill) and the output has
+// room for the longest match, so no symbol needs a bounds or input check of its own. The bit buffer and
+// the output position stay in locals: a store of an output byte could otherwise alias them and force
+// them back to memory on every literal. Returns ZIN_OK at the end of the block, 1 when the slow loop
+// must take over, or an error.
+constexpr int kFastGoOn = 1;
+
+int HuffmanFast(BitReader* r, Output* o, const Tables* t) {
+  constexpr uint32_t kLitMask = (1u << kLitBits) - 1;
+  constexpr uint32_t kDistMask = (1u << kDistBits) - 1;
+  uint64_t buffer = r->buffer;
+  int count = r->count;
+  const uint8_t* in = r->in;
+  const uint8_t* const inEnd = r->inEnd;
+  const uint8_t* const inStart = in;
+  uint8_t* const out = o->out;
+  int length = o->length;
+  const int outLast = o->capacity - (258 + 8);
+  int rc = kFastGoOn;
+  while (inEnd - in >= 8 && length <= outLast) {
+    // 48 bits cover the longest symbol with its extra bits, distance code and distance extra bits.
+    if (count < 48) {
+      uint64_t v;
+      std::memcpy(&v, in, 8);
+      buffer |= v << count;
+      in += (63 - count) >> 3;
+      count |= 56;
+    }
+    uint32_t e = t->lit[buffer & kLitMask];
+    if (e & kSubTable) {
+      e = t->lit[(e >> 16) + ((buffer >> kLitBits) & ((1u << ((e >> 8) & 15)) - 1))];
+      buffer >>= kLitBits;
+      count -= kLitBits;
+    }
+    int bits = static_cast<int>(e & 31);
+    if (!bits) {
+      rc = ZIN_INVALID;
+      break;
+    }
+    buffer >>= bits;
+    count -= bits;
+    int sym = static_cast<int>(e >> 16);
+    if (sym < 256) {
+      out[length++] = static_cast<uint8_t>(sym);
+      continue;
+    }
+    if (sym == 256) {
+      rc = ZIN_OK;
+      break;
+    }
+    if (sym > 285) {
+      rc = ZIN_INVALID;
+      break;
+    }
+    int li = sym - 257;
+    int extra = kLengthExtra[li];
+    int matchLength = kLengthBase[li] + static_cast<int>(buffer & ((1u << extra) - 1));
+    buffer >>= extra;
+    count -= extra;
+    e = t->dist[buffer & kDistMask];
+    if (e & kSubTable) {
+      e = t->dist[(e >> 16) + ((buffer >> kDistBits) & ((1u << ((e >> 8) & 15)) - 1))];
+      buffer >>= kDistBits;
+      count -= kDistBits;
+    }
+    bits = static_cast<int>(e & 31);
+    int dsym = static_cast<int>(e >> 16);
+    if (!bits || dsym >= 30) {
+      rc = ZIN_INVALID;
+      break;
+    }
+    buffer >>= bits;
+    count -= bits;
+    extra = kDistanceExtra[dsym];
+    int distance = kDistanceBase[dsym] + static_cast<int>(buffer & ((1u << extra) - 1));
+    buffer >>= extra;
+    count -= extra;
+    if (distance > length) {
+      rc = ZIN_INVALID;
+      break;
+    }
+    uint8_t* dst = out + length;
+    const uint8_t* src = dst - distance;
+    length += matchLength;
+    if (distance >= 8) {
+      uint8_t* end = dst + matchLength;
+      do {
+        uint64_t v;
+        std::memcpy(&v, src, 8);
+        std::memcpy(dst, &v, 8);
+        src += 8;
+        dst += 8;
+      } while (dst < end);
+    } else if (distance == 1) {
+      std::memset(dst, *src, static_cast<size_t>(matchLength));
+    } else {
+      for (int i = 0; i < matchLength; i++) dst[i] = src[i];
+    }
+  }
+  r->buffer = buffer;
+  r->count = count;
+  r->fetched += in - inStart;
+  r->in = in;
+  o->length = length;
+  return rc;
+}
+
 int HuffmanBlock(BitReader* r, Output* o, const Tables* t) {
   for (;;) {
+    int fast = HuffmanFast(r, o, t);
+    if (fast != kFastGoOn) return fast;
     if (r->count < 48) r->Refill();
     int sym = Decode(r, t->lit, kLitBits, t->litMax);
     if (sym < 0) return sym;
