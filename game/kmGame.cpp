@@ -31,6 +31,8 @@
 #include "gxofont/GxoFont.h"
 #include "hobi/HobiPending.h"
 #include "hobi/hobi2D.h"
+#include "hobi/hobiMainMenu.h"
+#include "hobi/hobiProfileWin.h"
 #include "hobi/hobiString.h"
 
 namespace {

@@ -5,34 +5,50 @@
 
 #include "game/state/qujCrossword.h"
 #include "game/state/wemPlayData.h"
+#include "gxo/GxoSfx.h"
+#include "gxo/kmMain.h"
 
 // crossword window start-up
 void hobiCrosswordStartUp() {}
-// main menu defaults
-void hobiMainMenuStartUp() {}
 // KM_TASK_FIELDINFO
 void hobiFieldInfoInit() {}
 void hobiFieldInfoUpdate() {}
 void hobiFieldInfoTerm() {}
-// KM_TASK_MAINMENU
-void hobiMainMenuInit() {}
-void hobiMainMenuUpdate() {}
-void hobiMainMenuTerm() {}
+
+namespace {
+int32_t gFieldInfoShown;
+}  // namespace
+void kmhobiShowFieldInfo() { gFieldInfoShown = 1; }
+void kmhobiHideFieldInfo() { gFieldInfoShown = 0; }
+void kmhobiSetFieldInfoEnable(int32_t on) { (void)on; }
+int32_t kmhobiIsFieldInfoShown() { return gFieldInfoShown; }
+
+void hobiMenuPendingPageOpen() {}
+int32_t hobiMenuPendingPageUpdate() {
+  GxoPlaySE(2);
+  return -1;
+}
+void hobiMenuPendingPageClose() {}
+int32_t hobiRoomPCPage() { return -1; }
+int32_t hobiMainMenuWardrobe() {
+  GxoReqClearMenuStatus();
+  return 0;
+}
+void kmhobiOpenStatus() {}
+void kmhobiCloseStatus() {}
+void kmhobiOpenDiary() {}
+int32_t kmhobiGetDiaryStat() { return 0; }
+void kmhobiCloseCrossword() {}
+int32_t kmhobiCloseMemberListWin() { return 1; }
+int32_t kmhobiCloseNameCardWin() { return 1; }
+int32_t kmhobiGetItemWinStat() { return 0; }
+void kmhobiCloseItemWin() {}
 
 void hobiReloadCrossData() {
   static qujCrossData work;
   std::memset(&work, 0, sizeof work);
   kmqujReadCrossData(&work, kmwemGetCrossMapID());
 }
-
-// The new-game profile window's inputs as the fortune code reads them.
-void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day) {
-  *year = -1;
-  *month = -1;
-  *day = -1;
-}
-
-int32_t kmhobiGetBloodInput() { return 4; }
 
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load() {}           \

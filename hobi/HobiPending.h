@@ -1,36 +1,51 @@
 // Stand-ins of the windows and menus until their modules are built: the start-up hooks and task
-// functions of the game's tables, and the profile window's inputs that the game state reads. Whoever
-// builds a function deletes it here and in HobiPending.cpp and declares it in its module's own header.
+// functions of the game's tables. Whoever builds a function deletes it here and in HobiPending.cpp
+// and declares it in its module's own header.
 #pragma once
 
 #include <cstdint>
 
 void hobiCrosswordStartUp();
-void hobiMainMenuStartUp();
 // KM_TASK_FIELDINFO
 void hobiFieldInfoInit();
 void hobiFieldInfoUpdate();
 void hobiFieldInfoTerm();
-// KM_TASK_MAINMENU
-void hobiMainMenuInit();
-void hobiMainMenuUpdate();
-void hobiMainMenuTerm();
+// The field information display: shown, hidden, enabled (1) or disabled (0).
+void kmhobiShowFieldInfo();
+void kmhobiHideFieldInfo();
+void kmhobiSetFieldInfoEnable(int32_t on);
+int32_t kmhobiIsFieldInfoShown();
+
+// The main menu's pages that are not built yet: the open and close hooks do nothing, the update hook
+// refuses (sound 2) and goes back to the list.
+void hobiMenuPendingPageOpen();
+int32_t hobiMenuPendingPageUpdate();
+void hobiMenuPendingPageClose();
+// The room's PC page: -1 when it has ended (at once).
+int32_t hobiRoomPCPage();
+// The wardrobe sequence: 0 when it has ended (at once, giving the menu status back).
+int32_t hobiMainMenuWardrobe();
+// Windows the main menu opens or takes down: the status window, the diary (state 0 closed), the
+// crossword window, the participant list and name card view, the belongings window (state 0 closed).
+void kmhobiOpenStatus();
+void kmhobiCloseStatus();
+void kmhobiOpenDiary();
+int32_t kmhobiGetDiaryStat();
+void kmhobiCloseCrossword();
+int32_t kmhobiCloseMemberListWin();
+int32_t kmhobiCloseNameCardWin();
+int32_t kmhobiGetItemWinStat();
+void kmhobiCloseItemWin();
 
 // The crossword window's reload of the crossword of the week (the day change): reads it into the
 // window's working record.
 void hobiReloadCrossData();
 
-// The new-game profile window's inputs as the fortune code reads them.
-// The birthday typed in the profile window; each value is -1 while any of its digits is empty.
-void kmhobiGetBirthdayInput(int32_t* year, int32_t* month, int32_t* day);
-// The chosen blood type 0-3, or 4 for the choice without a blood type.
-int32_t kmhobiGetBloodInput();
-
 // Window modules of the window task's lists that are not built yet: their Load, Init, Term and Update
 // hooks do nothing.
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                                     \
   X(hobiItemWin) X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
-  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiProfileWin) X(hobiUnchikuWin)               \
+  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)               \
   X(hobiStatusWin) X(hobiIconPanel) X(hobiBottleMailWin) X(hobiNCRuleWin) X(hobiTreasureWin)                \
   X(hobiExamMarks) X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiLanNameLabel) X(hobiTarotWin)              \
   X(hobiDownloadWin) X(hobiBrowserKeyboard)

@@ -13,6 +13,7 @@
 #include "hobi/hobiChoiceWin.h"
 #include "hobi/hobiDialog.h"
 #include "hobi/hobiMsgWin.h"
+#include "hobi/hobiProfileWin.h"
 
 int32_t hobiWinTexture[HOBI_TEX_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t hobiWinInputWait;

@@ -66,5 +66,5 @@ void kmbixPutFootprint(const K5WVector*, float) {}
 void bixPlayFootstepEffect(const K5WVector*) {}
 void bixCallBackThroughDoor(int32_t, int32_t, int32_t) { GxoPrintf("*=*=*=* CallBack Through the Door.\n"); }
 int32_t kmbixIsGuardAngelOut() { return 0; }
-void kmbixCallGuardAngel() {}
+int32_t kmbixCallGuardAngel() { return 1; }
 void kmbixReturnGuardAngel() {}

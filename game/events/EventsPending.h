@@ -41,5 +41,5 @@ void kmbixPutFootprint(const K5WVector* position, float size);
 void bixPlayFootstepEffect(const K5WVector* position);
 void bixCallBackThroughDoor(int32_t map, int32_t x, int32_t z);
 int32_t kmbixIsGuardAngelOut();
-void kmbixCallGuardAngel();
+int32_t kmbixCallGuardAngel();
 void kmbixReturnGuardAngel();

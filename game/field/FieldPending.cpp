@@ -64,6 +64,11 @@ void qujSceneTaskExit() {}
 void qujSaveTaskInit() {}
 void qujSaveTaskFrame() {}
 void qujSaveTaskExit() {}
+
+void qujPlayerStartSleep() {}
+void qujSaveRequest(int32_t kind, int32_t keepClosed) {
+  PlatformLog("[QUJ SAVE] request kind %d keepClosed %d\n", kind, keepClosed);
+}
 // KM_TASK_STAFFROLL
 void qujStaffRollTaskInit() {}
 void qujStaffRollTaskFrame() {}

@@ -115,6 +115,13 @@ void qujLoadingSetDone(int32_t value);
 // The mode change: the target mode through the transition mode.
 void qujChangeMode(int32_t targetMode, int32_t kind);
 
+// ---- What the main menu calls of the field modules not built yet.
+// The player goes to bed (the bed cell of the room).
+void qujPlayerStartSleep();
+// The save task's wiped request: kind 0 writes the game's save file, any other kind deletes it;
+// keepClosed leaves the picture closed afterwards. Ignored while a request runs.
+void qujSaveRequest(int32_t kind, int32_t keepClosed);
+
 // ---- What the event script calls of the field modules not built yet.
 // The player's free cell to put an item on (-1 none); a grid cell of a map emptied.
 int32_t qujPlayerFindPutCell(int32_t* x, int32_t* z);

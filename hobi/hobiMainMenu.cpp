@@ -1,0 +1,512 @@
+// The main menu task (see hobiMainMenu.h): one static record, a table of three menu-mode handlers and
+// a table of 99 page hooks (field, room, furniture and play pages, each with open, update and close).
+// The lists are menu windows of the window task; one list is on screen at a time.
+#include "hobi/hobiMainMenu.h"
+
+#include <cstring>
+
+#include "game/events/EventsPending.h"
+#include "game/field/FieldPending.h"
+#include "game/field/qujPad.h"
+#include "game/field/qujPlayer.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/GxoSfx.h"
+#include "gxo/GxoTask.h"
+#include "gxo/kmMain.h"
+#include "hobi/HobiPending.h"
+#include "hobi/hobi2D.h"
+#include "hobi/hobiDialog.h"
+#include "hobi/hobiMsgWin.h"
+
+namespace {
+
+constexpr int32_t kRoomMap = 99;
+constexpr int32_t kCoopFirstMap = 82, kCoopLastMap = 98;
+
+struct hobiMainMenuWork {
+  int32_t topWin, itemWin, fortuneWin, playWin, angelWin, networkWin, systemWin, wardrobeWin, furnitureWin;
+  uint8_t closeRequest;
+  uint8_t paused;
+  int32_t step;
+  int32_t mode;
+  int32_t topSelection;
+  int32_t subSelection;
+  int32_t itemList, angelList, playList, furnitureList;
+  uint8_t wardrobeRequest, pcRequest;
+  uint8_t angelCalled[3];
+  int32_t wardrobeChoice, wardrobeItem;
+  int32_t frames;
+  uint8_t lanAtOpening;
+  uint8_t coopIslandAtOpening;
+  int16_t systemStep;
+  int16_t wardrobeState;
+  int16_t closingCounter;
+};
+hobiMainMenuWork gMenu;
+
+void ClearWindows() {
+  gMenu.topWin = gMenu.itemWin = gMenu.fortuneWin = gMenu.playWin = gMenu.angelWin = gMenu.networkWin = -1;
+  gMenu.systemWin = gMenu.wardrobeWin = gMenu.furnitureWin = -1;
+}
+
+bool Pressed(uint32_t bit) { return (qujPadState.pressed[0] & bit) != 0; }
+
+// Opens a list; a list that cannot be had (every menu window in use) leaves -1, which every menu
+// window operation refuses.
+int32_t OpenList(const char* text, float x, float y, float depth) {
+  const float box[4] = {x, y, depth, 96};
+  const int32_t win = hobiCreateMenuWin(0, box, 0, text);
+  hobiOpenMenuWin(win);
+  return win;
+}
+
+void CloseList(int32_t& win) {
+  hobiCloseMenuWin(win);
+  win = -1;
+}
+
+// The page-local words, the selections and the list flags of a fresh opening.
+void ClearPageState() {
+  gMenu.step = 0;
+  gMenu.frames = 0;
+  gMenu.topSelection = gMenu.subSelection = 0;
+  gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
+  gMenu.systemStep = 0;
+}
+
+// ---- Pages of this module
+
+// Status: the status window until cross.
+void StatusOpen() { kmhobiOpenStatus(); }
+int32_t StatusUpdate() {
+  if (Pressed(QUJ_PAD_CROSS)) {
+    GxoPlaySE(2);
+    return HOBI_PAGE_BACK;
+  }
+  return HOBI_PAGE_STAY;
+}
+void StatusClose() { kmhobiCloseStatus(); }
+
+// Notebook: the diary window until it has closed itself.
+void NotebookOpen() { kmhobiOpenDiary(); }
+int32_t NotebookUpdate() { return kmhobiGetDiaryStat() == 0 ? HOBI_PAGE_BACK : HOBI_PAGE_STAY; }
+void NotebookClose() {}
+
+// System: save or delete the game through the save task's wiped request.
+void SystemOpen() { gMenu.systemWin = OpenList("セーブ<n>削除", 32, 40, -16); }
+int32_t SystemUpdate() {
+  if (gMenu.systemStep == 1) {
+    const int32_t kind = gMenu.subSelection;
+    gMenu.step = 0;
+    gMenu.topSelection = gMenu.subSelection = 0;
+    gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
+    gMenu.systemStep = 0;
+    GxoReqClearMenuStatus();
+    kmhobiHideFieldInfo();
+    qujSaveRequest(kind == 0 ? 0 : 1, 0);
+    return HOBI_PAGE_CLOSE;
+  }
+  if (Pressed(QUJ_PAD_CIRCLE)) {
+    GxoPlaySE(0);
+    // the choice waits in the sub selection until the next frame
+    gMenu.subSelection = hobiGetMenuWinCursor(gMenu.systemWin);
+    CloseList(gMenu.systemWin);
+    gMenu.systemStep = 1;
+  } else if (Pressed(QUJ_PAD_CROSS)) {
+    GxoPlaySE(2);
+    gMenu.systemStep = 0;
+    return HOBI_PAGE_BACK;
+  }
+  return HOBI_PAGE_STAY;
+}
+void SystemClose() { CloseList(gMenu.systemWin); }
+
+// Swap furniture (room): the furniture list, whose choice opens a furniture page.
+void SwapOpen() {
+  gMenu.furnitureWin = OpenList("クローゼット<n>机<n>ベッド<n>カーテン<n>電気スタンド<n>鏡<n>壁紙<n>床", 32, 32, -16);
+  gMenu.furnitureList = 1;
+}
+int32_t SwapUpdate() {
+  if (Pressed(QUJ_PAD_CIRCLE)) {
+    GxoPlaySE(0);
+    gMenu.subSelection = hobiGetMenuWinCursor(gMenu.furnitureWin);
+    return HOBI_PAGE_SUB;
+  }
+  if (Pressed(QUJ_PAD_CROSS)) {
+    GxoPlaySE(2);
+    return HOBI_PAGE_BACK;
+  }
+  return HOBI_PAGE_STAY;
+}
+void SwapClose() { CloseList(gMenu.furnitureWin); }
+
+// ---- The page table
+
+struct Page {
+  hobiMenuPageHook open;
+  hobiMenuPageUpdate update;
+  hobiMenuPageHook close;
+};
+constexpr Page kPending = {hobiMenuPendingPageOpen, hobiMenuPendingPageUpdate, hobiMenuPendingPageClose};
+constexpr Page kStatus = {StatusOpen, StatusUpdate, StatusClose};
+constexpr Page kNotebook = {NotebookOpen, NotebookUpdate, NotebookClose};
+constexpr Page kSystem = {SystemOpen, SystemUpdate, SystemClose};
+constexpr Page kSwap = {SwapOpen, SwapUpdate, SwapClose};
+
+// Entries in list order; the pages of belongings, fortune, chart, angel, play, network, furniture and
+// the play sub-pages are not built yet.
+constexpr Page kFieldPages[9] = {kPending, kPending, kPending, kStatus, kPending,
+                                 kPending, kNotebook, kPending, kSystem};
+constexpr Page kRoomPages[9] = {kSwap, kPending, kPending, kPending, kStatus, kPending, kPending, kNotebook, kSystem};
+
+// The 99 hooks in their groups: field open, update, close (0-26); room (27-53); furniture (54-77);
+// play (78-98).
+// An entry holds an open or close hook, or an update hook.
+struct PageTable {
+  hobiMenuPageHook hook[kHobiMainMenuPages];
+  hobiMenuPageUpdate update[kHobiMainMenuPages];
+};
+constexpr PageTable MakeTable() {
+  PageTable t{};
+  for (int32_t i = 0; i < kHobiMainMenuPages; i++) {
+    t.hook[i] = nullptr;
+    t.update[i] = nullptr;
+  }
+  for (int32_t i = 0; i < 9; i++) {
+    t.hook[i] = kFieldPages[i].open;
+    t.update[9 + i] = kFieldPages[i].update;
+    t.hook[18 + i] = kFieldPages[i].close;
+    t.hook[27 + i] = kRoomPages[i].open;
+    t.update[36 + i] = kRoomPages[i].update;
+    t.hook[45 + i] = kRoomPages[i].close;
+  }
+  for (int32_t i = 0; i < 8; i++) {
+    t.hook[54 + i] = kPending.open;
+    t.update[62 + i] = kPending.update;
+    t.hook[70 + i] = kPending.close;
+  }
+  for (int32_t i = 0; i < 7; i++) {
+    t.hook[78 + i] = kPending.open;
+    t.update[85 + i] = kPending.update;
+    t.hook[92 + i] = kPending.close;
+  }
+  return t;
+}
+constexpr PageTable hobiMainMenuPageTable = MakeTable();
+
+// The hooks of a group: base 0 field, 27 room, 54 furniture, 78 play (groups of 9, 9, 8 and 7).
+void OpenHook(int32_t base, int32_t entry) { hobiMainMenuPageTable.hook[base + entry](); }
+int32_t UpdateHook(int32_t base, int32_t count, int32_t entry) {
+  return hobiMainMenuPageTable.update[base + count + entry]();
+}
+void CloseHook(int32_t base, int32_t count, int32_t entry) { hobiMainMenuPageTable.hook[base + 2 * count + entry](); }
+
+constexpr int32_t kFieldBase = 0, kRoomBase = 27, kFurnitureBase = 54, kPlayBase = 78;
+
+int32_t ClampEntry(int32_t entry, int32_t count) { return entry < 0 || entry >= count ? 0 : entry; }
+
+// ---- Menu modes
+
+int32_t CloseMenu() {
+  gMenu.step = 0;
+  gMenu.topSelection = 0;
+  GxoReqClearMenuStatus();
+  kmhobiHideFieldInfo();
+  return MAINMENU_CLOSED;
+}
+
+int32_t hobiMainMenuIdle(int32_t mode) {
+  (void)mode;
+  if (GxoGetMode() == KM_MODE_FIELD) {
+    if ((kmStatusFlags & KM_STATUS_LANBUSY) || qujPlayerIsEventPending() == 1 || (kmStatusFlags & 0x1f)) {
+      return MAINMENU_CLOSED;
+    }
+    bool open = Pressed(QUJ_PAD_TRIANGLE);
+    if (Pressed(QUJ_PAD_CIRCLE)) {
+      gMenu.wardrobeState = 1;
+      gMenu.wardrobeRequest = 0;
+      if (kmwemGetPlayerMapID() == kRoomMap) {
+        const int32_t x = kmwemGetPlayerGridX(), z = kmwemGetPlayerGridZ();
+        const int32_t sector = qujPlayerGetDir8();
+        if (x == 2 && z == 2 && (sector == 0 || sector == 1 || sector == 7)) {
+          GxoPlaySE(0);
+          qujPlayerStartSleep();
+          return MAINMENU_CLOSED;
+        }
+        if (x == 5 && z == 2 && sector == 2) {
+          GxoPlaySE(0);
+          qujPlayerPlayMotion(1, 1);
+          kmStatusFlags |= KM_STATUS_MENU;
+          gMenu.pcRequest = 1;
+          kmhobiShowFieldInfo();
+          return MAINMENU_ROOM;
+        }
+        if (x == 0 && z == 1) {
+          GxoPlaySE(0);
+          qujPlayerPlayMotion(1, 1);
+          kmStatusFlags |= KM_STATUS_MENU;
+          gMenu.wardrobeRequest = 1;
+          gMenu.wardrobeState = 1;
+          return MAINMENU_ROOM;
+        }
+      }
+      open = true;
+    }
+    if (!open) return MAINMENU_CLOSED;
+    GxoPlaySE(0);
+    qujPlayerPlayMotion(1, 1);
+    int32_t next = MAINMENU_ROOM;
+    const int32_t map = kmwemGetPlayerMapID();
+    if (map != kRoomMap) {
+      gMenu.wardrobeRequest = 0;
+      gMenu.coopIslandAtOpening = map >= kCoopFirstMap && map <= kCoopLastMap;
+      gMenu.lanAtOpening = (kmStatusFlags & KM_STATUS_LAN) != 0;
+      next = MAINMENU_FIELD;
+    }
+    kmStatusFlags |= KM_STATUS_MENU;
+    gMenu.wardrobeState = 1;
+    ClearPageState();
+    if (kmhobiGetMsgWinStat() != 0) kmhobiCloseMsgWin();
+    qujPlayerStop();
+    return next;
+  }
+  if (GxoGetMode() == KM_MODE_FIELD_POSE && gMenu.wardrobeRequest == 1) {
+    kmStatusFlags |= KM_STATUS_MENU;
+    return MAINMENU_ROOM;
+  }
+  return MAINMENU_CLOSED;
+}
+
+// The steps both menus share; room selects the room's lists and differences.
+int32_t RunSteps(bool room) {
+  const int32_t base = room ? kRoomBase : kFieldBase;
+  const int32_t mode = room ? MAINMENU_ROOM : MAINMENU_FIELD;
+  const int32_t angelRow = room ? 5 : 4;
+  switch (gMenu.step) {
+    case 0:
+      if (gMenu.frames++ < 5) break;
+      if (room) {
+        gMenu.topWin =
+            OpenList("入れ替え<n>持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>システム", 32, 32, -20);
+      } else {
+        gMenu.topWin =
+            OpenList("持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>ネットワーク<n>システム", 32, 40, -20);
+        if (gMenu.coopIslandAtOpening) {
+          for (int32_t row : {1, 2, 3, 4, 6, 8}) hobiDisableMenuWinItem(gMenu.topWin, row);
+          if (gMenu.lanAtOpening) hobiDisableMenuWinItem(gMenu.topWin, 5);
+        }
+      }
+      hobiSetMenuWinCursor(gMenu.topWin, gMenu.topSelection);
+      gMenu.angelCalled[mode] = 0;
+      if (room || !kmhobiIsFieldInfoShown()) kmhobiShowFieldInfo();
+      kmhobiSetFieldInfoEnable(1);
+      gMenu.step = 1;
+      gMenu.frames = 0;
+      break;
+    case 1: {
+      if (gMenu.angelCalled[mode]) {
+        if (room || hobiGetDialogStat() == 0) return CloseMenu();
+        break;
+      }
+      if (Pressed(QUJ_PAD_CIRCLE)) {
+        const int32_t row = hobiGetMenuWinCursor(gMenu.topWin);
+        if (!room) {
+          int32_t disabled[kHobiMenuWinRows];
+          const int32_t n = hobiGetMenuWinDisabled(gMenu.topWin, disabled);
+          for (int32_t i = 0; i < n; i++) {
+            if (disabled[i] == row) {
+              GxoPlaySE(2);
+              return mode;
+            }
+          }
+        }
+        GxoPlaySE(0);
+        if (row == angelRow && kmbixCallGuardAngel() == 0) {
+          gMenu.angelCalled[mode] = 1;
+          CloseList(gMenu.topWin);
+          break;
+        }
+        if (row == (room ? 4 : 3) || row == (room ? 7 : 6)) kmhobiSetFieldInfoEnable(0);
+        gMenu.topSelection = ClampEntry(row, 9);
+        CloseList(gMenu.topWin);
+        gMenu.step = 2;
+        gMenu.frames = 0;
+      } else if (Pressed(QUJ_PAD_CROSS)) {
+        GxoPlaySE(2);
+        CloseList(gMenu.topWin);
+        return CloseMenu();
+      }
+      break;
+    }
+    case 2:
+      if (gMenu.frames++ < 5) break;
+      OpenHook(base, gMenu.topSelection);
+      if (gMenu.playList == 1) hobiSetMenuWinCursor(gMenu.playWin, gMenu.subSelection);
+      if (room && gMenu.furnitureList == 1) hobiSetMenuWinCursor(gMenu.furnitureWin, gMenu.subSelection);
+      gMenu.step = 3;
+      gMenu.frames = 0;
+      break;
+    case 3: {
+      const int32_t r = UpdateHook(base, 9, gMenu.topSelection);
+      if (r == HOBI_PAGE_SUB) {
+        CloseHook(base, 9, gMenu.topSelection);
+        gMenu.step = 4;
+        gMenu.frames = 0;
+      } else if (r == HOBI_PAGE_BACK) {
+        CloseHook(base, 9, gMenu.topSelection);
+        gMenu.playList = 0;
+        if (room) gMenu.furnitureList = 0;
+        gMenu.subSelection = 0;
+        gMenu.step = 0;
+        gMenu.frames = 0;
+      } else if (r == HOBI_PAGE_CLOSE) {
+        gMenu.frames = 0;
+        gMenu.subSelection = 0;
+        gMenu.itemList = gMenu.angelList = gMenu.playList = 0;
+        if (room) gMenu.furnitureList = 0;
+        gMenu.topSelection = 0;
+        return CloseMenu();
+      }
+      break;
+    }
+    case 4:
+      if (gMenu.frames++ < (room ? 5 : 3)) break;
+      if (room && gMenu.furnitureList == 1) OpenHook(kFurnitureBase, ClampEntry(gMenu.subSelection, 8));
+      if (gMenu.playList == 1) {
+        gMenu.systemStep = 0;  // (the bottle mail page's two words are cleared here once it is built)
+        OpenHook(kPlayBase, ClampEntry(gMenu.subSelection, 7));
+      }
+      gMenu.step = 5;
+      gMenu.frames = 0;
+      break;
+    case 5:
+      if (room && gMenu.furnitureList == 1) {
+        const int32_t entry = ClampEntry(gMenu.subSelection, 8);
+        const int32_t r = UpdateHook(kFurnitureBase, 8, entry);
+        if (r == HOBI_PAGE_BACK) {
+          CloseHook(kFurnitureBase, 8, entry);
+          gMenu.step = 2;
+          gMenu.frames = 0;
+        } else if (r == HOBI_PAGE_FURNITURE_CLOSE) {
+          CloseHook(kFurnitureBase, 8, entry);
+          gMenu.topSelection = gMenu.subSelection = 0;
+          gMenu.furnitureList = 0;
+          return CloseMenu();
+        }
+      }
+      if (gMenu.playList == 1) {
+        const int32_t entry = ClampEntry(gMenu.subSelection, 7);
+        const int32_t r = UpdateHook(kPlayBase, 7, entry);
+        if (r == HOBI_PAGE_BACK) {
+          CloseHook(kPlayBase, 7, entry);
+          gMenu.step = 2;
+          gMenu.frames = 0;
+        } else if (r == HOBI_PAGE_SUB) {
+          gMenu.step = 4;
+          gMenu.frames = entry == 3 ? 3 : 0;
+        }
+      }
+      break;
+    default:
+      gMenu.step = 0;
+      break;
+  }
+  return mode;
+}
+
+int32_t hobiMainMenuField(int32_t mode) {
+  (void)mode;
+  return RunSteps(false);
+}
+
+int32_t hobiMainMenuRoom(int32_t mode) {
+  (void)mode;
+  if (gMenu.wardrobeRequest) {
+    kmhobiSetFieldInfoEnable(0);
+    if ((kmStatusFlags & (KM_STATUS_FADE | KM_STATUS_EVENT)) || qujPlayerIsEventPending() == 1) return MAINMENU_ROOM;
+    if (hobiMainMenuWardrobe() == 0) {
+      gMenu.wardrobeRequest = 0;
+      return MAINMENU_CLOSED;
+    }
+    return MAINMENU_ROOM;
+  }
+  if (gMenu.pcRequest) {
+    if (hobiRoomPCPage() == -1) {
+      gMenu.pcRequest = 0;
+      GxoReqClearMenuStatus();
+      kmhobiHideFieldInfo();
+      return MAINMENU_CLOSED;
+    }
+    return MAINMENU_ROOM;
+  }
+  return RunSteps(true);
+}
+
+using ModeHandler = int32_t (*)(int32_t);
+constexpr ModeHandler hobiMainMenuModeTable[3] = {hobiMainMenuIdle, hobiMainMenuField, hobiMainMenuRoom};
+
+}  // namespace
+
+void hobiMainMenuStartUp() {
+  gMenu.wardrobeState = 1;
+  gMenu.wardrobeRequest = 0;
+}
+
+void hobiMainMenuInit() {
+  // the wardrobe sequence and the angel flags survive a mode change
+  const uint8_t wardrobeRequest = gMenu.wardrobeRequest;
+  const int16_t wardrobeState = gMenu.wardrobeState;
+  const int32_t choice = gMenu.wardrobeChoice, item = gMenu.wardrobeItem;
+  uint8_t angel[3];
+  std::memcpy(angel, gMenu.angelCalled, sizeof angel);
+  std::memset(&gMenu, 0, sizeof gMenu);
+  ClearWindows();
+  gMenu.wardrobeRequest = wardrobeRequest;
+  gMenu.wardrobeState = wardrobeState;
+  gMenu.wardrobeChoice = choice;
+  gMenu.wardrobeItem = item;
+  std::memcpy(gMenu.angelCalled, angel, sizeof angel);
+}
+
+void hobiMainMenuUpdate() {
+  if (gMenu.closeRequest == 1) {
+    if (gMenu.closingCounter == 0) {
+      hobiCloseAllMenuWins();
+      ClearWindows();
+      kmhobiCloseCrossword();
+      kmhobiCloseMemberListWin();
+      kmhobiCloseNameCardWin();
+      if (kmhobiGetItemWinStat() != 0) kmhobiCloseItemWin();
+      if (hobiGetDialogStat() > 0) kmhobiCloseDialog();
+      gMenu.wardrobeState = 1;
+      gMenu.step = 0;
+      gMenu.mode = MAINMENU_CLOSED;
+      gMenu.topSelection = gMenu.subSelection = 0;
+      gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
+      gMenu.wardrobeRequest = gMenu.pcRequest = 0;
+      gMenu.lanAtOpening = gMenu.coopIslandAtOpening = 0;
+      gMenu.systemStep = 0;
+    }
+    if (++gMenu.closingCounter > 4) {
+      gMenu.closeRequest = 0;
+      gMenu.closingCounter = 0;
+      GxoReqClearMenuStatus();
+    }
+    return;
+  }
+  if (gMenu.paused) return;
+  const int32_t mode = gMenu.mode >= 0 && gMenu.mode < 3 ? gMenu.mode : MAINMENU_CLOSED;
+  gMenu.mode = hobiMainMenuModeTable[mode](mode);
+}
+
+void hobiMainMenuTerm() {}
+
+void kmhobiCloseMainMenu() { gMenu.closeRequest = 1; }
+void kmhobiPauseMainMenu() { gMenu.paused = 1; }
+void kmhobiResumeMainMenu() { gMenu.paused = 0; }
+
+int32_t hobiMainMenuGetMode() { return gMenu.mode; }
+int32_t hobiMainMenuGetStep() { return gMenu.step; }
+int32_t hobiMainMenuGetTopSelection() { return gMenu.topSelection; }
+int32_t hobiMainMenuGetTopWin() { return gMenu.topWin; }
+int32_t hobiMainMenuGetSystemWin() { return gMenu.systemWin; }

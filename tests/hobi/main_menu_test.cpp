@@ -1,0 +1,206 @@
+// The main menu task: opening rules, the field and room lists, going into a page and back, the
+// system page's save and delete requests, and closing from outside, frame by frame in the field mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HobiTestUtil.h"
+#include "game/field/qujPad.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/GxoTask.h"
+#include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/kmMain.h"
+#include "hobi/hobi2D.h"
+#include "hobi/hobiMainMenu.h"
+
+namespace {
+
+using hobi_test::Capture;
+
+constexpr uint32_t kTriangle = QUJ_PAD_TRIANGLE, kCircle = QUJ_PAD_CIRCLE, kCross = QUJ_PAD_CROSS;
+
+// Enters a mode of a scheduler table with no task (the menu only asks for the mode).
+void EnterMode(int32_t mode) {
+  static const int32_t priority[KM_MODE_MAX] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static const GxoTaskFunc none[1] = {nullptr};
+  GxoSetTaskTable(priority, none, none, none, KM_MODE_MAX, 1);
+  GxoSetMode(mode);
+  GxoTaskInit();
+}
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Gxo2DExit();
+    qujPadState = {};
+    kmStatusFlags = 0;
+    EnterMode(KM_MODE_FIELD);
+    kmwemSetPlayerMapID(22);
+    hobiStringInit();
+    hobi2DInit();
+    hobiMainMenuStartUp();
+    hobiMainMenuInit();
+  }
+  void TearDown() override {
+    hobiMainMenuTerm();
+    hobi2DTerm();
+    Gxo2DExit();
+    qujPadState = {};
+    kmStatusFlags = 0;
+  }
+  // One frame: the window task, the menu task, then the frame loop's clearing of the menu status.
+  static void Frame(uint32_t pressed = 0) {
+    GxoFontClearBuffer(0);
+    qujPadState.pressed[0] = pressed;
+    hobi2DUpdate();
+    hobiMainMenuUpdate();
+    qujPadState.pressed[0] = 0;
+    if (GxoClearMenuStatusReq == 1) {
+      GxoClearMenuStatusReq = 0;
+      kmStatusFlags &= ~KM_STATUS_MENU;
+    }
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; i++) Frame();
+  }
+  // Opens the menu and waits for its top list.
+  static void OpenTop() {
+    Frame(kTriangle);
+    for (int i = 0; i < 10 && hobiMainMenuGetStep() != 1; i++) Frame();
+    ASSERT_EQ(hobiMainMenuGetStep(), 1);
+  }
+  static std::vector<int32_t> Disabled(int32_t win) {
+    int32_t rows[kHobiMenuWinRows];
+    const int32_t n = hobiGetMenuWinDisabled(win, rows);
+    return std::vector<int32_t>(rows, rows + (n > 0 ? n : 0));
+  }
+};
+
+TEST_F(MainMenuTest, TriangleOpensTheFieldListAfterFiveFrames) {
+  Frame(kTriangle);
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_FIELD);
+  EXPECT_NE(kmStatusFlags & KM_STATUS_MENU, 0u);
+  int frames = 0;
+  while (hobiMainMenuGetTopWin() < 0 && frames < 20) {
+    Frame();
+    frames++;
+  }
+  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(hobiGetMenuWinStat(hobiMainMenuGetTopWin()), 1);
+  EXPECT_EQ(hobiGetMenuWinRows(hobiMainMenuGetTopWin()), 9);
+  EXPECT_TRUE(Disabled(hobiMainMenuGetTopWin()).empty());
+  // cross closes it at once and gives the menu status back
+  const auto sounds = Capture([] { Frame(kCross); }).sounds;
+  EXPECT_EQ(sounds, std::vector<int>{2});
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
+  EXPECT_EQ(kmStatusFlags & KM_STATUS_MENU, 0u);
+}
+
+TEST_F(MainMenuTest, NothingOpensWhileTheFieldIsBusyOrOutsideTheFieldMode) {
+  for (uint32_t bit : {KM_STATUS_FADE, KM_STATUS_MSGWIN, KM_STATUS_EVENT, KM_STATUS_MINIGAME, KM_STATUS_LANBUSY}) {
+    kmStatusFlags = bit;
+    Frame(kTriangle);
+    Frame(kCircle);
+    EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED) << bit;
+  }
+  kmStatusFlags = 0;
+  EnterMode(KM_MODE_FIELD_POSE);
+  Frame(kTriangle);
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
+}
+
+TEST_F(MainMenuTest, CoopIslandGreysRows) {
+  kmwemSetPlayerMapID(90);
+  OpenTop();
+  EXPECT_EQ(Disabled(hobiMainMenuGetTopWin()), (std::vector<int32_t>{1, 2, 3, 4, 6, 8}));
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 8);
+  EXPECT_EQ(Capture([] { Frame(kCircle); }).sounds, std::vector<int>{2});  // refused, the list stays
+  EXPECT_EQ(hobiMainMenuGetStep(), 1);
+  Frame(kCross);
+  kmStatusFlags = KM_STATUS_LAN;
+  OpenTop();
+  EXPECT_EQ(Disabled(hobiMainMenuGetTopWin()), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 8}));
+}
+
+TEST_F(MainMenuTest, RoomListAndThePageRoundTrip) {
+  kmwemSetPlayerMapID(99);
+  OpenTop();
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_ROOM);
+  EXPECT_EQ(hobiGetMenuWinY(hobiMainMenuGetTopWin()), 32.0f);
+  // status (row 4 in the room): into the page, cross back; the list reopens on the same row
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 4);
+  Frame(kCircle);
+  EXPECT_EQ(hobiMainMenuGetStep(), 2);
+  EXPECT_EQ(hobiMainMenuGetTopWin(), -1);
+  Frames(6);
+  EXPECT_EQ(hobiMainMenuGetStep(), 3);
+  Frame(kCross);
+  EXPECT_EQ(hobiMainMenuGetStep(), 0);
+  OpenTop();
+  EXPECT_EQ(hobiGetMenuWinCursor(hobiMainMenuGetTopWin()), 4);
+  // a page not built yet refuses and goes back
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 1);
+  Frame(kCircle);
+  Frames(6);
+  EXPECT_EQ(hobiMainMenuGetStep(), 3);
+  EXPECT_EQ(Capture([] { Frame(); }).sounds, std::vector<int>{2});
+  EXPECT_EQ(hobiMainMenuGetStep(), 0);
+}
+
+TEST_F(MainMenuTest, SystemPageSavesOrDeletes) {
+  struct Case {
+    int32_t row;
+    const char* request;
+  };
+  for (const Case& c : {Case{0, "[QUJ SAVE] request kind 0 keepClosed 0"},
+                        Case{1, "[QUJ SAVE] request kind 1 keepClosed 0"}}) {
+    OpenTop();
+    hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 8);
+    Frame(kCircle);
+    Frames(6);
+    ASSERT_GE(hobiMainMenuGetSystemWin(), 0);
+    EXPECT_EQ(hobiGetMenuWinRows(hobiMainMenuGetSystemWin()), 2);
+    hobiSetMenuWinCursor(hobiMainMenuGetSystemWin(), c.row);
+    Frame(kCircle);
+    EXPECT_NE(kmStatusFlags & KM_STATUS_MENU, 0u);
+    const std::string log = Capture([] { Frame(); }).log;
+    EXPECT_NE(log.find(c.request), std::string::npos) << log;
+    EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
+    EXPECT_EQ(kmStatusFlags & KM_STATUS_MENU, 0u);
+  }
+  // cross on the system list goes back to the top list without a request
+  OpenTop();
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 8);
+  Frame(kCircle);
+  Frames(6);
+  const std::string log = Capture([] {
+                            Frame(kCross);
+                            Frames(8);
+                          }).log;
+  EXPECT_EQ(log.find("[QUJ SAVE]"), std::string::npos);
+  EXPECT_EQ(hobiMainMenuGetStep(), 1);
+  EXPECT_EQ(hobiGetMenuWinCursor(hobiMainMenuGetTopWin()), 8);
+}
+
+TEST_F(MainMenuTest, CloseFromOutsideTakesEverythingDownInFiveFrames) {
+  OpenTop();
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 8);
+  Frame(kCircle);
+  Frames(6);
+  const int32_t system = hobiMainMenuGetSystemWin();
+  ASSERT_GE(system, 0);
+  kmhobiCloseMainMenu();
+  for (int i = 0; i < 4; i++) {
+    Frame();
+    EXPECT_NE(kmStatusFlags & KM_STATUS_MENU, 0u) << i;
+  }
+  Frame();
+  EXPECT_EQ(kmStatusFlags & KM_STATUS_MENU, 0u);
+  EXPECT_EQ(hobiGetMenuWinStat(system), 0);
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
+  Frame(kTriangle);
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_FIELD);
+}
+
+}  // namespace
