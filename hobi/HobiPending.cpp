@@ -20,7 +20,7 @@ int32_t gFieldInfoShown;
 }  // namespace
 void kmhobiShowFieldInfo() { gFieldInfoShown = 1; }
 void kmhobiHideFieldInfo() { gFieldInfoShown = 0; }
-void kmhobiSetFieldInfoEnable(int32_t on) { (void)on; }
+void kmhobiSetFieldInfoEnable(uint8_t on) { (void)on; }
 int32_t kmhobiIsFieldInfoShown() { return gFieldInfoShown; }
 
 void hobiMenuPendingPageOpen() {}
@@ -30,10 +30,6 @@ int32_t hobiMenuPendingPageUpdate() {
 }
 void hobiMenuPendingPageClose() {}
 int32_t hobiRoomPCPage() { return -1; }
-int32_t hobiMainMenuWardrobe() {
-  GxoReqClearMenuStatus();
-  return 0;
-}
 void kmhobiOpenStatus() {}
 void kmhobiCloseStatus() {}
 void kmhobiOpenDiary() {}
@@ -41,8 +37,20 @@ int32_t kmhobiGetDiaryStat() { return 0; }
 void kmhobiCloseCrossword() {}
 int32_t kmhobiCloseMemberListWin() { return 1; }
 int32_t kmhobiCloseNameCardWin() { return 1; }
-int32_t kmhobiGetItemWinStat() { return 0; }
-void kmhobiCloseItemWin() {}
+namespace {
+int32_t gItemWinOpen;
+}  // namespace
+void kmhobiOpenItemWin(uint32_t mask) {
+  (void)mask;
+  gItemWinOpen = 1;
+}
+int32_t kmhobiGetItemWinStat() { return gItemWinOpen; }
+int32_t kmhobiGetItemWinSelect() { return -1; }
+void kmhobiCloseItemWin() { gItemWinOpen = 0; }
+int32_t hobiIsItemEquipped(int32_t item) {
+  (void)item;
+  return 0;
+}
 
 void hobiReloadCrossData() {
   static qujCrossData work;

@@ -13,7 +13,7 @@ void hobiFieldInfoTerm();
 // The field information display: shown, hidden, enabled (1) or disabled (0).
 void kmhobiShowFieldInfo();
 void kmhobiHideFieldInfo();
-void kmhobiSetFieldInfoEnable(int32_t on);
+void kmhobiSetFieldInfoEnable(uint8_t on);
 int32_t kmhobiIsFieldInfoShown();
 
 // The main menu's pages that are not built yet: the open and close hooks do nothing, the update hook
@@ -23,8 +23,6 @@ int32_t hobiMenuPendingPageUpdate();
 void hobiMenuPendingPageClose();
 // The room's PC page: -1 when it has ended (at once).
 int32_t hobiRoomPCPage();
-// The wardrobe sequence: 0 when it has ended (at once, giving the menu status back).
-int32_t hobiMainMenuWardrobe();
 // Windows the main menu opens or takes down: the status window, the diary (state 0 closed), the
 // crossword window, the participant list and name card view, the belongings window (state 0 closed).
 void kmhobiOpenStatus();
@@ -34,8 +32,13 @@ int32_t kmhobiGetDiaryStat();
 void kmhobiCloseCrossword();
 int32_t kmhobiCloseMemberListWin();
 int32_t kmhobiCloseNameCardWin();
+// The belongings window: opened for a category mask (state 1 until closed), the slot under its
+// cursor (-1 none), and whether an item is one of those the player wears.
+void kmhobiOpenItemWin(uint32_t mask);
 int32_t kmhobiGetItemWinStat();
+int32_t kmhobiGetItemWinSelect();
 void kmhobiCloseItemWin();
+int32_t hobiIsItemEquipped(int32_t item);
 
 // The crossword window's reload of the crossword of the week (the day change): reads it into the
 // window's working record.

@@ -8,7 +8,11 @@
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujPad.h"
+#include "game/field/qujField.h"
 #include "game/field/qujPlayer.h"
+#include "game/field/qujScreenFx.h"
+#include "game/state/tezRoom.h"
+#include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
@@ -205,6 +209,144 @@ constexpr int32_t kFieldBase = 0, kRoomBase = 27, kFurnitureBase = 54, kPlayBase
 
 int32_t ClampEntry(int32_t entry, int32_t count) { return entry < 0 || entry >= count ? 0 : entry; }
 
+// ---- The wardrobe sequence
+
+// A black iris wipe centred on the screen: 1 closes the picture, 0 opens it.
+void hobiMainMenuWipe(int32_t close) {
+  const float black[4] = {0, 0, 0, 1};
+  qujWipeStart(black, close, 240, 136, 30);
+}
+bool WipeRunning() { return (kmStatusFlags & KM_STATUS_FADE) != 0; }
+
+// Runs one frame of the sequence; 0 when it has ended (the menu status given back).
+int32_t hobiMainMenuWardrobe() {
+  switch (gMenu.wardrobeState) {
+    case 1:  // close the picture, then enter the pose mode where the player stands
+      if (gMenu.frames == 0) {
+        hobiMainMenuWipe(1);
+        gMenu.frames = 1;
+      } else if (!WipeRunning()) {
+        gMenu.frames = 0;
+        gMenu.wardrobeState = 2;
+        qujChangeField(KM_MODE_FIELD_POSE, kmwemGetPlayerMapID(), kmwemGetPlayerGridX(), kmwemGetPlayerGridZ(), -1,
+                       -1, -1, -1, qujPlayerGetRotY() * 180.0f / 3.14159265f, 0);
+      }
+      break;
+    case 2:  // the choice list once the pose mode runs
+      if (GxoGetMode() != KM_MODE_FIELD_POSE || WipeRunning()) break;
+      gMenu.wardrobeWin = OpenList("着替える<n>メガネをはずす", 32, 40, -20);
+      if (kmqujGetClothMegane() < 0) hobiDisableMenuWinItem(gMenu.wardrobeWin, 1);
+      gMenu.wardrobeState = 3;
+      break;
+    case 3:
+      if (Pressed(QUJ_PAD_CIRCLE)) {
+        gMenu.wardrobeChoice = hobiGetMenuWinCursor(gMenu.wardrobeWin);
+        if (gMenu.wardrobeChoice == 0) {
+          CloseList(gMenu.wardrobeWin);
+          GxoPlaySE(0);
+          gMenu.frames = 0;
+          gMenu.wardrobeState = 6;
+        } else if (kmqujGetClothMegane() < 0) {
+          GxoPlaySE(2);
+        } else {
+          CloseList(gMenu.wardrobeWin);
+          GxoPlaySE(0);
+          gMenu.frames = 0;
+          gMenu.wardrobeState = 4;
+        }
+      } else if (Pressed(QUJ_PAD_CROSS)) {
+        CloseList(gMenu.wardrobeWin);
+        GxoPlaySE(2);
+        gMenu.wardrobeState = 1;
+        gMenu.frames = 0;
+        qujPlayerSetStartCell(1, 1);
+        qujPlayerSetArrivalRot(90.0f);
+        qujStartFieldChange(KM_MODE_FIELD);
+        GxoReqClearMenuStatus();
+        return 0;
+      }
+      break;
+    case 4:  // take off the glasses behind a closed picture
+      if (gMenu.frames == 0) {
+        hobiMainMenuWipe(1);
+        gMenu.frames = 1;
+      } else if (!WipeRunning()) {
+        gMenu.wardrobeItem = kmqujGetClothMeganeItem();
+        qujPlayerRequestOutfit(-1, -1, -1, -2);
+        gMenu.frames = 0;
+        gMenu.wardrobeState = 5;
+      }
+      break;
+    case 5:
+      if (gMenu.frames == 0) {
+        if (qujPlayerIsOutfitDone() != 1) break;
+        hobiMainMenuWipe(0);
+        gMenu.frames = 1;
+      } else if (!WipeRunning()) {
+        qujPlayerStartRemoveMsg(gMenu.wardrobeItem);
+        gMenu.frames = 0;
+        gMenu.wardrobeState = 2;
+      }
+      break;
+    case 6:  // the clothes and glasses of the belongings
+      if (gMenu.frames++ < 5) break;
+      kmhobiOpenItemWin(0x700);
+      gMenu.frames = 0;
+      gMenu.wardrobeState = 7;
+      break;
+    case 7: {
+      const bool listIdle = kmhobiGetItemWinStat() == 1;
+      if (Pressed(QUJ_PAD_CIRCLE)) {
+        const int32_t slot = kmhobiGetItemWinSelect();
+        if (slot >= 0 && hobiIsItemEquipped(kmwemGetPlayerItemID(slot))) {
+          GxoPlaySE(2);
+        } else if (listIdle && slot >= 0) {
+          gMenu.wardrobeItem = slot;
+          kmhobiCloseItemWin();
+          GxoPlaySE(0);
+          gMenu.frames = 0;
+          gMenu.wardrobeState = 8;
+        }
+      } else if (Pressed(QUJ_PAD_CROSS) && listIdle) {
+        kmhobiCloseItemWin();
+        GxoPlaySE(2);
+        gMenu.wardrobeState = 2;
+      }
+      break;
+    }
+    case 8: {  // put the garment on behind a closed picture
+      const int32_t slot = gMenu.wardrobeItem;
+      if (gMenu.frames == 0) {
+        hobiMainMenuWipe(1);
+        gMenu.frames = 1;
+      } else if (gMenu.frames == 1) {
+        if (WipeRunning()) break;
+        const int32_t id = kmwemGetPlayerItemID(slot);
+        switch (kmwemGetPlayerItemCategory(slot)) {
+          case 8: qujPlayerRequestOutfit(-1, id - 46, -1, -1); break;
+          case 9: qujPlayerRequestOutfit(-1, -1, id - 76, -1); break;
+          case 10: qujPlayerRequestOutfit(-1, -1, -1, id - 105); break;
+          default: break;
+        }
+        gMenu.frames = 2;
+      } else if (gMenu.frames == 2) {
+        if (qujPlayerIsOutfitDone() != 1) break;
+        hobiMainMenuWipe(0);
+        gMenu.frames = 3;
+      } else if (!WipeRunning()) {
+        qujPlayerStartEquipMsg(kmwemGetPlayerItemModelID(slot));
+        gMenu.frames = 0;
+        gMenu.wardrobeState = 2;
+      }
+      break;
+    }
+    default:
+      gMenu.wardrobeState = 1;
+      break;
+  }
+  return 1;
+}
+
 // ---- Menu modes
 
 int32_t CloseMenu() {
@@ -221,7 +363,6 @@ int32_t hobiMainMenuIdle(int32_t mode) {
     if ((kmStatusFlags & KM_STATUS_LANBUSY) || qujPlayerIsEventPending() == 1 || (kmStatusFlags & 0x1f)) {
       return MAINMENU_CLOSED;
     }
-    bool open = Pressed(QUJ_PAD_TRIANGLE);
     if (Pressed(QUJ_PAD_CIRCLE)) {
       gMenu.wardrobeState = 1;
       gMenu.wardrobeRequest = 0;
@@ -247,12 +388,13 @@ int32_t hobiMainMenuIdle(int32_t mode) {
           kmStatusFlags |= KM_STATUS_MENU;
           gMenu.wardrobeRequest = 1;
           gMenu.wardrobeState = 1;
+          gMenu.frames = 0;
           return MAINMENU_ROOM;
         }
       }
-      open = true;
+      // any other circle goes on to the triangle test
     }
-    if (!open) return MAINMENU_CLOSED;
+    if (!Pressed(QUJ_PAD_TRIANGLE)) return MAINMENU_CLOSED;
     GxoPlaySE(0);
     qujPlayerPlayMotion(1, 1);
     int32_t next = MAINMENU_ROOM;

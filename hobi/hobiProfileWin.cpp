@@ -895,11 +895,12 @@ void OpenChoice(ChoiceWin* w, bool blood, bool four, bool sound) {
     const float* uv = blood ? kBloodChoiceUV[i] : kSexChoiceUV[i];
     w->choice[i] = Sprite(96, 80.0f + 16 * i, blood ? 64.0f : 48.0f, 16, uv[0], uv[1], uv[2], uv[3], kWhite, tex, -19);
   }
+  // the bar is the menu windows' cursor bar: those texels of the keyboard picture are its kana page
   const float colour[4] = {1, 1, 1, 0.6f};
   const float mid = blood ? 48.0f : 32.0f;
-  w->bar[0] = Sprite(88, 80, 16, 16, 192, 48, 208, 64, colour, tex, -18);
-  w->bar[1] = Sprite(104, 80, mid, 16, 208, 48, 224, 64, colour, tex, -18);
-  w->bar[2] = Sprite(104 + mid, 80, 16, 16, 224, 48, 240, 64, colour, tex, -18);
+  w->bar[0] = Sprite(88, 80, 16, 16, 192, 48, 208, 64, colour, WinTex(), -18);
+  w->bar[1] = Sprite(104, 80, mid, 16, 208, 48, 224, 64, colour, WinTex(), -18);
+  w->bar[2] = Sprite(104 + mid, 80, 16, 16, 224, 48, 240, 64, colour, WinTex(), -18);
   w->state = 1;
   if (sound) GxoPlaySE(3);
 }
@@ -1163,7 +1164,7 @@ int32_t kmhobiCheckNameEnd() {
   return 1;
 }
 
-char* kmhobiGetNameInput() { return gName.name[0] != 0 ? gName.name : nullptr; }
+const char* kmhobiGetNameInput() { return gName.name[0] != 0 ? gName.name : nullptr; }
 int32_t kmhobiGetNameWinStat() { return gName.state; }
 
 // ---- Nickname window
@@ -1211,7 +1212,7 @@ int32_t kmhobiCheckNickNameEnd() {
   return 0;
 }
 
-char* kmhobiGetNNInputName() {
+const char* kmhobiGetNNInputName() {
   const size_t length = std::strlen(gNick.nickname);
   if (length == 0) return nullptr;
   std::memset(gNickNameResult, 0, sizeof gNickNameResult);

@@ -73,7 +73,7 @@ void kmhobiResumeNameInput();
 // 1 when the player ends the entry with circle on the end key.
 int32_t kmhobiCheckNameEnd();
 // The name, or NULL when it is empty.
-char* kmhobiGetNameInput();
+const char* kmhobiGetNameInput();
 int32_t kmhobiGetNameWinStat();
 
 // ---- Nickname window (up to 6 characters, checked when the entry ends)
@@ -87,7 +87,7 @@ void kmhobiResumeNickNameInput();
 int32_t kmhobiCheckNickNameEnd();
 // The nickname with trailing full-width spaces cut, or NULL when it is empty, begins with a
 // full-width space or has one between its characters.
-char* kmhobiGetNNInputName();
+const char* kmhobiGetNNInputName();
 int32_t kmhobiGetNickNameWinStat();
 
 // ---- Birthday window (eight digits, dates 1800-01-01 .. 2099-12-31)

@@ -66,6 +66,12 @@ void qujSaveTaskFrame() {}
 void qujSaveTaskExit() {}
 
 void qujPlayerStartSleep() {}
+void qujPlayerRequestOutfit(int32_t head, int32_t upper, int32_t lower, int32_t glasses) {
+  PlatformLog("[QUJ PLAYER] outfit %d %d %d %d\n", head, upper, lower, glasses);
+}
+int32_t qujPlayerIsOutfitDone() { return 1; }
+void qujPlayerStartEquipMsg(int32_t model) { (void)model; }
+void qujPlayerStartRemoveMsg(int32_t model) { (void)model; }
 void qujSaveRequest(int32_t kind, int32_t keepClosed) {
   PlatformLog("[QUJ SAVE] request kind %d keepClosed %d\n", kind, keepClosed);
 }

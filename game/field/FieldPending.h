@@ -118,6 +118,12 @@ void qujChangeMode(int32_t targetMode, int32_t kind);
 // ---- What the main menu calls of the field modules not built yet.
 // The player goes to bed (the bed cell of the room).
 void qujPlayerStartSleep();
+// The outfit change (-1 keeps a part, glasses -2 takes them off), done when no change is pending, and
+// the messages after putting an item on or taking it off.
+void qujPlayerRequestOutfit(int32_t head, int32_t upper, int32_t lower, int32_t glasses);
+int32_t qujPlayerIsOutfitDone();
+void qujPlayerStartEquipMsg(int32_t model);
+void qujPlayerStartRemoveMsg(int32_t model);
 // The save task's wiped request: kind 0 writes the game's save file, any other kind deletes it;
 // keepClosed leaves the picture closed afterwards. Ignored while a request runs.
 void qujSaveRequest(int32_t kind, int32_t keepClosed);

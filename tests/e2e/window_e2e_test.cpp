@@ -1,5 +1,6 @@
 // The windows over the field on the sample disc, as the player sees them: a message window with its
-// speaker's name plate and a yes/no choice, and a yes/no dialog, over map 22.
+// speaker's name plate and a yes/no choice, a yes/no dialog, the kana keyboard with a typed name and the
+// main menu, over map 22.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,12 +16,17 @@
 
 namespace {
 
-void ExpectScene(const std::string& scene, int frame) {
+void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "") {
   const std::string dir = quj_test::TempPath("window-" + scene);
   std::filesystem::create_directory(dir);
   const std::string base = quj_test::TempPath("window-" + scene);
+  std::string pad;
+  if (!padScript.empty()) {
+    quj_test::WriteFile(base + ".pad", padScript);
+    pad = " --pad-script '" + base + ".pad'";
+  }
   const std::string cmd = std::string("'") + QUJ_WINDOW_RUN + "' --headless --start-time '2006-07-15 12:00:00'" +
-                          " --scene " + scene + " --frames " + std::to_string(frame) + " --screenshot " +
+                          pad + " --scene " + scene + " --frames " + std::to_string(frame) + " --screenshot " +
                           std::to_string(frame) + " --screenshot-dir '" + dir + "' >" + base + ".out 2>" + base +
                           ".err";
   const int status = std::system(cmd.c_str());
@@ -41,5 +47,21 @@ void ExpectScene(const std::string& scene, int frame) {
 TEST(WindowsOverTheField, AMessageWindowWithANamePlateAndAYesNoChoice) { ExpectScene("talk", 50); }
 
 TEST(WindowsOverTheField, AYesNoDialog) { ExpectScene("dialog", 20); }
+
+// "はなこ" typed on the kana keyboard: the cursor starts on "あ" (0, 0); one tap every other frame.
+TEST(WindowsOverTheField, TheKanaKeyboardWithATypedName) {
+  std::string pad;
+  int frame = 15;
+  for (const char* tap : {"right", "right", "right", "right", "right", "circle", "left", "left", "left", "left",
+                          "left", "down", "down", "down", "down", "circle", "up", "up", "up", "right", "right",
+                          "right", "right", "circle"}) {
+    pad += std::to_string(frame) + " tap:" + tap + "\n";
+    frame += 2;
+  }
+  ExpectScene("keyboard", 70, pad);
+}
+
+// Triangle on the island opens the main menu's list.
+TEST(WindowsOverTheField, TheMainMenuOpenOnMapTwentyTwo) { ExpectScene("menu", 60, "40 tap:triangle\n"); }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // quj_window_run: the program's start-up and frame loop on the sample disc entering the field on map 22
 // as field_run does, then opening windows from frame 10 the way the script commands do: "--scene talk"
 // (the default) a message window with a name plate and a yes/no choice, "--scene dialog" a yes/no
-// dialog. The window end-to-end tests run it headless with --frames and --screenshot.
+// dialog, "--scene keyboard" the name window with its kana keyboard ("--scene menu" opens nothing: the
+// pad script opens the main menu). The window end-to-end tests run it headless with --frames,
+// --screenshot and a pad script.
 #include <cstring>
 
 #include "game/field/FieldPending.h"
@@ -13,16 +15,22 @@
 #include "hobi/hobiChoiceWin.h"
 #include "hobi/hobiDialog.h"
 #include "hobi/hobiMsgWin.h"
+#include "hobi/hobiProfileWin.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformMain.h"
 
 namespace {
 
-bool dialogScene = false;
+const char* scene = "talk";
 
 void OpenWindows() {
-  if (dialogScene) {
+  if (strcmp(scene, "menu") == 0) return;
+  if (strcmp(scene, "keyboard") == 0) {
+    kmhobiOpenNameWin();
+    return;
+  }
+  if (strcmp(scene, "dialog") == 0) {
     kmhobiOpenDialog2("島の地図を見ますか？<n>地図はメニューからいつでも見られます。");
     return;
   }
@@ -55,7 +63,7 @@ int main(int argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
-      dialogScene = strcmp(argv[++i], "dialog") == 0;
+      scene = argv[++i];
       continue;
     }
     argv[kept++] = argv[i];

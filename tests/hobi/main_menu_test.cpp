@@ -7,6 +7,7 @@
 
 #include "HobiTestUtil.h"
 #include "game/field/qujPad.h"
+#include "game/state/tezRoom.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
 #include "gxo/gxo2d/Gxo2D.h"
@@ -105,6 +106,8 @@ TEST_F(MainMenuTest, NothingOpensWhileTheFieldIsBusyOrOutsideTheFieldMode) {
     EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED) << bit;
   }
   kmStatusFlags = 0;
+  Frame(kCircle);  // circle alone opens nothing away from the room's bed, PC and wardrobe
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
   EnterMode(KM_MODE_FIELD_POSE);
   Frame(kTriangle);
   EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
@@ -201,6 +204,57 @@ TEST_F(MainMenuTest, CloseFromOutsideTakesEverythingDownInFiveFrames) {
   EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
   Frame(kTriangle);
   EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_FIELD);
+}
+
+// The wardrobe: circle at its cell in the room closes the picture, enters the pose mode and offers
+// changing clothes or taking the glasses off; cross goes back to the field mode at cell (1, 1).
+TEST_F(MainMenuTest, WardrobeSequence) {
+  kmwemSetPlayerMapID(99);
+  kmwemSetPlayerGridX(0);
+  kmwemSetPlayerGridZ(1);
+  kmqujSetClothMegane(-1);
+  auto endWipe = [] {
+    Frame();
+    EXPECT_NE(kmStatusFlags & KM_STATUS_FADE, 0u);
+    kmStatusFlags &= ~KM_STATUS_FADE;  // (the screen effects task ends the wipe)
+    Frame();
+  };
+  EXPECT_EQ(Capture([] { Frame(kCircle); }).sounds, std::vector<int>{0});
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_ROOM);
+  EXPECT_NE(kmStatusFlags & KM_STATUS_MENU, 0u);
+  endWipe();
+  // the field changes mode; the task's init keeps the sequence
+  EnterMode(KM_MODE_FIELD_POSE);
+  hobiMainMenuInit();
+  kmStatusFlags |= KM_STATUS_MENU;
+  Frames(2);
+  const int32_t list = hobiGetLastMenuWin();
+  ASSERT_GE(list, 0);
+  EXPECT_EQ(hobiGetMenuWinRows(list), 2);
+  EXPECT_EQ(Disabled(list), std::vector<int32_t>{1});  // no glasses to take off
+  hobiSetMenuWinCursor(list, 1);
+  EXPECT_EQ(Capture([] { Frame(kCircle); }).sounds, std::vector<int>{2});
+  // changing clothes: the belongings window of clothes and glasses, cross back to the list
+  hobiSetMenuWinCursor(list, 0);
+  Frame(kCircle);
+  Frames(7);
+  EXPECT_EQ(Capture([] { Frame(kCross); }).sounds, std::vector<int>{2});
+  Frames(2);
+  EXPECT_EQ(hobiGetMenuWinStat(hobiGetLastMenuWin()), 1);
+  // with glasses: taking them off changes only the glasses
+  kmqujSetClothMegane(2);
+  hobiSetMenuWinCursor(hobiGetLastMenuWin(), 1);
+  Frame(kCircle);
+  std::string log;
+  log += Capture([&] { endWipe(); }).log;
+  log += Capture([&] { endWipe(); }).log;
+  EXPECT_NE(log.find("outfit -1 -1 -1 -2"), std::string::npos) << log;
+  Frames(2);
+  // cross leaves the wardrobe: the menu status is given back and the field mode requested
+  EXPECT_EQ(Capture([] { Frame(kCross); }).sounds, std::vector<int>{2});
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
+  EXPECT_EQ(kmStatusFlags & KM_STATUS_MENU, 0u);
+  EXPECT_NE(kmStatusFlags & KM_STATUS_FADE, 0u);  // the field's own closing wipe
 }
 
 }  // namespace
