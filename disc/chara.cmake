@@ -2,7 +2,8 @@
 # the hidden body chara/c001/ (model 257) and the outfit parts of the start-up and new-game outfits,
 # heads 558, 567, 568, uppers 490, 518, 519 and lowers 520, 548, in item/girl/ and item/boy/ (the
 # registry reads the boy's folder for a player of sex 0); the parts of one kind share their source.
-# Every folder holds its model and the three motions walk, stand and run (slots 0, 1 and 2).
+# Every folder holds its model and the motions walk, stand, run, pick and lift (the model table puts them
+# in slots 0, 1, 2, 21 and 18; the slots between stand).
 set(quj_chara_src ${CMAKE_CURRENT_SOURCE_DIR}/chara)
 set(quj_chara_outputs)
 # pairs: source, model file on the disc
@@ -25,18 +26,20 @@ foreach(i RANGE 0 ${last} 2)
   get_filename_component(folder ${model} DIRECTORY)
   set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${folder})
   add_custom_command(OUTPUT ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${model}
-    ${dir}/walk.k5m ${dir}/stand.k5m ${dir}/run.k5m
+    ${dir}/walk.k5m ${dir}/stand.k5m ${dir}/run.k5m ${dir}/pick.k5m ${dir}/lift.k5m
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND k5wmodel ${quj_chara_src}/${src} ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${model}
     COMMAND k5wmotion ${quj_chara_src}/walk.mot ${dir}/walk.k5m
     COMMAND k5wmotion ${quj_chara_src}/stand.mot ${dir}/stand.k5m
     COMMAND k5wmotion ${quj_chara_src}/run.mot ${dir}/run.k5m
+    COMMAND k5wmotion ${quj_chara_src}/pick.mot ${dir}/pick.k5m
+    COMMAND k5wmotion ${quj_chara_src}/lift.mot ${dir}/lift.k5m
     DEPENDS k5wmodel k5wmotion ${quj_chara_src}/${src} ${quj_chara_src}/walk.mot ${quj_chara_src}/stand.mot
-            ${quj_chara_src}/run.mot
+            ${quj_chara_src}/run.mot ${quj_chara_src}/pick.mot ${quj_chara_src}/lift.mot
     COMMENT "Writing data/${model} and its motions"
     VERBATIM)
   list(APPEND quj_chara_outputs ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${model} ${dir}/walk.k5m ${dir}/stand.k5m
-       ${dir}/run.k5m)
+       ${dir}/run.k5m ${dir}/pick.k5m ${dir}/lift.k5m)
 endforeach()
 quj_disc_generated(${quj_chara_outputs})
 add_custom_target(disc_chara ALL DEPENDS ${quj_chara_outputs})

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the model and motion descriptions of the player's figure into this folder: the hidden body
-(player.mdl), the outfit parts head.mdl, upper.mdl and lower.mdl, and the walk, stand and run motions.
+(player.mdl), the outfit parts head.mdl, upper.mdl and lower.mdl, and the walk, stand and run motions
+with the two of picking an item up (pick: a stoop) and holding it up (lift).
 All four models share one skeleton of 34 nodes, so that one motion moves them alike: the feet are nodes
 25 and 27 (footsteps), the hands nodes 32 and 33 (held items, the foot shadows). The world's y grows
 downward; the figure stands on y 0 and faces +z. Run it again after a change: python3 make_sources.py"""
@@ -64,10 +65,10 @@ PARTS = {
 def motion(comment, length, swing, bob):
     """Legs and arms swing about x by +-swing, the hips bob by bob; every key carries its node's place."""
     lines = ["# " + comment + " Written by make_sources.py.", "length {}".format(length)]
-    h = length / 2
-    q = length / 4
+    h = round(length / 2, 4)
+    q = round(length / 4, 4)
     lines += ["track hips"] + ["key {} t 0 {} 0".format(t, y) for t, y in
-                               ((0, -30), (q, -30 - bob), (h, -30), (3 * q, -30 - bob), (length, -30))]
+                               ((0, -30), (q, -30 - bob), (h, -30), (round(3 * q, 4), -30 - bob), (length, -30))]
     for name, sign in (("leftleg", -1), ("rightleg", 1), ("leftarm", 1), ("rightarm", -1)):
         t = NODES[[k for k, v in NODES.items() if v[0] == name][0]][2]
         lines.append("track " + name)
@@ -80,6 +81,8 @@ MOTIONS = {
     "walk.mot": ("The player's walk: one step cycle of two footsteps.", 1, 0.5, 1.5),
     "stand.mot": ("The player standing: a slow breath, arms and legs nearly still.", 2, 0.02, 0.3),
     "run.mot": ("The player's run: a quick cycle, wide swings.", 0.5, 0.9, 2.5),
+    "pick.mot": ("The player picking an item up: one slow stoop.", 0.7, 0.3, 8),
+    "lift.mot": ("The player holding an item up: a quick swing of the arms.", 0.3, 1.2, 0),
 }
 
 if __name__ == "__main__":

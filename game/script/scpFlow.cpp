@@ -466,7 +466,8 @@ int32_t scpItemPutCheck(int32_t pc) {
   E.work_flag = 0;
   voraDebugPrintf("置く voraScript.iItemObjectID=%d\n", E.iItemObjectID);
   voraDebugPrintf("voraScript.grid_x:%d,voraScript.grid_y:%d\n", E.grid_x, E.grid_y);
-  if (w.fieldItemMove(E.iItemObjectID, x, z) != 0) w.fieldItemAdd(kmwemGetPlayerMapID(), x, z, E.iItemModelID);
+  if (w.fieldItemMove(E.iItemObjectID, x, z) != 0)
+    w.fieldItemAdd(E.iItemObjectID, kmwemGetPlayerMapID(), x, z, E.iItemModelID);
   return pc + 1;
 }
 

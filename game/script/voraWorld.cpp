@@ -25,13 +25,12 @@
 namespace {
 
 // The field items as the script's item command uses them: 0 when a record shows the item object (its
-// cell then moves), -1 otherwise; a record added without an item object of its own.
+// cell then moves), -1 otherwise.
 int32_t FieldItemMove(int32_t itemObject, int32_t x, int32_t z) {
   if (qujFindFieldItem(itemObject) < 0) return -1;
   qujMoveFieldItem(itemObject, x, z);
   return 0;
 }
-void FieldItemAdd(int32_t map, int32_t x, int32_t z, int32_t model) { qujAddFieldItem(-1, map, x, z, model); }
 // The light command's colours: 0 light 0, 1 light 1, 2 the ambient colour.
 void LightSetColour(int32_t light, const float colour[4], float frames) {
   const K5WVector v = {colour[0], colour[1], colour[2], colour[3]};
@@ -144,7 +143,7 @@ const VoraWorld kGameWorld = {
     .itemObjectSetGravityFlag = qujItemObjectSetGravityFlag,
     .itemObjectFindAtCell = qujItemObjectFindAtCell,
     .fieldItemMove = FieldItemMove,
-    .fieldItemAdd = FieldItemAdd,
+    .fieldItemAdd = qujAddFieldItem,
     .fieldCellClear = qujClearFieldCell,
     .wipeStart = qujWipeStart,
     .wipeExShow = qujWipeExShow,

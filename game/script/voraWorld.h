@@ -113,9 +113,10 @@ struct VoraWorld {
   void (*itemObjectSetVisibleFlag)(int32_t slot, uint8_t visible);
   void (*itemObjectSetGravityFlag)(int32_t slot, uint8_t on);
   int32_t (*itemObjectFindAtCell)(int32_t x, int32_t z);
-  // Field items: the record of an item object moved to a cell (0), or none there (-1); a new one.
+  // Field items: the record of an item object moved to a cell (0), or none there (-1); a new record
+  // for an item object.
   int32_t (*fieldItemMove)(int32_t itemObject, int32_t x, int32_t z);
-  void (*fieldItemAdd)(int32_t map, int32_t x, int32_t z, int32_t model);
+  void (*fieldItemAdd)(int32_t itemObject, int32_t map, int32_t x, int32_t z, int32_t model);
   void (*fieldCellClear)(int32_t map, int32_t x, int32_t z);
 
   // Screen effects and lights.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,37 @@ TEST(FieldEntry, PicturesOfMap22) {
     quj_test::ExpectGoldenPicture(shot.data(), 480,
                                   std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + c.name + ".png", c.name);
   }
+}
+
+// An acorn lying on map 22 as a field item: the player walks onto its cell with the pad and presses
+// circle; the built-in item script runs (the check, the dialog, the pick-up) and the acorn moves from
+// the field into the belongings.
+TEST(FieldEntry, ThePlayerPicksUpAFieldItemOnMap22) {
+  const std::string pad = quj_test::TempPath("pickup.pad");
+  // after the opening wipe: the figure turns north and runs from cell (13, 9) onto (13, 11), then
+  // circle; the later presses would close a dialog that waits for one, and find nothing once the acorn
+  // is gone
+  quj_test::WriteFile(pad, "50-68 stick:128,0\n90 tap:circle\n130 tap:circle\n170 tap:circle\n");
+  const Outcome r =
+      RunField("pickup", {"--frames", "220", "--log", "--pad-script", pad, "--field-item", "438", "13", "11"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_GE(Find(r.lines, "field ready map 22"), 0);
+  // the acorn lies on the field before the circle and is held after it
+  const int before = Find(r.lines, "test frame 1 holds 0 field items 1");
+  ASSERT_GE(before, 0);
+  const int after = Find(r.lines, "test frame ", before + 1);
+  ASSERT_GE(after, 0);
+  int frame = 0, held = 0, items = 0;
+  ASSERT_EQ(std::sscanf(r.lines[after].c_str(), "test frame %d holds %d field items %d", &frame, &held, &items), 3);
+  EXPECT_GT(frame, 90);
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(items, 0);
+  EXPECT_EQ(Find(r.lines, "test frame ", after + 1), -1);  // and nothing changes afterwards
+  // the item script ran: the check, the dialog, the pick-up, and the acorn's item object went
+  for (const char* line : {"Script start:29", "item : voraScript.iItemObjectID = 0", "scpAtouch", "scpItemDel",
+                           "[ItemObject] Delete Order Finished. 0", "[Field Item] DelItemModel 438"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line;
+  EXPECT_NE(r.err.find("scpItemGetDialog"), std::string::npos);
 }
 
 // A copy of the sample disc image with the bytes of some of its files replaced in place.

@@ -1,15 +1,19 @@
 // quj_field_run: the program's start-up and frame loop on the sample disc, as quj runs them, entering
 // the field as a new game does (mode 1 on map 22 at cell (13, 9)); at the frame given by
 // --change-at N (none by default) it asks for a field change to map 22 (or --change-map M) the way the game's
-// callers do: the request, the closing wipe and the event bit. The field end-to-end tests run it
-// headless with --trace, --frames, --screenshot and --pad-script.
+// callers do: the request, the closing wipe and the event bit. --field-item MODEL X Z puts a field item
+// of that model on cell (X, Z) of map 22 before the field is entered and traces how many of its item
+// the player holds and how many field items there are whenever either changes. The field end-to-end
+// tests run it headless with --trace, --frames, --screenshot and --pad-script.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
+#include "game/field/qujFieldItem.h"
 #include "game/kmGame.h"
+#include "game/state/wemItem.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
@@ -22,13 +26,26 @@ namespace {
 
 int changeAt = -1;
 int changeMap = 22;
+int fieldItem[3] = {-1, 0, 0};  // model, cell x, cell z
+
+// Traces the player's count of the field item's item and the field item count when they change.
+void TraceFieldItem(int frame) {
+  static int held = -1, items = -1;
+  const int item = kmwemConvIDModel2ItemData(fieldItem[0]);
+  const int nowHeld = item < 0 ? 0 : kmwemCountPlayerItem(item), nowItems = qujGetFieldItemCount();
+  if (nowHeld == held && nowItems == items) return;
+  held = nowHeld, items = nowItems;
+  PlatformTrace("test frame %d holds %d field items %d\n", frame, held, items);
+}
 
 int FieldAppMain(SceSize, void*) {
   kmAppStartUp();
+  if (fieldItem[0] >= 0) qujAddFieldItem(-1, 22, fieldItem[1], fieldItem[2], fieldItem[0]);
   qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
   GxoSetMode(KM_MODE_FIELD);
   for (int frame = 1;; frame++) {
     kmFrameLoopOnce();
+    if (fieldItem[0] >= 0) TraceFieldItem(frame);
     if (frame == changeAt) {
       PlatformTrace("test asks for a field change after frame %d\n", frame);
       const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -50,7 +67,7 @@ int FieldMain(int, char**) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --change-at N is this runner's own option; the rest are the program's
+  // --change-at, --change-map and --field-item are this runner's own options; the rest are the program's
   int kept = 1;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--change-at") == 0 && i + 1 < argc) {
@@ -59,6 +76,10 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[i], "--change-map") == 0 && i + 1 < argc) {
       changeMap = atoi(argv[++i]);
+      continue;
+    }
+    if (strcmp(argv[i], "--field-item") == 0 && i + 3 < argc) {
+      for (int& v : fieldItem) v = atoi(argv[++i]);
       continue;
     }
     argv[kept++] = argv[i];

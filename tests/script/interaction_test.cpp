@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptFixture.h"
+#include "game/field/qujFieldItem.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 
@@ -52,6 +53,42 @@ TEST_F(Interaction, CircleOnAnItemRunsTheItemScript) {
   Fake().pressed[0] = 0x200;
   Frames(1);
   EXPECT_FALSE(Running());
+}
+
+// The put check of an item the inventory cannot take: the item object on a free cell becomes a field
+// item of the player's map (its record shows that item object); a second put moves the record; no free
+// cell gives -1 and no record.
+TEST_F(Interaction, ThePutCheckKeepsTheItemObjectAsAFieldItem) {
+  AddScript("pakon", "ItemPutCheck\nExit\n");
+  Disc();
+  static VoraWorld world;
+  static int32_t freeX = -1;
+  world = FakeTable();
+  world.playerFindPutCell = [](int32_t* x, int32_t* z) {
+    *x = freeX, *z = 6;
+    return freeX >= 0 ? 1 : 0;
+  };
+  voraSetWorld(&world);
+  qujFieldItemStartUp();
+  struct Case {
+    int32_t freeX, flag, cellX;
+  } cases[] = {{4, 0, 4}, {5, 0, 5}, {-1, -1, 5}};
+  for (const Case& c : cases) {
+    freeX = c.freeX;
+    voraScript.iItemObjectID = 7;
+    voraScript.iItemModelID = 438;
+    Start(1);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(voraScript.work_flag, c.flag) << c.freeX;
+    ASSERT_EQ(qujGetFieldItemCount(), 1) << c.freeX;
+    const QUJFIELDITEM* r = qujGetFieldItem(0);
+    EXPECT_EQ(r->itemObject, 7);
+    EXPECT_EQ(r->map, 3);
+    EXPECT_EQ(r->cellX, c.cellX);
+    EXPECT_EQ(r->cellZ, 6);
+    EXPECT_EQ(r->model, 438);
+  }
+  qujFieldItemStartUp();
 }
 
 }  // namespace
