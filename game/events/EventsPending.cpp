@@ -4,8 +4,12 @@
 
 #include <cstdlib>
 
+#include "game/field/qujField.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoMem.h"
+#include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/gxo3d/Gxo3DShadow.h"
 
 // mini-event modules set-up
 void bixStartUp() {}
@@ -15,9 +19,16 @@ void qujLanAvatarProject() {}
 // network configuration dialog update, every frame
 void kmbixLanNetconfUpdate() {}
 // KM_TASK_MISC
-void bixInitMiscProc() {}
+void bixInitMiscProc() { bixInitEffect(); }
 void bixMiscProc() {}
-void bixExitMiscProc() {}
+void bixExitMiscProc() { bixExitEffect(); }
+
+void bixInitEffect() {
+  Gxo3DSetShadowTexture(
+      GxoEntry2DTexture("effect", "disc0:/PSP_GAME/USRDIR/data/2deffect/effect.gim", GXO_MEM_SECTION, 11));
+  Gxo3DSetShadowGround(qujFieldGetObject(QUJ_FIELD_OBJ_GROUND_COLLISION));
+}
+void bixExitEffect() { Gxo3DClearShadows(); }
 // KM_TASK_EVENT
 void wemEventInit() {}
 void wemEventExec() {}

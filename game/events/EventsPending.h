@@ -12,10 +12,15 @@ void bixStartUp();
 void bixFieldEnter();
 void qujLanAvatarProject();
 void kmbixLanNetconfUpdate();
-// KM_TASK_MISC
+// KM_TASK_MISC: of the modules' hooks only the field effects' run.
 void bixInitMiscProc();
 void bixMiscProc();
 void bixExitMiscProc();
+// The field effects: of them only the ground shadows' set-up so far. Init registers the "effect" sheet,
+// makes it the shadows' texture and the field's ground collision their ground; exit resets every
+// shadow and clears the texture.
+void bixInitEffect();
+void bixExitEffect();
 // KM_TASK_EVENT
 void wemEventInit();
 void wemEventExec();

@@ -10,9 +10,11 @@
 #include "field/FieldFixture.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujChara.h"
+#include "game/field/qujField.h"
 #include "game/field/qujPlayer.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
+#include "gxo/gxo3d/Gxo3DShadow.h"
 #include "gxo/kmMain.h"
 
 namespace {
@@ -158,6 +160,28 @@ TEST_F(Player, TheFollowCameraKeepsItsEyeInsideTheMap) {
     K5WVector eye;
     qujCameraGetPos(&eye);
     EXPECT_FLOAT_EQ(eye.x, limits[type]) << type;
+  }
+}
+
+// The field effects make the "effect" sheet the shadows' texture and the ground collision their ground:
+// the figure's three shadows lie on the ground under it.
+TEST_F(Player, ItsShadowsLieOnTheGroundUnderIt) {
+  Enter();
+  EXPECT_GE(Gxo3DGetShadowTexture(), 0);
+  EXPECT_EQ(Gxo3DGetShadowGround(), qujFieldGetObject(QUJ_FIELD_OBJ_GROUND_COLLISION));
+  ASSERT_GE(Gxo3DGetShadowGround(), 0);
+  const K5WVector p = Pos();
+  const float sizes[3] = {18.0f, 14.0f, 14.0f};
+  for (int i = 0; i < 3; i++) {
+    const int32_t slot = qujPlayerGetState()->shadow[i];
+    ASSERT_GE(slot, 0) << i;
+    const GXOSHADOW* s = Gxo3DGetShadow(slot);
+    EXPECT_TRUE(s->used && s->shown) << i;
+    EXPECT_EQ(s->size, sizes[i]) << i;
+    EXPECT_NEAR(s->pos.x, p.x, 10.0f) << i;
+    EXPECT_NEAR(s->pos.z, p.z, 10.0f) << i;
+    // drawn: the corners follow the ground (y grows downward; the offset lifts them a little)
+    for (const K5WVector& c : s->strip) EXPECT_NEAR(c.y, p.y, 3.0f) << i;
   }
 }
 
