@@ -9,6 +9,14 @@
 // BM_FieldFrame times whole frames; BM_FieldTasks only the game's tasks of a frame (the frame loop
 // without the layers, the engine and the rasteriser); the counters give the figures' collisions and
 // the rasteriser's triangles and pixels of the last frame.
+//
+// The rasteriser against a standard software renderer: one frame's fills (triangles and sprites in
+// screen space after clipping and culling, with their textures and states) are captured, then
+// BM_RasterReplay fills them again with the rasteriser and, when the benchmark was built with Mesa's
+// off-screen renderer, BM_MesaReplay/softpipe and BM_MesaReplay/llvmpipe (LP_NUM_THREADS=0: on one
+// thread) draw the same fills with the same textures and states through OpenGL (their times are the
+// child process's wall time per frame; child_cpu_ms its CPU time). Both keep their decoded textures
+// from frame to frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -34,6 +42,11 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformPad.h"
 #include "platform/ge/GeRaster.h"
+
+#include "FrameCapture.h"
+#if QUJ_BENCH_OSMESA
+#include "MesaReplay.h"
+#endif
 
 namespace {
 
@@ -130,7 +143,59 @@ void BM_FieldTasks(benchmark::State& state) {
   Report(state);
 }
 
+// One frame of the field as above, captured (once) and filled again once.
+const CapturedFrame& Captured() {
+  static CapturedFrame frame;
+  static bool captured = false;
+  if (!captured) {
+    captured = true;
+    StartOnce();
+    for (int i = 0; i < 5; i++) kmFrameLoopOnce();
+    FrameCaptureBegin(&frame);
+    kmFrameLoopOnce();
+    FrameCaptureEnd();
+    FrameCaptureReplay(frame);
+  }
+  return frame;
+}
+
+void BM_RasterReplay(benchmark::State& state) {
+  const CapturedFrame& frame = Captured();
+  for (auto _ : state) FrameCaptureReplay(frame);
+  state.counters["draws"] = double(frame.draws.size());
+  state.counters["fills"] = double(frame.fills.size());
+}
+
+#if QUJ_BENCH_OSMESA
+void BM_MesaReplay(benchmark::State& state, const char* driver) {
+  const CapturedFrame& frame = Captured();
+  MesaReplay mesa;
+  std::string error;
+  if (!mesa.Start(driver, frame, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double cpu = 0.0;
+  for (auto _ : state) {
+    double frameWall = 0.0, frameCpu = 0.0;
+    if (!mesa.Frame(&frameWall, &frameCpu)) {
+      state.SkipWithError("the renderer's process ended");
+      break;
+    }
+    state.SetIterationTime(frameWall);
+    cpu += frameCpu;
+  }
+  state.counters["child_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+  state.SetLabel(mesa.Renderer());
+}
+#endif
+
 BENCHMARK(BM_FieldFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldTasks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterReplay)->Unit(benchmark::kMillisecond);
+#if QUJ_BENCH_OSMESA
+BENCHMARK_CAPTURE(BM_MesaReplay, softpipe, "softpipe")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MesaReplay, llvmpipe, "llvmpipe")->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

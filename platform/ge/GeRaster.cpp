@@ -7,6 +7,7 @@
 #include "platform/ConsoleMemory.h"
 #include "platform/PlatformLog.h"
 #include "platform/ge/GeCommands.h"
+#include "platform/ge/GeRasterCapture.h"
 #include "platform/ge/GeRasterInternal.h"
 
 namespace ge_raster {
@@ -14,6 +15,26 @@ namespace ge_raster {
 GeRasterStats gStats;
 
 namespace {
+
+GeRasterFillHook gFillHook = nullptr;
+void* gFillHookUser = nullptr;
+
+// A triangle or sprite that survived clipping and culling, shown to the capture hook, then filled.
+void FillTriangle(const Draw& d, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                  const ScreenVertex& provoking) {
+  if (gFillHook) {
+    const ScreenVertex v[4] = {a, b, c, provoking};
+    gFillHook(gFillHookUser, d, 4, v);
+  }
+  DrawTriangle(d, a, b, c, provoking);
+}
+void FillSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
+  if (gFillHook) {
+    const ScreenVertex v[2] = {a, b};
+    gFillHook(gFillHookUser, d, 2, v);
+  }
+  DrawSprite(d, a, b);
+}
 
 float RegFloat(const GeState& s, uint32_t command) { return GeArgumentFloat(s.reg[command]); }
 
@@ -132,13 +153,13 @@ void Triangle(const Draw& d, const Planes& pl, const Vertex* v, const ScreenVert
   const Vertex &a = v[i], &b = v[j], &c = v[k];
   const ScreenVertex &sa = sv[i], &sb = sv[j], &provoking = sv[k];  // flat colour of the last vertex
   if (d.through) {
-    if (!Culled(d, sa, sb, provoking)) DrawTriangle(d, sa, sb, provoking, provoking);
+    if (!Culled(d, sa, sb, provoking)) FillTriangle(d, sa, sb, provoking, provoking);
     return;
   }
   uint32_t ca = a.code, cb = b.code, cc = c.code;
   if (Rejected(ca & cb & cc, ca | cb | cc)) return;
   if (!(ca | cb | cc)) {
-    if (!Culled(d, sa, sb, provoking)) DrawTriangle(d, sa, sb, provoking, provoking);
+    if (!Culled(d, sa, sb, provoking)) FillTriangle(d, sa, sb, provoking, provoking);
     return;
   }
   Vertex poly[kMaxClip] = {a, b, c};
@@ -147,7 +168,7 @@ void Triangle(const Draw& d, const Planes& pl, const Vertex* v, const ScreenVert
   ScreenVertex s[kMaxClip];
   for (int i = 0; i < n; i++) s[i] = ToScreen(d, poly[i]);
   for (int i = 1; i + 1 < n; i++)
-    if (!Culled(d, s[0], s[i], s[i + 1])) DrawTriangle(d, s[0], s[i], s[i + 1], provoking);
+    if (!Culled(d, s[0], s[i], s[i + 1])) FillTriangle(d, s[0], s[i], s[i + 1], provoking);
 }
 
 void Line(const Draw& d, const Planes& pl, Vertex a, Vertex b) {
@@ -170,7 +191,7 @@ void Point(const Draw& d, const Vertex& a) {
 
 void Sprite(const Draw& d, const Vertex& a, const Vertex& b) {
   if (!d.through && (a.code | b.code)) return;
-  DrawSprite(d, ToScreen(d, a), ToScreen(d, b));
+  FillSprite(d, ToScreen(d, a), ToScreen(d, b));
 }
 
 uint32_t Rgb(const GeState& s, uint32_t c) { return s.reg[c] & 0xFFFFFF; }
@@ -348,6 +369,11 @@ void GeRasterDrawHook(void*, const GeDraw& draw, const GeState& state) {
     gStats.lastError = result;
     PlatformLog("GE: draw at %08X not drawn: %s\n", draw.listAddress, GeRasterResultName(result));
   }
+}
+
+void GeRasterSetFillHook(GeRasterFillHook hook, void* user) {
+  gFillHook = hook;
+  gFillHookUser = user;
 }
 
 void GeRasterResetStats() { gStats = GeRasterStats{}; }
