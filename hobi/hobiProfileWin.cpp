@@ -437,9 +437,11 @@ bool CandidateChoice() {
       const char* line = hobiGetCandidateLine(gName.candidates, index, &length);
       // a candidate longer than the cells from the run's start is refused
       if (gName.runStart + length > kHobiNameChars) break;
-      for (int32_t i = end - gName.runLength; i < end; i++) PutCell(&gName.name[2 * i], "\0");
+      // after a back step on the last cell the run reaches past the cursor: never before cell 0
+      const int32_t first = end - gName.runLength < 0 ? 0 : end - gName.runLength;
+      for (int32_t i = first; i < end; i++) PutCell(&gName.name[2 * i], "\0");
       std::memcpy(&gName.name[2 * gName.runStart], line, size_t(2 * length + 1));
-      gName.position = end - gName.runLength + length;
+      gName.position = first + length;
       if (gName.position > kHobiNameChars - 1) gName.position = kHobiNameChars - 1;
       gName.runStart = gName.position;
       gName.runLength = 0;

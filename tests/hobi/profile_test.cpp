@@ -413,6 +413,20 @@ TEST_F(ConversionTest, CandidateLongerThanTheCellsLeftIsRefused) {
   EXPECT_EQ(Name(), Sjis("木一二三四五六七八九"));
 }
 
+TEST_F(ConversionTest, ConvertingAfterABackStepOnTheLastCell) {
+  kmhobiOpenNameWin();
+  Frame();
+  Type("かかかかかかかかかか");  // ten: the cursor stays on cell 9
+  Key(15, 5);                    // back: cell 9 blank, the run of nine ends before the cursor
+  ASSERT_EQ(Name(), Sjis("かかかかかかかかか　"));
+  Key(15, 3);
+  Frame();
+  Frame(kCircle);
+  EXPECT_EQ(Name(), Sjis("一二三四五六七八九十"));
+  Type("き");  // the cursor is on the last cell
+  EXPECT_EQ(Name(), Sjis("一二三四五六七八九き"));
+}
+
 // ---- Nickname window
 
 TEST_F(ProfileTest, NickNameTypingAndItsCheck) {
