@@ -64,7 +64,7 @@ endfunction()
 
 # The game's libraries and the tables that hand the game to the framework (game/kmGame.cpp); programs
 # and tests link them as one group.
-set(QUJ_GAME_LIBS platform k5w gxo state field hobi script events game)
+set(QUJ_GAME_LIBS platform k5w gxo state field hobi modes script events game)
 set(QUJ_BROWSER_LIBS online browser_host browser_loader browser_layout browser_script)
 
 # quj_link_game(<target> <quj|netquj>)

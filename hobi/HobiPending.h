@@ -49,7 +49,7 @@ void hobiReloadCrossData();
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                                     \
   X(hobiItemWin) X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)               \
-  X(hobiStatusWin) X(hobiIconPanel) X(hobiBottleMailWin) X(hobiNCRuleWin) X(hobiTreasureWin)                \
+  X(hobiStatusWin) X(hobiBottleMailWin) X(hobiNCRuleWin) X(hobiTreasureWin)                \
   X(hobiExamMarks) X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiLanNameLabel) X(hobiTarotWin)              \
   X(hobiDownloadWin) X(hobiBrowserKeyboard)
 #define HOBI_PENDING_HOOKS(m) \

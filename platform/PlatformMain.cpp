@@ -85,6 +85,8 @@ std::string PlatformUsage(const char* program) {
          "  --log                 print the program's log on standard error\n"
          "  --trace               print the trace lines (start-up hooks, modes) on standard output\n"
          "  --argv0 TEXT          the program's argv[0] (load-and-execute passes it)\n"
+         "  --debug-menu          start in the game's debug start menu instead of the title\n"
+         "  --debug-start MAP     start the game directly on map MAP (0-103) through the debug start menu\n"
          "  -h, --help            show this help and exit\n" +
          PlatformScreenUsage();
 }
@@ -155,6 +157,17 @@ std::vector<OptionRow> OptionTable(PlatformOptions* o, std::string* argv0) {
            return false;
          }
          o->haveStartTime = true;
+         return true;
+       }},
+      flag("--debug-menu", &o->debugMenu),
+      {"--debug-start", true,
+       [o](const std::string& v, std::string* error) {
+         unsigned long n;
+         if (!ParseUnsigned(v, 103ul, &n)) {
+           *error = "option '--debug-start' needs a map number from 0 to 103, not '" + v + "'";
+           return false;
+         }
+         o->debugStartMap = int(n);
          return true;
        }},
       {"--argv0", true,

@@ -4,7 +4,8 @@
 //   PROGRAM [OPTION...] [--] [ARG...]
 // The ARGs become the game's argv[1..]; argv[0] is the program's module path unless --argv0 gives it.
 // Options the console did not have (log, trace, headless, frame limit, pad script, start time, seed)
-// never change what the game does with the same input; they choose the input and what is shown.
+// never change what the game does with the same input; they choose the input and what is shown. The
+// test entry (--debug-menu, --debug-start MAP) chooses the start screen: the game's debug start menu.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,8 @@ struct PlatformOptions {
   bool log = false;
   bool trace = false;
   bool help = false;
+  bool debugMenu = false;    // --debug-menu: start in the debug start menu
+  int debugStartMap = -1;    // --debug-start MAP: start on MAP through the debug start menu, -1 none
   std::vector<std::string> gameArgs;  // the game's argv, argv[0] first
   PlatformScreenOptions screen;       // screenshots, window, keys, sound (platform/PlatformWindow.h)
 };

@@ -2,6 +2,8 @@
 #include "game/field/FieldPending.h"
 
 #include "game/field/qujMap.h"
+#include "game/field/qujSeason.h"
+#include "game/field/qujStamp.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoTask.h"
@@ -20,18 +22,14 @@ int32_t pendingChangeFrames = 0;
 
 // title start-up
 void qujTitleStartUp() {}
-// scene task, fade and loading queue reset
-void qujSceneStartUp() {}
-// debug menu defaults
-void qujDebugMenuStartUp() {}
+// scene task: the stamp machine reset (the loading queue has no stand-in state)
+void qujSceneStartUp() { qujStampReset(); }
 // save task idle
 void qujSaveStartUp() {}
 // no target mode
 void qujModeChangeStartUp() {}
 // no loading picture
 void qujLoadingStartUp() {}
-// sample task start-up
-void qujSampleStartUp() {}
 // loading picture at mode entry
 void qujLoadingImageModeInit() {}
 // loading picture forgotten at mode exit
@@ -40,26 +38,20 @@ void qujLoadingImageModeExit() {}
 void qujLoadingImageFrame() {}
 // 1 when the loading screen made the last mode request
 int32_t qujLoadingIsDone() { return 0; }
-// KM_TASK_DEBUG
-void qujDebugTaskInit() {}
-void qujDebugTaskFrame() {}
-void qujDebugTaskExit() {}
 // KM_TASK_TITLE
 void qujTitleTaskInit() {}
 void qujTitleTaskFrame() {}
 void qujTitleTaskExit() {}
-// KM_TASK_DEBUGMENU
-void qujDebugMenuTaskInit() {}
-void qujDebugMenuTaskFrame() {}
-void qujDebugMenuTaskExit() {}
-// KM_TASK_SAMPLE
-void qujSampleTaskInit() {}
-void qujSampleTaskFrame() {}
-void qujSampleTaskExit() {}
-// KM_TASK_SCENE
-void qujSceneTaskInit() {}
-void qujSceneTaskFrame() {}
-void qujSceneTaskExit() {}
+// KM_TASK_SCENE: the field mode's stamp machine only
+void qujSceneTaskInit() {
+  if (GxoGetMode() == KM_MODE_FIELD) qujStampInit();
+}
+void qujSceneTaskFrame() {
+  if (GxoGetMode() == KM_MODE_FIELD) qujStampFrame();
+}
+void qujSceneTaskExit() {
+  if (GxoGetMode() == KM_MODE_FIELD) qujStampExit();
+}
 // KM_TASK_SAVE
 void qujSaveTaskInit() {}
 void qujSaveTaskFrame() {}
@@ -75,14 +67,6 @@ void qujPlayerStartRemoveMsg(int32_t model) { (void)model; }
 void qujSaveRequest(int32_t kind, int32_t keepClosed) {
   PlatformLog("[QUJ SAVE] request kind %d keepClosed %d\n", kind, keepClosed);
 }
-// KM_TASK_STAFFROLL
-void qujStaffRollTaskInit() {}
-void qujStaffRollTaskFrame() {}
-void qujStaffRollTaskExit() {}
-// KM_TASK_CWLOAD
-void qujCwLoadTaskInit() {}
-void qujCwLoadTaskFrame() {}
-void qujCwLoadTaskExit() {}
 // KM_TASK_MODECHANGE
 void qujModeChangeTaskInit() { pendingChangeFrames = 3; }
 // after three frames of a change qujChangeMode asked for: the field's objects, animations, archives and
@@ -142,6 +126,18 @@ void qujChangeMode(int32_t targetMode, int32_t kind) {
   if (targetMode != KM_MODE_LOADING || pendingTargetMode < 0) pendingTargetMode = targetMode;
   GxoSetMode(KM_MODE_CHANGE);
 }
+
+void qujChangeModeStopMusic(int32_t targetMode) {
+  qujChangeMode(targetMode, 0);
+  qujMusicStop();
+}
+
+// The save task's loads: nothing is read, nothing is pending.
+void qujLoadGame() {}
+void qujLoadCrossData() {}
+int32_t qujIsGameLoading() { return 0; }
+int32_t qujIsCrossLoading() { return 0; }
+int32_t qujGetCrossLoadResult() { return 0; }
 
 // ---- What the event script calls of the field modules not built yet: no free cell, nothing cleared.
 int32_t qujPlayerFindPutCell(int32_t* x, int32_t* z) {

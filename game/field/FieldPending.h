@@ -13,31 +13,17 @@
 
 void qujTitleStartUp();
 void qujSceneStartUp();
-void qujDebugMenuStartUp();
 void qujSaveStartUp();
 void qujModeChangeStartUp();
 void qujLoadingStartUp();
-void qujSampleStartUp();
 void qujLoadingImageModeInit();
 void qujLoadingImageModeExit();
 void qujLoadingImageFrame();
 int32_t qujLoadingIsDone();
-// KM_TASK_DEBUG
-void qujDebugTaskInit();
-void qujDebugTaskFrame();
-void qujDebugTaskExit();
 // KM_TASK_TITLE
 void qujTitleTaskInit();
 void qujTitleTaskFrame();
 void qujTitleTaskExit();
-// KM_TASK_DEBUGMENU
-void qujDebugMenuTaskInit();
-void qujDebugMenuTaskFrame();
-void qujDebugMenuTaskExit();
-// KM_TASK_SAMPLE
-void qujSampleTaskInit();
-void qujSampleTaskFrame();
-void qujSampleTaskExit();
 // KM_TASK_SCENE
 void qujSceneTaskInit();
 void qujSceneTaskFrame();
@@ -46,14 +32,6 @@ void qujSceneTaskExit();
 void qujSaveTaskInit();
 void qujSaveTaskFrame();
 void qujSaveTaskExit();
-// KM_TASK_STAFFROLL
-void qujStaffRollTaskInit();
-void qujStaffRollTaskFrame();
-void qujStaffRollTaskExit();
-// KM_TASK_CWLOAD
-void qujCwLoadTaskInit();
-void qujCwLoadTaskFrame();
-void qujCwLoadTaskExit();
 // KM_TASK_MODECHANGE
 void qujModeChangeTaskInit();
 void qujModeChangeTaskFrame();
@@ -114,6 +92,15 @@ void qujLoadingAdd(int32_t kind, const char* path, int32_t type, int32_t section
 void qujLoadingSetDone(int32_t value);
 // The mode change: the target mode through the transition mode.
 void qujChangeMode(int32_t targetMode, int32_t kind);
+// The mode change of kind 0 that also stops the area music.
+void qujChangeModeStopMusic(int32_t targetMode);
+// The save task's loads: requests, their pending flags, and the crossword setter's answer (0 taken,
+// -1 refused). Nothing is loaded yet: a request ends at once with the framework's last utility result.
+void qujLoadGame();
+void qujLoadCrossData();
+int32_t qujIsGameLoading();
+int32_t qujIsCrossLoading();
+int32_t qujGetCrossLoadResult();
 
 // ---- What the main menu calls of the field modules not built yet.
 // The player goes to bed (the bed cell of the room).

@@ -9,6 +9,7 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/qujField.h"
+#include "game/field/qujStamp.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
@@ -402,12 +403,14 @@ int32_t scpStampIn(int32_t pc) {
 
 int32_t scpStamp(int32_t pc) {
   voraDebugPrintf("scpStamp\n");
+  if (E.work_stamp > 0) qujStampStart(E.work_stamp);
   voraScriptState.camera_mode = 7;
   return FrameEnd(pc);
 }
 
 int32_t scpStampWait(int32_t pc) {
   if (E.work_stamp == 0) return pc + 1;
+  if (qujStampIsRunning()) return pc;
   const int32_t total = kmwemGetPlayerStamp() + E.work_stamp;
   kmwemSetPlayerStamp(total > 99999 ? 99999 : total);
   return FrameEnd(pc);

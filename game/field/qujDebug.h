@@ -1,0 +1,30 @@
+// The debug task (KM_TASK_DEBUG): the debug state's switches that other modules read (the collision
+// sphere display; the field's collision and grid switches live in the field's state) and the debug
+// controller with its eight pages of live values, edited with pad port 2.
+#pragma once
+
+#include <cstdint>
+
+struct QujDebugState {
+  uint8_t on;              // debug mode
+  int32_t page;            // 0-7
+  int32_t lightCursor;     // 0-15
+  int32_t fogCursor;       // 0-6
+  int32_t charaSlot;       // 0-23
+  int32_t objectSlot;      // 0-159
+  int32_t itemSlot;        // 0-63
+  int32_t iroiroCursor;    // 0-5
+  uint8_t collisionDisp;   // the characters' collision spheres are drawn
+  uint8_t debugDisp;       // the debug text overlay
+};
+
+const QujDebugState* qujDebugGetState();
+
+// Resets the page cursors.
+void qujDebugStartUp();
+// Task hooks: init switches the debug text overlay off; frame and exit do nothing.
+void qujDebugTaskInit();
+void qujDebugTaskFrame();
+void qujDebugTaskExit();
+// The collision-sphere display flag.
+uint8_t qujDebugIsCollisionDisp();
