@@ -92,3 +92,41 @@ void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* d
 void kmhobiSetItemWinVisible(uint8_t visible) {
   (void)visible;
 }
+
+void kmhobiOpenCountDown(int32_t seconds) { (void)seconds; }
+void kmhobiCloseCountDown() {}
+int32_t kmhobiGetCountDownLeft() { return 0; }
+float kmhobiGetCountDownTime() { return 0.0f; }
+void kmhobiOpenQuiz2Win(const char* question, const char* answers) {
+  (void)question;
+  (void)answers;
+}
+void kmhobiCloseQuiz2Win() {}
+int32_t kmhobiGetQuiz2Select() { return 0; }
+void kmhobiOpenPsyPicture(const char* choices, int32_t picture1, int32_t picture2, int32_t picture3) {
+  (void)choices;
+  (void)picture1;
+  (void)picture2;
+  (void)picture3;
+}
+void kmhobiClosePsyPicture() {}
+int32_t kmhobiGetPsyPictureCursor() { return 0; }
+// A window with a state reads open (1) from its open to its close, so that state waits go on.
+static int32_t psyAnswerStat;
+void kmhobiOpenPsyAnswer(const char* title, const char* text) {
+  (void)title;
+  (void)text;
+  psyAnswerStat = 1;
+}
+void kmhobiClosePsyAnswer() { psyAnswerStat = 0; }
+int32_t kmhobiGetPsyAnswerStat() { return psyAnswerStat; }
+void kmhobiOpenPsyResult(const char* title, const char* text) {
+  (void)title;
+  (void)text;
+}
+void kmhobiClosePsyResult() {}
+void kmhobiOpenPsyKensaResult(const char* title, const char* text) {
+  (void)title;
+  (void)text;
+}
+void kmhobiClosePsyKensaResult() {}

@@ -50,7 +50,7 @@ void hobiReloadCrossData();
   X(hobiItemWin) X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)               \
   X(hobiStatusWin) X(hobiBottleMailWin) X(hobiNCRuleWin) X(hobiTreasureWin)                \
-  X(hobiExamMarks) X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiLanNameLabel) X(hobiTarotWin)              \
+  X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiLanNameLabel) X(hobiTarotWin)              \
   X(hobiDownloadWin) X(hobiBrowserKeyboard)
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
@@ -73,3 +73,24 @@ const char* kmhobiGetBMPreview(int32_t mail);
 void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* day);
 // Shows or hides the belongings window.
 void kmhobiSetItemWinVisible(uint8_t visible);
+
+// The quiz count-down (seconds 0-10) and the two-choice quiz window, as closed windows: no second
+// left, selection 0.
+void kmhobiOpenCountDown(int32_t seconds);
+void kmhobiCloseCountDown();
+int32_t kmhobiGetCountDownLeft();
+float kmhobiGetCountDownTime();
+void kmhobiOpenQuiz2Win(const char* question, const char* answers);
+void kmhobiCloseQuiz2Win();
+int32_t kmhobiGetQuiz2Select();
+// The psychology windows: the picture choice, the answer comment, the test and examination results.
+void kmhobiOpenPsyPicture(const char* choices, int32_t picture1, int32_t picture2, int32_t picture3);
+void kmhobiClosePsyPicture();
+int32_t kmhobiGetPsyPictureCursor();
+void kmhobiOpenPsyAnswer(const char* title, const char* text);
+void kmhobiClosePsyAnswer();
+int32_t kmhobiGetPsyAnswerStat();
+void kmhobiOpenPsyResult(const char* title, const char* text);
+void kmhobiClosePsyResult();
+void kmhobiOpenPsyKensaResult(const char* title, const char* text);
+void kmhobiClosePsyKensaResult();

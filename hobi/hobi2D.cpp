@@ -12,6 +12,7 @@
 #include "hobi/hobi2DInternal.h"
 #include "hobi/hobiChoiceWin.h"
 #include "hobi/hobiDialog.h"
+#include "hobi/hobiExamMarks.h"
 #include "hobi/hobiIconPanel.h"
 #include "hobi/hobiMsgWin.h"
 #include "hobi/hobiProfileWin.h"

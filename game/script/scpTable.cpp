@@ -1,6 +1,7 @@
 // The 308-entry command table: the handler of every command number. Commands 9 and 10 are performed
 // by the step itself (their entries only advance); 5 shares the condition of 2.
 #include "game/script/scpCommands.h"
+#include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 
 const VoraCommand scpCommandTable[kVoraCommandMax] = {
@@ -37,49 +38,49 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpTalk, scpTalkWait, scpTalkMotion, scpTalkEnd,  // 120
     scpTalkingWait, scpTalkFFWait, scpSelect2, scpWaitSelect2,  // 124
     scpSelect3, scpWaitSelect3, scpPending, scpPending,  // 128
-    scpPending, scpPending, scpPending, scpPending,  // 132
-    scpPending, scpPending, scpPending, scpPending,  // 136
+    scpPending, scpCountDownOpen, scpCountDownWait, scpCertOpen,  // 132
+    scpCertClose, scpQualifiedOpen, scpQualifiedClose, scpPending,  // 136
     scpPending, scpPending, scpPending, scpPending,  // 140
     scpPending, scpPending, scpPending, scpPending,  // 144
     scpPending, scpPending, scpPending, scpPending,  // 148
     scpPending, scpPending, scpPending, scpPending,  // 152
     scpPending, scpPending, scpPending, scpPending,  // 156
-    scpSelectStr, scpWaitSelectStr, scpPending, scpPending,  // 160
+    scpSelectStr, scpWaitSelectStr, scpPsyCommentOpen, scpPsyCommentWait,  // 160
     scpPending, scpPending, scpPending, scpPending,  // 164
     scpPending, scpPending, scpPending, scpPending,  // 168
-    scpPending, scpPending, scpPending, scpPending,  // 172
+    scpPending, scpHitMissOpen, scpHitMissClose, scpPending,  // 172
     scpPending, scpPending, scpPending, scpPending,  // 176
-    scpPending, scpPending, scpPending, scpPending,  // 180
+    scpQuizSetup, scpQuizQuestion, scpCertSetup, scpQuizChoice,  // 180
     scpPending, scpPending, scpPending, scpPending,  // 184
     scpPending, scpPending, scpPending, scpPending,  // 188
     scpPending, scpPending, scpPending, scpPending,  // 192
-    scpPending, scpPending, scpPending, scpPending,  // 196
+    scpPending, scpPending, scpQuizWait, scpPending,  // 196
     scpPending, scpPending, scpPending, scpPending,  // 200
-    scpPending, scpPending, scpPending, scpPending,  // 204
-    scpPending, scpPending, scpPending, scpPending,  // 208
+    scpPending, scpPsyTestSetup, scpPsyTestChoice, scpPsyTestWait,  // 204
+    scpPsyKensaSetup, scpPsyKensaSelect, scpPsyKensaWait, scpPending,  // 208
     scpPending, scpPending, scpPending, scpPending,  // 212
     scpPending, scpPending, scpPending, scpPending,  // 216
-    scpPending, scpPending, scpPending, scpPending,  // 220
+    scpPsyTestProc, scpCertQuestion, scpPending, scpPending,  // 220
     scpPending, scpPending, scpPending, scpPending,  // 224
     scpPending, scpPending, scpPending, scpPending,  // 228
     scpZizTalk, scpPending, scpPending, scpPending,  // 232
     scpPending, scpPending, scpPending, scpPending,  // 236
-    scpPending, scpPending, scpPending, scpPending,  // 240
-    scpPending, scpPending, scpStamp, scpStampWait,  // 244
+    scpPending, scpPending, scpPending, scpQuiz2Setup,  // 240
+    scpQuiz2Question, scpQuiz2Wait, scpStamp, scpStampWait,  // 244
     scpPending, scpPending, scpPending, scpPending,  // 248
-    scpPending, scpPending, scpPending, scpPending,  // 252
+    scpPending, scpPending, scpCorrectWrongOpen, scpCorrectWrongClose,  // 252
     scpPending, scpPending, scpPending, scpPending,  // 256
     scpPending, scpPending, scpPending, scpPending,  // 260
     scpPending, scpPending, scpPending, scpPending,  // 264
     scpNOP, scpPending, scpPending, scpPending,  // 268
-    scpPending, scpPending, scpPending, scpPending,  // 272
+    scpPending, scpPending, scpPending, scpCountDownClose,  // 272
     scpPending, scpSelectStrCose, scpFlagOffStatue, scpFlagOffStatuePresent,  // 276
     scpGetFlagStatueHint, scpFlagOffStatueHint, scpZizEndTalk, scpPending,  // 280
     scpPending, scpPending, scpPending, scpPending,  // 284
     scpPending, scpPending, scpPending, scpSelectNumOpen,  // 288
     scpWaitSelectNum, scpSelectMsgOpen, scpWaitSelectMsg, scpDebugProc,  // 292
-    scpPending, scpPending, scpPending, scpPending,  // 296
-    scpPending, scpPending, scpPending, scpPending,  // 300
+    scpPending, scpPending, scpPsyTestResultOpen, scpPsyTestResultClose,  // 296
+    scpPsyKensaResultOpen, scpPsyKensaResultClose, scpPending, scpPending,  // 300
     scpPending, scpPending, scpPending, scpPending,  // 304
 };
 

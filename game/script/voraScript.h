@@ -52,6 +52,18 @@ struct VoraScriptRecord : voraScriptWork {
   int32_t work_stamp;
   char work_str[64];
   int8_t cert_no;
+  // The question games, mini games and procedures: the current set's questions and tallies, the
+  // compatibility pair, the star panel weekday, the skeleton boss's cards and the item rank.
+  int16_t quiz_list[12];
+  int32_t quiz_answer, quiz_mode;
+  int32_t psytest_type, psytest_param, psykensa_param;
+  int32_t psy_point[20], psy_num[20];
+  int32_t psycho_kensa_point[22], psycho_kensa_num[22];
+  int32_t iAffinitySign1, iAffinitySign2, iAffinityBlood1, iAffinityBlood2;
+  int32_t iWeekday;
+  int32_t iGKSprite[50], iGKTexture[50];
+  int32_t iGKCount, iGKPhase, gk_line;
+  int32_t iRank;
 };
 extern VoraScriptRecord voraScript;
 

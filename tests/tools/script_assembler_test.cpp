@@ -180,6 +180,64 @@ TEST(ScriptAssembler, RefusesBadSourcesWithTheirLine) {
   EXPECT_EQ(error, "line 521: more than 520 records");
 }
 
+// Typed records of the data area land where the commands read them, in any order.
+TEST(ScriptAssembler, TypedDataRecordsAtTheirPlaces) {
+  const char source[] =
+      "data psy 1 2 7 1 2 3 10 20 30 \"Q\" \"A<n>B\" \"AFTER\" \"C0\" \"C1\" \"C2\"\n"
+      "data quiz 0 2 1 \"問題\" \"はい<n>いいえ\"\n"
+      "data trait 19 3 \"T\"\n"
+      "data kensaresult 47 \"TYPE\" \"DESC\"\n"
+      "data colour 11 19 \"C\"\n"
+      "data question 10 \"Q\" \"a\" \"b\" \"c\" \"d\" \"e\" \"f\"\n"
+      "data tarot 3 \"X\" \"Y\" \"Z\"\n";
+  std::vector<uint8_t> f;
+  std::string error;
+  ASSERT_TRUE(AssembleScript(source, &f, &error)) << error;
+  auto text = [&f](uint32_t at) { return std::string(reinterpret_cast<const char*>(&f[at])); };
+  const uint32_t d = kVoraDataOffset;
+  EXPECT_EQ(Word(f, d + 0), 2);
+  EXPECT_EQ(Word(f, d + 4), 1);
+  EXPECT_EQ(text(d + 8), quj_test::Sjis("問題"));
+  EXPECT_EQ(text(d + 128), quj_test::Sjis("はい<n>いいえ"));
+  const uint32_t psy = d + 1608;
+  EXPECT_EQ(Word(f, psy + 0), 2);
+  EXPECT_EQ(Word(f, psy + 4), 7);
+  EXPECT_EQ(Word(f, psy + 16), 3);
+  EXPECT_EQ(Word(f, psy + 28), 30);
+  EXPECT_EQ(text(psy + 32), "Q");
+  EXPECT_EQ(text(psy + 160), "A<n>B");
+  EXPECT_EQ(text(psy + 288), "AFTER");
+  EXPECT_EQ(text(psy + 1288), "C2");
+  EXPECT_EQ(text(326868 + 1152 * 19 + 384 * 2), "T");
+  EXPECT_EQ(text(123884 + 392 * 47), "TYPE");
+  EXPECT_EQ(text(123884 + 392 * 47 + 32), "DESC");
+  EXPECT_EQ(text(d + 7200 * 11 + 360 * 19), "C");
+  EXPECT_EQ(text(d + 672 * 10 + 96 + 288), "d");
+  EXPECT_EQ(text(d + 1080 * 3 + 720), "Z");
+  // the file ends with its last record: the trait texts of a psychology file end at 349,908
+  EXPECT_EQ(f.size(), 349908u);
+
+  const struct {
+    std::string source;
+    const char* error;
+  } cases[] = {
+      {"data quiz 750 0 0 \"q\" \"a\"\n", "line 1: question of quiz must be 0-749"},
+      {"data trait 0 4 \"t\"\n", "line 1: level of trait must be 1-3"},
+      {"data quiz 0 0 \"q\" \"a\"\n", "line 1: data quiz needs 1 index and 4 fields"},
+      {"data quiz 0 0 0 1 \"a\"\n", "line 1: field 4 of quiz needs a quoted text"},
+      {"data kensa 0 \"t\" \"q\"\n", "line 1: field 2 of kensa needs a number"},
+      {"data quiz 0 0 0 \"q\" \"" + std::string(64, 'x') + "\"\n", "line 1: field 5 of quiz is 64 bytes, at most 63"},
+      {"data zero 200\ndata quiz 1 0 0 \"q\" \"a\"\n", "line 2: data quiz overlaps bytes written before, at 192"},
+      {"data quiz 0 0 0 \"<PM>\" \"a\"\n", "line 1: unknown tag <PM>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(AssembleScript(c.source, &f, &error)) << c.source;
+    EXPECT_EQ(error, c.error) << c.source;
+  }
+  // zeros written by "data at" may be filled by a typed record later
+  EXPECT_TRUE(AssembleScript("data at 400\ndata quiz 1 0 0 \"q\" \"a\"\n", &f, &error)) << error;
+}
+
 TEST(ScriptAssembler, DisassemblerRefusesWhatTheGameRefuses) {
   std::vector<uint8_t> f;
   std::string error, text;

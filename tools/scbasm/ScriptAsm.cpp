@@ -156,6 +156,74 @@ bool ParseInt(const std::string& w, int64_t* v) {
   return used == w.size();
 }
 
+// The typed records of the data area: where record (index...) lies from the area's start, and its
+// fields in order (a 32-bit word, or a text slot of that many bytes). An index runs from `low` to
+// `high` and moves the record by `stride` bytes.
+struct ShapeIndex {
+  const char* name;
+  int64_t low, high, stride;
+};
+struct ShapeField {
+  uint32_t at;
+  uint32_t text;  // 0 for a word, else the slot size
+};
+struct Shape {
+  const char* name;
+  uint32_t size;
+  int64_t base;  // from the data area's start, before the indexes
+  std::vector<ShapeIndex> index;
+  std::vector<ShapeField> fields;
+};
+const std::vector<Shape>& Shapes() {
+  static const std::vector<Shape> shapes = {
+      // quiz and exam question: correct row, answer mode, question, choices ("<n>" between rows)
+      {"quiz", 192, 0, {{"question", 0, 749, 192}}, {{0, 0}, {4, 0}, {8, 120}, {128, 64}}},
+      // psychology question: answer kind, trait, three pictures, three answers' points, question,
+      // choices, the text after the answer, the comments on answers 0-2
+      {"psy", 1608, 0, {{"question", 0, 149, 1608}},
+       {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}, {24, 0}, {28, 0},
+        {32, 128}, {160, 128}, {288, 360}, {648, 320}, {968, 320}, {1288, 320}}},
+      // psychology trait text of trait 0-19 at level 1-3
+      {"trait", 384, 326868 - 85604 - 384, {{"trait", 0, 19, 1152}, {"level", 1, 3, 384}}, {{0, 384}}},
+      // examination question: trait (22 none), question
+      {"kensa", 132, 0, {{"question", 0, 289, 132}}, {{0, 0}, {4, 128}}},
+      // examination result entry: type name, description
+      {"kensaresult", 392, 123884 - 85604, {{"entry", 0, 47, 392}}, {{0, 32}, {32, 360}}},
+      // tarot entry: three texts
+      {"tarot", 1080, 0, {{"card", 0, 77, 1080}}, {{0, 360}, {360, 360}, {720, 360}}},
+      // question record of a question-and-answer talk: the question, three texts for each of two answers
+      {"question", 672, 0, {{"record", 0, 1000, 672}},
+       {{0, 96}, {96, 96}, {192, 96}, {288, 96}, {384, 96}, {480, 96}, {576, 96}}},
+      // colour therapy text: colour 0-11, slot 0-19
+      {"colour", 360, 0, {{"colour", 0, 11, 7200}, {"slot", 0, 19, 360}}, {{0, 360}}},
+  };
+  return shapes;
+}
+
+// The words of a statement: numbers and names as they stand, quoted texts converted to Shift-JIS
+// (with their escaped bytes).
+struct Item {
+  bool quoted;
+  std::string text;
+  std::vector<bool> escaped;
+};
+bool SplitItems(const std::string& line, size_t pos, std::vector<Item>* items, std::string* error) {
+  while (true) {
+    pos = line.find_first_not_of(" \t", pos);
+    if (pos == std::string::npos) return true;
+    Item item{};
+    if (line[pos] == '"') {
+      item.quoted = true;
+      if (!ParseQuoted(line, &pos, &item.text, error, &item.escaped)) return false;
+    } else {
+      const size_t e = line.find_first_of(" \t", pos);
+      item.text = line.substr(pos, e == std::string::npos ? std::string::npos : e - pos);
+      pos = e == std::string::npos ? line.size() : e;
+    }
+    items->push_back(item);
+  }
+}
+
 struct Record {
   int line;
   int32_t command;
@@ -168,6 +236,7 @@ struct Record {
 bool AssembleScript(const std::string& source, std::vector<uint8_t>* file, std::string* error) {
   std::vector<uint8_t> f(kVoraDataOffset, 0);
   std::vector<uint8_t> data;
+  std::vector<bool> written;  // bytes of the data area a statement has written
   std::map<std::string, int32_t> texts;
   std::vector<Record> records;
   std::set<int32_t> usedTexts;
@@ -250,6 +319,52 @@ bool AssembleScript(const std::string& source, std::vector<uint8_t>* file, std::
       if (w.empty()) return fail("data needs a kind");
       const std::string& kind = w[0];
       int64_t n = 0;
+      const Shape* shape = nullptr;
+      for (const Shape& sh : Shapes())
+        if (kind == sh.name) shape = &sh;
+      if (shape != nullptr) {
+        std::vector<Item> items;
+        if (!SplitItems(line, line.find(kind, pos) + kind.size(), &items, &why)) return fail(why);
+        if (items.size() != shape->index.size() + shape->fields.size())
+          return fail("data " + kind + " needs " + std::to_string(shape->index.size()) + " index and " +
+                      std::to_string(shape->fields.size()) + " fields");
+        int64_t at = shape->base;
+        size_t k = 0;
+        for (const ShapeIndex& ix : shape->index) {
+          const Item& it = items[k++];
+          if (it.quoted || !ParseInt(it.text, &n) || n < ix.low || n > ix.high)
+            return fail(std::string(ix.name) + " of " + kind + " must be " + std::to_string(ix.low) + "-" +
+                        std::to_string(ix.high));
+          at += n * ix.stride;
+        }
+        std::vector<uint8_t> rec(shape->size, 0);
+        for (const ShapeField& field : shape->fields) {
+          const Item& it = items[k++];
+          if (field.text == 0) {
+            if (it.quoted || !ParseInt(it.text, &n) || n < INT32_MIN || n > UINT32_MAX)
+              return fail("field " + std::to_string(k) + " of " + kind + " needs a number");
+            for (int b = 0; b < 4; b++) rec[field.at + b] = uint8_t(uint64_t(n) >> (8 * b));
+            continue;
+          }
+          if (!it.quoted) return fail("field " + std::to_string(k) + " of " + kind + " needs a quoted text");
+          if (!CheckTags(it.text, it.escaped, &why)) return fail(why);
+          if (it.text.size() >= field.text)
+            return fail("field " + std::to_string(k) + " of " + kind + " is " + std::to_string(it.text.size()) +
+                        " bytes, at most " + std::to_string(field.text - 1));
+          if (it.text.find('\0') != std::string::npos) return fail("a text holds a zero byte");
+          std::memcpy(&rec[field.at], it.text.data(), it.text.size());
+        }
+        const size_t end = size_t(at) + shape->size;
+        if (end + kVoraDataOffset > kMaxFileSize) return fail("the file grows past 1 MB");
+        if (data.size() < end) data.resize(end, 0);
+        written.resize(data.size(), false);
+        for (size_t b = size_t(at); b < end; b++) {
+          if (written[b]) return fail("data " + kind + " overlaps bytes written before, at " + std::to_string(b));
+          written[b] = true;
+        }
+        std::memcpy(&data[size_t(at)], rec.data(), rec.size());
+        continue;
+      }
       if (kind == "text") {
         if (w.size() < 3 || !ParseInt(w[1], &n) || n <= 0 || n > kMaxFileSize) return fail("data text needs a slot size");
         size_t q = line.find('"', pos);
@@ -286,6 +401,7 @@ bool AssembleScript(const std::string& source, std::vector<uint8_t>* file, std::
         return fail("unknown data kind " + kind);
       }
       if (data.size() + kVoraDataOffset > kMaxFileSize) return fail("the file grows past 1 MB");
+      written.resize(data.size(), kind != "at");
       continue;
     }
 

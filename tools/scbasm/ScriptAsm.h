@@ -15,6 +15,19 @@
 //   data text SIZE "TEXT" | data int32 V... | data bytes HH... | data zero N | data at OFFSET
 //                     the data area (after the text names): a Shift-JIS text in a slot of SIZE bytes,
 //                     32-bit words, bytes, zeros, or zeros up to an offset from the area's start
+//   data SHAPE INDEX... FIELD...
+//                     a typed record at the place its index gives (records may come in any order but
+//                     never overlap what was written before); fields are numbers or quoted texts:
+//                       quiz Q ANSWER MODE "QUESTION" "CHOICES"         quiz/exam question 0-749
+//                       psy Q KIND TRAIT PIC1 PIC2 PIC3 POINTS0 POINTS1 POINTS2 "QUESTION" "CHOICES"
+//                           "AFTER" "COMMENT0" "COMMENT1" "COMMENT2"   psychology question 0-149
+//                       trait T LEVEL "TEXT"                            psychology trait 0-19, level 1-3
+//                       kensa Q TRAIT "QUESTION"                        examination question 0-289
+//                       kensaresult E "TYPE" "DESCRIPTION"              examination result 0-47
+//                       tarot K "TEXT0" "TEXT1" "TEXT2"                 tarot entry
+//                       question K "QUESTION" "A0-1" "A0-2" "A0-3" "A1-1" "A1-2" "A1-3"
+//                       colour C SLOT "TEXT"                            colour 0-11, slot 0-19
+//                     each text at most its slot's size less one byte (choices: rows joined by "<n>")
 // In quoted texts \" \\ and \xHH (a raw byte) are escapes.
 // If, IfWork, Else and EndIf must nest (those written as "cmd N" are not checked); a Goto to an @label
 // needs its label; every failure names its line.
