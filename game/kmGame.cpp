@@ -28,6 +28,7 @@
 #include "game/modes/qujStaffRoll.h"
 #include "game/online/OnlinePending.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/state/kmStateImport.h"
 #include "game/state/wemDayRules.h"

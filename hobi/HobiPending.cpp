@@ -130,3 +130,56 @@ void kmhobiOpenPsyKensaResult(const char* title, const char* text) {
   (void)text;
 }
 void kmhobiClosePsyKensaResult() {}
+void kmhobiOpenColorTherapy(const char* text, int32_t colour1, int32_t colour2) {
+  (void)text;
+  (void)colour1;
+  (void)colour2;
+}
+void kmhobiCloseColorTherapy() {}
+int32_t kmhobiGetColorTherapySelect() { return 0; }
+static int32_t colorTherapyResultStat, sagashiWinStat;
+void kmhobiOpenColorTherapyResult(const char* title, const char* text) {
+  (void)title;
+  (void)text;
+  colorTherapyResultStat = 1;
+}
+void kmhobiCloseColorTherapyResult() { colorTherapyResultStat = 0; }
+int32_t kmhobiGetColorTherapyResultStat() { return colorTherapyResultStat; }
+void kmhobiOpenSagashiWin(int32_t level) {
+  (void)level;
+  sagashiWinStat = 1;
+}
+void kmhobiCloseSagashiWin() { sagashiWinStat = 0; }
+int32_t kmhobiGetSagashiWinStat() { return sagashiWinStat; }
+void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode) {
+  (void)x;
+  (void)y;
+  (void)mode;
+}
+void kmhobiCloseCrossHint() {}
+void kmhobiOpenTarot() {}
+int32_t kmhobiGetTarotOpen() { return 0; }
+int32_t kmhobiGetTarotCard() { return 0; }
+static int32_t tarotStat;
+void kmhobiOpenFTD_Tarot(int32_t card, const char* text1, const char* text2, const char* text3) {
+  (void)card;
+  (void)text1;
+  (void)text2;
+  (void)text3;
+  tarotStat = 1;
+}
+void kmhobiCloseFTD_Tarot() { tarotStat = 0; }
+int32_t kmhobiGetFTD_TarotStat() { return tarotStat; }
+void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number) {
+  (void)npc;
+  (void)text;
+  (void)number;
+}
+void kmhobiCloseUnchiku() {}
+void kmhobiOpenStarPanelView(int32_t panel) { (void)panel; }
+void kmhobiCloseStarPanelView() {}
+void voraJigsawViewOpen(int32_t puzzle) { (void)puzzle; }
+void voraJigsawViewStartClose() {}
+int32_t voraJigsawIsActive() { return 0; }
+void kmhobiOpenFTD_GrassSingle(const char* text) { (void)text; }
+void kmhobiCloseFTD_GrassSingle() {}

@@ -94,3 +94,33 @@ void kmhobiOpenPsyResult(const char* title, const char* text);
 void kmhobiClosePsyResult();
 void kmhobiOpenPsyKensaResult(const char* title, const char* text);
 void kmhobiClosePsyKensaResult();
+// The colour therapy window (two colours 0-11 as rows 0 and 1) and its result window; the treasure
+// search window of a level.
+void kmhobiOpenColorTherapy(const char* text, int32_t colour1, int32_t colour2);
+void kmhobiCloseColorTherapy();
+int32_t kmhobiGetColorTherapySelect();
+void kmhobiOpenColorTherapyResult(const char* title, const char* text);
+void kmhobiCloseColorTherapyResult();
+int32_t kmhobiGetColorTherapyResultStat();
+void kmhobiOpenSagashiWin(int32_t level);
+void kmhobiCloseSagashiWin();
+int32_t kmhobiGetSagashiWinStat();
+// The crossword hint view of a cell, the tarot spread (12 cards) and the tarot fortune panel.
+void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode);
+void kmhobiCloseCrossHint();
+void kmhobiOpenTarot();
+int32_t kmhobiGetTarotOpen();
+int32_t kmhobiGetTarotCard();
+void kmhobiOpenFTD_Tarot(int32_t card, const char* text1, const char* text2, const char* text3);
+void kmhobiCloseFTD_Tarot();
+int32_t kmhobiGetFTD_TarotStat();
+// The trivia window, the star panel and jigsaw views, the single fortune grass panel.
+void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number);
+void kmhobiCloseUnchiku();
+void kmhobiOpenStarPanelView(int32_t panel);
+void kmhobiCloseStarPanelView();
+void voraJigsawViewOpen(int32_t puzzle);
+void voraJigsawViewStartClose();
+int32_t voraJigsawIsActive();
+void kmhobiOpenFTD_GrassSingle(const char* text);
+void kmhobiCloseFTD_GrassSingle();

@@ -48,3 +48,16 @@ void bixCallBackThroughDoor(int32_t map, int32_t x, int32_t z);
 int32_t kmbixIsGuardAngelOut();
 int32_t kmbixCallGuardAngel();
 void kmbixReturnGuardAngel();
+
+// The treasure search: the search item of a level (model id), the start of a search, the next level.
+int32_t kmbixGetSagashiItemSubID(int32_t level);
+void kmbixStartSagashi();
+void kmbixSagashiLevelUp();
+// The guardian angel's renewal value (always 100) and its renewal; the co-op boss start as parent or
+// child and the reset of the co-op state; the name of fortune kind 0-5 (Shift-JIS).
+int32_t kmbixGetPreGAValue();
+void kmbixSetGuardAngelRenew();
+void kmbixLanStartParent();
+void kmbixLanStartChild();
+void kmbixLanReset();
+const char* kmbixGetFortuneName(int32_t kind);

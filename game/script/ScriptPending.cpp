@@ -45,13 +45,7 @@ int32_t voraGetNPCInitDataSize() {
 }
 
 
-int32_t voraRandomBloodType() {
-  int r = std::rand() % 100;
-  if (r < 40) return 0;
-  if (r < 60) return 1;
-  if (r < 90) return 2;
-  return 3;
-}
+void voraNPCPlacePieces() {}
 
 // The residents: none on any map.
 int32_t voraNPCFindKind(int32_t kind) {

@@ -23,8 +23,6 @@ void* voraGetNPCInitData();
 int32_t voraGetNPCInitDataSize();
 
 
-// A random blood type: 0 (A) 40 %, 1 (B) 20 %, 2 (O) 30 %, 3 (AB) 10 %.
-int32_t voraRandomBloodType();
 
 // The residents of the map (the NPC manager): by kind, their script, character slot, count, the
 // stop for a talk, the run to the player and their state; the item object placements.
@@ -44,5 +42,7 @@ int32_t kmvoraGetSkulMap(int32_t n);
 int32_t kmvoraNPCGetExtraObject(int32_t model);
 void voraNPCModelChange(int32_t variant);
 void voraNPCSetTexAnimFrame(int32_t frame);
+// Places the hidden pieces of the current jigsaw hunt on the field.
+void voraNPCPlacePieces();
 // The crossword monuments take the state their flags give.
 void kmvoraRefreshCrossObjects();

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "k5w/K5WMath.h"
 
 // ---- What the feature commands share
 
@@ -40,6 +43,80 @@ int32_t scpHitMissOpen(int32_t pc);
 int32_t scpHitMissClose(int32_t pc);
 int32_t scpCorrectWrongOpen(int32_t pc);
 int32_t scpCorrectWrongClose(int32_t pc);
+int32_t scpUnchikuOpen(int32_t pc);
+int32_t scpUnchikuProc(int32_t pc);
+int32_t scpEnglishUnchikuOpen(int32_t pc);
+int32_t scpUnchikuClose(int32_t pc);
+int32_t scpHagemashiOpen(int32_t pc);
+int32_t scpStoneOpen(int32_t pc);
+int32_t scpHintOpen(int32_t pc);
+int32_t scpAdana45Check(int32_t pc);
+int32_t scpJigsawViewOpen(int32_t pc);
+int32_t scpJigsawViewClose(int32_t pc);
+int32_t scpJigsawViewWait(int32_t pc);
+int32_t scpHoroPanelViewOpen(int32_t pc);
+int32_t scpHoroPanelViewClose(int32_t pc);
+int32_t scpUranaisouOpen2(int32_t pc);
+int32_t scpUranaisouClose(int32_t pc);
+
+// ---- Game procedure commands
+int32_t scpCrossHintOpen(int32_t pc);
+int32_t scpCrossHintWait(int32_t pc);
+int32_t scpCrossCompProc(int32_t pc);
+int32_t scpCrossAnswerProc(int32_t pc);
+int32_t scpTarotOpen(int32_t pc);
+int32_t scpTarotWait(int32_t pc);
+int32_t scpTarotViewOpen(int32_t pc);
+int32_t scpTarotViewWait(int32_t pc);
+int32_t scpDialog2Open(int32_t pc);
+int32_t scpDialog2Wait(int32_t pc);
+int32_t scpDialog1Open(int32_t pc);
+int32_t scpDialog1Wait(int32_t pc);
+int32_t scpItemGetDialog(int32_t pc);
+int32_t scpSaraoItemProc(int32_t pc);
+int32_t scpKurereItemProc(int32_t pc);
+int32_t scpStampRankProc(int32_t pc);
+int32_t scpHiyopyProc(int32_t pc);
+int32_t scpPreGAProc(int32_t pc);
+int32_t scpGAProc(int32_t pc);
+int32_t scpLanBossProc(int32_t pc);
+// The crossword cell (x, y) of a world position on the current map; returns its index in the
+// current crossword.
+int32_t voraGetCrossCell(const K5WVector* pos, int32_t* x, int32_t* y);
+// The message of the item dialog: 0 an item got (a lucky item names the fortunes it raises), 1 the
+// belongings are full, 2 an item put down; its tags not expanded yet.
+std::string voraItemGetMessage(int32_t kind);
+
+// ---- Mini game commands
+int32_t scpPentagon1Proc(int32_t pc);
+int32_t scpPentagon2Proc(int32_t pc);
+int32_t scpPentagon3Proc(int32_t pc);
+int32_t scpPentagon3Proc2(int32_t pc);
+int32_t scpPentagon3Proc3(int32_t pc);
+int32_t scpRudivozProc(int32_t pc);
+int32_t scpPreRudivozProc(int32_t pc);
+int32_t scpQuestionProc(int32_t pc);
+int32_t scpPanelSelectStr(int32_t pc);
+int32_t scpPanelSelectStrWait(int32_t pc);
+int32_t scpPanelProc(int32_t pc);
+int32_t scpSagashiLevelProc(int32_t pc);
+int32_t scpSagashiStartProc(int32_t pc);
+int32_t scpSagashiEndProc(int32_t pc);
+int32_t scpSagashiOpen(int32_t pc);
+int32_t scpSagashiClose(int32_t pc);
+int32_t scpAffinityProc(int32_t pc);
+int32_t scpJigsawProc(int32_t pc);
+int32_t scpJigsawCompProc(int32_t pc);
+int32_t scpColorTherapyWait(int32_t pc);
+int32_t scpColorTherapy1(int32_t pc);
+int32_t scpColorTherapy2(int32_t pc);
+int32_t scpColorTherapy3(int32_t pc);
+int32_t scpColorTherapy4(int32_t pc);
+int32_t scpColorTherapyProc(int32_t pc);
+int32_t scpColorTherapyOpen(int32_t pc);
+int32_t scpColorTherapyClose(int32_t pc);
+// A random blood type: 0 (A) 40 %, 1 (B) 20 %, 2 (O) 30 %, 3 (AB) 10 %.
+int32_t voraRandomBloodType();
 
 // ---- Quiz, certification and psychology test commands
 int32_t scpQuizSetup(int32_t pc);

@@ -42,46 +42,46 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpCertClose, scpQualifiedOpen, scpQualifiedClose, scpPending,  // 136
     scpPending, scpPending, scpPending, scpPending,  // 140
     scpPending, scpPending, scpPending, scpPending,  // 144
-    scpPending, scpPending, scpPending, scpPending,  // 148
-    scpPending, scpPending, scpPending, scpPending,  // 152
-    scpPending, scpPending, scpPending, scpPending,  // 156
+    scpPending, scpUnchikuOpen, scpCrossHintOpen, scpCrossHintWait,  // 148
+    scpTarotOpen, scpTarotWait, scpTarotViewOpen, scpTarotViewWait,  // 152
+    scpDialog2Open, scpDialog2Wait, scpDialog1Open, scpDialog1Wait,  // 156
     scpSelectStr, scpWaitSelectStr, scpPsyCommentOpen, scpPsyCommentWait,  // 160
-    scpPending, scpPending, scpPending, scpPending,  // 164
-    scpPending, scpPending, scpPending, scpPending,  // 168
-    scpPending, scpHitMissOpen, scpHitMissClose, scpPending,  // 172
+    scpEnglishUnchikuOpen, scpPending, scpPending, scpPending,  // 164
+    scpPending, scpPending, scpPending, scpJigsawViewOpen,  // 168
+    scpJigsawViewClose, scpHitMissOpen, scpHitMissClose, scpPending,  // 172
     scpPending, scpPending, scpPending, scpPending,  // 176
     scpQuizSetup, scpQuizQuestion, scpCertSetup, scpQuizChoice,  // 180
     scpPending, scpPending, scpPending, scpPending,  // 184
-    scpPending, scpPending, scpPending, scpPending,  // 188
-    scpPending, scpPending, scpPending, scpPending,  // 192
-    scpPending, scpPending, scpQuizWait, scpPending,  // 196
-    scpPending, scpPending, scpPending, scpPending,  // 200
-    scpPending, scpPsyTestSetup, scpPsyTestChoice, scpPsyTestWait,  // 204
-    scpPsyKensaSetup, scpPsyKensaSelect, scpPsyKensaWait, scpPending,  // 208
-    scpPending, scpPending, scpPending, scpPending,  // 212
-    scpPending, scpPending, scpPending, scpPending,  // 216
-    scpPsyTestProc, scpCertQuestion, scpPending, scpPending,  // 220
+    scpPending, scpPending, scpPentagon1Proc, scpPentagon2Proc,  // 188
+    scpPentagon3Proc, scpPentagon3Proc2, scpPentagon3Proc3, scpRudivozProc,  // 192
+    scpPreRudivozProc, scpQuestionProc, scpQuizWait, scpPending,  // 196
+    scpPending, scpPanelSelectStr, scpPanelProc, scpSagashiLevelProc,  // 200
+    scpSagashiStartProc, scpPsyTestSetup, scpPsyTestChoice, scpPsyTestWait,  // 204
+    scpPsyKensaSetup, scpPsyKensaSelect, scpPsyKensaWait, scpCrossAnswerProc,  // 208
+    scpSaraoItemProc, scpSagashiEndProc, scpKurereItemProc, scpStampRankProc,  // 212
+    scpHiyopyProc, scpPreGAProc, scpGAProc, scpPending,  // 216
+    scpPsyTestProc, scpCertQuestion, scpAffinityProc, scpPending,  // 220
     scpPending, scpPending, scpPending, scpPending,  // 224
     scpPending, scpPending, scpPending, scpPending,  // 228
     scpZizTalk, scpPending, scpPending, scpPending,  // 232
-    scpPending, scpPending, scpPending, scpPending,  // 236
-    scpPending, scpPending, scpPending, scpQuiz2Setup,  // 240
+    scpPending, scpColorTherapyWait, scpColorTherapy1, scpColorTherapy2,  // 236
+    scpColorTherapy3, scpColorTherapy4, scpColorTherapyProc, scpQuiz2Setup,  // 240
     scpQuiz2Question, scpQuiz2Wait, scpStamp, scpStampWait,  // 244
-    scpPending, scpPending, scpPending, scpPending,  // 248
-    scpPending, scpPending, scpCorrectWrongOpen, scpCorrectWrongClose,  // 252
-    scpPending, scpPending, scpPending, scpPending,  // 256
+    scpAdana45Check, scpJigsawProc, scpJigsawCompProc, scpHoroPanelViewOpen,  // 248
+    scpHoroPanelViewClose, scpStoneOpen, scpCorrectWrongOpen, scpCorrectWrongClose,  // 252
+    scpSagashiOpen, scpSagashiClose, scpUnchikuClose, scpHagemashiOpen,  // 256
     scpPending, scpPending, scpPending, scpPending,  // 260
-    scpPending, scpPending, scpPending, scpPending,  // 264
+    scpPending, scpLanBossProc, scpPending, scpCrossCompProc,  // 264
     scpNOP, scpPending, scpPending, scpPending,  // 268
     scpPending, scpPending, scpPending, scpCountDownClose,  // 272
-    scpPending, scpSelectStrCose, scpFlagOffStatue, scpFlagOffStatuePresent,  // 276
-    scpGetFlagStatueHint, scpFlagOffStatueHint, scpZizEndTalk, scpPending,  // 280
-    scpPending, scpPending, scpPending, scpPending,  // 284
-    scpPending, scpPending, scpPending, scpSelectNumOpen,  // 288
+    scpItemGetDialog, scpSelectStrCose, scpFlagOffStatue, scpFlagOffStatuePresent,  // 276
+    scpGetFlagStatueHint, scpFlagOffStatueHint, scpZizEndTalk, scpHintOpen,  // 280
+    scpPending, scpPending, scpColorTherapyOpen, scpColorTherapyClose,  // 284
+    scpPending, scpPending, scpJigsawViewWait, scpSelectNumOpen,  // 288
     scpWaitSelectNum, scpSelectMsgOpen, scpWaitSelectMsg, scpDebugProc,  // 292
-    scpPending, scpPending, scpPsyTestResultOpen, scpPsyTestResultClose,  // 296
-    scpPsyKensaResultOpen, scpPsyKensaResultClose, scpPending, scpPending,  // 300
-    scpPending, scpPending, scpPending, scpPending,  // 304
+    scpUranaisouOpen2, scpUranaisouClose, scpPsyTestResultOpen, scpPsyTestResultClose,  // 296
+    scpPsyKensaResultOpen, scpPsyKensaResultClose, scpPending, scpUnchikuProc,  // 300
+    scpPanelSelectStrWait, scpPending, scpPending, scpPending,  // 304
 };
 
 int32_t scpPending(int32_t pc) {

@@ -7,7 +7,9 @@
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
+#include "game/script/voraTag.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
 #include "hobi/HobiPending.h"
 #include "hobi/hobiExamMarks.h"
@@ -192,5 +194,170 @@ int32_t scpCorrectWrongClose(int32_t pc) {
   } else {
     kmhobiCloseWrong();
   }
+  return scpFrameEnd(pc);
+}
+
+// ---- Trivia
+
+namespace {
+// Trivia pair k (two 360-byte texts) or English entry k (800 bytes, parts at 0, 160, 512).
+bool TriviaText(char* out, size_t size, int64_t k, uint32_t record, uint32_t at, uint32_t slot) {
+  out[0] = '\0';
+  if (k < 0) return false;
+  const uint8_t* r = scpDataRecord(uint64_t(kVoraDataOffset) + uint64_t(k) * record, record);
+  if (r == nullptr) return false;
+  scpCopySlot(out, size, r + at, slot);
+  return true;
+}
+}  // namespace
+
+int32_t scpUnchikuOpen(int32_t pc) {
+  const int32_t mode = voraArg(pc, 0);
+  char text[361];
+  if (mode == 0) {
+    if (!voraIsMsgWinFree()) return pc;
+    if (!TriviaText(text, sizeof text, E.work_flag, 720, 0, 360)) return scpRefuse(pc, "trivia", E.work_flag);
+    voraTalkMessage(text);
+    return pc + 1;
+  }
+  if (mode != 1) return pc + 1;
+  if (!TriviaText(text, sizeof text, E.work_flag, 720, 360, 360)) return scpRefuse(pc, "trivia", E.work_flag);
+  const int32_t model = E.iNPCModelID;
+  const int32_t npc = model == 297 ? 21 : model == 283 ? 11 : model == 299 ? 22 : -1;
+  const int32_t type = model == 297 ? 0 : model == 283 ? 1 : 2;
+  if (npc < 0) return pc + 1;
+  kmhobiOpenUnchiku(npc, text, E.work_flag);
+  kmvoraSetUnchikuFlagValue(type, E.work_flag, 1);
+  return pc + 1;
+}
+
+int32_t scpUnchikuProc(int32_t pc) {
+  const int32_t type = voraArg(pc, 0);
+  int32_t list[300];
+  int32_t n = 0;
+  for (int32_t j = 0; j < 300; j++) {
+    if (kmvoraGetUnchikuFlag(type, j) == 0) list[n++] = j;
+  }
+  const VoraWorld& w = voraWorld();
+  if (n == 0) {
+    E.work_exp = 0;
+    E.work_flag = int16_t(w.random() % 300);
+    return pc + 1;
+  }
+  for (int32_t k = 0; k < 2 * n; k++) {
+    const int32_t a = w.random() % n, b = w.random() % n;
+    const int32_t t = list[a];
+    list[a] = list[b];
+    list[b] = t;
+  }
+  E.work_flag = int16_t(list[0]);
+  for (int32_t k = 0; k < 6 && k < n; k++) voraDebugPrintf("tbl[%d]:%d\n", k, list[k]);
+  return pc + 1;
+}
+
+int32_t scpEnglishUnchikuOpen(int32_t pc) {
+  const int32_t part = voraArg(pc, 0);
+  voraDebugPrintf("scpEnglishUnchikuOpen:%d\n", part);
+  char text[353];
+  if (part == 0 || part == 1) {
+    if (!voraIsMsgWinFree()) return pc;
+    if (!TriviaText(text, sizeof text, E.work_flag, 800, part == 0 ? 0 : 160, part == 0 ? 160 : 352))
+      return scpRefuse(pc, "English trivia", E.work_flag);
+    voraTalkMessage(text);
+    return pc + 1;
+  }
+  if (part != 2) return pc + 1;
+  if (!TriviaText(text, sizeof text, E.work_flag, 800, 512, 288)) return scpRefuse(pc, "English trivia", E.work_flag);
+  voraDebugPrintf("buf=%s\n", text);
+  voraDebugPrintf("work_flag=%d\n", E.work_flag);
+  kmhobiOpenUnchiku(12, text, E.work_flag);
+  kmvoraSetUnchikuFlagValue(3, E.work_flag, 1);
+  return pc + 1;
+}
+
+int32_t scpUnchikuClose(int32_t pc) {
+  kmhobiCloseUnchiku();
+  return scpFrameEnd(pc);
+}
+
+// ---- Encouragement, stone monuments and statue hints
+
+namespace {
+// Shows data slot s of `size` bytes with its tags expanded; false when the file does not hold it.
+bool ShowSlot(int64_t s, uint32_t size) {
+  char text[1024];
+  if (!scpDataSlot(text, sizeof text, s, size)) return false;
+  voraExpandTextTags(text, sizeof text);
+  voraTalkMessage(text);
+  return true;
+}
+}  // namespace
+
+int32_t scpHagemashiOpen(int32_t pc) {
+  if (!voraIsMsgWinFree()) return pc;
+  if (!ShowSlot(E.work_rand, 360)) return scpRefuse(pc, "encouragement", E.work_rand);
+  return pc + 1;
+}
+
+int32_t scpStoneOpen(int32_t pc) {
+  if (!voraIsMsgWinFree()) return pc;
+  static constexpr int32_t kMaps[21] = {1, 6, 15, 19, 21, 24, 26, 28, 33, 35, 40, 44, 47, 49, 54, 59, 62, 63, 65, 69, 74};
+  for (int32_t n = 0; n < 21; n++) {
+    if (kMaps[n] == E.iMapID) E.work_common = n;
+  }
+  if (E.iMapID == 62 && E.iObjectModelID == 1667) E.work_common = 21;
+  if (E.iMapID == 47) kmvoraSetEventFlag(28);
+  voraDebugPrintf("work_common=%d\n", E.work_common);
+  if (!ShowSlot(E.work_common, 640)) return scpRefuse(pc, "stone monument text", E.work_common);
+  return pc + 1;
+}
+
+int32_t scpHintOpen(int32_t pc) {
+  if (!voraIsMsgWinFree()) return pc;
+  const int32_t s = voraGetWork(21);
+  voraDebugPrintf("STATUS_STATUE:%d\n", s);
+  E.work_common = s <= 1 ? 0 : s <= 23 ? s - 2 : 22;
+  if (!ShowSlot(E.work_common, 640)) return scpRefuse(pc, "statue hint", E.work_common);
+  return pc + 1;
+}
+
+int32_t scpAdana45Check(int32_t pc) {
+  if (kmvoraGetAdanaNum() >= 45) kmvoraSetEventFlagValue(6, 1);
+  return pc + 1;
+}
+
+// ---- Views
+
+int32_t scpJigsawViewOpen(int32_t pc) {
+  voraJigsawViewOpen(kmwemGetJigsawCompCount());
+  return scpFrameEnd(pc);
+}
+
+int32_t scpJigsawViewClose(int32_t pc) {
+  voraJigsawViewStartClose();
+  return pc + 1;
+}
+
+int32_t scpJigsawViewWait(int32_t pc) { return voraJigsawIsActive() == 1 ? pc : pc + 1; }
+
+int32_t scpHoroPanelViewOpen(int32_t pc) {
+  kmhobiOpenStarPanelView(kmwemGetStarPanelID());
+  return scpFrameEnd(pc);
+}
+
+int32_t scpHoroPanelViewClose(int32_t pc) {
+  kmhobiCloseStarPanelView();
+  return scpFrameEnd(pc);
+}
+
+int32_t scpUranaisouOpen2(int32_t pc) {
+  char text[361];
+  if (!scpDataSlot(text, sizeof text, E.work_common, 360)) return scpRefuse(pc, "fortune grass text", E.work_common);
+  kmhobiOpenFTD_GrassSingle(text);
+  return scpFrameEnd(pc);
+}
+
+int32_t scpUranaisouClose(int32_t pc) {
+  kmhobiCloseFTD_GrassSingle();
   return scpFrameEnd(pc);
 }

@@ -4,6 +4,8 @@
 
 #include "ScriptFixture.h"
 #include "game/field/qujFieldItem.h"
+#include "game/field/qujPad.h"
+#include "hobi/hobiDialog.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 
@@ -42,6 +44,10 @@ TEST_F(Interaction, CircleOnAnItemRunsTheItemScript) {
   int frames = 0;
   while (Running() && frames < 300) {
     Frames(1);
+    // the item script's dialog: the window task steps it, cross closes it
+    qujPadState.pressed[0] = QUJ_PAD_CROSS;
+    hobiDialogUpdate();
+    qujPadState.pressed[0] = 0;
     frames++;
   }
   EXPECT_FALSE(Running());

@@ -1,0 +1,167 @@
+// Game procedure commands with a seeded generator: Kurere's return chance and its accumulated rank,
+// Sarao's rank by the personal fortune, the stamp merchant's prize ladder, the item message and the
+// crossword cell of a position.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptFixture.h"
+#include "common/Sjis.h"
+#include "game/script/scpFeatures.h"
+#include "game/state/voraEventFlag.h"
+#include "game/state/wemItem.h"
+#include "game/state/wemPlayer.h"
+
+namespace {
+
+using quj_test::Sjis;
+
+class Procedure : public ScriptFixture {
+ protected:
+  void SetUp() override {
+    ScriptFixture::SetUp();
+    kmvoraClearEventFlagData();
+  }
+  static void Fortune(int32_t kind, int32_t value) {
+    kmwemSetPlayerBaseFortune(kind, value);
+    kmwemSetPlayerAddFortune(kind, 0);
+    kmwemMakePlayerFortune();
+    ASSERT_EQ(kmwemGetPlayerFortune(kind), value);
+  }
+};
+
+int32_t FindItem(int32_t code) {
+  for (int32_t id = 0; id < 289; id++)
+    if (kmwemGetItemDataCode(id) == code) return id;
+  return -1;
+}
+int32_t Code(int32_t digits) {
+  return int32_t(uint32_t('i') << 24 | uint32_t('0' + digits / 100) << 16 | uint32_t('0' + digits / 10 % 10) << 8 |
+                 uint32_t('0' + digits % 10));
+}
+
+TEST_F(Procedure, KurereReturnsByTheAccumulatedRankAndTheLoveFortune) {
+  voraScript.kurere_A = 2;
+  Fortune(1, 0);
+  // s = 0 and love 0: a draw of 0 is not greater than 0, so an item comes back
+  voraScript.iRank = 0;
+  Fake().random = 0;
+  scpKurereItemProc(0);
+  EXPECT_EQ(voraScript.work_flag, 1);
+  EXPECT_EQ(kmwemGetItemDataRank(voraScript.iItemID), 2);  // love in -30..29, draw 0: rank 2
+  EXPECT_EQ(kmwemCheckItemDataFlag(voraScript.iItemID, 16), 1);
+  EXPECT_EQ(voraScript.work_item, voraScript.iItemID);
+  EXPECT_EQ(voraScript.work_num, 1);
+  // failed attempts accumulate the thrown ranks; a success clears them
+  Fake().random = 50;
+  voraScript.iRank = 3;
+  scpKurereItemProc(0);
+  EXPECT_EQ(voraScript.work_flag, 0);
+  EXPECT_EQ(kmvoraGetEventFlag16(4), 3);
+  voraScript.iRank = 4;
+  scpKurereItemProc(0);
+  EXPECT_EQ(kmvoraGetEventFlag16(4), 7);
+  Fake().random = 7;  // 7 is not greater than 7
+  voraScript.iRank = 0;
+  scpKurereItemProc(0);
+  EXPECT_EQ(voraScript.work_flag, 1);
+  EXPECT_EQ(kmvoraGetEventFlag16(4), 0);
+  // the love fortune weighs in: love 100 with kurere_A 2 adds 20
+  Fortune(1, 100);
+  Fake().random = 20;
+  scpKurereItemProc(0);
+  EXPECT_EQ(voraScript.work_flag, 1);
+  EXPECT_EQ(kmwemGetItemDataRank(voraScript.iItemID), 3);  // love >= 30, draw 20 % 10 = 0: rank 3
+}
+
+TEST_F(Procedure, SaraoTargetsTheRankOfThePersonalFortuneLevel) {
+  struct Case {
+    int32_t fortune, rank, target;
+  };
+  // levels: -100..-66 0, -65..-26 1, -25..25 2, 26..65 3, 66.. 4
+  const Case cases[] = {{100, 9, 9}, {100, 3, 5}, {-100, 1, 0}, {0, 4, 4}, {-40, 4, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fortune);
+    Fortune(5, c.fortune);
+    int32_t item = -1;
+    for (int32_t id = 0; id < 289 && item < 0; id++)
+      if (kmwemGetItemDataRank(id) == c.rank) item = id;
+    ASSERT_GE(item, 0);
+    voraScript.iItemID = item;
+    Fake().random = 0;
+    scpSaraoItemProc(0);
+    EXPECT_EQ(voraScript.iRank, c.rank);
+    const int32_t got = voraScript.iItemID;
+    if (got != item || kmwemCheckItemDataFlag(got, 8)) EXPECT_EQ(kmwemGetItemDataRank(got), c.target);
+    EXPECT_EQ(voraScript.work_num, 1);
+  }
+}
+
+TEST_F(Procedure, StampPrizeLadder) {
+  // 100 points at rank 0: one prize a call, rank 0's then rank 1's
+  kmvoraSetEventFlag16(QX_EVENT_FLAG_INT16_HIYOPY_ITEM, 0);
+  voraScript.work_common = 100;
+  scpHiyopyProc(0);
+  EXPECT_EQ(voraScript.work_flag, 1);
+  EXPECT_EQ(kmwemGetItemDataCode(voraScript.iItemID), Code(120));
+  EXPECT_EQ(kmvoraGetEventFlag16(QX_EVENT_FLAG_INT16_HIYOPY_ITEM), 1);
+  scpHiyopyProc(0);
+  EXPECT_EQ(kmwemGetItemDataCode(voraScript.iItemID), Code(130));
+  EXPECT_EQ(kmvoraGetEventFlag16(QX_EVENT_FLAG_INT16_HIYOPY_ITEM), 2);
+  scpHiyopyProc(0);  // rank 2 needs 50: i290
+  scpHiyopyProc(0);  // rank 3 needs 65: i115
+  scpHiyopyProc(0);  // rank 4 needs 75: i275
+  scpHiyopyProc(0);  // rank 5 needs 90: i248
+  EXPECT_EQ(kmvoraGetEventFlag16(QX_EVENT_FLAG_INT16_HIYOPY_ITEM), 6);
+  scpHiyopyProc(0);  // rank 6 needs 105: nothing
+  EXPECT_EQ(voraScript.work_flag, 0);
+  EXPECT_EQ(kmvoraGetEventFlag16(QX_EVENT_FLAG_INT16_HIYOPY_ITEM), 6);
+  // 1000 points at rank 24: the last prize, then nothing more
+  kmvoraSetEventFlag16(QX_EVENT_FLAG_INT16_HIYOPY_ITEM, 24);
+  voraScript.work_common = 1000;
+  scpHiyopyProc(0);
+  EXPECT_EQ(voraScript.iItemID, FindItem(Code(306)));
+  EXPECT_EQ(kmvoraGetEventFlag16(QX_EVENT_FLAG_INT16_HIYOPY_ITEM), 25);
+  voraScript.iItemID = -1;
+  scpHiyopyProc(0);
+  EXPECT_EQ(voraScript.work_flag, 0);
+  EXPECT_EQ(voraScript.iItemID, -1);
+}
+
+TEST_F(Procedure, ItemMessages) {
+  voraScript.iItemID = 16;
+  EXPECT_EQ(voraItemGetMessage(0), Sjis("ジグソーパズルの<n>ピースを手に入れた"));
+  EXPECT_EQ(voraItemGetMessage(1), Sjis("持ち物がいっぱいです"));
+  EXPECT_EQ(voraItemGetMessage(2), Sjis("<ITEM>を置きました"));
+  // a lucky item names the fortunes it raises, in kind order
+  const char* names[6] = {"総合運", "恋愛運", "健康運", "仕事運", "金銭運", "対人運"};
+  int32_t lucky = -1;
+  for (int32_t id = 0; id < 289 && lucky < 0; id++)
+    if (kmwemGetItemDataCategory(id) == 6) lucky = id;
+  ASSERT_GE(lucky, 0);
+  voraScript.iItemID = lucky;
+  std::string expected = "<ITEM>を手に入れた<n>";
+  bool first = true;
+  for (int32_t k = 0; k < 6; k++) {
+    if (kmwemGetItemDataFortunePoint(lucky, k) == 0) continue;
+    expected += std::string(first ? "" : "、") + names[k];
+    first = false;
+  }
+  EXPECT_EQ(voraItemGetMessage(0), Sjis(expected + "が上がりそうだ"));
+}
+
+TEST_F(Procedure, CrosswordCellOfAPosition) {
+  // map 64 at grid cell (20, 5): x 2 + 9, y 2 + 9
+  kmwemSetPlayerMapID(64);
+  const K5WVector pos = {20 * 39.2f + 19.6f, 0, 5 * 39.2f + 19.6f, 1};
+  int32_t x = -1, y = -1;
+  voraGetCrossCell(&pos, &x, &y);
+  EXPECT_EQ(x, 11);
+  EXPECT_EQ(y, 11);
+  kmwemSetPlayerMapID(31);
+  voraGetCrossCell(&pos, &x, &y);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 2);
+}
+
+}  // namespace
