@@ -24,6 +24,7 @@
 #include "game/state/wemPlayer.h"
 #include "hobi/HobiPending.h"
 #include "hobi/hobiExamMarks.h"
+#include "hobi/hobiProfileWin.h"
 
 namespace {
 
