@@ -216,6 +216,7 @@ std::string voraItemGetMessage(int32_t kind) {
 }
 
 int32_t scpItemGetDialog(int32_t pc) {
+  voraDebugPrintf("scpItemGetDialog:%d\n", voraArg(pc, 0));
   char text[1024];
   std::snprintf(text, sizeof text, "%s", voraItemGetMessage(voraArg(pc, 0)).c_str());
   voraExpandTextTags(text, sizeof text);
