@@ -148,9 +148,8 @@ TEST(FieldEntry, PicturesOfMap22) {
 TEST(FieldEntry, ThePlayerPicksUpAFieldItemOnMap22) {
   const std::string pad = quj_test::TempPath("pickup.pad");
   // after the opening wipe: the figure turns north and runs from cell (13, 9) onto (13, 11), then
-  // circle; the later presses would close a dialog that waits for one, and find nothing once the acorn
-  // is gone
-  quj_test::WriteFile(pad, "50-68 stick:128,0\n90 tap:circle\n130 tap:circle\n170 tap:circle\n");
+  // circle; the later presses close the item dialogs (cross), and find nothing once the acorn is gone
+  quj_test::WriteFile(pad, "50-68 stick:128,0\n90 tap:circle\n130 tap:cross\n170 tap:cross\n");
   const Outcome r =
       RunField("pickup", {"--frames", "220", "--log", "--pad-script", pad, "--field-item", "438", "13", "11"});
   ASSERT_EQ(r.code, 0) << r.err;
