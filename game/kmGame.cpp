@@ -14,6 +14,7 @@
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
+#include "game/field/qujPlayerTravel.h"
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujField.h"
 #include "game/field/qujFieldData.h"
@@ -26,6 +27,7 @@
 #include "game/modes/qujCwLoad.h"
 #include "game/modes/qujDebugMenu.h"
 #include "game/modes/qujStaffRoll.h"
+#include "game/field/kmFieldImport.h"
 #include "game/online/OnlinePending.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/scpFeatures.h"
@@ -40,6 +42,10 @@
 #include "hobi/hobiMainMenu.h"
 #include "hobi/hobiProfileWin.h"
 #include "hobi/hobiString.h"
+#include "hobi/hobiChoiceWin.h"
+#include "hobi/hobiDialog.h"
+#include "hobi/hobiFieldInfo.h"
+#include "hobi/hobiMsgWin.h"
 
 namespace {
 
@@ -152,9 +158,21 @@ constexpr KmStateImport kState = {
     .reloadCrossData = hobiReloadCrossData,
 };
 
+constexpr KmFieldImport kField = {
+    .openDialog1 = kmhobiOpenDialog1,
+    .getDialog1Stat = kmhobiGetDialog1Stat,
+    .openMsgWin = kmhobiOpenMsgWin,
+    .closeMsgWin = kmhobiCloseMsgWin,
+    .openChoiceWinAt = kmhobiOpenChoiceWinAt,
+    .closeChoiceWin = kmhobiCloseChoiceWin,
+    .setChoiceCursor = kmhobiSetChoiceCursor,
+    .getChoiceCursor = kmhobiGetChoiceCursor,
+};
+
 }  // namespace
 
 void kmInstallGame() {
   kmSetGameImport(&kGame);
   kmSetStateImport(&kState);
+  kmSetFieldImport(&kField);
 }

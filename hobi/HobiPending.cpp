@@ -10,19 +10,6 @@
 
 // crossword window start-up
 void hobiCrosswordStartUp() {}
-// KM_TASK_FIELDINFO
-void hobiFieldInfoInit() {}
-void hobiFieldInfoUpdate() {}
-void hobiFieldInfoTerm() {}
-
-namespace {
-int32_t gFieldInfoShown;
-}  // namespace
-void kmhobiShowFieldInfo() { gFieldInfoShown = 1; }
-void kmhobiHideFieldInfo() { gFieldInfoShown = 0; }
-void kmhobiSetFieldInfoEnable(uint8_t on) { (void)on; }
-int32_t kmhobiIsFieldInfoShown() { return gFieldInfoShown; }
-
 void hobiMenuPendingPageOpen() {}
 int32_t hobiMenuPendingPageUpdate() {
   GxoPlaySE(2);

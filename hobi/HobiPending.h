@@ -6,15 +6,6 @@
 #include <cstdint>
 
 void hobiCrosswordStartUp();
-// KM_TASK_FIELDINFO
-void hobiFieldInfoInit();
-void hobiFieldInfoUpdate();
-void hobiFieldInfoTerm();
-// The field information display: shown, hidden, enabled (1) or disabled (0).
-void kmhobiShowFieldInfo();
-void kmhobiHideFieldInfo();
-void kmhobiSetFieldInfoEnable(uint8_t on);
-int32_t kmhobiIsFieldInfoShown();
 
 // The main menu's pages that are not built yet: the open and close hooks do nothing, the update hook
 // refuses (sound 2) and goes back to the list.

@@ -10,6 +10,8 @@
 #include "game/field/qujPad.h"
 #include "game/field/qujField.h"
 #include "game/field/qujPlayer.h"
+#include "game/field/qujPlayerItem.h"
+#include "game/field/qujPlayerTravel.h"
 #include "game/field/qujScreenFx.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
@@ -20,6 +22,7 @@
 #include "hobi/HobiPending.h"
 #include "hobi/hobi2D.h"
 #include "hobi/hobiDialog.h"
+#include "hobi/hobiFieldInfo.h"
 #include "hobi/hobiMsgWin.h"
 
 namespace {

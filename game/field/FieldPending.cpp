@@ -57,13 +57,6 @@ void qujSaveTaskInit() {}
 void qujSaveTaskFrame() {}
 void qujSaveTaskExit() {}
 
-void qujPlayerStartSleep() {}
-void qujPlayerRequestOutfit(int32_t head, int32_t upper, int32_t lower, int32_t glasses) {
-  PlatformLog("[QUJ PLAYER] outfit %d %d %d %d\n", head, upper, lower, glasses);
-}
-int32_t qujPlayerIsOutfitDone() { return 1; }
-void qujPlayerStartEquipMsg(int32_t model) { (void)model; }
-void qujPlayerStartRemoveMsg(int32_t model) { (void)model; }
 void qujSaveRequest(int32_t kind, int32_t keepClosed) {
   PlatformLog("[QUJ SAVE] request kind %d keepClosed %d\n", kind, keepClosed);
 }
@@ -83,10 +76,6 @@ void qujModeChangeTaskFrame() {
 void qujModeChangeTaskExit() {}
 
 // The field services the game state calls (through its table of the modules above it).
-void qujPlayerSetDead() {}
-
-void qujPlayerStartLevelUp() {}
-
 // The loading screen's part in the texture purge.
 void qujLoadingImageHoldTexture(int32_t*) {}
 
@@ -104,14 +93,8 @@ void qujSnowFrame() {}
 void qujSnowOn() {}
 void qujSnowOff() {}
 // The item actions, the travel and condition sequences and the doors are not built: nothing runs.
-int32_t qujPlayerIsEventPending() { return 0; }
-void qujPlayerResetDoor() {}
-void qujPlayerRunSequences() {}
-void qujPlayerReloadParts() {}
-void qujPlayerDie() {}
 const QUJWARPDOOR* qujWarpDoorGetAtCell(int32_t, int32_t, int32_t) { return nullptr; }
-void qujPlayerOpenWarpMenu() {}
-void qujPlayerStartWarp(const QUJWARPDOOR*) {}
+int32_t qujWarpDoorFindTriggerByKey(int32_t, int32_t*, int32_t*, int32_t*) { return 0; }
 
 void qujLoadingReset(int32_t targetMode) { pendingTargetMode = targetMode; }
 void qujLoadingAdd(int32_t, const char*, int32_t, int32_t) {}
@@ -139,12 +122,7 @@ int32_t qujIsGameLoading() { return 0; }
 int32_t qujIsCrossLoading() { return 0; }
 int32_t qujGetCrossLoadResult() { return 0; }
 
-// ---- What the event script calls of the field modules not built yet: no free cell, nothing cleared.
-int32_t qujPlayerFindPutCell(int32_t* x, int32_t* z) {
-  (void)x;
-  (void)z;
-  return -1;
-}
+// ---- What the event script calls of the field modules not built yet: nothing cleared.
 void qujClearFieldCell(int32_t map, int32_t x, int32_t z) {
   (void)map;
   (void)x;

@@ -37,12 +37,6 @@ void qujModeChangeTaskInit();
 void qujModeChangeTaskFrame();
 void qujModeChangeTaskExit();
 
-// The field services the game state calls (through its table of the modules above it).
-// Starts the player's collapse once (the HP operations call it whenever HP is left at 0).
-void qujPlayerSetDead();
-// Plays the level-up effect (called once after one or more level-ups).
-void qujPlayerStartLevelUp();
-
 // The loading screen's part in the texture purge: adds 1 to counts[id] for every texture it holds on
 // to.
 void qujLoadingImageHoldTexture(int32_t* counts);
@@ -59,6 +53,7 @@ struct QUJWARPDOOR {
   int32_t destX, destZ;
   float rotation;  // degrees
   int32_t type;    // 0 door, 1 warp pad, 2, 3 statue gate, -1 no model
+  int32_t key;     // the item that opens it; 225-228 for the four warp points
 };
 QUJWARPDOOR* qujWarpDoorGetMapDoors(int32_t map);
 int32_t qujAreAllStatuesPlaced();
@@ -72,19 +67,10 @@ void qujSnowInit();
 void qujSnowFrame();
 void qujSnowOn();
 void qujSnowOff();
-// What the player task runs of the item actions and the travel and condition sequences: 1 while the
-// item message sequence runs; the door sequence's reset; the sequences of a frame in their order; the
-// outfit parts registered again; the collapse.
-int32_t qujPlayerIsEventPending();
-void qujPlayerResetDoor();
-void qujPlayerRunSequences();
-void qujPlayerReloadParts();
-void qujPlayerDie();
-// The door whose trigger cell is (x, z) on the map, none; the statue gate's warp menu; the warp
-// through a door.
+// The door whose trigger cell is (x, z) on the map, none.
 const QUJWARPDOOR* qujWarpDoorGetAtCell(int32_t map, int32_t x, int32_t z);
-void qujPlayerOpenWarpMenu();
-void qujPlayerStartWarp(const QUJWARPDOOR* door);
+// The map and trigger cell of the door opened by a key: 1 when found.
+int32_t qujWarpDoorFindTriggerByKey(int32_t key, int32_t* map, int32_t* x, int32_t* z);
 // The loading screen's queue: entry kinds, the target mode, its done flag.
 enum { QUJ_LOADING_CT = 0, QUJ_LOADING_GMA = 1 };
 void qujLoadingReset(int32_t targetMode);
@@ -103,19 +89,10 @@ int32_t qujIsCrossLoading();
 int32_t qujGetCrossLoadResult();
 
 // ---- What the main menu calls of the field modules not built yet.
-// The player goes to bed (the bed cell of the room).
-void qujPlayerStartSleep();
-// The outfit change (-1 keeps a part, glasses -2 takes them off), done when no change is pending, and
-// the messages after putting an item on or taking it off.
-void qujPlayerRequestOutfit(int32_t head, int32_t upper, int32_t lower, int32_t glasses);
-int32_t qujPlayerIsOutfitDone();
-void qujPlayerStartEquipMsg(int32_t model);
-void qujPlayerStartRemoveMsg(int32_t model);
 // The save task's wiped request: kind 0 writes the game's save file, any other kind deletes it;
 // keepClosed leaves the picture closed afterwards. Ignored while a request runs.
 void qujSaveRequest(int32_t kind, int32_t keepClosed);
 
 // ---- What the event script calls of the field modules not built yet.
-// The player's free cell to put an item on (-1 none); a grid cell of a map emptied.
-int32_t qujPlayerFindPutCell(int32_t* x, int32_t* z);
+// A grid cell of a map emptied.
 void qujClearFieldCell(int32_t map, int32_t x, int32_t z);

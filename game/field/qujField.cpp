@@ -16,6 +16,7 @@
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujModelInfo.h"
+#include "game/field/qujPlayerItem.h"
 #include "game/field/qujSeason.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/qujGrid.h"
@@ -676,6 +677,7 @@ void qujStartFieldChange(int32_t mode) {
 
 int32_t qujFieldGetNextMode() { return field.nextMode; }
 int32_t qujFieldGetNextMap() { return field.nextMap; }
+void qujFieldSetNextMap(int32_t map) { field.nextMap = map; }
 
 void qujFieldStartSameMapWarp() {
   field.sameMapWarp = 1;

@@ -70,6 +70,8 @@ void qujStartFieldChange(int32_t mode);
 // The next mode (-1 none) and map of the stored request.
 int32_t qujFieldGetNextMode();
 int32_t qujFieldGetNextMap();
+// The map of the next field change (a warp sets it before its wipe starts the change).
+void qujFieldSetNextMap(int32_t map);
 // Starts the same-map warp (the player's door led to the map it is on).
 void qujFieldStartSameMapWarp();
 

@@ -1,5 +1,5 @@
-// The player task (see qujPlayer.h). The item actions and the travel and condition sequences are
-// stand-ins (game/field/FieldPending) until their modules are built.
+// The player task (see qujPlayer.h). The item actions and the travel and condition sequences are in
+// qujPlayerItem and qujPlayerTravel.
 #include "game/field/qujPlayer.h"
 
 #include <cmath>
@@ -11,6 +11,8 @@
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujPad.h"
+#include "game/field/qujPlayerItem.h"
+#include "game/field/qujPlayerTravel.h"
 #include "game/field/qujSeason.h"
 #include "game/state/qujGrid.h"
 #include "game/state/tezRoom.h"
@@ -222,7 +224,7 @@ void PadControl() {
     const QUJWARPDOOR* door = qujWarpDoorGetAtCell(kmwemGetPlayerMapID(), x, z);
     if (door != nullptr && qujCharaFindNpcAtCell(x, z) < 0) {
       if (door->type == 3) {
-        qujPlayerOpenWarpMenu();
+        qujPlayerOpenWarpMenu(door);
       } else {
         if (door->destMap == kmwemGetPlayerMapID())
           qujFieldStartSameMapWarp();
@@ -252,6 +254,9 @@ void Control() {
 }  // namespace
 
 const QujPlayerState* qujPlayerGetState() { return &player; }
+QujPlayerState* qujPlayerEditState() { return &player; }
+int32_t qujPlayerGetKinokoRecoveryRate() { return kinokoRecoveryRate; }
+int32_t qujPlayerGetFruitsRecoveryRate() { return fruitsRecoveryRate; }
 
 void qujPlayerStartUp() {
   qujPlayerReset();
@@ -272,6 +277,8 @@ void qujPlayerReset() {
   player.startX = player.startZ = 1.0f;
   player.shadow[0] = player.shadow[1] = player.shadow[2] = -1;
   player.turnFactor = 1.0f;
+  qujPlayerResetItemActions();
+  qujPlayerResetTravel();
 }
 
 void qujPlayerTaskInit() {
@@ -332,6 +339,8 @@ void qujPlayerTaskInit() {
   qujCameraCalcEyePos(&eye, &pos);
   qujCameraSetPosTarget(&eye, &pos);
   qujCameraUpdate();
+  qujPlayerInitItemActions();
+  qujPlayerInitTravel();
   player.cellChanged = 0;
   player.carrying = 0;
   player.roomCounter = player.roomMsgState = 0;
@@ -357,6 +366,7 @@ void qujPlayerTaskFrame() {
     qujPlayerReloadParts();
     player.reloadParts = 0;
   }
+  qujPlayerUpdateOutfit();
   if (player.deathState == 1 && !(kmStatusFlags & (KM_STATUS_FADE | KM_STATUS_MENU | KM_STATUS_EVENT)))
     qujPlayerDie();
 }

@@ -33,6 +33,11 @@ struct QujPlayerState {
 };
 
 const QujPlayerState* qujPlayerGetState();
+// The record as the player's sequences (item actions, travel and condition) change it.
+QujPlayerState* qujPlayerEditState();
+// The ini rates of eating: mushrooms ("KinokoRecoveryRate") and fruit ("FruitsRecoveryRate").
+int32_t qujPlayerGetKinokoRecoveryRate();
+int32_t qujPlayerGetFruitsRecoveryRate();
 
 void qujPlayerStartUp();
 void qujPlayerReset();

@@ -14,6 +14,7 @@
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
+#include "game/field/qujPlayerItem.h"
 #include "game/field/qujScreenFx.h"
 #include "game/script/ScriptPending.h"
 #include "gxo/GxoSfx.h"
