@@ -24,20 +24,6 @@ int32_t kmhobiGetDiaryStat() { return 0; }
 void kmhobiCloseCrossword() {}
 int32_t kmhobiCloseMemberListWin() { return 1; }
 int32_t kmhobiCloseNameCardWin() { return 1; }
-namespace {
-int32_t gItemWinOpen;
-}  // namespace
-void kmhobiOpenItemWin(uint32_t mask) {
-  (void)mask;
-  gItemWinOpen = 1;
-}
-int32_t kmhobiGetItemWinStat() { return gItemWinOpen; }
-int32_t kmhobiGetItemWinSelect() { return -1; }
-void kmhobiCloseItemWin() { gItemWinOpen = 0; }
-int32_t hobiIsItemEquipped(int32_t item) {
-  (void)item;
-  return 0;
-}
 
 void hobiReloadCrossData() {
   static qujCrossData work;
@@ -53,7 +39,6 @@ void hobiReloadCrossData() {
 HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 #undef HOBI_PENDING_HOOKS
 
-int32_t kmhobiGetItemDWinStat() { return 0; }
 int32_t kmhobiGetCrosswordSize() {
   return -1;
 }
@@ -76,10 +61,6 @@ void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* d
   (void)mail;
   *year = *month = *day = 0;
 }
-void kmhobiSetItemWinVisible(uint8_t visible) {
-  (void)visible;
-}
-
 void kmhobiOpenCountDown(int32_t seconds) { (void)seconds; }
 void kmhobiCloseCountDown() {}
 int32_t kmhobiGetCountDownLeft() { return 0; }

@@ -23,13 +23,6 @@ int32_t kmhobiGetDiaryStat();
 void kmhobiCloseCrossword();
 int32_t kmhobiCloseMemberListWin();
 int32_t kmhobiCloseNameCardWin();
-// The belongings window: opened for a category mask (state 1 until closed), the slot under its
-// cursor (-1 none), and whether an item is one of those the player wears.
-void kmhobiOpenItemWin(uint32_t mask);
-int32_t kmhobiGetItemWinStat();
-int32_t kmhobiGetItemWinSelect();
-void kmhobiCloseItemWin();
-int32_t hobiIsItemEquipped(int32_t item);
 
 // The crossword window's reload of the crossword of the week (the day change): reads it into the
 // window's working record.
@@ -38,7 +31,7 @@ void hobiReloadCrossData();
 // Window modules of the window task's lists that are not built yet: their Load, Init, Term and Update
 // hooks do nothing.
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                                     \
-  X(hobiItemWin) X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
+  X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)               \
   X(hobiStatusWin) X(hobiBottleMailWin) X(hobiNCRuleWin) X(hobiTreasureWin)                \
   X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiLanNameLabel) X(hobiTarotWin)              \
@@ -51,8 +44,6 @@ void hobiReloadCrossData();
 HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 #undef HOBI_PENDING_HOOKS
 
-// The item description window's state (0 closed): the message window waits while it is up.
-int32_t kmhobiGetItemDWinStat();
 // The size class of today's crossword (1-4), -1 while the crossword window is not built.
 int32_t kmhobiGetCrosswordSize();
 // The crossword window's texts of the current puzzle (of the second island when `second` is 1).
@@ -62,9 +53,6 @@ const char* kmhobiGetCrossComment(int32_t second);
 int32_t kmhobiGetBMListWinSelect();
 const char* kmhobiGetBMPreview(int32_t mail);
 void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* day);
-// Shows or hides the belongings window.
-void kmhobiSetItemWinVisible(uint8_t visible);
-
 // The quiz count-down (seconds 0-10) and the two-choice quiz window, as closed windows: no second
 // left, selection 0.
 void kmhobiOpenCountDown(int32_t seconds);

@@ -23,6 +23,7 @@
 #include "hobi/hobi2D.h"
 #include "hobi/hobiDialog.h"
 #include "hobi/hobiFieldInfo.h"
+#include "hobi/hobiItemWin.h"
 #include "hobi/hobiMsgWin.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "hobi/HobiPending.h"
+#include "hobi/hobiItemWin.h"
 #include "hobi/hobi2D.h"
 #include "hobi/hobi2DInternal.h"
 

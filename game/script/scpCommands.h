@@ -129,6 +129,17 @@ int32_t scpWaitSelectMsg(int32_t pc);
 int32_t scpDebugProc(int32_t pc);
 // Every command of a later feature: logs its name and goes on.
 int32_t scpPending(int32_t pc);
+// Item and shop commands.
+int32_t scpItemWin(int32_t pc);
+int32_t scpItemWinWait(int32_t pc);
+int32_t scpItemWinClose(int32_t pc);
+int32_t scpShopItemWin(int32_t pc);
+int32_t scpShopItemWinWait(int32_t pc);
+int32_t scpShopItemWinClose(int32_t pc);
+int32_t scpHairChange(int32_t pc);
+int32_t scpClothTry(int32_t pc);
+int32_t scpClothTryEnd(int32_t pc);
+int32_t scpBottleProc(int32_t pc);
 
 // Shows script text t in the message window, its tags expanded (the talk, the message-name dial and
 // the debug text).

@@ -10,6 +10,7 @@
 #include "game/script/voraWorld.h"
 #include "game/state/wemPlayer.h"
 #include "hobi/HobiPending.h"
+#include "hobi/hobiItemWin.h"
 
 namespace {
 

@@ -37,8 +37,8 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpNOP, scpNOP, scpNOP, scpNOP,  // 116
     scpTalk, scpTalkWait, scpTalkMotion, scpTalkEnd,  // 120
     scpTalkingWait, scpTalkFFWait, scpSelect2, scpWaitSelect2,  // 124
-    scpSelect3, scpWaitSelect3, scpPending, scpPending,  // 128
-    scpPending, scpCountDownOpen, scpCountDownWait, scpCertOpen,  // 132
+    scpSelect3, scpWaitSelect3, scpItemWin, scpItemWinWait,  // 128
+    scpItemWinClose, scpCountDownOpen, scpCountDownWait, scpCertOpen,  // 132
     scpCertClose, scpQualifiedOpen, scpQualifiedClose, scpPending,  // 136
     scpPending, scpPending, scpPending, scpPending,  // 140
     scpPending, scpPending, scpPending, scpPending,  // 144
@@ -60,9 +60,9 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpPsyKensaSetup, scpPsyKensaSelect, scpPsyKensaWait, scpCrossAnswerProc,  // 208
     scpSaraoItemProc, scpSagashiEndProc, scpKurereItemProc, scpStampRankProc,  // 212
     scpHiyopyProc, scpPreGAProc, scpGAProc, scpPending,  // 216
-    scpPsyTestProc, scpCertQuestion, scpAffinityProc, scpPending,  // 220
-    scpPending, scpPending, scpPending, scpPending,  // 224
-    scpPending, scpPending, scpPending, scpPending,  // 228
+    scpPsyTestProc, scpCertQuestion, scpAffinityProc, scpShopItemWin,  // 220
+    scpShopItemWinWait, scpShopItemWinClose, scpHairChange, scpClothTry,  // 224
+    scpClothTryEnd, scpPending, scpPending, scpPending,  // 228
     scpZizTalk, scpPending, scpPending, scpPending,  // 232
     scpPending, scpColorTherapyWait, scpColorTherapy1, scpColorTherapy2,  // 236
     scpColorTherapy3, scpColorTherapy4, scpColorTherapyProc, scpQuiz2Setup,  // 240
@@ -80,7 +80,7 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpPending, scpPending, scpJigsawViewWait, scpSelectNumOpen,  // 288
     scpWaitSelectNum, scpSelectMsgOpen, scpWaitSelectMsg, scpDebugProc,  // 292
     scpUranaisouOpen2, scpUranaisouClose, scpPsyTestResultOpen, scpPsyTestResultClose,  // 296
-    scpPsyKensaResultOpen, scpPsyKensaResultClose, scpPending, scpUnchikuProc,  // 300
+    scpPsyKensaResultOpen, scpPsyKensaResultClose, scpBottleProc, scpUnchikuProc,  // 300
     scpPanelSelectStrWait, scpPending, scpPending, scpPending,  // 304
 };
 

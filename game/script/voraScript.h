@@ -63,7 +63,8 @@ struct VoraScriptRecord : voraScriptWork {
   int32_t iWeekday;
   int32_t iGKSprite[50], iGKTexture[50];
   int32_t iGKCount, iGKPhase, gk_line;
-  int32_t iRank;
+  int32_t iRank;       // rank of the chosen item (0-9, -1 none)
+  int32_t iSaveCloth;  // the outfit number an outfit tried on replaced
 };
 extern VoraScriptRecord voraScript;
 

@@ -1,6 +1,7 @@
 // The windows over the field on the sample disc, as the player sees them: a message window with its
-// speaker's name plate and a yes/no choice, a yes/no dialog, the kana keyboard with a typed name and the
-// main menu, over map 22.
+// speaker's name plate and a yes/no choice, a yes/no dialog, the kana keyboard with a typed name, the
+// main menu, the belongings list, an item's description and the purchase window with its total, over
+// map 22.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,10 +17,13 @@
 
 namespace {
 
-void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "") {
-  const std::string dir = quj_test::TempPath("window-" + scene);
+// The scene's picture at the frame against golden/window-NAME.png (NAME: the scene's unless given).
+void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "",
+                 const std::string& picture = "") {
+  const std::string name = picture.empty() ? scene : picture;
+  const std::string dir = quj_test::TempPath("window-" + name);
   std::filesystem::create_directory(dir);
-  const std::string base = quj_test::TempPath("window-" + scene);
+  const std::string base = quj_test::TempPath("window-" + name);
   std::string pad;
   if (!padScript.empty()) {
     quj_test::WriteFile(base + ".pad", padScript);
@@ -34,14 +38,14 @@ void ExpectScene(const std::string& scene, int frame, const std::string& padScri
   std::vector<uint32_t> shot;
   int w = 0, h = 0;
   std::string error;
-  char name[32];
-  std::snprintf(name, sizeof name, "/quj-%06d.png", frame);
-  ASSERT_TRUE(PlatformPngRead(dir + name, &shot, &w, &h, &error)) << error;
+  char shotName[32];
+  std::snprintf(shotName, sizeof shotName, "/quj-%06d.png", frame);
+  ASSERT_TRUE(PlatformPngRead(dir + shotName, &shot, &w, &h, &error)) << error;
   ASSERT_EQ(w, 480);
   ASSERT_EQ(h, 272);
   quj_test::ExpectGoldenPicture(shot.data(), 480,
-                                std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/window-" + scene + ".png",
-                                "window-" + scene);
+                                std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/window-" + name + ".png",
+                                "window-" + name);
 }
 
 TEST(WindowsOverTheField, AMessageWindowWithANamePlateAndAYesNoChoice) { ExpectScene("talk", 50); }
@@ -63,5 +67,15 @@ TEST(WindowsOverTheField, TheKanaKeyboardWithATypedName) {
 
 // Triangle on the island opens the main menu's list.
 TEST(WindowsOverTheField, TheMainMenuOpenOnMapTwentyTwo) { ExpectScene("menu", 60, "40 tap:triangle\n"); }
+
+// The cursor moved to the third row; triangle then opens that item's description over the field.
+TEST(WindowsOverTheField, TheBelongingsList) { ExpectScene("items", 40, "16 tap:down\n18 tap:down\n"); }
+
+TEST(WindowsOverTheField, TheDescriptionOfABelonging) {
+  ExpectScene("items", 40, "16 tap:down\n18 tap:down\n24 tap:triangle\n", "itemdesc");
+}
+
+// Up twice: three of the item.
+TEST(WindowsOverTheField, ThePurchaseWindowWithItsTotal) { ExpectScene("purchase", 40, "20 tap:up\n22 tap:up\n"); }
 
 }  // namespace

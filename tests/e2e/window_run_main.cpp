@@ -2,7 +2,8 @@
 // as field_run does, then opening windows from frame 10 the way the script commands do: "--scene talk"
 // (the default) a message window with a name plate and a yes/no choice, "--scene dialog" a yes/no
 // dialog, "--scene keyboard" the name window with its kana keyboard ("--scene menu" opens nothing: the
-// pad script opens the main menu). The window end-to-end tests run it headless with --frames,
+// pad script opens the main menu), "--scene items" the belongings list of six shop items, "--scene
+// purchase" the purchase window for the general shop's second item with its total window. The window end-to-end tests run it headless with --frames,
 // --screenshot and a pad script.
 #include <cstring>
 
@@ -14,11 +15,15 @@
 #include "gxo/kmMain.h"
 #include "hobi/hobiChoiceWin.h"
 #include "hobi/hobiDialog.h"
+#include "hobi/hobiItemWin.h"
 #include "hobi/hobiMsgWin.h"
 #include "hobi/hobiProfileWin.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformMain.h"
+#include "game/state/voraShop.h"
+#include "game/state/wemItem.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -26,6 +31,18 @@ const char* scene = "talk";
 
 void OpenWindows() {
   if (strcmp(scene, "menu") == 0) return;
+  if (strcmp(scene, "items") == 0) {
+    kmwemClearPlayerItems();
+    for (int32_t i = 0; i < 6; i++) kmwemAddPlayerItem(kmvoraGetShopItem(2, i), i + 1);
+    kmhobiOpenItemWin(ITEMWIN_MASK_ALL);
+    return;
+  }
+  if (strcmp(scene, "purchase") == 0) {
+    kmwemSetPlayerMoney(5000);
+    kmwemClearPlayerItems();
+    kmhobiOpenBuyWin(kmvoraGetShopItem(2, 1));
+    return;
+  }
   if (strcmp(scene, "keyboard") == 0) {
     kmhobiOpenNameWin();
     return;

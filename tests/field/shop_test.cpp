@@ -1,0 +1,74 @@
+// The shop of map 22 end to end: the sample disc's shop script sells the first item of the general
+// shop for its price, the item is then among the belongings and its description shows, and the script
+// buys it back for the sell price.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "field/FieldFixture.h"
+#include "game/script/voraScript.h"
+#include "game/state/wemItem.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/kmMain.h"
+#include "hobi/hobiItemWin.h"
+
+namespace {
+
+constexpr int32_t kShopScript = 88;  // "daisy"
+
+class Shop : public FieldFixture {
+ protected:
+  void Tap(const char* button) {
+    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
+    std::string error;
+    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+  }
+  template <class F>
+  bool RunUntil(F done, int n = 120) {
+    for (int i = 0; i < n; i++) {
+      if (done()) return true;
+      kmFrameLoopOnce();
+    }
+    return done();
+  }
+};
+
+TEST_F(Shop, TheShopScriptSellsAnItemAndBuysItBack) {
+  EnterField(22, KM_MODE_FIELD);
+  ASSERT_TRUE(RunUntil([] { return !(kmStatusFlags & KM_STATUS_FADE); }));
+  kmwemClearPlayerItems();
+  kmwemSetPlayerMoney(10000);
+  voraStartScript(kShopScript);
+  ASSERT_TRUE(RunUntil([] { return kmhobiGetShopListStat() == 1; })) << "the shop list opens";
+  const int32_t item = kmhobiGetShopListSelect();
+  ASSERT_GE(item, 0);
+  const int32_t price = hobiGetBuyPrice(item);
+  Tap("circle");
+  ASSERT_TRUE(RunUntil([] { return kmhobiIsPurchaseWinOpen() == 1 && kmhobiGetMoneyWinStat() == 1; }));
+  EXPECT_EQ(kmhobiGetBuyWinTotal(), price);
+  Tap("circle");
+  ASSERT_TRUE(RunUntil([] { return kmhobiGetSellListStat() == 1; })) << "the sell list opens";
+  EXPECT_EQ(kmwemGetPlayerMoney(), 10000 - price);
+  EXPECT_EQ(kmwemCountPlayerItem(item), 1);
+  EXPECT_EQ(kmhobiGetSellListSelect(), item);
+
+  // Triangle shows the item's description over the list; cross goes back to it.
+  Tap("triangle");
+  ASSERT_TRUE(RunUntil([] { return kmhobiGetItemDWinStat() == 2; }));
+  EXPECT_EQ(hobiGetItemDWin().item, item);
+  EXPECT_STREQ(hobiGetItemDWin().name, kmwemGetItemDataName(item));
+  Tap("cross");
+  ASSERT_TRUE(RunUntil([] { return kmhobiGetSellListStat() == 1; }));
+
+  const int32_t sellPrice = hobiGetSellUnitPrice(item);
+  Tap("circle");
+  ASSERT_TRUE(RunUntil([] { return kmhobiIsPurchaseWinOpen() == 1 && kmhobiGetMoneyWinStat() == 1; }));
+  EXPECT_EQ(kmhobiGetSellWinTotal(), sellPrice);
+  Tap("circle");
+  ASSERT_TRUE(RunUntil([] { return voraScriptState.running == 0; }));
+  EXPECT_EQ(kmwemGetPlayerMoney(), 10000 - price + sellPrice);
+  EXPECT_EQ(kmwemCountPlayerItem(item), 0);
+  EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
+}
+
+}  // namespace
