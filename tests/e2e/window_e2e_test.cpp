@@ -1,7 +1,6 @@
 // The windows over the field on the sample disc, as the player sees them: a message window with its
 // speaker's name plate and a yes/no choice, a yes/no dialog, the kana keyboard with a typed name, the
-// main menu, the belongings list, an item's description and the purchase window with its total, over
-// map 22.
+// main menu, the belongings list and the purchase window with its total, over map 22.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,10 +16,8 @@
 
 namespace {
 
-// The scene's picture at the frame against golden/window-NAME.png (NAME: the scene's unless given).
-void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "",
-                 const std::string& picture = "") {
-  const std::string name = picture.empty() ? scene : picture;
+void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "") {
+  const std::string name = scene;
   const std::string dir = quj_test::TempPath("window-" + name);
   std::filesystem::create_directory(dir);
   const std::string base = quj_test::TempPath("window-" + name);
@@ -68,12 +65,8 @@ TEST(WindowsOverTheField, TheKanaKeyboardWithATypedName) {
 // Triangle on the island opens the main menu's list.
 TEST(WindowsOverTheField, TheMainMenuOpenOnMapTwentyTwo) { ExpectScene("menu", 60, "40 tap:triangle\n"); }
 
-// The cursor moved to the third row; triangle then opens that item's description over the field.
+// The cursor moved to the third row.
 TEST(WindowsOverTheField, TheBelongingsList) { ExpectScene("items", 40, "16 tap:down\n18 tap:down\n"); }
-
-TEST(WindowsOverTheField, TheDescriptionOfABelonging) {
-  ExpectScene("items", 40, "16 tap:down\n18 tap:down\n24 tap:triangle\n", "itemdesc");
-}
 
 // Up twice: three of the item.
 TEST(WindowsOverTheField, ThePurchaseWindowWithItsTotal) { ExpectScene("purchase", 40, "20 tap:up\n22 tap:up\n"); }

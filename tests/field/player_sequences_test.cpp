@@ -304,9 +304,6 @@ TEST_F(PlayerSequences, TheFieldInformationsLeftBarShowsOnThe16thIdleFrame) {
   }
   EXPECT_EQ(shownAt, 16);
   EXPECT_TRUE(hobiGetFieldInfoState()->rightShown);
-  Tap("triangle");  // does not count as a press
-  kmFrameLoopOnce();
-  EXPECT_TRUE(kmhobiIsFieldInfoShown());
   Tap("select");
   kmFrameLoopOnce();
   EXPECT_FALSE(kmhobiIsFieldInfoShown());

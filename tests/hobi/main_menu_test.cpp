@@ -7,6 +7,7 @@
 
 #include "HobiTestUtil.h"
 #include "game/field/qujPad.h"
+#include "game/field/qujPlayerItem.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
@@ -56,6 +57,7 @@ class MainMenuTest : public ::testing::Test {
     qujPadState.pressed[0] = pressed;
     hobi2DUpdate();
     hobiMainMenuUpdate();
+    qujPlayerUpdateOutfit();  // the player task's outfit step
     qujPadState.pressed[0] = 0;
     if (GxoClearMenuStatusReq == 1) {
       GxoClearMenuStatusReq = 0;
@@ -247,8 +249,12 @@ TEST_F(MainMenuTest, WardrobeSequence) {
   Frame(kCircle);
   std::string log;
   log += Capture([&] { endWipe(); }).log;
+  Frames(2);  // the player task hides the parts, then swaps them
   log += Capture([&] { endWipe(); }).log;
-  EXPECT_NE(log.find("outfit -1 -1 -1 -2"), std::string::npos) << log;
+  EXPECT_EQ(kmqujGetClothMegane(), -1);
+  EXPECT_TRUE(qujPlayerIsEquipMsg());  // the message of the glasses taken off
+  qujPlayerResetItemActions();         // (the player task shows it and gives the event status back)
+  kmStatusFlags &= ~KM_STATUS_EVENT;
   Frames(2);
   // cross leaves the wardrobe: the menu status is given back and the field mode requested
   EXPECT_EQ(Capture([] { Frame(kCross); }).sounds, std::vector<int>{2});
