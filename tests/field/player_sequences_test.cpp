@@ -211,6 +211,8 @@ TEST_F(PlayerSequences, TheWakeUpInTheRoomTellsTheMoneyLost) {
   kmwemSetPlayerMapID(99);
   for (int i = 0; i < 149; i++) qujPlayerRunSequences();
   EXPECT_EQ(p->roomMsgState, 0);
+  qujPlayerRunSequences();     // the 150th frame: the get-up motion starts
+  qujPlayerPlayMotion(1, 1);   // (its frames do not run here: it is over)
   int frames = 0;
   while (p->roomMsgState < 2 && frames++ < 400) qujPlayerRunSequences();
   ASSERT_EQ(p->roomMsgState, 2);
