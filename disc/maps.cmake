@@ -63,6 +63,22 @@ quj_map_file(k5wcollision m300c.col map/normal/m300/m300c.k5c)
 quj_map_file(k5wmodel r001.mdl room/r001/r001.k5r)
 quj_map_file(k5wmodel r001cw.mdl room/r001/r001cw.k5r)
 quj_map_file(k5wcollision r001cw.col room/r001/r001cw.k5c)
+# the room's archives, which the loading screen reads before the room is entered: its models and wall
+# collision (r001.cts) and its floor texture (r001.gma)
+set(quj_room_dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/room/r001)
+quj_disc_archive(PSP_GAME/USRDIR/data/room/r001/r001.cts CTS)
+foreach(f r001.k5r r001cw.k5r r001cw.k5c)
+  quj_disc_archive_add(PSP_GAME/USRDIR/data/room/r001/r001.cts ${f} ${quj_room_dir}/${f})
+endforeach()
+set(quj_room_floor ${CMAKE_CURRENT_BINARY_DIR}/room/r001flr.gim)
+add_custom_command(OUTPUT ${quj_room_floor}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/room
+  COMMAND picwrite gim --layout 5650 -o ${quj_room_floor} ${CMAKE_CURRENT_SOURCE_DIR}/objects/wood.png
+  DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/objects/wood.png
+  COMMENT "Writing the room's floor texture"
+  VERBATIM)
+quj_disc_archive(PSP_GAME/USRDIR/data/room/r001/r001.gma GMA)
+quj_disc_archive_add(PSP_GAME/USRDIR/data/room/r001/r001.gma r001flr.gim ${quj_room_floor})
 # map objects
 quj_map_file(k5wmodel o001.mdl obj/o001/o001.k5r)
 quj_map_file(k5wmodel o137.mdl obj/o137/o137.k5r)

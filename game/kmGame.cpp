@@ -11,10 +11,13 @@
 #include "game/field/qujChara.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujLight.h"
+#include "game/field/qujLoading.h"
+#include "game/field/qujModeChange.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerTravel.h"
+#include "game/field/qujScene.h"
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujField.h"
 #include "game/field/qujFieldData.h"
@@ -49,6 +52,12 @@
 
 namespace {
 
+// The loading screen's start-up and its picture's: the frame loop's list names one hook for both.
+void LoadingStartUp() {
+  qujLoadingStartUp();
+  qujLoadingImageStartUp();
+}
+
 // The ini file is read last, once every module has registered its keys (its result is not used).
 void IniRead() { qujIniRead(); }
 
@@ -65,7 +74,7 @@ constexpr KmStartUpHook kStartUpHooks[] = {
     {"qujScreenFxStartUp", qujScreenFxStartUp},
     {"qujSaveStartUp", qujSaveStartUp},
     {"qujModeChangeStartUp", qujModeChangeStartUp},
-    {"qujLoadingStartUp", qujLoadingStartUp},
+    {"qujLoadingStartUp", LoadingStartUp},
     {"hobi2DLoad", hobi2DLoad},
     {"hobiCrosswordStartUp", hobiCrosswordStartUp},
     {"hobiMainMenuStartUp", hobiMainMenuStartUp},
@@ -169,10 +178,20 @@ constexpr KmFieldImport kField = {
     .getChoiceCursor = kmhobiGetChoiceCursor,
 };
 
+// The windows of the loading screen (date window, download gauge), above the field.
+constexpr QujLoadingWindows kLoadingWindows = {
+    .openDateWin = kmhobiOpenDateWin,
+    .closeDateWin = kmhobiCloseDateWin,
+    .openGauge = hobiOpenDownloadGauge,
+    .setGauge = hobiSetDownloadGauge,
+    .closeGauge = hobiCloseDownloadGauge,
+};
+
 }  // namespace
 
 void kmInstallGame() {
   kmSetGameImport(&kGame);
   kmSetStateImport(&kState);
   kmSetFieldImport(&kField);
+  qujLoadingSetWindows(&kLoadingWindows);
 }

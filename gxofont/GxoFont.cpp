@@ -199,6 +199,8 @@ void GxoFontReqRegTextures() { gxofont.registered = 0; }
 void GxoFontStartUp() {
   Gxo3DAddTextureKeeper(GxoFontCountTextures);
   ClearCache();
+  // a start-up begins with an empty texture table (a test may start the program again in its process)
+  gxofont.registered = 0;
   GxoFontRegTextures();
 }
 

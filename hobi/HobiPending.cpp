@@ -151,3 +151,9 @@ void voraJigsawViewStartClose() {}
 int32_t voraJigsawIsActive() { return 0; }
 void kmhobiOpenFTD_GrassSingle(const char* text) { (void)text; }
 void kmhobiCloseFTD_GrassSingle() {}
+// The date window and the download gauge: nothing shows until their modules are built.
+void kmhobiOpenDateWin(int32_t) {}
+int32_t kmhobiCloseDateWin(int32_t) { return 1; }
+void hobiOpenDownloadGauge(int32_t, float) {}
+void hobiSetDownloadGauge(float) {}
+void hobiCloseDownloadGauge() {}

@@ -44,6 +44,15 @@ void hobiReloadCrossData();
 HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 #undef HOBI_PENDING_HOOKS
 
+// The date window (days played): opened in mode 0 it closes without animation; closing in mode 1
+// starts the close animation (0), otherwise it closes at once (1). Not built: nothing shows.
+void kmhobiOpenDateWin(int32_t mode);
+int32_t kmhobiCloseDateWin(int32_t mode);
+// The download window's progress gauge: mode 0 the gauge alone, 1 with the waiting text; the fill in
+// percent (0-100). Not built: nothing shows.
+void hobiOpenDownloadGauge(int32_t mode, float percent);
+void hobiSetDownloadGauge(float percent);
+void hobiCloseDownloadGauge();
 // The size class of today's crossword (1-4), -1 while the crossword window is not built.
 int32_t kmhobiGetCrosswordSize();
 // The crossword window's texts of the current puzzle (of the second island when `second` is 1).

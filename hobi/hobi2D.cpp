@@ -8,6 +8,7 @@
 #include "gxo/GxoMem.h"
 #include "gxo/GxoVariant.h"
 #include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/gxo3d/Gxo3DTexture.h"
 #include "hobi/HobiPending.h"
 #include "hobi/hobiItemWin.h"
 #include "hobi/hobi2DInternal.h"
@@ -77,6 +78,12 @@ void Register(int32_t tag) {
   hobiWinTexture[tag] = GxoEntry2DTexture(kTextureTags[tag], path, GXO_MEM_SECTION, 2);
 }
 
+// The texture purge of a mode change keeps the shared window pictures, registered once for the run.
+void CountWindowTextures(int32_t* counts) {
+  for (int32_t tex : hobiWinTexture)
+    if (tex >= 0 && tex < kGxoTextureMax) counts[tex]++;
+}
+
 }  // namespace
 
 void hobi2DLoad() {
@@ -92,6 +99,7 @@ void hobi2DLoad() {
     Register(HOBI_TEX_WINDOWS);
     Register(HOBI_TEX_PROGRESS);
   }
+  Gxo3DAddTextureKeeper(CountWindowTextures);
 }
 
 void hobi2DInit() {

@@ -95,3 +95,7 @@ const char* kmbixGetFortuneName(int32_t kind) {
                                         "\x8b\xe0\x91\x4b\x89\x5e", "\x91\xce\x90\x6c\x89\x5e"};
   return kind >= 0 && kind < 6 ? kNames[kind] : "";
 }
+int32_t bixGetGuardAngelCharaSlot() { return -1; }
+void bixClearGuardAngelCharaSlot() {}
+int32_t bixGetGuardAngelKeep() { return 0; }
+void bixClearGuardAngelKeep() {}

@@ -61,3 +61,9 @@ void kmbixLanStartParent();
 void kmbixLanStartChild();
 void kmbixLanReset();
 const char* kmbixGetFortuneName(int32_t kind);
+// The guardian angel's character slot (-1 none) and keep flag across a mode change: no angel is
+// registered yet.
+int32_t bixGetGuardAngelCharaSlot();
+void bixClearGuardAngelCharaSlot();
+int32_t bixGetGuardAngelKeep();
+void bixClearGuardAngelKeep();

@@ -11,6 +11,10 @@
 #include "game/field/qujFieldItem.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujLight.h"
+#include "game/field/qujLoading.h"
+#include "game/field/qujModeChange.h"
+#include "game/field/qujWarpDoor.h"
+#include "game/field/qujWeather.h"
 #include "game/field/qujFieldData.h"
 #include "game/field/qujGma.h"
 #include "game/field/qujIni.h"
@@ -106,33 +110,15 @@ void LoadCollision(int32_t object, const char* path) {
   PlatformTrace("field collision %s -> %d\n", path, static_cast<int>(result));
 }
 
-// Registers every texture of a texture archive that is not registered yet; the archive is checked
-// against its size first and given back afterwards.
+// Registers the textures of a texture archive that are not registered yet; the archive is given back
+// afterwards.
 void RegisterArchiveTextures(const char* path) {
   void* archive = GxoLoadFile(path, GXO_MEM_WORK, 0);
   if (archive == nullptr) return;
   const bool fromDisc = GxoGetLoadFileCTGroup() == 0;
   uint32_t size = 0;
   GxoLoadedBlockSize(archive, &size);
-  const uint32_t count = size >= 4 ? qujGmaGetCount(archive) : 0;
-  if (size < 4 || count > (size - 4) / 28) {
-    GxoPrintf("[QUJ FIELD] broken texture archive %s\n", path);
-  } else {
-    for (uint32_t i = 0; i < count; i++) {
-      const uint32_t texSize = qujGmaGetSize(archive, i);
-      const uint64_t start =
-          static_cast<uint64_t>(static_cast<uint8_t*>(qujGmaGetData(archive, i)) - static_cast<uint8_t*>(archive));
-      if (start + texSize > size) {
-        GxoPrintf("[QUJ FIELD] texture %u of %s lies outside it\n", i, path);
-        continue;
-      }
-      char name[17] = {};
-      memcpy(name, qujGmaGetName(archive, i), 16);
-      if (char* dot = strchr(name, '.')) *dot = 0;
-      if (Gxo3DGetTextureID(name) >= 0) continue;
-      Gxo3DEntryMemTexture(name, qujGmaGetData(archive, i), texSize, GXO_MEM_SECTION, kMapSection);
-    }
-  }
+  qujGmaEntryTextures(archive, size, GXO_MEM_SECTION, kMapSection, path);
   if (fromDisc) GxoFreeWorkMem(archive);
 }
 

@@ -11,3 +11,8 @@ uint32_t qujGmaGetEntryWord(const void* archive, uint32_t i);
 uint32_t qujGmaGetSize(const void* archive, uint32_t i);
 void* qujGmaGetData(const void* archive, uint32_t i);
 const char* qujGmaGetName(const void* archive, uint32_t i);
+
+// Registers every texture of an archive of `size` bytes whose name (cut at the first ".") no texture
+// holds yet. An archive whose entries reach past its end registers nothing and a texture that lies
+// outside it is skipped, each with a log line naming path.
+void qujGmaEntryTextures(void* archive, uint32_t size, int32_t type, int32_t section, const char* path);

@@ -546,6 +546,7 @@ int32_t qujPlayerOwnsObject(int32_t object) {
   ForFive([&](qujCharaID s) { owns = owns || (s >= 0 && qujCharaGetModel(s) == object); });
   return owns ? 1 : 0;
 }
+void qujPlayerForgetSlots() { player.body = player.head = player.upper = player.lower = player.glasses = -1; }
 void qujPlayerSetKeep(uint8_t keep) {
   ForFive([&](qujCharaID s) {
     if (s >= 0) qujCharaSetKeep(s, keep);

@@ -119,3 +119,5 @@ int32_t qujPlayerGetCollapseState();
 int32_t qujPlayerOwnsObject(int32_t object);
 // The five slots kept (or not) across the next mode change.
 void qujPlayerSetKeep(uint8_t keep);
+// The five slots forgotten (-1) once the mode change has released them.
+void qujPlayerForgetSlots();

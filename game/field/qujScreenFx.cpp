@@ -8,6 +8,7 @@
 #include "gxo/GxoMem.h"
 #include "gxo/GxoVariant.h"
 #include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/kmMain.h"
 
 namespace {
@@ -80,11 +81,17 @@ const QujWipeState* qujWipeExGetState() { return &wipeEx; }
 int32_t qujScreenFxGetPicture() { return picture; }
 int32_t qujDimScreenGetSprite() { return dimSprite; }
 
+// The texture purge of a mode change keeps the wipe's mask, registered once for the run.
+static void CountScopeTexture(int32_t* counts) {
+  if (picture >= 0 && picture < kGxoTextureMax) counts[picture]++;
+}
+
 void qujScreenFxStartUp() {
   dimSprite = -1;
   picture = -1;
   if (GxoIsAppMode())
     picture = GxoEntry2DTexture("scope", "disc0:/PSP_GAME/USRDIR/data/2deffect/scope.gim", GXO_MEM_SECTION, 2);
+  Gxo3DAddTextureKeeper(CountScopeTexture);
 }
 
 void qujScreenFxTaskInit() {

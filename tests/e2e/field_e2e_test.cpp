@@ -211,4 +211,98 @@ TEST(FieldEntry, DamagedFieldDataAndIniAndAMapWithoutFiles) {
   EXPECT_GE(Find(r.lines, "field ready map 23 objects 0", missing), 0);
 }
 
+// The lines that start with the text, from a line on and before another.
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& start, int from = 0,
+                                  int to = -1) {
+  std::vector<std::string> out;
+  for (int i = from; i < static_cast<int>(lines.size()) && (to < 0 || i < to); i++)
+    if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
+  return out;
+}
+
+// Into the house and back: circle on the house door of map 22 covers the screen for three frames
+// (mode 16), the loading screen reads the room's archives with its gauge (mode 15), the room is
+// entered with the player's figure kept; walking off the room's open side to its exit cell and circle
+// there lead back to map 22 at the door.
+TEST(FieldDoors, IntoTheHouseAndBack) {
+  const std::string script = quj_test::TempPath("house.pad");
+  quj_test::WriteFile(script,
+                      "# up from (13, 9) to the door cell (13, 11), then circle\n"
+                      "40-89 stick:128,60\n"
+                      "95 tap:circle\n"
+                      "# in the room: down from (3, 0) to its exit cell (3, -1), then circle\n"
+                      "200-229 stick:128,196\n"
+                      "235 tap:circle\n");
+  const Outcome r = RunField("house", {"--frames", "330", "--pad-script", script, "--async-polls", "4"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const int door = Find(r.lines, "player map 22 cell 13 11");
+  ASSERT_GE(door, 0);
+  const int request = Find(r.lines, "field mode request 1 map 99", door);
+  ASSERT_GE(request, 0);
+  // through the transition mode with the player kept, for exactly three frames
+  const int change = Find(r.lines, "mode change to 15 kind 1", request);
+  ASSERT_GE(change, 0);
+  const int cover = Find(r.lines, "mode enter 16", change);
+  const int leave = Find(r.lines, "mode exit 16", cover);
+  ASSERT_GE(leave, 0);
+  EXPECT_EQ(Starting(r.lines, "mode change cover ", cover, leave),
+            (std::vector<std::string>{"mode change cover 2", "mode change cover 1", "mode change cover 0"}));
+  EXPECT_GE(Find(r.lines, "mode change requests 15", cover), 0);
+  // the loading screen: the room's archives, the gauge one percent a frame, then full
+  const int loading = Find(r.lines, "mode enter 15", leave);
+  ASSERT_GE(loading, 0);
+  EXPECT_GE(Find(r.lines, "loading read disc0:/PSP_GAME/USRDIR/data/room/r001/r001.cts started", leave), 0);
+  EXPECT_GE(Find(r.lines, "loading read disc0:/PSP_GAME/USRDIR/data/room/r001/r001.gma started", leave), 0);
+  const int done = Find(r.lines, "loading done, mode request 1", loading);
+  ASSERT_GE(done, 0);
+  const std::vector<std::string> gauge = Starting(r.lines, "loading gauge ", loading, done);
+  ASSERT_GE(gauge.size(), 6u);
+  for (size_t i = 0; i + 3 < gauge.size(); i++) EXPECT_EQ(gauge[i], "loading gauge " + std::to_string(i + 1)) << i;
+  for (size_t i = gauge.size() - 3; i < gauge.size(); i++) EXPECT_EQ(gauge[i], "loading gauge 100");
+  // the room, built from the archives read, with the player kept
+  const int room = Find(r.lines, "field enter map 99 mode 1", done);
+  ASSERT_GE(room, 0);
+  EXPECT_GE(Find(r.lines, "player map 99 cell 3 0", room), 0);
+  // out through the room's exit, outside the grid, back to the door of map 22
+  const int exitCell = Find(r.lines, "player map 99 cell 3 -1", room);
+  ASSERT_GE(exitCell, 0);
+  // the field did not read the room's archives itself
+  EXPECT_TRUE(Starting(r.lines, "field CT", room, exitCell).empty());
+  const int back = Find(r.lines, "field mode request 1 map 22", exitCell);
+  ASSERT_GE(back, 0);
+  const int map22 = Find(r.lines, "field enter map 22 mode 1", back);
+  ASSERT_GE(map22, 0);
+  EXPECT_GE(Find(r.lines, "player map 22 cell 13 11", map22), 0);
+}
+
+// The loading screen in the middle of its gauge, and rain on map 22 once it has come in.
+TEST(FieldDoors, PicturesOfTheLoadingScreenAndTheRain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int frame;
+  } cases[] = {
+      // a room change asked for in frame 5: mode 16 from frame 37, the loading screen from 40
+      {"loading-screen", {"--change-at", "5", "--change-map", "99", "--async-polls", "20"}, 52},
+      {"rain-map22", {"--weather", "1", "--seed", "3"}, 150},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = quj_test::TempPath(std::string(c.name) + "-shots");
+    std::filesystem::create_directory(dir);
+    std::vector<std::string> args = {"--start-time", "2006-07-15 12:03:00", "--frames", std::to_string(c.frame),
+                                     "--screenshot", std::to_string(c.frame), "--screenshot-dir", dir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = RunField(c.name, args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    std::string error;
+    char file[32];
+    std::snprintf(file, sizeof file, "/quj-%06d.png", c.frame);
+    ASSERT_TRUE(PlatformPngRead(dir + file, &shot, &w, &h, &error)) << error;
+    quj_test::ExpectGoldenPicture(shot.data(), 480,
+                                  std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + c.name + ".png", c.name);
+  }
+}
+
 }  // namespace

@@ -3,21 +3,26 @@
 // --change-at N (none by default) it asks for a field change to map 22 (or --change-map M) the way the game's
 // callers do: the request, the closing wipe and the event bit. --field-item MODEL X Z puts a field item
 // of that model on cell (X, Z) of map 22 before the field is entered and traces how many of its item
-// the player holds and how many field items there are whenever either changes. The field end-to-end
-// tests run it headless with --trace, --frames, --screenshot and --pad-script.
+// the player holds and how many field items there are whenever either changes. --weather W sets the
+// day's weather before the field is entered; --async-polls N makes each split read of the disc take N
+// polls. Every change of the player's map or cell is traced ("player map M cell X Z"). The field
+// end-to-end tests run it headless with --trace, --frames, --screenshot and --pad-script.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "game/field/FieldPending.h"
+#include "game/field/qujScreenFx.h"
 #include "game/field/qujField.h"
 #include "game/field/qujFieldItem.h"
 #include "game/kmGame.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayer.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
+#include "platform/PlatformDisc.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformMain.h"
@@ -38,14 +43,32 @@ void TraceFieldItem(int frame) {
   PlatformTrace("test frame %d holds %d field items %d\n", frame, held, items);
 }
 
+int weather = -1;
+int asyncPolls = 1;
+
+// Traces the player's map and cell when either changed.
+void TracePlayerCell() {
+  static int map = -1, x = -1000, z = -1000;
+  if (GxoGetMode() != KM_MODE_FIELD) return;
+  const int m = kmwemGetPlayerMapID(), cx = kmwemGetPlayerGridX(), cz = kmwemGetPlayerGridZ();
+  if (m == map && cx == x && cz == z) return;
+  map = m;
+  x = cx;
+  z = cz;
+  PlatformTrace("player map %d cell %d %d\n", m, cx, cz);
+}
+
 int FieldAppMain(SceSize, void*) {
   kmAppStartUp();
   if (fieldItem[0] >= 0) qujAddFieldItem(-1, 22, fieldItem[1], fieldItem[2], fieldItem[0]);
+  PlatformDiscSetAsyncPolls(asyncPolls);
+  if (weather >= 0) kmwemSetWeather(weather);
   qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
   GxoSetMode(KM_MODE_FIELD);
   for (int frame = 1;; frame++) {
     kmFrameLoopOnce();
     if (fieldItem[0] >= 0) TraceFieldItem(frame);
+    TracePlayerCell();
     if (frame == changeAt) {
       PlatformTrace("test asks for a field change after frame %d\n", frame);
       const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -80,6 +103,14 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[i], "--field-item") == 0 && i + 3 < argc) {
       for (int& v : fieldItem) v = atoi(argv[++i]);
+      continue;
+    }
+    if (strcmp(argv[i], "--weather") == 0 && i + 1 < argc) {
+      weather = atoi(argv[++i]);
+      continue;
+    }
+    if (strcmp(argv[i], "--async-polls") == 0 && i + 1 < argc) {
+      asyncPolls = atoi(argv[++i]);
       continue;
     }
     argv[kept++] = argv[i];

@@ -1,11 +1,14 @@
 // Texture archives (.gma) as the start-up registers them: the archive served from the CT list, its
-// entries checked against it and each registered as a texture through the picture loader; the
-// textures an input added are released again.
+// entries checked against it and each registered as a texture through the picture loader; then as the
+// field and the loading screen register a map's archive (qujGmaEntryTextures). The textures an input
+// added are released again after each.
 #include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "game/field/qujGma.h"
 #include "game/kmGame.h"
+#include "gxo/GxoMem.h"
 #include "gxo/GxoFile.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/kmMain.h"
@@ -43,10 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ConsoleInput in(archive.data(), archive.size());
   if (!in.ok() || !GxoEntryCTListSize(in.bytes(), uint32_t(archive.size()), 1)) return 0;
   std::vector<int32_t> before(kGxoTextureMax);
+  auto releaseAdded = [&] {
+    for (int32_t id = 0; id < kGxoTextureMax; id++)
+      for (int32_t n = Gxo3DGetTextureRefCount(id); n > before[size_t(id)]; n--) Gxo3DReleaseTexture(id);
+  };
   for (int32_t id = 0; id < kGxoTextureMax; id++) before[size_t(id)] = Gxo3DGetTextureRefCount(id);
   kmEntryGmaTextures("disc0:/PSP_GAME/USRDIR/data/start/fz.gma");
-  for (int32_t id = 0; id < kGxoTextureMax; id++)
-    for (int32_t n = Gxo3DGetTextureRefCount(id); n > before[size_t(id)]; n--) Gxo3DReleaseTexture(id);
+  releaseAdded();
+  qujGmaEntryTextures(in.bytes() + kDataArea, uint32_t(size), GXO_MEM_SECTION, 6, "fz.gma");
+  releaseAdded();
   GxoReleaseCTList(1);
   return 0;
 }
