@@ -202,6 +202,11 @@ void qujLoadingImageStartUp() { image = qujLoadingImageState{-1, -1, 0, 0}; }
 void qujLoadingImageShow(const char* name, const char* path) {
   if (image.texture >= 0) return;
   image.texture = GxoEntry2DTexture(name, path, GXO_MEM_SECTION, kPictureSection);
+  // a picture whose image could not be read (no room in its section) is registered without one
+  if (image.texture >= 0 && Gxo3DGetTextureImage(image.texture, 0) == nullptr) {
+    Gxo3DReleaseTexture(image.texture);
+    image.texture = -1;
+  }
   if (image.texture < 0) {
     GxoPrintf("[QUJ LOADING] no picture %s\n", path);
     return;

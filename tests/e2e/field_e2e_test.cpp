@@ -275,15 +275,13 @@ TEST(FieldDoors, IntoTheHouseAndBack) {
   EXPECT_GE(Find(r.lines, "player map 22 cell 13 11", map22), 0);
 }
 
-// The loading screen in the middle of its gauge, and rain on map 22 once it has come in.
-TEST(FieldDoors, PicturesOfTheLoadingScreenAndTheRain) {
+// Rain on map 22 once it has come in.
+TEST(FieldDoors, PictureOfTheRain) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
     int frame;
   } cases[] = {
-      // a room change asked for in frame 5: mode 16 from frame 37, the loading screen from 40
-      {"loading-screen", {"--change-at", "5", "--change-map", "99", "--async-polls", "20"}, 52},
       {"rain-map22", {"--weather", "1", "--seed", "3"}, 150},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,13 @@ int32_t ShownCount() {
   return std::popcount(s->shownHistory[0]) + std::popcount(s->shownHistory[1] & 0xffffffu);
 }
 
+// The sample disc's shared window pictures leave section 2 too little room for a loading picture:
+// the keyboard's picture, which no window uses here, makes room.
+void MakeRoomForAPicture() {
+  const int32_t keyboard = Gxo3DGetTextureID("kb_elmnt");
+  if (keyboard >= 0) Gxo3DReleaseTexture(keyboard);
+}
+
 bool Shown(int32_t n) { return (qujLoadingGetState()->shownHistory[n / 32] >> (n % 32)) & 1u; }
 
 class Loading : public FieldFixture {
@@ -47,6 +54,7 @@ class Loading : public FieldFixture {
 
 TEST_F(Loading, TheRoomsArchivesAreReadWithTheGaugeAndTheTargetFollowsThreeFramesLater) {
   EnterField(22, KM_MODE_FIELD);
+  MakeRoomForAPicture();
   // each split read takes a few frames, so the gauge is seen rising
   PlatformDiscSetAsyncPolls(4);
   // the field's own way into the room: its archives are on the disc, so the field queues them
@@ -159,6 +167,7 @@ TEST_F(Loading, NoPictureOnTheWayToMapFive) {
 
 TEST_F(Loading, ThePicturesTextureGoesBackInTheSecondFrameAfterTheHide) {
   EnterField(22, KM_MODE_FIELD);
+  MakeRoomForAPicture();
   qujLoadingImageShow("ldimg01", "disc0:/PSP_GAME/USRDIR/data/title/l01.gim");
   const int32_t texture = qujLoadingImageGetState()->texture;
   ASSERT_GE(texture, 0);
