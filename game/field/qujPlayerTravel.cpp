@@ -179,7 +179,8 @@ void UpdateWarpMenu() {
         w.closeChoiceWin();
         w.closeMsgWin();
         int32_t map = -1, x = -1, z = -1;
-        if (qujWarpDoorFindTriggerByKey(kWarpPoints[choice].key, &map, &x, &z)) {
+        qujWarpDoorFindTriggerByKey(kWarpPoints[choice].key, &map, &x, &z);  // untouched when none
+        if (map >= 0) {
           st.warpDoor.destMap = map;
           st.warpDoor.destX = x;
           st.warpDoor.destZ = z;

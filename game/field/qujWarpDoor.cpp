@@ -6,6 +6,8 @@
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
+#include "game/field/qujPlayerItem.h"
+#include "game/field/qujPlayerTravel.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemGameData.h"
