@@ -34,6 +34,7 @@
 #include "game/online/OnlinePending.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/scpFeatures.h"
+#include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/kmStateImport.h"
 #include "game/state/wemDayRules.h"

@@ -42,6 +42,11 @@ HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 int32_t kmhobiGetCrosswordSize() {
   return -1;
 }
+int32_t kmhobiCrossCellCheck(int32_t column, int32_t row) {
+  (void)column;
+  (void)row;
+  return -1;
+}
 const char* kmhobiGetCrossTitle(int32_t second) {
   (void)second;
   return "";

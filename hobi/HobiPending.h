@@ -55,6 +55,9 @@ void hobiSetDownloadGauge(float percent);
 void hobiCloseDownloadGauge();
 // The size class of today's crossword (1-4), -1 while the crossword window is not built.
 int32_t kmhobiGetCrosswordSize();
+// The crossword cell check of a cell (column, row) of the current grid: 0 for a cell that gets a
+// monument, -1 otherwise (every cell while the crossword window is not built).
+int32_t kmhobiCrossCellCheck(int32_t column, int32_t row);
 // The crossword window's texts of the current puzzle (of the second island when `second` is 1).
 const char* kmhobiGetCrossTitle(int32_t second);
 const char* kmhobiGetCrossComment(int32_t second);

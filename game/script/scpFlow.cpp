@@ -11,6 +11,7 @@
 #include "game/field/qujField.h"
 #include "game/field/qujStamp.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
 #include "game/script/voraWorld.h"

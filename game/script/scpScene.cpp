@@ -5,6 +5,7 @@
 
 #include "game/field/qujMap.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/voraNPC.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"

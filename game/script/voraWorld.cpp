@@ -17,6 +17,7 @@
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujScreenFx.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/voraNPC.h"
 #include "gxo/GxoSfx.h"
 #include "hobi/HobiPending.h"
 #include "hobi/hobiChoiceWin.h"

@@ -336,6 +336,37 @@ bool FieldData(Seeds* seeds) {
   return true;
 }
 
+// The residents' save block: 352 records of 20 bytes (kind, motion, flag, loop, wander, chosen, map, x,
+// y, two zeros, heading, script, resident, two zeros), a zero record ending the list.
+bool ResidentLayout(Seeds* seeds) {
+  Bytes block(7040, 0);
+  const struct {
+    int16_t kind;
+    uint8_t map, x, y, script, resident;
+  } rows[] = {{279, 5, 12, 10, 80, 0},  {259, 22, 11, 13, 6, 1}, {438, 22, 255, 255, 29, 0},
+              {456, 27, 3, 4, 29, 0},   {263, 6, 8, 7, 49, 5},   {264, 80, 7, 18, 33, 5},
+              {265, 255, 1, 1, 40, 5}};
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+    uint8_t* r = &block[20 * i];
+    r[0] = static_cast<uint8_t>(rows[i].kind);
+    r[1] = static_cast<uint8_t>(rows[i].kind >> 8);
+    r[2] = 1;
+    r[4] = r[5] = 1;
+    r[7] = rows[i].map;
+    r[8] = rows[i].x;
+    r[9] = rows[i].y;
+    r[16] = rows[i].script;
+    r[17] = rows[i].resident;
+  }
+  (*seeds)["resident_layout"] = block;
+  block[16] = 200;  // a script number outside the 111 names
+  block[20] = 0xff;  // a kind outside the model table
+  block[21] = 0x7f;
+  (*seeds)["resident_layout_damaged"] = block;
+  (*seeds)["resident_layout_short"] = Bytes(block.begin(), block.begin() + 90);
+  return true;
+}
+
 // Ini files: every form of line the reader knows.
 // The field items' save block: ten records of five little-endian int32 (item object, map, x, z, model).
 bool FieldItems(Seeds* seeds) {
@@ -805,6 +836,7 @@ int main(int argc, char** argv) {
       {"fuzz_ini", IniFiles},
       {"fuzz_script_file", ScriptFiles},
       {"fuzz_field_items", FieldItems},
+      {"fuzz_resident_layout", ResidentLayout},
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},

@@ -1,0 +1,32 @@
+# The residents of the sample island (disc/residents/): their figures, written by the k5w tools from the
+# sources make_sources.py wrote, each with the motions talk, stand and walk (slots 0, 1 and 2; the
+# player's stand and walk motions of disc/chara/, since they share its skeleton), and their scripts,
+# assembled by quj_scbasm into data/script/.
+set(quj_res_src ${CMAKE_CURRENT_SOURCE_DIR}/residents)
+set(quj_motion_src ${CMAKE_CURRENT_SOURCE_DIR}/chara)
+set(quj_res_outputs)
+foreach(c c003 c005 c023 c038 c058)
+  set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/chara/${c})
+  add_custom_command(OUTPUT ${dir}/${c}.k5r ${dir}/talk.k5m ${dir}/stand.k5m ${dir}/walk.k5m
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND k5wmodel ${quj_res_src}/${c}.mdl ${dir}/${c}.k5r
+    COMMAND k5wmotion ${quj_motion_src}/stand.mot ${dir}/talk.k5m
+    COMMAND k5wmotion ${quj_motion_src}/stand.mot ${dir}/stand.k5m
+    COMMAND k5wmotion ${quj_motion_src}/walk.mot ${dir}/walk.k5m
+    DEPENDS k5wmodel k5wmotion ${quj_res_src}/${c}.mdl ${quj_motion_src}/stand.mot ${quj_motion_src}/walk.mot
+    COMMENT "Writing the resident data/chara/${c} and its motions"
+    VERBATIM)
+  list(APPEND quj_res_outputs ${dir}/${c}.k5r ${dir}/talk.k5m ${dir}/stand.k5m ${dir}/walk.k5m)
+endforeach()
+foreach(s marian chiyo kino)
+  set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script/${s}.scb)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script
+    COMMAND quj_scbasm asm ${quj_res_src}/${s}.sca ${out}
+    DEPENDS quj_scbasm ${quj_res_src}/${s}.sca
+    COMMENT "Assembling the resident script data/script/${s}.scb"
+    VERBATIM)
+  list(APPEND quj_res_outputs ${out})
+endforeach()
+quj_disc_generated(${quj_res_outputs})
+add_custom_target(disc_residents ALL DEPENDS ${quj_res_outputs})

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Writes the model descriptions of the sample disc's residents into this folder, one figure each on the
+player's skeleton of 34 nodes (disc/chara/make_sources.py), so that the player's motions move them: a
+head, hair, a shirt with arms and legs, in each resident's own colours. Run it again after a change:
+python3 make_sources.py"""
+import os
+import sys
+
+sys.dont_write_bytecode = True
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "chara"))
+from make_sources import model  # noqa: E402
+
+# file: (who, hair, shirt, legs, a hat or not)
+RESIDENTS = {
+    "c003.mdl": ("Marian (kind 259), who tells fortunes", (0.9, 0.75, 0.2), (0.55, 0.2, 0.6), (0.3, 0.15, 0.35), True),
+    "c005.mdl": ("Chiyo (kind 261), an old lady of the island", (0.85, 0.85, 0.85), (0.3, 0.55, 0.3), (0.35, 0.3, 0.2),
+                 False),
+    "c038.mdl": ("Ki-no (kind 294), a boy of the woods", (0.2, 0.45, 0.15), (0.9, 0.6, 0.15), (0.45, 0.3, 0.15), True),
+    "c023.mdl": ("Mr Ziz (kind 279), host of the new-game scene", (0.5, 0.5, 0.55), (0.2, 0.2, 0.25), (0.15, 0.15, 0.2),
+                 True),
+    "c058.mdl": ("Penta (kind 314), host of the load-game scene", (0.1, 0.1, 0.15), (0.95, 0.95, 0.95),
+                 (0.95, 0.6, 0.1), False),
+}
+
+
+def c(rgb):
+    return "c {} {} {} 1".format(*rgb)
+
+
+def boxes(hair, shirt, legs, hat):
+    b = ["use skin", "box -6 -62 -6 6 -50 6 c 1 0.85 0.7 1 bone head",
+         "use hair", "box -6.5 -64 -6.5 6.5 -58 6.5 {} bone head".format(c(hair)),
+         "box -6.5 -60 -6.5 6.5 -52 -5 {} bone head".format(c(hair))]
+    if hat:
+        b += ["box -9 -66 -9 9 -64 9 {} bone head".format(c(shirt)), "box -5 -72 -5 5 -66 5 {} bone head".format(c(shirt))]
+    b += ["use cloth", "box -8 -34 -4 8 -26 4 {} bone hips".format(c(shirt)),
+          "box -9 -50 -5 9 -34 5 {} bone body".format(c(shirt)),
+          "box -14 -50 -3 -9 -32 3 {} bone leftarm".format(c(shirt)),
+          "box 9 -50 -3 14 -32 3 {} bone rightarm".format(c(shirt)),
+          "box -8 -30 -3 -2 -3 3 {} bone leftleg".format(c(legs)),
+          "box 2 -30 -3 8 -3 3 {} bone rightleg".format(c(legs)),
+          "box -8 -3 -3 -2 0 5 c 0.3 0.2 0.1 1 bone leftleg",
+          "box 2 -3 -3 8 0 5 c 0.3 0.2 0.1 1 bone rightleg"]
+    return b
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name, (who, hair, shirt, legs, hat) in RESIDENTS.items():
+        materials = ["material skin lighting 1", "material hair lighting 1", "material cloth lighting 1"]
+        with open(os.path.join(here, name), "w") as f:
+            f.write(model("A resident of the sample island: " + who + ".", materials, boxes(hair, shirt, legs, hat)))
