@@ -127,6 +127,8 @@ int32_t scpWaitSelectNum(int32_t pc);
 int32_t scpSelectMsgOpen(int32_t pc);
 int32_t scpWaitSelectMsg(int32_t pc);
 int32_t scpDebugProc(int32_t pc);
+int32_t scpNamePlateOpen(int32_t pc);
+int32_t scpNamePlateClose(int32_t pc);
 // Every command of a later feature: logs its name and goes on.
 int32_t scpPending(int32_t pc);
 // Item and shop commands.

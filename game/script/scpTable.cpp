@@ -48,8 +48,8 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpSelectStr, scpWaitSelectStr, scpPsyCommentOpen, scpPsyCommentWait,  // 160
     scpEnglishUnchikuOpen, scpPending, scpPending, scpPending,  // 164
     scpPending, scpPending, scpPending, scpJigsawViewOpen,  // 168
-    scpJigsawViewClose, scpHitMissOpen, scpHitMissClose, scpPending,  // 172
-    scpPending, scpPending, scpPending, scpPending,  // 176
+    scpJigsawViewClose, scpHitMissOpen, scpHitMissClose, scpNamePlateOpen,  // 172
+    scpNamePlateClose, scpPending, scpPending, scpPending,  // 176
     scpQuizSetup, scpQuizQuestion, scpCertSetup, scpQuizChoice,  // 180
     scpPending, scpPending, scpPending, scpPending,  // 184
     scpPending, scpPending, scpPentagon1Proc, scpPentagon2Proc,  // 188

@@ -362,7 +362,8 @@ bool InFront(const K5WVector& player, float yaw, const K5WVector& p, float reach
   if (d2 > reach * reach) return false;
   *dist2 = d2;
   if (d2 == 0.0f) return true;
-  const float cosAngle = (dx * std::sin(yaw) + dz * std::cos(yaw)) / std::sqrt(d2);
+  // a figure turned by yaw faces (-sin yaw, -cos yaw): yaw pi faces +z
+  const float cosAngle = -(dx * std::sin(yaw) + dz * std::cos(yaw)) / std::sqrt(d2);
   return cosAngle >= 0.5f;
 }
 

@@ -23,6 +23,8 @@ struct VoraWorld {
   void (*setMsgWinText)(const char* text);
   void (*closeMsgWin)();
   int32_t (*namePlateStat)();
+  void (*openNamePlate)(const char* text);
+  void (*setNamePlateText)(const char* text);
   void (*closeNamePlate)();
   // The choice windows: yes/no, three rows, a list of rows separated by "<n>"; and text drawn at a
   // screen position this frame.

@@ -31,6 +31,8 @@ struct FakeWorld {
   K5WVector eye{}, target{};
   int32_t cameraUpdates = 0;
   int32_t random = 0;
+  std::string namePlate;  // the name plate's text while it is open
+  int32_t namePlateOpen = 0;
 };
 FakeWorld& Fake();
 // The game's table with the fakes in place.
@@ -90,6 +92,13 @@ inline const VoraWorld& FakeTable() {
     fake.msgEnd = 0;
   };
   table.closeMsgWin = []() { fake.msgWinStat = 0; };
+  table.namePlateStat = []() { return fake.namePlateOpen ? 2 : 0; };
+  table.openNamePlate = [](const char* text) {
+    fake.namePlate = text;
+    fake.namePlateOpen = 1;
+  };
+  table.setNamePlateText = [](const char* text) { fake.namePlate = text; };
+  table.closeNamePlate = []() { fake.namePlateOpen = 0; };
   table.openSelect2 = []() { fake.select2Open = 1; };
   table.setSelect2Cursor = [](int32_t row) { fake.select2Cursor = row; };
   table.getSelect2Cursor = []() { return fake.select2Cursor; };

@@ -1,0 +1,236 @@
+// The residents on the sample disc's map 22, with the real field: registration at map entry, the
+// refusal of damaged records, the 16-character bound, the wander machine, the search in front of the
+// player, and a talk end to end (the player walks up, circle, the greeting under the name plate, the
+// yes/no choice and its branch, and the resident wanders again).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "field/FieldFixture.h"
+#include "game/field/qujChara.h"
+#include "game/field/qujMap.h"
+#include "game/field/qujPlayer.h"
+#include "game/script/voraNPC.h"
+#include "game/script/voraScript.h"
+#include "game/state/qujGrid.h"
+#include "game/state/voraEventFlag.h"
+#include "hobi/hobiMsgWin.h"
+#include "platform/PlatformPad.h"
+
+namespace {
+
+class Residents : public FieldFixture {
+ protected:
+  void Enter() {
+    srand(26);
+    EnterField(22, KM_MODE_FIELD);
+    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
+    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
+  }
+  // Lays out today's residents before the entry, so that a test can change the layout.
+  static void LayOut() {
+    kmvoraClearNPCLayoutTime();
+    kmvoraInitNPCDayStart();
+  }
+  static voraNPCInitData* RecordOf(int32_t kind) {
+    for (int32_t i = 0; i < VORA_NPC_RECORDS; i++)
+      if (voraNPCGetRecord(i)->chrID == kind) return voraNPCGetRecord(i);
+    return nullptr;
+  }
+  void Tap(const char* button) {
+    std::string error;
+    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
+    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+    kmFrameLoopOnce();
+  }
+  void Hold(const char* items, int frames) {
+    const int first = PlatformPadFramesRead() + 1;
+    const std::string line = std::to_string(first) + "-" + std::to_string(first + frames - 1) + " " + items + "\n";
+    std::string error;
+    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+  }
+};
+
+TEST_F(Residents, MapEntryRegistersTodaysResidents) {
+  Enter();
+  ASSERT_EQ(voraNPCGetCount(), 3);
+  for (int32_t kind : {259, 261, 294}) {
+    const int32_t npc = voraNPCFindKind(kind);
+    ASSERT_GE(npc, 0) << kind;
+    const int32_t slot = voraNPCGetChr(npc);
+    EXPECT_EQ(qujCharaGetModelId(slot), kind);
+    EXPECT_TRUE(qujCharaIsUsed(slot));
+  }
+  EXPECT_EQ(voraNPCGetScript(voraNPCFindKind(259)), 6);
+  EXPECT_STREQ(voraNPCGetName(voraNPCFindKind(259)), "\x83\x7d\x83\x8a\x83\x41\x83\x93");  // マリアン
+  EXPECT_EQ(kmqujGridGetModel(22, 17, 10), 261);  // the cell of her home gets the kind
+  // lookups past the list
+  EXPECT_EQ(voraNPCGetChr(3), -1);
+  EXPECT_EQ(voraNPCGetChr(-1), -1);
+  EXPECT_EQ(voraNPCFindKind(314), -1);
+}
+
+TEST_F(Residents, DamagedRecordsAndTheSixteenthResident) {
+  LayOut();
+  RecordOf(261)->script = 200;  // a damaged save: not a script of the 111
+  RecordOf(294)->chrID = 1800;  // nor a model
+  // twenty more residents on map 22: sixteen characters at most
+  int32_t free = 0;
+  while (voraNPCGetRecord(free)->chrID != 0) free++;
+  for (int32_t i = 0; i < 20; i++) {
+    voraNPCInitData& r = *voraNPCGetRecord(free + i);
+    r = voraNPCInitData{};
+    r.chrID = 259;
+    r.map = 22;
+    r.x = (uint8_t)(8 + i);
+    r.y = 20;
+    r.loop = 1;
+    r.script = 6;
+  }
+  Enter();
+  EXPECT_EQ(voraNPCFindKind(261), -1);
+  EXPECT_EQ(voraNPCFindKind(1800), -1);
+  EXPECT_EQ(voraNPCGetCount(), VORA_NPC_MAP_MAX);
+}
+
+TEST_F(Residents, TheWanderMachine) {
+  Enter();
+  const int32_t npc = voraNPCFindKind(294);
+  const int32_t slot = voraNPCGetChr(npc);
+  std::set<int32_t> seen;
+  K5WVector start{};
+  qujCharaGetPos(slot, &start);
+  for (int i = 0; i < 600; i++) {
+    kmFrameLoopOnce();
+    seen.insert(voraNPCGetState(npc));
+  }
+  EXPECT_TRUE(seen.count(1)) << "walks";
+  EXPECT_TRUE(seen.count(3)) << "stands";
+  K5WVector now{};
+  qujCharaGetPos(slot, &now);
+  EXPECT_GT(std::fabs(now.x - start.x) + std::fabs(now.z - start.z), 1.0f);
+
+  // An event holds every resident standing, and its counter still.
+  kmStatusFlags |= KM_STATUS_EVENT;
+  kmFrameLoopOnce();
+  for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCStopForTalk(n);
+  const int32_t counter = voraNPC.chr[npc].counter;
+  for (int i = 0; i < 200; i++) kmFrameLoopOnce();
+  EXPECT_EQ(voraNPCGetState(npc), 3);
+  EXPECT_EQ(voraNPC.chr[npc].counter, counter);
+  EXPECT_FALSE(qujCharaIsMoving(slot));
+  // The message window's bit stops a walking resident at once.
+  kmStatusFlags &= ~KM_STATUS_EVENT;
+  voraNPCSetState(npc, 1);
+  kmStatusFlags |= KM_STATUS_MSGWIN;
+  kmFrameLoopOnce();
+  EXPECT_EQ(voraNPCGetState(npc), 3);
+  kmStatusFlags &= ~KM_STATUS_MSGWIN;
+  // Afterwards it walks again.
+  bool walked = false;
+  for (int i = 0; i < 600 && !walked; i++) {
+    kmFrameLoopOnce();
+    walked = voraNPCGetState(npc) == 1;
+  }
+  EXPECT_TRUE(walked);
+  // Run to the player: state 5, then running (6) toward the player.
+  voraNPCRunToPlayer(npc);
+  kmFrameLoopOnce();
+  EXPECT_EQ(voraNPCGetState(npc), 6);
+  EXPECT_EQ(voraNPCIsResting(npc), 1);
+}
+
+TEST_F(Residents, TheNearestResidentInFrontOfThePlayer) {
+  Enter();
+  for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);  // idle: they stand where put
+  const int32_t npc = voraNPCFindKind(259);
+  K5WVector p{};
+  qujPlayerGetPos(&p);
+  const float yaw = qujPlayerGetRotY();
+  // a figure turned by yaw faces (-sin yaw, -cos yaw)
+  K5WVector ahead = {p.x - 50.0f * std::sin(yaw), p.y, p.z - 50.0f * std::cos(yaw), 1.0f};
+  K5WVector behind = {p.x + 50.0f * std::sin(yaw), p.y, p.z + 50.0f * std::cos(yaw), 1.0f};
+  K5WVector far = {p.x + 200.0f, p.y, p.z + 200.0f, 1.0f};
+  for (int32_t n = 0; n < voraNPCGetCount(); n++) qujCharaSetPos(voraNPCGetChr(n), &far);
+  int32_t found, object, item;
+  qujCharaSetPos(voraNPCGetChr(npc), &ahead);
+  voraNPCFindNearest(&found, &object, &item);
+  EXPECT_EQ(found, npc);
+  qujCharaSetPos(voraNPCGetChr(npc), &behind);
+  voraNPCFindNearest(&found, &object, &item);
+  EXPECT_EQ(found, -1);
+}
+
+class ResidentTalk : public Residents {
+ protected:
+  // Holds the residents still with Marian two cells ahead of the player, walks up to her and presses
+  // circle; returns once her script shows its greeting.
+  void WalkUpAndTalk() {
+    for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);
+    npc_ = voraNPCFindKind(259);
+    // Marian stands four cells up the meadow from the player (the stick up walks the player that way)
+    K5WVector p{};
+    qujPlayerGetPos(&p);
+    const K5WVector there = {p.x, p.y, p.z + 4 * 39.2f, 1.0f};
+    qujCharaSetPos(voraNPCGetChr(npc_), &there);
+    // walk until she is within reach
+    for (int i = 0; i < 60; i++) {
+      qujPlayerGetPos(&p);
+      const float dx = there.x - p.x, dz = there.z - p.z;
+      if (dx * dx + dz * dz < 60.0f * 60.0f) break;
+      Hold("stick:128,0", 1);
+      kmFrameLoopOnce();
+    }
+    for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the player comes to a stop
+    Tap("circle");
+    ASSERT_EQ(voraScript.iNPCID, npc_);
+    ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
+    for (int i = 0; i < 120 && kmhobiGetMsgEnd() != 1; i++) kmFrameLoopOnce();
+    ASSERT_EQ(kmhobiGetMsgWinStat(), 2);
+    ASSERT_EQ(kmhobiGetMsgEnd(), 1);
+  }
+  // Answers the question (circle on yes), then pages on until the script ends;
+  // returns the script's records where a frame ended after the answer.
+  std::set<int32_t> AnswerYes() {
+    std::set<int32_t> pcs;
+    for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the choice opens
+    Tap("circle");
+    pcs.insert(voraScriptState.pc);
+    for (int i = 0; i < 300 && voraScriptState.running; i++) {
+      if (i % 20 == 19) Tap("circle");
+      else kmFrameLoopOnce();
+      if (voraScriptState.running) pcs.insert(voraScriptState.pc);
+    }
+    return pcs;
+  }
+  int32_t npc_ = -1;
+};
+
+// The other answer is taken through the same script in resident_script_test.cpp.
+TEST_F(ResidentTalk, YesGetsItsReplyAndSheWandersAgain) {
+  Enter();
+  WalkUpAndTalk();
+  EXPECT_NE(kmhobiGetNamePlateStat(), 0);
+  EXPECT_EQ(voraNPCGetState(npc_), 3);  // stopped for the talk
+  const std::set<int32_t> pcs = AnswerYes();
+  EXPECT_EQ(voraScript.work_select, 0);
+  EXPECT_TRUE(pcs.count(8)) << "the record after the yes reply";
+  EXPECT_FALSE(pcs.count(10));
+  EXPECT_FALSE(voraScriptState.running);
+  for (int i = 0; i < 20; i++) kmFrameLoopOnce();
+  EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
+  EXPECT_EQ(kmhobiGetNamePlateStat(), 0);
+  // she wanders again
+  bool walked = false;
+  for (int i = 0; i < 600 && !walked; i++) {
+    kmFrameLoopOnce();
+    walked = voraNPCGetState(npc_) == 1;
+  }
+  EXPECT_TRUE(walked);
+
+}
+
+}  // namespace
