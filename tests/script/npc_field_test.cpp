@@ -1,13 +1,11 @@
 // The residents on the sample disc's map 22, with the real field: registration at map entry, the
 // refusal of damaged records, the 16-character bound, the wander machine, the search in front of the
-// player, and a talk end to end (the player walks up, circle, the greeting under the name plate, the
-// yes/no choice and its branch, and the resident wanders again).
+// player (the talk end to end is tests/e2e/resident_e2e_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <set>
-#include <string>
 
 #include "field/FieldFixture.h"
 #include "game/field/qujChara.h"
@@ -17,8 +15,6 @@
 #include "game/script/voraScript.h"
 #include "game/state/qujGrid.h"
 #include "game/state/voraEventFlag.h"
-#include "hobi/hobiMsgWin.h"
-#include "platform/PlatformPad.h"
 
 namespace {
 
@@ -39,18 +35,6 @@ class Residents : public FieldFixture {
     for (int32_t i = 0; i < VORA_NPC_RECORDS; i++)
       if (voraNPCGetRecord(i)->chrID == kind) return voraNPCGetRecord(i);
     return nullptr;
-  }
-  void Tap(const char* button) {
-    std::string error;
-    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
-    kmFrameLoopOnce();
-  }
-  void Hold(const char* items, int frames) {
-    const int first = PlatformPadFramesRead() + 1;
-    const std::string line = std::to_string(first) + "-" + std::to_string(first + frames - 1) + " " + items + "\n";
-    std::string error;
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
   }
 };
 
@@ -162,75 +146,6 @@ TEST_F(Residents, TheNearestResidentInFrontOfThePlayer) {
   qujCharaSetPos(voraNPCGetChr(npc), &behind);
   voraNPCFindNearest(&found, &object, &item);
   EXPECT_EQ(found, -1);
-}
-
-class ResidentTalk : public Residents {
- protected:
-  // Holds the residents still with Marian two cells ahead of the player, walks up to her and presses
-  // circle; returns once her script shows its greeting.
-  void WalkUpAndTalk() {
-    for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);
-    npc_ = voraNPCFindKind(259);
-    // Marian stands four cells up the meadow from the player (the stick up walks the player that way)
-    K5WVector p{};
-    qujPlayerGetPos(&p);
-    const K5WVector there = {p.x, p.y, p.z + 4 * 39.2f, 1.0f};
-    qujCharaSetPos(voraNPCGetChr(npc_), &there);
-    // walk until she is within reach
-    for (int i = 0; i < 60; i++) {
-      qujPlayerGetPos(&p);
-      const float dx = there.x - p.x, dz = there.z - p.z;
-      if (dx * dx + dz * dz < 60.0f * 60.0f) break;
-      Hold("stick:128,0", 1);
-      kmFrameLoopOnce();
-    }
-    for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the player comes to a stop
-    Tap("circle");
-    ASSERT_EQ(voraScript.iNPCID, npc_);
-    ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
-    for (int i = 0; i < 120 && kmhobiGetMsgEnd() != 1; i++) kmFrameLoopOnce();
-    ASSERT_EQ(kmhobiGetMsgWinStat(), 2);
-    ASSERT_EQ(kmhobiGetMsgEnd(), 1);
-  }
-  // Answers the question (circle on yes), then pages on until the script ends;
-  // returns the script's records where a frame ended after the answer.
-  std::set<int32_t> AnswerYes() {
-    std::set<int32_t> pcs;
-    for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the choice opens
-    Tap("circle");
-    pcs.insert(voraScriptState.pc);
-    for (int i = 0; i < 300 && voraScriptState.running; i++) {
-      if (i % 20 == 19) Tap("circle");
-      else kmFrameLoopOnce();
-      if (voraScriptState.running) pcs.insert(voraScriptState.pc);
-    }
-    return pcs;
-  }
-  int32_t npc_ = -1;
-};
-
-// The other answer is taken through the same script in resident_script_test.cpp.
-TEST_F(ResidentTalk, YesGetsItsReplyAndSheWandersAgain) {
-  Enter();
-  WalkUpAndTalk();
-  EXPECT_NE(kmhobiGetNamePlateStat(), 0);
-  EXPECT_EQ(voraNPCGetState(npc_), 3);  // stopped for the talk
-  const std::set<int32_t> pcs = AnswerYes();
-  EXPECT_EQ(voraScript.work_select, 0);
-  EXPECT_TRUE(pcs.count(8)) << "the record after the yes reply";
-  EXPECT_FALSE(pcs.count(10));
-  EXPECT_FALSE(voraScriptState.running);
-  for (int i = 0; i < 20; i++) kmFrameLoopOnce();
-  EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
-  EXPECT_EQ(kmhobiGetNamePlateStat(), 0);
-  // she wanders again
-  bool walked = false;
-  for (int i = 0; i < 600 && !walked; i++) {
-    kmFrameLoopOnce();
-    walked = voraNPCGetState(npc_) == 1;
-  }
-  EXPECT_TRUE(walked);
-
 }
 
 }  // namespace
