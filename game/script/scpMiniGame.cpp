@@ -9,6 +9,7 @@
 #include "game/events/EventsPending.h"
 #include "game/field/qujChara.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/voraNPC.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"

@@ -64,12 +64,12 @@ std::vector<uint8_t> SampleScript(const char* name) {
 }
 
 TEST_F(Quiz, AResidentAsksThreeQuestionsOfTheSampleQuizAndKeepsTheScore) {
-  const std::vector<uint8_t> file = SampleScript("kino");
+  const std::vector<uint8_t> file = SampleScript("hoshi");
   ASSERT_EQ(file.size(), size_t(kVoraDataOffset + 12 * 192));
-  AddFile("kino", file);
+  AddFile("hoshi", file);
   Disc();
   Fake().random = 7;
-  Start(11);
+  Start(12);
   ASSERT_TRUE(Running());
   Run(2);
   Press(0x200);  // the greeting
