@@ -17,7 +17,10 @@ VoraWorld Quiet() {
   VoraWorld w = voraGameWorld();
   w.padPressed = [](int32_t) -> uint32_t { return 0x200; };
   w.playSe = [](int32_t) {};
-  w.random = []() { return gRandom = (gRandom * 1103515245 + 12345) & 0x7fffffff; };
+  w.random = []() {
+    gRandom = static_cast<int32_t>((static_cast<uint32_t>(gRandom) * 1103515245u + 12345u) & 0x7fffffffu);
+    return gRandom;
+  };
   w.msgWinStat = []() { return 2; };
   w.msgEnd = []() { return 1; };
   w.msgWinBlinkMark = []() { return 0; };
