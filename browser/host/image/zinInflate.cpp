@@ -240,12 +240,11 @@ inline int Room(Output* o, int n) {
   return Grow(o, static_cast<int64_t>(o->length) + n);
 }
 
-// Copies a match of `length` bytes from `distance` back (checked by the caller).
-inline void CopyMatch(Output* o, int length, int distance) {
-  uint8_t* dst = o->out + o->length;
+// Copies `length` bytes from `distance` back to dst; `wide` when up to 7 bytes past the match may be
+// written, so a distance of 8 or more goes in whole words.
+inline void CopyMatchBytes(uint8_t* dst, int length, int distance, bool wide) {
   const uint8_t* src = dst - distance;
-  o->length += length;
-  if (distance >= 8 && o->length + 8 <= o->capacity) {
+  if (distance >= 8 && wide) {
     uint8_t* end = dst + length;
     do {
       uint64_t v;
@@ -259,6 +258,13 @@ inline void CopyMatch(Output* o, int length, int distance) {
   } else {
     for (int i = 0; i < length; i++) dst[i] = src[i];
   }
+}
+
+// Copies a match of `length` bytes from `distance` back (checked by the caller).
+inline void CopyMatch(Output* o, int length, int distance) {
+  uint8_t* dst = o->out + o->length;
+  o->length += length;
+  CopyMatchBytes(dst, length, distance, o->length + 8 <= o->capacity);
 }
 
 // Decodes one symbol with `table`: the symbol, or -1 (input ended) / -3 (no such code).
@@ -364,23 +370,8 @@ int HuffmanFast(BitReader* r, Output* o, const Tables* t) {
       rc = ZIN_INVALID;
       break;
     }
-    uint8_t* dst = out + length;
-    const uint8_t* src = dst - distance;
+    CopyMatchBytes(out + length, matchLength, distance, true);
     length += matchLength;
-    if (distance >= 8) {
-      uint8_t* end = dst + matchLength;
-      do {
-        uint64_t v;
-        std::memcpy(&v, src, 8);
-        std::memcpy(dst, &v, 8);
-        src += 8;
-        dst += 8;
-      } while (dst < end);
-    } else if (distance == 1) {
-      std::memset(dst, *src, static_cast<size_t>(matchLength));
-    } else {
-      for (int i = 0; i < matchLength; i++) dst[i] = src[i];
-    }
   }
   r->buffer = buffer;
   r->count = count;
