@@ -1,7 +1,8 @@
-// A talk end to end on the sample disc's map 22, in one run of the program: the residents are laid out
+// Talks end to end on the sample disc's map 22, in one run of the program: the residents are laid out
 // and registered at the field entry, the player walks up to Marian with the pad and presses circle, her
 // script shows the greeting under her name plate, the yes/no choice takes the answer and its reply, the
-// talk ends and she wanders again. (The other answer: tests/script/resident_script_test.cpp.)
+// talk ends and she wanders again; then a second talk with her takes the other answer (its script is
+// read from the disc again).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,15 +61,20 @@ class ResidentTalk : public FieldFixture {
     Tap("circle");
     ASSERT_EQ(voraScript.iNPCID, npc_);
     ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
-    for (int i = 0; i < 120 && kmhobiGetMsgEnd() != 1; i++) kmFrameLoopOnce();
+    // (the text-end flag of the last talk's window still reads 1 until this talk's window shows)
+    for (int i = 0; i < 120 && !(kmhobiGetMsgWinStat() == 2 && kmhobiGetMsgEnd() == 1); i++) kmFrameLoopOnce();
     ASSERT_EQ(kmhobiGetMsgWinStat(), 2);
     ASSERT_EQ(kmhobiGetMsgEnd(), 1);
   }
-  // Answers the question (circle on yes), then pages on until the script ends;
-  // returns the script's records where a frame ended after the answer.
-  std::set<int32_t> AnswerYes() {
+  // Answers the question (circle on yes, or down and circle on no), then pages on until the script
+  // ends; returns the script's records where a frame ended after the answer.
+  std::set<int32_t> Answer(bool yes) {
     std::set<int32_t> pcs;
     for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the choice opens
+    if (!yes) {
+      Tap("down");
+      for (int i = 0; i < 3; i++) kmFrameLoopOnce();
+    }
     Tap("circle");
     pcs.insert(voraScriptState.pc);
     for (int i = 0; i < 300 && voraScriptState.running; i++) {
@@ -78,30 +84,46 @@ class ResidentTalk : public FieldFixture {
     }
     return pcs;
   }
+  // Ends the talk: the script is done, the event and the name plate are gone, and she walks again.
+  void ExpectTalkEndedAndSheWanders() {
+    EXPECT_FALSE(voraScriptState.running);
+    for (int i = 0; i < 20; i++) kmFrameLoopOnce();
+    EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
+    EXPECT_EQ(kmhobiGetNamePlateStat(), 0);
+    bool walked = false;
+    for (int i = 0; i < 600 && !walked; i++) {
+      kmFrameLoopOnce();
+      walked = voraNPCGetState(npc_) == 1;
+    }
+    EXPECT_TRUE(walked);
+  }
   int32_t npc_ = -1;
 };
 
-TEST_F(ResidentTalk, YesGetsItsReplyAndSheWandersAgain) {
+TEST_F(ResidentTalk, TwoTalksInARowTakeBothAnswersAndSheWandersAfterEach) {
   Enter();
-  WalkUpAndTalk();
-  EXPECT_NE(kmhobiGetNamePlateStat(), 0);
-  EXPECT_EQ(voraNPCGetState(npc_), 3);  // stopped for the talk
-  const std::set<int32_t> pcs = AnswerYes();
-  EXPECT_EQ(voraScript.work_select, 0);
-  EXPECT_TRUE(pcs.count(8)) << "the record after the yes reply";
-  EXPECT_FALSE(pcs.count(10));
-  EXPECT_FALSE(voraScriptState.running);
-  for (int i = 0; i < 20; i++) kmFrameLoopOnce();
-  EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
-  EXPECT_EQ(kmhobiGetNamePlateStat(), 0);
-  // she wanders again
-  bool walked = false;
-  for (int i = 0; i < 600 && !walked; i++) {
-    kmFrameLoopOnce();
-    walked = voraNPCGetState(npc_) == 1;
+  {
+    SCOPED_TRACE("first talk: yes");
+    ASSERT_NO_FATAL_FAILURE(WalkUpAndTalk());
+    EXPECT_NE(kmhobiGetNamePlateStat(), 0);
+    EXPECT_EQ(voraNPCGetState(npc_), 3);  // stopped for the talk
+    const std::set<int32_t> pcs = Answer(true);
+    EXPECT_EQ(voraScript.work_select, 0);
+    EXPECT_TRUE(pcs.count(8)) << "the record after the yes reply";
+    EXPECT_FALSE(pcs.count(10));
+    ExpectTalkEndedAndSheWanders();
   }
-  EXPECT_TRUE(walked);
-
+  {
+    SCOPED_TRACE("second talk: no");
+    ASSERT_NO_FATAL_FAILURE(WalkUpAndTalk());
+    EXPECT_NE(kmhobiGetNamePlateStat(), 0);
+    EXPECT_EQ(voraNPCGetState(npc_), 3);
+    const std::set<int32_t> pcs = Answer(false);
+    EXPECT_EQ(voraScript.work_select, 1);
+    EXPECT_TRUE(pcs.count(10)) << "the record after the no reply";
+    EXPECT_FALSE(pcs.count(8));
+    ExpectTalkEndedAndSheWanders();
+  }
 }
 
 }  // namespace
