@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/field/qujDebug.h"
 #include "game/field/qujField.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujObject.h"
@@ -36,8 +37,6 @@ constexpr char kPlayerFolder[] = "disc0:/PSP_GAME/USRDIR/data/chara/c001/";
 // Record 0 is the spare record (slot -1); slot i is record i + 1.
 QUJCHARACTER records[QUJ_CHARA_MAX + 1];
 uint8_t collisionSwitch = 1;
-// The debug mode's collision-sphere display (off until the debug pages switch it).
-uint8_t collisionSpheres = 0;
 
 QUJCHARACTER& C(qujCharaID slot) {
   if (slot < -1 || slot >= QUJ_CHARA_MAX) slot = -1;
@@ -923,7 +922,7 @@ void UpdateSlot(qujCharaID slot, QUJCHARACTER& c) {
     Gxo3DSetObjRot(c.obj, &rot);
     Gxo3DSetObjScl(c.obj, &scale);
   }
-  if (collisionSpheres) Gxo3DEntrySphere(&pos, qujCharaGetCollisionRadius(slot));
+  if (qujDebugIsCollisionDisp()) Gxo3DEntrySphere(&pos, qujCharaGetCollisionRadius(slot));
   if (!qujIsIndoorMap() && c.shadow >= 0) {
     Gxo3DSetShadowOffset(c.shadow, -1.0f);
     Gxo3DSetShadowPos(c.shadow, &pos);

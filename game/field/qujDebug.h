@@ -28,3 +28,11 @@ void qujDebugTaskFrame();
 void qujDebugTaskExit();
 // The collision-sphere display flag.
 uint8_t qujDebugIsCollisionDisp();
+
+// The controller and the page drawer, once a frame in this order; the task's frame does not call
+// them. L and R pressed together on port 0 toggle the debug text overlay; SELECT on port 2 toggles
+// debug mode, START turns its pages, and each page reads port 2 for its keys.
+void qujDebugControl();
+void qujDebugDrawPage();
+// The free camera of page 1 (camera types 0 and 5).
+void qujDebugFreeCamera();

@@ -662,6 +662,7 @@ void qujStartFieldChange(int32_t mode) {
 }
 
 int32_t qujFieldGetNextMode() { return field.nextMode; }
+void qujFieldSetCollision(uint8_t on) { field.debugFlag = on; }
 int32_t qujFieldGetNextMap() { return field.nextMap; }
 void qujFieldSetNextMap(int32_t map) { field.nextMap = map; }
 

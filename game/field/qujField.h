@@ -90,4 +90,6 @@ float qujGetObjectRotDeg(int32_t i, int32_t j);
 
 // The grid debug overlay.
 void qujFieldSetGridDebug(uint8_t on);
+// The field's collision switch (the characters collide with the map while it is 1).
+void qujFieldSetCollision(uint8_t on);
 void qujDrawGridDebug();
