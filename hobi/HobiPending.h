@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 void hobiCrosswordStartUp();
 
@@ -115,3 +116,23 @@ void voraJigsawViewStartClose();
 int32_t voraJigsawIsActive();
 void kmhobiOpenFTD_GrassSingle(const char* text);
 void kmhobiCloseFTD_GrassSingle();
+// The fortune display panels: the general panel (title, text, stars 0-4, side labels), Marianne's
+// panel (the same and a lucky colour 0-9) and the nickname panel (category title, nickname, its
+// explanation, global nickname number). They read open (1) from their open to their close (0).
+void kmhobiOpenFTD_General(const char* title, const char* text, int32_t stars, int32_t sideLabels);
+int32_t kmhobiCloseFTD_General();
+int32_t kmhobiGetFTD_GeneralStat();
+void kmhobiOpenFTD_Marianne(const char* title, const char* text, int32_t stars, int32_t sideLabels,
+                            int32_t colour);
+int32_t kmhobiCloseFTD_Marianne();
+int32_t kmhobiGetFTD_MarianneStat();
+void kmhobiOpenFTD_Adana(const char* kind, const char* name, const char* text, int32_t id);
+int32_t kmhobiCloseFTD_Adana();
+int32_t kmhobiGetFTD_AdanaStat();
+// What the fortune panels were last opened with (0 general, 1 Marianne, 2 nickname; -1 none).
+struct hobiPendingFTDView {
+  int32_t panel = -1;
+  std::string title, text, name;
+  int32_t stars = 0, colour = 0, id = 0;
+};
+const hobiPendingFTDView& hobiPendingFTDLast();

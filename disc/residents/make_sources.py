@@ -17,6 +17,8 @@ RESIDENTS = {
     "c005.mdl": ("Chiyo (kind 261), an old lady of the island", (0.85, 0.85, 0.85), (0.3, 0.55, 0.3), (0.35, 0.3, 0.2),
                  False),
     "c038.mdl": ("Ki-no (kind 294), a boy of the woods", (0.2, 0.45, 0.15), (0.9, 0.6, 0.15), (0.45, 0.3, 0.15), True),
+    "c040.mdl": ("the Hoshidake group (kind 296), who ask the island quiz", (0.95, 0.85, 0.2), (0.85, 0.3, 0.2),
+                 (0.9, 0.85, 0.75), True),
     "c023.mdl": ("Mr Ziz (kind 279), host of the new-game scene", (0.5, 0.5, 0.55), (0.2, 0.2, 0.25), (0.15, 0.15, 0.2),
                  True),
     "c058.mdl": ("Penta (kind 314), host of the load-game scene", (0.1, 0.1, 0.15), (0.95, 0.95, 0.95),

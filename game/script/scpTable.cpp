@@ -39,19 +39,19 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpTalkingWait, scpTalkFFWait, scpSelect2, scpWaitSelect2,  // 124
     scpSelect3, scpWaitSelect3, scpItemWin, scpItemWinWait,  // 128
     scpItemWinClose, scpCountDownOpen, scpCountDownWait, scpCertOpen,  // 132
-    scpCertClose, scpQualifiedOpen, scpQualifiedClose, scpPending,  // 136
-    scpPending, scpPending, scpPending, scpPending,  // 140
-    scpPending, scpPending, scpPending, scpPending,  // 144
-    scpPending, scpUnchikuOpen, scpCrossHintOpen, scpCrossHintWait,  // 148
+    scpCertClose, scpQualifiedOpen, scpQualifiedClose, scpAdanaOpen,  // 136
+    scpAdanaWait, scpPending, scpPending, scpPending,  // 140
+    scpPending, scpPending, scpPending, scpFortuneViewOpen,  // 144
+    scpFortuneViewWait, scpUnchikuOpen, scpCrossHintOpen, scpCrossHintWait,  // 148
     scpTarotOpen, scpTarotWait, scpTarotViewOpen, scpTarotViewWait,  // 152
     scpDialog2Open, scpDialog2Wait, scpDialog1Open, scpDialog1Wait,  // 156
     scpSelectStr, scpWaitSelectStr, scpPsyCommentOpen, scpPsyCommentWait,  // 160
     scpEnglishUnchikuOpen, scpPending, scpPending, scpPending,  // 164
-    scpPending, scpPending, scpPending, scpJigsawViewOpen,  // 168
+    scpPending, scpMoneyOpen, scpMoneyClose, scpJigsawViewOpen,  // 168
     scpJigsawViewClose, scpHitMissOpen, scpHitMissClose, scpNamePlateOpen,  // 172
     scpNamePlateClose, scpPending, scpPending, scpPending,  // 176
     scpQuizSetup, scpQuizQuestion, scpCertSetup, scpQuizChoice,  // 180
-    scpPending, scpPending, scpPending, scpPending,  // 184
+    scpAdanaProc, scpPending, scpPending, scpPending,  // 184
     scpPending, scpPending, scpPentagon1Proc, scpPentagon2Proc,  // 188
     scpPentagon3Proc, scpPentagon3Proc2, scpPentagon3Proc3, scpRudivozProc,  // 192
     scpPreRudivozProc, scpQuestionProc, scpQuizWait, scpPending,  // 196

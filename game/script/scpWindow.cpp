@@ -13,6 +13,7 @@
 #include "game/state/wemPlayData.h"
 #include "hobi/HobiPending.h"
 #include "hobi/hobiExamMarks.h"
+#include "hobi/hobiItemWin.h"
 
 namespace {
 
@@ -324,6 +325,20 @@ int32_t scpHintOpen(int32_t pc) {
 int32_t scpAdana45Check(int32_t pc) {
   if (kmvoraGetAdanaNum() >= 45) kmvoraSetEventFlagValue(6, 1);
   return pc + 1;
+}
+
+// ---- Money bar
+
+// Opens the money bar unless it is up; the script goes on at once either way.
+int32_t scpMoneyOpen(int32_t pc) {
+  if (kmhobiGetMoneyWinStat() == 1) return pc + 1;
+  kmhobiOpenMoneyWin();
+  return scpFrameEnd(pc);
+}
+
+int32_t scpMoneyClose(int32_t pc) {
+  kmhobiCloseMoneyWin();
+  return scpFrameEnd(pc);
 }
 
 // ---- Views

@@ -1,0 +1,146 @@
+// The island quiz end to end on the sample disc's map 22, in one run of the program: the day's layout
+// has the Hoshidake group on the meadow, the player walks up to them with the pad and presses circle,
+// their script (the sample disc's quiz) asks three questions from its file, the pad moves the choice
+// cursor and answers, the correct and wrong marks show, and the score lands in its work variable and
+// in the closing words.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "field/FieldFixture.h"
+#include "game/field/qujChara.h"
+#include "game/field/qujPlayer.h"
+#include "game/script/voraNPC.h"
+#include "game/script/voraScript.h"
+#include "game/state/voraEventFlag.h"
+#include "hobi/hobiChoiceWin.h"
+#include "hobi/hobiExamMarks.h"
+#include "hobi/hobiMsgWin.h"
+#include "platform/PlatformPad.h"
+
+namespace {
+
+constexpr int32_t kHoshidake = 296;
+
+class QuizRun : public FieldFixture {
+ protected:
+  // Lays out the day with the Hoshidake group (their script is the quiz, number 12) standing on the
+  // meadow of map 22, and enters the map.
+  void Enter() {
+    srand(29);
+    kmvoraClearNPCLayoutTime();
+    kmvoraInitNPCDayStart();
+    int32_t free = 0;
+    while (free < VORA_NPC_RECORDS && voraNPCGetRecord(free)->chrID != 0) free++;
+    ASSERT_LT(free, VORA_NPC_RECORDS);
+    voraNPCInitData& r = *voraNPCGetRecord(free);
+    r = voraNPCInitData{};
+    r.chrID = kHoshidake;
+    r.motion = 1;
+    r.loop = 1;
+    r.map = 22;
+    r.x = 20;
+    r.y = 20;
+    r.script = 12;
+    r.resident = 20;
+    EnterField(22, KM_MODE_FIELD);
+    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
+    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
+  }
+  void Tap(const char* button) {
+    std::string error;
+    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
+    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+    kmFrameLoopOnce();
+  }
+  void Hold(const char* items, int frames) {
+    const int first = PlatformPadFramesRead() + 1;
+    const std::string line = std::to_string(first) + "-" + std::to_string(first + frames - 1) + " " + items + "\n";
+    std::string error;
+    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+  }
+  // The residents held still with the Hoshidake group four cells up the meadow; the stick walks the
+  // player up to them and circle starts their script.
+  void WalkUpAndTalk() {
+    for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);
+    npc_ = voraNPCFindKind(kHoshidake);
+    ASSERT_GE(npc_, 0);
+    K5WVector p{};
+    qujPlayerGetPos(&p);
+    const K5WVector there = {p.x, p.y, p.z + 4 * 39.2f, 1.0f};
+    qujCharaSetPos(voraNPCGetChr(npc_), &there);
+    for (int i = 0; i < 60; i++) {
+      qujPlayerGetPos(&p);
+      const float dx = there.x - p.x, dz = there.z - p.z;
+      if (dx * dx + dz * dz < 60.0f * 60.0f) break;
+      Hold("stick:128,0", 1);
+      kmFrameLoopOnce();
+    }
+    for (int i = 0; i < 10; i++) kmFrameLoopOnce();
+    Tap("circle");
+    ASSERT_EQ(voraScript.iNPCID, npc_);
+    ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
+  }
+  // Frames until the message window has typed its page.
+  static bool UntilTyped() {
+    for (int i = 0; i < 200; i++) {
+      if (kmhobiGetMsgWinStat() == 2 && kmhobiGetMsgEnd() == 1) return true;
+      kmFrameLoopOnce();
+    }
+    return false;
+  }
+  int32_t npc_ = -1;
+};
+
+TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
+  Enter();
+  WalkUpAndTalk();
+  ASSERT_TRUE(UntilTyped());  // the greeting
+  Tap("circle");
+  std::vector<int32_t> asked;
+  bool correctShown = false, wrongShown = false;
+  for (int q = 0; q < 3; q++) {
+    SCOPED_TRACE(q);
+    for (int i = 0; i < 200 && kmhobiIsChoiceWinOpen() != 1; i++) kmFrameLoopOnce();
+    ASSERT_EQ(kmhobiIsChoiceWinOpen(), 1);
+    ASSERT_TRUE(UntilTyped());
+    // question n of the file read from the disc: its correct row is the record's first word
+    const int32_t n = voraScript.quiz_list[q];
+    asked.push_back(n);
+    ASSERT_TRUE(n >= 0 && n < 12) << n;
+    const uint32_t at = kVoraDataOffset + 192u * uint32_t(n);
+    ASSERT_LE(at + 192u, voraScriptState.size);
+    EXPECT_EQ(voraScript.quiz_answer, int32_t(voraScriptState.voraScriptBuf[at]));
+    for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the choice window comes up
+    // the first two answered right, the third wrong: the pad moves the cursor down to the row
+    const int32_t row = q < 2 ? voraScript.quiz_answer : (voraScript.quiz_answer + 1) % 3;
+    for (int i = 0; i < 3 && kmhobiGetChoiceCursor() != row; i++) {
+      Tap("down");
+      for (int f = 0; f < 4; f++) kmFrameLoopOnce();
+    }
+    ASSERT_EQ(kmhobiGetChoiceCursor(), row);
+    Tap("circle");
+    for (int i = 0; i < 60; i++) {
+      kmFrameLoopOnce();
+      correctShown = correctShown || kmhobiGetCorrectStat() == 2;
+      wrongShown = wrongShown || kmhobiGetWrongStat() == 2;
+    }
+  }
+  EXPECT_TRUE(correctShown);
+  EXPECT_TRUE(wrongShown);
+  // three different questions
+  EXPECT_NE(asked[0], asked[1]);
+  EXPECT_NE(asked[1], asked[2]);
+  EXPECT_NE(asked[0], asked[2]);
+  ASSERT_TRUE(UntilTyped());
+  EXPECT_EQ(voraScript.work_common2, 2);
+  EXPECT_EQ(voraScript.work_common3, 3);
+  EXPECT_EQ(voraScript.work_num, 2);  // the closing words tell it through <NUM>
+  Tap("circle");
+  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
+  EXPECT_FALSE(voraScriptState.running);
+}
+
+}  // namespace
