@@ -87,6 +87,7 @@ int32_t scpHiyopyProc(int32_t pc);
 int32_t scpPreGAProc(int32_t pc);
 int32_t scpGAProc(int32_t pc);
 int32_t scpLanBossProc(int32_t pc);
+int32_t scpGKBossProc(int32_t pc);
 // The crossword cell (x, y) of a world position on the current map; returns its index in the
 // current crossword.
 int32_t voraGetCrossCell(const K5WVector* pos, int32_t* x, int32_t* y);

@@ -59,7 +59,7 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpSagashiStartProc, scpPsyTestSetup, scpPsyTestChoice, scpPsyTestWait,  // 204
     scpPsyKensaSetup, scpPsyKensaSelect, scpPsyKensaWait, scpCrossAnswerProc,  // 208
     scpSaraoItemProc, scpSagashiEndProc, scpKurereItemProc, scpStampRankProc,  // 212
-    scpHiyopyProc, scpPreGAProc, scpGAProc, scpPending,  // 216
+    scpHiyopyProc, scpPreGAProc, scpGAProc, scpGKBossProc,  // 216
     scpPsyTestProc, scpCertQuestion, scpAffinityProc, scpShopItemWin,  // 220
     scpShopItemWinWait, scpShopItemWinClose, scpHairChange, scpClothTry,  // 224
     scpClothTryEnd, scpPending, scpPending, scpPending,  // 228

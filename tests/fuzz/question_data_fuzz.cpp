@@ -1,6 +1,6 @@
-// Question data of event scripts (quizzes, certification exams, psychology tests and examinations):
-// a file the load check accepts, run through every command that reads its data area, at fixed
-// positions in the question sets and fixed stored progress. A record the file does not hold must end
+// Question data of event scripts (quizzes, certification exams, psychology tests and examinations) and
+// the nickname and fortune texts: a file the load check accepts, run through every command that reads
+// its data area, at fixed positions in the question sets, fixed text slots and fixed stored progress. A record the file does not hold must end
 // the event, never be read outside the file.
 #include <cstring>
 
@@ -9,6 +9,7 @@
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/voraPsyData.h"
+#include "hobi/HobiPending.h"
 
 namespace {
 
@@ -72,6 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       voraScript.psykensa_param = k == 5 ? 21 : voraScript.psykensa_param;
       h(0);
     }
+  }
+  // the nickname fortune panel and the fortune panels at text slots around the file's end
+  const int32_t slots[] = {0, 1, 236, 237, 1 << 30, -1};
+  for (int32_t k = 0; k < 6; k++) {
+    voraScript = VoraScriptRecord{};
+    voraScript.work_common = 1 + k * 9;
+    voraScript.work_common2 = slots[k];
+    voraScript.work_common3 = entries[k];
+    scpAdanaOpen(0);
+    scpFortuneViewOpen(0);
+    kmhobiCloseFTD_Adana();
+    kmhobiCloseFTD_General();
+    kmhobiCloseFTD_Marianne();
   }
   voraScriptState.voraScriptBuf = nullptr;
   voraScriptState.size = 0;

@@ -9,6 +9,8 @@
 #include "common/Sjis.h"
 #include "game/script/scpFeatures.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/voraFortuneData.h"
+#include "gxo/gxo3d/Gxo3DSprite.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 
@@ -162,6 +164,62 @@ TEST_F(Procedure, CrosswordCellOfAPosition) {
   voraGetCrossCell(&pos, &x, &y);
   EXPECT_EQ(x, 2);
   EXPECT_EQ(y, 2);
+}
+
+TEST_F(Procedure, TheSkeletonBossNamesTheNicknamesAndTheCardsFlyOff) {
+  Gxo3DClearSprites();
+  // three categories obtained: 2, 7 and 30
+  const int32_t obtained[3] = {2, 7, 30};
+  const char* names[3] = {"Ace", "Bolt", "Comet"};
+  for (int32_t i = 0; i < 3; i++) {
+    kmvoraSetSkulFlag(obtained[i]);
+    kmvoraSetAdanaName(obtained[i], names[i]);
+    kmvoraSetAdanaIdx(obtained[i], int8_t(i));
+  }
+  table.charaGetBoneMidPos = [](int32_t, int32_t, int32_t, K5WVector* out) { *out = K5WVector{100, -40, 50, 1}; };
+  table.charaSetTalkAnim = [](int32_t, uint8_t) {};
+  AddScript("pakon", "GKBossProc 0\nGKBossProc 1\nGKBossProc 1\nGKBossProc 1\nGKBossProc 2\nGKBossProc 2\nExit\n");
+  Disc();
+  Start(1);
+  // one card a category, lit, in front of the boss's mouth
+  ASSERT_EQ(voraScript.iGKCount, 3);
+  for (int32_t i = 0; i < 3; i++) {
+    const GXO3DSPRITE* card = Gxo3DGetSprite(voraScript.iGKSprite[i]);
+    EXPECT_EQ(card->used, 1);
+    EXPECT_EQ(card->lit, 1);
+    EXPECT_FLOAT_EQ(card->pos.y, -45);
+    EXPECT_FLOAT_EQ(card->pos.z, 55);
+    EXPECT_FLOAT_EQ(card->scale.x, 16);
+  }
+  // three lines, the first with the opening words, the last closing the list
+  Frames(2);
+  ASSERT_EQ(Fake().messages.size(), 3u);
+  EXPECT_EQ(Fake().messages[0], Sjis("うぬぬ、ワシが見たところ、<n>おぬしは「Ace」で、"));
+  EXPECT_EQ(Fake().messages[1], Sjis("「Bolt」で、"));
+  EXPECT_EQ(Fake().messages[2], Sjis("「Comet」じゃな。"));
+  EXPECT_EQ(voraScript.work_common, 50);
+  // the first card flies right (a random 0): 31 frames of moves, then it is hidden
+  Fake().random = 0;
+  const int32_t first = voraScript.iGKSprite[0];
+  Frames(1);
+  EXPECT_EQ(voraScript.iGKPhase, 1);
+  Frames(30);
+  EXPECT_EQ(voraScript.work_common2, 0);
+  EXPECT_EQ(Gxo3DGetSprite(first)->shown, 1);
+  Fake().random = 1;  // the second card's side is drawn in the frame the first one ends
+  Frames(1);
+  EXPECT_EQ(voraScript.work_common2, 1);
+  EXPECT_EQ(voraScript.iGKPhase, 2);
+  const GXO3DSPRITE* flown = Gxo3DGetSprite(first);
+  EXPECT_EQ(flown->shown, 0);
+  EXPECT_FLOAT_EQ(flown->pos.x, 100 + 0.3f * (30 * 31 / 2));
+  EXPECT_FLOAT_EQ(flown->pos.y, -45 - 2 * 31);
+  EXPECT_FLOAT_EQ(flown->scale.x, 16 + 31);
+  // the second flies left
+  Frames(31);
+  EXPECT_EQ(voraScript.work_common2, 2);
+  EXPECT_FLOAT_EQ(Gxo3DGetSprite(voraScript.iGKSprite[1])->pos.x, 100 - 0.3f * (30 * 31 / 2));
+  EXPECT_FALSE(Running());
 }
 
 }  // namespace
