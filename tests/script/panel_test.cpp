@@ -238,8 +238,12 @@ TEST_F(Panels, TheFortunePanelsShowAReadingAndRecordTodaysFortune) {
       EXPECT_EQ(kmvoraGetGeneralKind(), c.fortune);
       EXPECT_EQ(kmvoraGetGeneralLevel(), c.level);
     }
-    if (c.kind == 2) EXPECT_EQ(kmvoraGetZodiacLevel(), c.level);
-    if (c.kind == 3) EXPECT_EQ(kmvoraGetBloodLevel(), c.level);
+    if (c.kind == 2) {
+      EXPECT_EQ(kmvoraGetZodiacLevel(), c.level);
+    }
+    if (c.kind == 3) {
+      EXPECT_EQ(kmvoraGetBloodLevel(), c.level);
+    }
     // cross closes it and the script goes on
     Fake().pressed[0] = 0x400;
     Run(3);
