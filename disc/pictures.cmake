@@ -5,8 +5,8 @@ foreach(item
     "effect.png;PSP_GAME/USRDIR/data/2deffect/effect.gim;gim;--layout t8"
     "scope.png;PSP_GAME/USRDIR/data/2deffect/scope.gim;gim;--layout t4"
     "icon000.png;PSP_GAME/USRDIR/data/window/2d/icon000.gim;gim;--layout t8"
-    "kb_elmnt.png;PSP_GAME/USRDIR/data/window/2d/kb_elmnt.gim;gim;--layout t8"
-    "windows.png;PSP_GAME/USRDIR/data/window/2d/windows.gim;gim;--layout 4444")
+    "kb_elmnt.png;PSP_GAME/USRDIR/data/window/2d/kb_elmnt.gim;gim;--layout t4"
+    "windows.png;PSP_GAME/USRDIR/data/window/2d/windows.gim;gim;--layout t8")
   list(GET item 0 src)
   list(GET item 1 out)
   list(GET item 2 format)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes windows.png, the shared picture of the window frames, cursor bars and marks (256 x 256).
+"""Writes windows.png, the shared picture of the window frames, cursor bars and marks (256 x 256, at
+most 256 colours: the disc stores it indexed).
 Run by hand after a change; the build reads what it wrote.
 
 Cells (u, v of the top-left texel, 16 x 16 unless noted):
@@ -113,4 +114,6 @@ for frame, v in enumerate((16, 32, 48)):
             tri = 4 <= ty <= 11 and abs(x - 7.5) <= (11 - ty) * 0.6
             put(240 + x, v + y, (255, 230, 120, 255) if tri else (0, 0, 0, 0))
 
-write_png(os.path.join(HERE, 'windows.png'), W, H, lambda x, y: pix[y][x])
+# Every channel in 4-bit steps (0, 17, ... 255): the window colours as they were drawn, in a palette of
+# under 256 colours, so the disc stores the picture indexed at 8 bits a texel.
+write_png(os.path.join(HERE, 'windows.png'), W, H, lambda x, y: tuple(v >> 4 | (v >> 4) << 4 for v in pix[y][x]))
