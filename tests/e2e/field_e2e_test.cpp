@@ -129,6 +129,12 @@ TEST(FieldEntry, PicturesOfMap22) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome r = RunField(c.name, args);
     ASSERT_EQ(r.code, 0) << r.err;
+    if (std::string(c.name) == "loading-room") {
+      // a picture shows and the room's archives are still being read
+      EXPECT_GE(Find(r.lines, "loading picture "), 0);
+      EXPECT_GE(Find(r.lines, "loading gauge 10"), 0);
+      EXPECT_LT(Find(r.lines, "loading done"), 0);
+    }
     std::vector<uint32_t> shot;
     int w = 0, h = 0;
     std::string error;
@@ -275,7 +281,7 @@ TEST(FieldDoors, IntoTheHouseAndBack) {
   EXPECT_GE(Find(r.lines, "player map 22 cell 13 11", map22), 0);
 }
 
-// Rain on map 22 once it has come in.
+// Rain on map 22 once it has come in; the loading screen on the way into the room.
 TEST(FieldDoors, PictureOfTheRain) {
   struct Case {
     const char* name;
@@ -283,6 +289,8 @@ TEST(FieldDoors, PictureOfTheRain) {
     int frame;
   } cases[] = {
       {"rain-map22", {"--weather", "1", "--seed", "3"}, 150},
+      // the loading screen on the way into the room, its gauge part way: the picture fills the screen
+      {"loading-room", {"--change-at", "5", "--change-map", "99", "--async-polls", "20", "--seed", "3"}, 52},
   };
   for (const Case& c : cases) {
     const std::string dir = quj_test::TempPath(std::string(c.name) + "-shots");
@@ -292,6 +300,12 @@ TEST(FieldDoors, PictureOfTheRain) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome r = RunField(c.name, args);
     ASSERT_EQ(r.code, 0) << r.err;
+    if (std::string(c.name) == "loading-room") {
+      // a picture shows and the room's archives are still being read
+      EXPECT_GE(Find(r.lines, "loading picture "), 0);
+      EXPECT_GE(Find(r.lines, "loading gauge 10"), 0);
+      EXPECT_LT(Find(r.lines, "loading done"), 0);
+    }
     std::vector<uint32_t> shot;
     int w = 0, h = 0;
     std::string error;

@@ -27,13 +27,6 @@ int32_t ShownCount() {
   return std::popcount(s->shownHistory[0]) + std::popcount(s->shownHistory[1] & 0xffffffu);
 }
 
-// The sample disc's shared window pictures leave section 2 too little room for a loading picture:
-// the keyboard's picture, which no window uses here, makes room.
-void MakeRoomForAPicture() {
-  const int32_t keyboard = Gxo3DGetTextureID("kb_elmnt");
-  if (keyboard >= 0) Gxo3DReleaseTexture(keyboard);
-}
-
 bool Shown(int32_t n) { return (qujLoadingGetState()->shownHistory[n / 32] >> (n % 32)) & 1u; }
 
 class Loading : public FieldFixture {
@@ -54,7 +47,6 @@ class Loading : public FieldFixture {
 
 TEST_F(Loading, TheRoomsArchivesAreReadWithTheGaugeAndTheTargetFollowsThreeFramesLater) {
   EnterField(22, KM_MODE_FIELD);
-  MakeRoomForAPicture();
   // each split read takes a few frames, so the gauge is seen rising
   PlatformDiscSetAsyncPolls(4);
   // the field's own way into the room: its archives are on the disc, so the field queues them
@@ -167,7 +159,6 @@ TEST_F(Loading, NoPictureOnTheWayToMapFive) {
 
 TEST_F(Loading, ThePicturesTextureGoesBackInTheSecondFrameAfterTheHide) {
   EnterField(22, KM_MODE_FIELD);
-  MakeRoomForAPicture();
   qujLoadingImageShow("ldimg01", "disc0:/PSP_GAME/USRDIR/data/title/l01.gim");
   const int32_t texture = qujLoadingImageGetState()->texture;
   ASSERT_GE(texture, 0);
@@ -185,18 +176,25 @@ TEST_F(Loading, ThePicturesTextureGoesBackInTheSecondFrameAfterTheHide) {
   EXPECT_EQ(qujLoadingImageGetState()->texture, -1);
 }
 
-// All 56 loading pictures are on the disc and load.
+// All 56 loading pictures are on the disc, and each one's image fits its memory section beside the
+// shared window pictures the game keeps there.
 TEST_F(Loading, AllFiftySixPicturesResolve) {
+  EnterField(22, KM_MODE_FIELD);
+  ASSERT_GE(Gxo3DGetTextureID("windows"), 0);
+  ASSERT_GE(Gxo3DGetTextureID("kb_elmnt"), 0);
   for (int n = 1; n <= QUJ_LOADING_PICTURES; n++) {
-    char path[64];
+    char path[64], key[16];
     std::snprintf(path, sizeof path, "disc0:/PSP_GAME/USRDIR/data/title/l%02d.gim", n);
-    EXPECT_GT(GxoGetFileSize(path), 0) << path;
+    std::snprintf(key, sizeof key, "ldimg%02d", n);
+    qujLoadingImageShow(key, path);
+    const int32_t texture = qujLoadingImageGetState()->texture;
+    EXPECT_GE(texture, 0) << path;
+    EXPECT_NE(Gxo3DGetTextureImage(texture, 0), nullptr) << path;
+    qujLoadingImageHide();
+    qujLoadingImageFrame();
+    qujLoadingImageFrame();
+    ASSERT_EQ(qujLoadingImageGetState()->texture, -1) << path;
   }
-  char key[16];
-  std::snprintf(key, sizeof key, "ldimg%02d", 56);
-  const int32_t id = GxoEntry2DTexture(key, "disc0:/PSP_GAME/USRDIR/data/title/l56.gim", GXO_MEM_SECTION, 2);
-  ASSERT_GE(id, 0);
-  Gxo3DReleaseTexture(id);
 }
 
 }  // namespace
