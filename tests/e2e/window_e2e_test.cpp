@@ -1,6 +1,7 @@
 // The windows over the field on the sample disc, as the player sees them: a message window with its
 // speaker's name plate and a yes/no choice, a yes/no dialog, the kana keyboard with a typed name, the
-// main menu, the belongings list and the purchase window with its total, over map 22.
+// main menu, the belongings list (alone and with an item's description) and the purchase window with
+// its total, over map 22.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,8 +17,9 @@
 
 namespace {
 
-void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "") {
-  const std::string name = scene;
+void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "",
+                 const std::string& picture = "") {
+  const std::string name = picture.empty() ? scene : picture;
   const std::string dir = quj_test::TempPath("window-" + name);
   std::filesystem::create_directory(dir);
   const std::string base = quj_test::TempPath("window-" + name);
@@ -67,6 +69,11 @@ TEST(WindowsOverTheField, TheMainMenuOpenOnMapTwentyTwo) { ExpectScene("menu", 6
 
 // The cursor moved to the third row.
 TEST(WindowsOverTheField, TheBelongingsList) { ExpectScene("items", 40, "16 tap:down\n18 tap:down\n"); }
+
+// Triangle on the third row: its description over the list, with the item's icon.
+TEST(WindowsOverTheField, TheBelongingsListWithADescription) {
+  ExpectScene("items", 40, "16 tap:down\n18 tap:down\n24 tap:triangle\n", "items-description");
+}
 
 // Up twice: three of the item.
 TEST(WindowsOverTheField, ThePurchaseWindowWithItsTotal) { ExpectScene("purchase", 40, "20 tap:up\n22 tap:up\n"); }
