@@ -350,54 +350,72 @@ inline uint32_t Packed(__m128i l) { return uint32_t(_mm_cvtsi128_si32(_mm_packus
 inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w)), 8);
 }
-// FloorToInt of u and v at once.
-inline void FloorToInt2(float u, float v, int32_t* iu, int32_t* iv) {
-  __m128 x = _mm_setr_ps(u, v, 0, 0);
-  // v kept as the second operand: a NaN passes the clamps as it does in FloorToInt
-  x = _mm_min_ps(_mm_set1_ps(1e9f), _mm_max_ps(_mm_set1_ps(-1e9f), x));
-  __m128i i = _mm_cvttps_epi32(x);
-  i = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), x)));  // minus one where above
-  *iu = _mm_cvtsi128_si32(i), *iv = _mm_cvtsi128_si32(_mm_srli_si128(i, 4));
-}
-// A level decoded row after row (the decoded-texture cache), with its wrap modes.
+// A level decoded row after row (the decoded-texture cache).
 struct DecodedView {
   const uint32_t* texels;
   uint32_t width, height, widthMask, heightMask;
+  uint32_t widthShift;  // log2 of the width
   bool clampU, clampV;
 };
-// Linear filtering of a decoded level at (u, v) in its texels, with the result in lanes: the same
-// weights (1/256 of a texel between the texel centres) and steps as the sampler's own filtering.
-__attribute__((always_inline)) inline __m128i BilinearLanes(const DecodedView& l, float u, float v) {
-  int32_t fu, fv;
-  FloorToInt2(u * 256.0f, v * 256.0f, &fu, &fv);
-  fu -= 128, fv -= 128;
-  int32_t x0 = fu >> 8, y0 = fv >> 8;
-  uint32_t wx = uint32_t(fu & 255), wy = uint32_t(fv & 255);
-  uint32_t xa = WrapTexel(x0, l.width, l.widthMask, l.clampU), xb = WrapTexel(x0 + 1, l.width, l.widthMask, l.clampU);
-  uint32_t ya = WrapTexel(y0, l.height, l.heightMask, l.clampV), yb = WrapTexel(y0 + 1, l.height, l.heightMask, l.clampV);
-  const uint32_t* ra = l.texels + size_t(ya) * l.width;
-  const uint32_t* rb = l.texels + size_t(yb) * l.width;
-  // the upper texels in the low half, the lower ones in the high half: both rows filtered at once
-  __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(ra[xa])), _mm_cvtsi32_si128(int(rb[xa]))),
-                                   _mm_setzero_si128());
-  __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(ra[xb])), _mm_cvtsi32_si128(int(rb[xb]))),
-                                    _mm_setzero_si128());
-  __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx)));
-  return LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy)));
-}
-// Mul8 in every lane; the alpha lane keeps the fragment's alpha unless `alphaUsed`.
+// Mul8 in every lane; the alpha lanes (3 and 7) keep the fragment's alpha unless `alphaUsed`.
 inline __m128i ModulateLanes(__m128i fragment, __m128i texel, bool alphaUsed) {
   __m128i m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(fragment, texel), _mm_set1_epi16(255)), 8);
   if (alphaUsed) return m;
-  const __m128i alpha = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   return _mm_or_si128(_mm_andnot_si128(alpha, m), _mm_and_si128(alpha, fragment));
 }
-// Fog in lanes; the alpha lane keeps the colour's alpha.
-inline __m128i FogLanes(__m128i c, __m128i fogColour, float share) {
-  uint32_t k = uint32_t(std::clamp(share, 0.0f, 1.0f) * 256.0f);
-  __m128i f = LerpLanes(fogColour, c, _mm_set1_epi16(int16_t(k)));
-  const __m128i alpha = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+// Fog of two colours in lanes by their weights k (each repeated over its colour's four lanes); the
+// alpha lanes keep the colours' alpha.
+inline __m128i FogLanes(__m128i c, __m128i fogColour, __m128i k) {
+  __m128i f = LerpLanes(fogColour, c, k);
+  const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   return _mm_or_si128(_mm_andnot_si128(alpha, f), _mm_and_si128(alpha, c));
+}
+
+// Four pixels at once: the same values as the scalar helpers, lane by lane (a NaN turns out as there).
+// _mm_max_ps(v, x) gives x where v is a NaN.
+inline __m128i ToBytes(__m128 v) {
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  return _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+}
+inline __m128i ToDepths(__m128 z) {
+  return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f)));
+}
+// FloorToInt in every lane.
+inline __m128i FloorToInts(__m128 x) {
+  // x kept as the second operand: a NaN passes the clamps as it does in FloorToInt
+  x = _mm_min_ps(_mm_set1_ps(1e9f), _mm_max_ps(_mm_set1_ps(-1e9f), x));
+  __m128i i = _mm_cvttps_epi32(x);
+  return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), x)));  // minus one where above
+}
+// The fog weights of four pixels as uint32_t(clamp(share, 0, 1) * 256).
+inline __m128i FogWeights(__m128 share) {
+  __m128 k = _mm_min_ps(_mm_max_ps(share, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  return _mm_cvttps_epi32(_mm_mul_ps(k, _mm_set1_ps(256.0f)));
+}
+// WrapTexel in every lane.
+inline __m128i WrapTexels(__m128i i, uint32_t size, uint32_t mask, bool clamp) {
+  if (!clamp) return _mm_and_si128(i, _mm_set1_epi32(int(mask)));
+  i = _mm_andnot_si128(_mm_cmplt_epi32(i, _mm_setzero_si128()), i);
+  __m128i last = _mm_set1_epi32(int(size - 1));
+  __m128i over = _mm_cmpgt_epi32(i, last);
+  return _mm_or_si128(_mm_andnot_si128(over, i), _mm_and_si128(over, last));
+}
+// A test function (as TestMask) in lanes: the lanes where `a` compared with `b` passes, all ones.
+struct LaneTest {
+  __m128i less, equal, greater;
+  explicit LaneTest(uint32_t mask)
+      : less(_mm_set1_epi32(mask & 1 ? -1 : 0)), equal(_mm_set1_epi32(mask & 2 ? -1 : 0)),
+        greater(_mm_set1_epi32(mask & 4 ? -1 : 0)) {}
+  __m128i operator()(__m128i a, __m128i b) const {
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(a, b), less), _mm_and_si128(_mm_cmpeq_epi32(a, b), equal)),
+                        _mm_and_si128(_mm_cmpgt_epi32(a, b), greater));
+  }
+};
+// 32-bit lanes of 0-65535 as four 16-bit values in the low half.
+inline __m128i Pack16(__m128i v) {
+  const __m128i bias = _mm_set1_epi32(0x8000);
+  return _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_sub_epi32(v, bias)), _mm_set1_epi16(-0x8000));
 }
 
 // The common states: an 8888 colour buffer, no stencil or colour test, no write masks, no separate
@@ -428,104 +446,221 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
   // the state in locals: the stores into the frame buffer would otherwise make every pixel read it anew
   const bool rangeTest = !f.through, depthTest = f.depthTest, depthWrite = f.depthWrite, fogOn = f.fog;
   const bool alphaTest = f.alphaTest;
-  const uint32_t depthMin = f.depthMin, depthMax = f.depthMax, depthMask = TestMask(f.depthFunc);
-  const uint32_t alphaMask = TestMask(f.alphaFunc), alphaBits = f.alphaMask, alphaRef = f.alphaRef & f.alphaMask;
-  const uint32_t fogColour = f.fogColour;
+  const LaneTest depthPasses(TestMask(f.depthFunc)), alphaPasses(TestMask(f.alphaFunc));
+  const __m128i depthMin = _mm_set1_epi32(int(f.depthMin)), depthMax = _mm_set1_epi32(int(f.depthMax));
+  const __m128i alphaBits = _mm_set1_epi32(int(f.alphaMask)), alphaRef = _mm_set1_epi32(int(f.alphaRef & f.alphaMask));
+  const __m128i fogColour = _mm_set1_epi64x(int64_t(_mm_cvtsi128_si64(Lanes(f.fogColour))));
   const TexLevel* level = &t.level[s.sm.level];
-  const DecodedView view{s.decoded, level->width, level->height, level->widthMask, level->heightMask, t.clampU, t.clampV};
-  float levelScale = 1.0f / float(1 << s.sm.level);
+  const DecodedView view{s.decoded, level->width, level->height, level->widthMask, level->heightMask,
+                         level->width ? uint32_t(__builtin_ctz(level->width)) : 0, t.clampU, t.clampV};
+  const float levelScale = 1.0f / float(1 << s.sm.level);
   uint32_t* fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
   uint16_t* zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
   uint64_t written = 0;
   // a white colour under modulate (or replace with the texel's alpha) leaves the texel as it is
-  bool passTexel = ConstColour && ((s.colour == 0xFFFFFFFFu && t.function == GE_TFX_MODULATE && !t.colourDouble) ||
-                                   (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
+  const bool passTexel = ConstColour && ((s.colour == 0xFFFFFFFFu && t.function == GE_TFX_MODULATE && !t.colourDouble) ||
+                                         (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
   const bool modulate = t.function == GE_TFX_MODULATE && !t.colourDouble, alphaUsed = t.alphaUsed;
-  const __m128i fogLanes = Lanes(fogColour);
+  const __m128i zero = _mm_setzero_si128();
   // A pixel touches only its own colour and depth, and nothing it reads is written by the span (the
-  // caller sees to that), so the pixels go in batches: the depth tests, then the colours (independent
-  // of one another, so that they overlap in the processor), then the alpha test and the writes.
+  // caller sees to that), so the pixels go in batches: their values stepped along the row, then four
+  // pixels at a time the depth tests, the texels of the pixels in front, the colours, the alpha test
+  // and the writes.
   constexpr int kBatch = 64;
-  int xs[kBatch];
-  uint32_t zs[kBatch], cs[kBatch];
-  float tus[kBatch], tvs[kBatch], fogs[kBatch];
-  for (int px = xl; px <= xr;) {
-    int n = 0;
-    for (; px <= xr && n < kBatch; px++, z += dz, u += du, v += dv, rw += drw, fog += dfog) {
-      uint32_t c;
-      if constexpr (ConstColour) {
-        c = s.colour;
-      } else {
-        c = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
+  alignas(16) float zs[kBatch], fogs[kBatch], us[kBatch], vs[kBatch], rws[kBatch];
+  alignas(16) float rs[kBatch], gs[kBatch], bs[kBatch], as[kBatch];
+  alignas(16) int32_t depths[kBatch];
+  alignas(16) uint32_t texels[kBatch];
+  __m128i front[kBatch / 4];  // the pixels of each four that lie in the span and pass the depth tests
+  alignas(16) int32_t zis[kBatch];
+  for (int x0 = xl; x0 <= xr; x0 += kBatch) {
+    const int n = std::min(kBatch, xr - x0 + 1), quads = (n + 3) / 4;
+    // the values of each pixel: the one before plus the step
+    for (int i = 0; i < n; i++) {
+      zs[i] = z, fogs[i] = fog;
+      z += dz, fog += dfog;
+      if constexpr (Tex != 0) {
+        us[i] = u, vs[i] = v;
+        u += du, v += dv;
+        if constexpr (Perspective) rws[i] = rw, rw += drw;
+      }
+      if constexpr (!ConstColour) {
+        rs[i] = r, gs[i] = g, bs[i] = b, as[i] = a;
         r += dr, g += dg, b += db, a += da;
       }
-      uint32_t zi = ToDepth(z);
-      if (rangeTest && (zi < depthMin || zi > depthMax)) continue;
-      if (depthTest && !Passes(depthMask, zi, zb[px])) continue;
-      if constexpr (Tex != 0) {
-        float tu = u, tv = v;
-        if constexpr (Perspective) {
-          float w = 1.0f / rw;
-          tu *= w, tv *= w;
-        }
-        tus[n] = tu, tvs[n] = tv;
-      }
-      xs[n] = px, zs[n] = zi, cs[n] = c, fogs[n] = fog;
-      n++;
+      if (depthTest) depths[i] = zb[x0 + i];
     }
-    for (int i = 0; i < n; i++) {
-      uint32_t c = cs[i];
-      bool fogged = false;
-      if constexpr (Tex != 0) {
-        float tu = tus[i], tv = tvs[i];
-        if constexpr (Tex == 3) {
-          if (view.texels) {
-            // texture function and fog in lanes
-            __m128i tl = BilinearLanes(view, tu * levelScale, tv * levelScale), cl;
-            if (passTexel) cl = tl;
-            else if (modulate) cl = ModulateLanes(Lanes(c), tl, alphaUsed);
-            else cl = Lanes(TextureFunction(t, Packed(tl), c));
-            if (fogOn) cl = FogLanes(cl, fogLanes, fogs[i]);
-            c = Packed(cl);
-            fogged = true;
-          } else {
-            uint32_t texel = t.bilinear(t, *level, tu * levelScale, tv * levelScale);
-            c = passTexel ? texel : TextureFunction(t, texel, c);
+    for (int i = n; i < quads * 4; i++) {
+      zs[i] = fogs[i] = us[i] = vs[i] = rs[i] = gs[i] = bs[i] = as[i] = 0;
+      rws[i] = 1;
+      depths[i] = 0;
+    }
+    for (int q = 0; q < quads; q++) {
+      const int i = 4 * q;
+      __m128i in = _mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_setr_epi32(0, 1, 2, 3));
+      __m128i zi = ToDepths(_mm_load_ps(zs + i));
+      _mm_store_si128(reinterpret_cast<__m128i*>(zis + i), zi);
+      if (rangeTest)
+        in = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(zi, depthMin), _mm_cmpgt_epi32(zi, depthMax)), in);
+      if (depthTest) in = _mm_and_si128(in, depthPasses(zi, _mm_load_si128(reinterpret_cast<const __m128i*>(depths + i))));
+      front[q] = in;
+    }
+    // the texels of the pixels in front
+    if constexpr (Tex != 0) {
+      for (int q = 0; q < quads; q++) {
+        const int i = 4 * q;
+        int bits = _mm_movemask_ps(_mm_castsi128_ps(front[q]));
+        if (!bits) continue;
+        __m128 tu = _mm_load_ps(us + i), tv = _mm_load_ps(vs + i);
+        if constexpr (Perspective) {
+          __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_load_ps(rws + i));
+          tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
+        }
+        if (Tex == 3 && view.texels) {
+          // linear filtering of the decoded level: the same weights (1/256 of a texel between the
+          // texel centres) and steps as the sampler's own filtering
+          const __m128 scale = _mm_set1_ps(levelScale), k256 = _mm_set1_ps(256.0f);
+          const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
+          __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
+          __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
+          __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
+          alignas(16) int32_t wx[4], wy[4], i00[4], i01[4], i10[4], i11[4];
+          _mm_store_si128(reinterpret_cast<__m128i*>(wx), _mm_and_si128(fu, low));
+          _mm_store_si128(reinterpret_cast<__m128i*>(wy), _mm_and_si128(fv, low));
+          __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
+          __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
+          __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.widthShift));
+          __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
+                                      int(view.widthShift));
+          _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
+          _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
+          _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
+          _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
+          for (int k = 0; k < 4; k++) {
+            if (!(bits >> k & 1)) {
+              texels[i + k] = 0;
+              continue;
+            }
+            const uint32_t* l = view.texels;
+            // the upper texels in the low half, the lower ones in the high half: both rows at once
+            __m128i left = _mm_unpacklo_epi8(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i00[k]])), _mm_cvtsi32_si128(int(l[i10[k]]))), zero);
+            __m128i right = _mm_unpacklo_epi8(
+                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i01[k]])), _mm_cvtsi32_si128(int(l[i11[k]]))), zero);
+            __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx[k])));
+            texels[i + k] = Packed(LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy[k]))));
           }
         } else {
-          uint32_t texel;
-          if constexpr (Tex == 1) {
-            uint32_t x = WrapTexel(FloorToInt(tu * levelScale), level->width, level->widthMask, t.clampU);
-            uint32_t y = WrapTexel(FloorToInt(tv * levelScale), level->height, level->heightMask, t.clampV);
-            texel = t.fetch(t, *level, x, y);
-          } else {
-            texel = Sample(t, s.sm, tu, tv);
+          alignas(16) float tus[4], tvs[4];
+          _mm_store_ps(tus, tu), _mm_store_ps(tvs, tv);
+          for (int k = 0; k < 4; k++) {
+            uint32_t texel = 0;
+            if (bits >> k & 1) {
+              if constexpr (Tex == 3) {
+                texel = t.bilinear(t, *level, tus[k] * levelScale, tvs[k] * levelScale);
+              } else if constexpr (Tex == 1) {
+                uint32_t x = WrapTexel(FloorToInt(tus[k] * levelScale), level->width, level->widthMask, t.clampU);
+                uint32_t y = WrapTexel(FloorToInt(tvs[k] * levelScale), level->height, level->heightMask, t.clampV);
+                texel = t.fetch(t, *level, x, y);
+              } else {
+                texel = Sample(t, s.sm, tus[k], tvs[k]);
+              }
+            }
+            texels[i + k] = texel;
           }
-          c = passTexel ? texel : TextureFunction(t, texel, c);
         }
       }
-      if (fogOn && !fogged) c = Fog(c, fogColour, fogs[i]);
-      cs[i] = c;
     }
-    for (int i = 0; i < n; i++) {
-      uint32_t c = cs[i];
-      int x = xs[i];
-      if (alphaTest && !Passes(alphaMask, Ch(c, 3) & alphaBits, alphaRef)) continue;
-      if constexpr (BlendKind == 1) {
-        uint32_t sa = c >> 24, ia = 255 - sa;
-        if (sa != 255) {
-          uint32_t dst = fb[x];
-          uint32_t rb = ((((c & 0xFF00FFu) * sa + 0xFF00FFu) >> 8) & 0xFF00FFu) +
-                        ((((dst & 0xFF00FFu) * ia + 0xFF00FFu) >> 8) & 0xFF00FFu);
-          uint32_t gg = (((c >> 8 & 0xFF) * sa + 0xFF) >> 8) + (((dst >> 8 & 0xFF) * ia + 0xFF) >> 8);
-          c = rb | gg << 8 | sa << 24;
-        }
-      } else if constexpr (BlendKind == 2) {
-        c = Blend(f, c, fb[x]);
+    // colours, alpha test, blending and the writes
+    for (int q = 0; q < quads; q++) {
+      const int i = 4 * q;
+      __m128i m = front[q];
+      if (!_mm_movemask_ps(_mm_castsi128_ps(m))) continue;
+      __m128i c;
+      if constexpr (ConstColour) {
+        c = _mm_set1_epi32(int(s.colour));
+      } else {
+        c = _mm_or_si128(_mm_or_si128(ToBytes(_mm_load_ps(rs + i)), _mm_slli_epi32(ToBytes(_mm_load_ps(gs + i)), 8)),
+                         _mm_or_si128(_mm_slli_epi32(ToBytes(_mm_load_ps(bs + i)), 16),
+                                      _mm_slli_epi32(ToBytes(_mm_load_ps(as + i)), 24)));
       }
-      fb[x] = c;
-      if (depthWrite) zb[x] = uint16_t(zs[i]);
-      written++;
+      __m128i lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);  // two pixels each
+      if constexpr (Tex != 0) {
+        __m128i tex = _mm_load_si128(reinterpret_cast<const __m128i*>(texels + i));
+        if (passTexel) {
+          lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
+        } else if (modulate) {
+          lo = ModulateLanes(lo, _mm_unpacklo_epi8(tex, zero), alphaUsed);
+          hi = ModulateLanes(hi, _mm_unpackhi_epi8(tex, zero), alphaUsed);
+        } else {
+          alignas(16) uint32_t cs[4];
+          _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+          for (int k = 0; k < 4; k++) cs[k] = TextureFunction(t, texels[i + k], cs[k]);
+          c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
+          lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);
+        }
+      }
+      if (fogOn) {
+        __m128i k = FogWeights(_mm_load_ps(fogs + i));
+        k = _mm_packs_epi32(k, k);   // k0 k1 k2 k3 k0 k1 k2 k3
+        k = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
+        lo = FogLanes(lo, fogColour, _mm_unpacklo_epi32(k, k));
+        hi = FogLanes(hi, fogColour, _mm_unpackhi_epi32(k, k));
+      }
+      c = _mm_packus_epi16(lo, hi);
+      if (alphaTest) m = _mm_and_si128(m, alphaPasses(_mm_and_si128(_mm_srli_epi32(c, 24), alphaBits), alphaRef));
+      const int bits = _mm_movemask_ps(_mm_castsi128_ps(m));
+      if (!bits) continue;
+      const bool whole = i + 4 <= n;
+      uint32_t* p = fb + x0 + i;
+      alignas(16) uint32_t part[4];
+      __m128i dst;
+      if (whole) {
+        dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      } else {
+        for (int k = 0; k < 4; k++) part[k] = i + k < n ? p[k] : 0;
+        dst = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+      }
+      if constexpr (BlendKind == 1) {
+        // per channel (s a + 255) / 256 + (d (255 - a) + 255) / 256, the alpha the source's
+        const __m128i k255 = _mm_set1_epi16(255);
+        __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+        __m128i sb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+        auto mix = [&](__m128i s, __m128i d, __m128i alpha) {
+          __m128i own = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, alpha), k255), 8);
+          __m128i under = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, alpha)), k255), 8);
+          return _mm_add_epi16(own, under);
+        };
+        __m128i blended = _mm_packus_epi16(mix(lo, _mm_unpacklo_epi8(dst, zero), sa), mix(hi, _mm_unpackhi_epi8(dst, zero), sb));
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        c = _mm_or_si128(_mm_andnot_si128(alpha, blended), _mm_and_si128(alpha, c));
+      } else if constexpr (BlendKind == 2) {
+        alignas(16) uint32_t cs[4], ds[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ds), dst);
+        for (int k = 0; k < 4; k++) cs[k] = Blend(f, cs[k], ds[k]);
+        c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
+      }
+      c = _mm_or_si128(_mm_and_si128(m, c), _mm_andnot_si128(m, dst));
+      __m128i depth = zero;
+      if (depthWrite) {
+        __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(depths + i));
+        __m128i zi = _mm_load_si128(reinterpret_cast<const __m128i*>(zis + i));
+        depth = Pack16(_mm_or_si128(_mm_and_si128(m, zi), _mm_andnot_si128(m, old)));
+      }
+      if (whole) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
+        if (depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x0 + i), depth);
+      } else {
+        _mm_store_si128(reinterpret_cast<__m128i*>(part), c);
+        alignas(16) uint16_t zpart[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(zpart), depth);
+        for (int k = 0; k < 4 && i + k < n; k++) {
+          p[k] = part[k];
+          if (depthWrite) zb[x0 + i + k] = zpart[k];
+        }
+      }
+      written += uint64_t(__builtin_popcount(unsigned(bits)));
     }
   }
   gStats.pixels += written;
