@@ -475,6 +475,17 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
   alignas(16) int32_t zis[kBatch];
   for (int x0 = xl; x0 <= xr; x0 += kBatch) {
     const int n = std::min(kBatch, xr - x0 + 1), quads = (n + 3) / 4;
+    // the last four's lanes past the span hold zeros (a reciprocal of one)
+    const int last = 4 * (quads - 1);
+    const __m128 none = _mm_setzero_ps();
+    _mm_store_ps(zs + last, none), _mm_store_ps(fogs + last, none);
+    _mm_store_si128(reinterpret_cast<__m128i*>(depths + last), zero);
+    if constexpr (Tex != 0) {
+      _mm_store_ps(us + last, none), _mm_store_ps(vs + last, none);
+      if constexpr (Perspective) _mm_store_ps(rws + last, _mm_set1_ps(1.0f));
+    }
+    if constexpr (!ConstColour)
+      _mm_store_ps(rs + last, none), _mm_store_ps(gs + last, none), _mm_store_ps(bs + last, none), _mm_store_ps(as + last, none);
     // the values of each pixel: the one before plus the step
     for (int i = 0; i < n; i++) {
       zs[i] = z, fogs[i] = fog;
@@ -489,11 +500,6 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
         r += dr, g += dg, b += db, a += da;
       }
       if (depthTest) depths[i] = zb[x0 + i];
-    }
-    for (int i = n; i < quads * 4; i++) {
-      zs[i] = fogs[i] = us[i] = vs[i] = rs[i] = gs[i] = bs[i] = as[i] = 0;
-      rws[i] = 1;
-      depths[i] = 0;
     }
     for (int q = 0; q < quads; q++) {
       const int i = 4 * q;
@@ -613,6 +619,18 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
       if (!bits) continue;
       const bool whole = i + 4 <= n;
       uint32_t* p = fb + x0 + i;
+      written += uint64_t((bits & 1) + (bits >> 1 & 1) + (bits >> 2 & 1) + (bits >> 3));
+      // four opaque pixels written whole: the normal blend leaves a colour of alpha 255 as it is, and
+      // nothing under them is read
+      if (bits == 15 && whole && BlendKind != 2) {
+        const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+        if (BlendKind == 0 || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
+          if (depthWrite)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x0 + i), Pack16(_mm_load_si128(reinterpret_cast<const __m128i*>(zis + i))));
+          continue;
+        }
+      }
       alignas(16) uint32_t part[4];
       __m128i dst;
       if (whole) {
@@ -660,7 +678,6 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
           if (depthWrite) zb[x0 + i + k] = zpart[k];
         }
       }
-      written += uint64_t(__builtin_popcount(unsigned(bits)));
     }
   }
   gStats.pixels += written;
