@@ -463,220 +463,185 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
   const bool modulate = t.function == GE_TFX_MODULATE && !t.colourDouble, alphaUsed = t.alphaUsed;
   const __m128i zero = _mm_setzero_si128();
   // A pixel touches only its own colour and depth, and nothing it reads is written by the span (the
-  // caller sees to that), so the pixels go in batches: their values stepped along the row, then four
-  // pixels at a time the depth tests, the texels of the pixels in front, the colours, the alpha test
-  // and the writes.
-  constexpr int kBatch = 64;
-  alignas(16) float zs[kBatch], fogs[kBatch], us[kBatch], vs[kBatch], rws[kBatch];
-  alignas(16) float rs[kBatch], gs[kBatch], bs[kBatch], as[kBatch];
-  alignas(16) int32_t depths[kBatch];
-  alignas(16) uint32_t texels[kBatch];
-  __m128i front[kBatch / 4];  // the pixels of each four that lie in the span and pass the depth tests
-  alignas(16) int32_t zis[kBatch];
-  for (int x0 = xl; x0 <= xr; x0 += kBatch) {
-    const int n = std::min(kBatch, xr - x0 + 1), quads = (n + 3) / 4;
-    // the last four's lanes past the span hold zeros (a reciprocal of one)
-    const int last = 4 * (quads - 1);
-    const __m128 none = _mm_setzero_ps();
-    _mm_store_ps(zs + last, none), _mm_store_ps(fogs + last, none);
-    _mm_store_si128(reinterpret_cast<__m128i*>(depths + last), zero);
-    if constexpr (Tex != 0) {
-      _mm_store_ps(us + last, none), _mm_store_ps(vs + last, none);
-      if constexpr (Perspective) _mm_store_ps(rws + last, _mm_set1_ps(1.0f));
+  // caller sees to that), so the pixels go four at a time through the depth tests, the texels of the
+  // pixels in front, the colours, the alpha test and the writes. Each pixel's values are the one
+  // before plus the step, stepped four at once: [z, fog, u, v] and [r, g, b, a] in lanes.
+  __m128 za = _mm_setr_ps(z, fog, u, v);
+  const __m128 dza = _mm_setr_ps(dz, dfog, du, dv);
+  __m128 ca = _mm_setr_ps(r, g, b, a);
+  const __m128 dca = _mm_setr_ps(dr, dg, db, da);
+  for (int x = xl; x <= xr; x += 4) {
+    const int n = std::min(4, xr - x + 1);
+    __m128 zq[4], cq[4];
+    float rwq[4];
+    for (int k = 0; k < 4; k++) {
+      zq[k] = za, za = _mm_add_ps(za, dza);
+      if constexpr (!ConstColour) cq[k] = ca, ca = _mm_add_ps(ca, dca);
+      if constexpr (Tex != 0 && Perspective) rwq[k] = rw, rw += drw;
     }
-    if constexpr (!ConstColour)
-      _mm_store_ps(rs + last, none), _mm_store_ps(gs + last, none), _mm_store_ps(bs + last, none), _mm_store_ps(as + last, none);
-    // the values of each pixel: the one before plus the step
-    for (int i = 0; i < n; i++) {
-      zs[i] = z, fogs[i] = fog;
-      z += dz, fog += dfog;
-      if constexpr (Tex != 0) {
-        us[i] = u, vs[i] = v;
-        u += du, v += dv;
-        if constexpr (Perspective) rws[i] = rw, rw += drw;
+    _MM_TRANSPOSE4_PS(zq[0], zq[1], zq[2], zq[3]);  // z, fog, u and v of the four pixels
+    const bool whole = n == 4;
+    __m128i m = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i zi = ToDepths(zq[0]);
+    if (rangeTest) m = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(zi, depthMin), _mm_cmpgt_epi32(zi, depthMax)), m);
+    __m128i depths = zero;
+    if (depthTest) {
+      if (whole) {
+        depths = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zb + x)), zero);
+      } else {
+        alignas(16) int32_t part[4] = {};
+        for (int k = 0; k < n; k++) part[k] = zb[x + k];
+        depths = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
       }
-      if constexpr (!ConstColour) {
-        rs[i] = r, gs[i] = g, bs[i] = b, as[i] = a;
-        r += dr, g += dg, b += db, a += da;
-      }
-      if (depthTest) depths[i] = zb[x0 + i];
+      m = _mm_and_si128(m, depthPasses(zi, depths));
     }
-    for (int q = 0; q < quads; q++) {
-      const int i = 4 * q;
-      __m128i in = _mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_setr_epi32(0, 1, 2, 3));
-      __m128i zi = ToDepths(_mm_load_ps(zs + i));
-      _mm_store_si128(reinterpret_cast<__m128i*>(zis + i), zi);
-      if (rangeTest)
-        in = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(zi, depthMin), _mm_cmpgt_epi32(zi, depthMax)), in);
-      if (depthTest) in = _mm_and_si128(in, depthPasses(zi, _mm_load_si128(reinterpret_cast<const __m128i*>(depths + i))));
-      front[q] = in;
-    }
+    int bits = _mm_movemask_ps(_mm_castsi128_ps(m));
+    if (!bits) continue;
     // the texels of the pixels in front
+    alignas(16) uint32_t texels[4] = {};
     if constexpr (Tex != 0) {
-      for (int q = 0; q < quads; q++) {
-        const int i = 4 * q;
-        int bits = _mm_movemask_ps(_mm_castsi128_ps(front[q]));
-        if (!bits) continue;
-        __m128 tu = _mm_load_ps(us + i), tv = _mm_load_ps(vs + i);
-        if constexpr (Perspective) {
-          __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_load_ps(rws + i));
-          tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
+      __m128 tu = zq[2], tv = zq[3];
+      if constexpr (Perspective) {
+        __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(rwq[0], rwq[1], rwq[2], rwq[3]));
+        tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
+      }
+      if (Tex == 3 && view.texels) {
+        // linear filtering of the decoded level: the same weights (1/256 of a texel between the
+        // texel centres) and steps as the sampler's own filtering
+        const __m128 scale = _mm_set1_ps(levelScale), k256 = _mm_set1_ps(256.0f);
+        const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
+        __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
+        __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
+        __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
+        alignas(16) int32_t wx[4], wy[4], i00[4], i01[4], i10[4], i11[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(wx), _mm_and_si128(fu, low));
+        _mm_store_si128(reinterpret_cast<__m128i*>(wy), _mm_and_si128(fv, low));
+        __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
+        __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
+        __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.widthShift));
+        __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
+                                    int(view.widthShift));
+        _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
+        _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
+        _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
+        const uint32_t* l = view.texels;
+        for (int k = 0; k < 4; k++) {
+          if (!(bits >> k & 1)) continue;
+          // the upper texels in the low half, the lower ones in the high half: both rows at once
+          __m128i left = _mm_unpacklo_epi8(
+              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i00[k]])), _mm_cvtsi32_si128(int(l[i10[k]]))), zero);
+          __m128i right = _mm_unpacklo_epi8(
+              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i01[k]])), _mm_cvtsi32_si128(int(l[i11[k]]))), zero);
+          __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx[k])));
+          texels[k] = Packed(LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy[k]))));
         }
-        if (Tex == 3 && view.texels) {
-          // linear filtering of the decoded level: the same weights (1/256 of a texel between the
-          // texel centres) and steps as the sampler's own filtering
-          const __m128 scale = _mm_set1_ps(levelScale), k256 = _mm_set1_ps(256.0f);
-          const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
-          __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
-          __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
-          __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
-          alignas(16) int32_t wx[4], wy[4], i00[4], i01[4], i10[4], i11[4];
-          _mm_store_si128(reinterpret_cast<__m128i*>(wx), _mm_and_si128(fu, low));
-          _mm_store_si128(reinterpret_cast<__m128i*>(wy), _mm_and_si128(fv, low));
-          __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
-          __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
-          __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.widthShift));
-          __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
-                                      int(view.widthShift));
-          _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
-          _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
-          _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
-          _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
-          for (int k = 0; k < 4; k++) {
-            if (!(bits >> k & 1)) {
-              texels[i + k] = 0;
-              continue;
-            }
-            const uint32_t* l = view.texels;
-            // the upper texels in the low half, the lower ones in the high half: both rows at once
-            __m128i left = _mm_unpacklo_epi8(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i00[k]])), _mm_cvtsi32_si128(int(l[i10[k]]))), zero);
-            __m128i right = _mm_unpacklo_epi8(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i01[k]])), _mm_cvtsi32_si128(int(l[i11[k]]))), zero);
-            __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx[k])));
-            texels[i + k] = Packed(LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy[k]))));
-          }
-        } else {
-          alignas(16) float tus[4], tvs[4];
-          _mm_store_ps(tus, tu), _mm_store_ps(tvs, tv);
-          for (int k = 0; k < 4; k++) {
-            uint32_t texel = 0;
-            if (bits >> k & 1) {
-              if constexpr (Tex == 3) {
-                texel = t.bilinear(t, *level, tus[k] * levelScale, tvs[k] * levelScale);
-              } else if constexpr (Tex == 1) {
-                uint32_t x = WrapTexel(FloorToInt(tus[k] * levelScale), level->width, level->widthMask, t.clampU);
-                uint32_t y = WrapTexel(FloorToInt(tvs[k] * levelScale), level->height, level->heightMask, t.clampV);
-                texel = t.fetch(t, *level, x, y);
-              } else {
-                texel = Sample(t, s.sm, tus[k], tvs[k]);
-              }
-            }
-            texels[i + k] = texel;
+      } else {
+        alignas(16) float tus[4], tvs[4];
+        _mm_store_ps(tus, tu), _mm_store_ps(tvs, tv);
+        for (int k = 0; k < 4; k++) {
+          if (!(bits >> k & 1)) continue;
+          if constexpr (Tex == 3) {
+            texels[k] = t.bilinear(t, *level, tus[k] * levelScale, tvs[k] * levelScale);
+          } else if constexpr (Tex == 1) {
+            uint32_t tx = WrapTexel(FloorToInt(tus[k] * levelScale), level->width, level->widthMask, t.clampU);
+            uint32_t ty = WrapTexel(FloorToInt(tvs[k] * levelScale), level->height, level->heightMask, t.clampV);
+            texels[k] = t.fetch(t, *level, tx, ty);
+          } else {
+            texels[k] = Sample(t, s.sm, tus[k], tvs[k]);
           }
         }
       }
     }
-    // colours, alpha test, blending and the writes
-    for (int q = 0; q < quads; q++) {
-      const int i = 4 * q;
-      __m128i m = front[q];
-      if (!_mm_movemask_ps(_mm_castsi128_ps(m))) continue;
-      __m128i c;
-      if constexpr (ConstColour) {
-        c = _mm_set1_epi32(int(s.colour));
+    // the colours
+    __m128i c;
+    if constexpr (ConstColour) {
+      c = _mm_set1_epi32(int(s.colour));
+    } else {
+      _MM_TRANSPOSE4_PS(cq[0], cq[1], cq[2], cq[3]);  // r, g, b and a of the four pixels
+      c = _mm_or_si128(_mm_or_si128(ToBytes(cq[0]), _mm_slli_epi32(ToBytes(cq[1]), 8)),
+                       _mm_or_si128(_mm_slli_epi32(ToBytes(cq[2]), 16), _mm_slli_epi32(ToBytes(cq[3]), 24)));
+    }
+    __m128i lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);  // two pixels each
+    if constexpr (Tex != 0) {
+      __m128i tex = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+      if (passTexel) {
+        lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
+      } else if (modulate) {
+        lo = ModulateLanes(lo, _mm_unpacklo_epi8(tex, zero), alphaUsed);
+        hi = ModulateLanes(hi, _mm_unpackhi_epi8(tex, zero), alphaUsed);
       } else {
-        c = _mm_or_si128(_mm_or_si128(ToBytes(_mm_load_ps(rs + i)), _mm_slli_epi32(ToBytes(_mm_load_ps(gs + i)), 8)),
-                         _mm_or_si128(_mm_slli_epi32(ToBytes(_mm_load_ps(bs + i)), 16),
-                                      _mm_slli_epi32(ToBytes(_mm_load_ps(as + i)), 24)));
-      }
-      __m128i lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);  // two pixels each
-      if constexpr (Tex != 0) {
-        __m128i tex = _mm_load_si128(reinterpret_cast<const __m128i*>(texels + i));
-        if (passTexel) {
-          lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
-        } else if (modulate) {
-          lo = ModulateLanes(lo, _mm_unpacklo_epi8(tex, zero), alphaUsed);
-          hi = ModulateLanes(hi, _mm_unpackhi_epi8(tex, zero), alphaUsed);
-        } else {
-          alignas(16) uint32_t cs[4];
-          _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
-          for (int k = 0; k < 4; k++) cs[k] = TextureFunction(t, texels[i + k], cs[k]);
-          c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
-          lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);
-        }
-      }
-      if (fogOn) {
-        __m128i k = FogWeights(_mm_load_ps(fogs + i));
-        k = _mm_packs_epi32(k, k);   // k0 k1 k2 k3 k0 k1 k2 k3
-        k = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
-        lo = FogLanes(lo, fogColour, _mm_unpacklo_epi32(k, k));
-        hi = FogLanes(hi, fogColour, _mm_unpackhi_epi32(k, k));
-      }
-      c = _mm_packus_epi16(lo, hi);
-      if (alphaTest) m = _mm_and_si128(m, alphaPasses(_mm_and_si128(_mm_srli_epi32(c, 24), alphaBits), alphaRef));
-      const int bits = _mm_movemask_ps(_mm_castsi128_ps(m));
-      if (!bits) continue;
-      const bool whole = i + 4 <= n;
-      uint32_t* p = fb + x0 + i;
-      written += uint64_t((bits & 1) + (bits >> 1 & 1) + (bits >> 2 & 1) + (bits >> 3));
-      // four opaque pixels written whole: the normal blend leaves a colour of alpha 255 as it is, and
-      // nothing under them is read
-      if (bits == 15 && whole && BlendKind != 2) {
-        const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-        if (BlendKind == 0 || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
-          if (depthWrite)
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x0 + i), Pack16(_mm_load_si128(reinterpret_cast<const __m128i*>(zis + i))));
-          continue;
-        }
-      }
-      alignas(16) uint32_t part[4];
-      __m128i dst;
-      if (whole) {
-        dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      } else {
-        for (int k = 0; k < 4; k++) part[k] = i + k < n ? p[k] : 0;
-        dst = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
-      }
-      if constexpr (BlendKind == 1) {
-        // per channel (s a + 255) / 256 + (d (255 - a) + 255) / 256, the alpha the source's
-        const __m128i k255 = _mm_set1_epi16(255);
-        __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
-        __m128i sb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
-        auto mix = [&](__m128i s, __m128i d, __m128i alpha) {
-          __m128i own = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, alpha), k255), 8);
-          __m128i under = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, alpha)), k255), 8);
-          return _mm_add_epi16(own, under);
-        };
-        __m128i blended = _mm_packus_epi16(mix(lo, _mm_unpacklo_epi8(dst, zero), sa), mix(hi, _mm_unpackhi_epi8(dst, zero), sb));
-        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-        c = _mm_or_si128(_mm_andnot_si128(alpha, blended), _mm_and_si128(alpha, c));
-      } else if constexpr (BlendKind == 2) {
-        alignas(16) uint32_t cs[4], ds[4];
+        alignas(16) uint32_t cs[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ds), dst);
-        for (int k = 0; k < 4; k++) cs[k] = Blend(f, cs[k], ds[k]);
+        for (int k = 0; k < 4; k++) cs[k] = TextureFunction(t, texels[k], cs[k]);
         c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
+        lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);
       }
-      c = _mm_or_si128(_mm_and_si128(m, c), _mm_andnot_si128(m, dst));
-      __m128i depth = zero;
-      if (depthWrite) {
-        __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(depths + i));
-        __m128i zi = _mm_load_si128(reinterpret_cast<const __m128i*>(zis + i));
-        depth = Pack16(_mm_or_si128(_mm_and_si128(m, zi), _mm_andnot_si128(m, old)));
-      }
-      if (whole) {
+    }
+    if (fogOn) {
+      __m128i k = FogWeights(zq[1]);
+      k = _mm_packs_epi32(k, k);     // k0 k1 k2 k3 k0 k1 k2 k3
+      k = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
+      lo = FogLanes(lo, fogColour, _mm_unpacklo_epi32(k, k));
+      hi = FogLanes(hi, fogColour, _mm_unpackhi_epi32(k, k));
+    }
+    c = _mm_packus_epi16(lo, hi);
+    if (alphaTest) {
+      m = _mm_and_si128(m, alphaPasses(_mm_and_si128(_mm_srli_epi32(c, 24), alphaBits), alphaRef));
+      bits = _mm_movemask_ps(_mm_castsi128_ps(m));
+      if (!bits) continue;
+    }
+    uint32_t* p = fb + x;
+    written += uint64_t((bits & 1) + (bits >> 1 & 1) + (bits >> 2 & 1) + (bits >> 3));
+    // four opaque pixels written whole: the normal blend leaves a colour of alpha 255 as it is, and
+    // nothing under them is read
+    if (bits == 15 && BlendKind != 2) {
+      const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+      if (BlendKind == 0 || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
-        if (depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x0 + i), depth);
-      } else {
-        _mm_store_si128(reinterpret_cast<__m128i*>(part), c);
-        alignas(16) uint16_t zpart[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(zpart), depth);
-        for (int k = 0; k < 4 && i + k < n; k++) {
-          p[k] = part[k];
-          if (depthWrite) zb[x0 + i + k] = zpart[k];
-        }
+        if (depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x), Pack16(zi));
+        continue;
+      }
+    }
+    alignas(16) uint32_t part[4] = {};
+    __m128i dst;
+    if (whole) {
+      dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+      for (int k = 0; k < n; k++) part[k] = p[k];
+      dst = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+    }
+    if constexpr (BlendKind == 1) {
+      // per channel (s a + 255) / 256 + (d (255 - a) + 255) / 256, the alpha the source's
+      const __m128i k255 = _mm_set1_epi16(255);
+      auto mix = [&](__m128i src, __m128i under) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+        __m128i own = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), k255), 8);
+        return _mm_add_epi16(own, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(k255, alpha)), k255), 8));
+      };
+      __m128i blended = _mm_packus_epi16(mix(lo, _mm_unpacklo_epi8(dst, zero)), mix(hi, _mm_unpackhi_epi8(dst, zero)));
+      const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+      c = _mm_or_si128(_mm_andnot_si128(alpha, blended), _mm_and_si128(alpha, c));
+    } else if constexpr (BlendKind == 2) {
+      alignas(16) uint32_t cs[4], ds[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+      _mm_store_si128(reinterpret_cast<__m128i*>(ds), dst);
+      for (int k = 0; k < 4; k++) cs[k] = Blend(f, cs[k], ds[k]);
+      c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
+    }
+    c = _mm_or_si128(_mm_and_si128(m, c), _mm_andnot_si128(m, dst));
+    __m128i depth = zero;
+    if (depthWrite) depth = Pack16(_mm_or_si128(_mm_and_si128(m, zi), _mm_andnot_si128(m, depths)));
+    if (whole) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
+      if (depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x), depth);
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(part), c);
+      alignas(16) uint16_t zpart[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(zpart), depth);
+      for (int k = 0; k < n; k++) {
+        p[k] = part[k];
+        if (depthWrite) zb[x + k] = zpart[k];
       }
     }
   }
