@@ -5,7 +5,7 @@
 set(quj_res_src ${CMAKE_CURRENT_SOURCE_DIR}/residents)
 set(quj_motion_src ${CMAKE_CURRENT_SOURCE_DIR}/chara)
 set(quj_res_outputs)
-foreach(c c003 c005 c023 c038 c040 c058)
+foreach(c c003 c005 c023 c032 c038 c040 c058)
   set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/chara/${c})
   add_custom_command(OUTPUT ${dir}/${c}.k5r ${dir}/talk.k5m ${dir}/stand.k5m ${dir}/walk.k5m
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}

@@ -21,6 +21,8 @@ RESIDENTS = {
                  (0.9, 0.85, 0.75), True),
     "c023.mdl": ("Mr Ziz (kind 279), host of the new-game scene", (0.5, 0.5, 0.55), (0.2, 0.2, 0.25), (0.15, 0.15, 0.2),
                  True),
+    "c032.mdl": ("Daisy (kind 288), who keeps the shop of the meadow", (0.95, 0.85, 0.3), (0.95, 0.55, 0.7),
+                 (0.9, 0.9, 0.95), False),
     "c058.mdl": ("Penta (kind 314), host of the load-game scene", (0.1, 0.1, 0.15), (0.95, 0.95, 0.95),
                  (0.95, 0.6, 0.1), False),
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "field/FieldFixture.h"
+#include "field/PlayerWalk.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujPlayer.h"
 #include "game/script/voraNPC.h"
@@ -33,31 +34,21 @@ class ResidentTalk : public FieldFixture {
     ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
     kmFrameLoopOnce();
   }
-  void Hold(const char* items, int frames) {
-    const int first = PlatformPadFramesRead() + 1;
-    const std::string line = std::to_string(first) + "-" + std::to_string(first + frames - 1) + " " + items + "\n";
-    std::string error;
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
-  }
-  // Holds the residents still with Marian four cells ahead of the player, walks up to her and presses
-  // circle; returns once her script shows its greeting.
+  // Holds the residents still with Marian three cells up the meadow from the player's start (Daisy's
+  // shop is the fourth), walks up to her (the stick up walks the player that way) and presses circle;
+  // returns once her script shows its greeting.
   void WalkUpAndTalk() {
     for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);
     npc_ = voraNPCFindKind(259);
-    // Marian stands four cells up the meadow from the player (the stick up walks the player that way)
-    K5WVector p{};
-    qujPlayerGetPos(&p);
-    const K5WVector there = {p.x, p.y, p.z + 4 * 39.2f, 1.0f};
-    qujCharaSetPos(voraNPCGetChr(npc_), &there);
-    // walk until she is within reach
-    for (int i = 0; i < 60; i++) {
+    if (!placed_) {
+      K5WVector p{};
       qujPlayerGetPos(&p);
-      const float dx = there.x - p.x, dz = there.z - p.z;
-      if (dx * dx + dz * dz < 60.0f * 60.0f) break;
-      Hold("stick:128,0", 1);
-      kmFrameLoopOnce();
+      there_ = {p.x, p.y, p.z + 3 * 39.2f, 1.0f};
+      placed_ = true;
     }
-    for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the player comes to a stop
+    const K5WVector there = there_;
+    qujCharaSetPos(voraNPCGetChr(npc_), &there);
+    ASSERT_TRUE(WalkPlayerUpTo(there));
     Tap("circle");
     ASSERT_EQ(voraScript.iNPCID, npc_);
     ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
@@ -98,6 +89,8 @@ class ResidentTalk : public FieldFixture {
     EXPECT_TRUE(walked);
   }
   int32_t npc_ = -1;
+  bool placed_ = false;
+  K5WVector there_{};
 };
 
 TEST_F(ResidentTalk, TwoTalksInARowTakeBothAnswersAndSheWandersAfterEach) {

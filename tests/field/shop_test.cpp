@@ -1,11 +1,14 @@
-// The shop of map 22 end to end: the sample disc's shop script sells the first item of the general
-// shop for its price, the item is then among the belongings and its description shows, and the script
-// buys it back for the sell price.
+// The shop of map 22 end to end: the pad walks the player up to Daisy, who keeps it, and circle starts
+// her shop script; it sells the first item of the general shop for its price, the item is then among
+// the belongings and its description shows, and the script buys it back for the sell price.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "field/FieldFixture.h"
+#include "field/PlayerWalk.h"
+#include "game/field/qujChara.h"
+#include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
@@ -15,6 +18,7 @@
 namespace {
 
 constexpr int32_t kShopScript = 88;  // "daisy"
+constexpr int32_t kDaisy = 288;
 
 class Shop : public FieldFixture {
  protected:
@@ -33,12 +37,23 @@ class Shop : public FieldFixture {
   }
 };
 
-TEST_F(Shop, TheShopScriptSellsAnItemAndBuysItBack) {
+TEST_F(Shop, DaisySellsAnItemAndBuysItBack) {
   EnterField(22, KM_MODE_FIELD);
   ASSERT_TRUE(RunUntil([] { return !(kmStatusFlags & KM_STATUS_FADE); }));
   kmwemClearPlayerItems();
   kmwemSetPlayerMoney(10000);
-  voraStartScript(kShopScript);
+  // she stands at her shop, four cells up the meadow from the player's start; the wanderers are held
+  for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);
+  const int32_t daisy = voraNPCFindKind(kDaisy);
+  ASSERT_GE(daisy, 0);
+  EXPECT_EQ(voraNPCGetScript(daisy), kShopScript);
+  K5WVector there{};
+  qujCharaGetPos(voraNPCGetChr(daisy), &there);
+  ASSERT_TRUE(WalkPlayerUpTo(there));
+  Tap("circle");
+  kmFrameLoopOnce();
+  ASSERT_EQ(voraScript.iNPCID, daisy);
+  ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
   ASSERT_TRUE(RunUntil([] { return kmhobiGetShopListStat() == 1; })) << "the shop list opens";
   const int32_t item = kmhobiGetShopListSelect();
   ASSERT_GE(item, 0);

@@ -40,8 +40,8 @@ class Residents : public FieldFixture {
 
 TEST_F(Residents, MapEntryRegistersTodaysResidents) {
   Enter();
-  ASSERT_EQ(voraNPCGetCount(), 3);
-  for (int32_t kind : {259, 261, 294}) {
+  ASSERT_EQ(voraNPCGetCount(), 4);
+  for (int32_t kind : {259, 261, 294, 288}) {
     const int32_t npc = voraNPCFindKind(kind);
     ASSERT_GE(npc, 0) << kind;
     const int32_t slot = voraNPCGetChr(npc);
@@ -52,7 +52,7 @@ TEST_F(Residents, MapEntryRegistersTodaysResidents) {
   EXPECT_STREQ(voraNPCGetName(voraNPCFindKind(259)), "\x83\x7d\x83\x8a\x83\x41\x83\x93");  // マリアン
   EXPECT_EQ(kmqujGridGetModel(22, 17, 10), 261);  // the cell of her home gets the kind
   // lookups past the list
-  EXPECT_EQ(voraNPCGetChr(3), -1);
+  EXPECT_EQ(voraNPCGetChr(4), -1);
   EXPECT_EQ(voraNPCGetChr(-1), -1);
   EXPECT_EQ(voraNPCFindKind(314), -1);
 }
