@@ -1,8 +1,8 @@
 # The island's first maps, written by the k5w tools and quj_fieldmap from disc/maps/: map 22 (the
 # player's home: terrain, fine-weather and rain overlays, ground and wall collision, field data), the
 # stages of map 5 (new game) and map 3 (continue), the player's room r001 (map 99), and the map objects
-# they show (o001, a tree; o137, the house of map 22; o028, a rock), and item objects (i001, an
-# acorn; i004, a fruit; i019, a puzzle piece). Folders follow the model table's convention
+# they show (o001, a tree; o137, the house of map 22; o028, a rock; o314, the event object of map 36),
+# and item objects (i001, an acorn; i004, a fruit; i019, a puzzle piece). Folders follow the model table's convention
 # (docs/ARCHITECTURE.md). A map's folder is written for every season: the game reads the season's
 # folder ("normal" in summer, "spring", "fall", "winter"), so each holds the same files.
 # disc/maps/make_sources.py wrote m022.obj.
@@ -83,6 +83,7 @@ quj_disc_archive_add(PSP_GAME/USRDIR/data/room/r001/r001.gma r001flr.gim ${quj_r
 quj_map_file(k5wmodel o001.mdl obj/o001/o001.k5r)
 quj_map_file(k5wmodel o137.mdl obj/o137/o137.k5r)
 quj_map_file(k5wmodel o028.mdl obj/o028/o028.k5r)
+quj_map_file(k5wmodel o314.mdl obj/o314/o314.k5r)
 # item objects
 quj_map_file(k5wmodel i001.mdl item/i001/i001.k5r)
 quj_map_file(k5wmodel i004.mdl item/i004/i004.k5r)

@@ -28,5 +28,19 @@ foreach(s marian chiyo kino)
     VERBATIM)
   list(APPEND quj_res_outputs ${out})
 endforeach()
+# Penta's sign (texture 0 of c058) and the three frames his texture animation swaps onto it, which the
+# game reads from the script folder
+foreach(t "c058_t00;chara/c058" "c092_t05;script" "c092_t07;script" "c092_t08;script")
+  list(GET t 0 name)
+  list(GET t 1 folder)
+  set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${folder}/${name}.gim)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${folder}
+    COMMAND picwrite gim --layout 8888 -o ${out} ${quj_res_src}/${name}.png
+    DEPENDS picwrite ${quj_res_src}/${name}.png
+    COMMENT "Writing data/${folder}/${name}.gim"
+    VERBATIM)
+  list(APPEND quj_res_outputs ${out})
+endforeach()
 quj_disc_generated(${quj_res_outputs})
 add_custom_target(disc_residents ALL DEPENDS ${quj_res_outputs})

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Writes the model descriptions of the sample disc's residents into this folder, one figure each on the
 player's skeleton of 34 nodes (disc/chara/make_sources.py), so that the player's motions move them: a
-head, hair, a shirt with arms and legs, in each resident's own colours. Run it again after a change:
-python3 make_sources.py"""
+head, hair, a shirt with arms and legs, in each resident's own colours. Penta (c058) also wears a
+textured sign on the chest (c058_t00.png), the texture his texture animation swaps for the three
+frames c092_t05.png, c092_t07.png and c092_t08.png (a red, a green and a blue mark). Run it again after a
+change: python3 make_sources.py"""
 import os
 import sys
 
 sys.dont_write_bytecode = True
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "chara"))
-from make_sources import model  # noqa: E402
+from make_sources import BONES, model  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from png_source import write_png  # noqa: E402
 
 # file: (who, hair, shirt, legs, a hat or not)
 RESIDENTS = {
@@ -49,9 +54,29 @@ def boxes(hair, shirt, legs, hat):
     return b
 
 
+# the sign's pictures: name -> the mark's colour on a white ground
+SIGNS = {"c058_t00.png": (40, 40, 40), "c092_t05.png": (220, 40, 40), "c092_t07.png": (40, 180, 60),
+         "c092_t08.png": (50, 80, 220)}
+
+
+def sign_pixel(colour):
+    def pixel(x, y):
+        return colour + (255,) if 4 <= x < 12 and 4 <= y < 12 else (255, 255, 255, 255)
+    return pixel
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     for name, (who, hair, shirt, legs, hat) in RESIDENTS.items():
         materials = ["material skin lighting 1", "material hair lighting 1", "material cloth lighting 1"]
+        parts = boxes(hair, shirt, legs, hat)
+        text = model("A resident of the sample island: " + who + ".", materials, parts)
+        if name == "c058.mdl":
+            # the sign on the chest: texture 0 of the figure
+            text = text.replace("material skin lighting 1\n", "material sign texture c058_t00 lighting 1\nmaterial skin lighting 1\n")
+            text += "\n".join(["mesh sign root uv float colour normal float", "bones " + BONES, "use sign",
+                               "box -5 -46 5 5 -38 6 c 1 1 1 1 bone body"]) + "\n"
         with open(os.path.join(here, name), "w") as f:
-            f.write(model("A resident of the sample island: " + who + ".", materials, boxes(hair, shirt, legs, hat)))
+            f.write(text)
+    for name, colour in SIGNS.items():
+        write_png(os.path.join(here, name), 16, 16, sign_pixel(colour))

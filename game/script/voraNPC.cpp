@@ -12,6 +12,7 @@
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujField.h"
+#include "game/field/qujWarpDoor.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"
 #include "game/script/voraScript.h"
@@ -24,6 +25,7 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoMem.h"
+#include "gxo/gxo3d/Gxo3DTexAnim.h"
 #include "gxo/kmMain.h"
 
 namespace {
@@ -32,6 +34,7 @@ constexpr int32_t kSection = 6;      // the field's memory section: given back b
 constexpr int32_t kWalkMotion = 2;   // the residents' walk (motion slots: talk, rest, walk)
 constexpr int32_t kWanderDraws = 50;  // draws of a walk target before the resident stands instead
 constexpr float kPi = 3.14159265f;
+constexpr int32_t kTexAnimSlot = 0;  // the texture of kind 314's figure that its texture animation swaps
 
 int32_t Rand(int32_t n) { return n > 0 ? rand() % n : 0; }
 
@@ -232,6 +235,10 @@ void KindExtras(int32_t npc, int32_t map) {
         AddHiddenEffect(436, c.chr);
       } else {
         voraNPC.chr[npc].script++;
+        static const char* const kFrames[3] = {"c092_t05", "c092_t07", "c092_t08"};
+        voraNPC.texAnim = Gxo3DEntryTexAnim("disc0:/PSP_GAME/USRDIR/data/script/", kFrames, 3, GXO_MEM_SECTION,
+                                            kSection);
+        voraNPC.texAnimChr = c.chr;
       }
       break;
     case 315:
@@ -395,6 +402,8 @@ void voraInitNPC() {
   voraNPC.iMapChrCnt = 0;
   voraNPC.iItemCnt = 0;
   voraNPC.objectCnt = 0;
+  voraNPC.texAnim = -1;
+  voraNPC.texAnimChr = -1;
   const wemGameTime* now = kmwemGetGameTime();
   voraNPC.weekday = now->week;
   voraNPC.week = kmvoraGetDayCount(now) / 7;
@@ -405,6 +414,8 @@ void voraInitNPC() {
   const int32_t map = kmwemGetPlayerMapID();
 
   if (map == 62) AddObject(1485, 6, 4, 0.0f, true);
+  // map 36's event object stands until its event is done and a nickname has been obtained
+  if (map == 36 && !(kmvoraGetEventFlag(28) && kmvoraGetAdanaNum() > 0)) qujPutEventMapObject();
 
   for (int32_t i = 0; i < VORA_NPC_RECORDS; i++) {
     voraNPCInitData& r = *voraNPCGetRecord(i);
@@ -657,8 +668,10 @@ void kmvoraRefreshCrossObjects() {
     if (voraNPC.objectModel[i] == 1559) qujObjectSetNodeVisible(voraNPC.object[i], 2, show ? 1 : 0);
 }
 
-// The texture animation of kind 314 is not built (its textures are not on the disc).
-void voraNPCSetTexAnimFrame(int32_t frame) { (void)frame; }
+void voraNPCSetTexAnimFrame(int32_t frame) {
+  if (voraNPC.texAnim < 0 || !qujCharaIsUsed(voraNPC.texAnimChr)) return;
+  Gxo3DSetTexAnimFrame(qujCharaGetModel(voraNPC.texAnimChr), kTexAnimSlot, voraNPC.texAnim, frame);
+}
 
 int32_t kmvoraNPCGetExtraObject(int32_t model) {
   for (int32_t i = 0; i < voraNPC.objectCnt; i++)

@@ -67,6 +67,8 @@ struct voraNPCControl {
   int32_t objectModel[VORA_NPC_OBJECT_MAX];
   int32_t objectCnt;
   int32_t skulMap[3];  // today's three skeleton maps
+  int32_t texAnim;     // the texture animation of kind 314 entered on this map, -1 none
+  int32_t texAnimChr;  // the character slot it is shown on
 };
 extern voraNPCControl voraNPC;
 
@@ -120,6 +122,7 @@ void voraNPCClearPieces();
 int32_t kmvoraGetSkulMap(int32_t n);
 // Crossword monuments: node 2 shown or hidden by the crossword flags.
 void kmvoraRefreshCrossObjects();
+// Shows frame 0-2 of kind 314's texture animation on its figure (nothing when it has none on this map).
 void voraNPCSetTexAnimFrame(int32_t frame);
 // The extra map object of a model (-1 none) and the costume figures (not built).
 int32_t kmvoraNPCGetExtraObject(int32_t model);

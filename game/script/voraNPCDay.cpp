@@ -302,6 +302,8 @@ void kmvoraInitNPCHaifu() {
   voraNPC.week = kmvoraGetDayCount(now) / 7;
   voraNPC.acorn_num = 15;
   voraNPC.exp_num = 15;
+  voraNPC.texAnim = -1;
+  voraNPC.texAnimChr = -1;
   int32_t k = 0;
   auto regist = [&k](const char* name, int32_t* target) {
     std::snprintf(iniNames[k], QUJ_INI_NAME_SIZE, "%s", name);

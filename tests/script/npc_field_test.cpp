@@ -10,11 +10,17 @@
 #include "field/FieldFixture.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujMap.h"
+#include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/qujGrid.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/gxo3d/Gxo3DObject.h"
+#include "gxo/gxo3d/Gxo3DTexAnim.h"
+#include "gxo/gxo3d/Gxo3DTexture.h"
 
 namespace {
 
@@ -35,6 +41,25 @@ class Residents : public FieldFixture {
     for (int32_t i = 0; i < VORA_NPC_RECORDS; i++)
       if (voraNPCGetRecord(i)->chrID == kind) return voraNPCGetRecord(i);
     return nullptr;
+  }
+  // Penta (kind 314) lives on map 22 for the test, away from the scenes of maps 3 and 5.
+  static void PentaOnMap22() {
+    LayOut();
+    int32_t free = 0;
+    while (voraNPCGetRecord(free)->chrID != 0) free++;
+    voraNPCInitData& r = *voraNPCGetRecord(free);
+    r = voraNPCInitData{};
+    r.chrID = 314;
+    r.map = 22;
+    r.x = 20;
+    r.y = 14;
+    r.loop = 1;
+    r.script = 81;
+    r.motion = 1;
+  }
+  static GXOOBJECT* PentaFigure() {
+    const int32_t npc = voraNPCFindKind(314);
+    return npc < 0 ? nullptr : Gxo3DGetObject(qujCharaGetModel(voraNPCGetChr(npc)));
   }
 };
 
@@ -146,6 +171,74 @@ TEST_F(Residents, TheNearestResidentInFrontOfThePlayer) {
   qujCharaSetPos(voraNPCGetChr(npc), &behind);
   voraNPCFindNearest(&found, &object, &item);
   EXPECT_EQ(found, -1);
+}
+
+TEST_F(Residents, PentaShowsTheFramesOfHisTextureAnimationOnDaysWithoutEffects) {
+  kmwemGetGameTimeOffset()->day += 2;  // the fixture's Saturday becomes a Monday
+  kmwemUpdateGameTime();
+  PentaOnMap22();
+  Enter();
+  ASSERT_EQ(voraNPC.weekday, 1);
+  const int32_t npc = voraNPCFindKind(314);
+  ASSERT_GE(npc, 0);
+  EXPECT_EQ(voraNPCGetScript(npc), 82);  // the script after his own on these days
+  ASSERT_GE(voraNPC.texAnim, 0);
+  const GXOTEXANIM* anim = Gxo3DGetTexAnim(voraNPC.texAnim);
+  ASSERT_EQ(anim->count, 3) << "the three frames are read from the script folder";
+  GXOOBJECT* figure = PentaFigure();
+  ASSERT_NE(figure, nullptr);
+  ASSERT_GE(figure->texCount, 1);
+  const int32_t own = figure->tex[0];
+  EXPECT_EQ(own, Gxo3DGetTextureID("c058_t00"));
+  const char* const names[3] = {"c092_t05", "c092_t07", "c092_t08"};
+  for (int32_t f : {1, 0, 2}) {
+    voraNPCSetTexAnimFrame(f);
+    EXPECT_EQ(figure->tex[0], Gxo3DGetTextureID(names[f])) << "frame " << f;
+    EXPECT_GE(figure->tex[0], 0);
+  }
+  voraNPCSetTexAnimFrame(3);  // no such frame: the last one stays
+  EXPECT_EQ(figure->tex[0], Gxo3DGetTextureID(names[2]));
+}
+
+TEST_F(Residents, PentaHasNoTextureAnimationOnHisEffectDays) {
+  PentaOnMap22();  // the fixture's day is a Saturday
+  Enter();
+  ASSERT_EQ(voraNPC.weekday, 6);
+  const int32_t npc = voraNPCFindKind(314);
+  ASSERT_GE(npc, 0);
+  EXPECT_EQ(voraNPCGetScript(npc), 81);
+  EXPECT_EQ(voraNPC.texAnim, -1);
+  GXOOBJECT* figure = PentaFigure();
+  ASSERT_NE(figure, nullptr);
+  const int32_t own = figure->tex[0];
+  voraNPCSetTexAnimFrame(1);
+  EXPECT_EQ(figure->tex[0], own);
+}
+
+// Map 36's event object is put up at map entry unless its event flag is set and a nickname has been
+// obtained.
+TEST_F(Residents, TheEventObjectOfMap36) {
+  Enter();
+  auto events = [] {
+    int32_t n = 0;
+    for (qujObjectID i = 0; i < QUJ_OBJECT_MAX; i++) n += qujObjectIsUsed(i) && qujObjectGetModelId(i) == 1681;
+    return n;
+  };
+  EXPECT_EQ(events(), 0) << "not on map 22";
+  kmwemSetPlayerMapID(36);
+  const struct {
+    bool flag, nickname;
+    int32_t added;
+  } kCases[] = {{false, false, 1}, {true, false, 1}, {false, true, 1}, {true, true, 0}};
+  for (const auto& c : kCases) {
+    kmvoraSetEventFlagValue(28, c.flag ? 1 : 0);
+    if (c.nickname) kmvoraSetSkulFlag(3);
+    else kmvoraClearSkulFlag(3);
+    ASSERT_EQ(kmvoraGetAdanaNum() > 0, c.nickname);
+    const int32_t before = events();
+    voraInitNPC();
+    EXPECT_EQ(events() - before, c.added) << "flag " << c.flag << " nickname " << c.nickname;
+  }
 }
 
 }  // namespace
