@@ -34,9 +34,9 @@ class ResidentTalk : public FieldFixture {
     ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
     kmFrameLoopOnce();
   }
-  // Holds the residents still with Marian three cells up the meadow from the player's start (Daisy's
-  // shop is the fourth), walks up to her (the stick up walks the player that way) and presses circle;
-  // returns once her script shows its greeting.
+  // Holds the residents still with Marian three cells up the meadow from the player's start, walks up
+  // to her (the stick up walks the player that way) and presses circle; returns once her script shows
+  // its greeting.
   void WalkUpAndTalk() {
     for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);
     npc_ = voraNPCFindKind(259);

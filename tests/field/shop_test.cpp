@@ -8,6 +8,7 @@
 #include "field/FieldFixture.h"
 #include "field/PlayerWalk.h"
 #include "game/field/qujChara.h"
+#include "game/field/qujPlayer.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/wemItem.h"
@@ -49,6 +50,12 @@ TEST_F(Shop, DaisySellsAnItemAndBuysItBack) {
   EXPECT_EQ(voraNPCGetScript(daisy), kShopScript);
   K5WVector there{};
   qujCharaGetPos(voraNPCGetChr(daisy), &there);
+  // the player steps over to her column on the start row, four cells down the meadow from her
+  K5WVector start{};
+  qujPlayerGetPos(&start);
+  start.x = there.x;
+  qujPlayerSetPosNow(&start);
+  kmFrameLoopOnce();
   ASSERT_TRUE(WalkPlayerUpTo(there));
   Tap("circle");
   kmFrameLoopOnce();
