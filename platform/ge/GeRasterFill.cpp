@@ -403,13 +403,20 @@ inline __m128i WrapTexels(__m128i i, uint32_t size, uint32_t mask, bool clamp) {
 }
 // A test function (as TestMask) in lanes: the lanes where `a` compared with `b` passes, all ones.
 struct LaneTest {
-  __m128i less, equal, greater;
-  explicit LaneTest(uint32_t mask)
-      : less(_mm_set1_epi32(mask & 1 ? -1 : 0)), equal(_mm_set1_epi32(mask & 2 ? -1 : 0)),
-        greater(_mm_set1_epi32(mask & 4 ? -1 : 0)) {}
+  uint32_t mask;
+  explicit LaneTest(uint32_t m) : mask(m) {}
   __m128i operator()(__m128i a, __m128i b) const {
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(a, b), less), _mm_and_si128(_mm_cmpeq_epi32(a, b), equal)),
-                        _mm_and_si128(_mm_cmpgt_epi32(a, b), greater));
+    const __m128i all = _mm_set1_epi32(-1);
+    switch (mask) {
+      case 0: return _mm_setzero_si128();
+      case 1: return _mm_cmplt_epi32(a, b);
+      case 2: return _mm_cmpeq_epi32(a, b);
+      case 3: return _mm_andnot_si128(_mm_cmpgt_epi32(a, b), all);  // <=
+      case 4: return _mm_cmpgt_epi32(a, b);
+      case 5: return _mm_andnot_si128(_mm_cmpeq_epi32(a, b), all);  // !=
+      case 6: return _mm_andnot_si128(_mm_cmplt_epi32(a, b), all);  // >=
+      default: return all;
+    }
   }
 };
 // 32-bit lanes of 0-65535 as four 16-bit values in the low half.
@@ -444,8 +451,17 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
   }
   float fog = at(A_FOG), dfog = s.pl[A_FOG].dx;
   // the state in locals: the stores into the frame buffer would otherwise make every pixel read it anew
-  const bool rangeTest = !f.through, depthTest = f.depthTest, depthWrite = f.depthWrite, fogOn = f.fog;
-  const bool alphaTest = f.alphaTest;
+  // depths lie in 0-65535: the full range tests nothing
+  const bool rangeTest = !f.through && (f.depthMin > 0 || f.depthMax < 65535), depthTest = f.depthTest, depthWrite = f.depthWrite, fogOn = f.fog;
+  bool alphaTest = f.alphaTest;
+  // untextured in one colour: fog keeps the alpha, so the alpha test and whether the pixels are
+  // opaque hold for the whole span
+  bool opaqueColour = false;
+  if constexpr (Tex == 0 && ConstColour) {
+    if (alphaTest && !Passes(TestMask(f.alphaFunc), Ch(s.colour, 3) & f.alphaMask, f.alphaRef & f.alphaMask)) return;
+    alphaTest = false;
+    opaqueColour = Ch(s.colour, 3) == 255;
+  }
   const LaneTest depthPasses(TestMask(f.depthFunc)), alphaPasses(TestMask(f.alphaFunc));
   const __m128i depthMin = _mm_set1_epi32(int(f.depthMin)), depthMax = _mm_set1_epi32(int(f.depthMax));
   const __m128i alphaBits = _mm_set1_epi32(int(f.alphaMask)), alphaRef = _mm_set1_epi32(int(f.alphaRef & f.alphaMask));
@@ -479,7 +495,12 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
       if constexpr (!ConstColour) cq[k] = ca, ca = _mm_add_ps(ca, dca);
       if constexpr (Tex != 0 && Perspective) rwq[k] = rw, rw += drw;
     }
-    _MM_TRANSPOSE4_PS(zq[0], zq[1], zq[2], zq[3]);  // z, fog, u and v of the four pixels
+    if constexpr (Tex != 0) {
+      _MM_TRANSPOSE4_PS(zq[0], zq[1], zq[2], zq[3]);  // z, fog, u and v of the four pixels
+    } else {
+      __m128 low = _mm_unpacklo_ps(zq[0], zq[1]), high = _mm_unpacklo_ps(zq[2], zq[3]);
+      zq[0] = _mm_movelh_ps(low, high), zq[1] = _mm_movehl_ps(high, low);  // z and fog
+    }
     const bool whole = n == 4;
     __m128i m = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
     const __m128i zi = ToDepths(zq[0]);
@@ -592,12 +613,12 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
       if (!bits) continue;
     }
     uint32_t* p = fb + x;
-    written += uint64_t((bits & 1) + (bits >> 1 & 1) + (bits >> 2 & 1) + (bits >> 3));
+    written += uint64_t(0x4332322132212110ull >> (4 * bits) & 15);  // the bits set in `bits`
     // four opaque pixels written whole: the normal blend leaves a colour of alpha 255 as it is, and
     // nothing under them is read
     if (bits == 15 && BlendKind != 2) {
       const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-      if (BlendKind == 0 || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
+      if (BlendKind == 0 || opaqueColour || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
         if (depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x), Pack16(zi));
         continue;
