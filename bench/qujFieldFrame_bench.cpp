@@ -113,8 +113,10 @@ void Report(benchmark::State& state) {
   state.counters["pixels"] = double(s.pixels);
 }
 
+const CapturedFrame& Captured();
+
 void BM_FieldFrame(benchmark::State& state) {
-  StartOnce();
+  Captured();  // first, so that every run captures the same frame
   int frame = 0;
   for (auto _ : state) {
     SteerFigures(frame++);
@@ -126,7 +128,7 @@ void BM_FieldFrame(benchmark::State& state) {
 
 // The field mode's tasks alone, in the scheduler's order for the field.
 void BM_FieldTasks(benchmark::State& state) {
-  StartOnce();
+  Captured();
   int frame = 0;
   for (auto _ : state) {
     SteerFigures(frame++);
@@ -143,7 +145,8 @@ void BM_FieldTasks(benchmark::State& state) {
   Report(state);
 }
 
-// One frame of the field as above, captured (once) and filled again once.
+// One frame of the field as above, captured (once, five frames after the start, before any other
+// benchmark has run frames) and filled again once.
 const CapturedFrame& Captured() {
   static CapturedFrame frame;
   static bool captured = false;
