@@ -6,7 +6,11 @@ foreach(item
     "scope.png;PSP_GAME/USRDIR/data/2deffect/scope.gim;gim;--layout t4"
     "icon000.png;PSP_GAME/USRDIR/data/window/2d/icon000.gim;gim;--layout t8"
     "kb_elmnt.png;PSP_GAME/USRDIR/data/window/2d/kb_elmnt.gim;gim;--layout t4"
-    "windows.png;PSP_GAME/USRDIR/data/window/2d/windows.gim;gim;--layout t8")
+    "windows.png;PSP_GAME/USRDIR/data/window/2d/windows.gim;gim;--layout t8"
+    "title.png;PSP_GAME/USRDIR/data/title/title.gim;gim;--layout t8"
+    "tqalogo.png;PSP_GAME/USRDIR/data/title/tqalogo.gim;gim;--layout t8"
+    "vytlogo.png;PSP_GAME/USRDIR/data/title/vytlogo.gim;gim;--layout t8"
+    "quorlogo.png;PSP_GAME/USRDIR/data/title/quorlogo.gim;gim;--layout t8")
   list(GET item 0 src)
   list(GET item 1 out)
   list(GET item 2 format)

@@ -17,6 +17,7 @@
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerTravel.h"
+#include "game/field/qujSave.h"
 #include "game/field/qujScene.h"
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujField.h"
@@ -24,12 +25,12 @@
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujGma.h"
-#include "game/field/qujTitleState.h"
 #include "game/field/qujSample.h"
 #include "game/field/qujDebug.h"
 #include "game/modes/qujCwLoad.h"
 #include "game/modes/qujDebugMenu.h"
 #include "game/modes/qujStaffRoll.h"
+#include "game/field/qujTitle.h"
 #include "game/field/kmFieldImport.h"
 #include "game/online/OnlinePending.h"
 #include "game/script/ScriptPending.h"
@@ -43,6 +44,7 @@
 #include "gxofont/GxoFont.h"
 #include "hobi/HobiPending.h"
 #include "hobi/hobi2D.h"
+#include "hobi/hobiDialog.h"
 #include "hobi/hobiMainMenu.h"
 #include "hobi/hobiProfileWin.h"
 #include "hobi/hobiString.h"
@@ -177,6 +179,12 @@ constexpr KmFieldImport kField = {
     .closeChoiceWin = kmhobiCloseChoiceWin,
     .setChoiceCursor = kmhobiSetChoiceCursor,
     .getChoiceCursor = kmhobiGetChoiceCursor,
+    .openDialog2Hold = kmhobiOpenDialog2Hold,
+    .setDialog2Select = kmhobiSetDialog2Select,
+    .getDialog2Select = kmhobiGetDialog2Select,
+    .closeDialog2 = kmhobiCloseDialog2,
+    .openDialog1Hold = kmhobiOpenDialog1Hold,
+    .closeDialog1 = kmhobiCloseDialog1,
 };
 
 // The windows of the loading screen (date window, download gauge), above the field.

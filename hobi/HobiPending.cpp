@@ -203,3 +203,15 @@ int32_t kmhobiCloseDateWin(int32_t) { return 1; }
 void hobiOpenDownloadGauge(int32_t, float) {}
 void hobiSetDownloadGauge(float) {}
 void hobiCloseDownloadGauge() {}
+
+// The service windows are not built: they never open.
+void kmhobiOpenNewspaper(const int32_t*) {}
+void kmhobiCloseNewspaper() {}
+void kmhobiOpenTodayRanking() {}
+void kmhobiCloseTodayRanking() {}
+void kmhobiOpenSendMessage() {}
+void kmhobiCloseSendMessage() {}
+int32_t kmhobiGetSendMessageStat() { return 0; }
+void kmhobiOpenBMReader(const void*) {}
+void kmhobiCloseBMReader() {}
+int32_t kmhobiGetBMReaderStat() { return 0; }

@@ -136,3 +136,17 @@ struct hobiPendingFTDView {
   int32_t stars = 0, colour = 0, id = 0;
 };
 const hobiPendingFTDView& hobiPendingFTDLast();
+
+// The service windows the game-start and service commands open: the newspaper, today's ranking, the
+// send-message window and the bottle mail reader. Until they are built they never open (their states
+// read 0, closed).
+void kmhobiOpenNewspaper(const int32_t* gameTime);
+void kmhobiCloseNewspaper();
+void kmhobiOpenTodayRanking();
+void kmhobiCloseTodayRanking();
+void kmhobiOpenSendMessage();
+void kmhobiCloseSendMessage();
+int32_t kmhobiGetSendMessageStat();
+void kmhobiOpenBMReader(const void* mail);
+void kmhobiCloseBMReader();
+int32_t kmhobiGetBMReaderStat();

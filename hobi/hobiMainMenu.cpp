@@ -7,6 +7,7 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
+#include "game/field/qujSave.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujField.h"
 #include "game/field/qujPlayer.h"

@@ -1,7 +1,7 @@
 // What the field world calls in the window toolkit above it: the player's sequences show the dialog,
-// the message window and the choice window. The field includes none of the window headers; the
-// program hands it this table before anything runs (kmSetFieldImport, from game/kmGame.cpp), as it
-// hands the game state its table.
+// the message window and the choice window; the title shows its yes/no dialogs and its held notice.
+// The field includes none of the window headers; the program hands it this table before anything runs
+// (kmSetFieldImport, from game/kmGame.cpp), as it hands the game state its table.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,14 @@ struct KmFieldImport {
   void (*closeChoiceWin)();
   void (*setChoiceCursor)(int32_t row);
   int32_t (*getChoiceCursor)();
+  // The held yes/no dialog; 1 puts its cursor on yes, 0 on no; the answer (0 yes, 1 no); closes.
+  void (*openDialog2Hold)(const char* text);
+  void (*setDialog2Select)(int32_t yes);
+  int32_t (*getDialog2Select)();
+  int32_t (*closeDialog2)();
+  // The held one-button notice; closes.
+  void (*openDialog1Hold)(const char* text);
+  int32_t (*closeDialog1)();
 };
 
 // Hands the field the table of the windows (kept, not copied).

@@ -2,6 +2,7 @@
 #include "game/modes/qujCwLoad.h"
 
 #include "game/field/FieldPending.h"
+#include "game/field/qujSave.h"
 #include "game/field/qujPad.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGame.h"

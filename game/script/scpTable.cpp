@@ -9,7 +9,7 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpEndIf, scpIf, scpGoto, scpLabel,  // 4
     scpWait, scpNOP, scpNOP, scpWaitButton,  // 8
     scpWipe, scpWaitWipe, scpFade, scpWaitFade,  // 12
-    scpPending, scpNOP, scpNOP, scpNOP,  // 16
+    scpSoundPlay, scpNOP, scpNOP, scpNOP,  // 16
     scpFlagOn, scpFlagOff, scpGetFlag, scpGetFlag16,  // 20
     scpSetFlag16, scpIntroFlagOn, scpIntroFlagOff, scpGetIntroFlag,  // 24
     scpSkulFlagOn, scpSkulFlagOff, scpGetSkulFlag, scpDayFlagOn,  // 28
@@ -40,48 +40,48 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpSelect3, scpWaitSelect3, scpItemWin, scpItemWinWait,  // 128
     scpItemWinClose, scpCountDownOpen, scpCountDownWait, scpCertOpen,  // 132
     scpCertClose, scpQualifiedOpen, scpQualifiedClose, scpAdanaOpen,  // 136
-    scpAdanaWait, scpPending, scpPending, scpPending,  // 140
-    scpPending, scpPending, scpPending, scpFortuneViewOpen,  // 144
+    scpAdanaWait, scpBirthdayOpen, scpBirthdayClose, scpBirthdayWait,  // 140
+    scpBloodOpen, scpBloodClose, scpBloodWait, scpFortuneViewOpen,  // 144
     scpFortuneViewWait, scpUnchikuOpen, scpCrossHintOpen, scpCrossHintWait,  // 148
     scpTarotOpen, scpTarotWait, scpTarotViewOpen, scpTarotViewWait,  // 152
     scpDialog2Open, scpDialog2Wait, scpDialog1Open, scpDialog1Wait,  // 156
     scpSelectStr, scpWaitSelectStr, scpPsyCommentOpen, scpPsyCommentWait,  // 160
-    scpEnglishUnchikuOpen, scpPending, scpPending, scpPending,  // 164
-    scpPending, scpMoneyOpen, scpMoneyClose, scpJigsawViewOpen,  // 168
+    scpEnglishUnchikuOpen, scpNameOpen, scpNameWait, scpNickNameOpen,  // 164
+    scpNickNameWait, scpMoneyOpen, scpMoneyClose, scpJigsawViewOpen,  // 168
     scpJigsawViewClose, scpHitMissOpen, scpHitMissClose, scpNamePlateOpen,  // 172
-    scpNamePlateClose, scpPending, scpPending, scpPending,  // 176
+    scpNamePlateClose, scpSexOpen, scpSexClose, scpSexWait,  // 176
     scpQuizSetup, scpQuizQuestion, scpCertSetup, scpQuizChoice,  // 180
-    scpAdanaProc, scpPending, scpPending, scpPending,  // 184
+    scpAdanaProc, scpGetBirthday, scpGetBirthdayInput, scpPending,  // 184
     scpPending, scpPending, scpPentagon1Proc, scpPentagon2Proc,  // 188
     scpPentagon3Proc, scpPentagon3Proc2, scpPentagon3Proc3, scpRudivozProc,  // 192
-    scpPreRudivozProc, scpQuestionProc, scpQuizWait, scpPending,  // 196
-    scpPending, scpPanelSelectStr, scpPanelProc, scpSagashiLevelProc,  // 200
+    scpPreRudivozProc, scpQuestionProc, scpQuizWait, scpGetBlood,  // 196
+    scpGetBloodInput, scpPanelSelectStr, scpPanelProc, scpSagashiLevelProc,  // 200
     scpSagashiStartProc, scpPsyTestSetup, scpPsyTestChoice, scpPsyTestWait,  // 204
     scpPsyKensaSetup, scpPsyKensaSelect, scpPsyKensaWait, scpCrossAnswerProc,  // 208
     scpSaraoItemProc, scpSagashiEndProc, scpKurereItemProc, scpStampRankProc,  // 212
     scpHiyopyProc, scpPreGAProc, scpGAProc, scpGKBossProc,  // 216
     scpPsyTestProc, scpCertQuestion, scpAffinityProc, scpShopItemWin,  // 220
     scpShopItemWinWait, scpShopItemWinClose, scpHairChange, scpClothTry,  // 224
-    scpClothTryEnd, scpPending, scpPending, scpPending,  // 228
-    scpZizTalk, scpPending, scpPending, scpPending,  // 232
-    scpPending, scpColorTherapyWait, scpColorTherapy1, scpColorTherapy2,  // 236
+    scpClothTryEnd, scpNameClose, scpNickNameClose, scpStartGame,  // 228
+    scpZizTalk, scpEnterNewGame, scpExitNewGame, scpEnterLoadGame,  // 232
+    scpExitLoadGame, scpColorTherapyWait, scpColorTherapy1, scpColorTherapy2,  // 236
     scpColorTherapy3, scpColorTherapy4, scpColorTherapyProc, scpQuiz2Setup,  // 240
     scpQuiz2Question, scpQuiz2Wait, scpStamp, scpStampWait,  // 244
     scpAdana45Check, scpJigsawProc, scpJigsawCompProc, scpHoroPanelViewOpen,  // 248
     scpHoroPanelViewClose, scpStoneOpen, scpCorrectWrongOpen, scpCorrectWrongClose,  // 252
     scpSagashiOpen, scpSagashiClose, scpUnchikuClose, scpHagemashiOpen,  // 256
-    scpPending, scpPending, scpPending, scpPending,  // 260
-    scpPending, scpLanBossProc, scpPending, scpCrossCompProc,  // 264
-    scpNOP, scpPending, scpPending, scpPending,  // 268
-    scpPending, scpPending, scpPending, scpCountDownClose,  // 272
+    scpNewspaperOpen, scpNewspaperClose, scpNumbersProc, scpItemDetailOpen,  // 260
+    scpItemDetailClose, scpLanBossProc, scpBottleMailProc, scpCrossCompProc,  // 264
+    scpNOP, scpStatueProc, scpDateOpen, scpDateClose,  // 268
+    scpTodayRankingOpen, scpTodayRankingClose, scpLoadGame, scpCountDownClose,  // 272
     scpItemGetDialog, scpSelectStrCose, scpFlagOffStatue, scpFlagOffStatuePresent,  // 276
     scpGetFlagStatueHint, scpFlagOffStatueHint, scpZizEndTalk, scpHintOpen,  // 280
-    scpPending, scpPending, scpColorTherapyOpen, scpColorTherapyClose,  // 284
-    scpPending, scpPending, scpJigsawViewWait, scpSelectNumOpen,  // 288
+    scpSendMessageOpen, scpSendMessageClose, scpColorTherapyOpen, scpColorTherapyClose,  // 284
+    scpBloodOpen2, scpBloodClose, scpJigsawViewWait, scpSelectNumOpen,  // 288
     scpWaitSelectNum, scpSelectMsgOpen, scpWaitSelectMsg, scpDebugProc,  // 292
     scpUranaisouOpen2, scpUranaisouClose, scpPsyTestResultOpen, scpPsyTestResultClose,  // 296
     scpPsyKensaResultOpen, scpPsyKensaResultClose, scpBottleProc, scpUnchikuProc,  // 300
-    scpPanelSelectStrWait, scpPending, scpPending, scpPending,  // 304
+    scpPanelSelectStrWait, scpBottleMailCheck, scpBottleMailOpen, scpBottleMailClose,  // 304
 };
 
 int32_t scpPending(int32_t pc) {
