@@ -293,7 +293,6 @@ void qujTitleCheckPhase() {
         title.launchFlag = 1;
         title.state = 0;
       }
-      PlatformTrace("title save check cursor %d\n", int(title.cursor));
       break;
     default: break;
   }
@@ -343,7 +342,6 @@ void qujTitleMainPhase() {
       showTitle = true;
       if (FadeIn(title.alphaTitle)) {
         if (title.music) qujMusicStart(title.music, title.musicSize, -1, kMusicVolume);
-        PlatformTrace("title menu\n");
         Goto(10);
       }
       break;
