@@ -60,7 +60,7 @@ int32_t FullScreen(int32_t tex) {
   s.a = 0.0f;
   s.tex = tex;
   s.center = 1;
-  s.disp = 1;
+  s.disp = 0;
   return Gxo2DEntrySprite(tex, &s);
 }
 
@@ -80,12 +80,15 @@ int32_t MenuItem(int32_t tex, int32_t i) {
   s.a = 0.0f;
   s.tex = tex;
   s.center = 1;
-  s.disp = 1;
+  s.disp = 0;
   return Gxo2DEntrySprite(tex, &s);
 }
 
+// A sprite at alpha 0 is not drawn at all.
 void SetAlpha(int32_t sprite, float alpha) {
-  if (sprite >= 0) Gxo2DSetSpriteAlpha(sprite, alpha);
+  if (sprite < 0) return;
+  Gxo2DSetSpriteAlpha(sprite, alpha);
+  Gxo2DSetSpriteDisp(sprite, alpha > 0.0f ? 1 : 0);
 }
 
 // One step of a fade: true when the alpha has reached its end.
@@ -439,12 +442,12 @@ void qujTitleMainPhase() {
   SetAlpha(title.title, showTitle ? title.alphaTitle : 0.0f);
   for (int32_t i = 0; i < QUJ_TITLE_ITEMS; i++) {
     if (title.item[i] < 0) continue;
-    Gxo2DSetSpriteAlpha(title.item[i], showMenu ? 1.0f : 0.0f);
+    SetAlpha(title.item[i], showMenu ? 1.0f : 0.0f);
     const float v0 = i == title.cursor ? 288.0f : 272.0f;
     Gxo2DSetSpriteV(title.item[i], v0, v0 + 16.0f);
   }
-  GxoPrintfLine("title stat %d", int(title.state));
-  GxoPrintfLine("title curol %d", int(title.cursor));
+  GxoPrintfLine("title stat %d\n", int(title.state));
+  GxoPrintfLine("title curol %d\n", int(title.cursor));
   title.counter++;
   if (title.changeTarget != -1 && !(kmStatusFlags & KM_STATUS_FADE)) ChangeMode();
 }

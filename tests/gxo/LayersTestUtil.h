@@ -42,6 +42,10 @@ inline GeDrawLog& StartProgram(bool resetHeap = true) {
   if (resetHeap) PlatformHeapReset();
   kmInstallGame();
   kmAppStartUp();
+  // the layers are looked at in the start mode without the title screen, whose logos would cover
+  // the picture and whose save check would hold the pad while the savedata dialog runs
+  static void (*const nothing)() = [] {};
+  kmTaskInitTable[KM_TASK_TITLE] = kmTaskFrameTable[KM_TASK_TITLE] = kmTaskExitTable[KM_TASK_TITLE] = nothing;
   log.draws.clear();
   return log;
 }
