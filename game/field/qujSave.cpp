@@ -97,14 +97,14 @@ struct LoadSlot {
 
 struct SaveModule {
   LoadSlot load[3];  // game, crossword, bonus jigsaw
-  int32_t dimCounter;
+  int32_t dimCounter = -1;
   int32_t crossLoadResult;
   // A result of our own that stands for the dialog's while set: an operation the dialog refused to
   // start, or a game load refused for its size.
   uint8_t hasOwnResult;
   int32_t ownResult;
   // the request machine
-  int32_t state, kind, keepClosed, frames;
+  int32_t state = QUJ_SAVEREQ_IDLE, kind = -1, keepClosed = -1, frames = 0;
 };
 
 SaveModule save;
@@ -331,6 +331,7 @@ int32_t qujSaveGetResultBJ() { return qujSaveGetResult(); }
 
 void qujSaveRequest(int32_t kind, int32_t keepClosed) {
   if (save.state != QUJ_SAVEREQ_IDLE) return;
+  PlatformLog("[QUJ SAVE] request kind %d keepClosed %d\n", int(kind), int(keepClosed));
   save.kind = kind;
   save.keepClosed = keepClosed;
   save.state = QUJ_SAVEREQ_CLOSING;

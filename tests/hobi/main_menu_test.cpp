@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "game/field/qujSave.h"
 #include "HobiTestUtil.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/kmMain.h"
@@ -173,6 +175,11 @@ TEST_F(MainMenuTest, SystemPageSavesOrDeletes) {
     EXPECT_NE(log.find(c.request), std::string::npos) << log;
     EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
     EXPECT_EQ(kmStatusFlags & KM_STATUS_MENU, 0u);
+    EXPECT_EQ(qujSaveRequestIsIdle(), 0);
+    // the request's closing wipe never runs here: the next case starts from an idle machine
+    qujSaveRequestReset();
+    kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_FADE);
+    GxoSetSoundFlag(1);
   }
   // cross on the system list goes back to the top list without a request
   OpenTop();
