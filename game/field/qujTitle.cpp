@@ -9,6 +9,8 @@
 #include "game/field/qujCamera.h"
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
+#include "game/field/qujLoading.h"
+#include "game/field/qujModeChange.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujScreenFx.h"

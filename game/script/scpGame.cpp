@@ -9,6 +9,7 @@
 #include "game/field/qujItemObject.h"
 #include "game/field/qujScreenFx.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/scpFeatures.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
