@@ -40,7 +40,7 @@ void AskYesNo(const char* text, int32_t next) {
 // The state after a crossword load has ended: 18 when taken, `missing` when there was no file, else
 // the failure class.
 int32_t AfterCrossLoad(int32_t missing) {
-  const int32_t stat = GxoGetUtilStat();
+  const int32_t stat = qujSaveGetResultCW();
   if (stat == 1 && qujGetCrossLoadResult() == 0) return 18;
   if (stat == kNoDataStat) return missing;
   if (stat == -11 || stat == -12) return 9;
@@ -67,7 +67,7 @@ void qujCwLoadTaskFrame() {
       break;
     case 2:
       if (qujIsGameLoading()) break;
-      cw.state = GxoGetUtilStat() == 1 ? 3 : 4;
+      cw.state = qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS ? 3 : 4;
       break;
     case 3:
       cw.counter = 0;

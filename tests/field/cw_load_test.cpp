@@ -1,21 +1,40 @@
 // The crossword autoload run in its mode in this process: each load outcome and each answer to its
-// dialogs, the states it passes and where it ends (the field or the title).
+// dialogs, the states it passes and where it ends (the field or the title). The loads go through the
+// save task and the savedata dialog over real save files in the test's folder.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FieldFixture.h"
 #include "common/Sjis.h"
+#include "common/TempFiles.h"
+#include "game/field/qujSave.h"
 #include "game/modes/qujCwLoad.h"
+#include "game/state/qujCrossword.h"
+#include "game/state/wemPlayer.h"
 #include "gxo/GxoSystem.h"
 #include "hobi/hobiDialog.h"
 #include "platform/PlatformPad.h"
+#include "platform/PlatformSavedata.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using quj_test::Sjis;
 
 class CwLoad : public FieldFixture {
  protected:
+  void SetUp() override {
+    FieldFixture::SetUp();
+    root_ = quj_test::TempPath("cw_load_saves");
+    fs::remove_all(root_);
+    PlatformSavedataReset();
+    PlatformSavedataSetRoot(root_);
+  }
+  void TearDown() override {
+    PlatformSavedataReset();
+    FieldFixture::TearDown();
+  }
   void Tap(const char* button) {
     std::string error;
     const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
@@ -27,12 +46,21 @@ class CwLoad : public FieldFixture {
     hobiGetDialogLayout(&layout);
     return layout.lines > 0 && layout.line[0] ? layout.line[0] : "";
   }
+  std::string root_;
 };
+
+// One load: the savedata dialog's record result (0: it does its work) and the file it finds (0 none,
+// 1 a good one, else that many bytes).
+struct Load {
+  int32_t answer;
+  int bytes;
+};
+constexpr Load kGood = {0, 1};
 
 struct Case {
   const char* name;
-  std::vector<int32_t> gameStats;   // the utility result of each game load
-  std::vector<int32_t> crossStats;  // the utility result of each crossword load
+  std::vector<Load> gameLoads;   // each load of "REVO.BIN" (a good one when the list ends)
+  std::vector<Load> crossLoads;  // each load of "KMCW.BIN" (a good one when the list ends)
   std::string answers;              // 'y' or 'n' for each yes/no dialog in turn
   std::vector<const char*> firstLines;  // the first line of each yes/no dialog
   std::vector<int32_t> states;      // the states passed, each once in a row
@@ -45,22 +73,53 @@ TEST_F(CwLoad, EachOutcomeAndAnswerLeadsWhereItShould) {
   const char* C = "クロスワードデータのロードに";
   const char* D = "アクセスエラーが発生したため";
   const char* E = "クロスワードデータがありません。";
+  constexpr int32_t kCancel = 1;
+  constexpr int32_t kRemoved = int32_t(0x80110301), kNoCard = int32_t(0x80110302);
+  constexpr int32_t kAccess = int32_t(0x80110305), kBroken = int32_t(0x80110306);
+  const Load none = {0, 0}, cancel = {kCancel, 1}, wrongSize = {0, 100};
   const Case cases[] = {
-      {"both loaded", {1}, {1}, "", {}, {0, 1, 2, 3, 6, 7, 8, 18, 20}, KM_MODE_FIELD},
-      {"no crossword at first: no question", {1}, {-17}, "", {}, {0, 1, 2, 3, 6, 7, 8, 18, 20}, KM_MODE_FIELD},
-      {"game load cancelled, try again", {-1, 1}, {1}, "n", {A},
+      {"both loaded", {kGood}, {kGood}, "", {}, {0, 1, 2, 3, 6, 7, 8, 18, 20}, KM_MODE_FIELD},
+      {"no crossword at first: no question", {kGood}, {none}, "", {}, {0, 1, 2, 3, 6, 7, 8, 18, 20},
+       KM_MODE_FIELD},
+      {"game load cancelled, try again", {cancel, kGood}, {kGood}, "n", {A},
        {0, 1, 2, 4, 5, 1, 2, 3, 6, 7, 8, 18, 20}, KM_MODE_FIELD},
-      {"game load cancelled, back to the title", {-1}, {}, "y", {A}, {0, 1, 2, 4, 5, 19, 20}, KM_MODE_TITLE},
-      {"card removed, go on", {1}, {-11}, "y", {B}, {0, 1, 2, 3, 6, 7, 8, 9, 13, 18, 20}, KM_MODE_FIELD},
-      {"card removed, retry finds none, go on", {1}, {-12, -17}, "ny", {B, E},
+      {"game load cancelled, back to the title", {cancel}, {}, "y", {A}, {0, 1, 2, 4, 5, 19, 20}, KM_MODE_TITLE},
+      {"game save of another size, back to the title", {{0, 1000}}, {}, "y", {A}, {0, 1, 2, 4, 5, 19, 20},
+       KM_MODE_TITLE},
+      {"card removed, go on", {kGood}, {{kRemoved, 1}}, "y", {B}, {0, 1, 2, 3, 6, 7, 8, 9, 13, 18, 20},
+       KM_MODE_FIELD},
+      {"card removed, retry finds none, go on", {kGood}, {{kNoCard, 1}, none}, "ny", {B, E},
        {0, 1, 2, 3, 6, 7, 8, 9, 13, 14, 15, 16, 17, 12, 13, 18, 20}, KM_MODE_FIELD},
-      {"broken data, retry loads", {1}, {-16, 1}, "n", {C},
+      {"broken data, retry loads", {kGood}, {{kBroken, 1}, kGood}, "n", {C},
        {0, 1, 2, 3, 6, 7, 8, 10, 13, 14, 15, 16, 17, 18, 20}, KM_MODE_FIELD},
-      {"access error, retry: card removed, go on", {1}, {-5, -11}, "ny", {D, B},
+      {"crossword refused for its size, go on", {kGood}, {wrongSize}, "y", {C},
+       {0, 1, 2, 3, 6, 7, 8, 10, 13, 18, 20}, KM_MODE_FIELD},
+      {"access error, retry: card removed, go on", {kGood}, {{kAccess, 1}, {kRemoved, 1}}, "ny", {D, B},
        {0, 1, 2, 3, 6, 7, 8, 11, 13, 14, 15, 16, 17, 9, 13, 18, 20}, KM_MODE_FIELD},
+  };
+  // the game saved with one sum of money, which a taken load brings back
+  const std::string gamePath = root_ + "/ZQPV482130000/REVO.BIN";
+  const std::string crossPath = root_ + "/ZQPV482130001/KMCW.BIN";
+  const int32_t savedMoney = kmwemGetPlayerMoney();
+  qujSaveGame();
+  for (int i = 0; i < 10 && qujSaveIsBusy(); i++) kmFrameLoopOnce();
+  ASSERT_EQ(qujSaveGetResult(), GXO_UTIL_STAT_SUCCESS);
+  const std::vector<uint8_t> gameBytes = quj_test::ReadFile(gamePath);
+  ASSERT_EQ(gameBytes.size(), size_t(QUJ_SAVE_GAME_SIZE));
+  qujCrossData good{};
+  good.side = 5;
+  const std::vector<uint8_t> crossBytes(reinterpret_cast<uint8_t*>(&good),
+                                        reinterpret_cast<uint8_t*>(&good) + sizeof good);
+  auto prepare = [](const Load& load, const std::string& path, const std::vector<uint8_t>& goodBytes) {
+    fs::remove(path);
+    fs::create_directories(fs::path(path).parent_path());
+    if (load.bytes == 1) quj_test::WriteFile(path, goodBytes);
+    if (load.bytes > 1) quj_test::WriteFile(path, std::vector<uint8_t>(size_t(load.bytes), 2));
+    if (load.answer) PlatformSavedataAnswerNext(load.answer);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    kmwemSetPlayerMoney(savedMoney + 10);
     GxoSetMode(KM_MODE_CWLOAD);
     kmFrameLoopOnce();
     ASSERT_EQ(GxoGetMode(), KM_MODE_CWLOAD);
@@ -71,8 +130,10 @@ TEST_F(CwLoad, EachOutcomeAndAnswerLeadsWhereItShould) {
     int noFrame = -1;
     for (int frame = 0; frame < 400 && GxoGetMode() == KM_MODE_CWLOAD; frame++) {
       const int32_t s = State();
-      if (s == 2) GxoSetUtilStat(game < c.gameStats.size() ? c.gameStats[game++] : 1);
-      if (s == 8 || s == 17) GxoSetUtilStat(cross < c.crossStats.size() ? c.crossStats[cross++] : 1);
+      // the files and the dialog's answer are in place in the frame that starts the load
+      if (s == 1) prepare(game < c.gameLoads.size() ? c.gameLoads[game++] : kGood, gamePath, gameBytes);
+      if (s == 7 || s == 16)
+        prepare(cross < c.crossLoads.size() ? c.crossLoads[cross++] : kGood, crossPath, crossBytes);
       if ((s == 5 || s == 13) && hobiGetDialogStat() == HOBI_DIALOG_OPEN) {
         if (!chosen) {
           ASSERT_LT(answer, c.answers.size());
@@ -108,6 +169,10 @@ TEST_F(CwLoad, EachOutcomeAndAnswerLeadsWhereItShould) {
     EXPECT_EQ(answer, c.answers.size());
     for (int i = 0; i < 10 && GxoGetMode() != c.mode; i++) kmFrameLoopOnce();
     EXPECT_EQ(GxoGetMode(), c.mode);
+    EXPECT_EQ(game, c.gameLoads.size());
+    EXPECT_EQ(cross, c.crossLoads.size());
+    // the saved game is in place only when its load was taken
+    EXPECT_EQ(kmwemGetPlayerMoney(), c.mode == KM_MODE_FIELD ? savedMoney : savedMoney + 10);
     GxoSetMode(KM_MODE_BLANK);
     for (int i = 0; i < 3; i++) kmFrameLoopOnce();
   }

@@ -47,9 +47,11 @@ class Title : public FieldFixture {
     Reenter();
     RunUntil([] { return qujTitleState.phase == 1 && qujTitleState.state == 10; }, 600);
   }
-  // Leaves for another mode and enters the title again.
+  // Leaves for the blank mode and enters the title again. A request made between frames skips the
+  // mode's exit hooks, so the mode left for starts nothing that an exit would end (the staff roll's
+  // opening fade would hold the fade flag).
   void Reenter() {
-    GxoSetMode(KM_MODE_STAFFROLL);
+    GxoSetMode(KM_MODE_BLANK);
     kmFrameLoopOnce();
     qujTitleState.phase = -1;
     GxoSetMode(KM_MODE_TITLE);
