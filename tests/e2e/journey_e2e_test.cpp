@@ -1,0 +1,123 @@
+// A journey through the game in two runs of the program over one save folder, headless on virtual time
+// with a fixed clock and seed, the pad pressed by quj_journey_run's driver: the new game from the
+// title, its profile typed on map 5, map 22, a walk, a talk with a resident and the main menu's save;
+// then a second run continues from the title, passes map 3, comes back to the saved place with the
+// same player and deletes the save from the main menu.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/Sjis.h"
+#include "common/TempFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code;
+  std::vector<std::string> lines;
+  std::string err;
+};
+
+Outcome Journey(const std::string& which, const std::string& saves) {
+  const std::string base = quj_test::TempPath("journey-" + which);
+  const std::string cmd = std::string("'") + QUJ_JOURNEY_RUN + "' --headless --trace --start-time '2006-07-15 12:00:00'" +
+                          " --seed 7 --frames 20000 --save '" + saves + "' --journey " + which + " >'" + base +
+                          ".out' 2>'" + base + ".err'";
+  const int status = std::system(cmd.c_str());
+  Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, quj_test::ReadText(base + ".err")};
+  std::istringstream in(quj_test::ReadText(base + ".out"));
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("journey ", 0) == 0) r.lines.push_back(l.substr(8));
+  return r;
+}
+
+// The line that starts with the text, without it; "" when none.
+std::string After(const Outcome& r, const std::string& start) {
+  for (const std::string& l : r.lines)
+    if (l.rfind(start, 0) == 0) return l.substr(start.size());
+  return "";
+}
+
+bool Has(const Outcome& r, const std::string& line) {
+  for (const std::string& l : r.lines)
+    if (l == line) return true;
+  return false;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", c);
+    out += b;
+  }
+  return out;
+}
+
+std::string Joined(const Outcome& r) {
+  std::string all;
+  for (const std::string& l : r.lines) all += l + "\n";
+  return all + r.err;
+}
+
+TEST(Journey, ANewGameSavedOnMap22ContinuesThereInTheNextRunAndIsDeleted) {
+  const std::string saves = quj_test::TempPath("journey-saves");
+  fs::remove_all(saves);
+  fs::create_directories(saves);
+
+  const Outcome first = Journey("new", saves);
+  ASSERT_EQ(first.code, 0) << Joined(first);
+  EXPECT_TRUE(Has(first, "title cursor 0 logos shown 1")) << "no save yet: the cursor on the new game\n"
+                                                         << Joined(first);
+  // three logos faded in, held and faded out (25 + 60 + 25 frames each) before the title
+  EXPECT_GE(std::atoi(After(first, "title menu at frame ").c_str()), 3 * (25 + 60 + 25));
+  EXPECT_TRUE(Has(first, "map 5"));
+  // "はなこ" typed and converted; the first candidate of the dictionary
+  EXPECT_EQ(After(first, "typed name "), Hex(quj_test::Sjis("花子"))) << Joined(first);
+  EXPECT_EQ(After(first, "profile "), "sex 1 blood 2 birthday 1990-5-17");
+  const std::string onMap22 = After(first, "map22 ");
+  EXPECT_NE(onMap22.find("name " + Hex(quj_test::Sjis("花子")) + " nickname " + Hex(quj_test::Sjis("はな")) + " "),
+            std::string::npos)
+      << onMap22;
+  EXPECT_NE(onMap22.find(" map 22 cell 13 9 "), std::string::npos) << onMap22;
+  EXPECT_NE(After(first, "walked to cell "), "13 9") << "the walk moves the player";
+  EXPECT_TRUE(Has(first, "talk with Marian"));
+  EXPECT_TRUE(Has(first, "talk ended"));
+  EXPECT_TRUE(Has(first, "save result 1")) << Joined(first);
+  const std::string saved = After(first, "saved ");
+  ASSERT_NE(saved.find(" map 22 cell "), std::string::npos) << saved;
+
+  // the save file: its size, the map and the player's place at their offsets
+  const std::vector<uint8_t> file = quj_test::ReadFile(saves + "/ZQPV482130000/REVO.BIN");
+  ASSERT_EQ(file.size(), 226606u);
+  int32_t map = -1;
+  float x = 0, z = 0;
+  std::memcpy(&map, &file[248], 4);
+  std::memcpy(&x, &file[252], 4);
+  std::memcpy(&z, &file[256], 4);
+  EXPECT_EQ(map, 22);
+  const std::string cell = std::to_string(int(x / 39.2f)) + " " + std::to_string(int(z / 39.2f));
+  EXPECT_NE(saved.find(" map 22 cell " + cell + " "), std::string::npos) << saved << " x " << x << " z " << z;
+
+  const Outcome second = Journey("continue", saves);
+  ASSERT_EQ(second.code, 0) << Joined(second);
+  EXPECT_TRUE(Has(second, "title cursor 1 logos shown 1")) << "a save: the cursor on continue\n" << Joined(second);
+  EXPECT_NE(After(second, "before "), saved) << "a fresh start is not the saved game";
+  EXPECT_TRUE(Has(second, "map 3"));
+  EXPECT_EQ(After(second, "loaded "), saved) << "the same player, money, belongings and place";
+  // the main menu's delete takes the save away
+  EXPECT_TRUE(Has(second, "delete result 1")) << Joined(second);
+  EXPECT_FALSE(fs::exists(saves + "/ZQPV482130000/REVO.BIN"));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// quj_journey_run: the program as quj runs it (boot logos, title, field), played by a driver that
+// presses the pad as a player would, reading the screen's state between frames to know when. Two
+// journeys, one per run, over the same save folder:
+//   --journey new       the title's new game; on map 5 the new game's script asks for the profile,
+//                       typed on the windows' keyboards (a name converted to kanji, a nickname, sex,
+//                       birthday, blood type); map 22; a walk; a talk with a resident; the main menu's
+//                       save.
+//   --journey continue  the title's continue; map 3, where the continue's script takes the player
+//                       back to the saved place on map 22; the main menu's delete.
+// The driver traces what it sees ("journey ..." lines) and ends the run; a step that does not come
+// about traces "journey FAILED: WHAT" and ends the run with code 3. The rest of the options are the
+// program's (--headless, --save, --start-time, --seed, --trace, ...).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/field/qujChara.h"
+#include "game/field/qujPlayer.h"
+#include "game/field/qujSave.h"
+#include "game/field/qujTitle.h"
+#include "game/kmGame.h"
+#include "game/script/voraNPC.h"
+#include "game/script/voraScript.h"
+#include "game/state/wemItem.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/GxoMem.h"
+#include "gxo/GxoTask.h"
+#include "gxo/kmMain.h"
+#include "hobi/hobi2D.h"
+#include "hobi/hobiMainMenu.h"
+#include "hobi/hobiMsgWin.h"
+#include "hobi/hobiProfileWin.h"
+#include "platform/ConsoleHeap.h"
+#include "platform/PlatformKernel.h"
+#include "platform/PlatformLog.h"
+#include "platform/PlatformMain.h"
+#include "platform/PlatformPad.h"
+
+namespace {
+
+const char* journey = "new";
+
+[[noreturn]] void Fail(const char* what) {
+  PlatformTrace("journey FAILED: %s (mode %d map %d)\n", what, GxoGetMode(), int(kmwemGetPlayerMapID()));
+  std::fflush(stdout);
+  PlatformExitProcess(3);
+}
+
+void Frame() { kmFrameLoopOnce(); }
+
+void Frames(int n) {
+  for (int i = 0; i < n; i++) Frame();
+}
+
+// Adds a pad script line for the next frame, then runs that frame.
+void Pad(const std::string& items) {
+  std::string error;
+  if (!PlatformPadParseScript(std::to_string(PlatformPadFramesRead() + 1) + " " + items + "\n", &error))
+    Fail(error.c_str());
+  Frame();
+}
+
+void Tap(const char* button) {
+  Pad(std::string("tap:") + button);
+  Frame();  // a frame without the button, so that the next tap is a new press
+}
+
+template <class F>
+void Until(F done, int most, const char* what) {
+  for (int i = 0; i < most && !done(); i++) Frame();
+  if (!done()) Fail(what);
+}
+
+// The message window waits for circle at the end of its text: pages on until `done`.
+template <class F>
+void TalkUntil(F done, int most, const char* what) {
+  for (int i = 0; i < most && !done(); i++) {
+    if (kmhobiGetMsgWinStat() == 2 && kmhobiGetMsgEnd() == 1)
+      Tap("circle");
+    else
+      Frame();
+  }
+  if (!done()) Fail(what);
+}
+
+// Moves a cursor read by `get` to (col, row) with the pad's directions, one tap at a time.
+template <class Get>
+void MoveTo(Get get, int32_t col, int32_t row, const char* what) {
+  for (int i = 0; i < 60; i++) {
+    int32_t c = 0, r = 0;
+    get(&c, &r);
+    if (c == col && r == row) return;
+    Tap(r > row ? "up" : r < row ? "down" : c > col ? "left" : "right");
+  }
+  Fail(what);
+}
+
+void KeyboardCursor(int32_t* col, int32_t* row) { hobiGetKeyboardCursor(col, row); }
+
+// Types a kana text (Shift-JIS) on the keyboard: each character's cell found on the page shown.
+void TypeKana(const char* text) {
+  for (size_t at = 0; text[at] && text[at + 1]; at += 2) {
+    int32_t col = -1, row = -1;
+    for (int32_t r = 0; r < 5 && col < 0; r++)
+      for (int32_t c = 0; c < 15 && col < 0; c++) {
+        char out[3] = {};
+        if (hobiIsKeyboardCellUsable(c, r) && hobiGetKeyboardChar("", out, c, r, 0) == 0 && out[0] == text[at] &&
+            out[1] == text[at + 1])
+          col = c, row = r;
+      }
+    if (col < 0) Fail("a character of the text is not on the keyboard");
+    MoveTo(KeyboardCursor, col, row, "the keyboard cursor does not reach a character");
+    Tap("circle");
+  }
+}
+
+std::string Hex(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; p++) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", unsigned(uint8_t(*p)));
+    out += b;
+  }
+  return out.empty() ? "-" : out;
+}
+
+// The player's name, nickname, money, place and belongings as one trace line.
+void TracePlayer(const char* when) {
+  std::string items;
+  for (int32_t slot = 0; slot < 100; slot++) {
+    const int32_t id = kmwemGetPlayerItemID(slot);
+    if (id < 0) continue;
+    items += " " + std::to_string(id) + "x" + std::to_string(kmwemGetPlayerItemNum(slot));
+  }
+  PlatformTrace("journey %s name %s nickname %s money %d map %d cell %d %d items%s\n", when,
+                Hex(kmwemGetPlayerName()).c_str(), Hex(kmwemGetPlayerNickName()).c_str(), int(kmwemGetPlayerMoney()),
+                int(kmwemGetPlayerMapID()), int(kmwemGetPlayerGridX()), int(kmwemGetPlayerGridZ()), items.c_str());
+}
+
+bool InField(int32_t map) {
+  return GxoGetMode() == KM_MODE_FIELD && kmwemGetPlayerMapID() == map && !(kmStatusFlags & KM_STATUS_FADE);
+}
+
+// The title's menu, ready for input, with the cursor where the save check put it (and whether the boot
+// logos were shown on the way).
+void ReachTheTitleMenu() {
+  Until([] { return GxoGetMode() == KM_MODE_TITLE && qujTitleState.phase == 1 && qujTitleState.state == 10; },
+        1200, "the title menu never takes input");
+  PlatformTrace("journey title cursor %d logos shown %d\n", int(qujTitleState.cursor), int(qujTitleState.launchFlag));
+  PlatformTrace("journey title menu at frame %d\n", PlatformPadFramesRead());
+}
+
+// The main menu's system page: triangle, the system entry (row 8 of the list), then row `row` of the
+// page (0 save, 1 delete); returns once the save task's request has ended.
+void SystemPage(int32_t row) {
+  Tap("triangle");
+  Until([] { return hobiMainMenuGetStep() == 1; }, 30, "the main menu never opens");
+  for (int i = 0; i < 12 && hobiGetMenuWinCursor(hobiMainMenuGetTopWin()) != 8; i++) Tap("down");
+  Tap("circle");
+  Until([] { return hobiMainMenuGetSystemWin() >= 0; }, 30, "the system page never opens");
+  Frames(6);
+  for (int i = 0; i < 4 && hobiGetMenuWinCursor(hobiMainMenuGetSystemWin()) != row; i++) Tap("down");
+  Tap("circle");
+  Until([] { return qujSaveRequestIsIdle() == 0; }, 30, "the system page asks the save task for nothing");
+  Until([] { return qujSaveRequestIsIdle() == 1; }, 300, "the save task's request never ends");
+}
+
+void NewGame() {
+  ReachTheTitleMenu();
+  if (qujTitleState.cursor != 0) Fail("the title's cursor is not on the new game");
+  TracePlayer("before");
+  Tap("circle");
+  // (the new game's script starts at once and clears the player's record, map included: map 5 is
+  // known by its resident)
+  Until([] { return GxoGetMode() == KM_MODE_FIELD && voraNPCFindKind(279) >= 0; }, 900,
+        "the new game never reaches map 5");
+  PlatformTrace("journey map 5\n");
+  // the resident of map 5 starts the new game's script, which greets and opens the name window
+  TalkUntil([] { return kmhobiGetNameWinStat() == 2 && hobiGetKeyboardStat() == 2; }, 600,
+            "the name window never opens");
+  TypeKana("はなこ");
+  MoveTo(KeyboardCursor, 15, 3, "the cursor never reaches the convert key");
+  Tap("circle");
+  Frames(4);
+  Tap("circle");  // the first candidate
+  Frames(4);
+  MoveTo(KeyboardCursor, 15, 7, "the cursor never reaches the end key");
+  Tap("circle");
+  PlatformTrace("journey typed name %s\n", Hex(kmhobiGetNameInput()).c_str());
+  Until([] { return kmhobiGetNickNameWinStat() == 2 && hobiGetKeyboardStat() == 2; }, 300,
+        "the nickname window never opens");
+  TypeKana("はな");
+  MoveTo(KeyboardCursor, 15, 7, "the cursor never reaches the end key");
+  Tap("circle");
+  Until([] { return kmhobiGetSexWinStat() == 2; }, 300, "the sex window never opens");
+  for (int i = 0; i < 4 && kmhobiGetSexInput() != 1; i++) Tap("down");
+  Tap("circle");
+  Until([] { return kmhobiGetBirthdayWinStat() == 2; }, 300, "the birthday window never opens");
+  for (const char* d = "19900517"; *d; d++) {
+    MoveTo(kmhobiGetBirthdayCursor, *d - '0', 0, "the birthday cursor never reaches a digit");
+    Tap("circle");
+  }
+  MoveTo(kmhobiGetBirthdayCursor, 10, 2, "the birthday cursor never reaches the end key");
+  Tap("circle");
+  Until([] { return kmhobiGetBloodWinStat() == 2; }, 300, "the blood type window never opens");
+  for (int i = 0; i < 6 && kmhobiGetBloodInput() != 2; i++) Tap("down");
+  Tap("circle");
+  // the goodbye, the closing wipe and the first field
+  TalkUntil([] { return InField(22); }, 1500, "the new game never reaches map 22");
+  const int32_t* birthday = kmwemGetPlayerBirthday();
+  PlatformTrace("journey profile sex %d blood %d birthday %d-%d-%d\n", int(kmwemGetPlayerSex()),
+                int(kmwemGetPlayerBlood()), int(birthday[0]), int(birthday[1]), int(birthday[2]));
+  TracePlayer("map22");
+
+  // a walk up the meadow
+  for (int i = 0; i < 20; i++) Pad("stick:128,0");
+  Frames(10);
+  PlatformTrace("journey walked to cell %d %d\n", int(kmwemGetPlayerGridX()), int(kmwemGetPlayerGridZ()));
+
+  // a talk with Marian: the residents held still, she stands four cells ahead of the player
+  Until([] { return voraNPCFindKind(259) >= 0; }, 60, "Marian is not on map 22");
+  for (int32_t n = 0; n < voraNPCGetCount(); n++) voraNPCSetState(n, 4);
+  const int32_t marian = voraNPCFindKind(259);
+  K5WVector p{};
+  qujPlayerGetPos(&p);
+  const K5WVector there = {p.x, p.y, p.z + 4 * 39.2f, 1.0f};
+  qujCharaSetPos(voraNPCGetChr(marian), &there);
+  for (int i = 0; i < 60; i++) {
+    qujPlayerGetPos(&p);
+    const float dx = there.x - p.x, dz = there.z - p.z;
+    if (dx * dx + dz * dz < 60.0f * 60.0f) break;
+    Pad("stick:128,0");
+  }
+  Frames(10);
+  Tap("circle");
+  if (!voraScriptState.running || voraScript.iNPCID != marian) Fail("circle in front of Marian starts no talk");
+  PlatformTrace("journey talk with Marian\n");
+  TalkUntil([] { return !voraScriptState.running; }, 900, "the talk never ends");
+  Until([] { return !(kmStatusFlags & KM_STATUS_EVENT); }, 60, "the talk's event never ends");
+  PlatformTrace("journey talk ended\n");
+  Frames(10);
+
+  SystemPage(0);  // セーブ
+  PlatformTrace("journey save result %d\n", int(qujSaveGetResult()));
+  TracePlayer("saved");
+}
+
+void Continue() {
+  ReachTheTitleMenu();
+  if (qujTitleState.cursor != 1) Fail("the title's cursor is not on continue");
+  TracePlayer("before");
+  Tap("circle");
+  Until([] { return GxoGetMode() == KM_MODE_FIELD && voraNPCFindKind(314) >= 0; }, 900,
+        "the continue never reaches map 3");
+  PlatformTrace("journey map 3\n");
+  Until([] { return InField(22); }, 900, "the continue's script never reaches map 22");
+  TracePlayer("loaded");
+  Frames(10);
+  SystemPage(1);  // 削除
+  PlatformTrace("journey delete result %d\n", int(qujSaveGetResult()));
+}
+
+int JourneyAppMain(SceSize, void*) {
+  kmAppStartUp();
+  if (std::strcmp(journey, "new") == 0)
+    NewGame();
+  else
+    Continue();
+  PlatformTrace("journey done\n");
+  std::fflush(stdout);
+  PlatformExitProcess(0);
+}
+
+int JourneyMain(int, char**) {
+  const SceUID th = sceKernelCreateThread("AppMain", JourneyAppMain, 0x15, 0x60000, 0x4000, nullptr);
+  sceKernelStartThread(th, 0, nullptr);
+  sceKernelWaitThreadEnd(th, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --journey is this runner's own option; the rest are the program's
+  int kept = 1;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--journey") == 0 && i + 1 < argc) {
+      journey = argv[++i];
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  kmInstallGame();
+  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
+  return PlatformMain(kept, argv, "quj", JourneyMain);
+}
