@@ -510,9 +510,8 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
       if (whole) {
         depths = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zb + x)), zero);
       } else {
-        alignas(16) int32_t part[4] = {};
-        for (int k = 0; k < n; k++) part[k] = zb[x + k];
-        depths = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+        // n is 1 to 3: built in registers (a vector load of values just stored stalls)
+        depths = _mm_setr_epi32(zb[x], n > 1 ? zb[x + 1] : 0, n > 2 ? zb[x + 2] : 0, 0);
       }
       m = _mm_and_si128(m, depthPasses(zi, depths));
     }
@@ -629,8 +628,7 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
     if (whole) {
       dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     } else {
-      for (int k = 0; k < n; k++) part[k] = p[k];
-      dst = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+      dst = _mm_setr_epi32(int(p[0]), n > 1 ? int(p[1]) : 0, n > 2 ? int(p[2]) : 0, 0);
     }
     if constexpr (BlendKind == 1) {
       // per channel (s a + 255) / 256 + (d (255 - a) + 255) / 256, the alpha the source's
