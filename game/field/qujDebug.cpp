@@ -103,7 +103,7 @@ void PagePad() {
   GxoPrintfLine("%4dYear%2dMonth%2dDay %02dHour%02dMinute\n", t->year, t->month, t->day, t->hour, t->minute);
   const uint32_t held = Held(0);
   GxoPrintfLine("      L3 X %3d Y %3d  R3 X %3d Y %3d", qujPadStickX(held), qujPadStickY(held), 0, 0);
-  GxoPrintfLine("");
+  GxoPrintfLine("%s", "");
   const char* heads[3] = {"    ON U D L R SEL STT", " PRESS U D L R SEL STT", "REPEAT U D L R SEL STT"};
   const uint32_t words[3] = {held, Pressed(0), qujPadState.repeat[0]};
   for (int32_t k = 0; k < 3; k++) {
@@ -202,7 +202,7 @@ void PageIroiro() {
     GxoPrintfLine("* Water move %f", trs.y);
   else
     GxoPrintfLine("  Water move");
-  GxoPrintfLine("");
+  GxoPrintfLine("%s", "");
   GxoPrintfLine("section   use / all");
   const double mib = 1048576.0;
   const GXOMEMSECTION* user = GxoGetMemSection(GXO_MEM_WORK, 0);

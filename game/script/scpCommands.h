@@ -175,8 +175,6 @@ int32_t scpBottleMailOpen(int32_t pc);
 int32_t scpBottleMailClose(int32_t pc);
 // The effect a script sound number plays (before its low 8 bits are taken).
 int32_t scpSoundNumber(int32_t n);
-// Every command of a later feature: logs its name and goes on.
-int32_t scpPending(int32_t pc);
 // Item and shop commands.
 int32_t scpItemWin(int32_t pc);
 int32_t scpItemWinWait(int32_t pc);

@@ -3,6 +3,7 @@
 #include "game/script/scpCommands.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
+#include "game/state/kmFortune.h"
 
 const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpNOP, scpExit, scpIf, scpElse,  // 0
@@ -51,8 +52,8 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpJigsawViewClose, scpHitMissOpen, scpHitMissClose, scpNamePlateOpen,  // 172
     scpNamePlateClose, scpSexOpen, scpSexClose, scpSexWait,  // 176
     scpQuizSetup, scpQuizQuestion, scpCertSetup, scpQuizChoice,  // 180
-    scpAdanaProc, scpGetBirthday, scpGetBirthdayInput, scpPending,  // 184
-    scpPending, scpPending, scpPentagon1Proc, scpPentagon2Proc,  // 188
+    scpAdanaProc, scpGetBirthday, scpGetBirthdayInput, scpHoroscopeProc,  // 184
+    scpZodiacProc, scpBloodProc, scpPentagon1Proc, scpPentagon2Proc,  // 188
     scpPentagon3Proc, scpPentagon3Proc2, scpPentagon3Proc3, scpRudivozProc,  // 192
     scpPreRudivozProc, scpQuestionProc, scpQuizWait, scpGetBlood,  // 196
     scpGetBloodInput, scpPanelSelectStr, scpPanelProc, scpSagashiLevelProc,  // 200
@@ -83,9 +84,3 @@ const VoraCommand scpCommandTable[kVoraCommandMax] = {
     scpPsyKensaResultOpen, scpPsyKensaResultClose, scpBottleProc, scpUnchikuProc,  // 300
     scpPanelSelectStrWait, scpBottleMailCheck, scpBottleMailOpen, scpBottleMailClose,  // 304
 };
-
-int32_t scpPending(int32_t pc) {
-  const char* name = voraCommandName(voraGetScriptRecord(pc)->command);
-  voraDebugPrintf("%s: not built yet\n", name != nullptr ? name : "scpNOP");
-  return pc + 1;
-}

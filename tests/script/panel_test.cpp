@@ -266,3 +266,27 @@ TEST_F(Panels, AFortuneKindWithoutAPanelIsRecordedAndEndsTheEvent) {
 }
 
 }  // namespace
+
+// The fortune teller's three readings run from a script: the horoscope tells its readings in turn
+// (health, work, money for a teller other than model 259, each group of texts 144 further on), the
+// zodiac and blood readings tell the overall fortune.
+TEST_F(Panels, TheFortuneTellersReadingsRunFromAScript) {
+  AddScript("pakon", "HoroscopeProc 0\nZodiacProc 0\nBloodProc 0\nExit\n");
+  Disc();
+  Start(1);
+  for (int i = 0; i < 10 && Running(); i++) Frames(1);
+  ASSERT_FALSE(Running());
+  EXPECT_EQ(kmvoraGetDayFlag16(25), 1);  // the script's horoscope told the first reading
+  struct Case {
+    int32_t command, pc, kind, textGroup;
+  };
+  const Case cases[] = {{187, 0, 3, 1}, {187, 0, 4, 2}, {187, 0, 2, 0}, {188, 1, 0, 0}, {189, 2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    voraScript.work_common = -1;
+    ASSERT_EQ(scpCommandTable[c.command](c.pc), c.pc + 1);
+    EXPECT_EQ(voraScript.work_common, c.kind);
+    EXPECT_EQ(voraScript.work_common2, voraScript.iFortuneText[c.kind] + 144 * c.textGroup);
+    EXPECT_EQ(voraScript.work_common3, voraScript.iFortune[c.kind]);
+  }
+}
