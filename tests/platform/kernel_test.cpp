@@ -78,20 +78,29 @@ TEST_F(KernelTest, CreationRefusesBadPrioritiesAndStacks) {
 
 TEST_F(KernelTest, DelaysRunOnVirtualTimeInWakeOrder) {
   gEvents.clear();
+  // Both threads wait at a gate until both are started: a thread that delays alone would let the
+  // clock jump before the other exists.
+  static SceUID gate;
+  gate = sceKernelCreateSema("gate", 0, 0, 2, nullptr);
+  ASSERT_GT(gate, 0);
   SceUID slow = Start("slow", [](SceSize, void*) {
+    sceKernelWaitSema(gate, 1, nullptr);
     sceKernelDelayThread(3000000);
     Event("slow " + std::to_string(PlatformClockNowUs()));
     return 0;
   });
   SceUID fast = Start("fast", [](SceSize, void*) {
+    sceKernelWaitSema(gate, 1, nullptr);
     sceKernelDelayThread(1000000);
     Event("fast " + std::to_string(PlatformClockNowUs()));
     sceKernelDelayThread(500000);
     Event("fast " + std::to_string(PlatformClockNowUs()));
     return 0;
   });
+  EXPECT_EQ(sceKernelSignalSema(gate, 2), 0);
   Finish(slow);
   Finish(fast);
+  sceKernelDeleteSema(gate);
   EXPECT_EQ(gEvents, (std::vector<std::string>{"fast 1000000", "fast 1500000", "slow 3000000"}));
   // a host thread's own delay jumps the clock at once
   sceKernelDelayThread(250);
