@@ -307,42 +307,15 @@ void qujTitleMainPhase() {
   const KmFieldImport& win = kmFieldImport();
   bool showA = false, showB = false, showC = false, showTitle = false, showMenu = false;
   switch (title.state) {
-    case 0:
-      showA = true;
-      if (FadeIn(title.alphaA)) Goto(1);
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: {
+      // Each logo fades in, holds and fades out: three states a logo.
+      const int32_t logo = title.state / 3, step = title.state % 3;
+      float& alpha = logo == 0 ? title.alphaA : logo == 1 ? title.alphaB : title.alphaC;
+      (logo == 0 ? showA : logo == 1 ? showB : showC) = true;
+      const bool done = step == 0 ? FadeIn(alpha) : step == 1 ? title.counter >= kHold : FadeOut(alpha);
+      if (done) Goto(title.state + 1);
       break;
-    case 1:
-      showA = true;
-      if (title.counter >= kHold) Goto(2);
-      break;
-    case 2:
-      showA = true;
-      if (FadeOut(title.alphaA)) Goto(3);
-      break;
-    case 3:
-      showB = true;
-      if (FadeIn(title.alphaB)) Goto(4);
-      break;
-    case 4:
-      showB = true;
-      if (title.counter >= kHold) Goto(5);
-      break;
-    case 5:
-      showB = true;
-      if (FadeOut(title.alphaB)) Goto(6);
-      break;
-    case 6:
-      showC = true;
-      if (FadeIn(title.alphaC)) Goto(7);
-      break;
-    case 7:
-      showC = true;
-      if (title.counter >= kHold) Goto(8);
-      break;
-    case 8:
-      showC = true;
-      if (FadeOut(title.alphaC)) Goto(9);
-      break;
+    }
     case 9:
       showTitle = true;
       if (FadeIn(title.alphaTitle)) {
