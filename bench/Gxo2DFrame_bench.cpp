@@ -13,7 +13,7 @@
 #include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/kmMain.h"
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 #include "platform/PlatformClock.h"
 #include "tools/picwrite/PicWrite.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gxofont/GxoFont.h"
-#include "hobi/hobiString.h"
+#include "gxo/gxofont/GxoFont.h"
+#include "game/hobi/hobiString.h"
 
 namespace {
 

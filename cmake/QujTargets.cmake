@@ -62,21 +62,22 @@ function(quj_add_gtest_dir label)
   endif()
 endfunction()
 
-# The game's libraries and the tables that hand the game to the framework (game/kmGame.cpp); programs
-# and tests link them as one group.
-set(QUJ_GAME_LIBS platform k5w gxo state field hobi modes script events game)
-set(QUJ_BROWSER_LIBS online browser_host browser_loader browser_layout browser_script)
+# The game's libraries, bottom layer first, and the browser's with the online task. A program links the
+# top library of its variant and gets the rest through the links each library declares (quj_add_library
+# LIBS): nothing is linked as a group, so a call that goes outside a library's declared links fails to
+# link. .ci/check-layers checks the includes against the same links.
+set(QUJ_GAME_LIBS platform k5w gxo state field hobi comm events coop menu script modes game)
+set(QUJ_BROWSER_LIBS browser_host browser_loader browser_layout browser_script online)
 
 # quj_link_game(<target> <quj|netquj>)
-# Links a program or test with every game library and the chosen program variant.
+# Links a program or test with the whole game and the chosen program variant (an object library: the
+# variant's records and hooks are in the program itself, whatever the order of the libraries).
 function(quj_link_game target variant)
   if(variant STREQUAL "quj")
-    set(libs ${QUJ_GAME_LIBS} quj_variant)
+    target_link_libraries(${target} PRIVATE game quj_variant)
   elseif(variant STREQUAL "netquj")
-    set(libs ${QUJ_GAME_LIBS} ${QUJ_BROWSER_LIBS} netquj_variant)
+    target_link_libraries(${target} PRIVATE game online netquj_variant)
   else()
     message(FATAL_ERROR "quj_link_game: unknown variant ${variant}")
   endif()
-  list(JOIN libs "," joined)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>")
 endfunction()

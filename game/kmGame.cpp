@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "game/comm/CommPending.h"
+#include "game/coop/CoopPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
@@ -32,7 +34,6 @@
 #include "game/modes/qujStaffRoll.h"
 #include "game/field/qujTitle.h"
 #include "game/field/kmFieldImport.h"
-#include "game/online/OnlinePending.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraNPC.h"
@@ -41,17 +42,20 @@
 #include "game/state/wemDayRules.h"
 #include "game/state/wemGame.h"
 #include "gxo/kmGameImport.h"
-#include "gxofont/GxoFont.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiDialog.h"
-#include "hobi/hobiMainMenu.h"
-#include "hobi/hobiProfileWin.h"
-#include "hobi/hobiString.h"
-#include "hobi/hobiChoiceWin.h"
-#include "hobi/hobiDialog.h"
-#include "hobi/hobiFieldInfo.h"
-#include "hobi/hobiMsgWin.h"
+#include "gxo/gxofont/GxoFont.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/menu/hobiMainMenu.h"
+#include "game/menu/hobiProfileWin.h"
+#include "game/hobi/hobiString.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiFieldInfo.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/hobi/hobiIconPanel.h"
+#include "game/hobi/hobiItemWin.h"
 
 namespace {
 
@@ -60,6 +64,11 @@ void LoadingStartUp() {
   qujLoadingStartUp();
   qujLoadingImageStartUp();
 }
+
+// The online task runs the program variant's hooks.
+void OnlineInit() { kmOnlineTask.init(); }
+void OnlineFrame() { kmOnlineTask.frame(); }
+void OnlineExit() { kmOnlineTask.exit(); }
 
 // The ini file is read last, once every module has registered its keys (its result is not used).
 void IniRead() { qujIniRead(); }
@@ -113,7 +122,7 @@ constexpr KmTaskRow kTaskRows[KM_TASK_MAX] = {
     {KM_TASK_FIELDDATA, qujFieldDataTaskInit, qujFieldDataTaskFrame, qujFieldDataTaskExit},
     {KM_TASK_NPC, voraInitNPC, voraUpdateNPC, voraTermNPC},
     {KM_TASK_SCRIPT, voraInitScript, voraUpdateScript, voraEndScript},
-    {KM_TASK_ONLINE, voraInitBrowser, voraUpdateBrowser, voraTermBrowser},
+    {KM_TASK_ONLINE, OnlineInit, OnlineFrame, OnlineExit},
     {KM_TASK_MISC, bixInitMiscProc, bixMiscProc, bixExitMiscProc},
     {KM_TASK_EVENT, wemEventInit, wemEventExec, wemEventExit},
     {KM_TASK_SAVE, qujSaveTaskInit, qujSaveTaskFrame, qujSaveTaskExit},
@@ -185,6 +194,18 @@ constexpr KmFieldImport kField = {
     .closeDialog2 = kmhobiCloseDialog2,
     .openDialog1Hold = kmhobiOpenDialog1Hold,
     .closeDialog1 = kmhobiCloseDialog1,
+    .eventsFieldEnter = bixFieldEnter,
+    .putFootprint = kmbixPutFootprint,
+    .playFootstepEffect = bixPlayFootstepEffect,
+    .playEffect = bixPlayEffect,
+    .isGuardAngelOut = kmbixIsGuardAngelOut,
+    .callGuardAngel = kmbixCallGuardAngel,
+    .returnGuardAngel = kmbixReturnGuardAngel,
+    .getGuardAngelCharaSlot = bixGetGuardAngelCharaSlot,
+    .clearGuardAngelCharaSlot = bixClearGuardAngelCharaSlot,
+    .getGuardAngelKeep = bixGetGuardAngelKeep,
+    .clearGuardAngelKeep = bixClearGuardAngelKeep,
+    .callBackThroughDoor = bixCallBackThroughDoor,
 };
 
 // The windows of the loading screen (date window, download gauge), above the field.
@@ -196,6 +217,45 @@ constexpr QujLoadingWindows kLoadingWindows = {
     .closeGauge = hobiCloseDownloadGauge,
 };
 
+// The window task's module lists, in call order: the application-mode program's, then the browser-mode
+// program's.
+constexpr hobiWinHook kAppLoad[] = {
+    hobiMsgWinLoad,        hobiItemWinLoad,      hobiCrosswordLoad,   hobiIslandMapWinLoad, hobiStarPanelWinLoad,
+    hobiPsyTestWinLoad,    hobiProfileWinLoad,   hobiUnchikuWinLoad,  hobiStatusWinLoad,    hobiIconPanelLoad,
+    hobiBottleMailWinLoad, hobiNCRuleWinLoad,    hobiTreasureWinLoad, hobiExamMarksLoad,    hobiNewspaperWinLoad,
+    hobiCountDownWinLoad,  hobiLanNameLabelLoad, hobiTarotWinLoad,    hobiDownloadWinLoad,  hobiBrowserKeyboardLoad,
+};
+constexpr hobiWinHook kAppInit[] = {
+    hobiChoiceWinInit,    hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,       hobiFTDWinInit,
+    hobiCrosswordInit,    hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,     hobiOpeningWinInit,
+    hobiProfileWinInit,   hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,      hobiBottleMailWinInit,
+    hobiNCRuleWinInit,    hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperWinInit,   hobiCountDownWinInit,
+    hobiLanNameLabelInit, hobiTarotWinInit,     hobiDialogInit,       hobiDownloadWinInit,    hobiBrowserKeyboardInit,
+};
+constexpr hobiWinHook kAppTerm[] = {
+    hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotWinTerm,     hobiLanNameLabelTerm, hobiCountDownWinTerm,
+    hobiNewspaperWinTerm,    hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,    hobiBottleMailWinTerm,
+    hobiIconPanelTerm,       hobiStatusWinTerm,    hobiUnchikuWinTerm,   hobiProfileWinTerm,   hobiOpeningWinTerm,
+    hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,    hobiFTDWinTerm,
+    hobiDiaryWinTerm,        hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
+};
+constexpr hobiWinHook kAppUpdate[] = {
+    hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,       hobiItemWinUpdate,
+    hobiDiaryWinUpdate,      hobiFTDWinUpdate,       hobiCrosswordUpdate,    hobiIslandMapWinUpdate,
+    hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,   hobiOpeningWinUpdate,
+    hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,    hobiIconPanelUpdate,
+    hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,  hobiExamMarksUpdate,
+    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLanNameLabelUpdate, hobiTarotWinUpdate,
+    hobiDialogUpdate,        hobiDownloadWinUpdate,  hobiBrowserKeyboardUpdate,
+};
+constexpr hobiWinHook kNetLoad[] = {hobiDownloadWinLoad, hobiBrowserKeyboardLoad};
+constexpr hobiWinHook kNetInit[] = {hobiChoiceWinInit, hobiDialogInit, hobiDownloadWinInit, hobiBrowserKeyboardInit};
+constexpr hobiWinHook kNetTerm[] = {hobiBrowserKeyboardTerm, hobiDownloadWinTerm, hobiChoiceWinTerm};
+constexpr hobiWinHook kNetUpdate[] = {hobiMenuWinUpdate, hobiChoiceWinUpdate, hobiDialogUpdate,
+                                      hobiDownloadWinUpdate, hobiBrowserKeyboardUpdate};
+constexpr hobiWinModules kAppWindows = {kAppLoad, kAppInit, kAppTerm, kAppUpdate};
+constexpr hobiWinModules kNetWindows = {kNetLoad, kNetInit, kNetTerm, kNetUpdate};
+
 }  // namespace
 
 void kmInstallGame() {
@@ -203,4 +263,5 @@ void kmInstallGame() {
   kmSetStateImport(&kState);
   kmSetFieldImport(&kField);
   qujLoadingSetWindows(&kLoadingWindows);
+  hobi2DSetModules(&kAppWindows, &kNetWindows);
 }

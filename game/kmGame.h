@@ -5,3 +5,12 @@
 
 // Hands the framework and the game state their tables. The programs call it first thing in main.
 void kmInstallGame();
+
+// The online task's hooks (KM_TASK_ONLINE). Each program's variant defines them: netquj with the online
+// task's, quj with hooks that do nothing.
+struct KmOnlineTask {
+  void (*init)();
+  void (*frame)();
+  void (*exit)();
+};
+extern const KmOnlineTask kmOnlineTask;

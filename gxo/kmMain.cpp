@@ -20,7 +20,7 @@
 #include "gxo/gxo3d/Gxo3DShadow.h"
 #include "gxo/gxo3d/Gxo3DSprite.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 #include "platform/PlatformLog.h"
 
 int32_t kmStartMode = GxoIsAppMode() ? KM_MODE_TITLE : KM_MODE_ONLINE;

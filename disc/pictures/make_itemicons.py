@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes itemicon-i001.png, the item icon sheet of the sample disc: 256 x 256, four by four icons of
 64 x 64, each a coloured round tag with a darker rim and a white mark, one colour per icon. Every
-item's icon record points into this sheet (hobi/hobiItemWin.cpp). Run it again after a change:
+item's icon record points into this sheet (game/hobi/hobiItemWin.cpp). Run it again after a change:
 python3 make_itemicons.py"""
 import os
 import sys

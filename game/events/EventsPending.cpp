@@ -14,10 +14,6 @@
 // mini-event modules set-up
 void bixStartUp() {}
 void bixFieldEnter() {}
-// co-op partners' name labels, every frame
-void qujLanAvatarProject() {}
-// network configuration dialog update, every frame
-void kmbixLanNetconfUpdate() {}
 // KM_TASK_MISC
 void bixInitMiscProc() { bixInitEffect(); }
 void bixMiscProc() {}
@@ -75,7 +71,6 @@ int32_t kmbixIsSagashiItem(int32_t item) {
 
 void kmbixPutFootprint(const K5WVector*, float) {}
 void bixPlayFootstepEffect(const K5WVector*) {}
-void bixCallBackThroughDoor(int32_t, int32_t, int32_t) { GxoPrintf("*=*=*=* CallBack Through the Door.\n"); }
 int32_t kmbixIsGuardAngelOut() { return 0; }
 int32_t kmbixCallGuardAngel() { return 1; }
 void kmbixReturnGuardAngel() {}
@@ -85,9 +80,6 @@ void kmbixStartSagashi() {}
 void kmbixSagashiLevelUp() {}
 int32_t kmbixGetPreGAValue() { return 100; }
 void kmbixSetGuardAngelRenew() {}
-void kmbixLanStartParent() {}
-void kmbixLanStartChild() {}
-void kmbixLanReset() {}
 const char* kmbixGetFortuneName(int32_t kind) {
   // 総合運 恋愛運 健康運 仕事運 金銭運 対人運 in Shift-JIS (this library's literals are not converted)
   static const char* const kNames[6] = {"\x91\x8d\x8d\x87\x89\x5e", "\x97\xf6\x88\xa4\x89\x5e",

@@ -1,4 +1,4 @@
-// Stand-ins of the mini events and co-op play until their modules are built: the start-up hook, the
+// Stand-ins of the mini events until their modules are built: the start-up hook, the
 // frame hooks and task functions of the game's tables, and the services the game state calls. Whoever
 // builds a function deletes it here and in EventsPending.cpp and declares it in its module's own header.
 #pragma once
@@ -10,8 +10,6 @@
 void bixStartUp();
 // Field-entry set-up of the mini events (trees, fishing, statues), after the grid objects exist.
 void bixFieldEnter();
-void qujLanAvatarProject();
-void kmbixLanNetconfUpdate();
 // KM_TASK_MISC: of the modules' hooks only the field effects' run.
 void bixInitMiscProc();
 void bixMiscProc();
@@ -40,11 +38,9 @@ void bixPlayEffect(int32_t effect, const K5WVector* pos);
 int32_t kmbixIsSagashiItem(int32_t item);
 
 // The mini-event services the player task calls: a winter footprint at a position; the dust or
-// splash of a running step; a door passage to another map (co-op play); the guardian angel out,
-// called, sent back.
+// splash of a running step; the guardian angel out, called, sent back.
 void kmbixPutFootprint(const K5WVector* position, float size);
 void bixPlayFootstepEffect(const K5WVector* position);
-void bixCallBackThroughDoor(int32_t map, int32_t x, int32_t z);
 int32_t kmbixIsGuardAngelOut();
 int32_t kmbixCallGuardAngel();
 void kmbixReturnGuardAngel();
@@ -53,13 +49,10 @@ void kmbixReturnGuardAngel();
 int32_t kmbixGetSagashiItemSubID(int32_t level);
 void kmbixStartSagashi();
 void kmbixSagashiLevelUp();
-// The guardian angel's renewal value (always 100) and its renewal; the co-op boss start as parent or
-// child and the reset of the co-op state; the name of fortune kind 0-5 (Shift-JIS).
+// The guardian angel's renewal value (always 100) and its renewal; the name of fortune kind 0-5
+// (Shift-JIS).
 int32_t kmbixGetPreGAValue();
 void kmbixSetGuardAngelRenew();
-void kmbixLanStartParent();
-void kmbixLanStartChild();
-void kmbixLanReset();
 const char* kmbixGetFortuneName(int32_t kind);
 // The guardian angel's character slot (-1 none) and keep flag across a mode change: no angel is
 // registered yet.

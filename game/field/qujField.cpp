@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/events/EventsPending.h"
+#include "game/field/kmFieldImport.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujFieldItem.h"
@@ -496,7 +496,7 @@ void qujFieldTaskInit() {
   qujLoadPutStat();
   qujLoadAttr();
   CreateGridObjects(map, mode);
-  bixFieldEnter();
+  kmFieldImport().eventsFieldEnter();
   CreateExtraObjects(map);
   if (mode != KM_MODE_FIELD_PLAIN) CreateDoors(map);
   qujCreateFieldItemObjects();

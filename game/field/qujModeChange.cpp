@@ -1,7 +1,7 @@
 // The mode change task (see qujModeChange.h).
 #include "game/field/qujModeChange.h"
 
-#include "game/events/EventsPending.h"
+#include "game/field/kmFieldImport.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujSeason.h"
@@ -59,13 +59,13 @@ void qujChangeMode(int32_t target, int32_t kind) {
   GxoSetMode(KM_MODE_CHANGE);
   if (kind == QUJ_MODE_CHANGE_RESET) {
     qujPlayerClearLoaded();
-    bixClearGuardAngelKeep();
+    kmFieldImport().clearGuardAngelKeep();
   } else if (kind == QUJ_MODE_CHANGE_RELEASE_PLAYER) {
-    bixClearGuardAngelKeep();
+    kmFieldImport().clearGuardAngelKeep();
   }
   MarkPlayer(qujPlayerIsLoaded() ? 1 : 0);
-  const int32_t angel = bixGetGuardAngelCharaSlot();
-  if (angel >= 0) qujCharaSetKeep(angel, bixGetGuardAngelKeep() ? 1 : 0);
+  const int32_t angel = kmFieldImport().getGuardAngelCharaSlot();
+  if (angel >= 0) qujCharaSetKeep(angel, kmFieldImport().getGuardAngelKeep() ? 1 : 0);
 }
 
 void qujChangeModeStopMusic(int32_t target) {
@@ -120,10 +120,10 @@ void qujReleasePlayerCharas() {
       if (slot != -1) qujCharaRelease(slot);
     qujPlayerForgetSlots();
   }
-  const int32_t angel = bixGetGuardAngelCharaSlot();
+  const int32_t angel = kmFieldImport().getGuardAngelCharaSlot();
   if (angel >= 0) {
     qujCharaRelease(angel);
-    bixClearGuardAngelCharaSlot();
+    kmFieldImport().clearGuardAngelCharaSlot();
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/events/EventsPending.h"
+#include "game/field/kmFieldImport.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujField.h"
@@ -133,8 +133,8 @@ void Footsteps() {
   if (!qujIsIndoorMap() && !qujIsCaveMap()) {
     K5WVector foot;
     qujCharaGetNodePos(player.body, (f == 5 || f == 3) ? 25 : 27, &foot);
-    kmbixPutFootprint(&foot, 5.0f);
-    if (running) bixPlayFootstepEffect(&foot);
+    kmFieldImport().putFootprint(&foot, 5.0f);
+    if (running) kmFieldImport().playFootstepEffect(&foot);
   }
   GxoPlaySE(sound);
   kmwemIncPlayerStep();
@@ -229,17 +229,17 @@ void PadControl() {
         if (door->destMap == kmwemGetPlayerMapID())
           qujFieldStartSameMapWarp();
         else
-          bixCallBackThroughDoor(door->destMap, door->destX, door->destZ);
+          kmFieldImport().callBackThroughDoor(door->destMap, door->destX, door->destZ);
         qujPlayerStartWarp(door);
       }
       return;
     }
   }
   if ((pressed & QUJ_PAD_SQUARE) && !(kmStatusFlags & KM_STATUS_LAN)) {
-    if (kmbixIsGuardAngelOut())
-      kmbixReturnGuardAngel();
+    if (kmFieldImport().isGuardAngelOut())
+      kmFieldImport().returnGuardAngel();
     else
-      kmbixCallGuardAngel();
+      kmFieldImport().callGuardAngel();
   }
 }
 

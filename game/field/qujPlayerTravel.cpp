@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/events/EventsPending.h"
 #include "game/field/kmFieldImport.h"
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
@@ -55,7 +54,7 @@ void CellCentre(K5WVector* out, int32_t x, int32_t z) { qujGridToWorld(out, x, z
 void PlayerEffect(int32_t effect) {
   K5WVector pos;
   qujPlayerGetPos(&pos);
-  bixPlayEffect(effect, &pos);
+  kmFieldImport().playEffect(effect, &pos);
 }
 
 void ClosingWipe() {
@@ -196,7 +195,7 @@ void UpdateWarpMenu() {
       break;
     }
     case 3:
-      bixCallBackThroughDoor(st.warpDoor.destMap, st.warpDoor.destX, st.warpDoor.destZ);
+      kmFieldImport().callBackThroughDoor(st.warpDoor.destMap, st.warpDoor.destX, st.warpDoor.destZ);
       st.warpMenuState = 0;
       qujPlayerStartWarp(&st.warpDoor);
       break;

@@ -9,7 +9,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobiDialog.h"
+#include "game/hobi/hobiDialog.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobiString.h"
+#include "game/hobi/hobiString.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformMain.h"
 

@@ -16,7 +16,7 @@
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobiString.h"
+#include "game/hobi/hobiString.h"
 
 // The credit lines: a heading in English and in Japanese, then the parts of the program.
 const QujStaffRollEntry qujStaffRollTable[QUJ_STAFFROLL_ENTRIES] = {

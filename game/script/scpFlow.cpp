@@ -25,7 +25,7 @@
 #include "game/state/wemPlayer.h"
 #include "game/state/wemPlayData.h"
 #include "gxo/kmMain.h"
-#include "hobi/HobiPending.h"
+#include "game/menu/HobiPending.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
+#include "game/menu/HobiPending.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // mails that wash ashore from the receive stock and the golden statues of the milestones.
 #include <cstdio>
 
+#include "game/comm/CommPending.h"
 #include "game/field/qujFieldItem.h"
 #include "game/field/qujIni.h"
 #include "game/field/qujItemObject.h"
@@ -24,9 +25,9 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiItemWin.h"
-#include "hobi/hobiProfileWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/menu/hobiProfileWin.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // items themselves.
 #include <cstring>
 
+#include "game/comm/CommPending.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraScript.h"
@@ -14,8 +15,8 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiItemWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiItemWin.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiExamMarks.h"
-#include "hobi/hobiProfileWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/menu/hobiProfileWin.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/coop/CoopPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/qujMap.h"
 #include "game/script/scpFeatures.h"
@@ -17,8 +18,8 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiDialog.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiDialog.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiProfileWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/menu/hobiProfileWin.h"
 
 namespace {
 

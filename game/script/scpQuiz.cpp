@@ -17,8 +17,8 @@
 #include "game/state/voraPsyData.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiExamMarks.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiExamMarks.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiItemWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiItemWin.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiExamMarks.h"
-#include "hobi/hobiItemWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/hobi/hobiItemWin.h"
 
 namespace {
 

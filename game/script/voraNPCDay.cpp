@@ -16,7 +16,7 @@
 #include "game/state/voraShop.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
+#include "game/menu/HobiPending.h"
 
 #include "game/script/voraNPCTable.inc"
 

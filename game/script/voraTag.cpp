@@ -1,4 +1,5 @@
 // Message tag expansion and the two message calls of the talk commands (see voraTag.h).
+#include "game/comm/CommPending.h"
 #include "game/script/voraTag.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
+#include "game/menu/HobiPending.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "game/script/ScriptPending.h"
 #include "game/script/voraNPC.h"
 #include "gxo/GxoSfx.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiChoiceWin.h"
-#include "hobi/hobiMsgWin.h"
-#include "hobi/hobiString.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/hobi/hobiString.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/voraEventFlag.h"
-#include "hobi/hobiChoiceWin.h"
-#include "hobi/hobiExamMarks.h"
-#include "hobi/hobiMsgWin.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "platform/PlatformPad.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "game/field/qujPlayer.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
-#include "hobi/hobiMsgWin.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "platform/PlatformPad.h"
 
 namespace {

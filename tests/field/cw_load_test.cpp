@@ -13,7 +13,7 @@
 #include "game/state/qujCrossword.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSystem.h"
-#include "hobi/hobiDialog.h"
+#include "game/hobi/hobiDialog.h"
 #include "platform/PlatformPad.h"
 #include "platform/PlatformSavedata.h"
 

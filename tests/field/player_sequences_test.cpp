@@ -18,8 +18,8 @@
 #include "game/state/tezRoom.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobiDialog.h"
-#include "hobi/hobiFieldInfo.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiFieldInfo.h"
 
 namespace {
 

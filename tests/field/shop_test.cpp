@@ -14,7 +14,7 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobiItemWin.h"
+#include "game/hobi/hobiItemWin.h"
 
 namespace {
 

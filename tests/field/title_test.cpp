@@ -18,7 +18,7 @@
 #include "gxo/GxoSaveData.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobiDialog.h"
+#include "game/hobi/hobiDialog.h"
 #include "platform/PlatformDisplay.h"
 #include "platform/PlatformPad.h"
 #include "platform/PlatformSavedata.h"

@@ -9,7 +9,7 @@
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/voraPsyData.h"
-#include "hobi/HobiPending.h"
+#include "game/menu/HobiPending.h"
 
 namespace {
 

@@ -4,14 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "game/kmGame.h"
 #include "game/field/qujPad.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "gxofont/GxoFont.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiChoiceWin.h"
-#include "hobi/hobiDialog.h"
-#include "hobi/hobiMsgWin.h"
-#include "hobi/hobiString.h"
+#include "gxo/gxofont/GxoFont.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/hobi/hobiString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hobiMsgTextStop();
 
   // The windows, stepped for a few frames with circle pressed now and then.
+  kmInstallGame();  // the window task's module lists
   hobiStringInit();
   hobi2DInit();
   hobiOpenDialog(t, int(size % 3), 0);

@@ -13,7 +13,7 @@
 #include "gxo/GxoMem.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/kmMain.h"
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 #include "k5w/K5WPicture.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"

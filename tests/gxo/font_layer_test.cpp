@@ -7,7 +7,7 @@
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 #include "k5w/K5WPicture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gxo/GxoSfx.h"
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 #include "platform/PlatformLog.h"
 
 namespace hobi_test {

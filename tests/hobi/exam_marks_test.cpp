@@ -9,8 +9,8 @@
 #include "common/Sjis.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiExamMarks.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiExamMarks.h"
 
 namespace {
 

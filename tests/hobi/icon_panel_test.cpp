@@ -4,8 +4,8 @@
 
 #include "game/field/qujPad.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiIconPanel.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiIconPanel.h"
 
 namespace {
 

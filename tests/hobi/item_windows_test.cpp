@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kmGame.h"
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "game/field/qujPad.h"
@@ -13,10 +14,10 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "gxofont/GxoFont.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiItemWin.h"
-#include "hobi/hobiMsgWin.h"
+#include "gxo/gxofont/GxoFont.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobiMsgWin.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ using hobi_test::Glyphs;
 class ItemWindows : public ::testing::Test {
  protected:
   void SetUp() override {
+    kmInstallGame();  // the window task's module lists
     Gxo2DExit();
     qujPadState = {};
     hobiStringInit();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kmGame.h"
 #include "game/field/qujSave.h"
 #include "HobiTestUtil.h"
 #include "game/field/qujPad.h"
@@ -15,8 +16,8 @@
 #include "gxo/GxoTask.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiMainMenu.h"
+#include "game/hobi/hobi2D.h"
+#include "game/menu/hobiMainMenu.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void EnterMode(int32_t mode) {
 class MainMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    kmInstallGame();  // the window task's module lists
     Gxo2DExit();
     qujPadState = {};
     kmStatusFlags = 0;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "game/kmGame.h"
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "game/field/qujPad.h"
 #include "gxo/GxoWnn.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiProfileWin.h"
+#include "game/hobi/hobi2D.h"
+#include "game/menu/hobiProfileWin.h"
 #include "platform/PlatformKanaKanji.h"
 #include "tools/kkdic/KkDic.h"
 
@@ -27,6 +28,7 @@ constexpr uint32_t kCircle = QUJ_PAD_CIRCLE, kCross = QUJ_PAD_CROSS;
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    kmInstallGame();  // the window task's module lists
     Gxo2DExit();
     qujPadState = {};
     hobiStringInit();
@@ -311,6 +313,7 @@ TEST_F(ProfileTest, NameCursorBlinksEveryFrame) {
 class ConversionTest : public ProfileTest {
  protected:
   void SetUp() override {
+    kmInstallGame();  // the window task's module lists
     ProfileTest::SetUp();
     std::vector<kkdic::Entry> entries;
     auto add = [&](const char* reading, std::vector<const char*> cands) {

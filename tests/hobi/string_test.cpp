@@ -8,7 +8,7 @@
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/hobiString.h"
+#include "game/hobi/hobiString.h"
 
 namespace {
 

@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "game/kmGame.h"
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "game/field/qujPad.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiChoiceWin.h"
-#include "hobi/hobiDialog.h"
-#include "hobi/hobiMsgWin.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiMsgWin.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using quj_test::Sjis;
 class WindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    kmInstallGame();  // the window task's module lists
     Gxo2DExit();
     qujPadState = {};
     hobiStringInit();

@@ -17,8 +17,8 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiProfileWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/menu/hobiProfileWin.h"
 
 namespace {
 

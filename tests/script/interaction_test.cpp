@@ -5,7 +5,7 @@
 #include "ScriptFixture.h"
 #include "game/field/qujFieldItem.h"
 #include "game/field/qujPad.h"
-#include "hobi/hobiDialog.h"
+#include "game/hobi/hobiDialog.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 

@@ -15,7 +15,7 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobiExamMarks.h"
+#include "game/hobi/hobiExamMarks.h"
 
 namespace {
 

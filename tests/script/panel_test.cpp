@@ -12,11 +12,11 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemPlayer.h"
-#include "hobi/HobiPending.h"
+#include "game/menu/HobiPending.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiItemWin.h"
-#include "hobi/hobiString.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobiString.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "game/state/voraPsyData.h"
 #include "game/state/wemPlayData.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobiExamMarks.h"
-#include "hobi/hobiString.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/hobi/hobiString.h"
 #include "platform/PlatformLog.h"
 
 namespace {

@@ -129,11 +129,11 @@ TEST(FontPagesTest, PagesAreFourBitGimPictures) {
 }
 
 TEST(FontPagesTest, CommittedTablesMatchTheBuilder) {
-  std::ifstream in(std::string(QUJ_SOURCE_DIR) + "/gxofont/GxoFontTables.inc", std::ios::binary);
+  std::ifstream in(std::string(QUJ_SOURCE_DIR) + "/gxo/gxofont/GxoFontTables.inc", std::ios::binary);
   std::stringstream committed;
   committed << in.rdbuf();
   EXPECT_EQ(committed.str(), fontpages::TableSource())
-      << "gxofont/GxoFontTables.inc is stale: rewrite it with quj_fontpages --table";
+      << "gxo/gxofont/GxoFontTables.inc is stale: rewrite it with quj_fontpages --table";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 //
 // Writes DIR/font1.gim .. DIR/font7.gim (512 x 512) and DIR/fontA.gim (256 x 64), 4-bit indexed GIM
 // pictures whose texels are transparent or opaque white, and with --table the glyph tables the font
-// layer is compiled with (committed as gxofont/GxoFontTables.inc; a test keeps the two equal). Code
+// layer is compiled with (committed as gxo/gxofont/GxoFontTables.inc; a test keeps the two equal). Code
 // points the font lacks are listed on standard error; their cells stay empty.
 #include <cstdio>
 #include <fstream>

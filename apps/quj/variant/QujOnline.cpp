@@ -1,6 +1,8 @@
 // The online task does nothing in the application-mode program: the online service lives in netquj.
-#include "game/online/OnlinePending.h"
+#include "game/kmGame.h"
 
-void voraInitBrowser() {}
-void voraUpdateBrowser() {}
-void voraTermBrowser() {}
+namespace {
+void Nothing() {}
+}  // namespace
+
+const KmOnlineTask kmOnlineTask = {Nothing, Nothing, Nothing};

@@ -1,4 +1,4 @@
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,7 @@
 // The glyph tables written by the font page builder with the pages of the disc.
 #define GXO_FONT_FULL_TABLE
 const GxoFontFullCell GxoFontFullTable[] = {
-#include "gxofont/GxoFontTables.inc"
+#include "gxo/gxofont/GxoFontTables.inc"
 };
 #undef GXO_FONT_FULL_TABLE
 const int32_t GxoFontFullCount = GXO_FONT_FULL_COUNT;
@@ -116,7 +116,7 @@ uint32_t* DrawQuad(uint32_t* p, const K5WVector* corners, float dx, float dy, co
 
 #define GXO_FONT_HALF_TABLE
 const GxoFontHalfCell GxoFontHalfTable[96] = {
-#include "gxofont/GxoFontTables.inc"
+#include "gxo/gxofont/GxoFontTables.inc"
 };
 #undef GXO_FONT_HALF_TABLE
 
@@ -246,7 +246,7 @@ void GxoFontDraw(int32_t s) {
     entry = K5WRenderStage__CreatePacketEntry(stage, &key);
   }
   if (!entry) {
-    GxoPrintf("!!ERROR!! --- gxofont/ K5WRenderStage__CreatePacketEntry()\n");
+    GxoPrintf("!!ERROR!! --- gxo/gxofont/ K5WRenderStage__CreatePacketEntry()\n");
     return;
   }
   K5WRenderStage__SetPacketEntry(stage, entry);

@@ -1,5 +1,5 @@
 // The least each window and menu stand-in does until its module is built (see HobiPending.h).
-#include "hobi/HobiPending.h"
+#include "game/menu/HobiPending.h"
 
 #include <cstring>
 
@@ -22,8 +22,6 @@ void kmhobiCloseStatus() {}
 void kmhobiOpenDiary() {}
 int32_t kmhobiGetDiaryStat() { return 0; }
 void kmhobiCloseCrossword() {}
-int32_t kmhobiCloseMemberListWin() { return 1; }
-int32_t kmhobiCloseNameCardWin() { return 1; }
 
 void hobiReloadCrossData() {
   static qujCrossData work;
@@ -54,17 +52,6 @@ const char* kmhobiGetCrossTitle(int32_t second) {
 const char* kmhobiGetCrossComment(int32_t second) {
   (void)second;
   return "";
-}
-int32_t kmhobiGetBMListWinSelect() {
-  return -1;
-}
-const char* kmhobiGetBMPreview(int32_t mail) {
-  (void)mail;
-  return "";
-}
-void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* day) {
-  (void)mail;
-  *year = *month = *day = 0;
 }
 void kmhobiOpenCountDown(int32_t seconds) { (void)seconds; }
 void kmhobiCloseCountDown() {}
@@ -197,12 +184,9 @@ int32_t kmhobiCloseFTD_Adana() {
 }
 int32_t kmhobiGetFTD_AdanaStat() { return ftdStat[2]; }
 const hobiPendingFTDView& hobiPendingFTDLast() { return ftdLast; }
-// The date window and the download gauge: nothing shows until their modules are built.
+// The date window: nothing shows until its module is built.
 void kmhobiOpenDateWin(int32_t) {}
 int32_t kmhobiCloseDateWin(int32_t) { return 1; }
-void hobiOpenDownloadGauge(int32_t, float) {}
-void hobiSetDownloadGauge(float) {}
-void hobiCloseDownloadGauge() {}
 
 // The service windows are not built: they never open.
 void kmhobiOpenNewspaper(const int32_t*) {}
@@ -212,6 +196,3 @@ void kmhobiCloseTodayRanking() {}
 void kmhobiOpenSendMessage() {}
 void kmhobiCloseSendMessage() {}
 int32_t kmhobiGetSendMessageStat() { return 0; }
-void kmhobiOpenBMReader(const void*) {}
-void kmhobiCloseBMReader() {}
-int32_t kmhobiGetBMReaderStat() { return 0; }

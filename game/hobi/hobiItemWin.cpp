@@ -1,6 +1,6 @@
 // The item windows (see hobiItemWin.h): the item list, the money window, the item description window
 // and the purchase window, one window module.
-#include "hobi/hobiItemWin.h"
+#include "game/hobi/hobiItemWin.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +18,8 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "hobi/hobi2DInternal.h"
-#include "hobi/hobiMsgWin.h"
+#include "game/hobi/hobi2DInternal.h"
+#include "game/hobi/hobiMsgWin.h"
 
 using namespace hobi2d;
 

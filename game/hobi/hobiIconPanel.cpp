@@ -1,5 +1,5 @@
 // The icon panel (see hobiIconPanel.h).
-#include "hobi/hobiIconPanel.h"
+#include "game/hobi/hobiIconPanel.h"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@
 #include "gxo/GxoMem.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "hobi/hobi2D.h"
+#include "game/hobi/hobi2D.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The message window and the speaker name plate (see hobiMsgWin.h). The window's sprites are built at
 // every mode entry; the plate's frame is built on open and released on close.
-#include "hobi/hobiMsgWin.h"
+#include "game/hobi/hobiMsgWin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include "game/field/qujPad.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobiItemWin.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobi2DInternal.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 

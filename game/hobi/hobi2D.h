@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "hobi/hobiString.h"
+#include "game/hobi/hobiString.h"
 
 // ---- Shared window textures (GxoTexID, -1 while not loaded)
 enum hobiWinTextureTag {
@@ -155,6 +156,16 @@ int32_t hobiGetLevelEnergy(int32_t level);
 int32_t hobiIsMapOpen();
 
 // ---- KM_TASK_WINDOW
+// The window modules' hooks in call order (the toolkit's own and those of the menus, the co-op labels
+// and the communication windows above it), as the program hands them: one set for each program kind.
+using hobiWinHook = void (*)();
+struct hobiWinModules {
+  std::span<const hobiWinHook> load, init, term, update;
+};
+// Hands the window task the module lists of the application-mode and the browser-mode program (kept,
+// not copied); a task step without them ends the program with a message.
+void hobi2DSetModules(const hobiWinModules* app, const hobiWinModules* browser);
+
 void hobi2DLoad();
 void hobi2DInit();
 void hobi2DUpdate();

@@ -1,5 +1,5 @@
 // String drawing and the paced message text (see hobiString.h).
-#include "hobi/hobiString.h"
+#include "game/hobi/hobiString.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
-#include "gxofont/GxoFont.h"
+#include "gxo/gxofont/GxoFont.h"
 
 namespace {
 

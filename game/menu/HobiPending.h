@@ -16,14 +16,12 @@ void hobiMenuPendingPageClose();
 // The room's PC page: -1 when it has ended (at once).
 int32_t hobiRoomPCPage();
 // Windows the main menu opens or takes down: the status window, the diary (state 0 closed), the
-// crossword window, the participant list and name card view, the belongings window (state 0 closed).
+// crossword window.
 void kmhobiOpenStatus();
 void kmhobiCloseStatus();
 void kmhobiOpenDiary();
 int32_t kmhobiGetDiaryStat();
 void kmhobiCloseCrossword();
-int32_t kmhobiCloseMemberListWin();
-int32_t kmhobiCloseNameCardWin();
 
 // The crossword window's reload of the crossword of the week (the day change): reads it into the
 // window's working record.
@@ -34,9 +32,8 @@ void hobiReloadCrossData();
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                                     \
   X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)               \
-  X(hobiStatusWin) X(hobiBottleMailWin) X(hobiNCRuleWin) X(hobiTreasureWin)                \
-  X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiLanNameLabel) X(hobiTarotWin)              \
-  X(hobiDownloadWin) X(hobiBrowserKeyboard)
+  X(hobiStatusWin) X(hobiTreasureWin)                \
+  X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiTarotWin)
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
   void m##Init();             \
@@ -49,11 +46,6 @@ HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 // starts the close animation (0), otherwise it closes at once (1). Not built: nothing shows.
 void kmhobiOpenDateWin(int32_t mode);
 int32_t kmhobiCloseDateWin(int32_t mode);
-// The download window's progress gauge: mode 0 the gauge alone, 1 with the waiting text; the fill in
-// percent (0-100). Not built: nothing shows.
-void hobiOpenDownloadGauge(int32_t mode, float percent);
-void hobiSetDownloadGauge(float percent);
-void hobiCloseDownloadGauge();
 // The size class of today's crossword (1-4), -1 while the crossword window is not built.
 int32_t kmhobiGetCrosswordSize();
 // The crossword cell check of a cell (column, row) of the current grid: 0 for a cell that gets a
@@ -62,10 +54,6 @@ int32_t kmhobiCrossCellCheck(int32_t column, int32_t row);
 // The crossword window's texts of the current puzzle (of the second island when `second` is 1).
 const char* kmhobiGetCrossTitle(int32_t second);
 const char* kmhobiGetCrossComment(int32_t second);
-// The bottle mail list: the written mail under its cursor (-1 none), its text and its date.
-int32_t kmhobiGetBMListWinSelect();
-const char* kmhobiGetBMPreview(int32_t mail);
-void kmhobiGetBMDateText(int32_t mail, int32_t* year, int32_t* month, int32_t* day);
 // The quiz count-down (seconds 0-10) and the two-choice quiz window, as closed windows: no second
 // left, selection 0.
 void kmhobiOpenCountDown(int32_t seconds);
@@ -137,9 +125,8 @@ struct hobiPendingFTDView {
 };
 const hobiPendingFTDView& hobiPendingFTDLast();
 
-// The service windows the game-start and service commands open: the newspaper, today's ranking, the
-// send-message window and the bottle mail reader. Until they are built they never open (their states
-// read 0, closed).
+// The service windows the game-start and service commands open: the newspaper, today's ranking and the
+// send-message window. Until they are built they never open (their states read 0, closed).
 void kmhobiOpenNewspaper(const int32_t* gameTime);
 void kmhobiCloseNewspaper();
 void kmhobiOpenTodayRanking();
@@ -147,6 +134,3 @@ void kmhobiCloseTodayRanking();
 void kmhobiOpenSendMessage();
 void kmhobiCloseSendMessage();
 int32_t kmhobiGetSendMessageStat();
-void kmhobiOpenBMReader(const void* mail);
-void kmhobiCloseBMReader();
-int32_t kmhobiGetBMReaderStat();

@@ -6,8 +6,8 @@
 #include "game/field/qujPad.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobi2DInternal.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 

@@ -1,6 +1,6 @@
 // The choice window (see hobiChoiceWin.h): one menu window opened with a text, placed, re-texted and,
 // with self close, closed on circle or cross.
-#include "hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiChoiceWin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "game/field/qujPad.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
-#include "hobi/hobi2D.h"
+#include "game/hobi/hobi2D.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The field information display (see hobiFieldInfo.h).
-#include "hobi/hobiFieldInfo.h"
+#include "game/hobi/hobiFieldInfo.h"
 
 #include <cstring>
 
@@ -9,8 +9,8 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/kmMain.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobi2DInternal.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 

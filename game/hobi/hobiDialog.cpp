@@ -1,6 +1,6 @@
 // The message dialog (see hobiDialog.h). Its record belongs to the window task, which clears it at
 // every mode entry and exit; its sprites are built again at every mode entry.
-#include "hobi/hobiDialog.h"
+#include "game/hobi/hobiDialog.h"
 
 #include <cstring>
 
@@ -8,8 +8,8 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobi2DInternal.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 

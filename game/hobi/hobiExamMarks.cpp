@@ -1,7 +1,7 @@
 // The exam marks (see hobiExamMarks.h). Each mark is one sprite of a 2D picture; the pictures that the
 // module registers itself are given back only once their hidden sprite has not been drawn for two
 // frames, so that no picture still in a display list loses its texture.
-#include "hobi/hobiExamMarks.h"
+#include "game/hobi/hobiExamMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,9 @@
 #include "gxo/GxoMem.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobi2DInternal.h"
-#include "hobi/hobiString.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
+#include "game/hobi/hobiString.h"
 
 using namespace hobi2d;
 

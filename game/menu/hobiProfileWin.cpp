@@ -2,7 +2,7 @@
 // the birthday window and the sex and blood type windows. One static record each, cleared at every
 // mode entry; each window is built hidden by its open call, shown by its first frame and taken down by
 // the frame after its close call.
-#include "hobi/hobiProfileWin.h"
+#include "game/menu/hobiProfileWin.h"
 
 #include <cstring>
 
@@ -10,8 +10,8 @@
 #include "game/state/hobiSmallData.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoWnn.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobi2DInternal.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "hobi/hobi2D.h"
+#include "game/hobi/hobi2D.h"
 
 enum hobiItemListKind : int32_t {
   ITEMLIST_NONE = -1,

@@ -9,8 +9,8 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobi2DInternal.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 
 namespace hobi2d {
 

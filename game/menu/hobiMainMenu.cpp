@@ -1,10 +1,11 @@
 // The main menu task (see hobiMainMenu.h): one static record, a table of three menu-mode handlers and
 // a table of 99 page hooks (field, room, furniture and play pages, each with open, update and close).
 // The lists are menu windows of the window task; one list is on screen at a time.
-#include "hobi/hobiMainMenu.h"
+#include "game/menu/hobiMainMenu.h"
 
 #include <cstring>
 
+#include "game/comm/CommPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujSave.h"
@@ -20,12 +21,12 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
-#include "hobi/HobiPending.h"
-#include "hobi/hobi2D.h"
-#include "hobi/hobiDialog.h"
-#include "hobi/hobiFieldInfo.h"
-#include "hobi/hobiItemWin.h"
-#include "hobi/hobiMsgWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiFieldInfo.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobiMsgWin.h"
 
 namespace {
 

@@ -1,0 +1,5 @@
+// The browser-mode program runs the online task.
+#include "game/kmGame.h"
+#include "game/online/OnlinePending.h"
+
+const KmOnlineTask kmOnlineTask = {voraInitBrowser, voraUpdateBrowser, voraTermBrowser};

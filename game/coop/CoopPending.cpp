@@ -1,0 +1,15 @@
+// The least each co-op stand-in does until its module is built (see CoopPending.h).
+#include "game/coop/CoopPending.h"
+
+#include "gxo/GxoDebug.h"
+
+void qujLanAvatarProject() {}
+void kmbixLanNetconfUpdate() {}
+void bixCallBackThroughDoor(int32_t, int32_t, int32_t) { GxoPrintf("*=*=*=* CallBack Through the Door.\n"); }
+void kmbixLanStartParent() {}
+void kmbixLanStartChild() {}
+void kmbixLanReset() {}
+void hobiLanNameLabelLoad() {}
+void hobiLanNameLabelInit() {}
+void hobiLanNameLabelTerm() {}
+void hobiLanNameLabelUpdate() {}
