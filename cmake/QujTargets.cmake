@@ -74,9 +74,9 @@ set(QUJ_BROWSER_LIBS browser_host browser_loader browser_layout browser_script o
 # variant's records and hooks are in the program itself, whatever the order of the libraries).
 function(quj_link_game target variant)
   if(variant STREQUAL "quj")
-    target_link_libraries(${target} PRIVATE game quj_variant)
+    target_link_libraries(${target} PRIVATE game quj_variant quj_online_task)
   elseif(variant STREQUAL "netquj")
-    target_link_libraries(${target} PRIVATE game online netquj_variant)
+    target_link_libraries(${target} PRIVATE game online netquj_variant netquj_online_task)
   else()
     message(FATAL_ERROR "quj_link_game: unknown variant ${variant}")
   endif()

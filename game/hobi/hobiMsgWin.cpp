@@ -8,7 +8,6 @@
 #include "game/field/qujPad.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "game/menu/HobiPending.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobi2DInternal.h"

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/script/format/voraScriptCommand.h"
+
 // The script work record as the game state sees it: the resident being talked to, the fortune fields
 // in their order and the three work variables that the fortune commands write. The script module owns
 // the record (one static instance, voraScript).
@@ -29,12 +31,6 @@ struct voraScriptWork {
   int32_t work_common3;  // selector 2
 };
 
-// One command of a loaded script: the command number and nine arguments.
-struct voraScriptCommand {
-  int32_t command;
-  int32_t arg[9];
-};
-static_assert(sizeof(voraScriptCommand) == 40, "a script command is 40 bytes");
 
 struct KmStateImport {
   // The field world.

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/state/kmStateImport.h"  // voraScriptCommand
+#include "game/script/format/voraScriptCommand.h"
 
 constexpr int32_t kVoraRecordMax = 520;
 constexpr int32_t kVoraCommandMax = 308;
