@@ -38,17 +38,15 @@ bool CheckName(const std::string& name, std::string* error) {
   return true;
 }
 
-}  // namespace
+// A file of the image: where its bytes come from, its size and its first sector.
+struct Item {
+  const DiscFile* file;
+  uint64_t size;
+  uint32_t sector;
+};
 
-bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& imagePath,
-                    uint32_t capacitySectors, std::vector<DiscTableEntry>* entries,
-                    std::string* error) {
-  struct Item {
-    const DiscFile* file;
-    uint64_t size;
-    uint32_t sector;
-  };
-  std::vector<Item> items;
+// Checks the names and sizes of the files and lists them sorted by name.
+bool ListFiles(const std::vector<DiscFile>& files, std::vector<Item>* items, std::string* error) {
   std::set<std::string> names;
   for (const DiscFile& f : files) {
     if (!CheckName(f.name, error)) return false;
@@ -60,24 +58,31 @@ bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& image
       if (ec) return Fail(error, "cannot read " + f.hostPath + ": " + ec.message());
     }
     if (size > UINT32_MAX) return Fail(error, "file too large for the size field: " + f.name);
-    items.push_back({&f, size, 0});
+    items->push_back({&f, size, 0});
   }
-  std::sort(items.begin(), items.end(),
-            [](const Item& a, const Item& b) { return a.file->name < b.file->name; });
+  std::sort(items->begin(), items->end(), [](const Item& a, const Item& b) { return a.file->name < b.file->name; });
+  return true;
+}
 
-  const uint64_t dirSectors = std::max<uint64_t>(1, (items.size() + kDiscDirEntriesPerSector - 1) /
-                                                        kDiscDirEntriesPerSector);
-  uint64_t next = 1 + dirSectors;
-  for (Item& it : items) {
+// Gives each file its sectors after the header and the directory, one spare sector after the last.
+bool PlaceFiles(std::vector<Item>* items, uint32_t capacitySectors, uint64_t* dirSectors, uint64_t* sectorCount,
+                std::string* error) {
+  *dirSectors = std::max<uint64_t>(1, (items->size() + kDiscDirEntriesPerSector - 1) / kDiscDirEntriesPerSector);
+  uint64_t next = 1 + *dirSectors;
+  for (Item& it : *items) {
     if (next + SectorsOf(it.size) + 1 > capacitySectors)
       return Fail(error, "does not fit on the disc: " + it.file->name + " (capacity " +
                              std::to_string(capacitySectors) + " sectors)");
     it.sector = static_cast<uint32_t>(next);
     next += SectorsOf(it.size);
   }
-  const uint64_t sectorCount = next + 1;  // the spare sector after the last file
-  if (sectorCount > capacitySectors) return Fail(error, "the directory does not fit on the disc");
+  *sectorCount = next + 1;  // the spare sector after the last file
+  if (*sectorCount > capacitySectors) return Fail(error, "the directory does not fit on the disc");
+  return true;
+}
 
+// The header sector and the directory sectors.
+std::vector<uint8_t> HeadSectors(const std::vector<Item>& items, uint64_t dirSectors, uint64_t sectorCount) {
   DiscImageHeader header{};
   memcpy(header.magic, kDiscImageMagic, sizeof header.magic);
   header.version = kDiscImageVersion;
@@ -95,46 +100,68 @@ bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& image
     e.size = static_cast<uint32_t>(items[i].size);
     memcpy(head.data() + kDiscSectorSize + i * sizeof e, &e, sizeof e);
   }
+  return head;
+}
 
-  const std::string tmp = imagePath + ".tmp";
-  {
-    FilePtr out(fopen(tmp.c_str(), "wb"));
-    if (!out) return Fail(error, "cannot write " + tmp);
-    bool ok = fwrite(head.data(), 1, head.size(), out.get()) == head.size();
-    std::vector<uint8_t> buf(64 * kDiscSectorSize);
-    for (const Item& it : items) {
-      uint64_t written = 0;
-      if (it.file->hostPath.empty()) {
-        ok = ok && (it.size == 0 || fwrite(it.file->bytes.data(), 1, it.size, out.get()) == it.size);
-        written = it.size;
-      } else {
-        FilePtr in(fopen(it.file->hostPath.c_str(), "rb"));
-        if (!in) {
-          out.reset();
-          std::remove(tmp.c_str());
-          return Fail(error, "cannot read " + it.file->hostPath);
-        }
-        size_t n;
-        while (ok && written < it.size && (n = fread(buf.data(), 1, buf.size(), in.get())) > 0) {
-          n = static_cast<size_t>(std::min<uint64_t>(n, it.size - written));
-          ok = fwrite(buf.data(), 1, n, out.get()) == n;
-          written += n;
-        }
-        if (written != it.size) ok = false;  // the file shrank while being read
-      }
-      const uint64_t pad = SectorsOf(it.size) * kDiscSectorSize - written;
-      std::fill(buf.begin(), buf.end(), 0);
-      ok = ok && fwrite(buf.data(), 1, pad, out.get()) == pad;
+// Copies a file into the image and pads it to the end of its last sector; *ok turns false on a failed
+// write or a file that shrank while being read. False when the host file cannot be opened.
+bool CopyInto(FILE* out, const Item& it, std::vector<uint8_t>* buf, bool* ok) {
+  uint64_t written = 0;
+  if (it.file->hostPath.empty()) {
+    *ok = *ok && (it.size == 0 || fwrite(it.file->bytes.data(), 1, it.size, out) == it.size);
+    written = it.size;
+  } else {
+    FilePtr in(fopen(it.file->hostPath.c_str(), "rb"));
+    if (!in) return false;
+    size_t n;
+    while (*ok && written < it.size && (n = fread(buf->data(), 1, buf->size(), in.get())) > 0) {
+      n = static_cast<size_t>(std::min<uint64_t>(n, it.size - written));
+      *ok = fwrite(buf->data(), 1, n, out) == n;
+      written += n;
     }
-    std::fill(buf.begin(), buf.end(), 0);
-    ok = ok && fwrite(buf.data(), 1, kDiscSectorSize, out.get()) == kDiscSectorSize;
-    ok = fflush(out.get()) == 0 && ok;
-    if (!ok) {
-      out.reset();
-      std::remove(tmp.c_str());
-      return Fail(error, "write failed: " + tmp);
-    }
+    if (written != it.size) *ok = false;
   }
+  const uint64_t pad = SectorsOf(it.size) * kDiscSectorSize - written;
+  std::fill(buf->begin(), buf->end(), 0);
+  *ok = *ok && fwrite(buf->data(), 1, pad, out) == pad;
+  return true;
+}
+
+// Writes the whole image into tmp; removes it on failure.
+bool WriteImageFile(const std::string& tmp, const std::vector<uint8_t>& head, const std::vector<Item>& items,
+                    std::string* error) {
+  FilePtr out(fopen(tmp.c_str(), "wb"));
+  if (!out) return Fail(error, "cannot write " + tmp);
+  bool ok = fwrite(head.data(), 1, head.size(), out.get()) == head.size();
+  std::vector<uint8_t> buf(64 * kDiscSectorSize);
+  for (const Item& it : items) {
+    if (CopyInto(out.get(), it, &buf, &ok)) continue;
+    out.reset();
+    std::remove(tmp.c_str());
+    return Fail(error, "cannot read " + it.file->hostPath);
+  }
+  std::fill(buf.begin(), buf.end(), 0);
+  ok = ok && fwrite(buf.data(), 1, kDiscSectorSize, out.get()) == kDiscSectorSize;
+  ok = fflush(out.get()) == 0 && ok;
+  if (!ok) {
+    out.reset();
+    std::remove(tmp.c_str());
+    return Fail(error, "write failed: " + tmp);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& imagePath,
+                    uint32_t capacitySectors, std::vector<DiscTableEntry>* entries,
+                    std::string* error) {
+  std::vector<Item> items;
+  uint64_t dirSectors = 0, sectorCount = 0;
+  if (!ListFiles(files, &items, error) || !PlaceFiles(&items, capacitySectors, &dirSectors, &sectorCount, error))
+    return false;
+  const std::string tmp = imagePath + ".tmp";
+  if (!WriteImageFile(tmp, HeadSectors(items, dirSectors, sectorCount), items, error)) return false;
   if (std::rename(tmp.c_str(), imagePath.c_str()) != 0) {
     std::remove(tmp.c_str());
     return Fail(error, "cannot replace " + imagePath);

@@ -71,14 +71,10 @@ struct Range {
   }
 };
 
-}  // namespace
-
-bool WriteMotion(const MotionDesc& motion, std::vector<uint8_t>* out, std::string* error) {
-  uint16_t flags = motion.flags;
-  if (flags & ~uint16_t{31}) return Fail(error, "unknown motion flags");
+// Checks the flags and tracks: named tracks with keys at rising times and unit rotations.
+bool CheckMotion(const MotionDesc& motion, std::string* error) {
+  if (motion.flags & ~uint16_t{31}) return Fail(error, "unknown motion flags");
   if (motion.tracks.size() > 65535) return Fail(error, "too many tracks");
-  bool scale = !(flags & kNoScale), tangents = !(flags & kNoTangents);
-  float lastTime = 0;
   for (const MotionTrack& t : motion.tracks) {
     if (t.name.empty()) return Fail(error, "a track without a name");
     if (t.keys.empty()) return Fail(error, "track '" + t.name + "' has no keys");
@@ -90,113 +86,118 @@ bool WriteMotion(const MotionDesc& motion, std::vector<uint8_t>* out, std::strin
                           k.rotation[2] * k.rotation[2] + k.rotation[3] * k.rotation[3]);
       if (!(std::fabs(n - 1.0f) < 1e-3f)) return Fail(error, "track '" + t.name + "': rotation is not a unit quaternion");
     }
-    lastTime = std::max(lastTime, t.keys.back().time);
   }
+  return true;
+}
 
-  // per key, the tangents of translation and scale (value change per unit of time) by finite differences
-  auto slope = [](const std::vector<MotionKey>& keys, size_t k, bool ofScale) {
-    Vec3 r{0, 0, 0};
-    if (keys.size() < 2) return r;
-    size_t a = k == 0 ? 0 : k - 1, b = k + 1 < keys.size() ? k + 1 : k;
-    float dt = keys[b].time - keys[a].time;
-    for (int i = 0; i < 3; ++i)
-      r[i] = ((ofScale ? keys[b].scale[i] : keys[b].translation[i]) - (ofScale ? keys[a].scale[i] : keys[a].translation[i])) / dt;
-    return r;
-  };
+// The tangent of translation or scale at key k (value change per unit of time), by finite differences.
+Vec3 Slope(const std::vector<MotionKey>& keys, size_t k, bool ofScale) {
+  Vec3 r{0, 0, 0};
+  if (keys.size() < 2) return r;
+  size_t a = k == 0 ? 0 : k - 1, b = k + 1 < keys.size() ? k + 1 : k;
+  float dt = keys[b].time - keys[a].time;
+  for (int i = 0; i < 3; ++i)
+    r[i] = ((ofScale ? keys[b].scale[i] : keys[b].translation[i]) - (ofScale ? keys[a].scale[i] : keys[a].translation[i])) / dt;
+  return r;
+}
 
-  Range tr, sr;
-  {
-    std::vector<Vec3> ts, ss;
-    for (const MotionTrack& t : motion.tracks)
-      for (size_t k = 0; k < t.keys.size(); ++k) {
-        ts.push_back(t.keys[k].translation);
-        ss.push_back(t.keys[k].scale);
-        if (tangents && k + 1 < t.keys.size()) {
-          float dt = t.keys[k + 1].time - t.keys[k].time;
-          for (size_t kk : {k, k + 1}) {
-            Vec3 a = slope(t.keys, kk, false), b = slope(t.keys, kk, true);
-            for (int i = 0; i < 3; ++i) a[i] *= -dt, b[i] *= -dt;
-            ts.push_back(a);
-            ss.push_back(b);
-          }
-        }
-      }
-    tr.Fit(ts);
-    sr.Fit(ss);
-    tr.offset[3] = 1.0f;  // quantised translations come back as points (w = 1)
-  }
-
+// The key values as table indices, by the motion's flags: quantised within the fitted ranges or as
+// float quadruples.
+struct Encoder {
+  uint16_t flags = 0;
+  Range tr, sr;  // translations, scales
   Tables tables;
-  auto translation = [&](const Vec3& v) {
+
+  uint16_t Translation(const Vec3& v) {
     return (flags & kQuantTrans) ? tables.Quantised(tr.Encode(v)) : tables.Vector({v[0], v[1], v[2], 1.0f});
-  };
-  auto scaleValue = [&](const Vec3& v) {
+  }
+  uint16_t Scale(const Vec3& v) {
     return (flags & kQuantScale) ? tables.Quantised(sr.Encode(v)) : tables.Vector({v[0], v[1], v[2], 0.0f});
-  };
-  auto rotation = [&](const Vec4& q) {
+  }
+  uint16_t Rotation(const Vec4& q) {
     return (flags & kQuantRot) ? tables.Quantised({Quant(q[0]), Quant(q[1]), Quant(q[2]), Quant(q[3])})
                                : tables.Vector(q);
-  };
+  }
+};
 
-  uint32_t stride = 2 + 2 + (scale ? 1 : 0) + (tangents ? (scale ? 6 : 4) : 0);
-  std::vector<std::vector<uint16_t>> rows(motion.tracks.size());
-  for (size_t ti = 0; ti < motion.tracks.size(); ++ti) {
-    const std::vector<MotionKey>& keys = motion.tracks[ti].keys;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      bool last = k + 1 == keys.size();
-      float dt = last ? 0.0f : keys[k + 1].time - keys[k].time;
-      std::vector<uint16_t>& r = rows[ti];
-      r.push_back(tables.Float(keys[k].time));
-      r.push_back(tables.Float(last ? 0.0f : 1.0f / dt));
-      r.push_back(translation(keys[k].translation));
-      r.push_back(rotation(keys[k].rotation));
-      if (scale) r.push_back(scaleValue(keys[k].scale));
-      if (tangents) {
-        // first set belongs to the next key, second to this one; both point back in time over the segment
-        for (size_t at : {last ? k : k + 1, k}) {
-          Vec3 t = slope(keys, at, false), s = slope(keys, at, true);
-          for (int i = 0; i < 3; ++i) t[i] *= -dt, s[i] *= -dt;
-          r.push_back(translation(t));
-          r.push_back(rotation(keys[at].rotation));
-          if (scale) r.push_back(scaleValue(s));
+// The ranges of the quantised translations and scales: they hold every key's value and tangents.
+void FitRanges(const MotionDesc& motion, bool tangents, Encoder* enc) {
+  std::vector<Vec3> ts, ss;
+  for (const MotionTrack& t : motion.tracks)
+    for (size_t k = 0; k < t.keys.size(); ++k) {
+      ts.push_back(t.keys[k].translation);
+      ss.push_back(t.keys[k].scale);
+      if (tangents && k + 1 < t.keys.size()) {
+        float dt = t.keys[k + 1].time - t.keys[k].time;
+        for (size_t kk : {k, k + 1}) {
+          Vec3 a = Slope(t.keys, kk, false), b = Slope(t.keys, kk, true);
+          for (int i = 0; i < 3; ++i) a[i] *= -dt, b[i] *= -dt;
+          ts.push_back(a);
+          ss.push_back(b);
         }
       }
     }
-  }
-  if (tables.Full()) return Fail(error, "too many distinct values for 16-bit indices");
+  enc->tr.Fit(ts);
+  enc->sr.Fit(ss);
+  enc->tr.offset[3] = 1.0f;  // quantised translations come back as points (w = 1)
+}
 
+// The key rows of a track: time, inverse duration, translation, rotation, [scale], then two tangent sets.
+std::vector<uint16_t> KeyRows(const std::vector<MotionKey>& keys, bool scale, bool tangents, Encoder* enc) {
+  std::vector<uint16_t> r;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    bool last = k + 1 == keys.size();
+    float dt = last ? 0.0f : keys[k + 1].time - keys[k].time;
+    r.push_back(enc->tables.Float(keys[k].time));
+    r.push_back(enc->tables.Float(last ? 0.0f : 1.0f / dt));
+    r.push_back(enc->Translation(keys[k].translation));
+    r.push_back(enc->Rotation(keys[k].rotation));
+    if (scale) r.push_back(enc->Scale(keys[k].scale));
+    if (!tangents) continue;
+    // first set belongs to the next key, second to this one; both point back in time over the segment
+    for (size_t at : {last ? k : k + 1, k}) {
+      Vec3 t = Slope(keys, at, false), s = Slope(keys, at, true);
+      for (int i = 0; i < 3; ++i) t[i] *= -dt, s[i] *= -dt;
+      r.push_back(enc->Translation(t));
+      r.push_back(enc->Rotation(keys[at].rotation));
+      if (scale) r.push_back(enc->Scale(s));
+    }
+  }
+  return r;
+}
+
+// Allocates a value table, copies it in and stores its address at `field` of the header (not when empty).
+template <typename T>
+void PutTable(ByteWriter* w, uint32_t field, const std::vector<T>& table) {
+  if (table.empty()) return;
+  uint32_t at = w->Alloc(sizeof(T) * table.size(), 16);
+  w->Bytes(at, table.data(), sizeof(T) * table.size());
+  w->U32(field, at);
+}
+
+// The file: the header with the quantisation ranges, the track table, the value tables and the rows.
+std::vector<uint8_t> MotionFile(const MotionDesc& motion, uint32_t stride, float length, const Encoder& enc,
+                                const std::vector<std::vector<uint16_t>>& rows) {
   ByteWriter w;
   uint32_t h = w.Alloc(112, 16);
   w.Bytes(h, "K5W_K5M", 8);
   w.U32(8, 0x00020001u);
-  w.U16(16, flags);
+  w.U16(16, enc.flags);
   w.U16(18, static_cast<uint16_t>(stride));
   w.U16(20, static_cast<uint16_t>(motion.tracks.size()));
   w.U16(22, 1);
-  w.F32(24, motion.length > 0 ? motion.length : lastTime);
+  w.F32(24, length);
   for (int k = 0; k < 4; ++k) {
-    w.F32(48 + 4 * k, tr.scale[k]);
-    w.F32(64 + 4 * k, tr.offset[k]);
-    w.F32(80 + 4 * k, sr.scale[k]);
-    w.F32(96 + 4 * k, sr.offset[k]);
+    w.F32(48 + 4 * k, enc.tr.scale[k]);
+    w.F32(64 + 4 * k, enc.tr.offset[k]);
+    w.F32(80 + 4 * k, enc.sr.scale[k]);
+    w.F32(96 + 4 * k, enc.sr.offset[k]);
   }
   uint32_t tracks = w.Alloc(12 * motion.tracks.size(), 16);
   if (!motion.tracks.empty()) w.U32(28, tracks);
-  if (!tables.vectors.empty()) {
-    uint32_t at = w.Alloc(16 * tables.vectors.size(), 16);
-    w.Bytes(at, tables.vectors.data(), 16 * tables.vectors.size());
-    w.U32(32, at);
-  }
-  if (!tables.floats.empty()) {
-    uint32_t at = w.Alloc(4 * tables.floats.size(), 16);
-    w.Bytes(at, tables.floats.data(), 4 * tables.floats.size());
-    w.U32(36, at);
-  }
-  if (!tables.quants.empty()) {
-    uint32_t at = w.Alloc(8 * tables.quants.size(), 16);
-    w.Bytes(at, tables.quants.data(), 8 * tables.quants.size());
-    w.U32(40, at);
-  }
+  PutTable(&w, 32, enc.tables.vectors);
+  PutTable(&w, 36, enc.tables.floats);
+  PutTable(&w, 40, enc.tables.quants);
   for (size_t ti = 0; ti < motion.tracks.size(); ++ti) {
     uint32_t e = tracks + 12 * static_cast<uint32_t>(ti);
     w.U32(e, w.String(motion.tracks[ti].name));
@@ -207,7 +208,24 @@ bool WriteMotion(const MotionDesc& motion, std::vector<uint8_t>* out, std::strin
     w.U32(e + 8, at);
   }
   w.Alloc(0, 16);
-  *out = std::move(w.data());
+  return std::move(w.data());
+}
+
+}  // namespace
+
+bool WriteMotion(const MotionDesc& motion, std::vector<uint8_t>* out, std::string* error) {
+  if (!CheckMotion(motion, error)) return false;
+  const bool scale = !(motion.flags & kNoScale), tangents = !(motion.flags & kNoTangents);
+  float lastTime = 0;
+  for (const MotionTrack& t : motion.tracks) lastTime = std::max(lastTime, t.keys.back().time);
+  Encoder enc;
+  enc.flags = motion.flags;
+  FitRanges(motion, tangents, &enc);
+  const uint32_t stride = 2 + 2 + (scale ? 1 : 0) + (tangents ? (scale ? 6 : 4) : 0);
+  std::vector<std::vector<uint16_t>> rows;
+  for (const MotionTrack& t : motion.tracks) rows.push_back(KeyRows(t.keys, scale, tangents, &enc));
+  if (enc.tables.Full()) return Fail(error, "too many distinct values for 16-bit indices");
+  *out = MotionFile(motion, stride, motion.length > 0 ? motion.length : lastTime, enc, rows);
   return true;
 }
 

@@ -231,278 +231,447 @@ struct Record {
   bool raw;  // written as "cmd N": outside the nesting check
 };
 
-}  // namespace
+// Command numbers the assembler and disassembler look at: the condition nesting, the jumps and the chain.
+constexpr int32_t kCmdIf = 2;
+constexpr int32_t kCmdElse = 3;
+constexpr int32_t kCmdEndIf = 4;
+constexpr int32_t kCmdIfWork = 5;
+constexpr int32_t kCmdGoto = 6;
+constexpr int32_t kCmdLabel = 7;
+constexpr int32_t kCmdChain = 10;
 
-bool AssembleScript(const std::string& source, std::vector<uint8_t>* file, std::string* error) {
-  std::vector<uint8_t> f(kVoraDataOffset, 0);
-  std::vector<uint8_t> data;
+constexpr uint32_t kRecordSize = 40;  // the command word and nine arguments
+constexpr int kArgMax = 9;
+
+uint32_t RecordAt(size_t record) { return kVoraRecordOffset + uint32_t(record) * kRecordSize; }
+uint32_t ArgAt(size_t record, size_t k) { return RecordAt(record) + 4 + 4 * uint32_t(k); }
+
+// What the statements of a source build up, and the line a failure names.
+struct Assembly {
+  std::vector<uint8_t> f = std::vector<uint8_t>(kVoraDataOffset, 0);  // count, records, texts, names
+  std::vector<uint8_t> data;                                          // the data area
   std::vector<bool> written;  // bytes of the data area a statement has written
-  std::map<std::string, int32_t> texts;
-  std::vector<Record> records;
+  std::map<std::string, int32_t> texts;  // text numbers by name
   std::set<int32_t> usedTexts;
   int32_t nextText = 0;
-  int64_t count = -1;
+  std::vector<Record> records;
+  int64_t count = -1;  // the count statement's word, -1 without one
   int countLine = 0;
+  std::map<std::string, int32_t> labels;  // label numbers by @name
+  std::map<std::string, int> labelLine;   // the line of each name's Label record
   int lineNo = 0;
-  auto fail = [&](const std::string& why) {
+  std::string* error = nullptr;
+
+  bool Fail(const std::string& why) {
     *error = "line " + std::to_string(lineNo) + ": " + why;
     return false;
-  };
+  }
+};
 
+// One line of the source: its first word and where the words after it start.
+struct Statement {
+  const std::string& line;
+  const std::string& op;
+  size_t pos;
+};
+
+// The options after a text: `name "NAME"` (its dial entry) and `at N` (its number).
+bool TextOptions(Assembly* a, const std::string& line, size_t pos, const std::string& name, std::string* dial,
+                 int64_t* at) {
+  std::string why;
+  while (true) {
+    pos = line.find_first_not_of(" \t", pos);
+    if (pos == std::string::npos) return true;
+    if (line.compare(pos, 5, "name ") == 0) {
+      pos = line.find_first_not_of(" \t", pos + 4);
+      if (pos == std::string::npos) return a->Fail("name needs a quoted text");
+      if (!ParseQuoted(line, &pos, dial, &why)) return a->Fail(why);
+      if (dial->size() >= size_t(kVoraTextNameSize))
+        return a->Fail("the name of text " + name + " is " + std::to_string(dial->size()) + " bytes, at most 7");
+      if (dial->find('\0') != std::string::npos) return a->Fail("a name holds a zero byte");
+    } else if (line.compare(pos, 3, "at ") == 0) {
+      const std::vector<std::string> w = Words(line, pos + 3);
+      if (w.empty() || !ParseInt(w[0], at)) return a->Fail("at needs a text number");
+      pos = line.find(w[0], pos + 3) + w[0].size();
+    } else {
+      return a->Fail("unexpected " + line.substr(pos));
+    }
+  }
+}
+
+// text NAME "TEXT" [name "NAME"] [at N]: the text and its dial name go into their slots at once.
+bool TextStatement(Assembly* a, const Statement& s) {
+  const std::string& line = s.line;
+  const size_t ne = line.find_first_of(" \t", s.pos);
+  const std::string name = line.substr(s.pos, ne == std::string::npos ? std::string::npos : ne - s.pos);
+  if (name.empty() || name[0] == '"' || name[0] == '@') return a->Fail("a text needs a name");
+  if (a->texts.count(name)) return a->Fail("text " + name + " is defined twice");
+  size_t pos = ne == std::string::npos ? line.size() : line.find_first_not_of(" \t", ne);
+  if (pos == std::string::npos) pos = line.size();
+  std::string sjis, dial, why;
+  std::vector<bool> escaped;
+  if (!ParseQuoted(line, &pos, &sjis, &why, &escaped)) return a->Fail(why);
+  if (!CheckTags(sjis, escaped, &why)) return a->Fail(why);
+  if (sjis.size() >= size_t(kVoraTextSize))
+    return a->Fail("text " + name + " is " + std::to_string(sjis.size()) + " bytes, at most 639");
+  if (sjis.find('\0') != std::string::npos) return a->Fail("text " + name + " holds a zero byte");
+  int64_t at = a->nextText;
+  if (!TextOptions(a, line, pos, name, &dial, &at)) return false;
+  if (at < 0 || at >= kVoraTextMax) return a->Fail("text number " + std::to_string(at) + " outside 0-99");
+  if (a->usedTexts.count(int32_t(at))) return a->Fail("text number " + std::to_string(at) + " is used twice");
+  a->usedTexts.insert(int32_t(at));
+  a->texts[name] = int32_t(at);
+  a->nextText = int32_t(at) + 1;
+  std::memcpy(&a->f[kVoraTextOffset + uint32_t(at) * kVoraTextSize], sjis.data(), sjis.size());
+  std::memcpy(&a->f[kVoraTextNameOffset + uint32_t(at) * kVoraTextNameSize], dial.data(), dial.size());
+  return true;
+}
+
+// count N: the record count word, checked against the records once all are read.
+bool CountStatement(Assembly* a, const Statement& s) {
+  const std::vector<std::string> w = Words(s.line, s.pos);
+  if (w.size() != 1 || !ParseInt(w[0], &a->count) || a->count < 0 || a->count > kVoraRecordMax)
+    return a->Fail("count needs one number 0-520");
+  a->countLine = a->lineNo;
+  return true;
+}
+
+// The fields of a typed record after its indexes (items from *k on), into rec.
+bool ShapeFields(Assembly* a, const Shape& shape, const std::vector<Item>& items, size_t* k,
+                 std::vector<uint8_t>* rec) {
+  const std::string kind = shape.name;
+  std::string why;
+  int64_t n = 0;
+  for (const ShapeField& field : shape.fields) {
+    const Item& it = items[(*k)++];
+    const std::string nth = "field " + std::to_string(*k) + " of " + kind;
+    if (field.text == 0) {
+      if (it.quoted || !ParseInt(it.text, &n) || n < INT32_MIN || n > UINT32_MAX) return a->Fail(nth + " needs a number");
+      for (int b = 0; b < 4; b++) (*rec)[field.at + b] = uint8_t(uint64_t(n) >> (8 * b));
+      continue;
+    }
+    if (!it.quoted) return a->Fail(nth + " needs a quoted text");
+    if (!CheckTags(it.text, it.escaped, &why)) return a->Fail(why);
+    if (it.text.size() >= field.text)
+      return a->Fail(nth + " is " + std::to_string(it.text.size()) + " bytes, at most " +
+                     std::to_string(field.text - 1));
+    if (it.text.find('\0') != std::string::npos) return a->Fail("a text holds a zero byte");
+    std::memcpy(&(*rec)[field.at], it.text.data(), it.text.size());
+  }
+  return true;
+}
+
+// Puts a typed record at `at` of the data area, over bytes no statement has written yet.
+bool PlaceRecord(Assembly* a, const std::string& kind, size_t at, const std::vector<uint8_t>& rec) {
+  const size_t end = at + rec.size();
+  if (end + kVoraDataOffset > kMaxFileSize) return a->Fail("the file grows past 1 MB");
+  if (a->data.size() < end) a->data.resize(end, 0);
+  a->written.resize(a->data.size(), false);
+  for (size_t b = at; b < end; b++) {
+    if (a->written[b]) return a->Fail("data " + kind + " overlaps bytes written before, at " + std::to_string(b));
+    a->written[b] = true;
+  }
+  std::memcpy(&a->data[at], rec.data(), rec.size());
+  return true;
+}
+
+// data SHAPE INDEX... FIELD...: a typed record at the place its indexes give.
+bool DataRecord(Assembly* a, const Statement& s, const Shape& shape) {
+  const std::string kind = shape.name;
+  std::vector<Item> items;
+  std::string why;
+  if (!SplitItems(s.line, s.line.find(kind, s.pos) + kind.size(), &items, &why)) return a->Fail(why);
+  if (items.size() != shape.index.size() + shape.fields.size())
+    return a->Fail("data " + kind + " needs " + std::to_string(shape.index.size()) + " index and " +
+                   std::to_string(shape.fields.size()) + " fields");
+  int64_t at = shape.base;
+  size_t k = 0;
+  for (const ShapeIndex& ix : shape.index) {
+    const Item& it = items[k++];
+    int64_t n = 0;
+    if (it.quoted || !ParseInt(it.text, &n) || n < ix.low || n > ix.high)
+      return a->Fail(std::string(ix.name) + " of " + kind + " must be " + std::to_string(ix.low) + "-" +
+                     std::to_string(ix.high));
+    at += n * ix.stride;
+  }
+  std::vector<uint8_t> rec(shape.size, 0);
+  return ShapeFields(a, shape, items, &k, &rec) && PlaceRecord(a, kind, size_t(at), rec);
+}
+
+// The plain kinds of data statements, each appending to the data area (w[0] is the kind).
+bool DataText(Assembly* a, const Statement& s, const std::vector<std::string>& w) {
+  int64_t n = 0;
+  if (w.size() < 3 || !ParseInt(w[1], &n) || n <= 0 || n > kMaxFileSize) return a->Fail("data text needs a slot size");
+  size_t q = s.line.find('"', s.pos);
+  if (q == std::string::npos) return a->Fail("data text needs a quoted text");
+  std::string sjis, why;
+  std::vector<bool> escaped;
+  if (!ParseQuoted(s.line, &q, &sjis, &why, &escaped)) return a->Fail(why);
+  if (!CheckTags(sjis, escaped, &why)) return a->Fail(why);
+  if (sjis.size() >= size_t(n))
+    return a->Fail("the text is " + std::to_string(sjis.size()) + " bytes, at most " + std::to_string(n - 1));
+  const size_t at = a->data.size();
+  a->data.resize(at + size_t(n), 0);
+  std::memcpy(&a->data[at], sjis.data(), sjis.size());
+  return true;
+}
+
+bool DataInt32(Assembly* a, const Statement&, const std::vector<std::string>& w) {
+  for (size_t i = 1; i < w.size(); i++) {
+    int64_t n = 0;
+    if (!ParseInt(w[i], &n) || n < INT32_MIN || n > UINT32_MAX) return a->Fail("bad number " + w[i]);
+    for (int k = 0; k < 4; k++) a->data.push_back(uint8_t(uint64_t(n) >> (8 * k)));
+  }
+  return true;
+}
+
+bool DataBytes(Assembly* a, const Statement&, const std::vector<std::string>& w) {
+  for (size_t i = 1; i < w.size(); i++) {
+    if (w[i].size() != 2 || !std::isxdigit(uint8_t(w[i][0])) || !std::isxdigit(uint8_t(w[i][1])))
+      return a->Fail("bad byte " + w[i]);
+    a->data.push_back(uint8_t(std::stoi(w[i], nullptr, 16)));
+  }
+  return true;
+}
+
+bool DataZero(Assembly* a, const Statement&, const std::vector<std::string>& w) {
+  int64_t n = 0;
+  if (w.size() != 2 || !ParseInt(w[1], &n) || n < 0 || n > kMaxFileSize) return a->Fail("data zero needs a size");
+  a->data.resize(a->data.size() + size_t(n), 0);
+  return true;
+}
+
+bool DataAt(Assembly* a, const Statement&, const std::vector<std::string>& w) {
+  int64_t n = 0;
+  if (w.size() != 2 || !ParseInt(w[1], &n) || n < 0 || n > kMaxFileSize) return a->Fail("data at needs an offset");
+  if (size_t(n) < a->data.size())
+    return a->Fail("data at " + std::to_string(n) + " lies before the " + std::to_string(a->data.size()) +
+                   " bytes written");
+  a->data.resize(size_t(n), 0);
+  return true;
+}
+
+using DataFunc = bool (*)(Assembly* a, const Statement& s, const std::vector<std::string>& w);
+struct DataKind {
+  const char* name;
+  DataFunc append;
+};
+constexpr DataKind kDataKinds[] = {
+    {"text", DataText}, {"int32", DataInt32}, {"bytes", DataBytes}, {"zero", DataZero}, {"at", DataAt},
+};
+
+// data KIND ...: a typed record, or one of the plain kinds.
+bool DataStatement(Assembly* a, const Statement& s) {
+  const std::vector<std::string> w = Words(s.line, s.pos);
+  if (w.empty()) return a->Fail("data needs a kind");
+  const std::string& kind = w[0];
+  for (const Shape& shape : Shapes())
+    if (kind == shape.name) return DataRecord(a, s, shape);
+  const DataKind* found = nullptr;
+  for (const DataKind& k : kDataKinds)
+    if (kind == k.name) found = &k;
+  if (found == nullptr) return a->Fail("unknown data kind " + kind);
+  if (!found->append(a, s, w)) return false;
+  if (a->data.size() + kVoraDataOffset > kMaxFileSize) return a->Fail("the file grows past 1 MB");
+  a->written.resize(a->data.size(), kind != "at");
+  return true;
+}
+
+// COMMAND ARG... or cmd NUMBER ARG...: a record, whose arguments wait for the labels.
+bool RecordStatement(Assembly* a, const Statement& s) {
+  std::vector<std::string> w = Words(s.line, s.pos);
+  int32_t command;
+  if (s.op == "cmd") {
+    int64_t n;
+    if (w.empty() || !ParseInt(w[0], &n) || n < 0 || n >= kVoraCommandMax) return a->Fail("cmd needs a number 0-307");
+    command = int32_t(n);
+    w.erase(w.begin());
+  } else {
+    command = voraCommandByName(s.op.c_str());
+    if (command < 0) return a->Fail("unknown command " + s.op);
+  }
+  if (w.size() > size_t(kArgMax)) return a->Fail(s.op + " has more than nine arguments");
+  if (a->records.size() >= size_t(kVoraRecordMax)) return a->Fail("more than 520 records");
+  a->records.push_back({a->lineNo, command, w, s.op == "cmd"});
+  return true;
+}
+
+using StatementFunc = bool (*)(Assembly* a, const Statement& s);
+struct StatementKind {
+  const char* name;
+  StatementFunc assemble;
+};
+// Every other first word is a command.
+constexpr StatementKind kStatements[] = {
+    {"text", TextStatement},
+    {"count", CountStatement},
+    {"data", DataStatement},
+};
+
+// Reads the source line by line: texts, the count and the data area go into place at once, records
+// wait for the labels.
+bool ReadStatements(Assembly* a, const std::string& source) {
   std::istringstream lines(source);
   std::string line;
   while (std::getline(lines, line)) {
-    lineNo++;
+    a->lineNo++;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t b = line.find_first_not_of(" \t");
+    const size_t b = line.find_first_not_of(" \t");
     if (b == std::string::npos || line[b] == '#') continue;
-    size_t e = line.find_first_of(" \t", b);
+    const size_t e = line.find_first_of(" \t", b);
     const std::string op = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
     size_t pos = e == std::string::npos ? line.size() : line.find_first_not_of(" \t", e);
     if (pos == std::string::npos) pos = line.size();
-    std::string why;
-
-    if (op == "text") {
-      size_t ne = line.find_first_of(" \t", pos);
-      const std::string name = line.substr(pos, ne == std::string::npos ? std::string::npos : ne - pos);
-      if (name.empty() || name[0] == '"' || name[0] == '@') return fail("a text needs a name");
-      if (texts.count(name)) return fail("text " + name + " is defined twice");
-      pos = ne == std::string::npos ? line.size() : line.find_first_not_of(" \t", ne);
-      if (pos == std::string::npos) pos = line.size();
-      std::string sjis, dial;
-      std::vector<bool> escaped;
-      if (!ParseQuoted(line, &pos, &sjis, &why, &escaped)) return fail(why);
-      if (!CheckTags(sjis, escaped, &why)) return fail(why);
-      if (sjis.size() >= size_t(kVoraTextSize))
-        return fail("text " + name + " is " + std::to_string(sjis.size()) + " bytes, at most 639");
-      if (sjis.find('\0') != std::string::npos) return fail("text " + name + " holds a zero byte");
-      int64_t at = nextText;
-      size_t p2 = pos;
-      while (true) {
-        p2 = line.find_first_not_of(" \t", p2);
-        if (p2 == std::string::npos) break;
-        if (line.compare(p2, 5, "name ") == 0) {
-          p2 = line.find_first_not_of(" \t", p2 + 4);
-          if (p2 == std::string::npos) return fail("name needs a quoted text");
-          if (!ParseQuoted(line, &p2, &dial, &why)) return fail(why);
-          if (dial.size() >= size_t(kVoraTextNameSize))
-            return fail("the name of text " + name + " is " + std::to_string(dial.size()) + " bytes, at most 7");
-          if (dial.find('\0') != std::string::npos) return fail("a name holds a zero byte");
-        } else if (line.compare(p2, 3, "at ") == 0) {
-          const std::vector<std::string> w = Words(line, p2 + 3);
-          if (w.empty() || !ParseInt(w[0], &at)) return fail("at needs a text number");
-          p2 = line.find(w[0], p2 + 3) + w[0].size();
-        } else {
-          return fail("unexpected " + line.substr(p2));
-        }
-      }
-      if (at < 0 || at >= kVoraTextMax) return fail("text number " + std::to_string(at) + " outside 0-99");
-      if (usedTexts.count(int32_t(at))) return fail("text number " + std::to_string(at) + " is used twice");
-      usedTexts.insert(int32_t(at));
-      texts[name] = int32_t(at);
-      nextText = int32_t(at) + 1;
-      std::memcpy(&f[kVoraTextOffset + uint32_t(at) * kVoraTextSize], sjis.data(), sjis.size());
-      std::memcpy(&f[kVoraTextNameOffset + uint32_t(at) * kVoraTextNameSize], dial.data(), dial.size());
-      continue;
-    }
-
-    if (op == "count") {
-      const std::vector<std::string> w = Words(line, pos);
-      if (w.size() != 1 || !ParseInt(w[0], &count) || count < 0 || count > kVoraRecordMax)
-        return fail("count needs one number 0-520");
-      countLine = lineNo;
-      continue;
-    }
-
-    if (op == "data") {
-      const std::vector<std::string> w = Words(line, pos);
-      if (w.empty()) return fail("data needs a kind");
-      const std::string& kind = w[0];
-      int64_t n = 0;
-      const Shape* shape = nullptr;
-      for (const Shape& sh : Shapes())
-        if (kind == sh.name) shape = &sh;
-      if (shape != nullptr) {
-        std::vector<Item> items;
-        if (!SplitItems(line, line.find(kind, pos) + kind.size(), &items, &why)) return fail(why);
-        if (items.size() != shape->index.size() + shape->fields.size())
-          return fail("data " + kind + " needs " + std::to_string(shape->index.size()) + " index and " +
-                      std::to_string(shape->fields.size()) + " fields");
-        int64_t at = shape->base;
-        size_t k = 0;
-        for (const ShapeIndex& ix : shape->index) {
-          const Item& it = items[k++];
-          if (it.quoted || !ParseInt(it.text, &n) || n < ix.low || n > ix.high)
-            return fail(std::string(ix.name) + " of " + kind + " must be " + std::to_string(ix.low) + "-" +
-                        std::to_string(ix.high));
-          at += n * ix.stride;
-        }
-        std::vector<uint8_t> rec(shape->size, 0);
-        for (const ShapeField& field : shape->fields) {
-          const Item& it = items[k++];
-          if (field.text == 0) {
-            if (it.quoted || !ParseInt(it.text, &n) || n < INT32_MIN || n > UINT32_MAX)
-              return fail("field " + std::to_string(k) + " of " + kind + " needs a number");
-            for (int b = 0; b < 4; b++) rec[field.at + b] = uint8_t(uint64_t(n) >> (8 * b));
-            continue;
-          }
-          if (!it.quoted) return fail("field " + std::to_string(k) + " of " + kind + " needs a quoted text");
-          if (!CheckTags(it.text, it.escaped, &why)) return fail(why);
-          if (it.text.size() >= field.text)
-            return fail("field " + std::to_string(k) + " of " + kind + " is " + std::to_string(it.text.size()) +
-                        " bytes, at most " + std::to_string(field.text - 1));
-          if (it.text.find('\0') != std::string::npos) return fail("a text holds a zero byte");
-          std::memcpy(&rec[field.at], it.text.data(), it.text.size());
-        }
-        const size_t end = size_t(at) + shape->size;
-        if (end + kVoraDataOffset > kMaxFileSize) return fail("the file grows past 1 MB");
-        if (data.size() < end) data.resize(end, 0);
-        written.resize(data.size(), false);
-        for (size_t b = size_t(at); b < end; b++) {
-          if (written[b]) return fail("data " + kind + " overlaps bytes written before, at " + std::to_string(b));
-          written[b] = true;
-        }
-        std::memcpy(&data[size_t(at)], rec.data(), rec.size());
-        continue;
-      }
-      if (kind == "text") {
-        if (w.size() < 3 || !ParseInt(w[1], &n) || n <= 0 || n > kMaxFileSize) return fail("data text needs a slot size");
-        size_t q = line.find('"', pos);
-        if (q == std::string::npos) return fail("data text needs a quoted text");
-        std::string sjis;
-        std::vector<bool> escaped;
-        if (!ParseQuoted(line, &q, &sjis, &why, &escaped)) return fail(why);
-        if (!CheckTags(sjis, escaped, &why)) return fail(why);
-        if (sjis.size() >= size_t(n))
-          return fail("the text is " + std::to_string(sjis.size()) + " bytes, at most " + std::to_string(n - 1));
-        const size_t at = data.size();
-        data.resize(at + size_t(n), 0);
-        std::memcpy(&data[at], sjis.data(), sjis.size());
-      } else if (kind == "int32") {
-        for (size_t i = 1; i < w.size(); i++) {
-          if (!ParseInt(w[i], &n) || n < INT32_MIN || n > UINT32_MAX) return fail("bad number " + w[i]);
-          for (int k = 0; k < 4; k++) data.push_back(uint8_t(uint64_t(n) >> (8 * k)));
-        }
-      } else if (kind == "bytes") {
-        for (size_t i = 1; i < w.size(); i++) {
-          if (w[i].size() != 2 || !std::isxdigit(uint8_t(w[i][0])) || !std::isxdigit(uint8_t(w[i][1])))
-            return fail("bad byte " + w[i]);
-          data.push_back(uint8_t(std::stoi(w[i], nullptr, 16)));
-        }
-      } else if (kind == "zero") {
-        if (w.size() != 2 || !ParseInt(w[1], &n) || n < 0 || n > kMaxFileSize) return fail("data zero needs a size");
-        data.resize(data.size() + size_t(n), 0);
-      } else if (kind == "at") {
-        if (w.size() != 2 || !ParseInt(w[1], &n) || n < 0 || n > kMaxFileSize) return fail("data at needs an offset");
-        if (size_t(n) < data.size())
-          return fail("data at " + std::to_string(n) + " lies before the " + std::to_string(data.size()) + " bytes written");
-        data.resize(size_t(n), 0);
-      } else {
-        return fail("unknown data kind " + kind);
-      }
-      if (data.size() + kVoraDataOffset > kMaxFileSize) return fail("the file grows past 1 MB");
-      written.resize(data.size(), kind != "at");
-      continue;
-    }
-
-    // A record.
-    std::vector<std::string> w = Words(line, pos);
-    int32_t command;
-    if (op == "cmd") {
-      int64_t n;
-      if (w.empty() || !ParseInt(w[0], &n) || n < 0 || n >= kVoraCommandMax) return fail("cmd needs a number 0-307");
-      command = int32_t(n);
-      w.erase(w.begin());
-    } else {
-      command = voraCommandByName(op.c_str());
-      if (command < 0) return fail("unknown command " + op);
-    }
-    if (w.size() > 9) return fail(op + " has more than nine arguments");
-    if (records.size() >= size_t(kVoraRecordMax)) return fail("more than 520 records");
-    records.push_back({lineNo, command, w, op == "cmd"});
+    StatementFunc assemble = RecordStatement;
+    for (const StatementKind& k : kStatements)
+      if (op == k.name) assemble = k.assemble;
+    if (!assemble(a, {line, op, pos})) return false;
   }
+  return true;
+}
 
-  // Labels: "@L<n>" is number n; other names follow the highest of those.
-  std::map<std::string, int32_t> labels;
-  std::map<std::string, int> labelLine;
+// Labels: "@L<n>" is number n; other names follow the highest of those, in the order of their Label
+// records.
+bool NumberLabels(Assembly* a) {
   int64_t highest = -1;
-  for (const Record& r : records)
-    for (const std::string& a : r.args) {
+  for (const Record& r : a->records)
+    for (const std::string& arg : r.args) {
       int64_t n;
-      if (a.size() > 2 && a[0] == '@' && a[1] == 'L' && ParseInt(a.substr(2), &n) && n >= 0 && n <= INT32_MAX) {
-        labels[a] = int32_t(n);
+      if (arg.size() > 2 && arg[0] == '@' && arg[1] == 'L' && ParseInt(arg.substr(2), &n) && n >= 0 &&
+          n <= INT32_MAX) {
+        a->labels[arg] = int32_t(n);
         if (n > highest) highest = n;
       }
     }
-  for (const Record& r : records) {
-    lineNo = r.line;
-    if (r.command == 7) {
-      if (r.args.empty() || r.args[0].empty() || r.args[0][0] != '@') continue;
-      if (labelLine.count(r.args[0])) return fail("label " + r.args[0] + " is defined twice");
-      labelLine[r.args[0]] = r.line;
-      if (!labels.count(r.args[0])) labels[r.args[0]] = int32_t(++highest);
-    }
+  for (const Record& r : a->records) {
+    a->lineNo = r.line;
+    if (r.command != kCmdLabel || r.args.empty() || r.args[0].empty() || r.args[0][0] != '@') continue;
+    if (a->labelLine.count(r.args[0])) return a->Fail("label " + r.args[0] + " is defined twice");
+    a->labelLine[r.args[0]] = r.line;
+    if (!a->labels.count(r.args[0])) a->labels[r.args[0]] = int32_t(++highest);
   }
-
-  // Records, nesting and references.
-  int depth = 0;
-  std::vector<int> openLines;
-  for (size_t i = 0; i < records.size(); i++) {
-    const Record& r = records[i];
-    lineNo = r.line;
-    const uint32_t at = kVoraRecordOffset + uint32_t(i) * 40;
-    PutWord(&f, at, r.command);
-    for (size_t k = 0; k < r.args.size(); k++) {
-      const std::string& a = r.args[k];
-      int64_t n;
-      int32_t v;
-      if (ParseInt(a, &n)) {
-        if (n < INT32_MIN || n > UINT32_MAX) return fail("number " + a + " does not fit 32 bits");
-        v = int32_t(uint32_t(uint64_t(n)));
-      } else if (a[0] == '@') {
-        if (r.command == 6 && k == 0 && !labelLine.count(a)) return fail("Goto " + a + " has no label");
-        if (!labels.count(a)) return fail("label " + a + " is never defined");
-        v = labels[a];
-      } else if (texts.count(a)) {
-        v = texts[a];
-      } else {
-        return fail("unknown text or value " + a);
-      }
-      PutWord(&f, at + 4 + 4 * uint32_t(k), v);
-    }
-    const int32_t textArg = voraTextArgument(r.command);
-    if (textArg >= 0) {
-      const int32_t t = voraReadWord(f.data(), at + 4 + 4 * uint32_t(textArg));
-      if (t < 0 || t >= kVoraTextMax) return fail("text number " + std::to_string(t) + " outside 0-99");
-    }
-    if (r.command == 10) {
-      const int32_t s = voraReadWord(f.data(), at + 4);
-      if (voraScriptName(s) == nullptr) return fail("Chain to script " + std::to_string(s) + " outside 0-110");
-    }
-    if (r.raw) continue;
-    if (r.command == 2 || r.command == 5) {
-      depth++;
-      openLines.push_back(r.line);
-    } else if (r.command == 3 && depth == 0) {
-      return fail("Else without If");
-    } else if (r.command == 4) {
-      if (depth == 0) return fail("EndIf without If");
-      depth--;
-      openLines.pop_back();
-    }
-  }
-  if (depth != 0) {
-    lineNo = openLines.back();
-    return fail("If without EndIf");
-  }
-  if (count >= 0 && count < int64_t(records.size())) {
-    lineNo = countLine;
-    return fail("count " + std::to_string(count) + " is less than the " + std::to_string(records.size()) + " records");
-  }
-  PutWord(&f, 0, count >= 0 ? int32_t(count) : int32_t(records.size()));
-  f.insert(f.end(), data.begin(), data.end());
-  *file = std::move(f);
   return true;
+}
+
+// How an argument becomes a word. A resolver that does not take the argument answers kNotThis and the
+// next row tries.
+enum class Operand { kResolved, kNotThis, kFailed };
+using OperandFunc = Operand (*)(Assembly* a, const Record& r, size_t k, int32_t* v);
+struct OperandKind {
+  const char* name;
+  OperandFunc resolve;
+};
+
+Operand Refuse(Assembly* a, const std::string& why) {
+  a->Fail(why);
+  return Operand::kFailed;
+}
+
+Operand NumberOperand(Assembly* a, const Record& r, size_t k, int32_t* v) {
+  const std::string& arg = r.args[k];
+  int64_t n;
+  if (!ParseInt(arg, &n)) return Operand::kNotThis;
+  if (n < INT32_MIN || n > UINT32_MAX) return Refuse(a, "number " + arg + " does not fit 32 bits");
+  *v = int32_t(uint32_t(uint64_t(n)));
+  return Operand::kResolved;
+}
+
+Operand LabelOperand(Assembly* a, const Record& r, size_t k, int32_t* v) {
+  const std::string& arg = r.args[k];
+  if (arg[0] != '@') return Operand::kNotThis;
+  if (r.command == kCmdGoto && k == 0 && !a->labelLine.count(arg))
+    return Refuse(a, "Goto " + arg + " has no label");
+  const auto it = a->labels.find(arg);
+  if (it == a->labels.end()) return Refuse(a, "label " + arg + " is never defined");
+  *v = it->second;
+  return Operand::kResolved;
+}
+
+Operand TextOperand(Assembly* a, const Record& r, size_t k, int32_t* v) {
+  const auto it = a->texts.find(r.args[k]);
+  if (it == a->texts.end()) return Operand::kNotThis;
+  *v = it->second;
+  return Operand::kResolved;
+}
+
+constexpr OperandKind kOperands[] = {
+    {"number", NumberOperand},
+    {"label", LabelOperand},
+    {"text", TextOperand},
+};
+
+// Writes record i with its arguments resolved, and checks its text number and chained script.
+bool WriteRecord(Assembly* a, size_t i) {
+  const Record& r = a->records[i];
+  a->lineNo = r.line;
+  PutWord(&a->f, RecordAt(i), r.command);
+  for (size_t k = 0; k < r.args.size(); k++) {
+    int32_t v = 0;
+    Operand result = Operand::kNotThis;
+    for (const OperandKind& kind : kOperands)
+      if ((result = kind.resolve(a, r, k, &v)) != Operand::kNotThis) break;
+    if (result == Operand::kFailed) return false;
+    if (result == Operand::kNotThis) return a->Fail("unknown text or value " + r.args[k]);
+    PutWord(&a->f, ArgAt(i, k), v);
+  }
+  const int32_t textArg = voraTextArgument(r.command);
+  if (textArg >= 0) {
+    const int32_t t = voraReadWord(a->f.data(), ArgAt(i, size_t(textArg)));
+    if (t < 0 || t >= kVoraTextMax) return a->Fail("text number " + std::to_string(t) + " outside 0-99");
+  }
+  if (r.command == kCmdChain) {
+    const int32_t s = voraReadWord(a->f.data(), ArgAt(i, 0));
+    if (voraScriptName(s) == nullptr) return a->Fail("Chain to script " + std::to_string(s) + " outside 0-110");
+  }
+  return true;
+}
+
+// If and IfWork open a condition and EndIf closes it; Else and EndIf need one open. `open` holds the
+// lines of the open ones.
+bool Nest(Assembly* a, const Record& r, std::vector<int>* open) {
+  if (r.raw) return true;
+  if (r.command == kCmdIf || r.command == kCmdIfWork) {
+    open->push_back(r.line);
+  } else if (r.command == kCmdElse && open->empty()) {
+    return a->Fail("Else without If");
+  } else if (r.command == kCmdEndIf) {
+    if (open->empty()) return a->Fail("EndIf without If");
+    open->pop_back();
+  }
+  return true;
+}
+
+// Records, nesting and references.
+bool EmitRecords(Assembly* a) {
+  std::vector<int> open;
+  for (size_t i = 0; i < a->records.size(); i++)
+    if (!WriteRecord(a, i) || !Nest(a, a->records[i], &open)) return false;
+  if (!open.empty()) {
+    a->lineNo = open.back();
+    return a->Fail("If without EndIf");
+  }
+  return true;
+}
+
+// The count word and the data area after the fixed part.
+bool Finish(Assembly* a, std::vector<uint8_t>* file) {
+  if (a->count >= 0 && a->count < int64_t(a->records.size())) {
+    a->lineNo = a->countLine;
+    return a->Fail("count " + std::to_string(a->count) + " is less than the " + std::to_string(a->records.size()) +
+                   " records");
+  }
+  PutWord(&a->f, 0, a->count >= 0 ? int32_t(a->count) : int32_t(a->records.size()));
+  a->f.insert(a->f.end(), a->data.begin(), a->data.end());
+  *file = std::move(a->f);
+  return true;
+}
+
+}  // namespace
+
+bool AssembleScript(const std::string& source, std::vector<uint8_t>* file, std::string* error) {
+  Assembly a;
+  a.error = error;
+  return ReadStatements(&a, source) && NumberLabels(&a) && EmitRecords(&a) && Finish(&a, file);
 }
 
 namespace {
@@ -548,6 +717,123 @@ size_t Length(const uint8_t* p, size_t max) {
   return n;
 }
 
+// Texts: every slot that holds a text or a dial name, with its number where it does not follow the one
+// before. Returns the numbers written.
+std::set<int32_t> WriteTexts(const uint8_t* f, std::ostream* out) {
+  int32_t next = 0;
+  std::set<int32_t> shown;
+  for (int32_t t = 0; t < kVoraTextMax; t++) {
+    const uint8_t* text = f + kVoraTextOffset + t * kVoraTextSize;
+    const uint8_t* dial = f + kVoraTextNameOffset + t * kVoraTextNameSize;
+    const size_t tn = Length(text, kVoraTextSize);
+    const size_t dn = Length(dial, kVoraTextNameSize);
+    // Bytes after a text's end or a name's end are not kept: a slot is its text up to the zero.
+    if (tn == 0 && dn == 0) continue;
+    *out << "text t" << t << ' ' << QuoteSjis(text, tn == size_t(kVoraTextSize) ? tn - 1 : tn);
+    if (dn > 0) *out << " name " << QuoteSjis(dial, dn == size_t(kVoraTextNameSize) ? dn - 1 : dn);
+    if (t != next) *out << " at " << t;
+    *out << '\n';
+    next = t + 1;
+    shown.insert(t);
+  }
+  return shown;
+}
+
+// The end of the program: the count, less the trailing no-operation records it covers.
+int32_t ProgramEnd(const uint8_t* f, int32_t count) {
+  int32_t last = count;
+  while (last > 0) {
+    bool zero = true;
+    for (uint32_t w = 0; w < kRecordSize; w += 4) zero = zero && voraReadWord(f, RecordAt(size_t(last - 1)) + w) == 0;
+    if (!zero) break;
+    last--;
+  }
+  return last;
+}
+
+// Whether the program's If, IfWork, Else and EndIf nest.
+bool Nests(const uint8_t* f, int32_t last) {
+  int d = 0;
+  for (int32_t r = 0; r < last; r++) {
+    const int32_t c = voraReadWord(f, RecordAt(size_t(r)));
+    if (c == kCmdIf || c == kCmdIfWork) d++;
+    if ((c == kCmdElse || c == kCmdEndIf) && d == 0) return false;
+    if (c == kCmdEndIf) d--;
+  }
+  return d == 0;
+}
+
+// What the record lines depend on: whether the conditions nest (those of a program that does not are
+// written as raw numbers: the game runs them, and a skip that runs out ends the script), the label
+// numbers, the texts written and the indent.
+struct Listing {
+  const uint8_t* f = nullptr;
+  bool nested = true;
+  std::set<int32_t> labelled;  // numbers of Label records
+  std::set<int32_t> shown;     // text numbers written as texts
+  std::set<int32_t> written;   // label numbers already written as a Label's @L name
+  int depth = 0;
+};
+
+void WriteRecordLine(Listing* l, int32_t r, std::ostream* out) {
+  const int32_t command = voraReadWord(l->f, RecordAt(size_t(r)));
+  const bool condition = command == kCmdIf || command == kCmdElse || command == kCmdEndIf || command == kCmdIfWork;
+  const bool jump = command == kCmdGoto || command == kCmdLabel;
+  int32_t args[kArgMax];
+  int n = 0;
+  for (int k = 0; k < kArgMax; k++) {
+    args[k] = voraReadWord(l->f, ArgAt(size_t(r), size_t(k)));
+    if (args[k] != 0) n = k + 1;
+  }
+  if (l->nested && (command == kCmdElse || command == kCmdEndIf)) l->depth--;
+  *out << std::string(size_t(l->depth) * 2, ' ');
+  if (l->nested && (command == kCmdIf || command == kCmdIfWork || command == kCmdElse)) l->depth++;
+  const char* name = voraCommandName(command);
+  if (name != nullptr && (l->nested || !condition))
+    *out << (name + 3);
+  else
+    *out << "cmd " << command;
+  const int32_t textArg = voraTextArgument(command);
+  if (jump && n == 0 && l->labelled.count(0)) n = 1;
+  if (textArg >= 0 && n <= textArg && l->shown.count(args[textArg])) n = textArg + 1;
+  for (int k = 0; k < n; k++) {
+    // a second label of the same number (the first one is the one a Goto finds) as a number
+    if (jump && k == 0 && args[0] >= 0 && l->labelled.count(args[0]) &&
+        (command == kCmdGoto || l->written.insert(args[0]).second))
+      *out << " @L" << args[0];
+    else if (k == textArg && l->shown.count(args[k]))
+      *out << " t" << args[k];
+    else
+      *out << ' ' << args[k];
+  }
+  *out << '\n';
+}
+
+// The data area: zero runs of 16 bytes or more as "data zero", the rest as bytes, 16 a line.
+void WriteDataArea(const std::vector<uint8_t>& file, std::ostream* out) {
+  const uint8_t* f = file.data();
+  const size_t size = file.size();
+  size_t i = kVoraDataOffset;
+  while (i < size) {
+    size_t z = i;
+    while (z < size && f[z] == 0) z++;
+    if (z - i >= 16 || z == size) {
+      if (z > i) *out << "data zero " << (z - i) << '\n';
+      i = z;
+      continue;
+    }
+    const size_t end = std::min(size, i + 16);
+    *out << "data bytes";
+    for (size_t k = i; k < end; k++) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, " %02x", f[k]);
+      *out << hex;
+    }
+    *out << '\n';
+    i = end;
+  }
+}
+
 }  // namespace
 
 bool DisassembleScript(const std::vector<uint8_t>& file, std::string* source, std::string* error) {
@@ -559,108 +845,16 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* source, st
   const uint8_t* f = file.data();
   std::ostringstream out;
   const int32_t count = voraReadWord(f, 0);
-
-  // Texts: those records name, and every slot that holds a text or a dial name.
-  int32_t next = 0;
-  std::set<int32_t> shown;
-  for (int32_t t = 0; t < kVoraTextMax; t++) {
-    const uint8_t* text = f + kVoraTextOffset + t * kVoraTextSize;
-    const uint8_t* dial = f + kVoraTextNameOffset + t * kVoraTextNameSize;
-    const size_t tn = Length(text, kVoraTextSize);
-    const size_t dn = Length(dial, kVoraTextNameSize);
-    // Bytes after a text's end or a name's end are not kept: a slot is its text up to the zero.
-    if (tn == 0 && dn == 0) continue;
-    out << "text t" << t << ' ' << QuoteSjis(text, tn == size_t(kVoraTextSize) ? tn - 1 : tn);
-    if (dn > 0) out << " name " << QuoteSjis(dial, dn == size_t(kVoraTextNameSize) ? dn - 1 : dn);
-    if (t != next) out << " at " << t;
-    out << '\n';
-    next = t + 1;
-    shown.insert(t);
-  }
-
-  // Records, without the trailing no-operation records the count word covers.
-  int32_t last = count;
-  while (last > 0) {
-    bool zero = true;
-    for (int k = 0; k < 10; k++) zero = zero && voraReadWord(f, kVoraRecordOffset + uint32_t(last - 1) * 40 + 4 * k) == 0;
-    if (!zero) break;
-    last--;
-  }
+  Listing listing;
+  listing.f = f;
+  listing.shown = WriteTexts(f, &out);
+  const int32_t last = ProgramEnd(f, count);
   if (last != count) out << "count " << count << '\n';
-  std::set<int32_t> labelled;
   for (int32_t r = 0; r < last; r++)
-    if (voraReadWord(f, kVoraRecordOffset + uint32_t(r) * 40) == 7)
-      labelled.insert(voraReadWord(f, kVoraRecordOffset + uint32_t(r) * 40 + 4));
-  // Conditions whose If, Else and EndIf do not nest are written as raw numbers (the game runs them:
-  // a skip that runs out ends the script).
-  bool nested = true;
-  {
-    int d = 0;
-    for (int32_t r = 0; r < last && nested; r++) {
-      const int32_t c = voraReadWord(f, kVoraRecordOffset + uint32_t(r) * 40);
-      if (c == 2 || c == 5) d++;
-      if ((c == 3 || c == 4) && d == 0) nested = false;
-      if (c == 4) d--;
-    }
-    if (d != 0) nested = false;
-  }
-  int depth = 0;
-  std::set<int32_t> written;
-  for (int32_t r = 0; r < last; r++) {
-    const uint32_t at = kVoraRecordOffset + uint32_t(r) * 40;
-    const int32_t command = voraReadWord(f, at);
-    const bool condition = command == 2 || command == 3 || command == 4 || command == 5;
-    int32_t args[9];
-    int n = 0;
-    for (int k = 0; k < 9; k++) {
-      args[k] = voraReadWord(f, at + 4 + 4 * k);
-      if (args[k] != 0) n = k + 1;
-    }
-    if (nested && (command == 3 || command == 4)) depth--;
-    out << std::string(size_t(depth) * 2, ' ');
-    if (nested && (command == 2 || command == 5 || command == 3)) depth++;
-    const char* name = voraCommandName(command);
-    if (name != nullptr && (nested || !condition))
-      out << (name + 3);
-    else
-      out << "cmd " << command;
-    const int32_t textArg = voraTextArgument(command);
-    if ((command == 6 || command == 7) && n == 0 && labelled.count(0)) n = 1;
-    if (textArg >= 0 && n <= textArg && shown.count(args[textArg])) n = textArg + 1;
-    for (int k = 0; k < n; k++) {
-      // a second label of the same number (the first one is the one a Goto finds) as a number
-      if ((command == 6 || command == 7) && k == 0 && args[0] >= 0 && labelled.count(args[0]) &&
-          (command == 6 || written.insert(args[0]).second))
-        out << " @L" << args[0];
-      else if (k == textArg && shown.count(args[k]))
-        out << " t" << args[k];
-      else
-        out << ' ' << args[k];
-    }
-    out << '\n';
-  }
-
-  // The data area: zero runs of 16 bytes or more as "data zero", the rest as bytes.
-  const size_t size = file.size();
-  size_t i = kVoraDataOffset;
-  while (i < size) {
-    size_t z = i;
-    while (z < size && f[z] == 0) z++;
-    if (z - i >= 16 || z == size) {
-      if (z > i) out << "data zero " << (z - i) << '\n';
-      i = z;
-      continue;
-    }
-    const size_t end = std::min(size, i + 16);
-    out << "data bytes";
-    for (size_t k = i; k < end; k++) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, " %02x", f[k]);
-      out << hex;
-    }
-    out << '\n';
-    i = end;
-  }
+    if (voraReadWord(f, RecordAt(size_t(r))) == kCmdLabel) listing.labelled.insert(voraReadWord(f, ArgAt(size_t(r), 0)));
+  listing.nested = Nests(f, last);
+  for (int32_t r = 0; r < last; r++) WriteRecordLine(&listing, r, &out);
+  WriteDataArea(file, &out);
   *source = out.str();
   return true;
 }
@@ -669,8 +863,8 @@ std::vector<uint8_t> ItemScriptFile() {
   std::vector<uint8_t> f(kVoraDataOffset, 0);
   PutWord(&f, 0, kVoraRecordMax);
   for (int32_t r = 0; r < kVoraItemScriptRecords; r++) {
-    PutWord(&f, kVoraRecordOffset + uint32_t(r) * 40, voraItemScript[r].command);
-    for (int k = 0; k < 9; k++) PutWord(&f, kVoraRecordOffset + uint32_t(r) * 40 + 4 + 4 * k, voraItemScript[r].arg[k]);
+    PutWord(&f, RecordAt(size_t(r)), voraItemScript[r].command);
+    for (int k = 0; k < kArgMax; k++) PutWord(&f, ArgAt(size_t(r), size_t(k)), voraItemScript[r].arg[k]);
   }
   return f;
 }
