@@ -49,14 +49,13 @@ constexpr std::array<K5WChunkRefs, kK5WChunkTypes> MakeChunkRefs() {
 
 inline constexpr std::array<K5WChunkRefs, kK5WChunkTypes> kK5WChunkRefs = MakeChunkRefs();
 
+// The chunk types a model may not hold: a file with any of them fails to load.
+inline constexpr int kK5WRejectedChunkTypes[] = {4, 22, 36, 44, 46, 47, 54, 63, 64, 65, 72, 78, 81};
+
 constexpr bool K5WChunkTypeRejected(int type) {
-  switch (type) {
-    case 4: case 22: case 36: case 44: case 46: case 47: case 54: case 63: case 64: case 65: case 72:
-    case 78: case 81:
-      return true;
-    default:
-      return false;
-  }
+  for (int rejected : kK5WRejectedChunkTypes)
+    if (type == rejected) return true;
+  return false;
 }
 
 inline uint32_t K5WChunkReadCount(const uint8_t* block, const K5WChunkRefArray& a) {

@@ -55,7 +55,7 @@ int K5WCollision__CheckMagic(const K5WCollision* file) {
 int K5WCollision__Relocate(K5WCollision* file, uint32_t size) {
   int r = K5WCollision__CheckFile(file, size);
   if (r != 0) return r;
-  if (file->state == 0) return kK5WOk;
+  if (file->state == K5W_COLLISION_LOADED) return kK5WOk;
   uint32_t base = Address(file);
   Fix(file->parts, base);
   K5WCollisionPart* parts = file->parts;
@@ -73,12 +73,12 @@ int K5WCollision__Relocate(K5WCollision* file, uint32_t size) {
   Fix(file->groupNames, base);
   p32<const char>* names = file->groupNames;
   for (int g = 0; g < file->groupCount; ++g) Fix(names[g], base);
-  file->state = 0;
+  file->state = K5W_COLLISION_LOADED;
   return kK5WOk;
 }
 
 int K5WCollision__Unrelocate(K5WCollision* file) {
-  if (file->state == 1) return kK5WOk;
+  if (file->state == K5W_COLLISION_FILE_FORM) return kK5WOk;
   uint32_t base = Address(file);
   p32<const char>* names = file->groupNames;
   for (int g = 0; names != nullptr && g < file->groupCount; ++g) Unfix(names[g], base);
@@ -96,7 +96,7 @@ int K5WCollision__Unrelocate(K5WCollision* file) {
     Unfix(parts[p].name, base);
   }
   Unfix(file->parts, base);
-  file->state = 1;
+  file->state = K5W_COLLISION_FILE_FORM;
   return kK5WOk;
 }
 

@@ -42,10 +42,13 @@ struct K5WCollisionPart {
 };
 static_assert(sizeof(K5WCollisionPart) == 12);
 
+// The state byte of a collision file: references as addresses (loaded) or as offsets (the file form).
+enum : uint8_t { K5W_COLLISION_LOADED = 0, K5W_COLLISION_FILE_FORM = 1 };
+
 struct K5WCollision {
   char magic[8];  // "K5W_K5C"
   uint8_t reserved8[8];
-  uint8_t state;  // non-zero file form, 0 loaded form
+  uint8_t state;  // K5W_COLLISION_LOADED, else the file form (K5W_COLLISION_FILE_FORM when written)
   uint8_t reserved17;
   uint8_t faceFlag;  // non-zero: every triangle counts from both sides
   uint8_t reserved19;

@@ -22,16 +22,16 @@ int K5WModel__SetState(K5WModel* file, uint32_t state) {
   if (file->version != kK5WModelVersion) return kK5WRejected;
   if (file->state == state) return kK5WOk;
   uint32_t base = Address(&file->root);
-  if (state == 0) {
+  if (state == K5W_MODEL_FILE_FORM) {
     K5WModel__Unbind(file);
     K5WChunk__Unrelocate(&file->root, base);
-    file->state = 0;
+    file->state = K5W_MODEL_FILE_FORM;
     return kK5WOk;
   }
-  if (state == 1) {
+  if (state == K5W_MODEL_LOADED) {
     int r = K5WChunk__Relocate(&file->root, base);
-    if (r != 0) return r;
-    file->state = 1;
+    if (r != kK5WOk) return r;
+    file->state = K5W_MODEL_LOADED;
     K5WModel__Bind(file);
     return kK5WOk;
   }
@@ -41,10 +41,10 @@ int K5WModel__SetState(K5WModel* file, uint32_t state) {
 int K5WModel__Relocate(K5WModel* file, uint32_t size) {
   int r = K5WModel__CheckFile(file, size);
   if (r != 0) return r;
-  return K5WModel__SetState(file, 1);
+  return K5WModel__SetState(file, K5W_MODEL_LOADED);
 }
 
-int K5WModel__Unrelocate(K5WModel* file) { return K5WModel__SetState(file, 0); }
+int K5WModel__Unrelocate(K5WModel* file) { return K5WModel__SetState(file, K5W_MODEL_FILE_FORM); }
 
 K5WModelRoot* K5WModel__GetRootData(K5WModel* model) { return reinterpret_cast<K5WModelRoot*>(model->root.data.get()); }
 

@@ -22,6 +22,9 @@ constexpr int kK5WOk = 0;
 constexpr int kK5WBadContent = 3;
 constexpr int kK5WRejected = 4;
 
+// The state word of a model file: references as offsets (the file form) or as addresses.
+enum : uint32_t { K5W_MODEL_FILE_FORM = 0, K5W_MODEL_LOADED = 1 };
+
 // The 16-byte chunk node.
 struct K5WChunk {
   p32<uint8_t> data;          // the chunk's data block, or none
@@ -39,7 +42,7 @@ inline uint32_t K5WChunk__ChildCount(const K5WChunk* n) { return n->word & kK5WC
 struct K5WModel {
   char magic[8];  // "K5W_BIN"
   uint32_t version;
-  uint32_t state;  // 0 file form, 1 loaded form
+  uint32_t state;  // K5W_MODEL_FILE_FORM or K5W_MODEL_LOADED
   K5WChunk root;   // type 82
 };
 static_assert(sizeof(K5WModel) == 32);

@@ -425,7 +425,7 @@ uint32_t* DebugBegin(K5WRenderStage* stage) {
   uint32_t* p = K5WRenderStage__BeginPacketKeyUnaligned(stage, 0);
   p = K5WRenderStage__EmitCamera(p, stage);
   p = K5WFog__Emit(p, stage);
-  p = K5WPacket__EmitBlend(p, 2);
+  p = K5WPacket__EmitBlend(p, K5W_BLEND_REPLACE);
   return K5WGe__EnableAlphaTest(p, 0);
 }
 

@@ -27,7 +27,7 @@ int K5WMotion__Relocate(K5WMotion* file, uint32_t size) {
   // the check refuses a file shorter than its header before it reads the magic (3) and version (4)
   int r = K5WMotion__CheckFile(file, size);
   if (r != 0) return r;
-  if (file->state == 0) return kK5WOk;
+  if (file->state == K5W_MOTION_LOADED) return kK5WOk;
   uint32_t base = Address(file);
   Shift(file->tracks, base, true);
   Shift(file->vectors, base, true);
@@ -38,14 +38,14 @@ int K5WMotion__Relocate(K5WMotion* file, uint32_t size) {
     Shift(tracks[i].name, base, true);
     Shift(tracks[i].keys, base, true);
   }
-  file->state = 0;
+  file->state = K5W_MOTION_LOADED;
   return kK5WOk;
 }
 
 int K5WMotion__Unrelocate(K5WMotion* file) {
   if (K5WMotion__CheckMagic(file) != 0) return kK5WBadContent;
   if (!K5WMotion__CheckVersion(file)) return kK5WRejected;
-  if (file->state == 1) return kK5WOk;
+  if (file->state == K5W_MOTION_FILE_FORM) return kK5WOk;
   uint32_t base = Address(file);
   K5WMotionTrack* tracks = file->tracks;
   for (int i = 0; i < file->trackCount; ++i) {
@@ -56,7 +56,7 @@ int K5WMotion__Unrelocate(K5WMotion* file) {
   Shift(file->values, base, false);
   Shift(file->quants, base, false);
   Shift(file->tracks, base, false);
-  file->state = 1;
+  file->state = K5W_MOTION_FILE_FORM;
   return kK5WOk;
 }
 

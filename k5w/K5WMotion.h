@@ -26,6 +26,9 @@ struct K5WMotionTrack {
 };
 static_assert(sizeof(K5WMotionTrack) == 12);
 
+// The state word of a motion file: references as addresses (loaded) or as offsets (the file form).
+enum : uint16_t { K5W_MOTION_LOADED = 0, K5W_MOTION_FILE_FORM = 1 };
+
 struct K5WMotion {
   char magic[8];  // "K5W_K5M"
   uint32_t version;
@@ -33,7 +36,7 @@ struct K5WMotion {
   uint16_t flags;
   uint16_t stride;  // key row stride of the value getters
   uint16_t trackCount;
-  uint16_t state;  // non-zero file form, 0 loaded form
+  uint16_t state;  // K5W_MOTION_LOADED, else the file form (K5W_MOTION_FILE_FORM when written)
   float length;
   p32<K5WMotionTrack> tracks;
   p32<float> vectors;   // 16-byte float quadruples

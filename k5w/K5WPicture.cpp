@@ -114,6 +114,11 @@ struct GimBlock {
 
 constexpr char kGimSignature[12] = {'M', 'I', 'G', '.', '0', '0', '.', '1', 'P', 'S', 'P', '\0'};
 constexpr size_t kGimRootOffset = 16;
+// Block types of a GIM file: the pictures among the root's children, and a picture's parts.
+constexpr int kGimBlockPicture = 3;
+constexpr int kGimBlockImage = 4;
+constexpr int kGimBlockPalette = 5;
+constexpr int kGimBlockSequence = 6;
 
 // Reads the header of the block at p, of which avail bytes are known to be there. The block must
 // fit in them and its data and children must lie inside it.
@@ -150,7 +155,7 @@ const uint8_t* FindGimPicture(const uint8_t* data, size_t size, int index, size_
   const uint8_t* found = nullptr;
   const uint8_t* rootp = data + kGimRootOffset;
   bool ok = ForEachGimChild(rootp, root, [&](const uint8_t* child, const GimBlock& h) {
-    if (h.type == 3) {
+    if (h.type == kGimBlockPicture) {
       if (*count == index) {
         found = child;
         *avail = h.size;
@@ -242,7 +247,7 @@ int LoadGim(K5WPicture* picture, const uint8_t* block, size_t avail) {
   K5WPicture__Clear(picture);
   int sequences = 0;
   if (!ForEachGimChild(block, pb, [&](const uint8_t*, const GimBlock& h) {
-        if (h.type == 6) sequences++;
+        if (h.type == kGimBlockSequence) sequences++;
         return true;
       })) {
     return 0;
@@ -253,15 +258,15 @@ int LoadGim(K5WPicture* picture, const uint8_t* block, size_t avail) {
   }
   bool haveImage = false, havePalette = false, ok = true;
   ForEachGimChild(block, pb, [&](const uint8_t* child, const GimBlock& h) {
-    if (h.type == 4 && !haveImage) {
+    if (h.type == kGimBlockImage && !haveImage) {
       haveImage = true;
       picture->image = CopyImageBlock(child, h, false);
       ok = picture->image != nullptr;
-    } else if (h.type == 5 && !havePalette) {
+    } else if (h.type == kGimBlockPalette && !havePalette) {
       havePalette = true;
       picture->palette = CopyImageBlock(child, h, true);
       ok = picture->palette != nullptr;
-    } else if (h.type == 6) {
+    } else if (h.type == kGimBlockSequence) {
       size_t len = h.childOffset - h.dataOffset;
       const uint8_t* src = child + h.dataOffset;
       uint8_t* copy = ValidSequence(src, len) ? static_cast<uint8_t*>(GeneralAlloc(len)) : nullptr;
@@ -322,6 +327,11 @@ void EvaluateStream(const uint8_t* seq, uint32_t off, float t, float* a, float* 
   }
 }
 
+// Mode word of a track: the interpolation in bits 0-3 (linear, else step) and frame blending.
+constexpr int kTrackInterpolation = 0xF;
+constexpr int kTrackLinear = 1;
+constexpr int kTrackFrameBlend = 0x80;  // frame channels: blend two frames
+
 void EvaluateTrack(K5WPicture* picture, const K5WSequenceBlock* s, uint32_t i) {
   const uint8_t* seq = reinterpret_cast<const uint8_t*>(s);
   const uint8_t* track = seq + s->trackOffset + 8 * i;
@@ -330,10 +340,11 @@ void EvaluateTrack(K5WPicture* picture, const K5WSequenceBlock* s, uint32_t i) {
   uint32_t stream = ReadU32(track + 4);
   float a, b, fraction;
   EvaluateStream(seq, stream, picture->time, &a, &b, &fraction);
-  bool linear = (mode & 0xF) == 1;
+  bool linear = (mode & kTrackInterpolation) == kTrackLinear;
   float value = linear ? a + (b - a) * fraction : a;
-  if ((channel == 3 || channel == 11) && (mode & 0x80)) {
-    int32_t* frames = channel == 3 ? picture->imageFrame : picture->paletteFrame;
+  if ((channel == K5W_PICTURE_CHANNEL_IMAGE_FRAME || channel == K5W_PICTURE_CHANNEL_PALETTE_FRAME) &&
+      (mode & kTrackFrameBlend)) {
+    int32_t* frames = channel == K5W_PICTURE_CHANNEL_IMAGE_FRAME ? picture->imageFrame : picture->paletteFrame;
     if (linear && a != b) {
       int32_t f0 = ParamInt(value);
       if (a < b) {
@@ -816,30 +827,30 @@ void K5WPicture__SetParam(K5WPicture* picture, int channel, float value) {
   int32_t v = ParamInt(value);
   const K5WImageBlock* im = picture->image;
   switch (channel) {
-    case 1: K5WPicture__SelectPlane(picture, v); break;
-    case 3: picture->imageFrame[0] = picture->imageFrame[1] = v; break;
-    case 11: picture->paletteFrame[0] = picture->paletteFrame[1] = v; break;
-    case 16:
-    case 17:
-    case 18:
-    case 19: {
+    case K5W_PICTURE_CHANNEL_PLANE: K5WPicture__SelectPlane(picture, v); break;
+    case K5W_PICTURE_CHANNEL_IMAGE_FRAME: picture->imageFrame[0] = picture->imageFrame[1] = v; break;
+    case K5W_PICTURE_CHANNEL_PALETTE_FRAME: picture->paletteFrame[0] = picture->paletteFrame[1] = v; break;
+    case K5W_PICTURE_CHANNEL_OFFSET_U:
+    case K5W_PICTURE_CHANNEL_OFFSET_V:
+    case K5W_PICTURE_CHANNEL_SCALE_U:
+    case K5W_PICTURE_CHANNEL_SCALE_V: {
       if (im == nullptr) break;
       float size = float(NextPow2(channel & 1 ? im->height : im->width));
-      float* field = channel == 16 ? &picture->uvTransform.x
-                     : channel == 17 ? &picture->uvTransform.y
-                     : channel == 18 ? &picture->uvTransform.z
-                                     : &picture->uvTransform.w;
+      float* field = channel == K5W_PICTURE_CHANNEL_OFFSET_U   ? &picture->uvTransform.x
+                     : channel == K5W_PICTURE_CHANNEL_OFFSET_V ? &picture->uvTransform.y
+                     : channel == K5W_PICTURE_CHANNEL_SCALE_U  ? &picture->uvTransform.z
+                                                               : &picture->uvTransform.w;
       *field = value / size;
       picture->flags |= K5W_PICTURE_UV_TRANSFORM;
       break;
     }
-    case 32: picture->blendPreset = v; break;
-    case 34: picture->texFunction[0] = v; break;
-    case 35: picture->texFunction[1] = v; break;
-    case 36: picture->filter[0] = v; break;
-    case 37: picture->filter[1] = v; break;
-    case 38: picture->wrap[0] = v; break;
-    case 39: picture->wrap[1] = v; break;
+    case K5W_PICTURE_CHANNEL_BLEND: picture->blendPreset = v; break;
+    case K5W_PICTURE_CHANNEL_TEX_FUNCTION: picture->texFunction[0] = v; break;
+    case K5W_PICTURE_CHANNEL_TEX_COMPONENT: picture->texFunction[1] = v; break;
+    case K5W_PICTURE_CHANNEL_MIN_FILTER: picture->filter[0] = v; break;
+    case K5W_PICTURE_CHANNEL_MAG_FILTER: picture->filter[1] = v; break;
+    case K5W_PICTURE_CHANNEL_WRAP_U: picture->wrap[0] = v; break;
+    case K5W_PICTURE_CHANNEL_WRAP_V: picture->wrap[1] = v; break;
     default: break;
   }
 }

@@ -94,6 +94,24 @@ enum : uint32_t {
   K5W_PICTURE_CLAMP = 0x80,
 };
 
+// Animation channels: what K5WPicture__SetParam, a sequence's set-up commands and its tracks change.
+enum : int {
+  K5W_PICTURE_CHANNEL_PLANE = 1,
+  K5W_PICTURE_CHANNEL_IMAGE_FRAME = 3,     // image frames A and B
+  K5W_PICTURE_CHANNEL_PALETTE_FRAME = 11,  // palette frames A and B
+  K5W_PICTURE_CHANNEL_OFFSET_U = 16,       // UV transform, in texels
+  K5W_PICTURE_CHANNEL_OFFSET_V = 17,
+  K5W_PICTURE_CHANNEL_SCALE_U = 18,
+  K5W_PICTURE_CHANNEL_SCALE_V = 19,
+  K5W_PICTURE_CHANNEL_BLEND = 32,          // blend preset
+  K5W_PICTURE_CHANNEL_TEX_FUNCTION = 34,
+  K5W_PICTURE_CHANNEL_TEX_COMPONENT = 35,
+  K5W_PICTURE_CHANNEL_MIN_FILTER = 36,
+  K5W_PICTURE_CHANNEL_MAG_FILTER = 37,
+  K5W_PICTURE_CHANNEL_WRAP_U = 38,
+  K5W_PICTURE_CHANNEL_WRAP_V = 39,
+};
+
 // Option bits: what the state writers emit.
 enum : uint32_t {
   K5W_PICTURE_OPT_FRAME_BLEND = 0x001,

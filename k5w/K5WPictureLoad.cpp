@@ -59,6 +59,12 @@ void ConvertTim2Row(uint8_t* dst, const uint8_t* src, int type, uint32_t w) {
 
 // ---- BMP ----
 
+// Escape codes of run-length BMP data (a zero count followed by one of these; any other value starts
+// that many literal values).
+constexpr int kBmpEndOfRow = 0;
+constexpr int kBmpEndOfPicture = 1;
+constexpr int kBmpDelta = 2;
+
 // Writes one 4-bit texel (first texel of a byte in the low nibble).
 void PutNibble(uint8_t* row, int x, int v) {
   uint8_t& b = row[x / 2];
@@ -88,13 +94,13 @@ bool DecodeBmpRle(const Rows& rows, int w, int h, const uint8_t* data, size_t si
       continue;
     }
     switch (value) {
-      case 0:  // end of row
+      case kBmpEndOfRow:
         y--;
         x = 0;
         break;
-      case 1:  // end of picture
+      case kBmpEndOfPicture:
         return true;
-      case 2:  // delta: its two bytes are skipped, nothing moves
+      case kBmpDelta:  // its two bytes are skipped, nothing moves
         if (size - pos < 2) return false;
         pos += 2;
         break;
@@ -114,6 +120,11 @@ bool DecodeBmpRle(const Rows& rows, int w, int h, const uint8_t* data, size_t si
 }
 
 // ---- TGA ----
+
+// TGA image types: colour-mapped or true-colour, with the run-length bit.
+constexpr int kTgaColourMapped = 1;
+constexpr int kTgaTrueColour = 2;
+constexpr int kTgaRunLength = 8;
 
 // One TGA pixel of bytesPerPixel bytes into the picture's layout.
 void ConvertTgaPixel(uint8_t* dst, const uint8_t* src, int bytesPerPixel) {
@@ -270,8 +281,8 @@ int K5WPicture__ReadTga(K5WPicture* picture, const uint8_t* data, size_t size) {
   int mapLength = ReadU16(data + 5), mapEntryBits = data[7];
   int width = ReadU16(data + 12), height = ReadU16(data + 14);
   int depth = data[16], descriptor = data[17];
-  if ((type & ~8) != 1 && (type & ~8) != 2) return 0;
-  bool rle = (type & 8) != 0;
+  if ((type & ~kTgaRunLength) != kTgaColourMapped && (type & ~kTgaRunLength) != kTgaTrueColour) return 0;
+  bool rle = (type & kTgaRunLength) != 0;
   size_t pos = kHeader + size_t(idLength);
   if (pos > size) return 0;
   K5WPicture__Clear(picture);

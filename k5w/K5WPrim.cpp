@@ -112,30 +112,30 @@ uint32_t* K5WPacket__EmitBlend(uint32_t* p, uint32_t preset) {
   };
   Preset b;
   switch (preset) {
-    case 0:
+    case K5W_BLEND_NONE:
       return p;
-    case 1:
+    case K5W_BLEND_KEEP:
       b = {0x0AA, 0x000000, 0xFFFFFF};
       break;
-    case 2:
+    case K5W_BLEND_REPLACE:
       b = {0x0AA, 0xFFFFFF, 0x000000};
       break;
-    case 17:
+    case K5W_BLEND_ADD:
       b = {0x0A2, 0x000000, 0xFFFFFF};
       break;
-    case 18:
+    case K5W_BLEND_SUBTRACT:
       b = {0x2A2, 0x000000, 0xFFFFFF};
       break;
-    case 32:
+    case K5W_BLEND_DEST_ALPHA:
       b = {0x054, 0x000000, 0x000000};
       break;
-    case 33:
+    case K5W_BLEND_ADD_DEST_ALPHA:
       b = {0x0A4, 0x000000, 0xFFFFFF};
       break;
-    case 34:
+    case K5W_BLEND_SUBTRACT_DEST_ALPHA:
       b = {0x2A4, 0x000000, 0xFFFFFF};
       break;
-    default:
+    default:  // K5W_BLEND_NORMAL and every other number
       b = {0x032, 0x000000, 0x000000};
       break;
   }
@@ -145,7 +145,7 @@ uint32_t* K5WPacket__EmitBlend(uint32_t* p, uint32_t preset) {
 }
 
 uint32_t* K5WContext__EmitInitialState(uint32_t* p) {
-  p = K5WPacket__EmitBlend(p, 16);
+  p = K5WPacket__EmitBlend(p, K5W_BLEND_NORMAL);
   p = K5WGe__EnableBlend(p, 1);
   p = K5WGe__EnableAlphaTest(p, 1);
   p = K5WGe__AlphaTest(p, GE_TEST_GREATER, 0, 0xFF);

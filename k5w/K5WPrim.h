@@ -25,8 +25,18 @@ constexpr uint32_t kK5WVertex2DColorUV = 0x80011E;  // u, v, colour, x, y, z, 2 
 // The frame's opening state: normal alpha blending, alpha test (greater than 0), depth test (greater
 // or equal), stencil, culling, fog, colour test, logic op and texturing off, scissor to the screen.
 uint32_t* K5WContext__EmitInitialState(uint32_t* position);
-// Blend presets: 0 writes nothing; 1 keep, 2 replace, 17 add, 18 reverse subtract, 32 by destination
-// alpha, 33 add by destination alpha, 34 reverse subtract by destination alpha, any other normal.
+// Blend presets (numbers stored in materials and sprites); any number not listed blends normally.
+enum : uint32_t {
+  K5W_BLEND_NONE = 0,                  // writes nothing
+  K5W_BLEND_KEEP = 1,                  // keep the destination
+  K5W_BLEND_REPLACE = 2,               // replace with the source
+  K5W_BLEND_NORMAL = 16,               // normal alpha blending, the default
+  K5W_BLEND_ADD = 17,                  // add source x source alpha
+  K5W_BLEND_SUBTRACT = 18,             // destination minus source x source alpha
+  K5W_BLEND_DEST_ALPHA = 32,           // blend by destination alpha
+  K5W_BLEND_ADD_DEST_ALPHA = 33,       // add source x destination alpha
+  K5W_BLEND_SUBTRACT_DEST_ALPHA = 34,  // destination minus source x destination alpha
+};
 uint32_t* K5WPacket__EmitBlend(uint32_t* position, uint32_t preset);
 // The stage camera's view, projection, viewport, depth range and scissor (nothing without a camera);
 // the scissor region is also the clip rectangle.

@@ -623,7 +623,7 @@ int K5WModel__CheckFile(const K5WModel* file, uint32_t size) {
   if (K5WModel__CheckHeader(file) != 0) return kK5WBadContent;
   if (file->version != kK5WModelVersion) return kK5WRejected;
   if (!Aligned(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(file)), 16)) return Refuse("model address", 0);
-  gCheck.Begin(file, size, file->state == 1);
+  gCheck.Begin(file, size, file->state == K5W_MODEL_LOADED);
   gCheck.Read(0, 12);
   gCheck.Change(12, 4);  // the state word
   int r = CheckChunk(16, 0);
@@ -639,7 +639,7 @@ int K5WMotion__CheckFile(const K5WMotion* file, uint32_t size) {
   if (!K5WMotion__CheckVersion(file)) return kK5WRejected;
   if (!Aligned(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(file)), 16)) return Refuse("motion address", 0);
   Checker& c = gCheck;
-  c.Begin(file, size, file->state == 0);
+  c.Begin(file, size, file->state == K5W_MOTION_LOADED);
   // the header: the state word and the four table references change, the rest is read
   c.Read(0, 22);
   c.Change(22, 2);
@@ -713,7 +713,7 @@ int K5WCollision__CheckFile(const K5WCollision* file, uint32_t size) {
   if (K5WCollision__CheckMagic(file) != 0) return kK5WBadContent;
   if (!Aligned(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(file)), 16)) return Refuse("collision address", 0);
   Checker& c = gCheck;
-  c.Begin(file, size, file->state == 0);
+  c.Begin(file, size, file->state == K5W_COLLISION_LOADED);
   // the header: the state byte, the face flag and the two table references change, the rest is read
   c.Read(0, 16);
   c.Change(16, 1);

@@ -91,11 +91,11 @@ int K5WTexture__LoadImage(K5WTexture* tex, const void* image, int size, int pict
   K5WTexture__Evict(tex);
   K5WTexture__Release(tex);
   K5WPicture* picture = K5WPicture__Create(nullptr);
-  if (picture == nullptr) return 1;
+  if (picture == nullptr) return K5W_TEXTURE_NO_PICTURE;
   // A picture without an image (a GIM picture holding only a palette) gives nothing to draw.
   if (!K5WPicture__Load(picture, image, size, pictureIndex) || picture->image == nullptr) {
     K5WPicture__Release(picture);
-    return 1;
+    return K5W_TEXTURE_NO_PICTURE;
   }
   const K5WImageBlock* im = picture->image;
   if (im->format >= K5W_PIXEL_T4 && im->format <= K5W_PIXEL_T32) {
@@ -115,14 +115,14 @@ int K5WTexture__LoadImage(K5WTexture* tex, const void* image, int size, int pict
   tex->width = im->width;
   tex->height = im->height;
   tex->direct = 1;
-  return 0;
+  return K5W_TEXTURE_OK;
 }
 
 int K5WTexture__LoadTim2(K5WTexture* tex, void* file, int index) {
   K5WTexture__Evict(tex);
-  if (file == nullptr || K5WTim2__Check(file) != 1) return 3;
+  if (file == nullptr || K5WTim2__Check(file) != 1) return K5W_TEXTURE_BAD_FILE;
   K5WTim2Picture* pic = K5WTim2__GetPicture(file, index);
-  if (pic == nullptr || pic->levelCount == 0) return 3;
+  if (pic == nullptr || pic->levelCount == 0) return K5W_TEXTURE_BAD_FILE;
   int levels = std::min<int>(pic->levelCount, kMaxTim2Levels);
   uint32_t format;
   switch (pic->imageType) {
@@ -130,7 +130,7 @@ int K5WTexture__LoadTim2(K5WTexture* tex, void* file, int index) {
     case K5W_TIM2_RGB32: format = K5W_PIXEL_8888; break;
     case K5W_TIM2_IDTEX4: format = K5W_PIXEL_T4; break;
     case K5W_TIM2_IDTEX8: format = K5W_PIXEL_T8; break;
-    case K5W_TIM2_RGB24: return 3;
+    case K5W_TIM2_RGB24: return K5W_TEXTURE_BAD_FILE;
     default: format = K5W_PIXEL_5650; break;
   }
   uint32_t bpp = Tim2BitsPerPixel(pic->imageType);
@@ -141,7 +141,7 @@ int K5WTexture__LoadTim2(K5WTexture* tex, void* file, int index) {
     int w, h;
     K5WTim2__GetLevelSize(pic, i, &w, &h);
     uint32_t rowBytes = uint32_t(w) * bpp / 8;
-    if (!SingleBlock(rowBytes, uint32_t(h)) && !WholeBlocks(rowBytes, uint32_t(h))) return 3;
+    if (!SingleBlock(rowBytes, uint32_t(h)) && !WholeBlocks(rowBytes, uint32_t(h))) return K5W_TEXTURE_BAD_FILE;
   }
   // the texture now changes: a picture it held is given back
   K5WTexture__Release(tex);
@@ -178,7 +178,7 @@ int K5WTexture__LoadTim2(K5WTexture* tex, void* file, int index) {
   tex->levelBias = 0.0f;
   tex->levelSlope = 0.0f;
   tex->direct = 1;
-  return 0;
+  return K5W_TEXTURE_OK;
 }
 
 int K5WTexture__GetLevelWidth(const K5WTexture* tex, int level) { return std::max(tex->width >> level, 1); }
@@ -221,27 +221,27 @@ int K5WPalette__Evict(K5WPalette* pal) {
 }
 
 int K5WPalette__Release(K5WPalette* pal) {
-  pal->state = 0;
+  pal->state = K5W_PALETTE_EMPTY;
   return K5WPalette__Evict(pal);
 }
 
 int K5WPalette__LoadTim2Clut(K5WPalette* pal, void* file, int index) {
   K5WPalette__Evict(pal);
-  pal->state = 0;
-  if (file == nullptr || K5WTim2__Check(file) == 0) return 3;
+  pal->state = K5W_PALETTE_EMPTY;
+  if (file == nullptr || K5WTim2__Check(file) == 0) return K5W_TEXTURE_BAD_FILE;
   K5WTim2Picture* pic = K5WTim2__GetPicture(file, index);
-  if (pic == nullptr) return 3;
+  if (pic == nullptr) return K5W_TEXTURE_BAD_FILE;
   uint32_t format, units;
   switch (pic->clutType & 0x1F) {
-    case 0: return 11;
-    case K5W_TIM2_RGB16: format = 1; units = 1; break;
-    case K5W_TIM2_RGB32: format = 3; units = 2; break;
-    default: return 3;
+    case K5W_TIM2_NONE: return K5W_TEXTURE_NO_PALETTE;
+    case K5W_TIM2_RGB16: format = K5W_PIXEL_5551; units = 1; break;
+    case K5W_TIM2_RGB32: format = K5W_PIXEL_8888; units = 2; break;
+    default: return K5W_TEXTURE_BAD_FILE;
   }
   uint8_t* clut = K5WTim2__GetPaletteData(pic);
-  if (clut == nullptr) return 11;
+  if (clut == nullptr) return K5W_TEXTURE_NO_PALETTE;
   int colors = pic->clutColors;
-  int entryBytes = format == 3 ? 4 : 2;
+  int entryBytes = format == K5W_PIXEL_8888 ? 4 : 2;
   bool reordered = (pic->clutType & 0x40) != 0;
   if ((pic->imageType == K5W_TIM2_IDTEX8 && !reordered) || (pic->imageType == K5W_TIM2_IDTEX4 && reordered)) {
     K5WTim2__SwapClutRuns(clut, colors, entryBytes);
@@ -258,13 +258,13 @@ int K5WPalette__LoadTim2Clut(K5WPalette* pal, void* file, int index) {
   pal->direct = 1;
   pal->stride = units * 32;
   pal->clutFormat = uint8_t(format);
-  pal->state = 2;
+  pal->state = K5W_PALETTE_LOADED;
   pal->loadBlocks = uint8_t(units);
-  return 0;
+  return K5W_TEXTURE_OK;
 }
 
 uint32_t* K5WPalette__EmitState(uint32_t* position, K5WPalette* pal, uint32_t index) {
-  if (pal->state != 2) return position;
+  if (pal->state != K5W_PALETTE_LOADED) return position;
   uint32_t* out = K5WGe__PaletteMode(position, pal->clutFormat, 0, 0xFF, 0);
   const uint8_t* address = static_cast<const uint8_t*>(pal->clut) + size_t(index) * pal->stride;
   return K5WGe__PaletteLoad(out, pal->loadBlocks, address);

@@ -46,8 +46,19 @@ struct K5WPalette {
   uint32_t stride;        // bytes from one palette to the next
   uint8_t loadBlocks;     // 32-byte blocks loaded for one palette
   uint8_t clutFormat;     // 1 RGBA5551, 3 RGBA8888
-  uint8_t state;          // 2: a palette is loaded
+  uint8_t state;          // K5W_PALETTE_*
   uint8_t reserved2;
+};
+
+// States of a palette object.
+enum : uint8_t { K5W_PALETTE_EMPTY = 0, K5W_PALETTE_LOADED = 2 };
+
+// Results of the texture and palette loads.
+enum : int {
+  K5W_TEXTURE_OK = 0,
+  K5W_TEXTURE_NO_PICTURE = 1,   // no picture could be made of the image
+  K5W_TEXTURE_BAD_FILE = 3,     // not a usable TIM2 picture (or palette)
+  K5W_TEXTURE_NO_PALETTE = 11,  // the TIM2 picture has no palette
 };
 
 enum : uint8_t { K5W_TEXTURE_NONE = 0, K5W_TEXTURE_TIM2 = 1, K5W_TEXTURE_PICTURE = 3 };

@@ -244,7 +244,7 @@ void Gxo2DDrawSprites(int32_t s, int32_t k) {
   if (!entry) return;
   K5WRenderStage__SetPacketEntry(stage, entry);
   uint32_t* chunk = K5WRenderStage__BeginPacket(stage, 0.0f);
-  uint32_t* p = K5WPacket__EmitBlend(chunk, 16);
+  uint32_t* p = K5WPacket__EmitBlend(chunk, K5W_BLEND_NORMAL);
   *p++ = 0x1D000000;  // back-face culling off
 
   // Keys of 0 or above first, then the negative ones, each ascending by the key truncated toward

@@ -125,7 +125,7 @@ void Gxo3DDrawShadows(int32_t stage) {
   *p++ = kDepthWritesOff;
   *p++ = kAlphaAboveZero;
   p = K5WRenderStage__EmitCamera(p, target);
-  p = K5WPacket__EmitBlend(p, 16);
+  p = K5WPacket__EmitBlend(p, K5W_BLEND_NORMAL);
   p = K5WPacketEntry__EmitTexture(p, entry, uint32_t(gxoShadow.texture));
   for (GXOSHADOW& s : gxoShadow.shadows) {
     if (!s.used || !s.shown) continue;

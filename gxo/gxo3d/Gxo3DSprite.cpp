@@ -41,7 +41,7 @@ int32_t Gxo3DEntrySprite() {
     s.shown = 1;
     s.lit = 1;
     s.dirty = 1;
-    s.blend = 16;
+    s.blend = K5W_BLEND_NORMAL;
     return i;
   }
   return -1;

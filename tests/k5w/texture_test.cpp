@@ -267,7 +267,7 @@ TEST(K5WTextureTest, PacketEntryEmitsTheSlotsPaletteThenTexture) {
   K5WPalette__Init(&pal);
   alignas(16) static uint8_t clut[2048];
   pal.clut = clut;
-  pal.state = 2;
+  pal.state = K5W_PALETTE_LOADED;
   pal.clutFormat = 1;
   pal.loadBlocks = 2;
   pal.stride = 64;
