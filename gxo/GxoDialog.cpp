@@ -28,9 +28,11 @@ bool Busy() {
 }
 
 // On-screen keyboard.
+constexpr int32_t kOskLinesMax = 50;
+constexpr int32_t kOskTextLimitMax = 512;
 struct {
-  int32_t lines = 50;
-  int32_t limit = 512;
+  int32_t lines = kOskLinesMax;
+  int32_t limit = kOskTextLimitMax;
   char message[256];
   char text[256];
   uint16_t messageUcs2[256];
@@ -43,9 +45,11 @@ struct {
   int32_t language = 0;
 } gOsk;
 
-// Network configuration.
+// Network configuration. The stop flag: a dialog started before the last mode entry is not serviced.
+constexpr int32_t kNetStopped = -1;
+constexpr int32_t kNetServiced = 0;
 struct {
-  int32_t stop = -1;
+  int32_t stop = kNetStopped;
   SceUtilityNetconfAdhoc adhoc;
   SceUtilityNetconfData data;
   int32_t action = 0;
@@ -73,20 +77,20 @@ const char* FieldResultName(int32_t r) {
 }  // namespace
 
 void GxoOskStartUp() {
-  gOsk.lines = 50;
-  gOsk.limit = 512;
+  gOsk.lines = kOskLinesMax;
+  gOsk.limit = kOskTextLimitMax;
   std::memset(gOsk.message, 0, sizeof gOsk.message);
   std::memset(gOsk.text, 0, sizeof gOsk.text);
 }
 
 int32_t GxoSetOskLines(int32_t lines) {
-  if (lines < 1 || lines > 50) return -1;
+  if (lines < 1 || lines > kOskLinesMax) return kGxoDialogOutOfRange;
   gOsk.lines = lines;
   return lines;
 }
 
 int32_t GxoSetOskTextLimit(int32_t limit) {
-  if (limit < 1 || limit > 512) return -1;
+  if (limit < 1 || limit > kOskTextLimitMax) return kGxoDialogOutOfRange;
   gOsk.limit = limit;
   return limit;
 }
@@ -97,11 +101,11 @@ int32_t GxoSetOskText(const char* text, const char* message) {
   GxoPrintf("OSK text: %d\n", int(textLen));
   if (messageLen > 255) {
     GxoPrintf("error OSK mess over.\n");
-    return -1;
+    return kGxoDialogMessageTooLong;
   }
   if (textLen > 255) {
     GxoPrintf("error OSK text over.\n");
-    return -2;
+    return kGxoDialogTextTooLong;
   }
   std::memset(gOsk.message, 0, sizeof gOsk.message);
   std::memset(gOsk.text, 0, sizeof gOsk.text);
@@ -172,7 +176,7 @@ void GxoOskFrame() {
       GxoSetUtilType(GXO_UTIL_NONE);
       int32_t stat = GXO_UTIL_STAT_ERROR;
       const int32_t result = gOsk.params.base.result;
-      if (result == 2) {
+      if (result == kSceUtilityResultAborted) {
         GxoSetUtilStat(stat);
         GxoStartOsk(gOsk.inputType, gOsk.language);
         return;
@@ -189,7 +193,7 @@ void GxoOskFrame() {
   }
 }
 
-void GxoNetReset() { gNet.stop = -1; }
+void GxoNetReset() { gNet.stop = kNetStopped; }
 
 int32_t GxoNetInit() {
   int r = sceNetInit(0x20000, 42, 4096, 42, 4096);
@@ -264,7 +268,7 @@ int32_t GxoStartNetconf(int32_t action, int32_t language) {
   GxoApctlInit();
   std::memset(&gNet.data, 0, sizeof gNet.data);
   std::memset(&gNet.adhoc, 0, sizeof gNet.adhoc);
-  gNet.stop = 0;
+  gNet.stop = kNetServiced;
   gNet.action = action;
   gNet.language = language;
   CommonHeader(&gNet.data.base, sizeof gNet.data, language);
@@ -286,7 +290,7 @@ void GxoNetconfFrame() {
   const int status = sceUtilityNetconfGetStatus();
   // A dialog started before the last mode entry is updated by the co-op module alone; the framework
   // still shuts it down and ends it, so that the active dialog (which holds the pad) is cleared.
-  if (gNet.stop != 0 && status == kSceUtilityStatusVisible) return;
+  if (gNet.stop != kNetServiced && status == kSceUtilityStatusVisible) return;
   switch (status) {
     case kSceUtilityStatusVisible:
       if ((r = sceUtilityNetconfUpdate(2)) != 0) GxoPrintf("sceUtilityNetconfUpdate failed - %d\n", r);
@@ -299,12 +303,12 @@ void GxoNetconfFrame() {
       const int32_t result = gNet.data.base.result;
       if (result < 0) {
         GxoSetUtilStat(GXO_UTIL_STAT_ERROR);
-      } else if (result == 1) {
+      } else if (result == kSceUtilityResultCancelled) {
         GxoSetUtilStat(GXO_UTIL_STAT_CANCEL);
         GxoApctlTerm();
         GxoNetTerm();
         GxoPrintf("GXO_UTIL_STAT_CANCEL\n");
-      } else if (result == 2) {
+      } else if (result == kSceUtilityResultAborted) {
         GxoApctlTerm();
         GxoNetTerm();
         GxoPrintf("UTILITY_COMMON_RESULT_ABORTED\n");
@@ -332,7 +336,7 @@ int32_t GxoSetMsgDialogText(const char* text) {
   GxoPrintf("MSG text: %d\n", int(len));
   if (len > 255) {
     GxoPrintf("error MSG text over.\n");
-    return -2;
+    return kGxoDialogTextTooLong;
   }
   std::memset(gMsg.text, 0, sizeof gMsg.text);
   if (text) std::memcpy(gMsg.text, text, len);
@@ -351,13 +355,13 @@ int32_t GxoStartMsgDialog(int32_t mode, int32_t language) {
   std::memset(gMsg.utf8, 0, sizeof gMsg.utf8);
   CommonHeader(&gMsg.params.base, sizeof gMsg.params, language);
   gMsg.params.mode = mode;
-  if (mode == 1) {
+  if (mode == kSceMsgDialogText) {
     GxoPrintf("text:%s\n", gMsg.text);
     const int32_t n = GxoSjisToUcs2String(gMsg.ucs2, gMsg.text, sizeof gMsg.ucs2);
     const int32_t m = GxoUcs2ToUtf8(gMsg.utf8, gMsg.ucs2, n, sizeof gMsg.utf8);
     std::memcpy(gMsg.params.message, gMsg.utf8, sizeof gMsg.params.message);
     GxoPrintf("text size - %d:%d\n", int(n), int(m));
-  } else if (mode == 0) {
+  } else if (mode == kSceMsgDialogError) {
     gMsg.params.errorValue = gMsg.error;
   }
   const int r = sceUtilityMsgDialogInitStart(&gMsg.params);
@@ -383,11 +387,13 @@ void GxoMsgDialogFrame() {
     case kSceUtilityStatusNone: {
       GxoSetUtilType(GXO_UTIL_NONE);
       const int32_t result = gMsg.params.base.result;
-      if (result == 2) {
+      if (result == kSceUtilityResultAborted) {
         GxoStartMsgDialog(gMsg.params.mode, gMsg.params.base.language);
         return;
       }
-      GxoSetUtilStat(result < 0 ? GXO_UTIL_STAT_ERROR : result == 1 ? GXO_UTIL_STAT_CANCEL : GXO_UTIL_STAT_SUCCESS);
+      GxoSetUtilStat(result < 0                            ? GXO_UTIL_STAT_ERROR
+                     : result == kSceUtilityResultCancelled ? GXO_UTIL_STAT_CANCEL
+                                                            : GXO_UTIL_STAT_SUCCESS);
       break;
     }
     default: break;

@@ -8,10 +8,13 @@
 
 // On-screen keyboard.
 void GxoOskStartUp();
-int32_t GxoSetOskLines(int32_t lines);      // 1 to 50; -1 outside
-int32_t GxoSetOskTextLimit(int32_t limit);  // 1 to 512; -1 outside
-// The initial text and the message (Shift-JIS, at most 255 bytes each): 1, -1 for a message too long,
-// -2 for a text too long.
+// Results of the setters: the value set, or 1 for the texts; else one of these.
+constexpr int32_t kGxoDialogOutOfRange = -1;     // lines or text limit outside its range
+constexpr int32_t kGxoDialogMessageTooLong = -1;
+constexpr int32_t kGxoDialogTextTooLong = -2;
+int32_t GxoSetOskLines(int32_t lines);      // 1 to 50
+int32_t GxoSetOskTextLimit(int32_t limit);  // 1 to 512
+// The initial text and the message (Shift-JIS, at most 255 bytes each).
 int32_t GxoSetOskText(const char* text, const char* message);
 int32_t GxoStartOsk(int32_t inputType, int32_t language);
 // The keyboard's result as Shift-JIS (NUL-terminated; valid until the next call).
@@ -27,7 +30,8 @@ int32_t GxoApctlInit();
 int32_t GxoApctlTerm();
 void GxoNetconfFrame();
 
-// Message dialog: a Shift-JIS text (at most 255 bytes: 1, or -2) or an error value, shown by mode 1 or 0.
+// Message dialog: a Shift-JIS text (at most 255 bytes: 1, or kGxoDialogTextTooLong) or an error value, shown
+// by mode kSceMsgDialogText or kSceMsgDialogError.
 int32_t GxoSetMsgDialogText(const char* text);
 int32_t GxoSetMsgDialogError(int32_t value);
 int32_t GxoStartMsgDialog(int32_t mode, int32_t language);

@@ -28,7 +28,7 @@ GxoPadHook GxoGetPadHook() { return gxoPadHook; }
 void GxoPadStartUp() {
   for (GXOPAD& p : gxoPad) {
     p = GXOPAD{};
-    p.samplingMode = 1;
+    p.samplingMode = kSceCtrlModeAnalog;
     p.samplingCycle = 0;
     p.analogX = 128;
     p.analogY = 128;
@@ -92,7 +92,7 @@ void GxoReadPad() {
 }
 
 int32_t GxoSetPadSlot(int32_t slot) {
-  if (slot < 0 || slot > 3) return -1;
+  if (slot < 0 || slot >= kGxoPadSlots) return kGxoPadNoSlot;
   gxoPadSlot = slot;
   GxoClearPad();
   return slot;

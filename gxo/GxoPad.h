@@ -13,7 +13,7 @@ constexpr uint32_t kGxoPadStickUp = 0x800000;
 constexpr int kGxoPadSlots = 4;
 
 struct GXOPAD {
-  int32_t samplingMode;  // 1: analogue
+  int32_t samplingMode;  // kSceCtrlModeAnalog
   int32_t samplingCycle;  // 0: with the vertical blank
   uint8_t repeatCount[32];
   uint32_t hold;
@@ -29,6 +29,7 @@ void GxoPadInit();
 void GxoPadExit();
 void GxoPadShutDown();
 void GxoReadPad();
+constexpr int32_t kGxoPadNoSlot = -1;  // GxoSetPadSlot of a slot outside 0-3
 int32_t GxoSetPadSlot(int32_t slot);
 void GxoClearPad();
 uint32_t GxoGetPadHold(int32_t slot);

@@ -113,21 +113,29 @@ const char* BindText(int32_t bind) {
   }
 }
 
+// The modes that read a save, and those that write one.
+bool Loads(int32_t mode) {
+  return mode == kSceSavedataAutoLoad || mode == kSceSavedataLoad || mode == kSceSavedataListLoad;
+}
+bool Saves(int32_t mode) {
+  return mode == kSceSavedataAutoSave || mode == kSceSavedataSave || mode == kSceSavedataListSave;
+}
+
 void Report() {
   const SceUtilitySavedataParam& p = gParam;
   GxoPrintf("---------- savedata result ----------\n");
   GxoPrintf("result = 0x%08x\n", unsigned(p.base.result));
-  if (p.base.result >= 0 || p.mode == 8) {
-    if (p.base.result == 1) {
+  if (p.base.result >= 0 || p.mode == kSceSavedataSizes) {
+    if (p.base.result == kSceUtilityResultCancelled) {
       GxoPrintf("user canceled.\n");
     } else {
       GxoPrintf("%s", BindText(p.bind));
       GxoPrintf("(0x%x).\n", unsigned(p.bind));
       GxoPrintf("\n");
-      if (p.mode == 0 || p.mode == 2 || p.mode == 4) GxoPrintf("-- %s --\n", "loaded data");
-      if (p.mode == 1 || p.mode == 3 || p.mode == 5) GxoPrintf("-- %s --\n", "saved data");
-      if (p.mode != 6 && p.mode != 7) {
-        if (p.mode == 8) {
+      if (Loads(p.mode)) GxoPrintf("-- %s --\n", "loaded data");
+      if (Saves(p.mode)) GxoPrintf("-- %s --\n", "saved data");
+      if (p.mode != kSceSavedataListDelete && p.mode != kSceSavedataDelete) {
+        if (p.mode == kSceSavedataSizes) {
           GxoPrintf("ms free size\n");
           GxoPrintf("  cluster size : %d\n", gMsFree.clusterSize);
           GxoPrintf("  free cluster : %d\n", gMsFree.freeClusters);
@@ -149,7 +157,7 @@ void Report() {
         } else {
           GxoPrintf("size : %d\n", int(p.dataSize));
           gDataSize = p.dataSize;
-          if (p.mode == 0 || p.mode == 2 || p.mode == 4) {
+          if (Loads(p.mode)) {
             GxoPrintf("title : %d\n", int(strnlen(p.sfoParam.title, sizeof p.sfoParam.title)));
             GxoPrintf("savedata title : %d\n", int(strnlen(p.sfoParam.savedataTitle, sizeof p.sfoParam.savedataTitle)));
             GxoPrintf("detail : %d\n", int(strnlen(p.sfoParam.detail, sizeof p.sfoParam.detail)));
@@ -257,7 +265,7 @@ int32_t GxoStartSaveData(int32_t mode, int32_t language, int32_t slot) {
   }
   if (!ValidSlot(slot)) {
     GxoPrintf("GxoStartSaveData: no slot %d\n", slot);
-    return -1;
+    return kGxoSaveDataNoSlot;
   }
   gSlot = slot;
   const SaveSlot& s = gSlots[slot];
@@ -271,8 +279,8 @@ int32_t GxoStartSaveData(int32_t mode, int32_t language, int32_t slot) {
   gParam.mode = mode;
   GxoClearWorkMem(0);
   switch (mode) {
-    case 0:
-    case 2:
+    case kSceSavedataAutoLoad:
+    case kSceSavedataLoad:
       std::snprintf(gParam.gameName, sizeof gParam.gameName, "%s", kGameName);
       std::memcpy(gParam.saveName, s.saveName, sizeof gParam.saveName);
       std::memcpy(gParam.fileName, s.fileName, sizeof gParam.fileName);
@@ -283,13 +291,13 @@ int32_t GxoStartSaveData(int32_t mode, int32_t language, int32_t slot) {
       ClearSfo();
       LoadBuffers();
       break;
-    case 1:
-    case 3:
+    case kSceSavedataAutoSave:
+    case kSceSavedataSave:
       SaveCommon(s);
       GxoPrintf("SaveFileName:%s size:%d\n", gParam.fileName, int(gDataSize));
       SaveFiles(s);
       break;
-    case 4:
+    case kSceSavedataListLoad:
       std::snprintf(gParam.gameName, sizeof gParam.gameName, "%s", kGameName);
       gParam.saveNameList = gNameList;
       std::memcpy(gParam.fileName, s.fileName, sizeof gParam.fileName);
@@ -299,7 +307,7 @@ int32_t GxoStartSaveData(int32_t mode, int32_t language, int32_t slot) {
       ClearSfo();
       LoadBuffers();
       break;
-    case 5:
+    case kSceSavedataListSave:
       SaveCommon(s);
       gParam.saveNameList = gNameList;
       SaveFiles(s);
@@ -307,17 +315,17 @@ int32_t GxoStartSaveData(int32_t mode, int32_t language, int32_t slot) {
       gNewData.title = "NEW DATA";
       gParam.newData = &gNewData;
       break;
-    case 6:
+    case kSceSavedataListDelete:
       std::snprintf(gParam.gameName, sizeof gParam.gameName, "%s", kGameName);
       gParam.saveNameList = gNameList;
       break;
-    case 7:
+    case kSceSavedataDelete:
       // the save of the slot: our dialog has no list to choose from
       std::snprintf(gParam.gameName, sizeof gParam.gameName, "%s", kGameName);
       std::memcpy(gParam.saveName, s.saveName, sizeof gParam.saveName);
       std::memcpy(gParam.fileName, s.fileName, sizeof gParam.fileName);
       break;
-    case 8:
+    case kSceSavedataSizes:
       gMsFree = {};
       gMsData = {};
       gNeed = {};
@@ -379,9 +387,9 @@ void GxoSaveDataFrame() {
       const int32_t result = gParam.base.result;
       if (result < 0) {
         GxoSetUtilStat(GxoSaveDataErrorClass(result));
-      } else if (result == 1) {
+      } else if (result == kSceUtilityResultCancelled) {
         GxoSetUtilStat(GXO_UTIL_STAT_CANCEL);
-      } else if (result == 2) {
+      } else if (result == kSceUtilityResultAborted) {
         GxoStartSaveData(gParam.mode, gParam.base.language, gSlot);
       } else {
         StoreText(gSlots[gSlot].fileName, sizeof gSlots[gSlot].fileName, "DATA.BIN");

@@ -34,7 +34,8 @@ void GxoSetSaveDetail(int32_t slot, const char* text);
 
 // Starts the dialog: mode 0 automatic load, 1 automatic save, 2 load, 3 save, 4 list load, 5 list save,
 // 6 list delete, 7 delete, 8 size query. 0 started; the active dialog's type when another runs; a
-// negative platform error (a slot outside 0-4 gives -1).
+// negative platform error (a slot outside 0-4 gives kGxoSaveDataNoSlot).
+constexpr int32_t kGxoSaveDataNoSlot = -1;
 int32_t GxoStartSaveData(int32_t mode, int32_t language, int32_t slot);
 int32_t GxoStartSaveDataSlot0(int32_t mode, int32_t language);
 // The dialog's step of a frame (while the active dialog is the savedata dialog).

@@ -250,9 +250,9 @@ int32_t GxoPlaySE(int32_t n) {
   n &= 0xFF;
   if (gSoundFlag == 0) {
     GxoPrintf("sound flag FALSE num: %d max: %d\n", n, gBankCount);
-    return -2;
+    return kGxoSfxOff;
   }
-  if (gBankCount < 1) return -1;
+  if (gBankCount < 1) return kGxoSfxNone;
   int32_t index = -1;
   for (int32_t i = 0; i < gBankCount; i++) {
     if (gBank[i].number != n) continue;
@@ -262,15 +262,15 @@ int32_t GxoPlaySE(int32_t n) {
     }
     GxoPrintf("Error:invalid file size\n");
   }
-  if (index < 0) return -1;
+  if (index < 0) return kGxoSfxNone;
   const GXOSFXSOUND& e = gBank[index];
-  const int32_t v = e.mode == 1 ? kGxoSfxRoundRobinVoices + (n & 1) : gNextVoice;
-  if (sceSasSetVoice(v, e.data, e.size, e.mode == 1 ? 1 : e.mode) < 0) GxoPrintf("Error:Set Voice: %d\n", index);
+  const int32_t v = e.mode == kGxoSfxLooping ? kGxoSfxRoundRobinVoices + (n & 1) : gNextVoice;
+  if (sceSasSetVoice(v, e.data, e.size, e.mode == kGxoSfxLooping ? 1 : e.mode) < 0) GxoPrintf("Error:Set Voice: %d\n", index);
   sceSasSetPitch(v, e.pitch);
   sceSasSetADSR(v, e.envelopeFlag, e.attack, e.decay, e.sustain, e.release);
   sceSasSetVolume(v, e.volumeLeft, e.volumeRight, e.effectLeft, e.effectRight);
   sceSasSetKeyOn(v);
-  if (e.mode == 1) {
+  if (e.mode == kGxoSfxLooping) {
     gLoopOwner[n & 1] = n;
   } else {
     gOwner[v] = n;
@@ -286,7 +286,7 @@ int32_t GxoStopSE(int32_t n) {
     gOwner[v] = -1;
     return v;
   }
-  return -1;
+  return kGxoSfxNone;
 }
 
 void GxoSetSoundFlag(int32_t flag) { gSoundFlag = uint8_t(flag); }

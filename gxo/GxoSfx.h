@@ -13,7 +13,7 @@ struct GXOSFXSOUND {
   char path[256];  // full disc path of a VAG file
   void* data;      // the file's bytes after its 48-byte header, once loaded
   int32_t size;    // bytes after the header, or the negative size query of a missing file
-  int32_t mode;    // 1: looping on voice 30 or 31; else the loop flag of a round-robin voice
+  int32_t mode;    // kGxoSfxLooping: on voice 30 or 31; else the loop flag of a round-robin voice
   int32_t pitch;   // 4096: the sample's own pitch
   int32_t envelopeFlag;
   int32_t attack;
@@ -40,10 +40,13 @@ void GxoSfxShutDown();
 // Loads a bank (an array the caller keeps) into memory of the type and section: every entry's file
 // is loaded and its data and size set; a missing or broken file is logged and refused when played.
 int32_t GxoSetSFXSound(GXOSFXSOUND* bank, int32_t count, int32_t type, int32_t section);
-// Plays effect n (its low 8 bits): the bank index played, -1 when the bank has no playable entry of
-// that number, -2 while sound effects are off.
+// Plays effect n (its low 8 bits): the bank index played, kGxoSfxNone when the bank has no playable
+// entry of that number, kGxoSfxOff while sound effects are off.
+constexpr int32_t kGxoSfxLooping = 1;  // the mode of a looping effect
+constexpr int32_t kGxoSfxNone = -1;
+constexpr int32_t kGxoSfxOff = -2;
 int32_t GxoPlaySE(int32_t n);
-// Keys off the first round-robin voice playing effect n: that voice, or -1.
+// Keys off the first round-robin voice playing effect n: that voice, or kGxoSfxNone.
 int32_t GxoStopSE(int32_t n);
 void GxoSetSoundFlag(int32_t flag);
 int32_t GxoGetSoundFlag();

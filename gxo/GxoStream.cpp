@@ -132,7 +132,7 @@ int32_t StartPlaying(int32_t loops) {
     GxoPrintf("gxostm : error in sceKernelCreateThread (error code 0x%X)\n", unsigned(st.thread));
     GxoCloseStream();
     st.state = GXO_STREAM_NONE;
-    return -1;
+    return kGxoStreamRefused;
   }
   // paced by its audio writes: on virtual time it follows the game's clock
   PlatformKernelSetPaced(st.thread, true);
@@ -144,9 +144,9 @@ int32_t StartPlaying(int32_t loops) {
     st.thread = -1;
     GxoCloseStream();
     st.state = GXO_STREAM_NONE;
-    return -1;
+    return kGxoStreamRefused;
   }
-  return 0;
+  return kGxoStreamStarted;
 }
 
 // Keeps the decoder id, or logs the refusal and closes the stream.
@@ -173,16 +173,16 @@ bool MayStart() {
 }  // namespace
 
 int32_t GxoStartStreamMem(const void* data, int32_t size, int32_t loops, int32_t volume) {
-  if (!MayStart()) return -1;
+  if (!MayStart()) return kGxoStreamRefused;
   GxoStreamState& st = gStream;
   st.volume = volume;
   st.fd = kFdMemory;
   st.position = uint32_t(size);
   const int id =
       data && size > 0 ? sceAtracSetDataAndGetID(const_cast<void*>(data), uint32_t(size)) : kAtracErrorArgument;
-  if (!TakeDecoder(id) || StartPlaying(loops) < 0) return -1;
+  if (!TakeDecoder(id) || StartPlaying(loops) < 0) return kGxoStreamRefused;
   GxoPrintf("GXOSTM Mem Start!\n");
-  return 0;
+  return kGxoStreamStarted;
 }
 
 int32_t GxoStartStreamMemDefault(const void* data, int32_t size, int32_t loops) {
@@ -190,22 +190,22 @@ int32_t GxoStartStreamMemDefault(const void* data, int32_t size, int32_t loops) 
 }
 
 int32_t GxoStartStreamFile(const char* path, int32_t loops, int32_t volume) {
-  if (!MayStart()) return -1;
+  if (!MayStart()) return kGxoStreamRefused;
   GxoStreamState& st = gStream;
   st.volume = volume;
   st.fd = path ? sceIoOpen(path, kIoReadOnly, 0) : kFdNone;
   if (st.fd < 0) {
     GxoPrintf("gxostm : cannot open %s\n", path ? path : "");
     st.fd = kFdNone;
-    return -1;
+    return kGxoStreamRefused;
   }
   const int got = sceIoRead(st.fd, gReadBuffer, kFirstRead);
   GxoPrintf("gxostm : %s:%d:%d\n", path, int(kFirstRead), got);
   st.position = got > 0 ? uint32_t(got) : 0;
   const int id = got > 0 ? sceAtracSetDataAndGetID(gReadBuffer, uint32_t(got)) : kAtracErrorArgument;
-  if (!TakeDecoder(id) || StartPlaying(loops) < 0) return -1;
+  if (!TakeDecoder(id) || StartPlaying(loops) < 0) return kGxoStreamRefused;
   GxoPrintf("GXOSTM Start!\n");
-  return 0;
+  return kGxoStreamStarted;
 }
 
 int32_t GxoStartStreamFileDefault(const char* path, int32_t loops) {

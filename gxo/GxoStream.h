@@ -10,7 +10,9 @@
 // Stream states.
 enum : int32_t { GXO_STREAM_NONE = -2, GXO_STREAM_ENDED = -1, GXO_STREAM_PLAYING = 0, GXO_STREAM_PAUSED = 1 };
 
-// 0, or -1 when refused (music off, a piece already there, the decoder or the thread refused).
+// kGxoStreamStarted, or kGxoStreamRefused (music off, a piece already there, the decoder or the thread
+// refused).
+enum : int32_t { kGxoStreamStarted = 0, kGxoStreamRefused = -1 };
 int32_t GxoStartStreamMem(const void* data, int32_t size, int32_t loops, int32_t volume);
 int32_t GxoStartStreamMemDefault(const void* data, int32_t size, int32_t loops);
 int32_t GxoStartStreamFile(const char* path, int32_t loops, int32_t volume);

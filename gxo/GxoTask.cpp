@@ -14,7 +14,7 @@ void ResetNodes() {
     GxoTaskNode& n = gxoTask.nodes[i];
     n = GxoTaskNode{};
     n.task = i;
-    n.priority = -1;
+    n.priority = kGxoTaskOut;
   }
 }
 
@@ -22,8 +22,8 @@ void ResetNodes() {
 
 void GxoTaskReset() {
   gxoTask.running = 0;
-  gxoTask.currentMode = -1;
-  gxoTask.requestedMode = -1;
+  gxoTask.currentMode = kGxoNoMode;
+  gxoTask.requestedMode = kGxoNoMode;
   gxoTask.spare = 0;
   gxoTask.head = nullptr;
   gxoTask.tail = nullptr;
@@ -75,7 +75,7 @@ void GxoTaskInit() {
       int32_t order[kGxoTaskNodeMax];
       int32_t count = 0;
       for (int32_t t = 0; t < gxoTask.taskCount; t++)
-        if (row[t] >= 0 && row[t] <= 999) order[count++] = t;
+        if (row[t] >= 0 && row[t] <= kGxoTaskPriorityMax) order[count++] = t;
       // ascending priority; equal priorities in task order
       std::stable_sort(order, order + count, [row](int32_t a, int32_t b) { return row[a] < row[b]; });
       for (int32_t i = 0; i < count; i++) {
@@ -93,7 +93,7 @@ void GxoTaskInit() {
       if (count > 0) gxoTask.tail = &gxoTask.nodes[count - 1];
     }
   }
-  if (gxoTask.currentMode != -1) {
+  if (gxoTask.currentMode != kGxoNoMode) {
     for (GxoTaskNode* n = gxoTask.head; n; n = n->next)
       if (n->active && n->init) n->init();
   }
@@ -107,7 +107,7 @@ void GxoTaskFrame() {
 }
 
 void GxoTaskExit() {
-  if (gxoTask.currentMode != -1) {
+  if (gxoTask.currentMode != kGxoNoMode) {
     for (GxoTaskNode* n = gxoTask.tail; n; n = n->prev)
       if (n->active && n->exit) n->exit();
   }
@@ -128,7 +128,7 @@ int32_t GxoTaskSetNodePrio(int32_t n, GxoTaskFunc frame, int32_t priority) {
 int32_t GxoTaskClearNode(int32_t n) {
   GxoTaskNode* node = GxoTaskGetNode(n);
   if (!node || !node->active) return 0;
-  node->priority = -1;
+  node->priority = kGxoTaskOut;
   node->frame = nullptr;
   node->active = 0;
   return 1;

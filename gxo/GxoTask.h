@@ -10,6 +10,10 @@
 using GxoTaskFunc = void (*)();
 
 constexpr int kGxoTaskNodeMax = 128;
+// The current mode before the first mode entry, and the priority of a task a mode leaves out.
+constexpr int32_t kGxoNoMode = -1;
+constexpr int32_t kGxoTaskOut = -1;
+constexpr int32_t kGxoTaskPriorityMax = 999;
 
 struct GxoTaskNode {
   int32_t task;

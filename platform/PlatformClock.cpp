@@ -58,18 +58,18 @@ int sceRtcGetDayOfWeek(int year, int month, int day) {
 
 int sceRtcCheckValid(const ScePspDateTime* t) {
   if (!t) return kSceErrorIllegalArgument;
-  if (t->year < 1 || t->year > 9999) return -1;
-  if (t->month < 1 || t->month > 12) return -2;
-  if (t->day < 1 || t->day > sceRtcGetDaysInMonth(t->year, t->month)) return -3;
-  if (t->hour > 23) return -4;
-  if (t->minute > 59) return -5;
-  if (t->second > 59) return -6;
-  if (t->microsecond > 999999) return -7;
-  return 0;
+  if (t->year < 1 || t->year > 9999) return kSceRtcBadYear;
+  if (t->month < 1 || t->month > 12) return kSceRtcBadMonth;
+  if (t->day < 1 || t->day > sceRtcGetDaysInMonth(t->year, t->month)) return kSceRtcBadDay;
+  if (t->hour > 23) return kSceRtcBadHour;
+  if (t->minute > 59) return kSceRtcBadMinute;
+  if (t->second > 59) return kSceRtcBadSecond;
+  if (t->microsecond > 999999) return kSceRtcBadMicrosecond;
+  return kSceRtcValid;
 }
 
 int sceRtcGetTick(const ScePspDateTime* time, SceUInt64* tick) {
-  if (!tick || sceRtcCheckValid(time) != 0) return kSceErrorIllegalArgument;
+  if (!tick || sceRtcCheckValid(time) != kSceRtcValid) return kSceErrorIllegalArgument;
   int64_t days = DaysFromCivil(time->year, time->month, time->day) - DaysFromCivil(1, 1, 1);
   int64_t us = days * kUsPerDay +
                ((int64_t(time->hour) * 60 + time->minute) * 60 + time->second) * 1000000LL +
@@ -173,7 +173,7 @@ bool PlatformParseDateTime(const char* text, ScePspDateTime* out) {
   if (text[n] != '\0') return false;
   if (y < 1 || mo < 1 || d < 1 || h < 0 || mi < 0 || s < 0) return false;
   ScePspDateTime t{uint16_t(y), uint16_t(mo), uint16_t(d), uint16_t(h), uint16_t(mi), uint16_t(s), 0};
-  if (sceRtcCheckValid(&t) != 0) return false;
+  if (sceRtcCheckValid(&t) != kSceRtcValid) return false;
   *out = t;
   return true;
 }

@@ -43,6 +43,17 @@ int sceRtcIsLeapYear(int year);
 int sceRtcGetTick(const ScePspDateTime* time, SceUInt64* tick);
 int sceRtcSetTick(ScePspDateTime* time, const SceUInt64* tick);
 // Checks a date and time: 0 when valid, negative otherwise.
+// What sceRtcCheckValid finds first: 0, or the field out of its range.
+enum : int {
+  kSceRtcValid = 0,
+  kSceRtcBadYear = -1,
+  kSceRtcBadMonth = -2,
+  kSceRtcBadDay = -3,
+  kSceRtcBadHour = -4,
+  kSceRtcBadMinute = -5,
+  kSceRtcBadSecond = -6,
+  kSceRtcBadMicrosecond = -7,
+};
 int sceRtcCheckValid(const ScePspDateTime* time);
 
 // Display: vertical blanks since the clock started, wait for the start of the next one, and the line

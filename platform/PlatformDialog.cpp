@@ -118,14 +118,16 @@ void Answer(DialogAnswer a, const std::string& text) {
         d->result = gDlg.typed == initial && a != DialogAnswer::kText ? kSceOskResultUnedited : kSceOskResultChanged;
         PutOskText(d, gDlg.typed);
       }
-      gDlg.osk->base.result = 0;
+      gDlg.osk->base.result = kSceUtilityResultOk;
       break;
     }
     case kMsg:
-      gDlg.msg->base.result = a == DialogAnswer::kCancel ? 1 : 0;
+      gDlg.msg->base.result = a == DialogAnswer::kCancel ? kSceUtilityResultCancelled : kSceUtilityResultOk;
       gDlg.msg->buttonPressed = a == DialogAnswer::kCancel ? 0 : 1;
       break;
-    case kNet: gDlg.net->base.result = a == DialogAnswer::kCancel ? 1 : 0; break;
+    case kNet:
+      gDlg.net->base.result = a == DialogAnswer::kCancel ? kSceUtilityResultCancelled : kSceUtilityResultOk;
+      break;
     default: return;
   }
   PlatformLog("platform: dialog %d answered %d\n", int(gDlg.kind), int(a));
@@ -387,7 +389,7 @@ PlatformDialogView PlatformDialogGetView() {
       break;
     case kMsg: {
       v.kind = PlatformDialogView::kMessage;
-      if (gDlg.msg->mode == 0) {
+      if (gDlg.msg->mode == kSceMsgDialogError) {
         char code[16];
         std::snprintf(code, sizeof code, "%08X", unsigned(gDlg.msg->errorValue));
         v.title = u"エラー";

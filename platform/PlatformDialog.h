@@ -46,9 +46,10 @@ int sceUtilityOskUpdate(int vblanks);
 int sceUtilityOskShutdownStart();
 
 // Message dialog.
+enum : int32_t { kSceMsgDialogError = 0, kSceMsgDialogText = 1 };  // what a message dialog shows
 struct SceUtilityMsgDialogParams {
   SceUtilityParamBase base;
-  int32_t mode;  // 0 an error value, 1 a text
+  int32_t mode;  // kSceMsgDialogError or kSceMsgDialogText
   int32_t errorValue;
   char message[512];  // UTF-8
   int32_t options;

@@ -227,21 +227,35 @@ int OnProgress(void* arg, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) 
   return 0;
 }
 
+// Certificate verification results of the TLS library, as libcurl reports them.
+enum : long {
+  kVerifyOk = 0,                  // the chain verified: the library's host name check failed
+  kVerifyUnspecified = 1,         // the same, as this libcurl reports it
+  kVerifyNoIssuer = 2,            // unable to get issuer certificate
+  kVerifyNotYetValid = 9,         // certificate is not yet valid
+  kVerifyExpired = 10,            // certificate has expired
+  kVerifySelfSigned = 18,         // self-signed certificate
+  kVerifySelfSignedInChain = 19,  // self-signed certificate in chain
+  kVerifyNoLocalIssuer = 20,      // unable to get local issuer certificate
+  kVerifyLeafUnverified = 21,     // unable to verify the first certificate
+  kVerifyHostMismatch = 62,       // host name mismatch
+};
+
 uint32_t VerifyDetail(long verify) {
   switch (verify) {
-    case 10:  // certificate has expired
+    case kVerifyExpired:
       return SCE_HTTPS_DETAIL_EXPIRED;
-    case 9:  // certificate is not yet valid
+    case kVerifyNotYetValid:
       return SCE_HTTPS_DETAIL_NOT_YET_VALID;
-    case 2:   // unable to get issuer certificate
-    case 18:  // self-signed certificate
-    case 19:  // self-signed certificate in chain
-    case 20:  // unable to get local issuer certificate
-    case 21:  // unable to verify the first certificate
+    case kVerifyNoIssuer:
+    case kVerifySelfSigned:
+    case kVerifySelfSignedInChain:
+    case kVerifyNoLocalIssuer:
+    case kVerifyLeafUnverified:
       return SCE_HTTPS_DETAIL_UNKNOWN_CA;
-    case 0:   // the chain verified: the library's host name check failed
-    case 1:   // the same, as this libcurl reports it
-    case 62:  // host name mismatch
+    case kVerifyOk:
+    case kVerifyUnspecified:
+    case kVerifyHostMismatch:
       return SCE_HTTPS_DETAIL_NAME;
     default:
       return SCE_HTTPS_DETAIL_INVALID;
@@ -426,10 +440,12 @@ int Begin(Request* r) {
   return 0;
 }
 
+constexpr int kHttpUnauthorized = 401;
+
 // The 401 round: when the server asks for Basic credentials and the caller gave a callback, ask it
 // once and send the request again with them; only the second answer is shown.
 int AnswerChallenge(Request* r) {
-  if (r->status != 401 || !r->authCb || r->authAsked || r->conn->authDisabled) return 0;
+  if (r->status != kHttpUnauthorized || !r->authCb || r->authAsked || r->conn->authDisabled) return 0;
   std::string challenge = HeaderValue(r->header, "WWW-Authenticate");
   if (!StartsNoCase(challenge.data(), challenge.size(), "Basic")) return 0;
   r->authAsked = true;

@@ -33,9 +33,11 @@ struct Segment {
 constexpr uint32_t kWorkMagic = 0x4B4B574B;  // "KWKK"
 
 // The engine's work area: the current conversion.
+constexpr int32_t kNoConversion = -1;  // the segment count of a work area without a conversion
+
 struct Work {
   uint32_t magic;
-  int32_t segmentCount;  // -1: no conversion
+  int32_t segmentCount;  // kNoConversion before a conversion and after a failed one
   char reading[2 * kKkMaxReadingChars + 1];
   Segment segments[kKkMaxReadingChars];
 };
@@ -46,7 +48,7 @@ struct Env {
 };
 
 struct {
-  int32_t mode = 0;
+  int32_t mode = kKkModeNone;
   bool haveStem = false;
   Stem stem;
   const uint8_t* attached = nullptr;  // NUL-terminated words, back to back
@@ -116,8 +118,8 @@ void Katakana(uint8_t* c) {
   c[1] = uint8_t(k);
 }
 
-// Candidate `i` of a segment into out (at most outSize bytes with its NUL): its length, or -1 when
-// there is no such candidate, -2 when it does not fit.
+// Candidate `i` of a segment into out (at most outSize bytes with its NUL): its length, or kKkErrRange
+// when there is no such candidate, kKkErrBuffer when it does not fit.
 int32_t Candidate(const Segment& seg, int32_t i, char* out, int32_t outSize) {
   const char* reading = gKk.work->reading + seg.start;
   const char* suffix = reading + seg.stemLen;
@@ -127,7 +129,7 @@ int32_t Candidate(const Segment& seg, int32_t i, char* out, int32_t outSize) {
   const char* head;
   int32_t headLen;
   bool kata = false;
-  if (i < 0) return -1;
+  if (i < 0) return kKkErrRange;
   if (i < dictCount) {
     uint32_t off = gKk.stem.entryCandidates(uint32_t(seg.entry));
     for (int32_t k = 0; k < i; ++k) off += uint32_t(StringAt(gKk.stem.text, gKk.stem.textSize, off)) + 1;
@@ -138,10 +140,10 @@ int32_t Candidate(const Segment& seg, int32_t i, char* out, int32_t outSize) {
     headLen = seg.stemLen;
     kata = i == dictCount + 1;
   } else {
-    return -1;
+    return kKkErrRange;
   }
   const int32_t len = headLen + suffixLen;
-  if (!out || len + 1 > outSize) return -2;
+  if (!out || len + 1 > outSize) return kKkErrBuffer;
   std::memcpy(out, head, size_t(headLen));
   if (kata) {
     for (int32_t k = 0; k + 1 < headLen;) {
@@ -224,7 +226,7 @@ int32_t kkSetWork(void* work, uint32_t size) {
   if (!work || size < sizeof(Work) || reinterpret_cast<uintptr_t>(work) % alignof(Work) != 0) return kKkErrNoWork;
   gKk.work = new (work) Work{};
   gKk.work->magic = kWorkMagic;
-  gKk.work->segmentCount = -1;
+  gKk.work->segmentCount = kNoConversion;
   return 0;
 }
 
@@ -238,7 +240,7 @@ int32_t kkSetEnv(void* env, uint32_t size) {
 
 int32_t kkEndConvert() {
   if (!Ready()) return kKkErrNoWork;
-  gKk.work->segmentCount = -1;
+  gKk.work->segmentCount = kNoConversion;
   return 0;
 }
 
@@ -246,7 +248,7 @@ int32_t kkConvert(const char* reading, char* buf, int32_t size) {
   if (!buf || size <= 0) return kKkErrBuffer;
   if (!Ready()) return Fail(buf, size, kKkErrNoWork);
   Work& w = *gKk.work;
-  w.segmentCount = -1;
+  w.segmentCount = kNoConversion;
   if (!gKk.haveStem) return Fail(buf, size, kKkErrNoDictionary);
   if (!reading) return Fail(buf, size, kKkErrBadReading);
   // the characters' byte offsets
@@ -329,13 +331,13 @@ int32_t kkConvert(const char* reading, char* buf, int32_t size) {
   for (int32_t k = 0; k < count; ++k) {
     const int32_t len = Candidate(w.segments[k], 0, buf + pos, size - pos);
     if (len < 0) {
-      w.segmentCount = -1;
+      w.segmentCount = kNoConversion;
       return Fail(buf, size, kKkErrBuffer);
     }
     pos += len;
   }
   if (pos + 1 + int32_t(bytes) + 1 > size) {
-    w.segmentCount = -1;
+    w.segmentCount = kNoConversion;
     return Fail(buf, size, kKkErrBuffer);
   }
   buf[pos] = 0;
@@ -344,15 +346,14 @@ int32_t kkConvert(const char* reading, char* buf, int32_t size) {
 }
 
 int32_t kkGetCandidate(int32_t segment, int32_t candidate, char* buf, int32_t size) {
-  if (!ValidSegment(segment)) return Ready() && gKk.work->segmentCount < 0 ? kKkErrNoConversion : kKkErrRange;
+  if (!ValidSegment(segment)) return Ready() && gKk.work->segmentCount == kNoConversion ? kKkErrNoConversion : kKkErrRange;
   const Segment& seg = gKk.work->segments[segment];
-  if (candidate == -1) {
+  if (candidate == kKkCandidateCount) {
     const int32_t count = CandidateCount(seg);
     return count > 255 ? 255 : count;
   }
   const int32_t len = Candidate(seg, candidate, buf, size);
-  if (len == -1) return Fail(buf, size, kKkErrRange);
-  if (len == -2) return Fail(buf, size, kKkErrBuffer);
+  if (len < 0) return Fail(buf, size, len);
   return len;
 }
 
@@ -360,7 +361,7 @@ int32_t kkGetCandidates(int32_t segment, char* buf, int32_t size, int32_t separa
   if (!buf || size <= 0) return kKkErrBuffer;
   if (!ValidSegment(segment)) {
     buf[0] = 0;
-    return Ready() && gKk.work->segmentCount < 0 ? kKkErrNoConversion : kKkErrRange;
+    return Ready() && gKk.work->segmentCount == kNoConversion ? kKkErrNoConversion : kKkErrRange;
   }
   const Segment& seg = gKk.work->segments[segment];
   int32_t pos = 0, done = 0;
@@ -385,7 +386,7 @@ int32_t kkGetSegmentReading(int32_t segment, char* buf, int32_t size) {
 }
 
 void kkReset() {
-  gKk.mode = 0;
+  gKk.mode = kKkModeNone;
   gKk.haveStem = false;
   gKk.stem = Stem{};
   gKk.attached = nullptr;

@@ -36,6 +36,7 @@ constexpr int32_t kKkErrNoWork = -7;
 // Start-up, in this order: init; the stem dictionary with its frequency area (result: dictionary
 // number 1 in the low byte); the attached-word dictionary (2); the work area and the environment area
 // of the sizes asked for. Areas and dictionaries stay the caller's and must live as long as the engine.
+constexpr int32_t kKkModeNone = 0;  // the mode before kkInit and after kkReset
 int32_t kkInit(int32_t mode);
 int32_t kkSetStemDictionary(const void* dic, uint32_t size, void* freq, uint32_t freqSize);
 int32_t kkSetAttachedDictionary(const void* dic, uint32_t size);
@@ -49,8 +50,9 @@ int32_t kkEndConvert();
 // Converts a reading: the buffer gets the converted text (each segment's first candidate), a NUL, the
 // reading and a NUL; the segment count, or an error (the buffer then holds an empty text).
 int32_t kkConvert(const char* reading, char* buf, int32_t size);
-// A segment's candidate into buf (NUL-terminated), its length; with candidate -1 the segment's
-// candidate count (at most 255).
+// A segment's candidate into buf (NUL-terminated), its length; with candidate kKkCandidateCount the
+// segment's candidate count (at most 255).
+constexpr int32_t kKkCandidateCount = -1;
 int32_t kkGetCandidate(int32_t segment, int32_t candidate, char* buf, int32_t size);
 // Every candidate of a segment that fits, each followed by `separator`, then a NUL; how many.
 int32_t kkGetCandidates(int32_t segment, char* buf, int32_t size, int32_t separator);

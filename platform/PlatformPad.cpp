@@ -38,7 +38,7 @@ struct PadState {
 struct Pad {
   std::mutex lock;
   int cycle = 0;
-  int mode = 0;
+  int mode = kSceCtrlModeDigital;
   int framesRead = 0;
   std::vector<PadLine> script;
   void (*hook)(int) = nullptr;
@@ -217,7 +217,7 @@ void PlatformPadReset() {
   p.script.clear();
   p.framesRead = 0;
   p.cycle = 0;
-  p.mode = 0;
+  p.mode = kSceCtrlModeDigital;
   p.live = p.liveLatched = PadState{};
   p.liveMade = 0;
 }
@@ -276,8 +276,8 @@ int sceCtrlPeekBufferPositive(SceCtrlData* data, int count) {
     d.timeStamp = stamp;
     d.buttons = s.held;
     // the stick reads centred in digital mode
-    d.lx = p.mode == 1 ? s.x : 128;
-    d.ly = p.mode == 1 ? s.y : 128;
+    d.lx = p.mode == kSceCtrlModeAnalog ? s.x : 128;
+    d.ly = p.mode == kSceCtrlModeAnalog ? s.y : 128;
     data[i] = d;
   }
   return count;

@@ -43,6 +43,8 @@ struct SceCtrlLatch {
 
 // Both return the previous setting.
 int sceCtrlSetSamplingCycle(int cycle);
+// Sampling modes: digital (the stick reads centred) or analogue.
+enum : int { kSceCtrlModeDigital = 0, kSceCtrlModeAnalog = 1 };
 int sceCtrlSetSamplingMode(int mode);
 int sceCtrlGetSamplingCycle(int* cycle);
 int sceCtrlGetSamplingMode(int* mode);

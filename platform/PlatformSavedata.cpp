@@ -102,19 +102,19 @@ int WriteWhole(const std::string& path, const void* data, size_t size, bool inje
   return 0;
 }
 
-// Reads a whole file into buf (at most bufSize bytes). 1 read (*size set), 0 missing, -1 larger than
-// the buffer, -2 unreadable.
-int ReadWhole(const std::string& path, void* buf, uint32_t bufSize, uint32_t* size) {
+// Reads a whole file into buf (at most bufSize bytes); *size is set when it was read.
+enum ReadResult { kReadUnreadable = -2, kReadTooLarge = -1, kReadMissing = 0, kReadDone = 1 };
+ReadResult ReadWhole(const std::string& path, void* buf, uint32_t bufSize, uint32_t* size) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? 0 : -2;
+  if (fd < 0) return errno == ENOENT ? kReadMissing : kReadUnreadable;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return -2;
+    return kReadUnreadable;
   }
   if (uint64_t(st.st_size) > bufSize) {
     close(fd);
-    return -1;
+    return kReadTooLarge;
   }
   uint8_t* p = static_cast<uint8_t*>(buf);
   uint32_t got = 0;
@@ -125,9 +125,9 @@ int ReadWhole(const std::string& path, void* buf, uint32_t bufSize, uint32_t* si
     got += uint32_t(n);
   }
   close(fd);
-  if (got != uint32_t(st.st_size)) return -2;
+  if (got != uint32_t(st.st_size)) return kReadUnreadable;
   *size = got;
-  return 1;
+  return kReadDone;
 }
 
 bool Exists(const std::string& path) {
@@ -177,10 +177,10 @@ int32_t Load(SceUtilitySavedataParam* p) {
   if (folder.empty()) return kSavedataErrLoadNoData;
   uint32_t size = 0;
   switch (ReadWhole(folder + "/" + p->fileName, p->dataBuf, p->dataBuf ? p->dataBufSize : 0, &size)) {
-    case 0: return kSavedataErrLoadNoData;
-    case -1: return kSavedataErrLoadBroken;
-    case -2: return kSavedataErrLoadAccess;
-    default: break;
+    case kReadMissing: return kSavedataErrLoadNoData;
+    case kReadTooLarge: return kSavedataErrLoadBroken;
+    case kReadUnreadable: return kSavedataErrLoadAccess;
+    case kReadDone: break;
   }
   p->dataSize = size;
   if (p->mode == kSceSavedataListLoad) snprintf(p->saveName, sizeof p->saveName, "%s", saveName.c_str());
@@ -188,11 +188,11 @@ int32_t Load(SceUtilitySavedataParam* p) {
     SceUtilitySavedataFileData& f = p->*e.file;
     f.size = 0;
     uint32_t n = 0;
-    if (f.buf && ReadWhole(folder + "/" + e.name, f.buf, f.bufSize, &n) == 1) f.size = n;
+    if (f.buf && ReadWhole(folder + "/" + e.name, f.buf, f.bufSize, &n) == kReadDone) f.size = n;
   }
   SceUtilitySavedataSFOParam sfo;
   uint32_t n = 0;
-  if (ReadWhole(folder + "/" + kParamFile, &sfo, sizeof sfo, &n) == 1 && n == sizeof sfo) {
+  if (ReadWhole(folder + "/" + kParamFile, &sfo, sizeof sfo, &n) == kReadDone && n == sizeof sfo) {
     sfo.title[sizeof sfo.title - 1] = 0;
     sfo.savedataTitle[sizeof sfo.savedataTitle - 1] = 0;
     sfo.detail[sizeof sfo.detail - 1] = 0;
@@ -367,7 +367,7 @@ int sceUtilitySavedataShutdownStart() {
   }
   if (gSave.status == kSceUtilityStatusInit || gSave.status == kSceUtilityStatusVisible) {
     // shut down before it was answered (a suspend): as if the user had cancelled
-    gSave.param->base.result = 1;
+    gSave.param->base.result = kSceUtilityResultCancelled;
     gSave.status = kSceUtilityStatusFinished;
     return 0;
   }

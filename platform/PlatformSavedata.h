@@ -27,8 +27,15 @@ struct SceUtilityParamBase {
   int32_t accessThread;
   int32_t fontThread;
   int32_t soundThread;
-  int32_t result;  // 0 done, 1 cancelled, 2 start again, negative: an error code
+  int32_t result;  // kSceUtilityResult*, or negative: an error code
   int32_t reserved[4];
+};
+
+// What a dialog's record result says once it has ended (a negative result is an error code).
+enum : int32_t {
+  kSceUtilityResultOk = 0,
+  kSceUtilityResultCancelled = 1,
+  kSceUtilityResultAborted = 2,  // the dialog asks to be started again
 };
 
 // The dialog statuses.
