@@ -309,7 +309,8 @@ bool ModelMesh(ModelParse* p, const std::vector<std::string>& w) {
   for (size_t i = 3; i < w.size(); ++i) {
     Fmt fmt;
     if (w[i] == "colour") mesh->format.colour = true;
-    else if ((w[i] == "uv" || w[i] == "normal" || w[i] == "position") && i + 1 < w.size() && FormatWord(w[i + 1], &fmt)) {
+    else if ((w[i] == "uv" || w[i] == "normal" || w[i] == "position") && i + 1 < w.size() &&
+             FormatWord(w[i + 1], &fmt)) {
       (w[i] == "uv" ? mesh->format.uv : w[i] == "normal" ? mesh->format.normal : mesh->format.position) = fmt;
       ++i;
     } else return p->Fail("bad mesh option '" + w[i] + "'");

@@ -96,8 +96,9 @@ Vec3 Slope(const std::vector<MotionKey>& keys, size_t k, bool ofScale) {
   if (keys.size() < 2) return r;
   size_t a = k == 0 ? 0 : k - 1, b = k + 1 < keys.size() ? k + 1 : k;
   float dt = keys[b].time - keys[a].time;
-  for (int i = 0; i < 3; ++i)
-    r[i] = ((ofScale ? keys[b].scale[i] : keys[b].translation[i]) - (ofScale ? keys[a].scale[i] : keys[a].translation[i])) / dt;
+  const Vec3& from = ofScale ? keys[a].scale : keys[a].translation;
+  const Vec3& to = ofScale ? keys[b].scale : keys[b].translation;
+  for (int i = 0; i < 3; ++i) r[i] = (to[i] - from[i]) / dt;
   return r;
 }
 

@@ -346,7 +346,8 @@ bool ShapeFields(Assembly* a, const Shape& shape, const std::vector<Item>& items
     const Item& it = items[(*k)++];
     const std::string nth = "field " + std::to_string(*k) + " of " + kind;
     if (field.text == 0) {
-      if (it.quoted || !ParseInt(it.text, &n) || n < INT32_MIN || n > UINT32_MAX) return a->Fail(nth + " needs a number");
+      if (it.quoted || !ParseInt(it.text, &n) || n < INT32_MIN || n > UINT32_MAX)
+        return a->Fail(nth + " needs a number");
       for (int b = 0; b < 4; b++) (*rec)[field.at + b] = uint8_t(uint64_t(n) >> (8 * b));
       continue;
     }
@@ -851,7 +852,8 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* source, st
   const int32_t last = ProgramEnd(f, count);
   if (last != count) out << "count " << count << '\n';
   for (int32_t r = 0; r < last; r++)
-    if (voraReadWord(f, RecordAt(size_t(r))) == kCmdLabel) listing.labelled.insert(voraReadWord(f, ArgAt(size_t(r), 0)));
+    if (voraReadWord(f, RecordAt(size_t(r))) == kCmdLabel)
+      listing.labelled.insert(voraReadWord(f, ArgAt(size_t(r), 0)));
   listing.nested = Nests(f, last);
   for (int32_t r = 0; r < last; r++) WriteRecordLine(&listing, r, &out);
   WriteDataArea(file, &out);
