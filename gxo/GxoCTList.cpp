@@ -133,7 +133,7 @@ void GxoReleaseCTList(int32_t group) {
       n->name = nullptr;
       n->data = nullptr;
       n->size = 0;
-      n->group = 0;
+      n->group = kGxoCtGroupFree;
       PushFront(&gCTFreeHead, n);
       gCTCount--;
     }

@@ -55,7 +55,7 @@ bool GxoLoadedBlockSize(const void* block, uint32_t* size) {
 }
 
 void* GxoLoadFile(const char* path, int32_t type, int32_t section) {
-  gLastLoadGroup = 0;
+  gLastLoadGroup = kGxoCtGroupDisc;
   char name[kNameBuffer];
   if (!MakeName(path, name)) return nullptr;
   if (GXOCTLIST* n = GxoCTListLookup(name)) {

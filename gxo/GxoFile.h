@@ -25,6 +25,17 @@ struct GXOCTLIST {
   int32_t index;     // position in the node area
 };
 
+// CT groups: the last load source when the file came from the disc (the block is the caller's), and
+// the groups archives are registered under. The frame loop releases groups 1 to 4 at a mode entry.
+constexpr int32_t kGxoCtGroupDisc = 0;
+constexpr int32_t kGxoCtGroupFree = 0;       // the group of a free node
+constexpr int32_t kGxoCtGroupField = 2;      // field data and the loading screen's preloads
+constexpr int32_t kGxoCtGroupScene = 3;      // scene preloads
+constexpr int32_t kGxoCtGroupTemporary = 4;  // loaders' archives: entries kept are copied
+constexpr int32_t kGxoCtGroupSounds = 5;     // start-up sounds
+constexpr int32_t kGxoCtGroupStartUp = 6;    // start-up data
+constexpr int32_t kGxoCtGroupModeLast = kGxoCtGroupTemporary;
+
 void* GxoLoadFile(const char* path, int32_t type, int32_t section);
 int32_t GxoGetLoadFileCTGroup();
 int32_t GxoGetFileSize(const char* path);

@@ -265,7 +265,8 @@ int32_t GxoPlaySE(int32_t n) {
   if (index < 0) return kGxoSfxNone;
   const GXOSFXSOUND& e = gBank[index];
   const int32_t v = e.mode == kGxoSfxLooping ? kGxoSfxRoundRobinVoices + (n & 1) : gNextVoice;
-  if (sceSasSetVoice(v, e.data, e.size, e.mode == kGxoSfxLooping ? 1 : e.mode) < 0) GxoPrintf("Error:Set Voice: %d\n", index);
+  if (sceSasSetVoice(v, e.data, e.size, e.mode == kGxoSfxLooping ? 1 : e.mode) < 0)
+    GxoPrintf("Error:Set Voice: %d\n", index);
   sceSasSetPitch(v, e.pitch);
   sceSasSetADSR(v, e.envelopeFlag, e.attack, e.decay, e.sustain, e.release);
   sceSasSetVolume(v, e.volumeLeft, e.volumeRight, e.effectLeft, e.effectRight);

@@ -64,7 +64,8 @@ int AtracPlayThread(SceSize, void* argp) {
       break;
     }
     // a file source reads on while the decoder runs low (a memory source has nothing to read)
-    if (!pending && st.fd >= 0 && remain <= std::max(1, remain0 / 2) && remain != -1 && remain != -2) {
+    if (!pending && st.fd >= 0 && remain <= std::max(1, remain0 / 2) && remain != kAtracRemainAllData &&
+        remain != kAtracRemainStreamEnd) {
       uint8_t* where = nullptr;
       uint32_t bytes = 0, offset = 0;
       sceAtracGetStreamDataInfo(st.atracId, &where, &bytes, &offset);

@@ -58,7 +58,7 @@ void ModeEntry() {
   const KmGameImport& game = kmGameImport();
   if (game.loadingIsDone() == 0) {
     GxoPrintf("\n\nReset CT List!!!!!\n\n");
-    for (int32_t group = 1; group <= 4; group++) GxoReleaseCTList(group);
+    for (int32_t group = 1; group <= kGxoCtGroupModeLast; group++) GxoReleaseCTList(group);
   }
   if (GxoGetMode() != KM_MODE_CHANGE) {
     if (kmMemLayoutReq == 0 || kmMemLayoutReq == 1) kmApplyMemLayout(kmMemLayoutReq);
@@ -294,14 +294,14 @@ void kmLoadStartUpFiles() {
   kmStartUpTexList.count = 0;
   for (int32_t& id : kmStartUpTexList.id) id = -1;
   GxoResetCTLIST();
-  GxoEntryCTList(GxoLoadFile(path("sysvag.cts"), GXO_MEM_SECTION, 1), 5);
+  GxoEntryCTList(GxoLoadFile(path("sysvag.cts"), GXO_MEM_SECTION, 1), kGxoCtGroupSounds);
   kmEntryGmaTextures(path("tex1.gma"));
   if (GxoIsAppMode()) {
     kmEntryGmaTextures(path("tex2.gma"));
-    GxoEntryCTList(GxoLoadFile(path("u001.cts"), GXO_MEM_SECTION, 0), 6);
+    GxoEntryCTList(GxoLoadFile(path("u001.cts"), GXO_MEM_SECTION, 0), kGxoCtGroupStartUp);
     kmEntryGmaTextures(path("u001.gma"));
   }
-  GxoEntryCTList(GxoLoadFile(path("u002.cts"), GXO_MEM_SECTION, 0), 6);
+  GxoEntryCTList(GxoLoadFile(path("u002.cts"), GXO_MEM_SECTION, 0), kGxoCtGroupStartUp);
 }
 
 void kmEntryGmaTextures(const char* path) {
@@ -311,7 +311,7 @@ void kmEntryGmaTextures(const char* path) {
     return;
   }
   // only what was read from the disc is ours to free: an archive entry stays with its archive
-  const bool fromDisc = GxoGetLoadFileCTGroup() == 0;
+  const bool fromDisc = GxoGetLoadFileCTGroup() == kGxoCtGroupDisc;
   auto release = [&] {
     if (fromDisc) GxoFreeWorkMem(archive);
   };

@@ -23,6 +23,10 @@ struct Visit {
   int twoSided;
 };
 
+// What VisitNode returns when a callback stopped the walk under a mesh's root (else 1 per box entered
+// plus what the triangle tests returned).
+constexpr int kVisitStopped = -1;
+
 int VisitNode(const Visit& v, const K5WCollisionNode* node, const K5WVector& parentC, const K5WVector& parentH,
               const K5WVector* vertices) {
   K5WVector c = {parentC.x + parentH.x * (node->centre[0] * kByte), parentC.y + parentH.y * (node->centre[1] * kByte),
@@ -32,20 +36,20 @@ int VisitNode(const Visit& v, const K5WCollisionNode* node, const K5WVector& par
   K5WVector rel = Sub(v.shape->origin, c);
   if (!v.boxTest(&rel, &v.shape->direction, &h)) return 0;
   int sum = 1;
-  if (v.query->onBox && !v.query->onBox(v.query, node, &c, &h, v.part)) return -1;
+  if (v.query->onBox && !v.query->onBox(v.query, node, &c, &h, v.part)) return kVisitStopped;
   int count = node->count & 0x7FFF;
   if (node->count & kK5WCollisionLeaf) {
     const auto* tris = reinterpret_cast<const K5WCollisionTriangle*>(node->children.get());
     for (int i = 0; i < count; ++i) {
       int r = v.triangleTest(v.query, v.part, &tris[i], vertices, v.shape, v.twoSided);
-      if (r < 0) return -1;
+      if (r < 0) return kVisitStopped;
       sum += r;
     }
   } else {
     const auto* kids = reinterpret_cast<const K5WCollisionNode*>(node->children.get());
     for (int i = 0; i < count; ++i) {
       int r = VisitNode(v, &kids[i], c, h, vertices);
-      if (r < 0) return -1;
+      if (r < 0) return kVisitStopped;
       sum += r;
     }
   }

@@ -64,22 +64,23 @@ enum : int {
 enum : uint8_t { K5W_TEXTURE_NONE = 0, K5W_TEXTURE_TIM2 = 1, K5W_TEXTURE_PICTURE = 3 };
 
 int K5WTexture__Init(K5WTexture* tex);
-// 0, or 1 when no picture could be made of the image (the texture is then empty).
+// K5W_TEXTURE_OK, or K5W_TEXTURE_NO_PICTURE when no picture could be made of the image (the texture
+// is then empty).
 int K5WTexture__LoadImage(K5WTexture* tex, const void* image, int size, int pictureIndex);
 int K5WTexture__Release(K5WTexture* tex);
 int K5WTexture__Evict(K5WTexture* tex);
-// Prepares picture `index` of a TIM2 file in place: 0, or 3 for a file that is not a TIM2 picture file,
-// a missing or 24-bit picture, or a level whose texels cannot be swizzled in place (rows not whole
-// 16-byte units or height not a multiple of 8). It trusts the file's layout: bytes from outside are
-// checked first with K5WTim2__CheckSize.
+// Prepares picture `index` of a TIM2 file in place: K5W_TEXTURE_OK, or K5W_TEXTURE_BAD_FILE for a file
+// that is not a TIM2 picture file, a missing or 24-bit picture, or a level whose texels cannot be
+// swizzled in place (rows not whole 16-byte units or height not a multiple of 8). It trusts the file's
+// layout: bytes from outside are checked first with K5WTim2__CheckSize.
 int K5WTexture__LoadTim2(K5WTexture* tex, void* file, int index);
 int K5WTexture__GetLevelWidth(const K5WTexture* tex, int level);
 int K5WTexture__GetLevelHeight(const K5WTexture* tex, int level);
 uint32_t* K5WTexture__EmitState(uint32_t* position, K5WTexture* tex);
 
 int K5WPalette__Init(K5WPalette* pal);
-// 0; 11 when the picture has no palette; 3 when its palette is neither 16-bit nor 32-bit (or the file
-// or picture is missing).
+// K5W_TEXTURE_OK; K5W_TEXTURE_NO_PALETTE when the picture has no palette; K5W_TEXTURE_BAD_FILE when its
+// palette is neither 16-bit nor 32-bit (or the file or picture is missing).
 int K5WPalette__LoadTim2Clut(K5WPalette* pal, void* file, int index);
 int K5WPalette__Release(K5WPalette* pal);
 int K5WPalette__Evict(K5WPalette* pal);

@@ -128,7 +128,7 @@ void Close(Decoder& d) {
 }
 
 int RemainFrames(const Decoder& d) {
-  if (d.allIn) return -1;
+  if (d.allIn) return kAtracRemainAllData;
   return d.avail > kMargin ? int((d.avail - kMargin) / kFrameBytesBound) : 0;
 }
 

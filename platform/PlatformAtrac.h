@@ -39,6 +39,10 @@ constexpr int kAtracErrorAllData = int(0x80630011u);  // stream data asked for w
 int sceAtracSetDataAndGetID(void* buffer, uint32_t bufferSize);
 int sceAtracGetSoundSample(int id, int* endSample, int* loopStart, int* loopEnd);
 int sceAtracSetLoopNum(int id, int loops);
+// Remaining frames that are not a count: the rest of the stream is in the buffer, and the value a
+// decoder reports at the end of a piece that does not loop (this one never does).
+constexpr int kAtracRemainAllData = -1;
+constexpr int kAtracRemainStreamEnd = -2;
 int sceAtracGetRemainFrame(int id, int* remainFrames);
 // Decodes the next frame (fewer samples at the piece's end, at a loop's end, or while data is
 // missing) into out (kAtracFrameSamples x 2 samples of room); finish is 1 once the piece has ended.

@@ -346,7 +346,8 @@ int32_t kkConvert(const char* reading, char* buf, int32_t size) {
 }
 
 int32_t kkGetCandidate(int32_t segment, int32_t candidate, char* buf, int32_t size) {
-  if (!ValidSegment(segment)) return Ready() && gKk.work->segmentCount == kNoConversion ? kKkErrNoConversion : kKkErrRange;
+  if (!ValidSegment(segment))
+    return Ready() && gKk.work->segmentCount == kNoConversion ? kKkErrNoConversion : kKkErrRange;
   const Segment& seg = gKk.work->segments[segment];
   if (candidate == kKkCandidateCount) {
     const int32_t count = CandidateCount(seg);

@@ -35,9 +35,9 @@ void* LoadForCache(const GXORESREQUEST* r, uint32_t* flags, uint32_t* size) {
   *size = uint32_t(fileSize);
   int32_t group = GxoGetLoadFileCTGroup();
   *flags = r->variant;
-  if (group == 0) {
+  if (group == kGxoCtGroupDisc) {
     *flags |= kGxoResOwned;
-  } else if (group == 4) {
+  } else if (group == kGxoCtGroupTemporary) {
     void* copy = GxoMalloc(uint32_t(fileSize), r->type, r->section);
     if (!copy) {
       GxoPrintf("[Gxo3D] cache: no memory to copy %s\n", r->path);

@@ -301,22 +301,22 @@ GxoObjID Gxo3DCreateObject(const char* name, const char* directory, int32_t user
 
 GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t userId, int32_t type, int32_t section,
                              uint8_t cache, uint8_t variant) {
-  GxoObjID id = -1;
+  GxoObjID id = kGxoObjNone;
   for (GxoObjID i = 0; i < Gxo3DGetObjPoolSize(); i++) {
     if (!gxoObjects[i].used && gxoObjects[i].countdown <= 0) {
       id = i;
       break;
     }
   }
-  if (id < 0) {
+  if (id == kGxoObjNone) {
     GxoPrintf("[GXO3D] GXOOBJECT BUFFER OVER!!\nERROR!!!!!!!!!\n");
-    return -1;
+    return kGxoObjNone;
   }
   GXOOBJECT* o = Obj(id);
   char path[kPathMax];
   if (!JoinPath(path, directory, name, std::strlen(name), "")) {
     GxoPrintf("[GXO3D] ERROR: path too long: %s%s\n", directory, name);
-    return -1;
+    return kGxoObjNone;
   }
   Reset(o);
   o->used = 1;
@@ -326,13 +326,13 @@ GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t us
   if (!model) {
     GxoPrintf("[GXO3D] ERROR: %s: no model for object %d\n", path, id);
     Gxo3DReleaseObject(o);
-    return -1;
+    return kGxoObjNone;
   }
   const int32_t nodes = K5WModel__GetNodeCount(model);
   if (nodes > Gxo3DGetObjNodeLimit()) {
     GxoPrintf("[GXO3D] %s: %d nodes: GXOOBJECT NODE BUFFER OVER!!\n", path, nodes);
     Gxo3DReleaseObject(o);
-    return -1;
+    return kGxoObjNone;
   }
   o->vertexValue = int32_t(K5WModel__GetRootValue(model));
   const uint32_t matrixBytes = uint32_t(sizeof(K5WMatrix)) * uint32_t(nodes > 0 ? nodes : 1);
@@ -341,7 +341,7 @@ GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t us
   if (!o->nodeLocal || !o->nodeWorld) {
     GxoPrintf("[GXO3D] ERROR: no memory for the matrices of object %d\n", id);
     Gxo3DReleaseObject(o);
-    return -1;
+    return kGxoObjNone;
   }
   K5WModel__CopyBaseMatrices(model, o->nodeLocal);
   K5WModel__ComputeWorldMatrices(model, o->nodeWorld, o->nodeLocal);
@@ -421,7 +421,7 @@ void Gxo3DLoadObjMotion(GxoObjID id, const char* name, const char* directory, in
 int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32_t section) {
   GXOOBJECT* o = Obj(id);
   K5WModel* model = ModelOf(o);
-  if (!model) return -1;
+  if (!model) return kGxoObjNoCollision;
   if (o->collision && (o->collisionFlags & kGxoResOwned)) FreeBlock(o->collision);
   o->collision = nullptr;
   o->collisionFlags = 0;
@@ -433,18 +433,18 @@ int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32
   void* data = GxoLoadFile(path, type, section);
   if (!data || size <= 0) {
     GxoPrintf("[GXO3D] ERROR: cannot load the collision %s\n", path);
-    return -1;
+    return kGxoObjNoCollision;
   }
   uint32_t flags = 0;
   const int32_t group = GxoGetLoadFileCTGroup();
-  if (group == 0) {
+  if (group == kGxoCtGroupDisc) {
     flags = kGxoResOwned;
-  } else if (group == 4) {
+  } else if (group == kGxoCtGroupTemporary) {
     // archives of group 4 do not outlive their mode: the object keeps a copy
     void* copy = GxoMalloc(uint32_t(size), type, section);
     if (!copy) {
       GxoPrintf("[GXO3D] ERROR: no memory to copy the collision %s\n", path);
-      return -1;
+      return kGxoObjNoCollision;
     }
     std::memcpy(copy, data, size_t(size));
     data = copy;
@@ -454,7 +454,7 @@ int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32
   if (K5WCollision__Relocate(collision, uint32_t(size)) != 0) {
     GxoPrintf("[GXO3D] ERROR: %s is not a usable collision file\n", path);
     if (flags & kGxoResOwned) FreeBlock(data);
-    return -1;
+    return kGxoObjNoCollision;
   }
   // One entry per collision part (the query reads the table by part): the node named like the
   // collision group of the same number, 0xFFFF (the part is not searched) when there is none.
@@ -464,7 +464,7 @@ int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32
   if (!map) {
     GxoPrintf("[GXO3D] ERROR: no memory for the collision group map of object %d\n", id);
     if (flags & kGxoResOwned) FreeBlock(data);
-    return -1;
+    return kGxoObjNoCollision;
   }
   for (int32_t g = 0; g < entries; g++) {
     const char* name = g < groups ? K5WCollision__GetGroupName(collision, g) : nullptr;
@@ -475,7 +475,7 @@ int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32
   o->collisionFlags = flags;
   o->groupMap = map;
   o->groupMapCount = entries;
-  return 0;
+  return kGxoObjCollisionLoaded;
 }
 
 void Gxo3DReleaseObject(GXOOBJECT* o) {

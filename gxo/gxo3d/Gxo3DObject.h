@@ -21,6 +21,7 @@
 #include "platform/p32.h"
 
 using GxoObjID = int32_t;
+constexpr GxoObjID kGxoObjNone = -1;
 
 constexpr int kGxoObjMax = 180;        // the pool of the application-mode program
 constexpr int kGxoObjNodeMax = 64;     // motion slots and node entries of an application-mode object
@@ -81,7 +82,7 @@ struct GXOOBJECT {
 int32_t Gxo3DGetObjPoolSize();
 int32_t Gxo3DGetObjNodeLimit();
 
-// Creation and release. Creation fails (-1, nothing taken) when no object is free, the model cannot be
+// Creation and release. Creation fails (kGxoObjNone, nothing taken) when no object is free, the model cannot be
 // had, the model has more nodes than an object holds, or memory runs out.
 GxoObjID Gxo3DCreateObject(const char* name, const char* directory, int32_t userId, int32_t type, int32_t section);
 GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t userId, int32_t type, int32_t section,
@@ -94,7 +95,10 @@ void Gxo3DLoadObjMotionsEx(GxoObjID id, const char* names, const char* directory
                            uint8_t variant);
 void Gxo3DLoadObjMotion(GxoObjID id, const char* name, const char* directory, int32_t slot, int32_t type,
                         int32_t section);
-// 0 when the collision file was loaded and relocated, -1 otherwise (the object then has none).
+// kGxoObjCollisionLoaded when the collision file was loaded and relocated, else kGxoObjNoCollision (the
+// object then has none).
+constexpr int32_t kGxoObjCollisionLoaded = 0;
+constexpr int32_t kGxoObjNoCollision = -1;
 int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32_t section);
 void Gxo3DReleaseObject(GXOOBJECT* object);
 void Gxo3DReleaseObjectID(GxoObjID id);

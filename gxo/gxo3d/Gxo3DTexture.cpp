@@ -177,44 +177,44 @@ void Gxo3DTextureShutDown() {
 }
 
 GxoTexID Gxo3DLoadTexture(const char* key, const char* path, int32_t type, int32_t section) {
-  if (!KeyFits(key)) return -1;
+  if (!KeyFits(key)) return kGxoTexNone;
   if (GXOTEXTURE* e = FindUsed(key)) {
     e->refCount++;
     gxoTex.refTotal++;
     return e->id;
   }
   GXOTEXTURE* e = TakeFree(key);
-  if (!e) return -1;
+  if (!e) return kGxoTexNone;
   int32_t size = GxoGetFileSize(path);
   void* data = size > 0 ? GxoLoadFile(path, GXO_MEM_WORK, 0) : nullptr;
   if (!data) {
     GxoPrintf("[Gxo3D] texture file not read: %s\n", path);
     e->key[0] = '\0';
     PushFront(&gxoTex.free, e);
-    return -1;
+    return kGxoTexNone;
   }
-  bool fromDisc = GxoGetLoadFileCTGroup() == 0;
+  bool fromDisc = GxoGetLoadFileCTGroup() == kGxoCtGroupDisc;
   GxoTexID id = Register(e, data, uint32_t(size), type, section);
   if (fromDisc) GxoFreeWorkMem(data);
   return id;
 }
 
 GxoTexID Gxo3DEntryMemTexture(const char* key, void* data, uint32_t size, int32_t type, int32_t section) {
-  if (!KeyFits(key)) return -1;
+  if (!KeyFits(key)) return kGxoTexNone;
   if (GXOTEXTURE* e = FindUsed(key)) {
     e->refCount++;
     gxoTex.refTotal++;
     return e->id;
   }
   GXOTEXTURE* e = TakeFree(key);
-  if (!e) return -1;
+  if (!e) return kGxoTexNone;
   return Register(e, data, size, type, section);
 }
 
 GxoTexID Gxo3DGetTextureID(const char* key) {
-  if (!key) return -1;
+  if (!key) return kGxoTexNone;
   GXOTEXTURE* e = FindUsed(key);
-  return e ? e->id : -1;
+  return e ? e->id : kGxoTexNone;
 }
 
 void Gxo3DReleaseTexture(GxoTexID id) {

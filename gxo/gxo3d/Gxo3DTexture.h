@@ -11,6 +11,7 @@
 #include "k5w/K5WTexture.h"
 
 using GxoTexID = int32_t;
+constexpr GxoTexID kGxoTexNone = -1;
 
 constexpr int kGxoTextureMax = 1024;
 constexpr int kGxoTextureKeyMax = 15;  // characters of a key
@@ -32,7 +33,7 @@ struct GXOTEXTUREINFO {
   int32_t paletteIndex;
 };
 
-// Registration. A key longer than 15 characters is refused (-1) with a log line.
+// Registration. A key longer than 15 characters is refused (kGxoTexNone) with a log line.
 GxoTexID Gxo3DLoadTexture(const char* key, const char* path, int32_t type, int32_t section);
 GxoTexID Gxo3DEntryMemTexture(const char* key, void* data, uint32_t size, int32_t type, int32_t section);
 GxoTexID Gxo3DGetTextureID(const char* key);
