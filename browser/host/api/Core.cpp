@@ -21,7 +21,7 @@ core_LoaderImport gImport{};
 constexpr int kFontStyles[] = {0, 2, 16, 18};
 constexpr int kFontSizes[] = {7, 8, 10, 12, 14, 17, 20};
 
-bool usable() { return core_record && core_record->state != 2; }
+bool usable() { return core_record && core_record->state != CORE_STOPPING; }
 
 OS_mqd_t makeQueue(const char* name) {
   OS_mq_unlink(name);
@@ -95,7 +95,7 @@ bool entryAt(int offset) {
 void core_setLoaderImport(const core_LoaderImport* import) { gImport = import ? *import : core_LoaderImport{}; }
 
 int core_init(void* heap, int heapSize) {
-  if (core_record) return -1;
+  if (core_record) return CORE_ERROR;
   const int pool = E_init(0, heap, heapSize > 0 ? size_t(heapSize) : 0);
   if (pool < 0) return pool;
   const int files = file_init();
@@ -107,7 +107,7 @@ int core_init(void* heap, int heapSize) {
   if (!record) {
     file_term();
     E_term(E_getPool(nullptr));
-    return -1;
+    return CORE_ERROR;
   }
   record->pointerInput = 1;
   record->messageQueue = record->pageQueue = -1;
@@ -116,27 +116,27 @@ int core_init(void* heap, int heapSize) {
     E_free(nullptr, record);
     file_term();
     E_term(E_getPool(nullptr));
-    return -1;
+    return CORE_ERROR;
   }
   core_record = record;
   core_view = record->fonts;
   config_attachCore(&record->config, -1);
   core_resetBridge();
-  return 0;
+  return CORE_OK;
 }
 
 int core_setCookieBlock(void* block, int size, int keep) {
-  if (!gImport.attachCookieBlock) return 0;
+  if (!gImport.attachCookieBlock) return CORE_OK;
   return gImport.attachCookieBlock(keep, block, size);
 }
 
 int core_start(wgt_Node* root, core_EventHandler handler) {
-  if (!core_record || core_record->state != 0 || !gImport.pageLoader) return -1;
-  if (OS_timer_init() != 0) return -1;
+  if (!core_record || core_record->state != CORE_SET_UP || !gImport.pageLoader) return CORE_ERROR;
+  if (OS_timer_init() != 0) return CORE_ERROR;
   core_record->root = root;
   if (wgt_systemInit(root, core_sysCallback) != 0) {
     undoStart(false, true);
-    return -1;
+    return CORE_ERROR;
   }
   int n = 0;
   for (int style : kFontStyles) {
@@ -144,7 +144,7 @@ int core_start(wgt_Node* root, core_EventHandler handler) {
       core_record->fonts[n] = fnt_create("fixed", size, style);
       if (!core_record->fonts[n++]) {
         undoStart(false, true);
-        return -1;
+        return CORE_ERROR;
       }
     }
   }
@@ -155,13 +155,13 @@ int core_start(wgt_Node* root, core_EventHandler handler) {
   core_record->handler = handler;
   if (HST_create() != 0) {
     undoStart(false, true);
-    return -1;
+    return CORE_ERROR;
   }
   core_record->messageQueue = makeQueue("/tmp/mq_ui");
   core_record->pageQueue = makeQueue("/tmp/mq_ps");
   if (core_record->messageQueue < 0 || core_record->pageQueue < 0) {
     undoStart(true, true);
-    return -1;
+    return CORE_ERROR;
   }
   config_attachCore(&core_record->config, core_record->pageQueue);
   OS_thread_registerEntry("pspBrowser-Message", core_messageTask);
@@ -169,7 +169,7 @@ int core_start(wgt_Node* root, core_EventHandler handler) {
   if (OS_thread_create(&core_record->messageThread, nullptr, core_messageTask, core_record) != 0) {
     core_record->messageThread = 0;
     undoStart(true, true);
-    return -1;
+    return CORE_ERROR;
   }
   if (OS_thread_create(&core_record->pageThread, nullptr, gImport.pageLoader, nullptr) != 0) {
     // The message task waits for its last message: give it one and let it end.
@@ -179,38 +179,38 @@ int core_start(wgt_Node* root, core_EventHandler handler) {
     OS_thread_join(core_record->messageThread, nullptr);
     core_record->messageThread = 0;
     undoStart(true, true);
-    return -1;
+    return CORE_ERROR;
   }
   OS_mq_msg start{0, MQ_HOST, 0, 0, CORE_REQ_START, 0, 0, 0, p32<void>(core_record)};
   core_send(core_record->pageQueue, &start);
-  core_record->state = 1;
-  return 0;
+  core_record->state = CORE_RUNNING;
+  return CORE_OK;
 }
 
 int core_stop() {
-  if (!core_record) return -1;
-  if (core_record->state == 1) {
+  if (!core_record) return CORE_ERROR;
+  if (core_record->state == CORE_RUNNING) {
     core_sendRequest(CORE_REQ_TERMINATE, 0, 0, 0, 0, nullptr);
-    core_record->state = 2;
+    core_record->state = CORE_STOPPING;
     config_setCoreStopping(true);
   }
-  return 0;
+  return CORE_OK;
 }
 
 int core_join() {
-  if (!core_record) return -1;
-  if (core_record->state == 2) {
+  if (!core_record) return CORE_ERROR;
+  if (core_record->state == CORE_STOPPING) {
     if (core_record->pageThread) OS_thread_join(core_record->pageThread, nullptr);
     if (core_record->messageThread) OS_thread_join(core_record->messageThread, nullptr);
     core_record->pageThread = core_record->messageThread = 0;
   }
-  return 0;
+  return CORE_OK;
 }
 
 int core_term() {
-  if (!core_record) return -1;
-  if (core_record->state == 1) core_stop();
-  if (core_record->state == 2) {
+  if (!core_record) return CORE_ERROR;
+  if (core_record->state == CORE_RUNNING) core_stop();
+  if (core_record->state == CORE_STOPPING) {
     core_join();
     releaseFonts();
     wgt_systemTerm();
@@ -228,43 +228,44 @@ int core_term() {
   core_record = nullptr;
   file_term();
   E_term(E_getPool(nullptr));
-  return 0;
+  return CORE_OK;
 }
 
-int core_isUsable() { return usable() ? 0 : -1; }
+int core_isUsable() { return usable() ? CORE_OK : CORE_ERROR; }
 
 int core_send(OS_mqd_t queue, const OS_mq_msg* msg) {
-  return OS_mq_send(queue, msg, OS_MQ_MSG_SIZE, 0) == 0 ? 0 : -1;
+  return OS_mq_send(queue, msg, OS_MQ_MSG_SIZE, 0) == 0 ? CORE_OK : CORE_ERROR;
 }
 
 int core_sendRequest(int code, int arg1, int arg3, int arg4, int length, void* payload) {
   if (!core_record) {
     if (payload) E_free(nullptr, payload);
-    return -1;
+    return CORE_ERROR;
   }
   OS_mq_msg msg{0, MQ_HOST, arg1, 0, code, arg3, arg4, length, p32<void>(payload)};
-  if (core_send(core_record->pageQueue, &msg) == 0) return 0;
+  if (core_send(core_record->pageQueue, &msg) == CORE_OK) return CORE_OK;
   if (payload) E_free(nullptr, payload);
-  return -1;
+  return CORE_ERROR;
 }
 
 int core_open(const char* url, const char* second, int framesetPage, int mode) {
-  if (!usable()) return -1;
+  if (!usable()) return CORE_ERROR;
   if (!url) url = core_record->config.homePage;
-  if (!url || !*url) return -1;
+  if (!url || !*url) return CORE_ERROR;
   int length = 0;
-  core_OpenRequest* r = openRequest(framesetPage ? 2 : 0, mode == 1 ? 0 : 1, url, second, &length);
-  if (!r) return -1;
+  core_OpenRequest* r = openRequest(framesetPage ? CORE_OPEN_FRAMESET : CORE_OPEN_PAGE,
+                                   mode == 1 ? CORE_OPEN_NO_CHECK : CORE_OPEN_CHECK, url, second, &length);
+  if (!r) return CORE_ERROR;
   return core_sendRequest(CORE_REQ_OPEN, 0, 0, 0, length, r);
 }
 
 int core_post(const char* url, const char* body, int length) {
-  if (!usable() || !url || !*url || length < 0 || (length > 0 && !body)) return -1;
+  if (!usable() || !url || !*url || length < 0 || (length > 0 && !body)) return CORE_ERROR;
   const size_t urlLength = strlen(url);
   const size_t header = sizeof(CORE_POST_HEADER) - 1;
   const size_t size = sizeof(core_PostRequest) + urlLength + 1 + header + size_t(length);
   auto* r = static_cast<core_PostRequest*>(hostCalloc(size));
-  if (!r) return -1;
+  if (!r) return CORE_ERROR;
   char* at = reinterpret_cast<char*>(r + 1);
   r->url = at;
   memcpy(at, url, urlLength + 1);
@@ -277,36 +278,37 @@ int core_post(const char* url, const char* body, int length) {
 }
 
 int core_historyMove(int offset) {
-  if (!usable()) return -1;
+  if (!usable()) return CORE_ERROR;
   if (offset == 0) return core_reload(1);
-  if (!entryAt(offset)) return -1;
+  if (!entryAt(offset)) return CORE_ERROR;
   int length = 0;
-  core_OpenRequest* r = openRequest(0, 3, nullptr, nullptr, &length);
-  if (!r) return -1;
+  core_OpenRequest* r = openRequest(CORE_OPEN_PAGE, CORE_OPEN_HISTORY_MOVE, nullptr, nullptr, &length);
+  if (!r) return CORE_ERROR;
   return core_sendRequest(CORE_REQ_OPEN, 0, offset, 0, length, r);
 }
 
 int core_reload(int mode) {
-  if (!usable()) return -1;
+  if (!usable()) return CORE_ERROR;
   char* url = HST_copyURIAt(0);
-  if (!url) return -1;
+  if (!url) return CORE_ERROR;
   char* referer = HST_copyRefererAt(0);
   int length = 0;
-  core_OpenRequest* r = openRequest(1, mode == 1 ? 0 : 1, url, referer, &length);
+  core_OpenRequest* r =
+      openRequest(CORE_OPEN_RELOAD, mode == 1 ? CORE_OPEN_NO_CHECK : CORE_OPEN_CHECK, url, referer, &length);
   E_hostFree(url);
   if (referer) E_hostFree(referer);
-  if (!r) return -1;
+  if (!r) return CORE_ERROR;
   return core_sendRequest(CORE_REQ_OPEN, 0, 0, 0, length, r);
 }
 
-int core_stopLoading() { return usable() ? core_sendRequest(CORE_REQ_STOP_LOADING, 0, 0, 0, 0, nullptr) : -1; }
+int core_stopLoading() { return usable() ? core_sendRequest(CORE_REQ_STOP_LOADING, 0, 0, 0, 0, nullptr) : CORE_ERROR; }
 
 int core_startDownload(const char* text, core_DownloadCallback callback) {
-  if (!usable()) return -1;
+  if (!usable()) return CORE_ERROR;
   const size_t n = text ? strlen(text) : 0;
   const size_t size = sizeof(core_DownloadRequest) + n + 1;
   auto* r = static_cast<core_DownloadRequest*>(hostCalloc(size));
-  if (!r) return -1;
+  if (!r) return CORE_ERROR;
   r->text = reinterpret_cast<char*>(r + 1);
   if (n) memcpy(r->text, text, n);
   r->callback = callback;
@@ -314,52 +316,54 @@ int core_startDownload(const char* text, core_DownloadCallback callback) {
 }
 
 int core_sendInputAnswer(const char* text) {
-  if (!usable()) return -1;
+  if (!usable()) return CORE_ERROR;
   const int n = text ? int(strlen(text)) + 1 : 0;
   size_t size = sizeof(int32_t) + size_t(n);
   if (size < 8) size = 8;
   auto* r = static_cast<core_InputAnswer*>(hostCalloc(size));
-  if (!r) return -1;
+  if (!r) return CORE_ERROR;
   r->n = n;
   if (n) memcpy(r->text, text, size_t(n));
   return core_sendRequest(CORE_REQ_INPUT_ANSWER, 0, 0, 0, int(size), r);
 }
 
 int core_sendInput(const core_InputRecord* record) {
-  if (!usable() || !record) return -1;
+  if (!usable() || !record) return CORE_ERROR;
   OS_mq_msg msg{};
-  if (record->kind >= 0 && record->kind <= 2) {
-    static constexpr int kPointerKinds[] = {0, 1, 3};
+  if (record->kind >= CORE_INPUT_RECORD_PRESS && record->kind <= CORE_INPUT_RECORD_MOVE) {
+    static constexpr int kPointerKinds[] = {CORE_PTR_PRESS, CORE_PTR_RELEASE, CORE_PTR_MOVE};
     if (core_buildPointerInput(&msg, kPointerKinds[record->kind], record->a, record->b, record->c,
-                               core_record->root) != 0) {
-      return -1;
+                               core_record->root) != CORE_OK) {
+      return CORE_ERROR;
     }
-  } else if (record->kind == 3 && record->a >= 0 && record->a <= 15) {
-    if (core_buildKeyInput(&msg, 8 + record->a, 0, 0, core_record->root) != 0) return -1;
+  } else if (record->kind == CORE_INPUT_RECORD_KEY && record->a >= 0 && record->a <= 15) {
+    if (core_buildKeyInput(&msg, CORE_KEY_FIRST_BUTTON + record->a, 0, 0, core_record->root) != CORE_OK) {
+      return CORE_ERROR;
+    }
   } else {
-    return 0;
+    return CORE_OK;
   }
   return core_sendRequest(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get());
 }
 
 int core_typeText(const char* text) {
-  if (!usable() || !text) return -1;
+  if (!usable() || !text) return CORE_ERROR;
   const size_t n = strlen(text);
   const size_t size = sizeof(core_TypeText) + n + 1;
   auto* r = static_cast<core_TypeText*>(hostCalloc(size));
-  if (!r) return -1;
-  r->kind = 25;
+  if (!r) return CORE_ERROR;
+  r->kind = CORE_INPUT_TYPE_TEXT;
   r->text = reinterpret_cast<char*>(r + 1);
   memcpy(r->text, text, n + 1);
   return core_sendRequest(CORE_REQ_INPUT, 0, 0, 0, int(size), r);
 }
 
 int core_findText(const char* text, int first, int second) {
-  if (!usable() || !text || !*text) return -1;
+  if (!usable() || !text || !*text) return CORE_ERROR;
   const size_t n = strlen(text);
   const size_t size = sizeof(core_FindRequest) + n + 1;
   auto* r = static_cast<core_FindRequest*>(hostCalloc(size));
-  if (!r) return -1;
+  if (!r) return CORE_ERROR;
   r->second = uint16_t(second);
   r->first = first;
   r->length = int32_t(n);
@@ -370,24 +374,28 @@ int core_findText(const char* text, int first, int second) {
 
 int core_sendLayoutCommand(void* pointer, int a, int b) {
   auto* r = static_cast<core_LayoutCommand*>(hostCalloc(sizeof(core_LayoutCommand)));
-  if (!r) return -1;
+  if (!r) return CORE_ERROR;
   *r = core_LayoutCommand{pointer, a, b};
   return core_sendRequest(CORE_REQ_LAYOUT_COMMAND, 0, 0, 0, int(sizeof(core_LayoutCommand)), r);
 }
 
 int core_sendLayoutCommandDefault() { return core_sendLayoutCommand(reinterpret_cast<void*>(1), 0, 0); }
 
-int core_sendCode15(int value) { return usable() ? core_sendRequest(CORE_REQ_CODE15, 0, value, 0, 0, nullptr) : -1; }
+int core_sendCode15(int value) {
+  return usable() ? core_sendRequest(CORE_REQ_CODE15, 0, value, 0, 0, nullptr) : CORE_ERROR;
+}
 
-int core_clearCookies() { return usable() ? core_sendRequest(CORE_REQ_CLEAR_COOKIES, 0, 0, 0, 0, nullptr) : -1; }
+int core_clearCookies() {
+  return usable() ? core_sendRequest(CORE_REQ_CLEAR_COOKIES, 0, 0, 0, 0, nullptr) : CORE_ERROR;
+}
 
 int core_setFontSize(int size) {
-  if (!usable() || size < 1 || size > 5) return -1;
+  if (!usable() || size < 1 || size > 5) return CORE_ERROR;
   core_record->config.fontSize = size;
   return core_sendRequest(CORE_REQ_RELAYOUT, 0, 0, 0, 0, nullptr);
 }
 
-int core_getFontSize() { return usable() ? core_record->config.fontSize : -1; }
+int core_getFontSize() { return usable() ? core_record->config.fontSize : CORE_ERROR; }
 
 // ---- History readers
 
@@ -409,32 +417,41 @@ int core_canGoForward() { return entryAt(1) ? 1 : 0; }
 namespace {
 
 // mq_ui code -> view event number.
+constexpr struct {
+  int uiCode;
+  int viewEvent;
+} kViewEvents[] = {
+    {CORE_UI_RUNNING, CORE_EV_RUNNING},
+    {CORE_UI_ENDED, CORE_EV_ENDED},
+    {CORE_UI_OPENING, CORE_EV_OPENING},
+    {CORE_UI_PROGRESS, CORE_EV_PROGRESS},
+    {CORE_UI_DONE, CORE_EV_DONE},
+    {CORE_UI_COMPLETE, CORE_EV_COMPLETE},
+    {CORE_UI_PROC, CORE_EV_PROC},
+    {CORE_UI_DOWNLOAD, CORE_EV_DOWNLOAD},
+    {CORE_UI_NOTICE_11, CORE_EV_NOTICE_11},
+    {CORE_UI_FIND_RESULT, CORE_EV_FIND_RESULT},
+    {CORE_UI_DIALOG, CORE_EV_DIALOG},
+    {CORE_UI_DOWNLOAD_DECISION, CORE_EV_DOWNLOAD_DECISION},
+    {CORE_UI_NAVIGATION, CORE_EV_NAVIGATION},
+    {CORE_UI_SUBMISSION, CORE_EV_SUBMISSION},
+    {CORE_UI_REDIRECT, CORE_EV_REDIRECT},
+    {CORE_UI_GEOMETRY, CORE_EV_GEOMETRY},
+    {CORE_UI_INPUT_REQUEST, CORE_EV_INPUT_REQUEST},
+    {CORE_UI_PROC_LIST, CORE_EV_PROC_LIST},
+    {CORE_UI_TEXT_PAIR, CORE_EV_TEXT_PAIR},
+    {CORE_UI_NOTIFY, CORE_EV_NOTIFY},
+    {CORE_UI_FRAMESET, CORE_EV_FRAMESET},
+    {CORE_UI_OUT_OF_MEMORY, CORE_EV_OUT_OF_MEMORY},
+};
+
+constexpr int kNoViewEvent = -1;  // a code the host side does not take
+
 int viewEventOf(int code) {
-  switch (code) {
-    case CORE_UI_RUNNING: return 9;
-    case CORE_UI_ENDED: return 10;
-    case CORE_UI_OPENING: return 11;
-    case CORE_UI_PROGRESS: return 12;
-    case CORE_UI_DONE: return 13;
-    case CORE_UI_COMPLETE: return 14;
-    case CORE_UI_PROC: return 15;
-    case CORE_UI_DOWNLOAD: return 16;
-    case CORE_UI_NOTICE_11: return 23;
-    case CORE_UI_FIND_RESULT: return 17;
-    case CORE_UI_DIALOG: return 18;
-    case CORE_UI_DOWNLOAD_DECISION: return 25;
-    case CORE_UI_NAVIGATION: return 21;
-    case CORE_UI_SUBMISSION: return 22;
-    case CORE_UI_REDIRECT: return 24;
-    case CORE_UI_GEOMETRY: return 27;
-    case CORE_UI_INPUT_REQUEST: return 28;
-    case CORE_UI_PROC_LIST: return 29;
-    case CORE_UI_TEXT_PAIR: return 30;
-    case CORE_UI_NOTIFY: return 31;
-    case CORE_UI_FRAMESET: return 32;
-    case CORE_UI_OUT_OF_MEMORY: return 33;
-    default: return -1;
+  for (const auto& row : kViewEvents) {
+    if (row.uiCode == code) return row.viewEvent;
   }
+  return kNoViewEvent;
 }
 
 // A {int length, bytes} payload as a NUL-terminated text (NULL on no memory); the length is bounded by
@@ -482,7 +499,7 @@ void* core_messageTask(void* arg) {
       break;
     }
     const int viewEvent = viewEventOf(msg.code);
-    if (viewEvent < 0) {
+    if (viewEvent == kNoViewEvent) {
       if (record->payload) E_free(nullptr, record->payload.get());
       E_free(nullptr, record);
       continue;
@@ -499,14 +516,14 @@ void* core_messageTask(void* arg) {
           error = nullptr;
           core_EventRecord* report = spare;
           spare = nullptr;
-          wgt_postEvent(core->root, 33, report);
+          wgt_postEvent(core->root, CORE_EV_OUT_OF_MEMORY, report);
         }
         continue;
       }
       record->payload = p32<void>(text);
       record->length = int32_t(strlen(text)) + 1;
     }
-    if (wgt_postEvent(core->root, viewEvent, record) != 0) {
+    if (wgt_postEvent(core->root, viewEvent, record) != CORE_OK) {
       if (record->payload) E_free(nullptr, record->payload.get());
       E_free(nullptr, record);
     }

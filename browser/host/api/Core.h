@@ -20,6 +20,19 @@
 struct wgt_Node;
 struct fnt_Obj;
 
+// Results of the core's calls.
+enum core_Result : int {
+  CORE_OK = 0,
+  CORE_ERROR = -1,
+};
+
+// The core's life (core_Record::state).
+enum core_State : int16_t {
+  CORE_SET_UP = 0,
+  CORE_RUNNING = 1,
+  CORE_STOPPING = 2,  // stopping or stopped
+};
+
 // Request codes (word 3) the host side sends to the page-loading task.
 enum core_Request : int {
   CORE_REQ_START = 0,
@@ -69,6 +82,35 @@ enum core_UiCode : int {
   CORE_UI_OUT_OF_MEMORY = 0xFFFF,
 };
 
+// The view event numbers under which the message task posts the tasks' messages to the root widget;
+// the bridge takes each back by its number.
+enum core_TaskEvent : int {
+  CORE_EV_RUNNING = 9,
+  CORE_EV_ENDED = 10,
+  CORE_EV_OPENING = 11,
+  CORE_EV_PROGRESS = 12,
+  CORE_EV_DONE = 13,
+  CORE_EV_COMPLETE = 14,
+  CORE_EV_PROC = 15,
+  CORE_EV_DOWNLOAD = 16,
+  CORE_EV_FIND_RESULT = 17,
+  CORE_EV_DIALOG = 18,
+  CORE_EV_NAVIGATION = 21,
+  CORE_EV_SUBMISSION = 22,
+  CORE_EV_NOTICE_11 = 23,
+  CORE_EV_REDIRECT = 24,
+  CORE_EV_DOWNLOAD_DECISION = 25,
+  CORE_EV_GEOMETRY = 27,
+  CORE_EV_INPUT_REQUEST = 28,
+  CORE_EV_PROC_LIST = 29,
+  CORE_EV_TEXT_PAIR = 30,
+  CORE_EV_NOTIFY = 31,
+  CORE_EV_FRAMESET = 32,
+  CORE_EV_OUT_OF_MEMORY = 33,
+};
+constexpr int CORE_EV_FIRST = CORE_EV_RUNNING;
+constexpr int CORE_EV_LAST = CORE_EV_OUT_OF_MEMORY;
+
 // The payload of an out-of-memory report (code 0xFFFF): {-1, the task's text, e.g.
 // "AllocationError(PS)"}; the text is static data of the program image.
 struct core_AllocError {
@@ -79,9 +121,19 @@ static_assert(sizeof(core_AllocError) == 8);
 
 // The open request (payload of code 2), one block: the record, then the URL and the second text, each
 // with its NUL.
+enum core_OpenKind : uint16_t {
+  CORE_OPEN_PAGE = 0,
+  CORE_OPEN_RELOAD = 1,
+  CORE_OPEN_FRAMESET = 2,
+};
+enum core_OpenFlag : uint16_t {
+  CORE_OPEN_NO_CHECK = 0,  // a reload without cache check
+  CORE_OPEN_CHECK = 1,     // an open, or a reload that checks the cache
+  CORE_OPEN_HISTORY_MOVE = 3,
+};
 struct core_OpenRequest {
-  uint16_t kind;  // 0 open, 1 reload, 2 the frameset page
-  uint16_t flag;  // 1 open; reload: 1, or 0 for a reload without cache check; 3 history move
+  uint16_t kind;  // core_OpenKind
+  uint16_t flag;  // core_OpenFlag
   uint16_t zero[2];
   int32_t urlLength;
   char* url;
@@ -147,8 +199,22 @@ struct core_KeyInput {
   uint16_t second;
   uint8_t reserved[8];
 };
+// The kinds of pointer and key input (word 0 of the input payload).
+enum core_InputKind : int {
+  CORE_PTR_PRESS = 0,
+  CORE_PTR_RELEASE = 1,
+  CORE_PTR_CLICK = 2,
+  CORE_PTR_MOVE = 3,
+  CORE_PTR_DRAG_START = 4,
+  CORE_PTR_DRAG = 5,
+  CORE_PTR_DRAG_END = 6,
+  CORE_KEY_OTHER = 7,
+  CORE_KEY_FIRST_BUTTON = 8,  // the host's keys 0-15 are kinds 8-23
+  CORE_PTR_KIND_24 = 24,
+  CORE_INPUT_TYPE_TEXT = 25,
+};
 struct core_TypeText {
-  uint16_t kind;  // 25
+  uint16_t kind;  // CORE_INPUT_TYPE_TEXT
   uint16_t zero;
   char* text;
 };
@@ -205,7 +271,7 @@ using core_EventHandler = void (*)(int type, void* argument, void* answer);
 constexpr int CORE_FONT_COUNT = 28;
 
 struct core_Record {
-  std::atomic<int16_t> state;  // 0 set up, 1 running, 2 stopping or stopped
+  std::atomic<int16_t> state;  // core_State
   fnt_Obj* fonts[CORE_FONT_COUNT];
   wgt_Node* root;
   core_Config config;
@@ -248,8 +314,14 @@ int core_reload(int mode);
 int core_stopLoading();
 int core_startDownload(const char* text, core_DownloadCallback callback);
 int core_sendInputAnswer(const char* text);
+enum core_InputRecordKind : int {
+  CORE_INPUT_RECORD_PRESS = 0,  // pointer kinds press, release, move
+  CORE_INPUT_RECORD_RELEASE = 1,
+  CORE_INPUT_RECORD_MOVE = 2,
+  CORE_INPUT_RECORD_KEY = 3,  // a = the host's key 0-15
+};
 struct core_InputRecord {
-  int kind;  // 0, 1, 2 pointer (kinds 0, 1, 3); 3 a key
+  int kind;  // core_InputRecordKind
   int a, b, c;
 };
 int core_sendInput(const core_InputRecord* record);

@@ -10,9 +10,9 @@
 namespace {
 
 std::atomic<bool> gLatch{false};
-int gLastPointerKind = 0;
+// The kind of the last pointer input sent; a press after a reset, so that a drag begins with its start.
+int gLastPointerKind = CORE_PTR_PRESS;
 
-constexpr int kKeyNavigationOnly = -2;
 constexpr int kBareMessage = -1;
 
 void freeRecord(core_EventRecord* record) {
@@ -62,93 +62,102 @@ char* copyText(const char* text, int length) {
 
 void sendPointer(int kind, const view_Event* event) {
   OS_mq_msg msg{};
-  if (core_buildPointerInput(&msg, kind, event->a, event->b, event->button, event->target) != 0) {
+  if (core_buildPointerInput(&msg, kind, event->a, event->b, event->button, event->target) != CORE_OK) {
     outOfMemory();
     return;
   }
-  if (send(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get()) == 0) gLastPointerKind = kind;
+  if (send(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get()) == CORE_OK) gLastPointerKind = kind;
 }
 
+// The view's key codes and their key kinds; a code not listed is CORE_KEY_OTHER.
+constexpr struct {
+  int code;
+  int kind;  // kBareMessage: no key input, a bare start message instead
+  int navigationKind;  // the kind while key navigation is on
+} kKeyKinds[] = {
+    {128, 8, 8},   {129, 18, 18}, {130, 17, 17}, {131, 14, 14}, {194, 14, 14}, {201, 14, 14},
+    {132, 13, 13}, {193, 13, 13}, {200, 13, 13}, {158, 9, 9},   {159, 10, 10},
+    {164, kBareMessage, 21},  {165, kBareMessage, 19},  {166, kBareMessage, 22},  {167, kBareMessage, 20},
+    {168, 11, 11}, {169, 12, 12}, {178, 15, 15}, {202, 15, 15}, {179, 16, 16}, {203, 16, 16}, {181, 23, 23},
+    {133, kBareMessage, kBareMessage}, {171, kBareMessage, kBareMessage}, {172, kBareMessage, kBareMessage},
+    {173, kBareMessage, kBareMessage}, {174, kBareMessage, kBareMessage}, {175, kBareMessage, kBareMessage},
+    {176, kBareMessage, kBareMessage}, {177, kBareMessage, kBareMessage}, {180, kBareMessage, kBareMessage},
+    {182, kBareMessage, kBareMessage},
+};
+
 int keyKindOf(int code, bool keyNavigation) {
-  switch (code) {
-    case 128: return 8;
-    case 129: return 18;
-    case 130: return 17;
-    case 131: case 194: case 201: return 14;
-    case 132: case 193: case 200: return 13;
-    case 158: return 9;
-    case 159: return 10;
-    case 164: return keyNavigation ? 21 : kBareMessage;
-    case 165: return keyNavigation ? 19 : kBareMessage;
-    case 166: return keyNavigation ? 22 : kBareMessage;
-    case 167: return keyNavigation ? 20 : kBareMessage;
-    case 168: return 11;
-    case 169: return 12;
-    case 178: case 202: return 15;
-    case 179: case 203: return 16;
-    case 181: return 23;
-    case 133: case 171: case 172: case 173: case 174: case 175: case 176: case 177: case 180: case 182:
-      return kBareMessage;
-    default: return 7;
+  for (const auto& row : kKeyKinds) {
+    if (row.code == code) return keyNavigation ? row.navigationKind : row.kind;
   }
+  return CORE_KEY_OTHER;
 }
+
+void onPress(view_Event* event) { sendPointer(CORE_PTR_PRESS, event); }
+
+void onRelease(view_Event* event) {
+  if (gLastPointerKind == CORE_PTR_DRAG) sendPointer(CORE_PTR_DRAG_END, event);
+  // A release follows whatever came before it, once.
+  if (gLastPointerKind != CORE_PTR_RELEASE) sendPointer(CORE_PTR_RELEASE, event);
+}
+
+void onClick(view_Event* event) { sendPointer(CORE_PTR_CLICK, event); }
+
+void onMove(view_Event* event) {
+  if (core_record->pointerInput == 1) sendPointer(CORE_PTR_MOVE, event);
+}
+
+void onDrag(view_Event* event) {
+  if (gLastPointerKind == CORE_PTR_PRESS) sendPointer(CORE_PTR_DRAG_START, event);
+  sendPointer(CORE_PTR_DRAG, event);
+}
+
+void onResize(view_Event*) {
+  int w = 0, h = 0;
+  wgt_getSize(core_record->root, &w, &h);
+  core_record->config.viewWidth = w;
+  core_record->config.viewHeight = h;
+  send(CORE_REQ_RELAYOUT, 0, 1, 0, 0, nullptr);
+}
+
+void onKey(view_Event* event) {
+  const int kind = keyKindOf(event->a, core_record->keyNavigation != 0);
+  if (kind == kBareMessage) {
+    send(CORE_REQ_START, 0, 0, 0, 0, nullptr);
+    return;
+  }
+  OS_mq_msg msg{};
+  if (core_buildKeyInput(&msg, kind, event->a, event->b, event->target) != CORE_OK) {
+    outOfMemory();
+    return;
+  }
+  send(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get());
+}
+
+void onInput8(view_Event* event) {
+  OS_mq_msg msg{};
+  if (core_buildPointerInput(&msg, CORE_PTR_KIND_24, 0, 0, 0, event->target) != CORE_OK) {
+    outOfMemory();
+    return;
+  }
+  send(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get());
+}
+
+constexpr struct {
+  int code;
+  void (*handler)(view_Event* event);
+  bool pointer;  // dropped while key navigation is on
+} kInputHandlers[] = {
+    {VIEW_EV_PRESS, onPress, true},   {VIEW_EV_RELEASE, onRelease, true}, {VIEW_EV_CLICK, onClick, true},
+    {VIEW_EV_MOVE, onMove, true},     {VIEW_EV_DRAG, onDrag, true},       {VIEW_EV_RESIZE, onResize, false},
+    {VIEW_EV_KEY, onKey, false},      {VIEW_EV_INPUT_8, onInput8, false},
+};
 
 void inputEvent(view_Event* event) {
   const bool keyNavigation = core_record->keyNavigation != 0;
-  const bool pointer = event->code >= 1 && event->code <= 5;
-  if (pointer && keyNavigation) return;
-  switch (event->code) {
-    case 1:
-      sendPointer(0, event);
-      break;
-    case 2:
-      if (gLastPointerKind == 5) sendPointer(6, event);
-      // A release follows whatever came before it, once.
-      if (gLastPointerKind != 1) sendPointer(1, event);
-      break;
-    case 3:
-      sendPointer(2, event);
-      break;
-    case 4:
-      if (core_record->pointerInput == 1) sendPointer(3, event);
-      break;
-    case 5:
-      if (gLastPointerKind == 0) sendPointer(4, event);
-      sendPointer(5, event);
-      break;
-    case 6: {
-      int w = 0, h = 0;
-      wgt_getSize(core_record->root, &w, &h);
-      core_record->config.viewWidth = w;
-      core_record->config.viewHeight = h;
-      send(CORE_REQ_RELAYOUT, 0, 1, 0, 0, nullptr);
-      break;
-    }
-    case 7: {
-      const int kind = keyKindOf(event->a, keyNavigation);
-      if (kind == kBareMessage) {
-        send(CORE_REQ_START, 0, 0, 0, 0, nullptr);
-        break;
-      }
-      OS_mq_msg msg{};
-      if (core_buildKeyInput(&msg, kind, event->a, event->b, event->target) != 0) {
-        outOfMemory();
-        break;
-      }
-      send(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get());
-      break;
-    }
-    case 8: {
-      OS_mq_msg msg{};
-      if (core_buildPointerInput(&msg, 24, 0, 0, 0, event->target) != 0) {
-        outOfMemory();
-        break;
-      }
-      send(CORE_REQ_INPUT, 0, 0, 0, msg.length, msg.payload.get());
-      break;
-    }
-    default:
-      break;
+  for (const auto& row : kInputHandlers) {
+    if (row.code != event->code) continue;
+    if (!(row.pointer && keyNavigation)) row.handler(event);
+    return;
   }
 }
 
@@ -164,9 +173,9 @@ bool parseDialog(core_EventRecord* record, api_Dialog* dialog) {
   memcpy(&dialog->kind, bytes, 2);
   int texts = 0;
   switch (dialog->kind) {
-    case 6: case 7: texts = 0; break;
-    case 2: texts = 2; break;
-    case 3: texts = 4; break;
+    case API_DIALOG_SSL_IN: case API_DIALOG_SSL_OUT: texts = 0; break;
+    case API_DIALOG_TWO_TEXTS: texts = 2; break;
+    case API_DIALOG_PASSWORD: texts = 4; break;
     default: texts = 1; break;
   }
   int at = 4;
@@ -183,147 +192,172 @@ bool parseDialog(core_EventRecord* record, api_Dialog* dialog) {
   return true;
 }
 
-void taskEvent(int viewEvent, core_EventRecord* record) {
-  switch (viewEvent) {
-    case 9: {
-      int zero = 0;
-      callHandler(API_EV_RUNNING, &zero, nullptr);
-      freeRecord(record);
-      gLastPointerKind = 0;
-      break;
-    }
-    case 10: {
-      int zero = 0;
-      callHandler(API_EV_ENDED, &zero, nullptr);
-      freeRecord(record);
-      break;
-    }
-    case 11:
-    case 24: {
-      char* text = countedText(record);
-      freeRecord(record);
-      if (!text) {
-        outOfMemory();
-        break;
-      }
-      callHandler(viewEvent == 11 ? API_EV_OPENING : API_EV_REDIRECT, text, nullptr);
-      E_free(nullptr, text);
-      break;
-    }
-    case 12: {
-      api_Progress progress{};
-      if (record->payload && record->length >= int(sizeof progress)) {
-        memcpy(&progress, record->payload.get(), sizeof progress);
-      }
-      callHandler(API_EV_PROGRESS, &progress, nullptr);
-      freeRecord(record);
-      break;
-    }
-    case 13: {
-      int result = record->arg3 < 0 ? -record->arg3 : record->arg3 == 1 ? -1 : 0;
-      callHandler(API_EV_DONE, &result, nullptr);
-      freeRecord(record);
-      break;
-    }
-    case 14:
-      callHandler(API_EV_COMPLETE, nullptr, nullptr);
-      freeRecord(record);
-      break;
-    case 15:
-      callHandler(API_EV_PROC, record->payload.get(), nullptr);
-      freeRecord(record);
-      break;
-    case 16: {
-      api_DownloadOffer offer{};
-      const auto* notice = static_cast<const core_DownloadNotice*>(record->payload.get());
-      if (notice && record->length >= int(sizeof(core_DownloadNotice))) {
-        offer = api_DownloadOffer{notice->url, notice->contentType, notice->contentLength};
-      }
-      callHandler(API_EV_DOWNLOAD, &offer, nullptr);
-      freeRecord(record);
-      break;
-    }
-    case 17: {
-      int answer[2] = {record->arg3, 0};
-      callHandler(API_EV_FIND_RESULT, answer, nullptr);
-      freeRecord(record);
-      break;
-    }
-    case 18: {
-      api_Dialog dialog;
-      api_DialogAnswer answer{};
-      if (!parseDialog(record, &dialog)) {
-        // A request that cannot be read is declined and handed back as it stands.
-        dialog.kind = 1;
-        answer.state = 0;
-        core_sendDialogAnswer(&dialog, &answer);
-        break;
-      }
-      callHandler(API_EV_DIALOG, &dialog, &answer);
-      if (answer.state != -1) core_sendDialogAnswer(&dialog, &answer);
-      break;
-    }
-    case 21: {
-      const auto* open = static_cast<const core_OpenRequest*>(record->payload.get());
-      char* url = open && record->length >= int(sizeof(core_OpenRequest)) ? copyText(open->url, open->urlLength)
-                                                                           : copyText(nullptr, 0);
-      if (!url) {
-        freeRecord(record);
-        outOfMemory();
-        break;
-      }
-      int answer = 0;
-      callHandler(API_EV_NAVIGATION, url, &answer);
-      send(CORE_REQ_OPEN, record->arg1, record->arg3, answer == 1 ? 0 : 1, record->length, record->payload.get());
-      E_free(nullptr, url);
-      E_free(nullptr, record);
-      break;
-    }
-    case 22:
-      send(CORE_REQ_SUBMIT_GO, record->arg1, record->arg3, 0, record->length, record->payload.get());
-      callHandler(API_EV_SUBMISSION, nullptr, nullptr);
-      E_free(nullptr, record);
-      break;
-    case 23:
-      callHandler(API_EV_NOTICE_11, record->payload.get(), nullptr);
-      freeRecord(record);
-      break;
-    case 25: {
-      int answer = 0;
-      callHandler(API_EV_DOWNLOAD_DECISION, record->payload.get(), &answer);
-      if (record->arg3 != 0) send(CORE_REQ_DOWNLOAD_DECISION, 0, answer == 1 ? 0 : 1, 0, 0, nullptr);
-      freeRecord(record);
-      break;
-    }
-    case 27: case 28: case 29: case 30: {
-      static constexpr int kTypes[] = {API_EV_GEOMETRY, API_EV_INPUT_REQUEST, API_EV_PROC_LIST, API_EV_TEXT_PAIR};
-      // The handler reads the payload within its length.
-      callHandler(kTypes[viewEvent - 27], record, nullptr);
-      freeRecord(record);
-      break;
-    }
-    case 31:
-      callHandler(API_EV_NOTIFY, nullptr, nullptr);
-      freeRecord(record);
-      break;
-    case 32:
-      callHandler(API_EV_FRAMESET, nullptr, nullptr);
-      freeRecord(record);
-      break;
-    case 33: {
-      api_AllocReport report{-1, "AllocationError"};
-      const auto* error = static_cast<const core_AllocError*>(record->payload.get());
-      if (error && record->length >= int(sizeof(core_AllocError))) {
-        report = api_AllocReport{error->code, error->text.get()};
-      }
-      callHandler(API_EV_OUT_OF_MEMORY, &report, nullptr);
-      freeRecord(record);
-      break;
-    }
-    default:
-      freeRecord(record);
-      break;
+// Each task event handler owns the record: it frees it, or hands it on.
+
+// Events whose argument is the payload itself, or nothing, or the record (the handler reads the
+// payload within the record's length).
+enum class Pass { kNothing, kPayload, kRecord };
+constexpr struct {
+  int viewEvent;
+  int type;
+  Pass pass;
+} kPlainEvents[] = {
+    {CORE_EV_COMPLETE, API_EV_COMPLETE, Pass::kNothing},
+    {CORE_EV_PROC, API_EV_PROC, Pass::kPayload},
+    {CORE_EV_NOTICE_11, API_EV_NOTICE_11, Pass::kPayload},
+    {CORE_EV_GEOMETRY, API_EV_GEOMETRY, Pass::kRecord},
+    {CORE_EV_INPUT_REQUEST, API_EV_INPUT_REQUEST, Pass::kRecord},
+    {CORE_EV_PROC_LIST, API_EV_PROC_LIST, Pass::kRecord},
+    {CORE_EV_TEXT_PAIR, API_EV_TEXT_PAIR, Pass::kRecord},
+    {CORE_EV_NOTIFY, API_EV_NOTIFY, Pass::kNothing},
+    {CORE_EV_FRAMESET, API_EV_FRAMESET, Pass::kNothing},
+};
+
+void onPlainEvent(int viewEvent, core_EventRecord* record) {
+  for (const auto& row : kPlainEvents) {
+    if (row.viewEvent != viewEvent) continue;
+    void* argument = row.pass == Pass::kPayload ? record->payload.get()
+                     : row.pass == Pass::kRecord ? static_cast<void*>(record)
+                                                 : nullptr;
+    callHandler(row.type, argument, nullptr);
+    break;
   }
+  freeRecord(record);
+}
+
+void onRunning(int, core_EventRecord* record) {
+  int zero = 0;
+  callHandler(API_EV_RUNNING, &zero, nullptr);
+  freeRecord(record);
+  gLastPointerKind = CORE_PTR_PRESS;
+}
+
+void onEnded(int, core_EventRecord* record) {
+  int zero = 0;
+  callHandler(API_EV_ENDED, &zero, nullptr);
+  freeRecord(record);
+}
+
+void onCountedText(int viewEvent, core_EventRecord* record) {
+  char* text = countedText(record);
+  freeRecord(record);
+  if (!text) {
+    outOfMemory();
+    return;
+  }
+  callHandler(viewEvent == CORE_EV_OPENING ? API_EV_OPENING : API_EV_REDIRECT, text, nullptr);
+  E_free(nullptr, text);
+}
+
+void onProgress(int, core_EventRecord* record) {
+  api_Progress progress{};
+  if (record->payload && record->length >= int(sizeof progress)) {
+    memcpy(&progress, record->payload.get(), sizeof progress);
+  }
+  callHandler(API_EV_PROGRESS, &progress, nullptr);
+  freeRecord(record);
+}
+
+void onDone(int, core_EventRecord* record) {
+  int result = record->arg3 < 0 ? -record->arg3 : record->arg3 == 1 ? -1 : 0;
+  callHandler(API_EV_DONE, &result, nullptr);
+  freeRecord(record);
+}
+
+void onDownload(int, core_EventRecord* record) {
+  api_DownloadOffer offer{};
+  const auto* notice = static_cast<const core_DownloadNotice*>(record->payload.get());
+  if (notice && record->length >= int(sizeof(core_DownloadNotice))) {
+    offer = api_DownloadOffer{notice->url, notice->contentType, notice->contentLength};
+  }
+  callHandler(API_EV_DOWNLOAD, &offer, nullptr);
+  freeRecord(record);
+}
+
+void onFindResult(int, core_EventRecord* record) {
+  int answer[2] = {record->arg3, 0};
+  callHandler(API_EV_FIND_RESULT, answer, nullptr);
+  freeRecord(record);
+}
+
+void onDialog(int, core_EventRecord* record) {
+  api_Dialog dialog;
+  api_DialogAnswer answer{};
+  if (!parseDialog(record, &dialog)) {
+    // A request that cannot be read is declined and handed back as it stands.
+    dialog.kind = API_DIALOG_CONFIRM;
+    answer.state = API_ANSWER_DECLINED;
+    core_sendDialogAnswer(&dialog, &answer);
+    return;
+  }
+  callHandler(API_EV_DIALOG, &dialog, &answer);
+  if (answer.state != API_ANSWER_LATER) core_sendDialogAnswer(&dialog, &answer);
+}
+
+void onNavigation(int, core_EventRecord* record) {
+  const auto* open = static_cast<const core_OpenRequest*>(record->payload.get());
+  char* url = open && record->length >= int(sizeof(core_OpenRequest)) ? copyText(open->url, open->urlLength)
+                                                                       : copyText(nullptr, 0);
+  if (!url) {
+    freeRecord(record);
+    outOfMemory();
+    return;
+  }
+  int answer = 0;
+  callHandler(API_EV_NAVIGATION, url, &answer);
+  send(CORE_REQ_OPEN, record->arg1, record->arg3, answer == 1 ? 0 : 1, record->length, record->payload.get());
+  E_free(nullptr, url);
+  E_free(nullptr, record);
+}
+
+void onSubmission(int, core_EventRecord* record) {
+  send(CORE_REQ_SUBMIT_GO, record->arg1, record->arg3, 0, record->length, record->payload.get());
+  callHandler(API_EV_SUBMISSION, nullptr, nullptr);
+  E_free(nullptr, record);
+}
+
+void onDownloadDecision(int, core_EventRecord* record) {
+  int answer = 0;
+  callHandler(API_EV_DOWNLOAD_DECISION, record->payload.get(), &answer);
+  if (record->arg3 != 0) send(CORE_REQ_DOWNLOAD_DECISION, 0, answer == 1 ? 0 : 1, 0, 0, nullptr);
+  freeRecord(record);
+}
+
+void onOutOfMemory(int, core_EventRecord* record) {
+  api_AllocReport report{-1, "AllocationError"};
+  const auto* error = static_cast<const core_AllocError*>(record->payload.get());
+  if (error && record->length >= int(sizeof(core_AllocError))) {
+    report = api_AllocReport{error->code, error->text.get()};
+  }
+  callHandler(API_EV_OUT_OF_MEMORY, &report, nullptr);
+  freeRecord(record);
+}
+
+constexpr struct {
+  int viewEvent;
+  void (*handler)(int viewEvent, core_EventRecord* record);
+} kTaskHandlers[] = {
+    {CORE_EV_RUNNING, onRunning},
+    {CORE_EV_ENDED, onEnded},
+    {CORE_EV_OPENING, onCountedText},
+    {CORE_EV_REDIRECT, onCountedText},
+    {CORE_EV_PROGRESS, onProgress},
+    {CORE_EV_DONE, onDone},
+    {CORE_EV_DOWNLOAD, onDownload},
+    {CORE_EV_FIND_RESULT, onFindResult},
+    {CORE_EV_DIALOG, onDialog},
+    {CORE_EV_NAVIGATION, onNavigation},
+    {CORE_EV_SUBMISSION, onSubmission},
+    {CORE_EV_DOWNLOAD_DECISION, onDownloadDecision},
+    {CORE_EV_OUT_OF_MEMORY, onOutOfMemory},
+};
+
+// The handler of the row, else the plain events' (which frees a record no row takes).
+void taskEvent(int viewEvent, core_EventRecord* record) {
+  for (const auto& row : kTaskHandlers) {
+    if (row.viewEvent == viewEvent) return row.handler(viewEvent, record);
+  }
+  onPlainEvent(viewEvent, record);
 }
 
 void putInt(uint8_t*& at, int32_t value) {
@@ -342,7 +376,7 @@ int textLength(const char* text) { return text ? int(strlen(text)) : 0; }
 
 void core_resetBridge() {
   gLatch = false;
-  gLastPointerKind = 0;
+  gLastPointerKind = CORE_PTR_PRESS;
 }
 
 const char* core_getEnv(const char*) { return nullptr; }
@@ -350,57 +384,57 @@ const char* core_getEnv(const char*) { return nullptr; }
 int core_buildPointerInput(OS_mq_msg* msg, int kind, int x, int y, int buttons, wgt_Node* widget) {
   auto* input = static_cast<core_PointerInput*>(E_hostMalloc(sizeof(core_PointerInput)));
   msg->payload = p32<void>(input);
-  if (!input) return -1;
+  if (!input) return CORE_ERROR;
   *input = core_PointerInput{kind, widget, x, y, buttons};
   msg->length = int32_t(sizeof(core_PointerInput));
-  return 0;
+  return CORE_OK;
 }
 
 int core_buildKeyInput(OS_mq_msg* msg, int keyKind, int keyCode, int second, wgt_Node* widget) {
   auto* input = static_cast<core_KeyInput*>(E_hostMalloc(sizeof(core_KeyInput)));
   msg->payload = p32<void>(input);
-  if (!input) return -1;
+  if (!input) return CORE_ERROR;
   *input = core_KeyInput{uint16_t(keyKind), 0, widget, uint16_t(keyCode), uint16_t(second), {}};
   msg->length = int32_t(sizeof(core_KeyInput));
-  return 0;
+  return CORE_OK;
 }
 
 int core_sendDialogAnswer(api_Dialog* dialog, api_DialogAnswer* answer) {
   core_EventRecord* request = dialog->record;
-  const bool accepted = answer->state == 1;
+  const bool accepted = answer->state == API_ANSWER_ACCEPTED;
   void* payload = request ? request->payload.get() : nullptr;
   int length = request ? request->length : 0;
-  int result = 0;
+  int result = CORE_OK;
   uint8_t* built = nullptr;
   int builtLength = 0;
   const int kind = dialog->kind;
-  if (kind == 2) {
+  if (kind == API_DIALOG_TWO_TEXTS) {
     const int n = accepted ? textLength(answer->first) : 0;
     builtLength = accepted ? 12 + n + 1 : 12;
-  } else if (kind == 3) {
+  } else if (kind == API_DIALOG_PASSWORD) {
     const int n1 = accepted ? textLength(answer->first) : 0, n2 = accepted ? textLength(answer->second) : 0;
     builtLength = accepted ? 16 + ((n1 + 3) & ~3) + 4 + n2 + 1 : 16;
-  } else if (kind == 4) {
+  } else if (kind == API_DIALOG_PROMPT) {
     const int n = accepted ? textLength(answer->first) : 0;
     builtLength = accepted ? 8 + ((n + 3) & ~3) + 4 : 12;
   }
   if (builtLength) {
     built = static_cast<uint8_t*>(E_malloc(nullptr, size_t(builtLength)));
     if (!built) {
-      result = -1;
+      result = CORE_ERROR;
       if (payload) E_free(nullptr, payload);
       payload = nullptr;
     } else {
       memset(built, 0, size_t(builtLength));
       uint8_t* at = built;
       putInt(at, kind);
-      if (kind == 2) {
+      if (kind == API_DIALOG_TWO_TEXTS) {
         putInt(at, 0);
         if (accepted) {
           putInt(at, textLength(answer->first));
           memcpy(at, answer->first ? answer->first : "", size_t(textLength(answer->first)) + 1);
         }
-      } else if (kind == 3) {
+      } else if (kind == API_DIALOG_PASSWORD) {
         putInt(at, 0);
         putInt(at, 0);
         if (accepted) {
@@ -420,7 +454,7 @@ int core_sendDialogAnswer(api_Dialog* dialog, api_DialogAnswer* answer) {
       length = builtLength;
     }
   }
-  if (result == 0 && kind == 5) {
+  if (result == CORE_OK && kind == API_DIALOG_FIND) {
     const char* text = accepted && answer->first ? answer->first : "";
     const size_t n = strlen(text);
     auto* find = static_cast<core_FindRequest*>(E_malloc(nullptr, sizeof(core_FindRequest) + n + 1));
@@ -431,8 +465,8 @@ int core_sendDialogAnswer(api_Dialog* dialog, api_DialogAnswer* answer) {
       send(CORE_REQ_FIND_TEXT, request ? request->arg1 : 0, 0, 0, int(sizeof(core_FindRequest) + n + 1), find);
     }
   }
-  if (result == 0) {
-    const int declined = kind == 6 ? 0 : (accepted ? 0 : 1);
+  if (result == CORE_OK) {
+    const int declined = kind == API_DIALOG_SSL_IN ? 0 : (accepted ? 0 : 1);
     result = send(CORE_REQ_DIALOG_ANSWER, request ? request->arg1 : 0, declined, request ? request->arg4 : 0, length,
                   payload);
   }
@@ -441,7 +475,7 @@ int core_sendDialogAnswer(api_Dialog* dialog, api_DialogAnswer* answer) {
   answer->first = answer->second = nullptr;
   if (request) E_free(nullptr, request);
   dialog->record = nullptr;
-  if (result != 0 && !built && builtLength) outOfMemory();
+  if (result != CORE_OK && !built && builtLength) outOfMemory();
   return result;
 }
 
@@ -451,13 +485,13 @@ int core_sysCallback(wgt_Node*, view_Event* event) {
   auto* record = static_cast<core_EventRecord*>(event->message);
   // After the bridge's own out-of-memory report only the core's end still goes through, so that a
   // restart waiting for it can finish.
-  if (gLatch && code != 10) {
-    if (code >= 9) freeRecord(record);
+  if (gLatch && code != CORE_EV_ENDED) {
+    if (code >= CORE_EV_FIRST) freeRecord(record);
     return 0;
   }
-  if (code >= 1 && code <= 8) {
+  if (code >= VIEW_EV_INPUT_FIRST && code <= VIEW_EV_INPUT_LAST) {
     inputEvent(event);
-  } else if (code >= 9 && code <= 33) {
+  } else if (code >= CORE_EV_FIRST && code <= CORE_EV_LAST) {
     taskEvent(code, record);
   }
   return 0;

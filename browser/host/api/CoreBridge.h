@@ -38,18 +38,36 @@ enum api_CoreEvent : int {
   API_EV_FRAMESET = 26,
 };
 
+// The kinds of dialog a task asks for; the host answers alerts, confirms, prompts, passwords and the
+// two SSL notices, the others are declined at once.
+enum api_DialogKind : uint16_t {
+  API_DIALOG_ALERT = 0,
+  API_DIALOG_CONFIRM = 1,
+  API_DIALOG_TWO_TEXTS = 2,
+  API_DIALOG_PASSWORD = 3,
+  API_DIALOG_PROMPT = 4,
+  API_DIALOG_FIND = 5,  // answered with a find-text request
+  API_DIALOG_SSL_IN = 6,
+  API_DIALOG_SSL_OUT = 7,
+};
+
 // A dialog the host is asked for (host event 13), built from the requesting task's payload; the texts
 // point into that payload, which stays with the record.
 struct api_Dialog {
-  uint16_t kind;  // 0 alert, 1 confirm, 2 and 5 declined at once, 3 password, 4 prompt, 6 SSL in, 7 SSL out
+  uint16_t kind;  // api_DialogKind
   int textLength[4];
   const char* text[4];
   core_EventRecord* record;  // the message task's record of the request
 };
 
 // The host's answer; texts are copies in the default pool, freed by core_sendDialogAnswer.
+enum api_AnswerState : int {
+  API_ANSWER_LATER = -1,
+  API_ANSWER_DECLINED = 0,
+  API_ANSWER_ACCEPTED = 1,
+};
 struct api_DialogAnswer {
-  int state;  // -1 the answer comes later, 1 accepted, 0 declined
+  int state;  // api_AnswerState
   char* first;
   char* second;
   uint32_t options;

@@ -85,11 +85,11 @@ int config_setDefaults(core_Config* c) {
   c->fontSize = 3;
   c->proxyPort = 8080;
   c->threadPriority = CONFIG_DEFAULT_THREAD_PRIORITY;
-  int r = 0;
+  int r = CONFIG_OK;
   for (int key : {PROXY_HOST, UNIT_ID, HOME_PAGE, CONFIG_PAGE})
-    if (config_setText(c, key, "") != 0) r = -1;
-  if (config_setText(c, USER_AGENT, CONFIG_DEFAULT_USER_AGENT) != 0) r = -1;
-  if (config_setText(c, BGCOLOR, "white") != 0) r = -1;
+    if (config_setText(c, key, "") != CONFIG_OK) r = CONFIG_ERROR;
+  if (config_setText(c, USER_AGENT, CONFIG_DEFAULT_USER_AGENT) != CONFIG_OK) r = CONFIG_ERROR;
+  if (config_setText(c, BGCOLOR, "white") != CONFIG_OK) r = CONFIG_ERROR;
   return r;
 }
 
@@ -103,20 +103,20 @@ void config_free(core_Config* c) {
 
 int config_copy(core_Config* dst, const core_Config* src) {
   *dst = *src;
-  int r = 0;
+  int r = CONFIG_OK;
   for (int key : kTextKeys) {
     char** f = TextField(dst, key);
-    if (*f && !(*f = Dup(*f))) r = -1;
+    if (*f && !(*f = Dup(*f))) r = CONFIG_ERROR;
   }
   return r;
 }
 
 int config_setBoolText(core_Config* c, int key, const char* text) {
   int* f = BoolField(c, key);
-  if (!f) return -1;
+  if (!f) return CONFIG_ERROR;
   const int v = text && strcasecmp(text, "true") == 0 ? 1 : 0;
   *f = key == VIEW_IMAGE ? !v : v;
-  return 0;
+  return CONFIG_OK;
 }
 
 int config_setBool(core_Config* c, int key, int value) {
@@ -125,41 +125,41 @@ int config_setBool(core_Config* c, int key, int value) {
 
 int config_getBool(const core_Config* c, int key, int* value) {
   const int* f = BoolField(const_cast<core_Config*>(c), key);
-  if (!f || !value) return -1;
+  if (!f || !value) return CONFIG_ERROR;
   *value = key == VIEW_IMAGE ? !*f : *f;
-  return 0;
+  return CONFIG_OK;
 }
 
 int config_setInt(core_Config* c, int key, int value) {
   int* f = IntField(c, key);
-  if (!f) return -1;
+  if (!f) return CONFIG_ERROR;
   *f = value;
-  return 0;
+  return CONFIG_OK;
 }
 
 int config_getInt(const core_Config* c, int key, int* value) {
   const int* f = IntField(const_cast<core_Config*>(c), key);
-  if (!f || !value) return -1;
+  if (!f || !value) return CONFIG_ERROR;
   *value = *f;
-  return 0;
+  return CONFIG_OK;
 }
 
 int config_setText(core_Config* c, int key, const char* text) {
   char** f = TextField(c, key);
-  if (!f) return -1;
-  if (!text && key != UNIT_ID && key != BGCOLOR) return -1;
+  if (!f) return CONFIG_ERROR;
+  if (!text && key != UNIT_ID && key != BGCOLOR) return CONFIG_ERROR;
   if (*f) E_free(nullptr, *f);
   *f = nullptr;
-  if (!text) return 0;
+  if (!text) return CONFIG_OK;
   *f = Dup(text);
-  return *f ? 0 : -1;
+  return *f ? CONFIG_OK : CONFIG_ERROR;
 }
 
 int config_getText(const core_Config* c, int key, char** text) {
   char** f = TextField(const_cast<core_Config*>(c), key);
-  if (!f || !text) return -1;
+  if (!f || !text) return CONFIG_ERROR;
   *text = *f;
-  return 0;
+  return CONFIG_OK;
 }
 
 // ---- Core level
@@ -178,42 +178,50 @@ void config_attachCore(core_Config* live, OS_mqd_t pageLoaderQueue) {
 void config_setCoreStopping(bool stopping) { gStopping = stopping; }
 
 int config_beginEdit() {
-  if (!CoreUsable()) return -1;
+  if (!CoreUsable()) return CONFIG_ERROR;
   if (gEdit) {
     config_free(gEdit);
     E_free(nullptr, gEdit);
     gEdit = nullptr;
   }
   auto* e = static_cast<core_Config*>(E_calloc(nullptr, sizeof(core_Config)));
-  if (!e) return -1;
-  if (config_copy(e, core_config) != 0) {
+  if (!e) return CONFIG_ERROR;
+  if (config_copy(e, core_config) != CONFIG_OK) {
     config_free(e);
     E_free(nullptr, e);
-    return -1;
+    return CONFIG_ERROR;
   }
   gEdit = e;
-  return 0;
+  return CONFIG_OK;
 }
 
 int config_editSetBool(int key, int value) {
-  return CoreUsable() && gEdit ? config_setBool(gEdit, key, value) : -1;
+  return CoreUsable() && gEdit ? config_setBool(gEdit, key, value) : CONFIG_ERROR;
 }
-int config_editSetInt(int key, int value) { return CoreUsable() && gEdit ? config_setInt(gEdit, key, value) : -1; }
+int config_editSetInt(int key, int value) {
+  return CoreUsable() && gEdit ? config_setInt(gEdit, key, value) : CONFIG_ERROR;
+}
 int config_editSetText(int key, const char* text) {
-  return CoreUsable() && gEdit ? config_setText(gEdit, key, text) : -1;
+  return CoreUsable() && gEdit ? config_setText(gEdit, key, text) : CONFIG_ERROR;
 }
-int config_getLiveBool(int key, int* value) { return CoreUsable() ? config_getBool(core_config, key, value) : -1; }
-int config_getLiveInt(int key, int* value) { return CoreUsable() ? config_getInt(core_config, key, value) : -1; }
-int config_getLiveText(int key, char** text) { return CoreUsable() ? config_getText(core_config, key, text) : -1; }
+int config_getLiveBool(int key, int* value) {
+  return CoreUsable() ? config_getBool(core_config, key, value) : CONFIG_ERROR;
+}
+int config_getLiveInt(int key, int* value) {
+  return CoreUsable() ? config_getInt(core_config, key, value) : CONFIG_ERROR;
+}
+int config_getLiveText(int key, char** text) {
+  return CoreUsable() ? config_getText(core_config, key, text) : CONFIG_ERROR;
+}
 
 int config_commit() {
-  if (!CoreUsable() || !gEdit) return -1;
+  if (!CoreUsable() || !gEdit) return CONFIG_ERROR;
   // The copy is made before the live block changes, so a lack of memory leaves the live texts whole
   // (the readers of USER_AGENT and HOME_PAGE rely on them).
   core_Config next;
-  if (config_copy(&next, gEdit) != 0) {
+  if (config_copy(&next, gEdit) != CONFIG_OK) {
     config_free(&next);
-    return -1;
+    return CONFIG_ERROR;
   }
   config_free(core_config);
   *core_config = next;
@@ -224,48 +232,56 @@ int config_commit() {
   m.source = MQ_HOST;
   m.code = CONFIG_CHANGED_CODE;
   if (gPageLoaderQueue) OS_mq_send(gPageLoaderQueue, &m, OS_MQ_MSG_SIZE, 0);
-  return 0;
+  return CONFIG_OK;
 }
 
 int core_setAcceptCookie(int value) {
-  if (!CoreUsable()) return -1;
+  if (!CoreUsable()) return CONFIG_ERROR;
   int current = 0;
   config_getBool(core_config, ACCEPT_COOKIE, &current);
-  if ((value != 0) == (current != 0)) return 0;
-  if (config_beginEdit() != 0 || config_editSetBool(ACCEPT_COOKIE, value) != 0) return -1;
+  if ((value != 0) == (current != 0)) return CONFIG_OK;
+  if (config_beginEdit() != CONFIG_OK || config_editSetBool(ACCEPT_COOKIE, value) != CONFIG_OK) return CONFIG_ERROR;
   return config_commit();
 }
 
 int core_setCharacterCoding(int value) {
-  if (!CoreUsable()) return -1;
+  if (!CoreUsable()) return CONFIG_ERROR;
   core_config->characterCoding = value >= 1 && value <= 5 ? value : 0;
-  return 0;
+  return CONFIG_OK;
 }
 
-int core_getCharacterCoding() { return CoreUsable() ? core_config->characterCoding : -1; }
+int core_getCharacterCoding() { return CoreUsable() ? core_config->characterCoding : CONFIG_ERROR; }
 
-int core_setKey1004(int value) { return CoreUsable() ? config_setInt(core_config, CONFIG_KEY_1004, value) : -1; }
+int core_setKey1004(int value) {
+  return CoreUsable() ? config_setInt(core_config, CONFIG_KEY_1004, value) : CONFIG_ERROR;
+}
 
 int core_setKeyNavigation(int value) {
-  if (!CoreUsable()) return -1;
+  if (!CoreUsable()) return CONFIG_ERROR;
   gKeyNavigation = value;
-  return 0;
+  return CONFIG_OK;
 }
 int core_getKeyNavigation() { return gKeyNavigation; }
 
-int core_setUnitId(const char* text) { return CoreUsable() ? config_setText(core_config, UNIT_ID, text) : -1; }
-int core_setBgColor(const char* text) { return CoreUsable() ? config_setText(core_config, BGCOLOR, text) : -1; }
-int core_setHomePage(const char* text) { return CoreUsable() ? config_setText(core_config, HOME_PAGE, text) : -1; }
+int core_setUnitId(const char* text) {
+  return CoreUsable() ? config_setText(core_config, UNIT_ID, text) : CONFIG_ERROR;
+}
+int core_setBgColor(const char* text) {
+  return CoreUsable() ? config_setText(core_config, BGCOLOR, text) : CONFIG_ERROR;
+}
+int core_setHomePage(const char* text) {
+  return CoreUsable() ? config_setText(core_config, HOME_PAGE, text) : CONFIG_ERROR;
+}
 int core_setUserAgent(const char* text) {
-  return CoreUsable() ? config_setText(core_config, USER_AGENT, text) : -1;
+  return CoreUsable() ? config_setText(core_config, USER_AGENT, text) : CONFIG_ERROR;
 }
 int core_getUnitId(char** text) { return config_getLiveText(UNIT_ID, text); }
 int core_getBgColor(char** text) { return config_getLiveText(BGCOLOR, text); }
 int core_getHomePage(char** text) { return config_getLiveText(HOME_PAGE, text); }
 int core_getUserAgent(char** text) { return config_getLiveText(USER_AGENT, text); }
 int core_setThreadPriority(int value) {
-  return CoreUsable() ? config_setInt(core_config, THREAD_PRIORITY, value) : -1;
+  return CoreUsable() ? config_setInt(core_config, THREAD_PRIORITY, value) : CONFIG_ERROR;
 }
-int core_setCacheSize(int value) { return CoreUsable() ? config_setInt(core_config, CACHE_SIZE, value) : -1; }
+int core_setCacheSize(int value) { return CoreUsable() ? config_setInt(core_config, CACHE_SIZE, value) : CONFIG_ERROR; }
 int core_getThreadPriority(int* value) { return config_getLiveInt(THREAD_PRIORITY, value); }
 int core_getCacheSize(int* value) { return config_getLiveInt(CACHE_SIZE, value); }

@@ -9,6 +9,12 @@
 
 #include "browser/host/os/OSTask.h"
 
+// Results of the configuration's calls.
+enum config_Result : int {
+  CONFIG_OK = 0,
+  CONFIG_ERROR = -1,
+};
+
 enum core_ConfigKey : int {
   ACCEPT_COOKIE = 0x0000,
   USE_HTTP1_1 = 0x0001,

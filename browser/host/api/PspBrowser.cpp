@@ -53,6 +53,22 @@ constexpr uint32_t F_POST_BITS = 0x3C00000;
 constexpr uint32_t F_FATAL = 0x4000000;
 constexpr uint32_t F_REQUESTED = 0x8000000;
 
+// The interface's life (ApiState::state).
+enum api_StateCode : int {
+  API_NOT_INITIALISED = 0,
+  API_CORE_STARTING = 1,     // initialised; the core has not reported running yet
+  API_CORE_RUNNING = 2,
+  API_RESTART_STOPPING = 3,  // the core stops for a restart
+  API_RESTART_PENDING = 4,   // the core has ended: the next frame rebuilds the browser
+  API_STOP_REQUESTED = 5,    // a stop before the core was running: done when it reports running
+};
+
+// The kinds of a read error's detail (high half) and the results they come from.
+constexpr int kStatusResultBase = 1400;  // HTTP status 400-416 as 1400-1416
+constexpr int kTlsResultBase = 1600;     // TLS failures 1600-1604
+constexpr int kDetailStatus = 0x10000;
+constexpr int kDetailTls = 0x20000;
+
 constexpr const char* kDefaultHome = "file://host0:/www/index.html";
 constexpr const char* kDefaultColor = "#FFFFFF";
 constexpr const char* kUserAgent = "QDNV PSP BROWSER 0209";
@@ -201,25 +217,25 @@ void freeProcEntries(lst_Node* list) {
 
 int addHandler(lst_Node* list, const char* name, pspBrowserProcFunc function, pspBrowserListProcFunc listFunction,
                void* user) {
-  if (gApi.state == 0) return -5;
-  if (!name || !*name || (!function && !listFunction)) return -1;
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR_NOT_STARTED;
+  if (!name || !*name || (!function && !listFunction)) return PSPBROWSER_ERROR;
   lock();
   const bool exists = findHandler(list, name) != nullptr;
   unlock();
-  if (exists) return -1;
+  if (exists) return PSPBROWSER_ERROR;
   HandlerNode* h = static_cast<HandlerNode*>(E_hostMalloc(sizeof(HandlerNode)));
   char* copy = h ? static_cast<char*>(E_hostMalloc(strlen(name) + 1)) : nullptr;
   if (!h || !copy) {
     if (h) E_hostFree(h);
     setFlags(F_FATAL);
-    return -1;
+    return PSPBROWSER_ERROR;
   }
   memcpy(copy, name, strlen(name) + 1);
   *h = HandlerNode{{}, copy, function, listFunction, user};
   lock();
   lst_append(list, &h->link);
   unlock();
-  return 0;
+  return PSPBROWSER_OK;
 }
 
 bool isProc(const url_Info* url) { return url && url->scheme && strcasecmp(url->scheme, "proc:") == 0; }
@@ -262,12 +278,12 @@ bool originAllowed() {
 
 uint32_t dialogBit(int kind) {
   switch (kind) {
-    case 0: return F_ALERT;
-    case 1: return F_CONFIRM;
-    case 4: return F_PROMPT;
-    case 3: return F_PASSWORD;
-    case 6: return F_SSL_IN;
-    case 7: return F_SSL_OUT;
+    case API_DIALOG_ALERT: return F_ALERT;
+    case API_DIALOG_CONFIRM: return F_CONFIRM;
+    case API_DIALOG_PROMPT: return F_PROMPT;
+    case API_DIALOG_PASSWORD: return F_PASSWORD;
+    case API_DIALOG_SSL_IN: return F_SSL_IN;
+    case API_DIALOG_SSL_OUT: return F_SSL_OUT;
     default: return 0;
   }
 }
@@ -288,9 +304,9 @@ uint32_t computeStatus() {
   const uint32_t f = flags();
   uint32_t high = 0;
   if (!(f & F_ALIVE)) high |= PSPBROWSER_STATUS_NOT_RUNNING;
-  if (f & F_MODE_REPEAT) high |= 0x1000000;
-  if (f & F_MODE_X) high |= 0x2000000;
-  if (f & F_MODE_Y) high |= 0x4000000;
+  if (f & F_MODE_REPEAT) high |= PSPBROWSER_STATUS_MODE_REPEAT;
+  if (f & F_MODE_X) high |= PSPBROWSER_STATUS_MODE_X;
+  if (f & F_MODE_Y) high |= PSPBROWSER_STATUS_MODE_Y;
   if (f & F_POINTER) high |= PSPBROWSER_STATUS_POINTER;
   if (f & (F_LOADING | F_REQUESTED)) high |= PSPBROWSER_STATUS_BUSY;
   if (f & F_CONNECTED) high |= PSPBROWSER_STATUS_CONNECTED;
@@ -315,7 +331,7 @@ uint32_t computeStatus() {
       {F_POST_REQUESTED | F_POSTING | F_POST_CANCEL, PSPBROWSER_SUBMIT_BUSY},
       {F_POST_ERROR, PSPBROWSER_SUBMIT_ERROR},
   };
-  int code = 0;
+  int code = PSPBROWSER_NONE;
   for (const auto& row : kPriority) {
     if (f & row.bits) {
       code = row.code;
@@ -324,7 +340,7 @@ uint32_t computeStatus() {
   }
   if (f & F_UPDATE) {
     const int last = int(gApi.lastStatus.load() & PSPBROWSER_STATUS_CODE);
-    if (!(code != 0 && code == last)) code = PSPBROWSER_EXEC_UPDATE;
+    if (!(code != PSPBROWSER_NONE && code == last)) code = PSPBROWSER_EXEC_UPDATE;
   }
   return high | uint32_t(code);
 }
@@ -378,13 +394,15 @@ void runPendingProcList() {
 }
 
 int pspProc(const char* path, const char*, void*) {
-  if (!path) return -1;
-  if (strcmp(path, "backward") == 0) return core_canGoBack() ? pspBrowserSetState(PSPBROWSER_CMD_BACK, nullptr) : 0;
+  if (!path) return PSPBROWSER_ERROR;
+  if (strcmp(path, "backward") == 0) {
+    return core_canGoBack() ? pspBrowserSetState(PSPBROWSER_CMD_BACK, nullptr) : PSPBROWSER_OK;
+  }
   if (strcmp(path, "forward") == 0) {
-    return core_canGoForward() ? pspBrowserSetState(PSPBROWSER_CMD_FORWARD, nullptr) : 0;
+    return core_canGoForward() ? pspBrowserSetState(PSPBROWSER_CMD_FORWARD, nullptr) : PSPBROWSER_OK;
   }
   if (strcmp(path, "reload") == 0) return pspBrowserSetState(PSPBROWSER_CMD_RELOAD, nullptr);
-  return -1;
+  return PSPBROWSER_ERROR;
 }
 
 // Frees what the interface holds in the pool (pspBrowserExit and a failed start).
@@ -450,28 +468,28 @@ int answerDialog(int kind, void* argument) {
   const uint32_t bit = dialogBit(kind);
   if (!e || e->dialog.kind != kind || !(flags() & bit)) {
     unlock();
-    return -1;
+    return PSPBROWSER_ERROR;
   }
   api_DialogAnswer& a = e->answer;
   switch (kind) {
-    case 0:
-    case 6:
-      a.state = 1;
+    case API_DIALOG_ALERT:
+    case API_DIALOG_SSL_IN:
+      a.state = API_ANSWER_ACCEPTED;
       break;
-    case 1:
-    case 7:
-      a.state = *static_cast<int*>(argument) == 0 ? 1 : 0;
+    case API_DIALOG_CONFIRM:
+    case API_DIALOG_SSL_OUT:
+      a.state = *static_cast<int*>(argument) == 0 ? API_ANSWER_ACCEPTED : API_ANSWER_DECLINED;
       break;
-    case 4: {
+    case API_DIALOG_PROMPT: {
       const auto* p = static_cast<api_PromptAnswer*>(argument);
-      a.state = p->cancel == 0 ? 1 : 0;
-      if (a.state == 1) a.first = copyOf(p->text);
+      a.state = p->cancel == 0 ? API_ANSWER_ACCEPTED : API_ANSWER_DECLINED;
+      if (a.state == API_ANSWER_ACCEPTED) a.first = copyOf(p->text);
       break;
     }
-    case 3: {
+    case API_DIALOG_PASSWORD: {
       const auto* p = static_cast<api_PasswordAnswer*>(argument);
-      a.state = p->cancel == 0 ? 1 : 0;
-      if (a.state == 1) {
+      a.state = p->cancel == 0 ? API_ANSWER_ACCEPTED : API_ANSWER_DECLINED;
+      if (a.state == API_ANSWER_ACCEPTED) {
         a.first = copyOf(p->user);
         a.second = copyOf(p->password);
       }
@@ -502,7 +520,7 @@ void restart() {
   const pspBrowserFont* fonts[kFontSlots];
   memcpy(fonts, gApi.fonts, sizeof fonts);
   pspBrowserExit();
-  if (pspBrowserInit(&config) != 0) return;
+  if (pspBrowserInit(&config) != PSPBROWSER_OK) return;
   pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>(url.c_str()));
   for (int i = 0; i < fontCount; ++i) pspBrowserAddFont(fonts[i]);
   gApi.codingAfterRestart = 0;
@@ -514,13 +532,13 @@ void restart() {
 // ---- Start and stop
 
 int pspBrowserInit(const pspBrowserInitData* data) {
-  if (gApi.state != 0 || !data) return -1;
+  if (gApi.state != API_NOT_INITIALISED || !data) return PSPBROWSER_ERROR;
   const view_Display display{data->frameBuffer, data->bufferWidth, data->bufferHeight, data->viewWidth,
-                             data->viewHeight,  data->flags & 0x27000000u, data->fontSize};
-  if (view_init(&display) != 0) return -1;
-  if (core_init(data->heapBlock, data->heapSize) != 0) {
+                             data->viewHeight,  data->flags & PSPBROWSER_VIEW_FLAGS, data->fontSize};
+  if (view_init(&display) != 0) return PSPBROWSER_ERROR;
+  if (core_init(data->heapBlock, data->heapSize) != CORE_OK) {
     view_term();
-    return -1;
+    return PSPBROWSER_ERROR;
   }
   auto fail = [](int result, wgt_Node* root) {
     releaseRecords();
@@ -528,11 +546,11 @@ int pspBrowserInit(const pspBrowserInitData* data) {
     core_term();
     view_term();
     gApi.flags.fetch_and(~F_ALIVE);
-    gApi.state = 0;
+    gApi.state = API_NOT_INITIALISED;
     return result;
   };
   if (core_setCookieBlock(data->workBlock, data->workSize, int(data->flags & PSPBROWSER_KEEP_COOKIES)) < 0) {
-    return fail(-3, nullptr);
+    return fail(PSPBROWSER_ERROR_COOKIE_BLOCK, nullptr);
   }
   const char* suffix = data->userAgentSuffix ? data->userAgentSuffix : "";
   std::string agent = std::string(kUserAgent) + suffix;
@@ -542,26 +560,28 @@ int pspBrowserInit(const pspBrowserInitData* data) {
       core_setBgColor(data->bgColor ? data->bgColor : kDefaultColor) != 0 ||
       core_setHomePage(data->homeURL ? data->homeURL : kDefaultHome) != 0 ||
       core_setUserAgent(agent.c_str()) != 0 || core_setCacheSize(data->cacheSize < 0 ? 0 : data->cacheSize) != 0) {
-    return fail(-1, nullptr);
+    return fail(PSPBROWSER_ERROR, nullptr);
   }
   gApi.config = *data;
   wgt_Node* root = wgt_create(nullptr);
-  if (!root) return fail(-1, nullptr);
+  if (!root) return fail(PSPBROWSER_ERROR, nullptr);
   wgt_setPosition(root, 0, 0);
   wgt_setSize(root, data->viewWidth, data->viewHeight);
   applyColor(root, data->bgColor);
   wgt_show(root);
   wgt_setFocus(root, 1);
   gApi.mutex = OS_mutex_create();
-  if (!gApi.mutex || OS_mutex_init(gApi.mutex, nullptr) != 0) return fail(-1, root);
+  if (!gApi.mutex || OS_mutex_init(gApi.mutex, nullptr) != 0) return fail(PSPBROWSER_ERROR, root);
   lst_init(&gApi.procHandlers);
   lst_init(&gApi.pendingProcList);
   lst_init(&gApi.listProcHandlers);
   gApi.pendingProcURL = nullptr;
-  gApi.state = 1;  // the handler lists need it
-  if (addHandler(&gApi.procHandlers, "psp", pspProc, nullptr, nullptr) != 0) return fail(-1, root);
+  gApi.state = API_CORE_STARTING;  // the handler lists need it
+  if (addHandler(&gApi.procHandlers, "psp", pspProc, nullptr, nullptr) != PSPBROWSER_OK) {
+    return fail(PSPBROWSER_ERROR, root);
+  }
   gApi.downloadTypes = buildDownloadTypes(data);
-  if (!gApi.downloadTypes) return fail(-1, root);
+  if (!gApi.downloadTypes) return fail(PSPBROWSER_ERROR, root);
   gApi.offer = nullptr;
   gApi.transferValue = 0;
   gApi.textPair = nullptr;
@@ -572,38 +592,38 @@ int pspBrowserInit(const pspBrowserInitData* data) {
   gApi.readErrorDetail = 0;
   uint32_t f = F_ALIVE;
   if (data->flags & PSPBROWSER_POINTER_MODE) f |= F_POINTER;
-  if (data->flags & 0x2000000) f |= F_MODE_X;
-  if (data->flags & 0x4000000) f |= F_MODE_Y;
-  if (data->flags & 0x1000000) f |= F_MODE_REPEAT;
+  if (data->flags & PSPBROWSER_MODE_X) f |= F_MODE_X;
+  if (data->flags & PSPBROWSER_MODE_Y) f |= F_MODE_Y;
+  if (data->flags & PSPBROWSER_MODE_REPEAT) f |= F_MODE_REPEAT;
   gApi.flags = f;
   gApi.lastStatus = 0;
   gApi.geometry[0] = gApi.geometry[1] = 0;
   gApi.geometry[2] = data->viewWidth;
   gApi.geometry[3] = data->viewHeight;
-  if (core_start(root, api_onCoreEvent) != 0) return fail(-1, root);
+  if (core_start(root, api_onCoreEvent) != CORE_OK) return fail(PSPBROWSER_ERROR, root);
   gApi.fontCount = 0;
   memset(gApi.fonts, 0, sizeof gApi.fonts);
   gApi.codingAfterRestart = 0;
-  return 0;
+  return PSPBROWSER_OK;
 }
 
 int pspBrowserExit() {
-  if (gApi.state == 0) return -1;
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR;
   // The tasks end first, so that the message thread no longer reaches what is freed below.
   core_stop();
   core_join();
   releaseRecords();
   core_term();
   const int viewResult = view_term();
-  gApi.state = 0;
-  return viewResult == 0 ? 0 : -1;
+  gApi.state = API_NOT_INITIALISED;
+  return viewResult == 0 ? PSPBROWSER_OK : PSPBROWSER_ERROR;
 }
 
 int pspBrowserAddFont(const pspBrowserFont* font) {
-  if (gApi.state == 0 || !font) return -1;
-  if (fnt_addRange(font) != 1) return -1;
+  if (gApi.state == API_NOT_INITIALISED || !font) return PSPBROWSER_ERROR;
+  if (fnt_addRange(font) != 1) return PSPBROWSER_ERROR;
   if (gApi.fontCount < kFontSlots) gApi.fonts[gApi.fontCount++] = font;
-  return 0;
+  return PSPBROWSER_OK;
 }
 
 int pspBrowserAddProc(const char* name, pspBrowserProcFunc function, void* user) {
@@ -615,42 +635,42 @@ int pspBrowserAddListProc(const char* name, pspBrowserListProcFunc function, voi
 }
 
 int pspBrowserSetTextHook(pspBrowserTextHook hook, int value) {
-  if (gApi.state == 0) return -5;
-  if (gApi.textHook) return -1;
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR_NOT_STARTED;
+  if (gApi.textHook) return PSPBROWSER_ERROR;
   gApi.textHook = hook;
   gApi.textHookValue = value;
-  return 0;
+  return PSPBROWSER_OK;
 }
 
 int pspBrowserSetNotifyHook(pspBrowserNotifyHook hook, int value) {
-  if (gApi.state == 0) return -5;
-  if (gApi.notifyHook) return -1;
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR_NOT_STARTED;
+  if (gApi.notifyHook) return PSPBROWSER_ERROR;
   gApi.notifyHook = hook;
   gApi.notifyHookValue = value;
-  return 0;
+  return PSPBROWSER_OK;
 }
 
 int pspBrowserAllowProcOrigin(const char* host) {
-  if (gApi.state == 0) return -5;
-  if (!host || !*host || strlen(host) >= size_t(kOriginLength)) return -1;
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR_NOT_STARTED;
+  if (!host || !*host || strlen(host) >= size_t(kOriginLength)) return PSPBROWSER_ERROR;
   for (int i = 0; i < gOriginCount; ++i) {
-    if (strcasecmp(gOrigins[i], host) == 0) return 0;
+    if (strcasecmp(gOrigins[i], host) == 0) return PSPBROWSER_OK;
   }
-  if (gOriginCount >= kOriginSlots) return -1;
+  if (gOriginCount >= kOriginSlots) return PSPBROWSER_ERROR;
   snprintf(gOrigins[gOriginCount++], kOriginLength, "%s", host);
-  return 0;
+  return PSPBROWSER_OK;
 }
 
 // ---- The frame
 
 uint32_t pspBrowserUpdate(const view_Input* input) {
-  if (gApi.state == 0) return PSPBROWSER_STATUS_NOT_RUNNING;
-  if (gApi.state == 4) {
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_STATUS_NOT_RUNNING;
+  if (gApi.state == API_RESTART_PENDING) {
     restart();
-    if (gApi.state == 0) return PSPBROWSER_STATUS_NOT_RUNNING;
+    if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_STATUS_NOT_RUNNING;
   }
   view_Input copy{};
-  const bool give = input && (gApi.lastStatus.load() & PSPBROWSER_STATUS_CODE) == 0;
+  const bool give = input && (gApi.lastStatus.load() & PSPBROWSER_STATUS_CODE) == PSPBROWSER_NONE;
   if (give) copy = *input;
   const int view = view_update(give ? &copy : nullptr);
   if (view == 1) {
@@ -681,185 +701,269 @@ uint32_t pspBrowserUpdate(const view_Input* input) {
 }
 
 // ---- Commands
+//
+// One handler per command, given the flag word as the call found it; a command whose condition does
+// not hold returns PSPBROWSER_ERROR and changes nothing.
+
+namespace {
+
+using CommandHandler = int (*)(int command, uint32_t f, void* argument);
+
+int cmdStop(int, uint32_t, void*) {
+  clearFlags(F_REQUESTED);
+  // Before the core runs the stop waits for it (core event 1 sees API_STOP_REQUESTED).
+  int starting = API_CORE_STARTING;
+  if (!gApi.state.compare_exchange_strong(starting, API_STOP_REQUESTED)) {
+    core_stop();
+    clearFlags(F_READ_ERROR);
+  }
+  return PSPBROWSER_OK;
+}
+
+int cmdStopLoading(int, uint32_t f, void*) {
+  clearFlags(F_REQUESTED);
+  if (f & F_POST_REQUESTED) {
+    clearFlags(F_POST_REQUESTED);
+    setFlags(F_POST_CANCEL);
+    return PSPBROWSER_OK;
+  }
+  if ((f & F_POSTING) && (f & F_LOADING)) setFlags(F_POST_CANCEL);
+  return core_stopLoading();
+}
+
+int cmdHistoryMove(int command, uint32_t, void*) {
+  const bool back = command == PSPBROWSER_CMD_BACK;
+  if (!(back ? core_canGoBack() : core_canGoForward())) return PSPBROWSER_ERROR;
+  const int result = core_historyMove(back ? -1 : 1);
+  if (result == CORE_OK) openFlags();
+  return result;
+}
+
+int cmdReload(int, uint32_t, void*) {
+  if (!HST_getHeadHistoryNode()) return PSPBROWSER_ERROR;
+  const int result = core_reload(0);
+  if (result == CORE_OK) openFlags();
+  return result;
+}
+
+int cmdBgColor(int, uint32_t, void* argument) {
+  if (!argument) return PSPBROWSER_ERROR;
+  if (core_setBgColor(static_cast<const char*>(argument)) != CONFIG_OK) return PSPBROWSER_ERROR;
+  if (core_record) applyColor(core_record->root, static_cast<const char*>(argument));
+  if (core_reload(1) == CORE_OK) setFlags(F_REQUESTED);
+  return PSPBROWSER_OK;
+}
+
+int cmdScroll(int, uint32_t, void* argument) {
+  if (!argument) return PSPBROWSER_ERROR;
+  const int* xy = static_cast<const int*>(argument);
+  view_scrollTo(xy[0], xy[1]);
+  return PSPBROWSER_OK;
+}
+
+int cmdUnitId(int, uint32_t, void* argument) {
+  return argument ? core_setUnitId(static_cast<const char*>(argument)) : PSPBROWSER_ERROR;
+}
+
+int cmdFrameBuffer(int, uint32_t, void* argument) {
+  return argument ? view_setFrameBuffer(static_cast<uint16_t*>(argument)) : PSPBROWSER_ERROR;
+}
+
+int cmdInputAnswer(int, uint32_t f, void* argument) {
+  if (!(f & F_INPUT)) return PSPBROWSER_ERROR;
+  clearFlags(F_INPUT);
+  return core_sendInputAnswer(static_cast<const char*>(argument));
+}
+
+// The dialog answers: the status code each answers, its dialog kind, and whether it needs an argument.
+constexpr struct {
+  int command;
+  int kind;
+  bool needsArgument;
+} kDialogCommands[] = {
+    {PSPBROWSER_ALERT, API_DIALOG_ALERT, false},       {PSPBROWSER_CONFIRM, API_DIALOG_CONFIRM, true},
+    {PSPBROWSER_PROMPT, API_DIALOG_PROMPT, true},      {PSPBROWSER_PASSWORD, API_DIALOG_PASSWORD, true},
+    {PSPBROWSER_SSL_IN, API_DIALOG_SSL_IN, false},     {PSPBROWSER_SSL_OUT, API_DIALOG_SSL_OUT, true},
+};
+
+int cmdDialog(int command, uint32_t, void* argument) {
+  for (const auto& row : kDialogCommands) {
+    if (row.command != command) continue;
+    if (row.needsArgument && !argument) return PSPBROWSER_ERROR;
+    return answerDialog(row.kind, argument);
+  }
+  return PSPBROWSER_ERROR;
+}
+
+int cmdPictureTaken(int, uint32_t, void*) {
+  view_framePresented();
+  clearFlags(F_UPDATE);
+  return PSPBROWSER_OK;
+}
+
+int cmdOpen(int, uint32_t, void* argument) {
+  if (!argument) return PSPBROWSER_ERROR;
+  const char* url = static_cast<const char*>(argument);
+  // Kept while the core starts; core event 1 takes it under the same lock.
+  lock();
+  if (gApi.state == API_CORE_STARTING) {
+    char* copy = copyOf(url);
+    if (copy) {
+      release(gApi.pendingURL);
+      gApi.pendingURL = copy;
+    }
+    unlock();
+    if (!copy) return PSPBROWSER_ERROR;
+    openFlags();
+    return PSPBROWSER_OK;
+  }
+  unlock();
+  const int result = core_open(url, nullptr, 0, 0);
+  if (result == CORE_OK) openFlags();
+  return result;
+}
+
+int cmdRestart(int, uint32_t f, void*) {
+  if (!(f & F_FATAL)) return PSPBROWSER_ERROR;
+  clearFlags(F_REQUESTED);
+  // The state first: the core's end (core event 2) may come at once.
+  gApi.state = API_RESTART_STOPPING;
+  core_stop();
+  clearFlags(F_FATAL);
+  return PSPBROWSER_OK;
+}
+
+int cmdPost(int, uint32_t f, void* argument) {
+  if (!argument) return PSPBROWSER_ERROR;
+  if ((f & (F_LOADING | F_REQUESTED)) || (f & F_POST_BITS)) return PSPBROWSER_ERROR;
+  const auto* post = static_cast<const api_PostArgs*>(argument);
+  if (core_post(post->url, post->body, post->length) != CORE_OK) return PSPBROWSER_ERROR;
+  setFlags(F_REQUESTED | F_POST_REQUESTED);
+  clearFlags(F_READ_ERROR);
+  return PSPBROWSER_OK;
+}
+
+int cmdPostErrorSeen(int, uint32_t f, void*) {
+  if (!(f & F_POST_ERROR)) return PSPBROWSER_ERROR;
+  clearFlags(F_REQUESTED | F_POST_BITS);
+  return PSPBROWSER_OK;
+}
+
+int cmdAcceptDownload(int, uint32_t f, void*) {
+  if (!(f & F_OFFER)) return PSPBROWSER_ERROR;
+  clearFlags(F_OFFER);
+  setFlags(F_READY);
+  return PSPBROWSER_OK;
+}
+
+int cmdStartDownload(int, uint32_t f, void* argument) {
+  if (!argument) return PSPBROWSER_ERROR;
+  if ((f & F_LOADING) || (f & (F_DOWNLOADING | F_CANCELLING | F_DOWNLOAD_END | F_DOWNLOAD_ERROR))) {
+    return PSPBROWSER_ERROR;
+  }
+  const auto* download = static_cast<const api_DownloadArgs*>(argument);
+  if (core_startDownload(download->url, download->callback) != CORE_OK) return PSPBROWSER_ERROR;
+  clearFlags(F_OFFER | F_READY | F_READ_ERROR);
+  setFlags(F_DOWNLOADING | F_REQUESTED);
+  return PSPBROWSER_OK;
+}
+
+int cmdCancelDownload(int, uint32_t f, void*) {
+  if (!(f & (F_OFFER | F_READY | F_DOWNLOADING))) return PSPBROWSER_ERROR;
+  clearFlags(F_REQUESTED | F_OFFER | F_READY);
+  if (f & F_DOWNLOADING) {
+    core_stopLoading();
+    clearFlags(F_DOWNLOADING);
+    setFlags(F_CANCELLING);
+  } else {
+    lock();
+    dropOffer();
+    unlock();
+  }
+  return PSPBROWSER_OK;
+}
+
+int cmdDownloadEndSeen(int command, uint32_t f, void*) {
+  const uint32_t need =
+      command == PSPBROWSER_EXEC_DOWNLOAD_END ? (F_DOWNLOAD_END | F_DOWNLOAD_ERROR) : F_DOWNLOAD_ERROR;
+  if (!(f & need)) return PSPBROWSER_ERROR;
+  clearFlags(F_REQUESTED | F_DOWNLOAD_BITS);
+  lock();
+  dropOffer();
+  unlock();
+  return PSPBROWSER_OK;
+}
+
+int cmdDisplayModes(int, uint32_t f, void* argument) {
+  if (!argument) return PSPBROWSER_ERROR;
+  const uint32_t bits = *static_cast<const uint32_t*>(argument);
+  bool off = false;
+  constexpr std::pair<uint32_t, uint32_t> kModes[] = {{PSPBROWSER_MODE_X, F_MODE_X}, {PSPBROWSER_MODE_Y, F_MODE_Y}};
+  for (auto [arg, flag] : kModes) {
+    if (bits & arg) {
+      setFlags(flag);
+    } else {
+      off = off || (f & flag);
+      clearFlags(flag);
+    }
+  }
+  if (off) view_scrollTo(0, 0);
+  view_setScrollAxes(bits & (PSPBROWSER_MODE_X | PSPBROWSER_MODE_Y));
+  return PSPBROWSER_OK;
+}
+
+int cmdDropEntries(int command, uint32_t, void*) {
+  const int which = command == PSPBROWSER_CMD_DROP_NEWER   ? HST_DROP_NEWER
+                    : command == PSPBROWSER_CMD_DROP_OLDER ? HST_DROP_OLDER
+                                                           : HST_DROP_NEWER | HST_DROP_OLDER;
+  return HST_dropEntries(which);
+}
+
+constexpr struct {
+  int command;
+  CommandHandler handler;
+} kCommands[] = {
+    {PSPBROWSER_CMD_STOP, cmdStop},
+    {PSPBROWSER_CMD_STOP_LOADING, cmdStopLoading},
+    {PSPBROWSER_CMD_BACK, cmdHistoryMove},
+    {PSPBROWSER_CMD_FORWARD, cmdHistoryMove},
+    {PSPBROWSER_CMD_RELOAD, cmdReload},
+    {PSPBROWSER_CMD_BGCOLOR, cmdBgColor},
+    {PSPBROWSER_CMD_SCROLL, cmdScroll},
+    {PSPBROWSER_CMD_UNIT_ID, cmdUnitId},
+    {PSPBROWSER_CMD_FRAME_BUFFER, cmdFrameBuffer},
+    {PSPBROWSER_INPUT_REQUEST, cmdInputAnswer},
+    {PSPBROWSER_ALERT, cmdDialog},
+    {PSPBROWSER_CONFIRM, cmdDialog},
+    {PSPBROWSER_PROMPT, cmdDialog},
+    {PSPBROWSER_PASSWORD, cmdDialog},
+    {PSPBROWSER_SSL_IN, cmdDialog},
+    {PSPBROWSER_SSL_OUT, cmdDialog},
+    {PSPBROWSER_EXEC_UPDATE, cmdPictureTaken},
+    {PSPBROWSER_CMD_OPEN, cmdOpen},
+    {PSPBROWSER_FATAL_ERROR, cmdRestart},
+    {PSPBROWSER_CMD_POST, cmdPost},
+    {PSPBROWSER_SUBMIT_ERROR, cmdPostErrorSeen},
+    {PSPBROWSER_EXEC_DOWNLOAD, cmdAcceptDownload},
+    {PSPBROWSER_EXEC_DOWNLOAD_READY, cmdStartDownload},
+    {PSPBROWSER_EXEC_DOWNLOADING, cmdCancelDownload},
+    {PSPBROWSER_EXEC_DOWNLOAD_END, cmdDownloadEndSeen},
+    {PSPBROWSER_EXEC_DOWNLOAD_ERROR, cmdDownloadEndSeen},
+    {PSPBROWSER_CMD_DISPLAY_MODES, cmdDisplayModes},
+    {PSPBROWSER_CMD_DROP_NEWER, cmdDropEntries},
+    {PSPBROWSER_CMD_DROP_OLDER, cmdDropEntries},
+    {PSPBROWSER_CMD_DROP_BOTH, cmdDropEntries},
+};
+
+}  // namespace
 
 int pspBrowserSetState(int command, void* argument) {
-  if (gApi.state == 0) return -5;
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR_NOT_STARTED;
   const uint32_t f = flags();
-  switch (command) {
-    case PSPBROWSER_CMD_STOP: {
-      clearFlags(F_REQUESTED);
-      // Before the core runs the stop waits for it (core event 1 sees state 5).
-      int starting = 1;
-      if (!gApi.state.compare_exchange_strong(starting, 5)) {
-        core_stop();
-        clearFlags(F_READ_ERROR);
-      }
-      return 0;
-    }
-    case PSPBROWSER_CMD_STOP_LOADING:
-      clearFlags(F_REQUESTED);
-      if (f & F_POST_REQUESTED) {
-        clearFlags(F_POST_REQUESTED);
-        setFlags(F_POST_CANCEL);
-        return 0;
-      }
-      if ((f & F_POSTING) && (f & F_LOADING)) setFlags(F_POST_CANCEL);
-      return core_stopLoading();
-    case PSPBROWSER_CMD_BACK:
-    case PSPBROWSER_CMD_FORWARD: {
-      const bool back = command == PSPBROWSER_CMD_BACK;
-      if (!(back ? core_canGoBack() : core_canGoForward())) return -1;
-      const int result = core_historyMove(back ? -1 : 1);
-      if (result == 0) openFlags();
-      return result;
-    }
-    case PSPBROWSER_CMD_RELOAD: {
-      if (!HST_getHeadHistoryNode()) return -1;
-      const int result = core_reload(0);
-      if (result == 0) openFlags();
-      return result;
-    }
-    case PSPBROWSER_CMD_BGCOLOR:
-      if (!argument) return -1;
-      if (core_setBgColor(static_cast<const char*>(argument)) != 0) return -1;
-      if (core_record) applyColor(core_record->root, static_cast<const char*>(argument));
-      if (core_reload(1) == 0) setFlags(F_REQUESTED);
-      return 0;
-    case PSPBROWSER_CMD_SCROLL: {
-      if (!argument) return -1;
-      const int* xy = static_cast<const int*>(argument);
-      view_scrollTo(xy[0], xy[1]);
-      return 0;
-    }
-    case PSPBROWSER_CMD_UNIT_ID:
-      return argument ? core_setUnitId(static_cast<const char*>(argument)) : -1;
-    case PSPBROWSER_CMD_FRAME_BUFFER:
-      return argument ? view_setFrameBuffer(static_cast<uint16_t*>(argument)) : -1;
-    case PSPBROWSER_INPUT_REQUEST:
-      if (!(f & F_INPUT)) return -1;
-      clearFlags(F_INPUT);
-      return core_sendInputAnswer(static_cast<const char*>(argument));
-    case PSPBROWSER_ALERT:
-      return answerDialog(0, argument);
-    case PSPBROWSER_CONFIRM:
-      return argument ? answerDialog(1, argument) : -1;
-    case PSPBROWSER_PROMPT:
-      return argument ? answerDialog(4, argument) : -1;
-    case PSPBROWSER_PASSWORD:
-      return argument ? answerDialog(3, argument) : -1;
-    case PSPBROWSER_SSL_IN:
-      return answerDialog(6, argument);
-    case PSPBROWSER_SSL_OUT:
-      return argument ? answerDialog(7, argument) : -1;
-    case PSPBROWSER_EXEC_UPDATE:
-      view_framePresented();
-      clearFlags(F_UPDATE);
-      return 0;
-    case PSPBROWSER_CMD_OPEN: {
-      if (!argument) return -1;
-      const char* url = static_cast<const char*>(argument);
-      // Kept while the core starts; core event 1 takes it under the same lock.
-      lock();
-      if (gApi.state == 1) {
-        char* copy = copyOf(url);
-        if (copy) {
-          release(gApi.pendingURL);
-          gApi.pendingURL = copy;
-        }
-        unlock();
-        if (!copy) return -1;
-        openFlags();
-        return 0;
-      }
-      unlock();
-      const int result = core_open(url, nullptr, 0, 0);
-      if (result == 0) openFlags();
-      return result;
-    }
-    case PSPBROWSER_FATAL_ERROR:
-      if (!(f & F_FATAL)) return -1;
-      clearFlags(F_REQUESTED);
-      // State 3 first: the core's end (core event 2) may come at once.
-      gApi.state = 3;
-      core_stop();
-      clearFlags(F_FATAL);
-      return 0;
-    case PSPBROWSER_CMD_POST: {
-      if (!argument) return -1;
-      if ((f & (F_LOADING | F_REQUESTED)) || (f & F_POST_BITS)) return -1;
-      const auto* post = static_cast<const api_PostArgs*>(argument);
-      if (core_post(post->url, post->body, post->length) != 0) return -1;
-      setFlags(F_REQUESTED | F_POST_REQUESTED);
-      clearFlags(F_READ_ERROR);
-      return 0;
-    }
-    case PSPBROWSER_SUBMIT_ERROR:
-      if (!(f & F_POST_ERROR)) return -1;
-      clearFlags(F_REQUESTED | F_POST_BITS);
-      return 0;
-    case PSPBROWSER_EXEC_DOWNLOAD:
-      if (!(f & F_OFFER)) return -1;
-      clearFlags(F_OFFER);
-      setFlags(F_READY);
-      return 0;
-    case PSPBROWSER_EXEC_DOWNLOAD_READY: {
-      if (!argument) return -1;
-      if ((f & F_LOADING) || (f & (F_DOWNLOADING | F_CANCELLING | F_DOWNLOAD_END | F_DOWNLOAD_ERROR))) return -1;
-      const auto* download = static_cast<const api_DownloadArgs*>(argument);
-      if (core_startDownload(download->url, download->callback) != 0) return -1;
-      clearFlags(F_OFFER | F_READY | F_READ_ERROR);
-      setFlags(F_DOWNLOADING | F_REQUESTED);
-      return 0;
-    }
-    case PSPBROWSER_EXEC_DOWNLOADING:
-      if (!(f & (F_OFFER | F_READY | F_DOWNLOADING))) return -1;
-      clearFlags(F_REQUESTED | F_OFFER | F_READY);
-      if (f & F_DOWNLOADING) {
-        core_stopLoading();
-        clearFlags(F_DOWNLOADING);
-        setFlags(F_CANCELLING);
-      } else {
-        lock();
-        dropOffer();
-        unlock();
-      }
-      return 0;
-    case PSPBROWSER_EXEC_DOWNLOAD_END:
-    case PSPBROWSER_EXEC_DOWNLOAD_ERROR: {
-      const uint32_t need =
-          command == PSPBROWSER_EXEC_DOWNLOAD_END ? (F_DOWNLOAD_END | F_DOWNLOAD_ERROR) : F_DOWNLOAD_ERROR;
-      if (!(f & need)) return -1;
-      clearFlags(F_REQUESTED | F_DOWNLOAD_BITS);
-      lock();
-      dropOffer();
-      unlock();
-      return 0;
-    }
-    case PSPBROWSER_CMD_DISPLAY_MODES: {
-      if (!argument) return -1;
-      const uint32_t bits = *static_cast<const uint32_t*>(argument);
-      bool off = false;
-      for (auto [arg, flag] : {std::pair<uint32_t, uint32_t>{0x2000000, F_MODE_X}, {0x4000000, F_MODE_Y}}) {
-        if (bits & arg) {
-          setFlags(flag);
-        } else {
-          off = off || (f & flag);
-          clearFlags(flag);
-        }
-      }
-      if (off) view_scrollTo(0, 0);
-      view_setScrollAxes(bits & 0x6000000);
-      return 0;
-    }
-    case PSPBROWSER_CMD_DROP_NEWER:
-      return HST_dropEntries(HST_DROP_NEWER);
-    case PSPBROWSER_CMD_DROP_OLDER:
-      return HST_dropEntries(HST_DROP_OLDER);
-    case PSPBROWSER_CMD_DROP_BOTH:
-      return HST_dropEntries(HST_DROP_NEWER | HST_DROP_OLDER);
-    default:
-      return -1;
+  for (const auto& row : kCommands) {
+    if (row.command == command) return row.handler(command, f, argument);
   }
+  return PSPBROWSER_ERROR;
 }
 
 // ---- Queries
@@ -878,18 +982,18 @@ namespace {
 int textQuery(void* record, const char* text) {
   auto* q = static_cast<api_TextQuery*>(record);
   q->length = api_copyText(text, q->buffer, q->size);
-  return 0;
+  return PSPBROWSER_OK;
 }
 }  // namespace
 
 int pspBrowserGetState(int query, void* record) {
-  if (gApi.state == 0) return -5;
-  if (!record) return -1;
+  if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR_NOT_STARTED;
+  if (!record) return PSPBROWSER_ERROR;
   const uint32_t f = flags();
   switch (query) {
     case PSPBROWSER_QUERY_STATUS:
       *static_cast<uint32_t*>(record) = gApi.lastStatus;
-      return 0;
+      return PSPBROWSER_OK;
     case PSPBROWSER_QUERY_GEOMETRY: {
       int* out = static_cast<int*>(record);
       out[0] = out[1] = 0;
@@ -898,31 +1002,33 @@ int pspBrowserGetState(int query, void* record) {
       out[2] = gApi.geometry[2];
       out[3] = gApi.geometry[3];
       unlock();
-      return 0;
+      return PSPBROWSER_OK;
     }
     case PSPBROWSER_QUERY_UNIT_ID:
       return textQuery(record, core_config ? core_config->unitId : nullptr);
     case PSPBROWSER_INPUT_REQUEST: {
-      if (!(f & F_INPUT)) return -1;
+      if (!(f & F_INPUT)) return PSPBROWSER_ERROR;
       auto* q = static_cast<api_TextQuery*>(record);
       lock();
       q->length = api_copyText(gApi.inputText, q->buffer, q->size);
       q->first = gApi.inputFirst;
       q->second = gApi.inputSecond;
       unlock();
-      return 0;
+      return PSPBROWSER_OK;
     }
     case PSPBROWSER_ALERT:
     case PSPBROWSER_CONFIRM:
     case PSPBROWSER_PROMPT: {
-      const int kind = query == PSPBROWSER_ALERT ? 0 : query == PSPBROWSER_CONFIRM ? 1 : 4;
+      const int kind = query == PSPBROWSER_ALERT     ? API_DIALOG_ALERT
+                       : query == PSPBROWSER_CONFIRM ? API_DIALOG_CONFIRM
+                                                     : API_DIALOG_PROMPT;
       lock();
       DialogEntry* e = gApi.dialogs;
-      int result = -1;
+      int result = PSPBROWSER_ERROR;
       if (e && e->dialog.kind == kind && (f & dialogBit(kind))) {
         std::string text(e->dialog.text[0] ? e->dialog.text[0] : "", size_t(e->dialog.textLength[0]));
         textQuery(record, text.c_str());
-        result = 0;
+        result = PSPBROWSER_OK;
       }
       unlock();
       return result;
@@ -931,52 +1037,54 @@ int pspBrowserGetState(int query, void* record) {
       lock();
       *static_cast<int*>(record) = (f & F_READ_ERROR) ? gApi.readErrorDetail : 0;
       unlock();
-      return 0;
+      return PSPBROWSER_OK;
     case PSPBROWSER_QUERY_URL:
     case PSPBROWSER_QUERY_TITLE: {
       char* text = query == PSPBROWSER_QUERY_URL ? HST_copyURIAt(0) : HST_copyTitleAt(0);
-      if (!text) return -1;
+      if (!text) return PSPBROWSER_ERROR;
       textQuery(record, text);
       E_hostFree(text);
-      return 0;
+      return PSPBROWSER_OK;
     }
     case PSPBROWSER_EXEC_DOWNLOAD: {
       lock();
-      int result = -1;
+      int result = PSPBROWSER_ERROR;
       if (gApi.offer) {
         auto* q = static_cast<api_TextQuery*>(record);
         q->length = api_copyText(gApi.offer->url, q->buffer, q->size);
         q->mimeLength = api_copyText(gApi.offer->mimeType, q->mimeBuffer, q->mimeSize);
         q->offeredSize = gApi.offer->size;
-        result = 0;
+        result = PSPBROWSER_OK;
       }
       unlock();
       return result;
     }
     case PSPBROWSER_EXEC_DOWNLOADING:
-      if (!(f & (F_DOWNLOADING | F_CANCELLING | F_DOWNLOAD_END))) return -1;
+      if (!(f & (F_DOWNLOADING | F_CANCELLING | F_DOWNLOAD_END))) return PSPBROWSER_ERROR;
       lock();
       *static_cast<int*>(record) = (f & (F_LOADING | F_DOWNLOAD_END | F_REQUESTED)) ? gApi.transferValue : 0;
       unlock();
-      return 0;
+      return PSPBROWSER_OK;
     default:
-      return -1;
+      return PSPBROWSER_ERROR;
   }
 }
 
 // ---- Core events (message thread)
 
 int api_readErrorDetail(int result) {
-  if (result == 1400) return 0x10000;
-  if (result >= 1402 && result <= 1416) return 0x10000 + result - 1400;
-  if (result >= 1600 && result <= 1604) return 0x20000 + result - 1600;
+  if (result == kStatusResultBase) return kDetailStatus;
+  if (result >= kStatusResultBase + 2 && result <= kStatusResultBase + 16) {
+    return kDetailStatus + result - kStatusResultBase;
+  }
+  if (result >= kTlsResultBase && result <= kTlsResultBase + 4) return kDetailTls + result - kTlsResultBase;
   return 0;
 }
 
 namespace {
 
 void onDialog(api_Dialog* dialog, api_DialogAnswer* answer) {
-  answer->state = 0;
+  answer->state = API_ANSWER_DECLINED;
   const uint32_t bit = dialogBit(dialog->kind);
   if (!bit) return;  // declined at once by the bridge
   DialogEntry* e = static_cast<DialogEntry*>(E_malloc(nullptr, sizeof(DialogEntry)));
@@ -991,7 +1099,7 @@ void onDialog(api_Dialog* dialog, api_DialogAnswer* answer) {
   clearFlags(F_DIALOGS & ~bit);
   setFlags(bit);
   unlock();
-  answer->state = -1;
+  answer->state = API_ANSWER_LATER;
 }
 
 void onLoadEnd(int result) {
@@ -1000,12 +1108,12 @@ void onLoadEnd(int result) {
   if (f & F_CANCELLING) {
     clearFlags(F_LOADING | F_DOWNLOAD_BITS);
   } else if (f & F_DOWNLOADING) {
-    clearFlags(F_LOADING | 0x300000 | 0xF0000);
+    clearFlags(F_LOADING | F_DOWNLOAD_BITS);
     setFlags(result == 0 ? F_DOWNLOAD_END : F_DOWNLOAD_ERROR);
   } else if (f & F_POST_CANCEL) {
     clearFlags(F_LOADING | F_POST_BITS);
   } else if (f & F_POSTING) {
-    clearFlags(F_LOADING | F_POST_ERROR | 0x1C00000);
+    clearFlags(F_LOADING | F_POST_BITS);
     if (result != 0) setFlags(F_POST_ERROR);
   } else {
     clearFlags(F_READ_ERROR);
@@ -1086,148 +1194,173 @@ void onProcList(const core_EventRecord* record) {
 
 }  // namespace
 
+// ---- Core events (message thread): one handler per host event type; types without a row change
+// nothing here.
+
+namespace {
+
+void evRunning(void*, void*) {
+  lock();
+  char* url = gApi.pendingURL;
+  gApi.pendingURL = nullptr;
+  const int before = gApi.state.exchange(API_CORE_RUNNING);
+  unlock();
+  if (before == API_STOP_REQUESTED) {
+    release(url);
+    url = nullptr;
+    core_stop();
+  }
+  if (url) {
+    core_open(url, nullptr, 0, 0);
+    release(url);
+  }
+}
+
+void evEnded(void*, void*) {
+  int expected = API_RESTART_STOPPING;
+  if (!gApi.state.compare_exchange_strong(expected, API_RESTART_PENDING)) clearFlags(F_ALIVE);
+}
+
+void loadingFlags(int transferValue) {
+  setFlags(F_LOADING);
+  clearFlags(F_REQUESTED);
+  lock();
+  gApi.transferValue = transferValue;
+  unlock();
+}
+
+void evOpening(void*, void*) { loadingFlags(0); }
+
+void evProgress(void* argument, void*) { loadingFlags(static_cast<const api_Progress*>(argument)->received); }
+
+void evDone(void* argument, void*) { onLoadEnd(*static_cast<const int*>(argument)); }
+
+void evNavigation(void*, void*) { setFlags(F_REQUESTED); }
+
+void evSubmission(void*, void*) {
+  setFlags(F_REQUESTED);
+  if (flags() & F_POST_CANCEL) {
+    core_stopLoading();
+    clearFlags(F_POST_CANCEL);
+  } else if (flags() & F_POST_REQUESTED) {
+    clearFlags(F_POST_REQUESTED);
+    setFlags(F_POSTING);
+  }
+}
+
+void evProc(void* argument, void*) {
+  url_Info* url = url_parse(static_cast<const char*>(argument));
+  if (!url) {
+    setFlags(F_FATAL);
+    return;
+  }
+  if (namesHandler(&gApi.procHandlers, url) && originAllowed()) {
+    lock();
+    url_free(gApi.pendingProcURL);
+    gApi.pendingProcURL = url;
+    unlock();
+  } else {
+    url_free(url);
+  }
+}
+
+void evDownload(void* argument, void*) { onOffer(static_cast<const api_DownloadOffer*>(argument)); }
+
+void evDialog(void* argument, void* answer) {
+  onDialog(static_cast<api_Dialog*>(argument), static_cast<api_DialogAnswer*>(answer));
+}
+
+void evOutOfMemory(void*, void*) {
+  clearFlags(F_REQUESTED);
+  if (gApi.state != API_RESTART_STOPPING) setFlags(F_FATAL);
+}
+
+void evGeometry(void* argument, void*) {
+  const auto* record = static_cast<const core_EventRecord*>(argument);
+  if (!record->payload || record->length < 6 * 4) return;
+  int32_t v[6];
+  memcpy(v, record->payload.get(), sizeof v);
+  lock();
+  gApi.geometry[0] = v[0];
+  gApi.geometry[1] = v[1];
+  gApi.geometry[2] = v[4];
+  gApi.geometry[3] = v[5];
+  unlock();
+}
+
+void evInputRequest(void* argument, void*) {
+  const auto* record = static_cast<const core_EventRecord*>(argument);
+  const auto* request = static_cast<const core_InputRequest*>(record->payload.get());
+  if (!request || record->length < int(sizeof(core_InputRequest))) return;
+  char* text = copyOf(request->text);
+  if (!text) {
+    setFlags(F_FATAL);
+    return;
+  }
+  lock();
+  release(gApi.inputText);
+  gApi.inputText = text;
+  gApi.inputFirst = request->first;
+  gApi.inputSecond = request->second;
+  unlock();
+  setFlags(F_INPUT);
+}
+
+void evProcList(void* argument, void*) { onProcList(static_cast<const core_EventRecord*>(argument)); }
+
+void evTextPair(void* argument, void*) {
+  const auto* record = static_cast<const core_EventRecord*>(argument);
+  const auto* pair = static_cast<const core_TextPair*>(record->payload.get());
+  if (!pair || record->length < int(sizeof(core_TextPair))) return;
+  const size_t n1 = pair->first ? strlen(pair->first) + 1 : 0, n2 = pair->second ? strlen(pair->second) + 1 : 0;
+  TextPair* block = static_cast<TextPair*>(E_malloc(nullptr, sizeof(TextPair) + n1 + n2));
+  if (!block) {
+    setFlags(F_FATAL);
+    return;
+  }
+  char* at = reinterpret_cast<char*>(block + 1);
+  block->first = pair->first ? static_cast<char*>(memcpy(at, pair->first, n1)) : nullptr;
+  block->second = pair->second ? static_cast<char*>(memcpy(at + n1, pair->second, n2)) : nullptr;
+  lock();
+  release(gApi.textPair);
+  gApi.textPair = block;
+  unlock();
+}
+
+void evNotify(void*, void*) { gApi.notifyPending = 1; }
+
+void evFrameset(void*, void*) {
+  if (gApi.config.framesetPage) core_open(gApi.config.framesetPage, nullptr, 1, 0);
+  clearFlags(F_READ_ERROR);
+}
+
+constexpr struct {
+  int type;
+  void (*handler)(void* argument, void* answer);
+} kCoreEvents[] = {
+    {API_EV_RUNNING, evRunning},
+    {API_EV_ENDED, evEnded},
+    {API_EV_OPENING, evOpening},
+    {API_EV_PROGRESS, evProgress},
+    {API_EV_DONE, evDone},
+    {API_EV_NAVIGATION, evNavigation},
+    {API_EV_SUBMISSION, evSubmission},
+    {API_EV_PROC, evProc},
+    {API_EV_DOWNLOAD, evDownload},
+    {API_EV_DIALOG, evDialog},
+    {API_EV_OUT_OF_MEMORY, evOutOfMemory},
+    {API_EV_GEOMETRY, evGeometry},
+    {API_EV_INPUT_REQUEST, evInputRequest},
+    {API_EV_PROC_LIST, evProcList},
+    {API_EV_TEXT_PAIR, evTextPair},
+    {API_EV_NOTIFY, evNotify},
+    {API_EV_FRAMESET, evFrameset},
+};
+
+}  // namespace
+
 void api_onCoreEvent(int type, void* argument, void* answer) {
-  switch (type) {
-    case API_EV_RUNNING: {
-      lock();
-      char* url = gApi.pendingURL;
-      gApi.pendingURL = nullptr;
-      const int before = gApi.state.exchange(2);
-      unlock();
-      if (before == 5) {
-        release(url);
-        url = nullptr;
-        core_stop();
-      }
-      if (url) {
-        core_open(url, nullptr, 0, 0);
-        release(url);
-      }
-      break;
-    }
-    case API_EV_ENDED: {
-      int expected = 3;
-      if (!gApi.state.compare_exchange_strong(expected, 4)) clearFlags(F_ALIVE);
-      break;
-    }
-    case API_EV_OPENING:
-      setFlags(F_LOADING);
-      clearFlags(F_REQUESTED);
-      lock();
-      gApi.transferValue = 0;
-      unlock();
-      break;
-    case API_EV_PROGRESS:
-      setFlags(F_LOADING);
-      clearFlags(F_REQUESTED);
-      lock();
-      gApi.transferValue = static_cast<const api_Progress*>(argument)->received;
-      unlock();
-      break;
-    case API_EV_DONE:
-      onLoadEnd(*static_cast<const int*>(argument));
-      break;
-    case API_EV_NAVIGATION:
-      setFlags(F_REQUESTED);
-      break;
-    case API_EV_SUBMISSION:
-      setFlags(F_REQUESTED);
-      if (flags() & F_POST_CANCEL) {
-        core_stopLoading();
-        clearFlags(F_POST_CANCEL);
-      } else if (flags() & F_POST_REQUESTED) {
-        clearFlags(F_POST_REQUESTED);
-        setFlags(F_POSTING);
-      }
-      break;
-    case API_EV_PROC: {
-      url_Info* url = url_parse(static_cast<const char*>(argument));
-      if (!url) {
-        setFlags(F_FATAL);
-        break;
-      }
-      if (namesHandler(&gApi.procHandlers, url) && originAllowed()) {
-        lock();
-        url_free(gApi.pendingProcURL);
-        gApi.pendingProcURL = url;
-        unlock();
-      } else {
-        url_free(url);
-      }
-      break;
-    }
-    case API_EV_DOWNLOAD:
-      onOffer(static_cast<const api_DownloadOffer*>(argument));
-      break;
-    case API_EV_DIALOG:
-      onDialog(static_cast<api_Dialog*>(argument), static_cast<api_DialogAnswer*>(answer));
-      break;
-    case API_EV_OUT_OF_MEMORY:
-      clearFlags(F_REQUESTED);
-      if (gApi.state != 3) setFlags(F_FATAL);
-      break;
-    case API_EV_GEOMETRY: {
-      const auto* record = static_cast<const core_EventRecord*>(argument);
-      if (record->payload && record->length >= 6 * 4) {
-        int32_t v[6];
-        memcpy(v, record->payload.get(), sizeof v);
-        lock();
-        gApi.geometry[0] = v[0];
-        gApi.geometry[1] = v[1];
-        gApi.geometry[2] = v[4];
-        gApi.geometry[3] = v[5];
-        unlock();
-      }
-      break;
-    }
-    case API_EV_INPUT_REQUEST: {
-      const auto* record = static_cast<const core_EventRecord*>(argument);
-      const auto* request = static_cast<const core_InputRequest*>(record->payload.get());
-      if (!request || record->length < int(sizeof(core_InputRequest))) break;
-      char* text = copyOf(request->text);
-      if (!text) {
-        setFlags(F_FATAL);
-        break;
-      }
-      lock();
-      release(gApi.inputText);
-      gApi.inputText = text;
-      gApi.inputFirst = request->first;
-      gApi.inputSecond = request->second;
-      unlock();
-      setFlags(F_INPUT);
-      break;
-    }
-    case API_EV_PROC_LIST:
-      onProcList(static_cast<const core_EventRecord*>(argument));
-      break;
-    case API_EV_TEXT_PAIR: {
-      const auto* record = static_cast<const core_EventRecord*>(argument);
-      const auto* pair = static_cast<const core_TextPair*>(record->payload.get());
-      if (!pair || record->length < int(sizeof(core_TextPair))) break;
-      const size_t n1 = pair->first ? strlen(pair->first) + 1 : 0, n2 = pair->second ? strlen(pair->second) + 1 : 0;
-      TextPair* block = static_cast<TextPair*>(E_malloc(nullptr, sizeof(TextPair) + n1 + n2));
-      if (!block) {
-        setFlags(F_FATAL);
-        break;
-      }
-      char* at = reinterpret_cast<char*>(block + 1);
-      block->first = pair->first ? static_cast<char*>(memcpy(at, pair->first, n1)) : nullptr;
-      block->second = pair->second ? static_cast<char*>(memcpy(at + n1, pair->second, n2)) : nullptr;
-      lock();
-      release(gApi.textPair);
-      gApi.textPair = block;
-      unlock();
-      break;
-    }
-    case API_EV_NOTIFY:
-      gApi.notifyPending = 1;
-      break;
-    case API_EV_FRAMESET:
-      if (gApi.config.framesetPage) core_open(gApi.config.framesetPage, nullptr, 1, 0);
-      clearFlags(F_READ_ERROR);
-      break;
-    default:
-      break;
+  for (const auto& row : kCoreEvents) {
+    if (row.type == type) return row.handler(argument, answer);
   }
 }

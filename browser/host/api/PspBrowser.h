@@ -38,7 +38,21 @@ struct pspBrowserInitData {
 };
 
 constexpr uint32_t PSPBROWSER_KEEP_COOKIES = 0x1;
+constexpr uint32_t PSPBROWSER_MODE_REPEAT = 0x1000000;
+constexpr uint32_t PSPBROWSER_MODE_X = 0x2000000;
+constexpr uint32_t PSPBROWSER_MODE_Y = 0x4000000;
 constexpr uint32_t PSPBROWSER_POINTER_MODE = 0x20000000;
+// The flag bits the view receives.
+constexpr uint32_t PSPBROWSER_VIEW_FLAGS = PSPBROWSER_MODE_REPEAT | PSPBROWSER_MODE_X | PSPBROWSER_MODE_Y |
+                                           PSPBROWSER_POINTER_MODE;
+
+// Results of the interface's calls.
+enum pspBrowserResult : int {
+  PSPBROWSER_OK = 0,
+  PSPBROWSER_ERROR = -1,               // refused, failed, or nothing to give
+  PSPBROWSER_ERROR_COOKIE_BLOCK = -3,  // pspBrowserInit: the cookie block was refused
+  PSPBROWSER_ERROR_NOT_STARTED = -5,   // the browser is not initialised
+};
 
 enum pspBrowserStatus : int {
   PSPBROWSER_NONE = 0,
@@ -63,6 +77,9 @@ enum pspBrowserStatus : int {
 
 // Status word bits above the code.
 constexpr uint32_t PSPBROWSER_STATUS_CODE = 0xFFFF;
+constexpr uint32_t PSPBROWSER_STATUS_MODE_REPEAT = 0x1000000;
+constexpr uint32_t PSPBROWSER_STATUS_MODE_X = 0x2000000;
+constexpr uint32_t PSPBROWSER_STATUS_MODE_Y = 0x4000000;
 constexpr uint32_t PSPBROWSER_STATUS_NOT_RUNNING = 0x8000000;
 constexpr uint32_t PSPBROWSER_STATUS_POINTER = 0x20000000;
 constexpr uint32_t PSPBROWSER_STATUS_BUSY = 0x40000000;
@@ -93,16 +110,17 @@ constexpr int PSPBROWSER_QUERY_TITLE = 26;
 
 // A text query: the browser copies the text into the buffer (whole UTF-8 characters that fit, with a
 // NUL) and gives its full length, so the host can ask again with a larger buffer.
+// Every field has its default, so a host may name only the buffer and its size.
 struct api_TextQuery {
-  char* buffer;
-  int size;
-  int length;        // out: the full length of the text
-  char* mimeBuffer;  // query 32: a second buffer for the MIME type
-  int mimeSize;
-  int mimeLength;   // query 32 out
-  int offeredSize;  // query 32 out
-  int first;        // query 16 out: the request's integers
-  int second;
+  char* buffer = nullptr;
+  int size = 0;
+  int length = 0;              // out: the full length of the text
+  char* mimeBuffer = nullptr;  // query 32: a second buffer for the MIME type
+  int mimeSize = 0;
+  int mimeLength = 0;   // query 32 out
+  int offeredSize = 0;  // query 32 out
+  int first = 0;        // query 16 out: the request's integers
+  int second = 0;
 };
 
 // Post (command 30) and download (command 33) arguments.

@@ -92,12 +92,12 @@ int view_update(const view_Input* input) {
       const uint32_t pressed = input->buttons & ~gView.lastButtons;
       const uint32_t released = gView.lastButtons & ~input->buttons;
       if (input->x != gView.lastX || input->y != gView.lastY) {
-        dispatch((input->buttons & kSelect) ? 5 : 4, input->x, input->y, 0);
+        dispatch((input->buttons & kSelect) ? VIEW_EV_DRAG : VIEW_EV_MOVE, input->x, input->y, 0);
       }
-      if (pressed & kSelect) dispatch(1, input->x, input->y, 1);
+      if (pressed & kSelect) dispatch(VIEW_EV_PRESS, input->x, input->y, 1);
       if (released & kSelect) {
-        dispatch(2, input->x, input->y, 1);
-        dispatch(3, input->x, input->y, 1);
+        dispatch(VIEW_EV_RELEASE, input->x, input->y, 1);
+        dispatch(VIEW_EV_CLICK, input->x, input->y, 1);
       }
     }
     gView.lastButtons = input->buttons;

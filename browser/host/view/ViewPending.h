@@ -58,6 +58,21 @@ struct wgt_Node {
   int16_t x, y, width, height;
 };
 
+// The input events the view hands the hook; codes from 9 on are the core's task events
+// (core_TaskEvent).
+enum view_EventCode : int {
+  VIEW_EV_PRESS = 1,
+  VIEW_EV_RELEASE = 2,
+  VIEW_EV_CLICK = 3,
+  VIEW_EV_MOVE = 4,
+  VIEW_EV_DRAG = 5,
+  VIEW_EV_RESIZE = 6,
+  VIEW_EV_KEY = 7,  // a = the view's key code, b the second key value
+  VIEW_EV_INPUT_8 = 8,
+};
+constexpr int VIEW_EV_INPUT_FIRST = VIEW_EV_PRESS;
+constexpr int VIEW_EV_INPUT_LAST = VIEW_EV_INPUT_8;
+
 // An event handed to the hook: input (a, b the pointer, button 1 select, 3 cancel) or a core event
 // (codes 9-33) carrying the message task's record.
 struct view_Event {
