@@ -20,9 +20,11 @@ namespace {
 constexpr const char* kAccept = "text/html, image/png, image/gif, image/jpeg, */*;q=0.1";
 
 // The sender thread's mailbox message: two words for the kernel, the kind and the record.
+constexpr int kMbxSend = 1;  // send the request
+constexpr int kMbxStop = 2;  // stop the thread
 struct http_MbxMessage {
   uint32_t kernel[2];
-  int kind;  // 1 send the request, 2 stop the thread
+  int kind;  // kMbxSend or kMbxStop
   http_Request* record;
 };
 
@@ -191,7 +193,7 @@ bool AbortUnderWay(http_Request* r, int step) {
   info.size = sizeof info;
   if (sceKernelReferSemaStatus(r->closeSema, &info) == 0 && info.numWaitThreads > 0) {
     if (info.currentCount == 0) sceKernelSignalSema(r->closeSema, 1);
-    r->phase = 3;
+    r->phase = HTTP_PHASE_FINISHED;
     OS_mutex_unlock(r->stateLock);
     return true;
   }
@@ -209,9 +211,9 @@ void Failed(http_Request* r, int code) {
   OS_mutex_lock(r->stateLock);
   if (!aborted) {
     Store(r, code == SCE_HTTP_ERROR_SSL ? SslError(r) : code);
-    r->step = -1;
+    r->step = HTTP_STEP_FAILED;
   }
-  r->phase = 3;
+  r->phase = HTTP_PHASE_FINISHED;
   SignalClose(r);
   OS_mutex_unlock(r->stateLock);
 }
@@ -224,7 +226,7 @@ void SendRequest(http_Request* r) {
     uint8_t piece[HTTP_SEND_PIECE];
     int left = r->bodyLength;
     while (left > 0) {
-      if (AbortUnderWay(r, 4)) return;
+      if (AbortUnderWay(r, HTTP_STEP_SENDING)) return;
       const int n = buf_read(r->body, piece, left < HTTP_SEND_PIECE ? left : HTTP_SEND_PIECE);
       if (n <= 0) break;
       left -= n;
@@ -232,7 +234,7 @@ void SendRequest(http_Request* r) {
       if (result != 0) break;
     }
   } else {
-    if (AbortUnderWay(r, 4)) return;
+    if (AbortUnderWay(r, HTTP_STEP_SENDING)) return;
     result = sceHttpSendRequest(r->request, nullptr, 0);
   }
   if (result != 0) {
@@ -250,12 +252,12 @@ void SendRequest(http_Request* r) {
     Free(r->headerText);
     r->headerText = DupN(text, length);
     r->headerLength = r->headerText ? int(length) : 0;
-    r->phase = 2;
-    r->step = 5;
+    r->phase = HTTP_PHASE_HEADERS;
+    r->step = HTTP_STEP_HEADERS;
   } else {
     // the phase stays 1: http_state sends the request again
     Store(r, result == SCE_HTTP_ERROR_SSL ? SslError(r) : result);
-    r->step = -1;
+    r->step = HTTP_STEP_FAILED;
   }
   const bool head = r->methodKind == SCE_HTTP_METHOD_HEAD;
   if (result != 0 || head) {
@@ -267,7 +269,7 @@ void SendRequest(http_Request* r) {
   // 3. the body
   uint8_t block[HTTP_READ_SIZE];
   for (;;) {
-    if (AbortUnderWay(r, 6)) return;
+    if (AbortUnderWay(r, HTTP_STEP_READING)) return;
     const int n = sceHttpReadData(r->request, block, sizeof block);
     if (n < 0) {
       Failed(r, n);
@@ -278,8 +280,8 @@ void SendRequest(http_Request* r) {
       OS_mutex_lock(r->stateLock);
       sceHttpDeleteRequest(r->request);
       ResetRequest(r);
-      r->phase = 3;
-      r->step = 7;
+      r->phase = HTTP_PHASE_FINISHED;
+      r->step = HTTP_STEP_DONE;
       SignalClose(r);
       OS_mutex_unlock(r->stateLock);
       return;
@@ -288,8 +290,8 @@ void SendRequest(http_Request* r) {
     const int written = r->response ? buf_write(r->response, block, n) : -1;
     if (written != n) {
       Store(r, HTTP_ERR_NO_MEMORY);
-      r->step = -1;
-      r->phase = 3;
+      r->step = HTTP_STEP_FAILED;
+      r->phase = HTTP_PHASE_FINISHED;
       SignalClose(r);
       OS_mutex_unlock(r->stateLock);
       return;
@@ -301,7 +303,7 @@ void SendRequest(http_Request* r) {
       const int unread = r->response ? buf_getSize(r->response) - buf_tell(r->response) : 0;
       OS_mutex_unlock(r->stateLock);
       if (unread <= HTTP_READ_AHEAD) break;
-      if (AbortUnderWay(r, 6)) return;
+      if (AbortUnderWay(r, HTTP_STEP_READING)) return;
       sceKernelRotateThreadReadyQueue(0);
     }
   }
@@ -315,8 +317,8 @@ int SenderThread(SceSize, void*) {
     const int kind = msg->kind;
     http_Request* r = msg->record;
     E_free(nullptr, msg);
-    if (kind == 2) return 0;
-    if (kind == 1 && r) SendRequest(r);
+    if (kind == kMbxStop) return 0;
+    if (kind == kMbxSend && r) SendRequest(r);
   }
 }
 
@@ -367,9 +369,9 @@ bool SameServer(const http_Uri* a, const http_Uri* b) {
 
 int PrepareUrl(http_Request* r, const char* url) {
   OS_mutex_lock(r->stateLock);
-  if (r->phase == 0) {
+  if (r->phase == HTTP_PHASE_IDLE) {
     FreeUri(r->previousUri);
-  } else if (r->phase == 3 && r->uri) {
+  } else if (r->phase == HTTP_PHASE_FINISHED && r->uri) {
     FreeUri(r->previousUri);
     r->previousUri = r->uri;
     r->uri = nullptr;
@@ -434,9 +436,9 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
   int e = PrepareUrl(r, url);
   if (e != 0) return e;
   OS_mutex_lock(r->stateLock);
-  r->phase = 1;
-  r->step = 0;
-  r->reported = 0;
+  r->phase = HTTP_PHASE_UNDER_WAY;
+  r->step = HTTP_STEP_NONE;
+  r->reported = HTTP_PHASE_IDLE;
   r->resends = 0;
   OS_mutex_unlock(r->stateLock);
   r->methodKind = strcmp(method, "POST") == 0   ? SCE_HTTP_METHOD_POST
@@ -465,7 +467,7 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
   }
   if (r->connection < 0) {
     OS_mutex_lock(r->stateLock);
-    r->step = 1;
+    r->step = HTTP_STEP_CONNECTING;
     OS_mutex_unlock(r->stateLock);
     r->connection = sceHttpCreateConnectionWithURL(r->templateId, url, 1);
     if (r->connection < 0) {
@@ -473,7 +475,7 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
       return HTTP_ERR_CONNECT;
     }
     OS_mutex_lock(r->stateLock);
-    r->step = 2;
+    r->step = HTTP_STEP_CONNECTED;
     OS_mutex_unlock(r->stateLock);
   }
   if (r->notify) {
@@ -484,7 +486,7 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
   if (request < 0) return request;
   OS_mutex_lock(r->stateLock);
   r->request = request;
-  r->step = 3;
+  r->step = HTTP_STEP_CREATED;
   OS_mutex_unlock(r->stateLock);
   e = SetRequestOptions(r);
   if (e != 0) return e;
@@ -494,7 +496,7 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
     e = sceHttpAddExtraHeader(r->request, h->name, h->value, 0);
     if (e != 0) return e;
   }
-  return Post(r, 1);
+  return Post(r, kMbxSend);
 }
 
 }  // namespace
@@ -545,7 +547,7 @@ int http_term() {
   int result = 0;
   auto* msg = static_cast<http_MbxMessage*>(E_calloc(nullptr, sizeof(http_MbxMessage)));
   if (!msg) return -1;
-  msg->kind = 2;
+  msg->kind = kMbxStop;
   if (sceKernelSendMbx(gMailbox, msg) != 0) {
     E_free(nullptr, msg);
     result = -1;
@@ -563,7 +565,7 @@ int http_term() {
 int http_create(int version) {
   auto* r = static_cast<http_Request*>(E_calloc(nullptr, sizeof(http_Request)));
   if (!r) return 0;
-  r->http11 = version != 10;
+  r->http11 = version != HTTP_VERSION_10;
   r->closeSema = -1;
   r->connection = -1;
   r->request = -1;
@@ -597,7 +599,7 @@ int http_delete(int handle) {
   OS_mutex_lock(r->stateLock);
   const int phase = r->phase;
   OS_mutex_unlock(r->stateLock);
-  if (phase != 0) http_abort(handle, 0);
+  if (phase != HTTP_PHASE_IDLE) http_abort(handle, 0);
   RemoveLive(r);
   if (r->closeSema >= 0) sceKernelDeleteSema(r->closeSema);
   if (r->request >= 0) sceHttpDeleteRequest(r->request);
@@ -707,8 +709,8 @@ int http_send(int handle, const char* method, const char* url, const void* body,
   // its platform request deleted and the lock free for the next request
   OS_mutex_lock(r->stateLock);
   Store(r, e);
-  r->step = -1;
-  r->phase = 3;
+  r->step = HTTP_STEP_FAILED;
+  r->phase = HTTP_PHASE_FINISHED;
   SignalClose(r);
   const int request = r->request;
   r->request = -1;
@@ -723,7 +725,7 @@ int http_state(int handle) {
   if (!r) return HTTP_ERR_ARG;
   OS_mutex_lock(r->stateLock);
   int result;
-  if (r->reported == 1 && r->phase == 2) {
+  if (r->reported == HTTP_PHASE_UNDER_WAY && r->phase == HTTP_PHASE_HEADERS) {
     int status = 0;
     const int e = sceHttpGetStatusCode(r->request, &status);
     if (e != 0) {
@@ -731,25 +733,25 @@ int http_state(int handle) {
       return e == SCE_HTTP_ERROR_SSL ? SslError(r) : e;
     }
     if (status < 300 || status > 399 || !(r->options & HTTP_OPT_FOLLOW_3XX)) {
-      r->reported = 2;
+      r->reported = HTTP_PHASE_HEADERS;
     } else {
       sceHttpDeleteRequest(r->request);
       ResetRequest(r);
-      r->reported = 1;
+      r->reported = HTTP_PHASE_UNDER_WAY;
     }
     result = r->reported;
-  } else if (r->step != -1) {
+  } else if (r->step != HTTP_STEP_FAILED) {
     r->reported = r->phase;
     result = r->phase;
-  } else if (r->phase == 1 && r->resends < HTTP_MAX_RESENDS) {
+  } else if (r->phase == HTTP_PHASE_UNDER_WAY && r->resends < HTTP_MAX_RESENDS) {
     // failed before the headers: send the same request once more
     r->resends++;
-    r->step = 3;
+    r->step = HTTP_STEP_CREATED;
     r->error = 0;
-    r->reported = 1;
-    result = Post(r, 1) == 0 ? 1 : HTTP_ERR_NO_MEMORY;
+    r->reported = HTTP_PHASE_UNDER_WAY;
+    result = Post(r, kMbxSend) == 0 ? HTTP_PHASE_UNDER_WAY : HTTP_ERR_NO_MEMORY;
   } else {
-    r->phase = 3;
+    r->phase = HTTP_PHASE_FINISHED;
     result = r->error ? r->error : HTTP_ERR_NO_HEADER;
   }
   OS_mutex_unlock(r->stateLock);
@@ -816,7 +818,7 @@ int http_read(int handle, void* destination, int length) {
   } else if (unread > 0 && length > 0) {
     result = buf_read(r->response, destination, length < unread ? length : unread);
     buf_releaseRead(r->response);
-  } else if (r->phase == 3 && r->error == 0) {
+  } else if (r->phase == HTTP_PHASE_FINISHED && r->error == 0) {
     result = HTTP_END;
   } else {
     result = r->error;
@@ -829,8 +831,8 @@ int http_abort(int handle, int) {
   http_Request* r = RecordOf(handle);
   if (!r) return HTTP_ERR_ARG;
   OS_mutex_lock(r->stateLock);
-  r->reported = 0;
-  if (r->step == 4 || r->step == 6) sceHttpAbortRequest(r->request);
+  r->reported = HTTP_PHASE_IDLE;
+  if (r->step == HTTP_STEP_SENDING || r->step == HTTP_STEP_READING) sceHttpAbortRequest(r->request);
   const SceUID sema = r->closeSema;
   OS_mutex_unlock(r->stateLock);
   if (sema >= 0 && sceKernelWaitSema(sema, 1, nullptr) != 0) return HTTP_ERR_ARG;
@@ -839,8 +841,8 @@ int http_abort(int handle, int) {
   SignalClose(r);
   DropHeaderValues(r);
   if (r->response) r->response = buf_free(r->response);
-  if (r->step != 0) {
-    r->step = 0;
+  if (r->step != HTTP_STEP_NONE) {
+    r->step = HTTP_STEP_NONE;
     if (r->request >= 0) {
       const int e = sceHttpDeleteRequest(r->request);
       if (e != 0) Store(r, result = e);
@@ -854,7 +856,7 @@ int http_abort(int handle, int) {
     FreeUri(r->uri);
     FreeUri(r->previousUri);
   }
-  r->phase = 0;
+  r->phase = HTTP_PHASE_IDLE;
   OS_mutex_unlock(r->stateLock);
   return result;
 }
@@ -903,7 +905,7 @@ void SplitCredentials(const char* value, char** user, char** password) {
 int iom_buildRequestHeaders(int handle, const char* url, const iom_Response* cached, const char* lines,
                             int linesLength, int requestTag) {
   http_Request* r = RecordOf(handle);
-  if (!r) return -301;
+  if (!r) return IOM_ERR_NO_MEMORY;
   http_set_header(handle, nullptr, nullptr);
   ClearHeaders(&r->proxyHeaders);
   http_set_credentials(handle, nullptr, nullptr);

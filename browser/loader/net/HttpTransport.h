@@ -33,6 +33,31 @@ constexpr int HTTP_ERR_SSL_EXPIRED = -109;
 constexpr int HTTP_ERR_SSL_NOT_YET_VALID = -110;
 constexpr int HTTP_ERR_SSL_UNKNOWN_CA = -111;
 
+// What http_state answers besides an error (and how far a request got).
+enum http_Phase : int {
+  HTTP_PHASE_IDLE = 0,
+  HTTP_PHASE_UNDER_WAY = 1,
+  HTTP_PHASE_HEADERS = 2,  // the response headers are in
+  HTTP_PHASE_FINISHED = 3,
+};
+
+// The sender thread's steps through a request.
+enum http_Step : int {
+  HTTP_STEP_FAILED = -1,
+  HTTP_STEP_NONE = 0,
+  HTTP_STEP_CONNECTING = 1,
+  HTTP_STEP_CONNECTED = 2,
+  HTTP_STEP_CREATED = 3,
+  HTTP_STEP_SENDING = 4,
+  HTTP_STEP_HEADERS = 5,
+  HTTP_STEP_READING = 6,
+  HTTP_STEP_DONE = 7,
+};
+
+// The protocol versions of http_create.
+constexpr int HTTP_VERSION_10 = 10;
+constexpr int HTTP_VERSION_11 = 11;
+
 constexpr int HTTP_MAX_RESENDS = 2;
 constexpr int HTTP_READ_SIZE = 2048;
 constexpr int HTTP_SEND_PIECE = 256;
@@ -74,8 +99,8 @@ struct http_Request {
   char* headerText;
   int headerLength;
   lst_Node headerValues;
-  int phase;  // 0 idle, 1 under way, 2 headers received, 3 finished
-  int step;   // 0 none, 1 connecting, 2 connected, 3 created, 4 sending, 5 headers, 6 reading, 7 done, -1 failed
+  int phase;  // http_Phase
+  int step;   // http_Step
   int reported;
   int http11;
   char* url;
@@ -108,7 +133,7 @@ struct http_Request {
 int http_init();
 int http_term();
 
-int http_create(int version);  // 10 or 11; the handle, 0 on failure
+int http_create(int version);  // HTTP_VERSION_10 or _11; the handle, 0 on failure
 int http_delete(int handle);
 int http_set_options(int handle, uint32_t bits);
 int http_set_notify(int handle, http_NotifyCallback callback, void* arg);
@@ -117,7 +142,7 @@ int http_set_proxy(int handle, const char* host, int port, const char* user, con
 int http_set_header(int handle, const char* name, const char* value);
 int http_set_proxy_header(int handle, const char* name, const char* value);
 int http_send(int handle, const char* method, const char* url, const void* body, int length);
-int http_state(int handle);  // 1 in progress, 2 headers, 3 finished, or an error
+int http_state(int handle);  // HTTP_PHASE_UNDER_WAY, _HEADERS, _FINISHED, or an error
 int http_getstatuscode(int handle, int* version);
 const char* http_getresponseallheader(int handle);
 const char* http_getresponseheader(int handle, const char* name, int index);

@@ -87,9 +87,13 @@ int iom_beginResponse(int handle, iom_Response* out) {
 
 int iom_statusWord(int errorId) {
   if (errorId == IOM_ERR_FILE || errorId == IOM_ERR_NOT_CACHED || errorId == IOM_ERR_INTERNAL) return 404;
-  if (errorId == IOM_ERR_CONNECT) return -1;
-  if (errorId <= -310 && errorId >= -314) return 1600 + (-310 - errorId);
-  if (errorId <= -315 && errorId >= -331) return 1400 + (-315 - errorId);
+  if (errorId == IOM_ERR_CONNECT) return IOM_STATUS_NO_CONNECTION;
+  if (errorId <= IOM_ERR_TLS_FIRST && errorId >= IOM_ERR_TLS_LAST) {
+    return IOM_STATUS_TLS_BASE + (IOM_ERR_TLS_FIRST - errorId);
+  }
+  if (errorId <= IOM_ERR_STATUS_FIRST && errorId >= IOM_ERR_STATUS_LAST) {
+    return IOM_STATUS_HTTP_BASE + (IOM_ERR_STATUS_FIRST - errorId);
+  }
   return 400;
 }
 
@@ -102,13 +106,15 @@ int iom_mapTransportError(int error) {
     case HTTP_ERR_NO_MEMORY: return IOM_ERR_NO_MEMORY;
     default: break;
   }
-  if (error <= HTTP_ERR_SSL_INVALID && error >= HTTP_ERR_SSL_UNKNOWN_CA) return -310 - (HTTP_ERR_SSL_INVALID - error);
+  if (error <= HTTP_ERR_SSL_INVALID && error >= HTTP_ERR_SSL_UNKNOWN_CA) {
+    return IOM_ERR_TLS_FIRST - (HTTP_ERR_SSL_INVALID - error);
+  }
   return IOM_ERR_REFUSED;
 }
 
 int iom_statusError(int status) {
-  if (status == 400) return -315;
-  if (status >= 402 && status <= 416) return -317 - (status - 402);
+  if (status == 400) return IOM_ERR_STATUS_FIRST;
+  if (status >= 402 && status <= 416) return IOM_ERR_STATUS_FIRST - (status - 400);
   if (status <= HTTP_ERR_SSL_INVALID && status >= HTTP_ERR_SSL_UNKNOWN_CA) return iom_mapTransportError(status);
   return IOM_ERR_HTTP;
 }

@@ -52,6 +52,16 @@ constexpr int IOM_ERR_INTERNAL = -306;
 constexpr int IOM_ERR_CANCELLED = -307;
 constexpr int IOM_ERR_CONNECT = -308;
 constexpr int IOM_ERR_HTTP = -309;
+constexpr int IOM_ERR_TLS_FIRST = -310;     // TLS failures -310 to -314 (the transport's order)
+constexpr int IOM_ERR_TLS_LAST = -314;
+constexpr int IOM_ERR_STATUS_FIRST = -315;  // HTTP status 400-416 as -315 to -331
+constexpr int IOM_ERR_STATUS_LAST = -331;
+
+// Status words of error answers besides HTTP statuses: TLS failures from 1600 on, the status errors
+// from 1400 on, and none for a failed connection.
+constexpr int IOM_STATUS_TLS_BASE = 1600;
+constexpr int IOM_STATUS_HTTP_BASE = 1400;
+constexpr int IOM_STATUS_NO_CONNECTION = -1;
 
 // The empty page every error answer carries.
 constexpr const char* IOM_ERROR_PAGE = "<html><body></body></html>";

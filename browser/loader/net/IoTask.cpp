@@ -20,7 +20,59 @@
 
 namespace {
 
-constexpr int kStepCode = 18;
+// The task's handlers, by the index a message maps to (IndexOf). The task's own messages carry their
+// index as code; the refused ones are named by the page loader's code they come from.
+enum iom_HandlerIndex : int {
+  IOM_H_START = 0,
+  IOM_H_TERMINATE = 1,
+  IOM_H_TERMINATE_STEP = 2,
+  IOM_H_GET = 3,
+  IOM_H_POST = 4,
+  IOM_H_HEAD = 5,
+  IOM_H_CANCEL = 6,
+  IOM_H_CANCEL_STEP = 7,
+  IOM_H_REFUSED_5 = 8,
+  IOM_H_REFUSED_8 = 9,
+  IOM_H_REFUSED_9 = 10,
+  IOM_H_REFUSED_12 = 11,
+  IOM_H_FETCH_TO_SINK = 12,
+  IOM_H_TRIM_CACHE = 13,
+  IOM_H_CLEAR_COOKIES = 14,
+  IOM_H_SINK_GET = 15,  // a fetch to a callback, as the task's own request
+  IOM_H_OWN_16 = 16,
+  IOM_H_OWN_17 = 17,
+  IOM_H_SLOT_STEP = 18,
+  IOM_H_COUNT = 19,
+};
+constexpr int kNoHandler = -1;
+
+// The request slot's states: one step a message.
+enum iom_SlotState : int {
+  IOM_SLOT_FREE = 0,
+  IOM_SLOT_PREPARE = 1,
+  IOM_SLOT_SEND = 2,
+  IOM_SLOT_AWAIT_HEADERS = 3,
+  IOM_SLOT_RECEIVE = 4,
+  IOM_SLOT_STORE = 5,
+  IOM_SLOT_FINISH = 6,
+};
+
+// Word 4 of a load request: how the cache answers it.
+enum iom_CacheUse : int {
+  IOM_USE_FRESH = 0,    // a fresh copy answers
+  IOM_USE_NETWORK = 1,  // no lookup
+  IOM_USE_REFUSED = 2,  // the request is refused
+  IOM_USE_ANY = 3,      // any copy answers
+};
+
+// Word 4 of a cancel: what it matches.
+enum iom_CancelScope : int {
+  IOM_CANCEL_SOURCE = 0,   // every request of the source
+  IOM_CANCEL_SESSION = 1,  // the source's requests of one session (word 1)
+};
+
+// The library's Content-Length header is kept (with two bits the transport does not read).
+constexpr uint32_t kTransportOptions = HTTP_OPT_KEEP_CONTENT_LENGTH | 0x9;
 constexpr int kMaxRedirects = 11;
 constexpr int kDeliverBytes = 4095;
 constexpr unsigned kDeliverMs = 1500;
@@ -28,7 +80,7 @@ constexpr const char* kFileHeader = "HTTP/1.0 200 OK\r\n\r\n";
 constexpr int kFileHeaderLength = 19;
 
 struct iom_Slot {
-  int state;  // 0 free, 1 prepare, 2 send, 3 await headers, 4 receive, 5 store, 6 finish
+  int state;  // iom_SlotState
   const char* method;
   int transport;
   int status;
@@ -67,16 +119,23 @@ unsigned NowMs() {
 // ---- messages
 
 int IndexOf(const OS_mq_msg* m) {
-  static const int pageLoader[] = {0, 1, 3, 4, 6, 8, 12, 13, 9, 10, 5, 14, 11};
+  // by the page loader's code 0-12
+  static const int pageLoader[] = {IOM_H_START,         IOM_H_TERMINATE, IOM_H_GET,          IOM_H_POST,
+                                   IOM_H_CANCEL,        IOM_H_REFUSED_5, IOM_H_FETCH_TO_SINK, IOM_H_TRIM_CACHE,
+                                   IOM_H_REFUSED_8,     IOM_H_REFUSED_9, IOM_H_HEAD,          IOM_H_CLEAR_COOKIES,
+                                   IOM_H_REFUSED_12};
   switch (m->source) {
     case MQ_PS:
-      return m->code >= 0 && m->code <= 12 ? pageLoader[m->code] : -1;
+      return m->code >= 0 && m->code <= 12 ? pageLoader[m->code] : kNoHandler;
     case MQ_LAYOUT:
-      return m->code == IOM_LO_GET ? 3 : m->code == IOM_LO_CANCEL ? 6 : m->code == IOM_LO_HEAD ? 5 : -1;
+      return m->code == IOM_LO_GET      ? IOM_H_GET
+             : m->code == IOM_LO_CANCEL ? IOM_H_CANCEL
+             : m->code == IOM_LO_HEAD   ? IOM_H_HEAD
+                                        : kNoHandler;
     case MQ_IOM:
-      return m->code >= 0 && m->code < 19 ? m->code : -1;
+      return m->code >= 0 && m->code < IOM_H_COUNT ? m->code : kNoHandler;
     default:
-      return -1;
+      return kNoHandler;
   }
 }
 
@@ -126,20 +185,23 @@ const iom_RequestRecord* RecordOf(const OS_mq_msg* m) {
   return static_cast<const iom_RequestRecord*>(static_cast<void*>(m->payload));
 }
 
-bool IsSink(const OS_mq_msg* m) { return m->source == MQ_IOM && IndexOf(m) == 15; }
+bool IsSink(const OS_mq_msg* m) { return m->source == MQ_IOM && IndexOf(m) == IOM_H_SINK_GET; }
 
-// The requester's queue, or -1 for a request that gets no answer.
+// The requester's queue, or kNoQueue for a request that gets no answer.
+constexpr OS_mqd_t kNoQueue = -1;
 OS_mqd_t Requester(const OS_mq_msg* m, bool* layout) {
   *layout = m->source == MQ_LAYOUT;
   if (m->source == MQ_PS) return gIom.loaderQueue;
   if (m->source == MQ_LAYOUT) return gIom.layoutQueue;
   const int index = IndexOf(m);
-  if (m->source == MQ_IOM && (index == 15 || index == 16 || index == 17)) return gIom.loaderQueue;
-  return -1;
+  if (m->source == MQ_IOM && (index == IOM_H_SINK_GET || index == IOM_H_OWN_16 || index == IOM_H_OWN_17)) {
+    return gIom.loaderQueue;
+  }
+  return kNoQueue;
 }
 
 int SendError(const OS_mq_msg* req, int id) {
-  if (id < -331 || id > -300) return 0;
+  if (id < IOM_ERR_STATUS_LAST || id > IOM_ERR_REFUSED) return 0;
   bool layout = false;
   OS_mqd_t to = Requester(req, &layout);
   if (to < 0) return 0;
@@ -163,7 +225,7 @@ int SendError(const OS_mq_msg* req, int id) {
 void SendDone(const OS_mq_msg* req) {
   bool layout = false;
   OS_mqd_t to = Requester(req, &layout);
-  if (to < 0 || (req->source == MQ_IOM && IndexOf(req) != 15)) return;
+  if (to < 0 || (req->source == MQ_IOM && IndexOf(req) != IOM_H_SINK_GET)) return;
   OS_mq_msg* m = NewMessage(req);
   if (!m) return;
   m->code = layout ? IOM_LO_DONE : IOM_ANS_DONE;
@@ -256,13 +318,14 @@ int SendRedirect(const OS_mq_msg* req, int status, const char* newUrl, const cha
 void PostStep(bool direct) {
   OS_mq_msg* m = NewMessage(nullptr);
   if (!m) return;
-  m->code = kStepCode;
+  m->code = IOM_H_SLOT_STEP;
   m->payload = &gIom.slot;
   Send(m, direct ? kDirect : gIom.ownQueue);
 }
 
 bool Matches(const OS_mq_msg* req, const OS_mq_msg* cancel, int source) {
-  return req->source == source && (cancel->arg3 == 0 || (cancel->arg3 == 1 && req->arg1 == cancel->arg1));
+  return req->source == source &&
+         (cancel->arg3 == IOM_CANCEL_SOURCE || (cancel->arg3 == IOM_CANCEL_SESSION && req->arg1 == cancel->arg1));
 }
 
 bool IsCancelled(const OS_mq_msg* req) {
@@ -273,7 +336,7 @@ bool IsCancelled(const OS_mq_msg* req) {
   return false;
 }
 
-bool SlotBusy() { return gIom.slot.state >= 1 && gIom.slot.state <= 5; }
+bool SlotBusy() { return gIom.slot.state >= IOM_SLOT_PREPARE && gIom.slot.state <= IOM_SLOT_STORE; }
 
 void DropCopy(iom_Response* r) {
   if (r->data) r->data = buf_free(r->data);
@@ -291,11 +354,11 @@ int StartRequest(OS_mq_msg* req) {
       if (p->source == req->source && p->arg1 == req->arg1) return IOM_ERR_BAD_REQUEST;
     }
   }
-  if (gIom.slot.state == 0) {
+  if (gIom.slot.state == IOM_SLOT_FREE) {
     if (IsCancelled(req)) return IOM_ERR_CANCELLED;
     iom_Slot& s = gIom.slot;
     s.request = req;
-    s.state = 1;
+    s.state = IOM_SLOT_PREPARE;
     s.redirects = 0;
     DropCopy(&s.response);
     PostStep(false);
@@ -363,7 +426,7 @@ int SinkFromCopy(OS_mq_msg* req, iom_Response* r) {
 
 void Fail(int id) {
   SendError(gIom.slot.request, id);
-  gIom.slot.state = 6;
+  gIom.slot.state = IOM_SLOT_FINISH;
 }
 
 void AbortTransport() {
@@ -374,9 +437,12 @@ void SlotPrepare() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   const int index = IndexOf(req);
-  s.method = index == 3 || index == 15 ? "GET" : index == 4 ? "POST" : index == 5 ? "HEAD" : nullptr;
+  s.method = index == IOM_H_GET || index == IOM_H_SINK_GET ? "GET"
+             : index == IOM_H_POST                        ? "POST"
+             : index == IOM_H_HEAD                        ? "HEAD"
+                                                          : nullptr;
   if (!s.method) return Fail(IOM_ERR_BAD_REQUEST);
-  if (index == 15) req->arg3 = 3;
+  if (index == IOM_H_SINK_GET) req->arg3 = IOM_USE_ANY;
   if (s.redirects == 0) {
     const iom_RequestRecord* r = RecordOf(req);
     int n = 0;
@@ -400,30 +466,30 @@ void SlotPrepare() {
     } else {
       DeliverWhole(req, &s.response);
     }
-    s.state = 6;
+    s.state = IOM_SLOT_FINISH;
     return;
   }
   // a POST is never answered from the cache
-  if (!post && (req->arg3 == 0 || req->arg3 == 3))
-    cache_lookup(s.url, &s.response, req->arg3 == 3 ? CACHE_MODE_ANY : CACHE_MODE_FRESH);
+  if (!post && (req->arg3 == IOM_USE_FRESH || req->arg3 == IOM_USE_ANY))
+    cache_lookup(s.url, &s.response, req->arg3 == IOM_USE_ANY ? CACHE_MODE_ANY : CACHE_MODE_FRESH);
   if (IsSink(req)) DropCopy(&s.response);
-  if (index == 17) return Fail(IOM_ERR_INTERNAL);
+  if (index == IOM_H_OWN_17) return Fail(IOM_ERR_INTERNAL);
   if (s.response.data) {
     if (head) {
       buf_seek(s.response.data, 0);
       SendData(req, 200, s.response.data, s.response.headerLength);
       SendDone(req);
-      s.state = 6;
+      s.state = IOM_SLOT_FINISH;
       return;
     }
-    if (req->arg3 == 3 || (s.response.expires != 0 && s.response.expires != -1)) {
+    if (req->arg3 == IOM_USE_ANY || (s.response.expires != 0 && s.response.expires != -1)) {
       DeliverWhole(req, &s.response);
-      s.state = 6;
+      s.state = IOM_SLOT_FINISH;
       return;
     }
     if (s.response.lastModified <= 0) DropCopy(&s.response);  // else the request becomes conditional
   }
-  s.state = 2;
+  s.state = IOM_SLOT_SEND;
 }
 
 void SlotSend() {
@@ -432,9 +498,9 @@ void SlotSend() {
   if (!s.transport) {
     int http11 = 1;
     if (core_config) config_getBool(core_config, USE_HTTP1_1, &http11);
-    s.transport = http_create(http11 ? 11 : 10);
+    s.transport = http_create(http11 ? HTTP_VERSION_11 : HTTP_VERSION_10);
     if (!s.transport) return Fail(IOM_ERR_NO_MEMORY);
-    http_set_options(s.transport, 11);
+    http_set_options(s.transport, kTransportOptions);
   } else {
     http_clear_error(s.transport);
   }
@@ -455,7 +521,7 @@ void SlotSend() {
   const bool post = strcmp(s.method, "POST") == 0;
   const int sent = http_send(s.transport, s.method, s.url, post ? r->body : nullptr, post ? r->bodyLength : 0);
   if (sent != 0) return Fail(iom_mapTransportError(sent));
-  s.state = 3;
+  s.state = IOM_SLOT_AWAIT_HEADERS;
 }
 
 void StoreCookies() {
@@ -476,7 +542,7 @@ void FollowRedirect(const char* location) {
   AbortTransport();
   if (IsPageRequest(req)) {
     E_free(nullptr, next);
-    s.state = 6;  // the page loader asks again for the new URL
+    s.state = IOM_SLOT_FINISH;  // the page loader asks again for the new URL
     return;
   }
   if (s.redirects >= kMaxRedirects) {
@@ -487,19 +553,19 @@ void FollowRedirect(const char* location) {
   E_free(nullptr, s.url);
   s.url = next;
   DropCopy(&s.response);
-  s.state = 1;
+  s.state = IOM_SLOT_PREPARE;
 }
 
 void SlotAwaitHeaders() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   const int st = http_state(s.transport);
-  if (st == 1) return;
+  if (st == HTTP_PHASE_UNDER_WAY) return;
   if (st < 0) {
     AbortTransport();
     return Fail(iom_mapTransportError(st));
   }
-  if (st != 2 && st != 3) {
+  if (st != HTTP_PHASE_HEADERS && st != HTTP_PHASE_FINISHED) {
     AbortTransport();
     return Fail(iom_statusError(st));
   }
@@ -526,7 +592,7 @@ void SlotAwaitHeaders() {
     } else {
       DeliverWhole(req, &s.response);
     }
-    s.state = 6;
+    s.state = IOM_SLOT_FINISH;
     return;
   }
   if (s.status == 400 || (s.status >= 402 && s.status <= 416)) {
@@ -540,7 +606,7 @@ void SlotAwaitHeaders() {
     buf_seek(s.response.data, 0);
     SendData(req, s.status, s.response.data, s.response.headerLength);
     SendDone(req);
-    s.state = 6;
+    s.state = IOM_SLOT_FINISH;
     return;
   }
   if (s.response.plainText && IsPageRequest(req)) req->arg2 = 0;
@@ -549,7 +615,7 @@ void SlotAwaitHeaders() {
   if (IsGetOrPost(s) && req->arg2 == 1) SendData(req, s.status, s.response.data, s.response.headerLength);
   if (iom_Sink* sink = SinkOf(req)) sink->delivered = 0;
   s.lastDelivery = NowMs();
-  s.state = 4;
+  s.state = IOM_SLOT_RECEIVE;
 }
 
 // Sends what arrived and was not sent yet, when enough came or enough time passed.
@@ -596,7 +662,7 @@ bool SlotReceive() {
   if (n == HTTP_END) {
     if (IsSink(req)) {
       SendDone(req);
-      s.state = 6;
+      s.state = IOM_SLOT_FINISH;
       return false;
     }
     s.response.bodyLength = buf_getSize(s.response.data) - s.response.headerLength;
@@ -608,7 +674,7 @@ bool SlotReceive() {
     }
     SendProgress(req, s.status, s.response.bodyLength, s.response.bodyLength);
     SendDone(req);
-    s.state = 5;
+    s.state = IOM_SLOT_STORE;
     return false;
   }
   AbortTransport();
@@ -621,7 +687,7 @@ void SlotStore() {
   // a POST's answer is never kept for reuse
   if (strcmp(s.method, "POST") != 0) cache_store(s.url, &s.response);
   StoreCookies();
-  s.state = 6;
+  s.state = IOM_SLOT_FINISH;
 }
 
 void SlotFinish() {
@@ -630,7 +696,7 @@ void SlotFinish() {
   s.url = nullptr;
   s.request = FreeMessage(s.request);
   DropCopy(&s.response);
-  s.state = 0;
+  s.state = IOM_SLOT_FREE;
   s.status = 0;
   s.redirects = 0;
   while (lst_Node* n = lst_popHead(&gIom.pending)) {
@@ -650,12 +716,12 @@ void OnSlotStep(OS_mq_msg* m) {
   FreeStep(m);
   bool direct = false;
   switch (s.state) {
-    case 0: return;  // dropped
-    case 1: SlotPrepare(); break;
-    case 2: SlotSend(); break;
-    case 3: SlotAwaitHeaders(); break;
-    case 4: direct = SlotReceive(); break;
-    case 5: SlotStore(); break;
+    case IOM_SLOT_FREE: return;  // dropped
+    case IOM_SLOT_PREPARE: SlotPrepare(); break;
+    case IOM_SLOT_SEND: SlotSend(); break;
+    case IOM_SLOT_AWAIT_HEADERS: SlotAwaitHeaders(); break;
+    case IOM_SLOT_RECEIVE: direct = SlotReceive(); break;
+    case IOM_SLOT_STORE: SlotStore(); break;
     default:
       SlotFinish();
       return;
@@ -674,7 +740,7 @@ void LoadFile(OS_mq_msg* req, const char* url, int index) {
     SendError(req, IOM_ERR_FILE);
     return;
   }
-  if (index == 16 || index == 17) {
+  if (index == IOM_H_OWN_16 || index == IOM_H_OWN_17) {
     E_free(nullptr, bytes);
     SendError(req, IOM_ERR_REFUSED);
     return;
@@ -690,7 +756,7 @@ void LoadFile(OS_mq_msg* req, const char* url, int index) {
   }
   r.headerLength = kFileHeaderLength;
   r.bodyLength = size;
-  r.plainText = mime_getTypeByExtension(url) == 6;
+  r.plainText = mime_getTypeByExtension(url) == MIME_TEXT_PLAIN;
   if (iom_Sink* sink = SinkOf(req)) {
     int at = 0;
     while (at < size) {
@@ -703,7 +769,7 @@ void LoadFile(OS_mq_msg* req, const char* url, int index) {
       SendProgress(req, 200, at, size);
     }
     if (at == size) SendDone(req);
-  } else if (index == 5) {
+  } else if (index == IOM_H_HEAD) {
     buf_seek(r.data, 0);
     SendData(req, 200, r.data, kFileHeaderLength);
     SendDone(req);
@@ -738,7 +804,7 @@ void OnLoad(OS_mq_msg* m) {
   } else {
     memcpy(url, r->url, size_t(r->urlLength));
     url[r->urlLength] = 0;
-    if (m->arg3 == 2) {
+    if (m->arg3 == IOM_USE_REFUSED) {
       e = IOM_ERR_REFUSED;
     } else if (strncasecmp(url, "http:", 5) == 0 || strncasecmp(url, "https:", 6) == 0) {
       e = StartRequest(m);
@@ -788,9 +854,9 @@ void AbortAll(int source, const OS_mq_msg* cancel) {
   }
   iom_Slot& s = gIom.slot;
   if (SlotBusy() && (!cancel || Matches(s.request, cancel, source))) {
-    if (s.state == 3 || s.state == 4) AbortTransport();
+    if (s.state == IOM_SLOT_AWAIT_HEADERS || s.state == IOM_SLOT_RECEIVE) AbortTransport();
     SendError(s.request, IOM_ERR_CANCELLED);
-    s.state = 6;
+    s.state = IOM_SLOT_FINISH;
   }
 }
 
@@ -806,7 +872,7 @@ void OnCancel(OS_mq_msg* m) {
   }
   node->msg = m;
   lst_append(&gIom.cancelList, &node->link);
-  step->code = 7;
+  step->code = IOM_H_CANCEL_STEP;
   step->payload = node;
   Send(step, gIom.ownQueue);
 }
@@ -852,7 +918,7 @@ void OnFetchToSink(OS_mq_msg* m) {
   q->record = iom_RequestRecord{1, 1, 0, 0, f->urlLength, texts, header, header ? texts + f->urlLength : nullptr, 0,
                                 nullptr};
   q->sink = iom_Sink{f->hostWord, f->urlLength, texts, header, q->record.header, f->callback, 0};
-  own->code = 15;
+  own->code = IOM_H_SINK_GET;
   own->length = int(size);
   own->payload = q;
   FreeMessage(m);
@@ -863,11 +929,11 @@ void OnTerminate(OS_mq_msg* m) {
   AbortAll(MQ_PS, nullptr);
   AbortAll(MQ_LAYOUT, nullptr);
   AbortAll(MQ_IOM, nullptr);
-  if (SlotBusy() || gIom.slot.state == 6) SlotFinish();
+  if (SlotBusy() || gIom.slot.state == IOM_SLOT_FINISH) SlotFinish();
   FreeMessage(m);
   OS_mq_msg* step = NewMessage(nullptr);
   if (step) {
-    step->code = 2;
+    step->code = IOM_H_TERMINATE_STEP;
     Send(step, gIom.ownQueue);
   }
 }
@@ -907,45 +973,57 @@ OS_mq_msg* Receive() {
   return m;
 }
 
-void Handle(OS_mq_msg* m) {
-  switch (IndexOf(m)) {
-    case 1: return OnTerminate(m);
-    case 2: return OnTerminateStep(m);
-    case 3:
-    case 4:
-    case 5:
-    case 15:
-    case 16:
-    case 17: return OnLoad(m);
-    case 6: return OnCancel(m);
-    case 7: return OnCancelStep(m);
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-      SendError(m, IOM_ERR_REFUSED);
-      FreeMessage(m);
-      return;
-    case 12: return OnFetchToSink(m);
-    case 13:
-      cache_trim();
-      FreeMessage(m);
-      return;
-    case 14: {
-      ck_clearAll();
-      OS_mq_msg* a = NewMessage(m);
-      if (a) {
-        a->code = IOM_ANS_COOKIES_CLEARED;
-        a->arg3 = 0;
-        Send(a, gIom.loaderQueue);
-      }
-      FreeMessage(m);
-      return;
-    }
-    case 18: return OnSlotStep(m);
-    default:  // the start request once started, or no handler
-      FreeMessage(m);
+void OnRefused(OS_mq_msg* m) {
+  SendError(m, IOM_ERR_REFUSED);
+  FreeMessage(m);
+}
+
+void OnTrimCache(OS_mq_msg* m) {
+  cache_trim();
+  FreeMessage(m);
+}
+
+void OnClearCookies(OS_mq_msg* m) {
+  ck_clearAll();
+  OS_mq_msg* a = NewMessage(m);
+  if (a) {
+    a->code = IOM_ANS_COOKIES_CLEARED;
+    a->arg3 = 0;
+    Send(a, gIom.loaderQueue);
   }
+  FreeMessage(m);
+}
+
+constexpr struct {
+  int index;
+  void (*handler)(OS_mq_msg* m);
+} kHandlers[] = {
+    {IOM_H_TERMINATE, OnTerminate},
+    {IOM_H_TERMINATE_STEP, OnTerminateStep},
+    {IOM_H_GET, OnLoad},
+    {IOM_H_POST, OnLoad},
+    {IOM_H_HEAD, OnLoad},
+    {IOM_H_SINK_GET, OnLoad},
+    {IOM_H_OWN_16, OnLoad},
+    {IOM_H_OWN_17, OnLoad},
+    {IOM_H_CANCEL, OnCancel},
+    {IOM_H_CANCEL_STEP, OnCancelStep},
+    {IOM_H_REFUSED_5, OnRefused},
+    {IOM_H_REFUSED_8, OnRefused},
+    {IOM_H_REFUSED_9, OnRefused},
+    {IOM_H_REFUSED_12, OnRefused},
+    {IOM_H_FETCH_TO_SINK, OnFetchToSink},
+    {IOM_H_TRIM_CACHE, OnTrimCache},
+    {IOM_H_CLEAR_COOKIES, OnClearCookies},
+    {IOM_H_SLOT_STEP, OnSlotStep},
+};
+
+void Handle(OS_mq_msg* m) {
+  const int index = IndexOf(m);
+  for (const auto& row : kHandlers) {
+    if (row.index == index) return row.handler(m);
+  }
+  FreeMessage(m);  // the start request once started, or no handler
 }
 
 }  // namespace
@@ -959,7 +1037,7 @@ void* iom_main(void*) {
   while (!gIom.started) {
     OS_mq_msg* m = Receive();
     if (!m) return nullptr;  // the queue is gone
-    if (IndexOf(m) != 0) {
+    if (IndexOf(m) != IOM_H_START) {
       FreeMessage(m);
       continue;
     }

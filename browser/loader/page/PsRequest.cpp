@@ -129,10 +129,10 @@ ps_Request* buildRequest(int tag, const char* url, int urlLength, const Header& 
 }
 
 int send(int arg1, int arg2, int code, int arg3, int arg4, int length, ps_Request* request) {
-  if (ps_commSend(MQ_IOM, arg1, arg2, code, arg3, arg4, length, request) == 0) return 0;
+  if (ps_commSend(MQ_IOM, arg1, arg2, code, arg3, arg4, length, request) == PS_OK) return PS_OK;
   // Not sent: the block is still ours.
   E_free(nullptr, request);
-  return -1;
+  return PS_ERROR;
 }
 
 int cutLength(int length, const char* url) {
@@ -183,7 +183,7 @@ int getRequest(HST_Node* node, const char* url, int urlLength, int mode, int kin
   char* cut = copyBytes(url, urlLength);
   if (!cut) {
     ps_err("(char*)E_malloc(ps_getsend: urlstring_p) failed");
-    return -1;
+    return PS_ERROR;
   }
   Header header;
   if (const auth_Entry* entry = auth_find(cut)) {
@@ -198,7 +198,7 @@ int getRequest(HST_Node* node, const char* url, int urlLength, int mode, int kin
   release(cut);
   if (!request) {
     ps_err("(char*)E_malloc(ps_getsend) failed");
-    return -1;
+    return PS_ERROR;
   }
   const int resource = kind == PS_KIND_STYLE ? 1 : kind == PS_KIND_SCRIPT ? 2 : 0;
   return send(HST_getSessionID(node), kind == PS_KIND_DOCUMENT ? 1 : 0, PS_IOM_GET, mode, resource, total, request);
@@ -229,7 +229,7 @@ int ps_splitPostContent(const char* content, int length, char** contentType, int
                         int* bodyLength) {
   *contentType = *body = nullptr;
   *contentTypeLength = *bodyLength = 0;
-  if (!content || length <= 0) return 0;
+  if (!content || length <= 0) return PS_OK;
   const char* bodyStart = content;
   int typeLength = 0;
   if (length >= 13 && strncasecmp(content, "Content-Type:", 13) == 0) {
@@ -249,29 +249,29 @@ int ps_splitPostContent(const char* content, int length, char** contentType, int
   if ((typeLength && !type) || (restLength && !rest)) {
     release(type);
     release(rest);
-    return -1;
+    return PS_ERROR;
   }
   *contentType = type;
   *contentTypeLength = typeLength;
   *body = rest;
   *bodyLength = restLength;
-  return 0;
+  return PS_OK;
 }
 
 int ps_getsend(HST_Node* node, int mode, int kind) {
-  if (!node) return -1;
+  if (!node) return PS_ERROR;
   prepareGet(node);
   const char* uri = HST_getCurURI(node);
-  if (!uri) return -1;
+  if (!uri) return PS_ERROR;
   return getRequest(node, uri, cutLength(HST_getCurURILength(node), uri), mode, kind);
 }
 
 int ps_LocationGetSend(HST_Node* node) {
-  if (!node) return -1;
+  if (!node) return PS_ERROR;
   const ps_Redirect* redirect = ps_findRedirect(HST_getSessionID(node));
   if (!redirect || !redirect->location) {
     ps_err("(char*)E_malloc(ps_LocationGetSend: urlstring_p) failed");
-    return -1;
+    return PS_ERROR;
   }
   prepareGet(node);
   const int mode = HST_getLoadMode(node) == 1 ? 2 : ps_state.requestMode;
@@ -317,11 +317,11 @@ int ps_HeadSend(int urlLength, const char* url, int refererLength, const char* r
 int ps_postsend(int urlLength, const char* url, int refererLength, const char* referer, const auth_Entry* auth,
                 int contentTypeLength, const char* contentType, int bodyLength, const char* body, int sessionID,
                 int tag) {
-  if (!url || urlLength < 0) return -1;
+  if (!url || urlLength < 0) return PS_ERROR;
   char* sent = topLevelURL(urlLength, url, &auth);
   if (!sent) {
     ps_err("Parser : E_malloc(ps_postsend) failed");
-    return -1;
+    return PS_ERROR;
   }
   ps_state.mimeType = mime_getTypeByExtension(sent);
   Header header;
@@ -335,7 +335,7 @@ int ps_postsend(int urlLength, const char* url, int refererLength, const char* r
   release(sent);
   if (!request) {
     ps_err("Parser : E_malloc(ps_postsend) failed");
-    return -1;
+    return PS_ERROR;
   }
   const int session = sessionID ? sessionID : ps_newSessionID();
   const int result = send(session, 1, PS_IOM_POST, 0, 0, total, request);
@@ -344,7 +344,7 @@ int ps_postsend(int urlLength, const char* url, int refererLength, const char* r
 }
 
 int ps_postsend_history(HST_Node* node, int mode) {
-  if (!node || !HST_getCurURI(node)) return -1;
+  if (!node || !HST_getCurURI(node)) return PS_ERROR;
   HST_setPostFlag(node, 1);
   const HST_PostData* post = HST_getPostData(node);
   HST_setState(node, HST_STATE_REQUESTED);
@@ -353,7 +353,7 @@ int ps_postsend_history(HST_Node* node, int mode) {
   char* url = copyBytes(uri, cutLength(HST_getCurURILength(node), uri));
   if (!url) {
     ps_err("(char*)E_malloc(ps_postsend_history : urlstring_p) failed");
-    return -1;
+    return PS_ERROR;
   }
   ps_state.mimeType = mime_getTypeByExtension(url);
   Header header;
@@ -370,7 +370,7 @@ int ps_postsend_history(HST_Node* node, int mode) {
   release(url);
   if (!request) {
     ps_err("(char*)E_malloc(ps_postsend_history) failed");
-    return -1;
+    return PS_ERROR;
   }
   return send(HST_getSessionID(node), 1, PS_IOM_POST, mode, 0, total, request);
 }
@@ -381,7 +381,7 @@ int ps_submit(ps_Body* body) {
   ps_state.ps_uiEcho[0] = body->arg1;
   ps_state.ps_uiEcho[1] = body->arg4;
   char* url = copyBytes(record->url ? record->url : "", record->url ? record->urlLength : 0);
-  ps_state.mimeType = url ? mime_getTypeByExtension(url) : -1;
+  ps_state.mimeType = url ? mime_getTypeByExtension(url) : MIME_UNKNOWN;
   if (record->method == 0) {
     ps_HeadSend(record->urlLength, record->url, record->refererLength, record->referer, nullptr, 0,
                 record->requestTag);
@@ -417,7 +417,7 @@ int ps_submit(ps_Body* body) {
 
 int ps_setRedirect(int sessionID, int wordA, int wordB, int length, const char* text) {
   char* copy = copyBytes(text ? text : "", text ? length : 0);
-  if (!copy) return -1;
+  if (!copy) return PS_ERROR;
   ps_Redirect* record = ps_findRedirect(sessionID);
   if (record) {
     record->useCount += 1;
@@ -426,7 +426,7 @@ int ps_setRedirect(int sessionID, int wordA, int wordB, int length, const char* 
     record = static_cast<ps_Redirect*>(E_calloc(nullptr, sizeof(ps_Redirect)));
     if (!record) {
       release(copy);
-      return -1;
+      return PS_ERROR;
     }
     record->sessionID = sessionID;
     ps_Redirect** link = &gRedirects;
@@ -436,7 +436,7 @@ int ps_setRedirect(int sessionID, int wordA, int wordB, int length, const char* 
   record->wordA = wordA;
   record->wordB = wordB;
   record->location = copy;
-  return 0;
+  return PS_OK;
 }
 
 ps_Redirect* ps_findRedirect(int sessionID) {

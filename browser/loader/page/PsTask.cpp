@@ -9,6 +9,7 @@
 #include "browser/host/base/AuthCache.h"
 #include "browser/host/base/HdrInfo.h"
 #include "browser/host/base/HstHistory.h"
+#include "browser/host/base/MimeType.h"
 #include "browser/host/os/EMem.h"
 #include "browser/loader/net/CookieJar.h"
 #include "browser/loader/page/PsRequest.h"
@@ -212,9 +213,9 @@ int ps_comm(const ps_Body* body, int destination) {
   }
   if (queue < 0 || sendBody(queue, body) != 0) {
     ps_err("Parser : OS_mq_send(ps_comm) failed");
-    return -1;
+    return PS_ERROR;
   }
-  return 0;
+  return PS_OK;
 }
 
 int ps_commSend(int destination, int arg1, int arg2, int code, int arg3, int arg4, int length, void* payload) {
@@ -246,8 +247,8 @@ ps_Body* ps_tryReceive(OS_mqd_t queue, ps_Body* buffer) {
 
 void ps_resetState() {
   ps_state = ps_State{};
-  ps_state.responseType = 5;
-  ps_state.mimeType = -1;
+  ps_state.responseType = MIME_TEXT_HTML;
+  ps_state.mimeType = MIME_UNKNOWN;
   pl_init();
   ps_state.pendingList = pl_create();
   ps_state.pageList = pl_create();
@@ -504,7 +505,7 @@ void pl_init() {
 
 int pl_create() {
   pl_List* l = static_cast<pl_List*>(E_calloc(nullptr, sizeof(pl_List)));
-  if (!l) return -1;
+  if (!l) return PL_NO_LIST;
   l->id = ++gListCount;
   pl_List** link = &gLists;
   pl_List* prev = nullptr;

@@ -18,6 +18,12 @@
 struct hdr_Info;
 struct ps_SubmitRecord;
 
+// Results of the task's calls.
+enum ps_Result : int {
+  PS_OK = 0,
+  PS_ERROR = -1,
+};
+
 // Words 0-7 of a message: what handlers, the pending lists and the hold queue pass around.
 struct ps_Body {
   int32_t source;  // mq_TaskID of the sender
@@ -141,7 +147,7 @@ void ps_closeQueues();
 
 // ---- Messaging
 
-int ps_comm(const ps_Body* body, int destination);  // 0 sent, -1 not (the payload stays with the caller)
+int ps_comm(const ps_Body* body, int destination);  // PS_OK sent, PS_ERROR not (the payload stays with the caller)
 int ps_commSend(int destination, int arg1, int arg2, int code, int arg3, int arg4, int length, void* payload);
 void ps_save(const ps_Body* body, int word5);
 void ps_MailBoxClean();
@@ -182,7 +188,8 @@ void ps_allocError();
 // ---- Pending lists: registries of message copies identified by small ids (1, 2, ... in creation order)
 
 void pl_init();
-int pl_create();  // the id, -1 on no memory
+constexpr int PL_NO_LIST = -1;
+int pl_create();  // the id, PL_NO_LIST on no memory
 void pl_destroy(int id);
 void pl_destroyAll();
 int pl_count(int id);  // -1 when the list does not exist
