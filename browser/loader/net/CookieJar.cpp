@@ -154,14 +154,16 @@ int64_t DecimalSaturated(const char* s) {
 
 int ClampTime(int64_t t) { return t > INT32_MAX ? INT32_MAX : t < 1 ? 1 : int(t); }
 
-// Stores one Set-Cookie value for the request. wholePath: the default path is the request's path as it
-// stands (cookies read back from the block), not its directory.
-int ParseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wholePath) {
-  if (!req || !req->host || !*req->host || !text) return 0;
-  const std::string line(text, strcspn(text, "\r\n"));
-  if (line.empty()) return 0;
-  const char* p = line.c_str();
+// A Set-Cookie value as read: the cookie's texts and attributes before its domain is settled.
+struct ParsedCookie {
+  std::string name, value, domain, version, path;
+  int expires = -1;  // session cookie
+  int secure = 0;
+  bool domainGiven = false;
+};
 
+// The default path: the request's path (its directory unless wholePath), "/" without one.
+std::string DefaultPath(const ck_Request* req, bool wholePath) {
   std::string path = req->path && *req->path ? req->path : "/";
   if (!wholePath) {
     const size_t slash = path.rfind('/');
@@ -170,94 +172,109 @@ int ParseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wh
     else
       path.resize(slash + 1);
   }
+  return path;
+}
 
-  std::string name, value, domain, version(1, '1');
-  p = Token(p, " \t", " \t=;", &name);
-  if (name.empty()) return 0;
-  p = ReadValue(p, false, &value);
-
-  int expires = -1, secure = 0;
-  bool domainGiven = false;
-  const int now = Now();
+// The attributes after the name and value, up to the end of the text.
+void ReadAttributes(const char* p, int now, ParsedCookie* pc) {
   for (;;) {
     std::string attr, v;
     p = Token(p, " \t;", " \t=;", &attr);
     if (attr.empty()) break;
     p = ReadValue(p, strcasecmp(attr.c_str(), "expires") == 0, &v);
     if (strcasecmp(attr.c_str(), "domain") == 0) {
-      domain = v;
-      domainGiven = true;
+      pc->domain = v;
+      pc->domainGiven = true;
     } else if (strcasecmp(attr.c_str(), "path") == 0) {
-      if (v[0] == '/') path = v;  // any other path (or none) keeps the default
+      if (v[0] == '/') pc->path = v;  // any other path (or none) keeps the default
     } else if (strcasecmp(attr.c_str(), "max-age") == 0) {
-      if (!v.empty()) expires = ClampTime(now + DecimalSaturated(v.c_str()));
+      if (!v.empty()) pc->expires = ClampTime(now + DecimalSaturated(v.c_str()));
     } else if (strcasecmp(attr.c_str(), "expires") == 0) {
-      if (!v.empty()) expires = http_parseDate(v.c_str());
+      if (!v.empty()) pc->expires = http_parseDate(v.c_str());
     } else if (strcasecmp(attr.c_str(), "secure") == 0) {
-      secure = 1;
+      pc->secure = 1;
     } else if (strcasecmp(attr.c_str(), "version") == 0) {
-      version = v;
+      pc->version = v;
     }
   }
-  if (IsRealTime(expires) && http_compareTime(expires, now) < 0) expires = 0;
+  if (IsRealTime(pc->expires) && http_compareTime(pc->expires, now) < 0) pc->expires = 0;
+}
 
-  int hostOnly = 1;
-  if (domainGiven) {
-    switch (CheckDomain(req->host, domain)) {
-      case DomainVerdict::kRefused: return 0;
-      case DomainVerdict::kNone: domain.clear(); break;
-      case DomainVerdict::kAllowed: hostOnly = 0; break;
+// Settles the cookie's domain against the request's host: false when the domain attribute is refused.
+bool SettleDomain(const ck_Request* req, ParsedCookie* pc, int* hostOnly) {
+  *hostOnly = 1;
+  if (pc->domainGiven) {
+    switch (CheckDomain(req->host, pc->domain)) {
+      case DomainVerdict::kRefused: return false;
+      case DomainVerdict::kNone: pc->domain.clear(); break;
+      case DomainVerdict::kAllowed: *hostOnly = 0; break;
     }
   }
-  if (hostOnly) domain = req->host;
+  if (*hostOnly) pc->domain = req->host;
+  return true;
+}
 
-  if (ck_Domain* d = FindDomain(jar, domain.c_str())) {
-    for (lst_Node* n = lst_next(&d->cookies, nullptr); n; n = lst_next(&d->cookies, n)) {
-      ck_Cookie* c = CookieOf(n);
-      if (strcasecmp(c->path, path.c_str()) == 0 && strcasecmp(c->name, name.c_str()) == 0) {
-        Delete(jar, c);
-        break;
-      }
+// Deletes the cookie of the same domain, path and name, when there is one.
+void DeleteSame(ck_Jar* jar, const ParsedCookie& pc) {
+  ck_Domain* d = FindDomain(jar, pc.domain.c_str());
+  if (!d) return;
+  for (lst_Node* n = lst_next(&d->cookies, nullptr); n; n = lst_next(&d->cookies, n)) {
+    ck_Cookie* c = CookieOf(n);
+    if (strcasecmp(c->path, pc.path.c_str()) == 0 && strcasecmp(c->name, pc.name.c_str()) == 0) {
+      Delete(jar, c);
+      return;
     }
   }
-  if (expires == 0) return 0;
+}
 
+// A new cookie record with copies of the texts (NULL on no memory); not linked yet.
+ck_Cookie* NewCookie(const ParsedCookie& pc, int hostOnly) {
   ck_Cookie* c = static_cast<ck_Cookie*>(E_calloc(nullptr, sizeof(ck_Cookie)));
-  if (!c) return CK_ERR_MEMORY;
-  c->path = Dup(path);
-  c->name = Dup(name);
-  c->value = Dup(value);
-  c->version = Dup(version);
-  c->expires = expires;
-  c->secure = secure;
+  if (!c) return nullptr;
+  c->path = Dup(pc.path);
+  c->name = Dup(pc.name);
+  c->value = Dup(pc.value);
+  c->version = Dup(pc.version);
+  c->expires = pc.expires;
+  c->secure = pc.secure;
   c->hostOnly = hostOnly;
   c->ageLink.cookie = c->domainLink.cookie = c;
   if (!c->path || !c->name || !c->value || !c->version) {
     FreeCookie(c);
-    return CK_ERR_MEMORY;
+    return nullptr;
   }
+  return c;
+}
 
+// The domain record, made the most recently used; a new one when none exists (the least recently
+// used records giving way at the limit). NULL on no memory.
+ck_Domain* UseDomain(ck_Jar* jar, const std::string& domain) {
   ck_Domain* d = FindDomain(jar, domain.c_str());
   if (d) {
     lst_remove(&jar->domains, &d->link);
     lst_append(&jar->domains, &d->link);
-  } else {
-    d = static_cast<ck_Domain*>(E_calloc(nullptr, sizeof(ck_Domain)));
-    char* dn = d ? Dup(domain) : nullptr;
-    if (!dn) {
-      E_free(nullptr, d);
-      FreeCookie(c);
-      return CK_ERR_MEMORY;
-    }
-    while (jar->domainCount >= CK_MAX_DOMAINS) {
-      ck_Domain* first = DomainOf(lst_next(&jar->domains, nullptr));
-      Delete(jar, CookieOf(lst_next(&first->cookies, nullptr)));
-    }
-    d->name = dn;
-    lst_init(&d->cookies);
-    lst_append(&jar->domains, &d->link);
-    jar->domainCount++;
+    return d;
   }
+  d = static_cast<ck_Domain*>(E_calloc(nullptr, sizeof(ck_Domain)));
+  char* dn = d ? Dup(domain) : nullptr;
+  if (!dn) {
+    E_free(nullptr, d);
+    return nullptr;
+  }
+  while (jar->domainCount >= CK_MAX_DOMAINS) {
+    ck_Domain* first = DomainOf(lst_next(&jar->domains, nullptr));
+    Delete(jar, CookieOf(lst_next(&first->cookies, nullptr)));
+  }
+  d->name = dn;
+  lst_init(&d->cookies);
+  lst_append(&jar->domains, &d->link);
+  jar->domainCount++;
+  return d;
+}
+
+// Links the cookie as the newest of the jar and into its domain by path (the oldest cookies giving way
+// at the limit, never the domain's last).
+void LinkCookie(ck_Jar* jar, ck_Domain* d, ck_Cookie* c) {
   while (jar->cookieCount >= CK_MAX_COOKIES) {
     ck_Cookie* oldest = CookieOf(lst_next(&jar->cookies, nullptr));
     if (oldest->domain == d && lst_count(&d->cookies) == 1) break;  // never free the record in use
@@ -276,7 +293,38 @@ int ParseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wh
   else
     lst_append(&d->cookies, &c->domainLink.node);
   jar->cookieCount++;
-  if (IsRealTime(expires)) jar->dirty = 1;
+  if (IsRealTime(c->expires)) jar->dirty = 1;
+}
+
+// Stores one Set-Cookie value for the request. wholePath: the default path is the request's path as it
+// stands (cookies read back from the block), not its directory.
+int ParseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wholePath) {
+  if (!req || !req->host || !*req->host || !text) return 0;
+  const std::string line(text, strcspn(text, "\r\n"));
+  if (line.empty()) return 0;
+  const char* p = line.c_str();
+
+  ParsedCookie pc;
+  pc.path = DefaultPath(req, wholePath);
+  pc.version.assign(1, '1');
+  p = Token(p, " \t", " \t=;", &pc.name);
+  if (pc.name.empty()) return 0;
+  p = ReadValue(p, false, &pc.value);
+  ReadAttributes(p, Now(), &pc);
+
+  int hostOnly = 1;
+  if (!SettleDomain(req, &pc, &hostOnly)) return 0;
+  DeleteSame(jar, pc);
+  if (pc.expires == 0) return 0;
+
+  ck_Cookie* c = NewCookie(pc, hostOnly);
+  if (!c) return CK_ERR_MEMORY;
+  ck_Domain* d = UseDomain(jar, pc.domain);
+  if (!d) {
+    FreeCookie(c);
+    return CK_ERR_MEMORY;
+  }
+  LinkCookie(jar, d, c);
   return 0;
 }
 
@@ -446,19 +494,19 @@ int ck_attachBlock(int keep, void* address, int size) {
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
     const uintptr_t start = (a + 3) & ~uintptr_t(3);
     const int64_t usable = (int64_t(size) - int64_t(start - a)) & ~int64_t(3);
-    if (!address || usable < 0) return -1;
+    if (!address || usable < 0) return CK_ERROR;
     gBlock.start = reinterpret_cast<uint8_t*>(start);
     gBlock.size = int(usable);
     memset(gBlock.start, CK_FORMAT_BYTE, size_t(gBlock.size));
     gBlock.used = 0;
     Seal();
-    return 0;
+    return CK_OK;
   }
   // A kept block: the descriptor must be whole and the block unchanged since the last save.
   if (!gBlock.start || gBlock.size < 0 || gBlock.used < 0 || gBlock.used > gBlock.size || gBlock.position != 0 ||
       gBlock.check != CheckWord(gBlock))
-    return -1;
-  return 0;
+    return CK_ERROR;
+  return CK_OK;
 }
 
 const ck_Block* ck_block() { return &gBlock; }
@@ -558,7 +606,7 @@ char* ck_buildHeader(const char* url) {
 }
 
 int ck_scriptSet(const char* url, const char* text) {
-  if (!gJar || !text) return -1;
+  if (!gJar || !text) return CK_ERROR;
   const char* p = text;
   while (*p == ' ' || *p == '\t') p++;
   if (strncasecmp(p, "Set-Cookie", 10) == 0 && (p[10] == ' ' || p[10] == '\t' || p[10] == ':')) {

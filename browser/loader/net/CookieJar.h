@@ -56,6 +56,8 @@ constexpr int CK_MAX_DOMAINS = 512;
 constexpr int CK_MAX_COOKIES = 0x40000;  // after an addition
 constexpr uint8_t CK_FORMAT_BYTE = 0xA5;
 
+constexpr int CK_OK = 0;
+constexpr int CK_ERROR = -1;  // a block refused, a script cookie not stored
 constexpr int CK_ERR_LOCK = -300;
 constexpr int CK_ERR_MEMORY = -301;
 constexpr int CK_ERR_BLOCK_FULL = -303;
@@ -67,8 +69,8 @@ struct ck_Request {
   const char* path;
 };
 
-// keep 0: formats the block, 0. keep 1: 0 when the kept descriptor is whole and its check word holds,
-// else -1 (the browser then does not start).
+// keep 0: formats the block, CK_OK. keep 1: CK_OK when the kept descriptor is whole and its check word
+// holds, else CK_ERROR (the browser then does not start).
 int ck_attachBlock(int keep, void* address, int size);
 const ck_Block* ck_block();
 
@@ -89,7 +91,7 @@ char* ck_buildForRequest(const ck_Request* request);
 int ck_setFromHeader(const char* url, const char* value, int unused);
 char* ck_buildHeader(const char* url);
 // The script's document cookie. ck_scriptSet takes "name=value..." with or without a leading
-// "Set-Cookie" token (and the blanks, tabs and ':' after it): 1 stored, -1 on failure or without a
+// "Set-Cookie" token (and the blanks, tabs and ':' after it): 1 stored, CK_ERROR on failure or without a
 // jar. ck_scriptGet: "Cookie: " and the Cookie value (a new text), NULL when none or without a jar.
 int ck_scriptSet(const char* url, const char* text);
 char* ck_scriptGet(const char* url);
