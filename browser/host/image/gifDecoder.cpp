@@ -13,6 +13,14 @@ constexpr int kPassStep[5] = {8, 8, 4, 2, 0};
 constexpr int kPassStart[5] = {0, 4, 2, 1, 0};
 constexpr int kMaxCodeSize = 11;  // 12-bit codes at most: the tables hold 4096 entries
 
+// What ReadCode answers besides a code.
+constexpr int kCodeTerminator = -1;  // a block terminator before the image is complete
+constexpr int kCodeDataEnds = -2;    // the data ends (the image keeps what was decoded)
+// The previous code before any code was read, and right after a clear code.
+constexpr int kNoCodeYet = -2;
+constexpr int kAfterClear = -1;
+constexpr int kNoCode = -1;  // the decoder's current code before the first
+
 int ReadHeader(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
   for (int i = 0; i < 6; i++) imgdec_readByte(r);
@@ -24,7 +32,7 @@ int ReadHeader(gif_Decoder* d) {
   d->globalCount = d->globalFlag ? d->tableSize : 0;
   d->background = static_cast<uint8_t>(imgdec_readByte(r));
   imgdec_readByte(r);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int ReadPalette(gif_Decoder* d, bool global) {
@@ -35,14 +43,14 @@ int ReadPalette(gif_Decoder* d, bool global) {
     d->globalPalette = nullptr;
   }
   d->localPalette = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->tableSize) * 3));
-  if (!d->localPalette) return -2;
+  if (!d->localPalette) return IMGDEC_ERR_MEMORY;
   if (global) {
     d->globalPalette = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->globalCount) * 3));
-    if (!d->globalPalette) return -2;
+    if (!d->globalPalette) return IMGDEC_ERR_MEMORY;
   }
   for (int i = 0; i < d->tableSize * 3; i++) d->localPalette[i] = static_cast<uint8_t>(imgdec_readByte(d->reader));
   if (global) std::memcpy(d->globalPalette, d->localPalette, static_cast<size_t>(d->globalCount) * 3);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int ReadGraphicControl(gif_Decoder* d) {
@@ -69,7 +77,7 @@ int ReadApplication(gif_Decoder* d) {
   imgdec_skip(r, imgdec_readByte(r));
   for (;;) {
     int size = imgdec_readByte(r);
-    if (!size) return 1;
+    if (!size) return IMGDEC_OK;
     if (size == 3) {
       imgdec_readByte(r);
       int count = imgdec_readU16(r, 0);
@@ -97,7 +105,7 @@ void ReadImageDescriptor(gif_Decoder* d) {
 int PickKeyColour(gif_Decoder* d) {
   uint8_t* table = d->localFlag ? d->localPalette : d->globalPalette;
   int count = d->localFlag ? d->tableSize : d->globalCount;
-  if (!table || d->transparentIndex >= count) return -1;
+  if (!table || d->transparentIndex >= count) return IMGDEC_ERR_DATA;
   int r = 9, g = 9;
   for (int tries = 0;; tries++) {
     bool collides = false;
@@ -106,7 +114,7 @@ int PickKeyColour(gif_Decoder* d) {
       collides = (e[0] & 0xF8) == (r & 0xF8) && (e[1] & 0xF8) == (g & 0xF8) && (e[2] & 0xF8) == 8;
     }
     if (!collides) break;
-    if (tries + 1 >= 2 * count) return -1;
+    if (tries + 1 >= 2 * count) return IMGDEC_ERR_DATA;
     if (r < 249) {
       r += 8;
     } else {
@@ -125,20 +133,19 @@ int PickKeyColour(gif_Decoder* d) {
   d->current->keyR = static_cast<uint8_t>(r);
   d->current->keyG = static_cast<uint8_t>(g);
   d->current->keyB = 9;
-  return 1;
+  return IMGDEC_OK;
 }
 
-// The next LZW code: the code, -1 for a block terminator before the image is complete, -2 when the
-// data ends (the image keeps what was decoded).
+// The next LZW code: the code, kCodeTerminator or kCodeDataEnds.
 int ReadCode(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
   while (d->bitCount < d->codeWidth) {
     if (d->blockPos >= d->blockSize) {
       // The data ending where a sub-block would start is a cut file, not a terminator.
-      if (!r->more) return -2;
+      if (!r->more) return kCodeDataEnds;
       int size = imgdec_readByte(r);
-      if (!size) return -1;
-      if (imgdec_readBytes(r, d->blockData, size) != 0) return -2;
+      if (!size) return kCodeTerminator;
+      if (imgdec_readBytes(r, d->blockData, size) != 0) return kCodeDataEnds;
       d->blockSize = size;
       d->blockPos = 0;
     }
@@ -204,7 +211,7 @@ int DecodeImage(gif_Decoder* d) {
   d->bitBuffer = 0;
   d->blockPos = d->blockSize = 0;
   d->stackDepth = 0;
-  d->prevCode = -2;
+  d->prevCode = kNoCodeYet;
   d->pixelsOut = 0;
   PixelWriter out{d,
                   f,
@@ -215,20 +222,20 @@ int DecodeImage(gif_Decoder* d) {
                   f->width * f->height};
   for (;;) {
     int code = ReadCode(d);
-    if (code == -1) return -1;
-    if (code == -2) return 1;
+    if (code == kCodeTerminator) return IMGDEC_ERR_DATA;
+    if (code == kCodeDataEnds) return IMGDEC_OK;
     d->code = code;
-    if (d->prevCode == -2 || code == d->clearCode) {  // the very first code counts as a clear code
+    if (d->prevCode == kNoCodeYet || code == d->clearCode) {  // the very first code counts as a clear code
       d->codeWidth = d->minCodeSize + 1;
       d->codeMask = (1 << d->codeWidth) - 1;
       d->nextCode = d->clearCode + 2;
-      d->prevCode = -1;
+      d->prevCode = kAfterClear;
       continue;
     }
-    if (code == d->endCode) return 1;
-    if (d->prevCode == -1) {
+    if (code == d->endCode) return IMGDEC_OK;
+    if (d->prevCode == kAfterClear) {
       d->prevCode = d->firstChar = code;
-      if (!out.Put(code)) return 1;
+      if (!out.Put(code)) return IMGDEC_OK;
       continue;
     }
     int c = code;
@@ -237,15 +244,15 @@ int DecodeImage(gif_Decoder* d) {
       c = d->prevCode;
     }
     while (c >= d->clearCode) {
-      if (d->stackDepth >= 4096) return -1;
+      if (d->stackDepth >= 4096) return IMGDEC_ERR_DATA;
       d->stack[d->stackDepth++] = d->suffix[c];
       c = d->prefix[c];
     }
-    if (d->stackDepth >= 4096) return -1;
+    if (d->stackDepth >= 4096) return IMGDEC_ERR_DATA;
     d->stack[d->stackDepth++] = c;
     d->firstChar = c;
     while (d->stackDepth > 0) {
-      if (!out.Put(d->stack[--d->stackDepth])) return 1;
+      if (!out.Put(d->stack[--d->stackDepth])) return IMGDEC_OK;
     }
     if (d->nextCode < 4096) {
       d->prefix[d->nextCode] = d->prevCode;
@@ -264,18 +271,18 @@ int DecodeFrame(gif_Decoder* d) {
   gif_Frame* f = d->current;
   // Sizes are checked before anything is allocated.
   uint64_t size = static_cast<uint64_t>(f->width) * f->height * 3;
-  if (size == 0) return -1;
-  if (size > static_cast<uint64_t>(INT32_MAX - 64)) return -2;
+  if (size == 0) return IMGDEC_ERR_DATA;
+  if (size > static_cast<uint64_t>(INT32_MAX - 64)) return IMGDEC_ERR_MEMORY;
   f->size = static_cast<int>(size);
   if (!f->pixels) {
     f->pixels = static_cast<uint8_t*>(imgdec_alloc(size));
-    if (!f->pixels) return -2;
+    if (!f->pixels) return IMGDEC_ERR_MEMORY;
   }
   std::memset(f->pixels, 0xFF, size);
   d->rowOffset = d->column = d->row = 0;
   d->rowStep = d->interlaced ? 8 : 1;
   d->pass = d->interlaced ? 0 : 3;
-  if (DecodeImage(d) < 0) return -1;
+  if (DecodeImage(d) < 0) return IMGDEC_ERR_DATA;
   if (d->transparent && d->restorePending && d->transparentIndex < d->globalCount && d->globalPalette) {
     std::memcpy(d->globalPalette + d->transparentIndex * 3, d->savedEntry, 3);
     d->restorePending = 0;
@@ -283,12 +290,12 @@ int DecodeFrame(gif_Decoder* d) {
   d->framesDecoded++;
   int rest = imgdec_readByte(d->reader);
   if (rest) imgdec_skip(d->reader, rest + 1);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int ReadImage(gif_Decoder* d, bool decode) {
   gif_Frame* f = static_cast<gif_Frame*>(imgdec_alloc(sizeof(gif_Frame)));
-  if (!f) return -2;
+  if (!f) return IMGDEC_ERR_MEMORY;
   std::memset(f, 0, sizeof *f);
   gif_Frame** tail = &d->frames;
   while (*tail) tail = &(*tail)->next;
@@ -299,7 +306,7 @@ int ReadImage(gif_Decoder* d, bool decode) {
     int rc = ReadPalette(d, false);
     if (rc < 0) return rc;
     f->localPalette = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->tableSize) * 3));
-    if (!f->localPalette) return -2;
+    if (!f->localPalette) return IMGDEC_ERR_MEMORY;
     std::memcpy(f->localPalette, d->localPalette, static_cast<size_t>(d->tableSize) * 3);
     f->localFlag = 1;
     f->localCount = d->tableSize;
@@ -312,10 +319,10 @@ int ReadImage(gif_Decoder* d, bool decode) {
   f->disposal = d->disposal;
   d->minCodeSize = static_cast<uint8_t>(imgdec_readByte(d->reader));
   // Codes wider than 12 bits would index past the 4096-entry tables.
-  if (d->minCodeSize > kMaxCodeSize) return -1;
+  if (d->minCodeSize > kMaxCodeSize) return IMGDEC_ERR_DATA;
   if (!decode) {
     d->savedPos = imgdec_tell(d->reader);
-    return 1;
+    return IMGDEC_OK;
   }
   return DecodeFrame(d);
 }
@@ -324,7 +331,7 @@ int Parse(gif_Decoder* d, bool decode) {
   imgdec_Reader* r = d->reader;
   if (!decode) {
     ReadHeader(d);
-    if (d->globalFlag && ReadPalette(d, true) < 0) return -1;
+    if (d->globalFlag && ReadPalette(d, true) < 0) return IMGDEC_ERR_DATA;
   } else {
     int rc = DecodeFrame(d);
     if (rc < 0) return rc;
@@ -341,12 +348,12 @@ int Parse(gif_Decoder* d, bool decode) {
       } else {
         SkipSubBlocks(r);
       }
-      if (rc < 0) return -1;
+      if (rc < 0) return IMGDEC_ERR_DATA;
     } else if (intro == 0x2C) {
       int rc = ReadImage(d, decode);
       if (rc < 0 || !decode) return rc;
     } else {
-      return 1;
+      return IMGDEC_OK;
     }
   }
 }
@@ -412,23 +419,23 @@ void FreeFrames(gif_Decoder* d) {
 
 int gif_create(gif_Decoder** decoder) {
   *decoder = static_cast<gif_Decoder*>(imgdec_alloc(sizeof(gif_Decoder)));
-  if (!*decoder) return -2;
+  if (!*decoder) return IMGDEC_ERR_MEMORY;
   std::memset(*decoder, 0, sizeof(gif_Decoder));
   (*decoder)->reader = static_cast<imgdec_Reader*>(imgdec_alloc(sizeof(imgdec_Reader)));
   if (!(*decoder)->reader) {
     imgdec_free(*decoder);
     *decoder = nullptr;
-    return -2;
+    return IMGDEC_ERR_MEMORY;
   }
   imgdec_readerInit((*decoder)->reader);
-  (*decoder)->prevCode = -2;
-  (*decoder)->code = -1;
-  return 1;
+  (*decoder)->prevCode = kNoCodeYet;
+  (*decoder)->code = kNoCode;
+  return IMGDEC_OK;
 }
 
 int gif_setData(gif_Decoder* decoder, const uint8_t* data, int length) {
   imgdec_readerSet(decoder->reader, data, data ? length : 0);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int gif_getInfo(gif_Decoder* d, gif_Info* info) {
@@ -439,7 +446,7 @@ int gif_getInfo(gif_Decoder* d, gif_Info* info) {
   info->rows = 0;
   info->frame = d->frames;
   info->frameCount = 0;
-  if (!d->current) return -1;
+  if (!d->current) return IMGDEC_ERR_DATA;
   if (rc < 0) return rc;
   // Count the images: the first one, whose data starts here, then the blocks after it.
   const imgdec_Reader* r = d->reader;
@@ -464,13 +471,13 @@ int gif_decode(gif_Decoder* d, gif_Info* info) {
 }
 
 int gif_destroy(gif_Decoder* d) {
-  if (!d) return -1;
+  if (!d) return IMGDEC_ERR_DATA;
   FreeFrames(d);
   imgdec_free(d->localPalette);
   imgdec_free(d->globalPalette);
   imgdec_free(d->reader);
   imgdec_free(d);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int gif_reset(gif_Decoder* d) {
@@ -481,18 +488,18 @@ int gif_reset(gif_Decoder* d) {
   imgdec_readerInit(d->reader);
   d->bitCount = d->blockPos = d->blockSize = d->stackDepth = 0;
   d->bitBuffer = 0;
-  d->prevCode = -2;
-  d->code = -1;
+  d->prevCode = kNoCodeYet;
+  d->code = kNoCode;
   d->framesDecoded = 0;
-  return 1;
+  return IMGDEC_OK;
 }
 
 int gif_isComplete(const uint8_t* data, int length) {
-  if (!data || length < 13) return -1;
+  if (!data || length < 13) return IMGDEC_ERR_DATA;
   Walk w{data, static_cast<size_t>(length), 10};
   uint8_t packed = w.At();
   size_t table = packed & 0x80 ? 3u * (2u << (packed & 7)) : 0;
-  if (!w.Step(3 + table)) return -1;
+  if (!w.Step(3 + table)) return IMGDEC_ERR_DATA;
   int images = 0;
-  return ScanBlocks(&w, &images) ? 1 : -1;
+  return ScanBlocks(&w, &images) ? IMGDEC_OK : IMGDEC_ERR_DATA;
 }

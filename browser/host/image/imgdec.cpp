@@ -74,18 +74,18 @@ int imgdec_readU16(imgdec_Reader* r, int bigEndian) {
 
 int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count) {
   DropPartialByte(r);
-  if (count < 0 || !r->more || r->end - r->cur < count) return -1;
+  if (count < 0 || !r->more || r->end - r->cur < count) return IMGDEC_ERR_DATA;
   std::memcpy(buffer, r->cur, static_cast<size_t>(count));
   r->cur += count;
   if (r->cur >= r->end) r->more = 0;
-  return 0;
+  return IMGDEC_READ_OK;
 }
 
 int imgdec_skip(imgdec_Reader* r, int count) {
-  if (count < 0 || !r->cur || r->end - r->cur < count) return -1;
+  if (count < 0 || !r->cur || r->end - r->cur < count) return IMGDEC_ERR_DATA;
   r->cur += count;
   if (r->cur >= r->end) r->more = 0;
-  return 0;
+  return IMGDEC_READ_OK;
 }
 
 const uint8_t* imgdec_tell(const imgdec_Reader* r) {
@@ -94,9 +94,9 @@ const uint8_t* imgdec_tell(const imgdec_Reader* r) {
 }
 
 int imgdec_readBits(imgdec_Reader* r, int count) {
-  if (count < 0 || !r->more) return -1;
+  if (count < 0 || !r->more) return IMGDEC_BITS_END;
   if (r->bitPos == 7 && *r->cur == 0xFF) {
-    if (r->cur + 1 >= r->end) return -1;
+    if (r->cur + 1 >= r->end) return IMGDEC_BITS_END;
     if (r->cur[1] != 0) return -r->cur[1];
     r->stuffed = 0;
   }
@@ -105,14 +105,14 @@ int imgdec_readBits(imgdec_Reader* r, int count) {
     if (r->bitPos < 0) {
       r->bitPos = 7;
       imgdec_advance(r);
-      if (!r->more) return -1;
+      if (!r->more) return IMGDEC_BITS_END;
       if (!r->stuffed) {
         imgdec_advance(r);
-        if (!r->more) return -1;
+        if (!r->more) return IMGDEC_BITS_END;
         r->stuffed = 1;
       }
       if (*r->cur == 0xFF) {
-        if (r->cur + 1 >= r->end) return -1;
+        if (r->cur + 1 >= r->end) return IMGDEC_BITS_END;
         if (r->cur[1] != 0) return -r->cur[1];
         r->stuffed = 0;
       }

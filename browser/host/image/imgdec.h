@@ -10,6 +10,13 @@
 
 #include <cstdint>
 
+// Results of the GIF and JPEG decoders' calls.
+enum imgdec_Result : int {
+  IMGDEC_OK = 1,
+  IMGDEC_ERR_DATA = -1,    // damaged or refused data
+  IMGDEC_ERR_MEMORY = -2,  // an allocation failed
+};
+
 enum {
   IMGDEC_GIF = 1,
   IMGDEC_JPEG = 2,
@@ -44,12 +51,14 @@ void imgdec_advance(imgdec_Reader* r);
 int imgdec_readByte(imgdec_Reader* r);
 // Two bytes, big-endian when bigEndian is non-zero (JPEG), else little-endian (GIF); 0 at the end.
 int imgdec_readU16(imgdec_Reader* r, int bigEndian);
-// Copies count bytes: 0, or -1 and nothing copied when fewer remain.
+// Copies count bytes: IMGDEC_READ_OK, or IMGDEC_ERR_DATA and nothing copied when fewer remain.
+constexpr int IMGDEC_READ_OK = 0;
 int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count);
-// Moves count bytes on: 0, or -1 and no move when that is beyond the end.
+// Moves count bytes on: IMGDEC_READ_OK, or IMGDEC_ERR_DATA and no move when that is beyond the end.
 int imgdec_skip(imgdec_Reader* r, int count);
 // The address of the next unread byte (0 when none).
 const uint8_t* imgdec_tell(const imgdec_Reader* r);
 // JPEG entropy-coded data: count bits, most significant first, stepping over stuffed 0x00 bytes;
-// -1 when the data ends, minus the marker code when a marker comes first.
+// IMGDEC_BITS_END when the data ends, minus the marker code when a marker comes first.
+constexpr int IMGDEC_BITS_END = -1;
 int imgdec_readBits(imgdec_Reader* r, int count);

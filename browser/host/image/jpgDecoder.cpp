@@ -84,7 +84,7 @@ void jpg_bitsToReader(jpg_Decoder* d, const jpg_Bits* b) {
 }
 
 int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* t) {
-  if (!t) return -1;
+  if (!t) return IMGDEC_ERR_DATA;
   if (b->count < 16) jpg_bitsFillFast(b);
   const uint32_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
   const int len = (e >> 8) & 15;
@@ -102,7 +102,7 @@ int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* t) {
     int offset = code - t->firstCode[l];
     if (offset >= 0 && offset < t->count[l]) return t->symbols[t->firstSymbol[l] + offset];
   }
-  return -1;
+  return IMGDEC_ERR_DATA;
 }
 
 // ---- markers --------------------------------------------------------------------------------------
@@ -111,11 +111,11 @@ int jpg_nextMarker(jpg_Decoder* d) {
   // Byte by byte this reads on until a 0xFF whose next byte is not 0; the bytes between are passed
   // over in one search, leaving the reader as the byte reads would.
   imgdec_Reader* r = d->reader;
-  if (!r->more) return -1;
+  if (!r->more) return IMGDEC_ERR_DATA;
   if (r->bitPos != 7) {
     imgdec_advance(r);
     r->bitPos = 7;
-    if (!r->more) return -1;
+    if (!r->more) return IMGDEC_ERR_DATA;
   }
   r->stuffed = 1;
   for (;;) {
@@ -123,12 +123,12 @@ int jpg_nextMarker(jpg_Decoder* d) {
     if (!p) {
       r->cur = r->end - 1;
       r->more = 0;
-      return -1;
+      return IMGDEC_ERR_DATA;
     }
     if (p + 1 >= r->end) {  // a 0xFF as the last byte: the byte after it reads as 0
       r->cur = p;
       r->more = 0;
-      return -1;
+      return IMGDEC_ERR_DATA;
     }
     const int next = p[1];
     if (p + 2 < r->end) {
@@ -138,20 +138,20 @@ int jpg_nextMarker(jpg_Decoder* d) {
       r->more = 0;
     }
     if (next != 0) return next;
-    if (!r->more) return -1;
+    if (!r->more) return IMGDEC_ERR_DATA;
   }
 }
 
 namespace {
 
 int OnDNL(jpg_Decoder* d) {
-  if (imgdec_readU16(d->reader, 1) != 4) return -1;
+  if (imgdec_readU16(d->reader, 1) != 4) return IMGDEC_ERR_DATA;
   int h = imgdec_readU16(d->reader, 1);
-  if (!h) return -1;
+  if (!h) return IMGDEC_ERR_DATA;
   // The frame header took its height from the look-ahead and sized the MCU grid by it; a DNL met
   // later by the marker walk must not change the height the buffers were made for.
   if (!d->mcuRows) d->height = static_cast<uint16_t>(h);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int OnSOF0(jpg_Decoder* d) { return jpg_readFrame(d, false); }
@@ -160,21 +160,21 @@ int OnDHT(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   const uint8_t* start = imgdec_tell(r);
   int length = imgdec_readU16(r, 1);
-  if (length < 20 || !start) return -1;
+  if (length < 20 || !start) return IMGDEC_ERR_DATA;
   const uint8_t* segEnd = start + length;
   while (r->more && imgdec_tell(r) && imgdec_tell(r) < segEnd) {
     int tc = imgdec_readByte(r);
     int cls = tc >> 4, id = tc & 15;
-    if (cls > 1 || id >= (d->progressive ? 4 : 2)) return -1;
+    if (cls > 1 || id >= (d->progressive ? 4 : 2)) return IMGDEC_ERR_DATA;
     imgdec_free(d->huff[cls][id]);
     d->huff[cls][id] = nullptr;
     uint8_t counts[16];
-    if (imgdec_readBytes(r, counts, 16) != 0) return -1;
+    if (imgdec_readBytes(r, counts, 16) != 0) return IMGDEC_ERR_DATA;
     int total = 0;
     for (int i = 0; i < 16; i++) total += counts[i];
-    if (!total) return -1;
+    if (!total) return IMGDEC_ERR_DATA;
     jpg_Huffman* t = static_cast<jpg_Huffman*>(imgdec_alloc(sizeof(jpg_Huffman) + static_cast<size_t>(total)));
-    if (!t) return -2;
+    if (!t) return IMGDEC_ERR_MEMORY;
     d->huff[cls][id] = t;
     std::memset(t->lookup, 0, sizeof t->lookup);
     t->total = total;
@@ -187,7 +187,7 @@ int OnDHT(jpg_Decoder* d) {
       symbol += counts[l - 1];
       code = (code + counts[l - 1]) << 1;
     }
-    if (imgdec_readBytes(r, t->symbols, total) != 0) return -1;
+    if (imgdec_readBytes(r, t->symbols, total) != 0) return IMGDEC_ERR_DATA;
     // Lookup entries for the codes of up to 9 bits that fit their length, resolved where the extra
     // bits fit too (DC: every size; AC: symbols with a value).
     constexpr int kBits = jpg_Huffman::kLookupBits;
@@ -214,43 +214,43 @@ int OnDHT(jpg_Decoder* d) {
       }
     }
   }
-  if (!r->more && imgdec_tell(r) != segEnd) return -1;
-  return 1;
+  if (!r->more && imgdec_tell(r) != segEnd) return IMGDEC_ERR_DATA;
+  return IMGDEC_OK;
 }
 
 int OnDQT(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   int length = imgdec_readU16(r, 1);
   int tables = (length - 2) / 65;
-  if (tables <= 0 || !r->more || r->end - r->cur <= tables) return -1;
+  if (tables <= 0 || !r->more || r->end - r->cur <= tables) return IMGDEC_ERR_DATA;
   for (int t = 0; t < tables; t++) {
     int pq = imgdec_readByte(r);
-    if ((pq >> 4) != 0 || (pq & 15) >= 4) return -1;
+    if ((pq >> 4) != 0 || (pq & 15) >= 4) return IMGDEC_ERR_DATA;
     uint32_t* q = d->quant[pq & 15];
     for (int k = 0; k < 64; k++) {
       int v = imgdec_readByte(r);
-      if (!v) return -1;
+      if (!v) return IMGDEC_ERR_DATA;
       q[kJpgZigzag[k]] = static_cast<uint32_t>(v);
     }
   }
-  return 1;
+  return IMGDEC_OK;
 }
 
 int OnSOS(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   int length = imgdec_readU16(r, 1);
-  if (length <= 7) return -1;
+  if (length <= 7) return IMGDEC_ERR_DATA;
   int n = imgdec_readByte(r);
-  if (n != 1 && n != 3) return -1;
+  if (n != 1 && n != 3) return IMGDEC_ERR_DATA;
   d->scanComponents = static_cast<uint8_t>(n);
   int tableLimit = d->progressive ? 4 : 2;
   for (int i = 0; i < n; i++) {
     int sel = imgdec_readByte(r);
-    if (sel >= 4) return -1;
-    if (sel == 0 && d->comp[0].id != 0) return -1;
-    if (sel == 3 && d->comp[0].id == 0) return -1;
+    if (sel >= 4) return IMGDEC_ERR_DATA;
+    if (sel == 0 && d->comp[0].id != 0) return IMGDEC_ERR_DATA;
+    if (sel == 3 && d->comp[0].id == 0) return IMGDEC_ERR_DATA;
     int tb = imgdec_readByte(r);
-    if ((tb >> 4) >= tableLimit || (tb & 15) >= tableLimit) return -1;
+    if ((tb >> 4) >= tableLimit || (tb & 15) >= tableLimit) return IMGDEC_ERR_DATA;
     d->scanComp[i] = {static_cast<uint8_t>(sel), static_cast<uint8_t>(tb >> 4), static_cast<uint8_t>(tb & 15)};
   }
   d->ss = static_cast<uint8_t>(imgdec_readByte(r));
@@ -258,21 +258,23 @@ int OnSOS(jpg_Decoder* d) {
   int a = imgdec_readByte(r);
   d->ah = static_cast<uint8_t>(a >> 4);
   d->al = static_cast<uint8_t>(a & 15);
-  if (d->progressive && (d->ss >= 64 || d->se >= 64 || d->ah >= 14 || d->al >= 14 || d->se < d->ss)) return -1;
-  return 1;
+  if (d->progressive && (d->ss >= 64 || d->se >= 64 || d->ah >= 14 || d->al >= 14 || d->se < d->ss)) {
+    return IMGDEC_ERR_DATA;
+  }
+  return IMGDEC_OK;
 }
 
 int OnDRI(jpg_Decoder* d) {
   imgdec_readU16(d->reader, 1);
   d->restartInterval = static_cast<uint32_t>(imgdec_readU16(d->reader, 1));
-  return 1;
+  return IMGDEC_OK;
 }
 
 int OnAPP0(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   int length = imgdec_readU16(r, 1);
   // A length below the 7 bytes read here would move the reader backwards.
-  if (length < 7) return -1;
+  if (length < 7) return IMGDEC_ERR_DATA;
   uint8_t id[5];
   for (uint8_t& b : id) b = static_cast<uint8_t>(imgdec_readByte(r));
   if (std::memcmp(id, "JFIF", 4) == 0) {
@@ -281,21 +283,21 @@ int OnAPP0(jpg_Decoder* d) {
     d->jfifKind = 2;
   } else {
     d->jfifKind = 0;
-    return -1;
+    return IMGDEC_ERR_DATA;
   }
   imgdec_skip(r, length - 7);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int SkipSegment(jpg_Decoder* d) {
   int length = imgdec_readU16(d->reader, 1);
-  if (length < 2) return -1;
+  if (length < 2) return IMGDEC_ERR_DATA;
   imgdec_skip(d->reader, length - 2);
-  return 1;
+  return IMGDEC_OK;
 }
 
-int Accept(jpg_Decoder*) { return 1; }
-int Fail(jpg_Decoder*) { return -1; }
+int Accept(jpg_Decoder*) { return IMGDEC_OK; }
+int Fail(jpg_Decoder*) { return IMGDEC_ERR_DATA; }
 
 using MarkerHandler = int (*)(jpg_Decoder*);
 
@@ -303,9 +305,10 @@ MarkerHandler HandlerFor(int m) {
   switch (m) {
     case 0x00:
     case 0xFF: return Fail;
-    case 0xC0: return OnSOF0;
-    case 0xC2: return jpg_onSOF2;
-    case 0xC4: return OnDHT;
+    case JPG_SOF0: return OnSOF0;
+    case JPG_SOF2: return jpg_onSOF2;
+    case JPG_DHT: return OnDHT;
+    // the other frame kinds: extended, lossless, hierarchical, arithmetic coding
     case 0xC1:
     case 0xC3:
     case 0xC5:
@@ -317,13 +320,13 @@ MarkerHandler HandlerFor(int m) {
     case 0xCD:
     case 0xCE:
     case 0xCF: return Fail;
-    case 0xDA: return OnSOS;
-    case 0xDB: return OnDQT;
-    case 0xDC: return OnDNL;
-    case 0xDD: return OnDRI;
-    case 0xE0: return OnAPP0;
-    case 0xFE: return SkipSegment;
-    default: return m >= 0xE1 && m <= 0xEE ? SkipSegment : Accept;
+    case JPG_SOS: return OnSOS;
+    case JPG_DQT: return OnDQT;
+    case JPG_DNL: return OnDNL;
+    case JPG_DRI: return OnDRI;
+    case JPG_APP0: return OnAPP0;
+    case JPG_COM: return SkipSegment;
+    default: return m >= JPG_APP1 && m <= JPG_APP14 ? SkipSegment : Accept;
   }
 }
 
@@ -331,12 +334,12 @@ int ReadHeaders(jpg_Decoder* d) {
   int m;
   do {
     m = jpg_nextMarker(d);
-    if (m < 0) return -1;
-  } while (m != 0xD8);
+    if (m < 0) return IMGDEC_ERR_DATA;
+  } while (m != JPG_SOI);
   for (;;) {
     m = jpg_processMarker(d);
     if (m < 0) return m;
-    if (m == 0xD9 || m == 0xDA) return m;
+    if (m == JPG_EOI || m == JPG_SOS) return m;
   }
 }
 
@@ -344,19 +347,19 @@ int ReadHeaders(jpg_Decoder* d) {
 
 int jpg_processMarker(jpg_Decoder* d) {
   int m = jpg_nextMarker(d);
-  if (m < 0) return -1;
+  if (m < 0) return IMGDEC_ERR_DATA;
   int rc = HandlerFor(m)(d);
-  if (rc == -2) return -2;
+  if (rc == IMGDEC_ERR_MEMORY) return IMGDEC_ERR_MEMORY;
   return rc < 0 ? -1 : m;
 }
 
 int jpg_readFrame(jpg_Decoder* d, bool progressive) {
   imgdec_Reader* r = d->reader;
-  if (d->precision != 0) return -1;
+  if (d->precision != 0) return IMGDEC_ERR_DATA;
   int length = imgdec_readU16(r, 1);
-  if (length <= 10) return -1;
+  if (length <= 10) return IMGDEC_ERR_DATA;
   int precision = imgdec_readByte(r);
-  if (precision != 8) return -1;
+  if (precision != 8) return IMGDEC_ERR_DATA;
   d->precision = 8;
   d->progressive = progressive ? 1 : 0;
   d->height = static_cast<uint16_t>(imgdec_readU16(r, 1));
@@ -364,40 +367,40 @@ int jpg_readFrame(jpg_Decoder* d, bool progressive) {
   imgdec_Reader saved = *r;
   for (;;) {
     int m = jpg_nextMarker(d);
-    if (m < 0 || m == 0xD9) break;
-    if (m == 0xDC && OnDNL(d) < 0) {
+    if (m < 0 || m == JPG_EOI) break;
+    if (m == JPG_DNL && OnDNL(d) < 0) {
       *r = saved;
-      return -1;
+      return IMGDEC_ERR_DATA;
     }
   }
   *r = saved;
-  if (!d->height) return -1;
+  if (!d->height) return IMGDEC_ERR_DATA;
   d->width = static_cast<uint16_t>(imgdec_readU16(r, 1));
-  if (!d->width) return -1;
+  if (!d->width) return IMGDEC_ERR_DATA;
   int n = imgdec_readByte(r);
-  if (n != 1 && n != 3) return -1;
-  if (!progressive && !r->more) return -1;
+  if (n != 1 && n != 3) return IMGDEC_ERR_DATA;
+  if (!progressive && !r->more) return IMGDEC_ERR_DATA;
   d->components = static_cast<uint8_t>(n);
   d->hMax = d->vMax = 1;
   for (int i = 0; i < n; i++) {
     jpg_Component& c = d->comp[i];
     c.id = static_cast<uint8_t>(imgdec_readByte(r));
-    if (c.id >= 4) return -1;
+    if (c.id >= 4) return IMGDEC_ERR_DATA;
     int s = imgdec_readByte(r);
     c.h = static_cast<uint8_t>(s >> 4);
     c.v = static_cast<uint8_t>(s & 15);
-    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return -1;
+    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) return IMGDEC_ERR_DATA;
     if (c.h > d->hMax) d->hMax = c.h;
     if (c.v > d->vMax) d->vMax = c.v;
     c.quantTable = static_cast<uint8_t>(imgdec_readByte(r));
-    if (c.quantTable >= 4) return -1;
+    if (c.quantTable >= 4) return IMGDEC_ERR_DATA;
   }
   d->widthBlocks = static_cast<uint16_t>((d->width - 1) / 8 + 1);
   d->heightBlocks = static_cast<uint16_t>((d->height - 1) / 8 + 1);
   if (n == 1) d->comp[0].h = d->comp[0].v = d->hMax = d->vMax = 1;
   d->mcusPerRow = static_cast<uint16_t>((d->widthBlocks + d->hMax - 1) / d->hMax);
   d->mcuRows = static_cast<uint16_t>((d->heightBlocks + d->vMax - 1) / d->vMax);
-  return 1;
+  return IMGDEC_OK;
 }
 
 // ---- inverse transform, upsampling, colour ------------------------------------------------------
@@ -563,11 +566,11 @@ void jpg_freePlanes(jpg_Decoder* d) {
 int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
   // Sizes are checked before anything is allocated: the buffer must fit one pool block.
   uint64_t size = static_cast<uint64_t>(mcuRows) * d->mcusPerRow * d->hMax * d->vMax * 192;
-  if (size == 0 || size > static_cast<uint64_t>(INT32_MAX - 64)) return -2;
+  if (size == 0 || size > static_cast<uint64_t>(INT32_MAX - 64)) return IMGDEC_ERR_MEMORY;
   imgdec_free(d->rgb);
   d->rgb = static_cast<uint8_t*>(imgdec_alloc(size));
   d->rgbSize = d->rgb ? size : 0;
-  if (!d->rgb) return -2;
+  if (!d->rgb) return IMGDEC_ERR_MEMORY;
   // The buffer starts white: jpg_fillUnconverted whitens what the decoding does not reach.
   d->compactPlanes = jpg_compactPlanes(d);
   jpg_freePlanes(d);
@@ -578,11 +581,11 @@ int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
     planeSize *= d->mcusPerRow;
     d->rowWidth = d->mcusPerRow * d->hMax * 8;
     d->rowTerms = static_cast<int32_t*>(imgdec_alloc(static_cast<size_t>(d->rowWidth) * 3 * 4));
-    if (!d->rowTerms) return -2;
+    if (!d->rowTerms) return IMGDEC_ERR_MEMORY;
   }
   for (int i = 0; i < 3; i++) {
     d->planes[i] = static_cast<int16_t*>(imgdec_alloc(planeSize * 2));
-    if (!d->planes[i]) return -2;
+    if (!d->planes[i]) return IMGDEC_ERR_MEMORY;
     int16_t fill = i == 0 ? 0 : 128;  // greyscale pictures read Cb and Cr as 128
     for (size_t k = 0; k < planeSize; k++) d->planes[i][k] = fill;
   }
@@ -599,7 +602,7 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   const jpg_Huffman* dc = d->huff[0][sc.dcTable];
   const jpg_Huffman* ac = d->huff[1][sc.acTable];
   std::memset(coef, 0, 128);
-  if (!dc) return -1;
+  if (!dc) return IMGDEC_ERR_DATA;
   int diff = 0;
   uint32_t e = jpg_peekEntry(b, dc);
   if (int n = jpg_resolvedBits(b, e)) {
@@ -608,23 +611,23 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
     diff = static_cast<int16_t>(e >> 16);
   } else {
     int s = jpg_decodeHuffman(b, dc);
-    if (s < 0 || s > 16) return -1;
+    if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
     if (s) {
       int bits = jpg_readBits(b, s);
-      if (bits < 0) return -1;
+      if (bits < 0) return IMGDEC_ERR_DATA;
       diff = jpg_extend(bits, s);
     }
   }
   d->dcPred[i] = static_cast<int16_t>(d->dcPred[i] + diff);
   coef[0] = d->dcPred[i];
-  if (!ac) return -1;
+  if (!ac) return IMGDEC_ERR_DATA;
   for (int k = 1; k <= 63;) {
     e = jpg_peekEntry(b, ac);
     if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
       b->buffer <<= n;
       b->count -= n;
       k += static_cast<int>((e >> 4) & 15);
-      if (k > 63) return -1;
+      if (k > 63) return IMGDEC_ERR_DATA;
       coef[kJpgZigzag[k]] = static_cast<int16_t>(e >> 16);
       k++;
       continue;
@@ -633,25 +636,25 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
     if ((e & 0xFF) == 0 && len && len <= b->count) {  // end of block
       b->buffer <<= len;
       b->count -= len;
-      return 1;
+      return IMGDEC_OK;
     }
     int sym = jpg_decodeHuffman(b, ac);
-    if (sym == 0) return 1;
-    if (sym < 0) return -1;
+    if (sym == 0) return IMGDEC_OK;
+    if (sym < 0) return IMGDEC_ERR_DATA;
     int r = sym >> 4, sz = sym & 15;
     int value = 0;
     if (!sz) {
-      if (r != 15) return -1;
+      if (r != 15) return IMGDEC_ERR_DATA;
     } else {
       int bits = jpg_readBits(b, sz);
-      if (bits < 0) return -1;
+      if (bits < 0) return IMGDEC_ERR_DATA;
       value = jpg_extend(bits, sz);
     }
-    if (k + r > 63) return -1;
+    if (k + r > 63) return IMGDEC_ERR_DATA;
     coef[kJpgZigzag[k + r]] = static_cast<int16_t>(value);
     k += r + 1;
   }
-  return 1;
+  return IMGDEC_OK;
 }
 
 int DecodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
@@ -659,16 +662,16 @@ int DecodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
     const jpg_Component& c = d->comp[i];
     for (int r = 0; r < c.v; r++) {
       for (int col = 0; col < c.h; col++) {
-        if (DecodeBlock(d, b, i, d->coef) < 0) return -1;
+        if (DecodeBlock(d, b, i, d->coef) < 0) return IMGDEC_ERR_DATA;
         jpg_idctToPlane(d, d->coef, i, mx, r, col);
       }
     }
   }
-  return 1;
+  return IMGDEC_OK;
 }
 
 int DecodeBaseline(jpg_Decoder* d, int n) {
-  if (n <= 0) return -1;
+  if (n <= 0) return IMGDEC_ERR_DATA;
   int rc = jpg_allocateOutput(d, n);
   if (rc < 0) return rc;
   if (d->mcuRowsDone == 0) {
@@ -693,7 +696,7 @@ int DecodeBaseline(jpg_Decoder* d, int n) {
         d->restartCount = 0;
         jpg_bitsToReader(d, &bits);
         int m = jpg_nextMarker(d);
-        if (m >= 0xD0 && m <= 0xD7) std::memset(d->dcPred, 0, sizeof d->dcPred);
+        if (m >= JPG_RST0 && m <= JPG_RST7) std::memset(d->dcPred, 0, sizeof d->dcPred);
         jpg_bitsFromReader(d, &bits);
       }
     }
@@ -703,7 +706,7 @@ int DecodeBaseline(jpg_Decoder* d, int n) {
   jpg_fillUnconverted(d, stopX, stopY);
   d->mcuRowsDone += static_cast<uint32_t>(n);
   jpg_freePlanes(d);
-  return 1;
+  return IMGDEC_OK;
 }
 
 }  // namespace
@@ -712,26 +715,26 @@ int DecodeBaseline(jpg_Decoder* d, int n) {
 
 int jpg_create(jpg_Decoder** decoder) {
   *decoder = static_cast<jpg_Decoder*>(imgdec_alloc(sizeof(jpg_Decoder)));
-  if (!*decoder) return -2;
+  if (!*decoder) return IMGDEC_ERR_MEMORY;
   std::memset(*decoder, 0, sizeof(jpg_Decoder));
   (*decoder)->reader = static_cast<imgdec_Reader*>(imgdec_alloc(sizeof(imgdec_Reader)));
   if (!(*decoder)->reader) {
     imgdec_free(*decoder);
     *decoder = nullptr;
-    return -2;
+    return IMGDEC_ERR_MEMORY;
   }
   imgdec_readerInit((*decoder)->reader);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int jpg_setData(jpg_Decoder* decoder, const uint8_t* data, int length) {
-  if (!decoder || !decoder->reader) return -1;
+  if (!decoder || !decoder->reader) return IMGDEC_ERR_DATA;
   imgdec_readerSet(decoder->reader, data, data ? length : 0);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int jpg_getInfo(jpg_Decoder* d, jpg_Info* info) {
-  if (!d || !d->reader) return -1;
+  if (!d || !d->reader) return IMGDEC_ERR_DATA;
   int rc = ReadHeaders(d);
   info->width = d->width;
   info->height = d->height;
@@ -743,7 +746,7 @@ int jpg_getInfo(jpg_Decoder* d, jpg_Info* info) {
 }
 
 int jpg_decode(jpg_Decoder* d, jpg_Info* info) {
-  if (!d || !d->reader) return -1;
+  if (!d || !d->reader) return IMGDEC_ERR_DATA;
   int rc = info->progressive ? jpg_decodeProgressive(d, d->mcuRows) : DecodeBaseline(d, d->mcuRows);
   info->width = d->width;
   info->height = d->height;
@@ -755,9 +758,9 @@ int jpg_decode(jpg_Decoder* d, jpg_Info* info) {
 }
 
 int jpg_decodeRows(jpg_Decoder* d, jpg_Info* info, int n) {
-  if (!d || d->progressive) return -1;
+  if (!d || d->progressive) return IMGDEC_ERR_DATA;
   if (d->mcuRowsDone + static_cast<uint32_t>(n > 0 ? n : 0) > d->mcuRows) n = static_cast<int>(d->mcuRows - d->mcuRowsDone);
-  if (n <= 0) return -1;
+  if (n <= 0) return IMGDEC_ERR_DATA;
   uint32_t before = d->vMax * 8u * d->mcuRowsDone;
   int rc = DecodeBaseline(d, n);
   if (rc < 0) return rc;
@@ -792,15 +795,15 @@ void FreeAll(jpg_Decoder* d) {
 }  // namespace
 
 int jpg_destroy(jpg_Decoder* d) {
-  if (!d) return -1;
+  if (!d) return IMGDEC_ERR_DATA;
   FreeAll(d);
   imgdec_free(d->reader);
   imgdec_free(d);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int jpg_reset(jpg_Decoder* d) {
-  if (!d) return -1;
+  if (!d) return IMGDEC_ERR_DATA;
   FreeAll(d);
   imgdec_Reader* reader = d->reader;
   std::memset(d, 0, sizeof *d);
@@ -810,5 +813,5 @@ int jpg_reset(jpg_Decoder* d) {
     reader->stuffed = 1;
     reader->more = 1;
   }
-  return 1;
+  return IMGDEC_OK;
 }

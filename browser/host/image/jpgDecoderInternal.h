@@ -23,6 +23,25 @@ struct jpg_Huffman {
   uint8_t symbols[1];                 // total entries (allocated with the table)
 };
 
+// The markers the decoder acts on (the byte after 0xFF).
+enum jpg_Marker : int {
+  JPG_SOF0 = 0xC0,  // baseline frame
+  JPG_SOF2 = 0xC2,  // progressive frame
+  JPG_DHT = 0xC4,
+  JPG_RST0 = 0xD0,
+  JPG_RST7 = 0xD7,
+  JPG_SOI = 0xD8,
+  JPG_EOI = 0xD9,
+  JPG_SOS = 0xDA,
+  JPG_DQT = 0xDB,
+  JPG_DNL = 0xDC,
+  JPG_DRI = 0xDD,
+  JPG_APP0 = 0xE0,
+  JPG_APP1 = 0xE1,
+  JPG_APP14 = 0xEE,
+  JPG_COM = 0xFE,
+};
+
 extern const uint8_t kJpgZigzag[64];  // zigzag position -> natural position
 
 // Bit reader over entropy-coded data: a 64-bit buffer (most significant bit first) filled with data

@@ -20,7 +20,7 @@ int16_t* GetBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
 
 int DcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
   const jpg_Huffman* dc = d->huff[0][d->scanComp[sc].dcTable];
-  if (!dc) return -1;
+  if (!dc) return IMGDEC_ERR_DATA;
   int diff = 0;
   const uint32_t e = jpg_peekEntry(b, dc);
   if (int n = jpg_resolvedBits(b, e)) {  // the size and the difference in one lookup
@@ -29,83 +29,88 @@ int DcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
     diff = static_cast<int16_t>(e >> 16);
   } else {
     int s = jpg_decodeHuffman(b, dc);
-    if (s < 0 || s > 16) return -1;
+    if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
     if (s) {
       int bits = jpg_readBits(b, s);
-      if (bits < 0) return -1;
+      if (bits < 0) return IMGDEC_ERR_DATA;
       diff = jpg_extend(bits, s);
     }
   }
   d->dcPred[i] = static_cast<int16_t>(d->dcPred[i] + diff);
   coef[0] = static_cast<int16_t>(static_cast<uint32_t>(static_cast<int32_t>(d->dcPred[i])) << d->al);
-  return 1;
+  return IMGDEC_OK;
 }
 
 int DcRefine(jpg_Decoder* d, jpg_Bits* b, int16_t* coef) {
   int bit = jpg_readBits(b, 1);
-  if (bit < 0) return -1;
+  if (bit < 0) return IMGDEC_ERR_DATA;
   if (bit) coef[0] = static_cast<int16_t>(coef[0] | (1 << d->al));
-  return 1;
+  return IMGDEC_OK;
 }
 
 int AcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   if (d->eobRun) {
     d->eobRun--;
-    return 1;
+    return IMGDEC_OK;
   }
   const jpg_Huffman* ac = d->huff[1][d->scanComp[sc].acTable];
-  if (!ac) return -1;
+  if (!ac) return IMGDEC_ERR_DATA;
   for (int k = d->ss; k <= d->se;) {
     const uint32_t e = jpg_peekEntry(b, ac);
     if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
       b->buffer <<= n;
       b->count -= n;
       const int r = static_cast<int>((e >> 4) & 15);
-      if (k + r > 63) return -1;
+      if (k + r > 63) return IMGDEC_ERR_DATA;
       coef[kJpgZigzag[k + r]] = static_cast<int16_t>(static_cast<uint32_t>(static_cast<int16_t>(e >> 16)) << d->al);
       k += r + 1;
       continue;
     }
     int sym = jpg_decodeHuffman(b, ac);
-    if (sym < 0) return -1;
+    if (sym < 0) return IMGDEC_ERR_DATA;
     int r = sym >> 4, s = sym & 15;
     int value = 0;
     if (s) {
       int bits = jpg_readBits(b, s);
-      if (bits < 0) return -1;
+      if (bits < 0) return IMGDEC_ERR_DATA;
       value = static_cast<int>(static_cast<uint32_t>(jpg_extend(bits, s)) << d->al);
     } else if (r != 15) {
       int bits = jpg_readBits(b, r);
-      if (bits < 0) return -1;
+      if (bits < 0) return IMGDEC_ERR_DATA;
       d->eobRun = (1u << r) + static_cast<uint32_t>(bits) - 1;
-      return 1;
+      return IMGDEC_OK;
     }
-    if (k + r > 63) return -1;
+    if (k + r > 63) return IMGDEC_ERR_DATA;
     coef[kJpgZigzag[k + r]] = static_cast<int16_t>(value);
     k += r + 1;
   }
-  return 1;
+  return IMGDEC_OK;
 }
 
-// Result of a refinement read: 1 or 0 for the bit, -1 failure, 2 the scan ran into a 0xFF 0xFF pair.
+// The scan ran into a 0xFF 0xFF pair (the bit reader answers minus the byte after 0xFF).
+constexpr int kPairEndsScan = 2;
+constexpr int kFFAfterFF = -0xFF;
+
+// Result of a refinement read: 1 or 0 for the bit, IMGDEC_ERR_DATA, or kPairEndsScan.
 int RefineBit(jpg_Bits* b, bool pairEndsScan) {
   int bit = jpg_readBits(b, 1);
   if (bit >= 0) return bit;
-  if (bit == -255 && pairEndsScan) return 2;
-  return -1;
+  if (bit == kFFAfterFF && pairEndsScan) return kPairEndsScan;
+  return IMGDEC_ERR_DATA;
 }
 
-// Refines every non-zero coefficient from zigzag position `from` to se: 1, -1 or 2 as above.
+// Refines every non-zero coefficient from zigzag position `from` to se: IMGDEC_OK, IMGDEC_ERR_DATA or
+// kPairEndsScan.
 int RefineRest(jpg_Decoder* d, jpg_Bits* b, int16_t* coef, int from, bool pairEndsScan) {
   const int p = 1 << d->al, m = -(1 << d->al);
   for (int k = from; k <= d->se; k++) {
     int16_t& c = coef[kJpgZigzag[k]];
     if (!c) continue;
     int bit = RefineBit(b, pairEndsScan);
-    if (bit < 0 || bit == 2) return bit < 0 ? -1 : 2;
+    if (bit < 0 || bit == kPairEndsScan) return bit < 0 ? IMGDEC_ERR_DATA : kPairEndsScan;
     if (bit) c = static_cast<int16_t>(c + (c > 0 ? p : m));
   }
-  return 1;
+  return IMGDEC_OK;
 }
 
 // The scan met 0xFF 0xFF: step over one byte of it; the rest of the scan is passed over.
@@ -115,51 +120,51 @@ int EndScanAtPair(jpg_Decoder* d, jpg_Bits* b) {
   b->marker = 0;
   if (b->p < b->end) b->p++;
   d->scanEnded = 1;
-  return 1;
+  return IMGDEC_OK;
 }
 
 int AcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   const int p = 1 << d->al, m = -(1 << d->al);
   if (d->eobRun) {
     int rc = RefineRest(d, b, coef, d->ss, true);
-    if (rc == 2) return EndScanAtPair(d, b);
-    if (rc < 0) return -1;
+    if (rc == kPairEndsScan) return EndScanAtPair(d, b);
+    if (rc < 0) return IMGDEC_ERR_DATA;
     d->eobRun--;
-    return 1;
+    return IMGDEC_OK;
   }
   const jpg_Huffman* ac = d->huff[1][d->scanComp[sc].acTable];
   int k = d->ss;
   while (k <= d->se) {
     int sym = jpg_decodeHuffman(b, ac);
-    if (sym < 0) return -1;
+    if (sym < 0) return IMGDEC_ERR_DATA;
     int r = sym >> 4, s = sym & 15;
     int value = 0;
     if (s) {
-      if (s != 1) return -1;
+      if (s != 1) return IMGDEC_ERR_DATA;
       int bit = jpg_readBits(b, 1);
-      if (bit < 0) return -1;
+      if (bit < 0) return IMGDEC_ERR_DATA;
       value = bit ? p : m;
     } else if (r != 15) {
       int bits = 0;
       if (r > 0) {
         bits = jpg_readBits(b, r);
-        if (bits == -255) return EndScanAtPair(d, b);
-        if (bits < 0) return -1;
+        if (bits == kFFAfterFF) return EndScanAtPair(d, b);
+        if (bits < 0) return IMGDEC_ERR_DATA;
       }
       int rc = RefineRest(d, b, coef, k, true);
-      if (rc == 2) return EndScanAtPair(d, b);
-      if (rc < 0) return -1;
+      if (rc == kPairEndsScan) return EndScanAtPair(d, b);
+      if (rc < 0) return IMGDEC_ERR_DATA;
       d->eobRun = (1u << r) + static_cast<uint32_t>(bits) - 1;
-      return 1;
+      return IMGDEC_OK;
     }
-    if (k + r > 63) return -1;
+    if (k + r > 63) return IMGDEC_ERR_DATA;
     int pos = k;
     for (;; pos++) {
-      if (pos > 63) return -1;
+      if (pos > 63) return IMGDEC_ERR_DATA;
       int16_t& c = coef[kJpgZigzag[pos]];
       if (c) {
         int bit = jpg_readBits(b, 1);
-        if (bit < 0) return -1;
+        if (bit < 0) return IMGDEC_ERR_DATA;
         if (bit) c = static_cast<int16_t>(c + (c > 0 ? p : m));
       } else if (--r < 0) {
         break;
@@ -168,13 +173,13 @@ int AcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
     if (s) coef[kJpgZigzag[pos]] = static_cast<int16_t>(value);
     k = pos + 1;
   }
-  return 1;
+  return IMGDEC_OK;
 }
 
 int DecodeBlockProgressive(jpg_Decoder* d, jpg_Bits* b, int i, int bx, int by) {
   const jpg_Component& c = d->comp[i];
   int16_t* coef = GetBlock(d, i, bx / c.h, by / c.v, bx % c.h, by % c.v);
-  if (!coef) return -1;
+  if (!coef) return IMGDEC_ERR_DATA;
   if (d->ss == 0) return d->ah == 0 ? DcFirst(d, b, i, 0, coef) : DcRefine(d, b, coef);
   return d->ah == 0 ? AcFirst(d, b, 0, coef) : AcRefine(d, b, 0, coef);
 }
@@ -185,20 +190,20 @@ int DecodeMcuProgressive(jpg_Decoder* d, jpg_Bits* b, int mx, int my) {
     for (int by = 0; by < c.v; by++) {
       for (int bx = 0; bx < c.h; bx++) {
         int16_t* coef = GetBlock(d, i, mx, my, bx, by);
-        if (!coef) return -1;
+        if (!coef) return IMGDEC_ERR_DATA;
         int rc = d->ah == 0 ? DcFirst(d, b, i, i, coef) : DcRefine(d, b, coef);
-        if (rc < 0) return -1;
+        if (rc < 0) return IMGDEC_ERR_DATA;
       }
     }
   }
-  return 1;
+  return IMGDEC_OK;
 }
 
 int ReadToScan(jpg_Decoder* d) {
   for (;;) {
     int m = jpg_processMarker(d);
-    if (m < 0) return -1;
-    if (m == 0xD9 || m == 0xDA) return m;
+    if (m < 0) return IMGDEC_ERR_DATA;
+    if (m == JPG_EOI || m == JPG_SOS) return m;
   }
 }
 
@@ -209,114 +214,108 @@ void AfterUnit(jpg_Decoder* d, jpg_Bits* b, bool lastUnit) {
   if (lastUnit) return;
   jpg_bitsToReader(d, b);
   int m = jpg_nextMarker(d);
-  if (m >= 0xD0 && m <= 0xD7) std::memset(d->dcPred, 0, sizeof d->dcPred);
+  if (m >= JPG_RST0 && m <= JPG_RST7) std::memset(d->dcPred, 0, sizeof d->dcPred);
   jpg_bitsFromReader(d, b);
 }
 
-}  // namespace
-
-int jpg_onSOF2(jpg_Decoder* d) {
-  int rc = jpg_readFrame(d, true);
-  if (rc < 0) return rc;
-  for (int i = 0; i < d->components; i++) {
-    jpg_Component& c = d->comp[i];
-    c.width = static_cast<uint16_t>(std::ceil(static_cast<double>(d->width) * c.h / d->hMax));
-    c.height = static_cast<uint16_t>(std::ceil(static_cast<double>(d->height) * c.v / d->vMax));
-    c.widthBlocks = static_cast<uint16_t>((c.width + 7) / 8);
-    c.heightBlocks = static_cast<uint16_t>((c.height + 7) / 8);
-  }
-  return 1;
-}
-
-int jpg_decodeProgressive(jpg_Decoder* d, int mcuRows) {
-  if (mcuRows <= 0) return -1;
+// The coefficient store: every block of every component, zeroed.
+int AllocateStore(jpg_Decoder* d) {
   // Sizes are checked before anything is allocated.
   for (int i = 0; i < d->components; i++) {
     uint64_t count = static_cast<uint64_t>(d->mcusPerRow) * d->mcuRows * d->comp[i].h * d->comp[i].v;
-    if (count * 128 > static_cast<uint64_t>(INT32_MAX - 64)) return -2;
+    if (count * 128 > static_cast<uint64_t>(INT32_MAX - 64)) return IMGDEC_ERR_MEMORY;
   }
   for (int i = 0; i < d->components; i++) {
     size_t count = static_cast<size_t>(d->mcusPerRow) * d->mcuRows * d->comp[i].h * d->comp[i].v;
     imgdec_free(d->coefStore[i]);
     d->coefStore[i] = static_cast<int16_t*>(imgdec_alloc(count * 128));
-    if (!d->coefStore[i]) return -2;
+    if (!d->coefStore[i]) return IMGDEC_ERR_MEMORY;
     std::memset(d->coefStore[i], 0, count * 128);
   }
-  int rc = jpg_allocateOutput(d, mcuRows);
-  if (rc < 0) return rc;
-  if (d->mcuRowsDone == 0) {
-    std::memset(d->dcPred, 0, sizeof d->dcPred);
-    d->restartCount = 0;
+  return IMGDEC_OK;
+}
+
+// Where a scan stopped: the unit row and column of a failure, and the rows of its grid.
+struct ScanStop {
+  bool failed = false;
+  int row = 0;
+  int col = 0;
+  int rows = 0;
+};
+
+// A scan of one component, block by block over the component's own grid.
+ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
+  ScanStop stop;
+  int i = d->comp[0].id != 0 ? d->scanComp[0].selector - 1 : d->scanComp[0].selector;
+  int hb = 0, wb = 0;
+  if (i >= 0 && i < d->components) {
+    hb = d->comp[i].heightBlocks;
+    wb = d->comp[i].widthBlocks;
+    if (d->components == 1) {  // the grid of a one-component frame is its blocks
+      hb = d->heightBlocks;
+      wb = d->widthBlocks;
+    }
   }
+  stop.rows = hb;
+  for (int by = 0; by < hb && !stop.failed && !d->scanEnded; by++) {
+    for (int bx = 0; bx < wb; bx++) {
+      if (DecodeBlockProgressive(d, bits, i, bx, by) < 0) {
+        stop.failed = true;
+        stop.row = by;
+        stop.col = bx;
+        break;
+      }
+      if (d->scanEnded) break;
+      AfterUnit(d, bits, by == hb - 1 && bx == wb - 1);
+    }
+  }
+  return stop;
+}
+
+// An interleaved scan (DC only), MCU by MCU.
+ScanStop DecodeInterleavedScan(jpg_Decoder* d, jpg_Bits* bits) {
+  ScanStop stop;
+  stop.rows = d->mcuRows;
+  for (int my = 0; my < d->mcuRows && !stop.failed; my++) {
+    for (int mx = 0; mx < d->mcusPerRow; mx++) {
+      if (DecodeMcuProgressive(d, bits, mx, my) < 0) {
+        stop.failed = true;
+        stop.row = my;
+        stop.col = mx;
+        break;
+      }
+      AfterUnit(d, bits, my == d->mcuRows - 1 && mx == d->mcusPerRow - 1);
+    }
+  }
+  return stop;
+}
+
+// Every scan up to the end of the picture, damage or another marker; the number of scans read and
+// where the first one stopped.
+int DecodeScans(jpg_Decoder* d, ScanStop* first) {
   int scans = 0;
-  int firstStopRow = -1, firstStopCol = 0;
   jpg_Bits bits;
-  bool damaged = false;
   for (;;) {
     d->eobRun = 0;
     d->scanEnded = 0;
     scans++;
     jpg_bitsFromReader(d, &bits);
-    int stopRow = 0, stopCol = 0, rows = 0;
-    bool failed = false;
-    if (d->scanComponents == 1) {
-      int i = d->comp[0].id != 0 ? d->scanComp[0].selector - 1 : d->scanComp[0].selector;
-      int hb = 0, wb = 0;
-      if (i >= 0 && i < d->components) {
-        hb = d->comp[i].heightBlocks;
-        wb = d->comp[i].widthBlocks;
-        if (d->components == 1) {  // the grid of a one-component frame is its blocks
-          hb = d->heightBlocks;
-          wb = d->widthBlocks;
-        }
-      }
-      rows = hb;
-      for (int by = 0; by < hb && !failed && !d->scanEnded; by++) {
-        for (int bx = 0; bx < wb; bx++) {
-          if (DecodeBlockProgressive(d, &bits, i, bx, by) < 0) {
-            failed = true;
-            stopRow = by;
-            stopCol = bx;
-            break;
-          }
-          if (d->scanEnded) break;
-          AfterUnit(d, &bits, by == hb - 1 && bx == wb - 1);
-        }
-      }
-    } else {
-      rows = d->mcuRows;
-      for (int my = 0; my < d->mcuRows && !failed; my++) {
-        for (int mx = 0; mx < d->mcusPerRow; mx++) {
-          if (DecodeMcuProgressive(d, &bits, mx, my) < 0) {
-            failed = true;
-            stopRow = my;
-            stopCol = mx;
-            break;
-          }
-          AfterUnit(d, &bits, my == d->mcuRows - 1 && mx == d->mcusPerRow - 1);
-        }
-      }
-    }
+    const ScanStop stop = d->scanComponents == 1 ? DecodeComponentScan(d, &bits) : DecodeInterleavedScan(d, &bits);
     if (scans == 1) {
-      firstStopRow = failed ? stopRow : rows;
-      firstStopCol = failed ? stopCol : 0;
+      first->row = stop.failed ? stop.row : stop.rows;
+      first->col = stop.failed ? stop.col : 0;
     }
-    if (failed) {
-      damaged = true;
-      break;
-    }
+    if (stop.failed) break;
     jpg_bitsToReader(d, &bits);
-    if (ReadToScan(d) != 0xDA) break;
+    if (ReadToScan(d) != JPG_SOS) break;
     std::memset(d->dcPred, 0, sizeof d->dcPred);
     d->restartCount = 0;
   }
-  (void)damaged;
-  // Output: after a single scan only what it reached; otherwise every MCU.
-  int lastRow = d->mcuRows, lastCol = 0;
-  if (scans < 2) {
-    lastRow = firstStopRow < d->mcuRows ? firstStopRow : d->mcuRows;
-    lastCol = firstStopCol;
-  }
+  return scans;
+}
+
+// Transforms and converts the MCUs up to row lastRow (whole) and, in that row, up to column lastCol.
+void WriteMcus(jpg_Decoder* d, int lastRow, int lastCol) {
   for (int my = 0; my < d->mcuRows && my <= lastRow; my++) {
     // A first scan of one component stops at a block column, which can lie past the last MCU.
     int cols = my < lastRow || lastCol > d->mcusPerRow ? d->mcusPerRow : lastCol;
@@ -335,11 +334,46 @@ int jpg_decodeProgressive(jpg_Decoder* d, int mcuRows) {
   } else {
     jpg_fillUnconverted(d, lastCol, lastRow);
   }
+}
+
+}  // namespace
+
+int jpg_onSOF2(jpg_Decoder* d) {
+  int rc = jpg_readFrame(d, true);
+  if (rc < 0) return rc;
+  for (int i = 0; i < d->components; i++) {
+    jpg_Component& c = d->comp[i];
+    c.width = static_cast<uint16_t>(std::ceil(static_cast<double>(d->width) * c.h / d->hMax));
+    c.height = static_cast<uint16_t>(std::ceil(static_cast<double>(d->height) * c.v / d->vMax));
+    c.widthBlocks = static_cast<uint16_t>((c.width + 7) / 8);
+    c.heightBlocks = static_cast<uint16_t>((c.height + 7) / 8);
+  }
+  return IMGDEC_OK;
+}
+
+int jpg_decodeProgressive(jpg_Decoder* d, int mcuRows) {
+  if (mcuRows <= 0) return IMGDEC_ERR_DATA;
+  int rc = AllocateStore(d);
+  if (rc < 0) return rc;
+  rc = jpg_allocateOutput(d, mcuRows);
+  if (rc < 0) return rc;
+  if (d->mcuRowsDone == 0) {
+    std::memset(d->dcPred, 0, sizeof d->dcPred);
+    d->restartCount = 0;
+  }
+  ScanStop first;
+  const int scans = DecodeScans(d, &first);
+  // Output: after a single scan only what it reached; otherwise every MCU.
+  if (scans < 2) {
+    WriteMcus(d, first.row < d->mcuRows ? first.row : d->mcuRows, first.col);
+  } else {
+    WriteMcus(d, d->mcuRows, 0);
+  }
   d->mcuRowsDone += static_cast<uint32_t>(mcuRows);
   for (int16_t*& s : d->coefStore) {
     imgdec_free(s);
     s = nullptr;
   }
   jpg_freePlanes(d);
-  return 1;
+  return IMGDEC_OK;
 }

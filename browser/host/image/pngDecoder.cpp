@@ -11,6 +11,32 @@ namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
+// Colour types of the header; bit 2 of the type says the pixels carry alpha.
+enum png_ColourType : int {
+  PNG_GREY = 0,
+  PNG_RGB = 2,
+  PNG_PALETTE = 3,
+  PNG_GREY_ALPHA = 4,
+  PNG_RGBA = 6,
+};
+constexpr int kAlphaBit = 4;
+
+// Row filter types.
+enum png_Filter : int {
+  PNG_FILTER_NONE = 0,
+  PNG_FILTER_SUB = 1,
+  PNG_FILTER_UP = 2,
+  PNG_FILTER_AVERAGE = 3,
+  PNG_FILTER_PAETH = 4,
+};
+
+// What a chunk handler answers, and what one chunk step answers besides those.
+constexpr int kChunkGoOn = 0;
+constexpr int kChunkStop = 1;      // the image end
+constexpr int kChunkRefused = -1;  // the handler refused the chunk
+constexpr int kNoChunk = -1;       // no further chunk
+constexpr int kChunkFailed = -2;   // a handler failed, or a chunk came before the header
+
 // Adam7 passes 0-6.
 constexpr int kStartRow[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kStartCol[7] = {0, 4, 0, 2, 0, 1, 0};
@@ -40,7 +66,7 @@ int CheckSignature(const png_Decoder* d) {
 int OnIHDR(png_Decoder* d, const uint8_t* p, int len, int) {
   // The header must be the first chunk and the only one: a later one could change the size that the
   // caller took from png_getInfo, or the layout of rows already decoded.
-  if (d->headerSeen || len != 13) return -1;
+  if (d->headerSeen || len != 13) return kChunkRefused;
   d->width = BigEndian32(p);
   d->height = BigEndian32(p + 4);
   d->bitDepth = p[8];
@@ -49,33 +75,33 @@ int OnIHDR(png_Decoder* d, const uint8_t* p, int len, int) {
   d->filterMethod = p[11];
   d->interlace = p[12];
   int depth = d->bitDepth;
-  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return -1;
+  if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) return kChunkRefused;
   switch (d->colourType) {
-    case 0: break;
-    case 2:
-    case 4:
-    case 6:
-      if (depth < 8) return -1;
+    case PNG_GREY: break;
+    case PNG_RGB:
+    case PNG_GREY_ALPHA:
+    case PNG_RGBA:
+      if (depth < 8) return kChunkRefused;
       break;
-    case 3:
-      if (depth > 8) return -1;
+    case PNG_PALETTE:
+      if (depth > 8) return kChunkRefused;
       break;
-    default: return -1;
+    default: return kChunkRefused;
   }
-  if (d->colourType & 4) d->transparent = 1;
+  if (d->colourType & kAlphaBit) d->transparent = 1;
   d->headerSeen = 1;
-  return 0;
+  return kChunkGoOn;
 }
 
 int OnPLTE(png_Decoder* d, const uint8_t* p, int len, int) {
-  if (len % 3) return -1;
+  if (len % 3) return kChunkRefused;
   uint32_t count = static_cast<uint32_t>(len / 3);
-  if (d->colourType == 0 || d->colourType == 4) return -1;
-  if (d->colourType == 3 && count > (1u << d->bitDepth)) return -1;
-  if (d->palette) return -1;
+  if (d->colourType == PNG_GREY || d->colourType == PNG_GREY_ALPHA) return kChunkRefused;
+  if (d->colourType == PNG_PALETTE && count > (1u << d->bitDepth)) return kChunkRefused;
+  if (d->palette) return kChunkRefused;
   if (count > 256) count = 256;  // a colour picture's suggested palette: only the first 256 can be indexed
   d->palette = static_cast<uint8_t*>(imgdec_alloc(256 * 4));
-  if (!d->palette) return -1;
+  if (!d->palette) return kChunkRefused;
   for (int i = 0; i < 256; i++) {
     uint8_t* e = d->palette + i * 4;
     e[0] = 255;
@@ -83,51 +109,51 @@ int OnPLTE(png_Decoder* d, const uint8_t* p, int len, int) {
   }
   d->paletteCount = count;
   for (uint32_t i = 0; i < count; i++) std::memcpy(d->palette + i * 4 + 1, p + i * 3, 3);
-  return 0;
+  return kChunkGoOn;
 }
 
 int OnGAMA(png_Decoder* d, const uint8_t* p, int len, int) {
-  if (len < 4) return -1;
+  if (len < 4) return kChunkRefused;
   d->gamma = BigEndian32(p);
-  if (d->gammaTable) return 0;
+  if (d->gammaTable) return kChunkGoOn;
   d->gammaTable = static_cast<uint8_t*>(imgdec_alloc(256));
-  if (!d->gammaTable) return -1;
+  if (!d->gammaTable) return kChunkRefused;
   double exponent = 1.0 / (d->gamma / 100000.0 * 2.2);
   d->gammaTable[0] = 0;
   for (int i = 1; i < 256; i++) d->gammaTable[i] = static_cast<uint8_t>(255.0 * std::pow(i / 255.0, exponent) + 0.5);
-  return 0;
+  return kChunkGoOn;
 }
 
 int OnPHYS(png_Decoder* d, const uint8_t* p, int len, int) {
-  if (len < 9) return -1;
+  if (len < 9) return kChunkRefused;
   d->pixelsPerUnitX = BigEndian32(p);
   d->pixelsPerUnitY = BigEndian32(p + 4);
   d->unit = p[8];
-  return 0;
+  return kChunkGoOn;
 }
 
 int OnTRNS(png_Decoder* d, const uint8_t* p, int len, int) {
   switch (d->colourType) {
-    case 0:
-      if (len < 2) return -1;
+    case PNG_GREY:
+      if (len < 2) return kChunkRefused;
       d->transparent = 1;
       d->keyGrey = d->keyGreen = d->keyBlue = BigEndian16(p);
-      return 0;
-    case 2:
-      if (len < 6) return -1;
+      return kChunkGoOn;
+    case PNG_RGB:
+      if (len < 6) return kChunkRefused;
       d->transparent = 1;
       d->keyGrey = BigEndian16(p);
       d->keyGreen = BigEndian16(p + 2);
       d->keyBlue = BigEndian16(p + 4);
-      return 0;
-    case 3:
+      return kChunkGoOn;
+    case PNG_PALETTE:
       if (d->palette) {
         d->transparent = 1;
         uint32_t n = d->paletteCount < static_cast<uint32_t>(len) ? d->paletteCount : static_cast<uint32_t>(len);
         for (uint32_t i = 0; i < n; i++) d->palette[i * 4] = p[i];
       }
-      return 0;
-    default: return 0;
+      return kChunkGoOn;
+    default: return kChunkGoOn;
   }
 }
 
@@ -175,7 +201,7 @@ bool ConvertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t*
   uint8_t* o = d->rgb + static_cast<size_t>(y) * w * 3;
   uint8_t* a = d->alpha + static_cast<size_t>(y) * w;
   switch (d->colourType) {
-    case 2:
+    case PNG_RGB:
       if (d->transparent) return false;
       for (uint32_t x = 0; x < w; x++, p += 3, o += 3) {
         o[0] = gm[p[0]];
@@ -184,7 +210,7 @@ bool ConvertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t*
       }
       std::memset(a, 255, w);
       return true;
-    case 6:
+    case PNG_RGBA:
       for (uint32_t x = 0; x < w; x++, p += 4, o += 3) {
         o[0] = gm[p[0]];
         o[1] = gm[p[1]];
@@ -192,7 +218,7 @@ bool ConvertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t*
         a[x] = p[3];
       }
       return true;
-    case 3:
+    case PNG_PALETTE:
       for (uint32_t x = 0; x < w; x++, o += 3) {
         const uint8_t* e = d->palette + p[x] * 4;
         o[0] = gm[e[1]];
@@ -236,7 +262,7 @@ void ConvertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const ui
   for (uint32_t x = x0; x < d->width; x += step) {
     uint8_t r, g, b, a = 255;
     switch (d->colourType) {
-      case 3: {
+      case PNG_PALETTE: {
         const uint8_t* e = d->palette + nextBits() * 4;  // 256 entries: never beyond the table
         r = e[1];
         g = e[2];
@@ -244,8 +270,8 @@ void ConvertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const ui
         a = e[0];
         break;
       }
-      case 0:
-      case 4: {
+      case PNG_GREY:
+      case PNG_GREY_ALPHA: {
         uint32_t whole;
         if (depth < 8) {
           whole = nextBits();
@@ -254,7 +280,7 @@ void ConvertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const ui
           r = sample(&whole);
         }
         g = b = r;
-        if (d->colourType == 4) {
+        if (d->colourType == PNG_GREY_ALPHA) {
           uint32_t wa;
           a = sample(&wa);
         } else if (d->transparent) {
@@ -267,7 +293,7 @@ void ConvertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const ui
         r = sample(&wr);
         g = sample(&wg);
         b = sample(&wb);
-        if (d->colourType == 6) {
+        if (d->colourType == PNG_RGBA) {
           uint32_t wa;
           a = sample(&wa);
         } else if (d->transparent) {
@@ -293,14 +319,14 @@ inline uint8_t Paeth(int a, int b, int c) {
 // Unfilters a row in place against the previous row of its pass (NULL for the first).
 void Unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist) {
   switch (type) {
-    case 1:
+    case PNG_FILTER_SUB:
       for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + row[i - dist]);
       break;
-    case 2:
+    case PNG_FILTER_UP:
       if (prev)
         for (size_t i = 0; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
       break;
-    case 3:
+    case PNG_FILTER_AVERAGE:
       if (prev) {
         for (size_t i = 0; i < dist && i < n; i++) row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
         for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + ((row[i - dist] + prev[i]) >> 1));
@@ -308,7 +334,7 @@ void Unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist
         for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + (row[i - dist] >> 1));
       }
       break;
-    case 4:
+    case PNG_FILTER_PAETH:
       if (prev) {
         for (size_t i = 0; i < dist && i < n; i++) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
         for (size_t i = dist; i < n; i++)
@@ -323,23 +349,23 @@ void Unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist
 
 int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   if (!d->chain) {
-    if (len <= 0) return 0;
+    if (len <= 0) return kChunkGoOn;
     d->chain = zin_open(p, len);
-    if (!d->chain) return -1;
+    if (!d->chain) return kChunkRefused;
   } else if (len > 0 && zin_append(d->chain, p, len) != 0) {
-    return -1;
+    return kChunkRefused;
   }
-  if (nextIsIdat) return 0;
-  if (d->colourType == 3 && !d->palette) {
+  if (nextIsIdat) return kChunkGoOn;
+  if (d->colourType == PNG_PALETTE && !d->palette) {
     CloseChain(d);
-    return -1;
+    return kChunkRefused;
   }
   uint8_t* raw = nullptr;
   int rawLength = 0;
   int rc = zin_inflate(d->chain, &raw, &rawLength);
   if (!(rc == 0 || (rc == -1 && rawLength > 0))) {
     CloseChain(d);
-    return -1;
+    return kChunkRefused;
   }
   // Sizes are checked before anything is allocated: the buffers must fit one pool block.
   uint64_t pixels = static_cast<uint64_t>(d->width) * d->height;
@@ -348,7 +374,7 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   d->rgb = d->alpha = nullptr;
   if (pixels == 0 || pixels * 3 > static_cast<uint64_t>(INT32_MAX - 64)) {
     CloseChain(d);
-    return -1;
+    return kChunkRefused;
   }
   d->rgb = static_cast<uint8_t*>(imgdec_alloc(pixels * 3));
   d->alpha = static_cast<uint8_t*>(imgdec_alloc(pixels));
@@ -357,13 +383,13 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
     imgdec_free(d->alpha);
     d->rgb = d->alpha = nullptr;
     CloseChain(d);
-    return -1;
+    return kChunkRefused;
   }
   std::memset(d->rgb, 0, pixels * 3);
   std::memset(d->alpha, 0, pixels);
 
   uint64_t bitsPerPixel = d->bitDepth;
-  if (d->colourType == 2 || d->colourType == 6) bitsPerPixel *= 3;
+  if (d->colourType == PNG_RGB || d->colourType == PNG_RGBA) bitsPerPixel *= 3;
   if (d->colourType & 4) bitsPerPixel += d->bitDepth;
   size_t dist = bitsPerPixel / 8 ? bitsPerPixel / 8 : 1;
   const uint8_t* gm = d->gammaTable ? d->gammaTable : kIdentity.v;
@@ -389,7 +415,7 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
       int filter = raw[pos];
       if (filter > 4) {
         CloseChain(d);
-        return -1;
+        return kChunkRefused;
       }
       uint8_t* row = raw + pos + 1;
       Unfilter(filter, row, prev, rowBytes, dist);
@@ -400,10 +426,10 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
     }
   }
   CloseChain(d);
-  return 0;
+  return kChunkGoOn;
 }
 
-int OnIEND(png_Decoder*, const uint8_t*, int, int) { return 1; }
+int OnIEND(png_Decoder*, const uint8_t*, int, int) { return kChunkStop; }
 
 struct ChunkHandler {
   char type[5];
@@ -415,17 +441,17 @@ constexpr ChunkHandler kChunkTable[] = {
     {"gAMA", OnGAMA}, {"pHYs", OnPHYS}, {"tRNS", OnTRNS},
 };
 
-// One chunk step: 0 go on, 1 stop, -1 no further chunk, -2 the handler failed.
+// One chunk step: kChunkGoOn, kChunkStop, kNoChunk or kChunkFailed.
 int ReadChunk(png_Decoder* d) {
   const uint8_t* end = d->data + d->length;
-  if (end - d->cur < 8) return -1;
+  if (end - d->cur < 8) return kNoChunk;
   uint32_t length = BigEndian32(d->cur);
   const uint8_t* type = d->cur + 4;
   const uint8_t* body = d->cur + 8;
   if (length > static_cast<uint32_t>(end - body)) length = static_cast<uint32_t>(end - body);
   // The header must come first: any chunk before it is refused.
   bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
-  if (!d->headerSeen && !isHeader) return -2;
+  if (!d->headerSeen && !isHeader) return kChunkFailed;
   const uint8_t* next = body + length;
   d->cur = end - next < 4 ? end : next + 4;
   for (const ChunkHandler& h : kChunkTable) {
@@ -433,9 +459,9 @@ int ReadChunk(png_Decoder* d) {
     int nextIsIdat = 0;
     if (h.handler == OnIDAT && end - d->cur >= 8) nextIsIdat = std::memcmp(d->cur + 4, "IDAT", 4) == 0;
     int rc = h.handler(d, body, static_cast<int>(length), nextIsIdat);
-    return rc < 0 ? -2 : rc;
+    return rc < 0 ? kChunkFailed : rc;
   }
-  return 0;
+  return kChunkGoOn;
 }
 
 }  // namespace
@@ -481,9 +507,9 @@ int png_decode(png_Decoder* d, png_Info* info) {
   int rc;
   do {
     rc = ReadChunk(d);
-  } while (rc == 0);
+  } while (rc == kChunkGoOn);
   if (d->chain) CloseChain(d);
-  if (rc == -2 || !d->rgb) return 0;
+  if (rc == kChunkFailed || !d->rgb) return 0;
   info->width = d->width;
   info->height = d->height;
   info->transparent = d->transparent;
