@@ -38,6 +38,13 @@ enum hobiWinModuleTextureTag {
 };
 extern int32_t hobiWinModuleTexture[HOBI_MODULE_TEX_COUNT];
 
+// ---- Window states, as the windows' state getters answer them (scripts wait on these numbers)
+
+// The opening windows (money bar, keyboards, profile windows ...).
+enum hobiWinStat : int32_t { HOBI_WIN_CLOSED = 0, HOBI_WIN_OPENING = 1, HOBI_WIN_OPEN = 2, HOBI_WIN_CLOSING = 3 };
+// The panels that zoom in and out (certificate, fortune panels, search window ...).
+enum hobiPanelStat : int32_t { HOBI_PANEL_CLOSED = 0, HOBI_PANEL_OPEN = 1, HOBI_PANEL_MOVING = 2 };
+
 // One frame of delay after a window changes: a step that reads 0 or less adds 1 and does nothing else.
 extern int32_t hobiWinInputWait;
 

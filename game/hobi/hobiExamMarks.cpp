@@ -35,10 +35,21 @@ const char* const kCertNames[kHobiCertCount] = {
     "ruzu国インテリア資格",
 };
 
+// A mark that hops in and ends by itself.
+enum hobiHopStat : int32_t { HOBI_HOP_NONE = 0, HOBI_HOP_SHOWN = 1 };
+// The certificate window's steps: the zoom in and out, then the release of its sprites.
+enum hobiCertStep : int32_t {
+  HOBI_CERT_CLOSED = 0,
+  HOBI_CERT_OPENING = 1,
+  HOBI_CERT_OPEN = 2,
+  HOBI_CERT_CLOSING = 3,
+  HOBI_CERT_RELEASING = 4,
+};
+
 struct Qualified {
   int32_t sprite;
-  int32_t state0;  // 0 none, 1 shown
-  int32_t state1;  // 0 none, 1 opening, 2 open, 3 closing
+  int32_t state0;  // hobiHopStat
+  int32_t state1;  // hobiWinStat
   int32_t close1;
 };
 struct HitMiss {
@@ -73,7 +84,7 @@ struct Cert {
   float w[kCertSprites], h[kCertSprites], x[kCertSprites], y[kCertSprites];
   int32_t step;
   int16_t frame;
-  int32_t state;  // 0 none, 1 opening, 2 open, 3 closing, 4 closed
+  int32_t state;  // hobiCertStep
   int32_t close;
 };
 
@@ -192,45 +203,45 @@ int32_t HopStep(int32_t id, float centre, float w) {
 // ---- Steps
 
 void StepQualified() {
-  if (gQual.state0 > 0 && HopStep(gQual.sprite, 132, 216) == 1) {
+  if (gQual.state0 > HOBI_HOP_NONE && HopStep(gQual.sprite, 132, 216) == 1) {
     Release(gQual.sprite);
     HopClear();
-    gQual.state0 = 0;
+    gQual.state0 = HOBI_HOP_NONE;
   }
   int32_t& s = gQual.state1;
-  if (s == 1) {
-    s = 2;
-  } else if (s == 2 && gQual.close1) {
-    s = 3;
-  } else if (s == 3) {
-    s = 0;
+  if (s == HOBI_WIN_OPENING) {
+    s = HOBI_WIN_OPEN;
+  } else if (s == HOBI_WIN_OPEN && gQual.close1) {
+    s = HOBI_WIN_CLOSING;
+  } else if (s == HOBI_WIN_CLOSING) {
+    s = HOBI_WIN_CLOSED;
     gQual.close1 = 0;
   }
 }
 
 void StepHitMiss() {
   HitMiss& m = gHitMiss;
-  if (m.hitState > 0) {
+  if (m.hitState > HOBI_HOP_NONE) {
     const bool ended = m.hitClose || HopStep(m.sprite, 124, 232) == 1;
     if (ended && Free(m.sprite)) {
       Release(m.sprite);
       GiveBack(gHmMb);
       HopClear();
       m.hitClose = 0;
-      m.hitState = 0;
+      m.hitState = HOBI_HOP_NONE;
     }
   }
   int32_t& s = m.missState;
-  if (s == 1) {
-    s = 2;
-  } else if (s == 2 && m.missClose) {
+  if (s == HOBI_WIN_OPENING) {
+    s = HOBI_WIN_OPEN;
+  } else if (s == HOBI_WIN_OPEN && m.missClose) {
     if (Free(m.sprite)) {
       Release(m.sprite);
       GiveBack(gHmMb);
-      s = 3;
+      s = HOBI_WIN_CLOSING;
     }
-  } else if (s == 3) {
-    s = 0;
+  } else if (s == HOBI_WIN_CLOSING) {
+    s = HOBI_WIN_CLOSED;
     m.missClose = 0;
   }
 }
@@ -238,16 +249,16 @@ void StepHitMiss() {
 void StepCorrectWrong() {
   CorrectWrong& c = gCorrectWrong;
   auto step = [&c](int32_t& s, int32_t& close) {
-    if (s == 1) {
+    if (s == HOBI_WIN_OPENING) {
       Show(c.sprite, true);
-      s = 2;
-    } else if (s == 2 && close) {
+      s = HOBI_WIN_OPEN;
+    } else if (s == HOBI_WIN_OPEN && close) {
       Show(c.sprite, false);
-      s = 3;
-    } else if (s == 3 && Free(c.sprite)) {
+      s = HOBI_WIN_CLOSING;
+    } else if (s == HOBI_WIN_CLOSING && Free(c.sprite)) {
       Release(c.sprite);
       GiveBack(gCrctWrng);
-      s = 0;
+      s = HOBI_WIN_CLOSED;
       close = 0;
     }
   };
@@ -268,17 +279,17 @@ void StepOX() {
     o.count = 0;
   }
   bool any = false;
-  for (int32_t s : o.state) any = any || s != 0;
+  for (int32_t s : o.state) any = any || s != HOBI_WIN_CLOSED;
   if (!any) return;
   for (int32_t i = 0; i < 3; i++) {
-    if (o.state[i] == 1) {
+    if (o.state[i] == HOBI_WIN_OPENING) {
       Show(o.sprite[i], true);
       o.bob[i] = 0;
-      o.state[i] = 2;
-    } else if (o.state[i] == 2 && o.close[i]) {
-      o.state[i] = 3;
-    } else if (o.state[i] == 3) {
-      o.state[i] = 0;
+      o.state[i] = HOBI_WIN_OPEN;
+    } else if (o.state[i] == HOBI_WIN_OPEN && o.close[i]) {
+      o.state[i] = HOBI_WIN_CLOSING;
+    } else if (o.state[i] == HOBI_WIN_CLOSING) {
+      o.state[i] = HOBI_WIN_CLOSED;
       o.close[i] = 0;
     } else {
       Move(o.sprite[i], o.x[i], o.y[i] + kBob[o.bob[i]]);
@@ -292,36 +303,36 @@ constexpr uint8_t kCertSound[2] = {1, 1};
 void StepCert() {
   Cert& c = gCert;
   switch (c.state) {
-    case 1:
+    case HOBI_CERT_OPENING:
       c.frame++;
       if (hobiSpritesZoom(kCertSound, 0, c.step++, kCertSprites, c.sprite, c.w, c.h, c.x, c.y) == 1) {
-        c.state = 2;
+        c.state = HOBI_CERT_OPEN;
         c.step = 0;
       }
       break;
-    case 2:
-      if (c.close) c.state = 3;
+    case HOBI_CERT_OPEN:
+      if (c.close) c.state = HOBI_CERT_CLOSING;
       break;
-    case 3:
+    case HOBI_CERT_CLOSING:
       if (hobiSpritesZoom(kCertSound, 1, c.step++, kCertSprites, c.sprite, c.w, c.h, c.x, c.y) == 1) {
         for (int32_t id : c.sprite) Show(id, false);
-        c.state = 4;
+        c.state = HOBI_CERT_RELEASING;
         c.frame = 0;
         c.step = 0;
       }
       break;
-    case 4:
+    case HOBI_CERT_RELEASING:
       if (Free(c.sprite[0])) {
         for (int32_t& id : c.sprite) Release(id);
         GiveBack(hobiWinModuleTexture[HOBI_MODULE_TEX_QUAL]);
         c.close = 0;
-        c.state = 0;
+        c.state = HOBI_CERT_CLOSED;
       }
       break;
     default:
       break;
   }
-  if ((c.state == 1 || c.state == 2) && c.frame >= 9) {
+  if ((c.state == HOBI_CERT_OPENING || c.state == HOBI_CERT_OPEN) && c.frame >= 9) {
     const hobiColor colour = {10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1};
     hobiBox box = {16, 16, c.nameX, 95, -5};
     hobiPrintfEx(&box, &colour, 0, 1, "%s", c.name);
@@ -351,32 +362,32 @@ CertCell CertSprite(int32_t i) {
 // ---- Qualified stamps
 
 void kmhobiOpenQualified() {
-  if (gQual.state0 != 0) return;
+  if (gQual.state0 != HOBI_HOP_NONE) return;
   Clear(gQual);
   gQual.sprite = Sprite(132, -108, 216, 88, 0, 64, 216, 152, kWhite, Window45(), -5);
   HopStart(132);
-  gQual.state0 = 1;
+  gQual.state0 = HOBI_HOP_SHOWN;
   Show(gQual.sprite, true);
 }
 
 void kmhobiOpenQualified2() {
-  if (gQual.state1 != 0) return;
+  if (gQual.state1 != HOBI_WIN_CLOSED) return;
   Clear(gQual);
   gQual.sprite = Sprite(120, 92, 240, 88, 0, 152, 240, 240, kWhite, Window45(), -5);
   Show(gQual.sprite, true);
-  gQual.state1 = 1;
+  gQual.state1 = HOBI_WIN_OPENING;
 }
 
 void kmhobiCloseQualified() {
-  if (gQual.state0 <= 0) return;
+  if (gQual.state0 <= HOBI_HOP_NONE) return;
   Show(gQual.sprite, false);
   Release(gQual.sprite);
   HopClear();
-  gQual.state0 = 0;
+  gQual.state0 = HOBI_HOP_NONE;
 }
 
 void kmhobiCloseQualified2() {
-  if (gQual.state1 != 2) return;
+  if (gQual.state1 != HOBI_WIN_OPEN) return;
   Show(gQual.sprite, false);
   Release(gQual.sprite);
   gQual.close1 = 1;
@@ -388,17 +399,17 @@ int32_t kmhobiGetQualified2Stat() { return gQual.state1; }
 // ---- Hit and miss
 
 void kmhobiOpenHitLogo() {
-  if (gHitMiss.hitState != 0) return;
+  if (gHitMiss.hitState != HOBI_HOP_NONE) return;
   Clear(gHitMiss);
   gHmMb = Register("hm_mb", "window46.gim");
   gHitMiss.sprite = Sprite(124, -108, 232, 88, 0, 0, 232, 88, kWhite, gHmMb, -5);
   HopStart(124);
-  gHitMiss.hitState = 1;
+  gHitMiss.hitState = HOBI_HOP_SHOWN;
   Show(gHitMiss.sprite, true);
 }
 
 void kmhobiCloseHitLogo() {
-  if (gHitMiss.hitState <= 0) return;
+  if (gHitMiss.hitState <= HOBI_HOP_NONE) return;
   Show(gHitMiss.sprite, false);
   gHitMiss.hitClose = 1;
 }
@@ -406,16 +417,16 @@ void kmhobiCloseHitLogo() {
 int32_t kmhobiGetHitLogoStat() { return gHitMiss.hitState; }
 
 void kmhobiOpenMissLogo() {
-  if (gHitMiss.missState != 0) return;
+  if (gHitMiss.missState != HOBI_WIN_CLOSED) return;
   Clear(gHitMiss);
   gHmMb = Register("hm_mb", "window46.gim");
   gHitMiss.sprite = Sprite(124, 92, 232, 88, 0, 88, 232, 176, kWhite, gHmMb, -5);
   Show(gHitMiss.sprite, true);
-  gHitMiss.missState = 1;
+  gHitMiss.missState = HOBI_WIN_OPENING;
 }
 
 void kmhobiCloseMissLogo() {
-  if (gHitMiss.missState != 2) return;
+  if (gHitMiss.missState != HOBI_WIN_OPEN) return;
   Show(gHitMiss.sprite, false);
   gHitMiss.missClose = 1;
   HopClear();
@@ -435,22 +446,22 @@ void OpenCorrectWrong(int32_t picture) {
 }  // namespace
 
 void kmhobiOpenCorrect() {
-  if (gCorrectWrong.correctState != 0) return;
+  if (gCorrectWrong.correctState != HOBI_WIN_CLOSED) return;
   OpenCorrectWrong(0);
-  gCorrectWrong.correctState = 1;
+  gCorrectWrong.correctState = HOBI_WIN_OPENING;
 }
 
 void kmhobiOpenWrong() {
-  if (gCorrectWrong.wrongState != 0) return;
+  if (gCorrectWrong.wrongState != HOBI_WIN_CLOSED) return;
   OpenCorrectWrong(1);
-  gCorrectWrong.wrongState = 1;
+  gCorrectWrong.wrongState = HOBI_WIN_OPENING;
 }
 
 void kmhobiCloseCorrect() {
-  if (gCorrectWrong.correctState == 2) gCorrectWrong.correctClose = 1;
+  if (gCorrectWrong.correctState == HOBI_WIN_OPEN) gCorrectWrong.correctClose = 1;
 }
 void kmhobiCloseWrong() {
-  if (gCorrectWrong.wrongState == 2) gCorrectWrong.wrongClose = 1;
+  if (gCorrectWrong.wrongState == HOBI_WIN_OPEN) gCorrectWrong.wrongClose = 1;
 }
 int32_t kmhobiGetCorrectStat() { return gCorrectWrong.correctState; }
 int32_t kmhobiGetWrongStat() { return gCorrectWrong.wrongState; }
@@ -477,13 +488,13 @@ int32_t kmhobiOpenOXMark(int32_t kind, float x, float y) {
   o.y[i] = y;
   o.depth[i] = -20;
   o.sprite[i] = Sprite(x, y, 80, 80, u0, 176, u0 + 80, 256, kWhite, gHmMb, -20);
-  o.state[i] = 1;
+  o.state[i] = HOBI_WIN_OPENING;
   return o.sprite[i];
 }
 
 void kmhobiCloseOXMark(int32_t sprite) {
   for (int32_t i = 0; i < 3; i++) {
-    if (gOX.sprite[i] == sprite && sprite >= 0 && gOX.state[i] == 2) {
+    if (gOX.sprite[i] == sprite && sprite >= 0 && gOX.state[i] == HOBI_WIN_OPEN) {
       gOX.close[i] = 1;
       Show(sprite, false);
     }
@@ -509,7 +520,7 @@ const char* kmhobiGetCertName(int32_t certificate) {
 
 void kmhobiOpenCertWin(int32_t certificate) {
   Cert& c = gCert;
-  if (c.state != 0) return;
+  if (c.state != HOBI_CERT_CLOSED) return;
   Clear(c);
   int32_t& tex = hobiWinModuleTexture[HOBI_MODULE_TEX_QUAL];
   tex = Register("qual", "qual.gim");
@@ -524,19 +535,19 @@ void kmhobiOpenCertWin(int32_t certificate) {
   c.nickX = 224.0f - float(std::strlen(c.nick)) * 8;
   for (int32_t i = 0; i < kCertSprites; i++) hobiGetSpriteRect(c.sprite[i], &c.w[i], &c.h[i], &c.x[i], &c.y[i]);
   c.step = 0;
-  c.state = 1;
+  c.state = HOBI_CERT_OPENING;
 }
 
 int32_t kmhobiCloseCertWin() {
-  if (gCert.state == 1 || gCert.state == 2) gCert.close = 1;
+  if (gCert.state == HOBI_CERT_OPENING || gCert.state == HOBI_CERT_OPEN) gCert.close = 1;
   return 1;
 }
 
 int32_t kmhobiGetCertWinStat() {
   switch (gCert.state) {
-    case 0: return 0;
-    case 2: return 1;
-    default: return 2;
+    case HOBI_CERT_CLOSED: return HOBI_PANEL_CLOSED;
+    case HOBI_CERT_OPEN: return HOBI_PANEL_OPEN;
+    default: return HOBI_PANEL_MOVING;
   }
 }
 

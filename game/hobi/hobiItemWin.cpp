@@ -73,7 +73,19 @@ constexpr float kFrameY = 32, kFrameH = 176, kFrameDepth = -9, kTextDepth = -5;
 
 hobiItemListWin win;
 hobiItemListKind kind = ITEMLIST_NONE;
-int32_t listStat = 0;
+// The open list's steps (hobiGetItemListStat answers them). A description opened from the list runs three
+// steps from HOBI_LIST_DESC (the shop list's from HOBI_LIST_SHOP_DESC): a frame's wait, the description
+// shown, the list shown again.
+enum hobiItemListStep : int32_t {
+  HOBI_LIST_CLOSED = 0,
+  HOBI_LIST_OPENING = 1,
+  HOBI_LIST_OPEN = 2,
+  HOBI_LIST_DESC = 3,
+  HOBI_LIST_SHOP_DESC = 5,
+  HOBI_LIST_CLOSE_REQUEST = 99,
+};
+enum hobiItemDescStep : int32_t { HOBI_DESC_WAIT = 0, HOBI_DESC_SHOWN = 1, HOBI_DESC_RESTORE = 2 };
+int32_t listStat = HOBI_LIST_CLOSED;
 hobiItemCategoryMask mask = 0;
 bool attachList = false;
 int32_t belongings[HOBI_ITEM_ENTRIES];
@@ -90,7 +102,7 @@ SortPair sortWork[HOBI_ITEM_ENTRIES];
 const Layout& Lay() { return kLayouts[kind < 0 ? 0 : kind]; }
 
 // The states of the list kind: the shop list uses 5, 6, 7 where the others use 3, 4, 5.
-int32_t DescState(int32_t step) { return (kind == ITEMLIST_SHOP ? 5 : 3) + step; }
+int32_t DescState(int32_t step) { return (kind == ITEMLIST_SHOP ? HOBI_LIST_SHOP_DESC : HOBI_LIST_DESC) + step; }
 
 int32_t* Entries() {
   switch (kind) {
@@ -353,24 +365,24 @@ void Triangle() {
   GxoPlaySE(0);
   kmhobiSetMsgWinVisible(0);
   ShowList(false);
-  listStat = DescState(0);
+  listStat = DescState(HOBI_DESC_WAIT);
 }
 
 void CloseList() {
   ReleaseListSprites();
-  listStat = 0;
+  listStat = HOBI_LIST_CLOSED;
   kind = ITEMLIST_NONE;
 }
 
 void ListUpdate() {
   if (kind == ITEMLIST_BELONGINGS && win.abort) {
-    if (listStat != 1) ReleaseListSprites();
+    if (listStat != HOBI_LIST_OPENING) ReleaseListSprites();
     win.abort = 0;
-    listStat = 0;
+    listStat = HOBI_LIST_CLOSED;
     kind = ITEMLIST_NONE;
     return;
   }
-  if (listStat == 1) {
+  if (listStat == HOBI_LIST_OPENING) {
     CreateListSprites();
     if (win.count > 0) {
       if (kind == ITEMLIST_BELONGINGS || kind == ITEMLIST_SELL) SortEntries();
@@ -380,26 +392,26 @@ void ListUpdate() {
     hobiSetGWinC_Cursor(&win.frame, 0);
     ShowList(true);
     if (win.hidden) ShowList(false);
-    listStat = 2;
+    listStat = HOBI_LIST_OPEN;
     DrawRows();
     return;
   }
-  if (listStat == 2) {
+  if (listStat == HOBI_LIST_OPEN) {
     if (!win.inputLock) {
       ListInput();
       Triangle();
     }
-    if (listStat == 2) {
+    if (listStat == HOBI_LIST_OPEN) {
       ShowList(!win.hidden);
       DrawRows();
     }
     return;
   }
-  if (listStat == 99) {
+  if (listStat == HOBI_LIST_CLOSE_REQUEST) {
     CloseList();
     return;
   }
-  if (listStat == DescState(0)) {
+  if (listStat == DescState(HOBI_DESC_WAIT)) {
     if (hobiWinInputWait <= 0) {
       hobiWinInputWait = 1;
       return;
@@ -412,28 +424,28 @@ void ListUpdate() {
     else
       kmhobiOpenItemDWinSale(0, item, kind);
     hobiWinInputWait = 0;
-    listStat = DescState(1);
+    listStat = DescState(HOBI_DESC_SHOWN);
     return;
   }
-  if (listStat == DescState(1)) {
-    if (kmhobiGetItemDWinStat() == 0) {
+  if (listStat == DescState(HOBI_DESC_SHOWN)) {
+    if (kmhobiGetItemDWinStat() == HOBI_DWIN_CLOSED) {
       kmhobiSetMsgWinVisible(1);
-      listStat = DescState(2);
+      listStat = DescState(HOBI_DESC_RESTORE);
     }
     return;
   }
-  if (listStat == DescState(2)) {
+  if (listStat == DescState(HOBI_DESC_RESTORE)) {
     ShowList(true);
     RefreshRows();
     if (kind != ITEMLIST_SHOP) RebuildMarks();
-    listStat = 2;
+    listStat = HOBI_LIST_OPEN;
     if (kind == ITEMLIST_BELONGINGS && win.hidden) ShowList(false);
   }
 }
 
 // A list opens only when no list is open: the record is cleared and the entries built.
 bool BeginOpen(hobiItemListKind k) {
-  if (listStat != 0) return false;
+  if (listStat != HOBI_LIST_CLOSED) return false;
   ClearList();
   kind = k;
   attachList = false;
@@ -497,15 +509,15 @@ void ClearMoney() {
 }
 
 void MoneyUpdate() {
-  if (money.state <= 0) return;
-  if (money.state == 1) {
+  if (money.state <= HOBI_WIN_CLOSED) return;
+  if (money.state == HOBI_WIN_OPENING) {
     if (money.isBar) {
       for (int32_t b : money.bar) Show(b, true);
     } else {
       hobiShowGWinC(&money.frame);
     }
-    money.state = 2;
-  } else if (money.state == 2) {
+    money.state = HOBI_WIN_OPEN;
+  } else if (money.state == HOBI_WIN_OPEN) {
     if (money.closeRequest == 1) {
       hobiHideGWinC(&money.frame);
       hobiReleaseGWinC(&money.frame);
@@ -514,18 +526,18 @@ void MoneyUpdate() {
         Release(b);
       }
       money.isBar = 0;
-      money.state = 3;
+      money.state = HOBI_WIN_CLOSING;
     }
     if (!moneyOpened) moneyOpened = 1;
-  } else if (money.state == 3) {
+  } else if (money.state == HOBI_WIN_CLOSING) {
     if (!moneyClosed) {
       moneyClosed = 1;
       money.closeRequest = 0;
-      money.state = 0;
+      money.state = HOBI_WIN_CLOSED;
       return;
     }
   }
-  if (money.state != 1 && money.state != 2) return;
+  if (money.state != HOBI_WIN_OPENING && money.state != HOBI_WIN_OPEN) return;
   char text[16];
   if (money.isBar) {
     hobiPrintf("所持金：", money.x + 8, money.y + 20, money.depth + 1);
@@ -585,7 +597,7 @@ struct hobiItemDWin {
   int32_t closeRequest;
 };
 hobiItemDWin dwin;
-int32_t dwinStat = 0;
+int32_t dwinStat = HOBI_DWIN_CLOSED;
 
 struct DWinGeometry {
   float w, h, x, y;
@@ -628,7 +640,7 @@ void ReleaseDWin() {
   dwin.closeRequest = 0;
   dwin.callerCloses = 0;
   dwin.abort = 0;
-  dwinStat = 0;
+  dwinStat = HOBI_DWIN_CLOSED;
 }
 
 bool IconFree() { return !Live(dwin.iconSprite) || Gxo2DIsSpriteFree(dwin.iconSprite); }
@@ -659,7 +671,7 @@ void SplitDescription(const char* text) {
 }
 
 void OpenDWin(int32_t k, int32_t item, bool noPrice, bool callerCloses, int32_t price) {
-  if (dwinStat != 0) return;
+  if (dwinStat != HOBI_DWIN_CLOSED) return;
   if (k < 0 || k > 2) k = 0;
   if (item < 0 || item >= WEM_ITEM_MAX) item = 0;
   hobiItemIcon icon = hobiGetItemIcon(item);
@@ -697,7 +709,7 @@ void OpenDWin(int32_t k, int32_t item, bool noPrice, bool callerCloses, int32_t 
   dwin.colorIndex = c >= 0 && c < 10 ? c : 0;
   const ColourRow& row = kColours[dwin.colorIndex];
   dwin.color[0] = row.r, dwin.color[1] = row.g, dwin.color[2] = row.b, dwin.color[3] = 1.0f;
-  dwinStat = 1;
+  dwinStat = HOBI_DWIN_OPENING;
 }
 
 void ShowDWin() {
@@ -744,38 +756,38 @@ void DWinScroll() {
 
 void DWinUpdate() {
   switch (dwinStat) {
-    case 1:
+    case HOBI_DWIN_OPENING:
       if (dwin.abort) {
         HideDWin();
         if (IconFree()) ReleaseDWin();
-        else dwinStat = 4;  // the release step, tried again next frame
+        else dwinStat = HOBI_DWIN_RELEASING;  // the release step, tried again next frame
         return;
       }
       ShowDWin();
-      dwinStat = 2;
+      dwinStat = HOBI_DWIN_OPEN;
       return;
-    case 2:
+    case HOBI_DWIN_OPEN:
       if (dwin.abort) {
         HideDWin();
         if (IconFree()) ReleaseDWin();
-        else dwinStat = 4;
+        else dwinStat = HOBI_DWIN_RELEASING;
         return;
       }
       if (!dwin.callerCloses && (qujPadState.pressed[0] & QUJ_PAD_CROSS)) {
         GxoPlaySE(2);
         HideDWin();
-        dwinStat = 3;
+        dwinStat = HOBI_DWIN_CLOSING;
         return;
       }
       if (dwin.callerCloses && dwin.closeRequest) {
         HideDWin();
-        dwinStat = 3;
+        dwinStat = HOBI_DWIN_CLOSING;
         return;
       }
       if (dwin.lineCount > 4) DWinScroll();
       DrawDWin();
       return;
-    case 3:
+    case HOBI_DWIN_CLOSING:
       if (dwin.abort) {
         if (IconFree()) ReleaseDWin();
         return;
@@ -787,7 +799,7 @@ void DWinUpdate() {
       }
       ReleaseDWin();
       return;
-    case 4:  // release step of an abort
+    case HOBI_DWIN_RELEASING:  // the release step of an abort
       if (IconFree()) ReleaseDWin();
       return;
     default: return;
@@ -843,22 +855,22 @@ void PurchaseShow(bool on) {
 }
 
 void PurchaseUpdate() {
-  if (pwin.state <= 0) return;
-  if (pwin.state == 1) {
+  if (pwin.state <= HOBI_WIN_CLOSED) return;
+  if (pwin.state == HOBI_WIN_OPENING) {
     PurchaseShow(true);
-    pwin.state = 2;
+    pwin.state = HOBI_WIN_OPEN;
     return;
   }
-  if (pwin.state == 3) {
+  if (pwin.state == HOBI_WIN_CLOSING) {
     pwin.closeRequest = 0;
-    pwin.state = 0;
+    pwin.state = HOBI_WIN_CLOSED;
     return;
   }
   if (pwin.closeRequest == 1) {
     PurchaseShow(false);
     hobiReleaseFrame(&pwin.frameCell);
     for (int32_t& id : pwin.partSprite) Release(id);
-    pwin.state = 3;
+    pwin.state = HOBI_WIN_CLOSING;
     return;
   }
   hobiPrintfEdge(&kNearBlack, &kEdge, "%s", pwin.nameX, pwin.nameY, -9.0, pwin.name);
@@ -898,8 +910,8 @@ void hobiItemWinInit() {
   ClearDWin();
   ClearPurchase();
   kind = ITEMLIST_NONE;
-  listStat = 0;
-  dwinStat = 0;
+  listStat = HOBI_LIST_CLOSED;
+  dwinStat = HOBI_DWIN_CLOSED;
   moneyOpened = moneyClosed = 0;
   mask = 0;
 }
@@ -907,7 +919,7 @@ void hobiItemWinInit() {
 void hobiItemWinTerm() {}
 
 void hobiItemWinUpdate() {
-  if (listStat > 0) ListUpdate();
+  if (listStat > HOBI_LIST_CLOSED) ListUpdate();
   MoneyUpdate();
   DWinUpdate();
   PurchaseUpdate();
@@ -923,7 +935,7 @@ void kmhobiOpenItemWin(hobiItemCategoryMask m) {
   if (!BeginOpen(ITEMLIST_BELONGINGS)) return;
   mask = m;
   BuildBelongings(m, false);
-  listStat = 1;
+  listStat = HOBI_LIST_OPENING;
 }
 
 void hobiOpenItemWinAttach() {
@@ -931,11 +943,12 @@ void hobiOpenItemWinAttach() {
   mask = ITEMWIN_MASK_ALL;
   attachList = true;
   BuildBelongings(ITEMWIN_MASK_ALL, true);
-  listStat = 1;
+  listStat = HOBI_LIST_OPENING;
 }
 
 void kmhobiCloseItemWin() {
-  if ((listStat == 1 || listStat == 2) && dwinStat == 0) listStat = 99;
+  if ((listStat == HOBI_LIST_OPENING || listStat == HOBI_LIST_OPEN) && dwinStat == HOBI_DWIN_CLOSED)
+    listStat = HOBI_LIST_CLOSE_REQUEST;
 }
 
 int32_t kmhobiGetItemWinSelect() {
@@ -945,8 +958,9 @@ int32_t kmhobiGetItemWinSelect() {
 
 static int32_t ListStatFor(hobiItemListKind k) {
   if (kind != k) return 0;
-  if (listStat <= 0) return listStat;
-  if ((listStat >= DescState(0) && listStat <= DescState(2)) || dwinStat != 0) return -1;
+  if (listStat <= HOBI_LIST_CLOSED) return listStat;
+  if ((listStat >= DescState(HOBI_DESC_WAIT) && listStat <= DescState(HOBI_DESC_RESTORE)) || dwinStat != HOBI_DWIN_CLOSED)
+    return -1;
   return 1;
 }
 
@@ -955,7 +969,7 @@ int32_t kmhobiGetItemWinStat() { return ListStatFor(ITEMLIST_BELONGINGS); }
 void kmhobiSetItemWinVisible(uint8_t show) {
   if (show == 1) {
     win.hidden = 0;
-    if (listStat >= 2) RebuildMarks();
+    if (listStat >= HOBI_LIST_OPEN) RebuildMarks();
   } else {
     win.hidden = 1;
   }
@@ -1008,7 +1022,7 @@ int32_t kmhobiApplyLuckyItem(int32_t slot) {
 // ---- Shop, sell and hair lists
 
 void kmhobiOpenShopList(int32_t shop) {
-  if (listStat != 0) return;
+  if (listStat != HOBI_LIST_CLOSED) return;
   BeginOpen(ITEMLIST_SHOP);
   const int32_t band = Band(kmwemGetPlayerFortune(QX_FORTUNE_4_JOB));
   for (int32_t& e : shopEntries) e = -1;
@@ -1030,13 +1044,14 @@ void kmhobiOpenShopList(int32_t shop) {
   }
   win.count = n;
   for (int32_t i = 0; i < n; i++) shopPrice[i] = hobiGetBuyPrice(shopEntries[i]);
-  listStat = 1;
+  listStat = HOBI_LIST_OPENING;
   GxoPlaySE(3);
 }
 
 static void CloseKind(hobiItemListKind k) {
-  if (kind != k || (listStat != 1 && listStat != 2) || dwinStat != 0) return;
-  listStat = 99;
+  if (kind != k || (listStat != HOBI_LIST_OPENING && listStat != HOBI_LIST_OPEN) || dwinStat != HOBI_DWIN_CLOSED)
+    return;
+  listStat = HOBI_LIST_CLOSE_REQUEST;
   GxoPlaySE(4);
 }
 
@@ -1061,12 +1076,12 @@ int32_t kmhobiGetShopListPrice() {
 int32_t kmhobiGetShopListStat() { return ListStatFor(ITEMLIST_SHOP); }
 
 void kmhobiOpenSellList() {
-  if (listStat != 0) return;
+  if (listStat != HOBI_LIST_CLOSED) return;
   BeginOpen(ITEMLIST_SELL);
   mask = ITEMWIN_MASK_ALL;
   BuildBelongings(ITEMWIN_MASK_ALL, false);
   std::memset(sellCount, 0, sizeof sellCount);
-  listStat = 1;
+  listStat = HOBI_LIST_OPENING;
   GxoPlaySE(3);
 }
 
@@ -1094,7 +1109,7 @@ int32_t kmhobiGetSellListPrice() {
 int32_t kmhobiGetSellListStat() { return ListStatFor(ITEMLIST_SELL); }
 
 void kmhobiOpenHairList() {
-  if (listStat != 0) return;
+  if (listStat != HOBI_LIST_CLOSED) return;
   BeginOpen(ITEMLIST_HAIR);
   const int32_t band = Band(kmwemGetPlayerFortune(QX_FORTUNE_4_JOB));
   for (int32_t& e : hairEntries) e = -1;
@@ -1104,7 +1119,7 @@ void kmhobiOpenHairList() {
     if (item >= 0 && item < WEM_ITEM_MAX) hairEntries[n++] = item;
   }
   win.count = n;
-  listStat = 1;
+  listStat = HOBI_LIST_OPENING;
   GxoPlaySE(3);
 }
 
@@ -1159,7 +1174,7 @@ int32_t hobiGetSellUnitPrice(int32_t item) {
 // ---- Money window
 
 void kmhobiOpenMoneyWin() {
-  if (money.state != 0) return;
+  if (money.state != HOBI_WIN_CLOSED) return;
   ClearMoney();
   money.x = 312;
   money.y = 0;
@@ -1170,18 +1185,18 @@ void kmhobiOpenMoneyWin() {
   money.bar[0] = Sprite(money.x, money.y, 8, 24, 232, 80, 240, 104, white, tex, money.depth);
   money.bar[1] = Sprite(money.x + 8, money.y, 152, 24, 240, 80, 248, 104, white, tex, money.depth);
   money.bar[2] = Sprite(money.x + 160, money.y, 8, 24, 248, 80, 256, 104, white, tex, money.depth);
-  money.state = 1;
+  money.state = HOBI_WIN_OPENING;
   moneyOpened = moneyClosed = 0;
 }
 
 void kmhobiCloseMoneyWin() {
-  if (money.state == 1 || money.state == 2) money.closeRequest = 1;
+  if (money.state == HOBI_WIN_OPENING || money.state == HOBI_WIN_OPEN) money.closeRequest = 1;
 }
 
 int32_t kmhobiGetMoneyWinStat() { return moneyClosed == 1 ? 2 : moneyOpened == 1 ? 1 : 0; }
 
 void kmhobiOpenPriceWin(int32_t label, float x, float y) {
-  if (money.state != 0) return;
+  if (money.state != HOBI_WIN_CLOSED) return;
   ClearMoney();
   money.x = x;
   money.y = y;
@@ -1190,7 +1205,7 @@ void kmhobiOpenPriceWin(int32_t label, float x, float y) {
   const hobiBox box = {176, 48, x, y, money.depth};
   hobiCreateGWinC(&money.frame, 3, hobiWinTexture[HOBI_TEX_WINDOWS], &box);
   CopyName(money.label, sizeof money.label, label == 0 ? "買い物総額" : "売り物総額");
-  money.state = 1;
+  money.state = HOBI_WIN_OPENING;
   moneyOpened = moneyClosed = 0;
 }
 
@@ -1205,10 +1220,10 @@ int32_t hobiGetMoneyWinState() { return money.state; }
 void kmhobiShowMoneyWin(uint8_t show) {
   if (show == 1) {
     hobiShowGWinC(&money.frame);
-    money.state = 1;
+    money.state = HOBI_WIN_OPENING;
   } else {
     hobiHideGWinC(&money.frame);
-    money.state = 0;
+    money.state = HOBI_WIN_CLOSED;
   }
 }
 
@@ -1255,7 +1270,7 @@ void kmhobiOpenItemDetail(int32_t k, int32_t item) {
   OpenDWin(k, item, kmwemGetItemDataCategory(item) == 23, true, kmwemGetItemDataPrice(item));
 }
 void kmhobiCloseItemDetail() {
-  if (dwinStat == 1 || dwinStat == 2) dwin.closeRequest = 1;
+  if (dwinStat == HOBI_DWIN_OPENING || dwinStat == HOBI_DWIN_OPEN) dwin.closeRequest = 1;
 }
 int32_t kmhobiGetItemDWinStat() { return dwinStat; }
 int32_t kmhobiGetItemDetailStat() { return dwinStat; }
@@ -1277,7 +1292,7 @@ void kmhobiOpenBuyWin(int32_t item) { kmhobiOpenPurchaseWin(0, item); }
 void kmhobiOpenSellWin(int32_t item) { kmhobiOpenPurchaseWin(1, item); }
 
 void kmhobiOpenPurchaseWin(int32_t mode, int32_t item) {
-  if (pwin.state != 0) return;
+  if (pwin.state != HOBI_WIN_CLOSED) return;
   ClearPurchase();
   pwin.mode = mode == 1 ? 1 : 0;
   // Ids past the table's last row (288) become 0: the name and price lookups have no row for them.
@@ -1303,12 +1318,12 @@ void kmhobiOpenPurchaseWin(int32_t mode, int32_t item) {
   WriteCountText();
   kmhobiOpenPriceWin(pwin.mode, 232, 144);
   kmhobiSetPriceWinValue(UnitPrice());
-  pwin.state = 1;
+  pwin.state = HOBI_WIN_OPENING;
   GxoPlaySE(3);
 }
 
 static void ClosePurchase() {
-  if (pwin.state != 1 && pwin.state != 2) return;
+  if (pwin.state != HOBI_WIN_OPENING && pwin.state != HOBI_WIN_OPEN) return;
   pwin.closeRequest = 1;
   kmhobiClosePriceWin();
   GxoPlaySE(4);
@@ -1323,6 +1338,6 @@ int32_t kmhobiGetSellWinCount() {
 int32_t kmhobiGetBuyWinCount() { return kmhobiGetSellWinCount(); }
 int32_t kmhobiGetBuyWinTotal() { return kmhobiGetPriceWinValue(); }
 int32_t kmhobiGetSellWinTotal() { return kmhobiGetPriceWinValue(); }
-int32_t kmhobiIsPurchaseWinOpen() { return pwin.state > 0 ? 1 : 0; }
+int32_t kmhobiIsPurchaseWinOpen() { return pwin.state > HOBI_WIN_CLOSED ? 1 : 0; }
 const char* hobiGetPurchaseCountText() { return pwin.countText; }
 int32_t hobiGetPurchaseMax() { return PurchaseMax(); }

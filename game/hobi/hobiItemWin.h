@@ -138,6 +138,14 @@ void kmhobiOpenItemDWin(int32_t kind, int32_t item);
 void kmhobiOpenItemDWinNoPrice(int32_t kind, int32_t item);
 void kmhobiOpenItemDetail(int32_t kind, int32_t item);
 void kmhobiCloseItemDetail();
+// The description window's steps, as kmhobiGetItemDWinStat and kmhobiGetItemDetailStat answer them.
+enum hobiItemDWinStep : int32_t {
+  HOBI_DWIN_CLOSED = 0,
+  HOBI_DWIN_OPENING = 1,
+  HOBI_DWIN_OPEN = 2,
+  HOBI_DWIN_CLOSING = 3,
+  HOBI_DWIN_RELEASING = 4,  // an aborted window waits for its icon to be free
+};
 int32_t kmhobiGetItemDWinStat();
 int32_t kmhobiGetItemDetailStat();
 void kmhobiOpenItemDWinSale(int32_t kind, int32_t item, int32_t listKind);

@@ -17,6 +17,16 @@ using namespace hobi2d;
 namespace {
 
 constexpr float kTextX = 48, kTextY = 232;
+
+// The window's steps (kmhobiGetMsgWinStat folds them into hobiMsgWinStat).
+enum hobiMsgWinStep : int32_t {
+  HOBI_MSGWIN_CLOSED = 0,
+  HOBI_MSGWIN_OPENING = 1,   // waits for the item description window to close, then shows the text
+  HOBI_MSGWIN_SHOWN = 2,     // one frame before it reads open
+  HOBI_MSGWIN_OPEN = 3,      // pages the text on circle and cross
+  HOBI_MSGWIN_CLOSING = 4,   // hides the frame
+  HOBI_MSGWIN_SETTLING = 5,  // one frame before it reads closed
+};
 constexpr float kMarkCells[3][4] = {{240, 16, 256, 32}, {240, 32, 256, 48}, {240, 48, 256, 64}};
 
 struct MsgWin {
@@ -29,7 +39,7 @@ struct MsgWin {
   char text[4096];
   float textX, textY;
   int32_t markOn;
-  int32_t state;
+  int32_t state;  // hobiMsgWinStep
   int32_t closeReq;
 };
 // Sprite ids read -1 until the window task builds them (never, in the browser-mode program).
@@ -45,7 +55,7 @@ struct NamePlate {
   char text[49];
   uint8_t textChanged, visible, dim;
   uint16_t shown;
-  int32_t state;
+  int32_t state;  // hobiNamePlateStat
   int32_t closeReq;
 };
 NamePlate gPlate = [] {
@@ -76,21 +86,21 @@ float PlateWidth(const char* text) { return float(std::strlen(text)) * 8.0f + 32
 
 void WindowStep() {
   switch (gWin.state) {
-    case 1:
-      if (kmhobiGetItemDWinStat() != 0) return;
+    case HOBI_MSGWIN_OPENING:
+      if (kmhobiGetItemDWinStat() != HOBI_DWIN_CLOSED) return;
       hobiShowFrame(&gWin.frame, 1);
       hobiMsgTextStart(gWin.text, gWin.textX, gWin.textY);
       hobiMsgTextSetDim(gWin.dim);
-      gWin.state = 2;
+      gWin.state = HOBI_MSGWIN_SHOWN;
       return;
-    case 2:
-      gWin.state = 3;
+    case HOBI_MSGWIN_SHOWN:
+      gWin.state = HOBI_MSGWIN_OPEN;
       return;
-    case 3: {
+    case HOBI_MSGWIN_OPEN: {
       if (gWin.closeReq) {
         hobiMsgTextStop();
         MarkOff();
-        gWin.state = 4;
+        gWin.state = HOBI_MSGWIN_CLOSING;
         return;
       }
       if (gWin.visible == 0) {
@@ -124,15 +134,15 @@ void WindowStep() {
       if (gWin.markOn && gWin.markEnabled) MarkStep();
       return;
     }
-    case 4:
+    case HOBI_MSGWIN_CLOSING:
       hobiShowFrame(&gWin.frame, 0);
       Show(gWin.mark, false);
       gWin.closeReq = 0;
-      gWin.state = 5;
+      gWin.state = HOBI_MSGWIN_SETTLING;
       return;
-    case 5:
+    case HOBI_MSGWIN_SETTLING:
       gWin.shown = 0;
-      gWin.state = 0;
+      gWin.state = HOBI_MSGWIN_CLOSED;
       return;
     default:
       return;
@@ -140,17 +150,17 @@ void WindowStep() {
 }
 
 void PlateStep() {
-  if (gPlate.state == 1) {
+  if (gPlate.state == HOBI_PLATE_OPENING) {
     hobiShowFrame(&gPlate.frame, 1);
-    gPlate.state = 2;
+    gPlate.state = HOBI_PLATE_OPEN;
   }
-  if (gPlate.state != 2) return;
+  if (gPlate.state != HOBI_PLATE_OPEN) return;
   if (gPlate.closeReq) {
     hobiShowFrame(&gPlate.frame, 0);
     hobiReleaseFrame(&gPlate.frame);
     gPlate.shown = 0;
     gPlate.closeReq = 0;
-    gPlate.state = 0;
+    gPlate.state = HOBI_PLATE_CLOSED;
     return;
   }
   if (gPlate.visible == 1) {
@@ -190,7 +200,7 @@ int32_t kmhobiOpenMsgWin(const char* text) {
   gWin.dim = 0;
   gWin.closeReq = 0;
   gWin.shown = 0;
-  gWin.state = 1;
+  gWin.state = HOBI_MSGWIN_OPENING;
   hobiMsgTextSetDisp(1);
   return 0;
 }
@@ -204,17 +214,17 @@ void kmhobiSetMsgWinText(const char* text) {
 }
 
 int32_t kmhobiCloseMsgWin() {
-  if (gWin.state == 0 || gWin.state == 5) return 0;
-  gWin.state = 3;
+  if (gWin.state == HOBI_MSGWIN_CLOSED || gWin.state == HOBI_MSGWIN_SETTLING) return 0;
+  gWin.state = HOBI_MSGWIN_OPEN;
   gWin.closeReq = 1;
   return 0;
 }
 
 int32_t kmhobiGetMsgWinStat() {
   switch (gWin.state) {
-    case 1: case 2: return MSGWIN_OPENING;
-    case 3: return MSGWIN_OPENCOMP;
-    case 4: return MSGWIN_CLOSING;
+    case HOBI_MSGWIN_OPENING: case HOBI_MSGWIN_SHOWN: return MSGWIN_OPENING;
+    case HOBI_MSGWIN_OPEN: return MSGWIN_OPENCOMP;
+    case HOBI_MSGWIN_CLOSING: return MSGWIN_CLOSING;
     default: return MSGWIN_NONE;
   }
 }
@@ -248,13 +258,13 @@ void kmhobiSetMsgWinEndMark(int32_t on) { gWin.endMark = uint8_t(on); }
 // ---- Name plate
 
 void kmhobiOpenNamePlate(const char* text) {
-  if (gPlate.state == 0) {
+  if (gPlate.state == HOBI_PLATE_CLOSED) {
     ClearPlate();
     Copy(gPlate.text, sizeof gPlate.text, text);
     const hobiBox box = {PlateWidth(gPlate.text), 32, 32, 176, -20};
     const hobiColor colour = {1, 1, 1, 0.8f};
     hobiCreateFrame(&gPlate.frame, 3, hobiWinTexture[HOBI_TEX_WINDOWS], &box, &colour);
-    gPlate.state = 1;
+    gPlate.state = HOBI_PLATE_OPENING;
   } else {
     Copy(gPlate.text, sizeof gPlate.text, text);
     hobiSetFrameW(&gPlate.frame, PlateWidth(gPlate.text));

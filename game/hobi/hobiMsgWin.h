@@ -26,7 +26,7 @@ void kmhobiSetMsgWinEndMark(int32_t on);
 void kmhobiOpenNamePlate(const char* text);
 void kmhobiSetNamePlateText(const char* text);
 void kmhobiCloseNamePlate();
-// 0 none, 1 opening, 2 open.
+enum hobiNamePlateStat : int32_t { HOBI_PLATE_CLOSED = 0, HOBI_PLATE_OPENING = 1, HOBI_PLATE_OPEN = 2 };
 int32_t kmhobiGetNamePlateStat();
 void kmhobiSetNamePlateVisible(int32_t on);
 void kmhobiSetNamePlateDim(int32_t on);

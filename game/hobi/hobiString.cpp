@@ -586,101 +586,137 @@ void hobiMsgTextStop() {
   gMsgActive = 0;
 }
 
-void hobiMsgTextDraw() {
-  float x = gMsg.x, y = gMsg.y;
+namespace {
+
+// The typing sound: every fourth frame while characters are still coming.
+void MsgTypingSound() {
   gMsgTyping = gMsg.drawnReveal < gMsg.reveal ? 1 : 0;
   if (gMsgTyping) {
     if (gMsgSound == 0) GxoPlaySE(5);
     gMsgSound = (gMsgSound + 1) % 4;
   }
-  if (gMsg.scrolling) {
-    gMsg.scrollSteps++;
-    y = gMsg.y - float(gMsg.scrollSteps) * 12.0f;
-    if (y < gMsg.y - 40.0f) {
-      gMsg.pageStart += gMsg.pageBytes + 3;
-      gMsg.firstStep = gMsg.reveal;
-      gMsg.pageCount++;
-      gMsg.scrollReq = gMsg.scrolling = gMsg.scrollSteps = gMsg.pageWait = 0;
-      y = gMsg.y;  // the next page starts at the top again
-    }
+}
+
+// One frame of the scroll that brings the next page up. Returns the y of the page's first line.
+float MsgScrollStep() {
+  if (!gMsg.scrolling) return gMsg.y;
+  gMsg.scrollSteps++;
+  const float y = gMsg.y - float(gMsg.scrollSteps) * 12.0f;
+  if (y >= gMsg.y - 40.0f) return y;
+  gMsg.pageStart += gMsg.pageBytes + 3;
+  gMsg.firstStep = gMsg.reveal;
+  gMsg.pageCount++;
+  gMsg.scrollReq = gMsg.scrolling = gMsg.scrollSteps = gMsg.pageWait = 0;
+  return gMsg.y;  // the next page starts at the top again
+}
+
+// The page being laid out: the pen, its place, the text still to lay out and the current line's fill.
+struct MsgLayout {
+  Pen pen;
+  float x, y;
+  const char* p;
+  float fill;
+};
+
+void MsgLineBreak(MsgLayout& l) {
+  l.x = gMsg.x;
+  l.y += 16.0f + gMsg.gap;
+  l.fill = 0.0f;
+  gMsg.lineCount++;
+}
+
+enum MsgFlow { kMsgGlyph, kMsgNext, kMsgStop };
+
+// The text's end, its markup (line, page and scroll breaks, colours) and the line break that the
+// line's fill forces. kMsgGlyph when a character comes, kMsgNext when the markup was taken, kMsgStop
+// when the layout ends for this frame.
+MsgFlow MsgMarkup(MsgLayout& l, int32_t* step) {
+  const char* p = l.p;
+  if (*p == 0) {
+    gMsgEnd = 1;
+    gMsg.pageWait = 0;
+    return kMsgStop;
   }
+  if (*p == 0x0D || *p == 0x0A) {
+    const int32_t n = (p[0] == 0x0D && p[1] == 0x0A) ? 2 : 1;
+    l.p += n;
+    gMsg.pageBytes += n;
+    MsgLineBreak(l);
+    return kMsgNext;
+  }
+  if (p[0] == '<' && p[1] == 'n') {
+    const char* q = Skip(p, 3);
+    gMsg.pageBytes += int32_t(q - p);
+    l.p = q;
+    MsgLineBreak(l);
+    return kMsgNext;
+  }
+  if (p[0] == '<' && p[1] == 'p') {
+    gMsg.pageWait = 1;
+    return kMsgStop;
+  }
+  if (p[0] == '<' && p[1] == 's') {
+    if (!gMsg.scrolling) gMsg.scrollReq = 1;
+    return kMsgStop;
+  }
+  if (StartsWith(p, "</col")) {
+    const char* q = Skip(p, 6);
+    gMsg.pageBytes += int32_t(q - p);
+    l.p = q;
+    gMsg.colour = kWhite;
+    return kMsgNext;
+  }
+  if (StartsWith(p, "<col")) {
+    hobiColor corners[4] = {gMsg.colour, gMsg.colour, gMsg.colour, gMsg.colour};
+    const char* q = hobiParseColorTag(Skip(p, 5), corners);
+    gMsg.colour = corners[0];
+    gMsg.pageBytes += int32_t(q - p);
+    l.p = q;
+    (*step)--;  // the character after the tag belongs to this step
+    return kMsgNext;
+  }
+  if (l.fill >= float(gMsg.perLine) && hobiCheckKinsoku(uint8_t(p[0]), uint8_t(p[0] ? p[1] : 0)) == 0) {
+    MsgLineBreak(l);
+    return kMsgNext;
+  }
+  return kMsgGlyph;
+}
+
+// The character at the layout's place, drawn when the text is shown, and the pen moved past it.
+void MsgGlyph(MsgLayout& l) {
+  int32_t bytes;
+  const GlyphClass cls = Classify(l.p, l.pen.prevHalf, &bytes);
+  l.pen.colour = gMsg.colour;
+  if (gMsg.dim == 1) l.pen.colour.a = 0.6f;
+  else if (gMsg.dim == 0) l.pen.colour.a = 1.0f;
+  if (gMsg.display == 1) {
+    l.x += PutGlyph(l.pen, l.p, cls, bytes, l.x, l.y);
+  } else {
+    l.x += cls == kHalf ? 8.0f : 16.0f;
+    l.pen.prevHalf = cls == kHalf;
+  }
+  l.p += bytes;
+  gMsg.pageBytes += bytes;
+  l.fill += cls == kHalf ? 0.5f : 1.0f;
+}
+
+}  // namespace
+
+void hobiMsgTextDraw() {
+  MsgTypingSound();
+  const float top = MsgScrollStep();
   gMsg.pageBytes = 0;
   gMsg.lineCount = 0;
   gMsg.drawnReveal = gMsg.reveal;
   gMsg.colour = kWhite;
 
-  Pen pen{16.0f, 16.0f, -19.0f, kWhite, 0, 0, 1, kStage, false};
   const int32_t length = int32_t(std::strlen(gMsgText));
-  const char* p = gMsgText + (gMsg.pageStart < length ? gMsg.pageStart : length);
-  float fill = 0.0f;
-  auto lineBreak = [&] {
-    x = gMsg.x;
-    y += 16.0f + gMsg.gap;
-    fill = 0.0f;
-    gMsg.lineCount++;
-  };
+  MsgLayout l{Pen{16.0f, 16.0f, -19.0f, kWhite, 0, 0, 1, kStage, false}, gMsg.x, top,
+              gMsgText + (gMsg.pageStart < length ? gMsg.pageStart : length), 0.0f};
   for (int32_t step = gMsg.firstStep; step <= gMsg.reveal; step++) {
-    if (*p == 0) {
-      gMsgEnd = 1;
-      gMsg.pageWait = 0;
-      return;
-    }
-    if (*p == 0x0D || *p == 0x0A) {
-      const int32_t n = (p[0] == 0x0D && p[1] == 0x0A) ? 2 : 1;
-      p += n;
-      gMsg.pageBytes += n;
-      lineBreak();
-      continue;
-    }
-    if (p[0] == '<' && p[1] == 'n') {
-      const char* q = Skip(p, 3);
-      gMsg.pageBytes += int32_t(q - p);
-      p = q;
-      lineBreak();
-      continue;
-    }
-    if (p[0] == '<' && p[1] == 'p') {
-      gMsg.pageWait = 1;
-      return;
-    }
-    if (p[0] == '<' && p[1] == 's') {
-      if (!gMsg.scrolling) gMsg.scrollReq = 1;
-      return;
-    }
-    if (StartsWith(p, "</col")) {
-      const char* q = Skip(p, 6);
-      gMsg.pageBytes += int32_t(q - p);
-      p = q;
-      gMsg.colour = kWhite;
-      continue;
-    }
-    if (StartsWith(p, "<col")) {
-      hobiColor corners[4] = {gMsg.colour, gMsg.colour, gMsg.colour, gMsg.colour};
-      const char* q = hobiParseColorTag(Skip(p, 5), corners);
-      gMsg.colour = corners[0];
-      gMsg.pageBytes += int32_t(q - p);
-      p = q;
-      step--;  // the character after the tag belongs to this step
-      continue;
-    }
-    if (fill >= float(gMsg.perLine) && hobiCheckKinsoku(uint8_t(p[0]), uint8_t(p[0] ? p[1] : 0)) == 0) {
-      lineBreak();
-      continue;
-    }
-    int32_t bytes;
-    const GlyphClass cls = Classify(p, pen.prevHalf, &bytes);
-    pen.colour = gMsg.colour;
-    if (gMsg.dim == 1) pen.colour.a = 0.6f;
-    else if (gMsg.dim == 0) pen.colour.a = 1.0f;
-    if (gMsg.display == 1) {
-      x += PutGlyph(pen, p, cls, bytes, x, y);
-    } else {
-      x += cls == kHalf ? 8.0f : 16.0f;
-      pen.prevHalf = cls == kHalf;
-    }
-    p += bytes;
-    gMsg.pageBytes += bytes;
-    fill += cls == kHalf ? 0.5f : 1.0f;
+    const MsgFlow flow = MsgMarkup(l, &step);
+    if (flow == kMsgStop) return;
+    if (flow == kMsgGlyph) MsgGlyph(l);
   }
   if (gMsg.frameCounter >= gMsg.framesPerReveal) {
     gMsg.reveal += 2;
