@@ -3,88 +3,25 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-const char* const kCommandNames[kVoraCommandMax] = {
-    "scpNOP", "scpExit", "scpIf", "scpElse",  // 0-3
-    "scpEndIf", "scpIfWork", "scpGoto", "scpLabel",  // 4-7
-    "scpWait", "scpBreak", "scpChain", "scpWaitButton",  // 8-11
-    "scpWipe", "scpWaitWipe", "scpFade", "scpWaitFade",  // 12-15
-    "scpSoundPlay", nullptr, nullptr, nullptr,  // 16-19
-    "scpFlagOn", "scpFlagOff", "scpGetFlag", "scpGetFlag16",  // 20-23
-    "scpSetFlag16", "scpIntroFlagOn", "scpIntroFlagOff", "scpGetIntroFlag",  // 24-27
-    "scpSkulFlagOn", "scpSkulFlagOff", "scpGetSkulFlag", "scpDayFlagOn",  // 28-31
-    "scpDayFlagOff", "scpGetDayFlag", "scpGetDayFlag16", "scpSetDayFlag16",  // 32-35
-    "scpGetTalkFlag", "scpIncTalkFlag", "scpCheckTalkDate", "scpSetTalkDate",  // 36-39
-    "scpIncFlag16", "scpDecFlag16", "scpPawnshopFlagOn", "scpGetFlagStatue",  // 40-43
-    "scpSetFlagStatue", "scpGetFlagStatuePresent", "scpFlagOnStatuePresent", "scpFlagOnStatueHint",  // 44-47
-    "scpClearTalkFlag", nullptr, "scpItemIn", "scpItemOut",  // 48-51
-    "scpMoneyIn", "scpMoneyOut", "scpExpIn", "scpSetWorkCommon",  // 52-55
-    "scpSetWorkRand", "scpSetWorkFlagRand", "scpGetItemNum", "scpGetCategoryItemNum",  // 56-59
-    "scpStampIn", "scpFieldItemDel", "scpItemInCheck", "scpItemPutCheck",  // 60-63
-    "scpMapChange", "scpGetWork", "scpSetWork", "scpSetWorkFlag",  // 64-67
-    nullptr, nullptr, "scpPos", "scpRot",  // 68-71
-    "scpScl", "scpMove", "scpMoveWait", "scpPan",  // 72-75
-    "scpPanWait", "scpTilt", "scpWaitTilt", "scpScale",  // 76-79
-    "scpScaleWait", "scpCamera", "scpDefaultCamera", "scpTarget",  // 80-83
-    "scpRandTarget", "scpVisible", "scpInvisible", "scpModelChange",  // 84-87
-    nullptr, nullptr, "scpMotion", "scpMotionWait",  // 88-91
-    "scpIdleMotion", "scpSpeakMotion", "scpExtraMotion", "scpWalk",  // 92-95
-    "scpWalkWait", nullptr, nullptr, nullptr,  // 96-99
-    "scpObjGet", "scpObjPut", "scpObjDel", "scpItemPut",  // 100-103
-    "scpItemDel", "scpAtouch", "scpEffect", "scpObjAlpha",  // 104-107
-    nullptr, "scpTexAnim", "scpLight", "scpDefaultLight",  // 108-111
-    "scpSetNPC", nullptr, nullptr, nullptr,  // 112-115
-    nullptr, nullptr, nullptr, nullptr,  // 116-119
-    "scpTalk", "scpTalkWait", "scpTalkMotion", "scpTalkEnd",  // 120-123
-    "scpTalkingWait", "scpTalkFFWait", "scpSelect2", "scpWaitSelect2",  // 124-127
-    "scpSelect3", "scpWaitSelect3", "scpItemWin", "scpItemWinWait",  // 128-131
-    "scpItemWinClose", "scpCountDownOpen", "scpCountDownWait", "scpCertOpen",  // 132-135
-    "scpCertClose", "scpQualifiedOpen", "scpQualifiedClose", "scpAdanaOpen",  // 136-139
-    "scpAdanaWait", "scpBirthdayOpen", "scpBirthdayClose", "scpBirthdayWait",  // 140-143
-    "scpBloodOpen", "scpBloodClose", "scpBloodWait", "scpFortuneViewOpen",  // 144-147
-    "scpFortuneViewWait", "scpUnchikuOpen", "scpCrossHintOpen", "scpCrossHintWait",  // 148-151
-    "scpTarotOpen", "scpTarotWait", "scpTarotViewOpen", "scpTarotViewWait",  // 152-155
-    "scpDialog2Open", "scpDialog2Wait", "scpDialog1Open", "scpDialog1Wait",  // 156-159
-    "scpSelectStr", "scpWaitSelectStr", "scpPsyCommentOpen", "scpPsyCommentWait",  // 160-163
-    "scpEnglishUnchikuOpen", "scpNameOpen", "scpNameWait", "scpNickNameOpen",  // 164-167
-    "scpNickNameWait", "scpMoneyOpen", "scpMoneyClose", "scpJigsawViewOpen",  // 168-171
-    "scpJigsawViewClose", "scpHitMissOpen", "scpHitMissClose", "scpNamePlateOpen",  // 172-175
-    "scpNamePlateClose", "scpSexOpen", "scpSexClose", "scpSexWait",  // 176-179
-    "scpQuizSetup", "scpQuizQuestion", "scpCertSetup", "scpQuizChoice",  // 180-183
-    "scpAdanaProc", "scpGetBirthday", "scpGetBirthdayInput", "scpHoroscopeProc",  // 184-187
-    "scpZodiacProc", "scpBloodProc", "scpPentagon1Proc", "scpPentagon2Proc",  // 188-191
-    "scpPentagon3Proc", "scpPentagon3Proc2", "scpPentagon3Proc3", "scpRudivozProc",  // 192-195
-    "scpPreRudivozProc", "scpQuestionProc", "scpQuizWait", "scpGetBlood",  // 196-199
-    "scpGetBloodInput", "scpPanelSelectStr", "scpPanelProc", "scpSagashiLevelProc",  // 200-203
-    "scpSagashiStartProc", "scpPsyTestSetup", "scpPsyTestChoice", "scpPsyTestWait",  // 204-207
-    "scpPsyKensaSetup", "scpPsyKensaSelect", "scpPsyKensaWait", "scpCrossAnswerProc",  // 208-211
-    "scpSaraoItemProc", "scpSagashiEndProc", "scpKurereItemProc", "scpStampRankProc",  // 212-215
-    "scpHiyopyProc", "scpPreGAProc", "scpGAProc", "scpGKBossProc",  // 216-219
-    "scpPsyTestProc", "scpCertQuestion", "scpAffinityProc", "scpShopItemWin",  // 220-223
-    "scpShopItemWinWait", "scpShopItemWinClose", "scpHairChange", "scpClothTry",  // 224-227
-    "scpClothTryEnd", "scpNameClose", "scpNickNameClose", "scpStartGame",  // 228-231
-    "scpZizTalk", "scpEnterNewGame", "scpExitNewGame", "scpEnterLoadGame",  // 232-235
-    "scpExitLoadGame", "scpColorTherapyWait", "scpColorTherapy1", "scpColorTherapy2",  // 236-239
-    "scpColorTherapy3", "scpColorTherapy4", "scpColorTherapyProc", "scpQuiz2Setup",  // 240-243
-    "scpQuiz2Question", "scpQuiz2Wait", "scpStamp", "scpStampWait",  // 244-247
-    "scpAdana45Check", "scpJigsawProc", "scpJigsawCompProc", "scpHoroPanelViewOpen",  // 248-251
-    "scpHoroPanelViewClose", "scpStoneOpen", "scpCorrectWrongOpen", "scpCorrectWrongClose",  // 252-255
-    "scpSagashiOpen", "scpSagashiClose", "scpUnchikuClose", "scpHagemashiOpen",  // 256-259
-    "scpNewspaperOpen", "scpNewspaperClose", "scpNumbersProc", "scpItemDetailOpen",  // 260-263
-    "scpItemDetailClose", "scpLanBossProc", "scpBottleMailProc", "scpCrossCompProc",  // 264-267
-    nullptr, "scpStatueProc", "scpDateOpen", "scpDateClose",  // 268-271
-    "scpTodayRankingOpen", "scpTodayRankingClose", "scpLoadGame", "scpCountDownClose",  // 272-275
-    "scpItemGetDialog", "scpSelectStrCose", "scpFlagOffStatue", "scpFlagOffStatuePresent",  // 276-279
-    "scpGetFlagStatueHint", "scpFlagOffStatueHint", "scpZizEndTalk", "scpHintOpen",  // 280-283
-    "scpSendMessageOpen", "scpSendMessageClose", "scpColorTherapyOpen", "scpColorTherapyClose",  // 284-287
-    "scpBloodOpen2", "scpBloodClose2", "scpJigsawViewWait", "scpSelectNumOpen",  // 288-291
-    "scpWaitSelectNum", "scpSelectMsgOpen", "scpWaitSelectMsg", "scpDebugProc",  // 292-295
-    "scpUranaisouOpen2", "scpUranaisouClose", "scpPsyTestResultOpen", "scpPsyTestResultClose",  // 296-299
-    "scpPsyKensaResultOpen", "scpPsyKensaResultClose", "scpBottleProc", "scpUnchikuProc",  // 300-303
-    "scpPanelSelectStrWait", "scpBottleMailCheck", "scpBottleMailOpen", "scpBottleMailClose",  // 304-307
+const char* const kCommandNames[] = {
+#define VORA_COMMAND(name, number) "scp" #name,
+#define VORA_COMMAND_PASS(number) nullptr,
+#include "game/script/format/voraScriptCommands.inc"
+#undef VORA_COMMAND
+#undef VORA_COMMAND_PASS
 };
+static_assert(std::size(kCommandNames) == kVoraCommandMax, "a name for every command number");
+
+// Every line of the command list sits at the place of its number, so the numbers and the names agree.
+#define VORA_COMMAND(name, number) static_assert(kVoraCmd##name == (number), "command " #name " out of place");
+#define VORA_COMMAND_PASS(number) static_assert(kVoraCmdPass##number == (number), "command " #number " out of place");
+#include "game/script/format/voraScriptCommands.inc"
+#undef VORA_COMMAND
+#undef VORA_COMMAND_PASS
 
 const char* const kScriptNames[kVoraScriptNameMax] = {
     "sample",   "pakon",    "pekon",    "moguyan",  "moguboss", "korimosa", "marian",   "vonda",
@@ -107,36 +44,60 @@ const char* const kScriptNames[kVoraScriptNameMax] = {
 
 // The item pickup: look, ask the belongings and the ground for room, then pick up, or refuse.
 const voraScriptCommand voraItemScript[kVoraItemScriptRecords] = {
-    {9, {}},                       {92, {}},
-    {75, {0, 11}},                 {76, {}},
-    {90, {0, 21}},                 {8, {21}},
-    {83, {0, 0, 0, 0, 18, 76}},    {105, {11}},
-    {91, {}},                      {62, {}},
-    {2, {3, 1, -1}},               {61, {}},
-    {63, {}},                      {2, {3, 1, -1}},
-    {276, {1}},                    {159, {}},
-    {79, {3, 0, 14}},              {80, {3}},
-    {104, {}},                     {92, {}},
-    {8, {30}},                     {1, {}},
-    {4, {}},                       {276, {1}},
-    {159, {}},                     {75, {0, 17}},
-    {90, {0, 21}},                 {8, {21}},
-    {105, {6}},                    {105, {17}},
-    {92, {}},                      {276, {2}},
-    {159, {}},                     {1, {}},
-    {4, {}},                       {276, {0}},
-    {159, {}},                     {90, {0, 18}},
-    {8, {9}},                      {79, {3, 0, 12}},
-    {80, {3}},                     {91, {}},
-    {50, {11}},                    {61, {}},
-    {86, {11}},                    {104, {}},
-    {92, {}},                      {1, {}},
+    {kVoraCmdBreak, {}},
+    {kVoraCmdIdleMotion, {}},
+    {kVoraCmdPan, {0, 11}},
+    {kVoraCmdPanWait, {}},
+    {kVoraCmdMotion, {0, 21}},
+    {kVoraCmdWait, {21}},
+    {kVoraCmdTarget, {0, 0, 0, 0, 18, 76}},
+    {kVoraCmdAtouch, {11}},
+    {kVoraCmdMotionWait, {}},
+    {kVoraCmdItemInCheck, {}},
+    {kVoraCmdIf, {3, 1, -1}},
+    {kVoraCmdFieldItemDel, {}},
+    {kVoraCmdItemPutCheck, {}},
+    {kVoraCmdIf, {3, 1, -1}},
+    {kVoraCmdItemGetDialog, {1}},
+    {kVoraCmdDialog1Wait, {}},
+    {kVoraCmdScale, {3, 0, 14}},
+    {kVoraCmdScaleWait, {3}},
+    {kVoraCmdItemDel, {}},
+    {kVoraCmdIdleMotion, {}},
+    {kVoraCmdWait, {30}},
+    {kVoraCmdExit, {}},
+    {kVoraCmdEndIf, {}},
+    {kVoraCmdItemGetDialog, {1}},
+    {kVoraCmdDialog1Wait, {}},
+    {kVoraCmdPan, {0, 17}},
+    {kVoraCmdMotion, {0, 21}},
+    {kVoraCmdWait, {21}},
+    {kVoraCmdAtouch, {6}},
+    {kVoraCmdAtouch, {17}},
+    {kVoraCmdIdleMotion, {}},
+    {kVoraCmdItemGetDialog, {2}},
+    {kVoraCmdDialog1Wait, {}},
+    {kVoraCmdExit, {}},
+    {kVoraCmdEndIf, {}},
+    {kVoraCmdItemGetDialog, {0}},
+    {kVoraCmdDialog1Wait, {}},
+    {kVoraCmdMotion, {0, 18}},
+    {kVoraCmdWait, {9}},
+    {kVoraCmdScale, {3, 0, 12}},
+    {kVoraCmdScaleWait, {3}},
+    {kVoraCmdMotionWait, {}},
+    {kVoraCmdItemIn, {11}},
+    {kVoraCmdFieldItemDel, {}},
+    {kVoraCmdInvisible, {11}},
+    {kVoraCmdItemDel, {}},
+    {kVoraCmdIdleMotion, {}},
+    {kVoraCmdExit, {}},
 };
 
 const char* const voraTagNames[kVoraTagMax] = {
-    "PN",  "NN",  "BLOOD", "SEX", "AGE",   "HORO", "ZODIAC", "ITEM",       "ITEM2",       "MONEY",  "NUM",
-    "NUM2", "NUM3", "HNUM", "HNUM2", "HNUM3", "FLAG", "STR",    "EXP",        "HEXP",        "GN",     "UC",
-    "UN",  "CROSS", "CROSS_COME", "CERT", "DAN", "PSYTESTPER", "PSYKENSAPER", "BTLTXT", "BTLDT",
+#define VORA_TAG_NAME(name) #name,
+    VORA_TAG_LIST(VORA_TAG_NAME)
+#undef VORA_TAG_NAME
 };
 
 int32_t voraFindTag(const char* word, size_t length) {
@@ -180,8 +141,8 @@ int32_t voraScriptPath(int32_t script, char* out, size_t outSize) {
 
 int32_t voraTextArgument(int32_t command) {
   switch (command) {
-    case 120:  // talk
-    case 160:  // text selection: the items
+    case kVoraCmdTalk:
+    case kVoraCmdSelectStr:  // the items
       return 0;
     default:
       return -1;
@@ -213,7 +174,7 @@ int32_t voraScriptCheck(const void* file, uint32_t size, char* why, size_t whySi
       const int32_t text = voraReadWord(file, at + 4 + 4 * uint32_t(textArg));
       if (text < 0 || text >= kVoraTextMax) return refuse("record %d: text %d outside 0-99", r, text);
     }
-    if (command == 10) {
+    if (command == kVoraCmdChain) {
       const int32_t script = voraReadWord(file, at + 4);
       if (script < 0 || script >= kVoraScriptNameMax) return refuse("record %d: chain to script %d outside 0-110", r, script);
     }

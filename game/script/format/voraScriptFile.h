@@ -33,6 +33,18 @@ constexpr uint32_t kVoraItemScriptSize = 349844;
 constexpr int32_t kVoraItemScriptRecords = 48;
 extern const voraScriptCommand voraItemScript[kVoraItemScriptRecords];
 
+// The command numbers, from the command list: kVoraCmdTalk (120) for "scpTalk", kVoraCmdPass17 for a
+// number that only passes. Scripts on the disc hold these numbers: they never move.
+enum voraCommandId : int32_t {
+#define VORA_COMMAND(name, number) kVoraCmd##name,
+#define VORA_COMMAND_PASS(number) kVoraCmdPass##number,
+#include "game/script/format/voraScriptCommands.inc"
+#undef VORA_COMMAND
+#undef VORA_COMMAND_PASS
+  kVoraCmdCount
+};
+static_assert(kVoraCmdCount == kVoraCommandMax, "the command list has every command number");
+
 // The handler name of a command number ("scpTalk"), or nullptr for the numbers that only pass (the
 // no-operation numbers other than 0, and 268) and for numbers outside 0-307.
 const char* voraCommandName(int32_t command);
@@ -57,8 +69,20 @@ int32_t voraTextArgument(int32_t command);
 int32_t voraScriptCheck(const void* file, uint32_t size, char* why, size_t whySize);
 
 // The value tags of message texts, in the order the expansion looks for them ("PN", "NN" ... "BTLDT",
-// the words between '<' and '>'), and the number of them.
+// the words between '<' and '>'), and the number of them. The list builds the tag numbers
+// (kVoraTagPN ...) and the names.
+#define VORA_TAG_LIST(X)                                                                                    \
+  X(PN) X(NN) X(BLOOD) X(SEX) X(AGE) X(HORO) X(ZODIAC) X(ITEM) X(ITEM2) X(MONEY) X(NUM) X(NUM2) X(NUM3)   \
+  X(HNUM) X(HNUM2) X(HNUM3) X(FLAG) X(STR) X(EXP) X(HEXP) X(GN) X(UC) X(UN) X(CROSS) X(CROSS_COME) X(CERT) \
+  X(DAN) X(PSYTESTPER) X(PSYKENSAPER) X(BTLTXT) X(BTLDT)
+enum voraTagId : int32_t {
+#define VORA_TAG_ID(name) kVoraTag##name,
+  VORA_TAG_LIST(VORA_TAG_ID)
+#undef VORA_TAG_ID
+  kVoraTagCount
+};
 constexpr int32_t kVoraTagMax = 31;
+static_assert(kVoraTagCount == kVoraTagMax, "the tag list has every tag");
 extern const char* const voraTagNames[kVoraTagMax];
 // The tag number of a word of `length` bytes, or -1.
 int32_t voraFindTag(const char* word, size_t length);
