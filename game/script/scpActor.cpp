@@ -76,7 +76,7 @@ int32_t scpPos(int32_t pc) {
       }
       break;
     case 4: {
-      S.camera_mode = 7;
+      S.camera_mode = VORA_CAM_FOLLOW;
       w.cameraSetType(4);
       const K5WVector eye = Vec(pc, 1);
       w.cameraSetPos(&eye);
@@ -153,25 +153,25 @@ int32_t scpMove(int32_t pc) {
       }
       w.itemObjectGetPos(E.iItemObjectID, &from);
       w.itemObjectSetGravityFlag(E.iItemObjectID, 0);
-      voraMoveStart(10, &from, &to, 0.0f);
+      voraMoveStart(VORA_MOVE_ITEM_THROW, &from, &to, 0.0f);
       break;
     }
     case 4: {
-      S.camera_mode = 8;
+      S.camera_mode = VORA_CAM_EYE;
       w.cameraSetType(4);
       const K5WVector to = Vec(pc, 1);
-      voraMoveStart(13, &S.cam_eye, &to, ArgF(pc, 4));
+      voraMoveStart(VORA_MOVE_CAM_EYE, &S.cam_eye, &to, ArgF(pc, 4));
       break;
     }
     case 5: {
       const int32_t mode = voraArg(pc, 1);
       if (mode != 0 && mode != 1 && mode != 7 && mode != 8 && mode != 9) break;
-      S.camera_mode = 10;
+      S.camera_mode = VORA_CAM_ORBIT_MOVING;
       w.cameraSetType(4);
       const K5WVector ofs = Vec(pc, 2);
       const K5WVector adj{ArgF(pc, 7), ArgF(pc, 5), ArgF(pc, 6), 1.0f};
-      voraMoveStart(15, &S.cam_target_ofs, &ofs, ArgF(pc, 8));
-      voraMoveStart(16, &S.cam_eye_adj, &adj, ArgF(pc, 8));
+      voraMoveStart(VORA_MOVE_CAM_TARGET_OFS, &S.cam_target_ofs, &ofs, ArgF(pc, 8));
+      voraMoveStart(VORA_MOVE_CAM_EYE_ADJ, &S.cam_eye_adj, &adj, ArgF(pc, 8));
       break;
     }
     default: break;
@@ -185,9 +185,9 @@ int32_t scpMoveWait(int32_t pc) {
   switch (voraArg(pc, 0)) {
     case 0: busy = w.charaIsMoving(E.iPlayerChrID); break;
     case 1: busy = w.charaIsMoving(E.iNPCChrID); break;
-    case 3: busy = voraMoveIsDone(10) == 0; break;
-    case 4: busy = voraMoveIsDone(13) == 0; break;
-    case 5: busy = voraMoveIsDone(15) == 0 && voraMoveIsDone(16) == 0; break;
+    case 3: busy = voraMoveIsDone(VORA_MOVE_ITEM_THROW) == 0; break;
+    case 4: busy = voraMoveIsDone(VORA_MOVE_CAM_EYE) == 0; break;
+    case 5: busy = voraMoveIsDone(VORA_MOVE_CAM_TARGET_OFS) == 0 && voraMoveIsDone(VORA_MOVE_CAM_EYE_ADJ) == 0; break;
     default: break;
   }
   return busy ? pc : pc + 1;
@@ -208,8 +208,10 @@ int32_t scpPan(int32_t pc) {
         case 2: w.objectGetPos(E.iObjectID, &p); TurnToward(E.iPlayerChrID, p); break;
         case 11: w.itemObjectGetPos(E.iItemObjectID, &p); TurnToward(E.iPlayerChrID, p); break;
         case 17: qujGridToWorld(&p, E.grid_x, E.grid_y); TurnToward(E.iPlayerChrID, p); break;
-        case 6: TurnOver(pc, 1, E.iPlayerChrID, a2 * kPi / 180.0f); break;
-        case 12: TurnOver(pc, 1, E.iPlayerChrID, Heading(E.iPlayerChrID) + a2 * kPi / 180.0f); break;
+        case 6: TurnOver(pc, VORA_MOVE_PLAYER_ROT, E.iPlayerChrID, a2 * kPi / 180.0f); break;
+        case 12:
+          TurnOver(pc, VORA_MOVE_PLAYER_ROT, E.iPlayerChrID, Heading(E.iPlayerChrID) + a2 * kPi / 180.0f);
+          break;
         default: break;
       }
       break;
@@ -217,7 +219,7 @@ int32_t scpPan(int32_t pc) {
     case 7:
     case 8: {
       const int32_t slot = charaOf(target);
-      const int32_t type = target == 1 ? 4 : target == 7 ? 18 : 21;
+      const int32_t type = target == 1 ? VORA_MOVE_NPC_ROT : target == 7 ? VORA_MOVE_NPC2_ROT : VORA_MOVE_NPC3_ROT;
       if (mode == 6) {
         TurnOver(pc, type, slot, a2);
       } else if (mode == 12) {
@@ -232,8 +234,8 @@ int32_t scpPan(int32_t pc) {
       break;
     }
     case 4: {
-      voraMoveFinish(14);
-      S.camera_mode = 9;
+      voraMoveFinish(VORA_MOVE_CAM_TARGET);
+      S.camera_mode = VORA_CAM_EYE_TARGET;
       w.cameraSetType(4);
       if (mode == 0 || mode == 1 || mode == 7 || mode == 8) {
         const int32_t model = mode == 0 ? E.iPlayerModelID : mode == 1 ? E.iNPCModelID
@@ -249,7 +251,7 @@ int32_t scpPan(int32_t pc) {
       }
       S.cam_target_ofs = Vec(pc, 2);
       const K5WVector to = Add(S.cam_base_target, S.cam_target_ofs);
-      voraMoveStart(14, &S.cam_target, &to, ArgF(pc, 5));
+      voraMoveStart(VORA_MOVE_CAM_TARGET, &S.cam_target, &to, ArgF(pc, 5));
       break;
     }
     default: break;
@@ -261,11 +263,11 @@ int32_t scpPanWait(int32_t pc) {
   const VoraWorld& w = voraWorld();
   bool busy = false;
   switch (voraArg(pc, 0)) {
-    case 0: busy = w.charaIsTurning(E.iPlayerChrID) || voraMoveIsDone(1) == 0; break;
-    case 1: busy = w.charaIsTurning(E.iNPCChrID) || voraMoveIsDone(4) == 0; break;
-    case 7: busy = w.charaIsTurning(E.iNPC2ChrID) || voraMoveIsDone(18) == 0; break;
-    case 8: busy = w.charaIsTurning(E.iNPC3ChrID) || voraMoveIsDone(21) == 0; break;
-    case 4: busy = voraMoveIsDone(14) == 0; break;
+    case 0: busy = w.charaIsTurning(E.iPlayerChrID) || voraMoveIsDone(VORA_MOVE_PLAYER_ROT) == 0; break;
+    case 1: busy = w.charaIsTurning(E.iNPCChrID) || voraMoveIsDone(VORA_MOVE_NPC_ROT) == 0; break;
+    case 7: busy = w.charaIsTurning(E.iNPC2ChrID) || voraMoveIsDone(VORA_MOVE_NPC2_ROT) == 0; break;
+    case 8: busy = w.charaIsTurning(E.iNPC3ChrID) || voraMoveIsDone(VORA_MOVE_NPC3_ROT) == 0; break;
+    case 4: busy = voraMoveIsDone(VORA_MOVE_CAM_TARGET) == 0; break;
     default: break;
   }
   return busy ? pc : pc + 1;

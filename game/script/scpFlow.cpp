@@ -45,11 +45,11 @@ int32_t SkipBranch(int32_t pc) {
   int32_t depth = 1;
   for (int32_t r = pc + 1; r < count; r++) {
     const int32_t c = voraGetScriptRecord(r)->command;
-    if (c == 2 || c == 5) {
+    if (c == kVoraCmdIf || c == kVoraCmdIfWork) {
       depth++;
-    } else if (c == 3 && depth == 1) {
+    } else if (c == kVoraCmdElse && depth == 1) {
       return r + 1;
-    } else if (c == 4) {
+    } else if (c == kVoraCmdEndIf) {
       if (--depth == 0) return r + 1;
     }
   }
@@ -58,14 +58,14 @@ int32_t SkipBranch(int32_t pc) {
 
 bool Condition(int32_t v1, int32_t op, int32_t v2) {
   switch (op) {
-    case 0: return v1 != v2;
-    case 1: return v1 == v2;
-    case 2: return v1 > v2;
-    case 3: return v1 < v2;
-    case 4: return v1 >= v2;
-    case 5: return v1 <= v2;
-    case 6: return v1 != 0 && v2 != 0;
-    case 7: return v1 != 0 || v2 != 0;
+    case VORA_OP_NE: return v1 != v2;
+    case VORA_OP_EQ: return v1 == v2;
+    case VORA_OP_GT: return v1 > v2;
+    case VORA_OP_LT: return v1 < v2;
+    case VORA_OP_GE: return v1 >= v2;
+    case VORA_OP_LE: return v1 <= v2;
+    case VORA_OP_AND: return v1 != 0 && v2 != 0;
+    case VORA_OP_OR: return v1 != 0 || v2 != 0;
     default: return false;
   }
 }
@@ -87,7 +87,7 @@ int32_t scpIf(int32_t pc) {
   voraDebugPrintf("scpIf\n");
   const voraScriptCommand* r = voraGetScriptRecord(pc);
   const int32_t v1 = voraGetWork(r->arg[0]);
-  const int32_t v2 = r->command == 5 ? voraGetWork(r->arg[2]) : r->arg[2];
+  const int32_t v2 = r->command == kVoraCmdIfWork ? voraGetWork(r->arg[2]) : r->arg[2];
   voraDebugPrintf("value1=%d\n", v1);
   voraDebugPrintf("value2=%d\n", v2);
   voraDebugPrintf("ENZANSHI=%d\n", r->arg[1]);
@@ -112,7 +112,7 @@ int32_t scpGoto(int32_t pc) {
   const int32_t count = voraGetScriptCount();
   for (int32_t r = 0; r < count; r++) {
     const voraScriptCommand* c = voraGetScriptRecord(r);
-    if (c->command == 7 && c->arg[0] == label) return r + 1;
+    if (c->command == kVoraCmdLabel && c->arg[0] == label) return r + 1;
   }
   voraDebugPrintf("Error!! GOTO %d\n", label);
   return count;
@@ -405,7 +405,7 @@ int32_t scpStampIn(int32_t pc) {
 int32_t scpStamp(int32_t pc) {
   voraDebugPrintf("scpStamp\n");
   if (E.work_stamp > 0) qujStampStart(E.work_stamp);
-  voraScriptState.camera_mode = 7;
+  voraScriptState.camera_mode = VORA_CAM_FOLLOW;
   return FrameEnd(pc);
 }
 
@@ -488,25 +488,39 @@ int32_t scpSetWork(int32_t pc) {
   const int32_t target = Arg(pc, 0), value = Arg(pc, 1);
   const int32_t from = voraGetWork(Arg(pc, 2));
   switch (target) {
-    case 0: E.work_common = from; break;
-    case 1: E.work_common2 = from; break;
-    case 2: E.work_common3 = from; break;
-    case 3: E.work_flag = int16_t(from & 0xffff); break;
-    case 4: E.work_rand = from; break;
-    case 5: E.work_talk = from; break;
-    case 6: E.work_money = from; break;
-    case 9: E.work_exp = from; break;
-    case 11: E.work_num = from; break;
-    case 12: E.work_num2 = from; break;
-    case 13: E.work_num3 = from; break;
-    case 14: E.work_object = from; break;
-    case 7: E.work_object = value; break;
-    case 20: voraDebugPrintf("scpSetWork STATUS_JIGSAW\n"); break;  // the count follows the puzzles' own flags
-    case 23: kmbixSetGuardAngelLevel(value); voraDebugPrintf("scpSetWork STATUS_GALEVEL\n"); break;
-    case 24: kmwemSetPlayerExp(value > 999999 ? 999999 : value); voraDebugPrintf("scpSetWork STATUS_EXP\n"); break;
-    case 25: kmbixSetSagashiLEVEL(value); voraDebugPrintf("scpSetWork STATUS_SAGASHI\n"); break;
-    case 26: kmwemSetPlayerStamp(value); voraDebugPrintf("scpSetWork STATUS_STAMP\n"); break;
-    case 27:
+    case VORA_WORK_COMMON: E.work_common = from; break;
+    case VORA_WORK_COMMON2: E.work_common2 = from; break;
+    case VORA_WORK_COMMON3: E.work_common3 = from; break;
+    case VORA_WORK_FLAG: E.work_flag = int16_t(from & 0xffff); break;
+    case VORA_WORK_RAND: E.work_rand = from; break;
+    case VORA_WORK_TALK: E.work_talk = from; break;
+    case VORA_WORK_MONEY: E.work_money = from; break;
+    case VORA_WORK_EXP: E.work_exp = from; break;
+    case VORA_WORK_NUM: E.work_num = from; break;
+    case VORA_WORK_NUM2: E.work_num2 = from; break;
+    case VORA_WORK_NUM3: E.work_num3 = from; break;
+    case VORA_WORK_OBJECT: E.work_object = from; break;
+    case VORA_WORK_SELECT: E.work_object = value; break;
+    case VORA_STATUS_JIGSAW:  // the count follows the puzzles' own flags
+      voraDebugPrintf("scpSetWork STATUS_JIGSAW\n");
+      break;
+    case VORA_STATUS_GALEVEL:
+      kmbixSetGuardAngelLevel(value);
+      voraDebugPrintf("scpSetWork STATUS_GALEVEL\n");
+      break;
+    case VORA_STATUS_EXP:
+      kmwemSetPlayerExp(value > 999999 ? 999999 : value);
+      voraDebugPrintf("scpSetWork STATUS_EXP\n");
+      break;
+    case VORA_STATUS_SAGASHI:
+      kmbixSetSagashiLEVEL(value);
+      voraDebugPrintf("scpSetWork STATUS_SAGASHI\n");
+      break;
+    case VORA_STATUS_STAMP:
+      kmwemSetPlayerStamp(value);
+      voraDebugPrintf("scpSetWork STATUS_STAMP\n");
+      break;
+    case VORA_STATUS_SENDMESSAGE:
       if (value == 1) {
         kmvoraSetPsyKensaResult(0, 7);
         kmvoraSetPsyKensaResult(1, 12);

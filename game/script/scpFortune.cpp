@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/hobi/hobi2D.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
@@ -64,8 +65,8 @@ int32_t scpAdanaProc(int32_t pc) {
 int32_t scpAdanaOpen(int32_t pc) {
   voraScriptState.frame_end = 1;
   const int32_t stat = kmhobiGetFTD_AdanaStat();
-  if (stat == 2) return pc;
-  if (stat != 0) return pc + 1;
+  if (stat == HOBI_PANEL_MOVING) return pc;
+  if (stat != HOBI_PANEL_CLOSED) return pc + 1;
   const int32_t c = E.work_common - 1, k = E.work_common2;
   char category[kSlot + 1], name[kSlot + 1], text[kSlot + 1];
   if (!scpDataSlot(category, sizeof category, 0, kSlot)) return scpRefuse(pc, "nickname category name", 0);
@@ -114,8 +115,8 @@ int32_t scpFortuneViewOpen(int32_t pc) {
   voraScriptState.frame_end = 1;
   if (kind < 0 || kind > 6) return pc + 1;
   const int32_t stat = PanelStat(kind);
-  if (stat == 2) return pc;
-  if (stat != 0) return pc + 1;
+  if (stat == HOBI_PANEL_MOVING) return pc;
+  if (stat != HOBI_PANEL_CLOSED) return pc + 1;
   char text[kSlot + 1];
   if (!scpDataSlot(text, sizeof text, E.work_common2, kSlot)) return scpRefuse(pc, "fortune text", E.work_common2);
   const int32_t level = kmvoraGetFortuneLevel(E.work_common3);

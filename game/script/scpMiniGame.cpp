@@ -8,6 +8,7 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/qujChara.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/voraNPC.h"
 #include "game/script/scpFeatures.h"
@@ -372,7 +373,7 @@ int32_t scpQuestionProc(int32_t pc) {
 
 int32_t scpPanelSelectStr(int32_t pc) {
   const VoraWorld& w = voraWorld();
-  if (!(w.msgWinStat() == 2 && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1)) return pc;
+  if (!(w.msgWinStat() == MSGWIN_OPENCOMP && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1)) return pc;
   wemGameTime* now = kmwemGetGameTime();
   int32_t day = kmwemGetDayOfWeek(now);
   if (day < 0 || day > 6) day = 0;

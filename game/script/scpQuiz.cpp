@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
@@ -80,7 +82,7 @@ std::string Slot(const uint8_t* record, uint32_t at, uint32_t size) {
 // A selection opens only under a shown, finished message.
 bool MessageShown() {
   const VoraWorld& w = voraWorld();
-  return w.msgWinStat() == 2 && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1;
+  return w.msgWinStat() == MSGWIN_OPENCOMP && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1;
 }
 
 // The quiz or exam question of the set's current entry: its answer fields into the work, or nullptr.
@@ -426,8 +428,8 @@ int32_t scpPsyCommentOpen(int32_t pc) {
   if (voraArg(pc, 0) != 1) return pc + 1;
   S.frame_end = 1;
   const int32_t stat = kmhobiGetPsyAnswerStat();
-  if (stat == 1) return pc + 1;
-  if (stat == 2) return pc;
+  if (stat == HOBI_PANEL_OPEN) return pc + 1;
+  if (stat == HOBI_PANEL_MOVING) return pc;
   const int32_t sel = E.work_select;
   if (sel < 0 || sel > 2) return pc;
   // the title: row `sel` of the choice text
@@ -447,8 +449,8 @@ int32_t scpPsyCommentOpen(int32_t pc) {
 int32_t scpPsyCommentWait(int32_t pc) {
   S.frame_end = 1;
   const int32_t stat = kmhobiGetPsyAnswerStat();
-  if (stat == 0) return pc + 1;
-  if (stat != 1) return pc;
+  if (stat == HOBI_PANEL_CLOSED) return pc + 1;
+  if (stat != HOBI_PANEL_OPEN) return pc;
   const uint32_t pressed = voraWorld().padPressed(0);
   if (pressed & kCross) {
     kmhobiClosePsyAnswer();

@@ -34,7 +34,8 @@ int32_t Slot(int32_t target) {
 }
 
 int32_t ScaleType(int32_t target) {
-  static const int32_t kTypes[4] = {2, 5, 8, 12};
+  static const int32_t kTypes[4] = {VORA_MOVE_PLAYER_SCALE, VORA_MOVE_NPC_SCALE, VORA_MOVE_OBJECT_SCALE,
+                                     VORA_MOVE_ITEM_SCALE};
   return target >= 0 && target < 4 ? kTypes[target] : -1;
 }
 
@@ -97,7 +98,7 @@ int32_t scpCamera(int32_t pc) {
   voraDebugPrintf("scpCamera\n");
   const int32_t target = voraArg(pc, 0);
   if (target != 0 && target != 1) return pc + 1;
-  S.camera_mode = 7;
+  S.camera_mode = VORA_CAM_FOLLOW;
   voraWorld().cameraSetTypeTarget(0, target == 0 ? E.iPlayerChrID : E.iNPCChrID);
   return pc + 1;
 }
@@ -105,7 +106,7 @@ int32_t scpCamera(int32_t pc) {
 int32_t scpDefaultCamera(int32_t pc) {
   voraDebugPrintf("scpDefaultCamera\n");
   const VoraWorld& w = voraWorld();
-  S.camera_mode = 0;
+  S.camera_mode = VORA_CAM_GAME;
   w.cameraSetTypeTarget(S.saved_camera, E.iPlayerChrID);
   w.cameraUpdate();
   S.frame_end = 1;
@@ -118,11 +119,11 @@ int32_t scpTarget(int32_t pc) {
   const int32_t target = voraArg(pc, 0);
   int32_t mode, slot, model;
   switch (target) {
-    case 0: mode = 1, slot = E.iPlayerChrID, model = E.iPlayerModelID; break;
-    case 1: mode = 2, slot = E.iNPCChrID, model = E.iNPCModelID; break;
-    case 7: mode = 4, slot = E.iNPC2ChrID, model = w.charaGetModelId(E.iNPC2ChrID); break;
-    case 8: mode = 5, slot = E.iNPC3ChrID, model = w.charaGetModelId(E.iNPC3ChrID); break;
-    case 9: mode = 6, slot = -1, model = -1; break;
+    case 0: mode = VORA_CAM_ORBIT_PLAYER, slot = E.iPlayerChrID, model = E.iPlayerModelID; break;
+    case 1: mode = VORA_CAM_ORBIT_NPC, slot = E.iNPCChrID, model = E.iNPCModelID; break;
+    case 7: mode = VORA_CAM_ORBIT_NPC2, slot = E.iNPC2ChrID, model = w.charaGetModelId(E.iNPC2ChrID); break;
+    case 8: mode = VORA_CAM_ORBIT_NPC3, slot = E.iNPC3ChrID, model = w.charaGetModelId(E.iNPC3ChrID); break;
+    case 9: mode = VORA_CAM_ORBIT_PAIR, slot = -1, model = -1; break;
     default: return pc + 1;
   }
   const float angle = ArgF(pc, 6);
@@ -161,7 +162,7 @@ int32_t scpRandTarget(int32_t pc) {
   const int32_t a = w.random(), b = w.random();
   if (a % 100 >= 80 && b % 100 >= 70) w.random();
   voraDebugPrintf("mode=%d\n", 0);
-  S.camera_mode = 2;
+  S.camera_mode = VORA_CAM_ORBIT_NPC;
   w.cameraSetType(4);
   w.playerSetPartsVisible(0);
   const float dy = float(w.random() % 30 - 15);
@@ -271,7 +272,7 @@ int32_t scpWalkWait(int32_t pc) {
   const int32_t npc = NpcOf(voraArg(pc, 0));
   if (npc < 0) return pc + 1;
   const int32_t state = voraWorld().npcGetState(npc);
-  return state == 2 || state == 3 ? pc + 1 : pc;
+  return state == VORA_NPC_STOP || state == VORA_NPC_STANDING ? pc + 1 : pc;
 }
 
 int32_t scpObjGet(int32_t pc) {

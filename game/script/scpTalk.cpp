@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/field/qujModelInfo.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
@@ -76,11 +77,11 @@ void scpShowScriptText(int32_t t) {
 int32_t scpTalkWait(int32_t pc) {
   const VoraWorld& w = voraWorld();
   const int32_t stat = w.msgWinStat();
-  if (stat == 2 && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1 && (w.padPressed(0) & kCircle)) {
+  if (stat == MSGWIN_OPENCOMP && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1 && (w.padPressed(0) & kCircle)) {
     E.iTalkActor = -1;
     return pc + 1;
   }
-  return stat == 0 ? pc + 1 : pc;
+  return stat == MSGWIN_NONE ? pc + 1 : pc;
 }
 
 int32_t scpTalkMotion(int32_t pc) {
@@ -91,10 +92,10 @@ int32_t scpTalkMotion(int32_t pc) {
 int32_t scpTalkEnd(int32_t pc) {
   const VoraWorld& w = voraWorld();
   const int32_t stat = w.msgWinStat();
-  if (stat != 0 && !(stat == 2 && w.msgEnd() == 1)) return pc;
-  if (stat == 2) {
+  if (stat != MSGWIN_NONE && !(stat == MSGWIN_OPENCOMP && w.msgEnd() == 1)) return pc;
+  if (stat == MSGWIN_OPENCOMP) {
     w.closeMsgWin();
-    if (w.namePlateStat() != 0) w.closeNamePlate();
+    if (w.namePlateStat() != HOBI_PLATE_CLOSED) w.closeNamePlate();
   }
   return FrameEnd(pc);
 }
@@ -102,16 +103,16 @@ int32_t scpTalkEnd(int32_t pc) {
 int32_t scpTalkingWait(int32_t pc) {
   const VoraWorld& w = voraWorld();
   const int32_t stat = w.msgWinStat();
-  if (stat == 1 || stat == 3) return pc;
-  if (stat == 2 && w.msgWinBlinkMark() == 1 && w.msgEnd() != 1) return pc;
+  if (stat == MSGWIN_OPENING || stat == MSGWIN_CLOSING) return pc;
+  if (stat == MSGWIN_OPENCOMP && w.msgWinBlinkMark() == 1 && w.msgEnd() != 1) return pc;
   return pc + 1;
 }
 
 int32_t scpTalkFFWait(int32_t pc) {
   const VoraWorld& w = voraWorld();
   const int32_t stat = w.msgWinStat();
-  if (stat == 1 || stat == 3) return pc;
-  if (stat == 2 && w.msgWinBlinkMark() != 1 && w.msgEnd() != 1) return pc;
+  if (stat == MSGWIN_OPENING || stat == MSGWIN_CLOSING) return pc;
+  if (stat == MSGWIN_OPENCOMP && w.msgWinBlinkMark() != 1 && w.msgEnd() != 1) return pc;
   return pc + 1;
 }
 
@@ -120,7 +121,7 @@ namespace {
 // A selection opens only under a shown, finished message.
 bool MessageShown() {
   const VoraWorld& w = voraWorld();
-  return w.msgWinStat() == 2 && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1;
+  return w.msgWinStat() == MSGWIN_OPENCOMP && voraUpdateTalkMotion() == 0 && w.msgEnd() == 1;
 }
 
 // The wait of a list: circle takes the row, cross cancels when allowed.

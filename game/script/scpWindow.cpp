@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/hobi/hobi2D.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
@@ -33,20 +34,20 @@ int32_t scpFrameEnd(int32_t pc) {
 
 int32_t scpStateWaitOpen(int32_t pc, int32_t stat, void (*open)()) {
   S.frame_end = 1;
-  if (stat == 0) {
+  if (stat == HOBI_PANEL_CLOSED) {
     open();
     return pc;
   }
-  return stat == 2 ? pc : pc + 1;
+  return stat == HOBI_PANEL_MOVING ? pc : pc + 1;
 }
 
 int32_t scpStateWaitClose(int32_t pc, int32_t stat, void (*close)(), bool request) {
   S.frame_end = 1;
-  if (stat == 1) {
+  if (stat == HOBI_PANEL_OPEN) {
     if (request) close();
     return pc;
   }
-  return stat == 2 ? pc : pc + 1;
+  return stat == HOBI_PANEL_MOVING ? pc : pc + 1;
 }
 
 const uint8_t* scpDataRecord(uint64_t offset, uint32_t size) {
@@ -315,7 +316,7 @@ int32_t scpStoneOpen(int32_t pc) {
 
 int32_t scpHintOpen(int32_t pc) {
   if (!voraIsMsgWinFree()) return pc;
-  const int32_t s = voraGetWork(21);
+  const int32_t s = voraGetWork(VORA_STATUS_STATUE);
   voraDebugPrintf("STATUS_STATUE:%d\n", s);
   E.work_common = s <= 1 ? 0 : s <= 23 ? s - 2 : 22;
   if (!ShowSlot(E.work_common, 640)) return scpRefuse(pc, "statue hint", E.work_common);

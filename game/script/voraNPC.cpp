@@ -272,7 +272,7 @@ void ChooseWalk(int32_t npc) {
     CellCentre(x, y, &target);
     if (std::fabs(target.y - pos.y) > 10.0f) continue;
     StepToward(npc, target, speed);
-    c.iState = 1;
+    c.iState = VORA_NPC_WALKING;
     return;
   }
   // no cell at the resident's height: it stands and tries again later
@@ -306,56 +306,57 @@ void Wander(int32_t npc) {
   const bool event = (kmStatusFlags & KM_STATUS_EVENT) != 0;
   bool advance = true;
   switch (c.iState) {
-    case 0: ChooseWalk(npc); break;
-    case 1:
-      if (c.counter >= 121 && (c.counter - 121) % 40 == 0 && Rand(12) == 0) c.iState = 2;
-      if (!qujCharaIsMoving(c.chr) || qujCharaIsCollided(c.chr)) c.iState = 2;
+    case VORA_NPC_CHOOSE_WALK: ChooseWalk(npc); break;
+    case VORA_NPC_WALKING:
+      if (c.counter >= 121 && (c.counter - 121) % 40 == 0 && Rand(12) == 0) c.iState = VORA_NPC_STOP;
+      if (!qujCharaIsMoving(c.chr) || qujCharaIsCollided(c.chr)) c.iState = VORA_NPC_STOP;
       break;
-    case 2:
+    case VORA_NPC_STOP:
       voraNPCStopForTalk(npc);
       c.counter = 0;
       if (c.chrID >= 263 && c.chrID <= 266 && Rand(5) == 0) qujCharaPlayMotion(c.chr, 7, 0);
       advance = false;
       break;
-    case 3:
+    case VORA_NPC_STANDING:
       if (c.chrID == 320 || c.chrID == 321) {
-        if (c.counter >= 11 && (c.counter - 11) % 10 == 0 && Rand(10) < 9) c.iState = event ? 1 : 7;
+        if (c.counter >= 11 && (c.counter - 11) % 10 == 0 && Rand(10) < 9)
+          c.iState = event ? VORA_NPC_WALKING : VORA_NPC_FOLLOW;
       } else if (event) {
         advance = false;
       } else if (c.counter >= 41 && (c.counter - 41) % 30 == 0 && Rand(3) == 0) {
-        c.iState = 0;
+        c.iState = VORA_NPC_CHOOSE_WALK;
       }
       if (event && (c.chrID == 320 || c.chrID == 321)) advance = false;
       break;
-    case 4: break;
-    case 5: {
+    case VORA_NPC_HELD: break;
+    case VORA_NPC_RUN_TO_PLAYER: {
       K5WVector target{};
       qujPlayerGetPos(&target);
       int32_t x, y;
       qujWorldToGrid(&target, &x, &y);
       target.y = qujGetCellGroundHeight(x, y);
       StepToward(npc, target, 2.0f);
-      c.iState = 6;
+      c.iState = VORA_NPC_RUNNING;
       advance = false;
       break;
     }
-    case 6:
-      if (!qujCharaIsMoving(c.chr) || c.counter >= 40) c.iState = 2;
+    case VORA_NPC_RUNNING:
+      if (!qujCharaIsMoving(c.chr) || c.counter >= 40) c.iState = VORA_NPC_STOP;
       break;
-    case 7: {
+    case VORA_NPC_FOLLOW: {
       K5WVector target{};
       qujCharaGetPos(npc > 0 ? voraNPC.chr[npc - 1].chr : c.chr, &target);
       int32_t x, y;
       qujWorldToGrid(&target, &x, &y);
       target.y = qujGetCellGroundHeight(x, y);
       StepToward(npc, target, 1.3333f);
-      c.iState = Rand(64) < 63 ? 8 : 0;
+      c.iState = Rand(64) < 63 ? VORA_NPC_FOLLOWING : VORA_NPC_CHOOSE_WALK;
       advance = false;
       break;
     }
-    case 8:
-      if (c.counter >= 61 && (c.counter - 61) % 20 == 0 && Rand(12) == 0) c.iState = 2;
-      if (!qujCharaIsMoving(c.chr) || qujCharaIsCollided(c.chr)) c.iState = 2;
+    case VORA_NPC_FOLLOWING:
+      if (c.counter >= 61 && (c.counter - 61) % 20 == 0 && Rand(12) == 0) c.iState = VORA_NPC_STOP;
+      if (!qujCharaIsMoving(c.chr) || qujCharaIsCollided(c.chr)) c.iState = VORA_NPC_STOP;
       break;
     default: break;
   }
@@ -491,7 +492,7 @@ void voraUpdateNPC() {
     voraNPCMapChr& c = voraNPC.chr[npc];
     Effects(c, map);
     if (!c.wander) continue;
-    if ((kmStatusFlags & 0x17) && c.iState != 3) {
+    if ((kmStatusFlags & 0x17) && c.iState != VORA_NPC_STANDING) {
       voraNPCStopForTalk(npc);
       c.counter++;
       continue;
@@ -519,7 +520,7 @@ void voraNPCSetState(int32_t npc, int32_t state) {
 }
 int32_t voraNPCIsResting(int32_t npc) {
   const voraNPCMapChr* c = Chr(npc);
-  return c && (c->iState == 2 || c->iState == 3) ? 0 : 1;
+  return c && (c->iState == VORA_NPC_STOP || c->iState == VORA_NPC_STANDING) ? 0 : 1;
 }
 
 void voraNPCStopForTalk(int32_t npc) {
@@ -533,10 +534,10 @@ void voraNPCStopForTalk(int32_t npc) {
     qujCharaPlayMotion(c->chr, 2, 1);
   else
     qujCharaPlayIdleMotion(c->chr, 1);
-  c->iState = 3;
+  c->iState = VORA_NPC_STANDING;
 }
 
-void voraNPCRunToPlayer(int32_t npc) { voraNPCSetState(npc, 5); }
+void voraNPCRunToPlayer(int32_t npc) { voraNPCSetState(npc, VORA_NPC_RUN_TO_PLAYER); }
 
 void voraNPCFindNearest(int32_t* npc, int32_t* object, int32_t* itemObject) {
   *npc = *object = *itemObject = -1;

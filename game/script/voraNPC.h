@@ -39,6 +39,19 @@ static_assert(sizeof(voraNPCInitData) == 20 && offsetof(voraNPCInitData, heading
                   offsetof(voraNPCInitData, script) == 16,
               "a placement record is 20 bytes");
 
+// What a wandering resident does (a map character's iState).
+enum voraNPCState : int32_t {
+  VORA_NPC_CHOOSE_WALK = 0,     // picks a cell and starts walking
+  VORA_NPC_WALKING = 1,
+  VORA_NPC_STOP = 2,            // stops and stands
+  VORA_NPC_STANDING = 3,        // stands (stopped for a talk, or resting)
+  VORA_NPC_HELD = 4,            // does nothing
+  VORA_NPC_RUN_TO_PLAYER = 5,   // starts running to the player
+  VORA_NPC_RUNNING = 6,
+  VORA_NPC_FOLLOW = 7,          // starts after the resident before it in the list
+  VORA_NPC_FOLLOWING = 8,
+};
+
 // A character of the current map.
 struct voraNPCMapChr {
   int32_t chr;  // character slot
@@ -46,7 +59,7 @@ struct voraNPCMapChr {
   uint8_t flag;
   uint8_t wander;
   int32_t script;
-  int32_t iState;
+  int32_t iState;  // voraNPCState
   int32_t counter;
   int32_t resident;
 };

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
@@ -131,10 +132,11 @@ void ApplyOrbit() {
 void ApplyCamera() {
   const VoraWorld& w = voraWorld();
   switch (S.camera_mode) {
-    case 8: w.cameraSetPos(&S.cam_eye); break;
-    case 9: w.cameraSetPosTarget(&S.cam_eye, &S.cam_target); break;
-    case 10: ApplyOrbit(); break;
-    case 1: case 2: case 4: case 5: case 6: {
+    case VORA_CAM_EYE: w.cameraSetPos(&S.cam_eye); break;
+    case VORA_CAM_EYE_TARGET: w.cameraSetPosTarget(&S.cam_eye, &S.cam_target); break;
+    case VORA_CAM_ORBIT_MOVING: ApplyOrbit(); break;
+    case VORA_CAM_ORBIT_PLAYER: case VORA_CAM_ORBIT_NPC: case VORA_CAM_ORBIT_NPC2: case VORA_CAM_ORBIT_NPC3:
+    case VORA_CAM_ORBIT_PAIR: {
       // The debug pads nudge the orbit while a button is held.
       const uint32_t p2 = w.padHeld(2), p3 = w.padHeld(3);
       if (p2 & 0x004) S.cam_eye_adj.z += 1.0f;
@@ -164,29 +166,162 @@ void ApplySlot(int32_t type, const K5WVector& v) {
   const VoraWorld& w = voraWorld();
   const VoraScriptRecord& e = voraScript;
   switch (type) {
-    case 1: w.charaSetRot(e.iPlayerChrID, &v); break;
-    case 2: w.charaSetScale(e.iPlayerChrID, &v); break;
-    case 3: w.charaSetPos(e.iNPCChrID, &v); break;
-    case 4: w.charaSetRot(e.iNPCChrID, &v); break;
-    case 5: w.charaSetScale(e.iNPCChrID, &v); break;
-    case 6: w.objectSetPos(e.iObjectID, &v); break;
-    case 7: w.objectSetRot(e.iObjectID, &v); break;
-    case 8: w.objectSetScale(e.iObjectID, &v); break;
-    case 9: w.itemObjectSetPos(e.iItemObjectID, &v); break;
-    case 11: w.itemObjectSetRot(e.iItemObjectID, &v); break;
-    case 12: w.itemObjectSetScale(e.iItemObjectID, &v); break;
-    case 13: S.cam_eye = v; break;
-    case 14: S.cam_target = v; break;
-    case 15: S.cam_target_ofs = v; break;
-    case 16: S.cam_eye_adj = v; break;
-    case 17: w.charaSetPos(e.iNPC2ChrID, &v); break;
-    case 18: w.charaSetRot(e.iNPC2ChrID, &v); break;
-    case 19: w.charaSetScale(e.iNPC2ChrID, &v); break;
-    case 20: w.charaSetPos(e.iNPC3ChrID, &v); break;
-    case 21: w.charaSetRot(e.iNPC3ChrID, &v); break;
-    case 22: w.charaSetScale(e.iNPC3ChrID, &v); break;
-    default: w.charaSetPos(e.iPlayerChrID, &v); break;  // 0 and 23 or more: the player's position
+    case VORA_MOVE_PLAYER_ROT: w.charaSetRot(e.iPlayerChrID, &v); break;
+    case VORA_MOVE_PLAYER_SCALE: w.charaSetScale(e.iPlayerChrID, &v); break;
+    case VORA_MOVE_NPC_POS: w.charaSetPos(e.iNPCChrID, &v); break;
+    case VORA_MOVE_NPC_ROT: w.charaSetRot(e.iNPCChrID, &v); break;
+    case VORA_MOVE_NPC_SCALE: w.charaSetScale(e.iNPCChrID, &v); break;
+    case VORA_MOVE_OBJECT_POS: w.objectSetPos(e.iObjectID, &v); break;
+    case VORA_MOVE_OBJECT_ROT: w.objectSetRot(e.iObjectID, &v); break;
+    case VORA_MOVE_OBJECT_SCALE: w.objectSetScale(e.iObjectID, &v); break;
+    case VORA_MOVE_ITEM_POS: w.itemObjectSetPos(e.iItemObjectID, &v); break;
+    case VORA_MOVE_ITEM_ROT: w.itemObjectSetRot(e.iItemObjectID, &v); break;
+    case VORA_MOVE_ITEM_SCALE: w.itemObjectSetScale(e.iItemObjectID, &v); break;
+    case VORA_MOVE_CAM_EYE: S.cam_eye = v; break;
+    case VORA_MOVE_CAM_TARGET: S.cam_target = v; break;
+    case VORA_MOVE_CAM_TARGET_OFS: S.cam_target_ofs = v; break;
+    case VORA_MOVE_CAM_EYE_ADJ: S.cam_eye_adj = v; break;
+    case VORA_MOVE_NPC2_POS: w.charaSetPos(e.iNPC2ChrID, &v); break;
+    case VORA_MOVE_NPC2_ROT: w.charaSetRot(e.iNPC2ChrID, &v); break;
+    case VORA_MOVE_NPC2_SCALE: w.charaSetScale(e.iNPC2ChrID, &v); break;
+    case VORA_MOVE_NPC3_POS: w.charaSetPos(e.iNPC3ChrID, &v); break;
+    case VORA_MOVE_NPC3_ROT: w.charaSetRot(e.iNPC3ChrID, &v); break;
+    case VORA_MOVE_NPC3_SCALE: w.charaSetScale(e.iNPC3ChrID, &v); break;
+    default: w.charaSetPos(e.iPlayerChrID, &v); break;  // VORA_MOVE_PLAYER_POS, and 23 or more
   }
+}
+
+// The scripts an interaction starts by number (the script names' order).
+constexpr int32_t kScriptItem = 29, kScriptStone = 91, kScriptBottleGet = 93, kScriptBottlePost = 94,
+                  kScriptNewspaper = 95, kScriptStatue = 109;
+
+// A counter or the post box on the player's cell. True when a start was reached.
+bool InteractAtCell(const int32_t cell[2]) {
+  const VoraWorld& w = voraWorld();
+  VoraScriptRecord& e = voraScript;
+  int32_t object = w.objectFindSignboardAtCell(cell[0], cell[1]);
+  if (object < 0) object = w.objectFindAtCell(cell[0], cell[1]);
+  e.iObjectID = object;
+  e.iObjectModelID = object < 0 ? -1 : w.objectGetModelId(object);
+  if (e.iObjectModelID != -1 && w.objectIsVisible(object)) {
+    static const int32_t kCounters[][2] = {{1467, 281}, {1468, 293}, {1469, 278}, {1472, 280},
+                                           {1475, 271}, {1479, 260}, {1487, 304}};
+    for (const auto& c : kCounters)
+      if (e.iObjectModelID == c[0]) {
+        SetNpcOfKind(c[1]);
+        StartNpcScript();
+        return true;
+      }
+    if (e.iObjectModelID == 1485) {
+      e.iNPCID = -1;
+      voraStartScript(kScriptBottlePost);
+      return true;
+    }
+  }
+  e.iObjectID = -1;
+  return false;
+}
+
+// The nearest resident in front (-1 none) with the two that follow it in the map's list.
+bool InteractResident(int32_t npc) {
+  if (npc < 0) return false;
+  const VoraWorld& w = voraWorld();
+  VoraScriptRecord& e = voraScript;
+  voraDebugPrintf("voraScript.iNPCID = %d\n", npc);
+  e.iPlayerModelID = SlotModel(e.iPlayerChrID);
+  e.iNPCChrID = NpcSlot(npc);
+  e.iNPCModelID = SlotModel(e.iNPCChrID);
+  switch (e.iNPCModelID) {
+    case 260: case 271: case 278: case 280: case 281: case 289: case 290: case 291: case 293: case 304:
+      return false;  // these speak only through their counters and monuments
+    case 320: case 321:
+      SetNpcOfKind(319);
+      SetCompanions(w.npcFindKind(320), w.npcFindKind(321));
+      StartNpcScript();
+      return true;
+    default: {
+      // The next two residents of the map's list, none past its end.
+      const int32_t count = w.npcCount();
+      SetCompanions(npc + 1 < count ? npc + 1 : -1, npc + 2 < count ? npc + 2 : -1);
+      StartNpcScript();
+      return true;
+    }
+  }
+}
+
+// The crossword monument, a stone or a wooden sign in front.
+bool InteractMonument() {
+  const VoraWorld& w = voraWorld();
+  VoraScriptRecord& e = voraScript;
+  if (e.iObjectID < 0) return false;
+  voraDebugPrintf("voraScript.iObjectID = %d\n", e.iObjectID);
+  e.iObjectModelID = w.objectGetModelId(e.iObjectID);
+  if (e.iObjectModelID == 1559) {
+    // The crossword monument: Moguyan and his two friends come while its crossword is open.
+    const bool solved = qujIsSecondIsland() ? kmvoraGetEventFlag(23) != 0
+                                            : (kmvoraGetEventFlag(1) != 0 || kmvoraGetEventFlag(25) != 0);
+    if (!solved) {
+      voraDebugPrintf("もぐやんを探して設定\n");
+      SetNpcOfKind(289);
+      SetCompanions(w.npcFindKind(290), w.npcFindKind(291));
+      StartNpcScript();
+      K5WVector at;
+      w.objectGetPos(e.iObjectID, &at);
+      for (const int32_t slot : {e.iNPCChrID, e.iNPC2ChrID, e.iNPC3ChrID})
+        if (slot >= 0) w.charaSetPos(slot, &at);
+      return true;
+    }
+  }
+  if (e.iObjectModelID == 1666 || e.iObjectModelID == 1667) {
+    voraDebugPrintf("石碑・木の看板\n");
+    e.iNPCID = -1;
+    voraStartScript(kScriptStone);
+    return true;
+  }
+  return false;
+}
+
+// An item object in front, or else on the player's cell.
+bool InteractItem(const int32_t cell[2]) {
+  const VoraWorld& w = voraWorld();
+  VoraScriptRecord& e = voraScript;
+  if (e.iItemObjectID == -1) e.iItemObjectID = w.itemObjectFindAtCell(cell[0], cell[1]);
+  voraDebugPrintf("item : voraScript.iItemObjectID = %d\n", e.iItemObjectID);
+  if (e.iItemObjectID < 0 || (kmStatusFlags & KM_STATUS_LAN) || !w.itemObjectIsVisible(e.iItemObjectID)) return false;
+  const int32_t model = w.itemObjectGetModelId(e.iItemObjectID);
+  e.iItemModelID = model;
+  e.iItemID = model >= 0 && model <= 256 ? kmwemConvIDSub2ItemData(model) : kmwemConvIDModel2ItemData(model);
+  e.work_num = 1;
+  e.work_item = e.iItemID;
+  e.iNPCID = -1;
+  if (model == 454) {
+    voraStartScript(kScriptBottleGet);
+    return true;
+  }
+  if (model == 455) {
+    voraStartScript(kScriptNewspaper);
+    return true;
+  }
+  const int32_t statue = e.iItemID < 0 ? -1 : kmwemConvIDItemData2Statue(e.iItemID);
+  if (statue != -1) {
+    voraStartScript(kScriptStatue);
+    kmwemSetStatuePresentFlag(statue);
+    return true;
+  }
+  if ((model >= 0 && model <= 256) || (model >= 438 && model <= 725 && model != 452)) {
+    voraStartScript(kScriptItem);
+    return true;
+  }
+  return false;
+}
+
+// The two counters' cells of the shops.
+bool InteractShopCounter(const int32_t cell[2]) {
+  const int32_t map = voraScript.iMapID;
+  if ((map != 100 && map != 101) || cell[0] != 3 || (cell[1] != 1 && cell[1] != 2)) return false;
+  SetNpcOfKind(map == 100 ? 285 : 286);
+  StartNpcScript();
+  return true;
 }
 
 // The interaction of a circle press: the first target that has a script starts it. Returns 1 when a
@@ -199,126 +334,24 @@ int32_t Interact() {
   e.iPlayerChrID = w.playerCharaSlot();
   voraDebugPrintf("voraScript.iPlayerChrID = %d\n", e.iPlayerChrID);
   ResetEventRecord();
-
-  // A counter or the post box on the player's cell.
   int32_t cell[2] = {0, 0};
   w.playerGetGridPos(cell);
-  int32_t object = w.objectFindSignboardAtCell(cell[0], cell[1]);
-  if (object < 0) object = w.objectFindAtCell(cell[0], cell[1]);
-  e.iObjectID = object;
-  e.iObjectModelID = object < 0 ? -1 : w.objectGetModelId(object);
-  if (e.iObjectModelID != -1 && w.objectIsVisible(object)) {
-    static const int32_t kCounters[][2] = {{1467, 281}, {1468, 293}, {1469, 278}, {1472, 280},
-                                           {1475, 271}, {1479, 260}, {1487, 304}};
-    for (const auto& c : kCounters)
-      if (e.iObjectModelID == c[0]) {
-        SetNpcOfKind(c[1]);
-        StartNpcScript();
-        return 1;
-      }
-    if (e.iObjectModelID == 1485) {
-      e.iNPCID = -1;
-      voraStartScript(94);
-      return 1;
-    }
-  }
-  e.iObjectID = -1;
-
+  if (InteractAtCell(cell)) return 1;
   // The nearest resident, monument or item in front.
   int32_t npc = -1, front = -1, item = -1;
   w.npcFindNearest(&npc, &front, &item);
   e.iNPCID = npc;
   e.iObjectID = front;
   e.iItemObjectID = item;
-  if (npc >= 0) {
-    voraDebugPrintf("voraScript.iNPCID = %d\n", npc);
-    e.iPlayerModelID = SlotModel(e.iPlayerChrID);
-    e.iNPCChrID = NpcSlot(npc);
-    e.iNPCModelID = SlotModel(e.iNPCChrID);
-    switch (e.iNPCModelID) {
-      case 260: case 271: case 278: case 280: case 281: case 289: case 290: case 291: case 293: case 304:
-        break;  // these speak only through their counters and monuments
-      case 320: case 321:
-        SetNpcOfKind(319);
-        SetCompanions(w.npcFindKind(320), w.npcFindKind(321));
-        StartNpcScript();
-        return 1;
-      default: {
-        // The next two residents of the map's list, none past its end.
-        const int32_t count = w.npcCount();
-        SetCompanions(npc + 1 < count ? npc + 1 : -1, npc + 2 < count ? npc + 2 : -1);
-        StartNpcScript();
-        return 1;
-      }
-    }
-  }
-  if (e.iObjectID >= 0) {
-    voraDebugPrintf("voraScript.iObjectID = %d\n", e.iObjectID);
-    e.iObjectModelID = w.objectGetModelId(e.iObjectID);
-    if (e.iObjectModelID == 1559) {
-      // The crossword monument: Moguyan and his two friends come while its crossword is open.
-      const bool solved = qujIsSecondIsland() ? kmvoraGetEventFlag(23) != 0
-                                              : (kmvoraGetEventFlag(1) != 0 || kmvoraGetEventFlag(25) != 0);
-      if (!solved) {
-        voraDebugPrintf("もぐやんを探して設定\n");
-        SetNpcOfKind(289);
-        SetCompanions(w.npcFindKind(290), w.npcFindKind(291));
-        StartNpcScript();
-        K5WVector at;
-        w.objectGetPos(e.iObjectID, &at);
-        for (const int32_t slot : {e.iNPCChrID, e.iNPC2ChrID, e.iNPC3ChrID})
-          if (slot >= 0) w.charaSetPos(slot, &at);
-        return 1;
-      }
-    }
-    if (e.iObjectModelID == 1666 || e.iObjectModelID == 1667) {
-      voraDebugPrintf("石碑・木の看板\n");
-      e.iNPCID = -1;
-      voraStartScript(91);
-      return 1;
-    }
-  }
-
-  // An item object.
-  if (e.iItemObjectID == -1) e.iItemObjectID = w.itemObjectFindAtCell(cell[0], cell[1]);
-  voraDebugPrintf("item : voraScript.iItemObjectID = %d\n", e.iItemObjectID);
-  if (e.iItemObjectID >= 0 && !(kmStatusFlags & KM_STATUS_LAN) && w.itemObjectIsVisible(e.iItemObjectID)) {
-    const int32_t model = w.itemObjectGetModelId(e.iItemObjectID);
-    e.iItemModelID = model;
-    e.iItemID = model >= 0 && model <= 256 ? kmwemConvIDSub2ItemData(model) : kmwemConvIDModel2ItemData(model);
-    e.work_num = 1;
-    e.work_item = e.iItemID;
-    e.iNPCID = -1;
-    if (model == 454) {
-      voraStartScript(93);
-      return 1;
-    }
-    if (model == 455) {
-      voraStartScript(95);
-      return 1;
-    }
-    const int32_t statue = e.iItemID < 0 ? -1 : kmwemConvIDItemData2Statue(e.iItemID);
-    if (statue != -1) {
-      voraStartScript(109);
-      kmwemSetStatuePresentFlag(statue);
-      return 1;
-    }
-    if ((model >= 0 && model <= 256) || (model >= 438 && model <= 725 && model != 452)) {
-      voraStartScript(29);
-      return 1;
-    }
-  }
-
-  // The two counters' cells of the shops.
-  if ((e.iMapID == 100 || e.iMapID == 101) && cell[0] == 3 && (cell[1] == 1 || cell[1] == 2)) {
-    SetNpcOfKind(e.iMapID == 100 ? 285 : 286);
-    StartNpcScript();
-    return 1;
-  }
-  return 0;
+  return InteractResident(npc) || InteractMonument() || InteractItem(cell) || InteractShopCounter(cell) ? 1 : 0;
 }
 
 }  // namespace
+
+const char* voraLoadStateName(int32_t state) {
+  static const char* const kNames[] = {"ready", "reading", "late motion"};
+  return state >= 0 && state < int32_t(std::size(kNames)) ? kNames[state] : "?";
+}
 
 void voraDebugPrintf(const char* fmt, ...) {
   va_list ap;
@@ -335,15 +368,15 @@ void voraScriptStartUp() {
 void voraInitScript() {
   voraDebugPrintf("enter init voraScript.\n");
   S.saved_camera = -1;
-  S.load_state = 0;
+  S.load_state = VORA_LOAD_READY;
   kmvoraSetPawnshopFlag(0);
   voraDebugPrintf("exit init voraScript.\n");
 }
 
 void voraStartScript(int32_t s) {
   voraDebugPrintf("Script start:%d\n", s);
-  voraDebugPrintf("loading:%d\n", S.load_state);
-  if (S.load_state == 1) return;
+  voraDebugPrintf("loading:%d %s\n", S.load_state, voraLoadStateName(S.load_state));
+  if (S.load_state == VORA_LOAD_READING) return;
   CopyGameTime();
   voraScript.iMapID = kmwemGetPlayerMapID();
   const int32_t map = voraScript.iMapID;
@@ -373,7 +406,7 @@ void voraStartScript(int32_t s) {
   S.running = 1;
   S.ready = 0;
   S.saved_camera = voraWorld().cameraGetType();
-  S.camera_mode = 0;
+  S.camera_mode = VORA_CAM_GAME;
   voraDebugPrintf("Script start : %d\n", s);
   if (map == 5 || map == 3 || map == 92)
     voraScriptLoadSync(path);
@@ -409,7 +442,7 @@ void voraEndScript() {
   w.closeMsgWin();
   w.closeNamePlate();
   readingFile = nullptr;
-  S.load_state = 0;
+  S.load_state = VORA_LOAD_READY;
   S.voraScriptBuf = nullptr;
   S.size = 0;
   GxoClearSectionMem(kScriptSection);
@@ -420,7 +453,7 @@ int32_t voraScriptLoad(const char* path) {
   S.voraScriptBuf = nullptr;
   S.size = 0;
   if (std::strstr(path, "item.scb") != nullptr) {
-    S.load_state = 0;
+    S.load_state = VORA_LOAD_READY;
     return BuildItemScript();
   }
   void* file = DivFileMalloc(path, GXO_MEM_SECTION, kScriptSection);
@@ -430,7 +463,7 @@ int32_t voraScriptLoad(const char* path) {
   }
   readingFile = static_cast<uint8_t*>(file);
   std::snprintf(readingPath, sizeof readingPath, "%s", path);
-  S.load_state = 1;
+  S.load_state = VORA_LOAD_READING;
   return 1;
 }
 
@@ -439,7 +472,7 @@ int32_t voraScriptLoadSync(const char* path) {
   S.voraScriptBuf = nullptr;
   S.size = 0;
   if (std::strstr(path, "item.scb") != nullptr) {
-    S.load_state = 0;
+    S.load_state = VORA_LOAD_READY;
     return BuildItemScript();
   }
   void* file = GxoLoadFile(path, GXO_MEM_SECTION, kScriptSection);
@@ -450,11 +483,11 @@ int32_t voraScriptLoadSync(const char* path) {
   }
   voraDebugPrintf("後読みモーションチェック:%d\n", voraScript.iNPCModelID);
   voraDebugPrintf("読み込み完了\n");
-  S.load_state = 0;
+  S.load_state = VORA_LOAD_READY;
   return Install(static_cast<uint8_t*>(file), size, path);
 }
 
-int32_t voraScriptIsIdle() { return S.running == 1 && S.load_state == 0 ? 1 : 0; }
+int32_t voraScriptIsIdle() { return S.running == 1 && S.load_state == VORA_LOAD_READY ? 1 : 0; }
 
 int32_t voraGetScriptCount() { return S.voraScriptBuf == nullptr ? 0 : voraReadWord(S.voraScriptBuf, 0); }
 
@@ -498,17 +531,17 @@ const char* voraGetScriptFileText(uint32_t offset) {
 
 int32_t voraScriptStep() {
   const int32_t count = voraGetScriptCount();
-  if (S.voraScriptBuf == nullptr || count == 0) return 0;
+  if (S.voraScriptBuf == nullptr || count == 0) return VORA_STEP_END;
   if (S.pc < 0 || S.pc >= count) {
     S.pc = count;
-    return 0;
+    return VORA_STEP_END;
   }
   const voraScriptCommand* r = voraGetScriptRecord(S.pc);
-  if (r->command == 9) {
+  if (r->command == kVoraCmdBreak) {
     S.pc++;
-    return -1;
+    return VORA_STEP_YIELD;
   }
-  if (r->command == 10) {
+  if (r->command == kVoraCmdChain) {
     char path[96];
     const int32_t next = r->arg[0];
     GxoClearSectionMem(kScriptSection);
@@ -516,25 +549,25 @@ int32_t voraScriptStep() {
     S.size = 0;
     if (voraScriptPath(next, path, sizeof path) == 0) voraScriptLoad(path);
     S.pc = 0;
-    return -1;
+    return VORA_STEP_YIELD;
   }
   if (r->command < 0 || r->command >= kVoraCommandMax) {
     // The load check lets no such record run; a record rewritten since ends the script.
     S.pc = count;
-    return 0;
+    return VORA_STEP_END;
   }
   S.frame_end = 0;
   const int32_t old = S.pc;
   const int32_t next = scpCommandTable[r->command](old);
   S.pc = next;
-  if (voraGetScriptCount() == 0) return 0;
+  if (voraGetScriptCount() == 0) return VORA_STEP_END;
   if (next >= voraGetScriptCount() || next < 0) {
     S.pc = voraGetScriptCount();
-    return 0;
+    return VORA_STEP_END;
   }
-  if (next == old) return -1;
-  if (S.frame_end == 1) return -1;
-  return 1;
+  if (next == old) return VORA_STEP_YIELD;
+  if (S.frame_end == 1) return VORA_STEP_YIELD;
+  return VORA_STEP_NEXT;
 }
 
 void voraUpdateScript() {
@@ -557,14 +590,14 @@ void voraUpdateScript() {
     if (debug & 0x800) kmvoraSetDebugMode(kmvoraGetDebugMode() == 1 ? 0 : 1);
   }
   if (S.running != 1) return;
-  if (S.load_state == 1) {
+  if (S.load_state == VORA_LOAD_READING) {
     if (!GxoIsDivFileEnd()) return;
     voraDebugPrintf("読み込み完了\n");
     voraDebugPrintf("後読みモーションチェック:%d\n", e.iNPCModelID);
     uint32_t size = 0;
     uint8_t* file = readingFile;
     readingFile = nullptr;
-    S.load_state = 0;
+    S.load_state = VORA_LOAD_READY;
     if (file == nullptr || !GxoLoadedBlockSize(file, &size))
       LoadFailed(readingPath);
     else
@@ -589,8 +622,8 @@ void voraUpdateScript() {
   }
   for (;;) {
     const int32_t r = voraScriptStep();
-    if (r == 1) continue;
-    if (r == 0) voraEndScript();
+    if (r == VORA_STEP_NEXT) continue;
+    if (r == VORA_STEP_END) voraEndScript();
     break;
   }
   voraMoveUpdate();
@@ -600,52 +633,52 @@ void voraUpdateScript() {
 int32_t voraGetWork(int32_t selector) {
   const VoraScriptRecord& e = voraScript;
   switch (selector) {
-    case 0: return e.work_common;
-    case 1: return e.work_common2;
-    case 2: return e.work_common3;
-    case 3: return e.work_flag;
-    case 4: return e.work_rand;
-    case 5: return e.work_talk;
-    case 6: return e.work_money;
-    case 7: return e.work_select;
-    case 8: return e.work_value8;
-    case 9: return e.work_exp;
-    case 10: {
+    case VORA_WORK_COMMON: return e.work_common;
+    case VORA_WORK_COMMON2: return e.work_common2;
+    case VORA_WORK_COMMON3: return e.work_common3;
+    case VORA_WORK_FLAG: return e.work_flag;
+    case VORA_WORK_RAND: return e.work_rand;
+    case VORA_WORK_TALK: return e.work_talk;
+    case VORA_WORK_MONEY: return e.work_money;
+    case VORA_WORK_SELECT: return e.work_select;
+    case VORA_WORK_VALUE8: return e.work_value8;
+    case VORA_WORK_EXP: return e.work_exp;
+    case VORA_WORK_TIME_BAND: {
       const int32_t band = kmwemGetTimeArea();
       if (band == 1 || band == 2) return 0;
       if (band == 3 || band == 4) return 1;
       return 2;
     }
-    case 11: return e.work_num;
-    case 12: return e.work_num2;
-    case 13: return e.work_num3;
-    case 14: return e.work_object;
-    case 15: return kmwemGetPlayerMoney();
-    case 16: return kmwemGetPlayerLevel();
-    case 17: return (kmStatusFlags & KM_STATUS_LAN) ? 1 : 0;
-    case 18: return kmwemGetPlayerSex();
-    case 19: return kmwemIsSalesDay(kmwemGetGameTime());
-    case 20: return kmvoraGetJigsawNum();
-    case 21:
+    case VORA_WORK_NUM: return e.work_num;
+    case VORA_WORK_NUM2: return e.work_num2;
+    case VORA_WORK_NUM3: return e.work_num3;
+    case VORA_WORK_OBJECT: return e.work_object;
+    case VORA_STATUS_MONEY: return kmwemGetPlayerMoney();
+    case VORA_STATUS_LEVEL: return kmwemGetPlayerLevel();
+    case VORA_STATUS_LAN: return (kmStatusFlags & KM_STATUS_LAN) ? 1 : 0;
+    case VORA_STATUS_SEX: return kmwemGetPlayerSex();
+    case VORA_STATUS_SALES_DAY: return kmwemIsSalesDay(kmwemGetGameTime());
+    case VORA_STATUS_JIGSAW: return kmvoraGetJigsawNum();
+    case VORA_STATUS_STATUE:
       for (int32_t n = 23; n >= 0; n--)
         if (kmwemGetStatueFlag(n)) return n + 1;
       return 0;
-    case 22:
+    case VORA_STATUS_STATUE_PRESENT:
       for (int32_t n = 23; n >= 0; n--)
         if (kmwemGetStatuePresentFlag(n)) return n + 1;
       return 0;
-    case 23: return kmbixGetGuardAngelLevel();
-    case 24: return kmwemGetPlayerExp();
-    case 25: return kmbixGetSagashiLEVEL();
-    case 26: return kmwemGetPlayerStamp();
-    case 27: {
+    case VORA_STATUS_GALEVEL: return kmbixGetGuardAngelLevel();
+    case VORA_STATUS_EXP: return kmwemGetPlayerExp();
+    case VORA_STATUS_SAGASHI: return kmbixGetSagashiLEVEL();
+    case VORA_STATUS_STAMP: return kmwemGetPlayerStamp();
+    case VORA_STATUS_SENDMESSAGE: {
       for (int32_t i = 0; i < 3; i++)
         if (kmvoraGetPsyKensaResult(i) == 0) return 0;
       for (int32_t n = 32; n <= 39; n++)
         if (!kmwemGetStatueFlag(n)) return 0;
       return 1;
     }
-    case 28:
+    case VORA_STATUS_STATUES_24_31:
       for (int32_t n = 24; n <= 31; n++)
         if (!kmwemGetStatueFlag(n)) return 0;
       return 1;
@@ -655,14 +688,14 @@ int32_t voraGetWork(int32_t selector) {
 
 int32_t voraMoveStart(int32_t type, const K5WVector* from, const K5WVector* to, float frames) {
   for (VoraMoveSlot& s : S.move_slot) {
-    if (s.state == 0 || (s.state == 2 && s.type == type)) {
-      s.state = 1;
+    if (s.state == VORA_MOVE_FREE || (s.state == VORA_MOVE_FINISHED && s.type == type)) {
+      s.state = VORA_MOVE_RUNNING;
       s.type = type;
       s.from = *from;
       s.to = *to;
       s.frames = frames;
       s.step = 1.0f;
-      if (type == 10) {
+      if (type == VORA_MOVE_ITEM_THROW) {
         s.t = 0.0f;
         const float dx = to->x - from->x, dy = to->y - from->y, dz = to->z - from->z;
         s.distance = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -675,13 +708,14 @@ int32_t voraMoveStart(int32_t type, const K5WVector* from, const K5WVector* to, 
 
 int32_t voraMoveIsDone(int32_t type) {
   for (const VoraMoveSlot& s : S.move_slot)
-    if (s.type == type && (s.state == 1 || s.state == 2)) return s.state == 1 ? 0 : 1;
+    if (s.type == type && (s.state == VORA_MOVE_RUNNING || s.state == VORA_MOVE_FINISHED))
+      return s.state == VORA_MOVE_RUNNING ? 0 : 1;
   return 1;
 }
 
 void voraMoveFinish(int32_t type) {
   for (VoraMoveSlot& s : S.move_slot)
-    if (s.type == type && s.state == 1) s.state = 2;
+    if (s.type == type && s.state == VORA_MOVE_RUNNING) s.state = VORA_MOVE_FINISHED;
 }
 
 void voraStepToward(K5WVector* from, const K5WVector* to, float step) {
@@ -705,8 +739,8 @@ void voraStepToward(K5WVector* from, const K5WVector* to, float step) {
 
 void voraMoveUpdate() {
   for (VoraMoveSlot& s : S.move_slot) {
-    if (s.state != 1) continue;
-    if (s.type == 10) {
+    if (s.state != VORA_MOVE_RUNNING) continue;
+    if (s.type == VORA_MOVE_ITEM_THROW) {
       // A thrown item: 8 units a frame across, a parabola in height.
       const float t = s.t;
       voraStepToward(&s.from, &s.to, 8.0f);
@@ -714,13 +748,13 @@ void voraMoveUpdate() {
       K5WVector p = s.from;
       p.y = s.from.y + (s.distance / 2.0f) * ((t - 1.0f) * (t - 1.0f) - 1.0f);
       voraWorld().itemObjectSetPos(voraScript.iItemObjectID, &p);
-      if (s.from.x == s.to.x && s.from.z == s.to.z) s.state = 2;
+      if (s.from.x == s.to.x && s.from.z == s.to.z) s.state = VORA_MOVE_FINISHED;
       continue;
     }
     K5WVector v;
     if (s.frames == 0.0f) {
       v = s.to;
-      s.state = 2;
+      s.state = VORA_MOVE_FINISHED;
     } else {
       const float k = s.step / s.frames;
       v = {s.from.x + (s.to.x - s.from.x) * k, s.from.y + (s.to.y - s.from.y) * k,
@@ -728,7 +762,7 @@ void voraMoveUpdate() {
       s.step += 1.0f;
       if (s.step > s.frames) {
         v = s.to;
-        s.state = 2;
+        s.state = VORA_MOVE_FINISHED;
       }
     }
     ApplySlot(s.type, v);

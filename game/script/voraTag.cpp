@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/field/qujMap.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/kmFortune.h"
@@ -88,16 +89,16 @@ std::string MailDate() {
 std::string Replacement(int32_t tag) {
   VoraScriptRecord& e = voraScript;
   switch (tag) {
-    case 0:  // PN
-    case 1:  // NN
+    case kVoraTagPN:
+    case kVoraTagNN:
       return Text(kmwemGetPlayerNickName());
-    case 2: {
+    case kVoraTagBLOOD: {
       const int32_t b = kmwemGetPlayerBlood();
       return kBlood[b >= 1 && b <= 3 ? b : 0];
     }
-    case 3: return kmwemGetPlayerSex() == 1 ? "女" : "男";
-    case 4: return Wide(voraGetAge(kmwemGetPlayerBirthday()));
-    case 5: {
+    case kVoraTagSEX: return kmwemGetPlayerSex() == 1 ? "女" : "男";
+    case kVoraTagAGE: return Wide(voraGetAge(kmwemGetPlayerBirthday()));
+    case kVoraTagHORO: {
       const int32_t* birthday = kmwemGetPlayerBirthday();
       e.iBirthYear = birthday[0];
       e.iBirthMonth = birthday[1];
@@ -106,37 +107,37 @@ std::string Replacement(int32_t tag) {
       const int32_t sign = kmwemGetPlayerHoroscope();
       return kSigns[sign >= 0 && sign < 12 ? sign : 0];
     }
-    case 6: {
+    case kVoraTagZODIAC: {
       const int32_t z = kmwemGetPlayerZodiac();
       return kZodiac[z >= 0 && z < 12 ? z : 0];
     }
-    case 7: return ItemName(e.work_item);
-    case 8: return ItemName(e.work_item2);
-    case 9: return Wide(e.work_money);
-    case 10: return Wide(e.work_num);
-    case 11: return Wide(e.work_num2);
-    case 12: return Wide(e.work_num3);
-    case 13: return std::to_string(e.work_num);
-    case 14: return std::to_string(e.work_num2);
-    case 15: return std::to_string(e.work_num3);
-    case 16: return Wide(e.work_flag);
-    case 17: return std::string(e.work_str, strnlen(e.work_str, sizeof e.work_str));
-    case 18: return Wide(e.work_exp);
-    case 19: return std::to_string(e.work_exp);
-    case 20: return Wide(e.work_common);
-    case 21: return Text(voraGetScriptFileText(kVoraDataOffset));
-    case 22: {
+    case kVoraTagITEM: return ItemName(e.work_item);
+    case kVoraTagITEM2: return ItemName(e.work_item2);
+    case kVoraTagMONEY: return Wide(e.work_money);
+    case kVoraTagNUM: return Wide(e.work_num);
+    case kVoraTagNUM2: return Wide(e.work_num2);
+    case kVoraTagNUM3: return Wide(e.work_num3);
+    case kVoraTagHNUM: return std::to_string(e.work_num);
+    case kVoraTagHNUM2: return std::to_string(e.work_num2);
+    case kVoraTagHNUM3: return std::to_string(e.work_num3);
+    case kVoraTagFLAG: return Wide(e.work_flag);
+    case kVoraTagSTR: return std::string(e.work_str, strnlen(e.work_str, sizeof e.work_str));
+    case kVoraTagEXP: return Wide(e.work_exp);
+    case kVoraTagHEXP: return std::to_string(e.work_exp);
+    case kVoraTagGN: return Wide(e.work_common);
+    case kVoraTagUC: return Text(voraGetScriptFileText(kVoraDataOffset));
+    case kVoraTagUN: {
       const int64_t at = int64_t(kVoraDataOffset) + 360 + 720 * int64_t(e.work_common2);
       return at < 0 || at > int64_t(UINT32_MAX) ? "" : Text(voraGetScriptFileText(uint32_t(at)));
     }
-    case 23: return Text(kmhobiGetCrossTitle(qujIsSecondIsland() ? 1 : 0));
-    case 24: return Text(kmhobiGetCrossComment(qujIsSecondIsland() ? 1 : 0));
-    case 25: return e.cert_no < 0 ? "" : Text(kmvoraGetCertName(uint32_t(e.cert_no)));
-    case 26: return e.work_common >= 1 && e.work_common <= 25 ? kRanks[e.work_common] : "";
-    case 27: return Ratio(kmvoraGetPsyTestAnalyzeRatio() * 100.0f);
-    case 28: return Ratio(kmvoraGetPsyKensaAnalyzeRatio() * 100.0f);
-    case 29: return MailPreview();
-    case 30: return MailDate();
+    case kVoraTagCROSS: return Text(kmhobiGetCrossTitle(qujIsSecondIsland() ? 1 : 0));
+    case kVoraTagCROSS_COME: return Text(kmhobiGetCrossComment(qujIsSecondIsland() ? 1 : 0));
+    case kVoraTagCERT: return e.cert_no < 0 ? "" : Text(kmvoraGetCertName(uint32_t(e.cert_no)));
+    case kVoraTagDAN: return e.work_common >= 1 && e.work_common <= 25 ? kRanks[e.work_common] : "";
+    case kVoraTagPSYTESTPER: return Ratio(kmvoraGetPsyTestAnalyzeRatio() * 100.0f);
+    case kVoraTagPSYKENSAPER: return Ratio(kmvoraGetPsyKensaAnalyzeRatio() * 100.0f);
+    case kVoraTagBTLTXT: return MailPreview();
+    case kVoraTagBTLDT: return MailDate();
     default: return "";
   }
 }
@@ -236,7 +237,7 @@ size_t voraExpandTextTags(char* text, size_t size) {
 
 void voraTalkMessage(const char* text) {
   const VoraWorld& w = voraWorld();
-  if (w.msgWinStat() == 0)
+  if (w.msgWinStat() == MSGWIN_NONE)
     w.openMsgWin(text);
   else
     w.setMsgWinText(text);
@@ -245,5 +246,5 @@ void voraTalkMessage(const char* text) {
 int32_t voraIsMsgWinFree() {
   const VoraWorld& w = voraWorld();
   const int32_t stat = w.msgWinStat();
-  return stat == 0 || (stat == 2 && w.msgEnd() == 1) ? 1 : 0;
+  return stat == MSGWIN_NONE || (stat == MSGWIN_OPENCOMP && w.msgEnd() == 1) ? 1 : 0;
 }
