@@ -4,6 +4,7 @@
 #include "game/menu/hobiMainMenu.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "game/comm/CommPending.h"
 #include "game/events/EventsPending.h"
@@ -31,6 +32,9 @@
 namespace {
 
 constexpr int32_t kRoomMap = 99;
+
+// The system page: its list, then the chosen save or delete on the next frame.
+enum hobiSystemStep : int16_t { HOBI_SYSTEM_CHOOSING = 0, HOBI_SYSTEM_CHOSEN = 1 };
 constexpr int32_t kCoopFirstMap = 82, kCoopLastMap = 98;
 
 struct hobiMainMenuWork {
@@ -77,11 +81,11 @@ void CloseList(int32_t& win) {
 
 // The page-local words, the selections and the list flags of a fresh opening.
 void ClearPageState() {
-  gMenu.step = 0;
+  gMenu.step = MAINMENU_STEP_OPEN_TOP;
   gMenu.frames = 0;
   gMenu.topSelection = gMenu.subSelection = 0;
   gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
-  gMenu.systemStep = 0;
+  gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
 }
 
 // ---- Pages of this module
@@ -105,12 +109,12 @@ void NotebookClose() {}
 // System: save or delete the game through the save task's wiped request.
 void SystemOpen() { gMenu.systemWin = OpenList("セーブ<n>削除", 32, 40, -16); }
 int32_t SystemUpdate() {
-  if (gMenu.systemStep == 1) {
+  if (gMenu.systemStep == HOBI_SYSTEM_CHOSEN) {
     const int32_t kind = gMenu.subSelection;
-    gMenu.step = 0;
+    gMenu.step = MAINMENU_STEP_OPEN_TOP;
     gMenu.topSelection = gMenu.subSelection = 0;
     gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
-    gMenu.systemStep = 0;
+    gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
     GxoReqClearMenuStatus();
     kmhobiHideFieldInfo();
     qujSaveRequest(kind == 0 ? 0 : 1, 0);
@@ -121,10 +125,10 @@ int32_t SystemUpdate() {
     // the choice waits in the sub selection until the next frame
     gMenu.subSelection = hobiGetMenuWinCursor(gMenu.systemWin);
     CloseList(gMenu.systemWin);
-    gMenu.systemStep = 1;
+    gMenu.systemStep = HOBI_SYSTEM_CHOSEN;
   } else if (Pressed(QUJ_PAD_CROSS)) {
     GxoPlaySE(2);
-    gMenu.systemStep = 0;
+    gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
     return HOBI_PAGE_BACK;
   }
   return HOBI_PAGE_STAY;
@@ -224,139 +228,169 @@ void hobiMainMenuWipe(int32_t close) {
 }
 bool WipeRunning() { return (kmStatusFlags & KM_STATUS_FADE) != 0; }
 
-// Runs one frame of the sequence; 0 when it has ended (the menu status given back).
-int32_t hobiMainMenuWardrobe() {
-  switch (gMenu.wardrobeState) {
-    case 1:  // close the picture, then enter the pose mode where the player stands
-      if (gMenu.frames == 0) {
-        hobiMainMenuWipe(1);
-        gMenu.frames = 1;
-      } else if (!WipeRunning()) {
-        gMenu.frames = 0;
-        gMenu.wardrobeState = 2;
-        qujChangeField(KM_MODE_FIELD_POSE, kmwemGetPlayerMapID(), kmwemGetPlayerGridX(), kmwemGetPlayerGridZ(), -1,
-                       -1, -1, -1, qujPlayerGetRotY() * 180.0f / 3.14159265f, 0);
-      }
-      break;
-    case 2:  // the choice list once the pose mode runs
-      if (GxoGetMode() != KM_MODE_FIELD_POSE || WipeRunning()) break;
-      gMenu.wardrobeWin = OpenList("着替える<n>メガネをはずす", 32, 40, -20);
-      if (kmqujGetClothMegane() < 0) hobiDisableMenuWinItem(gMenu.wardrobeWin, 1);
-      gMenu.wardrobeState = 3;
-      break;
-    case 3:
-      if (Pressed(QUJ_PAD_CIRCLE)) {
-        gMenu.wardrobeChoice = hobiGetMenuWinCursor(gMenu.wardrobeWin);
-        if (gMenu.wardrobeChoice == 0) {
-          CloseList(gMenu.wardrobeWin);
-          GxoPlaySE(0);
-          gMenu.frames = 0;
-          gMenu.wardrobeState = 6;
-        } else if (kmqujGetClothMegane() < 0) {
-          GxoPlaySE(2);
-        } else {
-          CloseList(gMenu.wardrobeWin);
-          GxoPlaySE(0);
-          gMenu.frames = 0;
-          gMenu.wardrobeState = 4;
-        }
-      } else if (Pressed(QUJ_PAD_CROSS)) {
-        CloseList(gMenu.wardrobeWin);
-        GxoPlaySE(2);
-        gMenu.wardrobeState = 1;
-        gMenu.frames = 0;
-        qujPlayerSetStartCell(1, 1);
-        qujPlayerSetArrivalRot(90.0f);
-        qujStartFieldChange(KM_MODE_FIELD);
-        GxoReqClearMenuStatus();
-        return 0;
-      }
-      break;
-    case 4:  // take off the glasses behind a closed picture
-      if (gMenu.frames == 0) {
-        hobiMainMenuWipe(1);
-        gMenu.frames = 1;
-      } else if (!WipeRunning()) {
-        gMenu.wardrobeItem = kmqujGetClothMeganeItem();
-        qujPlayerRequestOutfit(-1, -1, -1, -2);
-        gMenu.frames = 0;
-        gMenu.wardrobeState = 5;
-      }
-      break;
-    case 5:
-      if (gMenu.frames == 0) {
-        if (qujPlayerIsOutfitDone() != 1) break;
-        hobiMainMenuWipe(0);
-        gMenu.frames = 1;
-      } else if (!WipeRunning()) {
-        qujPlayerStartRemoveMsg(gMenu.wardrobeItem);
-        gMenu.frames = 0;
-        gMenu.wardrobeState = 2;
-      }
-      break;
-    case 6:  // the clothes and glasses of the belongings
-      if (gMenu.frames++ < 5) break;
-      kmhobiOpenItemWin(0x700);
-      gMenu.frames = 0;
-      gMenu.wardrobeState = 7;
-      break;
-    case 7: {
-      const bool listIdle = kmhobiGetItemWinStat() == 1;
-      if (Pressed(QUJ_PAD_CIRCLE)) {
-        const int32_t slot = kmhobiGetItemWinSelect();
-        if (slot >= 0 && hobiIsItemEquipped(kmwemGetPlayerItemID(slot))) {
-          GxoPlaySE(2);
-        } else if (listIdle && slot >= 0) {
-          gMenu.wardrobeItem = slot;
-          kmhobiCloseItemWin();
-          GxoPlaySE(0);
-          gMenu.frames = 0;
-          gMenu.wardrobeState = 8;
-        }
-      } else if (Pressed(QUJ_PAD_CROSS) && listIdle) {
-        kmhobiCloseItemWin();
-        GxoPlaySE(2);
-        gMenu.wardrobeState = 2;
-      }
-      break;
-    }
-    case 8: {  // put the garment on behind a closed picture
-      const int32_t slot = gMenu.wardrobeItem;
-      if (gMenu.frames == 0) {
-        hobiMainMenuWipe(1);
-        gMenu.frames = 1;
-      } else if (gMenu.frames == 1) {
-        if (WipeRunning()) break;
-        const int32_t id = kmwemGetPlayerItemID(slot);
-        switch (kmwemGetPlayerItemCategory(slot)) {
-          case 8: qujPlayerRequestOutfit(-1, id - 46, -1, -1); break;
-          case 9: qujPlayerRequestOutfit(-1, -1, id - 76, -1); break;
-          case 10: qujPlayerRequestOutfit(-1, -1, -1, id - 105); break;
-          default: break;
-        }
-        gMenu.frames = 2;
-      } else if (gMenu.frames == 2) {
-        if (qujPlayerIsOutfitDone() != 1) break;
-        hobiMainMenuWipe(0);
-        gMenu.frames = 3;
-      } else if (!WipeRunning()) {
-        qujPlayerStartEquipMsg(kmwemGetPlayerItemModelID(slot));
-        gMenu.frames = 0;
-        gMenu.wardrobeState = 2;
-      }
-      break;
-    }
-    default:
-      gMenu.wardrobeState = 1;
-      break;
+// The wardrobe sequence's steps (they survive a mode change: the sequence enters the pose mode).
+enum hobiWardrobeStep : int32_t {
+  HOBI_WARDROBE_ENTER_POSE = 1,    // close the picture, then enter the pose mode where the player stands
+  HOBI_WARDROBE_OPEN_CHOICE = 2,   // the choice list once the pose mode runs
+  HOBI_WARDROBE_CHOICE = 3,        // change clothes, take off the glasses, or leave
+  HOBI_WARDROBE_GLASSES_OFF = 4,   // take off the glasses behind a closed picture
+  HOBI_WARDROBE_GLASSES_SHOW = 5,  // open the picture on the player without them
+  HOBI_WARDROBE_OPEN_ITEMS = 6,    // the clothes and glasses of the belongings
+  HOBI_WARDROBE_ITEMS = 7,
+  HOBI_WARDROBE_PUT_ON = 8,        // put the garment on behind a closed picture
+  HOBI_WARDROBE_STEP_END
+};
+
+void WardrobeGoTo(int32_t step) {
+  gMenu.frames = 0;
+  gMenu.wardrobeState = int16_t(step);
+}
+
+int32_t WardrobeEnterPose() {
+  if (gMenu.frames == 0) {
+    hobiMainMenuWipe(1);
+    gMenu.frames = 1;
+  } else if (!WipeRunning()) {
+    WardrobeGoTo(HOBI_WARDROBE_OPEN_CHOICE);
+    qujChangeField(KM_MODE_FIELD_POSE, kmwemGetPlayerMapID(), kmwemGetPlayerGridX(), kmwemGetPlayerGridZ(), -1,
+                   -1, -1, -1, qujPlayerGetRotY() * 180.0f / 3.14159265f, 0);
   }
   return 1;
+}
+
+int32_t WardrobeOpenChoice() {
+  if (GxoGetMode() != KM_MODE_FIELD_POSE || WipeRunning()) return 1;
+  gMenu.wardrobeWin = OpenList("着替える<n>メガネをはずす", 32, 40, -20);
+  if (kmqujGetClothMegane() < 0) hobiDisableMenuWinItem(gMenu.wardrobeWin, 1);
+  gMenu.wardrobeState = HOBI_WARDROBE_CHOICE;
+  return 1;
+}
+
+int32_t WardrobeChoice() {
+  if (Pressed(QUJ_PAD_CIRCLE)) {
+    gMenu.wardrobeChoice = hobiGetMenuWinCursor(gMenu.wardrobeWin);
+    if (gMenu.wardrobeChoice == 0) {
+      CloseList(gMenu.wardrobeWin);
+      GxoPlaySE(0);
+      WardrobeGoTo(HOBI_WARDROBE_OPEN_ITEMS);
+    } else if (kmqujGetClothMegane() < 0) {
+      GxoPlaySE(2);
+    } else {
+      CloseList(gMenu.wardrobeWin);
+      GxoPlaySE(0);
+      WardrobeGoTo(HOBI_WARDROBE_GLASSES_OFF);
+    }
+  } else if (Pressed(QUJ_PAD_CROSS)) {
+    CloseList(gMenu.wardrobeWin);
+    GxoPlaySE(2);
+    WardrobeGoTo(HOBI_WARDROBE_ENTER_POSE);
+    qujPlayerSetStartCell(1, 1);
+    qujPlayerSetArrivalRot(90.0f);
+    qujStartFieldChange(KM_MODE_FIELD);
+    GxoReqClearMenuStatus();
+    return 0;
+  }
+  return 1;
+}
+
+int32_t WardrobeGlassesOff() {
+  if (gMenu.frames == 0) {
+    hobiMainMenuWipe(1);
+    gMenu.frames = 1;
+  } else if (!WipeRunning()) {
+    gMenu.wardrobeItem = kmqujGetClothMeganeItem();
+    qujPlayerRequestOutfit(-1, -1, -1, -2);
+    WardrobeGoTo(HOBI_WARDROBE_GLASSES_SHOW);
+  }
+  return 1;
+}
+
+int32_t WardrobeGlassesShow() {
+  if (gMenu.frames == 0) {
+    if (qujPlayerIsOutfitDone() != 1) return 1;
+    hobiMainMenuWipe(0);
+    gMenu.frames = 1;
+  } else if (!WipeRunning()) {
+    qujPlayerStartRemoveMsg(gMenu.wardrobeItem);
+    WardrobeGoTo(HOBI_WARDROBE_OPEN_CHOICE);
+  }
+  return 1;
+}
+
+int32_t WardrobeOpenItems() {
+  if (gMenu.frames++ < 5) return 1;
+  kmhobiOpenItemWin(0x700);
+  WardrobeGoTo(HOBI_WARDROBE_ITEMS);
+  return 1;
+}
+
+int32_t WardrobeItems() {
+  const bool listIdle = kmhobiGetItemWinStat() == 1;
+  if (Pressed(QUJ_PAD_CIRCLE)) {
+    const int32_t slot = kmhobiGetItemWinSelect();
+    if (slot >= 0 && hobiIsItemEquipped(kmwemGetPlayerItemID(slot))) {
+      GxoPlaySE(2);
+    } else if (listIdle && slot >= 0) {
+      gMenu.wardrobeItem = slot;
+      kmhobiCloseItemWin();
+      GxoPlaySE(0);
+      WardrobeGoTo(HOBI_WARDROBE_PUT_ON);
+    }
+  } else if (Pressed(QUJ_PAD_CROSS) && listIdle) {
+    kmhobiCloseItemWin();
+    GxoPlaySE(2);
+    gMenu.wardrobeState = HOBI_WARDROBE_OPEN_CHOICE;
+  }
+  return 1;
+}
+
+// Frames count the garment's phases: 0 close the picture, 1 dress, 2 open the picture, 3 the message.
+int32_t WardrobePutOn() {
+  const int32_t slot = gMenu.wardrobeItem;
+  if (gMenu.frames == 0) {
+    hobiMainMenuWipe(1);
+    gMenu.frames = 1;
+  } else if (gMenu.frames == 1) {
+    if (WipeRunning()) return 1;
+    const int32_t id = kmwemGetPlayerItemID(slot);
+    switch (kmwemGetPlayerItemCategory(slot)) {
+      case 8: qujPlayerRequestOutfit(-1, id - 46, -1, -1); break;
+      case 9: qujPlayerRequestOutfit(-1, -1, id - 76, -1); break;
+      case 10: qujPlayerRequestOutfit(-1, -1, -1, id - 105); break;
+      default: break;
+    }
+    gMenu.frames = 2;
+  } else if (gMenu.frames == 2) {
+    if (qujPlayerIsOutfitDone() != 1) return 1;
+    hobiMainMenuWipe(0);
+    gMenu.frames = 3;
+  } else if (!WipeRunning()) {
+    qujPlayerStartEquipMsg(kmwemGetPlayerItemModelID(slot));
+    WardrobeGoTo(HOBI_WARDROBE_OPEN_CHOICE);
+  }
+  return 1;
+}
+
+using WardrobeHandler = int32_t (*)();
+constexpr WardrobeHandler kWardrobeSteps[HOBI_WARDROBE_STEP_END] = {
+    nullptr,           WardrobeEnterPose, WardrobeOpenChoice, WardrobeChoice, WardrobeGlassesOff,
+    WardrobeGlassesShow, WardrobeOpenItems, WardrobeItems,      WardrobePutOn,
+};
+
+// Runs one frame of the sequence; 0 when it has ended (the menu status given back).
+int32_t hobiMainMenuWardrobe() {
+  const int32_t step = gMenu.wardrobeState;
+  if (step < HOBI_WARDROBE_ENTER_POSE || step >= HOBI_WARDROBE_STEP_END) {
+    gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
+    return 1;
+  }
+  return kWardrobeSteps[step]();
 }
 
 // ---- Menu modes
 
 int32_t CloseMenu() {
-  gMenu.step = 0;
+  gMenu.step = MAINMENU_STEP_OPEN_TOP;
   gMenu.topSelection = 0;
   GxoReqClearMenuStatus();
   kmhobiHideFieldInfo();
@@ -370,7 +404,7 @@ int32_t hobiMainMenuIdle(int32_t mode) {
       return MAINMENU_CLOSED;
     }
     if (Pressed(QUJ_PAD_CIRCLE)) {
-      gMenu.wardrobeState = 1;
+      gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
       gMenu.wardrobeRequest = 0;
       if (kmwemGetPlayerMapID() == kRoomMap) {
         const int32_t x = kmwemGetPlayerGridX(), z = kmwemGetPlayerGridZ();
@@ -393,7 +427,7 @@ int32_t hobiMainMenuIdle(int32_t mode) {
           qujPlayerPlayMotion(1, 1);
           kmStatusFlags |= KM_STATUS_MENU;
           gMenu.wardrobeRequest = 1;
-          gMenu.wardrobeState = 1;
+          gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
           gMenu.frames = 0;
           return MAINMENU_ROOM;
         }
@@ -412,7 +446,7 @@ int32_t hobiMainMenuIdle(int32_t mode) {
       next = MAINMENU_FIELD;
     }
     kmStatusFlags |= KM_STATUS_MENU;
-    gMenu.wardrobeState = 1;
+    gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
     ClearPageState();
     if (kmhobiGetMsgWinStat() != 0) kmhobiCloseMsgWin();
     qujPlayerStop();
@@ -425,141 +459,155 @@ int32_t hobiMainMenuIdle(int32_t mode) {
   return MAINMENU_CLOSED;
 }
 
-// The steps both menus share; room selects the room's lists and differences.
-int32_t RunSteps(bool room) {
-  const int32_t base = room ? kRoomBase : kFieldBase;
-  const int32_t mode = room ? MAINMENU_ROOM : MAINMENU_FIELD;
+// ---- The steps both menus share; room selects the room's lists and differences. Each returns the
+// menu mode of the next frame.
+
+int32_t MenuMode(bool room) { return room ? MAINMENU_ROOM : MAINMENU_FIELD; }
+
+void StepTo(int32_t step) {
+  gMenu.step = step;
+  gMenu.frames = 0;
+}
+
+int32_t StepOpenTop(bool room) {
+  if (gMenu.frames++ < 5) return MenuMode(room);
+  if (room) {
+    gMenu.topWin =
+        OpenList("入れ替え<n>持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>システム", 32, 32, -20);
+  } else {
+    gMenu.topWin =
+        OpenList("持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>ネットワーク<n>システム", 32, 40, -20);
+    if (gMenu.coopIslandAtOpening) {
+      for (int32_t row : {1, 2, 3, 4, 6, 8}) hobiDisableMenuWinItem(gMenu.topWin, row);
+      if (gMenu.lanAtOpening) hobiDisableMenuWinItem(gMenu.topWin, 5);
+    }
+  }
+  hobiSetMenuWinCursor(gMenu.topWin, gMenu.topSelection);
+  gMenu.angelCalled[MenuMode(room)] = 0;
+  if (room || !kmhobiIsFieldInfoShown()) kmhobiShowFieldInfo();
+  kmhobiSetFieldInfoEnable(1);
+  StepTo(MAINMENU_STEP_TOP);
+  return MenuMode(room);
+}
+
+int32_t StepTop(bool room) {
+  const int32_t mode = MenuMode(room);
   const int32_t angelRow = room ? 5 : 4;
-  switch (gMenu.step) {
-    case 0:
-      if (gMenu.frames++ < 5) break;
-      if (room) {
-        gMenu.topWin =
-            OpenList("入れ替え<n>持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>システム", 32, 32, -20);
-      } else {
-        gMenu.topWin =
-            OpenList("持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>ネットワーク<n>システム", 32, 40, -20);
-        if (gMenu.coopIslandAtOpening) {
-          for (int32_t row : {1, 2, 3, 4, 6, 8}) hobiDisableMenuWinItem(gMenu.topWin, row);
-          if (gMenu.lanAtOpening) hobiDisableMenuWinItem(gMenu.topWin, 5);
+  if (gMenu.angelCalled[mode]) {
+    if (room || hobiGetDialogStat() == 0) return CloseMenu();
+    return mode;
+  }
+  if (Pressed(QUJ_PAD_CIRCLE)) {
+    const int32_t row = hobiGetMenuWinCursor(gMenu.topWin);
+    if (!room) {
+      int32_t disabled[kHobiMenuWinRows];
+      const int32_t n = hobiGetMenuWinDisabled(gMenu.topWin, disabled);
+      for (int32_t i = 0; i < n; i++) {
+        if (disabled[i] == row) {
+          GxoPlaySE(2);
+          return mode;
         }
       }
-      hobiSetMenuWinCursor(gMenu.topWin, gMenu.topSelection);
-      gMenu.angelCalled[mode] = 0;
-      if (room || !kmhobiIsFieldInfoShown()) kmhobiShowFieldInfo();
-      kmhobiSetFieldInfoEnable(1);
-      gMenu.step = 1;
-      gMenu.frames = 0;
-      break;
-    case 1: {
-      if (gMenu.angelCalled[mode]) {
-        if (room || hobiGetDialogStat() == 0) return CloseMenu();
-        break;
-      }
-      if (Pressed(QUJ_PAD_CIRCLE)) {
-        const int32_t row = hobiGetMenuWinCursor(gMenu.topWin);
-        if (!room) {
-          int32_t disabled[kHobiMenuWinRows];
-          const int32_t n = hobiGetMenuWinDisabled(gMenu.topWin, disabled);
-          for (int32_t i = 0; i < n; i++) {
-            if (disabled[i] == row) {
-              GxoPlaySE(2);
-              return mode;
-            }
-          }
-        }
-        GxoPlaySE(0);
-        if (row == angelRow && kmbixCallGuardAngel() == 0) {
-          gMenu.angelCalled[mode] = 1;
-          CloseList(gMenu.topWin);
-          break;
-        }
-        if (row == (room ? 4 : 3) || row == (room ? 7 : 6)) kmhobiSetFieldInfoEnable(0);
-        gMenu.topSelection = ClampEntry(row, 9);
-        CloseList(gMenu.topWin);
-        gMenu.step = 2;
-        gMenu.frames = 0;
-      } else if (Pressed(QUJ_PAD_CROSS)) {
-        GxoPlaySE(2);
-        CloseList(gMenu.topWin);
-        return CloseMenu();
-      }
-      break;
     }
-    case 2:
-      if (gMenu.frames++ < 5) break;
-      OpenHook(base, gMenu.topSelection);
-      if (gMenu.playList == 1) hobiSetMenuWinCursor(gMenu.playWin, gMenu.subSelection);
-      if (room && gMenu.furnitureList == 1) hobiSetMenuWinCursor(gMenu.furnitureWin, gMenu.subSelection);
-      gMenu.step = 3;
-      gMenu.frames = 0;
-      break;
-    case 3: {
-      const int32_t r = UpdateHook(base, 9, gMenu.topSelection);
-      if (r == HOBI_PAGE_SUB) {
-        CloseHook(base, 9, gMenu.topSelection);
-        gMenu.step = 4;
-        gMenu.frames = 0;
-      } else if (r == HOBI_PAGE_BACK) {
-        CloseHook(base, 9, gMenu.topSelection);
-        gMenu.playList = 0;
-        if (room) gMenu.furnitureList = 0;
-        gMenu.subSelection = 0;
-        gMenu.step = 0;
-        gMenu.frames = 0;
-      } else if (r == HOBI_PAGE_CLOSE) {
-        gMenu.frames = 0;
-        gMenu.subSelection = 0;
-        gMenu.itemList = gMenu.angelList = gMenu.playList = 0;
-        if (room) gMenu.furnitureList = 0;
-        gMenu.topSelection = 0;
-        return CloseMenu();
-      }
-      break;
+    GxoPlaySE(0);
+    if (row == angelRow && kmbixCallGuardAngel() == 0) {
+      gMenu.angelCalled[mode] = 1;
+      CloseList(gMenu.topWin);
+      return mode;
     }
-    case 4:
-      if (gMenu.frames++ < (room ? 5 : 3)) break;
-      if (room && gMenu.furnitureList == 1) OpenHook(kFurnitureBase, ClampEntry(gMenu.subSelection, 8));
-      if (gMenu.playList == 1) {
-        gMenu.systemStep = 0;  // (the bottle mail page's two words are cleared here once it is built)
-        OpenHook(kPlayBase, ClampEntry(gMenu.subSelection, 7));
-      }
-      gMenu.step = 5;
-      gMenu.frames = 0;
-      break;
-    case 5:
-      if (room && gMenu.furnitureList == 1) {
-        const int32_t entry = ClampEntry(gMenu.subSelection, 8);
-        const int32_t r = UpdateHook(kFurnitureBase, 8, entry);
-        if (r == HOBI_PAGE_BACK) {
-          CloseHook(kFurnitureBase, 8, entry);
-          gMenu.step = 2;
-          gMenu.frames = 0;
-        } else if (r == HOBI_PAGE_FURNITURE_CLOSE) {
-          CloseHook(kFurnitureBase, 8, entry);
-          gMenu.topSelection = gMenu.subSelection = 0;
-          gMenu.furnitureList = 0;
-          return CloseMenu();
-        }
-      }
-      if (gMenu.playList == 1) {
-        const int32_t entry = ClampEntry(gMenu.subSelection, 7);
-        const int32_t r = UpdateHook(kPlayBase, 7, entry);
-        if (r == HOBI_PAGE_BACK) {
-          CloseHook(kPlayBase, 7, entry);
-          gMenu.step = 2;
-          gMenu.frames = 0;
-        } else if (r == HOBI_PAGE_SUB) {
-          gMenu.step = 4;
-          gMenu.frames = entry == 3 ? 3 : 0;
-        }
-      }
-      break;
-    default:
-      gMenu.step = 0;
-      break;
+    if (row == (room ? 4 : 3) || row == (room ? 7 : 6)) kmhobiSetFieldInfoEnable(0);
+    gMenu.topSelection = ClampEntry(row, 9);
+    CloseList(gMenu.topWin);
+    StepTo(MAINMENU_STEP_OPEN_PAGE);
+  } else if (Pressed(QUJ_PAD_CROSS)) {
+    GxoPlaySE(2);
+    CloseList(gMenu.topWin);
+    return CloseMenu();
   }
   return mode;
+}
+
+int32_t StepOpenPage(bool room) {
+  if (gMenu.frames++ < 5) return MenuMode(room);
+  OpenHook(room ? kRoomBase : kFieldBase, gMenu.topSelection);
+  if (gMenu.playList == 1) hobiSetMenuWinCursor(gMenu.playWin, gMenu.subSelection);
+  if (room && gMenu.furnitureList == 1) hobiSetMenuWinCursor(gMenu.furnitureWin, gMenu.subSelection);
+  StepTo(MAINMENU_STEP_PAGE);
+  return MenuMode(room);
+}
+
+int32_t StepPage(bool room) {
+  const int32_t base = room ? kRoomBase : kFieldBase;
+  const int32_t r = UpdateHook(base, 9, gMenu.topSelection);
+  if (r == HOBI_PAGE_SUB) {
+    CloseHook(base, 9, gMenu.topSelection);
+    StepTo(MAINMENU_STEP_OPEN_SUB);
+  } else if (r == HOBI_PAGE_BACK) {
+    CloseHook(base, 9, gMenu.topSelection);
+    gMenu.playList = 0;
+    if (room) gMenu.furnitureList = 0;
+    gMenu.subSelection = 0;
+    StepTo(MAINMENU_STEP_OPEN_TOP);
+  } else if (r == HOBI_PAGE_CLOSE) {
+    gMenu.frames = 0;
+    gMenu.subSelection = 0;
+    gMenu.itemList = gMenu.angelList = gMenu.playList = 0;
+    if (room) gMenu.furnitureList = 0;
+    gMenu.topSelection = 0;
+    return CloseMenu();
+  }
+  return MenuMode(room);
+}
+
+int32_t StepOpenSub(bool room) {
+  if (gMenu.frames++ < (room ? 5 : 3)) return MenuMode(room);
+  if (room && gMenu.furnitureList == 1) OpenHook(kFurnitureBase, ClampEntry(gMenu.subSelection, 8));
+  if (gMenu.playList == 1) {
+    gMenu.systemStep = HOBI_SYSTEM_CHOOSING;  // (the bottle mail page's two words are cleared here once it is built)
+    OpenHook(kPlayBase, ClampEntry(gMenu.subSelection, 7));
+  }
+  StepTo(MAINMENU_STEP_SUB);
+  return MenuMode(room);
+}
+
+int32_t StepSub(bool room) {
+  if (room && gMenu.furnitureList == 1) {
+    const int32_t entry = ClampEntry(gMenu.subSelection, 8);
+    const int32_t r = UpdateHook(kFurnitureBase, 8, entry);
+    if (r == HOBI_PAGE_BACK) {
+      CloseHook(kFurnitureBase, 8, entry);
+      StepTo(MAINMENU_STEP_OPEN_PAGE);
+    } else if (r == HOBI_PAGE_FURNITURE_CLOSE) {
+      CloseHook(kFurnitureBase, 8, entry);
+      gMenu.topSelection = gMenu.subSelection = 0;
+      gMenu.furnitureList = 0;
+      return CloseMenu();
+    }
+  }
+  if (gMenu.playList == 1) {
+    const int32_t entry = ClampEntry(gMenu.subSelection, 7);
+    const int32_t r = UpdateHook(kPlayBase, 7, entry);
+    if (r == HOBI_PAGE_BACK) {
+      CloseHook(kPlayBase, 7, entry);
+      StepTo(MAINMENU_STEP_OPEN_PAGE);
+    } else if (r == HOBI_PAGE_SUB) {
+      gMenu.step = MAINMENU_STEP_OPEN_SUB;
+      gMenu.frames = entry == 3 ? 3 : 0;
+    }
+  }
+  return MenuMode(room);
+}
+
+using StepHandler = int32_t (*)(bool room);
+constexpr StepHandler kMenuSteps[] = {StepOpenTop, StepTop, StepOpenPage, StepPage, StepOpenSub, StepSub};
+static_assert(std::size(kMenuSteps) == MAINMENU_STEP_COUNT, "a handler for every menu step");
+
+int32_t RunSteps(bool room) {
+  if (gMenu.step < 0 || gMenu.step >= MAINMENU_STEP_COUNT) {
+    gMenu.step = MAINMENU_STEP_OPEN_TOP;
+    return MenuMode(room);
+  }
+  return kMenuSteps[gMenu.step](room);
 }
 
 int32_t hobiMainMenuField(int32_t mode) {
@@ -596,7 +644,7 @@ constexpr ModeHandler hobiMainMenuModeTable[3] = {hobiMainMenuIdle, hobiMainMenu
 }  // namespace
 
 void hobiMainMenuStartUp() {
-  gMenu.wardrobeState = 1;
+  gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
   gMenu.wardrobeRequest = 0;
 }
 
@@ -626,14 +674,14 @@ void hobiMainMenuUpdate() {
       kmhobiCloseNameCardWin();
       if (kmhobiGetItemWinStat() != 0) kmhobiCloseItemWin();
       if (hobiGetDialogStat() > 0) kmhobiCloseDialog();
-      gMenu.wardrobeState = 1;
-      gMenu.step = 0;
+      gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
+      gMenu.step = MAINMENU_STEP_OPEN_TOP;
       gMenu.mode = MAINMENU_CLOSED;
       gMenu.topSelection = gMenu.subSelection = 0;
       gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
       gMenu.wardrobeRequest = gMenu.pcRequest = 0;
       gMenu.lanAtOpening = gMenu.coopIslandAtOpening = 0;
-      gMenu.systemStep = 0;
+      gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
     }
     if (++gMenu.closingCounter > 4) {
       gMenu.closeRequest = 0;

@@ -12,6 +12,17 @@ enum hobiMainMenuMode : int32_t {
   MAINMENU_ROOM = 2,
 };
 
+// The steps of the field and room menus (hobiMainMenuGetStep).
+enum hobiMainMenuStep : int32_t {
+  MAINMENU_STEP_OPEN_TOP = 0,   // five frames, then the top list opens
+  MAINMENU_STEP_TOP = 1,        // the top list's choice
+  MAINMENU_STEP_OPEN_PAGE = 2,  // five frames, then the chosen page opens
+  MAINMENU_STEP_PAGE = 3,       // the page runs
+  MAINMENU_STEP_OPEN_SUB = 4,   // a few frames, then the page's furniture or play page opens
+  MAINMENU_STEP_SUB = 5,        // the furniture or play page runs
+  MAINMENU_STEP_COUNT
+};
+
 // A page's update result.
 enum : int32_t {
   HOBI_PAGE_STAY = 0,

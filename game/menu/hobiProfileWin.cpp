@@ -305,18 +305,18 @@ void MoveKeyboardCursor() {
 }
 
 void KeyboardFrame() {
-  if (gKb.state == 0) return;
-  if (gKb.state == 1) {
+  if (gKb.state == HOBI_WIN_CLOSED) return;
+  if (gKb.state == HOBI_WIN_OPENING) {
     hobiShowFrame(&gKb.frame, 1);
     Show(gKb.page, true);
     Show(gKb.alphaPage, true);
     for (int32_t i = 0; i < 4; i++) Show(gKb.buttons[i], true);
     Show(gKb.buttons[4], gKb.firstCommandRow == 3);
     Show(gKb.cursor, true);
-    gKb.state = 2;
+    gKb.state = HOBI_WIN_OPEN;
   } else if (gKb.closeRequest) {
     ReleaseKeyboard();
-    gKb.state = 0;
+    gKb.state = HOBI_WIN_CLOSED;
     gKb.closeRequest = 0;
     return;
   }
@@ -474,14 +474,14 @@ bool CandidateChoice() {
 }
 
 void NameFrame() {
-  if (gName.state == 0) return;
+  if (gName.state == HOBI_WIN_CLOSED) return;
   bool draw = true;
-  if (gName.state == 1) {
+  if (gName.state == HOBI_WIN_OPENING) {
     hobiShowFrame(&gName.labelFrame, 1);
     hobiShowFrame(&gName.nameFrame, 1);
     hobiShowFrame(&gName.candidateFrame, 1);
     ShowUnderlines(gName.underline, kHobiNameChars);
-    gName.state = 2;
+    gName.state = HOBI_WIN_OPEN;
     gBlinkPhase = 0;
   } else if (gName.closeRequest) {
     hobiShowFrame(&gName.labelFrame, 0);
@@ -495,7 +495,7 @@ void NameFrame() {
     ReleaseAll(gName.underline, kHobiNameChars);
     ReleaseAll(gName.candidateCursor, 3);
     gName.suspended = 0;
-    gName.state = 0;
+    gName.state = HOBI_WIN_CLOSED;
     gName.closeRequest = 0;
     return;
   } else if (!gName.suspended) {
@@ -590,12 +590,12 @@ void NickTyping() {
 }
 
 void NickFrame() {
-  if (gNick.state == 0) return;
-  if (gNick.state == 1) {
+  if (gNick.state == HOBI_WIN_CLOSED) return;
+  if (gNick.state == HOBI_WIN_OPENING) {
     hobiShowFrame(&gNick.labelFrame, 1);
     hobiShowFrame(&gNick.textFrame, 1);
     ShowUnderlines(gNick.underline, kHobiNickNameChars);
-    gNick.state = 2;
+    gNick.state = HOBI_WIN_OPEN;
     gBlinkPhase = 0;
   } else if (gNick.closeRequest) {
     hobiShowFrame(&gNick.labelFrame, 0);
@@ -605,7 +605,7 @@ void NickFrame() {
     hobiReleaseFrame(&gNick.textFrame);
     ReleaseAll(gNick.underline, kHobiNickNameChars);
     gNick.suspended = 0;
-    gNick.state = 0;
+    gNick.state = HOBI_WIN_CLOSED;
     gNick.closeRequest = 0;
     return;
   } else if (!gNick.suspended) {
@@ -764,8 +764,8 @@ void BirthTyping() {
 }
 
 void BirthFrame() {
-  if (gBirth.state == 0) return;
-  if (gBirth.state == 1) {
+  if (gBirth.state == HOBI_WIN_CLOSED) return;
+  if (gBirth.state == HOBI_WIN_OPENING) {
     hobiShowFrame(&gBirth.labelFrame, 1);
     hobiShowFrame(&gBirth.valueFrame, 1);
     hobiShowFrame(&gBirth.padFrame, 1);
@@ -773,7 +773,7 @@ void BirthFrame() {
     Show(gBirth.strip, true);
     ShowAll(gBirth.button, 3, true);
     Show(gBirth.cursor, true);
-    gBirth.state = 2;
+    gBirth.state = HOBI_WIN_OPEN;
     gBlinkPhase = 0;
   } else if (gBirth.closeRequest) {
     hobiShowFrame(&gBirth.labelFrame, 0);
@@ -791,7 +791,7 @@ void BirthFrame() {
     ReleaseAll(gBirth.button, 3);
     Release(gBirth.cursor);
     gBirth.suspended = 0;
-    gBirth.state = 0;
+    gBirth.state = HOBI_WIN_CLOSED;
     gBirth.closeRequest = 0;
     return;
   } else if (!gBirth.suspended) {
@@ -816,7 +816,7 @@ void BirthFrame() {
 }
 
 void OpenBirthday(int32_t cancelVariant) {
-  if (gBirth.state != 0) return;
+  if (gBirth.state != HOBI_WIN_CLOSED) return;
   ClearBirthday();
   for (int32_t& d : gBirth.digit) d = -1;
   NewFrame(&gBirth.labelFrame, 88, 32, 80, 32);
@@ -832,14 +832,14 @@ void OpenBirthday(int32_t cancelVariant) {
   const float cursorColour[4] = {1, 1, 1, 0.6f};
   gBirth.cursor = Sprite(96, 112, 16, 16, 48, 0, 64, 16, cursorColour, tex, -18);
   gBirth.cancelVariant = cancelVariant;
-  gBirth.state = 1;
+  gBirth.state = HOBI_WIN_OPENING;
   gBirth.blinkCounter = 0;
   gBlinkPhase = 0;
   GxoPlaySE(3);
 }
 
 void CloseBirthday() {
-  if (gBirth.state != 1 && gBirth.state != 2) return;
+  if (gBirth.state != HOBI_WIN_OPENING && gBirth.state != HOBI_WIN_OPEN) return;
   gBirth.closeRequest = 1;
   GxoPlaySE(4);
 }
@@ -885,7 +885,7 @@ void PlaceBar(ChoiceWin* w, bool blood) {
 }
 
 void OpenChoice(ChoiceWin* w, bool blood, bool four, bool sound) {
-  if (w->state != 0) return;
+  if (w->state != HOBI_WIN_CLOSED) return;
   ClearChoice(w);
   w->fourChoices = four ? 1 : 0;
   const int32_t n = ChoiceCount(w, blood);
@@ -903,24 +903,24 @@ void OpenChoice(ChoiceWin* w, bool blood, bool four, bool sound) {
   w->bar[0] = Sprite(88, 80, 16, 16, 192, 48, 208, 64, colour, WinTex(), -18);
   w->bar[1] = Sprite(104, 80, mid, 16, 208, 48, 224, 64, colour, WinTex(), -18);
   w->bar[2] = Sprite(104 + mid, 80, 16, 16, 224, 48, 240, 64, colour, WinTex(), -18);
-  w->state = 1;
+  w->state = HOBI_WIN_OPENING;
   if (sound) GxoPlaySE(3);
 }
 
 void CloseChoice(ChoiceWin* w) {
-  if (w->state != 1 && w->state != 2) return;
+  if (w->state != HOBI_WIN_OPENING && w->state != HOBI_WIN_OPEN) return;
   w->closeRequest = 1;
   GxoPlaySE(4);
 }
 
 void ChoiceFrame(ChoiceWin* w, bool blood) {
-  if (w->state == 0) return;
-  if (w->state == 1) {
+  if (w->state == HOBI_WIN_CLOSED) return;
+  if (w->state == HOBI_WIN_OPENING) {
     hobiShowFrame(&w->labelFrame, 1);
     hobiShowFrame(&w->choiceFrame, 1);
     ShowAll(w->choice, ChoiceCount(w, blood), true);
     ShowAll(w->bar, 3, true);
-    w->state = 2;
+    w->state = HOBI_WIN_OPEN;
   } else if (w->closeRequest) {
     hobiShowFrame(&w->labelFrame, 0);
     hobiShowFrame(&w->choiceFrame, 0);
@@ -931,7 +931,7 @@ void ChoiceFrame(ChoiceWin* w, bool blood) {
     ReleaseAll(w->choice, 5);
     ReleaseAll(w->bar, 3);
     w->suspended = 0;
-    w->state = 0;
+    w->state = HOBI_WIN_CLOSED;
     w->closeRequest = 0;
     return;
   } else if (!w->suspended) {
@@ -981,7 +981,7 @@ void hobiProfileWinUpdate() {
 
 void hobiOpenKeyboard(int32_t firstCommandRow) {
   // a panel still up is taken down first, so that its sprites are not lost
-  if (gKb.state != 0) ReleaseKeyboard();
+  if (gKb.state != HOBI_WIN_CLOSED) ReleaseKeyboard();
   ClearKeyboard();
   const hobiBox box = {304, 144, 88, 64, -20};
   hobiCreateFrame(&gKb.frame, 3, WinTex(), &box, &kFrameColour);
@@ -996,7 +996,7 @@ void hobiOpenKeyboard(int32_t firstCommandRow) {
   const float cursorColour[4] = {1, 1, 1, 0.6f};
   gKb.cursor = Sprite(96, 72, 16, 16, 48, 0, 64, 16, cursorColour, tex, -18);
   gKb.firstCommandRow = firstCommandRow;
-  gKb.state = 1;
+  gKb.state = HOBI_WIN_OPENING;
   gKb.active = 1;
 }
 
@@ -1114,7 +1114,7 @@ void hobiCopyCandidateLines(const char* list, char* out, int32_t size, int32_t f
 // ---- Name window
 
 void kmhobiOpenNameWin() {
-  if (gName.state != 0) return;
+  if (gName.state != HOBI_WIN_CLOSED) return;
   ClearName();
   NewFrame(&gName.labelFrame, 88, 0, 80, 32);
   NewFrame(&gName.nameFrame, 88, 32, 176, 32);
@@ -1128,12 +1128,12 @@ void kmhobiOpenNameWin() {
   gName.candidateCursor[1] = Sprite(280, 8, 80, 16, 208, 48, 224, 64, colour, WinTex(), -19);
   gName.candidateCursor[2] = Sprite(360, 8, 8, 16, 224, 48, 232, 64, colour, WinTex(), -19);
   hobiOpenKeyboard(3);
-  gName.state = 1;
+  gName.state = HOBI_WIN_OPENING;
   gBlinkPhase = 0;
 }
 
 void kmhobiCloseNameWin() {
-  if (gName.state != 1 && gName.state != 2) return;
+  if (gName.state != HOBI_WIN_OPENING && gName.state != HOBI_WIN_OPEN) return;
   hobiCloseKeyboard();
   gName.closeRequest = 1;
 }
@@ -1172,7 +1172,7 @@ int32_t kmhobiGetNameWinStat() { return gName.state; }
 // ---- Nickname window
 
 void kmhobiOpenNickNameWin() {
-  if (gNick.state != 0) return;
+  if (gNick.state != HOBI_WIN_CLOSED) return;
   ClearNick();
   NewFrame(&gNick.labelFrame, 88, 0, 80, 32);
   NewFrame(&gNick.textFrame, 88, 32, 112, 32);
@@ -1180,14 +1180,14 @@ void kmhobiOpenNickNameWin() {
     gNick.underline[i] = Sprite(96.0f + 16 * i, 40, 16, 16, 64, 0, 80, 16, kWhite, KbTex(), -19);
   }
   hobiOpenKeyboard(4);
-  gNick.state = 1;
+  gNick.state = HOBI_WIN_OPENING;
   gBlinkPhase = 0;
   gNick.blinkCounter = 0;
   GxoPlaySE(3);
 }
 
 void kmhobiCloseNickNameWin() {
-  if (gNick.state != 1 && gNick.state != 2) return;
+  if (gNick.state != HOBI_WIN_OPENING && gNick.state != HOBI_WIN_OPEN) return;
   hobiCloseKeyboard();
   gNick.closeRequest = 1;
   GxoPlaySE(4);
