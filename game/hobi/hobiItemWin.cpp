@@ -957,11 +957,11 @@ int32_t kmhobiGetItemWinSelect() {
 }
 
 static int32_t ListStatFor(hobiItemListKind k) {
-  if (kind != k) return 0;
+  if (kind != k) return HOBI_ITEMLIST_CLOSED;
   if (listStat <= HOBI_LIST_CLOSED) return listStat;
   if ((listStat >= DescState(HOBI_DESC_WAIT) && listStat <= DescState(HOBI_DESC_RESTORE)) || dwinStat != HOBI_DWIN_CLOSED)
-    return -1;
-  return 1;
+    return HOBI_ITEMLIST_BUSY;
+  return HOBI_ITEMLIST_OPEN;
 }
 
 int32_t kmhobiGetItemWinStat() { return ListStatFor(ITEMLIST_BELONGINGS); }

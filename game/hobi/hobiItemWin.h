@@ -55,6 +55,10 @@ void hobiItemWinInit();
 void hobiItemWinTerm();
 void hobiItemWinUpdate();
 
+// What the lists' state getters (belongings, shop, sell, hair salon) answer: the list is closed (or
+// another kind is open), open, or waiting under its description window.
+enum hobiItemListStat : int32_t { HOBI_ITEMLIST_BUSY = -1, HOBI_ITEMLIST_CLOSED = 0, HOBI_ITEMLIST_OPEN = 1 };
+
 // ---- Belongings list
 void kmhobiOpenItemWin(hobiItemCategoryMask mask);
 void hobiOpenItemWinAttach();

@@ -325,7 +325,7 @@ int32_t WardrobeOpenItems() {
 }
 
 int32_t WardrobeItems() {
-  const bool listIdle = kmhobiGetItemWinStat() == 1;
+  const bool listIdle = kmhobiGetItemWinStat() == HOBI_ITEMLIST_OPEN;
   if (Pressed(QUJ_PAD_CIRCLE)) {
     const int32_t slot = kmhobiGetItemWinSelect();
     if (slot >= 0 && hobiIsItemEquipped(kmwemGetPlayerItemID(slot))) {
@@ -448,7 +448,7 @@ int32_t hobiMainMenuIdle(int32_t mode) {
     kmStatusFlags |= KM_STATUS_MENU;
     gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
     ClearPageState();
-    if (kmhobiGetMsgWinStat() != 0) kmhobiCloseMsgWin();
+    if (kmhobiGetMsgWinStat() != MSGWIN_NONE) kmhobiCloseMsgWin();
     qujPlayerStop();
     return next;
   }
@@ -494,7 +494,7 @@ int32_t StepTop(bool room) {
   const int32_t mode = MenuMode(room);
   const int32_t angelRow = room ? 5 : 4;
   if (gMenu.angelCalled[mode]) {
-    if (room || hobiGetDialogStat() == 0) return CloseMenu();
+    if (room || hobiGetDialogStat() == HOBI_DIALOG_NONE) return CloseMenu();
     return mode;
   }
   if (Pressed(QUJ_PAD_CIRCLE)) {
@@ -672,8 +672,8 @@ void hobiMainMenuUpdate() {
       kmhobiCloseCrossword();
       kmhobiCloseMemberListWin();
       kmhobiCloseNameCardWin();
-      if (kmhobiGetItemWinStat() != 0) kmhobiCloseItemWin();
-      if (hobiGetDialogStat() > 0) kmhobiCloseDialog();
+      if (kmhobiGetItemWinStat() != HOBI_ITEMLIST_CLOSED) kmhobiCloseItemWin();
+      if (hobiGetDialogStat() > HOBI_DIALOG_NONE) kmhobiCloseDialog();
       gMenu.wardrobeState = HOBI_WARDROBE_ENTER_POSE;
       gMenu.step = MAINMENU_STEP_OPEN_TOP;
       gMenu.mode = MAINMENU_CLOSED;

@@ -62,7 +62,7 @@ int32_t scpItemWinWait(int32_t pc) {
   if (k < 0 || k > 2) return pc;
   kmhobiUnlockItemWin();
   const uint32_t pressed = Pressed();
-  if (kmhobiGetItemWinStat() != 1) return pc;
+  if (kmhobiGetItemWinStat() != HOBI_ITEMLIST_OPEN) return pc;
   if (pressed & kCircle) {
     const int32_t slot = kmhobiGetItemWinSelect();
     if (slot >= 0 && !kmhobiIsItemReleasable(slot)) {
@@ -112,7 +112,7 @@ int32_t scpShopItemWinWait(int32_t pc) {
     case 2:
     case 3: {
       kmhobiUnlockShopList();
-      if (kmhobiGetShopListStat() != 1) return pc;
+      if (kmhobiGetShopListStat() != HOBI_ITEMLIST_OPEN) return pc;
       if (pressed & kCircle) {
         const int32_t sel = kmhobiGetShopListSelect();
         if (sel == -1) return pc;
@@ -129,7 +129,7 @@ int32_t scpShopItemWinWait(int32_t pc) {
     }
     case 1: {
       kmhobiUnlockSellList();
-      if (kmhobiGetSellListStat() != 1) return pc;
+      if (kmhobiGetSellListStat() != HOBI_ITEMLIST_OPEN) return pc;
       if (pressed & kCircle) {
         const int32_t sel = kmhobiGetSellListSelect();
         if (sel == -1) return pc;
@@ -146,7 +146,7 @@ int32_t scpShopItemWinWait(int32_t pc) {
     }
     case 4: {
       kmhobiUnlockHairList();
-      if (kmhobiGetHairListStat() != 1) return pc;
+      if (kmhobiGetHairListStat() != HOBI_ITEMLIST_OPEN) return pc;
       if (pressed & kCircle) {
         const int32_t sel = kmhobiGetHairListSelect();
         if (sel == -1) return pc;

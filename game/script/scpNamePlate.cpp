@@ -1,6 +1,7 @@
 // The name plate commands: the speaking resident's name shown above the message window, and closed.
 #include <cstdio>
 
+#include "game/hobi/hobiMsgWin.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
@@ -15,7 +16,7 @@ int32_t scpNamePlateOpen(int32_t pc) {
   std::snprintf(name, sizeof name, "%s", voraNPCGetName(npc));
   voraExpandTextTags(name, sizeof name);
   const VoraWorld& w = voraWorld();
-  if (w.namePlateStat() != 0)
+  if (w.namePlateStat() != HOBI_PLATE_CLOSED)
     w.setNamePlateText(name);
   else
     w.openNamePlate(name);
@@ -24,6 +25,6 @@ int32_t scpNamePlateOpen(int32_t pc) {
 
 int32_t scpNamePlateClose(int32_t pc) {
   const VoraWorld& w = voraWorld();
-  if (w.namePlateStat() != 0) w.closeNamePlate();
+  if (w.namePlateStat() != HOBI_PLATE_CLOSED) w.closeNamePlate();
   return pc + 1;
 }

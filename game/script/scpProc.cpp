@@ -181,7 +181,7 @@ int32_t scpDialog2Open(int32_t pc) {
 }
 
 int32_t scpDialog2Wait(int32_t pc) {
-  if (kmhobiGetDialog2Stat() != 0) {
+  if (kmhobiGetDialog2Stat() != HOBI_DIALOG_NONE) {
     voraScriptState.frame_end = 1;
     return pc;
   }
@@ -197,7 +197,7 @@ int32_t scpDialog1Open(int32_t pc) {
   return scpFrameEnd(pc);
 }
 
-int32_t scpDialog1Wait(int32_t pc) { return kmhobiGetDialog1Stat() != 0 ? pc : pc + 1; }
+int32_t scpDialog1Wait(int32_t pc) { return kmhobiGetDialog1Stat() != HOBI_DIALOG_NONE ? pc : pc + 1; }
 
 std::string voraItemGetMessage(int32_t kind) {
   if (kind == 1) return "持ち物がいっぱいです";
