@@ -56,7 +56,7 @@ void freeEntry(auth_Entry* e) {
 
 int auth_create() {
   auto* cache = static_cast<auth_Cache*>(E_malloc(nullptr, sizeof(auth_Cache)));
-  if (!cache) return -1;
+  if (!cache) return AUTH_ERROR;
   cache->first = nullptr;
   auth_cache = cache;
   return 0;
@@ -87,7 +87,7 @@ int auth_dirLength(const char* url) {
 char* auth_dupBytes(const char* bytes, int length) { return hdr_dupBytes(bytes, length); }
 
 int auth_store(const auth_Record* record) {
-  if (!auth_cache || !record || !record->url) return -1;
+  if (!auth_cache || !record || !record->url) return AUTH_ERROR;
   int n;
   bool slash;
   directoryPrefix(record->url, &n, &slash);
@@ -99,7 +99,7 @@ int auth_store(const auth_Record* record) {
     release(prefix);
     release(user);
     release(password);
-    return -1;
+    return AUTH_ERROR;
   }
   memcpy(prefix, record->url, static_cast<size_t>(n));
   if (slash) prefix[n] = '/';
@@ -132,7 +132,7 @@ int auth_store(const auth_Record* record) {
     release(prefix);
     release(user);
     release(password);
-    return -1;
+    return AUTH_ERROR;
   }
   *entry = {prefix, user, password};
   node->entry = entry;

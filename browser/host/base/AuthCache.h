@@ -4,6 +4,10 @@
 // path counts as its root "/"), so credentials are offered only to the server they were given for.
 #pragma once
 
+// Results of the cache's calls.
+constexpr int AUTH_OK = 0;
+constexpr int AUTH_ERROR = -1;
+
 struct auth_Entry {
   char* prefix;    // the directory prefix, NUL-terminated
   char* user;      // null when none

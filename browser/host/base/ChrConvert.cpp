@@ -508,10 +508,10 @@ int chr_checkSjis(const uint8_t* in, int count) {
     } else if (isSjisLead(b)) {
       if (i + 1 >= count) break;  // a character cut off by the end of what was read
       int t = in[++i];
-      if (t < 0x40 || t == 0x7F || t > 0xFC) return -1;
+      if (t < 0x40 || t == 0x7F || t > 0xFC) return CHR_NOT_THIS_CODING;
       flags |= 1 | rowFlags((sjisPairToJis(b, t) >> 8) - 0x20);
     } else {
-      return -1;
+      return CHR_NOT_THIS_CODING;
     }
   }
   return flags;
@@ -522,10 +522,10 @@ int chr_checkEucjp(const uint8_t* in, int count) {
   for (int i = 0; i < count; ++i) {
     int b = in[i];
     if (isText7(b)) continue;
-    if (b != 0x8E && !(b >= 0xA1 && b <= 0xFE)) return -1;
+    if (b != 0x8E && !(b >= 0xA1 && b <= 0xFE)) return CHR_NOT_THIS_CODING;
     if (i + 1 >= count) break;
     int t = in[++i];
-    if (t < 0xA1 || t > 0xFE) return -1;
+    if (t < 0xA1 || t > 0xFE) return CHR_NOT_THIS_CODING;
     flags |= b == 0x8E ? 2 : 1 | rowFlags(b - 0xA0);
   }
   return flags;
@@ -537,7 +537,7 @@ int chr_checkIso2022jp(const uint8_t* in, int count) {
   for (int i = 0; i < count; ++i) {
     int b = in[i];
     if (b == 0x1B) {
-      if (i + 2 >= count) return -1;
+      if (i + 2 >= count) return CHR_NOT_THIS_CODING;
       int a = in[i + 1], c = in[i + 2];
       if (a == '(' && (c == 'B' || c == 'J')) {
         mode = SINGLE;
@@ -552,17 +552,17 @@ int chr_checkIso2022jp(const uint8_t* in, int count) {
         flags |= 1;
         ++i;
       } else {
-        return -1;
+        return CHR_NOT_THIS_CODING;
       }
       i += 2;
     } else if (b == '\r' || b == '\n') {
       continue;
     } else if (mode == SINGLE) {
-      if (b >= 0x80) return -1;
+      if (b >= 0x80) return CHR_NOT_THIS_CODING;
     } else if (mode == KANA) {
-      if (b < 0x21 || b > 0x5F) return -1;
+      if (b < 0x21 || b > 0x5F) return CHR_NOT_THIS_CODING;
     } else {
-      if (b < 0x21 || b > 0x7E || i + 1 >= count || in[i + 1] < 0x21 || in[i + 1] > 0x7E) return -1;
+      if (b < 0x21 || b > 0x7E || i + 1 >= count || in[i + 1] < 0x21 || in[i + 1] > 0x7E) return CHR_NOT_THIS_CODING;
       flags |= rowFlags(b - 0x20);
       ++i;
     }
@@ -572,7 +572,7 @@ int chr_checkIso2022jp(const uint8_t* in, int count) {
 
 int chr_isSevenBit(const uint8_t* in, int count) {
   for (int i = 0; i < count; ++i) {
-    if (!isText7(in[i])) return -1;
+    if (!isText7(in[i])) return CHR_NOT_THIS_CODING;
   }
   return 0;
 }

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+// What the coding checks answer for bytes that are not of the coding checked.
+constexpr int CHR_NOT_THIS_CODING = -1;
+
 // A character set as configured or named by an HTTP charset.
 enum chr_Code {
   CHR_CODE_AUTO = 0,

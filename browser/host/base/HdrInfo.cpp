@@ -44,27 +44,27 @@ bool takeParameter(char** field, const char* pos, const char* end, const char* w
 
 int parseChallenge(hdr_Auth** field, const char* pos, const char* end) {
   auto* auth = static_cast<hdr_Auth*>(E_malloc(nullptr, sizeof(hdr_Auth)));
-  if (!auth) return -1;
+  if (!auth) return HDR_ERROR;
   *auth = {nullptr, nullptr};
   *field = auth;
   const char *start, *stop;
   pos = hdr_nextToken(pos, end, " \t", " \t;", &start, &stop);
-  if (!takeToken(&auth->scheme, start, stop)) return -1;
+  if (!takeToken(&auth->scheme, start, stop)) return HDR_ERROR;
   return takeParameter(&auth->realm, pos, end, "realm") ? 0 : -1;
 }
 
 int parseCookie(hdr_Info* record, const char* pos, const char* end) {
   auto* cookie = static_cast<hdr_Cookie*>(E_malloc(nullptr, sizeof(hdr_Cookie)));
-  if (!cookie) return -1;
+  if (!cookie) return HDR_ERROR;
   *cookie = {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
   hdr_Cookie** tail = &record->cookies;
   while (*tail) tail = &(*tail)->next;
   *tail = cookie;
   const char *start, *stop;
   pos = hdr_nextToken(pos, end, " \t", " \t=", &start, &stop);
-  if (!takeToken(&cookie->name, start, stop)) return -1;
+  if (!takeToken(&cookie->name, start, stop)) return HDR_ERROR;
   pos = hdr_nextToken(pos, end, " \t=", " \t;", &start, &stop);
-  if (!takeToken(&cookie->value, start, stop)) return -1;
+  if (!takeToken(&cookie->value, start, stop)) return HDR_ERROR;
   for (;;) {
     const char* next = hdr_nextToken(pos, end, " \t;", " \t=", &start, &stop);
     if (!start) return 0;
@@ -81,7 +81,7 @@ int parseCookie(hdr_Info* record, const char* pos, const char* end) {
     if (field) {
       const char *vstart, *vstop;
       next = hdr_nextToken(stop, end, " \t=", ";", &vstart, &vstop);
-      if (!*field && !takeToken(field, vstart, vstop)) return -1;  // the first of each attribute counts
+      if (!*field && !takeToken(field, vstart, vstop)) return HDR_ERROR;  // the first of each attribute counts
     }
     pos = next > pos ? next : pos + 1;
   }
@@ -169,7 +169,7 @@ int hdr_parseLine(hdr_Info* r, const char* line, int length) {
   if ((pos = hdr_matchName("HTTP", line, end)) != nullptr) {
     if (empty(pos) || r->version) return 0;
     pos = hdr_nextToken(pos, end, " \t/", " \t", &start, &stop);
-    if (!takeToken(&r->version, start, stop)) return -1;
+    if (!takeToken(&r->version, start, stop)) return HDR_ERROR;
     hdr_nextToken(pos, end, " \t", " \t", &start, &stop);
     if (start) r->status = hdr_parseNumber(start, static_cast<int>(stop - start));
   } else if ((pos = hdr_matchName("Content-Length:", line, end)) != nullptr) {
@@ -179,24 +179,24 @@ int hdr_parseLine(hdr_Info* r, const char* line, int length) {
   } else if ((pos = hdr_matchName("Content-Type:", line, end)) != nullptr) {
     if (empty(pos) || r->contentType) return 0;
     pos = hdr_nextToken(pos, end, " \t", " \t;", &start, &stop);
-    if (!takeToken(&r->contentType, start, stop)) return -1;
-    if (!r->charset && !takeParameter(&r->charset, pos, end, "charset")) return -1;
+    if (!takeToken(&r->contentType, start, stop)) return HDR_ERROR;
+    if (!r->charset && !takeParameter(&r->charset, pos, end, "charset")) return HDR_ERROR;
   } else if ((pos = hdr_matchName("Location:", line, end)) != nullptr) {
     if (empty(pos) || r->location) return 0;
     hdr_nextToken(pos, end, " \t", "", &start, &stop);
-    if (!takeToken(&r->location, start, stop)) return -1;
+    if (!takeToken(&r->location, start, stop)) return HDR_ERROR;
   } else if ((pos = hdr_matchName("Connection:", line, end)) != nullptr) {
     if (empty(pos) || r->connection) return 0;
     hdr_nextToken(pos, end, " \t", " \t;", &start, &stop);
-    if (!takeToken(&r->connection, start, stop)) return -1;
+    if (!takeToken(&r->connection, start, stop)) return HDR_ERROR;
   } else if ((pos = hdr_matchName("Transfer-Encoding:", line, end)) != nullptr) {
     if (empty(pos) || r->transferEncoding) return 0;
     hdr_nextToken(pos, end, " \t", " \t;", &start, &stop);
-    if (!takeToken(&r->transferEncoding, start, stop)) return -1;
+    if (!takeToken(&r->transferEncoding, start, stop)) return HDR_ERROR;
   } else if ((pos = hdr_matchName("Last-Modified:", line, end)) != nullptr) {
     if (empty(pos) || r->lastModified) return 0;
     hdr_nextToken(pos, end, " \t", ";", &start, &stop);
-    if (!takeToken(&r->lastModified, start, stop)) return -1;
+    if (!takeToken(&r->lastModified, start, stop)) return HDR_ERROR;
   } else if ((pos = hdr_matchName("WWW-Authenticate:", line, end)) != nullptr) {
     if (empty(pos) || r->wwwAuth) return 0;
     return parseChallenge(&r->wwwAuth, pos, end);

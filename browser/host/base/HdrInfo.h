@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// Results of the header record's calls.
+constexpr int HDR_OK = 0;
+constexpr int HDR_ERROR = -1;  // a copy could not be made
+
 struct hdr_Auth {
   char* scheme;
   char* realm;  // null when the challenge had no realm

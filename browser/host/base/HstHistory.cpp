@@ -30,7 +30,7 @@ bool copyText(const char* text, int length, char** out) {
 
 int setText(char** field, int* fieldLength, const char* text, int length) {
   char* copy;
-  if (!copyText(text, length, &copy)) return -1;
+  if (!copyText(text, length, &copy)) return HST_ERROR;
   release(*field);
   *field = copy;
   *fieldLength = copy ? (length < 0 ? 0 : length) : 0;
@@ -179,9 +179,9 @@ HST_Node* getExternal(HST_Node* first, int count, int i) {
 }
 
 int addExternal(HST_Node* node, HST_Node* resource, bool css) {
-  if (!node || !resource) return -1;
+  if (!node || !resource) return HST_ERROR;
   int* count = css ? &node->cssCount : &node->jsCount;
-  if (*count < 0) return -1;
+  if (*count < 0) return HST_ERROR;
   HST_Node** link = css ? &node->cssList : &node->jsList;
   while (*link) link = &(*link)->nextSibling;
   resource->nextSibling = nullptr;
@@ -210,16 +210,16 @@ HST_Jump* jumpAt(HST_Node* page, int index) {
 // ---- The history record and its list
 
 int HST_create() {
-  if (hst_history) return -1;
+  if (hst_history) return HST_ERROR;
   HST_History* h = static_cast<HST_History*>(E_calloc(nullptr, sizeof(HST_History)));
-  if (!h) return -1;
+  if (!h) return HST_ERROR;
   h->mutex = OS_mutex_create();
   h->released = static_cast<HST_Released*>(E_calloc(nullptr, sizeof(HST_Released)));
   if (!h->mutex || OS_mutex_init(h->mutex, nullptr) != 0 || !h->released) {
     if (h->mutex) OS_mutex_delete(h->mutex);
     release(h->released);
     E_free(nullptr, h);
-    return -1;
+    return HST_ERROR;
   }
   h->released->sessionID = -1;
   hst_history = h;
@@ -230,7 +230,7 @@ int HST_init() { return hst_history ? 0 : HST_create(); }
 
 int HST_term() {
   HST_History* h = hst_history;
-  if (!h) return -1;
+  if (!h) return HST_ERROR;
   OS_mutex_lock(h->mutex);
   if (h->current) {
     HST_Entry* e = h->current->newer;
@@ -263,9 +263,9 @@ int HST_term() {
 }
 
 int HST_pushNode(HST_Node* page) {
-  if (!hst_history || !page) return -1;
+  if (!hst_history || !page) return HST_ERROR;
   HST_Entry* entry = static_cast<HST_Entry*>(E_calloc(nullptr, sizeof(HST_Entry)));
-  if (!entry) return -1;
+  if (!entry) return HST_ERROR;
   entry->page = page;
   lock();
   HST_Entry* current = hst_history->current;
@@ -344,7 +344,7 @@ char* HST_copyTitleAt(int offset) { return copyAt(offset, &HST_Node::title, &HST
 char* HST_copyRefererAt(int offset) { return copyAt(offset, &HST_Node::referer, &HST_Node::refererLength); }
 
 int HST_goForward() {
-  if (!hst_history) return -1;
+  if (!hst_history) return HST_ERROR;
   lock();
   int result = -1;
   if (hst_history->current && hst_history->current->newer) {
@@ -356,7 +356,7 @@ int HST_goForward() {
 }
 
 int HST_goBack() {
-  if (!hst_history) return -1;
+  if (!hst_history) return HST_ERROR;
   lock();
   int result = -1;
   if (hst_history->current && hst_history->current->older) {
@@ -381,7 +381,7 @@ int HST_getHistoryCount() {
 }
 
 int HST_getBackCount() {
-  if (!hst_history) return -1;
+  if (!hst_history) return HST_ERROR;
   lock();
   int count = -1;
   if (hst_history->current) {
@@ -408,7 +408,7 @@ void HST_dropCurrent() {
 }
 
 int HST_dropEntries(int flags) {
-  if (!hst_history) return -1;
+  if (!hst_history) return HST_ERROR;
   lock();
   HST_Entry* current = hst_history->current;
   if (current && (flags & HST_DROP_NEWER)) {
@@ -477,7 +477,7 @@ void HST_freeNode(HST_Node* node) {
 }
 
 int HST_addChildNode(HST_Node* node, HST_Node* child) {
-  if (!node || !child) return -1;
+  if (!node || !child) return HST_ERROR;
   if (!node->firstChild) {
     node->firstChild = child;
     child->parent = node;
@@ -487,7 +487,7 @@ int HST_addChildNode(HST_Node* node, HST_Node* child) {
 }
 
 int HST_appendSibling(HST_Node* node, HST_Node* newNode) {
-  if (!node || !newNode) return -1;
+  if (!node || !newNode) return HST_ERROR;
   HST_Node* last = node;
   while (last->nextSibling) last = last->nextSibling;
   last->nextSibling = newNode;
@@ -518,9 +518,9 @@ HST_TEXT(AuthPassword, authPassword)
 #undef HST_TEXT
 
 int HST_setBaseURI(HST_Node* node, const char* text, int length) {
-  if (!node) return -1;
+  if (!node) return HST_ERROR;
   char* copy;
-  if (!copyText(text, length, &copy)) return -1;
+  if (!copyText(text, length, &copy)) return HST_ERROR;
   url_Parts parts;
   url_split(&parts, copy);
   if (copy && (!parts.scheme.ptr || parts.scheme.len <= 0 || !parts.host.ptr || parts.host.len <= 0)) {
@@ -564,7 +564,7 @@ HST_WORD(Complete, complete, int)
 #undef HST_WORD
 
 int HST_setLoadError(HST_Node* node, int flag, int code) {
-  if (!node) return -1;
+  if (!node) return HST_ERROR;
   node->errorFlag = flag;
   if (code != 0) node->errorCode = code;
   return 0;
@@ -573,11 +573,11 @@ int HST_getLoadErrorFlag(const HST_Node* node) { return node ? node->errorFlag :
 int HST_getLoadErrorCode(const HST_Node* node) { return node ? node->errorCode : 0; }
 
 int HST_setHeader(HST_Node* node, const hdr_Info* header) {
-  if (!node) return -1;
+  if (!node) return HST_ERROR;
   hdr_Info* copy = nullptr;
   if (header) {
     copy = hdr_copy(header);
-    if (!copy) return -1;
+    if (!copy) return HST_ERROR;
   }
   hdr_free(node->header);
   node->header = copy;
@@ -587,9 +587,9 @@ hdr_Info* HST_getHeader(const HST_Node* node) { return node ? node->header : nul
 
 int HST_setPostData(HST_Node* node, const char* contentType, int contentTypeLength, const char* body,
                     int bodyLength) {
-  if (!node) return -1;
+  if (!node) return HST_ERROR;
   HST_PostData* data = static_cast<HST_PostData*>(E_calloc(nullptr, sizeof(HST_PostData)));
-  if (!data) return -1;
+  if (!data) return HST_ERROR;
   bool ok = true;
   if (contentType && contentTypeLength > 0) {
     data->contentType = static_cast<char*>(E_malloc(nullptr, size_t(contentTypeLength)));
@@ -611,7 +611,7 @@ int HST_setPostData(HST_Node* node, const char* contentType, int contentTypeLeng
     release(data->contentType);
     release(data->body);
     E_free(nullptr, data);
-    return -1;
+    return HST_ERROR;
   }
   HST_freePostData(node);
   node->postData = data;
@@ -772,9 +772,9 @@ int HST_nextDiffSessionID(int offset, int previousID) {
 // ---- In-page jumps
 
 int HST_pushJump(HST_Node* page) {
-  if (!page) return -1;
+  if (!page) return HST_ERROR;
   HST_Jump* entry = static_cast<HST_Jump*>(E_calloc(nullptr, sizeof(HST_Jump)));
-  if (!entry) return -1;
+  if (!entry) return HST_ERROR;
   HST_Jump* at = jumpAt(page, page->jumpCursor);
   if (!at) at = &page->jump0;
   freeJumpChain(at->next);
@@ -786,11 +786,11 @@ int HST_pushJump(HST_Node* page) {
 }
 
 int HST_setJump(HST_Node* page, int sessionID, int x, int y, const char* text) {
-  if (!page || !text) return -1;
+  if (!page || !text) return HST_ERROR;
   HST_Jump* entry = jumpAt(page, page->jumpCursor);
-  if (!entry) return -1;
+  if (!entry) return HST_ERROR;
   char* copy;
-  if (!copyText(text, int(strlen(text)), &copy)) return -1;
+  if (!copyText(text, int(strlen(text)), &copy)) return HST_ERROR;
   release(entry->text);
   entry->text = copy;
   entry->sessionID = sessionID;

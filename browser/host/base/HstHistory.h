@@ -15,6 +15,10 @@
 
 #include "browser/host/os/OSTask.h"
 
+// Results of the history's calls.
+constexpr int HST_OK = 0;
+constexpr int HST_ERROR = -1;
+
 struct hdr_Info;
 
 // One in-page jump (fragment navigation) of a page node.

@@ -97,7 +97,7 @@ int buf_write(buf_Stream* s, const void* bytes, int len) {
     buf_Chunk* c = s->writeChunk;
     if (c->used == s->chunkSize) {
       buf_Chunk* n = NewChunk(s->chunkSize);
-      if (!n) return -1;
+      if (!n) return BUF_ERROR;
       lst_append(&s->chunks, &n->link);
       s->writeChunk = c = n;
     }

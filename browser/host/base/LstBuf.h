@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// What a buffer write answers when no chunk could be added.
+constexpr int BUF_ERROR = -1;
+
 struct lst_Node {
   lst_Node* next;  // in a head: the first node
   lst_Node* prev;  // in a head: the last node

@@ -36,11 +36,12 @@ bool present(const url_Part& p) { return p.ptr != nullptr; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr int kNotHex = -1;
 int hexValue(char c) {
   if (isDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  return kNotHex;
 }
 
 bool sameText(const char* a, const char* b) { return (!a && !b) || (a && b && strcmp(a, b) == 0); }
@@ -109,7 +110,7 @@ int setPart(char** field, const char* text, char prefix, char suffix) {
   const char pre[2] = {prefix && text[0] != prefix ? prefix : '\0', 0};
   const char suf[2] = {suffix && text[len - 1] != suffix ? suffix : '\0', 0};
   char* copy = copyBytes(text, len, pre, suf);
-  if (!copy) return -1;
+  if (!copy) return URL_ERROR;
   release(*field);
   *field = copy;
   return 0;
@@ -385,11 +386,11 @@ char* url_unescape(const char* text, int count) {
 }
 
 int url_getDevice(const url_Info* info) {
-  if (!info || !info->scheme || strcasecmp(info->scheme, "file:") != 0 || !info->host) return -1;
+  if (!info || !info->scheme || strcasecmp(info->scheme, "file:") != 0 || !info->host) return URL_NO_DEVICE;
   for (int d = 0; url_devices[d]; ++d) {
     if (strncasecmp(info->host, url_devices[d], strlen(url_devices[d])) == 0) return d;
   }
-  return -1;
+  return URL_NO_DEVICE;
 }
 
 char* url_getFilePath(const char* text) {

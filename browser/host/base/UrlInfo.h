@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+// Results of the record's setters, and the device lookup's answer for no device.
+constexpr int URL_OK = 0;
+constexpr int URL_ERROR = -1;
+constexpr int URL_NO_DEVICE = -1;
+
 // One part of an in-place split: a pointer into the caller's text and a length; null when absent.
 struct url_Part {
   const char* ptr;

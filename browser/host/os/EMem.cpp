@@ -208,11 +208,12 @@ void FreeLocked(E_Pool* p, E_Block* b) {
   }
 }
 
-// The calling thread's hook slot that has not fired, or -1.
+// The calling thread's hook slot that has not fired, or kNoSlot.
+constexpr int kNoSlot = -1;
 int SlotOf(E_Pool* p, OS_thread_t self) {
   for (int i = 0; i < E_HOOK_SLOTS; i++)
-    if (p->hooks[i].state != 0 && p->hooks[i].state != 2 && p->hooks[i].thread == self) return i;
-  return -1;
+    if (p->hooks[i].state == E_HOOK_ARMED && p->hooks[i].thread == self) return i;
+  return kNoSlot;
 }
 
 void* Allocate(E_Pool* p, size_t size) {
@@ -238,7 +239,7 @@ void* Allocate(E_Pool* p, size_t size) {
   E_AllocErrorHook hook = nullptr;
   const int slot = SlotOf(p, self);
   if (slot >= 0 && p->hooks[slot].hook) {
-    p->hooks[slot].state = 2;
+    p->hooks[slot].state = E_HOOK_FIRED;
     hook = p->hooks[slot].hook;
   }
   Unlock(p);
@@ -252,10 +253,10 @@ int E_init(int defaultFlag, void* block, size_t size) {
   if (defaultFlag == 0) gDefault = nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(block);
   if (!block || size <= kMinPoolBytes || (start & 7) != 0 || !PlatformIs32BitAddress(block, size))
-    return -1;
+    return E_ERROR;
   const uintptr_t arena = (start + sizeof(E_Pool) + 7) & ~uintptr_t(7);
   const uintptr_t end = (start + size) & ~uintptr_t(7);
-  if (end <= arena || end - arena < 16 + 32) return -1;
+  if (end <= arena || end - arena < 16 + 32) return E_ERROR;
   Unpoison(block, size);
   auto* p = static_cast<E_Pool*>(block);
   std::memset(p, 0, sizeof *p);
@@ -275,12 +276,12 @@ int E_init(int defaultFlag, void* block, size_t size) {
   Poison(Bytes(big) + 16, bigSize - 16);
   p->freeList = big;
   p->freeBytes = int(bigSize);
-  if (OS_mutex_init(&p->mutexObj, nullptr) != 0) return -1;
+  if (OS_mutex_init(&p->mutexObj, nullptr) != 0) return E_ERROR;
   p->mutex = &p->mutexObj;
   if (defaultFlag == 0) gDefault = p;
   p->reserve = TakeLocked(p, BlockSize(E_RESERVE_SIZE), E_RESERVE_SIZE);
   p->reserveSize = p->reserve ? E_RESERVE_SIZE : 0;
-  return 0;
+  return E_OK;
 }
 
 void E_term(E_Pool* pool) {
@@ -331,7 +332,7 @@ void* E_realloc(E_Pool* pool, void* old, size_t size) {
 
 int E_free(E_Pool* pool, void* q) {
   E_Pool* p = PoolOf(pool);
-  if (!p || !p->mutex) return -1;
+  if (!p || !p->mutex) return E_ERROR;
   Lock(p);
   const char* why = nullptr;
   E_Block* b = UsedBlockLocked(p, q, &why);
@@ -339,9 +340,9 @@ int E_free(E_Pool* pool, void* q) {
   Unlock(p);
   if (!b) {
     PlatformLog("E_free: refused %p (%s)\n", q, why);
-    return -1;
+    return E_ERROR;
   }
-  return 0;
+  return E_OK;
 }
 
 int E_blockPayload(E_Pool* pool, const void* q) {
@@ -361,16 +362,16 @@ E_AllocErrorHook E_setAllocErrorHook(E_Pool* pool, E_AllocErrorHook hook) {
   const OS_thread_t self = OS_thread_self();
   Lock(p);
   E_AllocErrorHook previous = nullptr;
-  int slot = -1;
+  int slot = kNoSlot;
   for (int i = 0; i < E_HOOK_SLOTS && slot < 0; i++)
-    if (p->hooks[i].state != 0 && p->hooks[i].thread == self) slot = i;
+    if (p->hooks[i].state != E_HOOK_FREE && p->hooks[i].thread == self) slot = i;
   if (slot >= 0) {
     previous = p->hooks[slot].hook;
     p->hooks[slot].hook = hook;  // a fired hook stays fired
   } else {
     for (int i = 0; i < E_HOOK_SLOTS; i++) {
-      if (p->hooks[i].state == 0) {
-        p->hooks[i] = E_HookSlot{1, self, hook};
+      if (p->hooks[i].state == E_HOOK_FREE) {
+        p->hooks[i] = E_HookSlot{E_HOOK_ARMED, self, hook};
         break;
       }
     }

@@ -34,8 +34,21 @@ constexpr int E_HOOK_SLOTS = 16;
 constexpr int E_RESERVE_SIZE = 8192;
 constexpr int E_HEADER_SIZE = 16;
 
+// A hook slot's life: armed by its thread, fired at most once.
+enum E_HookState : int {
+  E_HOOK_FREE = 0,
+  E_HOOK_ARMED = 1,
+  E_HOOK_FIRED = 2,
+};
+
+// Results of the pool's calls.
+enum E_Result : int {
+  E_OK = 0,
+  E_ERROR = -1,
+};
+
 struct E_HookSlot {
-  int state;  // 0 free, 1 armed, 2 fired
+  int state;  // E_HookState
   OS_thread_t thread;
   E_AllocErrorHook hook;
 };

@@ -50,7 +50,7 @@ bool Listed(file_Open* f) {
 
 // The descriptor of a listed handle, or -1.
 SceUID FdOf(file_Handle f) {
-  if (!gLayer || !f) return -1;
+  if (!gLayer || !f) return FILE_ERROR;
   OS_mutex_lock(gLayer->mutex);
   const SceUID fd = Listed(f) ? f->fd : -1;
   OS_mutex_unlock(gLayer->mutex);
@@ -68,7 +68,7 @@ char* Dup(const char* s) {
 template <class Op>
 int WithPath(const char* path, Op op) {
   char* p = file_convertPath(path);
-  if (!p) return -1;
+  if (!p) return FILE_ERROR;
   const int r = op(p);
   E_free(nullptr, p);
   return r;
@@ -79,19 +79,19 @@ int WithPath(const char* path, Op op) {
 int file_init() {
   if (gLayer) return 0;
   auto* l = static_cast<FileLayer*>(E_calloc(nullptr, sizeof(FileLayer)));
-  if (!l) return -1;
+  if (!l) return FILE_ERROR;
   l->mutex = OS_mutex_create();
   if (!l->mutex || OS_mutex_init(l->mutex, nullptr) != 0) {
     OS_mutex_delete(l->mutex);
     E_free(nullptr, l);
-    return -1;
+    return FILE_ERROR;
   }
   gLayer = l;
   return 0;
 }
 
 int file_term() {
-  if (!gLayer || gLayer->files) return -1;
+  if (!gLayer || gLayer->files) return FILE_ERROR;
   OS_mutex_delete(gLayer->mutex);
   E_free(nullptr, gLayer);
   gLayer = nullptr;
@@ -154,7 +154,7 @@ file_Handle file_open(const char* path, const char* mode) {
 }
 
 int file_close(file_Handle f) {
-  if (!gLayer || !f) return -1;
+  if (!gLayer || !f) return FILE_ERROR;
   OS_mutex_lock(gLayer->mutex);
   SceUID fd = -1;
   for (file_Open** it = &gLayer->files; *it; it = &(*it)->next) {
@@ -167,7 +167,7 @@ int file_close(file_Handle f) {
     }
   }
   OS_mutex_unlock(gLayer->mutex);
-  if (fd < 0) return -1;
+  if (fd < 0) return FILE_ERROR;
   return sceIoClose(fd) == 0 ? 0 : -1;
 }
 
@@ -188,14 +188,14 @@ int file_write(const void* buffer, int itemSize, int count, file_Handle f) {
 int file_getc(file_Handle f) {
   const SceUID fd = FdOf(f);
   unsigned char c;
-  if (fd < 0 || sceIoRead(fd, &c, 1) != 1) return -1;
+  if (fd < 0 || sceIoRead(fd, &c, 1) != 1) return FILE_ERROR;
   return c;
 }
 
 int file_putc(int byte, file_Handle f) {
   const SceUID fd = FdOf(f);
   const unsigned char c = static_cast<unsigned char>(byte);
-  if (fd < 0 || sceIoWrite(fd, &c, 1) != 1) return -1;
+  if (fd < 0 || sceIoWrite(fd, &c, 1) != 1) return FILE_ERROR;
   return c;
 }
 
@@ -215,9 +215,9 @@ char* file_gets(char* buffer, int size, file_Handle f) {
 }
 
 int file_puts(const char* text, file_Handle f) {
-  if (!text) return -1;
+  if (!text) return FILE_ERROR;
   for (const char* p = text; *p; p++) {
-    if (file_putc(static_cast<unsigned char>(*p), f) < 0) return -1;
+    if (file_putc(static_cast<unsigned char>(*p), f) < 0) return FILE_ERROR;
     if (*p == '\n') break;
   }
   return 0;
@@ -225,7 +225,7 @@ int file_puts(const char* text, file_Handle f) {
 
 int file_seek(file_Handle f, int offset, int whence) {
   const SceUID fd = FdOf(f);
-  if (fd < 0) return -1;
+  if (fd < 0) return FILE_ERROR;
   const int64_t r = sceIoLseek(fd, offset, whence);
   return r < 0 || r > INT32_MAX ? -1 : int(r);
 }

@@ -13,7 +13,7 @@ thread_local int tErrno = 0;
 
 int Fail(int err) {
   tErrno = err;
-  return -1;
+  return OS_MQ_FAILED;
 }
 
 // ---- Threads
@@ -307,21 +307,21 @@ OS_thread_t OS_thread_self() {
   const SceUID self = sceKernelGetThreadId();
   if (self == 1) return 1;
   std::lock_guard<std::mutex> lk(gLayerGuard);
-  if (!gThreadsMutex) return -1;
+  if (!gThreadsMutex) return OS_NO_THREAD;
   OS_mutex_lock(gThreadsMutex);
   ThreadRecord* rec = FindSelfLocked(self);
   OS_mutex_unlock(gThreadsMutex);
-  return rec ? HandleOf(rec) : -1;
+  return rec ? HandleOf(rec) : OS_NO_THREAD;
 }
 
 SceUID OS_thread_kernelId(OS_thread_t thread) {
   auto* rec = RecordOf<ThreadRecord>(thread);
   std::lock_guard<std::mutex> lk(gLayerGuard);
-  if (!rec || !gThreadsMutex) return -1;
+  if (!rec || !gThreadsMutex) return OS_NO_THREAD;
   OS_mutex_lock(gThreadsMutex);
   const bool known = ListHas(rec);
   OS_mutex_unlock(gThreadsMutex);
-  return known ? rec->thid : -1;
+  return known ? rec->thid : OS_NO_THREAD;
 }
 
 // ---- Mutexes
@@ -420,17 +420,17 @@ int OS_mq_close(OS_mqd_t mqd) {
 }
 
 int OS_mq_unlink(const char* name) {
-  if (!name) return -1;
+  if (!name) return OS_MQ_FAILED;
   std::lock_guard<std::mutex> lk(gLayerGuard);
   for (QueueName** n = &gNames; *n; n = &(*n)->next) {
     if (std::strcmp((*n)->name, name) != 0) continue;
     QueueName* node = *n;
-    if (!DeleteMailbox(node->mailbox)) return -1;
+    if (!DeleteMailbox(node->mailbox)) return OS_MQ_FAILED;
     *n = node->next;
     E_free(nullptr, node);
     return 0;
   }
-  return -1;
+  return OS_MQ_FAILED;
 }
 
 int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {

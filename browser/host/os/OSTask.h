@@ -22,6 +22,11 @@ constexpr int OS_ENOMEM = 4;   // no memory for a record
 constexpr int OS_EINVAL = 6;   // invalid argument, or a wait or deletion failed
 constexpr int OS_EBUSY = 7;    // busy, or the wait failed
 
+// What the queue calls return on failure (the error number tells why), and the handle lookups when
+// they know no such thread.
+constexpr int OS_MQ_FAILED = -1;
+constexpr int OS_NO_THREAD = -1;
+
 // Error numbers of the queue calls.
 constexpr int OS_EBADF = 9;      // bad or closed descriptor
 constexpr int OS_EAGAIN = 11;    // nothing to receive, or the queue is full

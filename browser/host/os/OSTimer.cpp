@@ -83,7 +83,7 @@ bool gEntryNamed = OS_thread_registerEntry("pspBrowser-Timer", TimerTask);
 }  // namespace
 
 int OS_clock_gettime(int, OS_timespec* ts) {
-  if (!ts) return -1;
+  if (!ts) return OS_TIMER_ERROR;
   const int64_t us = sceKernelGetSystemTimeWide();
   ts->tv_sec = int(us / 1000000);
   ts->tv_nsec = int(us % 1000000) * 1000;
@@ -91,9 +91,9 @@ int OS_clock_gettime(int, OS_timespec* ts) {
 }
 
 int OS_timer_init() {
-  if (gService) return -1;
+  if (gService) return OS_TIMER_ERROR;
   auto* s = static_cast<TimerService*>(E_calloc(nullptr, sizeof(TimerService)));
-  if (!s) return -1;
+  if (!s) return OS_TIMER_ERROR;
   s->alarm = -1;
   s->mutex = OS_mutex_create();
   s->list = static_cast<OS_timer*>(E_calloc(nullptr, sizeof(OS_timer)));
@@ -101,7 +101,7 @@ int OS_timer_init() {
     OS_mutex_delete(s->mutex);
     if (s->list) E_free(nullptr, s->list);
     E_free(nullptr, s);
-    return -1;
+    return OS_TIMER_ERROR;
   }
   OS_timespec now{};
   OS_clock_gettime(0, &now);
@@ -121,7 +121,7 @@ int OS_timer_init() {
     OS_mutex_delete(s->mutex);
     E_free(nullptr, s->list);
     E_free(nullptr, s);
-    return -1;
+    return OS_TIMER_ERROR;
   }
   return 0;
 }
@@ -147,13 +147,13 @@ void OS_timer_term() {
 
 int OS_timer_create(OS_mqd_t queue, int kind, int periodMs, int arg1, int arg2) {
   TimerService* s = gService;
-  if (!s) return -1;
+  if (!s) return OS_TIMER_ERROR;
   auto* t = static_cast<OS_timer*>(E_calloc(nullptr, sizeof(OS_timer)));
   auto* m = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
   if (!t || !m) {
     if (t) E_free(nullptr, t);
     if (m) E_free(nullptr, m);
-    return -1;
+    return OS_TIMER_ERROR;
   }
   t->id = int(reinterpret_cast<uintptr_t>(t) / 2);
   t->kind = uint16_t(kind);
@@ -174,7 +174,7 @@ int OS_timer_create(OS_mqd_t queue, int kind, int periodMs, int arg1, int arg2) 
 
 static int SetFlags(int id, uint16_t flags) {
   TimerService* s = gService;
-  if (!s) return -1;
+  if (!s) return OS_TIMER_ERROR;
   OS_mutex_lock(s->mutex);
   OS_timer* t = FindLocked(s, id);
   if (t) t->flags = flags;

@@ -9,6 +9,10 @@
 
 #include "browser/host/os/OSTask.h"
 
+// Results of the timer calls.
+constexpr int OS_TIMER_OK = 0;
+constexpr int OS_TIMER_ERROR = -1;
+
 constexpr uint16_t OS_TIMER_PERIODIC = 1;  // any other kind fires once
 constexpr uint16_t OS_TIMER_RUNNING = 1;
 constexpr uint16_t OS_TIMER_FIRED = 0x100;

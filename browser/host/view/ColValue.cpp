@@ -213,7 +213,7 @@ int parseHex(const char* s, size_t n) {
 }  // namespace
 
 int col_parse(const char* text) {
-  if (!text) return -100;
+  if (!text) return COL_NO_TEXT;
   if (text[0] == '#') return parseHex(text + 1, strlen(text + 1));
   if (const col_Name* found = findName(text)) return found->value;
   return parseHex(text, strlen(text));

@@ -10,7 +10,9 @@ struct col_Name {
 constexpr int kColNameCount = 147;
 extern const col_Name col_names[kColNameCount];  // sorted by name in ASCII order
 
-// The value of a colour text; -100 for a null text. A text that starts with "#" is read as hexadecimal
+constexpr int COL_NO_TEXT = -100;
+
+// The value of a colour text; COL_NO_TEXT for a null text. A text that starts with "#" is read as hexadecimal
 // digits; any other is looked up by name (ASCII case ignored) and, when no name matches, read as
 // hexadecimal digits whole. The digits are split into three equal parts (the last padded with "0"),
 // each read at full width ("O" counts as 0; any other character ends the whole reading with what was

@@ -50,7 +50,7 @@ bool isWidget(const wgt_Node* w) { return w && w->kind == 1; }
 }  // namespace
 
 int view_init(const view_Display* display) {
-  if (gView.started || !display || display->viewWidth <= 0 || display->viewHeight <= 0) return -1;
+  if (gView.started || !display || display->viewWidth <= 0 || display->viewHeight <= 0) return VIEW_ERROR;
   gView.display = *display;
   gView.root = gView.focus = nullptr;
   gView.hook = nullptr;
@@ -69,14 +69,14 @@ int view_init(const view_Display* display) {
 }
 
 int view_term() {
-  if (!gView.started) return -1;
+  if (!gView.started) return VIEW_ERROR;
   gView.started = false;
   gView.hook = nullptr;
   return 0;
 }
 
 int wgt_systemInit(wgt_Node* root, view_Hook hook) {
-  if (!isWidget(root)) return -1;
+  if (!isWidget(root)) return VIEW_ERROR;
   gView.hook = hook;
   return 0;
 }
@@ -84,7 +84,7 @@ int wgt_systemInit(wgt_Node* root, view_Hook hook) {
 void wgt_systemTerm() { gView.hook = nullptr; }
 
 int view_update(const view_Input* input) {
-  if (!gView.started) return -1;
+  if (!gView.started) return VIEW_ERROR;
   if (input) {
     ++gView.inputFrames;
     gView.lastInput = *input;
@@ -114,7 +114,7 @@ int view_update(const view_Input* input) {
 void view_framePresented() { gView.drawn = false; }
 
 int view_setFrameBuffer(uint16_t* pixels) {
-  if (!pixels) return -1;
+  if (!pixels) return VIEW_ERROR;
   if (gView.display.pixels && pixels != gView.display.pixels) {
     for (int row = 0; row < gView.display.viewHeight; ++row) {
       memcpy(pixels + size_t(row) * size_t(gView.display.bufferWidth),
@@ -176,7 +176,7 @@ wgt_Node* wgt_create(wgt_Node* parent) {
 }
 
 int wgt_destroy(wgt_Node* widget) {
-  if (!isWidget(widget)) return -1;
+  if (!isWidget(widget)) return VIEW_ERROR;
   if (widget->parent) {
     wgt_Node** link = &widget->parent->firstChild;
     while (*link && *link != widget) link = &(*link)->nextSibling;
@@ -188,28 +188,28 @@ int wgt_destroy(wgt_Node* widget) {
 }
 
 int wgt_setPosition(wgt_Node* widget, int x, int y) {
-  if (!isWidget(widget)) return -1;
+  if (!isWidget(widget)) return VIEW_ERROR;
   widget->x = int16_t(x);
   widget->y = int16_t(y);
   return 0;
 }
 
 int wgt_setSize(wgt_Node* widget, int w, int h) {
-  if (!isWidget(widget)) return -1;
+  if (!isWidget(widget)) return VIEW_ERROR;
   widget->width = int16_t(w);
   widget->height = int16_t(h);
   return 0;
 }
 
 int wgt_getSize(const wgt_Node* widget, int* w, int* h) {
-  if (!isWidget(widget)) return -1;
+  if (!isWidget(widget)) return VIEW_ERROR;
   if (w) *w = widget->width;
   if (h) *h = widget->height;
   return 0;
 }
 
 int wgt_setColors(wgt_Node* widget, const int fg[3], const int bg[3]) {
-  if (!isWidget(widget)) return -1;
+  if (!isWidget(widget)) return VIEW_ERROR;
   memcpy(widget->fg, fg, sizeof widget->fg);
   memcpy(widget->bg, bg, sizeof widget->bg);
   gView.redraw = true;
@@ -217,7 +217,7 @@ int wgt_setColors(wgt_Node* widget, const int fg[3], const int bg[3]) {
 }
 
 int wgt_show(wgt_Node* widget) {
-  if (!isWidget(widget)) return -1;
+  if (!isWidget(widget)) return VIEW_ERROR;
   widget->flags |= 1u << 29;
   gView.redraw = true;
   return 0;
@@ -229,7 +229,7 @@ int wgt_setFocus(wgt_Node* widget, int flag) {
 }
 
 int wgt_postEvent(wgt_Node* widget, int code, void* message) {
-  if (!isWidget(widget) || !gView.hook) return -1;
+  if (!isWidget(widget) || !gView.hook) return VIEW_ERROR;
   view_Event event{int16_t(code), widget, -1, -1, 0, message};
   gView.hook(widget, &event);
   return 0;
@@ -249,7 +249,7 @@ fnt_Obj* fnt_create(const char*, int size, int style) {
 }
 
 int fnt_destroy(fnt_Obj* font) {
-  if (!font || font->kind != 4) return -1;
+  if (!font || font->kind != 4) return VIEW_ERROR;
   font->kind = 0;
   E_free(nullptr, font);
   return 0;

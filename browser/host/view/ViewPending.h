@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+// Results of the view's calls.
+constexpr int VIEW_OK = 0;
+constexpr int VIEW_ERROR = -1;
+
 // One glyph range the host registers (pspBrowserAddFont).
 struct pspBrowserFont {
   uint8_t kind;  // 0 full width in code order, 1 half width in code order, 16 full width by index

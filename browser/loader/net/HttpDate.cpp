@@ -23,12 +23,13 @@ constexpr NamePair kMonths[] = {{"Jan", "January"}, {"Feb", "February"}, {"Mar",
                                 {"May", "May"},     {"Jun", "June"},     {"Jul", "July"},      {"Aug", "August"},
                                 {"Sep", "September"}, {"Oct", "October"}, {"Nov", "November"}, {"Dec", "December"}};
 
-// Index of the name among the short or long names (letters without case), or -1.
+// Index of the name among the short or long names (letters without case), or kNoName.
+constexpr int kNoName = -1;
 template <size_t N>
 int FindName(const NamePair (&table)[N], const char* name) {
   for (size_t i = 0; i < N; ++i)
     if (strcasecmp(name, table[i].shortName) == 0 || strcasecmp(name, table[i].longName) == 0) return int(i);
-  return -1;
+  return kNoName;
 }
 
 bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -76,7 +77,7 @@ int CurrentYear() {
 }  // namespace
 
 int http_parseDate(const char* text) {
-  if (!text) return -1;
+  if (!text) return HTTP_TIME_NONE;
   while (*text == ' ' || *text == '\t') ++text;
   const char* start = text;
   size_t len;
@@ -88,9 +89,9 @@ int http_parseDate(const char* text) {
     len = strlen(start);
   }
   while (len > 0 && (start[len - 1] == ' ' || start[len - 1] == '\t' || start[len - 1] == ';')) --len;
-  if (len == 0 || len > size_t(kMaxDateLength)) return -1;
+  if (len == 0 || len > size_t(kMaxDateLength)) return HTTP_TIME_NONE;
   if (start[0] == '0') return 0;
-  if (len < 3) return -1;
+  if (len < 3) return HTTP_TIME_NONE;
 
   char value[kMaxDateLength + 1];
   memcpy(value, start, len);
@@ -103,23 +104,23 @@ int http_parseDate(const char* text) {
   if (strcasecmp(value + len - 3, "GMT") == 0) {
     if (sscanf(value, "%47s %d%c%3s%c%d %d:%d:%d", dayName, &day, &sep1, monthName, &sep2, &year, &hour, &minute,
                &second) != 9)
-      return -1;
+      return HTTP_TIME_NONE;
   } else {
     if (sscanf(value, "%47s %47s %d %d:%d:%d %d", dayName, monthName, &day, &hour, &minute, &second, &year) != 7)
-      return -1;
+      return HTTP_TIME_NONE;
   }
   if (year < 100) year += CurrentYear() / 100 * 100;
 
   const size_t dayLen = strlen(dayName);
   if (dayLen > 0 && dayName[dayLen - 1] == ',') dayName[dayLen - 1] = '\0';
-  if (FindName(kDays, dayName) < 0) return -1;  // the weekday itself is not checked against the date
+  if (FindName(kDays, dayName) == kNoName) return HTTP_TIME_NONE;  // the weekday itself is not checked against the date
   const int month0 = FindName(kMonths, monthName);
-  if (month0 < 0) return -1;
+  if (month0 < 0) return HTTP_TIME_NONE;
 
   // A field out of range is not a date (rather than some other time).
   if (day < 1 || day > DaysInMonth(year, month0) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
       second < 0 || second > 59)
-    return -1;
+    return HTTP_TIME_NONE;
 
   // Universal time computed directly and wide, so that dates past 2038 clamp instead of wrapping.
   const int64_t t = DaysFromCivil(year, month0 + 1, day) * 86400 + hour * 3600 + minute * 60 + second;

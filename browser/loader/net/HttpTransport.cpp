@@ -394,9 +394,12 @@ int PrepareUrl(http_Request* r, const char* url) {
   return 0;
 }
 
+constexpr int kNoCredentials = -1;  // the library's answer: no user to give
 int AuthCallback(int, const char*, char* user, char* password, const uint8_t** body, size_t* bodyLength,
                  int* save, void*) {
-  if (!gAuth.user || strlen(gAuth.user) > 256 || (gAuth.password && strlen(gAuth.password) > 256)) return -1;
+  if (!gAuth.user || strlen(gAuth.user) > 256 || (gAuth.password && strlen(gAuth.password) > 256)) {
+    return kNoCredentials;
+  }
   strcpy(user, gAuth.user);
   strcpy(password, gAuth.password ? gAuth.password : "");
   *body = gAuth.body;
@@ -529,7 +532,7 @@ char* http_header_from_text(const char* text, int length, const char* name, int 
 int http_init() {
   if (gThread >= 0) return 0;
   gMailbox = sceKernelCreateMbx("pspBrowser-sndReqMBX", 0, nullptr);
-  if (gMailbox < 0) return -1;
+  if (gMailbox < 0) return HTTP_FAILED;
   int priority = CONFIG_DEFAULT_THREAD_PRIORITY;
   if (core_config) config_getInt(core_config, THREAD_PRIORITY, &priority);
   gThread = sceKernelCreateThread("pspBrowser-HttpSndReq", SenderThread, priority, 8192, 0x204000, nullptr);
@@ -537,7 +540,7 @@ int http_init() {
     if (gThread >= 0) sceKernelDeleteThread(gThread);
     sceKernelDeleteMbx(gMailbox);
     gThread = gMailbox = -1;
-    return -1;
+    return HTTP_FAILED;
   }
   return 0;
 }
@@ -546,7 +549,7 @@ int http_term() {
   if (gThread < 0) return 0;
   int result = 0;
   auto* msg = static_cast<http_MbxMessage*>(E_calloc(nullptr, sizeof(http_MbxMessage)));
-  if (!msg) return -1;
+  if (!msg) return HTTP_FAILED;
   msg->kind = kMbxStop;
   if (sceKernelSendMbx(gMailbox, msg) != 0) {
     E_free(nullptr, msg);

@@ -21,6 +21,7 @@
 struct iom_Response;
 
 // Errors of the transport (any other negative value is a platform code passed through).
+constexpr int HTTP_FAILED = -1;          // http_init and http_term
 constexpr int HTTP_ERR_ARG = -100;        // bad handle, method or URL; URL without host; failed abort wait
 constexpr int HTTP_ERR_CONNECT = -101;    // the connection could not be created
 constexpr int HTTP_ERR_NO_HEADER = -102;  // no response header
