@@ -73,6 +73,40 @@ TEST_F(BrowserHostTest, KeyNavigationDropsPointerEvents) {
   EXPECT_EQ(r[0].msg.arg3, 1);
 }
 
+// Every key code the bridge maps, and codes it does not, with the key kind sent with key navigation
+// off and on (-1: a bare message instead of a key input; unmapped codes are kind 7).
+struct KeyCase {
+  int code;
+  int kind;
+  int navigationKind;
+};
+constexpr KeyCase kKeyCases[] = {
+    {128, 8, 8},   {129, 18, 18}, {130, 17, 17}, {131, 14, 14}, {194, 14, 14}, {201, 14, 14}, {132, 13, 13},
+    {193, 13, 13}, {200, 13, 13}, {158, 9, 9},   {159, 10, 10}, {164, -1, 21}, {165, -1, 19}, {166, -1, 22},
+    {167, -1, 20}, {168, 11, 11}, {169, 12, 12}, {178, 15, 15}, {202, 15, 15}, {179, 16, 16}, {203, 16, 16},
+    {181, 23, 23}, {133, -1, -1}, {171, -1, -1}, {172, -1, -1}, {173, -1, -1}, {174, -1, -1}, {175, -1, -1},
+    {176, -1, -1}, {177, -1, -1}, {180, -1, -1}, {182, -1, -1}, {0, 7, 7},     {127, 7, 7},   {170, 7, 7},
+    {183, 7, 7},   {195, 7, 7},   {204, 7, 7},
+};
+
+void CheckKeyKinds(bool navigation) {
+  for (const KeyCase& c : kKeyCases) {
+    Input(7, c.code);
+    EXPECT_EQ(Kinds(1, true), std::vector<int>{navigation ? c.navigationKind : c.kind}) << "key code " << c.code;
+  }
+}
+
+TEST_F(BrowserHostTest, KeyKindsInPointerMode) {
+  Start();
+  CheckKeyKinds(false);
+}
+
+TEST_F(BrowserHostTest, KeyKindsWithKeyNavigation) {
+  data_.flags = 0x07000000;  // pointer mode off
+  Start();
+  CheckKeyKinds(true);
+}
+
 TEST_F(BrowserHostTest, CoreRequests) {
   Start();
   EXPECT_EQ(core_open("", nullptr, 0, 0), -1);
