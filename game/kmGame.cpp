@@ -65,6 +65,9 @@ void LoadingStartUp() {
   qujLoadingImageStartUp();
 }
 
+// An argument of a record of the running script, for the fortune teller's commands of the game state.
+int32_t ScriptArg(int32_t pc, int32_t n) { return voraGetScriptCommand(pc)->arg[n]; }
+
 // The online task runs the program variant's hooks.
 void OnlineInit() { kmOnlineTask.init(); }
 void OnlineFrame() { kmOnlineTask.frame(); }
@@ -168,7 +171,7 @@ constexpr KmStateImport kState = {
     .getBirthdayInput = kmhobiGetBirthdayInput,
     .getBloodInput = kmhobiGetBloodInput,
     .scriptWork = &voraScript,
-    .getScriptCommand = voraGetScriptCommand,
+    .getScriptArg = ScriptArg,
     .initNPCDayStart = kmvoraInitNPCDayStart,
     .getNPCInitData = voraGetNPCInitData,
     .getNPCInitDataSize = voraGetNPCInitDataSize,

@@ -271,7 +271,7 @@ void kmBloodFortune(int32_t kind) {
 
 int32_t scpHoroscopeProc(int32_t pc) {
   voraScriptWork& voraScript = *kmStateImport().scriptWork;
-  int32_t arg = kmStateImport().getScriptCommand(pc)->arg[0];
+  int32_t arg = kmStateImport().getScriptArg(pc, 0);
   kmStateImport().debugPrintf("scpHoroscopeProc:%d\n", arg);
   kmHoroscopeFortune(arg);
 
@@ -297,7 +297,7 @@ int32_t scpHoroscopeProc(int32_t pc) {
 }
 
 int32_t scpZodiacProc(int32_t pc) {
-  int32_t arg = kmStateImport().getScriptCommand(pc)->arg[0];
+  int32_t arg = kmStateImport().getScriptArg(pc, 0);
   kmStateImport().debugPrintf("scpZodiacProc:%d\n", arg);
   kmZodiacFortune(arg);
   fortuneTellOverall();
@@ -305,7 +305,7 @@ int32_t scpZodiacProc(int32_t pc) {
 }
 
 int32_t scpBloodProc(int32_t pc) {
-  int32_t arg = kmStateImport().getScriptCommand(pc)->arg[0];
+  int32_t arg = kmStateImport().getScriptArg(pc, 0);
   kmStateImport().debugPrintf("scpBloodProc:%d\n", arg);
   kmBloodFortune(arg);
   fortuneTellOverall();

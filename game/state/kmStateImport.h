@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-#include "game/script/format/voraScriptCommand.h"
-
 // The script work record as the game state sees it: the resident being talked to, the fortune fields
 // in their order and the three work variables that the fortune commands write. The script module owns
 // the record (one static instance, voraScript).
@@ -58,8 +56,8 @@ struct KmStateImport {
 
   // The event script and the residents.
   voraScriptWork* scriptWork;
-  // The record at command index pc of the running script.
-  const voraScriptCommand* (*getScriptCommand)(int32_t pc);
+  // Argument n (0-8) of the record at command index pc of the running script.
+  int32_t (*getScriptArg)(int32_t pc, int32_t n);
   // The daily resident layout (runs once per calendar date) and its save record.
   void (*initNPCDayStart)();
   void* (*getNPCInitData)();

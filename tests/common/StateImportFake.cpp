@@ -35,9 +35,8 @@ void GetBirthdayInput(int32_t* year, int32_t* month, int32_t* day) {
 }
 int32_t GetBloodInput() { return gFake.bloodInput; }
 
-const voraScriptCommand* GetScriptCommand(int32_t pc) {
-  static const voraScriptCommand none = {};
-  return pc >= 0 && pc < gFake.commandCount ? &gFake.commands[pc] : &none;
+int32_t GetScriptArg(int32_t pc, int32_t n) {
+  return pc >= 0 && pc < gFake.commandCount ? gFake.commands[pc].arg[n] : 0;
 }
 // The layout runs once per calendar date; what it lays out is not the game state's business.
 void InitNPCDayStart() {
@@ -79,7 +78,7 @@ constexpr KmStateImport kFake = {
     .getBirthdayInput = GetBirthdayInput,
     .getBloodInput = GetBloodInput,
     .scriptWork = &voraScript,
-    .getScriptCommand = GetScriptCommand,
+    .getScriptArg = GetScriptArg,
     .initNPCDayStart = InitNPCDayStart,
     .getNPCInitData = GetNPCInitData,
     .getNPCInitDataSize = GetNPCInitDataSize,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/script/format/voraScriptCommand.h"
 #include "game/state/kmStateImport.h"
 
 // The script work record that the game state reads and writes in the tests.
