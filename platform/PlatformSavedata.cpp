@@ -393,9 +393,9 @@ bool PlatformSavedataCheckRoot(const std::string& root, std::string* why) {
     }
     const size_t slash = at.rfind('/');
     if (slash == std::string::npos) {
-      at = ".";
+      at.assign(1, '.');
     } else {
-      at = slash == 0 ? "/" : at.substr(0, slash);
+      at.erase(slash == 0 ? 1 : slash);  // the folder above, "/" at the top
     }
   }
   if (!S_ISDIR(st.st_mode)) {

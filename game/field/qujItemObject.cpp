@@ -1,6 +1,7 @@
 // The item object pool and its task (see qujItemObject.h).
 #include "game/field/qujItemObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,7 +123,8 @@ int32_t qujItemObjectCreate(const QUJMODELINFO* row) {
     // motion names up to 64 characters; the object's name fields hold 15 bytes of them
     char full[kNameField];
     std::snprintf(full, sizeof full, "%s", m);
-    std::strncpy(names[n], full, kGxoObjNameField);
+    std::memset(names[n], 0, kGxoObjNameField);
+    std::memcpy(names[n], full, std::min(std::strlen(full), sizeof names[n]));
   }
   std::memset(names[n], 0, kGxoObjNameField);
   void* archive = nullptr;

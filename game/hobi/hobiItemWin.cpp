@@ -834,12 +834,15 @@ int32_t PurchaseMax() {
   return held > 1 && pwin.equipped ? held - 1 : held;
 }
 
+// A count as the line's two digits: 00..99, a count below zero as 00.
+int TwoDigits(int32_t n) { return n < 0 ? 0 : static_cast<int>(n % 100); }
+
 void WriteCountText() {
   if (pwin.mode == 0)
-    std::snprintf(pwin.countText, sizeof pwin.countText, "購入数×%02d", static_cast<int>(pwin.quantity % 100));
+    std::snprintf(pwin.countText, sizeof pwin.countText, "購入数×%02d", TwoDigits(pwin.quantity));
   else
-    std::snprintf(pwin.countText, sizeof pwin.countText, "売却数　%02d／%02d", static_cast<int>(pwin.quantity % 100),
-                  static_cast<int>(PurchaseMax() % 100));
+    std::snprintf(pwin.countText, sizeof pwin.countText, "売却数　%02d／%02d", TwoDigits(pwin.quantity),
+                  TwoDigits(PurchaseMax()));
 }
 
 void ClearPurchase() {

@@ -96,7 +96,9 @@ TEST_F(Player, TheStickRunsItNorthUntilTheWallStopsIt) {
     const Step& a = steps[i - 1];
     const Step& b = steps[i];
     EXPECT_FLOAT_EQ(b.x, steps[0].x) << i;
-    if (b.z < 1500.0f) EXPECT_NEAR(b.z - a.z, a.applied * a.factor, 1e-3f) << i;
+    if (b.z < 1500.0f) {
+      EXPECT_NEAR(b.z - a.z, a.applied * a.factor, 1e-3f) << i;
+    }
     EXPECT_EQ(b.cellZ, static_cast<int32_t>(b.z / 39.2f)) << i;
     EXPECT_EQ(b.cellX, 13);
   }

@@ -84,7 +84,9 @@ TEST(SaveTable, RowsPackTheGameFileInTheirOrder) {
   int32_t offset = 0, count = 0;
   for (const kmSaveBlock* row = kmSaveBlockTable; row->name[0] != 0; ++row, ++count) {
     for (const Row& r : rows)
-      if (std::strcmp(r.name, row->name) == 0) EXPECT_EQ(offset, r.offset) << r.name;
+      if (std::strcmp(r.name, row->name) == 0) {
+        EXPECT_EQ(offset, r.offset) << r.name;
+      }
     int32_t size = -1;
     row->get(&size);
     EXPECT_EQ(size, row->size) << row->name;

@@ -118,7 +118,9 @@ TEST_F(GameCommands, BottleMailsWashAshoreOneByOne) {
     Start(2);
     EXPECT_EQ(voraScript.work_flag, item == 12 ? 1 : 0);
     EXPECT_EQ(voraScript.work_num, item == 12 ? 1 : 0);
-    if (item == 12) EXPECT_EQ(voraScript.iItemID, 12);
+    if (item == 12) {
+      EXPECT_EQ(voraScript.iItemID, 12);
+    }
   }
   // a mail in the stock is filed among the received ones with its item
   bmdata* top = kmvoraGetRecvStockTop();
@@ -173,7 +175,9 @@ TEST_F(GameCommands, ProfileWaitsTakeTheSelectionOnCircle) {
     Fake().pressed[0] = 0x200;
     Frames(1);
     EXPECT_EQ(voraScript.work_select, s == 1 ? kmhobiGetSexInput() : kmhobiGetBloodInput());
-    if (s == 2) EXPECT_EQ(voraScript.iBlood, kmhobiGetBloodInput());
+    if (s == 2) {
+      EXPECT_EQ(voraScript.iBlood, kmhobiGetBloodInput());
+    }
     Frames(5);
     EXPECT_TRUE(Running());
     voraEndScript();

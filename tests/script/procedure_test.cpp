@@ -94,7 +94,9 @@ TEST_F(Procedure, SaraoTargetsTheRankOfThePersonalFortuneLevel) {
     scpSaraoItemProc(0);
     EXPECT_EQ(voraScript.iRank, c.rank);
     const int32_t got = voraScript.iItemID;
-    if (got != item || kmwemCheckItemDataFlag(got, 8)) EXPECT_EQ(kmwemGetItemDataRank(got), c.target);
+    if (got != item || kmwemCheckItemDataFlag(got, 8)) {
+      EXPECT_EQ(kmwemGetItemDataRank(got), c.target);
+    }
     EXPECT_EQ(voraScript.work_num, 1);
   }
 }

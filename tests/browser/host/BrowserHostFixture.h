@@ -148,7 +148,9 @@ class BrowserHostTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (pspBrowserUpdate(nullptr) != PSPBROWSER_STATUS_NOT_RUNNING) EXPECT_EQ(pspBrowserExit(), 0);
+    if (pspBrowserUpdate(nullptr) != PSPBROWSER_STATUS_NOT_RUNNING) {
+      EXPECT_EQ(pspBrowserExit(), 0);
+    }
     core_setLoaderImport(nullptr);
     PlatformHeapFree(work_);
     PlatformHeapFree(heap_);

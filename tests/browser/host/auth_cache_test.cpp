@@ -81,7 +81,9 @@ TEST_F(AuthCacheTest, TheLongestDirectoryWinsAndStoringAgainReplaces) {
   std::string order;
   for (auth_Node* n = auth_cache->first; n; n = n->next) {
     order += std::string(n->entry->prefix) + ";";
-    if (n->next) EXPECT_EQ(n, n->next->prev);
+    if (n->next) {
+      EXPECT_EQ(n, n->next->prev);
+    }
   }
   EXPECT_EQ("http://h/a/b/;http://h/a/;http://h/z/;", order);
   EXPECT_EQ(nullptr, auth_cache->first->prev);

@@ -144,7 +144,9 @@ class PageTaskTest : public quj_test::BrowserPoolTest {
     OS_mq_unlink("/tmp/mq_ui");
     HST_term();
     ps_setTaskEntries(nullptr, nullptr);
-    if (checkPool_) EXPECT_EQ(E_getPool(nullptr)->usedBytes, usedBefore_) << "pool blocks left";
+    if (checkPool_) {
+      EXPECT_EQ(E_getPool(nullptr)->usedBytes, usedBefore_) << "pool blocks left";
+    }
   }
 
   void Send(int source, int code, int arg1 = 0, void* payload = nullptr, int length = 0) {
