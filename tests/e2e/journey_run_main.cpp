@@ -132,7 +132,9 @@ void TracePlayer(const char* when) {
   for (int32_t slot = 0; slot < 100; slot++) {
     const int32_t id = kmwemGetPlayerItemID(slot);
     if (id < 0) continue;
-    items += " " + std::to_string(id) + "x" + std::to_string(kmwemGetPlayerItemNum(slot));
+    char entry[32];
+    std::snprintf(entry, sizeof entry, " %dx%d", int(id), int(kmwemGetPlayerItemNum(slot)));
+    items += entry;
   }
   PlatformTrace("journey %s name %s nickname %s money %d map %d cell %d %d items%s\n", when,
                 Hex(kmwemGetPlayerName()).c_str(), Hex(kmwemGetPlayerNickName()).c_str(), int(kmwemGetPlayerMoney()),
