@@ -1,6 +1,6 @@
 # Fuzz targets of the readers of outside bytes (tests/fuzz/).
 #
-# A target is one source that defines LLVMFuzzerTestOneInput. It is built twice:
+# A target is one source that defines LLVMFuzzerTestOneInput, compiled once and linked twice:
 # - always (with the tests): <name>_replay, the source with a small main (tests/fuzz/FuzzReplay.cpp)
 #   that feeds it every file of its committed regression inputs (tests/fuzz/regressions/<name>/) and
 #   of its seed corpus; CTest runs it under the target's subsystem label;
@@ -52,6 +52,18 @@ function(quj_add_fuzz_target name)
     VERBATIM)
   add_custom_target(${name}_seeds ALL DEPENDS ${stamp})
 
+  # the target's source, with the includes and definitions of the libraries it links
+  add_library(${name}_input OBJECT ${ARG_SOURCE})
+  target_include_directories(${name}_input PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name}_input PRIVATE ${ARG_LIBS})
+  if(ARG_VARIANT)
+    quj_link_game(${name}_input ${ARG_VARIANT})
+  endif()
+  # the replay's main, shared by every target
+  if(NOT TARGET quj_fuzz_replay_main)
+    add_library(quj_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplay.cpp)
+  endif()
+
   set(kinds replay)
   if(QUJ_FUZZ)
     list(APPEND kinds fuzz)
@@ -59,13 +71,13 @@ function(quj_add_fuzz_target name)
   foreach(kind IN LISTS kinds)
     if(kind STREQUAL "replay")
       set(exe ${name}_replay)
-      add_executable(${exe} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplay.cpp)
+      add_executable(${exe} $<TARGET_OBJECTS:${name}_input> $<TARGET_OBJECTS:quj_fuzz_replay_main>)
     else()
       set(exe ${name})
-      add_executable(${exe} ${ARG_SOURCE})
+      add_executable(${exe} $<TARGET_OBJECTS:${name}_input>)
       target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
     endif()
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    set_target_properties(${exe} PROPERTIES LINKER_LANGUAGE CXX)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
     if(ARG_VARIANT)
       quj_link_game(${exe} ${ARG_VARIANT})

@@ -34,6 +34,7 @@ function(quj_add_gtest target)
   cmake_parse_arguments(ARG "" "LABEL;VARIANT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  quj_test_program_options(${target})
   if(ARG_VARIANT)
     quj_link_game(${target} ${ARG_VARIANT})
   endif()
@@ -42,11 +43,30 @@ function(quj_add_gtest target)
     QUJ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUJ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # every run goes through a wrapper that fails a program which ends before its tests do
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run-gtest.sh)
+  # the listing of a sanitizer build's program may take longer than the default 5 s on a loaded machine
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL})
+    PROPERTIES LABELS ${ARG_LABEL} ${QUJ_TEST_ENVIRONMENT})
 endfunction()
+
+# quj_test_program_options(<target>)
+# With clang, GoogleTest's header, which every test source includes first, is parsed once for the whole
+# program. Not with GCC 12: a precompiled header there changes its inlining enough to bring false
+# -Warray-bounds reports from std::string.
+function(quj_test_program_options target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  endif()
+endfunction()
+
+# The tests start python3 from the PATH (their HTTP servers): the interpreter the build uses comes first.
+set(QUJ_TEST_ENVIRONMENT)
+if(Python3_EXECUTABLE)
+  get_filename_component(quj_python_dir ${Python3_EXECUTABLE} DIRECTORY)
+  set(QUJ_TEST_ENVIRONMENT ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${quj_python_dir}")
+endif()
 
 # quj_add_gtest_dir(<label> [LIBS <lib>...] [VARIANT quj|netquj])
 # Every *_test.cpp in the calling folder becomes one test executable "<label>_tests", but for the tests
