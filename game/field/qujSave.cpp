@@ -83,9 +83,6 @@ constexpr int32_t TableSize(const kmSaveBlock* table) {
 static_assert(TableSize(kmSaveBlockTable) == QUJ_SAVE_GAME_SIZE, "REVO.BIN is 226,606 bytes");
 static_assert(TableSize(kmSaveBlockBJ) == QUJ_SAVE_JIGSAW_SIZE, "KMBJ.BIN is 71,852 bytes");
 
-// The result class of a broken save file (the dialog's class of data it cannot read).
-constexpr int32_t kResultBroken = -16;
-
 const char* const kFileNames[3] = {"REVO.BIN", "KMCW.BIN", "KMBJ.BIN"};
 
 uint8_t qujSaveWorkBuf[QUJ_SAVE_GAME_SIZE];
@@ -190,7 +187,7 @@ void CompleteGame() {
     GxoPrintf("[LOAD]ERROR!! ret %d\n", int(r));
   if (!qujSaveApplyGame(qujSaveWorkBuf, loaded)) {
     save.hasOwnResult = 1;
-    save.ownResult = kResultBroken;
+    save.ownResult = QUJ_SAVE_ERR_BROKEN;
   }
 }
 

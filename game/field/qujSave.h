@@ -64,7 +64,17 @@ int32_t qujGetCrossLoadResult();
 int32_t qujSaveIsBusy();
 int32_t qujSaveIsBusyCW();
 int32_t qujSaveIsBusyBJ();
-// The last operation's result: 0 running, 1 success, 2 cancelled, -1 and -10 to -21 errors.
+// The error classes of the savedata dialog's result that the game tells apart (the others of -10 to
+// -21 and -1 are errors without a message of their own).
+enum qujSaveError : int32_t {
+  QUJ_SAVE_ERR_NO_CARD = -11,       // no memory stick
+  QUJ_SAVE_ERR_CARD_REMOVED = -12,  // the memory stick was taken out
+  QUJ_SAVE_ERR_BROKEN = -16,        // the data cannot be read
+  QUJ_SAVE_ERR_NO_DATA = -17,       // no such file
+};
+
+// The last operation's result: 0 running, 1 success, 2 cancelled (GXO_UTIL_STAT), -1 and -10 to -21
+// errors.
 int32_t qujSaveGetResult();
 int32_t qujSaveGetResultCW();
 int32_t qujSaveGetResultBJ();

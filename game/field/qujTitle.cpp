@@ -39,7 +39,8 @@ constexpr float kFadeStep = 0.04f;
 constexpr int32_t kHold = 60;
 constexpr int32_t kMusicVolume = 10000;
 
-// The crossword dialogs (states 204-207) and the autoload notice (209).
+// The crossword dialogs (states QUJ_TITLE_STEP_ASK_CARD_REMOVED to QUJ_TITLE_STEP_ASK_NO_DATA) and the
+// autoload notice.
 const char* const kCrossDialogs[4] = {
     "”メモリースティック”が抜かれたため<n>クロスワードデータのロードに<n>失敗しました。このまま続けますか？",
     "クロスワードデータのロードに<n>失敗しました。データが壊れています。<n>このままゲームを続けますか？",
@@ -128,19 +129,20 @@ void Leave(int32_t target, int32_t map) {
   GxoPrintf("Wipe Start!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n");
   Wipe();
   qujMusicStop();
-  title.state = 999;
+  title.state = QUJ_TITLE_STEP_LEAVING;
 }
 
 // The state after a crossword load: the first load goes on silently without a file, a retry asks.
 int32_t CrossResultState(bool retry) {
   const int32_t stat = qujSaveGetResultCW();
-  if (stat == GXO_UTIL_STAT_SUCCESS) return qujGetCrossLoadResult() == 0 ? 400 : 205;
+  if (stat == GXO_UTIL_STAT_SUCCESS)
+    return qujGetCrossLoadResult() == QUJ_CROSS_TAKEN ? QUJ_TITLE_STEP_ENTER_FIELD : QUJ_TITLE_STEP_ASK_BROKEN;
   switch (stat) {
-    case -17: return retry ? 207 : 400;
-    case -11:
-    case -12: return 204;
-    case -16: return 205;
-    default: return 206;
+    case QUJ_SAVE_ERR_NO_DATA: return retry ? QUJ_TITLE_STEP_ASK_NO_DATA : QUJ_TITLE_STEP_ENTER_FIELD;
+    case QUJ_SAVE_ERR_NO_CARD:
+    case QUJ_SAVE_ERR_CARD_REMOVED: return QUJ_TITLE_STEP_ASK_CARD_REMOVED;
+    case QUJ_SAVE_ERR_BROKEN: return QUJ_TITLE_STEP_ASK_BROKEN;
+    default: return QUJ_TITLE_STEP_ASK_ACCESS_ERROR;
   }
 }
 
@@ -156,8 +158,8 @@ void Menu() {
   GxoPlaySE(0);
   PlatformTrace("title choice %d\n", int(title.cursor));
   switch (title.cursor) {
-    case 0: Leave(KM_MODE_FIELD, 5); break;
-    case 1: Goto(90); break;
+    case QUJ_TITLE_ITEM_NEW_GAME: Leave(KM_MODE_FIELD, 5); break;
+    case QUJ_TITLE_ITEM_CONTINUE: Goto(QUJ_TITLE_STEP_PAUSE_MUSIC); break;
     default:
       title.launchArgCount = 1;
       Leave(KM_MODE_STAFFROLL, -1);
@@ -202,7 +204,7 @@ void ChangeMode() {
   const int32_t target = title.changeTarget;
   title.changeTarget = -1;
   if (target != KM_MODE_FIELD) {
-    qujChangeMode(target, 0);
+    qujChangeMode(target, QUJ_MODE_CHANGE_RESET);
     return;
   }
   char path[QUJ_PATH_MAX];
@@ -210,12 +212,129 @@ void ChangeMode() {
   if (GxoGetFileSize(path) >= 0) {
     qujLoadingReset(KM_MODE_FIELD);
     QueueMap(title.nextMap);
-    qujChangeMode(KM_MODE_LOADING, 0);
+    qujChangeMode(KM_MODE_LOADING, QUJ_MODE_CHANGE_RESET);
   } else {
-    qujChangeMode(KM_MODE_FIELD, 0);
+    qujChangeMode(KM_MODE_FIELD, QUJ_MODE_CHANGE_RESET);
   }
-  qujCameraSetTypeTarget(0, -1);
+  qujCameraSetTypeTarget(QUJ_CAMERA_FOLLOW0, -1);
   qujMusicStop();
+}
+
+// A logo fades in, holds and fades out; the state's place in its three tells which.
+void LogoStep() {
+  const int32_t logo = title.state / 3, part = title.state % 3;
+  float& alpha = logo == 0 ? title.alphaA : logo == 1 ? title.alphaB : title.alphaC;
+  const bool done = part == 0 ? FadeIn(alpha) : part == 1 ? title.counter >= kHold : FadeOut(alpha);
+  if (done) Goto(title.state + 1);
+}
+
+void TitleInStep() {
+  if (!FadeIn(title.alphaTitle)) return;
+  if (title.music) qujMusicStart(title.music, title.musicSize, -1, kMusicVolume);
+  Goto(QUJ_TITLE_STEP_MENU);
+}
+
+void PauseMusicStep() {
+  qujMusicPause(1);
+  Goto(QUJ_TITLE_STEP_PAUSE_WAIT);
+}
+
+void PauseWaitStep() {
+  if (title.counter >= 6) Goto(QUJ_TITLE_STEP_LOAD_GAME);
+}
+
+void LoadGameStep() {
+  qujLoadGame();
+  Goto(QUJ_TITLE_STEP_LOAD_GAME_WAIT);
+}
+
+void LoadGameWaitStep() {
+  if (qujIsGameLoading()) return;
+  if (GxoGetUtilType() == GXO_UTIL_NONE && qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS) {
+    Goto(QUJ_TITLE_STEP_LOADED);
+  } else {
+    PlatformTrace("title load failed %d\n", int(qujSaveGetResult()));
+    qujMusicPause(0);
+    Goto(QUJ_TITLE_STEP_MENU);
+  }
+}
+
+void CrossDelayStep() {
+  if (title.counter >= 30) Goto(QUJ_TITLE_STEP_CROSS_LOAD);
+}
+
+// The first load and the retry; each is followed by its own waiting state.
+void CrossLoadStep() {
+  qujLoadCrossData();
+  Goto(title.state == QUJ_TITLE_STEP_CROSS_LOAD ? QUJ_TITLE_STEP_CROSS_LOAD_WAIT : QUJ_TITLE_STEP_CROSS_RELOAD_WAIT);
+}
+
+void CrossLoadWaitStep() {
+  if (qujIsCrossLoading()) return;
+  Goto(CrossResultState(title.state == QUJ_TITLE_STEP_CROSS_RELOAD_WAIT));
+  PlatformTrace("title crossword load %d -> %s\n", int(qujSaveGetResultCW()), qujTitleStepName(title.state));
+}
+
+void AskStep() {
+  const KmFieldImport& win = kmFieldImport();
+  win.openDialog2Hold(kCrossDialogs[title.state - QUJ_TITLE_STEP_ASK_CARD_REMOVED]);
+  win.setDialog2Select(0);
+  Goto(QUJ_TITLE_STEP_ANSWER);
+}
+
+void AnswerStep() {
+  if (!Pressed(QUJ_PAD_CIRCLE)) return;
+  const KmFieldImport& win = kmFieldImport();
+  const int32_t answer = win.getDialog2Select();
+  win.closeDialog2();
+  Goto(answer == 0 ? QUJ_TITLE_STEP_ENTER_FIELD : QUJ_TITLE_STEP_NOTICE_DELAY);
+}
+
+void NoticeDelayStep() {
+  if (title.counter < 16) return;
+  kmFieldImport().openDialog1Hold(kAutoload);
+  Goto(QUJ_TITLE_STEP_NOTICE);
+}
+
+void NoticeStep() {
+  if (!Pressed(QUJ_PAD_CROSS)) return;
+  kmFieldImport().closeDialog1();
+  Goto(QUJ_TITLE_STEP_CROSS_RELOAD);
+}
+
+void RunStep(int32_t step) {
+  switch (step) {
+    case QUJ_TITLE_STEP_LOGO_A_IN:
+    case QUJ_TITLE_STEP_LOGO_A_HOLD:
+    case QUJ_TITLE_STEP_LOGO_A_OUT:
+    case QUJ_TITLE_STEP_LOGO_B_IN:
+    case QUJ_TITLE_STEP_LOGO_B_HOLD:
+    case QUJ_TITLE_STEP_LOGO_B_OUT:
+    case QUJ_TITLE_STEP_LOGO_C_IN:
+    case QUJ_TITLE_STEP_LOGO_C_HOLD:
+    case QUJ_TITLE_STEP_LOGO_C_OUT: LogoStep(); break;
+    case QUJ_TITLE_STEP_TITLE_IN: TitleInStep(); break;
+    case QUJ_TITLE_STEP_MENU: Menu(); break;
+    case QUJ_TITLE_STEP_PAUSE_MUSIC: PauseMusicStep(); break;
+    case QUJ_TITLE_STEP_PAUSE_WAIT: PauseWaitStep(); break;
+    case QUJ_TITLE_STEP_LOAD_GAME: LoadGameStep(); break;
+    case QUJ_TITLE_STEP_LOAD_GAME_WAIT: LoadGameWaitStep(); break;
+    case QUJ_TITLE_STEP_LOADED: Goto(QUJ_TITLE_STEP_CROSS_DELAY); break;
+    case QUJ_TITLE_STEP_CROSS_DELAY: CrossDelayStep(); break;
+    case QUJ_TITLE_STEP_CROSS_LOAD:
+    case QUJ_TITLE_STEP_CROSS_RELOAD: CrossLoadStep(); break;
+    case QUJ_TITLE_STEP_CROSS_LOAD_WAIT:
+    case QUJ_TITLE_STEP_CROSS_RELOAD_WAIT: CrossLoadWaitStep(); break;
+    case QUJ_TITLE_STEP_ASK_CARD_REMOVED:
+    case QUJ_TITLE_STEP_ASK_BROKEN:
+    case QUJ_TITLE_STEP_ASK_ACCESS_ERROR:
+    case QUJ_TITLE_STEP_ASK_NO_DATA: AskStep(); break;
+    case QUJ_TITLE_STEP_ANSWER: AnswerStep(); break;
+    case QUJ_TITLE_STEP_NOTICE_DELAY: NoticeDelayStep(); break;
+    case QUJ_TITLE_STEP_NOTICE: NoticeStep(); break;
+    case QUJ_TITLE_STEP_ENTER_FIELD: Leave(KM_MODE_FIELD, 3); break;
+    default: break;  // QUJ_TITLE_STEP_LEAVING: waiting for the change
+  }
 }
 
 }  // namespace
@@ -232,14 +351,14 @@ void qujTitleTaskInit() {
   title.counter = 0;
   qujMusicStop();
   if (title.launchArgCount == 1) {
-    title.cursor = 2;
+    title.cursor = QUJ_TITLE_ITEM_STAFF_ROLL;
     title.launchFlag = 1;
-    title.state = 8;
-    title.phase = 1;
+    title.state = QUJ_TITLE_STEP_LOGO_C_OUT;
+    title.phase = QUJ_TITLE_PHASE_MAIN;
   } else {
-    title.cursor = 0;
-    title.phase = 0;
-    title.state = 0;
+    title.cursor = QUJ_TITLE_ITEM_NEW_GAME;
+    title.phase = QUJ_TITLE_PHASE_CHECK;
+    title.state = QUJ_TITLE_CHECK_QUERY;
   }
   title.launchArgCount = 0;
   title.musicSize = GxoGetFileSize(kMusic);
@@ -270,7 +389,7 @@ void qujTitleTaskInit() {
 }
 
 void qujTitleTaskFrame() {
-  if (title.phase == 0)
+  if (title.phase == QUJ_TITLE_PHASE_CHECK)
     qujTitleCheckPhase();
   else
     qujTitleMainPhase();
@@ -280,23 +399,23 @@ void qujTitleTaskExit() { qujMusicStop(); }
 
 void qujTitleCheckPhase() {
   switch (title.state) {
-    case 0:
+    case QUJ_TITLE_CHECK_QUERY:
       // a query the dialog refuses to start (another dialog runs) finds no save
-      title.state = GxoStartSaveData(8, 0, 0) == 0 ? 1 : 10;
+      title.state = GxoStartSaveData(8, 0, 0) == 0 ? QUJ_TITLE_CHECK_QUERY_WAIT : QUJ_TITLE_CHECK_DONE;
       break;
-    case 1:
+    case QUJ_TITLE_CHECK_QUERY_WAIT:
       if (GxoGetUtilType() != GXO_UTIL_NONE) break;
       // a save exists when the query measured data in the game's save folder
-      if (GxoGetUtilStat() == GXO_UTIL_STAT_SUCCESS && GxoGetMsDataSize() > 0) title.cursor = 1;
-      title.state = 10;
+      if (GxoGetUtilStat() == GXO_UTIL_STAT_SUCCESS && GxoGetMsDataSize() > 0) title.cursor = QUJ_TITLE_ITEM_CONTINUE;
+      title.state = QUJ_TITLE_CHECK_DONE;
       break;
-    case 10:
-      title.phase = 1;
+    case QUJ_TITLE_CHECK_DONE:
+      title.phase = QUJ_TITLE_PHASE_MAIN;
       if (title.launchFlag) {
-        title.state = 8;
+        title.state = QUJ_TITLE_STEP_LOGO_C_OUT;
       } else {
         title.launchFlag = 1;
-        title.state = 0;
+        title.state = QUJ_TITLE_STEP_LOGO_A_IN;
       }
       break;
     default: break;
@@ -304,116 +423,15 @@ void qujTitleCheckPhase() {
 }
 
 void qujTitleMainPhase() {
-  const KmFieldImport& win = kmFieldImport();
-  bool showA = false, showB = false, showC = false, showTitle = false, showMenu = false;
-  switch (title.state) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: {
-      // Each logo fades in, holds and fades out: three states a logo.
-      const int32_t logo = title.state / 3, step = title.state % 3;
-      float& alpha = logo == 0 ? title.alphaA : logo == 1 ? title.alphaB : title.alphaC;
-      (logo == 0 ? showA : logo == 1 ? showB : showC) = true;
-      const bool done = step == 0 ? FadeIn(alpha) : step == 1 ? title.counter >= kHold : FadeOut(alpha);
-      if (done) Goto(title.state + 1);
-      break;
-    }
-    case 9:
-      showTitle = true;
-      if (FadeIn(title.alphaTitle)) {
-        if (title.music) qujMusicStart(title.music, title.musicSize, -1, kMusicVolume);
-        Goto(10);
-      }
-      break;
-    case 10:
-      showTitle = showMenu = true;
-      Menu();
-      break;
-    case 90:
-      showTitle = showMenu = true;
-      qujMusicPause(1);
-      Goto(91);
-      break;
-    case 91:
-      showTitle = showMenu = true;
-      if (title.counter >= 6) Goto(100);
-      break;
-    case 100:
-      showTitle = showMenu = true;
-      qujLoadGame();
-      Goto(101);
-      break;
-    case 101:
-      showTitle = showMenu = true;
-      if (qujIsGameLoading()) break;
-      if (GxoGetUtilType() == GXO_UTIL_NONE && qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS) {
-        Goto(200);
-      } else {
-        PlatformTrace("title load failed %d\n", int(qujSaveGetResult()));
-        qujMusicPause(0);
-        Goto(10);
-      }
-      break;
-    case 200:
-      showTitle = showMenu = true;
-      Goto(201);
-      break;
-    case 201:
-      showTitle = showMenu = true;
-      if (title.counter >= 30) Goto(202);
-      break;
-    case 202:
-    case 211:
-      showTitle = showMenu = true;
-      qujLoadCrossData();
-      Goto(title.state + 1);
-      break;
-    case 203:
-    case 212:
-      showTitle = showMenu = true;
-      if (qujIsCrossLoading()) break;
-      Goto(CrossResultState(title.state == 212));
-      PlatformTrace("title crossword load %d -> %d\n", int(qujSaveGetResultCW()), int(title.state));
-      break;
-    case 204:
-    case 205:
-    case 206:
-    case 207:
-      showTitle = showMenu = true;
-      win.openDialog2Hold(kCrossDialogs[title.state - 204]);
-      win.setDialog2Select(0);
-      Goto(208);
-      break;
-    case 208:
-      showTitle = showMenu = true;
-      if (!Pressed(QUJ_PAD_CIRCLE)) break;
-      {
-        const int32_t answer = win.getDialog2Select();
-        win.closeDialog2();
-        Goto(answer == 0 ? 400 : 209);
-      }
-      break;
-    case 209:
-      showTitle = showMenu = true;
-      if (title.counter < 16) break;
-      win.openDialog1Hold(kAutoload);
-      Goto(210);
-      break;
-    case 210:
-      showTitle = showMenu = true;
-      if (!Pressed(QUJ_PAD_CROSS)) break;
-      win.closeDialog1();
-      Goto(211);
-      break;
-    case 400:
-      showTitle = showMenu = true;
-      Leave(KM_MODE_FIELD, 3);
-      break;
-    default:  // 999: waiting for the change
-      showTitle = showMenu = true;
-      break;
-  }
-  SetAlpha(title.logoA, showA ? title.alphaA : 0.0f);
-  SetAlpha(title.logoB, showB ? title.alphaB : 0.0f);
-  SetAlpha(title.logoC, showC ? title.alphaC : 0.0f);
+  const int32_t step = title.state;
+  RunStep(step);
+  // the logos show in their own states only, the title from its fade-in on, the menu after it
+  const bool logos = step >= QUJ_TITLE_STEP_LOGO_A_IN && step <= QUJ_TITLE_STEP_LOGO_C_OUT;
+  const int32_t logo = logos ? step / 3 : -1;
+  const bool showTitle = !logos, showMenu = !logos && step != QUJ_TITLE_STEP_TITLE_IN;
+  SetAlpha(title.logoA, logo == 0 ? title.alphaA : 0.0f);
+  SetAlpha(title.logoB, logo == 1 ? title.alphaB : 0.0f);
+  SetAlpha(title.logoC, logo == 2 ? title.alphaC : 0.0f);
   SetAlpha(title.title, showTitle ? title.alphaTitle : 0.0f);
   for (int32_t i = 0; i < QUJ_TITLE_ITEMS; i++) {
     if (title.item[i] < 0) continue;
@@ -426,3 +444,43 @@ void qujTitleMainPhase() {
   title.counter++;
   if (title.changeTarget != -1 && !(kmStatusFlags & KM_STATUS_FADE)) ChangeMode();
 }
+
+// Every state has a name: a state left out of the switch fails the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+const char* qujTitleStepName(int32_t step) {
+  switch (static_cast<qujTitleStep>(step)) {
+    case QUJ_TITLE_STEP_LOGO_A_IN: return "LOGO_A_IN";
+    case QUJ_TITLE_STEP_LOGO_A_HOLD: return "LOGO_A_HOLD";
+    case QUJ_TITLE_STEP_LOGO_A_OUT: return "LOGO_A_OUT";
+    case QUJ_TITLE_STEP_LOGO_B_IN: return "LOGO_B_IN";
+    case QUJ_TITLE_STEP_LOGO_B_HOLD: return "LOGO_B_HOLD";
+    case QUJ_TITLE_STEP_LOGO_B_OUT: return "LOGO_B_OUT";
+    case QUJ_TITLE_STEP_LOGO_C_IN: return "LOGO_C_IN";
+    case QUJ_TITLE_STEP_LOGO_C_HOLD: return "LOGO_C_HOLD";
+    case QUJ_TITLE_STEP_LOGO_C_OUT: return "LOGO_C_OUT";
+    case QUJ_TITLE_STEP_TITLE_IN: return "TITLE_IN";
+    case QUJ_TITLE_STEP_MENU: return "MENU";
+    case QUJ_TITLE_STEP_PAUSE_MUSIC: return "PAUSE_MUSIC";
+    case QUJ_TITLE_STEP_PAUSE_WAIT: return "PAUSE_WAIT";
+    case QUJ_TITLE_STEP_LOAD_GAME: return "LOAD_GAME";
+    case QUJ_TITLE_STEP_LOAD_GAME_WAIT: return "LOAD_GAME_WAIT";
+    case QUJ_TITLE_STEP_LOADED: return "LOADED";
+    case QUJ_TITLE_STEP_CROSS_DELAY: return "CROSS_DELAY";
+    case QUJ_TITLE_STEP_CROSS_LOAD: return "CROSS_LOAD";
+    case QUJ_TITLE_STEP_CROSS_LOAD_WAIT: return "CROSS_LOAD_WAIT";
+    case QUJ_TITLE_STEP_ASK_CARD_REMOVED: return "ASK_CARD_REMOVED";
+    case QUJ_TITLE_STEP_ASK_BROKEN: return "ASK_BROKEN";
+    case QUJ_TITLE_STEP_ASK_ACCESS_ERROR: return "ASK_ACCESS_ERROR";
+    case QUJ_TITLE_STEP_ASK_NO_DATA: return "ASK_NO_DATA";
+    case QUJ_TITLE_STEP_ANSWER: return "ANSWER";
+    case QUJ_TITLE_STEP_NOTICE_DELAY: return "NOTICE_DELAY";
+    case QUJ_TITLE_STEP_NOTICE: return "NOTICE";
+    case QUJ_TITLE_STEP_CROSS_RELOAD: return "CROSS_RELOAD";
+    case QUJ_TITLE_STEP_CROSS_RELOAD_WAIT: return "CROSS_RELOAD_WAIT";
+    case QUJ_TITLE_STEP_ENTER_FIELD: return "ENTER_FIELD";
+    case QUJ_TITLE_STEP_LEAVING: return "LEAVING";
+  }
+  return "?";
+}
+#pragma GCC diagnostic pop

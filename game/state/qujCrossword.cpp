@@ -100,18 +100,18 @@ void* kmqujGetSaveCW(int32_t* size) {
 int32_t kmqujSetSaveCW(const void* data, int32_t size) {
   if (size != (int32_t)sizeof qujNetCross) {
     GxoPrintf("[QUJ CW] ERROR. %s %d %d \n ", "AS_CROSSWORLD", size, (int32_t)sizeof qujNetCross);
-    return -1;
+    return QUJ_CROSS_REFUSED;
   }
   static qujCrossData copy;
   std::memcpy(&copy, data, sizeof copy);  // the block may lie at any alignment
   if (!kmqujCheckCrossData(&copy)) {
     GxoPrintf("[QUJ CW] ERROR. %s side %d clues %d %d\n", "AS_CROSSWORLD", copy.side, copy.acrossNum, copy.downNum);
-    return -1;
+    return QUJ_CROSS_REFUSED;
   }
   std::memcpy(&qujNetCross, &copy, sizeof copy);
   tezNetCrossWorldFlag = 1;
   GxoPrintf("Set Save CW.\n");
-  return 0;
+  return QUJ_CROSS_TAKEN;
 }
 
 void kmtezSetNetCrossWorldFlag(uint8_t value) { tezNetCrossWorldFlag = value; }

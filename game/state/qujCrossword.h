@@ -61,9 +61,10 @@ void kmqujReadCrossData(qujCrossData* data, int32_t n);
 // The net crossword store. A damaged crossword is refused with a log line and leaves it unchanged.
 void kmqujSetNetCrossData(const qujCrossData* data);
 void kmqujGetNetCrossData(qujCrossData* data);
-// "KMCW.BIN": the getter marks the net answers with id -2; the setter returns -1 for a block of
-// another size or a damaged crossword (nothing changed), else stores it, sets the net-crossword flag
-// and returns 0.
+// "KMCW.BIN": the getter marks the net answers with id -2; the setter returns QUJ_CROSS_REFUSED for a
+// block of another size or a damaged crossword (nothing changed), else stores it, sets the net-crossword
+// flag and returns QUJ_CROSS_TAKEN.
+enum qujCrossSetResult : int32_t { QUJ_CROSS_TAKEN = 0, QUJ_CROSS_REFUSED = -1 };
 void* kmqujGetSaveCW(int32_t* size);
 int32_t kmqujSetSaveCW(const void* data, int32_t size);
 void kmtezSetNetCrossWorldFlag(uint8_t value);
