@@ -4,6 +4,7 @@
 #include "game/field/FieldPending.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujPad.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGame.h"
 #include "gxo/GxoDebug.h"
@@ -23,9 +24,6 @@ constexpr const char* kAccessError =
 constexpr const char* kNoData = "クロスワードデータがありません。<n>このままゲームを続けますか？";
 constexpr const char* kRetry = "クロスワードデータの<n>オートロードを行います。";
 
-// The platform's answer when the file is not there.
-constexpr int32_t kNoDataStat = -17;
-
 QujCwLoadState cw;
 
 // Opens a yes/no dialog with the cursor on no and goes to `next`; while the last dialog is still
@@ -37,15 +35,16 @@ void AskYesNo(const char* text, int32_t next) {
   cw.state = next;
 }
 
-// The state after a crossword load has ended: 18 when taken, `missing` when there was no file, else
-// the failure class.
+// The state after a crossword load has ended: QUJ_CWLOAD_ENTER_FIELD when taken, `missing` when there
+// was no file, else the dialog of the failure.
 int32_t AfterCrossLoad(int32_t missing) {
   const int32_t stat = qujSaveGetResultCW();
-  if (stat == 1 && qujGetCrossLoadResult() == 0) return 18;
-  if (stat == kNoDataStat) return missing;
-  if (stat == -11 || stat == -12) return 9;
-  if (stat == -16 || (stat == 1 && qujGetCrossLoadResult() == -1)) return 10;
-  return 11;
+  if (stat == GXO_UTIL_STAT_SUCCESS && qujGetCrossLoadResult() == QUJ_CROSS_TAKEN) return QUJ_CWLOAD_ENTER_FIELD;
+  if (stat == QUJ_SAVE_ERR_NO_DATA) return missing;
+  if (stat == QUJ_SAVE_ERR_NO_CARD || stat == QUJ_SAVE_ERR_CARD_REMOVED) return QUJ_CWLOAD_ASK_CARD_REMOVED;
+  if (stat == QUJ_SAVE_ERR_BROKEN || (stat == GXO_UTIL_STAT_SUCCESS && qujGetCrossLoadResult() == QUJ_CROSS_REFUSED))
+    return QUJ_CWLOAD_ASK_BROKEN;
+  return QUJ_CWLOAD_ASK_ACCESS_ERROR;
 }
 
 }  // namespace
@@ -53,86 +52,86 @@ int32_t AfterCrossLoad(int32_t missing) {
 const QujCwLoadState* qujCwLoadGetState() { return &cw; }
 
 void qujCwLoadTaskInit() {
-  cw.state = 0;
+  cw.state = QUJ_CWLOAD_START;
   cw.counter = 0;
 }
 
 void qujCwLoadTaskFrame() {
   const uint32_t pressed = qujPadState.pressed[0];
   switch (cw.state) {
-    case 0: cw.state = 1; break;
-    case 1:
+    case QUJ_CWLOAD_START: cw.state = QUJ_CWLOAD_LOAD_GAME; break;
+    case QUJ_CWLOAD_LOAD_GAME:
       qujLoadGame();
-      cw.state = 2;
+      cw.state = QUJ_CWLOAD_LOAD_GAME_WAIT;
       break;
-    case 2:
+    case QUJ_CWLOAD_LOAD_GAME_WAIT:
       if (qujIsGameLoading()) break;
-      cw.state = qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS ? 3 : 4;
+      cw.state = qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS ? QUJ_CWLOAD_LOADED : QUJ_CWLOAD_ASK_TITLE;
       break;
-    case 3:
+    case QUJ_CWLOAD_LOADED:
       cw.counter = 0;
-      cw.state = 6;
+      cw.state = QUJ_CWLOAD_CROSS_DELAY;
       break;
-    case 4: AskYesNo(kAskTitle, 5); break;
-    case 5:
+    case QUJ_CWLOAD_ASK_TITLE: AskYesNo(kAskTitle, QUJ_CWLOAD_ASK_TITLE_ANSWER); break;
+    case QUJ_CWLOAD_ASK_TITLE_ANSWER:
       if (!(pressed & QUJ_PAD_CIRCLE)) break;
-      cw.state = kmhobiGetDialog2Select() == 0 ? 19 : 1;
+      cw.state = kmhobiGetDialog2Select() == 0 ? QUJ_CWLOAD_TO_TITLE : QUJ_CWLOAD_LOAD_GAME;
       kmhobiCloseDialog2();
       break;
-    case 6:
-      if (++cw.counter >= 30) cw.state = 7;
+    case QUJ_CWLOAD_CROSS_DELAY:
+      if (++cw.counter >= 30) cw.state = QUJ_CWLOAD_CROSS_LOAD;
       break;
-    case 7:
+    case QUJ_CWLOAD_CROSS_LOAD:
       qujLoadCrossData();
-      cw.state = 8;
+      cw.state = QUJ_CWLOAD_CROSS_LOAD_WAIT;
       break;
-    case 8:
+    case QUJ_CWLOAD_CROSS_LOAD_WAIT:
       // a missing crossword on the first attempt goes on silently
-      if (!qujIsCrossLoading()) cw.state = AfterCrossLoad(18);
+      if (!qujIsCrossLoading()) cw.state = AfterCrossLoad(QUJ_CWLOAD_ENTER_FIELD);
       break;
-    case 9: AskYesNo(kCardRemoved, 13); break;
-    case 10: AskYesNo(kBroken, 13); break;
-    case 11: AskYesNo(kAccessError, 13); break;
-    case 12: AskYesNo(kNoData, 13); break;
-    case 13:
+    case QUJ_CWLOAD_ASK_CARD_REMOVED: AskYesNo(kCardRemoved, QUJ_CWLOAD_ANSWER); break;
+    case QUJ_CWLOAD_ASK_BROKEN: AskYesNo(kBroken, QUJ_CWLOAD_ANSWER); break;
+    case QUJ_CWLOAD_ASK_ACCESS_ERROR: AskYesNo(kAccessError, QUJ_CWLOAD_ANSWER); break;
+    case QUJ_CWLOAD_ASK_NO_DATA: AskYesNo(kNoData, QUJ_CWLOAD_ANSWER); break;
+    case QUJ_CWLOAD_ANSWER:
       if (!(pressed & QUJ_PAD_CIRCLE)) break;
       if (kmhobiGetDialog2Select() == 0) {
-        cw.state = 18;
+        cw.state = QUJ_CWLOAD_ENTER_FIELD;
       } else {
-        cw.state = 14;
+        cw.state = QUJ_CWLOAD_NOTICE_DELAY;
         cw.counter = 0;
       }
       kmhobiCloseDialog2();
       break;
-    case 14:
+    case QUJ_CWLOAD_NOTICE_DELAY:
       if (cw.counter < 16) cw.counter++;
       if (cw.counter >= 16 && hobiGetDialogStat() == HOBI_DIALOG_NONE) {
         kmhobiOpenDialog1Hold(kRetry);
-        cw.state = 15;
+        cw.state = QUJ_CWLOAD_NOTICE;
       }
       break;
-    case 15:
+    case QUJ_CWLOAD_NOTICE:
       if (!(pressed & QUJ_PAD_CROSS)) break;
       kmhobiCloseDialog1();
-      cw.state = 16;
+      cw.state = QUJ_CWLOAD_CROSS_RELOAD;
       break;
-    case 16:
+    case QUJ_CWLOAD_CROSS_RELOAD:
       qujLoadCrossData();
-      cw.state = 17;
+      cw.state = QUJ_CWLOAD_CROSS_RELOAD_WAIT;
       break;
-    case 17:
-      if (!qujIsCrossLoading()) cw.state = AfterCrossLoad(12);
+    case QUJ_CWLOAD_CROSS_RELOAD_WAIT:
+      if (!qujIsCrossLoading()) cw.state = AfterCrossLoad(QUJ_CWLOAD_ASK_NO_DATA);
       break;
-    case 18:
+    case QUJ_CWLOAD_ENTER_FIELD:
       kmwemEnterLoadGame();
       kmwemExitLoadGame();
       kmtezRestorePlayerInfo();
       qujChangeModeStopMusic(KM_MODE_FIELD);
-      cw.state = 20;
+      cw.state = QUJ_CWLOAD_DONE;
       break;
-    case 19:
+    case QUJ_CWLOAD_TO_TITLE:
       qujChangeModeStopMusic(KM_MODE_TITLE);
-      cw.state = 20;
+      cw.state = QUJ_CWLOAD_DONE;
       break;
     default: break;
   }

@@ -334,7 +334,7 @@ int32_t qujDebugMenuStart() {
     kmwemUpdateGameTime();
     kmwemExitLoadGame();
   }
-  qujChangeMode(menu.mode, 0);
+  qujChangeMode(menu.mode, QUJ_MODE_CHANGE_RESET);
   if (menu.mode == KM_MODE_FIELD) qujCameraSetTypeTarget(0, -1);
   if (menu.map >= 99 && menu.map <= 103)
     qujPlayerSetStartCell(3, 0);
