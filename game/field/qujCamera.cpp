@@ -112,7 +112,7 @@ void TargetPos(K5WVector* out) { qujCharaGetPos(cam.target, out); }
 float ClampX(float x) {
   if (kmwemGetPlayerMapID() == 80) return x;
   static constexpr float kLimits[3][2] = {{130.0f, 894.0f}, {72.0f, 947.0f}, {50.0f, 969.0f}};
-  if (cam.type < 0 || cam.type > 2) return x;
+  if (cam.type < QUJ_CAMERA_FOLLOW0 || cam.type > QUJ_CAMERA_FOLLOW2) return x;
   return std::fmin(std::fmax(x, kLimits[cam.type][0]), kLimits[cam.type][1]);
 }
 
@@ -137,7 +137,7 @@ void qujCameraReset() {
 
 void qujCameraSetType(int32_t type) {
   cam.type = type;
-  if (type >= 0 && type <= 2) {
+  if (type >= QUJ_CAMERA_FOLLOW0 && type <= QUJ_CAMERA_FOLLOW2) {
     cam.smoothing = 0.8f;
     cam.lookAtOffset = kPresets[type].lookAt;
     cam.eyeOffset = kPresets[type].eye;
@@ -217,7 +217,7 @@ int32_t qujCameraUpdate() {
 }
 
 void qujCameraPushType() {
-  if (cam.type >= 0 && cam.type <= 2) cam.savedType = cam.type;
+  if (cam.type >= QUJ_CAMERA_FOLLOW0 && cam.type <= QUJ_CAMERA_FOLLOW2) cam.savedType = cam.type;
 }
 void qujCameraSaveType() {
   if (!qujIsIndoorMap()) qujCameraPushType();
@@ -248,8 +248,8 @@ void qujCameraTaskInit() {
       if (qujIsIndoorMap()) {
         qujCameraPushType();
         cam.type = QUJ_CAMERA_ROOM;
-      } else if (kmwemGetPlayerMapID() != 81 && cam.type > 2) {
-        qujCameraSetType(0);
+      } else if (kmwemGetPlayerMapID() != 81 && cam.type > QUJ_CAMERA_FOLLOW2) {
+        qujCameraSetType(QUJ_CAMERA_FOLLOW0);
       }
       break;
     case KM_MODE_FIELD_POSE: {

@@ -23,9 +23,9 @@ namespace {
 
 QujDebugState debug;
 
-constexpr int32_t kPages = 8;
-constexpr char kPageNames[kPages][33] = {"PAD MODE",  "CAMERA MODE", "LIGHT MODE", "",
-                                         "CHARA MODE", "OBJECT MODE", "ITEM MODE", "IROIRO MODE"};
+// The page titles, by qujDebugPage (the fog page has none).
+constexpr char kPageNames[QUJ_DEBUG_PAGES][33] = {"PAD MODE",   "CAMERA MODE", "LIGHT MODE", "",
+                                                  "CHARA MODE", "OBJECT MODE", "ITEM MODE",  "IROIRO MODE"};
 constexpr float kPi = 3.14159265358979f;
 constexpr int32_t kDebugPort = 2;
 
@@ -254,22 +254,22 @@ void qujDebugControl() {
   if (pressed & QUJ_PAD_SELECT) debug.on ^= 1;
   if (!debug.on) return;
   GxoPrintfLine("QUJ DEBUG NOW");
-  if ((pressed & QUJ_PAD_START) && !(held & QUJ_PAD_L)) debug.page = (debug.page + 1) % kPages;
+  if ((pressed & QUJ_PAD_START) && !(held & QUJ_PAD_L)) debug.page = (debug.page + 1) % QUJ_DEBUG_PAGES;
   switch (debug.page) {
-    case 1:
+    case QUJ_DEBUG_PAGE_CAMERA:
       if (pressed & QUJ_PAD_L) qujCameraSetType((qujCameraGetType() + 1) % 6);
-      if (pressed & QUJ_PAD_R) qujCameraSetType(5);
+      if (pressed & QUJ_PAD_R) qujCameraSetType(QUJ_CAMERA_PLACED2);
       qujDebugFreeCamera();
       break;
-    case 2:
+    case QUJ_DEBUG_PAGE_LIGHT:
       if (pressed & QUJ_PAD_UP) debug.lightCursor = (debug.lightCursor + 15) % 16;
       else if (pressed & QUJ_PAD_DOWN) debug.lightCursor = (debug.lightCursor + 1) % 16;
       break;
-    case 3:
+    case QUJ_DEBUG_PAGE_FOG:
       if (pressed & QUJ_PAD_UP) debug.fogCursor = (debug.fogCursor + 6) % 7;
       else if (pressed & QUJ_PAD_DOWN) debug.fogCursor = (debug.fogCursor + 1) % 7;
       break;
-    case 7: {
+    case QUJ_DEBUG_PAGE_IROIRO: {
       if (pressed & QUJ_PAD_UP) debug.iroiroCursor = (debug.iroiroCursor + 5) % 6;
       else if (pressed & QUJ_PAD_DOWN) debug.iroiroCursor = (debug.iroiroCursor + 1) % 6;
       if (pressed & QUJ_PAD_TRIANGLE) {
@@ -305,7 +305,7 @@ void qujDebugControl() {
 void qujDebugFreeCamera() {
   const QujCameraState* cam = qujCameraGetState();
   const uint32_t pressed = Pressed(), held = Held();
-  if (cam->type == 0) {
+  if (cam->type == QUJ_CAMERA_FOLLOW0) {
     if (held & QUJ_PAD_TRIANGLE) {
       const K5WVector up = {0.0f, 4.0f, 0.0f, 0.0f};
       qujCameraAddTargetOffset(&up);
@@ -315,7 +315,7 @@ void qujDebugFreeCamera() {
     }
   }
   K5WVector eye = cam->eye, dir = cam->dir;
-  if (cam->type == 5) {
+  if (cam->type == QUJ_CAMERA_PLACED2) {
     const float s = (held & QUJ_PAD_SQUARE) ? 0.025f : 1.0f;
     if (!(held & QUJ_PAD_R)) {
       if (held & QUJ_PAD_LEFT) dir = Normalised(Turned(dir, -s));
@@ -351,24 +351,24 @@ void qujDebugDrawPage() {
   if (!debug.on) return;
   GxoPrintfLine("quj Debug Mode : %s", kPageNames[debug.page]);
   switch (debug.page) {
-    case 0: PagePad(); break;
-    case 1:
+    case QUJ_DEBUG_PAGE_PAD: PagePad(); break;
+    case QUJ_DEBUG_PAGE_CAMERA:
       GxoPrintfLine("Mode Change, To Press L.");
       GxoPrintfLine("Free Cam, To Press R.");
       break;
-    case 2: PageLight(); break;
-    case 3: PageFog(); break;
-    case 4:
+    case QUJ_DEBUG_PAGE_LIGHT: PageLight(); break;
+    case QUJ_DEBUG_PAGE_FOG: PageFog(); break;
+    case QUJ_DEBUG_PAGE_CHARA:
       GxoPrintfLine("Mode Character------ %d ", debug.charaSlot);
       qujCharaDebugPrint(debug.charaSlot);
       SlotPage(&debug.charaSlot, 24, qujCharaGetPos, qujCharaSetPos);
       break;
-    case 5:
+    case QUJ_DEBUG_PAGE_OBJECT:
       GxoPrintfLine("Mode Object------ %d ", debug.objectSlot);
       qujObjectDebugPrint(debug.objectSlot);
       SlotPage(&debug.objectSlot, 160, qujObjectGetPos, qujObjectSetPos);
       break;
-    case 6:
+    case QUJ_DEBUG_PAGE_ITEM:
       GxoPrintfLine("Mode Item------ %d ", debug.itemSlot);
       qujItemObjectDebugPrint(debug.itemSlot);
       if (Pressed() & QUJ_PAD_RIGHT) debug.itemSlot = (debug.itemSlot + 1) % 64;

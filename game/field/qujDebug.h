@@ -5,9 +5,22 @@
 
 #include <cstdint>
 
+// The pages of the debug controller, in the order START turns them.
+enum qujDebugPage : int32_t {
+  QUJ_DEBUG_PAGE_PAD = 0,
+  QUJ_DEBUG_PAGE_CAMERA = 1,
+  QUJ_DEBUG_PAGE_LIGHT = 2,
+  QUJ_DEBUG_PAGE_FOG = 3,
+  QUJ_DEBUG_PAGE_CHARA = 4,
+  QUJ_DEBUG_PAGE_OBJECT = 5,
+  QUJ_DEBUG_PAGE_ITEM = 6,
+  QUJ_DEBUG_PAGE_IROIRO = 7,  // switches of all kinds
+  QUJ_DEBUG_PAGES = 8,
+};
+
 struct QujDebugState {
   uint8_t on;              // debug mode
-  int32_t page;            // 0-7
+  int32_t page;            // qujDebugPage
   int32_t lightCursor;     // 0-15
   int32_t fogCursor;       // 0-6
   int32_t charaSlot;       // 0-23

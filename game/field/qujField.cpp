@@ -60,7 +60,7 @@ void StartClosingWipe() {
 }
 
 void ResetState() {
-  field.firstFrameStep = 0;
+  field.firstFrameStep = QUJ_FIELD_FIRST_FRAME;
   field.nextMode = -1;
   for (int32_t& o : field.objectList) o = -1;
   field.objectCount = 0;
@@ -229,16 +229,25 @@ void SetDoorCell(int32_t map, int32_t x, int32_t z, int32_t model, int32_t yaw) 
   kmqujGridSetCell(map, x, z, static_cast<int16_t>(model), static_cast<int16_t>(yaw), 100, 100);
 }
 
+int32_t DoorModel(int32_t type) {
+  switch (type) {
+    case QUJ_DOOR_TYPE_WARP_PAD: return 1466;
+    case QUJ_DOOR_TYPE_2: return 1670;
+    case QUJ_DOOR_TYPE_STATUE_GATE: return 1707;
+    default: return 1423;
+  }
+}
+
 void CreateDoors(int32_t map) {
-  qujSetStatueGateState(qujAreAllStatuesPlaced() ? 1 : 2);
+  qujSetStatueGateState(qujAreAllStatuesPlaced() ? QUJ_DOOR_OPENED_BY_KEY : QUJ_DOOR_CLOSED);
   QUJWARPDOOR* doors = qujWarpDoorGetMapDoors(map);
   if (doors == nullptr) return;
   const bool indoor = qujIsIndoorMapID(map) != 0;
   for (int32_t d = 0; d < QUJ_WARP_DOORS_PER_MAP; d++) {
     const QUJWARPDOOR& door = doors[d];
-    if (door.state == -1) continue;
-    if (door.type == 3 && door.state == 2) continue;
-    const int32_t model = door.type == 1 ? 1466 : door.type == 2 ? 1670 : door.type == 3 ? 1707 : 1423;
+    if (door.state == QUJ_DOOR_NONE) continue;
+    if (door.type == QUJ_DOOR_TYPE_STATUE_GATE && door.state == QUJ_DOOR_CLOSED) continue;
+    const int32_t model = DoorModel(door.type);
     const int32_t yaw = static_cast<int32_t>(door.rotation);
     SetDoorCell(map, door.objectX, door.objectZ, model, yaw);
     SetDoorCell(map, door.triggerX, door.triggerZ, kDoorTriggerModel, yaw);
@@ -247,12 +256,12 @@ void CreateDoors(int32_t map) {
     const int32_t object = qujObjectCreate(qujGetModelInfo(model), GXO_MEM_SECTION, kMapSection);
     if (object >= 0) {
       PlaceOnCell(object, door.objectX, door.objectZ, radians, 1.0f, 1.0f);
-      if (door.type == -1 || door.state == 2) qujObjectSetVisible(object, 0);
+      if (door.type == QUJ_DOOR_TYPE_NO_MODEL || door.state == QUJ_DOOR_CLOSED) qujObjectSetVisible(object, 0);
     }
     const int32_t marker = qujObjectCreate(qujGetModelInfo(kDoorTriggerModel), GXO_MEM_SECTION, kMapSection);
     if (marker >= 0) {
       PlaceOnCell(marker, door.triggerX, door.triggerZ, radians, 1.0f, 1.0f);
-      if (door.type == -1) qujObjectSetVisible(marker, 0);
+      if (door.type == QUJ_DOOR_TYPE_NO_MODEL) qujObjectSetVisible(marker, 0);
     }
   }
 }
@@ -469,7 +478,7 @@ void qujFieldTaskInit() {
   else
     kmStatusFlags &= ~KM_STATUS_EVENT;
   kmStatusFlags &= ~(KM_STATUS_MENU | KM_STATUS_MSGWIN);
-  if (qujPlayerGetCollapseState() >= 2) kmStatusFlags |= KM_STATUS_EVENT;
+  if (qujPlayerGetCollapseState() >= QUJ_PLAYER_IN_ROOM) kmStatusFlags |= KM_STATUS_EVENT;
   PlatformTrace("field enter map %d mode %d\n", static_cast<int>(map), static_cast<int>(mode));
 
   kmqujGridClearAll();
@@ -604,14 +613,14 @@ void qujLoadMap(int32_t map) {
 
 void qujFieldTaskFrame() {
   if (field.gridDebug) qujDrawGridDebug();
-  if (field.firstFrameStep == 0) {
+  if (field.firstFrameStep == QUJ_FIELD_FIRST_FRAME) {
     for (int32_t object : field.objectList)
       if (object >= 0) qujObjectSetGroundFollow(object, 0);
     for (int32_t k : {QUJ_FIELD_OBJ_WALL_COLLISION, QUJ_FIELD_OBJ_GROUND_COLLISION, QUJ_FIELD_OBJ_TIDE_COLLISION})
       if (field.objects[k] >= 0) Gxo3DSetObjVisible(field.objects[k], 0);
-    field.firstFrameStep = 1;
-  } else if (field.firstFrameStep == 1) {
-    field.firstFrameStep = 2;
+    field.firstFrameStep = QUJ_FIELD_SECOND_FRAME;
+  } else if (field.firstFrameStep == QUJ_FIELD_SECOND_FRAME) {
+    field.firstFrameStep = QUJ_FIELD_RUNNING;
     qujStartAreaMusic();
     qujAmbienceStep();
   } else if (GxoGetFrameCount() % 900 == 0) {

@@ -29,8 +29,15 @@ enum {
   QUJ_FIELD_EXTRA_MAX = 10,
 };
 
+// The field's first frames after an entry.
+enum qujFieldFirstFrame : int32_t {
+  QUJ_FIELD_FIRST_FRAME = 0,   // right after the entry: the objects settle
+  QUJ_FIELD_SECOND_FRAME = 1,  // the area music and ambience start
+  QUJ_FIELD_RUNNING = 2,
+};
+
 struct QujFieldState {
-  int32_t firstFrameStep;  // 0 right after entry, 1 after the first frame, 2 afterwards
+  int32_t firstFrameStep;  // qujFieldFirstFrame
   uint8_t dayChangePending;
   int32_t objects[QUJ_FIELD_OBJ_COUNT];           // GxoObjID, -1 none
   int32_t objectList[QUJ_FIELD_OBJECT_LIST_MAX];  // qujObjectID, -1 empty

@@ -103,7 +103,7 @@ const qujLoadingState* qujLoadingGetState() { return &loading; }
 
 void qujLoadingReset(int32_t targetMode) {
   loading.targetMode = targetMode;
-  loading.state = -1;
+  loading.state = QUJ_LOADING_STATE_IDLE;
   loading.count = 0;
   loading.done = 0;
 }
@@ -130,7 +130,7 @@ void qujLoadingSetDone(int32_t value) { loading.done = value; }
 
 void qujLoadingStartUp() {
   loading = qujLoadingState{};
-  loading.state = -1;
+  loading.state = QUJ_LOADING_STATE_IDLE;
 }
 
 void qujLoadingSetWindows(const QujLoadingWindows* w) { windows = w != nullptr ? w : &kNoWindows; }
@@ -144,25 +144,25 @@ void qujLoadingInit() {
     PlatformTrace("loading picture %d\n", static_cast<int>(n));
     qujLoadingImageShow(name, path);
   }
-  loading.state = 0;
+  loading.state = QUJ_LOADING_STATE_READING;
   loading.position = 0;
   loading.frameCounter = 0;
   if (loading.count > 0) StartRead();
 }
 
 void qujLoadingFrame() {
-  if (loading.state == -1) return;
+  if (loading.state == QUJ_LOADING_STATE_IDLE) return;
   if (loading.frameCounter == 0) {
     if (NewDayReload()) windows->openDateWin(0);
     windows->openGauge(0, 0.0f);
   }
   if (loading.frameCounter < kGaugeFull) loading.frameCounter++;
   switch (loading.state) {
-    case 0:
+    case QUJ_LOADING_STATE_READING:
       if (loading.count == 0) {
         // nothing queued: finish as after the last archive
         loading.frameCounter = kGaugeFull;
-        loading.state = 1;
+        loading.state = QUJ_LOADING_STATE_READ;
         break;
       }
       if (!GxoIsDivFileEnd()) break;
@@ -171,16 +171,16 @@ void qujLoadingFrame() {
         StartRead();
       } else {
         loading.frameCounter = kGaugeFull;
-        loading.state = 1;
+        loading.state = QUJ_LOADING_STATE_READ;
       }
       break;
-    case 1:
-    case 2: loading.state++; break;
-    case 3:
+    case QUJ_LOADING_STATE_READ:
+    case QUJ_LOADING_STATE_SHOWN: loading.state++; break;
+    case QUJ_LOADING_STATE_FINISH:
       CloseWindows();
       PlatformTrace("loading done, mode request %d\n", static_cast<int>(loading.targetMode));
       GxoSetMode(loading.targetMode);
-      loading.state = -1;
+      loading.state = QUJ_LOADING_STATE_IDLE;
       loading.done = 1;
       loading.frameCounter = 0;
       return;
@@ -192,7 +192,7 @@ void qujLoadingFrame() {
 
 void qujLoadingExit() {
   CloseWindows();
-  loading.state = -1;
+  loading.state = QUJ_LOADING_STATE_IDLE;
 }
 
 const qujLoadingImageState* qujLoadingImageGetState() { return &image; }

@@ -23,9 +23,18 @@ struct qujLoadingEntry {
   void* data;  // the loaded file, set when its read starts (null when it could not start)
 };
 
+// The states of the loading screen. Tests compare these numbers.
+enum qujLoadingStep : int32_t {
+  QUJ_LOADING_STATE_IDLE = -1,
+  QUJ_LOADING_STATE_READING = 0,  // reads the queued archives one after the other
+  QUJ_LOADING_STATE_READ = 1,     // two frames with the full gauge
+  QUJ_LOADING_STATE_SHOWN = 2,
+  QUJ_LOADING_STATE_FINISH = 3,   // closes the windows and requests the target mode
+};
+
 struct qujLoadingState {
   int32_t targetMode;
-  int32_t state;  // -1 idle, 0 reading, 1-3 finishing
+  int32_t state;  // qujLoadingStep
   int32_t position;
   int32_t done;
   uint32_t shownHistory[2];  // bit n: picture n + 1 shown since the history was last cleared

@@ -341,9 +341,11 @@ K5WVector Unit(const K5WVector& v) {
   return l > 0.0f ? K5WVector{v.x / l, v.y / l, v.z / l, 0.0f} : v;
 }
 
+int32_t HalfIf(bool seen) { return seen ? QUJ_SEE_THROUGH_HALF : QUJ_SEE_THROUGH_OPAQUE; }
+
 int32_t SeeThroughState(qujObjectID id, const QUJOBJECT& o, int32_t type, const K5WVector& c, const K5WVector& l,
                         const K5WVector& p) {
-  if (!o.seeThrough || SeeThroughOff()) return 2;
+  if (!o.seeThrough || SeeThroughOff()) return QUJ_SEE_THROUGH_OPAQUE;
   K5WVector r;
   if (o.referenceNode >= 0 && o.referenceNode < Gxo3DGetObjNodeCount(o.object))
     Gxo3DGetNodePos(o.object, o.referenceNode, &r);
@@ -351,22 +353,31 @@ int32_t SeeThroughState(qujObjectID id, const QUJOBJECT& o, int32_t type, const 
     Gxo3DGetObjTrs(o.object, &r);
   if (type == 4) {
     r.y = c.y;
-    return Dot3(Sub3(l, c), Sub3(r, c)) > 0.0f && Dot3(Sub3(r, l), Sub3(l, c)) > 0.0f ? 1 : 2;
+    return HalfIf(Dot3(Sub3(l, c), Sub3(r, c)) > 0.0f && Dot3(Sub3(r, l), Sub3(l, c)) > 0.0f);
   }
-  if (type == 2) return Len3(Sub3(r, p)) < 0.5f * Len3(Sub3(c, r)) ? 1 : 2;
+  if (type == 2) return HalfIf(Len3(Sub3(r, p)) < 0.5f * Len3(Sub3(c, r)));
   r.y = c.y;
   const int32_t model = qujObjectGetModelId(id);
   const bool big = StarTableOrHouse(model);
   const bool near = (kmStatusFlags & KM_STATUS_EVENT) != 0 || std::fabs(r.x - c.x) < (big ? 200.0f : 70.0f);
-  int32_t state = Dot3(Unit(Sub3(c, p)), Unit(Sub3(r, p))) >= 0.0f ? 1 : 2;
-  if (near && type == 0 && std::fabs(r.z - c.z) < (big ? 200.0f : 100.0f)) state = 0;
+  int32_t state = HalfIf(Dot3(Unit(Sub3(c, p)), Unit(Sub3(r, p))) >= 0.0f);
+  if (near && type == 0 && std::fabs(r.z - c.z) < (big ? 200.0f : 100.0f)) state = QUJ_SEE_THROUGH_HIDDEN;
   return state;
 }
 
+float SeeThroughAlpha(int32_t state) {
+  switch (state) {
+    case QUJ_SEE_THROUGH_HIDDEN: return 0.0f;
+    case QUJ_SEE_THROUGH_HALF: return 0.6f;
+    default: return 1.0f;
+  }
+}
+
+// One frame of the alpha's way to the state's.
 float StepAlpha(float alpha, int32_t state) {
   switch (state) {
-    case 0: return std::fmax(alpha - 0.04f, 0.0f);
-    case 1:
+    case QUJ_SEE_THROUGH_HIDDEN: return std::fmax(alpha - 0.04f, 0.0f);
+    case QUJ_SEE_THROUGH_HALF:
       if (alpha < 0.6f) return std::fmin(alpha + 0.02f, 0.6f);
       if (alpha > 0.6f) return std::fmax(alpha - 0.04f, 0.6f);
       return alpha;
@@ -423,7 +434,7 @@ qujObjectID qujObjectCreate(const QUJMODELINFO* row, int32_t type, int32_t secti
   o.object = object;
   o.radius = static_cast<float>(row->size);
   o.groundFollow = 1;
-  o.seeThroughState = 2;
+  o.seeThroughState = QUJ_SEE_THROUGH_OPAQUE;
   o.alpha = 1.0f;
   o.seeThrough = info ? (info->seeThrough & 0xff) : 0;
   o.referenceNode = info ? info->referenceNode : -1;
@@ -657,7 +668,7 @@ void qujObjectTaskFrame() {
     }
     o.seeThroughState = SeeThroughState(i, o, type, c, l, p);
     if (snap)
-      o.alpha = o.seeThroughState == 0 ? 0.0f : o.seeThroughState == 1 ? 0.6f : 1.0f;
+      o.alpha = SeeThroughAlpha(o.seeThroughState);
     else
       o.alpha = StepAlpha(o.alpha, o.seeThroughState);
     Gxo3DSetObjAlpha(o.object, o.alpha);

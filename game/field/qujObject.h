@@ -15,6 +15,13 @@ using qujObjectID = int32_t;
 
 enum { QUJ_OBJECT_MAX = 160, QUJ_OBJINFO_COUNT = 267 };
 
+// How much an object between the camera and the player lets the player be seen.
+enum qujSeeThrough : int32_t {
+  QUJ_SEE_THROUGH_HIDDEN = 0,
+  QUJ_SEE_THROUGH_HALF = 1,  // alpha 0.6
+  QUJ_SEE_THROUGH_OPAQUE = 2,
+};
+
 struct QUJOBJECT {
   uint8_t used;
   uint8_t visible;
@@ -23,7 +30,7 @@ struct QUJOBJECT {
   float radius;        // the model row's collision size
   int32_t groundFollow;
   int32_t seeThrough;
-  int32_t seeThroughState;  // 0 hidden, 1 half, 2 opaque
+  int32_t seeThroughState;  // qujSeeThrough
   float alpha;
   int32_t referenceNode;  // -1: the object's position
 };

@@ -153,7 +153,7 @@ void PadControl() {
     qujCharaSetMoveSpeed(player.body, kWalkSpeed);
     return;
   }
-  if ((kmStatusFlags & KM_STATUS_FADE) || player.deathState > 0) {
+  if ((kmStatusFlags & KM_STATUS_FADE) || player.deathState > QUJ_PLAYER_ALIVE) {
     StopControl();
     return;
   }
@@ -218,12 +218,12 @@ void PadControl() {
     gait(player.carrying ? 39 : 1, 0.0f);
   player.carrying = 0;
   if (mode == KM_MODE_FIELD_PLAIN) return;
-  if ((pressed & QUJ_PAD_R) && !qujIsIndoorMap()) qujCameraSetType((qujCameraGetType() + 1) % 3);
+  if ((pressed & QUJ_PAD_R) && !qujIsIndoorMap()) qujCameraSetType((qujCameraGetType() + 1) % (QUJ_CAMERA_FOLLOW2 + 1));
   if (pressed & QUJ_PAD_CIRCLE) {
     const int32_t x = kmwemGetPlayerGridX(), z = kmwemGetPlayerGridZ();
     const QUJWARPDOOR* door = qujWarpDoorGetAtCell(kmwemGetPlayerMapID(), x, z);
     if (door != nullptr && qujCharaFindNpcAtCell(x, z) < 0) {
-      if (door->type == 3) {
+      if (door->type == QUJ_DOOR_TYPE_STATUE_GATE) {
         qujPlayerOpenWarpMenu(door);
       } else {
         if (door->destMap == kmwemGetPlayerMapID())
@@ -315,7 +315,7 @@ void qujPlayerTaskInit() {
     qujCharaSetScaleNow(parts[i], &scale);
   }
   qujPlayerPlayMotion(1, 1);
-  if (player.deathState >= 2) {
+  if (player.deathState >= QUJ_PLAYER_IN_ROOM) {
     kmwemSetPlayerHP(kmwemGetPlayerMaxHP());
     qujPlayerPlayMotion(10, 1);
     kmStatusFlags |= KM_STATUS_EVENT;
@@ -343,7 +343,8 @@ void qujPlayerTaskInit() {
   qujPlayerInitTravel();
   player.cellChanged = 0;
   player.carrying = 0;
-  player.roomCounter = player.roomMsgState = 0;
+  player.roomCounter = 0;
+  player.roomMsgState = QUJ_ROOM_MSG_NONE;
   qujWorldToGrid(&pos, &player.cell[0], &player.cell[1]);
   player.prevCell[0] = player.cell[0];
   player.prevCell[1] = player.cell[1];
@@ -354,7 +355,7 @@ void qujPlayerTaskInit() {
 void qujPlayerTaskExit() { qujCameraSetTarget(-1); }
 
 void qujPlayerTaskFrame() {
-  if (qujPlayerIsEventPending() || player.deathState >= 2) kmStatusFlags |= KM_STATUS_EVENT;
+  if (qujPlayerIsEventPending() || player.deathState >= QUJ_PLAYER_IN_ROOM) kmStatusFlags |= KM_STATUS_EVENT;
   UpdateCell();
   if (qujCharaIsVisible(player.body)) qujCharaSetVisible(player.body, 0);
   CopyBodyToParts();
@@ -367,7 +368,8 @@ void qujPlayerTaskFrame() {
     player.reloadParts = 0;
   }
   qujPlayerUpdateOutfit();
-  if (player.deathState == 1 && !(kmStatusFlags & (KM_STATUS_FADE | KM_STATUS_MENU | KM_STATUS_EVENT)))
+  if (player.deathState == QUJ_PLAYER_COLLAPSE_REQUESTED &&
+      !(kmStatusFlags & (KM_STATUS_FADE | KM_STATUS_MENU | KM_STATUS_EVENT)))
     qujPlayerDie();
 }
 

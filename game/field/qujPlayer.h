@@ -10,12 +10,27 @@
 #include "game/field/qujChara.h"
 #include "k5w/K5WMath.h"
 
+// The collapse when HP runs out (deathState).
+enum qujPlayerDeath : int32_t {
+  QUJ_PLAYER_ALIVE = 0,
+  QUJ_PLAYER_COLLAPSE_REQUESTED = 1,  // carried out once no fade, menu or event holds the player
+  QUJ_PLAYER_IN_ROOM = 2,             // carried to the room and waiting to wake up
+};
+
+// The notice of the money lost, after the wake-up (roomMsgState).
+enum qujPlayerRoomMsg : int32_t {
+  QUJ_ROOM_MSG_NONE = 0,
+  QUJ_ROOM_MSG_OPEN = 1,
+  QUJ_ROOM_MSG_SHOWN = 2,  // until the dialog is closed
+  QUJ_ROOM_MSG_END = 3,
+};
+
 struct QujPlayerState {
   uint8_t loaded;  // the five slots are registered
   qujCharaID body, head, upper, lower, glasses;
   float curSpeed;     // speed applied to the walk target
   float targetSpeed;  // 0, 1.92 (walk) or 9.6 (run)
-  int32_t deathState;  // 0 alive, 1 collapse requested, 2 carried to the room and waiting
+  int32_t deathState;  // qujPlayerDeath
   int32_t moneyLost;
   uint8_t reloadParts;
   int32_t startByWorld;  // 0: start cell, 1: start world x, z
@@ -26,7 +41,7 @@ struct QujPlayerState {
   int32_t cell[2];
   int32_t prevCell[2];
   uint8_t cellChanged;
-  int32_t roomCounter, roomMsgState;
+  int32_t roomCounter, roomMsgState;  // roomMsgState: qujPlayerRoomMsg
   float appliedSpeed;
   float heading;     // of the last stick or pad direction (radians)
   float turnFactor;  // 0.2 to 1

@@ -96,8 +96,8 @@ void qujPlayerResetItemActions() {
 void qujPlayerInitItemActions() {
   st.eatenObject = -1;
   st.eating = 0;
-  st.eatState = 0;
-  st.outfitState = 0;
+  st.eatState = QUJ_EAT_START;
+  st.outfitState = QUJ_OUTFIT_DONE;
 }
 
 // ---- eating ----
@@ -119,7 +119,7 @@ void qujPlayerStartEat(qujModelID model) {
   st.eatenModel = model;
   kmStatusFlags |= KM_STATUS_EVENT;
   st.eating = 1;
-  st.eatState = 0;
+  st.eatState = QUJ_EAT_START;
   st.eatenObject = qujItemObjectCreate(qujGetModelInfo(model));
   st.eatScale[0] = st.eatScale[1] = st.eatScale[2] = 0.0f;
   st.eatScale[3] = 1.0f;
@@ -132,7 +132,7 @@ void qujPlayerUpdateEat() {
   if (!st.eating) return;
   const int32_t obj = st.eatenObject;
   switch (st.eatState) {
-    case 0: {
+    case QUJ_EAT_START: {
       const K5WVector rot = {0.0f, 0.0f, 0.0f, 1.0f};
       qujPlayerTurnTo(&rot);
       qujPlayerPlayMotion(16, 0);
@@ -141,31 +141,31 @@ void qujPlayerUpdateEat() {
       SetItemScale(obj, st.eatScale);
       ItemAtHold(obj);
       st.eatCounter = 0;
-      st.eatState = 1;
+      st.eatState = QUJ_EAT_GROWING;
       break;
     }
-    case 1:
+    case QUJ_EAT_GROWING:
       Grow(st.eatScale);
       SetItemScale(obj, st.eatScale);
       ItemAtHold(obj);
-      if (qujPlayerMotionEnded(16)) st.eatState = 2;
+      if (qujPlayerMotionEnded(16)) st.eatState = QUJ_EAT_EATING;
       break;
-    case 2:
+    case QUJ_EAT_EATING:
       qujPlayerPlayMotion(13, 1);
       ItemAtHold(obj);
-      if (++st.eatCounter >= 60) st.eatState = 3;
+      if (++st.eatCounter >= 60) st.eatState = QUJ_EAT_SHRINKING;
       break;
-    case 3:
+    case QUJ_EAT_SHRINKING:
       ItemAtHold(obj);
       for (int i = 0; i < 3; i++) st.eatScale[i] -= 0.02f;
       if (st.eatScale[0] <= 0.0f) {
         st.eatScale[0] = st.eatScale[1] = st.eatScale[2] = 0.0f;
         qujItemObjectSetVisibleFlag(obj, 0);
-        st.eatState = 4;
+        st.eatState = QUJ_EAT_TELL;
       }
       SetItemScale(obj, st.eatScale);
       break;
-    case 4: {
+    case QUJ_EAT_TELL: {
       const int32_t c = qujPlayerCalcEatHP(st.eatenModel);
       if (c >= 0)
         kmwemIncPlayerHP(c);
@@ -177,18 +177,18 @@ void qujPlayerUpdateEat() {
       else
         std::snprintf(text, sizeof text, "%sを食べた<n>HPが%d回復した", ItemName(st.eatenModel), c);
       kmFieldImport().openDialog1(text);
-      st.eatState = 5;
+      st.eatState = QUJ_EAT_TOLD;
       break;
     }
-    case 5:
-      if (kmFieldImport().getDialog1Stat() == 0) st.eatState = 6;
+    case QUJ_EAT_TOLD:
+      if (kmFieldImport().getDialog1Stat() == 0) st.eatState = QUJ_EAT_END;
       break;
-    case 6:
+    case QUJ_EAT_END:
       kmStatusFlags &= ~KM_STATUS_EVENT;
       qujItemObjectDelete(obj);
       st.eatenObject = -1;
       st.eating = 0;
-      st.eatState = 0;
+      st.eatState = QUJ_EAT_START;
       break;
     default: break;
   }
@@ -226,7 +226,7 @@ int32_t qujPlayerStartPut(qujModelID model) {
   GxoPrintf("Put: Model %d Grid %d-%d\n", static_cast<int>(model), static_cast<int>(x), static_cast<int>(z));
   kmStatusFlags |= KM_STATUS_EVENT;
   st.putting = 1;
-  st.putState = 0;
+  st.putState = QUJ_PUT_TURN;
   st.putObject = qujItemObjectCreate(qujGetModelInfo(model));
   qujAddFieldItem(st.putObject, kmwemGetPlayerMapID(), x, z, model);
   st.putScale[0] = st.putScale[1] = st.putScale[2] = 0.0f;
@@ -240,7 +240,7 @@ void qujPlayerUpdatePut() {
   if (!st.putting) return;
   const int32_t obj = st.putObject;
   switch (st.putState) {
-    case 0: {
+    case QUJ_PUT_TURN: {
       if (!qujPlayerFindPutCellEx(&st.putCell[0], &st.putCell[1], 0, obj)) {
         // The cell filled up meanwhile: the item and its field-item record go again, so no invisible
         // item is left behind (and saved) on the first cell.
@@ -255,38 +255,38 @@ void qujPlayerUpdatePut() {
       K5WVector centre;
       qujGridToWorld(&centre, st.putCell[0], st.putCell[1]);
       qujPlayerTurnToPoint(&centre);
-      st.putState = 1;
+      st.putState = QUJ_PUT_TURNING;
       break;
     }
-    case 1:
-      if (!qujPlayerIsTurning()) st.putState = 2;
+    case QUJ_PUT_TURNING:
+      if (!qujPlayerIsTurning()) st.putState = QUJ_PUT_TAKE;
       break;
-    case 2:
+    case QUJ_PUT_TAKE:
       qujPlayerPlayMotion(16, 0);
       st.putScale[0] = st.putScale[1] = st.putScale[2] = 0.0f;
       st.putScale[3] = 1.0f;
       SetItemScale(obj, st.putScale);
       ItemAtHold(obj);
-      st.putState = 3;
+      st.putState = QUJ_PUT_GROWING;
       break;
-    case 3:
+    case QUJ_PUT_GROWING:
       Grow(st.putScale);
       SetItemScale(obj, st.putScale);
       ItemAtHold(obj);
-      if (qujPlayerMotionEnded(16)) st.putState = 4;
+      if (qujPlayerMotionEnded(16)) st.putState = QUJ_PUT_THROW;
       break;
-    case 4:
+    case QUJ_PUT_THROW:
       st.putScale[0] = st.putScale[1] = st.putScale[2] = 1.0f;
       SetItemScale(obj, st.putScale);
       qujPlayerPlayMotion(21, 0);
       ItemAtHold(obj);
-      st.putState = 5;
+      st.putState = QUJ_PUT_THROWING;
       break;
-    case 5:
+    case QUJ_PUT_THROWING:
       ItemAtHold(obj);
-      if (qujPlayerGetMotionFrame() >= 0.2f || qujPlayerGetMotion() != 21) st.putState = 6;
+      if (qujPlayerGetMotionFrame() >= 0.2f || qujPlayerGetMotion() != 21) st.putState = QUJ_PUT_MOVING;
       break;
-    case 6: {
+    case QUJ_PUT_MOVING: {
       st.putCounter++;
       K5WVector hold, centre;
       qujPlayerGetHoldPos(&hold);
@@ -297,13 +297,13 @@ void qujPlayerUpdatePut() {
       if (st.putCounter >= 10) {
         st.putCounter = 0;
         qujItemObjectSetGravityFlag(obj, 1);
-        st.putState = 7;
+        st.putState = QUJ_PUT_END;
       }
       break;
     }
-    case 7:
+    case QUJ_PUT_END:
       st.putting = 0;
-      st.putState = 0;
+      st.putState = QUJ_PUT_TURN;
       kmStatusFlags &= ~KM_STATUS_EVENT;
       st.putObject = -1;
       break;
@@ -317,13 +317,13 @@ void qujPlayerStartEquipMsg(qujModelID model) {
   st.equipMsg = 1;
   kmStatusFlags |= KM_STATUS_EVENT;
   st.equipMsgItem = model;
-  st.equipMsgState = 0;
+  st.equipMsgState = QUJ_EQUIP_MSG_PUT_ON;
   st.equipMsgCounter = 0;
 }
 
 void qujPlayerStartRemoveMsg(qujModelID model) {
   qujPlayerStartEquipMsg(model);
-  st.equipMsgState = 10;
+  st.equipMsgState = QUJ_EQUIP_MSG_TAKE_OFF;
 }
 
 uint8_t qujPlayerIsEquipMsg() { return st.equipMsg; }
@@ -337,7 +337,7 @@ void qujPlayerUpdateEquipMsg() {
   const qujModelID m = st.equipMsgItem;
   char text[256];
   switch (st.equipMsgState) {
-    case 0: {
+    case QUJ_EQUIP_MSG_PUT_ON: {
       if (++st.equipMsgCounter < 10) break;
       int n = 0;
       if (IsClothing(m))
@@ -358,26 +358,26 @@ void qujPlayerUpdateEquipMsg() {
           std::snprintf(text + n, sizeof text - n, "運勢値は変わらなかった");
       }
       kmFieldImport().openDialog1(text);
-      st.equipMsgState = 1;
+      st.equipMsgState = QUJ_EQUIP_MSG_SHOWN;
       break;
     }
-    case 10:
+    case QUJ_EQUIP_MSG_TAKE_OFF:
       if (++st.equipMsgCounter < 10) break;
       if (IsGlasses(m))
         std::snprintf(text, sizeof text, "%sをはずした", ItemName(m));
       else
         text[0] = '\0';
       kmFieldImport().openDialog1(text);
-      st.equipMsgState = 1;
+      st.equipMsgState = QUJ_EQUIP_MSG_SHOWN;
       break;
-    case 1:
-      if (kmFieldImport().getDialog1Stat() == 0) st.equipMsgState = 2;
+    case QUJ_EQUIP_MSG_SHOWN:
+      if (kmFieldImport().getDialog1Stat() == 0) st.equipMsgState = QUJ_EQUIP_MSG_END;
       break;
-    case 2:
+    case QUJ_EQUIP_MSG_END:
       st.equipMsg = 0;
       kmStatusFlags &= ~KM_STATUS_EVENT;
       st.equipMsgCounter = 0;
-      st.equipMsgState = 0;
+      st.equipMsgState = QUJ_EQUIP_MSG_PUT_ON;
       break;
     default: break;
   }
@@ -429,7 +429,7 @@ void qujPlayerRequestOutfit(int32_t head, int32_t upper, int32_t lower, int32_t 
     const int32_t worn = kmqujGetClothMegane();
     const bool glassesChange = worn < 0 ? glasses != -2 : glasses != worn;
     if (glassesChange)
-      st.outfitState = 1;
+      st.outfitState = QUJ_OUTFIT_HIDE;
     else
       glasses = -1;
   }
@@ -437,21 +437,21 @@ void qujPlayerRequestOutfit(int32_t head, int32_t upper, int32_t lower, int32_t 
   st.request[1] = upper;
   st.request[2] = lower;
   st.request[3] = glasses;
-  if (change) st.outfitState = 1;
+  if (change) st.outfitState = QUJ_OUTFIT_HIDE;
 }
 
-int32_t qujPlayerIsOutfitDone() { return st.outfitState == 0 ? 1 : 0; }
+int32_t qujPlayerIsOutfitDone() { return st.outfitState == QUJ_OUTFIT_DONE ? 1 : 0; }
 
 void qujPlayerUpdateOutfit() {
   QujPlayerState* p = qujPlayerEditState();
   qujCharaID* slots[4] = {&p->head, &p->upper, &p->lower, &p->glasses};
-  if (st.outfitState == 1) {
+  if (st.outfitState == QUJ_OUTFIT_HIDE) {
     for (qujCharaID* s : slots)
       if (*s >= 0) qujCharaSetVisible(*s, 0);
-    st.outfitState = 2;
+    st.outfitState = QUJ_OUTFIT_CHANGE;
     return;
   }
-  if (st.outfitState != 2) return;
+  if (st.outfitState != QUJ_OUTFIT_CHANGE) return;
   for (int i = 0; i < 4; i++)
     if (st.request[i] != -1 && *slots[i] >= 0 && !qujCharaCanRelease(*slots[i])) return;
   for (int i = 0; i < 4; i++) {
@@ -483,7 +483,7 @@ void qujPlayerUpdateOutfit() {
     if (*s >= 0) qujCharaSetVisible(*s, 1);
   qujPlayerPlayMotion(qujPlayerGetMotion(), 1);
   for (int32_t& r : st.request) r = -1;
-  st.outfitState = 0;
+  st.outfitState = QUJ_OUTFIT_DONE;
 }
 
 void qujPlayerReloadParts() {

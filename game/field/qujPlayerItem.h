@@ -8,17 +8,56 @@
 
 #include "game/field/qujModelInfo.h"
 
+// Eating: the item grows in the hand, is eaten for 60 frames, shrinks, and the HP change is told.
+enum qujEatStep : int32_t {
+  QUJ_EAT_START = 0,
+  QUJ_EAT_GROWING = 1,
+  QUJ_EAT_EATING = 2,
+  QUJ_EAT_SHRINKING = 3,
+  QUJ_EAT_TELL = 4,
+  QUJ_EAT_TOLD = 5,  // until the dialog is closed
+  QUJ_EAT_END = 6,
+};
+
+// Putting an item down: turn to the free cell, the item grows in the hand and moves onto the cell.
+enum qujPutStep : int32_t {
+  QUJ_PUT_TURN = 0,
+  QUJ_PUT_TURNING = 1,
+  QUJ_PUT_TAKE = 2,
+  QUJ_PUT_GROWING = 3,
+  QUJ_PUT_THROW = 4,
+  QUJ_PUT_THROWING = 5,
+  QUJ_PUT_MOVING = 6,  // 10 frames from the hand to the cell
+  QUJ_PUT_END = 7,
+};
+
+// The message after wearing, placing (from QUJ_EQUIP_MSG_PUT_ON) or taking off (from
+// QUJ_EQUIP_MSG_TAKE_OFF) an item, each after 10 frames.
+enum qujEquipMsgStep : int32_t {
+  QUJ_EQUIP_MSG_PUT_ON = 0,
+  QUJ_EQUIP_MSG_SHOWN = 1,  // until the dialog is closed
+  QUJ_EQUIP_MSG_END = 2,
+  QUJ_EQUIP_MSG_TAKE_OFF = 10,
+};
+
+// The outfit change: the parts hidden for a frame, then changed once they can be released.
+enum qujOutfitStep : int32_t {
+  QUJ_OUTFIT_DONE = 0,
+  QUJ_OUTFIT_HIDE = 1,
+  QUJ_OUTFIT_CHANGE = 2,
+};
+
 struct QujPlayerItemState {
   // eating
   uint8_t eating;
-  int32_t eatState;
+  int32_t eatState;  // qujEatStep
   int32_t eatenObject;  // item object, -1 none
   qujModelID eatenModel;
   int32_t eatCounter;
   float eatScale[4];
   // putting
   uint8_t putting;
-  int32_t putState;
+  int32_t putState;  // qujPutStep
   int32_t putObject;  // item object, -1 none
   int32_t putCell[2];
   int32_t putCounter;
@@ -26,11 +65,11 @@ struct QujPlayerItemState {
   // item message
   uint8_t equipMsg;
   qujModelID equipMsgItem;
-  int32_t equipMsgState;
+  int32_t equipMsgState;  // qujEquipMsgStep
   int32_t equipMsgCounter;
   int32_t fortuneBefore;
   // outfit change: -1 no change; glasses -2 takes them off
-  int32_t outfitState;
+  int32_t outfitState;  // qujOutfitStep
   int32_t request[4];  // head, upper, lower, glasses
 };
 const QujPlayerItemState* qujPlayerGetItemState();

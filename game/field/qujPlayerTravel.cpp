@@ -75,34 +75,34 @@ void BedMotion(int32_t motion, uint8_t loop) {
 
 void WakeUp() {
   QujPlayerState* p = qujPlayerEditState();
-  if (GxoGetMode() != KM_MODE_FIELD || kmwemGetPlayerMapID() != 99 || p->deathState < 2 ||
+  if (GxoGetMode() != KM_MODE_FIELD || kmwemGetPlayerMapID() != 99 || p->deathState < QUJ_PLAYER_IN_ROOM ||
       (kmStatusFlags & KM_STATUS_FADE))
     return;
   p->roomCounter++;
   if (p->roomCounter == 150) {
     qujPlayerPlayMotion(11, 0);
     BedMotion(2, 0);
-  } else if (p->roomCounter > 150 && qujPlayerMotionEnded(11) && p->roomMsgState == 0) {
+  } else if (p->roomCounter > 150 && qujPlayerMotionEnded(11) && p->roomMsgState == QUJ_ROOM_MSG_NONE) {
     qujPlayerSetRotY(0.0f);
     qujPlayerPlayMotionNoBlend(1, 1);
-    p->roomMsgState = 1;
+    p->roomMsgState = QUJ_ROOM_MSG_OPEN;
   }
   switch (p->roomMsgState) {
-    case 1: {
+    case QUJ_ROOM_MSG_OPEN: {
       char text[64];
       std::snprintf(text, sizeof text, "%dzを失った", static_cast<int>(p->moneyLost));
       kmFieldImport().openDialog1(text);
-      p->roomMsgState = 2;
+      p->roomMsgState = QUJ_ROOM_MSG_SHOWN;
       break;
     }
-    case 2:
-      if (kmFieldImport().getDialog1Stat() == 0) p->roomMsgState = 3;
+    case QUJ_ROOM_MSG_SHOWN:
+      if (kmFieldImport().getDialog1Stat() == 0) p->roomMsgState = QUJ_ROOM_MSG_END;
       break;
-    case 3:
+    case QUJ_ROOM_MSG_END:
       kmStatusFlags &= ~KM_STATUS_EVENT;
       p->roomCounter = 0;
-      p->deathState = 0;
-      p->roomMsgState = 0;
+      p->deathState = QUJ_PLAYER_ALIVE;
+      p->roomMsgState = QUJ_ROOM_MSG_NONE;
       break;
     default: break;
   }
@@ -138,18 +138,18 @@ void CheckHotSpring() {
 void UpdateWarpWalk() {
   if (!st.warpWalk) return;
   switch (st.warpWalkState) {
-    case 0:
-      if (!qujPlayerIsTurning()) st.warpWalkState = 1;
+    case QUJ_WARP_WALK_TURNING:
+      if (!qujPlayerIsTurning()) st.warpWalkState = QUJ_WARP_WALK_OPEN;
       break;
-    case 1:
+    case QUJ_WARP_WALK_OPEN:
       qujPlayerPlayMotion(26, 0);
-      st.warpWalkState = 2;
+      st.warpWalkState = QUJ_WARP_WALK_OPENING;
       break;
-    case 2:
+    case QUJ_WARP_WALK_OPENING:
       if (MotionFrame60() == 10 || qujPlayerGetMotion() != 26) {
         GxoPlaySE(22);
         st.warpWalk = 0;
-        st.warpWalkState = 0;
+        st.warpWalkState = QUJ_WARP_WALK_TURNING;
       }
       break;
     default: break;
@@ -159,17 +159,17 @@ void UpdateWarpWalk() {
 void UpdateWarpMenu() {
   const KmFieldImport& w = kmFieldImport();
   switch (st.warpMenuState) {
-    case 1: {
+    case QUJ_WARP_MENU_OPEN: {
       w.openMsgWin("どこへワープしますか？");
       char rows[96];
       std::snprintf(rows, sizeof rows, "%s<n>%s<n>%s", kWarpPoints[st.warpChoice[0]].name,
                     kWarpPoints[st.warpChoice[1]].name, kWarpPoints[st.warpChoice[2]].name);
       w.openChoiceWinAt(rows, 320.0f, 144.0f);
       w.setChoiceCursor(0);
-      st.warpMenuState = 2;
+      st.warpMenuState = QUJ_WARP_MENU_CHOOSING;
       break;
     }
-    case 2: {
+    case QUJ_WARP_MENU_CHOOSING: {
       const uint32_t pressed = qujPadState.pressed[0];
       if (pressed & QUJ_PAD_CIRCLE) {
         int32_t cursor = w.getChoiceCursor();
@@ -185,18 +185,18 @@ void UpdateWarpMenu() {
           st.warpDoor.destZ = z;
         }
         st.warpDoor.rotation = Turned(st.warpDoor.rotation);
-        st.warpMenuState = 3;
+        st.warpMenuState = QUJ_WARP_MENU_WARP;
       } else if (pressed & QUJ_PAD_CROSS) {
         w.closeChoiceWin();
         w.closeMsgWin();
-        st.warpMenuState = 0;
+        st.warpMenuState = QUJ_WARP_MENU_CLOSED;
         kmStatusFlags &= ~KM_STATUS_EVENT;
       }
       break;
     }
-    case 3:
+    case QUJ_WARP_MENU_WARP:
       kmFieldImport().callBackThroughDoor(st.warpDoor.destMap, st.warpDoor.destX, st.warpDoor.destZ);
-      st.warpMenuState = 0;
+      st.warpMenuState = QUJ_WARP_MENU_CLOSED;
       qujPlayerStartWarp(&st.warpDoor);
       break;
     default: break;
@@ -206,64 +206,64 @@ void UpdateWarpMenu() {
 void UpdateSleep() {
   if (!st.sleeping) return;
   switch (st.sleepState) {
-    case 0: {
+    case QUJ_SLEEP_TURN: {
       qujPlayerPlayMotion(0, 1);
       const K5WVector rot = {0.0f, kPi, 0.0f, 1.0f};
       qujPlayerTurnTo(&rot);
-      st.sleepState = 1;
+      st.sleepState = QUJ_SLEEP_TURNING;
       break;
     }
-    case 1:
-      if (!qujPlayerIsTurning()) st.sleepState = 2;
+    case QUJ_SLEEP_TURNING:
+      if (!qujPlayerIsTurning()) st.sleepState = QUJ_SLEEP_WALK;
       break;
-    case 2: {
+    case QUJ_SLEEP_WALK: {
       qujPlayerPlayMotion(0, 1);
       qujPlayerSetMoveSpeed(kWalkSpeed);
       K5WVector centre;
       CellCentre(&centre, 2, 2);
       qujPlayerMoveTo(&centre);
-      st.sleepState = 3;
+      st.sleepState = QUJ_SLEEP_WALKING;
       break;
     }
-    case 3:
-      if (!qujPlayerIsMoving()) st.sleepState = 4;
+    case QUJ_SLEEP_WALKING:
+      if (!qujPlayerIsMoving()) st.sleepState = QUJ_SLEEP_ARRIVED;
       break;
-    case 4: st.sleepState = 5; break;
-    case 5:
+    case QUJ_SLEEP_ARRIVED: st.sleepState = QUJ_SLEEP_LIE_DOWN; break;
+    case QUJ_SLEEP_LIE_DOWN:
       qujPlayerPlayMotion(9, 0);
       BedMotion(0, 0);
-      st.sleepState = 6;
+      st.sleepState = QUJ_SLEEP_LYING_DOWN;
       break;
-    case 6:
+    case QUJ_SLEEP_LYING_DOWN:
       if (qujPlayerMotionEnded(9)) {
         qujPlayerPlayMotion(10, 1);
         BedMotion(1, 1);
-        st.sleepState = 7;
+        st.sleepState = QUJ_SLEEP_ASLEEP;
       }
       break;
-    case 7:
+    case QUJ_SLEEP_ASLEEP:
       st.sleepCounter = 0;
-      st.sleepState = 8;
+      st.sleepState = QUJ_SLEEP_SLEEPING;
       break;
-    case 8:
-      if (++st.sleepCounter >= 90) st.sleepState = 9;
+    case QUJ_SLEEP_SLEEPING:
+      if (++st.sleepCounter >= 90) st.sleepState = QUJ_SLEEP_GET_UP;
       break;
-    case 9:
+    case QUJ_SLEEP_GET_UP:
       qujPlayerPlayMotion(11, 0);
       BedMotion(2, 0);
-      st.sleepState = 10;
+      st.sleepState = QUJ_SLEEP_GETTING_UP;
       break;
-    case 10:
+    case QUJ_SLEEP_GETTING_UP:
       if (qujPlayerMotionEnded(11)) {
         qujPlayerSetRotY(0.0f);
         qujPlayerPlayMotionNoBlend(1, 1);
-        st.sleepState = 12;
+        st.sleepState = QUJ_SLEEP_RESTED;
       }
       break;
-    case 12:
+    case QUJ_SLEEP_RESTED:
       kmwemSetPlayerHP(kmwemGetPlayerMaxHP());
       st.sleeping = 0;
-      st.sleepState = 0;
+      st.sleepState = QUJ_SLEEP_TURN;
       kmStatusFlags &= ~KM_STATUS_EVENT;
       break;
     default: break;
@@ -275,30 +275,30 @@ void UpdateDoor() {
   GxoPrintfAt(0, 20, "dooropenstat %d\n", static_cast<int>(st.doorState));
   K5WVector centre;
   switch (st.doorState) {
-    case 0:
+    case QUJ_DOOR_WALK_TURN:
       qujCharaHold(qujPlayerGetCharaSlot());
       qujPlayerPlayMotion(0, 1);
       CellCentre(&centre, st.doorCell[0], st.doorCell[1]);
       qujPlayerTurnToPoint(&centre);
-      st.doorState = 1;
+      st.doorState = QUJ_DOOR_WALK_TURNING;
       break;
-    case 1:
-      if (!qujPlayerIsTurning()) st.doorState = 2;
+    case QUJ_DOOR_WALK_TURNING:
+      if (!qujPlayerIsTurning()) st.doorState = QUJ_DOOR_WALK_WALK;
       break;
-    case 2:
+    case QUJ_DOOR_WALK_WALK:
       qujPlayerSetMoveSpeed(kWalkSpeed);
       CellCentre(&centre, st.targetCell[0], st.targetCell[1]);
       qujPlayerMoveTo(&centre);
-      st.doorState = 3;
+      st.doorState = QUJ_DOOR_WALK_WALKING;
       break;
-    case 3:
-      if (!qujPlayerIsMoving()) st.doorState = 4;
+    case QUJ_DOOR_WALK_WALKING:
+      if (!qujPlayerIsMoving()) st.doorState = QUJ_DOOR_WALK_OPEN;
       break;
-    case 4:
+    case QUJ_DOOR_WALK_OPEN:
       qujPlayerPlayMotion(26, 0);
-      st.doorState = 5;
+      st.doorState = QUJ_DOOR_WALK_OPENING;
       break;
-    case 5:
+    case QUJ_DOOR_WALK_OPENING:
       if (MotionFrame60() >= 10 || qujPlayerGetMotion() != 26) {
         qujPlayerResetDoor();
         kmStatusFlags &= ~KM_STATUS_EVENT;
@@ -310,34 +310,34 @@ void UpdateDoor() {
 
 void UpdateLevelUp() {
   switch (st.levelUpState) {
-    case 1:
+    case QUJ_LEVEL_UP_WAIT_WINDOWS:
       if (kmStatusFlags & (KM_STATUS_MENU | KM_STATUS_MSGWIN)) break;
       kmStatusFlags |= KM_STATUS_EVENT;
-      st.levelUpState = 3;
+      st.levelUpState = QUJ_LEVEL_UP_EFFECT;
       break;
-    case 2:
+    case QUJ_LEVEL_UP_WAIT_EVENT:
       if (kmStatusFlags & KM_STATUS_EVENT) break;
       kmStatusFlags |= KM_STATUS_EVENT;
-      st.levelUpState = 3;
+      st.levelUpState = QUJ_LEVEL_UP_EFFECT;
       break;
-    case 3:
+    case QUJ_LEVEL_UP_EFFECT:
       qujCharaHold(qujPlayerGetCharaSlot());
       PlayerEffect(7);
       GxoPlaySE(17);
       st.levelUpCounter = 0;
-      st.levelUpState = 4;
+      st.levelUpState = QUJ_LEVEL_UP_EFFECT_WAIT;
       break;
-    case 4:
-      if (++st.levelUpCounter >= 60) st.levelUpState = 5;
+    case QUJ_LEVEL_UP_EFFECT_WAIT:
+      if (++st.levelUpCounter >= 60) st.levelUpState = QUJ_LEVEL_UP_NOTICE;
       break;
-    case 5:
+    case QUJ_LEVEL_UP_NOTICE:
       kmFieldImport().openDialog1("レベルアップしました。");
-      st.levelUpState = 6;
+      st.levelUpState = QUJ_LEVEL_UP_NOTICE_WAIT;
       break;
-    case 6:
+    case QUJ_LEVEL_UP_NOTICE_WAIT:
       if (kmFieldImport().getDialog1Stat() == 0) {
         kmStatusFlags &= ~KM_STATUS_EVENT;
-        st.levelUpState = 0;
+        st.levelUpState = QUJ_LEVEL_UP_NONE;
       }
       break;
     default: break;
@@ -354,8 +354,8 @@ void qujPlayerResetTravel() {
 }
 
 void qujPlayerInitTravel() {
-  st.warpMenuState = 0;
-  st.levelUpState = 0;
+  st.warpMenuState = QUJ_WARP_MENU_CLOSED;
+  st.levelUpState = QUJ_LEVEL_UP_NONE;
 }
 
 const char* qujPlayerWarpPointName(int32_t choice) {
@@ -384,7 +384,7 @@ void qujPlayerStartWarp(const QUJWARPDOOR* door) {
   CellCentre(&centre, door->triggerX, door->triggerZ);
   qujPlayerMoveTo(&centre);
   st.warpWalk = 1;
-  st.warpWalkState = 0;
+  st.warpWalkState = QUJ_WARP_WALK_TURNING;
   if (!qujFieldGetState()->sameMapWarp) {
     qujStartFieldChange(1);
   } else {
@@ -394,7 +394,7 @@ void qujPlayerStartWarp(const QUJWARPDOOR* door) {
 
 void qujPlayerOpenWarpMenu(const QUJWARPDOOR* door) {
   kmStatusFlags |= KM_STATUS_EVENT;
-  st.warpMenuState = 1;
+  st.warpMenuState = QUJ_WARP_MENU_OPEN;
   st.warpDoor = *door;
   static constexpr int32_t kChoices[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
   const int32_t row = door->key >= 225 && door->key <= 227 ? door->key - 225 : 3;
@@ -403,13 +403,13 @@ void qujPlayerOpenWarpMenu(const QUJWARPDOOR* door) {
 }
 
 void qujPlayerStartSleep() {
-  if (qujPlayerEditState()->deathState > 0 || kmwemGetPlayerMapID() != 99 || kmwemGetPlayerGridX() != 2 ||
-      kmwemGetPlayerGridZ() != 2)
+  if (qujPlayerEditState()->deathState > QUJ_PLAYER_ALIVE || kmwemGetPlayerMapID() != 99 ||
+      kmwemGetPlayerGridX() != 2 || kmwemGetPlayerGridZ() != 2)
     return;
   GxoPrintfNotice("Sleep!!!");
   st.sleeping = 1;
   kmStatusFlags |= KM_STATUS_EVENT;
-  st.sleepState = 0;
+  st.sleepState = QUJ_SLEEP_TURN;
 }
 
 void qujPlayerStartDoor(int32_t doorX, int32_t doorZ, int32_t targetX, int32_t targetZ) {
@@ -418,7 +418,7 @@ void qujPlayerStartDoor(int32_t doorX, int32_t doorZ, int32_t targetX, int32_t t
   st.doorCell[1] = doorZ;
   st.targetCell[0] = targetX;
   st.targetCell[1] = targetZ;
-  st.doorState = 0;
+  st.doorState = QUJ_DOOR_WALK_TURN;
   kmStatusFlags |= KM_STATUS_EVENT;
   GxoPrintf("door X %d\n", static_cast<int>(doorX));
   GxoPrintf("door Y %d\n", static_cast<int>(doorZ));
@@ -428,7 +428,7 @@ void qujPlayerStartDoor(int32_t doorX, int32_t doorZ, int32_t targetX, int32_t t
 
 void qujPlayerResetDoor() {
   st.doorActive = 0;
-  st.doorState = 0;
+  st.doorState = QUJ_DOOR_WALK_TURN;
   st.doorCell[0] = st.doorCell[1] = st.targetCell[0] = st.targetCell[1] = -1;
 }
 
@@ -439,14 +439,14 @@ int32_t qujPlayerCollapseMoney(int32_t m) {
 
 void qujPlayerSetDead() {
   QujPlayerState* p = qujPlayerEditState();
-  if (p->deathState != 0) return;
-  p->deathState = 1;
+  if (p->deathState != QUJ_PLAYER_ALIVE) return;
+  p->deathState = QUJ_PLAYER_COLLAPSE_REQUESTED;
   if (!(kmStatusFlags & kBlocking)) qujPlayerDie();
 }
 
 void qujPlayerDie() {
   QujPlayerState* p = qujPlayerEditState();
-  if (p->deathState != 1) return;
+  if (p->deathState != QUJ_PLAYER_COLLAPSE_REQUESTED) return;
   qujPlayerPlayMotion(4, 0);
   GxoPlaySE(19);
   const int32_t m = kmwemGetPlayerMoney();
@@ -456,20 +456,20 @@ void qujPlayerDie() {
   p->moneyLost = m - left;
   qujChangeField(1, 99, 2, 2, -1, -1, -1, -1, 180.0f, 0);
   ClosingWipe();
-  p->deathState = 2;
+  p->deathState = QUJ_PLAYER_IN_ROOM;
   kmStatusFlags |= KM_STATUS_EVENT;
 }
 
 void qujPlayerStartLevelUp() {
   GxoPlaySE(19);
-  st.levelUpState = 1;
+  st.levelUpState = QUJ_LEVEL_UP_WAIT_WINDOWS;
 }
 
 void qujPlayerResumeLevelUp() {
-  if (st.levelUpState == 1) st.levelUpState = 2;
+  if (st.levelUpState == QUJ_LEVEL_UP_WAIT_WINDOWS) st.levelUpState = QUJ_LEVEL_UP_WAIT_EVENT;
 }
 
-int32_t qujPlayerIsLevelUp() { return st.levelUpState != 0 ? 1 : 0; }
+int32_t qujPlayerIsLevelUp() { return st.levelUpState != QUJ_LEVEL_UP_NONE ? 1 : 0; }
 
 void qujPlayerRunSequences() {
   WakeUp();

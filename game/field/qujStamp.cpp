@@ -22,7 +22,7 @@ constexpr int32_t kWait = 10;
 const K5WVector kMachinePos = {0.0f, 800.0f, 30.0f, 1.0f};
 const K5WVector kCameraEye = {0.0f, 800.0f, 0.0f, 1.0f};
 
-QujStampState stamp = {-1, 0, 0, 0, 0, 0, {0.0f, 0.0f, 0.0f, 0.0f}};
+QujStampState stamp = {-1, 0, QUJ_STAMP_IDLE, 0, 0, 0, {0.0f, 0.0f, 0.0f, 0.0f}};
 
 bool IsStampMap(int32_t map) { return map == 16 || map == 18 || map == 27 || map == 31 || map == 67; }
 
@@ -49,7 +49,7 @@ const QujStampState* qujStampGetState() { return &stamp; }
 void qujStampReset() {
   stamp.object = -1;
   stamp.running = 0;
-  stamp.state = 0;
+  stamp.state = QUJ_STAMP_IDLE;
 }
 
 void qujStampInit() {
@@ -61,7 +61,7 @@ void qujStampInit() {
     qujObjectSetVisible(stamp.object, 0);
   }
   stamp.running = 0;
-  stamp.state = 0;
+  stamp.state = QUJ_STAMP_IDLE;
   stamp.rot = {0.0f, 0.0f, 0.0f, 0.0f};  // the new machine stands unturned
 }
 
@@ -77,64 +77,64 @@ void qujStampStart(int32_t n) {
   stamp.toGo = n;
   stamp.running = 1;
   kmStatusFlags |= KM_STATUS_EVENT;
-  stamp.state = 1;
+  stamp.state = QUJ_STAMP_START;
   stamp.card = held % kCardSize;
   ShowStamps(kFirstStampNode + kCardSize - 1, 0);
   ApplyLighting();
 }
 
 void qujStampFrame() {
-  if (stamp.object < 0 || stamp.state < 1) return;
+  if (stamp.object < 0 || stamp.state < QUJ_STAMP_START) return;
   ApplyLighting();
   qujObjectSetVisible(stamp.object, 1);
   ShowStamps(stamp.card + 1, 1);
   switch (stamp.state) {
-    case 1:
-      qujCameraSetType(4);
+    case QUJ_STAMP_START:
+      qujCameraSetType(QUJ_CAMERA_PLACED);
       qujCameraSetPosTarget(&kCameraEye, &kMachinePos);
       qujCameraUpdate();
-      stamp.state = 2;
+      stamp.state = QUJ_STAMP_TURNING;
       break;
-    case 2:
+    case QUJ_STAMP_TURNING:
       // a quarter turn in 15 steps of 6 degrees (the sum of the float steps may fall just short)
       stamp.rot.x += kPi / 30.0f;
       qujObjectSetRot(stamp.object, &stamp.rot);
       if (stamp.rot.x >= kPi / 2.0f - 1e-4f) {
-        stamp.state = 3;
+        stamp.state = QUJ_STAMP_TURNED;
         stamp.rot.x = 0.0f;
       }
       break;
-    case 3:
+    case QUJ_STAMP_TURNED:
       stamp.rot = {kPi / 2.0f, 0.0f, 0.0f, 0.0f};
       qujObjectSetRot(stamp.object, &stamp.rot);
-      stamp.state = 4;
+      stamp.state = QUJ_STAMP_STAMPING;
       stamp.wait = kWait;
       break;
-    case 4:
+    case QUJ_STAMP_STAMPING:
       if (--stamp.wait > 0) break;
       stamp.card++;
       stamp.toGo--;
       if (stamp.toGo <= 0) {
-        stamp.state = 5;
+        stamp.state = QUJ_STAMP_DONE;
         break;
       }
-      if (stamp.card > kCardSize - 1) stamp.state = 6;
+      if (stamp.card > kCardSize - 1) stamp.state = QUJ_STAMP_CARD_FULL;
       stamp.wait = kWait;
       break;
-    case 5:
-      if (qujPadState.pressed[0] & QUJ_PAD_CROSS) stamp.state = 100;
+    case QUJ_STAMP_DONE:
+      if (qujPadState.pressed[0] & QUJ_PAD_CROSS) stamp.state = QUJ_STAMP_ENDING;
       break;
-    case 6:
+    case QUJ_STAMP_CARD_FULL:
       if (--stamp.wait > 0) break;
       // the fresh card is turned into view again from flat (the turned card stood at a quarter turn,
       // which would end the next turn at once)
-      stamp.state = 1;
+      stamp.state = QUJ_STAMP_START;
       stamp.card = 0;
       stamp.rot.x = 0.0f;
       ShowStamps(kFirstStampNode + kCardSize - 1, 0);
       break;
-    case 100:
-      stamp.state = 0;
+    case QUJ_STAMP_ENDING:
+      stamp.state = QUJ_STAMP_IDLE;
       qujObjectSetVisible(stamp.object, 0);
       stamp.running = 0;
       stamp.rot = {0.0f, 0.0f, 0.0f, 0.0f};

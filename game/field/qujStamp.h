@@ -8,12 +8,22 @@
 
 #include "k5w/K5WMath.h"
 
-// States: 0 idle, 1 start (camera), 2 turning, 3 turned, 4 stamping, 5 done (waits for cross), 6 card
-// full (waits 10 frames), 100 ending.
+// The states of the machine. Tests compare these numbers.
+enum qujStampStep : int32_t {
+  QUJ_STAMP_IDLE = 0,
+  QUJ_STAMP_START = 1,      // the camera on the machine
+  QUJ_STAMP_TURNING = 2,    // the card turns to face the camera
+  QUJ_STAMP_TURNED = 3,
+  QUJ_STAMP_STAMPING = 4,   // one stamp every 10 frames
+  QUJ_STAMP_DONE = 5,       // waits for cross
+  QUJ_STAMP_CARD_FULL = 6,  // waits 10 frames, then a fresh card
+  QUJ_STAMP_ENDING = 100,
+};
+
 struct QujStampState {
   int32_t object;   // qujObjectID, -1 none
   int32_t running;  // read by the script's stamp wait
-  int32_t state;
+  int32_t state;    // qujStampStep
   int32_t toGo;     // stamps still to stamp
   int32_t wait;
   int32_t card;     // stamps on the card, 0-15
