@@ -66,20 +66,113 @@ void once(uint32_t* word, uint32_t bit, const char* text) {
   appendTalk(text);
 }
 
-struct Tier {
-  bool holds;
+// A milestone of the player's progress, said once (its bit of a flag word): the first row of a table
+// that the value has reached (or, for an exact row, equals) is told.
+struct Milestone {
+  int64_t value;
+  bool exact;
   uint32_t bit;
   const char* text;
 };
-// The first tier that holds, said once.
+
 template <size_t N>
-void onceOfTiers(uint32_t* word, const Tier (&tiers)[N]) {
-  for (const Tier& t : tiers) {
-    if (!t.holds) continue;
-    once(word, t.bit, t.text);
+void onceOfMilestones(uint32_t* word, int64_t value, const Milestone (&rows)[N]) {
+  for (const Milestone& m : rows) {
+    if (m.exact ? value != m.value : value < m.value) continue;
+    once(word, m.bit, m.text);
     return;
   }
 }
+
+// The games started.
+constexpr Milestone kPlayMilestones[] = {
+    {200, false, 0x2,
+     "「おめでとう！あなたはこのゲームを<n>ちょうど２００回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
+     "いったいなんのことだろうね？"},
+    {100, false, 0x4,
+     "「おめでとう！あなたはこのゲームを<n>ちょうど１００回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
+     "いったいなんのことだろうね？"},
+    {50, false, 0x8,
+     "「おめでとう！あなたはこのゲームを<n>ちょうど５０回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
+     "いったいなんのことだろうね？"},
+    {20, false, 0x10,
+     "「おめでとう！あなたはこのゲームを<n>ちょうど２０回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
+     "いったいなんのことだろうね？"},
+    {10, false, 0x20,
+     "「おめでとう！あなたはこのゲームを<n>ちょうど１０回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
+     "いったいなんのことだろうね？"},
+};
+
+// The player's level.
+constexpr Milestone kLevelMilestones[] = {
+    {50, true, 0x40,
+     "あ、<PN>さんのレベルが<n>ついにレベル５０に！<p>これはすごい。すごすぎるよ！<n>もう神と呼んでもいいね！"},
+    {40, false, 0x80, "あ、<PN>さんのレベルが<n>レベル４０を超えたよ！グレート！"},
+    {30, false, 0x100, "あ、<PN>さんのレベルが<n>レベル３０を超えたよ！すごいね！"},
+    {20, false, 0x200, "あ、<PN>さんのレベルが<n>レベル２０を超えたよ！やるね！"},
+    {10, false, 0x400, "あ、<PN>さんのレベルが<n>レベル１０を超えたよ！いい調子！"},
+    {5, false, 0x800, "あ、<PN>さんのレベルが<n>レベル５を超えたよ！その調子！"},
+};
+
+// The time played, in seconds.
+constexpr Milestone kTimeMilestones[] = {
+    {720000, false, 0x1000,
+     "<PN>さんの、この島での<n>滞在時間が、２００時間を超えたよ！<p>もう、この島で一番有名な人物だよ！<n>"
+     "僕も鼻が高いよ！うんうん！"},
+    {360000, false, 0x2000,
+     "<PN>さんの、この島での<n>滞在時間が、１００時間を超えたよ！<p>島のみんなも、すっかり顔なじみだね！"},
+    {180000, false, 0x4000,
+     "<PN>さんの、この島での<n>滞在時間が、５０時間を超えたよ！<p>もう、立派な島の人だね！"},
+    {72000, false, 0x8000,
+     "<PN>さんの、この島での<n>滞在時間が、２０時間を超えたよ！<p>島の暮らしにも慣れてきたかな？"},
+    {36000, false, 0x10000,
+     "<PN>さんの、この島での<n>滞在時間が、１０時間を超えたよ！<p>これからも島をよろしくね！"},
+    {18000, false, 0x20000, "<PN>さんの、この島での<n>滞在時間が、５時間を超えたよ。"},
+};
+
+// The certificates passed.
+constexpr Milestone kCertMilestones[] = {
+    {25, true, 0x40000, "グレート！これで、きみは<n>全ての資格をゲットしたよ！"},
+    {24, true, 0x80000, "いま、きみは…、おおっ<n>あと１つで、全部の資格を取れるよ！"},
+    {13, false, 0x100000, "いま、きみは…、おおっ<n>半分以上の資格をゲットしてるね！"},
+    {5, false, 0x200000, "いま、きみが持ってる資格は…<n>おっ、そこそこ増えたね。"},
+    {1, false, 0x400000, "いま、きみが持ってる資格は…<n>なんだ、まだ１つだけだね。"},
+};
+
+// The crosswords solved.
+constexpr Milestone kCrossMilestones[] = {
+    {5, true, 0x10000000, "いまきみは…やっとクロスワードの<n>初心者を脱出したところかな。"},
+    {10, true, 0x8000000, "いまきみは…クロスワードの<n>腕前が、なかなかのものになってきたね。"},
+    {20, true, 0x4000000, "いまきみは…クロスワードの<n>上級者の仲間入りだね！"},
+    {30, true, 0x2000000, "いまきみは…クロスワードの<n>達人と呼んでもいいくらいだよ！"},
+    {40, true, 0x1000000, "いまきみは…クロスワードの<n>名人の域に達したね！"},
+    {50, true, 0x800000, "まさに神！歴史的な達人だよ！"},
+};
+
+// The jigsaw puzzles completed, four points each.
+constexpr Milestone kJigsawMilestones[] = {
+    {100, true, 0x1,
+     "へえ、またジグソーパズルを完成させたんだね。<n>全てのジグソーパズルを完成させたね！<p>"
+     "今こそ、「ジグソーキング」と名乗るべきだよ。<n>"
+     "すごいや、おめでとう！"},
+    {89, false, 0x2, "へえ、またジグソーパズルを完成させたんだね。<n>もう「ジグソーマスター」と名乗っていいよ！"},
+    {73, false, 0x4, "へえ、またジグソーパズルを完成させたんだね。<n>きみはまさに「ジグソーの鬼」だね！"},
+    {49, false, 0x8, "へえ、またジグソーパズルを完成させたんだね。<n>いまのきみは「最強の素人」ってところかな。"},
+    {29, false, 0x10, "へえ、またジグソーパズルを完成させたんだね。<n>うーん、「なかなかやるな」って感じだね。"},
+    {9, false, 0x20, "へえ、またジグソーパズルを完成させたんだね。<n>これでもう、初心者は卒業だね！"},
+};
+
+// The star panels completed.
+constexpr Milestone kPanelMilestones[] = {
+    {25, true, 0x40,
+     "あ、また星座パネルを完成させたんだね。<n>全ての星座パネルを集めたね！<p>きみこそ、伝説のコレクターだよ！<n>"
+     "コレクターたちのあこがれの的さ！"},
+    {20, false, 0x80, "あ、また星座パネルを完成させたんだね。<n>もう宇宙に名だたるコレクターと言っていいね！"},
+    {15, false, 0x100, "あ、また星座パネルを完成させたんだね。<n>もう一流のコレクターと言っていいね！"},
+    {10, false, 0x200, "あ、また星座パネルを完成させたんだね。<n>なかなかのコレクターになってきたね！"},
+    {5, false, 0x400, "あ、また星座パネルを完成させたんだね。<n>コレクターの仲間入りだね！"},
+    {3, false, 0x800, "あ、また星座パネルを完成させたんだね。<n>コレクターの卵ってところかな。"},
+};
 
 const char kFirstTalk[] =
     "やあ、<PN>さん、はじめまして！<n>僕はジズ。この島のしゃべる鳥さ。<p>僕はね、島のできごとや<n><PN>さんのことを"
@@ -136,59 +229,8 @@ void greeting(uint32_t* daily, const wemGameTime* now, int64_t away, int64_t hou
     appendTalk("だいたい１日ぶりだね！<n>じゃあ溜まった情報を教えちゃおうかな。<p>おほん、まず最初は…");
 }
 
-void progress(uint32_t* daily, uint32_t* life0, uint32_t* life1, uint32_t* life2) {
-  const int32_t plays = kmwemGetPlayCounter(WEM_PLAY_COUNT_TOTAL);
-  const Tier playTiers[] = {
-      {plays >= 200, 0x2,
-       "「おめでとう！あなたはこのゲームを<n>ちょうど２００回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
-       "いったいなんのことだろうね？"},
-      {plays >= 100, 0x4,
-       "「おめでとう！あなたはこのゲームを<n>ちょうど１００回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
-       "いったいなんのことだろうね？"},
-      {plays >= 50, 0x8,
-       "「おめでとう！あなたはこのゲームを<n>ちょうど５０回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
-       "いったいなんのことだろうね？"},
-      {plays >= 20, 0x10,
-       "「おめでとう！あなたはこのゲームを<n>ちょうど２０回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
-       "いったいなんのことだろうね？"},
-      {plays >= 10, 0x20,
-       "「おめでとう！あなたはこのゲームを<n>ちょうど１０回起動しました！」って<p>謎のメッセージが届いてるよ。<n>"
-       "いったいなんのことだろうね？"},
-  };
-  onceOfTiers(life0, playTiers);
-  if (plays == 1)
-    once(life0, kLifeFirstPlay,
-         "はじめてこの島に来たばかりだから<n>なにもかも珍しいでしょ？<p>ぶらぶら歩いて<n>いろんな人と話すといいよ！");
-
-  const int32_t level = kmwemGetPlayerLevel();
-  const Tier levelTiers[] = {
-      {level == 50, 0x40,
-       "あ、<PN>さんのレベルが<n>ついにレベル５０に！<p>これはすごい。すごすぎるよ！<n>もう神と呼んでもいいね！"},
-      {level >= 40, 0x80, "あ、<PN>さんのレベルが<n>レベル４０を超えたよ！グレート！"},
-      {level >= 30, 0x100, "あ、<PN>さんのレベルが<n>レベル３０を超えたよ！すごいね！"},
-      {level >= 20, 0x200, "あ、<PN>さんのレベルが<n>レベル２０を超えたよ！やるね！"},
-      {level >= 10, 0x400, "あ、<PN>さんのレベルが<n>レベル１０を超えたよ！いい調子！"},
-      {level >= 5, 0x800, "あ、<PN>さんのレベルが<n>レベル５を超えたよ！その調子！"},
-  };
-  onceOfTiers(life0, levelTiers);
-
-  const uint32_t played = kmwemGetTotalPlayTime();
-  const Tier timeTiers[] = {
-      {played >= 720000, 0x1000,
-       "<PN>さんの、この島での<n>滞在時間が、２００時間を超えたよ！<p>もう、この島で一番有名な人物だよ！<n>"
-       "僕も鼻が高いよ！うんうん！"},
-      {played >= 360000, 0x2000,
-       "<PN>さんの、この島での<n>滞在時間が、１００時間を超えたよ！<p>島のみんなも、すっかり顔なじみだね！"},
-      {played >= 180000, 0x4000,
-       "<PN>さんの、この島での<n>滞在時間が、５０時間を超えたよ！<p>もう、立派な島の人だね！"},
-      {played >= 72000, 0x8000,
-       "<PN>さんの、この島での<n>滞在時間が、２０時間を超えたよ！<p>島の暮らしにも慣れてきたかな？"},
-      {played >= 36000, 0x10000,
-       "<PN>さんの、この島での<n>滞在時間が、１０時間を超えたよ！<p>これからも島をよろしくね！"},
-      {played >= 18000, 0x20000, "<PN>さんの、この島での<n>滞在時間が、５時間を超えたよ。"},
-  };
-  onceOfTiers(life0, timeTiers);
-
+// The player's money compared with the last talk's, and once a day what the sum makes of the player.
+void moneyNews(uint32_t* daily) {
   const int64_t money = kmwemGetPlayerMoney();
   const int64_t before = kmwemGetTalkMoney();
   if (before > 0 && money >= 2 * before) appendTalk("さて…あれ？いつのまにか<n>お金持ちになってない？");
@@ -208,7 +250,10 @@ void progress(uint32_t* daily, uint32_t* life0, uint32_t* life1, uint32_t* life2
     else if (money < 100)
       appendTalk("今のきみを、一言でいうなら<n>「極貧」ってとこかな。");
   }
+}
 
+// A new nickname and a new certificate since the last talk.
+void nameNews() {
   char* talked = kmwemGetTalkAdana();
   const char* adana = kmwemGetPlayerAdana();
   if (std::strncmp(talked, adana, WEM_ADANA_SIZE - 1) != 0) {
@@ -220,17 +265,10 @@ void progress(uint32_t* daily, uint32_t* life0, uint32_t* life1, uint32_t* life2
     kmwemSetTalkCert(kmwemGetLastCert());
     appendTalk("そういえば、<ZIZ_LAST_CERT>に<n>合格したんだってね。おめでとう！");
   }
+}
 
-  const int32_t certs = kmvoraGetCertNum();
-  const Tier certTiers[] = {
-      {certs == 25, 0x40000, "グレート！これで、きみは<n>全ての資格をゲットしたよ！"},
-      {certs == 24, 0x80000, "いま、きみは…、おおっ<n>あと１つで、全部の資格を取れるよ！"},
-      {certs >= 13, 0x100000, "いま、きみは…、おおっ<n>半分以上の資格をゲットしてるね！"},
-      {certs >= 5, 0x200000, "いま、きみが持ってる資格は…<n>おっ、そこそこ増えたね。"},
-      {certs >= 1, 0x400000, "いま、きみが持ってる資格は…<n>なんだ、まだ１つだけだね。"},
-  };
-  onceOfTiers(life0, certTiers);
-
+// Once a day, whether this week's crossword is solved (once the crossword statue stands).
+void crosswordNews(uint32_t* daily) {
   if (kmwemGetStatueFlag(kStatueCrossword)) {
     const int32_t id = kmwemGetCrossMapID();
     const int32_t done = id >= 0 && id <= 120 ? kmvoraGetCrosswordCompFlag(id) : 0;
@@ -240,45 +278,10 @@ void progress(uint32_t* daily, uint32_t* life0, uint32_t* life1, uint32_t* life2
          done ? "さて、クロスワードのほうは…<n>今週のやつは、解決済だね！"
               : "さて、クロスワードのほうは…<n>今週のやつは、まだ解いてないよ。");
   }
+}
 
-  const int32_t crosswords = kmvoraGetCrosswordCompNum();
-  const Tier crossTiers[] = {
-      {crosswords == 5, 0x10000000, "いまきみは…やっとクロスワードの<n>初心者を脱出したところかな。"},
-      {crosswords == 10, 0x8000000, "いまきみは…クロスワードの<n>腕前が、なかなかのものになってきたね。"},
-      {crosswords == 20, 0x4000000, "いまきみは…クロスワードの<n>上級者の仲間入りだね！"},
-      {crosswords == 30, 0x2000000, "いまきみは…クロスワードの<n>達人と呼んでもいいくらいだよ！"},
-      {crosswords == 40, 0x1000000, "いまきみは…クロスワードの<n>名人の域に達したね！"},
-      {crosswords == 50, 0x800000, "まさに神！歴史的な達人だよ！"},
-  };
-  onceOfTiers(life0, crossTiers);
-
-  const int32_t jigsaws = 4 * kmvoraGetJigsawNum();
-  const Tier jigsawTiers[] = {
-      {jigsaws == 100, 0x1,
-       "へえ、またジグソーパズルを完成させたんだね。<n>全てのジグソーパズルを完成させたね！<p>"
-       "今こそ、「ジグソーキング」と名乗るべきだよ。<n>"
-       "すごいや、おめでとう！"},
-      {jigsaws >= 89, 0x2, "へえ、またジグソーパズルを完成させたんだね。<n>もう「ジグソーマスター」と名乗っていいよ！"},
-      {jigsaws >= 73, 0x4, "へえ、またジグソーパズルを完成させたんだね。<n>きみはまさに「ジグソーの鬼」だね！"},
-      {jigsaws >= 49, 0x8, "へえ、またジグソーパズルを完成させたんだね。<n>いまのきみは「最強の素人」ってところかな。"},
-      {jigsaws >= 29, 0x10, "へえ、またジグソーパズルを完成させたんだね。<n>うーん、「なかなかやるな」って感じだね。"},
-      {jigsaws >= 9, 0x20, "へえ、またジグソーパズルを完成させたんだね。<n>これでもう、初心者は卒業だね！"},
-  };
-  onceOfTiers(life1, jigsawTiers);
-
-  const int32_t panels = kmvoraGetStarPanelCompNum();
-  const Tier panelTiers[] = {
-      {panels == 25, 0x40,
-       "あ、また星座パネルを完成させたんだね。<n>全ての星座パネルを集めたね！<p>きみこそ、伝説のコレクターだよ！<n>"
-       "コレクターたちのあこがれの的さ！"},
-      {panels >= 20, 0x80, "あ、また星座パネルを完成させたんだね。<n>もう宇宙に名だたるコレクターと言っていいね！"},
-      {panels >= 15, 0x100, "あ、また星座パネルを完成させたんだね。<n>もう一流のコレクターと言っていいね！"},
-      {panels >= 10, 0x200, "あ、また星座パネルを完成させたんだね。<n>なかなかのコレクターになってきたね！"},
-      {panels >= 5, 0x400, "あ、また星座パネルを完成させたんだね。<n>コレクターの仲間入りだね！"},
-      {panels >= 3, 0x800, "あ、また星座パネルを完成させたんだね。<n>コレクターの卵ってところかな。"},
-  };
-  onceOfTiers(life1, panelTiers);
-
+// A rank of the search path reached, once for each rank.
+void searchPathNews(uint32_t* life2) {
   const int32_t rank = kmbixGetSagashiLEVEL();
   if (rank >= 1 && rank <= 25 && !(*life2 & (1u << (rank - 1)))) {
     *life2 |= 1u << (rank - 1);
@@ -294,6 +297,24 @@ void progress(uint32_t* daily, uint32_t* life0, uint32_t* life1, uint32_t* life2
     }
     appendTalk(text);
   }
+}
+
+void progress(uint32_t* daily, uint32_t* life0, uint32_t* life1, uint32_t* life2) {
+  const int32_t plays = kmwemGetPlayCounter(WEM_PLAY_COUNT_TOTAL);
+  onceOfMilestones(life0, plays, kPlayMilestones);
+  if (plays == 1)
+    once(life0, kLifeFirstPlay,
+         "はじめてこの島に来たばかりだから<n>なにもかも珍しいでしょ？<p>ぶらぶら歩いて<n>いろんな人と話すといいよ！");
+  onceOfMilestones(life0, kmwemGetPlayerLevel(), kLevelMilestones);
+  onceOfMilestones(life0, kmwemGetTotalPlayTime(), kTimeMilestones);
+  moneyNews(daily);
+  nameNews();
+  onceOfMilestones(life0, kmvoraGetCertNum(), kCertMilestones);
+  crosswordNews(daily);
+  onceOfMilestones(life0, kmvoraGetCrosswordCompNum(), kCrossMilestones);
+  onceOfMilestones(life1, 4 * kmvoraGetJigsawNum(), kJigsawMilestones);
+  onceOfMilestones(life1, kmvoraGetStarPanelCompNum(), kPanelMilestones);
+  searchPathNews(life2);
 }
 
 void dayFacts(uint32_t* daily, const wemGameTime* now) {
