@@ -29,6 +29,7 @@
 #include "gxo/kmMain.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlatformSavedata.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ void WriteFile(int32_t slot, int32_t size) {
   PlatformTrace("save write %s\n", kFileNames[slot]);
   GxoSetSaveFileName(slot, kFileNames[slot]);
   if (const int32_t r = GxoSetSaveData(qujSaveWorkBuf, size); r != 1) GxoPrintf("[SAVE] ERROR!! ret %d\n", int(r));
-  if (!Start(3, slot)) return;
+  if (!Start(kSceSavedataSave, slot)) return;
   save.dimCounter = 0;
   qujDimScreen(1);
 }
@@ -298,20 +299,23 @@ void qujSaveBonusJigsaw() {
 void qujDeleteSaveData() {
   GxoSetSaveDataBufSize(QUJ_SAVE_GAME_SIZE);
   GxoSetSaveFileName(QUJ_SAVE_FILE_GAME, kFileNames[QUJ_SAVE_FILE_GAME]);
-  if (!Start(7, QUJ_SAVE_FILE_GAME)) return;
+  if (!Start(kSceSavedataDelete, QUJ_SAVE_FILE_GAME)) return;
   GxoPrintf("utilsys %d\n", int(GxoGetUtilType()));
   save.dimCounter = 0;
   qujDimScreen(1);
 }
 
 void qujLoadGame() {
-  RequestLoad(QUJ_SAVE_FILE_GAME, "LOAD DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n", QUJ_SAVE_GAME_SIZE, 2, true);
+  RequestLoad(QUJ_SAVE_FILE_GAME, "LOAD DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n",
+              QUJ_SAVE_GAME_SIZE, kSceSavedataLoad, true);
 }
 void qujLoadCrossData() {
-  RequestLoad(QUJ_SAVE_FILE_CROSS, "LOAD CW DATA!\n", "CW Flag ON!!!!!!!!!!!!!!!!!\n", QUJ_SAVE_CROSS_SIZE, 0, false);
+  RequestLoad(QUJ_SAVE_FILE_CROSS, "LOAD CW DATA!\n", "CW Flag ON!!!!!!!!!!!!!!!!!\n",
+              QUJ_SAVE_CROSS_SIZE, kSceSavedataAutoLoad, false);
 }
 void qujLoadBonusJigsaw() {
-  RequestLoad(QUJ_SAVE_FILE_JIGSAW, "LOAD BJ DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n", QUJ_SAVE_JIGSAW_SIZE, 2, true);
+  RequestLoad(QUJ_SAVE_FILE_JIGSAW, "LOAD BJ DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n",
+              QUJ_SAVE_JIGSAW_SIZE, kSceSavedataLoad, true);
 }
 
 int32_t qujIsGameLoading() { return save.load[QUJ_SAVE_FILE_GAME].pending; }

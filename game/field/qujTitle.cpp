@@ -26,6 +26,7 @@
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlatformSavedata.h"
 
 QujTitleState qujTitleState;
 
@@ -401,7 +402,8 @@ void qujTitleCheckPhase() {
   switch (title.state) {
     case QUJ_TITLE_CHECK_QUERY:
       // a query the dialog refuses to start (another dialog runs) finds no save
-      title.state = GxoStartSaveData(8, 0, 0) == 0 ? QUJ_TITLE_CHECK_QUERY_WAIT : QUJ_TITLE_CHECK_DONE;
+      title.state =
+          GxoStartSaveData(kSceSavedataSizes, 0, 0) == 0 ? QUJ_TITLE_CHECK_QUERY_WAIT : QUJ_TITLE_CHECK_DONE;
       break;
     case QUJ_TITLE_CHECK_QUERY_WAIT:
       if (GxoGetUtilType() != GXO_UTIL_NONE) break;
