@@ -189,6 +189,12 @@ enum GeTexFormat : uint32_t {
   GE_TPF_T32 = 7,
 };
 
+// Frame-buffer pixel formats (GE_PIXEL_FORMAT).
+enum GePixelFormat : uint32_t { GE_PF_5650 = 0, GE_PF_5551 = 1, GE_PF_4444 = 2, GE_PF_8888 = 3 };
+
+// Vertex colours that stand for material colours (GE_MATERIAL_SOURCE bits).
+constexpr uint32_t GE_MATERIAL_VERTEX_AMBIENT = 1, GE_MATERIAL_VERTEX_DIFFUSE = 2, GE_MATERIAL_VERTEX_SPECULAR = 4;
+
 // Texture map modes (GE_TEX_MAP_MODE bits 0-1) and projection sources (bits 8-9).
 enum GeTexMapMode : uint32_t { GE_TMAP_UV = 0, GE_TMAP_MATRIX = 1, GE_TMAP_ENVIRONMENT = 2 };
 enum GeTexProjection : uint32_t {
@@ -268,6 +274,12 @@ enum GeTexFilter : uint32_t {
   GE_TFLT_NEAREST_MIPMAP_LINEAR = 6,
   GE_TFLT_LINEAR_MIPMAP_LINEAR = 7,
 };
+// The bits of a minifying filter: linear texels, linear between levels, levels in use.
+constexpr uint32_t GE_TFLT_LINEAR_BIT = 1, GE_TFLT_BETWEEN_LEVELS_BIT = 2, GE_TFLT_MIPMAP_BIT = 4;
+
+// Texture level modes (GE_TEX_LEVEL bits 0-1): the level from the footprint, the bias alone, or the
+// slope (GE_TEX_SLOPE).
+enum GeTexLevelMode : uint32_t { GE_TLEVEL_AUTO = 0, GE_TLEVEL_CONSTANT = 1, GE_TLEVEL_SLOPE = 2 };
 
 // ---- word helpers ----
 

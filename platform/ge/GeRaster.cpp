@@ -249,7 +249,7 @@ bool SetUpFragment(const GeState& s, Draw* d) {
     f.frame = nullptr;
     return true;  // nothing can be drawn
   }
-  uint32_t bpp = f.pixelFormat == 3 ? 4 : 2;
+  uint32_t bpp = PixelBytes(f.pixelFormat);
   uint32_t frameAddr = GeAddressFromHigh(r[GE_FRAME_WIDTH], r[GE_FRAME_BUFFER]);
   size_t frameBytes = size_t(f.scissorY1 + 1) * f.frameWidth * bpp;
   if (!PlatformIsConsoleMemory(GePointer(frameAddr), frameBytes)) return false;
@@ -310,7 +310,7 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
     // stands while it is drawn over
     const Fragment& f = d.frag;
     size_t rows = size_t(f.scissorY1 + 1);
-    const uint8_t* frameEnd = f.frame + rows * f.frameWidth * (f.pixelFormat == 3 ? 4 : 2);
+    const uint8_t* frameEnd = f.frame + rows * f.frameWidth * PixelBytes(f.pixelFormat);
     const Texture* t = d.tex.enabled ? &d.tex : nullptr;
     bool over = ForgetDecodedTextures(t, f.frame, frameEnd);
     if (f.depth) {

@@ -27,9 +27,12 @@ inline bool Compare(uint32_t func, uint32_t a, uint32_t b) {
   }
 }
 
-// A test function as a mask of the outcomes it passes: bit 0 a < b, bit 1 a == b, bit 2 a > b.
+// A test function as a mask of the outcomes of comparing a with b that it passes.
+constexpr uint32_t kBelow = 1, kEqual = 2, kAbove = 4;
 constexpr uint32_t TestMask(uint32_t func) {
-  constexpr uint32_t masks[8] = {0, 7, 2, 5, 1, 3, 4, 6};  // never, always, ==, !=, <, <=, >, >=
+  // never, always, ==, !=, <, <=, >, >=
+  constexpr uint32_t masks[8] = {0,      kBelow | kEqual | kAbove, kEqual, kBelow | kAbove,
+                                 kBelow, kBelow | kEqual,          kAbove, kEqual | kAbove};
   return masks[func & 7];
 }
 inline bool Passes(uint32_t mask, uint32_t a, uint32_t b) { return mask >> (uint32_t(a >= b) + uint32_t(a > b)) & 1; }
@@ -37,13 +40,13 @@ inline bool Passes(uint32_t mask, uint32_t a, uint32_t b) { return mask >> (uint
 // The frame buffer's pixel as RGBA8888, and back.
 inline uint32_t ReadPixel(const Fragment& f, const uint8_t* p) {
   switch (f.pixelFormat) {
-    case 3: {
+    case GE_PF_8888: {
       uint32_t v;
       std::memcpy(&v, p, 4);
       return v;
     }
-    case 0: return From5650(uint32_t(p[0] | p[1] << 8));
-    case 1: return From5551(uint32_t(p[0] | p[1] << 8));
+    case GE_PF_5650: return From5650(uint32_t(p[0] | p[1] << 8));
+    case GE_PF_5551: return From5551(uint32_t(p[0] | p[1] << 8));
     default: return From4444(uint32_t(p[0] | p[1] << 8));
   }
 }
@@ -51,9 +54,9 @@ inline uint32_t ReadPixel(const Fragment& f, const uint8_t* p) {
 inline void StorePixel(const Fragment& f, uint8_t* p, uint32_t c) {
   uint32_t v;
   switch (f.pixelFormat) {
-    case 3: std::memcpy(p, &c, 4); return;
-    case 0: v = (Ch(c, 0) >> 3) | (Ch(c, 1) >> 2) << 5 | (Ch(c, 2) >> 3) << 11; break;
-    case 1: v = (Ch(c, 0) >> 3) | (Ch(c, 1) >> 3) << 5 | (Ch(c, 2) >> 3) << 10 | (Ch(c, 3) >> 7) << 15; break;
+    case GE_PF_8888: std::memcpy(p, &c, 4); return;
+    case GE_PF_5650: v = (Ch(c, 0) >> 3) | (Ch(c, 1) >> 2) << 5 | (Ch(c, 2) >> 3) << 11; break;
+    case GE_PF_5551: v = (Ch(c, 0) >> 3) | (Ch(c, 1) >> 3) << 5 | (Ch(c, 2) >> 3) << 10 | (Ch(c, 3) >> 7) << 15; break;
     default: v = (Ch(c, 0) >> 4) | (Ch(c, 1) >> 4) << 4 | (Ch(c, 2) >> 4) << 8 | (Ch(c, 3) >> 4) << 12; break;
   }
   p[0] = uint8_t(v), p[1] = uint8_t(v >> 8);
@@ -119,7 +122,7 @@ inline void Output(const Fragment& f, int x, int y, uint32_t z, uint32_t c) {
       return;
   }
   if (!f.through && (z < f.depthMin || z > f.depthMax)) return;
-  uint8_t* p = f.frame + (size_t(y) * f.frameWidth + x) * (f.pixelFormat == 3 ? 4 : 2);
+  uint8_t* p = f.frame + (size_t(y) * f.frameWidth + x) * PixelBytes(f.pixelFormat);
   uint32_t dst = ReadPixel(f, p);
   uint32_t alpha = Ch(c, 3);
   if (f.stencilTest) {
@@ -155,7 +158,7 @@ inline void Output(const Fragment& f, int x, int y, uint32_t z, uint32_t c) {
 
 // Clear mode: the vertex colour, alpha and depth go straight to the buffers named by the flags.
 inline void ClearPixel(const Fragment& f, int x, int y, uint32_t z, uint32_t c) {
-  uint8_t* p = f.frame + (size_t(y) * f.frameWidth + x) * (f.pixelFormat == 3 ? 4 : 2);
+  uint8_t* p = f.frame + (size_t(y) * f.frameWidth + x) * PixelBytes(f.pixelFormat);
   if (f.clearColour || f.clearAlpha) {
     uint32_t keep = (f.clearColour ? 0 : 0xFFFFFFu) | (f.clearAlpha ? 0 : 0xFF000000u);
     uint32_t dst = keep ? ReadPixel(f, p) : 0;
@@ -228,11 +231,11 @@ inline uint32_t Sample(const Texture& t, const Sampler& s, float u, float v) {
 // Level and filter for a primitive whose texture footprint is `texels` (texels of level 0) over
 // `pixels` screen pixels; w is a typical 1 / rw of it (for the slope mode).
 Sampler ChooseSampler(const Texture& t, float texels, float pixels, float w) {
-  Sampler s{0, t.magFilter == 1, false, 0, 0};
+  Sampler s{0, t.magFilter == GE_TFLT_LINEAR, false, 0, 0};
   float lod;
   switch (t.levelMode) {
-    case 1: lod = t.levelBias; break;
-    case 2: lod = (t.slope > 0 && w > 0 ? std::log2(t.slope * w) : 0) + t.levelBias; break;
+    case GE_TLEVEL_CONSTANT: lod = t.levelBias; break;
+    case GE_TLEVEL_SLOPE: lod = (t.slope > 0 && w > 0 ? std::log2(t.slope * w) : 0) + t.levelBias; break;
     default:
       // without a bias, a footprint of at most one texel a pixel is magnified (log2 of it is <= 0)
       if (t.levelBias == 0 && texels <= pixels) return s;
@@ -241,11 +244,11 @@ Sampler ChooseSampler(const Texture& t, float texels, float pixels, float w) {
   }
   if (lod <= 0) return s;  // magnified: level 0 with the magnifying filter
   uint32_t minf = t.minFilter;
-  s.linear = minf & 1;
-  if (!(minf & 4) || t.levelCount == 1) return s;
+  s.linear = minf & GE_TFLT_LINEAR_BIT;
+  if (!(minf & GE_TFLT_MIPMAP_BIT) || t.levelCount == 1) return s;
   float maxLevel = float(t.levelCount - 1);
   lod = std::min(lod, maxLevel);
-  if (minf & 2) {  // linear between levels
+  if (minf & GE_TFLT_BETWEEN_LEVELS_BIT) {
     s.level = int(lod);
     s.level2 = std::min(s.level + 1, t.levelCount - 1);
     s.levelWeight = uint32_t((lod - float(s.level)) * 256.0f);
@@ -404,17 +407,16 @@ inline __m128i WrapTexels(__m128i i, uint32_t size, uint32_t mask, bool clamp) {
 // A test function (as TestMask) in lanes: the lanes where `a` compared with `b` passes, all ones.
 struct LaneTest {
   uint32_t mask;
-  explicit LaneTest(uint32_t m) : mask(m) {}
   __m128i operator()(__m128i a, __m128i b) const {
     const __m128i all = _mm_set1_epi32(-1);
     switch (mask) {
       case 0: return _mm_setzero_si128();
-      case 1: return _mm_cmplt_epi32(a, b);
-      case 2: return _mm_cmpeq_epi32(a, b);
-      case 3: return _mm_andnot_si128(_mm_cmpgt_epi32(a, b), all);  // <=
-      case 4: return _mm_cmpgt_epi32(a, b);
-      case 5: return _mm_andnot_si128(_mm_cmpeq_epi32(a, b), all);  // !=
-      case 6: return _mm_andnot_si128(_mm_cmplt_epi32(a, b), all);  // >=
+      case kBelow: return _mm_cmplt_epi32(a, b);
+      case kEqual: return _mm_cmpeq_epi32(a, b);
+      case kBelow | kEqual: return _mm_andnot_si128(_mm_cmpgt_epi32(a, b), all);
+      case kAbove: return _mm_cmpgt_epi32(a, b);
+      case kBelow | kAbove: return _mm_andnot_si128(_mm_cmpeq_epi32(a, b), all);
+      case kEqual | kAbove: return _mm_andnot_si128(_mm_cmplt_epi32(a, b), all);
       default: return all;
     }
   }
@@ -425,264 +427,368 @@ inline __m128i Pack16(__m128i v) {
   return _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_sub_epi32(v, bias)), _mm_set1_epi16(-0x8000));
 }
 
-// The common states: an 8888 colour buffer, no stencil or colour test, no write masks, no separate
-// specular colour. Tex: 0 untextured, 1 nearest texels of one level, 2 any other sampling, 3 linear
-// filtering of one level. Without a stencil test the tests have no side effects, so the depth tests
-// come first and a hidden pixel reads no texels.
-// Blend: 0 off, 1 the normal preset (source alpha, one minus source alpha, add), 2 any other.
-// The pixels are the same as those of GenericSpan.
-template <int Tex, bool Perspective, int BlendKind, bool ConstColour>
-void FastSpan(const Span& s, int py, int xl, int xr) {
+// The fast loops' choices. Texturing: none, the nearest texels of one level, any other sampling, or
+// linear filtering of one level. Blending: off, the normal preset (source alpha, one minus source
+// alpha, add), or any other.
+enum class FastTex { kNone, kNearest, kSampled, kLinear };
+enum class FastBlend { kOff, kNormal, kOther };
+
+// What the fast loop of one span keeps at hand. It lives in the loop's locals: read from the draw, the
+// state would be read anew for every pixel after each store into the frame buffer.
+struct FastState {
+  bool rangeTest, depthTest, depthWrite, fog, alphaTest;
+  bool constColour, perspective;
+  bool opaqueColour;  // untextured in one colour of alpha 255
+  bool passTexel;     // the texel is the fragment's colour
+  bool modulate, alphaUsed;
+  LaneTest depthPasses, alphaPasses;
+  __m128i depthMin, depthMax, alphaBits, alphaRef, fogColour;
+  const TexLevel* level;
+  DecodedView view;
+  float levelScale;
+  uint32_t* fb;  // the span's row of the frame and depth buffers
+  uint16_t* zb;
+};
+
+// The running values of a span, four pixels at once: each pixel's values are the one before plus the
+// step, [z, fog, u, v] and [r, g, b, a] in lanes, and 1 / w.
+struct Walk {
+  __m128 za, dza, ca, dca;
+  float rw, drw;
+};
+
+// Four neighbouring pixels of a span on their way through the loop.
+struct Quad {
+  int x, n;         // the first pixel, and how many of the four lie in the span
+  __m128 zq[4];     // z, fog, u and v of the four pixels
+  __m128 cq[4];     // r, g, b and a of the four pixels (interpolated colours)
+  __m128 rw;        // 1 / w of the four pixels (perspective only)
+  __m128i m;        // the pixels still drawn, all ones
+  int bits;         // the same as a mask of bits
+  __m128i zi;       // the pixels' depths
+  __m128i depths;   // the depth buffer's (under a depth test)
+  __m128i c;        // the colours, and as 16-bit lanes: two pixels in lo, two in hi
+  __m128i lo, hi;
+};
+
+// The state of a span and its values at its first pixel. False when no pixel of it can pass: untextured
+// in one colour, fog keeps the alpha, so the alpha test and whether the pixels are opaque hold for the
+// whole span.
+template <FastTex Tex>
+__attribute__((always_inline)) inline bool StartSpan(const Span& s, int py, int xl, FastState* st, Walk* w) {
   const Draw& d = *s.d;
   const Fragment& f = d.frag;
   const Texture& t = d.tex;
   float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
   auto at = [&](int i) { return s.pl[i].base + s.pl[i].dx * fx + s.pl[i].dy * fy; };
-  float z = at(A_Z), dz = s.pl[A_Z].dx;
-  float u = 0, v = 0, rw = 1, du = 0, dv = 0, drw = 0;
-  if constexpr (Tex != 0) {
+  st->constColour = s.constColour;
+  st->perspective = Tex != FastTex::kNone && s.perspective;
+  float u = 0, v = 0, du = 0, dv = 0;
+  w->rw = 1, w->drw = 0;
+  if constexpr (Tex != FastTex::kNone) {
     u = at(A_U), v = at(A_V), du = s.pl[A_U].dx, dv = s.pl[A_V].dx;
-    if constexpr (Perspective) rw = at(A_RW), drw = s.pl[A_RW].dx;
+    if (st->perspective) w->rw = at(A_RW), w->drw = s.pl[A_RW].dx;
   }
-  float r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;
-  if constexpr (!ConstColour) {
-    r = at(A_R), g = at(A_G), b = at(A_B), a = at(A_A);
-    dr = s.pl[A_R].dx, dg = s.pl[A_G].dx, db = s.pl[A_B].dx, da = s.pl[A_A].dx;
+  w->za = _mm_setr_ps(at(A_Z), at(A_FOG), u, v);
+  w->dza = _mm_setr_ps(s.pl[A_Z].dx, s.pl[A_FOG].dx, du, dv);
+  w->ca = w->dca = _mm_setzero_ps();
+  if (!st->constColour) {
+    w->ca = _mm_setr_ps(at(A_R), at(A_G), at(A_B), at(A_A));
+    w->dca = _mm_setr_ps(s.pl[A_R].dx, s.pl[A_G].dx, s.pl[A_B].dx, s.pl[A_A].dx);
   }
-  float fog = at(A_FOG), dfog = s.pl[A_FOG].dx;
-  // the state in locals: the stores into the frame buffer would otherwise make every pixel read it anew
-  // depths lie in 0-65535: the full range tests nothing
-  const bool rangeTest = !f.through && (f.depthMin > 0 || f.depthMax < 65535), depthTest = f.depthTest, depthWrite = f.depthWrite, fogOn = f.fog;
-  bool alphaTest = f.alphaTest;
-  // untextured in one colour: fog keeps the alpha, so the alpha test and whether the pixels are
-  // opaque hold for the whole span
-  bool opaqueColour = false;
-  if constexpr (Tex == 0 && ConstColour) {
-    if (alphaTest && !Passes(TestMask(f.alphaFunc), Ch(s.colour, 3) & f.alphaMask, f.alphaRef & f.alphaMask)) return;
-    alphaTest = false;
-    opaqueColour = Ch(s.colour, 3) == 255;
+  st->rangeTest = !f.through && (f.depthMin > 0 || f.depthMax < 65535);  // depths lie in 0-65535
+  st->depthTest = f.depthTest, st->depthWrite = f.depthWrite, st->fog = f.fog;
+  st->alphaTest = f.alphaTest;
+  st->opaqueColour = false;
+  if (Tex == FastTex::kNone && st->constColour) {
+    if (st->alphaTest && !Passes(TestMask(f.alphaFunc), Ch(s.colour, 3) & f.alphaMask, f.alphaRef & f.alphaMask))
+      return false;
+    st->alphaTest = false;
+    st->opaqueColour = Ch(s.colour, 3) == 255;
   }
-  const LaneTest depthPasses(TestMask(f.depthFunc)), alphaPasses(TestMask(f.alphaFunc));
-  const __m128i depthMin = _mm_set1_epi32(int(f.depthMin)), depthMax = _mm_set1_epi32(int(f.depthMax));
-  const __m128i alphaBits = _mm_set1_epi32(int(f.alphaMask)), alphaRef = _mm_set1_epi32(int(f.alphaRef & f.alphaMask));
-  const __m128i fogColour = _mm_set1_epi64x(int64_t(_mm_cvtsi128_si64(Lanes(f.fogColour))));
+  st->depthPasses = LaneTest{TestMask(f.depthFunc)}, st->alphaPasses = LaneTest{TestMask(f.alphaFunc)};
+  st->depthMin = _mm_set1_epi32(int(f.depthMin)), st->depthMax = _mm_set1_epi32(int(f.depthMax));
+  st->alphaBits = _mm_set1_epi32(int(f.alphaMask)), st->alphaRef = _mm_set1_epi32(int(f.alphaRef & f.alphaMask));
+  st->fogColour = _mm_set1_epi64x(int64_t(_mm_cvtsi128_si64(Lanes(f.fogColour))));
   const TexLevel* level = &t.level[s.sm.level];
-  const DecodedView view{s.decoded, level->width, level->height, level->widthMask, level->heightMask,
+  st->level = level;
+  st->view = DecodedView{s.decoded, level->width, level->height, level->widthMask, level->heightMask,
                          level->width ? uint32_t(__builtin_ctz(level->width)) : 0, t.clampU, t.clampV};
-  const float levelScale = 1.0f / float(1 << s.sm.level);
-  uint32_t* fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
-  uint16_t* zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
-  uint64_t written = 0;
+  st->levelScale = 1.0f / float(1 << s.sm.level);
+  st->fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
+  st->zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
   // a white colour under modulate (or replace with the texel's alpha) leaves the texel as it is
-  const bool passTexel = ConstColour && ((s.colour == 0xFFFFFFFFu && t.function == GE_TFX_MODULATE && !t.colourDouble) ||
-                                         (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
-  const bool modulate = t.function == GE_TFX_MODULATE && !t.colourDouble, alphaUsed = t.alphaUsed;
+  st->modulate = t.function == GE_TFX_MODULATE && !t.colourDouble;
+  st->passTexel = st->constColour && ((s.colour == 0xFFFFFFFFu && st->modulate) ||
+                                      (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
+  st->alphaUsed = t.alphaUsed;
+  return true;
+}
+
+// The values of the next four pixels.
+template <FastTex Tex>
+__attribute__((always_inline)) inline void StepQuad(const FastState& st, Walk& w, Quad& q) {
+  for (int k = 0; k < 4; k++) q.zq[k] = w.za, w.za = _mm_add_ps(w.za, w.dza);
+  if (!st.constColour)
+    for (int k = 0; k < 4; k++) q.cq[k] = w.ca, w.ca = _mm_add_ps(w.ca, w.dca);
+  if (Tex != FastTex::kNone && st.perspective) {
+    float rw[4];
+    for (int k = 0; k < 4; k++) rw[k] = w.rw, w.rw += w.drw;
+    q.rw = _mm_setr_ps(rw[0], rw[1], rw[2], rw[3]);
+  }
+  if constexpr (Tex != FastTex::kNone) {
+    _MM_TRANSPOSE4_PS(q.zq[0], q.zq[1], q.zq[2], q.zq[3]);  // z, fog, u and v of the four pixels
+  } else {
+    __m128 low = _mm_unpacklo_ps(q.zq[0], q.zq[1]), high = _mm_unpacklo_ps(q.zq[2], q.zq[3]);
+    q.zq[0] = _mm_movelh_ps(low, high), q.zq[1] = _mm_movehl_ps(high, low);  // z and fog
+  }
+}
+
+// The depth range and the depth test: the pixels in front.
+__attribute__((always_inline)) inline void TestDepth(const FastState& st, Quad& q) {
   const __m128i zero = _mm_setzero_si128();
-  // A pixel touches only its own colour and depth, and nothing it reads is written by the span (the
-  // caller sees to that), so the pixels go four at a time through the depth tests, the texels of the
-  // pixels in front, the colours, the alpha test and the writes. Each pixel's values are the one
-  // before plus the step, stepped four at once: [z, fog, u, v] and [r, g, b, a] in lanes.
-  __m128 za = _mm_setr_ps(z, fog, u, v);
-  const __m128 dza = _mm_setr_ps(dz, dfog, du, dv);
-  __m128 ca = _mm_setr_ps(r, g, b, a);
-  const __m128 dca = _mm_setr_ps(dr, dg, db, da);
-  for (int x = xl; x <= xr; x += 4) {
-    const int n = std::min(4, xr - x + 1);
-    __m128 zq[4], cq[4];
-    float rwq[4];
-    for (int k = 0; k < 4; k++) {
-      zq[k] = za, za = _mm_add_ps(za, dza);
-      if constexpr (!ConstColour) cq[k] = ca, ca = _mm_add_ps(ca, dca);
-      if constexpr (Tex != 0 && Perspective) rwq[k] = rw, rw += drw;
-    }
-    if constexpr (Tex != 0) {
-      _MM_TRANSPOSE4_PS(zq[0], zq[1], zq[2], zq[3]);  // z, fog, u and v of the four pixels
+  q.m = _mm_cmpgt_epi32(_mm_set1_epi32(q.n), _mm_setr_epi32(0, 1, 2, 3));
+  q.zi = ToDepths(q.zq[0]);
+  if (st.rangeTest)
+    q.m = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(q.zi, st.depthMin), _mm_cmpgt_epi32(q.zi, st.depthMax)), q.m);
+  q.depths = zero;
+  if (st.depthTest) {
+    const uint16_t* zb = st.zb + q.x;
+    if (q.n == 4) {
+      q.depths = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zb)), zero);
     } else {
-      __m128 low = _mm_unpacklo_ps(zq[0], zq[1]), high = _mm_unpacklo_ps(zq[2], zq[3]);
-      zq[0] = _mm_movelh_ps(low, high), zq[1] = _mm_movehl_ps(high, low);  // z and fog
+      // n is 1 to 3: built in registers (a vector load of values just stored stalls)
+      q.depths = _mm_setr_epi32(zb[0], q.n > 1 ? zb[1] : 0, q.n > 2 ? zb[2] : 0, 0);
     }
-    const bool whole = n == 4;
-    __m128i m = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
-    const __m128i zi = ToDepths(zq[0]);
-    if (rangeTest) m = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(zi, depthMin), _mm_cmpgt_epi32(zi, depthMax)), m);
-    __m128i depths = zero;
-    if (depthTest) {
-      if (whole) {
-        depths = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zb + x)), zero);
-      } else {
-        // n is 1 to 3: built in registers (a vector load of values just stored stalls)
-        depths = _mm_setr_epi32(zb[x], n > 1 ? zb[x + 1] : 0, n > 2 ? zb[x + 2] : 0, 0);
-      }
-      m = _mm_and_si128(m, depthPasses(zi, depths));
-    }
-    int bits = _mm_movemask_ps(_mm_castsi128_ps(m));
-    if (!bits) continue;
-    // the texels of the pixels in front
-    alignas(16) uint32_t texels[4] = {};
-    if constexpr (Tex != 0) {
-      __m128 tu = zq[2], tv = zq[3];
-      if constexpr (Perspective) {
-        __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(rwq[0], rwq[1], rwq[2], rwq[3]));
-        tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
-      }
-      if (Tex == 3 && view.texels) {
-        // linear filtering of the decoded level: the same weights (1/256 of a texel between the
-        // texel centres) and steps as the sampler's own filtering
-        const __m128 scale = _mm_set1_ps(levelScale), k256 = _mm_set1_ps(256.0f);
-        const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
-        __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
-        __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
-        __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
-        alignas(16) int32_t wx[4], wy[4], i00[4], i01[4], i10[4], i11[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(wx), _mm_and_si128(fu, low));
-        _mm_store_si128(reinterpret_cast<__m128i*>(wy), _mm_and_si128(fv, low));
-        __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
-        __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
-        __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.widthShift));
-        __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
-                                    int(view.widthShift));
-        _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
-        _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
-        _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
-        _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
-        const uint32_t* l = view.texels;
-        for (int k = 0; k < 4; k++) {
-          if (!(bits >> k & 1)) continue;
-          // the upper texels in the low half, the lower ones in the high half: both rows at once
-          __m128i left = _mm_unpacklo_epi8(
-              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i00[k]])), _mm_cvtsi32_si128(int(l[i10[k]]))), zero);
-          __m128i right = _mm_unpacklo_epi8(
-              _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i01[k]])), _mm_cvtsi32_si128(int(l[i11[k]]))), zero);
-          __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx[k])));
-          texels[k] = Packed(LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy[k]))));
-        }
-      } else {
-        alignas(16) float tus[4], tvs[4];
-        _mm_store_ps(tus, tu), _mm_store_ps(tvs, tv);
-        for (int k = 0; k < 4; k++) {
-          if (!(bits >> k & 1)) continue;
-          if constexpr (Tex == 3) {
-            texels[k] = t.bilinear(t, *level, tus[k] * levelScale, tvs[k] * levelScale);
-          } else if constexpr (Tex == 1) {
-            uint32_t tx = WrapTexel(FloorToInt(tus[k] * levelScale), level->width, level->widthMask, t.clampU);
-            uint32_t ty = WrapTexel(FloorToInt(tvs[k] * levelScale), level->height, level->heightMask, t.clampV);
-            texels[k] = t.fetch(t, *level, tx, ty);
-          } else {
-            texels[k] = Sample(t, s.sm, tus[k], tvs[k]);
-          }
-        }
-      }
-    }
-    // the colours
-    __m128i c;
-    if constexpr (ConstColour) {
-      c = _mm_set1_epi32(int(s.colour));
+    q.m = _mm_and_si128(q.m, st.depthPasses(q.zi, q.depths));
+  }
+  q.bits = _mm_movemask_ps(_mm_castsi128_ps(q.m));
+}
+
+// Linear filtering of the decoded level for the pixels in `bits`: the same weights (1/256 of a texel
+// between the texel centres) and steps as the sampler's own filtering.
+__attribute__((always_inline)) inline void FilterDecoded(const FastState& st, __m128 tu, __m128 tv, int bits,
+                                                         uint32_t* texels) {
+  const DecodedView& view = st.view;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 scale = _mm_set1_ps(st.levelScale), k256 = _mm_set1_ps(256.0f);
+  const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
+  __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
+  __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
+  __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
+  alignas(16) int32_t wx[4], wy[4], i00[4], i01[4], i10[4], i11[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(wx), _mm_and_si128(fu, low));
+  _mm_store_si128(reinterpret_cast<__m128i*>(wy), _mm_and_si128(fv, low));
+  __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
+  __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
+  __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.widthShift));
+  __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
+                              int(view.widthShift));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
+  const uint32_t* l = view.texels;
+  for (int k = 0; k < 4; k++) {
+    if (!(bits >> k & 1)) continue;
+    // the upper texels in the low half, the lower ones in the high half: both rows at once
+    __m128i left = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i00[k]])), _mm_cvtsi32_si128(int(l[i10[k]]))), zero);
+    __m128i right = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i01[k]])), _mm_cvtsi32_si128(int(l[i11[k]]))), zero);
+    __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx[k])));
+    texels[k] = Packed(LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy[k]))));
+  }
+}
+
+// The texels of the pixels in `bits`, one by one through the texture's own readers. The loop is kept
+// rolled: the values the span's loop holds in registers are then set aside once for the four calls.
+template <FastTex Tex>
+__attribute__((always_inline)) inline void SampleTexels(const Span& s, const TexLevel& level, float levelScale, const float* tus,
+                                            const float* tvs, int bits, uint32_t* texels) {
+  const Texture& t = s.d->tex;
+#pragma GCC unroll 1
+  for (int k = 0; k < 4; k++) {
+    if (!(bits >> k & 1)) continue;
+    if constexpr (Tex == FastTex::kLinear) {
+      texels[k] = t.bilinear(t, level, tus[k] * levelScale, tvs[k] * levelScale);
+    } else if constexpr (Tex == FastTex::kNearest) {
+      uint32_t tx = WrapTexel(FloorToInt(tus[k] * levelScale), level.width, level.widthMask, t.clampU);
+      uint32_t ty = WrapTexel(FloorToInt(tvs[k] * levelScale), level.height, level.heightMask, t.clampV);
+      texels[k] = t.fetch(t, level, tx, ty);
     } else {
-      _MM_TRANSPOSE4_PS(cq[0], cq[1], cq[2], cq[3]);  // r, g, b and a of the four pixels
-      c = _mm_or_si128(_mm_or_si128(ToBytes(cq[0]), _mm_slli_epi32(ToBytes(cq[1]), 8)),
-                       _mm_or_si128(_mm_slli_epi32(ToBytes(cq[2]), 16), _mm_slli_epi32(ToBytes(cq[3]), 24)));
+      texels[k] = Sample(t, s.sm, tus[k], tvs[k]);
     }
-    __m128i lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);  // two pixels each
-    if constexpr (Tex != 0) {
-      __m128i tex = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
-      if (passTexel) {
-        lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
-      } else if (modulate) {
-        lo = ModulateLanes(lo, _mm_unpacklo_epi8(tex, zero), alphaUsed);
-        hi = ModulateLanes(hi, _mm_unpackhi_epi8(tex, zero), alphaUsed);
-      } else {
-        alignas(16) uint32_t cs[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
-        for (int k = 0; k < 4; k++) cs[k] = TextureFunction(t, texels[k], cs[k]);
-        c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
-        lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);
-      }
+  }
+}
+
+// The texels of the pixels in front.
+template <FastTex Tex>
+__attribute__((always_inline)) inline void FetchTexels(const Span& s, const FastState& st, const Quad& q,
+                                                       uint32_t* texels) {
+  if constexpr (Tex != FastTex::kNone) {
+    __m128 tu = q.zq[2], tv = q.zq[3];
+    if (st.perspective) {
+      __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), q.rw);
+      tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
     }
-    if (fogOn) {
-      __m128i k = FogWeights(zq[1]);
-      k = _mm_packs_epi32(k, k);     // k0 k1 k2 k3 k0 k1 k2 k3
-      k = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
-      lo = FogLanes(lo, fogColour, _mm_unpacklo_epi32(k, k));
-      hi = FogLanes(hi, fogColour, _mm_unpackhi_epi32(k, k));
-    }
-    c = _mm_packus_epi16(lo, hi);
-    if (alphaTest) {
-      m = _mm_and_si128(m, alphaPasses(_mm_and_si128(_mm_srli_epi32(c, 24), alphaBits), alphaRef));
-      bits = _mm_movemask_ps(_mm_castsi128_ps(m));
-      if (!bits) continue;
-    }
-    uint32_t* p = fb + x;
-    written += uint64_t(0x4332322132212110ull >> (4 * bits) & 15);  // the bits set in `bits`
-    // four opaque pixels written whole: the normal blend leaves a colour of alpha 255 as it is, and
-    // nothing under them is read
-    if (bits == 15 && BlendKind != 2) {
-      const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-      if (BlendKind == 0 || opaqueColour || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
-        if (depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x), Pack16(zi));
-        continue;
-      }
-    }
-    alignas(16) uint32_t part[4] = {};
-    __m128i dst;
-    if (whole) {
-      dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (Tex == FastTex::kLinear && st.view.texels) {
+      FilterDecoded(st, tu, tv, q.bits, texels);
     } else {
-      dst = _mm_setr_epi32(int(p[0]), n > 1 ? int(p[1]) : 0, n > 2 ? int(p[2]) : 0, 0);
+      alignas(16) float tus[4], tvs[4];
+      _mm_store_ps(tus, tu), _mm_store_ps(tvs, tv);
+      SampleTexels<Tex>(s, *st.level, st.levelScale, tus, tvs, q.bits, texels);
     }
-    if constexpr (BlendKind == 1) {
-      // per channel (s a + 255) / 256 + (d (255 - a) + 255) / 256, the alpha the source's
-      const __m128i k255 = _mm_set1_epi16(255);
-      auto mix = [&](__m128i src, __m128i under) {
-        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
-        __m128i own = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), k255), 8);
-        return _mm_add_epi16(own, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(k255, alpha)), k255), 8));
-      };
-      __m128i blended = _mm_packus_epi16(mix(lo, _mm_unpacklo_epi8(dst, zero)), mix(hi, _mm_unpackhi_epi8(dst, zero)));
-      const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-      c = _mm_or_si128(_mm_andnot_si128(alpha, blended), _mm_and_si128(alpha, c));
-    } else if constexpr (BlendKind == 2) {
-      alignas(16) uint32_t cs[4], ds[4];
+  }
+}
+
+// The colours of the pixels: the shade, the texture function and fog.
+template <FastTex Tex>
+__attribute__((always_inline)) inline void ShadeQuad(const Span& s, const FastState& st, const uint32_t* texels,
+                                                     Quad& q) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i c;
+  if (st.constColour) {
+    c = _mm_set1_epi32(int(s.colour));
+  } else {
+    _MM_TRANSPOSE4_PS(q.cq[0], q.cq[1], q.cq[2], q.cq[3]);  // r, g, b and a of the four pixels
+    c = _mm_or_si128(_mm_or_si128(ToBytes(q.cq[0]), _mm_slli_epi32(ToBytes(q.cq[1]), 8)),
+                     _mm_or_si128(_mm_slli_epi32(ToBytes(q.cq[2]), 16), _mm_slli_epi32(ToBytes(q.cq[3]), 24)));
+  }
+  __m128i lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);  // two pixels each
+  if constexpr (Tex != FastTex::kNone) {
+    __m128i tex = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
+    if (st.passTexel) {
+      lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
+    } else if (st.modulate) {
+      lo = ModulateLanes(lo, _mm_unpacklo_epi8(tex, zero), st.alphaUsed);
+      hi = ModulateLanes(hi, _mm_unpackhi_epi8(tex, zero), st.alphaUsed);
+    } else {
+      alignas(16) uint32_t cs[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
-      _mm_store_si128(reinterpret_cast<__m128i*>(ds), dst);
-      for (int k = 0; k < 4; k++) cs[k] = Blend(f, cs[k], ds[k]);
+      for (int k = 0; k < 4; k++) cs[k] = TextureFunction(s.d->tex, texels[k], cs[k]);
       c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
+      lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);
     }
-    c = _mm_or_si128(_mm_and_si128(m, c), _mm_andnot_si128(m, dst));
-    __m128i depth = zero;
-    if (depthWrite) depth = Pack16(_mm_or_si128(_mm_and_si128(m, zi), _mm_andnot_si128(m, depths)));
-    if (whole) {
+  }
+  if (st.fog) {
+    __m128i k = FogWeights(q.zq[1]);
+    k = _mm_packs_epi32(k, k);     // k0 k1 k2 k3 k0 k1 k2 k3
+    k = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
+    lo = FogLanes(lo, st.fogColour, _mm_unpacklo_epi32(k, k));
+    hi = FogLanes(hi, st.fogColour, _mm_unpackhi_epi32(k, k));
+  }
+  q.lo = lo, q.hi = hi;
+  q.c = _mm_packus_epi16(lo, hi);
+}
+
+// The alpha test: false when no pixel is left.
+__attribute__((always_inline)) inline bool TestAlpha(const FastState& st, Quad& q) {
+  q.m = _mm_and_si128(q.m, st.alphaPasses(_mm_and_si128(_mm_srli_epi32(q.c, 24), st.alphaBits), st.alphaRef));
+  q.bits = _mm_movemask_ps(_mm_castsi128_ps(q.m));
+  return q.bits != 0;
+}
+
+// The normal blend of four pixels over dst: per channel (s a + 255) / 256 + (d (255 - a) + 255) / 256,
+// the alpha the source's.
+__attribute__((always_inline)) inline __m128i BlendNormal(const Quad& q, __m128i dst) {
+  const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+  auto mix = [&](__m128i src, __m128i under) {
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    __m128i own = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), k255), 8);
+    return _mm_add_epi16(own, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(k255, alpha)), k255), 8));
+  };
+  __m128i blended = _mm_packus_epi16(mix(q.lo, _mm_unpacklo_epi8(dst, zero)), mix(q.hi, _mm_unpackhi_epi8(dst, zero)));
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  return _mm_or_si128(_mm_andnot_si128(alpha, blended), _mm_and_si128(alpha, q.c));
+}
+
+// Blending and the writes of the pixels left into the frame and depth buffers.
+template <FastBlend BlendKind>
+__attribute__((always_inline)) inline void WriteQuad(const Fragment& f, const FastState& st, const Quad& q) {
+  uint32_t* p = st.fb + q.x;
+  uint16_t* zb = st.zb + q.x;
+  __m128i c = q.c;
+  // four opaque pixels written whole: the normal blend leaves a colour of alpha 255 as it is, and
+  // nothing under them is read
+  if (q.bits == 15 && BlendKind != FastBlend::kOther) {
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    if (BlendKind == FastBlend::kOff || st.opaqueColour ||
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(c, opaque), opaque)) == 0xFFFF) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
-      if (depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + x), depth);
-    } else {
-      _mm_store_si128(reinterpret_cast<__m128i*>(part), c);
-      alignas(16) uint16_t zpart[8];
-      _mm_store_si128(reinterpret_cast<__m128i*>(zpart), depth);
-      for (int k = 0; k < n; k++) {
-        p[k] = part[k];
-        if (depthWrite) zb[x + k] = zpart[k];
-      }
+      if (st.depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb), Pack16(q.zi));
+      return;
     }
+  }
+  const bool whole = q.n == 4;
+  __m128i dst;
+  if (whole) {
+    dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  } else {
+    dst = _mm_setr_epi32(int(p[0]), q.n > 1 ? int(p[1]) : 0, q.n > 2 ? int(p[2]) : 0, 0);
+  }
+  if constexpr (BlendKind == FastBlend::kNormal) {
+    c = BlendNormal(q, dst);
+  } else if constexpr (BlendKind == FastBlend::kOther) {
+    alignas(16) uint32_t cs[4], ds[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ds), dst);
+    for (int k = 0; k < 4; k++) cs[k] = Blend(f, cs[k], ds[k]);
+    c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
+  }
+  c = _mm_or_si128(_mm_and_si128(q.m, c), _mm_andnot_si128(q.m, dst));
+  __m128i depth = _mm_setzero_si128();
+  if (st.depthWrite) depth = Pack16(_mm_or_si128(_mm_and_si128(q.m, q.zi), _mm_andnot_si128(q.m, q.depths)));
+  if (whole) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
+    if (st.depthWrite) _mm_storel_epi64(reinterpret_cast<__m128i*>(zb), depth);
+  } else {
+    alignas(16) uint32_t part[4];
+    alignas(16) uint16_t zpart[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(part), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(zpart), depth);
+    for (int k = 0; k < q.n; k++) {
+      p[k] = part[k];
+      if (st.depthWrite) zb[k] = zpart[k];
+    }
+  }
+}
+
+// The common states: an 8888 colour buffer, no stencil or colour test, no write masks, no separate
+// specular colour. Without a stencil test the tests have no side effects, so the depth tests come
+// first and a hidden pixel reads no texels. A pixel touches only its own colour and depth, and nothing
+// it reads is written by the span (the caller sees to that), so the pixels go four at a time through
+// the depth tests, the texels of the pixels in front, the colours, the alpha test and the writes.
+// The pixels are the same as those of GenericSpan. Texturing and blending pick the loop; the other
+// choices are flags of the span, tested on the way.
+template <FastTex Tex, FastBlend BlendKind>
+void FastSpan(const Span& s, int py, int xl, int xr) {
+  FastState st;
+  Walk w;
+  if (!StartSpan<Tex>(s, py, xl, &st, &w)) return;
+  uint64_t written = 0;
+  for (int x = xl; x <= xr; x += 4) {
+    Quad q;
+    q.x = x, q.n = std::min(4, xr - x + 1);
+    StepQuad<Tex>(st, w, q);
+    TestDepth(st, q);
+    if (!q.bits) continue;
+    alignas(16) uint32_t texels[4] = {};
+    FetchTexels<Tex>(s, st, q, texels);
+    ShadeQuad<Tex>(s, st, texels, q);
+    if (st.alphaTest && !TestAlpha(st, q)) continue;
+    written += uint64_t(0x4332322132212110ull >> (4 * q.bits) & 15);  // the bits set in `bits`
+    WriteQuad<BlendKind>(s.d->frag, st, q);
   }
   gStats.pixels += written;
 }
 
-template <int Tex, bool Perspective, int BlendKind>
-SpanFn PickColour(bool constColour) {
-  return constColour ? &FastSpan<Tex, Perspective, BlendKind, true> : &FastSpan<Tex, Perspective, BlendKind, false>;
-}
-
-template <int Tex, bool Perspective>
-SpanFn PickBlend(const Fragment& f, bool constColour) {
-  if (!f.blend) return PickColour<Tex, Perspective, 0>(constColour);
+template <FastTex Tex>
+SpanFn PickBlend(const Fragment& f) {
+  if (!f.blend) return &FastSpan<Tex, FastBlend::kOff>;
   if (f.blendSrc == GE_BF_SRC_ALPHA && f.blendDst == GE_BF_ONE_MINUS_SRC_ALPHA && f.blendEq == GE_BE_ADD)
-    return PickColour<Tex, Perspective, 1>(constColour);
-  return PickColour<Tex, Perspective, 2>(constColour);
-}
-
-template <int Tex>
-SpanFn PickPerspective(const Fragment& f, bool perspective, bool constColour) {
-  return perspective ? PickBlend<Tex, true>(f, constColour) : PickBlend<Tex, false>(f, constColour);
+    return &FastSpan<Tex, FastBlend::kNormal>;
+  return &FastSpan<Tex, FastBlend::kOther>;
 }
 
 // Clear mode on an 8888 buffer: the colour and depth of the primitive, no tests.
@@ -706,7 +812,7 @@ SpanFn PickSpan(Span& s, float pixels) {
   const Draw& d = *s.d;
   s.decoded = nullptr;
   const Fragment& f = d.frag;
-  if (f.clearMode && f.pixelFormat == 3) return &ClearSpan;
+  if (f.clearMode && f.pixelFormat == GE_PF_8888) return &ClearSpan;
   // the fast spans take their pixels in batches: a draw whose texture or depth buffer it writes over
   // goes pixel by pixel
   bool overlapping = d.tex.enabled && d.tex.noCache;
@@ -715,54 +821,57 @@ SpanFn PickSpan(Span& s, float pixels) {
     const uint8_t* depth = reinterpret_cast<const uint8_t*>(f.depth);
     overlapping |= f.frame < depth + rows * f.depthWidth * 2 && depth < f.frame + rows * f.frameWidth * 4;
   }
-  bool fast = f.pixelFormat == 3 && !f.clearMode && !f.stencilTest && !f.colourTest && !f.rgbMask && !f.alphaMask8 &&
+  bool fast = f.pixelFormat == GE_PF_8888 && !f.clearMode && !f.stencilTest && !f.colourTest && !f.rgbMask && !f.alphaMask8 &&
               !f.secondary && !overlapping;
   if (!fast) return &GenericSpan;
-  if (!d.tex.enabled) return PickBlend<0, false>(f, s.constColour);
-  if (s.sm.blendLevels) return PickPerspective<2>(f, s.perspective, s.constColour);
-  if (!s.sm.linear) return PickPerspective<1>(f, s.perspective, s.constColour);
+  if (!d.tex.enabled) return PickBlend<FastTex::kNone>(f);
+  if (s.sm.blendLevels) return PickBlend<FastTex::kSampled>(f);
+  if (!s.sm.linear) return PickBlend<FastTex::kNearest>(f);
   s.decoded = DecodedLevel(d.tex, s.sm.level, pixels);
-  return PickPerspective<3>(f, s.perspective, s.constColour);
+  return PickBlend<FastTex::kLinear>(f);
 }
 
-}  // namespace
+// A triangle's edges in 12.4 fixed point, wound clockwise on the screen: inside is where every edge
+// function e(p) = A px + B py + C is positive (the top-left rule folded into C).
+struct Edges {
+  int64_t X[3], Y[3];
+  const ScreenVertex* v[3];  // the vertices in the same order
+  int64_t A[3], B[3], C[3];
+};
 
-void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0,
-                  const ScreenVertex& provoking) {
-  const Fragment& f = d.frag;
-  // 12.4 fixed point
+// False for a triangle of no area.
+bool SetUpEdges(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0, Edges* g) {
   auto fx = [](float v) {
     float f = std::clamp(v, -8192.0f, 8192.0f) * 16.0f;
     return int64_t(f + (f >= 0 ? 0.5f : -0.5f));  // to the nearest sixteenth, halves away from zero
   };
-  int64_t X[3] = {fx(a0.x), fx(b0.x), fx(c0.x)}, Y[3] = {fx(a0.y), fx(b0.y), fx(c0.y)};
-  const ScreenVertex* v[3] = {&a0, &b0, &c0};
+  int64_t *X = g->X, *Y = g->Y;
+  X[0] = fx(a0.x), X[1] = fx(b0.x), X[2] = fx(c0.x);
+  Y[0] = fx(a0.y), Y[1] = fx(b0.y), Y[2] = fx(c0.y);
+  g->v[0] = &a0, g->v[1] = &b0, g->v[2] = &c0;
   int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area == 0) return;
-  if (area < 0) {  // make the winding clockwise on the screen: inside is where every edge is positive
-    std::swap(X[1], X[2]), std::swap(Y[1], Y[2]), std::swap(v[1], v[2]);
-    area = -area;
-  }
-  int64_t A[3], B[3], C[3];
+  if (area == 0) return false;
+  if (area < 0)  // make the winding clockwise on the screen: inside is where every edge is positive
+    std::swap(X[1], X[2]), std::swap(Y[1], Y[2]), std::swap(g->v[1], g->v[2]);
   for (int e = 0; e < 3; e++) {
     int i = e, j = (e + 1) % 3;
     // e(p) = (Xj - Xi)(py - Yi) - (Yj - Yi)(px - Xi) = A px + B py + C
-    A[e] = Y[i] - Y[j];
-    B[e] = X[j] - X[i];
-    C[e] = -A[e] * X[i] - B[e] * Y[i];
-    bool topLeft = A[e] > 0 || (A[e] == 0 && B[e] > 0);
-    if (!topLeft) C[e] -= 1;
+    g->A[e] = Y[i] - Y[j];
+    g->B[e] = X[j] - X[i];
+    g->C[e] = -g->A[e] * X[i] - g->B[e] * Y[i];
+    bool topLeft = g->A[e] > 0 || (g->A[e] == 0 && g->B[e] > 0);
+    if (!topLeft) g->C[e] -= 1;
   }
-  int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-  int ymin = int(std::max<int64_t>(FloorDiv(minY - 8 + 15, 16), f.scissorY0));
-  int ymax = int(std::min<int64_t>(FloorDiv(maxY - 8, 16), f.scissorY1));
-  if (ymin > ymax) return;
+  return true;
+}
 
-  Span s;
-  s.d = &d;
+// The attribute planes of a triangle, its colour and its sampler; returns twice its area in pixels.
+float SetUpPlanes(const Draw& d, const Edges& g, const ScreenVertex& provoking, Span* s) {
+  const Fragment& f = d.frag;
+  const ScreenVertex* const* v = g.v;
   float px[3], py[3], at[3][A_COUNT];
   for (int k = 0; k < 3; k++) {
-    px[k] = float(X[k]) / 16.0f, py[k] = float(Y[k]) / 16.0f;
+    px[k] = float(g.X[k]) / 16.0f, py[k] = float(g.Y[k]) / 16.0f;
     Attrs(*v[k], at[k]);
   }
   float dx1 = px[1] - px[0], dy1 = py[1] - py[0], dx2 = px[2] - px[0], dy2 = py[2] - py[0];
@@ -770,80 +879,95 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
   auto same = [](const ScreenVertex& p, const ScreenVertex& q) {
     return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a && p.sr == q.sr && p.sg == q.sg && p.sb == q.sb;
   };
-  s.constColour = f.flat || f.clearMode || (same(a0, b0) && same(a0, c0));
+  s->constColour = f.flat || f.clearMode || (same(*v[0], *v[1]) && same(*v[0], *v[2]));
   // only the planes that the pixels will read
   bool need[A_COUNT] = {};
   need[A_Z] = need[A_FOG] = true;
   need[A_RW] = need[A_U] = need[A_V] = d.tex.enabled;
-  for (int i = A_R; i <= A_SB; i++) need[i] = !s.constColour;
+  for (int i = A_R; i <= A_SB; i++) need[i] = !s->constColour;
   float rdet = 1.0f / det;
   for (int i = 0; i < A_COUNT; i++) {
     if (!need[i]) {
-      s.pl[i] = {at[0][i], 0, 0};
+      s->pl[i] = {at[0][i], 0, 0};
       continue;
     }
     float f1 = at[1][i] - at[0][i], f2 = at[2][i] - at[0][i];
-    s.pl[i] = {at[0][i], (f1 * dy2 - f2 * dy1) * rdet, (f2 * dx1 - f1 * dx2) * rdet};
+    s->pl[i] = {at[0][i], (f1 * dy2 - f2 * dy1) * rdet, (f2 * dx1 - f1 * dx2) * rdet};
   }
-  s.x0 = px[0], s.y0 = py[0];
-  s.sm = Sampler{};
-  s.perspective = !d.through;
+  s->x0 = px[0], s->y0 = py[0];
+  s->sm = Sampler{};
+  s->perspective = !d.through;
   if (d.tex.enabled) {
     float uvs[3][2];
     float wsum = 0;
     for (int k = 0; k < 3; k++) {
-      float w = s.perspective ? 1.0f / v[k]->rw : 1.0f;
+      float w = s->perspective ? 1.0f / v[k]->rw : 1.0f;
       uvs[k][0] = v[k]->u * w, uvs[k][1] = v[k]->v * w;
       wsum += w;
     }
     float texels = std::fabs((uvs[1][0] - uvs[0][0]) * (uvs[2][1] - uvs[0][1]) -
                              (uvs[2][0] - uvs[0][0]) * (uvs[1][1] - uvs[0][1]));
-    s.sm = ChooseSampler(d.tex, texels, std::fabs(det), wsum / 3);
+    s->sm = ChooseSampler(d.tex, texels, std::fabs(det), wsum / 3);
   }
-  s.flat = ShadeOf(f.flat || f.clearMode ? provoking : a0);
-  s.colour = PackShade(s.flat);
-  SpanFn span = PickSpan(s, 0.5f * std::fabs(det));
-  // Each edge bounds a row on one side: for A > 0 the pixels x >= ceil(-K / 16A), for A < 0 the pixels
-  // x <= floor(K / -16A), where K = 8A + B yc + C grows by 16B a row. The bounds are stepped row by row
-  // as a quotient and remainder, exactly; a horizontal edge (A = 0) leaves the rows where K < 0 empty.
-  struct EdgeStep {
-    int64_t q, rem, d;  // bound q; numerator = q d - rem (left) or q d + rem (right), 0 <= rem < d
-    int64_t sq, sr;     // the numerator's step per row divided by d: sq d + sr, 0 <= sr < d
-  };
+  s->flat = ShadeOf(f.flat || f.clearMode ? provoking : *v[0]);
+  s->colour = PackShade(s->flat);
+  return det;
+}
+
+// Each edge bounds a row on one side: for A > 0 the pixels x >= ceil(-K / 16A), for A < 0 the pixels
+// x <= floor(K / -16A), where K = 8A + B yc + C grows by 16B a row. The bounds are stepped row by row
+// as a quotient and remainder, exactly; a horizontal edge (A = 0) leaves the rows where K < 0 empty.
+struct EdgeStep {
+  int64_t q, rem, d;  // bound q; numerator = q d - rem (left) or q d + rem (right), 0 <= rem < d
+  int64_t sq, sr;     // the numerator's step per row divided by d: sq d + sr, 0 <= sr < d
+};
+
+// An edge's bound on the first row: K its value there, dK its step per row, a16 = 16A (not 0).
+EdgeStep StartEdge(int64_t K, int64_t dK, int64_t a16) {
+  EdgeStep g;
+  g.d = a16 > 0 ? a16 : -a16;
+  // left: numerator N = -K, bound ceil(N / d); right: numerator M = K, bound floor(M / d)
+  int64_t num = a16 > 0 ? -K : K, step = a16 > 0 ? -dK : dK;
+  // quotients estimated in double precision, then made exact
+  g.sq = int64_t(double(step) / double(g.d)), g.sr = step - g.sq * g.d;
+  while (g.sr < 0) g.sr += g.d, g.sq--;
+  while (g.sr >= g.d) g.sr -= g.d, g.sq++;
+  g.q = int64_t(double(num) / double(g.d)), g.rem = num - g.q * g.d;
+  while (g.rem < 0) g.rem += g.d, g.q--;
+  while (g.rem >= g.d) g.rem -= g.d, g.q++;
+  if (a16 > 0 && g.rem) g.q++, g.rem = g.d - g.rem;  // left: ceiling, numerator = q d - rem
+  return g;
+}
+
+// The columns of a triangle's rows, one row after the other.
+struct RowBounds {
   EdgeStep left[3], right[3];
   int lefts = 0, rights = 0;
   int64_t flatK[3], flatStep[3];
   int flats = 0;
-  int64_t yc0 = int64_t(ymin) * 16 + 8;
-  for (int e = 0; e < 3; e++) {
-    int64_t K = 8 * A[e] + B[e] * yc0 + C[e], a16 = 16 * A[e], dK = 16 * B[e];
-    if (a16 == 0) {
-      flatK[flats] = K, flatStep[flats++] = dK;
-      continue;
+
+  RowBounds(const Edges& g, int ymin) {
+    int64_t yc0 = int64_t(ymin) * 16 + 8;
+    for (int e = 0; e < 3; e++) {
+      int64_t K = 8 * g.A[e] + g.B[e] * yc0 + g.C[e], a16 = 16 * g.A[e], dK = 16 * g.B[e];
+      if (a16 == 0) {
+        flatK[flats] = K, flatStep[flats++] = dK;
+        continue;
+      }
+      if (a16 > 0) left[lefts++] = StartEdge(K, dK, a16);
+      else right[rights++] = StartEdge(K, dK, a16);
     }
-    EdgeStep& g = a16 > 0 ? left[lefts++] : right[rights++];
-    g.d = a16 > 0 ? a16 : -a16;
-    // left: numerator N = -K, bound ceil(N / d); right: numerator M = K, bound floor(M / d)
-    int64_t num = a16 > 0 ? -K : K, step = a16 > 0 ? -dK : dK;
-    // quotients estimated in double precision, then made exact
-    g.sq = int64_t(double(step) / double(g.d)), g.sr = step - g.sq * g.d;
-    while (g.sr < 0) g.sr += g.d, g.sq--;
-    while (g.sr >= g.d) g.sr -= g.d, g.sq++;
-    g.q = int64_t(double(num) / double(g.d)), g.rem = num - g.q * g.d;
-    while (g.rem < 0) g.rem += g.d, g.q--;
-    while (g.rem >= g.d) g.rem -= g.d, g.q++;
-    if (a16 > 0 && g.rem) g.q++, g.rem = g.d - g.rem;  // left: ceiling, numerator = q d - rem
   }
-  for (int row = ymin; row <= ymax; row++) {
-    int64_t xl = f.scissorX0, xr = f.scissorX1;
-    for (int e = 0; e < lefts; e++) xl = std::max(xl, left[e].q);
-    for (int e = 0; e < rights; e++) xr = std::min(xr, right[e].q);
+
+  // Narrows [xl, xr] to the row's pixels (none when xl > xr) and moves on to the next row.
+  void Next(int64_t* xl, int64_t* xr) {
+    for (int e = 0; e < lefts; e++) *xl = std::max(*xl, left[e].q);
+    for (int e = 0; e < rights; e++) *xr = std::min(*xr, right[e].q);
     for (int e = 0; e < flats; e++) {
-      if (flatK[e] < 0) xr = xl - 1;
+      if (flatK[e] < 0) *xr = *xl - 1;
       flatK[e] += flatStep[e];
     }
-    if (xl <= xr) span(s, row, int(xl), int(xr));
-    // the next row, without branches: a remainder that leaves [0, d) moves the bound by one
+    // without branches: a remainder that leaves [0, d) moves the bound by one
     for (int e = 0; e < lefts; e++) {  // N' = N + sq d + sr = (q + sq) d - (rem - sr)
       EdgeStep& g = left[e];
       g.q += g.sq, g.rem -= g.sr;
@@ -856,6 +980,29 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
       int64_t under = g.rem >> 63;  // all ones when rem + sr was below d
       g.rem += g.d & under, g.q += 1 + under;
     }
+  }
+};
+
+}  // namespace
+
+void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVertex& c0,
+                  const ScreenVertex& provoking) {
+  const Fragment& f = d.frag;
+  Edges g;
+  if (!SetUpEdges(a0, b0, c0, &g)) return;
+  int64_t minY = std::min({g.Y[0], g.Y[1], g.Y[2]}), maxY = std::max({g.Y[0], g.Y[1], g.Y[2]});
+  int ymin = int(std::max<int64_t>(FloorDiv(minY - 8 + 15, 16), f.scissorY0));
+  int ymax = int(std::min<int64_t>(FloorDiv(maxY - 8, 16), f.scissorY1));
+  if (ymin > ymax) return;
+  Span s;
+  s.d = &d;
+  float det = SetUpPlanes(d, g, provoking, &s);
+  SpanFn span = PickSpan(s, 0.5f * std::fabs(det));
+  RowBounds rows(g, ymin);
+  for (int row = ymin; row <= ymax; row++) {
+    int64_t xl = f.scissorX0, xr = f.scissorX1;
+    rows.Next(&xl, &xr);
+    if (xl <= xr) span(s, row, int(xl), int(xr));
   }
 }
 
@@ -902,7 +1049,7 @@ void DrawLine(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
   float at[2][A_COUNT];
   Attrs(a, at[0]);
   Attrs(b, at[1]);
-  Sampler sm{0, d.tex.enabled && d.tex.magFilter == 1, false, 0, 0};
+  Sampler sm{0, d.tex.enabled && d.tex.magFilter == GE_TFLT_LINEAR, false, 0, 0};
   Shade flat = ShadeOf(b);
   // the last point is left out, so that the lines of a strip meet without overlapping
   for (int i = 0; i < steps; i++) {
@@ -924,7 +1071,7 @@ void DrawPoint(const Draw& d, const ScreenVertex& a) {
   int px = int(std::floor(a.x)), py = int(std::floor(a.y));
   if (px < f.scissorX0 || px > f.scissorX1 || py < f.scissorY0 || py > f.scissorY1) return;
   gStats.triangles++;
-  Sampler sm{0, d.tex.enabled && d.tex.magFilter == 1, false, 0, 0};
+  Sampler sm{0, d.tex.enabled && d.tex.magFilter == GE_TFLT_LINEAR, false, 0, 0};
   Shade sh = ShadeOf(a);
   uint32_t z = ToDepth(a.z);
   if (f.clearMode) ClearPixel(f, px, py, z, Pack(ToByte(sh.r), ToByte(sh.g), ToByte(sh.b), ToByte(sh.a)));

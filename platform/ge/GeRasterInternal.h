@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/ge/GeCommands.h"
 #include "platform/ge/GeRaster.h"
 
 namespace ge_raster {
@@ -44,7 +45,7 @@ struct Texture {
                                                       // below limit
   bool clampU, clampV;
   uint32_t minFilter, magFilter;
-  uint32_t levelMode;     // 0 automatic, 1 constant, 2 slope
+  uint32_t levelMode;     // GE_TLEVEL_*
   float levelBias;
   float slope;
   uint32_t function;      // GE_TFX_*
@@ -82,7 +83,7 @@ struct Fragment {
   // frame and depth buffers
   uint8_t* frame;
   uint32_t frameWidth;  // pixels per row
-  uint32_t pixelFormat; // 0 5650, 1 5551, 2 4444, 3 8888
+  uint32_t pixelFormat; // GE_PF_*
   uint16_t* depth;
   uint32_t depthWidth;
   int scissorX0, scissorY0, scissorX1, scissorY1;  // inclusive
@@ -158,6 +159,8 @@ inline uint32_t From5551(uint32_t c) {
 inline uint32_t From4444(uint32_t c) {
   return Pack(Expand4(c & 15), Expand4(c >> 4 & 15), Expand4(c >> 8 & 15), Expand4(c >> 12 & 15));
 }
+// Bytes of a frame-buffer pixel.
+inline uint32_t PixelBytes(uint32_t pixelFormat) { return pixelFormat == GE_PF_8888 ? 4 : 2; }
 // a x b / 255 for 8-bit values, exact at 0 and 255.
 inline uint32_t Mul8(uint32_t a, uint32_t b) { return (a * b + 255) >> 8; }
 

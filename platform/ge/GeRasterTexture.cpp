@@ -174,11 +174,11 @@ TexelFetch FetchFor(uint32_t format, bool swizzled) {
 }
 
 uint32_t ClutEntry(const uint8_t* clut, uint32_t bytes, uint32_t format, uint32_t i) {
-  if ((i + 1) * (format == 3 ? 4 : 2) > bytes) return 0;  // beyond what was loaded
+  if ((i + 1) * (format == GE_TPF_8888 ? 4 : 2) > bytes) return 0;  // beyond what was loaded
   switch (format) {
-    case 0: return From5650(Read16(clut + 2 * i));
-    case 1: return From5551(Read16(clut + 2 * i));
-    case 2: return From4444(Read16(clut + 2 * i));
+    case GE_TPF_5650: return From5650(Read16(clut + 2 * i));
+    case GE_TPF_5551: return From5551(Read16(clut + 2 * i));
+    case GE_TPF_4444: return From4444(Read16(clut + 2 * i));
     default: return Read32(clut + 4 * i);
   }
 }
@@ -294,7 +294,7 @@ bool SetUpTexture(const GeState& s, Texture* t) {
   t->minFilter = r[GE_TEX_FILTER] & 7;
   t->magFilter = r[GE_TEX_FILTER] >> 8 & 1;
   // levels beyond 0 are read only by the mipmap filters
-  t->levelCount = (t->minFilter & 4) ? int(maxLevel) + 1 : 1;
+  t->levelCount = (t->minFilter & GE_TFLT_MIPMAP_BIT) ? int(maxLevel) + 1 : 1;
   uint32_t bits = kBits[t->format];
   for (int i = 0; i < t->levelCount; i++) {
     TexLevel& l = t->level[i];
@@ -335,7 +335,7 @@ bool SetUpTexture(const GeState& s, Texture* t) {
     t->clutShift = mode >> 2 & 0x1F;
     t->clutMask = mode >> 8 & 0xFF;
     t->clutBase = (mode >> 16 & 0x1F) * 16;
-    uint32_t entries = clutFormat == 3 ? 256 : 512;
+    uint32_t entries = clutFormat == GE_TPF_8888 ? 256 : 512;
     // only the entries that a texel of this format can reach are decoded
     uint32_t maxIndex = t->format == GE_TPF_T4 ? 15 : t->format == GE_TPF_T8 ? 255 : 0xFFFFFFFFu;
     uint32_t reach = std::min(maxIndex >> std::min<uint32_t>(t->clutShift, 31), t->clutMask);
