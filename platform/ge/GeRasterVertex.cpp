@@ -60,16 +60,16 @@ void ReadColour(uint32_t format, const uint8_t* p, float* out) {
 // (texture coordinates, weights); `raw` keeps the integers (through mode).
 float Element(uint32_t f, const uint8_t* p, int i, bool isSigned, bool raw) {
   switch (f) {
-    case 1: {
+    case GE_VT_8BIT: {
       float v = isSigned ? float(int8_t(p[i])) : float(p[i]);
       return raw ? v : v * (1.0f / 128.0f);
     }
-    case 2: {
+    case GE_VT_16BIT: {
       uint16_t u = U16(p + 2 * i);
       float v = isSigned ? float(int16_t(u)) : float(u);
       return raw ? v : v * (1.0f / 32768.0f);
     }
-    case 3: return F32(p + 4 * i);
+    case GE_VT_FLOAT: return F32(p + 4 * i);
   }
   return 0;
 }
@@ -132,7 +132,7 @@ struct Light {
 
 struct Lighting {
   bool on;
-  uint32_t source;  // vertex colour feeds: 1 ambient, 2 diffuse, 4 specular
+  uint32_t source;  // vertex colour feeds: GE_MATERIAL_VERTEX_*
   float emissive[3], ambient[4], diffuse[3], specular[3];
   float lightAmbient[4];
   float power;
@@ -184,9 +184,9 @@ void SetUpLighting(const GeState& s, Lighting* L) {
 // Lit colour of a vertex at world position P with world normal N; c is the vertex colour (0-255)
 // or the material ambient colour when the vertex has none.
 void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out) {
-  const float* amb = (L.source & 1) ? c : L.ambient;
-  const float* dif = (L.source & 2) ? c : L.diffuse;
-  const float* spc = (L.source & 4) ? c : L.specular;
+  const float* amb = (L.source & GE_MATERIAL_VERTEX_AMBIENT) ? c : L.ambient;
+  const float* dif = (L.source & GE_MATERIAL_VERTEX_DIFFUSE) ? c : L.diffuse;
+  const float* spc = (L.source & GE_MATERIAL_VERTEX_SPECULAR) ? c : L.specular;
   float col[3], sec[3] = {0, 0, 0};
   for (int k = 0; k < 3; k++) col[k] = L.emissive[k] + L.lightAmbient[k] * amb[k] / 255.0f;
   if (L.reverse) N = N * -1.0f;
@@ -252,6 +252,115 @@ void Mul4344(const float* a, const float* b, float* out) {
     }
 }
 
+// What a draw's vertices share: the transforms, lighting, fog and texture-coordinate state.
+struct VertexSetup {
+  bool through, lighting, fog, textured;
+  float texW, texH;       // level 0 in texels
+  float matColour[4];     // the material's ambient colour, for vertices without a colour
+  Lighting L;
+  float worldView[12], full[16];
+  float fogEnd, fogRange;
+  uint32_t mapMode;
+  Vec3 envU, envV;        // the environment map's light directions
+  float morph[8];
+};
+
+void SetUpVertices(const GeState& s, const Draw& d, VertexSetup* vs) {
+  const uint32_t* r = s.reg;
+  vs->through = d.through;
+  vs->lighting = !d.through && (r[GE_LIGHTING_ENABLE] & 1);
+  vs->fog = d.frag.fog;
+  vs->textured = d.tex.enabled;
+  vs->texW = vs->textured ? float(d.tex.level[0].width) : 1.0f;
+  vs->texH = vs->textured ? float(d.tex.level[0].height) : 1.0f;
+  Rgb(r[GE_MATERIAL_AMBIENT], vs->matColour);
+  vs->matColour[3] = float(r[GE_MATERIAL_ALPHA] & 0xFF);
+  vs->L = Lighting{};
+  if (vs->lighting) SetUpLighting(s, &vs->L);
+  Mul4343(s.world, s.view, vs->worldView);
+  Mul4344(vs->worldView, s.proj, vs->full);
+  vs->fogEnd = GeArgumentFloat(r[GE_FOG_END]), vs->fogRange = GeArgumentFloat(r[GE_FOG_RANGE]);
+  vs->mapMode = d.tex.mapMode;
+  vs->envU = vs->envV = Vec3{};
+  if (vs->textured && vs->mapMode == GE_TMAP_ENVIRONMENT) {
+    uint32_t lu = d.tex.envU & 3, lv = d.tex.envV & 3;
+    vs->envU = Normalise({GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu]), GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu + 1]),
+                          GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu + 2])});
+    vs->envV = Normalise({GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv]), GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv + 1]),
+                          GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv + 2])});
+  }
+  for (int i = 0; i < 8; i++) vs->morph[i] = GeStateFloat(s, GE_MORPH_WEIGHT0 + i);
+}
+
+// The texture coordinates of a vertex (in texels of level 0) from its own, a texture matrix or the
+// environment map; p and n the skinned model-space position and normal, wn the world normal.
+void TexCoords(const GeState& s, const Draw& d, const VertexSetup& vs, const Raw& raw, Vec3 p, Vec3 n, Vec3 wn,
+               Vertex* o) {
+  float u = raw.u, v = raw.v;
+  if (vs.mapMode == GE_TMAP_MATRIX) {
+    Vec3 src;
+    switch (d.tex.projection) {
+      case GE_TPROJ_POSITION: src = p; break;
+      case GE_TPROJ_UV: src = {raw.u, raw.v, 0}; break;
+      case GE_TPROJ_NORMALIZED_NORMAL: src = Normalise(n); break;
+      default: src = n; break;
+    }
+    Vec3 t = Mul43(s.tgen, src, 1);
+    if (d.tex.projection == GE_TPROJ_POSITION && t.z != 0) t = t * (1.0f / t.z);
+    u = t.x, v = t.y;
+  } else if (vs.mapMode == GE_TMAP_ENVIRONMENT) {
+    u = (1 + Dot(wn, vs.envU)) * 0.5f;
+    v = (1 + Dot(wn, vs.envV)) * 0.5f;
+  }
+  o->u = (u * d.tex.scaleU + d.tex.offsetU) * vs.texW;
+  o->v = (v * d.tex.scaleV + d.tex.offsetV) * vs.texH;
+}
+
+// One vertex read from p: skinned, transformed to clip space, lit, fogged and given its texture
+// coordinates (through mode: taken as it stands).
+void TransformVertex(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l,
+                     const uint8_t* p, Vertex* o) {
+  Raw raw{};
+  ReadMorphed(l, p, vs.through, vs.morph, &raw);
+  const float* c = l.colorFormat ? &raw.r : vs.matColour;
+  o->sr = o->sg = o->sb = 0;
+  o->fog = 1;
+  if (vs.through) {
+    o->cx = raw.p.x, o->cy = raw.p.y, o->cz = raw.p.z, o->cw = 1;
+    o->u = raw.u, o->v = raw.v;
+    o->r = c[0], o->g = c[1], o->b = c[2], o->a = c[3];
+    return;
+  }
+  Vec3 pos = raw.p, n = raw.n;
+  if (l.weightFormat) {
+    Vec3 sp{0, 0, 0}, sn{0, 0, 0};
+    for (int k = 0; k < l.weightCount; k++) {
+      sp = sp + Mul43(s.bone[k], pos, 1) * raw.w[k];
+      sn = sn + Mul43(s.bone[k], n, 0) * raw.w[k];
+    }
+    pos = sp, n = sn;
+  }
+  Vec3 wp = Mul43(s.world, pos, 1);
+  const float* full = vs.full;
+  o->cx = pos.x * full[0] + pos.y * full[4] + pos.z * full[8] + full[12];
+  o->cy = pos.x * full[1] + pos.y * full[5] + pos.z * full[9] + full[13];
+  o->cz = pos.x * full[2] + pos.y * full[6] + pos.z * full[10] + full[14];
+  o->cw = pos.x * full[3] + pos.y * full[7] + pos.z * full[11] + full[15];
+  Vec3 wn{0, 0, 0};
+  if (vs.lighting || (vs.textured && vs.mapMode != GE_TMAP_UV)) wn = Normalise(Mul43(s.world, n, 0));
+  if (vs.lighting) {
+    LightVertex(vs.L, wp, wn, c, o);
+  } else {
+    o->r = c[0], o->g = c[1], o->b = c[2], o->a = c[3];
+  }
+  if (vs.fog) {
+    Vec3 vp = Mul43(vs.worldView, pos, 1);
+    o->fog = std::clamp((vs.fogEnd + vp.z) * vs.fogRange, 0.0f, 1.0f);  // the view looks along -z
+  }
+  if (vs.textured) TexCoords(s, d, vs, raw, pos, n, wn, o);
+  else o->u = o->v = 0;
+}
+
 }  // namespace
 
 int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t count, Vertex* out) {
@@ -270,99 +379,12 @@ int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t c
   }
   if (vertexCount && !PlatformIs32BitAddress(base, size_t(vertexCount) * l.vertexBytes)) return GE_RASTER_BAD_VERTICES;
 
-  const uint32_t* r = s.reg;
-  bool through = d.through;
-  bool lighting = !through && (r[GE_LIGHTING_ENABLE] & 1);
-  bool fog = d.frag.fog;
-  bool textured = d.tex.enabled;
-  float texW = textured ? float(d.tex.level[0].width) : 1.0f, texH = textured ? float(d.tex.level[0].height) : 1.0f;
-  float matColour[4];
-  Rgb(r[GE_MATERIAL_AMBIENT], matColour);
-  matColour[3] = float(r[GE_MATERIAL_ALPHA] & 0xFF);
-
-  Lighting L{};
-  if (lighting) SetUpLighting(s, &L);
-  float worldView[12], full[16];
-  Mul4343(s.world, s.view, worldView);
-  Mul4344(worldView, s.proj, full);
-  float fogEnd = GeArgumentFloat(r[GE_FOG_END]), fogRange = GeArgumentFloat(r[GE_FOG_RANGE]);
-  uint32_t mapMode = d.tex.mapMode;
-  Vec3 envU{}, envV{};
-  if (textured && mapMode == GE_TMAP_ENVIRONMENT) {
-    uint32_t lu = d.tex.envU & 3, lv = d.tex.envV & 3;
-    envU = Normalise({GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu]), GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu + 1]),
-                      GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lu + 2])});
-    envV = Normalise({GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv]), GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv + 1]),
-                      GeArgumentFloat(r[GE_LIGHT_POS0 + 3 * lv + 2])});
-  }
-
-  float morph[8];
-  for (int i = 0; i < 8; i++) morph[i] = GeStateFloat(s, GE_MORPH_WEIGHT0 + i);
-
+  VertexSetup vs;
+  SetUpVertices(s, d, &vs);
   // Each referenced vertex is transformed once; an indexed draw then picks them by index.
   static Vertex cache[65536];
   Vertex* dst = isize ? cache : out;
-  for (uint32_t i = 0; i < vertexCount; i++) {
-    Raw raw{};
-    ReadMorphed(l, base + size_t(i) * l.vertexBytes, through, morph, &raw);
-    Vertex& o = dst[i];
-    const float* c = l.colorFormat ? &raw.r : matColour;
-    o.sr = o.sg = o.sb = 0;
-    o.fog = 1;
-    if (through) {
-      o.cx = raw.p.x, o.cy = raw.p.y, o.cz = raw.p.z, o.cw = 1;
-      o.u = raw.u, o.v = raw.v;
-      o.r = c[0], o.g = c[1], o.b = c[2], o.a = c[3];
-      continue;
-    }
-    Vec3 p = raw.p, n = raw.n;
-    if (l.weightFormat) {
-      Vec3 sp{0, 0, 0}, sn{0, 0, 0};
-      for (int k = 0; k < l.weightCount; k++) {
-        sp = sp + Mul43(s.bone[k], p, 1) * raw.w[k];
-        sn = sn + Mul43(s.bone[k], n, 0) * raw.w[k];
-      }
-      p = sp, n = sn;
-    }
-    Vec3 wp = Mul43(s.world, p, 1);
-    o.cx = p.x * full[0] + p.y * full[4] + p.z * full[8] + full[12];
-    o.cy = p.x * full[1] + p.y * full[5] + p.z * full[9] + full[13];
-    o.cz = p.x * full[2] + p.y * full[6] + p.z * full[10] + full[14];
-    o.cw = p.x * full[3] + p.y * full[7] + p.z * full[11] + full[15];
-    Vec3 wn{0, 0, 0};
-    if (lighting || (textured && mapMode != GE_TMAP_UV)) wn = Normalise(Mul43(s.world, n, 0));
-    if (lighting) {
-      LightVertex(L, wp, wn, c, &o);
-    } else {
-      o.r = c[0], o.g = c[1], o.b = c[2], o.a = c[3];
-    }
-    if (fog) {
-      Vec3 vp = Mul43(worldView, p, 1);
-      o.fog = std::clamp((fogEnd + vp.z) * fogRange, 0.0f, 1.0f);  // the view looks along -z
-    }
-    if (textured) {
-      float u = raw.u, v = raw.v;
-      if (mapMode == GE_TMAP_MATRIX) {
-        Vec3 src;
-        switch (d.tex.projection) {
-          case GE_TPROJ_POSITION: src = p; break;
-          case GE_TPROJ_UV: src = {raw.u, raw.v, 0}; break;
-          case GE_TPROJ_NORMALIZED_NORMAL: src = Normalise(n); break;
-          default: src = n; break;
-        }
-        Vec3 t = Mul43(s.tgen, src, 1);
-        if (d.tex.projection == GE_TPROJ_POSITION && t.z != 0) t = t * (1.0f / t.z);
-        u = t.x, v = t.y;
-      } else if (mapMode == GE_TMAP_ENVIRONMENT) {
-        u = (1 + Dot(wn, envU)) * 0.5f;
-        v = (1 + Dot(wn, envV)) * 0.5f;
-      }
-      o.u = (u * d.tex.scaleU + d.tex.offsetU) * texW;
-      o.v = (v * d.tex.scaleV + d.tex.offsetV) * texH;
-    } else {
-      o.u = o.v = 0;
-    }
-  }
+  for (uint32_t i = 0; i < vertexCount; i++) TransformVertex(s, d, vs, l, base + size_t(i) * l.vertexBytes, &dst[i]);
   if (isize)
     for (uint32_t i = 0; i < count; i++) out[i] = cache[isize == 1 ? index[i] : U16(index + 2 * i)];
   return GE_RASTER_OK;
