@@ -10,39 +10,16 @@
 
 namespace {
 
-enum Kind : uint8_t { kUnknown = 0, kState, kEnable };
-
-// The commands the stand-in takes: those of GeCommands.h. The others (offset and origin addressing,
-// region, block transfers) are written by nothing in the system and stop a run as unknown words.
-struct CommandTable {
-  Kind kind[256];
-  constexpr CommandTable() : kind{} {
-    auto state = [this](uint32_t first, uint32_t last) {
-      for (uint32_t c = first; c <= last; ++c) kind[c] = kState;
-    };
-    state(0x00, 0x02);
-    state(0x04, 0x0C);
-    state(0x0E, 0x10);
-    state(0x12, 0x12);
-    state(0x2A, 0x33);
-    state(0x36, 0x38);
-    state(0x3A, 0x4D);
-    state(0x50, 0x51);
-    state(0x53, 0x58);
-    state(0x5B, 0xB1);
-    state(0xB8, 0xD0);
-    state(0xD2, 0xE9);
-    for (uint32_t c = 0x17; c <= 0x28; ++c) kind[c] = kEnable;
-  }
-};
-constexpr CommandTable kCommands;
-
 struct Run {
   GeState* s;
   const GeRunOptions* options;
   GeRunResult* r;
   uint32_t at;  // address of the word being executed
   uint32_t word;
+  uint32_t pc;  // address of the next word
+  uint32_t stack[kGeCallDepth];
+  uint32_t depth;
+  bool ended;   // the list has ended without an error
 
   GeError Fail(GeError e, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
     r->error = e;
@@ -148,6 +125,171 @@ struct Run {
   }
 };
 
+// ---- command handlers: each returns GE_OK to go on (or sets `ended`), or the error that stops the run ----
+
+using Handler = GeError (*)(Run& run, uint32_t command, uint32_t argument);
+
+// An address argument with the BASE in force.
+uint32_t Target(const Run& run, uint32_t argument) { return GeAddressFrom(run.s->reg[GE_BASE], argument); }
+
+GeError VertexAddress(Run& run, uint32_t, uint32_t arg) {
+  run.s->vertexAddress = Target(run, arg);
+  return GE_OK;
+}
+GeError IndexAddress(Run& run, uint32_t, uint32_t arg) {
+  run.s->indexAddress = Target(run, arg);
+  return GE_OK;
+}
+GeError Primitive(Run& run, uint32_t, uint32_t arg) {
+  uint32_t primitive = (arg >> 16) & 7;
+  if (primitive > GE_PRIM_SPRITES || (arg >> 19)) return run.Fail(GE_ERROR_BAD_WORD, "primitive type %u", arg >> 16);
+  return run.Draw(GE_PRIM, primitive, arg & 0xFFFF);
+}
+GeError Patch(Run& run, uint32_t cmd, uint32_t arg) { return run.Draw(cmd, 0, (arg & 0xFF) * ((arg >> 8) & 0xFF)); }
+// The box test needs the transform of a rasteriser; the box counts as inside, so the conditional jump
+// that follows is not taken.
+GeError BoundingBox(Run& run, uint32_t, uint32_t arg) {
+  GeVertexLayout l;
+  if (!GeVertexLayoutOf(run.s->reg[GE_VTYPE], &l))
+    return run.Fail(GE_ERROR_BAD_WORD, "box test with vertex type %06X", run.s->reg[GE_VTYPE]);
+  return run.CheckData("box vertices", run.s->vertexAddress, uint64_t{arg & 0xFFFF} * l.vertexBytes);
+}
+GeError Jump(Run& run, uint32_t, uint32_t arg) {
+  uint32_t target = Target(run, arg);
+  if (GeError e = run.CheckTarget(target)) return e;
+  run.pc = target;
+  return GE_OK;
+}
+GeError BoxJump(Run& run, uint32_t, uint32_t arg) { return run.CheckTarget(Target(run, arg)); }
+GeError Call(Run& run, uint32_t, uint32_t arg) {
+  uint32_t target = Target(run, arg);
+  if (GeError e = run.CheckTarget(target)) return e;
+  if (run.depth >= static_cast<uint32_t>(kGeCallDepth))
+    return run.Fail(GE_ERROR_CALL_DEPTH, "call deeper than %d lists", kGeCallDepth);
+  run.stack[run.depth++] = run.pc;
+  if (run.depth > run.r->maxDepth) run.r->maxDepth = run.depth;
+  run.pc = target;
+  return GE_OK;
+}
+GeError Return(Run& run, uint32_t, uint32_t) {
+  if (run.depth) {
+    run.pc = run.stack[--run.depth];
+  } else if (run.options->called) {
+    run.ended = true;
+  } else {
+    return run.Fail(GE_ERROR_RETURN, "return with nothing to return to");
+  }
+  return GE_OK;
+}
+GeError End(Run& run, uint32_t, uint32_t) {
+  run.ended = true;
+  return GE_OK;
+}
+GeError Signal(Run& run, uint32_t, uint32_t) {
+  run.s->signals += 1;
+  return GE_OK;
+}
+GeError Finish(Run& run, uint32_t, uint32_t) {
+  run.s->finishes += 1;
+  return GE_OK;
+}
+// A palette load counts blocks of 32 bytes, in 6 bits.
+constexpr uint32_t kClutBlockBytes = 32, kClutBlocksMax = 0x3F;
+GeError PaletteLoad(Run& run, uint32_t, uint32_t arg) {
+  GeState* s = run.s;
+  uint32_t clut = GeAddressFromHigh(s->reg[GE_CLUT_ADDR_HIGH], s->reg[GE_CLUT_ADDR]);
+  uint32_t bytes = (arg & kClutBlocksMax) * kClutBlockBytes;
+  if (arg > kClutBlocksMax) return run.Fail(GE_ERROR_BAD_WORD, "palette load of %u blocks", arg);
+  if (bytes) {
+    if (GeError e = run.CheckData("palette", clut, bytes)) return e;
+  }
+  s->clutAddress = clut;
+  s->clutBytes = bytes;
+  return GE_OK;
+}
+
+// The matrices loaded element by element: a start word and its data words.
+struct MatrixUpload {
+  uint32_t start, data;
+  uint32_t size;  // elements
+  const char* what;
+  float* (*elements)(GeState& s);
+  uint32_t* (*index)(GeState& s);
+};
+constexpr MatrixUpload kMatrices[] = {
+    {GE_BONE_INDEX, GE_BONE_DATA, 8 * 12, "bone matrix", [](GeState& s) { return &s.bone[0][0]; },
+     [](GeState& s) { return &s.boneIndex; }},
+    {GE_WORLD_START, GE_WORLD_DATA, 12, "world matrix", [](GeState& s) { return s.world; },
+     [](GeState& s) { return &s.worldIndex; }},
+    {GE_VIEW_START, GE_VIEW_DATA, 12, "view matrix", [](GeState& s) { return s.view; },
+     [](GeState& s) { return &s.viewIndex; }},
+    {GE_PROJ_START, GE_PROJ_DATA, 16, "projection matrix", [](GeState& s) { return s.proj; },
+     [](GeState& s) { return &s.projIndex; }},
+    {GE_TGEN_START, GE_TGEN_DATA, 12, "texture matrix", [](GeState& s) { return s.tgen; },
+     [](GeState& s) { return &s.tgenIndex; }},
+};
+static_assert(kMatrices[0].size * sizeof(float) == sizeof(GeState::bone) &&
+              kMatrices[1].size * sizeof(float) == sizeof(GeState::world) &&
+              kMatrices[2].size * sizeof(float) == sizeof(GeState::view) &&
+              kMatrices[3].size * sizeof(float) == sizeof(GeState::proj) &&
+              kMatrices[4].size * sizeof(float) == sizeof(GeState::tgen));
+
+template <int M>
+GeError MatrixStart(Run& run, uint32_t, uint32_t arg) {
+  const MatrixUpload& m = kMatrices[M];
+  return run.Start(m.index(*run.s), m.size, m.what, arg);
+}
+template <int M>
+GeError MatrixData(Run& run, uint32_t, uint32_t arg) {
+  const MatrixUpload& m = kMatrices[M];
+  return run.Element(m.elements(*run.s), m.index(*run.s), m.size, m.what, arg);
+}
+
+// The commands with more to do than keeping their argument.
+struct HandlerRow {
+  uint32_t command;
+  Handler handler;
+};
+constexpr HandlerRow kHandlers[] = {
+    {GE_VADDR, VertexAddress},       {GE_IADDR, IndexAddress},         {GE_PRIM, Primitive},
+    {GE_BEZIER, Patch},              {GE_SPLINE, Patch},               {GE_BBOX, BoundingBox},
+    {GE_JUMP, Jump},                 {GE_BJUMP, BoxJump},              {GE_CALL, Call},
+    {GE_RET, Return},                {GE_END, End},                    {GE_SIGNAL, Signal},
+    {GE_FINISH, Finish},             {GE_CLUT_LOAD, PaletteLoad},      {GE_BONE_INDEX, MatrixStart<0>},
+    {GE_BONE_DATA, MatrixData<0>},   {GE_WORLD_START, MatrixStart<1>}, {GE_WORLD_DATA, MatrixData<1>},
+    {GE_VIEW_START, MatrixStart<2>}, {GE_VIEW_DATA, MatrixData<2>},    {GE_PROJ_START, MatrixStart<3>},
+    {GE_PROJ_DATA, MatrixData<3>},   {GE_TGEN_START, MatrixStart<4>},  {GE_TGEN_DATA, MatrixData<4>},
+};
+
+enum Kind : uint8_t { kUnknown = 0, kState, kEnable };
+
+// The commands the stand-in takes: those of GeCommands.h. The others (offset and origin addressing,
+// region, block transfers) are written by nothing in the system and stop a run as unknown words.
+struct CommandTable {
+  Kind kind[256];
+  Handler handler[256];
+  constexpr CommandTable() : kind{}, handler{} {
+    auto state = [this](uint32_t first, uint32_t last) {
+      for (uint32_t c = first; c <= last; ++c) kind[c] = kState;
+    };
+    state(GE_NOP, GE_IADDR);
+    state(GE_PRIM, GE_END);
+    state(GE_SIGNAL, GE_BASE);
+    state(GE_VTYPE, GE_VTYPE);
+    state(GE_BONE_INDEX, GE_MORPH_WEIGHT0 + 7);
+    state(GE_PATCH_DIVIDE, GE_PATCH_FACE);
+    state(GE_WORLD_START, GE_OFFSET_Y);
+    state(GE_SHADE_MODEL, GE_REVERSE_NORMAL);
+    state(GE_MATERIAL_SOURCE, GE_MATERIAL_ALPHA);
+    state(GE_SPECULAR_POWER, GE_CLUT_ADDR_HIGH);
+    state(GE_TEX_SIZE0, GE_TEX_SLOPE);
+    state(GE_PIXEL_FORMAT, GE_PIXEL_MASK_ALPHA);
+    for (uint32_t c = GE_LIGHTING_ENABLE; c <= GE_LOGIC_OP_ENABLE; ++c) kind[c] = kEnable;
+    for (const HandlerRow& row : kHandlers) handler[row.command] = row.handler;
+  }
+};
+constexpr CommandTable kCommands;
+
 }  // namespace
 
 void GeState__Reset(GeState* state) { std::memset(state, 0, sizeof *state); }
@@ -161,21 +303,19 @@ uint32_t GeListSerial() { return gListSerial.load(std::memory_order_relaxed); }
 GeError GeExecuteList(GeState* s, uint32_t address, const GeRunOptions& options, GeRunResult* result) {
   gListSerial.fetch_add(1, std::memory_order_relaxed);
   std::memset(result, 0, sizeof *result);
-  Run run{s, &options, result, address, 0};
-  uint32_t stack[kGeCallDepth];
-  uint32_t depth = 0;
-  uint32_t pc = address;
+  Run run{s, &options, result, address, 0, address, {}, 0, false};
   for (;;) {
-    run.at = pc;
+    run.at = run.pc;
     run.word = 0;
     if (result->words >= options.wordLimit)
       return run.Fail(GE_ERROR_RUNAWAY, "more than %u words: the list runs in a circle", options.wordLimit);
-    if ((pc & 3) || !run.Inside(pc, 4))
-      return run.Fail(GE_ERROR_BAD_ADDRESS, "list word at %08X lies outside console memory and the program image", pc);
-    const uint32_t word = *static_cast<const uint32_t*>(GePointer(pc));
+    if ((run.pc & 3) || !run.Inside(run.pc, 4))
+      return run.Fail(GE_ERROR_BAD_ADDRESS, "list word at %08X lies outside console memory and the program image",
+                      run.pc);
+    const uint32_t word = *static_cast<const uint32_t*>(GePointer(run.pc));
     run.word = word;
     result->words += 1;
-    pc += 4;
+    run.pc += 4;
     const uint32_t cmd = GeCommandOf(word), arg = GeArgumentOf(word);
     switch (kCommands.kind[cmd]) {
       case kUnknown:
@@ -186,110 +326,9 @@ GeError GeExecuteList(GeState* s, uint32_t address, const GeRunOptions& options,
       case kState:
         break;
     }
-    const uint32_t target = GeAddressFrom(s->reg[GE_BASE], arg);
-    switch (cmd) {
-      case GE_VADDR:
-        s->vertexAddress = target;
-        break;
-      case GE_IADDR:
-        s->indexAddress = target;
-        break;
-      case GE_PRIM: {
-        uint32_t primitive = (arg >> 16) & 7;
-        if (primitive > GE_PRIM_SPRITES || (arg >> 19))
-          return run.Fail(GE_ERROR_BAD_WORD, "primitive type %u", arg >> 16);
-        if (GeError e = run.Draw(GE_PRIM, primitive, arg & 0xFFFF)) return e;
-        break;
-      }
-      case GE_BEZIER:
-      case GE_SPLINE:
-        if (GeError e = run.Draw(cmd, 0, (arg & 0xFF) * ((arg >> 8) & 0xFF))) return e;
-        break;
-      case GE_BBOX: {
-        // The box test needs the transform of a rasteriser; the box counts as inside, so the
-        // conditional jump that follows is not taken.
-        GeVertexLayout l;
-        if (!GeVertexLayoutOf(s->reg[GE_VTYPE], &l))
-          return run.Fail(GE_ERROR_BAD_WORD, "box test with vertex type %06X", s->reg[GE_VTYPE]);
-        if (GeError e = run.CheckData("box vertices", s->vertexAddress, uint64_t{arg & 0xFFFF} * l.vertexBytes))
-          return e;
-        break;
-      }
-      case GE_JUMP:
-        if (GeError e = run.CheckTarget(target)) return e;
-        pc = target;
-        break;
-      case GE_BJUMP:
-        if (GeError e = run.CheckTarget(target)) return e;
-        break;
-      case GE_CALL:
-        if (GeError e = run.CheckTarget(target)) return e;
-        if (depth >= static_cast<uint32_t>(kGeCallDepth))
-          return run.Fail(GE_ERROR_CALL_DEPTH, "call deeper than %d lists", kGeCallDepth);
-        stack[depth++] = pc;
-        if (depth > result->maxDepth) result->maxDepth = depth;
-        pc = target;
-        break;
-      case GE_RET:
-        if (depth) {
-          pc = stack[--depth];
-        } else if (options.called) {
-          return GE_OK;
-        } else {
-          return run.Fail(GE_ERROR_RETURN, "return with nothing to return to");
-        }
-        break;
-      case GE_END:
-        return GE_OK;
-      case GE_SIGNAL:
-        s->signals += 1;
-        break;
-      case GE_FINISH:
-        s->finishes += 1;
-        break;
-      case GE_BONE_INDEX:
-        if (GeError e = run.Start(&s->boneIndex, 96, "bone matrix", arg)) return e;
-        break;
-      case GE_BONE_DATA:
-        if (GeError e = run.Element(&s->bone[0][0], &s->boneIndex, 96, "bone matrix", arg)) return e;
-        break;
-      case GE_WORLD_START:
-        if (GeError e = run.Start(&s->worldIndex, 12, "world matrix", arg)) return e;
-        break;
-      case GE_WORLD_DATA:
-        if (GeError e = run.Element(s->world, &s->worldIndex, 12, "world matrix", arg)) return e;
-        break;
-      case GE_VIEW_START:
-        if (GeError e = run.Start(&s->viewIndex, 12, "view matrix", arg)) return e;
-        break;
-      case GE_VIEW_DATA:
-        if (GeError e = run.Element(s->view, &s->viewIndex, 12, "view matrix", arg)) return e;
-        break;
-      case GE_PROJ_START:
-        if (GeError e = run.Start(&s->projIndex, 16, "projection matrix", arg)) return e;
-        break;
-      case GE_PROJ_DATA:
-        if (GeError e = run.Element(s->proj, &s->projIndex, 16, "projection matrix", arg)) return e;
-        break;
-      case GE_TGEN_START:
-        if (GeError e = run.Start(&s->tgenIndex, 12, "texture matrix", arg)) return e;
-        break;
-      case GE_TGEN_DATA:
-        if (GeError e = run.Element(s->tgen, &s->tgenIndex, 12, "texture matrix", arg)) return e;
-        break;
-      case GE_CLUT_LOAD: {
-        uint32_t clut = GeAddressFromHigh(s->reg[GE_CLUT_ADDR_HIGH], s->reg[GE_CLUT_ADDR]);
-        uint32_t bytes = (arg & 0x3F) * 32;
-        if (arg > 0x3F) return run.Fail(GE_ERROR_BAD_WORD, "palette load of %u blocks", arg);
-        if (bytes) {
-          if (GeError e = run.CheckData("palette", clut, bytes)) return e;
-        }
-        s->clutAddress = clut;
-        s->clutBytes = bytes;
-        break;
-      }
-      default:
-        break;
+    if (Handler handler = kCommands.handler[cmd]) {
+      if (GeError e = handler(run, cmd, arg)) return e;
+      if (run.ended) return GE_OK;
     }
     s->reg[cmd] = arg;
   }
