@@ -9,23 +9,18 @@
 // end-to-end tests run it headless with --trace, --frames, --screenshot and --pad-script.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
+#include "RunMain.h"
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujField.h"
 #include "game/field/qujFieldItem.h"
-#include "game/kmGame.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
-#include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
-#include "platform/ConsoleHeap.h"
 #include "platform/PlatformDisc.h"
-#include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
-#include "platform/PlatformMain.h"
 
 namespace {
 
@@ -80,42 +75,14 @@ int FieldAppMain(SceSize, void*) {
   }
 }
 
-int FieldMain(int, char**) {
-  const SceUID th = sceKernelCreateThread("AppMain", FieldAppMain, 0x15, 0x60000, 0x4000, nullptr);
-  sceKernelStartThread(th, 0, nullptr);
-  sceKernelWaitThreadEnd(th, nullptr);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --change-at, --change-map and --field-item are this runner's own options; the rest are the program's
-  int kept = 1;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--change-at") == 0 && i + 1 < argc) {
-      changeAt = atoi(argv[++i]);
-      continue;
-    }
-    if (strcmp(argv[i], "--change-map") == 0 && i + 1 < argc) {
-      changeMap = atoi(argv[++i]);
-      continue;
-    }
-    if (strcmp(argv[i], "--field-item") == 0 && i + 3 < argc) {
-      for (int& v : fieldItem) v = atoi(argv[++i]);
-      continue;
-    }
-    if (strcmp(argv[i], "--weather") == 0 && i + 1 < argc) {
-      weather = atoi(argv[++i]);
-      continue;
-    }
-    if (strcmp(argv[i], "--async-polls") == 0 && i + 1 < argc) {
-      asyncPolls = atoi(argv[++i]);
-      continue;
-    }
-    argv[kept++] = argv[i];
-  }
-  kmInstallGame();
-  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
-  return PlatformMain(kept, argv, "quj", FieldMain);
+  // --change-at, --change-map, --field-item, --weather and --async-polls are this runner's own options
+  return e2e_run::RunMain(argc, argv, FieldAppMain,
+                          {{"--change-at", 1, [](char** v) { changeAt = atoi(v[0]); }},
+                           {"--change-map", 1, [](char** v) { changeMap = atoi(v[0]); }},
+                           {"--field-item", 3, [](char** v) { for (int& f : fieldItem) f = atoi(*v++); }},
+                           {"--weather", 1, [](char** v) { weather = atoi(v[0]); }},
+                           {"--async-polls", 1, [](char** v) { asyncPolls = atoi(v[0]); }}});
 }

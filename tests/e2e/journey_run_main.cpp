@@ -16,26 +16,23 @@
 #include <cstring>
 #include <string>
 
+#include "RunMain.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujTitle.h"
-#include "game/kmGame.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 #include "game/hobi/hobi2D.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/hobiProfileWin.h"
-#include "platform/ConsoleHeap.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
-#include "platform/PlatformMain.h"
 #include "platform/PlatformPad.h"
 
 namespace {
@@ -275,26 +272,9 @@ int JourneyAppMain(SceSize, void*) {
   PlatformExitProcess(0);
 }
 
-int JourneyMain(int, char**) {
-  const SceUID th = sceKernelCreateThread("AppMain", JourneyAppMain, 0x15, 0x60000, 0x4000, nullptr);
-  sceKernelStartThread(th, 0, nullptr);
-  sceKernelWaitThreadEnd(th, nullptr);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // --journey is this runner's own option; the rest are the program's
-  int kept = 1;
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--journey") == 0 && i + 1 < argc) {
-      journey = argv[++i];
-      continue;
-    }
-    argv[kept++] = argv[i];
-  }
-  kmInstallGame();
-  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
-  return PlatformMain(kept, argv, "quj", JourneyMain);
+  return e2e_run::RunMain(argc, argv, JourneyAppMain, {{"--journey", 1, [](char** v) { journey = v[0]; }}});
 }

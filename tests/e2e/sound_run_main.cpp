@@ -3,15 +3,12 @@
 // --wav and --frames and compares what it wrote.
 #include <cstdint>
 
-#include "game/kmGame.h"
+#include "RunMain.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoStream.h"
 #include "gxo/kmMain.h"
-#include "platform/ConsoleHeap.h"
-#include "platform/PlatformKernel.h"
-#include "platform/PlatformMain.h"
 
 namespace {
 
@@ -42,17 +39,6 @@ int SoundAppMain(SceSize, void*) {
   }
 }
 
-int SoundMain(int, char**) {
-  const SceUID th = sceKernelCreateThread("AppMain", SoundAppMain, 0x15, 0x60000, 0x4000, nullptr);
-  sceKernelStartThread(th, 0, nullptr);
-  sceKernelWaitThreadEnd(th, nullptr);
-  return 0;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  kmInstallGame();
-  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
-  return PlatformMain(argc, argv, "quj", SoundMain);
-}
+int main(int argc, char** argv) { return e2e_run::RunMain(argc, argv, SoundAppMain); }

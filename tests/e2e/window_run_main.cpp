@@ -7,10 +7,9 @@
 // --screenshot and a pad script.
 #include <cstring>
 
+#include "RunMain.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
-#include "game/kmGame.h"
-#include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 #include "game/hobi/hobiChoiceWin.h"
@@ -18,9 +17,6 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/hobiProfileWin.h"
-#include "platform/ConsoleHeap.h"
-#include "platform/PlatformKernel.h"
-#include "platform/PlatformMain.h"
 #include "game/state/voraShop.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
@@ -66,26 +62,9 @@ int WindowAppMain(SceSize, void*) {
   }
 }
 
-int WindowMain(int, char**) {
-  const SceUID th = sceKernelCreateThread("AppMain", WindowAppMain, 0x15, 0x60000, 0x4000, nullptr);
-  sceKernelStartThread(th, 0, nullptr);
-  sceKernelWaitThreadEnd(th, nullptr);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // --scene NAME is this runner's own option; the rest are the program's
-  int kept = 1;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
-      scene = argv[++i];
-      continue;
-    }
-    argv[kept++] = argv[i];
-  }
-  kmInstallGame();
-  PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
-  return PlatformMain(kept, argv, "quj", WindowMain);
+  return e2e_run::RunMain(argc, argv, WindowAppMain, {{"--scene", 1, [](char** v) { scene = v[0]; }}});
 }
