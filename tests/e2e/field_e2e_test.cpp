@@ -1,6 +1,6 @@
 // The field entered headless on the sample disc as a new game enters it (mode 1, map 22): what the map
 // loader loads, the grid and the object list it fills, a field change that waits for the closing wipe,
-// a picture of the map, and damaged or missing map files on a copy of the disc image.
+// pictures of the map, and damaged or missing map files on a copy of the disc image.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -109,19 +109,30 @@ TEST(FieldEntry, AFieldChangeBecomesAModeRequestOnlyAfterTheWipe) {
 }
 
 // The player standing on map 22 after the opening wipe, by day and by night (the lights and fog of the
-// time band), and an iris wipe half closed over the field.
-TEST(FieldEntry, PicturesOfMap22) {
-  struct Case {
-    const char* name;
-    const char* time;
-    std::vector<std::string> args;
-    int frame;
-  } cases[] = {
-      {"field-map22", "2006-07-15 12:00:00", {}, 45},
-      {"field-map22-night", "2006-07-15 23:00:00", {}, 45},
-      {"field-map22-wipe", "2006-07-15 12:00:00", {"--change-at", "40"}, 55},
-  };
-  for (const Case& c : cases) {
+// time band); an iris wipe half closed over the field; rain once it has come in; the loading screen on
+// the way into the room, its gauge part way: the picture fills the screen.
+struct PictureCase {
+  const char* name;  // the stored picture: tests/e2e/golden/NAME.png
+  const char* time;
+  int frame;  // the frame shot
+  std::vector<std::string> args;
+  bool loading;  // the loading picture shows and the room's archives are still being read
+};
+const PictureCase kPictures[] = {
+    {"field-map22", "2006-07-15 12:00:00", 45, {}, false},
+    {"field-map22-night", "2006-07-15 23:00:00", 45, {}, false},
+    {"field-map22-wipe", "2006-07-15 12:00:00", 55, {"--change-at", "40"}, false},
+    {"rain-map22", "2006-07-15 12:03:00", 150, {"--weather", "1", "--seed", "3"}, false},
+    {"loading-room",
+     "2006-07-15 12:03:00",
+     52,
+     {"--change-at", "5", "--change-map", "99", "--async-polls", "20", "--seed", "3"},
+     true},
+};
+
+TEST(FieldEntry, PicturesOfMap22AndTheWayIntoTheRoom) {
+  for (const PictureCase& c : kPictures) {
+    SCOPED_TRACE(c.name);
     const std::string dir = quj_test::TempPath(std::string(c.name) + "-shots");
     std::filesystem::create_directory(dir);
     std::vector<std::string> args = {"--start-time", c.time, "--frames", std::to_string(c.frame), "--screenshot",
@@ -129,8 +140,7 @@ TEST(FieldEntry, PicturesOfMap22) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome r = RunField(c.name, args);
     ASSERT_EQ(r.code, 0) << r.err;
-    if (std::string(c.name) == "loading-room") {
-      // a picture shows and the room's archives are still being read
+    if (c.loading) {
       EXPECT_GE(Find(r.lines, "loading picture "), 0);
       EXPECT_GE(Find(r.lines, "loading gauge 10"), 0);
       EXPECT_LT(Find(r.lines, "loading done"), 0);
@@ -279,42 +289,6 @@ TEST(FieldDoors, IntoTheHouseAndBack) {
   const int map22 = Find(r.lines, "field enter map 22 mode 1", back);
   ASSERT_GE(map22, 0);
   EXPECT_GE(Find(r.lines, "player map 22 cell 13 11", map22), 0);
-}
-
-// Rain on map 22 once it has come in; the loading screen on the way into the room.
-TEST(FieldDoors, PictureOfTheRain) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    int frame;
-  } cases[] = {
-      {"rain-map22", {"--weather", "1", "--seed", "3"}, 150},
-      // the loading screen on the way into the room, its gauge part way: the picture fills the screen
-      {"loading-room", {"--change-at", "5", "--change-map", "99", "--async-polls", "20", "--seed", "3"}, 52},
-  };
-  for (const Case& c : cases) {
-    const std::string dir = quj_test::TempPath(std::string(c.name) + "-shots");
-    std::filesystem::create_directory(dir);
-    std::vector<std::string> args = {"--start-time", "2006-07-15 12:03:00", "--frames", std::to_string(c.frame),
-                                     "--screenshot", std::to_string(c.frame), "--screenshot-dir", dir};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const Outcome r = RunField(c.name, args);
-    ASSERT_EQ(r.code, 0) << r.err;
-    if (std::string(c.name) == "loading-room") {
-      // a picture shows and the room's archives are still being read
-      EXPECT_GE(Find(r.lines, "loading picture "), 0);
-      EXPECT_GE(Find(r.lines, "loading gauge 10"), 0);
-      EXPECT_LT(Find(r.lines, "loading done"), 0);
-    }
-    std::vector<uint32_t> shot;
-    int w = 0, h = 0;
-    std::string error;
-    char file[32];
-    std::snprintf(file, sizeof file, "/quj-%06d.png", c.frame);
-    ASSERT_TRUE(PlatformPngRead(dir + file, &shot, &w, &h, &error)) << error;
-    quj_test::ExpectGoldenPicture(shot.data(), 480,
-                                  std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + c.name + ".png", c.name);
-  }
 }
 
 }  // namespace
