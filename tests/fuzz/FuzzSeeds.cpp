@@ -13,6 +13,7 @@
 
 #include "SaveBlocks.h"
 #include "common/JpegFiles.h"
+#include "common/WriterTexts.h"
 #include "game/state/wemGame.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
@@ -136,27 +137,7 @@ bool Pictures(Seeds* seeds, bool tim2Only) {
 
 const char* const kModels[] = {
     // rigid and skinned meshes, materials with textures, a morph target
-    R"(
-root 77
-node base -
-node arm base t 0 10 0
-material zeta texture bark
-material alpha texture leaf colour 1 0 0 1
-material mid
-mesh crate base uv float colour normal float
-use zeta
-box 0 0 0 1 1 1
-mesh limb arm normal s8
-bones base arm
-use alpha
-box 0 0 0 1 2 1 bone arm
-use mid
-v 0 0 0 w base 1
-v 1 0 0 w base 1
-v 0 1 0 w base 0.5 w arm 0.5
-f 0 1 2
-morph stretch 0.25 0 1 0
-)",
+    quj_test::kTwoNodeModelText,
     // one node, one face, no textures
     R"(
 node only -
@@ -213,21 +194,8 @@ key 4 t 0 1 0
 };
 
 const char* const kCollisions[] = {
-    R"(
-group upper
-group lower
-part top
-mesh group upper
-v 0 0 0
-v 10 0 0
-v 10 0 10
-v 0 0 10
-f 0 2 1
-f 0 3 2
-part bottom
-mesh group lower
-grid -20 -20 20 20 -5 4
-)",
+    // two floors in two groups
+    quj_test::kTwoFloorsCollisionText,
     R"(
 twosided
 leaf 2

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ConsoleFile.h"
+#include "common/WriterTexts.h"
 #include "k5w/K5WCollisionQuery.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
@@ -60,23 +61,8 @@ struct Map {
   int goOn = 1;
 };
 
-// A 10 x 10 floor at height 0 over a lower floor at -5, in two groups; the upper floor is two
-// triangles that share the diagonal from (0, 0) to (10, 10).
-const char* kFloors = R"(
-group upper
-group lower
-part top
-mesh group upper
-v 0 0 0
-v 10 0 0
-v 10 0 10
-v 0 0 10
-f 0 2 1
-f 0 3 2
-part bottom
-mesh group lower
-grid -20 -20 20 20 -5 4
-)";
+// A 10 x 10 floor at height 0 over a lower floor at -5, in two groups (the shared collision text).
+const char* const kFloors = quj_test::kTwoFloorsCollisionText;
 
 const K5WVector kDown = {0, -1, 0, 0};
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/ConsoleFile.h"
+#include "common/WriterTexts.h"
 #include "k5w/K5WModel.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
@@ -10,32 +11,11 @@ namespace {
 
 using namespace k5wtool;
 
-// A two-node model: a rigid textured box on "base" and a skinned, morphing mesh on "arm".
+// The shared two-node model: a rigid textured box on "base" and a skinned, morphing mesh on "arm".
 ModelDesc SampleModel() {
-  std::string text = R"(
-root 77
-node base -
-node arm base t 0 10 0
-material zeta texture bark
-material alpha texture leaf colour 1 0 0 1
-material mid
-mesh crate base uv float colour normal float
-use zeta
-box 0 0 0 1 1 1
-mesh limb arm normal s8
-bones base arm
-use alpha
-box 0 0 0 1 2 1 bone arm
-use mid
-v 0 0 0 w base 1
-v 1 0 0 w base 1
-v 0 1 0 w base 0.5 w arm 0.5
-f 24 25 26
-morph stretch 0.25 0 1 0
-)";
   ModelDesc m;
   std::string error;
-  EXPECT_TRUE(ParseModelText(text, ".", &m, &error)) << error;
+  EXPECT_TRUE(ParseModelText(quj_test::kTwoNodeModelText, ".", &m, &error)) << error;
   return m;
 }
 
