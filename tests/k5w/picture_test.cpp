@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,11 +20,15 @@ struct Loaded {
   K5WPicture* p = nullptr;
   int ok = 0;
   Loaded() = default;
-  Loaded(const std::vector<uint8_t>& bytes, int index = 0) {
+  bool untouched = true;  // the loader left the bytes it was given as they were
+  // With a tail, the bytes are followed in memory by `tail` bytes of `fill` that the load is not given.
+  Loaded(const std::vector<uint8_t>& bytes, int index = 0, size_t tail = 0, uint8_t fill = 0) {
     p = K5WPicture__Create(nullptr);
-    // an exactly sized host copy, so that a read past the end is caught by the sanitizers
+    // an exactly sized host copy (without a tail), so that a read past the end is caught by the sanitizers
     std::vector<uint8_t> copy(bytes);
-    ok = K5WPicture__Load(p, copy.data(), int(copy.size()), index);
+    if (tail > 0) copy.resize(bytes.size() + tail, fill);
+    ok = K5WPicture__Load(p, copy.data(), int(bytes.size()), index);
+    untouched = std::equal(bytes.begin(), bytes.end(), copy.begin());
   }
   ~Loaded() { K5WPicture__Release(p); }
   Loaded(const Loaded&) = delete;
@@ -412,7 +417,56 @@ TEST(K5WPictureTest, TruncatedFilesAreRefused) {
   }
 }
 
-// Damaged files load or are refused, and never read outside their bytes (checked by the sanitizers).
+// What a loaded picture holds: the headers of its blocks (without their reference counts), the texels of
+// every level of every frame, and the headers of its sequences.
+std::vector<uint8_t> Contents(const K5WPicture* p) {
+  std::vector<uint8_t> out;
+  for (const bool palette : {false, true}) {
+    const K5WImageBlock* b = palette ? p->palette : p->image;
+    out.push_back(b != nullptr);
+    if (b == nullptr) continue;
+    const std::vector<uint8_t> header = Header(b);
+    out.insert(out.end(), header.begin(), header.end());
+    for (int f = 0; f < b->frameCount; f++) {
+      uint32_t w = b->width, h = b->height;
+      for (int l = 0; l < b->levelCount; l++) {
+        const uint8_t* px = palette ? K5WPicture__GetPalettePixels(p, l, f) : K5WPicture__GetImagePixels(p, l, f);
+        EXPECT_NE(px, nullptr) << "level " << l << " frame " << f;
+        if (px) out.insert(out.end(), px, px + size_t(K5WImageBlock__Pitch(w, b->bitsPerPixel)) * h);
+        if (b->levelType == 1) w = (w + 1) / 2, h = (h + 1) / 2;
+      }
+    }
+  }
+  for (int i = 0; i < p->sequenceCount; i++) {
+    K5WSequenceBlock s = *p->sequences[i];
+    s.refCount = 0;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&s);
+    out.insert(out.end(), bytes, bytes + sizeof s);
+  }
+  return out;
+}
+
+// The animated state of a picture after its first sequence has run for a while.
+std::vector<float> Animated(K5WPicture* p) {
+  K5WPicture__SelectSequence(p, 0);
+  for (int t = 0; t < 5; t++) K5WPicture__Advance(p, 0.3f);
+  return {p->time,
+          p->frameBlend,
+          float(p->imageFrame[0]),
+          float(p->imageFrame[1]),
+          float(p->paletteFrame[0]),
+          float(p->paletteFrame[1]),
+          float(p->plane),
+          p->uvTransform.x,
+          p->uvTransform.y,
+          p->uvTransform.z,
+          p->uvTransform.w,
+          float(p->flags)};
+}
+
+// Damaged files load or are refused, and a load reads only the bytes it is given: the damaged file
+// followed in memory by other bytes loads the same way, to the same blocks, texels and animation, and
+// the bytes are left as they were. (The sanitizer builds check every read besides.)
 TEST(K5WPictureTest, DamagedFilesNeverReadOutside) {
   picwrite::Picture s = samples::Pattern(12, 10, 12);
   picwrite::GimOptions gim = GimO(Layout::kT4);
@@ -420,21 +474,41 @@ TEST(K5WPictureTest, DamagedFilesNeverReadOutside) {
   picwrite::GimSequence seq;
   seq.tracks.push_back({3, 0x81, {-2, 0, 1, 3, 0, 0, 0}});
   gim.sequences = {seq};
-  std::vector<std::vector<uint8_t>> files = {
-      samples::Gim({s, s}, gim), samples::Tim2({s}, Tim2O(Layout::kT8)),
-      samples::Bmp(s, BmpO(Layout::kT4, true)), samples::Tga(s, TgaO(Layout::k5551, true))};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+  } files[] = {{"gim t4 with levels and a sequence", samples::Gim({s, s}, gim)},
+               {"tim2 t8", samples::Tim2({s}, Tim2O(Layout::kT8))},
+               {"bmp t4 rle", samples::Bmp(s, BmpO(Layout::kT4, true))},
+               {"tga 5551 rle", samples::Tga(s, TgaO(Layout::k5551, true))}};
   std::mt19937 rng(5);
   for (const auto& file : files) {
+    SCOPED_TRACE(file.name);
+    int loaded = 0, refused = 0;
     for (int i = 0; i < 400; i++) {
-      std::vector<uint8_t> f = file;
+      std::vector<uint8_t> f = file.file;
       int changes = 1 + int(rng() % 4);
       for (int k = 0; k < changes; k++) f[rng() % f.size()] = uint8_t(rng());
-      Loaded l(f);
-      if (l.ok) {
-        K5WPicture__SelectSequence(l.p, 0);
-        for (int t = 0; t < 5; t++) K5WPicture__Advance(l.p, 0.3f);
+      Loaded l(f), zeros(f, 0, 4096, 0x00), ones(f, 0, 4096, 0xFF);
+      ASSERT_TRUE(l.ok == 0 || l.ok == 1) << l.ok;
+      EXPECT_TRUE(l.untouched && zeros.untouched && ones.untouched) << i;
+      ASSERT_EQ(zeros.ok, l.ok) << i;
+      ASSERT_EQ(ones.ok, l.ok) << i;
+      if (!l.ok) {
+        refused++;
+        continue;
       }
+      loaded++;
+      const std::vector<uint8_t> contents = Contents(l.p);
+      EXPECT_EQ(Contents(zeros.p), contents) << i;
+      EXPECT_EQ(Contents(ones.p), contents) << i;
+      const std::vector<float> animated = Animated(l.p);
+      EXPECT_EQ(Animated(zeros.p), animated) << i;
+      EXPECT_EQ(Animated(ones.p), animated) << i;
     }
+    // the damage both spoils files and leaves some loadable
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
   }
 }
 
