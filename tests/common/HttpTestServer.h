@@ -24,6 +24,13 @@ extern char** environ;
 
 namespace quj_test {
 
+// The bytes of the server's pattern bodies, n long: byte i is (7i + 3) mod 251.
+inline std::string BodyPattern(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += char((i * 7 + 3) % 251);
+  return s;
+}
+
 // One request as the server logged it.
 struct LoggedRequest {
   int connection = 0;  // the server's number of the connection it came on

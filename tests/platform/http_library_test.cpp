@@ -23,13 +23,8 @@
 
 namespace {
 
+using quj_test::BodyPattern;
 using quj_test::HttpTestServer;
-
-std::string Pattern(int n) {
-  std::string s;
-  for (int i = 0; i < n; i++) s += char((i * 7 + 3) % 251);
-  return s;
-}
 
 class HttpLibraryTest : public ::testing::Test {
  protected:
@@ -137,7 +132,7 @@ TEST_F(HttpLibraryTest, BodiesInEveryTransferForm) {
     std::string body;
     EXPECT_EQ(Get(server().Url(std::string("/body?") + c.query), &status, &body), 0);
     EXPECT_EQ(status, 200);
-    EXPECT_EQ(body, Pattern(c.length));
+    EXPECT_EQ(body, BodyPattern(c.length));
   }
 }
 
@@ -178,7 +173,7 @@ TEST_F(HttpLibraryTest, ConnectionsStayAliveBetweenRequestsAndCloseWithTheirObje
 
 TEST_F(HttpLibraryTest, PostBodyInPiecesAndHeadWithoutBody) {
   std::string url = server().Url("/post?echo=1");
-  std::string body = Pattern(700);
+  std::string body = BodyPattern(700);
   int r = Request(Connect(url), SCE_HTTP_METHOD_POST, url, body.size());
   for (size_t at = 0; at < body.size(); at += 256)
     ASSERT_EQ(sceHttpSendRequest(r, body.data() + at, unsigned(std::min<size_t>(256, body.size() - at))), 0);
@@ -328,7 +323,7 @@ TEST_F(HttpLibraryTest, NetworkFailuresHaveTheirCodes) {
   EXPECT_EQ(Get(server().Url("/closed?close=1"), &status, &body), SCE_HTTP_ERROR_PROTOCOL);
   // a body cut short: what came is read, then the failure
   EXPECT_LT(Get(server().Url("/cut?len=6000&cut=100"), &status, &body), 0);
-  EXPECT_EQ(body, Pattern(6000).substr(0, body.size()));
+  EXPECT_EQ(body, BodyPattern(6000).substr(0, body.size()));
 
   // no such URL, or not one of the library's schemes
   EXPECT_LT(sceHttpCreateConnectionWithURL(tmpl_, "not a url", 1), 0);

@@ -23,13 +23,8 @@
 
 namespace {
 
+using quj_test::BodyPattern;
 using quj_test::HttpTestServer;
-
-std::string Pattern(int n) {
-  std::string s;
-  for (int i = 0; i < n; i++) s += char((i * 7 + 3) % 251);
-  return s;
-}
 
 class HttpTransportTest : public quj_test::BrowserPoolTest {
  protected:
@@ -138,9 +133,9 @@ TEST_F(HttpTransportTest, BrowserHeadersGoOutInTheirOrderBeforeTheCallersLines) 
 TEST_F(HttpTransportTest, BodiesAndKeptAliveConnections) {
   std::string body;
   EXPECT_EQ(Fetch("GET", server().Url("/keep?len=9000"), &body), 200);
-  EXPECT_EQ(body, Pattern(9000));
+  EXPECT_EQ(body, BodyPattern(9000));
   EXPECT_EQ(Fetch("GET", server().Url("/keep?len=100000&chunked=1"), &body), 200);
-  EXPECT_EQ(body, Pattern(100000));
+  EXPECT_EQ(body, BodyPattern(100000));
   EXPECT_EQ(Fetch("GET", server().Url("/keep?len=0"), &body), 200);
   EXPECT_EQ(body, "");
   // another host name for the same server: a new connection
@@ -151,7 +146,7 @@ TEST_F(HttpTransportTest, BodiesAndKeptAliveConnections) {
   EXPECT_EQ(logged[1].connection, logged[2].connection);
   EXPECT_NE(logged[2].connection, logged[3].connection);
 
-  std::string post = Pattern(1000);
+  std::string post = BodyPattern(1000);
   EXPECT_EQ(Fetch("POST", server().Url("/keep-post?echo=1"), &body, "Content-Type: application/x-www-form-urlencoded",
                   post),
             200);

@@ -23,6 +23,7 @@
 
 namespace {
 
+using quj_test::BodyPattern;
 using quj_test::HttpTestServer;
 
 // The page loader's request record is read as the task's own.
@@ -220,12 +221,6 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
   OS_thread_t thread_{};
 };
 
-std::string Pattern(int n) {
-  std::string s;
-  for (int i = 0; i < n; i++) s += char((i * 7 + 3) % 251);
-  return s;
-}
-
 TEST_F(IoManagerTest, GetDeliversHeaderThenBodyWithProgressAndEnd) {
   Request(MQ_PS, 1, IOM_GET, server().Url("/iom/page?len=10000"));
   auto a = Until(1);
@@ -237,7 +232,7 @@ TEST_F(IoManagerTest, GetDeliversHeaderThenBodyWithProgressAndEnd) {
   EXPECT_EQ(a[1].bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
   EXPECT_EQ(a[1].bytes.substr(a[1].bytes.size() - 4), "\r\n\r\n");
   EXPECT_EQ(a[1].word4, 200);
-  EXPECT_EQ(BodyOf(Data(a)), Pattern(10000));
+  EXPECT_EQ(BodyOf(Data(a)), BodyPattern(10000));
   EXPECT_EQ(a.back().code, IOM_ANS_DONE);
   const Answer& last = a[a.size() - 2];
   EXPECT_EQ(last.code, IOM_ANS_PROGRESS);
@@ -385,7 +380,7 @@ TEST_F(IoManagerTest, FetchToACallbackGetsTheBodyInPieces) {
   Post(MQ_PS, 80, IOM_FETCH_TO_SINK, 0, 0, f, int(sizeof(iom_FetchRecord) + url.size()));
   auto a = Until(80);
   EXPECT_EQ(a.back().code, IOM_ANS_DONE);
-  EXPECT_EQ(gSink, Pattern(5000));
+  EXPECT_EQ(gSink, BodyPattern(5000));
   for (auto& x : a) EXPECT_NE(x.code, IOM_ANS_DATA_GET);
   // a record without a callback is refused
   auto* bad = static_cast<iom_FetchRecord*>(E_calloc(nullptr, sizeof(iom_FetchRecord)));
