@@ -45,21 +45,12 @@ class QuizRun : public FieldFixture {
     r.y = 20;
     r.script = 12;
     r.resident = 20;
-    EnterField(22, KM_MODE_FIELD);
-    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
-    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
+    EnterAfterTheWipe(22);
   }
-  void Tap(const char* button) {
-    std::string error;
-    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+  // Presses a button in the next frame and runs that frame.
+  void Press(const char* button) {
+    Tap(button);
     kmFrameLoopOnce();
-  }
-  void Hold(const char* items, int frames) {
-    const int first = PlatformPadFramesRead() + 1;
-    const std::string line = std::to_string(first) + "-" + std::to_string(first + frames - 1) + " " + items + "\n";
-    std::string error;
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
   }
   // The residents held still with the Hoshidake group four cells up the meadow; the stick walks the
   // player up to them and circle starts their script.
@@ -79,7 +70,7 @@ class QuizRun : public FieldFixture {
       kmFrameLoopOnce();
     }
     for (int i = 0; i < 10; i++) kmFrameLoopOnce();
-    Tap("circle");
+    Press("circle");
     ASSERT_EQ(voraScript.iNPCID, npc_);
     ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
   }
@@ -98,7 +89,7 @@ TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
   Enter();
   WalkUpAndTalk();
   ASSERT_TRUE(UntilTyped());  // the greeting
-  Tap("circle");
+  Press("circle");
   std::vector<int32_t> asked;
   bool correctShown = false, wrongShown = false;
   for (int q = 0; q < 3; q++) {
@@ -117,11 +108,11 @@ TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
     // the first two answered right, the third wrong: the pad moves the cursor down to the row
     const int32_t row = q < 2 ? voraScript.quiz_answer : (voraScript.quiz_answer + 1) % 3;
     for (int i = 0; i < 3 && kmhobiGetChoiceCursor() != row; i++) {
-      Tap("down");
+      Press("down");
       for (int f = 0; f < 4; f++) kmFrameLoopOnce();
     }
     ASSERT_EQ(kmhobiGetChoiceCursor(), row);
-    Tap("circle");
+    Press("circle");
     for (int i = 0; i < 60; i++) {
       kmFrameLoopOnce();
       correctShown = correctShown || kmhobiGetCorrectStat() == 2;
@@ -138,7 +129,7 @@ TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
   EXPECT_EQ(voraScript.work_common2, 2);
   EXPECT_EQ(voraScript.work_common3, 3);
   EXPECT_EQ(voraScript.work_num, 2);  // the closing words tell it through <NUM>
-  Tap("circle");
+  Press("circle");
   for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
   EXPECT_FALSE(voraScriptState.running);
 }

@@ -24,14 +24,11 @@ class ResidentTalk : public FieldFixture {
  protected:
   void Enter() {
     srand(26);
-    EnterField(22, KM_MODE_FIELD);
-    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
-    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
+    EnterAfterTheWipe(22);
   }
-  void Tap(const char* button) {
-    std::string error;
-    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+  // Presses a button in the next frame and runs that frame.
+  void Press(const char* button) {
+    Tap(button);
     kmFrameLoopOnce();
   }
   // Holds the residents still with Marian three cells up the meadow from the player's start, walks up
@@ -49,7 +46,7 @@ class ResidentTalk : public FieldFixture {
     const K5WVector there = there_;
     qujCharaSetPos(voraNPCGetChr(npc_), &there);
     ASSERT_TRUE(WalkPlayerUpTo(there));
-    Tap("circle");
+    Press("circle");
     ASSERT_EQ(voraScript.iNPCID, npc_);
     ASSERT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
     // (the text-end flag of the last talk's window still reads 1 until this talk's window shows)
@@ -63,13 +60,13 @@ class ResidentTalk : public FieldFixture {
     std::set<int32_t> pcs;
     for (int i = 0; i < 10; i++) kmFrameLoopOnce();  // the choice opens
     if (!yes) {
-      Tap("down");
+      Press("down");
       for (int i = 0; i < 3; i++) kmFrameLoopOnce();
     }
-    Tap("circle");
+    Press("circle");
     pcs.insert(voraScriptState.pc);
     for (int i = 0; i < 300 && voraScriptState.running; i++) {
-      if (i % 20 == 19) Tap("circle");
+      if (i % 20 == 19) Press("circle");
       else kmFrameLoopOnce();
       if (voraScriptState.running) pcs.insert(voraScriptState.pc);
     }

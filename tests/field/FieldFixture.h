@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/field/qujField.h"
 #include "game/kmGame.h"
 #include "game/state/wemPlayer.h"
@@ -74,5 +76,25 @@ class FieldFixture : public ::testing::Test {
     kmFrameLoopOnce();
     ASSERT_EQ(GxoGetMode(), mode);
     ASSERT_EQ(kmwemGetPlayerMapID(), map);
+  }
+  // Enters the field on a map as EnterField does, then waits for the opening wipe, which holds the
+  // player still.
+  void EnterAfterTheWipe(int32_t map, int32_t x = 13, int32_t z = 9) {
+    EnterField(map, KM_MODE_FIELD, x, z);
+    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
+    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
+  }
+  // Presses a button in the next frame (made and let go within it).
+  static void Tap(const char* button) {
+    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
+    std::string error;
+    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
+  }
+  // Holds the pad script's items from the next frame on for the frames.
+  static void Hold(const std::string& items, int frames) {
+    const int first = PlatformPadFramesRead() + 1;
+    const std::string line = std::to_string(first) + "-" + std::to_string(first + frames - 1) + " " + items + "\n";
+    std::string error;
+    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
   }
 };

@@ -91,11 +91,6 @@ class CwLoad : public FieldFixture {
     PlatformSavedataReset();
     FieldFixture::TearDown();
   }
-  void Tap(const char* button) {
-    std::string error;
-    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
-  }
   static int32_t State() { return qujCwLoadGetState()->state; }
   static std::string FirstLine() {
     hobiDialogLayout layout;

@@ -23,8 +23,7 @@ class Objects : public FieldFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
-    EnterField(22, KM_MODE_FIELD);
-    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
+    EnterAfterTheWipe(22);
   }
   static int32_t Acorn(int32_t x, int32_t z) {
     const int32_t slot = qujItemObjectCreate(qujGetModelInfo(438));

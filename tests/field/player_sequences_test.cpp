@@ -27,17 +27,7 @@ constexpr float kPi = 3.14159265358979f;
 
 class PlayerSequences : public FieldFixture {
  protected:
-  void Enter(int32_t x = 13, int32_t z = 9) {
-    EnterField(22, KM_MODE_FIELD, x, z);
-    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
-    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
-  }
-  // Presses a button in the next frame (made and let go within it).
-  void Tap(const char* button) {
-    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
-    std::string error;
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
-  }
+  void Enter(int32_t x = 13, int32_t z = 9) { EnterAfterTheWipe(22, x, z); }
   // Runs frames until the condition holds (at most n); the frames it took.
   template <class F>
   int RunUntil(F done, int n = 400) {

@@ -22,18 +22,7 @@ namespace {
 class Player : public FieldFixture {
  protected:
   // Enters the field and waits for the opening wipe, which holds the player still.
-  void Enter(int32_t x = 13, int32_t z = 9) {
-    EnterField(22, KM_MODE_FIELD, x, z);
-    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
-    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
-  }
-  // Holds the pad script's items from the next frame on for the frames.
-  void Hold(const char* items, int frames) {
-    const int first = PlatformPadFramesRead() + 1;
-    const std::string line = std::to_string(first) + "-" + std::to_string(first + frames - 1) + " " + items + "\n";
-    std::string error;
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
-  }
+  void Enter(int32_t x = 13, int32_t z = 9) { EnterAfterTheWipe(22, x, z); }
   static K5WVector Pos() {
     K5WVector p;
     qujPlayerGetPos(&p);

@@ -16,11 +16,7 @@ namespace {
 class RoomWalls : public FieldFixture {
  protected:
   // Enters the room on the cell and waits for the opening wipe, which holds the player still.
-  void Enter(int32_t x, int32_t z) {
-    EnterField(99, KM_MODE_FIELD, x, z);
-    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
-    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
-  }
+  void Enter(int32_t x, int32_t z) { EnterAfterTheWipe(99, x, z); }
   // Holds the stick at (sx, sy) for the frames and gives the player's last position.
   K5WVector Push(const char* stick, int frames) {
     const int first = PlatformPadFramesRead() + 1;

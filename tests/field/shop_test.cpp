@@ -23,11 +23,6 @@ constexpr int32_t kDaisy = 288;
 
 class Shop : public FieldFixture {
  protected:
-  void Tap(const char* button) {
-    const std::string line = std::to_string(PlatformPadFramesRead() + 1) + " tap:" + button + "\n";
-    std::string error;
-    ASSERT_TRUE(PlatformPadParseScript(line, &error)) << error;
-  }
   template <class F>
   bool RunUntil(F done, int n = 120) {
     for (int i = 0; i < n; i++) {

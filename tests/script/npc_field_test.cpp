@@ -28,9 +28,7 @@ class Residents : public FieldFixture {
  protected:
   void Enter() {
     srand(26);
-    EnterField(22, KM_MODE_FIELD);
-    for (int i = 0; i < 40 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
-    ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
+    EnterAfterTheWipe(22);
   }
   // Lays out today's residents before the entry, so that a test can change the layout.
   static void LayOut() {
