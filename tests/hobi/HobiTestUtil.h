@@ -1,5 +1,5 @@
-// What the window tests share: the glyphs a drawer left in a font buffer, the sound effects played
-// while a piece of code ran, and the log lines it wrote.
+// What the window tests share: the window task over fresh 2D and string layers, the glyphs a drawer
+// left in a font buffer, the sound effects played while a piece of code ran, and the log lines it wrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiString.h"
+#include "game/kmGame.h"
 #include "gxo/GxoSfx.h"
+#include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxofont/GxoFont.h"
 #include "platform/PlatformLog.h"
 
 namespace hobi_test {
+
+// The window task over fresh 2D and string layers, with no button down; ended after each test.
+class WindowTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kmInstallGame();  // the window task's module lists
+    Gxo2DExit();
+    qujPadState = {};
+    hobiStringInit();
+    hobi2DInit();
+  }
+  void TearDown() override {
+    hobi2DTerm();
+    Gxo2DExit();
+    qujPadState = {};
+  }
+};
 
 // A glyph as drawn: lower-left corner, box size, half-width flag, the blank of the '?' rule, colour.
 struct Glyph {

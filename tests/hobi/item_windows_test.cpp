@@ -24,14 +24,10 @@ namespace {
 using hobi_test::Capture;
 using hobi_test::Glyphs;
 
-class ItemWindows : public ::testing::Test {
+class ItemWindows : public hobi_test::WindowTaskTest {
  protected:
   void SetUp() override {
-    kmInstallGame();  // the window task's module lists
-    Gxo2DExit();
-    qujPadState = {};
-    hobiStringInit();
-    hobi2DInit();
+    WindowTaskTest::SetUp();
     kmwemClearPlayerItems();
     kmqujSetClothUpper(0);
     kmqujSetClothLower(0);
@@ -39,9 +35,7 @@ class ItemWindows : public ::testing::Test {
     SetMoneyFortune(0);
   }
   void TearDown() override {
-    hobi2DTerm();
-    Gxo2DExit();
-    qujPadState = {};
+    WindowTaskTest::TearDown();
     kmwemClearPlayerItems();
   }
   // One frame of the 2D layer, the string and window tasks with these buttons pressed (and, for L

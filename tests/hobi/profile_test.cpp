@@ -25,19 +25,10 @@ using quj_test::Sjis;
 constexpr uint32_t kUp = QUJ_PAD_UP, kDown = QUJ_PAD_DOWN, kLeft = QUJ_PAD_LEFT, kRight = QUJ_PAD_RIGHT;
 constexpr uint32_t kCircle = QUJ_PAD_CIRCLE, kCross = QUJ_PAD_CROSS;
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public hobi_test::WindowTaskTest {
  protected:
-  void SetUp() override {
-    kmInstallGame();  // the window task's module lists
-    Gxo2DExit();
-    qujPadState = {};
-    hobiStringInit();
-    hobi2DInit();
-  }
   void TearDown() override {
-    hobi2DTerm();
-    Gxo2DExit();
-    qujPadState = {};
+    WindowTaskTest::TearDown();
     kkReset();
   }
   // One frame of the window task with these buttons pressed; `check` runs with them still pressed,

@@ -20,22 +20,16 @@ using hobi_test::Capture;
 using hobi_test::Glyphs;
 using quj_test::Sjis;
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public hobi_test::WindowTaskTest {
  protected:
   void SetUp() override {
-    kmInstallGame();  // the window task's module lists
-    Gxo2DExit();
-    qujPadState = {};
-    hobiStringInit();
-    hobi2DInit();
+    WindowTaskTest::SetUp();
     GxoFontClearBuffer(0);
     GxoFontClearBuffer(1);
   }
   void TearDown() override {
-    hobi2DTerm();
     hobiMsgTextStop();
-    Gxo2DExit();
-    qujPadState = {};
+    WindowTaskTest::TearDown();
   }
   // One frame of the string and window tasks with these buttons pressed on port 0.
   static void Frame(uint32_t pressed = 0) {
