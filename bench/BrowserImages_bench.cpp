@@ -15,11 +15,11 @@
 #include <cstring>
 #include <vector>
 
-#include "browser/host/os/EMem.h"
 #include "browser/host/image/gifDecoder.h"
 #include "browser/host/image/jpgDecoder.h"
 #include "browser/host/image/pngDecoder.h"
 #include "browser/host/image/zinInflate.h"
+#include "browser/host/os/EMem.h"
 #include "common/JpegFiles.h"
 #include "platform/ConsoleHeap.h"
 
@@ -82,13 +82,14 @@ Bytes EncodeJpeg(const Bytes& px, int w, int h, bool progressive) {
 Bytes EncodeGif(const Bytes& px, int w, int h, bool interlace) {
   Bytes out;
   int err = 0;
-  GifFileType* g = EGifOpen(&out,
-                            [](GifFileType* f, const GifByteType* b, int n) {
-                              Bytes* o = static_cast<Bytes*>(f->UserData);
-                              o->insert(o->end(), b, b + n);
-                              return n;
-                            },
-                            &err);
+  GifFileType* g = EGifOpen(
+      &out,
+      [](GifFileType* f, const GifByteType* b, int n) {
+        Bytes* o = static_cast<Bytes*>(f->UserData);
+        o->insert(o->end(), b, b + n);
+        return n;
+      },
+      &err);
   GifColorType colours[256] = {};
   for (int i = 0; i < 216; i++)
     colours[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51),
@@ -254,15 +255,16 @@ void BM_GifGiflib(benchmark::State& state) {
   for (auto _ : state) {
     Source src{&file, 0};
     int err = 0;
-    GifFileType* g = DGifOpen(&src,
-                              [](GifFileType* f, GifByteType* b, int n) {
-                                Source* s = static_cast<Source*>(f->UserData);
-                                size_t k = std::min(static_cast<size_t>(n), s->b->size() - s->pos);
-                                std::memcpy(b, s->b->data() + s->pos, k);
-                                s->pos += k;
-                                return static_cast<int>(k);
-                              },
-                              &err);
+    GifFileType* g = DGifOpen(
+        &src,
+        [](GifFileType* f, GifByteType* b, int n) {
+          Source* s = static_cast<Source*>(f->UserData);
+          size_t k = std::min(static_cast<size_t>(n), s->b->size() - s->pos);
+          std::memcpy(b, s->b->data() + s->pos, k);
+          s->pos += k;
+          return static_cast<int>(k);
+        },
+        &err);
     if (DGifSlurp(g) != GIF_OK) state.SkipWithError("giflib failed");
     const SavedImage& im = g->SavedImages[0];
     const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;

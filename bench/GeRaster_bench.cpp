@@ -150,7 +150,8 @@ uint32_t TitleFrame(Arena& a) {
   l.Clut(clut, 32);
   l.Texture(parts, GE_TPF_T8, 7, 7, 128, false);
   for (int i = 0; i < 64; i++)
-    l.Draw(GE_PRIM_TRIANGLES, 0x80011E, Quad(a, (i % 8) * 56 + 8, (i / 8) * 30 + 20, 48, 24, 0, 0, 64, 32, 0xFFFFFFFF), 6);
+    l.Draw(GE_PRIM_TRIANGLES, 0x80011E, Quad(a, (i % 8) * 56 + 8, (i / 8) * 30 + 20, 48, 24, 0, 0, 64, 32, 0xFFFFFFFF),
+           6);
   // a 512 x 512 4-bit font page, glyphs of 16 x 16 with a shadow each
   uint8_t* font = a.Take<uint8_t>(256 * 512);
   for (int i = 0; i < 256 * 512; i++) font[i] = uint8_t((i * 13) ^ (i >> 9));
@@ -218,8 +219,9 @@ uint32_t FieldFrame(Arena& a) {
   // the engine's camera: near 5, far 65536, about 45 degrees; depth reversed (near 65535)
   const float n = 5, f = 65536, r = 2.0943949f, t = 1.1868240f;
   const float mx = 479.0f / 481, my = 271.0f / 273;
-  const float proj[16] = {2 * n * mx / (2 * r), 0, 0, 0, 0, -2 * n * my / (2 * t), 0, 0,
-                          0, 0, -(n + f) / (f - n), -1, 0, 0, -2 * n * f / (f - n), 0};
+  const float proj[16] = {
+      2 * n * mx / (2 * r), 0, 0, 0, 0, -2 * n * my / (2 * t), 0, 0, 0, 0, -(n + f) / (f - n), -1, 0, 0,
+      -2 * n * f / (f - n), 0};
   const float eye[3] = {0, 90, 420}, target[3] = {0, 0, 0};
   float view[12];
   LookAt(eye, target, view);
@@ -263,7 +265,8 @@ uint32_t FieldFrame(Arena& a) {
   l.W(GE_LIGHTING_ENABLE, 0);
   l.W(GE_FOG_ENABLE, 0);
   l.W(GE_TEXTURE_ENABLE, 0);
-  for (int i = 0; i < 4; i++) l.Draw(GE_PRIM_TRIANGLES, 0x80011E, Quad(a, 10 + i * 116, 200, 110, 60, 0, 0, 0, 0, 0xC0402010), 6);
+  for (int i = 0; i < 4; i++)
+    l.Draw(GE_PRIM_TRIANGLES, 0x80011E, Quad(a, 10 + i * 116, 200, 110, 60, 0, 0, 0, 0, 0xC0402010), 6);
   return Finish(a, l);
 }
 

@@ -12,8 +12,8 @@
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "gxo/kmMain.h"
 #include "gxo/gxofont/GxoFont.h"
+#include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
 #include "tools/picwrite/PicWrite.h"
 
@@ -62,7 +62,9 @@ struct Scene {
       Gxo2DEntrySprite(tex, &t);
     }
     // A page of mixed text: kana, kanji and half-width characters.
-    static const char kText[] = "\x82\xa0\x82\xa2\x88\x9f\x93\xfa\x96\x7b" "ABC";
+    static const char kText[] =
+        "\x82\xa0\x82\xa2\x88\x9f\x93\xfa\x96\x7b"
+        "ABC";
     GxoFontGlyph g{};
     for (int i = 0; i < glyphs; i++) {
       float x = float(i % 30) * 16, y = float(i / 30 % 17) * 16;

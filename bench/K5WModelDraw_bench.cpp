@@ -32,7 +32,8 @@ struct Scene {
   explicit Scene(int nodes) {
     std::string text = "material wood lighting 1\nmaterial glass lighting 2 sort 1 blend 16\n";
     for (int i = 0; i < nodes; ++i) {
-      text += "node n" + std::to_string(i) + " - t " + std::to_string(i % 4 * 3) + " " + std::to_string(i / 4 * 3) + " 0\n";
+      text +=
+          "node n" + std::to_string(i) + " - t " + std::to_string(i % 4 * 3) + " " + std::to_string(i / 4 * 3) + " 0\n";
       text += "mesh m" + std::to_string(i) + " n" + std::to_string(i) + " normal float colour\n";
       text += std::string("use ") + (i % 3 ? "wood" : "glass") + "\nbox -1 -1 -1 1 1 1\n";
     }

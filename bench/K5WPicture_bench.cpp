@@ -21,9 +21,15 @@ std::vector<uint8_t> MakeFile(int kind) {
     case 2: tim2.layout = Layout::k8888; return samples::Tim2({direct}, tim2);
     case 3: tim2.layout = Layout::kT8; return samples::Tim2({indexed}, tim2);
     case 4: bmp.layout = Layout::kRgb24; return samples::Bmp(direct, bmp);
-    case 5: bmp.layout = Layout::kT8; bmp.rle = true; return samples::Bmp(indexed, bmp);
+    case 5:
+      bmp.layout = Layout::kT8;
+      bmp.rle = true;
+      return samples::Bmp(indexed, bmp);
     case 6: tga.layout = Layout::k8888; return samples::Tga(direct, tga);
-    default: tga.layout = Layout::k8888; tga.rle = true; return samples::Tga(direct, tga);
+    default:
+      tga.layout = Layout::k8888;
+      tga.rle = true;
+      return samples::Tga(direct, tga);
   }
 }
 
@@ -36,8 +42,8 @@ void BM_PictureLoad(benchmark::State& state) {
   }
   K5WPicture__Release(p);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
-  static const char* kNames[] = {"gim 8888", "gim t8", "tim2 32-bit", "tim2 8-bit",
-                                 "bmp 24",   "bmp 8 rle", "tga 32", "tga 32 rle"};
+  static const char* kNames[] = {"gim 8888", "gim t8",    "tim2 32-bit", "tim2 8-bit",
+                                 "bmp 24",   "bmp 8 rle", "tga 32",      "tga 32 rle"};
   state.SetLabel(kNames[state.range(0)]);
 }
 BENCHMARK(BM_PictureLoad)->DenseRange(0, 7);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gxo/gxofont/GxoFont.h"
 #include "game/hobi/hobiString.h"
+#include "gxo/gxofont/GxoFont.h"
 
 namespace {
 

@@ -9,31 +9,43 @@
 #include "game/coop/CoopPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
+#include "game/field/kmFieldImport.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujChara.h"
+#include "game/field/qujDebug.h"
+#include "game/field/qujField.h"
+#include "game/field/qujFieldData.h"
+#include "game/field/qujGma.h"
+#include "game/field/qujIni.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujLight.h"
 #include "game/field/qujLoading.h"
+#include "game/field/qujMap.h"
 #include "game/field/qujModeChange.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerTravel.h"
+#include "game/field/qujSample.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujScene.h"
 #include "game/field/qujScreenFx.h"
-#include "game/field/qujField.h"
-#include "game/field/qujFieldData.h"
-#include "game/field/qujIni.h"
-#include "game/field/qujMap.h"
-#include "game/field/qujGma.h"
-#include "game/field/qujSample.h"
-#include "game/field/qujDebug.h"
+#include "game/field/qujTitle.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/hobi/hobiFieldInfo.h"
+#include "game/hobi/hobiIconPanel.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/hobi/hobiString.h"
+#include "game/menu/HobiPending.h"
+#include "game/menu/hobiMainMenu.h"
+#include "game/menu/hobiProfileWin.h"
 #include "game/modes/qujCwLoad.h"
 #include "game/modes/qujDebugMenu.h"
 #include "game/modes/qujStaffRoll.h"
-#include "game/field/qujTitle.h"
-#include "game/field/kmFieldImport.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraNPC.h"
@@ -41,21 +53,8 @@
 #include "game/state/kmStateImport.h"
 #include "game/state/wemDayRules.h"
 #include "game/state/wemGame.h"
-#include "gxo/kmGameImport.h"
 #include "gxo/gxofont/GxoFont.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobiDialog.h"
-#include "game/menu/hobiMainMenu.h"
-#include "game/menu/hobiProfileWin.h"
-#include "game/hobi/hobiString.h"
-#include "game/hobi/hobiChoiceWin.h"
-#include "game/hobi/hobiDialog.h"
-#include "game/hobi/hobiFieldInfo.h"
-#include "game/hobi/hobiMsgWin.h"
-#include "game/hobi/hobiExamMarks.h"
-#include "game/hobi/hobiIconPanel.h"
-#include "game/hobi/hobiItemWin.h"
+#include "gxo/kmGameImport.h"
 
 namespace {
 
@@ -229,11 +228,11 @@ constexpr hobiWinHook kAppLoad[] = {
     hobiCountDownWinLoad,  hobiLanNameLabelLoad, hobiTarotWinLoad,    hobiDownloadWinLoad,  hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
-    hobiChoiceWinInit,    hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,       hobiFTDWinInit,
-    hobiCrosswordInit,    hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,     hobiOpeningWinInit,
-    hobiProfileWinInit,   hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,      hobiBottleMailWinInit,
-    hobiNCRuleWinInit,    hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperWinInit,   hobiCountDownWinInit,
-    hobiLanNameLabelInit, hobiTarotWinInit,     hobiDialogInit,       hobiDownloadWinInit,    hobiBrowserKeyboardInit,
+    hobiChoiceWinInit,    hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,     hobiFTDWinInit,
+    hobiCrosswordInit,    hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,   hobiOpeningWinInit,
+    hobiProfileWinInit,   hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,    hobiBottleMailWinInit,
+    hobiNCRuleWinInit,    hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperWinInit, hobiCountDownWinInit,
+    hobiLanNameLabelInit, hobiTarotWinInit,     hobiDialogInit,       hobiDownloadWinInit,  hobiBrowserKeyboardInit,
 };
 constexpr hobiWinHook kAppTerm[] = {
     hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotWinTerm,     hobiLanNameLabelTerm, hobiCountDownWinTerm,
@@ -243,19 +242,19 @@ constexpr hobiWinHook kAppTerm[] = {
     hobiDiaryWinTerm,        hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
 };
 constexpr hobiWinHook kAppUpdate[] = {
-    hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,       hobiItemWinUpdate,
-    hobiDiaryWinUpdate,      hobiFTDWinUpdate,       hobiCrosswordUpdate,    hobiIslandMapWinUpdate,
-    hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,   hobiOpeningWinUpdate,
-    hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,    hobiIconPanelUpdate,
-    hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,  hobiExamMarksUpdate,
-    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLanNameLabelUpdate, hobiTarotWinUpdate,
+    hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,          hobiItemWinUpdate,
+    hobiDiaryWinUpdate,      hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
+    hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
+    hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,       hobiIconPanelUpdate,
+    hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
+    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLanNameLabelUpdate,    hobiTarotWinUpdate,
     hobiDialogUpdate,        hobiDownloadWinUpdate,  hobiBrowserKeyboardUpdate,
 };
 constexpr hobiWinHook kNetLoad[] = {hobiDownloadWinLoad, hobiBrowserKeyboardLoad};
 constexpr hobiWinHook kNetInit[] = {hobiChoiceWinInit, hobiDialogInit, hobiDownloadWinInit, hobiBrowserKeyboardInit};
 constexpr hobiWinHook kNetTerm[] = {hobiBrowserKeyboardTerm, hobiDownloadWinTerm, hobiChoiceWinTerm};
-constexpr hobiWinHook kNetUpdate[] = {hobiMenuWinUpdate, hobiChoiceWinUpdate, hobiDialogUpdate,
-                                      hobiDownloadWinUpdate, hobiBrowserKeyboardUpdate};
+constexpr hobiWinHook kNetUpdate[] = {hobiMenuWinUpdate, hobiChoiceWinUpdate, hobiDialogUpdate, hobiDownloadWinUpdate,
+                                      hobiBrowserKeyboardUpdate};
 constexpr hobiWinModules kAppWindows = {kAppLoad, kAppInit, kAppTerm, kAppUpdate};
 constexpr hobiWinModules kNetWindows = {kNetLoad, kNetInit, kNetTerm, kNetUpdate};
 

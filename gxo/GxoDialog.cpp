@@ -391,7 +391,7 @@ void GxoMsgDialogFrame() {
         GxoStartMsgDialog(gMsg.params.mode, gMsg.params.base.language);
         return;
       }
-      GxoSetUtilStat(result < 0                            ? GXO_UTIL_STAT_ERROR
+      GxoSetUtilStat(result < 0                             ? GXO_UTIL_STAT_ERROR
                      : result == kSceUtilityResultCancelled ? GXO_UTIL_STAT_CANCEL
                                                             : GXO_UTIL_STAT_SUCCESS);
       break;

@@ -9,7 +9,7 @@
 // On-screen keyboard.
 void GxoOskStartUp();
 // Results of the setters: the value set, or 1 for the texts; else one of these.
-constexpr int32_t kGxoDialogOutOfRange = -1;     // lines or text limit outside its range
+constexpr int32_t kGxoDialogOutOfRange = -1;  // lines or text limit outside its range
 constexpr int32_t kGxoDialogMessageTooLong = -1;
 constexpr int32_t kGxoDialogTextTooLong = -2;
 int32_t GxoSetOskLines(int32_t lines);      // 1 to 50

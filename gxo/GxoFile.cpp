@@ -1,6 +1,5 @@
 #include "gxo/GxoFile.h"
 
-
 #include <cstring>
 
 #include "gxo/GxoDebug.h"

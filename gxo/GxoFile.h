@@ -21,8 +21,8 @@ struct GXOCTLIST {
   const char* name;  // the entry's name field in the archive
   void* data;        // the entry's bytes in the archive's data area
   int32_t size;
-  int32_t group;     // 0 when free
-  int32_t index;     // position in the node area
+  int32_t group;  // 0 when free
+  int32_t index;  // position in the node area
 };
 
 // CT groups: the last load source when the file came from the disc (the block is the caller's), and

@@ -366,8 +366,7 @@ void GxoBuildSections() {
       if (s->size != 0) {
         s->memory = static_cast<uint8_t*>(PlatformHeapAlloc(s->size, 64));
         if (!s->memory) {
-          GxoPrintf("ERROR: GxoBuildMemSections type %d section %d: no memory for %u bytes\n", type, i,
-                    s->size);
+          GxoPrintf("ERROR: GxoBuildMemSections type %d section %d: no memory for %u bytes\n", type, i, s->size);
           s->size = 0;
         }
       }

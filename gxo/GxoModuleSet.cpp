@@ -2,23 +2,23 @@
 #include <cstring>
 
 #include "gxo/GxoDebug.h"
+#include "gxo/GxoDialog.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
-#include "gxo/GxoDialog.h"
 #include "gxo/GxoSaveData.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoStream.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/GxoUmd.h"
-#include "gxo/GxoWnn.h"
 #include "gxo/GxoVariant.h"
+#include "gxo/GxoWnn.h"
 #include "gxo/kmGameImport.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformDialog.h"
 #include "platform/PlatformDisc.h"
 #include "platform/PlatformMain.h"
 #include "platform/PlatformModule.h"
 #include "platform/PlatformSavedata.h"
-#include "platform/PlatformDialog.h"
 
 GXOSYSTEMINFO GxoSystemInfo;
 // Refreshed every frame by the callback pump; a fixed date before the first frame.
@@ -50,11 +50,16 @@ GxoModuleEntry gBrowserModules[] = {
     {GXODATA "libssl.prx", 2, -1},          {GXODATA "cert_loader.prx", 1, -1},
 };
 GxoModuleEntry gAppModules[] = {
-    {GXODATA "sc_sascore.prx", 1, -1},        {GXODATA "audiocodec.prx", 1, -1},
-    {GXODATA "libatrac3plus.prx", 2, -1},     {GXODATA "ifhandle.prx", 1, -1},
-    {GXODATA "pspnet.prx", 2, -1},            {GXODATA "memab.prx", 1, -1},
-    {GXODATA "pspnet_adhoc_auth.prx", 1, -1}, {GXODATA "pspnet_adhoc.prx", 2, -1},
-    {GXODATA "pspnet_adhocctl.prx", 2, -1},   {GXODATA "pspnet_adhoc_matching.prx", 2, -1},
+    {GXODATA "sc_sascore.prx", 1, -1},
+    {GXODATA "audiocodec.prx", 1, -1},
+    {GXODATA "libatrac3plus.prx", 2, -1},
+    {GXODATA "ifhandle.prx", 1, -1},
+    {GXODATA "pspnet.prx", 2, -1},
+    {GXODATA "memab.prx", 1, -1},
+    {GXODATA "pspnet_adhoc_auth.prx", 1, -1},
+    {GXODATA "pspnet_adhoc.prx", 2, -1},
+    {GXODATA "pspnet_adhocctl.prx", 2, -1},
+    {GXODATA "pspnet_adhoc_matching.prx", 2, -1},
 };
 #undef GXODATA
 
@@ -141,8 +146,8 @@ void GxoLoadModuleSet() {
   } else {
     memcpy(GxoSystemInfo.psid, psid, sizeof psid);
     const uint8_t* p = GxoSystemInfo.psid;
-    GxoPrintf("PSID: %02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x\n", p[0], p[1], p[2],
-              p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
+    GxoPrintf("PSID: %02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x\n", p[0], p[1], p[2], p[3], p[4],
+              p[5], p[6], p[7], p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
   }
 
   GxoSfxStartUp();
@@ -336,8 +341,7 @@ int GxoPowerCallbackFunc(int count, int flags, void*) {
           if (GxoIsBrowserMode() && (r = sceUtilityNetconfShutdownStart()) < 0)
             GxoPrintf("sceUtilityNetconfShutdownStart failed - %d\n", r);
           break;
-        default:
-          break;
+        default: break;
       }
       GxoPrintf("power suspending start ok\n");
     }
@@ -350,8 +354,10 @@ int GxoPowerCallbackFunc(int count, int flags, void*) {
 
 int GxoUmdCallbackFunc(int count, int state, void*) {
   GxoPrintf("%s():count = %d, arg = %x\n", "GxoUmdCallbackFunc", count, unsigned(state));
-  if (state & kUmdPresent) GxoPrintf("MEDIA IN\n");
-  else if (state & kUmdNotPresent) GxoPrintf("NO MEDIA\n");
+  if (state & kUmdPresent)
+    GxoPrintf("MEDIA IN\n");
+  else if (state & kUmdNotPresent)
+    GxoPrintf("NO MEDIA\n");
   if (state & kUmdReadable) {
     GxoPrintf("READABLE\n");
   } else if (state & kUmdReady) {

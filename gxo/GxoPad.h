@@ -13,7 +13,7 @@ constexpr uint32_t kGxoPadStickUp = 0x800000;
 constexpr int kGxoPadSlots = 4;
 
 struct GXOPAD {
-  int32_t samplingMode;  // kSceCtrlModeAnalog
+  int32_t samplingMode;   // kSceCtrlModeAnalog
   int32_t samplingCycle;  // 0: with the vertical blank
   uint8_t repeatCount[32];
   uint32_t hold;

@@ -134,9 +134,7 @@ int32_t GxoTaskClearNode(int32_t n) {
   return 1;
 }
 
-GxoTaskNode* GxoTaskGetNode(int32_t n) {
-  return n >= 0 && n < kGxoTaskNodeMax ? &gxoTask.nodes[n] : nullptr;
-}
+GxoTaskNode* GxoTaskGetNode(int32_t n) { return n >= 0 && n < kGxoTaskNodeMax ? &gxoTask.nodes[n] : nullptr; }
 
 GxoTaskNode* GxoTaskFindNode(GxoTaskFunc frame) {
   for (GxoTaskNode& n : gxoTask.nodes)

@@ -64,13 +64,10 @@ void GxoDebugStartUp() {
   sceGuDebugFlush();
 }
 
-void GxoSetDisplayArea(int32_t screenW, int32_t screenH, int32_t areaW, int32_t areaH, int32_t areaX,
-                       int32_t areaY) {
+void GxoSetDisplayArea(int32_t screenW, int32_t screenH, int32_t areaW, int32_t areaH, int32_t areaX, int32_t areaY) {
   sceGuDebugFlush();
-  gxoDebug.geometry = {screenW,       screenH,
-                       areaW,         areaH,
-                       areaX,         areaY,
-                       (4096 - screenW) / 2 * 16, (4096 - screenH) / 2 * 16};
+  gxoDebug.geometry = {
+      screenW, screenH, areaW, areaH, areaX, areaY, (4096 - screenW) / 2 * 16, (4096 - screenH) / 2 * 16};
 }
 
 const GXODISPLAYGEOMETRY* GxoGetDisplayGeometry() { return &gxoDebug.geometry; }

@@ -17,8 +17,7 @@ struct GXODISPLAYGEOMETRY {
 };
 
 void GxoDebugStartUp();
-void GxoSetDisplayArea(int32_t screenW, int32_t screenH, int32_t areaW, int32_t areaH, int32_t areaX,
-                       int32_t areaY);
+void GxoSetDisplayArea(int32_t screenW, int32_t screenH, int32_t areaW, int32_t areaH, int32_t areaX, int32_t areaY);
 const GXODISPLAYGEOMETRY* GxoGetDisplayGeometry();
 void GxoSetDebugDisp(uint8_t flag);
 uint8_t GxoGetDebugDisp();

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "gxo/GxoDebug.h"
+#include "gxo/GxoDialog.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoPad.h"
-#include "gxo/GxoDialog.h"
 #include "gxo/GxoSaveData.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoSystem.h"
@@ -38,9 +38,9 @@ int32_t kmMemLayoutReq = -1;
 constexpr int kSectionCount = 14;
 constexpr uint32_t kWorkSize = 1048576;
 // Sizes of the 14 sections of type 2: each program's start-up layout (also its layout 0) and layout 1.
-constexpr uint32_t kNetqujLayout0[kSectionCount] = {471859, 618659, 104857, 0,      209715, 0,      2726297,
-                                                    0,      104857, 209715, 0,      0,      419430, 0};
-constexpr uint32_t kQujLayout0[kSectionCount] = {2527068, 618659, 335544, 335544, 209715, 419430,  3145728,
+constexpr uint32_t kNetqujLayout0[kSectionCount] = {471859, 618659, 104857, 0, 209715, 0,      2726297,
+                                                    0,      104857, 209715, 0, 0,      419430, 0};
+constexpr uint32_t kQujLayout0[kSectionCount] = {2527068, 618659, 335544, 335544,  209715, 419430,  3145728,
                                                  524288,  629145, 209715, 1572864, 314572, 1048576, 0};
 constexpr uint32_t kLayout1[kSectionCount] = {2044723, 618659, 335544, 314572, 209715, 0,      3040870,
                                               524288,  629145, 209715, 0,      838860, 419430, 0};
@@ -237,8 +237,10 @@ void kmFrameLoopOnce() {
   GxoMeasureGpuLoad();
   Gxo3DSwapBuffers();
   Gxo3DSubmitFrame(Gxo3DGetContext());
-  if (GxoTaskIsRunning()) GxoMemFrameEnd();
-  else ModeExit();
+  if (GxoTaskIsRunning())
+    GxoMemFrameEnd();
+  else
+    ModeExit();
 }
 
 void kmStartUpUser() {
@@ -249,8 +251,7 @@ void kmStartUpUser() {
     h.hook();
   }
   kmSetTaskFunctions(*game.taskRows);
-  GxoSetTaskTable(&kmTaskPriority[0][0], kmTaskFrameTable, kmTaskInitTable, kmTaskExitTable, KM_MODE_MAX,
-                  KM_TASK_MAX);
+  GxoSetTaskTable(&kmTaskPriority[0][0], kmTaskFrameTable, kmTaskInitTable, kmTaskExitTable, KM_MODE_MAX, KM_TASK_MAX);
   GxoSetMode(kmStartMode);
   GxoSetDebugDisp(1);
   GxoSetDisplayArea(480, 272, 480, 272, 0, 0);

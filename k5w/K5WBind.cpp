@@ -14,9 +14,7 @@ K5WBindingTableData* BindingTable(K5WModel* model) {
   return reinterpret_cast<K5WBindingTableData*>(K5WModel__GetBindingTable(Root(model))->data.get());
 }
 
-K5WMaterialData* MaterialData(K5WChunk* material) {
-  return reinterpret_cast<K5WMaterialData*>(material->data.get());
-}
+K5WMaterialData* MaterialData(K5WChunk* material) { return reinterpret_cast<K5WMaterialData*>(material->data.get()); }
 
 // Calls f for every part group of every mesh: the skinned part's groups, then the rigid set's.
 template <class F>

@@ -14,11 +14,11 @@ struct K5WChunk;
 // Data blocks read here (offsets fixed by the model file).
 struct K5WMaterialData {
   float priority;
-  uint32_t extra;      // the packet key's extra word
-  uint16_t id;         // the material id (renewed when its textures change)
-  uint8_t sortKind;    // nonzero: translucent, sorted
+  uint32_t extra;    // the packet key's extra word
+  uint16_t id;       // the material id (renewed when its textures change)
+  uint8_t sortKind;  // nonzero: translucent, sorted
   uint8_t direction;
-  uint8_t renew;       // renew flag
+  uint8_t renew;  // renew flag
   uint8_t reserved[3];
 };
 static_assert(sizeof(K5WMaterialData) == 16);

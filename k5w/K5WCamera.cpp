@@ -90,17 +90,18 @@ K5WMatrix Planes(float n, float l, float r, float b, float t) {
 // Planes of a box-shaped frustum: distances to its four sides.
 K5WMatrix BoxPlanes(float l, float r, float b, float t) {
   K5WMatrix m = Zero();
-  m.m[1][0] = 1, m.m[3][0] = -b;   // bottom
-  m.m[0][1] = -1, m.m[3][1] = r;   // right
-  m.m[1][2] = -1, m.m[3][2] = t;   // top
-  m.m[0][3] = 1, m.m[3][3] = -l;   // left
+  m.m[1][0] = 1, m.m[3][0] = -b;  // bottom
+  m.m[0][1] = -1, m.m[3][1] = r;  // right
+  m.m[1][2] = -1, m.m[3][2] = t;  // top
+  m.m[0][3] = 1, m.m[3][3] = -l;  // left
   return m;
 }
 
 float Lerp(float a, float g, float w) { return a + (g - a) * w; }
 
 K5WCamera* Build(K5WContext* ctx, const K5WCameraDesc* desc, const K5WMatrix* viewIn, bool perspective) {
-  auto* cam = static_cast<K5WCamera*>(K5WContext__AllocFrame(ctx, static_cast<uint32_t>((sizeof(K5WCamera) + 15) / 16)));
+  auto* cam =
+      static_cast<K5WCamera*>(K5WContext__AllocFrame(ctx, static_cast<uint32_t>((sizeof(K5WCamera) + 15) / 16)));
   const K5WMatrix v = *viewIn;
   cam->view = v;
   float n = desc->n, f = desc->f, l = desc->l, r = desc->r, b = desc->b, t = desc->t;
@@ -199,8 +200,8 @@ K5WVector Corner(const K5WMatrix& m, int i) {
 }  // namespace
 
 void K5WCameraDesc__InitDefault(K5WCameraDesc* d) {
-  *d = {5.0f, 65536.0f, -2.0943949f, 2.0943949f, -1.1868240f, 1.1868240f, 65535.0f, 1.0f,
-        0.0f, 479.0f, 0.0f, 271.0f, 1808.0f, 1912.0f};
+  *d = {5.0f, 65536.0f, -2.0943949f, 2.0943949f, -1.1868240f, 1.1868240f, 65535.0f,
+        1.0f, 0.0f,     479.0f,      0.0f,       271.0f,      1808.0f,    1912.0f};
 }
 
 K5WCamera* K5WCamera__Create(K5WContext* ctx, const K5WCameraDesc* desc, const K5WMatrix* view) {

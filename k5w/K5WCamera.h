@@ -24,29 +24,29 @@ struct K5WCameraDesc {
   float zn, zf;      // depth values at the near and far planes
   float x0, x1;      // viewport in pixels, both ends included
   float y0, y1;
-  float ox, oy;      // the drawing area's offset in the graphics engine's screen space
+  float ox, oy;  // the drawing area's offset in the graphics engine's screen space
 };
 
 struct K5WCamera {
-  K5WMatrix screen;               // world to screen: blended view-projection then blended viewport
+  K5WMatrix screen;  // world to screen: blended view-projection then blended viewport
   K5WMatrix blendedViewProj;
   K5WMatrix blendedViewport;
   K5WMatrix view;
   K5WMatrix blendedProj;
   K5WMatrix guardProj;
-  K5WMatrix guardViewProj;        // inner test of the box cull
+  K5WMatrix guardViewProj;  // inner test of the box cull
   K5WMatrix guardViewport;
   K5WMatrix visibleProj;
-  K5WMatrix visibleViewProj;      // outer test of the box cull
+  K5WMatrix visibleViewProj;  // outer test of the box cull
   K5WMatrix visibleViewport;
-  K5WMatrix visiblePlanes;        // world point x planes = the four side distances, positive inside
+  K5WMatrix visiblePlanes;  // world point x planes = the four side distances, positive inside
   K5WMatrix guardPlanes;
-  K5WMatrix depth;                // world point x depth = (z - n, f - z, (z - n) / (f - n), 1)
+  K5WMatrix depth;  // world point x depth = (z - n, f - z, (z - n) / (f - n), 1)
   K5WMatrix inverseView;
   K5WVector viewer;
-  K5WMatrix geView;               // the view with y and z negated
-  K5WMatrix geProj;               // y and z negated, then the visible projection
-  int16_t viewport[4];            // x0, y0, width, height
+  K5WMatrix geView;     // the view with y and z negated
+  K5WMatrix geProj;     // y and z negated, then the visible projection
+  int16_t viewport[4];  // x0, y0, width, height
   float zn, zf;
 };
 

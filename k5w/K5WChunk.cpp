@@ -12,9 +12,7 @@ inline uint32_t* Word(void* block, uint32_t at) {
   return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(block) + at);
 }
 
-inline uint32_t BlockAddress(void* block) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
-}
+inline uint32_t BlockAddress(void* block) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)); }
 
 // References in a data block are offsets from the block itself; zero stays zero.
 template <int Type>
@@ -60,14 +58,18 @@ void NoWork(void*) {}
 
 template <int Type>
 constexpr K5WChunkHandler Unrelocator() {
-  if constexpr (kK5WChunkRefs[Type].refCount == 0 && kK5WChunkRefs[Type].arrayCount == 0) return NoWork;
-  else return UnrelocateBlock<Type>;
+  if constexpr (kK5WChunkRefs[Type].refCount == 0 && kK5WChunkRefs[Type].arrayCount == 0)
+    return NoWork;
+  else
+    return UnrelocateBlock<Type>;
 }
 
 template <int Type>
 constexpr K5WChunkHandler Relocator() {
-  if constexpr (kK5WChunkRefs[Type].refCount == 0 && kK5WChunkRefs[Type].arrayCount == 0) return NoWork;
-  else return RelocateBlock<Type>;
+  if constexpr (kK5WChunkRefs[Type].refCount == 0 && kK5WChunkRefs[Type].arrayCount == 0)
+    return NoWork;
+  else
+    return RelocateBlock<Type>;
 }
 
 template <size_t... T>
@@ -135,9 +137,12 @@ int K5WChunk__IndexOfName(const K5WChunk* list, const char* name) {
     int mid = low + ((high - low) >> 1);
     const char* itemName = items[mid].name;
     int c = std::strcmp(name, itemName ? itemName : "");
-    if (c < 0) high = mid - 1;
-    else if (c > 0) low = mid + 1;
-    else return mid;
+    if (c < 0)
+      high = mid - 1;
+    else if (c > 0)
+      low = mid + 1;
+    else
+      return mid;
   }
   return -1;
 }
@@ -150,9 +155,7 @@ int K5WChunk__SlotCount(const K5WChunk* node, int k) {
 }
 K5WChunk* K5WChunk__SlotItem(K5WChunk* node, int k, int i) { return &node->children.get()[k].children.get()[i]; }
 K5WChunk* K5WChunk__SlotBegin(K5WChunk* node, int k) { return K5WChunk__SlotItem(node, k, 0); }
-K5WChunk* K5WChunk__SlotEnd(K5WChunk* node, int k) {
-  return K5WChunk__SlotItem(node, k, K5WChunk__SlotCount(node, k));
-}
+K5WChunk* K5WChunk__SlotEnd(K5WChunk* node, int k) { return K5WChunk__SlotItem(node, k, K5WChunk__SlotCount(node, k)); }
 int K5WChunk__SlotIndexOf(const K5WChunk* node, int k, const char* name) {
   return K5WChunk__IndexOfName(&node->children.get()[k], name);
 }
@@ -168,18 +171,18 @@ int K5WChunk__SlotContains(const K5WChunk* node, int k, const char* name) {
 }
 
 // Named accessors of the types that the engine reads.
-#define K5W_SINGLE(Get, Has, k)                                   \
+#define K5W_SINGLE(Get, Has, k)                                  \
   K5WChunk* Get(K5WChunk* n) { return K5WChunk__GetSlot(n, k); } \
   int Has(K5WChunk* n) { return K5WChunk__HasSlot(n, k); }
-#define K5W_LIST(Count, Item, Begin, End, k)                             \
-  int Count(K5WChunk* n) { return K5WChunk__SlotCount(n, k); }          \
+#define K5W_LIST(Count, Item, Begin, End, k)                                 \
+  int Count(K5WChunk* n) { return K5WChunk__SlotCount(n, k); }               \
   K5WChunk* Item(K5WChunk* n, int i) { return K5WChunk__SlotItem(n, k, i); } \
-  K5WChunk* Begin(K5WChunk* n) { return K5WChunk__SlotBegin(n, k); }    \
+  K5WChunk* Begin(K5WChunk* n) { return K5WChunk__SlotBegin(n, k); }         \
   K5WChunk* End(K5WChunk* n) { return K5WChunk__SlotEnd(n, k); }
-#define K5W_NAMED(IndexOf, NameAt, Find, Contains, k)                                  \
-  int IndexOf(K5WChunk* n, const char* s) { return K5WChunk__SlotIndexOf(n, k, s); }   \
-  const char* NameAt(K5WChunk* n, int i) { return K5WChunk__SlotNameAt(n, k, i); }     \
-  K5WChunk* Find(K5WChunk* n, const char* s) { return K5WChunk__SlotFind(n, k, s); }   \
+#define K5W_NAMED(IndexOf, NameAt, Find, Contains, k)                                \
+  int IndexOf(K5WChunk* n, const char* s) { return K5WChunk__SlotIndexOf(n, k, s); } \
+  const char* NameAt(K5WChunk* n, int i) { return K5WChunk__SlotNameAt(n, k, i); }   \
+  K5WChunk* Find(K5WChunk* n, const char* s) { return K5WChunk__SlotFind(n, k, s); } \
   int Contains(K5WChunk* n, const char* s) { return K5WChunk__SlotContains(n, k, s); }
 
 K5W_LIST(K5WModel__GetMaterialCount, K5WModel__GetMaterial, K5WModel__GetMaterialBegin, K5WModel__GetMaterialEnd, 0)

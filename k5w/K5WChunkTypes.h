@@ -64,8 +64,7 @@ inline uint32_t K5WChunkReadCount(const uint8_t* block, const K5WChunkRefArray& 
     case 2: return static_cast<uint32_t>(block[a.countAt]) | static_cast<uint32_t>(block[a.countAt + 1]) << 8;
     default:
       return static_cast<uint32_t>(block[a.countAt]) | static_cast<uint32_t>(block[a.countAt + 1]) << 8 |
-             static_cast<uint32_t>(block[a.countAt + 2]) << 16 |
-             static_cast<uint32_t>(block[a.countAt + 3]) << 24;
+             static_cast<uint32_t>(block[a.countAt + 2]) << 16 | static_cast<uint32_t>(block[a.countAt + 3]) << 24;
   }
 }
 

@@ -20,18 +20,12 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 // Signed distance to one plane of the clip volume (the outcode's bit order); inside when <= 0.
 float Distance(const K5WVector& c, int bit) {
   switch (bit) {
-    case 0:
-      return c.x - c.w;
-    case 1:
-      return c.y - c.w;
-    case 2:
-      return c.z - c.w;
-    case 3:
-      return -(c.x + c.w);
-    case 4:
-      return -(c.y + c.w);
-    default:
-      return -(c.z + c.w);
+    case 0: return c.x - c.w;
+    case 1: return c.y - c.w;
+    case 2: return c.z - c.w;
+    case 3: return -(c.x + c.w);
+    case 4: return -(c.y + c.w);
+    default: return -(c.z + c.w);
   }
 }
 
@@ -94,18 +88,16 @@ void K5WVertex__DecodeVector(K5WVector* out, const uint8_t* data, uint32_t forma
   for (uint32_t i = 0; i < count; ++i) {
     switch (format) {
       case GE_VT_8BIT:
-        v[i] = isSigned ? static_cast<float>(static_cast<int8_t>(data[i])) / 128.0f : static_cast<float>(data[i]) / 128.0f;
+        v[i] =
+            isSigned ? static_cast<float>(static_cast<int8_t>(data[i])) / 128.0f : static_cast<float>(data[i]) / 128.0f;
         break;
       case GE_VT_16BIT: {
         uint16_t u = U16(data + 2 * i);
         v[i] = isSigned ? static_cast<float>(static_cast<int16_t>(u)) / 32768.0f : static_cast<float>(u) / 32768.0f;
         break;
       }
-      case GE_VT_FLOAT:
-        v[i] = F32(data + 4 * i);
-        break;
-      default:
-        break;
+      case GE_VT_FLOAT: v[i] = F32(data + 4 * i); break;
+      default: break;
     }
   }
   *out = {v[0], v[1], v[2], 0};
@@ -128,12 +120,8 @@ void K5WVertex__DecodeColor(K5WColor* out, const uint8_t* data, uint32_t format)
       *out = {(c & 15) / 15.0f, ((c >> 4) & 15) / 15.0f, ((c >> 8) & 15) / 15.0f, ((c >> 12) & 15) / 15.0f};
       break;
     }
-    case GE_VT_COLOR_8888:
-      *out = {data[0] / 255.0f, data[1] / 255.0f, data[2] / 255.0f, data[3] / 255.0f};
-      break;
-    default:
-      *out = {1, 1, 1, 1};
-      break;
+    case GE_VT_COLOR_8888: *out = {data[0] / 255.0f, data[1] / 255.0f, data[2] / 255.0f, data[3] / 255.0f}; break;
+    default: *out = {1, 1, 1, 1}; break;
   }
 }
 

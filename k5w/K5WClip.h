@@ -16,8 +16,8 @@ struct K5WDecodedVertex {
   K5WVector position;  // as read, w = 1
   K5WVector normal;
   K5WVector uv;
-  K5WColor colour;     // 0..1
-  K5WVector clip;      // position x clip matrix
+  K5WColor colour;  // 0..1
+  K5WVector clip;   // position x clip matrix
 };
 
 struct K5WVertexLayout {

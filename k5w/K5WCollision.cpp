@@ -26,8 +26,10 @@ void Unfix(p32<T>& ref, uint32_t base) {
 // A box-tree reference below the file address is still an offset; one at or above it is a pointer.
 void RelocateNode(K5WCollisionNode* node, uint32_t base) {
   uint32_t v = node->children.raw();
-  if (v == 0xFFFFFFFFu) v = 0;
-  else if (v != 0 && v < base) v += base;
+  if (v == 0xFFFFFFFFu)
+    v = 0;
+  else if (v != 0 && v < base)
+    v += base;
   node->children.setRaw(v);
   if (node->count != 0 && !(node->count & kK5WCollisionLeaf)) {
     auto* kids = reinterpret_cast<K5WCollisionNode*>(node->children.get());
@@ -41,8 +43,10 @@ void UnrelocateNode(K5WCollisionNode* node, uint32_t base) {
     for (int i = 0; i < node->count; ++i) UnrelocateNode(&kids[i], base);
   }
   uint32_t v = node->children.raw();
-  if (v == 0xFFFFFFFFu) v = 0;
-  else if (v != 0 && v >= base) v -= base;
+  if (v == 0xFFFFFFFFu)
+    v = 0;
+  else if (v != 0 && v >= base)
+    v -= base;
   node->children.setRaw(v);
 }
 

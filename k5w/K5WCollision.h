@@ -9,10 +9,10 @@
 #include "platform/p32.h"
 
 struct K5WCollisionNode {
-  uint16_t count;  // bit 15 set = leaf
-  int8_t centre[3];     // parent centre + parent half extents x value / 127
-  uint8_t extent[3];    // parent half extents x value / 127
-  p32<uint8_t> children;   // inner node: count nodes; leaf: (count & 0x7FFF) triangles
+  uint16_t count;         // bit 15 set = leaf
+  int8_t centre[3];       // parent centre + parent half extents x value / 127
+  uint8_t extent[3];      // parent half extents x value / 127
+  p32<uint8_t> children;  // inner node: count nodes; leaf: (count & 0x7FFF) triangles
 };
 static_assert(sizeof(K5WCollisionNode) == 12);
 

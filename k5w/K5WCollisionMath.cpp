@@ -21,7 +21,9 @@ struct Pair {
     a = Dot(u, u), b = Dot(u, v), c = Dot(v, v), d = Dot(w, u), e = Dot(w, v), f = Dot(w, w);
     det = std::fabs(a * c - b * b);
   }
-  float Dist(float s, float t) const { return std::fabs(s * (a * s - b * t - 2 * d) + t * (c * t - b * s + 2 * e) + f); }
+  float Dist(float s, float t) const {
+    return std::fabs(s * (a * s - b * t - 2 * d) + t * (c * t - b * s + 2 * e) + f);
+  }
 };
 
 constexpr float kParallel = 1e-4f;
@@ -169,21 +171,29 @@ float K5WCollision__RaySegmentDistSq(const K5WVector* p, const K5WVector* u, con
   return k.Dist(ss, tt);
 }
 
-float K5WCollision__SegmentSegmentDistSq(const K5WVector* p, const K5WVector* u, const K5WVector* q,
-                                         const K5WVector* v, float* s, float* t) {
+float K5WCollision__SegmentSegmentDistSq(const K5WVector* p, const K5WVector* u, const K5WVector* q, const K5WVector* v,
+                                         float* s, float* t) {
   Pair k(*p, *u, *q, *v);
   if (k.det >= kParallel) return Clamped(k, 1.0f, 1.0f, s, t);
   float ss, tt;
   if (k.b <= 0) {
-    if (k.d < 0) ss = 0, tt = 0;
-    else if (k.d <= k.a) ss = k.d / k.a, tt = 0;
-    else if (k.b >= k.a - k.d) ss = 1, tt = 1;
-    else ss = 1, tt = (k.a - k.d) / k.b;
+    if (k.d < 0)
+      ss = 0, tt = 0;
+    else if (k.d <= k.a)
+      ss = k.d / k.a, tt = 0;
+    else if (k.b >= k.a - k.d)
+      ss = 1, tt = 1;
+    else
+      ss = 1, tt = (k.a - k.d) / k.b;
   } else {
-    if (k.d >= k.a) ss = 1, tt = 0;
-    else if (k.d >= 0) ss = k.d / k.a, tt = 0;
-    else if (k.b <= -k.d) ss = 0, tt = 1;
-    else ss = 0, tt = -k.d / k.b;
+    if (k.d >= k.a)
+      ss = 1, tt = 0;
+    else if (k.d >= 0)
+      ss = k.d / k.a, tt = 0;
+    else if (k.b <= -k.d)
+      ss = 0, tt = 1;
+    else
+      ss = 0, tt = -k.d / k.b;
   }
   Put(s, ss), Put(t, tt);
   return k.Dist(ss, tt);
@@ -348,8 +358,8 @@ int K5WCollision__LineCylinder(const K5WVector* o, const K5WVector* d, const K5W
   return 0x111;
 }
 
-int K5WCollision__LineCylinderBase(const K5WVector* o, const K5WVector* d, const K5WVector* base,
-                                   const K5WVector* axis, float* t0, float* t1) {
+int K5WCollision__LineCylinderBase(const K5WVector* o, const K5WVector* d, const K5WVector* base, const K5WVector* axis,
+                                   float* t0, float* t1) {
   K5WVector centre = Add(*base, Mul(*axis, 0.5f));
   return K5WCollision__LineCylinder(o, d, &centre, axis, t0, t1, std::sqrt(Dot(*axis, *axis)), base->w);
 }
@@ -361,8 +371,8 @@ int K5WCollision__RayCylinder(const K5WVector* o, const K5WVector* d, const K5WV
   return RangeForm(code, false, a, b, t0, t1);
 }
 
-int K5WCollision__SegmentCylinder(const K5WVector* o, const K5WVector* d, const K5WVector* base,
-                                  const K5WVector* axis, float* t0, float* t1) {
+int K5WCollision__SegmentCylinder(const K5WVector* o, const K5WVector* d, const K5WVector* base, const K5WVector* axis,
+                                  float* t0, float* t1) {
   float a = 0, b = 0;
   int code = K5WCollision__LineCylinderBase(o, d, base, axis, &a, &b);
   return RangeForm(code, true, a, b, t0, t1);
@@ -432,8 +442,10 @@ int CapsuleLine(const K5WVector& o, const K5WVector& d, const K5WVector& start, 
     float dx = Dot(d, axis);
     if (rest < 0 || dx == 0) return 0;
     float q = std::sqrt(rest);
-    if (dx > 0) a = -(q + g) * e, b = (len + q - g) * e;
-    else a = (g + q) * e, b = (g - q - len) * e;
+    if (dx > 0)
+      a = -(q + g) * e, b = (len + q - g) * e;
+    else
+      a = (g + q) * e, b = (g - q - len) * e;
   } else {
     float A = ux * ux + uy * uy, B = 2 * (px * ux + py * uy), C = px * px + py * py - r2;
     float disc = B * B - 4 * A * C;
@@ -485,8 +497,8 @@ int K5WCollision__RayCapsule(const K5WVector* o, const K5WVector* d, const K5WVe
   return RangeForm(code, false, a, b, t0, t1);
 }
 
-int K5WCollision__SegmentCapsule(const K5WVector* o, const K5WVector* d, const K5WVector* start,
-                                 const K5WVector* axis, float* t0, float* t1) {
+int K5WCollision__SegmentCapsule(const K5WVector* o, const K5WVector* d, const K5WVector* start, const K5WVector* axis,
+                                 float* t0, float* t1) {
   float a = 0, b = 0;
   int code = CapsuleLine(*o, *d, *start, start->w, *axis, &a, &b);
   return RangeForm(code, true, a, b, t0, t1);

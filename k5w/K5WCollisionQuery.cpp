@@ -101,8 +101,8 @@ struct Tri {
   }
 };
 
-int LineTriangle(K5WCollisionQuery* q, int part, const K5WCollisionTriangle* t, const K5WVector* verts,
-                 const K5WRay* s, int twoSided, Kind kind) {
+int LineTriangle(K5WCollisionQuery* q, int part, const K5WCollisionTriangle* t, const K5WVector* verts, const K5WRay* s,
+                 int twoSided, Kind kind) {
   Tri tri(t, verts);
   const K5WVector& o = s->origin;
   const K5WVector& d = s->direction;
@@ -136,8 +136,8 @@ int SegmentTest(K5WCollisionQuery* q, int p, const K5WCollisionTriangle* t, cons
   return LineTriangle(q, p, t, v, s, two, kSegment);
 }
 
-int SphereTest(K5WCollisionQuery* q, int part, const K5WCollisionTriangle* t, const K5WVector* verts,
-               const K5WRay* s, int twoSided) {
+int SphereTest(K5WCollisionQuery* q, int part, const K5WCollisionTriangle* t, const K5WVector* verts, const K5WRay* s,
+               int twoSided) {
   Tri tri(t, verts);
   const K5WVector& c = s->origin;
   float rho = c.w;
@@ -164,9 +164,12 @@ int SphereTest(K5WCollisionQuery* q, int part, const K5WCollisionTriangle* t, co
     float ee = Dot(tri.e[k], tri.e[k]);
     K5WVector cand;
     int cc = k;
-    if (w <= 0) cand = tri.v[k];
-    else if (ee == 0) continue;
-    else if (ee <= w) cand = tri.v[(k + 1) % 3];
+    if (w <= 0)
+      cand = tri.v[k];
+    else if (ee == 0)
+      continue;
+    else if (ee <= w)
+      cand = tri.v[(k + 1) % 3];
     else {
       cand = Along(tri.v[k], tri.e[k], w / ee);
       cc += 0x10;
@@ -291,9 +294,12 @@ int ImpactTriangle(K5WCollisionQuery* q, int part, const K5WCollisionTriangle* t
     if (!(dist < rho * rho)) continue;
     K5WVector contact;
     int code;
-    if (u <= 0) contact = tri.v[k], code = k;
-    else if (u >= 1) contact = tri.v[(k + 1) % 3], code = (k + 1) % 3;
-    else contact = Along(tri.v[k], tri.e[k], u), code = 0x10 + k;
+    if (u <= 0)
+      contact = tri.v[k], code = k;
+    else if (u >= 1)
+      contact = tri.v[(k + 1) % 3], code = (k + 1) % 3;
+    else
+      contact = Along(tri.v[k], tri.e[k], u), code = 0x10 + k;
     K5WVector start = tri.v[k];
     start.w = rho;
     float t0 = 0, t1 = 0;

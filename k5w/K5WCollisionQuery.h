@@ -23,8 +23,8 @@ struct K5WCollisionQuery;
 using K5WCollisionTriangleCallback = int (*)(K5WCollisionQuery*, int, const K5WCollisionTriangle*, const K5WVector*,
                                              const K5WVector*, const K5WVector*);
 // Box: (query, node, box centre, box half extents, part index) -> non-zero to go on, 0 to stop the mesh.
-using K5WCollisionBoxCallback = int (*)(K5WCollisionQuery*, const K5WCollisionNode*, const K5WVector*,
-                                        const K5WVector*, int);
+using K5WCollisionBoxCallback = int (*)(K5WCollisionQuery*, const K5WCollisionNode*, const K5WVector*, const K5WVector*,
+                                        int);
 
 struct K5WCollisionQuery {
   K5WCollision* collision;
@@ -82,8 +82,8 @@ float K5WCollision__RayRayDistSq(const K5WVector* p, const K5WVector* u, const K
                                  float* s, float* t);
 float K5WCollision__RaySegmentDistSq(const K5WVector* p, const K5WVector* u, const K5WVector* q, const K5WVector* v,
                                      float* s, float* t);
-float K5WCollision__SegmentSegmentDistSq(const K5WVector* p, const K5WVector* u, const K5WVector* q,
-                                         const K5WVector* v, float* s, float* t);
+float K5WCollision__SegmentSegmentDistSq(const K5WVector* p, const K5WVector* u, const K5WVector* q, const K5WVector* v,
+                                         float* s, float* t);
 
 // Overlap tests -> 1 or 0. Spheres and capsule starts keep their radius in w.
 int K5WCollision__SphereSphere(const K5WVector* a, const K5WVector* b);
@@ -95,40 +95,36 @@ int K5WCollision__SphereThickRay(const K5WVector* sphere, const K5WVector* o, co
 int K5WCollision__SphereCapsule(const K5WVector* sphere, const K5WVector* o, const K5WVector* d);
 int K5WCollision__CapsuleLine(const K5WVector* start, const K5WVector* axis, const K5WVector* o, const K5WVector* d);
 int K5WCollision__CapsuleRay(const K5WVector* start, const K5WVector* axis, const K5WVector* o, const K5WVector* d);
-int K5WCollision__CapsuleSegment(const K5WVector* start, const K5WVector* axis, const K5WVector* o,
-                                 const K5WVector* d);
+int K5WCollision__CapsuleSegment(const K5WVector* start, const K5WVector* axis, const K5WVector* o, const K5WVector* d);
 int K5WCollision__CapsuleThickLine(const K5WVector* start, const K5WVector* axis, const K5WVector* o,
                                    const K5WVector* d);
 int K5WCollision__CapsuleThickRay(const K5WVector* start, const K5WVector* axis, const K5WVector* o,
                                   const K5WVector* d);
-int K5WCollision__CapsuleCapsule(const K5WVector* start, const K5WVector* axis, const K5WVector* o,
-                                 const K5WVector* d);
+int K5WCollision__CapsuleCapsule(const K5WVector* start, const K5WVector* axis, const K5WVector* o, const K5WVector* d);
 
 // Intersections -> 0 or the range code; t0 <= t1 are parameters along the direction.
 int K5WCollision__LineSphere(const K5WVector* o, const K5WVector* d, const K5WVector* sphere, float* t0, float* t1);
 int K5WCollision__RaySphere(const K5WVector* o, const K5WVector* d, const K5WVector* sphere, float* t0, float* t1);
-int K5WCollision__SegmentSphere(const K5WVector* o, const K5WVector* d, const K5WVector* sphere, float* t0,
-                                float* t1);
-int K5WCollision__SweptSphereSphereLine(const K5WVector* moving, const K5WVector* d, const K5WVector* sphere,
-                                        float* t0, float* t1);
-int K5WCollision__SweptSphereSphereRay(const K5WVector* moving, const K5WVector* d, const K5WVector* sphere,
-                                       float* t0, float* t1);
+int K5WCollision__SegmentSphere(const K5WVector* o, const K5WVector* d, const K5WVector* sphere, float* t0, float* t1);
+int K5WCollision__SweptSphereSphereLine(const K5WVector* moving, const K5WVector* d, const K5WVector* sphere, float* t0,
+                                        float* t1);
+int K5WCollision__SweptSphereSphereRay(const K5WVector* moving, const K5WVector* d, const K5WVector* sphere, float* t0,
+                                       float* t1);
 int K5WCollision__SweptSphereSphere(const K5WVector* moving, const K5WVector* d, const K5WVector* sphere, float* t0,
                                     float* t1);
 int K5WCollision__SphereCylinder(const K5WVector* base, const K5WVector* axis, const K5WVector* sphere);
 void K5WVector__OrthoBasis(K5WVector* e1, K5WVector* e2, const K5WVector* n);
 int K5WCollision__LineCylinder(const K5WVector* o, const K5WVector* d, const K5WVector* centre, const K5WVector* axis,
                                float* t0, float* t1, float length, float radius);
-int K5WCollision__LineCylinderBase(const K5WVector* o, const K5WVector* d, const K5WVector* base,
-                                   const K5WVector* axis, float* t0, float* t1);
+int K5WCollision__LineCylinderBase(const K5WVector* o, const K5WVector* d, const K5WVector* base, const K5WVector* axis,
+                                   float* t0, float* t1);
 int K5WCollision__RayCylinder(const K5WVector* o, const K5WVector* d, const K5WVector* base, const K5WVector* axis,
                               float* t0, float* t1);
-int K5WCollision__SegmentCylinder(const K5WVector* o, const K5WVector* d, const K5WVector* base,
-                                  const K5WVector* axis, float* t0, float* t1);
+int K5WCollision__SegmentCylinder(const K5WVector* o, const K5WVector* d, const K5WVector* base, const K5WVector* axis,
+                                  float* t0, float* t1);
 int K5WCollision__TestLineCylinder(const K5WVector* base, const K5WVector* axis, const K5WVector* o,
                                    const K5WVector* d);
-int K5WCollision__TestRayCylinder(const K5WVector* base, const K5WVector* axis, const K5WVector* o,
-                                  const K5WVector* d);
+int K5WCollision__TestRayCylinder(const K5WVector* base, const K5WVector* axis, const K5WVector* o, const K5WVector* d);
 int K5WCollision__TestSegmentCylinder(const K5WVector* base, const K5WVector* axis, const K5WVector* o,
                                       const K5WVector* d);
 int K5WCollision__SweptSphereCylinderLine(const K5WVector* base, const K5WVector* axis, const K5WVector* moving,
@@ -141,8 +137,8 @@ int K5WCollision__LineCapsule(const K5WVector* o, const K5WVector* d, const K5WV
                               float* t0, float* t1);
 int K5WCollision__RayCapsule(const K5WVector* o, const K5WVector* d, const K5WVector* start, const K5WVector* axis,
                              float* t0, float* t1);
-int K5WCollision__SegmentCapsule(const K5WVector* o, const K5WVector* d, const K5WVector* start,
-                                 const K5WVector* axis, float* t0, float* t1);
+int K5WCollision__SegmentCapsule(const K5WVector* o, const K5WVector* d, const K5WVector* start, const K5WVector* axis,
+                                 float* t0, float* t1);
 int K5WCollision__SweptSphereCapsuleLine(const K5WVector* moving, const K5WVector* d, const K5WVector* start,
                                          const K5WVector* axis, float* t0, float* t1);
 int K5WCollision__SweptSphereCapsuleRay(const K5WVector* moving, const K5WVector* d, const K5WVector* start,

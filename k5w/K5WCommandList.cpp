@@ -40,13 +40,10 @@ K5WCommandNode* NewNode(K5WCommandList* list, uint32_t key, uint32_t kind, uint3
 
 enum class Chunk { kPlain, kState, kRaw };
 
-uint32_t* Begin(K5WCommandList* list, uint32_t key, uint32_t slot, const void* stateList, Chunk type,
-                bool aligned) {
+uint32_t* Begin(K5WCommandList* list, uint32_t key, uint32_t slot, const void* stateList, Chunk type, bool aligned) {
   K5WCommandNode* n;
   switch (type) {
-    case Chunk::kRaw:
-      n = NewNode(list, key, 0, 0);
-      break;
+    case Chunk::kRaw: n = NewNode(list, key, 0, 0); break;
     case Chunk::kState:
       n = NewNode(list, key, K5W_NODE_STATE_CHUNK, sizeof n->u.state);
       n->u.state.slot = slot;
@@ -134,22 +131,15 @@ uint32_t Run(K5WContext* ctx, K5WCommandNode* n) {
       ctx->listPos += 16;
       return 0;
     }
-    case K5W_NODE_STATE_FORGET:
-      ctx->stateCache[n->u.state.slot & 3] = 0;
-      return 0;
-    case K5W_NODE_SUB_LIST:
-      K5WCommandList__Execute(ctx, n->u.list);
-      return 0;
-    case K5W_NODE_CALLBACK:
-      return n->u.callback.function(n->u.callback.data, n->u.callback.data2);
+    case K5W_NODE_STATE_FORGET: ctx->stateCache[n->u.state.slot & 3] = 0; return 0;
+    case K5W_NODE_SUB_LIST: K5WCommandList__Execute(ctx, n->u.list); return 0;
+    case K5W_NODE_CALLBACK: return n->u.callback.function(n->u.callback.data, n->u.callback.data2);
     case K5W_NODE_MESSAGE:
       // The text is printed as it is, never taken as a format.
       K5WDebug__Printf("%s", n->u.text);
       return 0;
-    case K5W_NODE_TERMINATOR:
-      return 1;
-    default:
-      return 0;
+    case K5W_NODE_TERMINATOR: return 1;
+    default: return 0;
   }
 }
 
@@ -218,8 +208,7 @@ uint32_t* K5WCommandList__BeginChunkUnaligned(K5WCommandList* list, uint32_t key
 }
 void K5WCommandList__EndChunkUnaligned(K5WCommandList* list, uint32_t* end) { End(list, end, false); }
 
-uint32_t* K5WCommandList__BeginStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot,
-                                          const void* stateList) {
+uint32_t* K5WCommandList__BeginStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot, const void* stateList) {
   return Begin(list, key, slot, stateList, Chunk::kState, true);
 }
 void K5WCommandList__EndStateChunk(K5WCommandList* list, uint32_t* end) { End(list, end, true); }
@@ -248,8 +237,8 @@ uint32_t K5WCommandList__AddChunk(K5WCommandList* list, uint32_t key, uint32_t s
   return list->nodeCount;
 }
 
-uint32_t K5WCommandList__AddStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot,
-                                       const void* stateList, const void* start, const void* end) {
+uint32_t K5WCommandList__AddStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot, const void* stateList,
+                                       const void* start, const void* end) {
   K5WCommandNode* n = NewNode(list, key, K5W_NODE_STATE_CHUNK, sizeof n->u.state);
   n->u.state.slot = slot;
   n->u.state.stateList = Address(stateList);
@@ -295,9 +284,7 @@ uint32_t K5WCommandList__AddMessage(K5WCommandList* list, uint32_t key, const ch
   return list->nodeCount;
 }
 
-void K5WCommandList__AddTerminator(K5WCommandList* list, uint32_t key) {
-  NewNode(list, key, K5W_NODE_TERMINATOR, 0);
-}
+void K5WCommandList__AddTerminator(K5WCommandList* list, uint32_t key) { NewNode(list, key, K5W_NODE_TERMINATOR, 0); }
 
 void K5WCommandList__AddEntry(K5WCommandList* list, uint32_t key, K5WPacketEntry* entry) {
   K5WCommandNode* n = NewNode(list, key, K5W_NODE_ENTRY, sizeof n->u.entry);

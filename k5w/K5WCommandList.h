@@ -77,8 +77,7 @@ struct K5WCommandList {
 // Order key of a float: comparing keys as unsigned numbers orders the floats.
 uint32_t K5W__OrderKey(float f);
 
-void K5WCommandList__Init(K5WCommandList* list, K5WContext* ctx, uint32_t sortKind, uint32_t direction,
-                          uint32_t extra);
+void K5WCommandList__Init(K5WCommandList* list, K5WContext* ctx, uint32_t sortKind, uint32_t direction, uint32_t extra);
 void K5WCommandList__Clear(K5WCommandList* list);
 
 // Chunks written at the list position. The aligned forms start at the position rounded up to 128
@@ -88,8 +87,7 @@ uint32_t* K5WCommandList__BeginChunk(K5WCommandList* list, uint32_t key, uint32_
 void K5WCommandList__EndChunk(K5WCommandList* list, uint32_t* end);
 uint32_t* K5WCommandList__BeginChunkUnaligned(K5WCommandList* list, uint32_t key, uint32_t slot);
 void K5WCommandList__EndChunkUnaligned(K5WCommandList* list, uint32_t* end);
-uint32_t* K5WCommandList__BeginStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot,
-                                          const void* stateList);
+uint32_t* K5WCommandList__BeginStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot, const void* stateList);
 void K5WCommandList__EndStateChunk(K5WCommandList* list, uint32_t* end);
 uint32_t* K5WCommandList__BeginStateChunkUnaligned(K5WCommandList* list, uint32_t key, uint32_t slot,
                                                    const void* stateList);
@@ -102,8 +100,8 @@ void K5WCommandList__EndRawUnaligned(K5WCommandList* list, uint32_t* end);
 // Nodes for things built elsewhere. Those returning a count return the new node count.
 uint32_t K5WCommandList__AddChunk(K5WCommandList* list, uint32_t key, uint32_t slot, const void* start,
                                   const void* end);
-uint32_t K5WCommandList__AddStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot,
-                                       const void* stateList, const void* start, const void* end);
+uint32_t K5WCommandList__AddStateChunk(K5WCommandList* list, uint32_t key, uint32_t slot, const void* stateList,
+                                       const void* start, const void* end);
 uint32_t K5WCommandList__AddStateCall(K5WCommandList* list, uint32_t key, uint32_t slot, const void* stateList);
 uint32_t K5WCommandList__AddStateForget(K5WCommandList* list, uint32_t key, uint32_t slot);
 void K5WCommandList__AddSubList(K5WCommandList* list, uint32_t key, K5WCommandList* sub);

@@ -39,8 +39,8 @@ void OpenFrameList(K5WContext* ctx) {
 
 void CloseFrameList(K5WContext* ctx) {
   K5WContext__Link(ctx, ctx->listPos);
-  ctx->listPos = reinterpret_cast<uint8_t*>(
-      ctx->terminator(reinterpret_cast<uint32_t*>(ctx->listPos), ctx->terminatorUser));
+  ctx->listPos =
+      reinterpret_cast<uint8_t*>(ctx->terminator(reinterpret_cast<uint32_t*>(ctx->listPos), ctx->terminatorUser));
 }
 
 // A failed frame's list: the opening state, its link and the terminator, at the slot start (whatever

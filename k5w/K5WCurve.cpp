@@ -9,9 +9,12 @@ int K5WCurve__FindKey(const float* times, int count, float t) {
   int low = 0, high = count - 1;
   while (low <= high) {
     int mid = low + (high - low) / 2;
-    if (t < times[mid]) high = mid - 1;
-    else if (t > times[mid]) low = mid + 1;
-    else return mid;
+    if (t < times[mid])
+      high = mid - 1;
+    else if (t > times[mid])
+      low = mid + 1;
+    else
+      return mid;
   }
   return high;
 }
@@ -47,8 +50,10 @@ float K5WChannel__EvalScalar(const float* defaultValue, const K5WCurve* curve, f
 }
 
 void K5WChannel__EvalVector(const K5WVector* defaultValue, const K5WVectorCurve* curve, K5WVector* out, float t) {
-  if (curve) K5WCurve__EvalVector(curve, out, t);
-  else *out = *defaultValue;
+  if (curve)
+    K5WCurve__EvalVector(curve, out, t);
+  else
+    *out = *defaultValue;
 }
 
 namespace {

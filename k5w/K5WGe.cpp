@@ -82,8 +82,7 @@ namespace {
 
 // BASE of the vertices, IADDR, VADDR. Index data in another 16 MB window than the vertices gets its
 // own BASE first (and the vertices theirs again), since both addresses take their top bits from BASE.
-uint32_t* Vertices(uint32_t* out, uint32_t vertexType, bool alwaysType, const void* indices,
-                   const void* vertices) {
+uint32_t* Vertices(uint32_t* out, uint32_t vertexType, bool alwaysType, const void* indices, const void* vertices) {
   if (vertexType || alwaysType) out = Put(out, GE_VTYPE, vertexType);
   const uint32_t v = Address(vertices), i = Address(indices);
   const bool apart = indices && ((i ^ v) & 0x0F000000u);
@@ -95,27 +94,26 @@ uint32_t* Vertices(uint32_t* out, uint32_t vertexType, bool alwaysType, const vo
 
 }  // namespace
 
-uint32_t* K5WGe__Draw(uint32_t* out, uint32_t primitive, uint32_t vertexType, uint32_t count,
-                      const void* indices, const void* vertices) {
+uint32_t* K5WGe__Draw(uint32_t* out, uint32_t primitive, uint32_t vertexType, uint32_t count, const void* indices,
+                      const void* vertices) {
   out = Vertices(out, vertexType, false, indices, vertices);
   return Put(out, GE_PRIM, (primitive & 7) << 16 | (count & 0xFFFF));
 }
 
-uint32_t* K5WGe__DrawBezier(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                            const void* indices, const void* vertices) {
+uint32_t* K5WGe__DrawBezier(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount, const void* indices,
+                            const void* vertices) {
   out = Vertices(out, vertexType, true, indices, vertices);
   return Put(out, GE_BEZIER, (uCount & 0xFF) | (vCount & 0xFF) << 8);
 }
 
-uint32_t* K5WGe__DrawSpline(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                            uint32_t uMode, uint32_t vMode, const void* indices, const void* vertices) {
+uint32_t* K5WGe__DrawSpline(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount, uint32_t uMode,
+                            uint32_t vMode, const void* indices, const void* vertices) {
   out = Vertices(out, vertexType, true, indices, vertices);
-  return Put(out, GE_SPLINE,
-             (uCount & 0xFF) | (vCount & 0xFF) << 8 | (uMode & 3) << 16 | (vMode & 3) << 18);
+  return Put(out, GE_SPLINE, (uCount & 0xFF) | (vCount & 0xFF) << 8 | (uMode & 3) << 16 | (vMode & 3) << 18);
 }
 
-uint32_t* K5WGe__DrawSpline2(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                             uint32_t uMode, uint32_t vMode, const void* indices, const void* vertices) {
+uint32_t* K5WGe__DrawSpline2(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount, uint32_t uMode,
+                             uint32_t vMode, const void* indices, const void* vertices) {
   return K5WGe__DrawSpline(out, vertexType, uCount, vCount, uMode, vMode, indices, vertices);
 }
 
@@ -140,9 +138,7 @@ uint32_t* K5WGe__EnableDither(uint32_t* out, uint32_t on) { return Put(out, GE_D
 uint32_t* K5WGe__EnableBlend(uint32_t* out, uint32_t on) { return Put(out, GE_BLEND_ENABLE, on); }
 uint32_t* K5WGe__EnableAlphaTest(uint32_t* out, uint32_t on) { return Put(out, GE_ALPHA_TEST_ENABLE, on); }
 uint32_t* K5WGe__EnableDepthTest(uint32_t* out, uint32_t on) { return Put(out, GE_DEPTH_TEST_ENABLE, on); }
-uint32_t* K5WGe__EnableStencilTest(uint32_t* out, uint32_t on) {
-  return Put(out, GE_STENCIL_TEST_ENABLE, on);
-}
+uint32_t* K5WGe__EnableStencilTest(uint32_t* out, uint32_t on) { return Put(out, GE_STENCIL_TEST_ENABLE, on); }
 
 // ---- matrices ----
 
@@ -199,8 +195,7 @@ uint32_t* K5WGe__AmbientLight(uint32_t* out, uint32_t colour) {
 
 uint32_t* K5WGe__LightMode(uint32_t* out, uint32_t mode) { return Put(out, GE_LIGHT_MODE, mode); }
 
-uint32_t* K5WGe__Light(uint32_t* out, uint32_t i, uint32_t kind, uint32_t components,
-                       const K5WVector* position) {
+uint32_t* K5WGe__Light(uint32_t* out, uint32_t i, uint32_t kind, uint32_t components, const K5WVector* position) {
   i &= 3;
   out = PutFloat(out, GE_LIGHT_POS0 + 3 * i, position->x);
   out = PutFloat(out, GE_LIGHT_POS0 + 3 * i + 1, position->y);
@@ -222,14 +217,12 @@ uint32_t* K5WGe__LightColor(uint32_t* out, uint32_t i, uint32_t which, uint32_t 
   return Put(out, command + 3 * (i & 3), colour);
 }
 
-uint32_t* K5WGe__SpecularPower(uint32_t* out, float power) {
-  return PutFloat(out, GE_SPECULAR_POWER, power);
-}
+uint32_t* K5WGe__SpecularPower(uint32_t* out, float power) { return PutFloat(out, GE_SPECULAR_POWER, power); }
 
 // ---- textures and palettes ----
 
-uint32_t* K5WGe__TextureLevel(uint32_t* out, uint32_t level, uint32_t width, uint32_t height,
-                              uint32_t bufferWidth, const void* address) {
+uint32_t* K5WGe__TextureLevel(uint32_t* out, uint32_t level, uint32_t width, uint32_t height, uint32_t bufferWidth,
+                              const void* address) {
   uint32_t a = Address(address);
   level &= 7;
   out = Put(out, GE_TEX_ADDR0 + level, a);
@@ -240,8 +233,7 @@ uint32_t* K5WGe__TextureLevel(uint32_t* out, uint32_t level, uint32_t width, uin
 
 uint32_t* K5WGe__TextureMode(uint32_t* out, uint32_t format, uint32_t maxLevel, uint32_t multiPalette,
                              uint32_t baseWord) {
-  out = Put(out, GE_TEX_MODE,
-            Fields(baseWord, 1u << 8 | 7u << 16, (multiPalette & 1) << 8 | (maxLevel & 7) << 16));
+  out = Put(out, GE_TEX_MODE, Fields(baseWord, 1u << 8 | 7u << 16, (multiPalette & 1) << 8 | (maxLevel & 7) << 16));
   out = Put(out, GE_TEX_FORMAT, format);
   return Put(out, GE_TEX_FLUSH, 0);
 }
@@ -301,8 +293,8 @@ uint32_t* K5WGe__AlphaTest(uint32_t* out, uint32_t baseWord, uint32_t reference,
   return Put(out, GE_ALPHA_TEST, Fields(baseWord, 0xFFFFu << 8, (reference & 0xFF) << 8 | (mask & 0xFF) << 16));
 }
 
-uint32_t* K5WGe__Blend(uint32_t* out, uint32_t equation, uint32_t source, uint32_t destination,
-                       uint32_t fixedSource, uint32_t fixedDestination) {
+uint32_t* K5WGe__Blend(uint32_t* out, uint32_t equation, uint32_t source, uint32_t destination, uint32_t fixedSource,
+                       uint32_t fixedDestination) {
   out = Put(out, GE_BLEND, Fields(source, 0xFu << 4 | 7u << 8, (destination & 0xF) << 4 | (equation & 7) << 8));
   out = Put(out, GE_BLEND_FIXED_A, fixedSource);
   return Put(out, GE_BLEND_FIXED_B, fixedDestination);

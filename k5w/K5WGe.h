@@ -46,14 +46,14 @@ uint32_t* K5WGe__BeginBoxSkip(uint32_t* out, uint32_t vertexType, uint32_t count
 uint32_t* K5WGe__EndBoxSkip(uint32_t* out, const void* target);
 
 // Draws.
-uint32_t* K5WGe__Draw(uint32_t* out, uint32_t primitive, uint32_t vertexType, uint32_t count,
-                      const void* indices, const void* vertices);
-uint32_t* K5WGe__DrawBezier(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                            const void* indices, const void* vertices);
-uint32_t* K5WGe__DrawSpline(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                            uint32_t uMode, uint32_t vMode, const void* indices, const void* vertices);
-uint32_t* K5WGe__DrawSpline2(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                             uint32_t uMode, uint32_t vMode, const void* indices, const void* vertices);
+uint32_t* K5WGe__Draw(uint32_t* out, uint32_t primitive, uint32_t vertexType, uint32_t count, const void* indices,
+                      const void* vertices);
+uint32_t* K5WGe__DrawBezier(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount, const void* indices,
+                            const void* vertices);
+uint32_t* K5WGe__DrawSpline(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount, uint32_t uMode,
+                            uint32_t vMode, const void* indices, const void* vertices);
+uint32_t* K5WGe__DrawSpline2(uint32_t* out, uint32_t vertexType, uint32_t uCount, uint32_t vCount, uint32_t uMode,
+                             uint32_t vMode, const void* indices, const void* vertices);
 uint32_t* K5WGe__PatchDivide(uint32_t* out, uint32_t baseWord, uint32_t t);
 uint32_t* K5WGe__PatchPrimitive(uint32_t* out, uint32_t primitive);
 
@@ -80,15 +80,14 @@ uint32_t* K5WGe__MaterialColors(uint32_t* out, uint32_t mask, uint32_t colour);
 uint32_t* K5WGe__MaterialColorsAll(uint32_t* out, uint32_t colour);
 uint32_t* K5WGe__AmbientLight(uint32_t* out, uint32_t colour);
 uint32_t* K5WGe__LightMode(uint32_t* out, uint32_t mode);
-uint32_t* K5WGe__Light(uint32_t* out, uint32_t i, uint32_t kind, uint32_t components,
-                       const K5WVector* position);
+uint32_t* K5WGe__Light(uint32_t* out, uint32_t i, uint32_t kind, uint32_t components, const K5WVector* position);
 uint32_t* K5WGe__Spot(uint32_t* out, uint32_t i, const K5WVector* direction, float exponent, float cutoff);
 uint32_t* K5WGe__LightColor(uint32_t* out, uint32_t i, uint32_t which, uint32_t colour);
 uint32_t* K5WGe__SpecularPower(uint32_t* out, float power);
 
 // Textures and palettes.
-uint32_t* K5WGe__TextureLevel(uint32_t* out, uint32_t level, uint32_t width, uint32_t height,
-                              uint32_t bufferWidth, const void* address);
+uint32_t* K5WGe__TextureLevel(uint32_t* out, uint32_t level, uint32_t width, uint32_t height, uint32_t bufferWidth,
+                              const void* address);
 uint32_t* K5WGe__TextureMode(uint32_t* out, uint32_t format, uint32_t maxLevel, uint32_t multiPalette,
                              uint32_t baseWord);
 uint32_t* K5WGe__TextureFilter(uint32_t* out, uint32_t baseWord, uint32_t mag);
@@ -105,8 +104,8 @@ uint32_t* K5WGe__PaletteLoad(uint32_t* out, uint32_t blocks, const void* address
 
 // Per-fragment state.
 uint32_t* K5WGe__AlphaTest(uint32_t* out, uint32_t baseWord, uint32_t reference, uint32_t mask);
-uint32_t* K5WGe__Blend(uint32_t* out, uint32_t equation, uint32_t source, uint32_t destination,
-                       uint32_t fixedSource, uint32_t fixedDestination);
+uint32_t* K5WGe__Blend(uint32_t* out, uint32_t equation, uint32_t source, uint32_t destination, uint32_t fixedSource,
+                       uint32_t fixedDestination);
 uint32_t* K5WGe__StencilOp(uint32_t* out, uint32_t fail, uint32_t depthFail, uint32_t pass);
 uint32_t* K5WGe__PixelMask(uint32_t* out, uint32_t mask);
 uint32_t* K5WGe__Fog(uint32_t* out, uint32_t colour, float near, float far);

@@ -22,8 +22,8 @@ namespace {
 
 // Layer data fields.
 constexpr uint32_t kShininessAt = 12, kAlphaRefAt = 16, kBlendAt = 36, kStencilRefAt = 40, kAlphaTestAt = 45,
-                   kDepthTestAt = 47, kCullAt = 48, kFogAt = 49, kLightingAt = 50, kMaskAt = 51,
-                   kStencilTestAt = 53, kSceneAmbientAt = 54;
+                   kDepthTestAt = 47, kCullAt = 48, kFogAt = 49, kLightingAt = 50, kMaskAt = 51, kStencilTestAt = 53,
+                   kSceneAmbientAt = 54;
 
 float F32(const uint8_t* d, uint32_t at) {
   float f;
@@ -51,7 +51,8 @@ uint32_t Address32(const void* p) { return static_cast<uint32_t>(reinterpret_cas
 // Either child of a block, evaluated at time 0 (none: zero).
 K5WVector Channel(K5WChunk* block, uint32_t child) {
   K5WVector v = {0, 0, 0, 0};
-  if (block && block->data && K5WChunk__ChildCount(block) > child) K5WChunk__EvalVectorChannel(&block->children[child], &v, 0.0f);
+  if (block && block->data && K5WChunk__ChildCount(block) > child)
+    K5WChunk__EvalVectorChannel(&block->children[child], &v, 0.0f);
   return v;
 }
 
@@ -116,8 +117,7 @@ uint32_t* Lighting(uint32_t* p, K5WRenderStage* stage, K5WChunk* layer, const K5
         p = Put(p, GE_MATERIAL_DIFFUSE, 0);
         p = Shininess(p, d);
         break;
-      default:
-        break;
+      default: break;
     }
     p = Ambient(p, stage, model, sceneAmbient);
     p = K5WGe__EnableLighting(p, 1);
@@ -138,8 +138,7 @@ uint32_t* Lighting(uint32_t* p, K5WRenderStage* stage, K5WChunk* layer, const K5
       p = Put(p, GE_MATERIAL_DIFFUSE, 0);
       p = Shininess(p, d);
       break;
-    default:
-      break;
+    default: break;
   }
   p = Ambient(p, stage, model, sceneAmbient);
   p = K5WGe__EnableLighting(p, 1);
@@ -203,9 +202,7 @@ uint32_t* LayerList(uint32_t* p, K5WRenderStage* stage, K5WPacketEntry* entry, K
   }
   // g. culling
   switch (d[kCullAt]) {
-    case 0:
-      p = Put(p, GE_CULL_ENABLE, 0);
-      break;
+    case 0: p = Put(p, GE_CULL_ENABLE, 0); break;
     case 1:
       p = Put(p, GE_CULL_ENABLE, 1);
       p = Put(p, GE_FRONT_FACE, 0);
@@ -214,8 +211,7 @@ uint32_t* LayerList(uint32_t* p, K5WRenderStage* stage, K5WPacketEntry* entry, K
       p = Put(p, GE_CULL_ENABLE, 1);
       p = Put(p, GE_FRONT_FACE, 1);
       break;
-    default:
-      break;
+    default: break;
   }
   // h. fog switch
   if (stage->fog) p = K5WGe__EnableFog(p, d[kFogAt] != 0);
@@ -248,10 +244,8 @@ uint32_t* LayerList(uint32_t* p, K5WRenderStage* stage, K5WPacketEntry* entry, K
       }
       case 0:
       case 3:
-      case 4:
-        return K5WGe__Ret(p);
-      default:
-        break;
+      case 4: return K5WGe__Ret(p);
+      default: break;
     }
   } else {
     p = K5WGe__TextureMap(p, GE_TMAP_UV, 0, 0);
@@ -339,9 +333,9 @@ K5WMaterialPacket* K5WMaterialPacket__Get(K5WRenderStage* stage, K5WChunk* mater
   packet->chunks = packet->entry->chunks;
   packet->sorted = Data(material)->sortKind;
   packet->layerCount = static_cast<uint32_t>(K5WMaterial__GetLayerCount(material));
-  packet->layerLists = packet->layerCount ? static_cast<uint32_t*>(K5WContext__AllocFrame(
-                                                ctx, (packet->layerCount * 4 + 15) / 16))
-                                          : nullptr;
+  packet->layerLists = packet->layerCount
+                           ? static_cast<uint32_t*>(K5WContext__AllocFrame(ctx, (packet->layerCount * 4 + 15) / 16))
+                           : nullptr;
   packet->lightSet = stage->lightSet;
   packet->camera = stage->camera;
   packet->fog = stage->fog;
@@ -387,9 +381,7 @@ uint32_t* Level(uint32_t* p, uint32_t level, const uint8_t* pixels, uint32_t wid
   return Put(p, GE_TEX_SIZE0 + level, Log2Up(width) | Log2Up(height) << 8);
 }
 
-uint32_t* PaletteLoad(uint32_t* p, const uint8_t* clut, uint32_t blocks) {
-  return K5WGe__PaletteLoad(p, blocks, clut);
-}
+uint32_t* PaletteLoad(uint32_t* p, const uint8_t* clut, uint32_t blocks) { return K5WGe__PaletteLoad(p, blocks, clut); }
 
 // Texels of a level width texels wide, rounded up to whole 16-byte units.
 uint32_t BufferWidth(uint32_t width, uint32_t bits) { return bits ? ((width * bits + 127) / 128) * 128 / bits : width; }
@@ -419,8 +411,8 @@ uint32_t* K5WPicture__EmitTextureState(uint32_t* p, K5WPicture* picture) {
     p = K5WGe__TextureFlush(p);
     if (palette) {
       p = Put(p, GE_CLUT_MODE,
-               (palette->format & 3) | (picture->clutMode[0] & 0x1F) << 2 | (picture->clutMode[1] & 0xFF) << 8 |
-                   (picture->clutMode[2] & 0x1F) << 16);
+              (palette->format & 3) | (picture->clutMode[0] & 0x1F) << 2 | (picture->clutMode[1] & 0xFF) << 8 |
+                  (picture->clutMode[2] & 0x1F) << 16);
       p = PaletteLoad(p, K5WPicture__GetPalettePixels(picture, 0, 0), static_cast<uint32_t>(picture->clutLoadSize));
     }
     return p;
@@ -457,8 +449,8 @@ uint32_t* K5WPicture__EmitTextureState(uint32_t* p, K5WPicture* picture) {
 
   if (palette) {
     p = Put(p, GE_CLUT_MODE,
-             (palette->format & 3) | (picture->clutMode[0] & 0x1F) << 2 | (picture->clutMode[1] & 0xFF) << 8 |
-                 (picture->clutMode[2] & 0x1F) << 16);
+            (palette->format & 3) | (picture->clutMode[0] & 0x1F) << 2 | (picture->clutMode[1] & 0xFF) << 8 |
+                (picture->clutMode[2] & 0x1F) << 16);
     const int pframes = palette->frameCount;
     const int pa = Wrap(picture->paletteFrame[0], pframes), pb = Wrap(picture->paletteFrame[1], pframes);
     const uint32_t hblocks = palette->width / 16 * (palette->format == GE_TPF_8888 ? 2 : 1);

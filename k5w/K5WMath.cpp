@@ -100,13 +100,9 @@ void K5WVector__Mul(K5WVector* out, const K5WVector* a, const K5WVector* b) {
   *out = {a->x * b->x, a->y * b->y, a->z * b->z, a->w * b->w};
 }
 
-void K5WVector__Scale(K5WVector* out, const K5WVector* v, float s) {
-  *out = {v->x * s, v->y * s, v->z * s, v->w * s};
-}
+void K5WVector__Scale(K5WVector* out, const K5WVector* v, float s) { *out = {v->x * s, v->y * s, v->z * s, v->w * s}; }
 
-void K5WVector__Scale3(K5WVector* out, const K5WVector* v, float s) {
-  *out = {v->x * s, v->y * s, v->z * s, v->w};
-}
+void K5WVector__Scale3(K5WVector* out, const K5WVector* v, float s) { *out = {v->x * s, v->y * s, v->z * s, v->w}; }
 
 void K5WVector__Negate(K5WVector* out, const K5WVector* v) { *out = {-v->x, -v->y, -v->z, -v->w}; }
 
@@ -149,13 +145,12 @@ void K5WVector__ToFixed4(K5WIntVector* out, const K5WVector* v) {
 }
 
 void K5WVector__FromInt(K5WVector* out, const K5WIntVector* v) {
-  *out = {static_cast<float>(v->x), static_cast<float>(v->y), static_cast<float>(v->z),
-          static_cast<float>(v->w)};
+  *out = {static_cast<float>(v->x), static_cast<float>(v->y), static_cast<float>(v->z), static_cast<float>(v->w)};
 }
 
 void K5WVector__FromFixed4(K5WVector* out, const K5WIntVector* v) {
-  *out = {static_cast<float>(v->x) / 16.0f, static_cast<float>(v->y) / 16.0f,
-          static_cast<float>(v->z) / 16.0f, static_cast<float>(v->w) / 16.0f};
+  *out = {static_cast<float>(v->x) / 16.0f, static_cast<float>(v->y) / 16.0f, static_cast<float>(v->z) / 16.0f,
+          static_cast<float>(v->w) / 16.0f};
 }
 
 void K5WVector__ProjectFixed4(K5WIntVector* out, const K5WMatrix* m, const K5WVector* v, int mode) {
@@ -198,9 +193,7 @@ void K5WColor__Mul(K5WColor* out, const K5WColor* a, const K5WColor* b) {
   *out = {a->r * b->r, a->g * b->g, a->b * b->b, a->a * b->a};
 }
 
-void K5WColor__Scale(K5WColor* out, const K5WColor* c, float s) {
-  *out = {c->r * s, c->g * s, c->b * s, c->a * s};
-}
+void K5WColor__Scale(K5WColor* out, const K5WColor* c, float s) { *out = {c->r * s, c->g * s, c->b * s, c->a * s}; }
 
 void K5WColor__Lerp(K5WColor* out, const K5WColor* a, const K5WColor* b, float t) {
   float u = 1.0f - t;
@@ -252,8 +245,7 @@ void K5WMatrix__Transpose(K5WMatrix* dst, const K5WMatrix* src) {
 void K5WMatrix__TransformVector(K5WVector* out, const K5WMatrix* m, const K5WVector* v) {
   const float p[4] = {v->x, v->y, v->z, v->w};
   float r[4];
-  for (int j = 0; j < 4; ++j)
-    r[j] = p[0] * m->m[0][j] + p[1] * m->m[1][j] + p[2] * m->m[2][j] + p[3] * m->m[3][j];
+  for (int j = 0; j < 4; ++j) r[j] = p[0] * m->m[0][j] + p[1] * m->m[1][j] + p[2] * m->m[2][j] + p[3] * m->m[3][j];
   *out = {r[0], r[1], r[2], r[3]};
 }
 
@@ -261,8 +253,7 @@ void K5WMatrix__Multiply(K5WMatrix* dst, const K5WMatrix* a, const K5WMatrix* b)
   K5WMatrix t;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      t.m[i][j] = b->m[i][0] * a->m[0][j] + b->m[i][1] * a->m[1][j] + b->m[i][2] * a->m[2][j] +
-                  b->m[i][3] * a->m[3][j];
+      t.m[i][j] = b->m[i][0] * a->m[0][j] + b->m[i][1] * a->m[1][j] + b->m[i][2] * a->m[2][j] + b->m[i][3] * a->m[3][j];
   *dst = t;
 }
 
@@ -294,24 +285,12 @@ void K5WMatrix__RotateX(K5WMatrix* dst, const K5WMatrix* src, float t) { Rotate(
 void K5WMatrix__RotateY(K5WMatrix* dst, const K5WMatrix* src, float t) { Rotate(dst, src, 1, t); }
 void K5WMatrix__RotateZ(K5WMatrix* dst, const K5WMatrix* src, float t) { Rotate(dst, src, 2, t); }
 
-void K5WMatrix__RotateXYZ(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) {
-  Rotate3(dst, src, v, 2, 1, 0);
-}
-void K5WMatrix__RotateYXZ(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) {
-  Rotate3(dst, src, v, 2, 0, 1);
-}
-void K5WMatrix__RotateZYX(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) {
-  Rotate3(dst, src, v, 0, 1, 2);
-}
-void K5WMatrix__RotateYZX(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) {
-  Rotate3(dst, src, v, 0, 2, 1);
-}
-void K5WMatrix__RotateZXY(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) {
-  Rotate3(dst, src, v, 1, 0, 2);
-}
-void K5WMatrix__RotateXZY(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) {
-  Rotate3(dst, src, v, 1, 2, 0);
-}
+void K5WMatrix__RotateXYZ(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) { Rotate3(dst, src, v, 2, 1, 0); }
+void K5WMatrix__RotateYXZ(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) { Rotate3(dst, src, v, 2, 0, 1); }
+void K5WMatrix__RotateZYX(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) { Rotate3(dst, src, v, 0, 1, 2); }
+void K5WMatrix__RotateYZX(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) { Rotate3(dst, src, v, 0, 2, 1); }
+void K5WMatrix__RotateZXY(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) { Rotate3(dst, src, v, 1, 0, 2); }
+void K5WMatrix__RotateXZY(K5WMatrix* dst, const K5WMatrix* src, const K5WVector* v) { Rotate3(dst, src, v, 1, 2, 0); }
 
 void K5WMatrix__InverseAffine(K5WMatrix* dst, const K5WMatrix* src) {
   const float* r0 = src->m[0];
@@ -347,8 +326,7 @@ void K5WMatrix__InverseRigid(K5WMatrix* dst, const K5WMatrix* src) {
   *dst = o;
 }
 
-void K5WMatrix__LookDir(K5WMatrix* dst, const K5WVector* position, const K5WVector* forward,
-                        const K5WVector* up) {
+void K5WMatrix__LookDir(K5WMatrix* dst, const K5WVector* position, const K5WVector* forward, const K5WVector* up) {
   K5WVector x, y, z, p = *position;
   K5WVector__Cross(&x, up, forward);
   K5WVector__Normalize3(&x, &x);

@@ -106,8 +106,7 @@ void K5WMatrix__InverseAffine(K5WMatrix* dst, const K5WMatrix* src);
 void K5WMatrix__InverseRigid(K5WMatrix* dst, const K5WMatrix* src);
 // View matrix: the inverse of the frame (up x forward, forward x that, forward) placed at position.
 // forward is a direction, not a target point.
-void K5WMatrix__LookDir(K5WMatrix* dst, const K5WVector* position, const K5WVector* forward,
-                        const K5WVector* up);
+void K5WMatrix__LookDir(K5WMatrix* dst, const K5WVector* position, const K5WVector* forward, const K5WVector* up);
 
 // Engine services.
 void K5WMath__InitConstants();

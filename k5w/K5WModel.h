@@ -27,7 +27,7 @@ enum : uint32_t { K5W_MODEL_FILE_FORM = 0, K5W_MODEL_LOADED = 1 };
 
 // The 16-byte chunk node.
 struct K5WChunk {
-  p32<uint8_t> data;          // the chunk's data block, or none
+  p32<uint8_t> data;       // the chunk's data block, or none
   uint32_t word;           // bits 0-23 child count, 24-30 type, bit 31 = relocate data only, no handler
   p32<K5WChunk> children;  // child count nodes, contiguous
   p32<const char> name;

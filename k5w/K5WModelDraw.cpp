@@ -182,8 +182,8 @@ struct Draw {
             if (r == 2) clip = &clipMatrix;
           }
           const float depth = SortDepth(prim, g, kind == 2);
-          uint32_t* p = K5WCommandList__BeginStateChunkUnaligned(list, K5W__OrderKey(depth), 0,
-                                                                 GePointer(packet->commonList));
+          uint32_t* p =
+              K5WCommandList__BeginStateChunkUnaligned(list, K5W__OrderKey(depth), 0, GePointer(packet->commonList));
           p = K5WGe__Call(p, GePointer(state));
           p = Passes(p, prim, packet, passMap, clip);
           K5WCommandList__EndStateChunkUnaligned(list, p);

@@ -17,8 +17,8 @@ struct K5WModel;
 struct K5WChunk;
 
 struct K5WDrawOptions {
-  uint32_t mask;    // bit i: take the morph weights of channel i from the curves
-  float times[5];   // channel times
+  uint32_t mask;   // bit i: take the morph weights of channel i from the curves
+  float times[5];  // channel times
 };
 
 void K5WDrawOptions__Init(K5WDrawOptions* options);

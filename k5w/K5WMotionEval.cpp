@@ -15,7 +15,9 @@ K5WVector Lerp(const K5WVector& a, const K5WVector& b, float w) {
 K5WVector Quantised(const K5WMotion* m, uint16_t index, const float* scale, const float* offset) {
   const int16_t* q = m->quants.get() + 4 * index;
   K5WVector v = {q[0] / 32768.0f, q[1] / 32768.0f, q[2] / 32768.0f, q[3] / 32768.0f};
-  if (scale) v = {v.x * scale[0] + offset[0], v.y * scale[1] + offset[1], v.z * scale[2] + offset[2], v.w * scale[3] + offset[3]};
+  if (scale)
+    v = {v.x * scale[0] + offset[0], v.y * scale[1] + offset[1], v.z * scale[2] + offset[2],
+         v.w * scale[3] + offset[3]};
   return v;
 }
 
@@ -44,8 +46,8 @@ K5WVector Hermite(const K5WVector& a, const K5WVector& b, const K5WVector& t1, c
           b0 * b.z + b1 * a.z + b2 * t1.z + b3 * t2.z, b0 * b.w + b1 * a.w + b2 * t1.w + b3 * t2.w};
 }
 
-K5WVector LinearChannel(uint32_t mode, const K5WVector& a, const K5WVector& b, const K5WVector& t1,
-                        const K5WVector& t2, float w) {
+K5WVector LinearChannel(uint32_t mode, const K5WVector& a, const K5WVector& b, const K5WVector& t1, const K5WVector& t2,
+                        float w) {
   switch (mode) {
     case 0: return w > 0.5f ? a : b;
     case 1: return Lerp(a, b, w);
@@ -95,9 +97,12 @@ const uint16_t* K5WMotion__FindKey(const K5WMotionTrack* track, const float* val
   for (int guard = 0; guard < 2 * n + 64; ++guard) {
     if (i > n - 2) i = n - 2;
     if (i < 0) i = 0;
-    if (t < Time(rows, stride, values, i)) i -= step;
-    else if (t > Time(rows, stride, values, i + 1)) i += step;
-    else break;
+    if (t < Time(rows, stride, values, i))
+      i -= step;
+    else if (t > Time(rows, stride, values, i + 1))
+      i += step;
+    else
+      break;
     if (step > 1) step /= 2;
   }
   if (i > n - 2) i = n - 2;
@@ -173,12 +178,14 @@ void K5WMotion__Blend(K5WPose* out, const K5WMotion* a, int trackA, const K5WMot
   int hasA = a ? Find(a, trackA, out, mode, timeA) : 0;
   K5WPose pb;
   int hasB = b ? Find(b, trackB, &pb, mode, timeB) : 0;
-  if (hasA && hasB) K5WPose__Blend(out, out, &pb, weight);
-  else if (hasB) *out = pb;
+  if (hasA && hasB)
+    K5WPose__Blend(out, out, &pb, weight);
+  else if (hasB)
+    *out = pb;
 }
 
-void K5WMotion__BlendAll(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, float timeA,
-                         float timeB, float weight) {
+void K5WMotion__BlendAll(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, float timeA, float timeB,
+                         float weight) {
   for (int i = 0; i < a->trackCount; ++i) K5WMotion__Blend(&out[i], a, i, b, i, mode, timeA, timeB, weight);
 }
 
@@ -187,15 +194,14 @@ void K5WMotion__BlendAllWeights(K5WPose* out, const K5WMotion* a, const K5WMotio
   for (int i = 0; i < a->trackCount; ++i) K5WMotion__Blend(&out[i], a, i, b, i, mode, timeA, timeB, weights[i]);
 }
 
-void K5WMotion__BlendAllTimesA(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode,
-                               const float* timesA, const float* timesB, float weight) {
+void K5WMotion__BlendAllTimesA(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, const float* timesA,
+                               const float* timesB, float weight) {
   for (int i = 0; i < a->trackCount; ++i) K5WMotion__Blend(&out[i], a, i, b, i, mode, timesA[i], timesB[i], weight);
 }
 
-void K5WMotion__BlendAllTimes(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode,
-                              const float* timesA, const float* timesB, const float* weights) {
-  for (int i = 0; i < a->trackCount; ++i)
-    K5WMotion__Blend(&out[i], a, i, b, i, mode, timesA[i], timesB[i], weights[i]);
+void K5WMotion__BlendAllTimes(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, const float* timesA,
+                              const float* timesB, const float* weights) {
+  for (int i = 0; i < a->trackCount; ++i) K5WMotion__Blend(&out[i], a, i, b, i, mode, timesA[i], timesB[i], weights[i]);
 }
 
 namespace {

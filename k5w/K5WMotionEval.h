@@ -60,8 +60,8 @@ void K5WQuat__Normalize(K5WVector* out, const K5WVector* q);
 void K5WQuat__Slerp(K5WVector* out, const K5WVector* a, const K5WVector* b, float w);
 void K5WQuat__SlerpNoFlip(K5WVector* out, const K5WVector* a, const K5WVector* b, float w);
 void K5WQuat__SlerpShortest(K5WVector* out, const K5WVector* a, const K5WVector* b, float w);
-void K5WQuat__Squad(K5WVector* out, const K5WVector* q1, const K5WVector* q2, const K5WVector* s1,
-                    const K5WVector* s2, float w);
+void K5WQuat__Squad(K5WVector* out, const K5WVector* q1, const K5WVector* q2, const K5WVector* s1, const K5WVector* s2,
+                    float w);
 void K5WQuat__ToMatrix(K5WMatrix* out, const K5WVector* q, const K5WVector* translation);
 int K5WQuat__FromMatrix(K5WVector* out, const K5WMatrix* m);
 void K5WQuat__FromEuler(K5WVector* out, const K5WVector* angles);
@@ -81,14 +81,14 @@ void K5WMotion__Eval(const K5WMotion* motion, K5WPose* out, uint32_t mode, float
 void K5WMotion__EvalEach(const K5WMotion* motion, K5WPose* out, const float* times, uint32_t mode);
 void K5WMotion__Blend(K5WPose* out, const K5WMotion* a, int trackA, const K5WMotion* b, int trackB, uint32_t mode,
                       float timeA, float timeB, float weight);
-void K5WMotion__BlendAll(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, float timeA,
-                         float timeB, float weight);
+void K5WMotion__BlendAll(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, float timeA, float timeB,
+                         float weight);
 void K5WMotion__BlendAllWeights(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, float timeA,
                                 float timeB, const float* weights);
-void K5WMotion__BlendAllTimesA(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode,
-                               const float* timesA, const float* timesB, float weight);
-void K5WMotion__BlendAllTimes(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode,
-                              const float* timesA, const float* timesB, const float* weights);
+void K5WMotion__BlendAllTimesA(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, const float* timesA,
+                               const float* timesB, float weight);
+void K5WMotion__BlendAllTimes(K5WPose* out, const K5WMotion* a, const K5WMotion* b, uint32_t mode, const float* timesA,
+                              const float* timesB, const float* weights);
 void K5WMotion__BlendInto(const K5WMotion* motion, K5WPose* io, uint32_t mode, float t, float weight);
 void K5WMotion__BlendIntoWeights(const K5WMotion* motion, K5WPose* io, uint32_t mode, float t, const float* weights);
 void K5WMotion__BlendIntoTimes(const K5WMotion* motion, K5WPose* io, uint32_t mode, const float* times, float weight);

@@ -416,8 +416,7 @@ K5WPicture* K5WPicture__Duplicate(K5WPicture* picture, int mode) {
   d->user = 0;
   d->sequences = nullptr;
   if (picture->sequenceCount > 0) {
-    d->sequences =
-        static_cast<K5WSequenceBlock**>(GeneralAlloc(sizeof(K5WSequenceBlock*) * picture->sequenceCount));
+    d->sequences = static_cast<K5WSequenceBlock**>(GeneralAlloc(sizeof(K5WSequenceBlock*) * picture->sequenceCount));
     if (d->sequences == nullptr) {
       GeneralFree(d);
       return nullptr;
@@ -478,8 +477,7 @@ namespace {
 
 // Builds an image or palette block: level sizes, the table area and (without given pixels) room for
 // every frame's levels.
-K5WImageBlock* BuildBlock(int format, int width, int height, int levels, int frames, void* pixels,
-                          bool palette) {
+K5WImageBlock* BuildBlock(int format, int width, int height, int levels, int frames, void* pixels, bool palette) {
   int bpp = K5WPicture__BitsPerPixel(format);
   if (bpp == 0) return nullptr;
   uint32_t levelOffset[kMaxLevels];
@@ -542,8 +540,7 @@ int K5WPicture__CreateImage(K5WPicture* picture, int format, int width, int heig
   return 1;
 }
 
-int K5WPicture__CreatePalette(K5WPicture* picture, int format, int colors, int levels, int frames,
-                              void* entries) {
+int K5WPicture__CreatePalette(K5WPicture* picture, int format, int colors, int levels, int frames, void* entries) {
   if (picture == nullptr) return 0;
   if (colors < 1 || colors > kMaxColors) return 0;
   if (levels < 1 || levels > kMaxLevels || frames < 1 || frames > 0xFFFF) return 0;
@@ -653,9 +650,7 @@ void K5WPicture__SetLoop(K5WPicture* picture, int on) {
   }
 }
 
-int K5WPicture__GetLoop(const K5WPicture* picture) {
-  return picture && !(picture->flags & K5W_PICTURE_CLAMP) ? 1 : 0;
-}
+int K5WPicture__GetLoop(const K5WPicture* picture) { return picture && !(picture->flags & K5W_PICTURE_CLAMP) ? 1 : 0; }
 
 void K5WPicture__SetTime(K5WPicture* picture, float time) {
   if (picture) picture->time = time;

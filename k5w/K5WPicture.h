@@ -35,12 +35,12 @@ int K5WPicture__BitsPerPixel(int format);
 
 // An image or palette block. A palette is an image of one row whose width is its colour count.
 struct K5WImageBlock {
-  uint16_t headerSize;   // 48
-  uint16_t refCount;     // pictures sharing the block
-  uint16_t format;       // K5W_PIXEL_*
-  uint16_t pixelOrder;   // 0 normal, nonzero swizzled
-  uint16_t width;        // texels, or colours of a palette
-  uint16_t height;       // 1 for a palette
+  uint16_t headerSize;  // 48
+  uint16_t refCount;    // pictures sharing the block
+  uint16_t format;      // K5W_PIXEL_*
+  uint16_t pixelOrder;  // 0 normal, nonzero swizzled
+  uint16_t width;       // texels, or colours of a palette
+  uint16_t height;      // 1 for a palette
   uint16_t bitsPerPixel;
   uint16_t pitchAlign;   // 16 bytes
   uint16_t heightAlign;  // 1
@@ -49,10 +49,10 @@ struct K5WImageBlock {
   uint32_t tableOffset;  // from the block start; the table holds level addresses once loaded
   uint32_t pixelOffset;
   uint32_t totalSize;
-  uint32_t planeMask;    // bit planes of an index (0: none)
-  uint16_t levelType;    // 1 image levels (each half the previous, rounded up), 2 palette levels
+  uint32_t planeMask;  // bit planes of an index (0: none)
+  uint16_t levelType;  // 1 image levels (each half the previous, rounded up), 2 palette levels
   uint16_t levelCount;
-  uint16_t frameType;    // 3
+  uint16_t frameType;  // 3
   uint16_t frameCount;
 };
 static_assert(sizeof(K5WImageBlock) == 48);
@@ -71,7 +71,7 @@ inline uint32_t K5WImageBlock__Pitch(uint32_t width, uint32_t bitsPerPixel) {
 struct K5WSequenceBlock {
   uint16_t reserved;
   uint16_t refCount;
-  uint16_t start;        // animation start time
+  uint16_t start;  // animation start time
   uint16_t end;
   uint16_t speed;        // time units per second
   uint16_t loop;         // nonzero loops, 0 clamps
@@ -103,7 +103,7 @@ enum : int {
   K5W_PICTURE_CHANNEL_OFFSET_V = 17,
   K5W_PICTURE_CHANNEL_SCALE_U = 18,
   K5W_PICTURE_CHANNEL_SCALE_V = 19,
-  K5W_PICTURE_CHANNEL_BLEND = 32,          // blend preset
+  K5W_PICTURE_CHANNEL_BLEND = 32,  // blend preset
   K5W_PICTURE_CHANNEL_TEX_FUNCTION = 34,
   K5W_PICTURE_CHANNEL_TEX_COMPONENT = 35,
   K5W_PICTURE_CHANNEL_MIN_FILTER = 36,
@@ -130,21 +130,21 @@ struct K5WPicture {
   uint32_t user;  // cleared on creation and duplication; read by nothing
   K5WImageBlock* image;
   K5WImageBlock* palette;
-  int32_t bufferWidth;   // texels
-  int32_t clutLoadSize;  // 32-byte blocks
+  int32_t bufferWidth;    // texels
+  int32_t clutLoadSize;   // 32-byte blocks
   K5WVector uvTransform;  // offset u, offset v, scale u, scale v
   float range[2];         // animation start and end
   float speed;
   float time;
   float frameBlend;
-  int32_t imageFrame[2];    // frames A and B
+  int32_t imageFrame[2];  // frames A and B
   int32_t paletteFrame[2];
   K5WSequenceBlock** sequences;
   int32_t sequenceCount;
   int32_t sequenceIndex;  // -1 none
   int32_t plane;
-  int32_t clutMode[3];    // shift, mask, start
-  int32_t blendPreset;    // 0-6
+  int32_t clutMode[3];     // shift, mask, start
+  int32_t blendPreset;     // 0-6
   int32_t texFunction[2];  // function, colour component
   int32_t filter[2];       // minifying, magnifying
   int32_t wrap[2];         // u, v
@@ -168,8 +168,7 @@ int K5WPicture__LoadGimPicture(K5WPicture* picture, const void* gimPictureBlock)
 void K5WPicture__Clear(K5WPicture* picture);
 int K5WPicture__CreateImage(K5WPicture* picture, int format, int width, int height, int levels, int frames,
                             void* pixels);
-int K5WPicture__CreatePalette(K5WPicture* picture, int format, int colors, int levels, int frames,
-                              void* entries);
+int K5WPicture__CreatePalette(K5WPicture* picture, int format, int colors, int levels, int frames, void* entries);
 int K5WPicture__CheckGim(const void* data, int size);
 // Picture blocks in the GIM root block, bounded by the root block's own size field.
 int K5WPicture__GetGimPictureCount(const void* data);

@@ -28,8 +28,7 @@ Rows ImageRows(K5WPicture* picture) {
 
 // Pixel format of a TIM2 colour type: 16-bit, 24-bit, 32-bit, 4-bit and 8-bit; -1 for none.
 int Tim2Format(int type) {
-  static constexpr int kFormats[6] = {-1, K5W_PIXEL_5551, K5W_PIXEL_8888, K5W_PIXEL_8888, K5W_PIXEL_T4,
-                                      K5W_PIXEL_T8};
+  static constexpr int kFormats[6] = {-1, K5W_PIXEL_5551, K5W_PIXEL_8888, K5W_PIXEL_8888, K5W_PIXEL_T4, K5W_PIXEL_T8};
   return type >= 0 && type < 6 ? kFormats[type] : -1;
 }
 
@@ -98,8 +97,7 @@ bool DecodeBmpRle(const Rows& rows, int w, int h, const uint8_t* data, size_t si
         y--;
         x = 0;
         break;
-      case kBmpEndOfPicture:
-        return true;
+      case kBmpEndOfPicture: return true;
       case kBmpDelta:  // its two bytes are skipped, nothing moves
         if (size - pos < 2) return false;
         pos += 2;
@@ -174,7 +172,8 @@ int K5WPicture__ReadTim2(K5WPicture* picture, const uint8_t* data, size_t size, 
       uint8_t* dst = K5WPicture__GetImagePixels(picture, l, 0);
       uint32_t pitch = K5WImageBlock__Pitch(w, picture->image->bitsPerPixel);
       uint32_t rowBytes = K5WTim2__RowBytes(pic->imageType, w);
-      for (uint32_t y = 0; y < h; y++) ConvertTim2Row(dst + size_t(y) * pitch, src + size_t(y) * rowBytes, pic->imageType, w);
+      for (uint32_t y = 0; y < h; y++)
+        ConvertTim2Row(dst + size_t(y) * pitch, src + size_t(y) * rowBytes, pic->imageType, w);
       if (levels >= 2) {
         src += ReadU32(base + kK5WTim2LevelSizeOffset + 4 * size_t(l));
         w = (w + 1) / 2;
@@ -335,7 +334,8 @@ int K5WPicture__ReadTga(K5WPicture* picture, const uint8_t* data, size_t size) {
       pos += bytesPerPixel;
     } else {
       if ((size - pos) / size_t(bytesPerPixel) < n) return 0;
-      for (size_t k = 0; k < n && i < total; k++) ConvertTgaPixel(dest(i++), data + pos + k * bytesPerPixel, bytesPerPixel);
+      for (size_t k = 0; k < n && i < total; k++)
+        ConvertTgaPixel(dest(i++), data + pos + k * bytesPerPixel, bytesPerPixel);
       pos += n * bytesPerPixel;
     }
   }

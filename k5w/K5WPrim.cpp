@@ -46,16 +46,17 @@ void Colour(uint8_t* out, const K5WColor& c) {
 // A 2D draw: inline vertices in the given format, the flat colour, texturing, the draw.
 uint32_t* Draw2D(uint32_t* p, uint32_t primitive, uint32_t format, uint32_t n, const K5WVector* positions,
                  const K5WVector* uvs, const K5WColor* colours, bool flat) {
-  const uint32_t stride = format == kK5WVertex2D ? 6 : format == kK5WVertex2DUV ? 10 : format == kK5WVertex2DColor ? 12 : 16;
+  const uint32_t stride = format == kK5WVertex2D        ? 6
+                          : format == kK5WVertex2DUV    ? 10
+                          : format == kK5WVertex2DColor ? 12
+                                                        : 16;
   uint8_t* data;
   uint32_t* after = K5WPrim__SkipData(p, stride * n, &data);
   std::memset(data, 0, stride * n);
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t* v = data + stride * i;
     switch (format) {
-      case kK5WVertex2D:
-        Coordinates(v, positions[i]);
-        break;
+      case kK5WVertex2D: Coordinates(v, positions[i]); break;
       case kK5WVertex2DUV:
         Texels(v, uvs[i]);
         Coordinates(v + 4, positions[i]);
@@ -112,29 +113,14 @@ uint32_t* K5WPacket__EmitBlend(uint32_t* p, uint32_t preset) {
   };
   Preset b;
   switch (preset) {
-    case K5W_BLEND_NONE:
-      return p;
-    case K5W_BLEND_KEEP:
-      b = {0x0AA, 0x000000, 0xFFFFFF};
-      break;
-    case K5W_BLEND_REPLACE:
-      b = {0x0AA, 0xFFFFFF, 0x000000};
-      break;
-    case K5W_BLEND_ADD:
-      b = {0x0A2, 0x000000, 0xFFFFFF};
-      break;
-    case K5W_BLEND_SUBTRACT:
-      b = {0x2A2, 0x000000, 0xFFFFFF};
-      break;
-    case K5W_BLEND_DEST_ALPHA:
-      b = {0x054, 0x000000, 0x000000};
-      break;
-    case K5W_BLEND_ADD_DEST_ALPHA:
-      b = {0x0A4, 0x000000, 0xFFFFFF};
-      break;
-    case K5W_BLEND_SUBTRACT_DEST_ALPHA:
-      b = {0x2A4, 0x000000, 0xFFFFFF};
-      break;
+    case K5W_BLEND_NONE: return p;
+    case K5W_BLEND_KEEP: b = {0x0AA, 0x000000, 0xFFFFFF}; break;
+    case K5W_BLEND_REPLACE: b = {0x0AA, 0xFFFFFF, 0x000000}; break;
+    case K5W_BLEND_ADD: b = {0x0A2, 0x000000, 0xFFFFFF}; break;
+    case K5W_BLEND_SUBTRACT: b = {0x2A2, 0x000000, 0xFFFFFF}; break;
+    case K5W_BLEND_DEST_ALPHA: b = {0x054, 0x000000, 0x000000}; break;
+    case K5W_BLEND_ADD_DEST_ALPHA: b = {0x0A4, 0x000000, 0xFFFFFF}; break;
+    case K5W_BLEND_SUBTRACT_DEST_ALPHA: b = {0x2A4, 0x000000, 0xFFFFFF}; break;
     default:  // K5W_BLEND_NORMAL and every other number
       b = {0x032, 0x000000, 0x000000};
       break;
@@ -319,9 +305,8 @@ uint32_t* K5WPrim__DrawMeshEnvMap(uint32_t* p, const K5WMatrix* matrix, uint32_t
   return K5WPrim__DrawStripsEnvMap(p, count, positions, colours, normals, flags, 0, nullptr);
 }
 
-uint32_t* K5WPrim__DrawMeshEnvMapColor(uint32_t* p, const K5WMatrix* matrix, uint32_t count,
-                                       const K5WVector* normals, const K5WColor* colour, const K5WVector* positions,
-                                       const uint8_t* flags) {
+uint32_t* K5WPrim__DrawMeshEnvMapColor(uint32_t* p, const K5WMatrix* matrix, uint32_t count, const K5WVector* normals,
+                                       const K5WColor* colour, const K5WVector* positions, const uint8_t* flags) {
   p = colour ? K5WGe__MaterialColorsAll(p, K5WColor__ToRGBA8888(colour)) : White(p);
   p = K5WPrim__EmitWorldMatrix(p, matrix ? matrix : K5WMatrix__GetIdentity());
   return K5WPrim__DrawStripsEnvMap(p, count, positions, nullptr, normals, flags, 0, nullptr);
@@ -343,13 +328,13 @@ uint32_t* K5WPrim__DrawLinesColor(uint32_t* p, K5WRenderStage*, const K5WMatrix*
 
 // ---- raw draws and curved surfaces ----
 
-uint32_t* K5WPrim__EmitDraw(uint32_t* p, uint32_t primitive, uint32_t vertexType, uint32_t count,
-                            const void* indices, const void* vertices) {
+uint32_t* K5WPrim__EmitDraw(uint32_t* p, uint32_t primitive, uint32_t vertexType, uint32_t count, const void* indices,
+                            const void* vertices) {
   return K5WGe__Draw(p, primitive, vertexType, count, indices, vertices);
 }
 
-uint32_t* K5WPrim__EmitBezier(uint32_t* p, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                              const void* indices, const void* vertices) {
+uint32_t* K5WPrim__EmitBezier(uint32_t* p, uint32_t vertexType, uint32_t uCount, uint32_t vCount, const void* indices,
+                              const void* vertices) {
   return K5WGe__DrawBezier(p, vertexType, uCount, vCount, indices, vertices);
 }
 

@@ -90,9 +90,8 @@ uint32_t* K5WPrim__DrawLineStrips3D(uint32_t* p, uint32_t count, const K5WVector
                                     const K5WColor* colours, const K5WVector* uvs, const uint8_t* flags);
 uint32_t* K5WPrim__DrawMeshEnvMap(uint32_t* p, const K5WMatrix* matrix, uint32_t count, const K5WVector* normals,
                                   const K5WColor* colours, const K5WVector* positions, const uint8_t* flags);
-uint32_t* K5WPrim__DrawMeshEnvMapColor(uint32_t* p, const K5WMatrix* matrix, uint32_t count,
-                                       const K5WVector* normals, const K5WColor* colour, const K5WVector* positions,
-                                       const uint8_t* flags);
+uint32_t* K5WPrim__DrawMeshEnvMapColor(uint32_t* p, const K5WMatrix* matrix, uint32_t count, const K5WVector* normals,
+                                       const K5WColor* colour, const K5WVector* positions, const uint8_t* flags);
 uint32_t* K5WPrim__DrawLines(uint32_t* p, const K5WMatrix* matrix, uint32_t count, const K5WVector* uvs,
                              const K5WColor* colours, const K5WVector* positions, const uint8_t* flags);
 uint32_t* K5WPrim__DrawLinesColor(uint32_t* p, K5WRenderStage* stage, const K5WMatrix* matrix, uint32_t count,
@@ -100,10 +99,10 @@ uint32_t* K5WPrim__DrawLinesColor(uint32_t* p, K5WRenderStage* stage, const K5WM
 
 // ---- raw draws and curved surfaces (no caller in the system) ----
 
-uint32_t* K5WPrim__EmitDraw(uint32_t* p, uint32_t primitive, uint32_t vertexType, uint32_t count,
-                            const void* indices, const void* vertices);
-uint32_t* K5WPrim__EmitBezier(uint32_t* p, uint32_t vertexType, uint32_t uCount, uint32_t vCount,
-                              const void* indices, const void* vertices);
+uint32_t* K5WPrim__EmitDraw(uint32_t* p, uint32_t primitive, uint32_t vertexType, uint32_t count, const void* indices,
+                            const void* vertices);
+uint32_t* K5WPrim__EmitBezier(uint32_t* p, uint32_t vertexType, uint32_t uCount, uint32_t vCount, const void* indices,
+                              const void* vertices);
 uint32_t* K5WPrim__EmitSpline(uint32_t* p, uint32_t vertexType, uint32_t uCount, uint32_t vCount, uint32_t uEdge,
                               uint32_t vEdge, const void* indices, const void* vertices);
 uint32_t* K5WPrim__EmitPatchDivision(uint32_t* p, uint32_t s, uint32_t t);

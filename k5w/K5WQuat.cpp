@@ -13,10 +13,9 @@ void Combine(K5WVector* out, const K5WVector* a, float fa, const K5WVector* b, f
 }  // namespace
 
 void K5WQuat__Multiply(K5WVector* out, const K5WVector* a, const K5WVector* b) {
-  K5WVector r = {a->w * b->x + b->w * a->x + (a->y * b->z - a->z * b->y),
-                 a->w * b->y + b->w * a->y + (a->z * b->x - a->x * b->z),
-                 a->w * b->z + b->w * a->z + (a->x * b->y - a->y * b->x),
-                 a->w * b->w - (a->x * b->x + a->y * b->y + a->z * b->z)};
+  K5WVector r = {
+      a->w * b->x + b->w * a->x + (a->y * b->z - a->z * b->y), a->w * b->y + b->w * a->y + (a->z * b->x - a->x * b->z),
+      a->w * b->z + b->w * a->z + (a->x * b->y - a->y * b->x), a->w * b->w - (a->x * b->x + a->y * b->y + a->z * b->z)};
   *out = r;
 }
 
@@ -62,8 +61,8 @@ void K5WQuat__SlerpShortest(K5WVector* out, const K5WVector* a, const K5WVector*
   K5WQuat__SlerpNoFlip(out, &qa, b, w);
 }
 
-void K5WQuat__Squad(K5WVector* out, const K5WVector* q1, const K5WVector* q2, const K5WVector* s1,
-                    const K5WVector* s2, float w) {
+void K5WQuat__Squad(K5WVector* out, const K5WVector* q1, const K5WVector* q2, const K5WVector* s1, const K5WVector* s2,
+                    float w) {
   K5WVector p, s;
   K5WQuat__SlerpNoFlip(&p, q1, q2, w);
   float k = 2 * w * (1 - w);

@@ -45,7 +45,7 @@ struct K5WRenderStage {
   K5WPacketEntry* entryBuckets[256];
   K5WMaterialPacket* materialBuckets[256];
   K5WContext* ctx;
-  K5WCommandList* current;  // chunk list of the current entry
+  K5WCommandList* current;    // chunk list of the current entry
   K5WCommandList* stageList;  // key 0 pre chunks, 1 the build step, 2 post chunks, 3 child stages
   K5WCommandList* childStages;
   K5WPacketEntry* defaultEntry;

@@ -30,8 +30,8 @@ uint8_t gRead[kK5WMaxResourceSize / 8];
 struct Checker {
   const uint8_t* file;
   uint32_t size;
-  bool loaded;      // references are pointers (relocated form)
-  uint32_t address; // the file's own address as a 32-bit word
+  bool loaded;       // references are pointers (relocated form)
+  uint32_t address;  // the file's own address as a 32-bit word
 
   void Begin(const void* f, uint32_t s, bool isLoaded) {
     file = static_cast<const uint8_t*>(f);
@@ -164,7 +164,8 @@ int CheckChunk(uint32_t node, int depth) {
   if (count != 0) {
     if (kids == 0) return Refuse("chunk children", node + 8);
     uint32_t first = c.Target(kids, root);
-    if (!Aligned(first, 4) || !c.Fits(first, static_cast<uint64_t>(count) * 16)) return Refuse("chunk children", node + 8);
+    if (!Aligned(first, 4) || !c.Fits(first, static_cast<uint64_t>(count) * 16))
+      return Refuse("chunk children", node + 8);
     for (uint32_t i = 0; i < count; ++i) {
       int r = CheckChunk(first + 16 * i, depth + 1);
       if (r != 0) return r;
@@ -224,7 +225,7 @@ struct ModelWalk {
   uint32_t nodeCount = 0;
   std::vector<uint32_t> layerCounts;  // per material
   std::vector<bool> materialData;     // per material: it has its data block
-  std::vector<int32_t> meshBones;      // per mesh: bones of its skinned part, -1 without one
+  std::vector<int32_t> meshBones;     // per mesh: bones of its skinned part, -1 without one
 
   int Box(uint32_t node, const char* what) {
     bool bad = false;
@@ -248,7 +249,8 @@ struct ModelWalk {
     if (curve == 0) return kK5WOk;
     const uint64_t keys = c.U16(curve + (vector ? 32 : 8));
     const uint64_t segments = keys > 0 ? keys - 1 : 0;
-    const uint64_t bytes = vector ? head + ((keys + 3) & ~uint64_t{3}) * 4 + segments * 32 : head + keys * 4 + segments * 8;
+    const uint64_t bytes =
+        vector ? head + ((keys + 3) & ~uint64_t{3}) * 4 + segments * 32 : head + keys * 4 + segments * 8;
     if (!c.Fits(curve, bytes)) return Refuse("curve keys", curve);
     c.Read(curve, bytes);
     return kK5WOk;
@@ -650,8 +652,8 @@ int K5WMotion__CheckFile(const K5WMotion* file, uint32_t size) {
   uint16_t flags = file->flags;
   uint32_t tracks = file->tracks.raw(), vectors = file->vectors.raw(), values = file->values.raw(),
            quants = file->quants.raw();
-  if (file->trackCount != 0 && (tracks == 0 || !Aligned(at(tracks), 4) ||
-                                !c.Fits(at(tracks), uint64_t{file->trackCount} * 12)))
+  if (file->trackCount != 0 &&
+      (tracks == 0 || !Aligned(at(tracks), 4) || !c.Fits(at(tracks), uint64_t{file->trackCount} * 12)))
     return Refuse("track table", 28);
   if (vectors != 0 && !Aligned(at(vectors), 16)) return Refuse("vector table", 32);
   if (values != 0 && !Aligned(at(values), 4)) return Refuse("value table", 36);
@@ -665,7 +667,9 @@ int K5WMotion__CheckFile(const K5WMotion* file, uint32_t size) {
   auto channelOk = [&](bool quantised, uint32_t index) {
     return quantised ? entryOk(quants, 8, index) : entryOk(vectors, 16, index);
   };
-  auto timeOk = [&](uint32_t index) { return entryOk(values, 4, index) && std::isfinite(c.F32(at(values) + 4 * index)); };
+  auto timeOk = [&](uint32_t index) {
+    return entryOk(values, 4, index) && std::isfinite(c.F32(at(values) + 4 * index));
+  };
   bool scale = !(flags & kK5WMotionNoScale);
   bool qt = flags & kK5WMotionQuantTranslation, qr = flags & kK5WMotionQuantRotation, qs = flags & kK5WMotionQuantScale;
   uint32_t need = scale ? 5 : 4;

@@ -234,8 +234,14 @@ int K5WPalette__LoadTim2Clut(K5WPalette* pal, void* file, int index) {
   uint32_t format, units;
   switch (pic->clutType & 0x1F) {
     case K5W_TIM2_NONE: return K5W_TEXTURE_NO_PALETTE;
-    case K5W_TIM2_RGB16: format = K5W_PIXEL_5551; units = 1; break;
-    case K5W_TIM2_RGB32: format = K5W_PIXEL_8888; units = 2; break;
+    case K5W_TIM2_RGB16:
+      format = K5W_PIXEL_5551;
+      units = 1;
+      break;
+    case K5W_TIM2_RGB32:
+      format = K5W_PIXEL_8888;
+      units = 2;
+      break;
     default: return K5W_TEXTURE_BAD_FILE;
   }
   uint8_t* clut = K5WTim2__GetPaletteData(pic);

@@ -18,22 +18,22 @@ struct K5WPacketEntry;
 struct K5WTexture {
   K5WTextureResidency residency;
   uint32_t reserved;
-  uint32_t direct;      // 1: drawn where its data lies (no texture-memory placement); set by every load
-  void* image;          // the picture (source 3) or the TIM2 picture header (source 1)
+  uint32_t direct;        // 1: drawn where its data lies (no texture-memory placement); set by every load
+  void* image;            // the picture (source 3) or the TIM2 picture header (source 1)
   uint32_t commands[25];  // the prepared TIM2 texture commands
   uint32_t commandCount;
-  uint32_t envColor;    // texture environment colour (low 24 bits)
+  uint32_t envColor;  // texture environment colour (low 24 bits)
   uint16_t width, height;
-  uint8_t source;       // 0 none, 1 TIM2 prepared in place, 3 picture
-  uint8_t function;     // texture function (0 in every load)
-  uint8_t useAlpha;     // the texels carry alpha
+  uint8_t source;    // 0 none, 1 TIM2 prepared in place, 3 picture
+  uint8_t function;  // texture function (0 in every load)
+  uint8_t useAlpha;  // the texels carry alpha
   uint8_t doubleColor;
-  uint8_t minFilter;    // 0 nearest, 1 linear, 4-7 mipmap variants
+  uint8_t minFilter;  // 0 nearest, 1 linear, 4-7 mipmap variants
   uint8_t magFilter;
   uint8_t wrapU, wrapV;  // 0 repeat
   uint8_t levelCount;
   uint8_t levelMode;
-  float levelBias;      // in levels
+  float levelBias;  // in levels
   float levelSlope;
 };
 

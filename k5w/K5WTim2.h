@@ -14,9 +14,9 @@
 #include <cstdint>
 
 struct K5WTim2File {
-  char magic[4];      // "TIM2" or "CLT2"
-  uint8_t version;    // 3, 4, or 0x82 once prepared for drawing in place
-  uint8_t formatId;   // 0: pictures from byte 16, otherwise from byte 128
+  char magic[4];     // "TIM2" or "CLT2"
+  uint8_t version;   // 3, 4, or 0x82 once prepared for drawing in place
+  uint8_t formatId;  // 0: pictures from byte 16, otherwise from byte 128
   uint16_t pictureCount;
   uint8_t reserved[8];
 };
@@ -41,7 +41,7 @@ enum : uint8_t {
 
 // The picture header. Level sizes (levels of two or more) are u32 from byte 64 on.
 struct K5WTim2Picture {
-  uint32_t totalSize;   // the next picture starts this many bytes later
+  uint32_t totalSize;  // the next picture starts this many bytes later
   uint32_t clutSize;
   uint32_t imageSize;
   uint16_t headerSize;
@@ -53,7 +53,7 @@ struct K5WTim2Picture {
   uint16_t width;
   uint16_t height;
   uint32_t gsTex0[2];
-  uint32_t gsTex1[2];   // word 0: bit 5 magnifying filter, bits 6-8 minifying filter
+  uint32_t gsTex1[2];  // word 0: bit 5 magnifying filter, bits 6-8 minifying filter
   uint32_t gsTexaFbaPabe;
   uint32_t gsTexClut;
 };

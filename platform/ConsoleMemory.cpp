@@ -6,7 +6,7 @@
 // console heap (platform/ConsoleHeap.cpp) poisons what it has not handed out.
 #define QUJ_STR2(x) #x
 #define QUJ_STR(x) QUJ_STR2(x)
-#define QUJ_CONSOLE_REGION(section, symbol, size)   \
+#define QUJ_CONSOLE_REGION(section, symbol, size) \
   asm(".pushsection " section ",\"aw\",@nobits\n"  \
       ".globl " symbol "\n"                         \
       ".type " symbol ", @object\n"                 \

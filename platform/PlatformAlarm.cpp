@@ -105,7 +105,9 @@ int sceKernelCancelAlarm(SceUID alarmid) {
   std::lock_guard<std::mutex> lk(a.m);
   auto it = a.pending.find(alarmid);
   if (it == a.pending.end() || it->second.cancelled) return kSceErrorUnknownAlarm;
-  if (it->second.firing) it->second.cancelled = true;
-  else a.pending.erase(it);
+  if (it->second.firing)
+    it->second.cancelled = true;
+  else
+    a.pending.erase(it);
   return 0;
 }

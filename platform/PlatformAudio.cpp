@@ -204,7 +204,9 @@ int sceAudioChangeChannelVolume(int channel, int leftVolume, int rightVolume) {
   return 0;
 }
 
-int sceAudioOutputBlocking(int channel, int volume, const void* buffer) { return Output(channel, volume, volume, buffer); }
+int sceAudioOutputBlocking(int channel, int volume, const void* buffer) {
+  return Output(channel, volume, volume, buffer);
+}
 
 int sceAudioOutputPannedBlocking(int channel, int leftVolume, int rightVolume, const void* buffer) {
   return Output(channel, leftVolume, rightVolume, buffer);

@@ -39,9 +39,7 @@ std::atomic<SceUInt64> gStartTick{0};
 
 }  // namespace
 
-int sceRtcIsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0;
-}
+int sceRtcIsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 1 : 0; }
 
 int sceRtcGetDaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -71,8 +69,7 @@ int sceRtcCheckValid(const ScePspDateTime* t) {
 int sceRtcGetTick(const ScePspDateTime* time, SceUInt64* tick) {
   if (!tick || sceRtcCheckValid(time) != kSceRtcValid) return kSceErrorIllegalArgument;
   int64_t days = DaysFromCivil(time->year, time->month, time->day) - DaysFromCivil(1, 1, 1);
-  int64_t us = days * kUsPerDay +
-               ((int64_t(time->hour) * 60 + time->minute) * 60 + time->second) * 1000000LL +
+  int64_t us = days * kUsPerDay + ((int64_t(time->hour) * 60 + time->minute) * 60 + time->second) * 1000000LL +
                time->microsecond;
   *tick = SceUInt64(us);
   return 0;
@@ -113,8 +110,7 @@ int sceRtcGetCurrentTick(SceUInt64* tick) {
     *tick = gStartTick + SceUInt64(PlatformClockNowUs());
   } else {
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    *tick = SceUInt64(std::chrono::duration_cast<std::chrono::microseconds>(now).count() +
-                      kUnixEpochTick);
+    *tick = SceUInt64(std::chrono::duration_cast<std::chrono::microseconds>(now).count() + kUnixEpochTick);
   }
   return 0;
 }

@@ -1,10 +1,10 @@
 #include "platform/PlatformDialog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <atomic>
 #include <mutex>
 
 #include "platform/PlatformLog.h"
@@ -321,9 +321,7 @@ PlatformNetState PlatformNetGetState() {
 namespace {
 
 // Whether the window's keys reach a dialog now: one is shown and has no answer waiting (lock held).
-bool TakesKeys() {
-  return gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible && gDlg.keyAnswer < 0;
-}
+bool TakesKeys() { return gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible && gDlg.keyAnswer < 0; }
 
 std::u16string Printable(const std::string& utf8) {
   std::u16string units = Utf8ToUnits(utf8);

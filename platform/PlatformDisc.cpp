@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -26,10 +26,10 @@ constexpr SceUID kFirstFd = 3;
 
 struct File {
   bool open = false;
-  bool raw = false;      // "umd0:": sectors; else a file of the image: bytes
-  uint64_t start = 0;    // byte offset of the file in the image
-  uint64_t size = 0;     // bytes (raw: the whole image)
-  int64_t pos = 0;       // sectors (raw) or bytes
+  bool raw = false;    // "umd0:": sectors; else a file of the image: bytes
+  uint64_t start = 0;  // byte offset of the file in the image
+  uint64_t size = 0;   // bytes (raw: the whole image)
+  int64_t pos = 0;     // sectors (raw) or bytes
   bool asyncRunning = false;
   bool asyncRead = false;
   int64_t asyncStartPos = 0;  // where an interrupted read starts again
@@ -97,12 +97,13 @@ bool LoadImageLocked(Disc& d, const char* path, std::string* error) {
   if (got != ssize_t(sizeof h) || memcmp(h.magic, kDiscImageMagic, sizeof h.magic) != 0)
     return fail("not a disc image", fd);
   if (h.version != kDiscImageVersion)
-    return fail("a disc image of version " + std::to_string(h.version) + ", not " +
-                    std::to_string(kDiscImageVersion), fd);
+    return fail("a disc image of version " + std::to_string(h.version) + ", not " + std::to_string(kDiscImageVersion),
+                fd);
   const uint64_t want = uint64_t(h.sectorCount) * kDiscSectorSize;
   if (bytes != want)
     return fail((bytes < want ? "truncated: " : "damaged: ") + std::to_string(bytes) + " bytes where its header says " +
-                    std::to_string(want), fd);
+                    std::to_string(want),
+                fd);
   const uint64_t dirEnd = uint64_t(h.dirSector) + h.dirSectorCount;
   if (h.dirSector == 0 || dirEnd > h.sectorCount || uint64_t(h.dirSectorCount) * kDiscDirEntriesPerSector < h.fileCount)
     return fail("damaged: its directory lies outside it", fd);
@@ -177,8 +178,8 @@ SceUID StateFlag() {
   Disc& d = D();
   std::lock_guard<std::mutex> lk(d.m);
   if (d.stateFlag < 0)
-    d.stateFlag = sceKernelCreateEventFlag("UMD drive state", kSceEventFlagAttrMultiWaiters,
-                                           SceUInt(StateLocked(d)), nullptr);
+    d.stateFlag =
+        sceKernelCreateEventFlag("UMD drive state", kSceEventFlagAttrMultiWaiters, SceUInt(StateLocked(d)), nullptr);
   return d.stateFlag;
 }
 

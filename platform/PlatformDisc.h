@@ -30,16 +30,16 @@ constexpr int kUmdReady = 0x10;
 constexpr int kUmdReadable = 0x20;
 
 // Error codes of the file manager and the drive.
-constexpr int kIoErrorNoEntry = int(0x80010002u);      // no such file
-constexpr int kIoErrorInvalid = int(0x80010016u);      // bad argument
-constexpr int kIoErrorReadOnly = int(0x8001001eu);     // the disc cannot be written
-constexpr int kIoErrorNoDevice = int(0x80020321u);     // a device this layer does not serve
-constexpr int kIoErrorBadFile = int(0x80020323u);      // not an open descriptor
+constexpr int kIoErrorNoEntry = int(0x80010002u);   // no such file
+constexpr int kIoErrorInvalid = int(0x80010016u);   // bad argument
+constexpr int kIoErrorReadOnly = int(0x8001001eu);  // the disc cannot be written
+constexpr int kIoErrorNoDevice = int(0x80020321u);  // a device this layer does not serve
+constexpr int kIoErrorBadFile = int(0x80020323u);   // not an open descriptor
 constexpr int kIoErrorTooManyFiles = int(0x80020320u);
-constexpr int kIoErrorAsyncBusy = int(0x80020329u);    // an asynchronous operation is running
-constexpr int kIoErrorNoAsync = int(0x8002032au);      // no asynchronous operation to poll
-constexpr int kUmdErrorNotReady = int(0x80210001u);    // the drive is not ready (suspended)
-constexpr int kUmdErrorNoDisc = int(0x80210003u);      // no disc in the drive
+constexpr int kIoErrorAsyncBusy = int(0x80020329u);  // an asynchronous operation is running
+constexpr int kIoErrorNoAsync = int(0x8002032au);    // no asynchronous operation to poll
+constexpr int kUmdErrorNotReady = int(0x80210001u);  // the drive is not ready (suspended)
+constexpr int kUmdErrorNoDisc = int(0x80210003u);    // no disc in the drive
 
 // Open flags and seek origins.
 constexpr int kIoReadOnly = 0x0001;

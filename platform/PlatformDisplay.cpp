@@ -33,7 +33,9 @@ Display& TheDisplay() {
   return *d;
 }
 
-uint32_t Expand(uint32_t v, int bits) { return bits == 5 ? (v << 3 | v >> 2) : bits == 6 ? (v << 2 | v >> 4) : (v << 4 | v); }
+uint32_t Expand(uint32_t v, int bits) {
+  return bits == 5 ? (v << 3 | v >> 2) : bits == 6 ? (v << 2 | v >> 4) : (v << 4 | v);
+}
 
 void Convert(const uint8_t* src, int bufferWidth, int format, uint32_t* out) {
   for (int y = 0; y < kDisplayHeight; y++)

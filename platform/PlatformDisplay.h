@@ -13,8 +13,12 @@
 constexpr int kDisplayWidth = 480, kDisplayHeight = 272;
 
 // Pixel formats of the display and the graphics engine's colour buffer.
-enum : int { kPspDisplayPixelFormat565 = 0, kPspDisplayPixelFormat5551 = 1, kPspDisplayPixelFormat4444 = 2,
-             kPspDisplayPixelFormat8888 = 3 };
+enum : int {
+  kPspDisplayPixelFormat565 = 0,
+  kPspDisplayPixelFormat5551 = 1,
+  kPspDisplayPixelFormat4444 = 2,
+  kPspDisplayPixelFormat8888 = 3
+};
 
 int sceDisplaySetMode(int mode, int width, int height);
 int sceDisplayGetMode(int* mode, int* width, int* height);

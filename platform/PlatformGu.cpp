@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/ConsoleMemory.h"
-#include "platform/PlatformLog.h"
 #include "platform/PlatformDisplay.h"
+#include "platform/PlatformLog.h"
 #include "platform/ge/GeRaster.h"
 
 namespace {

@@ -42,8 +42,8 @@ Device DeviceOf(const char* path, const char** rest) {
     const char* name;
     Device device;
   };
-  static constexpr Row kRows[] = {{"ms0:", Device::Ms}, {"host0:", Device::Host}, {"disc0:", Device::Disc},
-                                  {"umd0:", Device::Disc}};
+  static constexpr Row kRows[] = {
+      {"ms0:", Device::Ms}, {"host0:", Device::Host}, {"disc0:", Device::Disc}, {"umd0:", Device::Disc}};
   if (!path) return Device::None;
   for (const Row& r : kRows) {
     const size_t n = std::strlen(r.name);
@@ -148,8 +148,10 @@ int Resolve(const char* path, std::string* out, Device* device, bool creates = f
   for (const std::string& c : parts) {
     full += "/" + c;
     struct stat st;
-    if (found && lstat(full.c_str(), &st) == 0) existing = full;
-    else found = false;
+    if (found && lstat(full.c_str(), &st) == 0)
+      existing = full;
+    else
+      found = false;
   }
   if (!realpath(existing.c_str(), real)) return kIoErrorNoEntry;
   const std::string realExisting = real;
@@ -157,8 +159,7 @@ int Resolve(const char* path, std::string* out, Device* device, bool creates = f
     return kIoErrorPermission;
   // a dangling link at the end would be followed by a create: refuse it
   struct stat st;
-  if (lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(full.c_str(), &st) != 0)
-    return kIoErrorPermission;
+  if (lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(full.c_str(), &st) != 0) return kIoErrorPermission;
   *out = full;
   return 0;
 }
@@ -198,8 +199,10 @@ void PlatformHostFilesSetRoot(const char* device, const std::string& folder) {
   std::lock_guard<std::mutex> lk(h.m);
   const char* rest = nullptr;
   const Device d = DeviceOf(device, &rest);
-  if (d == Device::Ms) h.msRoot = folder;
-  else if (d == Device::Host) h.hostRoot = folder;
+  if (d == Device::Ms)
+    h.msRoot = folder;
+  else if (d == Device::Host)
+    h.hostRoot = folder;
 }
 
 std::string PlatformHostFilesRoot(const char* device) {
@@ -269,7 +272,10 @@ int64_t PlatformHostIoLseek(SceUID fd, int64_t offset, int whence) {
   const int hf = HostFdOf(fd);
   if (hf < 0) return kIoErrorBadFile;
   if (whence != kIoSeekSet && whence != kIoSeekCur && whence != kIoSeekEnd) return kIoErrorInvalid;
-  const off_t r = ::lseek(hf, off_t(offset), whence == kIoSeekSet ? SEEK_SET : whence == kIoSeekCur ? SEEK_CUR : SEEK_END);
+  const off_t r = ::lseek(hf, off_t(offset),
+                          whence == kIoSeekSet   ? SEEK_SET
+                          : whence == kIoSeekCur ? SEEK_CUR
+                                                 : SEEK_END);
   return r < 0 ? ErrorOf(errno) : int64_t(r);
 }
 

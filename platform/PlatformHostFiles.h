@@ -16,8 +16,8 @@
 
 #include "platform/PlatformKernel.h"
 
-constexpr int kIoWriteAppend = 0x0100;     // writes go to the end of the file
-constexpr int kIoExclusive = 0x0800;       // with create: refused when the file exists
+constexpr int kIoWriteAppend = 0x0100;  // writes go to the end of the file
+constexpr int kIoExclusive = 0x0800;    // with create: refused when the file exists
 constexpr int kIoErrorExists = int(0x80010011u);
 constexpr int kIoErrorPermission = int(0x8001000du);  // a path that would leave its device's folder
 constexpr int kIoErrorNotEmpty = int(0x8001005au);

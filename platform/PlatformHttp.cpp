@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr size_t kFifoLimit = 16384;   // body bytes held ahead of the reader before the transfer pauses
-constexpr int kPollSliceMs = 50;       // one wait for the sockets
+constexpr size_t kFifoLimit = 16384;  // body bytes held ahead of the reader before the transfer pauses
+constexpr int kPollSliceMs = 50;      // one wait for the sockets
 constexpr size_t kMaxCredential = 256;
 
 struct Settings {
@@ -243,22 +243,17 @@ enum : long {
 
 uint32_t VerifyDetail(long verify) {
   switch (verify) {
-    case kVerifyExpired:
-      return SCE_HTTPS_DETAIL_EXPIRED;
-    case kVerifyNotYetValid:
-      return SCE_HTTPS_DETAIL_NOT_YET_VALID;
+    case kVerifyExpired: return SCE_HTTPS_DETAIL_EXPIRED;
+    case kVerifyNotYetValid: return SCE_HTTPS_DETAIL_NOT_YET_VALID;
     case kVerifyNoIssuer:
     case kVerifySelfSigned:
     case kVerifySelfSignedInChain:
     case kVerifyNoLocalIssuer:
-    case kVerifyLeafUnverified:
-      return SCE_HTTPS_DETAIL_UNKNOWN_CA;
+    case kVerifyLeafUnverified: return SCE_HTTPS_DETAIL_UNKNOWN_CA;
     case kVerifyOk:
     case kVerifyUnspecified:
-    case kVerifyHostMismatch:
-      return SCE_HTTPS_DETAIL_NAME;
-    default:
-      return SCE_HTTPS_DETAIL_INVALID;
+    case kVerifyHostMismatch: return SCE_HTTPS_DETAIL_NAME;
+    default: return SCE_HTTPS_DETAIL_INVALID;
   }
 }
 
@@ -266,14 +261,10 @@ uint32_t VerifyDetail(long verify) {
 int MapResult(Request* r, CURLcode code) {
   long osErrno = 0;
   switch (code) {
-    case CURLE_OK:
-      return 0;
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return SCE_HTTP_ERROR_RESOLVER;
-    case CURLE_OPERATION_TIMEDOUT:
-      return SCE_HTTP_ERROR_TIMEOUT;
-    case CURLE_OUT_OF_MEMORY:
-      return SCE_HTTP_ERROR_NO_MEMORY;
+    case CURLE_OK: return 0;
+    case CURLE_COULDNT_RESOLVE_HOST: return SCE_HTTP_ERROR_RESOLVER;
+    case CURLE_OPERATION_TIMEDOUT: return SCE_HTTP_ERROR_TIMEOUT;
+    case CURLE_OUT_OF_MEMORY: return SCE_HTTP_ERROR_NO_MEMORY;
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verify = 0;
       curl_easy_getinfo(r->easy, CURLINFO_SSL_VERIFYRESULT, &verify);
@@ -286,16 +277,14 @@ int MapResult(Request* r, CURLcode code) {
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_CACERT_BADFILE:
-      return SCE_HTTP_ERROR_TLS_HANDSHAKE;
+    case CURLE_SSL_CACERT_BADFILE: return SCE_HTTP_ERROR_TLS_HANDSHAKE;
     case CURLE_COULDNT_CONNECT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
       curl_easy_getinfo(r->easy, CURLINFO_OS_ERRNO, &osErrno);
       r->netErrno = osErrno ? int(osErrno) : (code == CURLE_COULDNT_CONNECT ? ECONNREFUSED : ECONNRESET);
       return SCE_HTTP_ERROR_NETWORK;
-    default:
-      return SCE_HTTP_ERROR_PROTOCOL;
+    default: return SCE_HTTP_ERROR_PROTOCOL;
   }
 }
 
@@ -677,9 +666,9 @@ int sceHttpDeleteHeader(int requestId, const char* name) {
   if (!r) return SCE_HTTP_ERROR_UNKNOWN_ID;
   if (r->started) return SCE_HTTP_ERROR_INVALID_VALUE;
   std::string n = name;
-  r->headers.erase(std::remove_if(r->headers.begin(), r->headers.end(),
-                                  [&](const auto& h) { return EqualNoCase(h.first, name); }),
-                   r->headers.end());
+  r->headers.erase(
+      std::remove_if(r->headers.begin(), r->headers.end(), [&](const auto& h) { return EqualNoCase(h.first, name); }),
+      r->headers.end());
   if (EqualNoCase(n, "Content-Length")) return 0;  // the library writes the body's length itself
   r->deleted.push_back(n);
   return 0;

@@ -38,8 +38,8 @@ struct KThread {
   SceUInt attr = 0;
   SceKernelThreadEntry entry = nullptr;
   enum class State { Dormant, Running, Ended } state = State::Dormant;
-  bool counted = true;  // created here; host threads that merely call the services are not counted
-  bool paced = false;   // its timed waits never move the virtual clock (PlatformKernelSetPaced)
+  bool counted = true;       // created here; host threads that merely call the services are not counted
+  bool paced = false;        // its timed waits never move the virtual clock (PlatformKernelSetPaced)
   bool timerDrives = false;  // its timer, while it has one, may move the virtual clock
   bool deleteOnExit = false;
   std::vector<unsigned char> args;
@@ -208,8 +208,10 @@ void Advance(Kernel& k) {
   for (auto it = k.timers.begin(); it != k.timers.end() && it->first <= k.nowUs;) {
     KThread* t = it->second;
     ++it;
-    if (!t->counted) Wake(k, t, t->timerResult);
-    else if (!first || t->priority < first->priority) first = t;
+    if (!t->counted)
+      Wake(k, t, t->timerResult);
+    else if (!first || t->priority < first->priority)
+      first = t;
   }
   if (first) Wake(k, first, first->timerResult);
 }
@@ -273,8 +275,7 @@ int Block(Kernel& k, KThread* t, Lock& lk, int64_t deadlineUs, int timerResult, 
     while (t->blocked) {
       if (!k.virtualTime && t->hasTimer) {
         auto until = k.realStart + std::chrono::microseconds(t->deadline);
-        if (t->cv.wait_until(lk, until) == std::cv_status::timeout && t->blocked &&
-            Clock::now() >= until) {
+        if (t->cv.wait_until(lk, until) == std::cv_status::timeout && t->blocked && Clock::now() >= until) {
           Wake(k, t, t->timerResult);
         }
       } else {
@@ -286,9 +287,7 @@ int Block(Kernel& k, KThread* t, Lock& lk, int64_t deadlineUs, int timerResult, 
   return t->wakeResult;
 }
 
-int64_t DeadlineFrom(Kernel& k, const SceUInt* timeout) {
-  return timeout ? NowLocked(k) + int64_t(*timeout) : -1;
-}
+int64_t DeadlineFrom(Kernel& k, const SceUInt* timeout) { return timeout ? NowLocked(k) + int64_t(*timeout) : -1; }
 
 void FinishThread(Kernel& k, KThread* t, int status) {
   Lock lk(k.m);
@@ -314,8 +313,10 @@ bool EventFlagMatch(SceUInt bits, SceUInt want, SceUInt mode) {
 }
 
 void EventFlagTake(KEventFlag* e, SceUInt want, SceUInt mode) {
-  if (mode & kSceEventFlagWaitClearAll) e->bits = 0;
-  else if (mode & kSceEventFlagWaitClear) e->bits &= ~want;
+  if (mode & kSceEventFlagWaitClearAll)
+    e->bits = 0;
+  else if (mode & kSceEventFlagWaitClear)
+    e->bits &= ~want;
 }
 
 void Notify(Kernel& k, KCallback* cb, int arg) {
@@ -386,8 +387,8 @@ int PlatformKernelSetPaced(SceUID thid, bool paced) {
   return 0;
 }
 
-SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int initPriority,
-                             int stackSize, SceUInt attr, void* /*option*/) {
+SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int initPriority, int stackSize,
+                             SceUInt attr, void* /*option*/) {
   if (!entry || !name) return kSceErrorIllegalArgument;
   if (initPriority < 1 || initPriority > 126) return kSceErrorIllegalPriority;
   if (stackSize < 0x200) return kSceErrorIllegalStackSize;
@@ -506,8 +507,10 @@ int sceKernelWakeupThread(SceUID thid) {
   Lock lk(k.m);
   KThread* t = FindThread(k, thid);
   if (!t) return kSceErrorUnknownThread;
-  if (t->waiting && t->sleeping) Wake(k, t, 0);
-  else t->wakeupCount++;
+  if (t->waiting && t->sleeping)
+    Wake(k, t, 0);
+  else
+    t->wakeupCount++;
   return 0;
 }
 
@@ -699,12 +702,8 @@ static int WaitSema(SceUID semaid, int signal, SceUInt* timeout, bool callbacks)
   return Block(k, t, lk, DeadlineFrom(k, timeout), kSceErrorWaitTimeout, callbacks);
 }
 
-int sceKernelWaitSema(SceUID semaid, int signal, SceUInt* timeout) {
-  return WaitSema(semaid, signal, timeout, false);
-}
-int sceKernelWaitSemaCB(SceUID semaid, int signal, SceUInt* timeout) {
-  return WaitSema(semaid, signal, timeout, true);
-}
+int sceKernelWaitSema(SceUID semaid, int signal, SceUInt* timeout) { return WaitSema(semaid, signal, timeout, false); }
+int sceKernelWaitSemaCB(SceUID semaid, int signal, SceUInt* timeout) { return WaitSema(semaid, signal, timeout, true); }
 
 int sceKernelPollSema(SceUID semaid, int signal) {
   Kernel& k = K();
@@ -801,8 +800,7 @@ static int CheckEventFlagMode(SceUInt bits, SceUInt wait) {
   return 0;
 }
 
-static int WaitEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits, SceUInt* timeout,
-                         bool callbacks) {
+static int WaitEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits, SceUInt* timeout, bool callbacks) {
   if (int bad = CheckEventFlagMode(bits, wait)) return bad;
   Kernel& k = K();
   Lock lk(k.m);
@@ -829,8 +827,7 @@ static int WaitEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBi
 int sceKernelWaitEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits, SceUInt* timeout) {
   return WaitEventFlag(evid, bits, wait, outBits, timeout, false);
 }
-int sceKernelWaitEventFlagCB(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits,
-                             SceUInt* timeout) {
+int sceKernelWaitEventFlagCB(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits, SceUInt* timeout) {
   return WaitEventFlag(evid, bits, wait, outBits, timeout, true);
 }
 

@@ -33,8 +33,8 @@ constexpr int kSceErrorNotDormant = int(0x800201a4u);
 constexpr int kSceErrorDormant = int(0x800201a2u);
 constexpr int kSceErrorWaitTimeout = int(0x800201a8u);
 constexpr int kSceErrorWaitDeleted = int(0x800201b5u);
-constexpr int kSceErrorSemaZero = int(0x800201adu);      // poll: the count is below the request
-constexpr int kSceErrorSemaOverflow = int(0x800201aeu);  // signal beyond the maximum
+constexpr int kSceErrorSemaZero = int(0x800201adu);            // poll: the count is below the request
+constexpr int kSceErrorSemaOverflow = int(0x800201aeu);        // signal beyond the maximum
 constexpr int kSceErrorEventFlagCondition = int(0x800201afu);  // poll: the bits are not there
 constexpr int kSceErrorEventFlagMulti = int(0x800201b0u);      // a second waiter without the attribute
 constexpr int kSceErrorEventFlagZeroPattern = int(0x800201b1u);
@@ -51,8 +51,8 @@ constexpr size_t kPlatformMinThreadStack = 256 * 1024;
 
 // A new dormant thread: priority 1..126 (smaller runs first, recorded only), stack of at least 0x200
 // bytes as asked. Returns its id, or an error.
-SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int initPriority,
-                             int stackSize, SceUInt attr, void* option);
+SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int initPriority, int stackSize,
+                             SceUInt attr, void* option);
 // Starts a dormant thread; the argument block is copied and the entry gets the copy.
 int sceKernelStartThread(SceUID thid, SceSize argLength, void* argp);
 // Waits until the thread has ended and returns its exit status (timeout in microseconds, or none).
@@ -82,8 +82,8 @@ int PlatformKernelSetPaced(SceUID thid, bool paced);
 struct PlatformThreadInfo {
   char name[32];
   int priority;
-  int stackSize;      // as asked
-  size_t hostStack;   // as given to the host thread
+  int stackSize;     // as asked
+  size_t hostStack;  // as given to the host thread
   SceUInt attr;
   bool ended;
   int exitStatus;
@@ -164,8 +164,7 @@ int sceKernelSetEventFlag(SceUID evid, SceUInt bits);
 // Keeps only the bits given (pattern &= bits).
 int sceKernelClearEventFlag(SceUID evid, SceUInt bits);
 int sceKernelWaitEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits, SceUInt* timeout);
-int sceKernelWaitEventFlagCB(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits,
-                             SceUInt* timeout);
+int sceKernelWaitEventFlagCB(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits, SceUInt* timeout);
 int sceKernelPollEventFlag(SceUID evid, SceUInt bits, SceUInt wait, SceUInt* outBits);
 
 // ---- Callbacks

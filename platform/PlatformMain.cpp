@@ -69,12 +69,17 @@ void FrameLimitHook(int frame) {
 
 std::string PlatformUsage(const char* program) {
   std::string p = program;
-  return "Usage: " + p + " [OPTION...] [--] [ARG...]\n"
+  return "Usage: " + p +
+         " [OPTION...] [--] [ARG...]\n"
          "Runs the game. ARGs are the program's start arguments (\"room\", \"fromqdnv\").\n"
          "\n"
-         "  --disc IMAGE          disc image to play (default: $" + kPlatformDiscEnv + ", else the\n"
+         "  --disc IMAGE          disc image to play (default: $" +
+         kPlatformDiscEnv +
+         ", else the\n"
          "                        sample disc of the build)\n"
-         "  --save DIR            folder of the save data (default: $" + kPlatformSaveEnv + ", else\n"
+         "  --save DIR            folder of the save data (default: $" +
+         kPlatformSaveEnv +
+         ", else\n"
          "                        $XDG_DATA_HOME/quj or ~/.local/share/quj)\n"
          "  --headless            run without a window on virtual time (nothing waits)\n"
          "  --frames N            end the run after N frames, as the HOME button would\n"
@@ -177,8 +182,7 @@ std::vector<OptionRow> OptionTable(PlatformOptions* o, std::string* argv0) {
        }},
   };
   for (const std::string& name : PlatformScreenOptionNames()) {
-    rows.push_back({name, PlatformScreenOptionTakesValue(name),
-                    [o, name](const std::string& v, std::string* error) {
+    rows.push_back({name, PlatformScreenOptionTakesValue(name), [o, name](const std::string& v, std::string* error) {
                       return PlatformScreenOption(name, v, &o->screen, error);
                     }});
   }
@@ -278,8 +282,7 @@ std::vector<std::string> PlatformSplitArgBlock(const char* block, size_t length)
   return args;
 }
 
-std::vector<std::string> PlatformExecArgv(const std::string& programPath,
-                                          const std::vector<std::string>& gameArgv) {
+std::vector<std::string> PlatformExecArgv(const std::string& programPath, const std::vector<std::string>& gameArgv) {
   const PlatformOptions& o = gOptions;
   std::vector<std::string> v{programPath};
   if (!o.discImage.empty()) v.insert(v.end(), {"--disc", o.discImage});
@@ -289,8 +292,8 @@ std::vector<std::string> PlatformExecArgv(const std::string& programPath,
     ScePspDateTime now;
     sceRtcGetCurrentClockLocalTime(&now);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
-                  now.hour, now.minute, now.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
     v.push_back("--start-time");
     v.push_back(text);
   }
@@ -355,9 +358,13 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
       std::time_t now = std::time(nullptr);
       std::tm tm{};
       localtime_r(&now, &tm);
-      start = ScePspDateTime{uint16_t(tm.tm_year + 1900), uint16_t(tm.tm_mon + 1), uint16_t(tm.tm_mday),
-                             uint16_t(tm.tm_hour), uint16_t(tm.tm_min),
-                             uint16_t(tm.tm_sec > 59 ? 59 : tm.tm_sec), 0};
+      start = ScePspDateTime{uint16_t(tm.tm_year + 1900),
+                             uint16_t(tm.tm_mon + 1),
+                             uint16_t(tm.tm_mday),
+                             uint16_t(tm.tm_hour),
+                             uint16_t(tm.tm_min),
+                             uint16_t(tm.tm_sec > 59 ? 59 : tm.tm_sec),
+                             0};
     }
     PlatformClockUseVirtualTime(start);
   } else {

@@ -36,8 +36,8 @@ struct PlatformOptions {
   bool log = false;
   bool trace = false;
   bool help = false;
-  bool debugMenu = false;    // --debug-menu: start in the debug start menu
-  int debugStartMap = -1;    // --debug-start MAP: start on MAP through the debug start menu, -1 none
+  bool debugMenu = false;             // --debug-menu: start in the debug start menu
+  int debugStartMap = -1;             // --debug-start MAP: start on MAP through the debug start menu, -1 none
   std::vector<std::string> gameArgs;  // the game's argv, argv[0] first
   PlatformScreenOptions screen;       // screenshots, window, keys, sound (platform/PlatformWindow.h)
 };
@@ -57,8 +57,7 @@ std::vector<std::string> PlatformSplitArgBlock(const char* block, size_t length)
 // The command line that starts `programPath` with the running program's options (disc, save folder,
 // headless, remaining frames, clock at its current time, seed, log, trace) and the given game argv:
 // what load-and-execute hands to exec.
-std::vector<std::string> PlatformExecArgv(const std::string& programPath,
-                                          const std::vector<std::string>& gameArgv);
+std::vector<std::string> PlatformExecArgv(const std::string& programPath, const std::vector<std::string>& gameArgv);
 
 // The identity of the disc image the program's file table was made from. PlatformMain refuses any
 // other image before the program starts; without it any whole, readable image is taken.

@@ -66,10 +66,9 @@ struct ButtonName {
   uint32_t bit;
 };
 constexpr ButtonName kButtons[] = {
-    {"select", kSceCtrlSelect}, {"start", kSceCtrlStart},      {"up", kSceCtrlUp},
-    {"right", kSceCtrlRight},   {"down", kSceCtrlDown},        {"left", kSceCtrlLeft},
-    {"l", kSceCtrlLTrigger},    {"r", kSceCtrlRTrigger},       {"triangle", kSceCtrlTriangle},
-    {"circle", kSceCtrlCircle}, {"cross", kSceCtrlCross},      {"square", kSceCtrlSquare},
+    {"select", kSceCtrlSelect},     {"start", kSceCtrlStart},   {"up", kSceCtrlUp},       {"right", kSceCtrlRight},
+    {"down", kSceCtrlDown},         {"left", kSceCtrlLeft},     {"l", kSceCtrlLTrigger},  {"r", kSceCtrlRTrigger},
+    {"triangle", kSceCtrlTriangle}, {"circle", kSceCtrlCircle}, {"cross", kSceCtrlCross}, {"square", kSceCtrlSquare},
 };
 
 uint32_t ButtonBit(const std::string& name) {

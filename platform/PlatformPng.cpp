@@ -57,8 +57,8 @@ std::vector<uint8_t> PlatformPngEncode(const uint32_t* pixels, int width, int he
   uint8_t ihdr[13];
   uint32_t w = uint32_t(width), h = uint32_t(height);
   for (int i = 0; i < 4; i++) ihdr[i] = uint8_t(w >> (24 - 8 * i)), ihdr[4 + i] = uint8_t(h >> (24 - 8 * i));
-  ihdr[8] = 8;                // bit depth
-  ihdr[9] = alpha ? 6 : 2;    // colour type
+  ihdr[8] = 8;              // bit depth
+  ihdr[9] = alpha ? 6 : 2;  // colour type
   ihdr[10] = ihdr[11] = ihdr[12] = 0;
   Chunk(out, "IHDR", ihdr, 13);
   Chunk(out, "IDAT", z.data(), zsize);
@@ -66,8 +66,8 @@ std::vector<uint8_t> PlatformPngEncode(const uint32_t* pixels, int width, int he
   return out;
 }
 
-bool PlatformPngWrite(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
-                      bool alpha, std::string* error) {
+bool PlatformPngWrite(const std::string& path, const uint32_t* pixels, int width, int height, int stride, bool alpha,
+                      std::string* error) {
   std::vector<uint8_t> png = PlatformPngEncode(pixels, width, height, stride, alpha);
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!f || std::fwrite(png.data(), 1, png.size(), f.get()) != png.size() || std::fflush(f.get()) != 0) {

@@ -11,8 +11,8 @@
 // false (the alpha bytes are dropped), else RGBA.
 std::vector<uint8_t> PlatformPngEncode(const uint32_t* pixels, int width, int height, int stride, bool alpha);
 // The same, written to a file; false with a message in *error when the file cannot be written.
-bool PlatformPngWrite(const std::string& path, const uint32_t* pixels, int width, int height, int stride,
-                      bool alpha, std::string* error);
+bool PlatformPngWrite(const std::string& path, const uint32_t* pixels, int width, int height, int stride, bool alpha,
+                      std::string* error);
 
 // Decodes an 8-bit, non-interlaced PNG of colour type grey, grey + alpha, RGB or RGBA (opaque where it
 // has no alpha). False with a message for anything else or for broken data.

@@ -25,10 +25,9 @@ struct ButtonName {
   uint32_t bit;
 };
 constexpr ButtonName kButtons[] = {
-    {"up", kSceCtrlUp},         {"down", kSceCtrlDown},     {"left", kSceCtrlLeft},
-    {"right", kSceCtrlRight},   {"cross", kSceCtrlCross},   {"circle", kSceCtrlCircle},
-    {"square", kSceCtrlSquare}, {"triangle", kSceCtrlTriangle}, {"l", kSceCtrlLTrigger},
-    {"r", kSceCtrlRTrigger},    {"start", kSceCtrlStart},   {"select", kSceCtrlSelect},
+    {"up", kSceCtrlUp},       {"down", kSceCtrlDown},     {"left", kSceCtrlLeft},     {"right", kSceCtrlRight},
+    {"cross", kSceCtrlCross}, {"circle", kSceCtrlCircle}, {"square", kSceCtrlSquare}, {"triangle", kSceCtrlTriangle},
+    {"l", kSceCtrlLTrigger},  {"r", kSceCtrlRTrigger},    {"start", kSceCtrlStart},   {"select", kSceCtrlSelect},
 };
 
 bool ParseCount(const std::string& s, long lo, long hi, long* out) {
@@ -147,10 +146,10 @@ std::vector<std::string> PlatformScreenExecArgs(const PlatformScreenOptions& o) 
 
 PlatformKeymap PlatformDefaultKeymap() {
   PlatformKeymap m;
-  m.entries = {{kSceCtrlUp, {"Up"}},        {kSceCtrlDown, {"Down"}},     {kSceCtrlLeft, {"Left"}},
-               {kSceCtrlRight, {"Right"}},  {kSceCtrlCross, {"X"}},       {kSceCtrlCircle, {"Z", "Return"}},
-               {kSceCtrlSquare, {"A"}},     {kSceCtrlTriangle, {"S"}},    {kSceCtrlLTrigger, {"Q"}},
-               {kSceCtrlRTrigger, {"W"}},   {kSceCtrlStart, {"Space"}},   {kSceCtrlSelect, {"Backspace"}}};
+  m.entries = {{kSceCtrlUp, {"Up"}},       {kSceCtrlDown, {"Down"}},   {kSceCtrlLeft, {"Left"}},
+               {kSceCtrlRight, {"Right"}}, {kSceCtrlCross, {"X"}},     {kSceCtrlCircle, {"Z", "Return"}},
+               {kSceCtrlSquare, {"A"}},    {kSceCtrlTriangle, {"S"}},  {kSceCtrlLTrigger, {"Q"}},
+               {kSceCtrlRTrigger, {"W"}},  {kSceCtrlStart, {"Space"}}, {kSceCtrlSelect, {"Backspace"}}};
   return m;
 }
 
@@ -180,8 +179,10 @@ bool PlatformKeymapParse(const std::string& text, PlatformKeymap* map, std::stri
       return false;
     }
     auto it = std::find_if(m.entries.begin(), m.entries.end(), [&](const auto& e) { return e.button == bit; });
-    if (it != m.entries.end()) it->keys = keys;
-    else m.entries.push_back({bit, keys});
+    if (it != m.entries.end())
+      it->keys = keys;
+    else
+      m.entries.push_back({bit, keys});
   }
   *map = m;
   return true;
@@ -228,9 +229,7 @@ void OnPresent(const uint32_t* pixels, int) {
   gPictureNew = true;
 }
 
-void AudioCallback(void*, Uint8* stream, int len) {
-  PlatformAudioPull(reinterpret_cast<int16_t*>(stream), len / 4);
-}
+void AudioCallback(void*, Uint8* stream, int len) { PlatformAudioPull(reinterpret_cast<int16_t*>(stream), len / 4); }
 
 struct Keys {
   uint32_t button;
@@ -300,8 +299,10 @@ std::vector<Keys> KeysOfMap(const PlatformKeymap& map, const char* program) {
     Keys k{e.button, {}};
     for (const std::string& name : e.keys) {
       SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
-      if (code == SDLK_UNKNOWN) std::fprintf(stderr, "%s: key map: unknown key '%s'\n", program, name.c_str());
-      else k.codes.push_back(SDL_GetScancodeFromKey(code));
+      if (code == SDLK_UNKNOWN)
+        std::fprintf(stderr, "%s: key map: unknown key '%s'\n", program, name.c_str());
+      else
+        k.codes.push_back(SDL_GetScancodeFromKey(code));
     }
     keys.push_back(k);
   }
@@ -356,8 +357,10 @@ void ReadPad(Screen& s) {
     int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
     if (std::abs(ax) > 4000 || std::abs(ay) > 4000) lx = (ax + 32768) >> 8, ly = (ay + 32768) >> 8;
   }
-  if (PlatformDialogVisible()) s.padQuiet = true;
-  else if (s.padQuiet && held == 0) s.padQuiet = false;
+  if (PlatformDialogVisible())
+    s.padQuiet = true;
+  else if (s.padQuiet && held == 0)
+    s.padQuiet = false;
   if (s.padQuiet) held = 0, lx = ly = 128;
   PlatformPadSetLive(held, uint8_t(std::clamp(lx, 0, 255)), uint8_t(std::clamp(ly, 0, 255)));
 }

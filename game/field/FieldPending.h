@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "game/field/qujModeChange.h"
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
-#include "game/field/qujModeChange.h"
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujWarpDoor.h"
 #include "k5w/K5WMath.h"

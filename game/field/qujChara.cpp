@@ -243,8 +243,7 @@ qujCharaID qujCharaRegistEx(const QUJMODELINFO* row, int32_t type, int32_t secti
   MotionList(row, names, QUJ_MODEL_MOTION_MAX);
   GxoPrintf("[quj Character] Regist %s%s\n", folder, row->model);
   void* archive = LoadFolderArchive(folder, row->model, row->id, static_cast<uint8_t>(variant));
-  const int32_t obj =
-      Gxo3DCreateObjectEx(row->model, folder, row->id, type, section, 0, static_cast<uint8_t>(variant));
+  const int32_t obj = Gxo3DCreateObjectEx(row->model, folder, row->id, type, section, 0, static_cast<uint8_t>(variant));
   if (obj >= 0)
     Gxo3DLoadObjMotionsEx(obj, names[0], folder, type, section, static_cast<uint8_t>(variant == 2 ? 0 : variant));
   const qujCharaID slot = qujCharaFindFreeSlot();
@@ -499,9 +498,7 @@ void qujCharaSetMotionLoop(qujCharaID slot, uint8_t loop) {
 }
 uint8_t qujCharaGetMotionLoop(qujCharaID slot) { return HasObject(C(slot)) ? Gxo3DGetObjLoop(C(slot).obj) : 0; }
 int32_t qujCharaGetMotion(qujCharaID slot) { return HasObject(C(slot)) ? Gxo3DGetObjMotionID(C(slot).obj) : -1; }
-uint8_t qujCharaIsMotionPlaying(qujCharaID slot) {
-  return HasObject(C(slot)) ? Gxo3DIsObjMotionPlay(C(slot).obj) : 0;
-}
+uint8_t qujCharaIsMotionPlaying(qujCharaID slot) { return HasObject(C(slot)) ? Gxo3DIsObjMotionPlay(C(slot).obj) : 0; }
 float qujCharaGetMotionEnd(qujCharaID slot, int32_t m) {
   const QUJCHARACTER& c = C(slot);
   if (!HasObject(c) || m < 0 || m >= Gxo3DGetObjNodeLimit()) return 0.0f;
@@ -722,8 +719,8 @@ int32_t qujCharaSweepMeshOf(int32_t object, const K5WVector* origin, const K5WVe
 
 int32_t qujCharaSweepMesh(const K5WVector* origin, const K5WVector* u, float* allowed, K5WVector* normalOut,
                           float* pushOut, float r) {
-  return qujCharaSweepMeshOf(qujFieldGetObject(QUJ_FIELD_OBJ_WALL_COLLISION), origin, u, allowed, normalOut,
-                             pushOut, r);
+  return qujCharaSweepMeshOf(qujFieldGetObject(QUJ_FIELD_OBJ_WALL_COLLISION), origin, u, allowed, normalOut, pushOut,
+                             r);
 }
 
 namespace {

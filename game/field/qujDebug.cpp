@@ -63,10 +63,14 @@ const QujLightChannel& LightChannel(int32_t line) {
 
 float Component(const K5WVector& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
 void SetComponent(K5WVector* v, int32_t i, float value) {
-  if (i == 0) v->x = value;
-  else if (i == 1) v->y = value;
-  else if (i == 2) v->z = value;
-  else v->w = value;
+  if (i == 0)
+    v->x = value;
+  else if (i == 1)
+    v->y = value;
+  else if (i == 2)
+    v->z = value;
+  else
+    v->w = value;
 }
 
 void AddToLight(int32_t line, float delta) {
@@ -212,8 +216,8 @@ void PageIroiro() {
     const char* format;
     int32_t section;
   };
-  const Line lines[] = {{"player2  %5.2f / %5.2f", 3}, {"angel    %5.2f / %5.2f", 5}, {"map      %5.2f / %5.2f", 6},
-                        {"script   %5.2f / %5.2f", 7}, {"2dalways %5.2f / %5.2f", 2}, {"2dtemp   %5.2f / %5.2f", 8},
+  const Line lines[] = {{"player2  %5.2f / %5.2f", 3},  {"angel    %5.2f / %5.2f", 5},  {"map      %5.2f / %5.2f", 6},
+                        {"script   %5.2f / %5.2f", 7},  {"2dalways %5.2f / %5.2f", 2},  {"2dtemp   %5.2f / %5.2f", 8},
                         {"item     %5.2f / %5.2f", 10}, {"effect   %5.2f / %5.2f", 11}, {"sound    %5.2f / %5.2f", 12},
                         {"font     %5.2f / %5.2f", 13}};
   for (const Line& l : lines) {
@@ -262,21 +266,29 @@ void qujDebugControl() {
       qujDebugFreeCamera();
       break;
     case QUJ_DEBUG_PAGE_LIGHT:
-      if (pressed & QUJ_PAD_UP) debug.lightCursor = (debug.lightCursor + 15) % 16;
-      else if (pressed & QUJ_PAD_DOWN) debug.lightCursor = (debug.lightCursor + 1) % 16;
+      if (pressed & QUJ_PAD_UP)
+        debug.lightCursor = (debug.lightCursor + 15) % 16;
+      else if (pressed & QUJ_PAD_DOWN)
+        debug.lightCursor = (debug.lightCursor + 1) % 16;
       break;
     case QUJ_DEBUG_PAGE_FOG:
-      if (pressed & QUJ_PAD_UP) debug.fogCursor = (debug.fogCursor + 6) % 7;
-      else if (pressed & QUJ_PAD_DOWN) debug.fogCursor = (debug.fogCursor + 1) % 7;
+      if (pressed & QUJ_PAD_UP)
+        debug.fogCursor = (debug.fogCursor + 6) % 7;
+      else if (pressed & QUJ_PAD_DOWN)
+        debug.fogCursor = (debug.fogCursor + 1) % 7;
       break;
     case QUJ_DEBUG_PAGE_IROIRO: {
-      if (pressed & QUJ_PAD_UP) debug.iroiroCursor = (debug.iroiroCursor + 5) % 6;
-      else if (pressed & QUJ_PAD_DOWN) debug.iroiroCursor = (debug.iroiroCursor + 1) % 6;
+      if (pressed & QUJ_PAD_UP)
+        debug.iroiroCursor = (debug.iroiroCursor + 5) % 6;
+      else if (pressed & QUJ_PAD_DOWN)
+        debug.iroiroCursor = (debug.iroiroCursor + 1) % 6;
       if (pressed & QUJ_PAD_TRIANGLE) {
         switch (debug.iroiroCursor) {
           case 0:
-            if (qujIsRainOn()) qujRainOff();
-            else qujRainOn();
+            if (qujIsRainOn())
+              qujRainOff();
+            else
+              qujRainOn();
             break;
           case 1: debug.collisionDisp ^= 1; break;
           case 2:
@@ -334,8 +346,10 @@ void qujDebugFreeCamera() {
       if (held & QUJ_PAD_DOWN) eye.y += 8.0f * s;
       if (held & QUJ_PAD_UP) eye.y -= 8.0f * s;
     }
-    if (held & QUJ_PAD_CIRCLE) eye = {eye.x + dir.x * 4.0f * s, eye.y + dir.y * 4.0f * s, eye.z + dir.z * 4.0f * s, eye.w};
-    if (held & QUJ_PAD_CROSS) eye = {eye.x - dir.x * 4.0f * s, eye.y - dir.y * 4.0f * s, eye.z - dir.z * 4.0f * s, eye.w};
+    if (held & QUJ_PAD_CIRCLE)
+      eye = {eye.x + dir.x * 4.0f * s, eye.y + dir.y * 4.0f * s, eye.z + dir.z * 4.0f * s, eye.w};
+    if (held & QUJ_PAD_CROSS)
+      eye = {eye.x - dir.x * 4.0f * s, eye.y - dir.y * 4.0f * s, eye.z - dir.z * 4.0f * s, eye.w};
     const K5WVector lookAt = {eye.x + dir.x * 400.0f, eye.y + dir.y * 400.0f, eye.z + dir.z * 400.0f, 1.0f};
     qujCameraSetPosTarget(&eye, &lookAt);
   }

@@ -19,16 +19,16 @@ enum qujDebugPage : int32_t {
 };
 
 struct QujDebugState {
-  uint8_t on;              // debug mode
-  int32_t page;            // qujDebugPage
-  int32_t lightCursor;     // 0-15
-  int32_t fogCursor;       // 0-6
-  int32_t charaSlot;       // 0-23
-  int32_t objectSlot;      // 0-159
-  int32_t itemSlot;        // 0-63
-  int32_t iroiroCursor;    // 0-5
-  uint8_t collisionDisp;   // the characters' collision spheres are drawn
-  uint8_t debugDisp;       // the debug text overlay
+  uint8_t on;             // debug mode
+  int32_t page;           // qujDebugPage
+  int32_t lightCursor;    // 0-15
+  int32_t fogCursor;      // 0-6
+  int32_t charaSlot;      // 0-23
+  int32_t objectSlot;     // 0-159
+  int32_t itemSlot;       // 0-63
+  int32_t iroiroCursor;   // 0-5
+  uint8_t collisionDisp;  // the characters' collision spheres are drawn
+  uint8_t debugDisp;      // the debug text overlay
 };
 
 const QujDebugState* qujDebugGetState();

@@ -100,8 +100,7 @@ void* qujGetSaveFieldItem(int32_t* size) {
 
 int32_t qujSetSaveFieldItem(const void* data, int32_t size) {
   if (size != QUJ_FIELD_ITEM_SAVE_SIZE || data == nullptr) {
-    GxoPrintf("[QUJ MAP] ERROR. %s %d %d \n ", "quj map fielditem", static_cast<int>(size),
-              QUJ_FIELD_ITEM_SAVE_SIZE);
+    GxoPrintf("[QUJ MAP] ERROR. %s %d %d \n ", "quj map fielditem", static_cast<int>(size), QUJ_FIELD_ITEM_SAVE_SIZE);
     return 0;
   }
   QUJFIELDITEM loaded[QUJ_FIELD_ITEM_MAX];

@@ -17,9 +17,7 @@ uint32_t qujGmaGetSize(const void* archive, uint32_t i) { return Word(archive, 8
 void* qujGmaGetData(const void* archive, uint32_t i) {
   return const_cast<uint8_t*>(static_cast<const uint8_t*>(archive)) + 4 * size_t(Word(archive, 12 + 28 * i));
 }
-const char* qujGmaGetName(const void* archive, uint32_t i) {
-  return static_cast<const char*>(archive) + 16 + 28 * i;
-}
+const char* qujGmaGetName(const void* archive, uint32_t i) { return static_cast<const char*>(archive) + 16 + 28 * i; }
 
 void qujGmaEntryTextures(void* archive, uint32_t size, int32_t type, int32_t section, const char* path) {
   const uint32_t count = size >= 4 ? qujGmaGetCount(archive) : 0;

@@ -240,9 +240,7 @@ float qujItemObjectGetDebugRadius(int32_t slot) {
   Gxo3DGetObjScl(I(slot).object, &s);
   return I(slot).radius * s.x;
 }
-int32_t qujItemObjectCanRelease(int32_t slot) {
-  return Gxo(slot) < 0 || Gxo3DIsObjectFree(I(slot).object) ? 1 : 0;
-}
+int32_t qujItemObjectCanRelease(int32_t slot) { return Gxo(slot) < 0 || Gxo3DIsObjectFree(I(slot).object) ? 1 : 0; }
 
 int32_t qujItemObjectFindAtCell(int32_t x, int32_t z) {
   K5WVector centre;

@@ -16,18 +16,18 @@ QujFogState fog;
 struct LightPreset {
   K5WVector dir0, colour0, colour1, ambient;
 };
-constexpr LightPreset kDay = {{0, -1, 0, 1}, {0.43f, 0.56f, 0.42f, 1}, {0.11f, 0.10f, 0.08f, 1},
-                              {0.45f, 0.48f, 0.23f, 1}};
-constexpr LightPreset kEvening = {{0.30f, -0.28f, -0.22f, 1}, {0.48f, 0.09f, 0.24f, 1}, {0.11f, 0.10f, 0.08f, 1},
-                                  {0.38f, 0.35f, 0.14f, 1}};
-constexpr LightPreset kNight = {{0, -1, 0, 1}, {0.13f, 0.17f, 0.33f, 1}, {0.03f, 0.01f, 0.02f, 1},
-                                {0.21f, 0.31f, 0.31f, 1}};
-constexpr LightPreset kPurpleDay = {{0, -1, 0, 1}, {0.50f, 0.26f, 0.57f, 1}, {0.11f, 0.10f, 0.08f, 1},
-                                    {0.45f, 0.38f, 0.39f, 1}};
-constexpr LightPreset kCave = {{0, -1, 0, 1}, {0.25f, 0.13f, 0.05f, 1}, {0.03f, 0.01f, 0.02f, 1},
-                               {0.20f, 0.12f, 0.16f, 1}};
-constexpr LightPreset kRoom = {{0, -1, 0, 1}, {0.49f, 0.40f, 0.36f, 1}, {0.11f, 0.10f, 0.08f, 1},
-                               {0.52f, 0.45f, 0.22f, 1}};
+constexpr LightPreset kDay = {
+    {0, -1, 0, 1}, {0.43f, 0.56f, 0.42f, 1}, {0.11f, 0.10f, 0.08f, 1}, {0.45f, 0.48f, 0.23f, 1}};
+constexpr LightPreset kEvening = {
+    {0.30f, -0.28f, -0.22f, 1}, {0.48f, 0.09f, 0.24f, 1}, {0.11f, 0.10f, 0.08f, 1}, {0.38f, 0.35f, 0.14f, 1}};
+constexpr LightPreset kNight = {
+    {0, -1, 0, 1}, {0.13f, 0.17f, 0.33f, 1}, {0.03f, 0.01f, 0.02f, 1}, {0.21f, 0.31f, 0.31f, 1}};
+constexpr LightPreset kPurpleDay = {
+    {0, -1, 0, 1}, {0.50f, 0.26f, 0.57f, 1}, {0.11f, 0.10f, 0.08f, 1}, {0.45f, 0.38f, 0.39f, 1}};
+constexpr LightPreset kCave = {
+    {0, -1, 0, 1}, {0.25f, 0.13f, 0.05f, 1}, {0.03f, 0.01f, 0.02f, 1}, {0.20f, 0.12f, 0.16f, 1}};
+constexpr LightPreset kRoom = {
+    {0, -1, 0, 1}, {0.49f, 0.40f, 0.36f, 1}, {0.11f, 0.10f, 0.08f, 1}, {0.52f, 0.45f, 0.22f, 1}};
 
 constexpr QujFog kFogs[11] = {
     {{0.78f, 0.68f, 0.56f, 1}, 300, 0.02f, 1000, 0.63f}, {{0.56f, 0.46f, 0.31f, 1}, 300, 0.04f, 1000, 0.50f},

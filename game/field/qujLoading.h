@@ -29,7 +29,7 @@ enum qujLoadingStep : int32_t {
   QUJ_LOADING_STATE_READING = 0,  // reads the queued archives one after the other
   QUJ_LOADING_STATE_READ = 1,     // two frames with the full gauge
   QUJ_LOADING_STATE_SHOWN = 2,
-  QUJ_LOADING_STATE_FINISH = 3,   // closes the windows and requests the target mode
+  QUJ_LOADING_STATE_FINISH = 3,  // closes the windows and requests the target mode
 };
 
 struct qujLoadingState {

@@ -605,10 +605,12 @@ qujObjectID FindOnCell(int32_t x, int32_t z, bool (*match)(int32_t model, int32_
 }  // namespace
 
 qujObjectID qujObjectFindSignboardAtCell(int32_t x, int32_t z) {
-  return FindOnCell(x, z, [](int32_t model, int32_t) { return qujIsSignboardModel(model) != 0; }, 0);
+  return FindOnCell(
+      x, z, [](int32_t model, int32_t) { return qujIsSignboardModel(model) != 0; }, 0);
 }
 qujObjectID qujObjectFindModelAtCell(int32_t x, int32_t z, qujModelID model) {
-  return FindOnCell(x, z, [](int32_t m, int32_t wanted) { return m == wanted; }, model);
+  return FindOnCell(
+      x, z, [](int32_t m, int32_t wanted) { return m == wanted; }, model);
 }
 
 void qujObjectDebugPrint(qujObjectID id) {

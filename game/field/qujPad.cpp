@@ -16,14 +16,12 @@ struct Remap {
   uint32_t game;
 };
 constexpr Remap kRemap[] = {
-    {kSceCtrlSelect, QUJ_PAD_SELECT},     {kSceCtrlStart, QUJ_PAD_START},
-    {kSceCtrlUp, QUJ_PAD_UP},             {kGxoPadStickUp, QUJ_PAD_UP},
-    {kSceCtrlRight, QUJ_PAD_RIGHT},       {kGxoPadStickRight, QUJ_PAD_RIGHT},
-    {kSceCtrlDown, QUJ_PAD_DOWN},         {kGxoPadStickDown, QUJ_PAD_DOWN},
-    {kSceCtrlLeft, QUJ_PAD_LEFT},         {kGxoPadStickLeft, QUJ_PAD_LEFT},
-    {kSceCtrlLTrigger, QUJ_PAD_L},        {kSceCtrlRTrigger, QUJ_PAD_R},
-    {kSceCtrlTriangle, QUJ_PAD_TRIANGLE}, {kSceCtrlCircle, QUJ_PAD_CIRCLE},
-    {kSceCtrlCross, QUJ_PAD_CROSS},       {kSceCtrlSquare, QUJ_PAD_SQUARE},
+    {kSceCtrlSelect, QUJ_PAD_SELECT},     {kSceCtrlStart, QUJ_PAD_START},   {kSceCtrlUp, QUJ_PAD_UP},
+    {kGxoPadStickUp, QUJ_PAD_UP},         {kSceCtrlRight, QUJ_PAD_RIGHT},   {kGxoPadStickRight, QUJ_PAD_RIGHT},
+    {kSceCtrlDown, QUJ_PAD_DOWN},         {kGxoPadStickDown, QUJ_PAD_DOWN}, {kSceCtrlLeft, QUJ_PAD_LEFT},
+    {kGxoPadStickLeft, QUJ_PAD_LEFT},     {kSceCtrlLTrigger, QUJ_PAD_L},    {kSceCtrlRTrigger, QUJ_PAD_R},
+    {kSceCtrlTriangle, QUJ_PAD_TRIANGLE}, {kSceCtrlCircle, QUJ_PAD_CIRCLE}, {kSceCtrlCross, QUJ_PAD_CROSS},
+    {kSceCtrlSquare, QUJ_PAD_SQUARE},
 };
 constexpr uint32_t kStickBits = kGxoPadStickUp | kGxoPadStickRight | kGxoPadStickDown | kGxoPadStickLeft;
 constexpr int32_t kRepeatDelay = 10;

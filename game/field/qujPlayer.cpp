@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/field/kmFieldImport.h"
 #include "game/field/FieldPending.h"
+#include "game/field/kmFieldImport.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
@@ -117,8 +117,8 @@ void PlaceShadows() {
     if (player.shadow[k] < 0) continue;
     K5WVector node;
     qujCharaGetNodePos(player.head, 31 + k, &node);
-    const K5WVector at = {0.2f * node.x + 0.8f * head.x, 0.2f * node.y + 0.8f * head.y,
-                          0.2f * node.z + 0.8f * head.z, 1.0f};
+    const K5WVector at = {0.2f * node.x + 0.8f * head.x, 0.2f * node.y + 0.8f * head.y, 0.2f * node.z + 0.8f * head.z,
+                          1.0f};
     Gxo3DSetShadowPos(player.shadow[k], &at);
   }
 }
@@ -140,9 +140,7 @@ void Footsteps() {
   kmwemIncPlayerStep();
 }
 
-void StopControl() {
-  player.targetSpeed = player.curSpeed = player.appliedSpeed = 0.0f;
-}
+void StopControl() { player.targetSpeed = player.curSpeed = player.appliedSpeed = 0.0f; }
 
 void PadControl() {
   const int32_t mode = GxoGetMode();
@@ -185,8 +183,8 @@ void PadControl() {
   K5WVector pos;
   qujCharaGetPos(player.body, &pos);
   const float step = player.appliedSpeed * player.turnFactor;
-  const K5WVector target = {pos.x + std::sin(player.heading) * step, -100.0f,
-                            pos.z + std::cos(player.heading) * step, 1.0f};
+  const K5WVector target = {pos.x + std::sin(player.heading) * step, -100.0f, pos.z + std::cos(player.heading) * step,
+                            1.0f};
   qujCharaMoveTo(player.body, &target);
   // facing
   K5WVector camDir;

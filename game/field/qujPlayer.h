@@ -28,8 +28,8 @@ enum qujPlayerRoomMsg : int32_t {
 struct QujPlayerState {
   uint8_t loaded;  // the five slots are registered
   qujCharaID body, head, upper, lower, glasses;
-  float curSpeed;     // speed applied to the walk target
-  float targetSpeed;  // 0, 1.92 (walk) or 9.6 (run)
+  float curSpeed;      // speed applied to the walk target
+  float targetSpeed;   // 0, 1.92 (walk) or 9.6 (run)
   int32_t deathState;  // qujPlayerDeath
   int32_t moneyLost;
   uint8_t reloadParts;

@@ -50,14 +50,14 @@ enum qujOutfitStep : int32_t {
 struct QujPlayerItemState {
   // eating
   uint8_t eating;
-  int32_t eatState;  // qujEatStep
+  int32_t eatState;     // qujEatStep
   int32_t eatenObject;  // item object, -1 none
   qujModelID eatenModel;
   int32_t eatCounter;
   float eatScale[4];
   // putting
   uint8_t putting;
-  int32_t putState;  // qujPutStep
+  int32_t putState;   // qujPutStep
   int32_t putObject;  // item object, -1 none
   int32_t putCell[2];
   int32_t putCounter;
@@ -70,7 +70,7 @@ struct QujPlayerItemState {
   int32_t fortuneBefore;
   // outfit change: -1 no change; glasses -2 takes them off
   int32_t outfitState;  // qujOutfitStep
-  int32_t request[4];  // head, upper, lower, glasses
+  int32_t request[4];   // head, upper, lower, glasses
 };
 const QujPlayerItemState* qujPlayerGetItemState();
 

@@ -32,8 +32,7 @@ struct WarpPoint {
   int32_t key;
   const char* name;
 };
-const WarpPoint kWarpPoints[4] = {
-    {225, "人形が浜"}, {226, "大樹の野原"}, {227, "たよりが浜　東"}, {228, "ブラザー橋"}};
+const WarpPoint kWarpPoints[4] = {{225, "人形が浜"}, {226, "大樹の野原"}, {227, "たよりが浜　東"}, {228, "ブラザー橋"}};
 
 // Destinations (map, x, z) whose doors face the other way on arrival.
 constexpr int32_t kTurnedDoors[][3] = {{9, 13, 11},  {9, 7, 12},   {12, 10, 23}, {12, 22, 14}, {25, 9, 6},
@@ -41,11 +40,10 @@ constexpr int32_t kTurnedDoors[][3] = {{9, 13, 11},  {9, 7, 12},   {12, 10, 23},
                                        {72, 15, 14}, {72, 7, 10},  {79, 13, 11}, {79, 18, 6}};
 
 constexpr int8_t kHotSpringCells[][2] = {
-    {7, 21},  {6, 20},  {5, 19},  {4, 18},  {4, 17},  {4, 16},  {4, 14},  {5, 13},  {5, 12},  {5, 11},
-    {6, 10},  {7, 9},   {8, 9},   {9, 8},   {10, 8},  {11, 8},  {12, 8},  {13, 8},  {14, 8},  {15, 9},
-    {16, 9},  {17, 10}, {18, 10}, {19, 11}, {19, 12}, {19, 13}, {20, 14}, {20, 15}, {20, 16}, {20, 17},
-    {20, 18}, {19, 19}, {18, 20}, {17, 21}, {16, 21}, {15, 21}, {14, 21}, {13, 22}, {12, 22}, {11, 22},
-    {-1, -1}};
+    {7, 21},  {6, 20},  {5, 19},  {4, 18},  {4, 17},  {4, 16},  {4, 14},  {5, 13},  {5, 12},  {5, 11},  {6, 10},
+    {7, 9},   {8, 9},   {9, 8},   {10, 8},  {11, 8},  {12, 8},  {13, 8},  {14, 8},  {15, 9},  {16, 9},  {17, 10},
+    {18, 10}, {19, 11}, {19, 12}, {19, 13}, {20, 14}, {20, 15}, {20, 16}, {20, 17}, {20, 18}, {19, 19}, {18, 20},
+    {17, 21}, {16, 21}, {15, 21}, {14, 21}, {13, 22}, {12, 22}, {11, 22}, {-1, -1}};
 
 float Turned(float rotation) { return static_cast<float>((static_cast<int32_t>(rotation) + 180) % 360); }
 
@@ -358,9 +356,7 @@ void qujPlayerInitTravel() {
   st.levelUpState = QUJ_LEVEL_UP_NONE;
 }
 
-const char* qujPlayerWarpPointName(int32_t choice) {
-  return choice >= 0 && choice < 4 ? kWarpPoints[choice].name : "";
-}
+const char* qujPlayerWarpPointName(int32_t choice) { return choice >= 0 && choice < 4 ? kWarpPoints[choice].name : ""; }
 
 float qujPlayerArrivalRotation(int32_t map, int32_t x, int32_t z, float rotation) {
   for (const auto& d : kTurnedDoors)

@@ -53,9 +53,9 @@ enum qujLevelUpStep : int32_t {
   QUJ_LEVEL_UP_WAIT_WINDOWS = 1,  // until no menu or message window is open
   QUJ_LEVEL_UP_WAIT_EVENT = 2,    // resumed after an event: until the event has ended
   QUJ_LEVEL_UP_EFFECT = 3,
-  QUJ_LEVEL_UP_EFFECT_WAIT = 4,   // 60 frames
+  QUJ_LEVEL_UP_EFFECT_WAIT = 4,  // 60 frames
   QUJ_LEVEL_UP_NOTICE = 5,
-  QUJ_LEVEL_UP_NOTICE_WAIT = 6,   // until the dialog is closed
+  QUJ_LEVEL_UP_NOTICE_WAIT = 6,  // until the dialog is closed
 };
 
 struct QujPlayerTravelState {

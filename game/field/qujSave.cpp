@@ -306,16 +306,16 @@ void qujDeleteSaveData() {
 }
 
 void qujLoadGame() {
-  RequestLoad(QUJ_SAVE_FILE_GAME, "LOAD DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n",
-              QUJ_SAVE_GAME_SIZE, kSceSavedataLoad, true);
+  RequestLoad(QUJ_SAVE_FILE_GAME, "LOAD DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n", QUJ_SAVE_GAME_SIZE, kSceSavedataLoad,
+              true);
 }
 void qujLoadCrossData() {
-  RequestLoad(QUJ_SAVE_FILE_CROSS, "LOAD CW DATA!\n", "CW Flag ON!!!!!!!!!!!!!!!!!\n",
-              QUJ_SAVE_CROSS_SIZE, kSceSavedataAutoLoad, false);
+  RequestLoad(QUJ_SAVE_FILE_CROSS, "LOAD CW DATA!\n", "CW Flag ON!!!!!!!!!!!!!!!!!\n", QUJ_SAVE_CROSS_SIZE,
+              kSceSavedataAutoLoad, false);
 }
 void qujLoadBonusJigsaw() {
-  RequestLoad(QUJ_SAVE_FILE_JIGSAW, "LOAD BJ DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n",
-              QUJ_SAVE_JIGSAW_SIZE, kSceSavedataLoad, true);
+  RequestLoad(QUJ_SAVE_FILE_JIGSAW, "LOAD BJ DATA!\n", "Flag ON!!!!!!!!!!!!!!!!!\n", QUJ_SAVE_JIGSAW_SIZE,
+              kSceSavedataLoad, true);
 }
 
 int32_t qujIsGameLoading() { return save.load[QUJ_SAVE_FILE_GAME].pending; }

@@ -140,8 +140,7 @@ void qujStampFrame() {
       stamp.rot = {0.0f, 0.0f, 0.0f, 0.0f};
       qujLightApplyPreset(0.0f);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

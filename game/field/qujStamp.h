@@ -11,8 +11,8 @@
 // The states of the machine. Tests compare these numbers.
 enum qujStampStep : int32_t {
   QUJ_STAMP_IDLE = 0,
-  QUJ_STAMP_START = 1,      // the camera on the machine
-  QUJ_STAMP_TURNING = 2,    // the card turns to face the camera
+  QUJ_STAMP_START = 1,    // the camera on the machine
+  QUJ_STAMP_TURNING = 2,  // the card turns to face the camera
   QUJ_STAMP_TURNED = 3,
   QUJ_STAMP_STAMPING = 4,   // one stamp every 10 frames
   QUJ_STAMP_DONE = 5,       // waits for cross
@@ -26,7 +26,7 @@ struct QujStampState {
   int32_t state;    // qujStampStep
   int32_t toGo;     // stamps still to stamp
   int32_t wait;
-  int32_t card;     // stamps on the card, 0-15
+  int32_t card;  // stamps on the card, 0-15
   K5WVector rot;
 };
 

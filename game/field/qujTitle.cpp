@@ -402,8 +402,7 @@ void qujTitleCheckPhase() {
   switch (title.state) {
     case QUJ_TITLE_CHECK_QUERY:
       // a query the dialog refuses to start (another dialog runs) finds no save
-      title.state =
-          GxoStartSaveData(kSceSavedataSizes, 0, 0) == 0 ? QUJ_TITLE_CHECK_QUERY_WAIT : QUJ_TITLE_CHECK_DONE;
+      title.state = GxoStartSaveData(kSceSavedataSizes, 0, 0) == 0 ? QUJ_TITLE_CHECK_QUERY_WAIT : QUJ_TITLE_CHECK_DONE;
       break;
     case QUJ_TITLE_CHECK_QUERY_WAIT:
       if (GxoGetUtilType() != GXO_UTIL_NONE) break;

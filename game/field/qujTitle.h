@@ -39,12 +39,12 @@ enum qujTitleStep : int32_t {
   QUJ_TITLE_STEP_LOGO_C_IN = 6,
   QUJ_TITLE_STEP_LOGO_C_HOLD = 7,
   QUJ_TITLE_STEP_LOGO_C_OUT = 8,
-  QUJ_TITLE_STEP_TITLE_IN = 9,            // the title picture fades in, then the music starts
-  QUJ_TITLE_STEP_MENU = 10,               // the menu takes input
-  QUJ_TITLE_STEP_PAUSE_MUSIC = 90,        // continue chosen
-  QUJ_TITLE_STEP_PAUSE_WAIT = 91,         // 6 frames
-  QUJ_TITLE_STEP_LOAD_GAME = 100,         // requests the load of the saved game
-  QUJ_TITLE_STEP_LOAD_GAME_WAIT = 101,    // its end: on, or back to the menu
+  QUJ_TITLE_STEP_TITLE_IN = 9,          // the title picture fades in, then the music starts
+  QUJ_TITLE_STEP_MENU = 10,             // the menu takes input
+  QUJ_TITLE_STEP_PAUSE_MUSIC = 90,      // continue chosen
+  QUJ_TITLE_STEP_PAUSE_WAIT = 91,       // 6 frames
+  QUJ_TITLE_STEP_LOAD_GAME = 100,       // requests the load of the saved game
+  QUJ_TITLE_STEP_LOAD_GAME_WAIT = 101,  // its end: on, or back to the menu
   QUJ_TITLE_STEP_LOADED = 200,
   QUJ_TITLE_STEP_CROSS_DELAY = 201,       // 30 frames
   QUJ_TITLE_STEP_CROSS_LOAD = 202,        // requests the load of the crossword
@@ -53,21 +53,21 @@ enum qujTitleStep : int32_t {
   QUJ_TITLE_STEP_ASK_BROKEN = 205,
   QUJ_TITLE_STEP_ASK_ACCESS_ERROR = 206,
   QUJ_TITLE_STEP_ASK_NO_DATA = 207,
-  QUJ_TITLE_STEP_ANSWER = 208,            // yes: on without the crossword; no: the autoload notice
-  QUJ_TITLE_STEP_NOTICE_DELAY = 209,      // 16 frames
-  QUJ_TITLE_STEP_NOTICE = 210,            // the autoload notice, closed by cross
-  QUJ_TITLE_STEP_CROSS_RELOAD = 211,      // requests the crossword load again
+  QUJ_TITLE_STEP_ANSWER = 208,        // yes: on without the crossword; no: the autoload notice
+  QUJ_TITLE_STEP_NOTICE_DELAY = 209,  // 16 frames
+  QUJ_TITLE_STEP_NOTICE = 210,        // the autoload notice, closed by cross
+  QUJ_TITLE_STEP_CROSS_RELOAD = 211,  // requests the crossword load again
   QUJ_TITLE_STEP_CROSS_RELOAD_WAIT = 212,
-  QUJ_TITLE_STEP_ENTER_FIELD = 400,       // enters the field on map 3
-  QUJ_TITLE_STEP_LEAVING = 999,           // waits for the mode change
+  QUJ_TITLE_STEP_ENTER_FIELD = 400,  // enters the field on map 3
+  QUJ_TITLE_STEP_LEAVING = 999,      // waits for the mode change
 };
 
 // The name of a title state for the trace ("?" for a number that is none).
 const char* qujTitleStepName(int32_t step);
 
 struct QujTitleState {
-  int32_t phase;  // qujTitlePhase
-  int32_t state;  // qujTitleCheckStep or qujTitleStep, by the phase
+  int32_t phase;                       // qujTitlePhase
+  int32_t state;                       // qujTitleCheckStep or qujTitleStep, by the phase
   int32_t counter;                     // +1 at the end of every title frame
   int32_t changeTarget;                // KM_MODE, -1 none
   int32_t nextMap;                     // the map the field is entered on

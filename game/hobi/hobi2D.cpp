@@ -6,13 +6,13 @@
 
 #include <cstdio>
 
+#include "game/hobi/hobi2DInternal.h"
+#include "game/hobi/hobiDialog.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoVariant.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "platform/PlatformLog.h"
-#include "game/hobi/hobi2DInternal.h"
-#include "game/hobi/hobiDialog.h"
 
 int32_t hobiWinTexture[HOBI_TEX_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t hobiWinInputWait;

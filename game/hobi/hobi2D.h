@@ -90,7 +90,7 @@ struct hobiGWinC {
   int8_t row;
   float cursorX, cursorY, cursorW;
   uint8_t extraCount;
-  int32_t frame[9];  // row order: top left, top, top right, left, centre, right, bottom left, bottom, right
+  int32_t frame[9];   // row order: top left, top, top right, left, centre, right, bottom left, bottom, right
   int32_t scroll[7];  // up arrow, down arrow, their backs, track top, track body, thumb
   int32_t line[12];
   int32_t cursor[3];

@@ -5,12 +5,12 @@
 #include <initializer_list>
 
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 #include "game/state/wemGameData.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobi2DInternal.h"
 
 namespace hobi2d {
 
@@ -77,8 +77,8 @@ void BuildNine(int32_t* ids, const FrameCells& c, int32_t tex, const hobiBox& b,
   ids[5] = Sprite(x + 16, y + h - 16, w - 32, 16, tu, tv + 16, tu + 16, tv, colour, tex, d);
   ids[6] = Sprite(x, y + 16, 16, h - 32, lu, lv, lu + 16, lv + 16, colour, tex, d);
   ids[7] = Sprite(x + w - 16, y + 16, 16, h - 32, lu + 16, lv, lu, lv + 16, colour, tex, d);
-  ids[8] = Sprite(x + 16, y + 16, w - 32, h - 32, c.centre[0], c.centre[1], c.centre[0] + 16, c.centre[1] + 16,
-                  colour, tex, d);
+  ids[8] = Sprite(x + 16, y + 16, w - 32, h - 32, c.centre[0], c.centre[1], c.centre[0] + 16, c.centre[1] + 16, colour,
+                  tex, d);
 }
 
 enum { TL, TR, BL, BR, T, B, L, R, C };

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
-#include "game/hobi/hobi2D.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ ChoiceState gChoice = [] {
 const char* const kYesNo = "はい<n>いいえ";
 const char* const kThreeWay = "はい<n>どちらでもない<n>いいえ";
 const char* const kBrowserMenu = "トップページ<n>再読み込み<n>ブラウザを終了<n>キャンセル";
-const char* const kVerbs[11] = {"押す", "壊す", "釣る", "投げる", "のぞく", "入る", "読む", "流す", "寝る", "置く", "聞く"};
+const char* const kVerbs[11] = {"押す", "壊す", "釣る", "投げる", "のぞく", "入る",
+                                "読む", "流す", "寝る", "置く",   "聞く"};
 
 // A zeroed record whose menu window is no slot.
 void Clear() {

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 
@@ -288,8 +288,7 @@ void hobiDialogUpdate() {
       gDialog.closeReq = 0;
       gDialog.state = HOBI_DIALOG_NONE;
       return;
-    default:
-      return;
+    default: return;
   }
   Draw();
 }

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
+#include "game/hobi/hobiString.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobi2DInternal.h"
-#include "game/hobi/hobiString.h"
 
 using namespace hobi2d;
 
@@ -26,12 +26,12 @@ constexpr float kPi = 3.1415f;
 constexpr float kRestY = 92;
 
 const char* const kCertNames[kHobiCertCount] = {
-    "ruzu国５級英語資格",     "ruzu国３級英語資格",   "ruzu国３級漢字資格",     "ruzu国１級漢字資格",
-    "ruzu国ツーリスト資格",   "ruzu国天気予報資格",   "ruzu国危険物取扱資格",   "ruzu国電気工事資格",
-    "ruzu国建築家資格",       "ruzu国コンクリート資格", "ruzu国消防士資格",     "ruzu国火薬取扱資格",
-    "ruzu国保育士資格",       "ruzu国ＦＰ資格",       "ruzu国美容師資格",       "ruzu国料理人資格",
-    "ruzu国不動産資格",       "ruzu国ボート操縦資格", "ruzu国情報処理資格",     "ruzu国公害対策資格",
-    "ruzu国ドライバー資格",   "ruzu国秘書資格",       "ruzu国色彩資格",         "ruzu国アロマテラピー資格",
+    "ruzu国５級英語資格",   "ruzu国３級英語資格",     "ruzu国３級漢字資格",   "ruzu国１級漢字資格",
+    "ruzu国ツーリスト資格", "ruzu国天気予報資格",     "ruzu国危険物取扱資格", "ruzu国電気工事資格",
+    "ruzu国建築家資格",     "ruzu国コンクリート資格", "ruzu国消防士資格",     "ruzu国火薬取扱資格",
+    "ruzu国保育士資格",     "ruzu国ＦＰ資格",         "ruzu国美容師資格",     "ruzu国料理人資格",
+    "ruzu国不動産資格",     "ruzu国ボート操縦資格",   "ruzu国情報処理資格",   "ruzu国公害対策資格",
+    "ruzu国ドライバー資格", "ruzu国秘書資格",         "ruzu国色彩資格",       "ruzu国アロマテラピー資格",
     "ruzu国インテリア資格",
 };
 
@@ -266,8 +266,8 @@ void StepCorrectWrong() {
   step(c.wrongState, c.wrongClose);
 }
 
-constexpr float kBob[30] = {0,     0.52f,  1.02f,  1.47f,  1.86f,  2.17f,  2.38f,  2.49f,  2.49f,  2.38f,
-                            2.17f, 1.86f,  1.47f,  1.02f,  0.52f,  0,      -0.52f, -1.02f, -1.47f, -1.86f,
+constexpr float kBob[30] = {0,      0.52f,  1.02f,  1.47f,  1.86f,  2.17f,  2.38f,  2.49f,  2.49f,  2.38f,
+                            2.17f,  1.86f,  1.47f,  1.02f,  0.52f,  0,      -0.52f, -1.02f, -1.47f, -1.86f,
                             -2.17f, -2.49f, -2.49f, -2.38f, -2.17f, -1.86f, -1.47f, -1.02f, -0.52f, 0};
 
 void StepOX() {
@@ -329,8 +329,7 @@ void StepCert() {
         c.state = HOBI_CERT_CLOSED;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if ((c.state == HOBI_CERT_OPENING || c.state == HOBI_CERT_OPEN) && c.frame >= 9) {
     const hobiColor colour = {10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1};

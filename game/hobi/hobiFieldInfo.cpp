@@ -5,12 +5,12 @@
 
 #include "game/field/qujMap.h"
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 

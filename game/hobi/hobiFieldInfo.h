@@ -7,13 +7,13 @@
 #include <cstdint>
 
 struct hobiFieldInfoState {
-  int32_t leftSprite[3];   // left cap, middle, right cap
+  int32_t leftSprite[3];  // left cap, middle, right cap
   int32_t rightSprite[3];
-  float leftPos[3];        // x, y, depth
+  float leftPos[3];  // x, y, depth
   float rightPos[3];
-  uint8_t eventHidden;     // 1 after the bars were hidden for an event
+  uint8_t eventHidden;  // 1 after the bars were hidden for an event
   uint8_t enabled;
-  int32_t idleCount;       // consecutive idle frames, 0 to 16
+  int32_t idleCount;  // consecutive idle frames, 0 to 16
   int32_t leftShown;
   int32_t rightShown;
 };

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "game/hobi/hobi2D.h"
 
 namespace {
 
@@ -42,7 +42,9 @@ int32_t New(float x, float y, float w, float h, float l, float t, float r, float
 float CellX(int32_t c) { return 144.0f + float(c % 5) * 40.0f; }
 float CellY(int32_t kind, int32_t c) { return CellTop(kind) + float(c / 5) * 40.0f; }
 
-void MoveCursor() { Move(panel.mark[25], 144.0f + float(panel.column) * 40.0f, CellTop(panel.kind) + float(panel.row) * 40.0f); }
+void MoveCursor() {
+  Move(panel.mark[25], 144.0f + float(panel.column) * 40.0f, CellTop(panel.kind) + float(panel.row) * 40.0f);
+}
 
 // Puts every piece where the kind wants it.
 void Place(int32_t kind) {
@@ -86,12 +88,14 @@ void Build(int32_t kind) {
   panel.frame[7] = New(336, bottom, 16, 16, 208, 16, 192, 0, a, w, -10);
   panel.frame[8] = New(144, 224, 192, 16, 224, 0, 232, 8, a, w, -10);
   const float cellTop = CellTop(kind);
-  for (int32_t c = 0; c < kCells; c++) panel.cell[c] = New(CellX(c), CellY(kind, c), 32, 32, 96, 16, 128, 48, a, w, -10);
+  for (int32_t c = 0; c < kCells; c++)
+    panel.cell[c] = New(CellX(c), CellY(kind, c), 32, 32, 96, 16, 128, 48, a, w, -10);
   for (int32_t i = 0; i < 4; i++) panel.divider[i] = New(176 + i * 40, cellTop, 8, 192, 224, 0, 232, 8, a, w, -10);
   for (int32_t j = 0; j < 20; j++)
     panel.divider[4 + j] = New(144 + (j % 5) * 40, cellTop + 32 + (j / 5) * 40, 32, 8, 224, 0, 232, 8, a, w, -10);
   for (int32_t c = 0; c < kCells; c++) panel.icon[c] = New(CellX(c), CellY(kind, c), 32, 32, 0, 0, 32, 32, 1, -1, -9);
-  for (int32_t c = 0; c < kCells; c++) panel.mark[c] = New(CellX(c), CellY(kind, c), 32, 32, 160, 16, 192, 48, 1, w, -8);
+  for (int32_t c = 0; c < kCells; c++)
+    panel.mark[c] = New(CellX(c), CellY(kind, c), 32, 32, 160, 16, 192, 48, 1, w, -8);
   panel.mark[25] = New(144, cellTop, 32, 32, 128, 16, 160, 48, 0.6f, w, -7);
   panel.tab[0] = New(144, 232, 64, 16, 0, 32, 64, 48, 1, w, -9);
   panel.tab[1] = New(272, 232, 64, 16, 0, 48, 64, 64, 1, w, -9);

@@ -11,7 +11,7 @@ struct hobiIconPanelState {
   int32_t cell[25];     // cell backgrounds
   int32_t divider[24];  // 4 vertical, then 20 horizontal dividers
   int32_t icon[25];
-  int32_t mark[26];     // a mark over each icon, then the cursor
+  int32_t mark[26];  // a mark over each icon, then the cursor
   int32_t tab[2];
   uint8_t iconShown[25];
   uint8_t markShown[25];

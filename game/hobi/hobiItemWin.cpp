@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2DInternal.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "game/state/tezRoom.h"
 #include "game/state/voraShop.h"
 #include "game/state/wemGame.h"
@@ -18,8 +20,6 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
-#include "game/hobi/hobi2DInternal.h"
-#include "game/hobi/hobiMsgWin.h"
 
 using namespace hobi2d;
 
@@ -58,9 +58,9 @@ void CopyName(char* out, size_t size, const char* text) {
 
 struct Layout {
   float width, x;
-  float nameX;        // from x
-  float secondX;      // from x
-  float stripeTrim;   // width taken off the stripes
+  float nameX;       // from x
+  float secondX;     // from x
+  float stripeTrim;  // width taken off the stripes
   float guideX[3];
 };
 constexpr Layout kLayouts[4] = {
@@ -122,11 +122,11 @@ int32_t EntryItem(int32_t i) {
 
 // The equipped items: worn upper, lower and glasses, then the eight furniture pieces.
 int32_t EquippedItems(int32_t* out) {
-  const int32_t models[11] = {kmqujGetClothUpperItem(),    kmqujGetClothLowerItem(),  kmqujGetClothMeganeItem(),
-                              kmqujGetFurnitureBedItem(),  kmqujGetFurnitureFloorItem(),
-                              kmqujGetFurnitureClosetItem(), kmqujGetFurnitureStandItem(),
-                              kmqujGetFurnitureDeskItem(), kmqujGetFurnitureMirrorItem(),
-                              kmqujGetFurnitureWallItem(), kmqujGetFurnitureCurtainItem()};
+  const int32_t models[11] = {
+      kmqujGetClothUpperItem(),     kmqujGetClothLowerItem(),      kmqujGetClothMeganeItem(),
+      kmqujGetFurnitureBedItem(),   kmqujGetFurnitureFloorItem(),  kmqujGetFurnitureClosetItem(),
+      kmqujGetFurnitureStandItem(), kmqujGetFurnitureDeskItem(),   kmqujGetFurnitureMirrorItem(),
+      kmqujGetFurnitureWallItem(),  kmqujGetFurnitureCurtainItem()};
   for (int i = 0; i < 11; i++) out[i] = kmwemConvIDModel2ItemData(models[i]);
   return 11;
 }
@@ -182,10 +182,10 @@ void RefreshRows() {
     CopyName(win.rowName[i], sizeof win.rowName[i], item >= 0 ? kmwemGetItemDataName(item) : "");
     const int32_t e = i < rows ? Entries()[win.top + i] : -1;
     win.rowCount[i] = (kind == ITEMLIST_BELONGINGS && e >= 0) ? kmwemGetPlayerItemNum(e) : 0;
-    win.rowPrice[i] = item < 0                  ? 0
-                      : kind == ITEMLIST_SHOP   ? shopPrice[win.top + i]
-                      : kind == ITEMLIST_SELL   ? hobiGetSellUnitPrice(item)
-                                                : hobiGetBuyPrice(item);
+    win.rowPrice[i] = item < 0                ? 0
+                      : kind == ITEMLIST_SHOP ? shopPrice[win.top + i]
+                      : kind == ITEMLIST_SELL ? hobiGetSellUnitPrice(item)
+                                              : hobiGetBuyPrice(item);
     if (kind == ITEMLIST_HAIR || item < 0) {
       Show(win.icon[i], false);
       continue;
@@ -455,7 +455,14 @@ bool BeginOpen(hobiItemListKind k) {
 
 bool ListedCategory(int32_t c) {
   switch (c) {
-    case -1: case 4: case 5: case 11: case 20: case 21: case 25: case 26: return false;
+    case -1:
+    case 4:
+    case 5:
+    case 11:
+    case 20:
+    case 21:
+    case 25:
+    case 26: return false;
     default: return true;
   }
 }
@@ -558,9 +565,9 @@ void MoneyUpdate() {
 
 constexpr int32_t kSheets = 33;
 const char* const kSheetNames[kSheets] = {
-    "i001",  "i010",  "i001",  "i080",  "i001", "i001", "i050a", "i050b", "i080", "i100a", "i100b",
-    "i130a", "i130b", "i160",  "i999a", "i999b", "i240", "i250", "i260",  "i270", "i280",  "i290",
-    "i300",  "i310",  "i001",  "i400a", "i400b", "i080", "i600", "i610",  "i620", "i630",  "i640"};
+    "i001",  "i010",  "i001", "i080",  "i001",  "i001", "i050a", "i050b", "i080", "i100a", "i100b",
+    "i130a", "i130b", "i160", "i999a", "i999b", "i240", "i250",  "i260",  "i270", "i280",  "i290",
+    "i300",  "i310",  "i001", "i400a", "i400b", "i080", "i600",  "i610",  "i620", "i630",  "i640"};
 
 // The icon records: every item on the first sheet, sixteen icons in turn.
 constexpr hobiItemIcon IconRecord(int32_t item) { return {0, item % 4, (item / 4) % 4}; }
@@ -759,8 +766,10 @@ void DWinUpdate() {
     case HOBI_DWIN_OPENING:
       if (dwin.abort) {
         HideDWin();
-        if (IconFree()) ReleaseDWin();
-        else dwinStat = HOBI_DWIN_RELEASING;  // the release step, tried again next frame
+        if (IconFree())
+          ReleaseDWin();
+        else
+          dwinStat = HOBI_DWIN_RELEASING;  // the release step, tried again next frame
         return;
       }
       ShowDWin();
@@ -769,8 +778,10 @@ void DWinUpdate() {
     case HOBI_DWIN_OPEN:
       if (dwin.abort) {
         HideDWin();
-        if (IconFree()) ReleaseDWin();
-        else dwinStat = HOBI_DWIN_RELEASING;
+        if (IconFree())
+          ReleaseDWin();
+        else
+          dwinStat = HOBI_DWIN_RELEASING;
         return;
       }
       if (!dwin.callerCloses && (qujPadState.pressed[0] & QUJ_PAD_CROSS)) {
@@ -962,7 +973,8 @@ int32_t kmhobiGetItemWinSelect() {
 static int32_t ListStatFor(hobiItemListKind k) {
   if (kind != k) return HOBI_ITEMLIST_CLOSED;
   if (listStat <= HOBI_LIST_CLOSED) return listStat;
-  if ((listStat >= DescState(HOBI_DESC_WAIT) && listStat <= DescState(HOBI_DESC_RESTORE)) || dwinStat != HOBI_DWIN_CLOSED)
+  if ((listStat >= DescState(HOBI_DESC_WAIT) && listStat <= DescState(HOBI_DESC_RESTORE)) ||
+      dwinStat != HOBI_DWIN_CLOSED)
     return HOBI_ITEMLIST_BUSY;
   return HOBI_ITEMLIST_OPEN;
 }
@@ -1266,9 +1278,7 @@ hobiItemDWinView hobiGetItemDWin() {
 }
 
 void kmhobiOpenItemDWin(int32_t k, int32_t item) { OpenDWin(k, item, false, false, kmwemGetItemDataPrice(item)); }
-void kmhobiOpenItemDWinNoPrice(int32_t k, int32_t item) {
-  OpenDWin(k, item, true, false, kmwemGetItemDataPrice(item));
-}
+void kmhobiOpenItemDWinNoPrice(int32_t k, int32_t item) { OpenDWin(k, item, true, false, kmwemGetItemDataPrice(item)); }
 void kmhobiOpenItemDetail(int32_t k, int32_t item) {
   OpenDWin(k, item, kmwemGetItemDataCategory(item) == 23, true, kmwemGetItemDataPrice(item));
 }

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "game/field/qujPad.h"
-#include "gxo/GxoDebug.h"
-#include "gxo/gxo2d/Gxo2D.h"
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobi2DInternal.h"
+#include "gxo/GxoDebug.h"
+#include "gxo/gxo2d/Gxo2D.h"
 
 using namespace hobi2d;
 
@@ -133,8 +133,8 @@ int32_t hobiCreateMenuWin(int32_t kind, const float* box, int32_t count, const c
   const float x = frameBox.x, y = frameBox.y + 8, fw = frameBox.w, d = frameBox.depth + 2;
   const float xs[3] = {x, x + 16, x + fw - 16}, ws[3] = {16, fw - 32, 16};
   for (int k = 0; k < 3; k++) {
-    w->cursorSprite[k] = Sprite(xs[k], y, ws[k], 16, cells[k][0], cells[k][1], cells[k][0] + 16, cells[k][1] + 16,
-                                white, tex, d);
+    w->cursorSprite[k] =
+        Sprite(xs[k], y, ws[k], 16, cells[k][0], cells[k][1], cells[k][0] + 16, cells[k][1] + 16, white, tex, d);
   }
   w->textVisible = 1;
   w->rowCount = rows;

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "game/field/qujPad.h"
-#include "gxo/GxoSfx.h"
-#include "gxo/gxo2d/Gxo2D.h"
-#include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobi2DInternal.h"
+#include "game/hobi/hobiItemWin.h"
+#include "gxo/GxoSfx.h"
+#include "gxo/gxo2d/Gxo2D.h"
 
 using namespace hobi2d;
 
@@ -66,7 +66,9 @@ NamePlate gPlate = [] {
 
 void Copy(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
 
-void MarkCell(int32_t cell) { SetUV(gWin.mark, kMarkCells[cell][0], kMarkCells[cell][1], kMarkCells[cell][2], kMarkCells[cell][3]); }
+void MarkCell(int32_t cell) {
+  SetUV(gWin.mark, kMarkCells[cell][0], kMarkCells[cell][1], kMarkCells[cell][2], kMarkCells[cell][3]);
+}
 
 void MarkOff() {
   gWin.markOn = 0;
@@ -93,9 +95,7 @@ void WindowStep() {
       hobiMsgTextSetDim(gWin.dim);
       gWin.state = HOBI_MSGWIN_SHOWN;
       return;
-    case HOBI_MSGWIN_SHOWN:
-      gWin.state = HOBI_MSGWIN_OPEN;
-      return;
+    case HOBI_MSGWIN_SHOWN: gWin.state = HOBI_MSGWIN_OPEN; return;
     case HOBI_MSGWIN_OPEN: {
       if (gWin.closeReq) {
         hobiMsgTextStop();
@@ -144,8 +144,7 @@ void WindowStep() {
       gWin.shown = 0;
       gWin.state = HOBI_MSGWIN_CLOSED;
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -222,7 +221,8 @@ int32_t kmhobiCloseMsgWin() {
 
 int32_t kmhobiGetMsgWinStat() {
   switch (gWin.state) {
-    case HOBI_MSGWIN_OPENING: case HOBI_MSGWIN_SHOWN: return MSGWIN_OPENING;
+    case HOBI_MSGWIN_OPENING:
+    case HOBI_MSGWIN_SHOWN: return MSGWIN_OPENING;
     case HOBI_MSGWIN_OPEN: return MSGWIN_OPENCOMP;
     case HOBI_MSGWIN_CLOSING: return MSGWIN_CLOSING;
     default: return MSGWIN_NONE;
@@ -308,8 +308,8 @@ void hobiMsgWinInit() {
   const int32_t tex = hobiWinTexture[HOBI_TEX_WINDOWS];
   hobiCreateFrame(&gWin.frame, 3, tex, &box, &colour);
   const float white[4] = {1, 1, 1, 1};
-  gWin.mark = Sprite(432, 248, 16, 16, kMarkCells[0][0], kMarkCells[0][1], kMarkCells[0][2], kMarkCells[0][3], white,
-                     tex, -19);
+  gWin.mark =
+      Sprite(432, 248, 16, 16, kMarkCells[0][0], kMarkCells[0][1], kMarkCells[0][2], kMarkCells[0][3], white, tex, -19);
   // A plate left open by the last mode lost its sprites with it: it starts closed.
   ClearPlate();
 }

@@ -273,8 +273,8 @@ void PutTextBlock(Pen& pen, const hobiBox& box, const hobiTextColor& colour, con
   GxoFontResetColor();
 }
 
-void DrawFormattedEx(int32_t stage, const hobiBox& box, const hobiColor& colour, int32_t orientation,
-                     int32_t noShadow, const char* text) {
+void DrawFormattedEx(int32_t stage, const hobiBox& box, const hobiColor& colour, int32_t orientation, int32_t noShadow,
+                     const char* text) {
   Pen pen = MakePen(box, colour, orientation, noShadow, stage);
   PutText(pen, box, text);
 }
@@ -286,7 +286,12 @@ void DrawFormattedEx(int32_t stage, const hobiBox& box, const hobiColor& colour,
 int32_t hobiCheckKinsoku(uint8_t first, uint8_t second) {
   if (first == 0x81) {
     switch (second) {
-      case 0x41: case 0x42: case 0x48: case 0x49: case 0x76: case 0x6A: return 2;
+      case 0x41:
+      case 0x42:
+      case 0x48:
+      case 0x49:
+      case 0x76:
+      case 0x6A: return 2;
       default: break;
     }
   }
@@ -336,8 +341,7 @@ void hobiReplaceString(const char* search, const char* replacement, const char* 
 
 // ---- One-line drawers
 
-void hobiDrawStringColorStage(int32_t stage, const hobiColor* colour, const char* text, float x, float y,
-                              float depth) {
+void hobiDrawStringColorStage(int32_t stage, const hobiColor* colour, const char* text, float x, float y, float depth) {
   Pen pen = MakePen(Box16(x, y, depth), colour ? *colour : kWhite, 0, 0, stage);
   PutLine(pen, text, x, y);
 }
@@ -379,8 +383,8 @@ void hobiPrintfExStage(int32_t stage, const hobiBox* box, const hobiColor* colou
   DrawFormattedEx(stage, *box, *colour, orientation, noShadow, text);
 }
 
-void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow,
-                  const char* fmt, ...) {
+void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow, const char* fmt,
+                  ...) {
   va_list ap;
   va_start(ap, fmt);
   const char* text = Format(fmt, ap);
@@ -500,8 +504,7 @@ void hobiDrawTextColor(const hobiColor* colour, const char* text, float x, float
   hobiDrawTextEx(&box, colour, 0, 0, text);
 }
 
-void hobiDrawTextEdge(const hobiColor* colour, const hobiColor* edge, const char* text, float x, float y,
-                      float depth) {
+void hobiDrawTextEdge(const hobiColor* colour, const hobiColor* edge, const char* text, float x, float y, float depth) {
   const hobiBox box = Box16(x, y, depth);
   SetEdge(*edge);
   hobiDrawTextEx(&box, colour, 0, 0, text);
@@ -528,8 +531,8 @@ void hobiDrawTextWrap(const hobiPos* pos, int32_t perLine, const char* text, flo
   hobiDrawTextWrapColor(pos, perLine, &colour, text, gap);
 }
 
-void kmhobiDrawString_Comp(int32_t stage, const hobiBox* box, const hobiTextColor* colour,
-                           const hobiTextLayout* layout, const char* text) {
+void kmhobiDrawString_Comp(int32_t stage, const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout,
+                           const char* text) {
   Pen pen = MakePen(*box, colour->text, layout->orientation, layout->noShadow, stage);
   PutTextBlock(pen, *box, *colour, *layout, text, true);
 }
@@ -687,8 +690,10 @@ void MsgGlyph(MsgLayout& l) {
   int32_t bytes;
   const GlyphClass cls = Classify(l.p, l.pen.prevHalf, &bytes);
   l.pen.colour = gMsg.colour;
-  if (gMsg.dim == 1) l.pen.colour.a = 0.6f;
-  else if (gMsg.dim == 0) l.pen.colour.a = 1.0f;
+  if (gMsg.dim == 1)
+    l.pen.colour.a = 0.6f;
+  else if (gMsg.dim == 0)
+    l.pen.colour.a = 1.0f;
   if (gMsg.display == 1) {
     l.x += PutGlyph(l.pen, l.p, cls, bytes, l.x, l.y);
   } else {

@@ -49,8 +49,7 @@ constexpr int32_t kHobiMsgTextSize = 1024;  // the paced message holds at most 1
 // One line, every byte a character (no line breaks), 16 x 16 glyphs.
 void hobiDrawString(const char* text, float x, float y);
 void hobiDrawStringColor(const hobiColor* colour, const char* text, float x, float y, float depth);
-void hobiDrawStringColorStage(int32_t stage, const hobiColor* colour, const char* text, float x, float y,
-                              float depth);
+void hobiDrawStringColorStage(int32_t stage, const hobiColor* colour, const char* text, float x, float y, float depth);
 void hobiPrintfPlain(const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(1, 5);
 // The first full-width character of the text only.
 void hobiDrawChar16(const char* text, float x, float y, float depth);
@@ -59,14 +58,13 @@ void hobiDrawChar16Edge(const hobiPos* pos, const hobiTextColor* colour, int32_t
 // Formatted text with line breaks ("<n>" and byte 0x0A).
 void kmhobiPrintfXY(const char* fmt, float x, double y, ...) HOBI_PRINTF(1, 4);
 void hobiPrintf(const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(1, 5);
-void kmhobiPrintfColor(const hobiColor* colour, const char* fmt, float x, float y, double depth, ...)
-    HOBI_PRINTF(2, 6);
+void kmhobiPrintfColor(const hobiColor* colour, const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(2, 6);
 void hobiPrintfEdge(const hobiColor* colour, const hobiColor* edge, const char* fmt, float x, float y, double depth,
                     ...) HOBI_PRINTF(3, 7);
 void hobiPrintfSize(const char* fmt, float x, float y, float depth, float w, double h, ...) HOBI_PRINTF(1, 7);
 void hobiPrintfTurn(int32_t orientation, const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(2, 6);
-void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow,
-                  const char* fmt, ...) HOBI_PRINTF(5, 6);
+void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow, const char* fmt,
+                  ...) HOBI_PRINTF(5, 6);
 void hobiPrintfExStage(int32_t stage, const hobiBox* box, const hobiColor* colour, int32_t orientation,
                        int32_t noShadow, const char* fmt, ...) HOBI_PRINTF(6, 7);
 
@@ -74,8 +72,8 @@ void hobiPrintfExStage(int32_t stage, const hobiBox* box, const hobiColor* colou
 void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, double gap, ...) HOBI_PRINTF(3, 5);
 void hobiPrintfWrapEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow,
                       int32_t perLine, float gap, const char* fmt, ...) HOBI_PRINTF(7, 8);
-void hobiPrintfWrap(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout, const char* fmt,
-                    ...) HOBI_PRINTF(4, 5);
+void hobiPrintfWrap(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout, const char* fmt, ...)
+    HOBI_PRINTF(4, 5);
 
 // Formatted text with colour tags, white until a tag.
 void hobiPrintfColorTag(const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(1, 5);
@@ -83,8 +81,7 @@ void hobiPrintfColorTag(const char* fmt, float x, float y, double depth, ...) HO
 // Plain text with line breaks.
 void hobiDrawText(const char* text, float x, float y, float depth);
 void hobiDrawTextColor(const hobiColor* colour, const char* text, float x, float y, float depth);
-void hobiDrawTextEdge(const hobiColor* colour, const hobiColor* edge, const char* text, float x, float y,
-                      float depth);
+void hobiDrawTextEdge(const hobiColor* colour, const hobiColor* edge, const char* text, float x, float y, float depth);
 void hobiDrawTextEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow,
                     const char* text);
 
@@ -96,10 +93,9 @@ void hobiDrawTextWrapEx(const hobiBox* box, const hobiTextColor* colour, const h
                         const char* text);
 // Text blocks with colour tags.
 void hobiDrawTagText(const hobiPos* pos, int32_t perLine, const char* text, float gap);
-void hobiDrawTagTextEx(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout,
-                       const char* text);
-void kmhobiDrawString_Comp(int32_t stage, const hobiBox* box, const hobiTextColor* colour,
-                           const hobiTextLayout* layout, const char* text);
+void hobiDrawTagTextEx(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout, const char* text);
+void kmhobiDrawString_Comp(int32_t stage, const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout,
+                           const char* text);
 
 // 2 for the full-width marks that may not begin a line, 1 for '!', ',' and '?', else 0.
 int32_t hobiCheckKinsoku(uint8_t first, uint8_t second);

@@ -37,9 +37,7 @@ void hobiReloadCrossData() {
 HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 #undef HOBI_PENDING_HOOKS
 
-int32_t kmhobiGetCrosswordSize() {
-  return -1;
-}
+int32_t kmhobiGetCrosswordSize() { return -1; }
 int32_t kmhobiCrossCellCheck(int32_t column, int32_t row) {
   (void)column;
   (void)row;

@@ -29,11 +29,13 @@ void hobiReloadCrossData();
 
 // Window modules of the window task's lists that are not built yet: their Load, Init, Term and Update
 // hooks do nothing.
-#define HOBI_PENDING_WINDOW_MODULES(X)                                                                     \
-  X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin)        \
-  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)               \
-  X(hobiStatusWin) X(hobiTreasureWin)                \
+// clang-format off
+#define HOBI_PENDING_WINDOW_MODULES(X)                                                \
+  X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
+  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)           \
+  X(hobiStatusWin) X(hobiTreasureWin)                                                 \
   X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiTarotWin)
+// clang-format on
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
   void m##Init();             \
@@ -110,8 +112,7 @@ void kmhobiCloseFTD_GrassSingle();
 void kmhobiOpenFTD_General(const char* title, const char* text, int32_t stars, int32_t sideLabels);
 int32_t kmhobiCloseFTD_General();
 int32_t kmhobiGetFTD_GeneralStat();
-void kmhobiOpenFTD_Marianne(const char* title, const char* text, int32_t stars, int32_t sideLabels,
-                            int32_t colour);
+void kmhobiOpenFTD_Marianne(const char* title, const char* text, int32_t stars, int32_t sideLabels, int32_t colour);
 int32_t kmhobiCloseFTD_Marianne();
 int32_t kmhobiGetFTD_MarianneStat();
 void kmhobiOpenFTD_Adana(const char* kind, const char* name, const char* text, int32_t id);

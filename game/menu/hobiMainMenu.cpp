@@ -9,25 +9,25 @@
 #include "game/comm/CommPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/FieldPending.h"
-#include "game/field/qujSave.h"
-#include "game/field/qujPad.h"
 #include "game/field/qujField.h"
+#include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujPlayerTravel.h"
+#include "game/field/qujSave.h"
 #include "game/field/qujScreenFx.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiFieldInfo.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/menu/HobiPending.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobiDialog.h"
-#include "game/hobi/hobiFieldInfo.h"
-#include "game/hobi/hobiItemWin.h"
-#include "game/hobi/hobiMsgWin.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ constexpr Page kSwap = {SwapOpen, SwapUpdate, SwapClose};
 
 // Entries in list order; the pages of belongings, fortune, chart, angel, play, network, furniture and
 // the play sub-pages are not built yet.
-constexpr Page kFieldPages[9] = {kPending, kPending, kPending, kStatus, kPending,
+constexpr Page kFieldPages[9] = {kPending, kPending,  kPending, kStatus, kPending,
                                  kPending, kNotebook, kPending, kSystem};
 constexpr Page kRoomPages[9] = {kSwap, kPending, kPending, kPending, kStatus, kPending, kPending, kNotebook, kSystem};
 
@@ -237,7 +237,7 @@ enum hobiWardrobeStep : int32_t {
   HOBI_WARDROBE_GLASSES_SHOW = 5,  // open the picture on the player without them
   HOBI_WARDROBE_OPEN_ITEMS = 6,    // the clothes and glasses of the belongings
   HOBI_WARDROBE_ITEMS = 7,
-  HOBI_WARDROBE_PUT_ON = 8,        // put the garment on behind a closed picture
+  HOBI_WARDROBE_PUT_ON = 8,  // put the garment on behind a closed picture
   HOBI_WARDROBE_STEP_END
 };
 
@@ -252,8 +252,8 @@ int32_t WardrobeEnterPose() {
     gMenu.frames = 1;
   } else if (!WipeRunning()) {
     WardrobeGoTo(HOBI_WARDROBE_OPEN_CHOICE);
-    qujChangeField(KM_MODE_FIELD_POSE, kmwemGetPlayerMapID(), kmwemGetPlayerGridX(), kmwemGetPlayerGridZ(), -1,
-                   -1, -1, -1, qujPlayerGetRotY() * 180.0f / 3.14159265f, 0);
+    qujChangeField(KM_MODE_FIELD_POSE, kmwemGetPlayerMapID(), kmwemGetPlayerGridX(), kmwemGetPlayerGridZ(), -1, -1, -1,
+                   -1, qujPlayerGetRotY() * 180.0f / 3.14159265f, 0);
   }
   return 1;
 }
@@ -373,8 +373,8 @@ int32_t WardrobePutOn() {
 
 using WardrobeHandler = int32_t (*)();
 constexpr WardrobeHandler kWardrobeSteps[HOBI_WARDROBE_STEP_END] = {
-    nullptr,           WardrobeEnterPose, WardrobeOpenChoice, WardrobeChoice, WardrobeGlassesOff,
-    WardrobeGlassesShow, WardrobeOpenItems, WardrobeItems,      WardrobePutOn,
+    nullptr,           WardrobeEnterPose, WardrobeOpenChoice, WardrobeChoice, WardrobeGlassesOff, WardrobeGlassesShow,
+    WardrobeOpenItems, WardrobeItems,     WardrobePutOn,
 };
 
 // Runs one frame of the sequence; 0 when it has ended (the menu status given back).
@@ -472,11 +472,11 @@ void StepTo(int32_t step) {
 int32_t StepOpenTop(bool room) {
   if (gMenu.frames++ < 5) return MenuMode(room);
   if (room) {
-    gMenu.topWin =
-        OpenList("入れ替え<n>持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>システム", 32, 32, -20);
+    gMenu.topWin = OpenList(
+        "入れ替え<n>持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>システム", 32, 32, -20);
   } else {
-    gMenu.topWin =
-        OpenList("持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>ネットワーク<n>システム", 32, 40, -20);
+    gMenu.topWin = OpenList(
+        "持ち物<n>占い<n>あなたのカルテ<n>ステータス<n>守護天使<n>遊び<n>手帳<n>ネットワーク<n>システム", 32, 40, -20);
     if (gMenu.coopIslandAtOpening) {
       for (int32_t row : {1, 2, 3, 4, 6, 8}) hobiDisableMenuWinItem(gMenu.topWin, row);
       if (gMenu.lanAtOpening) hobiDisableMenuWinItem(gMenu.topWin, 5);

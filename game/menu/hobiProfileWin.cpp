@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobi2DInternal.h"
 #include "game/state/hobiSmallData.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoWnn.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobi2DInternal.h"
 
 using namespace hobi2d;
 
@@ -298,8 +298,7 @@ void MoveKeyboardCursor() {
         gKb.col++;
       }
       break;
-    default:
-      return;
+    default: return;
   }
   PlaceKeyboardCursor();
 }
@@ -466,8 +465,7 @@ bool CandidateChoice() {
       }
       hobiCopyCandidateLines(gName.candidates, gName.shown, sizeof gName.shown, gName.firstShown);
       break;
-    default:
-      break;
+    default: break;
   }
   if (gName.panel) PlaceCandidateCursor();
   return true;
@@ -1038,8 +1036,8 @@ int32_t hobiGetKeyboardChar(const char* text, char* out, int32_t col, int32_t ro
     if (katakana ? !OneOf(target, kVoicedKatakana) : !OneOf(target, kVoicedHiragana)) return -1;
     step = 1;
   } else {
-    const bool ok = katakana ? OneOf(target, kSemiKatakana)
-                             : OneOf(target, kSemiHiragana) || OneOf(target, kSemiKatakana);
+    const bool ok =
+        katakana ? OneOf(target, kSemiKatakana) : OneOf(target, kSemiHiragana) || OneOf(target, kSemiKatakana);
     if (!ok) return -1;
     step = 2;
   }

@@ -2,15 +2,15 @@
 #include "game/modes/qujCwLoad.h"
 
 #include "game/field/FieldPending.h"
-#include "game/field/qujSave.h"
 #include "game/field/qujPad.h"
+#include "game/field/qujSave.h"
+#include "game/hobi/hobiDialog.h"
 #include "game/state/qujCrossword.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGame.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobiDialog.h"
 
 namespace {
 

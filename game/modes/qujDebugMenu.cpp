@@ -7,6 +7,7 @@
 #include "game/field/qujMap.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
+#include "game/hobi/hobiString.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraNewGame.h"
 #include "game/state/wemGame.h"
@@ -17,7 +18,6 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobiString.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformMain.h"
 
@@ -26,10 +26,23 @@ namespace {
 enum { kRows = 8, kMaps = 104, kModes = 17, kCounterKinds = 12, kCounterValues = 8, kStages = 24 };
 
 constexpr const char* kModeNames[kModes] = {
-    "タイトル",       "マップ",         "着替え",         "マップエディター", "デバッグラウンジ",
-    "スタートイベント", "ブラウザー",     "キュージサンプル", "ホビサンプル",     "ビックスサンプル",
-    "ボラサンプル",   "ウェムサンプル", "テズサンプル",   "スタッフ",         "リターン",
-    "",               "",
+    "タイトル",
+    "マップ",
+    "着替え",
+    "マップエディター",
+    "デバッグラウンジ",
+    "スタートイベント",
+    "ブラウザー",
+    "キュージサンプル",
+    "ホビサンプル",
+    "ビックスサンプル",
+    "ボラサンプル",
+    "ウェムサンプル",
+    "テズサンプル",
+    "スタッフ",
+    "リターン",
+    "",
+    "",
 };
 
 constexpr const char* kResidentNames[2] = {"通常", "全開放"};
@@ -207,18 +220,17 @@ void DrawTime(const int32_t* t, float y) { kmhobiPrintfXY(kTimeFormat, 72.0f, y,
 void Draw() {
   kmhobiPrintfXY("●", 60.0f, 30.0 + 12.0 * menu.row);
   const char* mapName = qujGetMapName(menu.map);
-  kmhobiPrintfXY("　地形(%03d) %s %d(%d)", 72.0f, 30.0, qujGetMapFileNo(menu.map), mapName ? mapName : "",
-                 menu.map, qujIsValidMap(menu.map));
+  kmhobiPrintfXY("　地形(%03d) %s %d(%d)", 72.0f, 30.0, qujGetMapFileNo(menu.map), mapName ? mapName : "", menu.map,
+                 qujIsValidMap(menu.map));
   const char* modeName = qujDebugMenuGetModeName(menu.mode);
   if (menu.mode == KM_MODE_FIELD)
-    kmhobiPrintfXY(GxoGetMusicFlag() ? "　モード　%s　BGMあり　△ボタン" : "　モード　%s　BGMなし　△ボタン", 72.0f,
-                   42.0, modeName);
+    kmhobiPrintfXY(GxoGetMusicFlag() ? "　モード　%s　BGMあり　△ボタン" : "　モード　%s　BGMなし　△ボタン", 72.0f, 42.0,
+                   modeName);
   else
     kmhobiPrintfXY("　モード　%s", 72.0f, 42.0, modeName);
   kmhobiPrintfXY("　お金　　%dz", 72.0f, 54.0, menu.money);
   const char* itemName = kmwemGetItemDataName(menu.item);
-  kmhobiPrintfXY("　%s　%d個　(%d)", 72.0f, 66.0, itemName ? itemName : "", kmwemCountPlayerItem(menu.item),
-                 menu.item);
+  kmhobiPrintfXY("　%s　%d個　(%d)", 72.0f, 66.0, itemName ? itemName : "", kmwemCountPlayerItem(menu.item), menu.item);
   kmhobiPrintfXY("　ＮＰＣ　%s", 72.0f, 78.0, kResidentNames[menu.residents & 1]);
   kmhobiPrintfXY("　AREA OPEN　段階%d　開放状態(%d)", 72.0f, 90.0, menu.stage + 1, kmwemGetStatueFlag(menu.stage));
   const int32_t entry = kCounters[menu.counterKind].values[menu.counterValue];

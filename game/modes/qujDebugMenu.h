@@ -20,8 +20,8 @@ struct QujDebugMenuState {
   int32_t timeCursor;    // 0-4: year, month, day, hour, minute
   int32_t timeToSet[7];  // year, month, day, hour, minute, second, day of the week
   int32_t timeShown[7];
-  uint8_t setTime;       // 1: the time to set is applied on START
-  int32_t frameCount;    // frames the task has run, never reset
+  uint8_t setTime;     // 1: the time to set is applied on START
+  int32_t frameCount;  // frames the task has run, never reset
 };
 
 // The menu's record (tests and the drawer read it).

@@ -12,11 +12,11 @@
 #include "game/field/qujPad.h"
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujSeason.h"
+#include "game/hobi/hobiString.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobiString.h"
 
 // The credit lines: a heading in English and in Japanese, then the parts of the program.
 const QujStaffRollEntry qujStaffRollTable[QUJ_STAFFROLL_ENTRIES] = {

@@ -10,4 +10,3 @@
 #include "platform/PlatformLog.h"
 
 // The script and resident services the game state calls.
-

@@ -10,4 +10,3 @@
 #include "game/state/kmStateImport.h"
 
 // The script and resident services the game state calls (its table of the modules above it).
-

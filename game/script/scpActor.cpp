@@ -204,14 +204,24 @@ int32_t scpPan(int32_t pc) {
   switch (target) {
     case 0:
       switch (mode) {
-        case 1: CharaPos(E.iNPCChrID, &p); TurnToward(E.iPlayerChrID, p); break;
-        case 2: w.objectGetPos(E.iObjectID, &p); TurnToward(E.iPlayerChrID, p); break;
-        case 11: w.itemObjectGetPos(E.iItemObjectID, &p); TurnToward(E.iPlayerChrID, p); break;
-        case 17: qujGridToWorld(&p, E.grid_x, E.grid_y); TurnToward(E.iPlayerChrID, p); break;
-        case 6: TurnOver(pc, VORA_MOVE_PLAYER_ROT, E.iPlayerChrID, a2 * kPi / 180.0f); break;
-        case 12:
-          TurnOver(pc, VORA_MOVE_PLAYER_ROT, E.iPlayerChrID, Heading(E.iPlayerChrID) + a2 * kPi / 180.0f);
+        case 1:
+          CharaPos(E.iNPCChrID, &p);
+          TurnToward(E.iPlayerChrID, p);
           break;
+        case 2:
+          w.objectGetPos(E.iObjectID, &p);
+          TurnToward(E.iPlayerChrID, p);
+          break;
+        case 11:
+          w.itemObjectGetPos(E.iItemObjectID, &p);
+          TurnToward(E.iPlayerChrID, p);
+          break;
+        case 17:
+          qujGridToWorld(&p, E.grid_x, E.grid_y);
+          TurnToward(E.iPlayerChrID, p);
+          break;
+        case 6: TurnOver(pc, VORA_MOVE_PLAYER_ROT, E.iPlayerChrID, a2 * kPi / 180.0f); break;
+        case 12: TurnOver(pc, VORA_MOVE_PLAYER_ROT, E.iPlayerChrID, Heading(E.iPlayerChrID) + a2 * kPi / 180.0f); break;
         default: break;
       }
       break;
@@ -238,8 +248,10 @@ int32_t scpPan(int32_t pc) {
       S.camera_mode = VORA_CAM_EYE_TARGET;
       w.cameraSetType(4);
       if (mode == 0 || mode == 1 || mode == 7 || mode == 8) {
-        const int32_t model = mode == 0 ? E.iPlayerModelID : mode == 1 ? E.iNPCModelID
-                              : mode == 7 ? E.iNPC2ModelID : E.iNPC3ModelID;
+        const int32_t model = mode == 0   ? E.iPlayerModelID
+                              : mode == 1 ? E.iNPCModelID
+                              : mode == 7 ? E.iNPC2ModelID
+                                          : E.iNPC3ModelID;
         K5WVector ofs;
         CharaPos(charaOf(mode), &p);
         w.cameraGetTargetOffset(model, &ofs);

@@ -10,6 +10,7 @@
 #include "game/events/EventsPending.h"
 #include "game/field/qujField.h"
 #include "game/field/qujStamp.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
@@ -22,10 +23,9 @@
 #include "game/state/wemGame.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
-#include "game/state/wemPlayer.h"
 #include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 #include "gxo/kmMain.h"
-#include "game/menu/HobiPending.h"
 
 namespace {
 
@@ -190,11 +190,26 @@ int32_t scpFade(int32_t pc) {
 
 int32_t scpWaitFade(int32_t pc) { return (kmStatusFlags & KM_STATUS_FADE) ? pc : pc + 1; }
 
-int32_t scpFlagOn(int32_t pc) { kmvoraSetEventFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpFlagOff(int32_t pc) { kmvoraClearEventFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpGetFlag(int32_t pc) { E.work_flag = kmvoraGetEventFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpGetFlag16(int32_t pc) { E.work_flag = kmvoraGetEventFlag16(Arg(pc, 0)); return pc + 1; }
-int32_t scpSetFlag16(int32_t pc) { kmvoraSetEventFlag16(Arg(pc, 0), E.work_flag); return pc + 1; }
+int32_t scpFlagOn(int32_t pc) {
+  kmvoraSetEventFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpFlagOff(int32_t pc) {
+  kmvoraClearEventFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpGetFlag(int32_t pc) {
+  E.work_flag = kmvoraGetEventFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpGetFlag16(int32_t pc) {
+  E.work_flag = kmvoraGetEventFlag16(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpSetFlag16(int32_t pc) {
+  kmvoraSetEventFlag16(Arg(pc, 0), E.work_flag);
+  return pc + 1;
+}
 int32_t scpIncFlag16(int32_t pc) {
   kmvoraSetEventFlag16(Arg(pc, 0), int16_t(kmvoraGetEventFlag16(Arg(pc, 0)) + 1));
   return pc + 1;
@@ -232,11 +247,26 @@ int32_t scpGetSkulFlag(int32_t pc) {
   E.work_flag = FlagIndexFits(SkulIndex()) ? kmvoraGetSkulFlag(SkulIndex()) : 0;
   return pc + 1;
 }
-int32_t scpDayFlagOn(int32_t pc) { kmvoraSetDayFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpDayFlagOff(int32_t pc) { kmvoraClearDayFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpGetDayFlag(int32_t pc) { E.work_flag = kmvoraGetDayFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpGetDayFlag16(int32_t pc) { E.work_flag = kmvoraGetDayFlag16(Arg(pc, 0)); return pc + 1; }
-int32_t scpSetDayFlag16(int32_t pc) { kmvoraSetDayFlag16(Arg(pc, 0), E.work_flag); return pc + 1; }
+int32_t scpDayFlagOn(int32_t pc) {
+  kmvoraSetDayFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpDayFlagOff(int32_t pc) {
+  kmvoraClearDayFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpGetDayFlag(int32_t pc) {
+  E.work_flag = kmvoraGetDayFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpGetDayFlag16(int32_t pc) {
+  E.work_flag = kmvoraGetDayFlag16(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpSetDayFlag16(int32_t pc) {
+  kmvoraSetDayFlag16(Arg(pc, 0), E.work_flag);
+  return pc + 1;
+}
 
 int32_t scpGetTalkFlag(int32_t pc) {
   E.work_flag = kmvoraGetTalkFlag(Arg(pc, 0));
@@ -253,7 +283,10 @@ int32_t scpIncTalkFlag(int32_t pc) {
   return pc + 1;
 }
 
-int32_t scpClearTalkFlag(int32_t pc) { kmvoraSetTalkFlag(Arg(pc, 0), 0); return pc + 1; }
+int32_t scpClearTalkFlag(int32_t pc) {
+  kmvoraSetTalkFlag(Arg(pc, 0), 0);
+  return pc + 1;
+}
 
 int32_t scpCheckTalkDate(int32_t pc) {
   const int32_t* date = kmvoraGetTalkDate(Arg(pc, 0));
@@ -263,15 +296,42 @@ int32_t scpCheckTalkDate(int32_t pc) {
   return pc + 1;
 }
 
-int32_t scpSetTalkDate(int32_t pc) { kmvoraSetTalkDate(Arg(pc, 0), kmwemGetGameTime()); return pc + 1; }
-int32_t scpPawnshopFlagOn(int32_t pc) { kmvoraSetPawnshopFlag(E.iItemID); return pc + 1; }
-int32_t scpGetFlagStatue(int32_t pc) { E.work_flag = kmwemGetStatueFlag(Arg(pc, 0)) == 1 ? 1 : 0; return pc + 1; }
-int32_t scpSetFlagStatue(int32_t pc) { kmwemSetStatueFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpFlagOffStatue(int32_t pc) { kmwemClearStatueFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpGetFlagStatuePresent(int32_t pc) { E.work_flag = int16_t(kmwemGetStatuePresentFlag(Arg(pc, 0))); return pc + 1; }
-int32_t scpFlagOffStatuePresent(int32_t pc) { kmwemClearStatuePresentFlag(Arg(pc, 0)); return pc + 1; }
-int32_t scpGetFlagStatueHint(int32_t pc) { E.work_flag = int16_t(kmwemGetStatueHintFlag(Arg(pc, 0))); return pc + 1; }
-int32_t scpFlagOffStatueHint(int32_t pc) { kmwemClearStatueHintFlag(Arg(pc, 0)); return pc + 1; }
+int32_t scpSetTalkDate(int32_t pc) {
+  kmvoraSetTalkDate(Arg(pc, 0), kmwemGetGameTime());
+  return pc + 1;
+}
+int32_t scpPawnshopFlagOn(int32_t pc) {
+  kmvoraSetPawnshopFlag(E.iItemID);
+  return pc + 1;
+}
+int32_t scpGetFlagStatue(int32_t pc) {
+  E.work_flag = kmwemGetStatueFlag(Arg(pc, 0)) == 1 ? 1 : 0;
+  return pc + 1;
+}
+int32_t scpSetFlagStatue(int32_t pc) {
+  kmwemSetStatueFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpFlagOffStatue(int32_t pc) {
+  kmwemClearStatueFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpGetFlagStatuePresent(int32_t pc) {
+  E.work_flag = int16_t(kmwemGetStatuePresentFlag(Arg(pc, 0)));
+  return pc + 1;
+}
+int32_t scpFlagOffStatuePresent(int32_t pc) {
+  kmwemClearStatuePresentFlag(Arg(pc, 0));
+  return pc + 1;
+}
+int32_t scpGetFlagStatueHint(int32_t pc) {
+  E.work_flag = int16_t(kmwemGetStatueHintFlag(Arg(pc, 0)));
+  return pc + 1;
+}
+int32_t scpFlagOffStatueHint(int32_t pc) {
+  kmwemClearStatueHintFlag(Arg(pc, 0));
+  return pc + 1;
+}
 
 int32_t scpFlagOnStatueHint(int32_t pc) {
   // The guardian angel's hint ball is the mini events' (it reads the flag when it appears).
@@ -337,9 +397,14 @@ int32_t scpMoneyOut(int32_t pc) {
 
 int32_t scpExpIn(int32_t pc) {
   switch (E.iNPCModelID) {
-    case 283: case 284: case 297: case 299: case 301: case 319: case 320: case 321:
-      E.work_exp = voraWorld().random() % 5 + 1;
-      break;
+    case 283:
+    case 284:
+    case 297:
+    case 299:
+    case 301:
+    case 319:
+    case 320:
+    case 321: E.work_exp = voraWorld().random() % 5 + 1; break;
     case 293: {
       static const int32_t kExp[5] = {10, 20, 30, 50, 80};
       const int32_t size = kmhobiGetCrosswordSize();
@@ -385,7 +450,8 @@ int32_t scpStampIn(int32_t pc) {
       break;
     }
     case 295: {
-      static const int32_t kStamp[25] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 12, 13, 14, 15};
+      static const int32_t kStamp[25] = {1, 1, 2, 2, 3, 3,  4,  4,  5,  5,  6,  6, 7,
+                                         7, 8, 8, 9, 9, 10, 10, 11, 12, 13, 14, 15};
       const int32_t l = kmbixGetSagashiLEVEL();
       E.work_stamp = l >= 0 && l < 25 ? kStamp[l] : 0;
       break;
@@ -417,7 +483,10 @@ int32_t scpStampWait(int32_t pc) {
   return FrameEnd(pc);
 }
 
-int32_t scpSetWorkCommon(int32_t pc) { E.work_common = Arg(pc, 0); return pc + 1; }
+int32_t scpSetWorkCommon(int32_t pc) {
+  E.work_common = Arg(pc, 0);
+  return pc + 1;
+}
 
 int32_t scpSetWorkRand(int32_t pc) {
   const int32_t n = Arg(pc, 0);
@@ -432,8 +501,14 @@ int32_t scpSetWorkFlagRand(int32_t pc) {
   return pc + 1;
 }
 
-int32_t scpSetWorkFlag(int32_t pc) { E.work_flag = int16_t(Arg(pc, 0) & 0xffff); return pc + 1; }
-int32_t scpGetItemNum(int32_t pc) { E.work_num = kmwemCountPlayerItem(Arg(pc, 0)); return pc + 1; }
+int32_t scpSetWorkFlag(int32_t pc) {
+  E.work_flag = int16_t(Arg(pc, 0) & 0xffff);
+  return pc + 1;
+}
+int32_t scpGetItemNum(int32_t pc) {
+  E.work_num = kmwemCountPlayerItem(Arg(pc, 0));
+  return pc + 1;
+}
 
 int32_t scpGetCategoryItemNum(int32_t pc) {
   int32_t n = 0;
@@ -482,7 +557,10 @@ int32_t scpMapChange(int32_t pc) {
   return pc + 1;
 }
 
-int32_t scpGetWork(int32_t pc) { E.work_num = voraGetWork(Arg(pc, 0)); return pc + 1; }
+int32_t scpGetWork(int32_t pc) {
+  E.work_num = voraGetWork(Arg(pc, 0));
+  return pc + 1;
+}
 
 int32_t scpSetWork(int32_t pc) {
   const int32_t target = Arg(pc, 0), value = Arg(pc, 1);
@@ -572,4 +650,3 @@ int32_t scpDebugProc(int32_t pc) {
   }
   return pc + 1;
 }
-

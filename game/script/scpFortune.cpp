@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/hobi/hobi2D.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
@@ -14,7 +15,6 @@
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ bool CrossPressed() { return (voraWorld().padPressed(0) & kCross) != 0; }
 // What the index within a nickname category (1-50 in work_common) is computed from.
 enum AdanaBasis { kSign, kBlood, kMonth, kNineStar, kDestiny, kWeekday, kEto, kDayNumber };
 constexpr AdanaBasis kAdanaBasis[50] = {
-    kSign,    kBlood,    kMonth,   kSign,      kNineStar, kDestiny, kWeekday,  kSign,    kEto,    kEto,       // 1-10
-    kBlood,   kSign,     kSign,    kSign,      kNineStar, kDayNumber, kMonth,  kDayNumber, kSign, kNineStar,  // 11-20
-    kWeekday, kDestiny,  kDestiny, kSign,      kSign,     kMonth,   kSign,     kDayNumber, kEto,  kBlood,     // 21-30
-    kSign,    kMonth,    kSign,    kDestiny,   kSign,     kSign,    kSign,     kSign,    kSign,   kWeekday,   // 31-40
-    kMonth,   kDayNumber, kWeekday, kEto,      kDestiny,  kWeekday, kWeekday,  kDestiny, kBlood,  kWeekday,   // 41-50
+    kSign,    kBlood,     kMonth,   kSign,    kNineStar, kDestiny,   kWeekday, kSign,      kEto,   kEto,       // 1-10
+    kBlood,   kSign,      kSign,    kSign,    kNineStar, kDayNumber, kMonth,   kDayNumber, kSign,  kNineStar,  // 11-20
+    kWeekday, kDestiny,   kDestiny, kSign,    kSign,     kMonth,     kSign,    kDayNumber, kEto,   kBlood,     // 21-30
+    kSign,    kMonth,     kSign,    kDestiny, kSign,     kSign,      kSign,    kSign,      kSign,  kWeekday,   // 31-40
+    kMonth,   kDayNumber, kWeekday, kEto,     kDestiny,  kWeekday,   kWeekday, kDestiny,   kBlood, kWeekday,   // 41-50
 };
 
 }  // namespace
@@ -90,7 +90,8 @@ int32_t scpAdanaOpen(int32_t pc) {
 }
 
 int32_t scpAdanaWait(int32_t pc) {
-  return scpStateWaitClose(pc, kmhobiGetFTD_AdanaStat(), [] { kmhobiCloseFTD_Adana(); }, CrossPressed());
+  return scpStateWaitClose(
+      pc, kmhobiGetFTD_AdanaStat(), [] { kmhobiCloseFTD_Adana(); }, CrossPressed());
 }
 
 // ---- Fortune panels
@@ -99,10 +100,14 @@ namespace {
 // The title of a fortune panel kind 0-6 for the fortune kind in work_common; nullptr for none.
 const char* PanelTitle(int32_t kind, int32_t fortune) {
   switch (kind) {
-    case 0: return fortune == 0 ? "星座・総合運" : fortune == 1 ? "星座・恋愛運" : fortune == 5 ? "星座・対人運" : nullptr;
-    case 1: return fortune == 2 ? "星座・健康運" : fortune == 3 ? "星座・仕事運" : fortune == 4 ? "星座・金銭運" : nullptr;
-    case 2: case 5: return "干支・総合運";
-    case 3: case 6: return "血液・総合運";
+    case 0:
+      return fortune == 0 ? "星座・総合運" : fortune == 1 ? "星座・恋愛運" : fortune == 5 ? "星座・対人運" : nullptr;
+    case 1:
+      return fortune == 2 ? "星座・健康運" : fortune == 3 ? "星座・仕事運" : fortune == 4 ? "星座・金銭運" : nullptr;
+    case 2:
+    case 5: return "干支・総合運";
+    case 3:
+    case 6: return "血液・総合運";
     case 4: return "星座・総合運";
     default: return nullptr;
   }
@@ -150,7 +155,8 @@ int32_t scpFortuneViewOpen(int32_t pc) {
   }
   // A fortune kind without a panel would leave the event waiting for ever for a panel that never opens.
   if (title == nullptr) {
-    voraDebugPrintf("ERROR: scpFortuneViewOpen: panel %d has no fortune kind %d; the event ends\n", kind, E.work_common);
+    voraDebugPrintf("ERROR: scpFortuneViewOpen: panel %d has no fortune kind %d; the event ends\n", kind,
+                    E.work_common);
     return voraGetScriptCount();
   }
   return pc;
@@ -160,6 +166,8 @@ int32_t scpFortuneViewWait(int32_t pc) {
   const int32_t kind = voraArg(pc, 0);
   if (kind < 0 || kind > 6) return pc + 1;
   if (kind == 0)
-    return scpStateWaitClose(pc, kmhobiGetFTD_MarianneStat(), [] { kmhobiCloseFTD_Marianne(); }, CrossPressed());
-  return scpStateWaitClose(pc, kmhobiGetFTD_GeneralStat(), [] { kmhobiCloseFTD_General(); }, CrossPressed());
+    return scpStateWaitClose(
+        pc, kmhobiGetFTD_MarianneStat(), [] { kmhobiCloseFTD_Marianne(); }, CrossPressed());
+  return scpStateWaitClose(
+      pc, kmhobiGetFTD_GeneralStat(), [] { kmhobiCloseFTD_General(); }, CrossPressed());
 }

@@ -9,9 +9,12 @@
 #include "game/field/qujIni.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujScreenFx.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/menu/hobiProfileWin.h"
 #include "game/script/ScriptPending.h"
-#include "game/script/scpFeatures.h"
 #include "game/script/scpCommands.h"
+#include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/hobiBottleMail.h"
@@ -25,9 +28,6 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobiItemWin.h"
-#include "game/menu/hobiProfileWin.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "game/comm/CommPending.h"
 #include "game/field/qujPlayerItem.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
@@ -15,8 +17,6 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobiItemWin.h"
 
 namespace {
 
@@ -157,7 +157,8 @@ int32_t scpShopItemWinWait(int32_t pc) {
         E.work_select = 0;
         return pc + 1;
       }
-      if (pressed & kCross) voraDebugPrintf("kmhobiGetHairListStat() = %d\n", static_cast<int>(kmhobiGetHairListStat()));
+      if (pressed & kCross)
+        voraDebugPrintf("kmhobiGetHairListStat() = %d\n", static_cast<int>(kmhobiGetHairListStat()));
       break;
     }
     case 5:
@@ -251,8 +252,8 @@ int32_t scpBottleProc(int32_t pc) {
     E.work_flag = 1;
   } else {
     std::memset(E.work_str, 0, sizeof E.work_str);
-    std::strncpy(E.work_str, mail.handlename, sizeof mail.handlename < sizeof E.work_str ? sizeof mail.handlename
-                                                                                         : sizeof E.work_str - 1);
+    std::strncpy(E.work_str, mail.handlename,
+                 sizeof mail.handlename < sizeof E.work_str ? sizeof mail.handlename : sizeof E.work_str - 1);
     E.work_flag = 0;
   }
   kmhobiDelBMData(chosen);

@@ -8,10 +8,13 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/qujChara.h"
+#include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/HobiPending.h"
+#include "game/menu/hobiProfileWin.h"
 #include "game/script/ScriptPending.h"
-#include "game/script/voraNPC.h"
 #include "game/script/scpFeatures.h"
+#include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
 #include "game/script/voraWorld.h"
@@ -24,9 +27,6 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobiExamMarks.h"
-#include "game/menu/hobiProfileWin.h"
 
 namespace {
 
@@ -61,9 +61,8 @@ void HideMarkers() {
 
 int32_t SpinSlot(int32_t npc) { return npc == 0 ? E.iNPCChrID : npc == 1 ? E.iNPC2ChrID : E.iNPC3ChrID; }
 
-constexpr float kSpin[3][3] = {{0.0523599f, 0.1047198f, 0.2094395f},
-                               {0.1570796f, 0.2094395f, 0.2617994f},
-                               {0.2617994f, 0.3141593f, 0.3665192f}};
+constexpr float kSpin[3][3] = {
+    {0.0523599f, 0.1047198f, 0.2094395f}, {0.1570796f, 0.2094395f, 0.2617994f}, {0.2617994f, 0.3141593f, 0.3665192f}};
 
 void CountWin() {
   kmvoraSetEventFlag(29);
@@ -105,14 +104,16 @@ void Score() {
 // ---- Star panel choice
 
 const char* const kPanelLists[7] = {
-    "天秤座<n>わし座<n>ペガサス座<n>白鳥座<n>やめる",   "牡羊座<n>さそり座<n>オリオン座<n>やめる",
-    "牡牛座<n>射手座<n>こぐま座<n>やめる",             "双子座<n>山羊座<n>おおぐま座<n>やめる",
-    "蟹座<n>水瓶座<n>南十字星<n>こいぬ座<n>やめる",     "獅子座<n>魚座<n>カシオペア座<n>一角獣座<n>やめる",
+    "天秤座<n>わし座<n>ペガサス座<n>白鳥座<n>やめる",
+    "牡羊座<n>さそり座<n>オリオン座<n>やめる",
+    "牡牛座<n>射手座<n>こぐま座<n>やめる",
+    "双子座<n>山羊座<n>おおぐま座<n>やめる",
+    "蟹座<n>水瓶座<n>南十字星<n>こいぬ座<n>やめる",
+    "獅子座<n>魚座<n>カシオペア座<n>一角獣座<n>やめる",
     "乙女座<n>こと座<n>アンドロメダ座<n>うさぎ座<n>やめる",
 };
-constexpr int8_t kPanelRows[7][5] = {{7, 14, 21, 25, -1}, {1, 8, 15, -1, -1},  {2, 9, 16, -1, -1},
-                                     {3, 10, 17, -1, -1}, {4, 11, 18, 22, -1}, {5, 12, 19, 23, -1},
-                                     {6, 13, 20, 24, -1}};
+constexpr int8_t kPanelRows[7][5] = {{7, 14, 21, 25, -1}, {1, 8, 15, -1, -1},  {2, 9, 16, -1, -1}, {3, 10, 17, -1, -1},
+                                     {4, 11, 18, 22, -1}, {5, 12, 19, 23, -1}, {6, 13, 20, 24, -1}};
 
 // ---- Colour therapy
 
@@ -192,8 +193,7 @@ int32_t scpPentagon1Proc(int32_t pc) {
       for (int32_t id : gOXSprite) kmhobiCloseOXMark(id);
       hobiOXMarkRelease();
       break;
-    default:
-      break;
+    default: break;
   }
   return pc + 1;
 }
@@ -320,16 +320,12 @@ int32_t scpAffinityProc(int32_t pc) {
       E.iAffinityBlood2 = Blood(kmwemGetPlayerBlood());
       Score();
       break;
-    case 1:
-      EnteredPerson(&E.iAffinitySign1, &E.iAffinityBlood1);
-      break;
+    case 1: EnteredPerson(&E.iAffinitySign1, &E.iAffinityBlood1); break;
     case 2:
       EnteredPerson(&E.iAffinitySign2, &E.iAffinityBlood2);
       Score();
       break;
-    default:
-      Score();
-      break;
+    default: Score(); break;
   }
   return pc + 1;
 }

@@ -9,6 +9,8 @@
 #include "game/coop/CoopPending.h"
 #include "game/events/EventsPending.h"
 #include "game/field/qujMap.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
@@ -18,8 +20,6 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobiDialog.h"
 
 namespace {
 

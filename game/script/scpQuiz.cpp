@@ -10,7 +10,9 @@
 #include <string>
 
 #include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
@@ -19,8 +21,6 @@
 #include "game/state/voraPsyData.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobiExamMarks.h"
 
 namespace {
 
@@ -346,8 +346,8 @@ int32_t PsyAnalyse(int32_t pc) {
   voraDebugPrintf("kmvoraGetPsyTestSetNum():%d\n", s);
   for (int32_t t = 0; t < kPsyTraits; t++) {
     if (Q[t] <= 0) continue;
-    const uint8_t* text = scpDataRecord(kPsyTraitTexts + 1152u * t + kPsyTraitText * uint32_t(kmvoraGetPsyTestLevel(t) - 1),
-                                        kPsyTraitText);
+    const uint8_t* text = scpDataRecord(
+        kPsyTraitTexts + 1152u * t + kPsyTraitText * uint32_t(kmvoraGetPsyTestLevel(t) - 1), kPsyTraitText);
     kmvoraSetPsyTestText(t, Slot(text, 0, kPsyTraitText).c_str());
   }
   return pc + 1;
@@ -406,8 +406,7 @@ int32_t scpPsyTestWait(int32_t pc) {
       row = kmhobiGetPsyPictureCursor();
       S.frame_end = 1;
       break;
-    default:
-      break;
+    default: break;
   }
   E.work_select = row;
   voraDebugPrintf("work_select:%d\n", row);
@@ -468,8 +467,8 @@ int32_t scpPsyCommentWait(int32_t pc) {
 }
 
 int32_t scpPsyTestResultOpen(int32_t pc) {
-  const uint8_t* text = scpDataRecord(kPsyTraitTexts + uint64_t(kPsyTraitText) * uint32_t(E.work_common),
-                                      kPsyTraitText);
+  const uint8_t* text =
+      scpDataRecord(kPsyTraitTexts + uint64_t(kPsyTraitText) * uint32_t(E.work_common), kPsyTraitText);
   if (E.work_common < 0 || text == nullptr) return scpRefuse(pc, "psychology trait text", E.work_common);
   kmhobiOpenPsyResult("", Slot(text, 0, kPsyTraitText).c_str());
   return scpFrameEnd(pc);
@@ -554,8 +553,8 @@ bool KensaAnalyse() {
   }
   const int32_t first[3] = {0, 9, 32};
   for (int32_t n = 0; n < 3; n++) {
-    const uint8_t* entry = scpDataRecord(kKensaResults + uint64_t(kKensaResultSize) * uint32_t(first[n] + type[n]),
-                                         kKensaResultSize);
+    const uint8_t* entry =
+        scpDataRecord(kKensaResults + uint64_t(kKensaResultSize) * uint32_t(first[n] + type[n]), kKensaResultSize);
     kmvoraSetPsyKensaResult(n, type[n]);
     kmvoraSetPsyKensaText(n, Slot(entry, 32, 360).c_str());
     kmvoraSetPsyKensaType(n, Slot(entry, 0, 32).c_str());
@@ -588,10 +587,10 @@ int32_t scpPsyKensaWait(int32_t pc) {
 }
 
 int32_t scpPsyKensaResultOpen(int32_t pc) {
-  const uint8_t* entry = E.work_common >= 0 && E.work_common < kKensaEntries
-                             ? scpDataRecord(kKensaResults + uint64_t(kKensaResultSize) * uint32_t(E.work_common),
-                                             kKensaResultSize)
-                             : nullptr;
+  const uint8_t* entry =
+      E.work_common >= 0 && E.work_common < kKensaEntries
+          ? scpDataRecord(kKensaResults + uint64_t(kKensaResultSize) * uint32_t(E.work_common), kKensaResultSize)
+          : nullptr;
   if (entry == nullptr) return scpRefuse(pc, "examination result", E.work_common);
   kmhobiOpenPsyKensaResult("", Slot(entry, 32, 360).c_str());
   return scpFrameEnd(pc);

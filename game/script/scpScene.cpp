@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "game/field/qujMap.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/ScriptPending.h"
-#include "game/script/voraNPC.h"
 #include "game/script/scpCommands.h"
+#include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobiItemWin.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int32_t Slot(int32_t target) {
 
 int32_t ScaleType(int32_t target) {
   static const int32_t kTypes[4] = {VORA_MOVE_PLAYER_SCALE, VORA_MOVE_NPC_SCALE, VORA_MOVE_OBJECT_SCALE,
-                                     VORA_MOVE_ITEM_SCALE};
+                                    VORA_MOVE_ITEM_SCALE};
   return target >= 0 && target < 4 ? kTypes[target] : -1;
 }
 
@@ -433,8 +433,7 @@ int32_t scpLight(int32_t pc) {
   const int32_t which = voraArg(pc, 0);
   if (which < 13 || which > 15) return pc + 1;
   const float colour[4] = {ArgF(pc, 1) / 256.0f, ArgF(pc, 2) / 256.0f, ArgF(pc, 3) / 256.0f, 1.0f};
-  if (which == 15)
-    voraDebugPrintf("scpLight AMBIENT %f %f %f %d\n", colour[0], colour[1], colour[2], voraArg(pc, 4));
+  if (which == 15) voraDebugPrintf("scpLight AMBIENT %f %f %f %d\n", colour[0], colour[1], colour[2], voraArg(pc, 4));
   voraWorld().lightSetColour(which - 13, colour, ArgF(pc, 4));
   return pc + 1;
 }

@@ -35,7 +35,7 @@ const char* DialName(int32_t n) { return voraGetScriptTextName(n); }
 int32_t voraUpdateTalkMotion() {
   if (E.iTalkActor == -1 || E.iTalkActor == 0) return 0;
   const VoraWorld& w = voraWorld();
-  const int32_t slot = E.iTalkActor == 1 ? E.iNPCChrID
+  const int32_t slot = E.iTalkActor == 1   ? E.iNPCChrID
                        : E.iTalkActor == 7 ? E.iNPC2ChrID
                        : E.iTalkActor == 8 ? E.iNPC3ChrID
                                            : 0;
@@ -173,9 +173,7 @@ int32_t scpSelectStr(int32_t pc) {
   return FrameEnd(pc);
 }
 
-int32_t scpWaitSelectStr(int32_t pc) {
-  return WaitList(pc, voraWorld().getChoiceCursor, voraWorld().closeChoiceWin);
-}
+int32_t scpWaitSelectStr(int32_t pc) { return WaitList(pc, voraWorld().getChoiceCursor, voraWorld().closeChoiceWin); }
 
 int32_t scpSelectStrCose(int32_t pc) {
   voraWorld().closeChoiceWin();

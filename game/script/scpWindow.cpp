@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
-#include "game/script/voraWorld.h"
 #include "game/script/voraTag.h"
+#include "game/script/voraWorld.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
-#include "game/menu/HobiPending.h"
-#include "game/hobi/hobiExamMarks.h"
-#include "game/hobi/hobiItemWin.h"
 
 namespace {
 
@@ -303,7 +303,8 @@ int32_t scpHagemashiOpen(int32_t pc) {
 
 int32_t scpStoneOpen(int32_t pc) {
   if (!voraIsMsgWinFree()) return pc;
-  static constexpr int32_t kMaps[21] = {1, 6, 15, 19, 21, 24, 26, 28, 33, 35, 40, 44, 47, 49, 54, 59, 62, 63, 65, 69, 74};
+  static constexpr int32_t kMaps[21] = {1,  6,  15, 19, 21, 24, 26, 28, 33, 35, 40,
+                                        44, 47, 49, 54, 59, 62, 63, 65, 69, 74};
   for (int32_t n = 0; n < 21; n++) {
     if (kMaps[n] == E.iMapID) E.work_common = n;
   }

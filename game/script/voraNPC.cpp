@@ -6,12 +6,12 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/qujChara.h"
+#include "game/field/qujField.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
-#include "game/field/qujField.h"
 #include "game/field/qujWarpDoor.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"
@@ -30,17 +30,15 @@
 
 namespace {
 
-constexpr int32_t kSection = 6;      // the field's memory section: given back by the mode change
-constexpr int32_t kWalkMotion = 2;   // the residents' walk (motion slots: talk, rest, walk)
+constexpr int32_t kSection = 6;       // the field's memory section: given back by the mode change
+constexpr int32_t kWalkMotion = 2;    // the residents' walk (motion slots: talk, rest, walk)
 constexpr int32_t kWanderDraws = 50;  // draws of a walk target before the resident stands instead
 constexpr float kPi = 3.14159265f;
 constexpr int32_t kTexAnimSlot = 0;  // the texture of kind 314's figure that its texture animation swaps
 
 int32_t Rand(int32_t n) { return n > 0 ? rand() % n : 0; }
 
-voraNPCMapChr* Chr(int32_t npc) {
-  return npc >= 0 && npc < voraNPC.iMapChrCnt ? &voraNPC.chr[npc] : nullptr;
-}
+voraNPCMapChr* Chr(int32_t npc) { return npc >= 0 && npc < voraNPC.iMapChrCnt ? &voraNPC.chr[npc] : nullptr; }
 
 void CellCentre(int32_t x, int32_t y, K5WVector* out) {
   qujGridToWorld(out, x, y);
@@ -236,8 +234,8 @@ void KindExtras(int32_t npc, int32_t map) {
       } else {
         voraNPC.chr[npc].script++;
         static const char* const kFrames[3] = {"c092_t05", "c092_t07", "c092_t08"};
-        voraNPC.texAnim = Gxo3DEntryTexAnim("disc0:/PSP_GAME/USRDIR/data/script/", kFrames, 3, GXO_MEM_SECTION,
-                                            kSection);
+        voraNPC.texAnim =
+            Gxo3DEntryTexAnim("disc0:/PSP_GAME/USRDIR/data/script/", kFrames, 3, GXO_MEM_SECTION, kSection);
         voraNPC.texAnimChr = c.chr;
       }
       break;
@@ -246,7 +244,6 @@ void KindExtras(int32_t npc, int32_t map) {
     default: break;
   }
 }
-
 
 void StepToward(int32_t npc, const K5WVector& target, float speed) {
   const int32_t chr = voraNPC.chr[npc].chr;
@@ -377,7 +374,16 @@ bool InFront(const K5WVector& player, float yaw, const K5WVector& p, float reach
 
 bool SpeaksElsewhere(int32_t kind) {
   switch (kind) {
-    case 260: case 271: case 278: case 280: case 281: case 289: case 290: case 291: case 293: case 304: return true;
+    case 260:
+    case 271:
+    case 278:
+    case 280:
+    case 281:
+    case 289:
+    case 290:
+    case 291:
+    case 293:
+    case 304: return true;
     default: return kind >= 415 && kind <= 426;
   }
 }
@@ -479,7 +485,8 @@ void voraInitNPC() {
   if (map == 5) {
     static const struct {
       int32_t kind, motion, x, y;
-    } kScene[6] = {{258, 1, 3, 13}, {314, 1, 12, 14}, {281, 2, 21, 14}, {302, 1, 30, 14}, {284, 1, 39, 14}, {263, 1, 48, 14}};
+    } kScene[6] = {{258, 1, 3, 13},  {314, 1, 12, 14}, {281, 2, 21, 14},
+                   {302, 1, 30, 14}, {284, 1, 39, 14}, {263, 1, 48, 14}};
     for (const auto& s : kScene) Register(s.kind, 0, 0, 0, 0, s.motion, 1, s.x, s.y, 0.0f);
   }
   voraDebugPrintf("voraNPC.iMapChrCnt:%d\n", voraNPC.iMapChrCnt);

@@ -21,14 +21,14 @@ enum {
 
 // A placement record (the save block's and the master tables' layout).
 struct voraNPCInitData {
-  int16_t chrID;     // character kind; 0 ends a table (in the save block: the end of the list)
-  uint8_t motion;    // rest motion played at registration; a puzzle piece's number
-  uint8_t flag;      // copied into the map list, read by nobody else
-  uint8_t loop;      // 1: the rest motion loops from its start; 0: once from a random frame
-  uint8_t wander;    // 1: the resident wanders
-  uint8_t chosen;    // 1: a random cell has already been chosen (crossword guide)
-  uint8_t map;       // 255: removed
-  uint8_t x, y;      // 255, 255: a free cell is chosen at map entry
+  int16_t chrID;   // character kind; 0 ends a table (in the save block: the end of the list)
+  uint8_t motion;  // rest motion played at registration; a puzzle piece's number
+  uint8_t flag;    // copied into the map list, read by nobody else
+  uint8_t loop;    // 1: the rest motion loops from its start; 0: once from a random frame
+  uint8_t wander;  // 1: the resident wanders
+  uint8_t chosen;  // 1: a random cell has already been chosen (crossword guide)
+  uint8_t map;     // 255: removed
+  uint8_t x, y;    // 255, 255: a free cell is chosen at map entry
   uint8_t pad0[2];
   float heading;     // radians
   uint8_t script;    // script number
@@ -41,14 +41,14 @@ static_assert(sizeof(voraNPCInitData) == 20 && offsetof(voraNPCInitData, heading
 
 // What a wandering resident does (a map character's iState).
 enum voraNPCState : int32_t {
-  VORA_NPC_CHOOSE_WALK = 0,     // picks a cell and starts walking
+  VORA_NPC_CHOOSE_WALK = 0,  // picks a cell and starts walking
   VORA_NPC_WALKING = 1,
-  VORA_NPC_STOP = 2,            // stops and stands
-  VORA_NPC_STANDING = 3,        // stands (stopped for a talk, or resting)
-  VORA_NPC_HELD = 4,            // does nothing
-  VORA_NPC_RUN_TO_PLAYER = 5,   // starts running to the player
+  VORA_NPC_STOP = 2,           // stops and stands
+  VORA_NPC_STANDING = 3,       // stands (stopped for a talk, or resting)
+  VORA_NPC_HELD = 4,           // does nothing
+  VORA_NPC_RUN_TO_PLAYER = 5,  // starts running to the player
   VORA_NPC_RUNNING = 6,
-  VORA_NPC_FOLLOW = 7,          // starts after the resident before it in the list
+  VORA_NPC_FOLLOW = 7,  // starts after the resident before it in the list
   VORA_NPC_FOLLOWING = 8,
 };
 

@@ -6,6 +6,7 @@
 
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"
 #include "game/script/voraScript.h"
@@ -16,7 +17,6 @@
 #include "game/state/voraShop.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
 
 #include "game/script/voraNPCTable.inc"
 
@@ -160,9 +160,7 @@ void ExpandCrossword(const voraNPCInitData& row) {
 
 void ExpandRow(const voraNPCInitData& row) {
   switch (row.chrID) {
-    case 289:
-      ExpandCrossword(row);
-      break;
+    case 289: ExpandCrossword(row); break;
     case 438: {
       const int32_t l = FortuneLevel(2);
       voraDebugPrintf("ドングリ:%d\n", l);
@@ -216,9 +214,7 @@ void ExpandRow(const voraNPCInitData& row) {
       AddShares(row, 482, voraNPC.exp_num, expShare[l], 1);
       break;
     }
-    default:
-      AddRecord(row);
-      break;
+    default: AddRecord(row); break;
   }
 }
 

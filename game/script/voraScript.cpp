@@ -17,8 +17,8 @@
 #include "game/state/wemGame.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
-#include "game/state/wemPlayer.h"
 #include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
@@ -135,7 +135,10 @@ void ApplyCamera() {
     case VORA_CAM_EYE: w.cameraSetPos(&S.cam_eye); break;
     case VORA_CAM_EYE_TARGET: w.cameraSetPosTarget(&S.cam_eye, &S.cam_target); break;
     case VORA_CAM_ORBIT_MOVING: ApplyOrbit(); break;
-    case VORA_CAM_ORBIT_PLAYER: case VORA_CAM_ORBIT_NPC: case VORA_CAM_ORBIT_NPC2: case VORA_CAM_ORBIT_NPC3:
+    case VORA_CAM_ORBIT_PLAYER:
+    case VORA_CAM_ORBIT_NPC:
+    case VORA_CAM_ORBIT_NPC2:
+    case VORA_CAM_ORBIT_NPC3:
     case VORA_CAM_ORBIT_PAIR: {
       // The debug pads nudge the orbit while a button is held.
       const uint32_t p2 = w.padHeld(2), p3 = w.padHeld(3);
@@ -232,9 +235,18 @@ bool InteractResident(int32_t npc) {
   e.iNPCChrID = NpcSlot(npc);
   e.iNPCModelID = SlotModel(e.iNPCChrID);
   switch (e.iNPCModelID) {
-    case 260: case 271: case 278: case 280: case 281: case 289: case 290: case 291: case 293: case 304:
-      return false;  // these speak only through their counters and monuments
-    case 320: case 321:
+    case 260:
+    case 271:
+    case 278:
+    case 280:
+    case 281:
+    case 289:
+    case 290:
+    case 291:
+    case 293:
+    case 304: return false;  // these speak only through their counters and monuments
+    case 320:
+    case 321:
       SetNpcOfKind(319);
       SetCompanions(w.npcFindKind(320), w.npcFindKind(321));
       StartNpcScript();
@@ -258,8 +270,8 @@ bool InteractMonument() {
   e.iObjectModelID = w.objectGetModelId(e.iObjectID);
   if (e.iObjectModelID == 1559) {
     // The crossword monument: Moguyan and his two friends come while its crossword is open.
-    const bool solved = qujIsSecondIsland() ? kmvoraGetEventFlag(23) != 0
-                                            : (kmvoraGetEventFlag(1) != 0 || kmvoraGetEventFlag(25) != 0);
+    const bool solved =
+        qujIsSecondIsland() ? kmvoraGetEventFlag(23) != 0 : (kmvoraGetEventFlag(1) != 0 || kmvoraGetEventFlag(25) != 0);
     if (!solved) {
       voraDebugPrintf("もぐやんを探して設定\n");
       SetNpcOfKind(289);
@@ -757,8 +769,8 @@ void voraMoveUpdate() {
       s.state = VORA_MOVE_FINISHED;
     } else {
       const float k = s.step / s.frames;
-      v = {s.from.x + (s.to.x - s.from.x) * k, s.from.y + (s.to.y - s.from.y) * k,
-           s.from.z + (s.to.z - s.from.z) * k, s.from.w + (s.to.w - s.from.w) * k};
+      v = {s.from.x + (s.to.x - s.from.x) * k, s.from.y + (s.to.y - s.from.y) * k, s.from.z + (s.to.z - s.from.z) * k,
+           s.from.w + (s.to.w - s.from.w) * k};
       s.step += 1.0f;
       if (s.step > s.frames) {
         v = s.to;

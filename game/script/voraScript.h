@@ -112,32 +112,32 @@ const char* voraLoadStateName(int32_t state);
 
 // The script camera: the game's camera (0, 7) or one the script places every frame.
 enum voraCameraMode : int32_t {
-  VORA_CAM_GAME = 0,            // the game's camera as it was
-  VORA_CAM_ORBIT_PLAYER = 1,    // orbits the player (1, 2, 4-6: the debug pads nudge the orbit)
-  VORA_CAM_ORBIT_NPC = 2,       // orbits the interaction's resident
-  VORA_CAM_ORBIT_NPC2 = 4,      // orbits the second resident
-  VORA_CAM_ORBIT_NPC3 = 5,      // orbits the third resident
-  VORA_CAM_ORBIT_PAIR = 6,      // orbits the point between the player and the resident
-  VORA_CAM_FOLLOW = 7,          // the game's camera, following a character
-  VORA_CAM_EYE = 8,             // the eye placed by a movement slot
-  VORA_CAM_EYE_TARGET = 9,      // eye and look-at point placed
-  VORA_CAM_ORBIT_MOVING = 10,   // the orbit whose offsets movement slots carry
+  VORA_CAM_GAME = 0,           // the game's camera as it was
+  VORA_CAM_ORBIT_PLAYER = 1,   // orbits the player (1, 2, 4-6: the debug pads nudge the orbit)
+  VORA_CAM_ORBIT_NPC = 2,      // orbits the interaction's resident
+  VORA_CAM_ORBIT_NPC2 = 4,     // orbits the second resident
+  VORA_CAM_ORBIT_NPC3 = 5,     // orbits the third resident
+  VORA_CAM_ORBIT_PAIR = 6,     // orbits the point between the player and the resident
+  VORA_CAM_FOLLOW = 7,         // the game's camera, following a character
+  VORA_CAM_EYE = 8,            // the eye placed by a movement slot
+  VORA_CAM_EYE_TARGET = 9,     // eye and look-at point placed
+  VORA_CAM_ORBIT_MOVING = 10,  // the orbit whose offsets movement slots carry
 };
 
 // The interpreter's own state.
 struct VoraScriptState {
   uint8_t ready = 1;  // a new script may start
-  uint8_t running;  // a script runs
-  int32_t pc;       // the record to run next
+  uint8_t running;    // a script runs
+  int32_t pc;         // the record to run next
   uint8_t frame_end;
   uint8_t select_cancel;
   int32_t select_num, debug_ofs;
-  int32_t select_digit = 2;  // kept from one number dial to the next
-  int32_t load_state;           // voraLoadState
-  uint8_t* voraScriptBuf;       // the loaded script, or nullptr
-  uint32_t size;                // its size in bytes
-  int32_t saved_camera = -1;    // camera type at the start, -1 none
-  int32_t camera_mode;          // voraCameraMode
+  int32_t select_digit = 2;   // kept from one number dial to the next
+  int32_t load_state;         // voraLoadState
+  uint8_t* voraScriptBuf;     // the loaded script, or nullptr
+  uint32_t size;              // its size in bytes
+  int32_t saved_camera = -1;  // camera type at the start, -1 none
+  int32_t camera_mode;        // voraCameraMode
   K5WVector cam_eye, cam_target, cam_base_target, cam_target_ofs, cam_eye_ofs, cam_eye_adj;
   float cam_heading;
   VoraMoveSlot move_slot[VORA_MOVE_SLOTS];

@@ -1,6 +1,6 @@
 // Message tag expansion and the two message calls of the talk commands (see voraTag.h).
-#include "game/comm/CommPending.h"
 #include "game/script/voraTag.h"
+#include "game/comm/CommPending.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/kmFortune.h"
@@ -18,7 +19,6 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ const char* const kSigns[12] = {"牡羊座", "牡牛座", "双子座", "蟹座",
                                 "天秤座", "蠍座",   "射手座", "山羊座", "水瓶座", "魚座"};
 const char* const kZodiac[12] = {"子", "丑", "寅", "卯", "辰", "巳", "午", "未", "申", "酉", "戌", "亥"};
 const char* const kRanks[26] = {
-    "",           "探し道九級", "探し道八級", "探し道七級", "探し道六級", "探し道五級", "探し道四級",
-    "探し道三級", "探し道二級", "探し道一級", "探し道初段", "探し道二段", "探し道三段", "探し道四段",
-    "探し道師範", "探し道五段", "探し道六段", "探し道七段", "探し道八段", "探し道九段", "探し道十段",
+    "",           "探し道九級", "探し道八級",   "探し道七級", "探し道六級",          "探し道五級", "探し道四級",
+    "探し道三級", "探し道二級", "探し道一級",   "探し道初段", "探し道二段",          "探し道三段", "探し道四段",
+    "探し道師範", "探し道五段", "探し道六段",   "探し道七段", "探し道八段",          "探し道九段", "探し道十段",
     "探し道将軍", "探し道名人", "探し道の英雄", "探し道皇帝", "ゴッド・オブ・探し道"};
 const char kWideDigits[] = "０１２３４５６７８９";  // two bytes each
 
@@ -90,8 +90,7 @@ std::string Replacement(int32_t tag) {
   VoraScriptRecord& e = voraScript;
   switch (tag) {
     case kVoraTagPN:
-    case kVoraTagNN:
-      return Text(kmwemGetPlayerNickName());
+    case kVoraTagNN: return Text(kmwemGetPlayerNickName());
     case kVoraTagBLOOD: {
       const int32_t b = kmwemGetPlayerBlood();
       return kBlood[b >= 1 && b <= 3 ? b : 0];

@@ -3,26 +3,26 @@
 
 #include <cstdlib>
 
-#include "game/field/FieldPending.h"
 #include "game/events/EventsPending.h"
-#include "game/field/qujModelInfo.h"
+#include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujFieldItem.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujLight.h"
+#include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujScreenFx.h"
-#include "game/script/ScriptPending.h"
-#include "game/script/voraNPC.h"
-#include "gxo/GxoSfx.h"
-#include "game/menu/HobiPending.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/hobi/hobiString.h"
+#include "game/menu/HobiPending.h"
+#include "game/script/ScriptPending.h"
+#include "game/script/voraNPC.h"
+#include "gxo/GxoSfx.h"
 
 namespace {
 

@@ -167,8 +167,8 @@ astroVec astroHeliocentric(const astroElements& el, double t) {
 
 // Ecliptic longitude in whole degrees from right ascension and declination (obliquity of 1950.0).
 int32_t astroLongitude(double ra, double dec) {
-  double lambda = std::atan2(std::sin(dec) * kSinEps + std::cos(dec) * std::sin(ra) * kCosEps,
-                             std::cos(dec) * std::cos(ra));
+  double lambda =
+      std::atan2(std::sin(dec) * kSinEps + std::cos(dec) * std::sin(ra) * kCosEps, std::cos(dec) * std::cos(ra));
   if (lambda < 0) lambda += kTwoPiF;
   int32_t deg = (int32_t)(lambda * 180.0 / kPiF);
   // a longitude a hair below zero rounds to exactly 2 pi_f: it is 0 degrees, not 360
@@ -233,8 +233,8 @@ int32_t astroMoonLongitude(double instant) {
   double meanLongitude = (270.434164 + 481267.883142 * tm - 0.001133 * tm * tm) * kPiF / 180.0;
 
   double v = astroSeries(kmMoonSeriesV, (int)(sizeof kmMoonSeriesV / sizeof kmMoonSeriesV[0]), args, tm);
-  double u = kmMoonSeriesUConst +
-             astroSeries(kmMoonSeriesU, (int)(sizeof kmMoonSeriesU / sizeof kmMoonSeriesU[0]), args, tm);
+  double u =
+      kmMoonSeriesUConst + astroSeries(kmMoonSeriesU, (int)(sizeof kmMoonSeriesU / sizeof kmMoonSeriesU[0]), args, tm);
   double w = astroSeries(kmMoonSeriesW, (int)(sizeof kmMoonSeriesW / sizeof kmMoonSeriesW[0]), args, tm);
 
   double ra = meanLongitude + astroAsin(w / std::sqrt(u - v * v));
@@ -249,8 +249,7 @@ static_assert(sizeof kmMoonSeriesW / sizeof kmMoonSeriesW[0] == 73, "the W serie
 
 }  // namespace
 
-void kmAstroPositions(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                      kmAstroChart* chart) {
+void kmAstroPositions(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, kmAstroChart* chart) {
   astroNormalise(&year, &month, &day, &hour, &minute);
   double instant = astroInstant(year, month, day, hour, minute);
   double yearStart = astroInstant(year, 1, 1, 0, 0);

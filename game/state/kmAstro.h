@@ -19,5 +19,4 @@ struct kmAstroChart {
 
 // Out-of-range minutes, hours, days and months carry into the next field (negative ones borrow),
 // so 24:00 is the next day's 00:00 and 29 February of a common year is 1 March.
-void kmAstroPositions(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                      kmAstroChart* chart);
+void kmAstroPositions(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, kmAstroChart* chart);

@@ -13,38 +13,34 @@ namespace {
 
 // S: the score 50-99 of a text number
 constexpr uint8_t fortuneScore[144] = {
-    85, 72, 69, 63, 81, 64, 61, 60, 74, 65, 71, 60, 57, 73, 84, 86, 89, 56, 54, 55, 85, 53, 86, 83,
-    68, 87, 91, 64, 92, 62, 54, 53, 93, 52, 94, 98, 72, 90, 93, 73, 97, 71, 61, 74, 85, 60, 95, 97,
-    66, 99, 80, 59, 95, 52, 51, 50, 75, 50, 76, 87, 72, 97, 76, 62, 98, 50, 52, 50, 99, 51, 90, 95,
-    64, 95, 98, 53, 98, 53, 54, 51, 85, 70, 96, 97, 68, 87, 89, 54, 90, 53, 52, 51, 87, 70, 83, 82,
-    80, 62, 54, 65, 90, 67, 78, 56, 92, 66, 93, 50, 52, 84, 71, 60, 58, 77, 53, 75, 97, 73, 75, 76,
-    77, 55, 99, 85, 96, 65, 63, 56, 94, 82, 95, 93, 67, 78, 53, 79, 61, 62, 52, 50, 69, 82, 88, 87,
+    85, 72, 69, 63, 81, 64, 61, 60, 74, 65, 71, 60, 57, 73, 84, 86, 89, 56, 54, 55, 85, 53, 86, 83, 68, 87, 91, 64, 92,
+    62, 54, 53, 93, 52, 94, 98, 72, 90, 93, 73, 97, 71, 61, 74, 85, 60, 95, 97, 66, 99, 80, 59, 95, 52, 51, 50, 75, 50,
+    76, 87, 72, 97, 76, 62, 98, 50, 52, 50, 99, 51, 90, 95, 64, 95, 98, 53, 98, 53, 54, 51, 85, 70, 96, 97, 68, 87, 89,
+    54, 90, 53, 52, 51, 87, 70, 83, 82, 80, 62, 54, 65, 90, 67, 78, 56, 92, 66, 93, 50, 52, 84, 71, 60, 58, 77, 53, 75,
+    97, 73, 75, 76, 77, 55, 99, 85, 96, 65, 63, 56, 94, 82, 95, 93, 67, 78, 53, 79, 61, 62, 52, 50, 69, 82, 88, 87,
 };
 
 // L: the lucky colour 0-9 of an overall text number
 constexpr uint8_t fortuneLuckyColor[144] = {
-    5, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0, 8, 5, 6, 9, 0, 5, 7, 2, 7, 8, 9, 5,
-    7, 3, 6, 4, 3, 4, 0, 5, 9, 8, 0, 5, 9, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0,
-    8, 5, 6, 6, 0, 5, 7, 2, 7, 8, 9, 5, 7, 3, 6, 4, 3, 4, 0, 5, 8, 9, 0, 5,
-    9, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0, 8, 5, 6, 9, 0, 5, 7, 2, 7, 8, 9, 5,
-    7, 3, 6, 4, 3, 4, 0, 5, 8, 9, 0, 5, 5, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0,
-    8, 5, 6, 9, 0, 5, 7, 2, 7, 8, 9, 5, 7, 3, 6, 4, 3, 4, 5, 5, 8, 9, 0, 5,
+    5, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0, 8, 5, 6, 9, 0, 5, 7, 2, 7, 8, 9, 5, 7, 3, 6, 4, 3, 4, 0, 5, 9, 8, 0, 5,
+    9, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0, 8, 5, 6, 6, 0, 5, 7, 2, 7, 8, 9, 5, 7, 3, 6, 4, 3, 4, 0, 5, 8, 9, 0, 5,
+    9, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0, 8, 5, 6, 9, 0, 5, 7, 2, 7, 8, 9, 5, 7, 3, 6, 4, 3, 4, 0, 5, 8, 9, 0, 5,
+    5, 3, 6, 5, 1, 2, 6, 4, 7, 1, 8, 0, 8, 5, 6, 9, 0, 5, 7, 2, 7, 8, 9, 5, 7, 3, 6, 4, 3, 4, 5, 5, 8, 9, 0, 5,
 };
 
 // C: the overall class 1-144 of a score sum 250-500 (index sum - 250)
 constexpr uint8_t fortuneClass[251] = {
-    56,  56,  56,  56,  56,  56,  58,  58,  58,  58,  58,  66,  66,  66,  66,  66,  68,  68,  68,  68,  68,
-    108, 108, 108, 108, 108, 140, 140, 140, 140, 140, 55,  55,  55,  55,  55,  70,  70,  70,  70,  70,  80,
-    80,  80,  80,  80,  92,  92,  92,  92,  92,  34,  34,  34,  34,  34,  54,  54,  54,  54,  54,  67,  67,
-    67,  67,  67,  91,  109, 139, 22,  32,  76,  78,  90,  115, 135, 19,  31,  79,  88,  99,  20,  122, 18,
-    104, 128, 13,  113, 52,  8,   12,  46,  112, 7,   43,  137, 30,  64,  98,  138, 4,   127, 6,   28,  73,
-    10,  100, 126, 49,  106, 102, 133, 25,  85,  3,   141, 82,  94,  11,  42,  111, 2,   37,  61,  14,  40,
-    118, 9,   44,  57,  116, 119, 59,  63,  120, 114, 121, 103, 134, 136, 51,  97,  5,   96,  130, 142, 24,
-    95,  15,  110, 1,   21,  45,  81,  124, 16,  23,  26,  60,  86,  93,  144, 143, 17,  87,  38,  71,  89,
-    27,  29,  105, 33,  39,  107, 132, 35,  129, 47,  53,  131, 83,  125, 41,  48,  48,  48,  62,  62,  62,
-    62,  62,  84,  84,  84,  84,  84,  117, 117, 117, 117, 117, 36,  36,  36,  36,  36,  65,  65,  65,  65,
-    65,  77,  77,  77,  77,  77,  50,  50,  50,  50,  50,  69,  69,  69,  69,  69,  74,  74,  74,  74,  74,
-    123, 123, 123, 123, 123, 72,  72,  72,  72,  72,  75,  75,  75,  75,  75,  101, 101, 101, 101, 101,
+    56,  56,  56,  56,  56,  56,  58,  58,  58, 58,  58, 66,  66,  66,  66,  66,  68,  68,  68,  68,  68,  108, 108,
+    108, 108, 108, 140, 140, 140, 140, 140, 55, 55,  55, 55,  55,  70,  70,  70,  70,  70,  80,  80,  80,  80,  80,
+    92,  92,  92,  92,  92,  34,  34,  34,  34, 34,  54, 54,  54,  54,  54,  67,  67,  67,  67,  67,  91,  109, 139,
+    22,  32,  76,  78,  90,  115, 135, 19,  31, 79,  88, 99,  20,  122, 18,  104, 128, 13,  113, 52,  8,   12,  46,
+    112, 7,   43,  137, 30,  64,  98,  138, 4,  127, 6,  28,  73,  10,  100, 126, 49,  106, 102, 133, 25,  85,  3,
+    141, 82,  94,  11,  42,  111, 2,   37,  61, 14,  40, 118, 9,   44,  57,  116, 119, 59,  63,  120, 114, 121, 103,
+    134, 136, 51,  97,  5,   96,  130, 142, 24, 95,  15, 110, 1,   21,  45,  81,  124, 16,  23,  26,  60,  86,  93,
+    144, 143, 17,  87,  38,  71,  89,  27,  29, 105, 33, 39,  107, 132, 35,  129, 47,  53,  131, 83,  125, 41,  48,
+    48,  48,  62,  62,  62,  62,  62,  84,  84, 84,  84, 84,  117, 117, 117, 117, 117, 36,  36,  36,  36,  36,  65,
+    65,  65,  65,  65,  77,  77,  77,  77,  77, 50,  50, 50,  50,  50,  69,  69,  69,  69,  69,  74,  74,  74,  74,
+    74,  123, 123, 123, 123, 123, 72,  72,  72, 72,  72, 75,  75,  75,  75,  75,  101, 101, 101, 101, 101,
 };
 
 // A: the sky number 1-144 of a Moon step (10 degrees) and a star sign
@@ -171,14 +167,11 @@ void kmHoroscopeFortune(int32_t kind) {
   voraScriptWork& voraScript = *kmStateImport().scriptWork;
   switch (kind) {
     case KM_FORTUNE_TELL:
-    case KM_FORTUNE_DAY:
-      fortuneTakePlayerBirthday();
-      break;
+    case KM_FORTUNE_DAY: fortuneTakePlayerBirthday(); break;
     case KM_FORTUNE_PROFILE:
       kmStateImport().getBirthdayInput(&voraScript.iBirthYear, &voraScript.iBirthMonth, &voraScript.iBirthDay);
       break;
-    default:
-      break;
+    default: break;
   }
   kmAstroChart natal;
   kmAstroPositions(voraScript.iBirthYear, voraScript.iBirthMonth, voraScript.iBirthDay, 12, 0, &natal);
@@ -206,8 +199,7 @@ void kmHoroscopeFortune(int32_t kind) {
       kmStateImport().debugPrintf("対人運　運勢値 = %d\n", voraScript.iFortune[5]);
       kmStateImport().debugPrintf("ラッキーカラー = %d\n", kmvoraGetLuckyColor());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -215,15 +207,12 @@ void kmZodiacFortune(int32_t kind) {
   voraScriptWork& voraScript = *kmStateImport().scriptWork;
   switch (kind) {
     case KM_FORTUNE_TELL:
-    case KM_FORTUNE_DAY:
-      voraScript.iZodiac = kmwemGetPlayerZodiac();
-      break;
+    case KM_FORTUNE_DAY: voraScript.iZodiac = kmwemGetPlayerZodiac(); break;
     case KM_FORTUNE_PROFILE:
       kmStateImport().getBirthdayInput(&voraScript.iBirthYear, &voraScript.iBirthMonth, &voraScript.iBirthDay);
       voraScript.iZodiac = kmZodiacOfYear(voraScript.iBirthYear, voraScript.iBirthMonth);
       break;
-    default:
-      break;
+    default: break;
   }
   if (kind == KM_FORTUNE_RANKING) fortuneUseLayoutTime();
   fortuneReadSky(voraScript.iZodiac, 288 - voraScript.iZodiac);
@@ -240,15 +229,12 @@ void kmBloodFortune(int32_t kind) {
   voraScriptWork& voraScript = *kmStateImport().scriptWork;
   switch (kind) {
     case KM_FORTUNE_TELL:
-    case KM_FORTUNE_DAY:
-      voraScript.iBlood = kmwemGetPlayerBlood();
-      break;
+    case KM_FORTUNE_DAY: voraScript.iBlood = kmwemGetPlayerBlood(); break;
     case KM_FORTUNE_PROFILE:
       voraScript.iBlood = kmStateImport().getBloodInput();
       if (voraScript.iBlood == 4) voraScript.iBlood = kmStateImport().randomBloodType();
       break;
-    default:
-      break;
+    default: break;
   }
   int32_t shift = 0;
   switch (voraScript.iBlood) {

@@ -58,7 +58,7 @@ void kmFortuneRanking() {
     kmHoroscopeFortune(KM_FORTUNE_RANKING);
     for (int32_t k = 0; k < 6; k++) horoscope[s][k] = voraScript.iFortune[k];
     kmStateImport().debugPrintf("星座[%d],%d,%d,%d,%d,%d,%d\n", s, horoscope[s][0], horoscope[s][1], horoscope[s][2],
-                    horoscope[s][3], horoscope[s][4], horoscope[s][5]);
+                                horoscope[s][3], horoscope[s][4], horoscope[s][5]);
   }
   for (int32_t z = 0; z < kZodiacs; z++) {
     voraScript.iZodiac = z;

@@ -29,7 +29,6 @@ struct voraScriptWork {
   int32_t work_common3;  // selector 2
 };
 
-
 struct KmStateImport {
   // The field world.
   // Starts the player's collapse once (the HP operations call it whenever HP is left at 0).
@@ -44,8 +43,8 @@ struct KmStateImport {
   void (*playerSetStartWorldPos)(float x, float z);
   // Requests a field change: next mode, map, start cell, outfit (-1 keeps a value), arrival rotation
   // in degrees (-1 keeps it) and the glasses flag.
-  void (*changeField)(int32_t mode, int32_t map, int32_t x, int32_t z, int32_t head, int32_t upper,
-                         int32_t lower, int32_t glasses, float rotation, uint8_t glassesFlag);
+  void (*changeField)(int32_t mode, int32_t map, int32_t x, int32_t z, int32_t head, int32_t upper, int32_t lower,
+                      int32_t glasses, float rotation, uint8_t glassesFlag);
   // Model id of the 3D object of a character slot, -1 when the slot has no object.
   int32_t (*charaGetModelId)(int32_t slot);
 

@@ -17,9 +17,9 @@ namespace {
 
 constexpr int32_t kDayFlags = 16;
 constexpr int32_t kDayValues = 72;
-constexpr int32_t kCrossCompFlag = 1;     // QX_EVENT_FLAG_CROSS_COMP
-constexpr int32_t kCrossIdValue = 6;      // the remembered crossword id of the week
-constexpr int32_t kDayNumberValue = 8;    // the number of the day, 1-3
+constexpr int32_t kCrossCompFlag = 1;   // QX_EVENT_FLAG_CROSS_COMP
+constexpr int32_t kCrossIdValue = 6;    // the remembered crossword id of the week
+constexpr int32_t kDayNumberValue = 8;  // the number of the day, 1-3
 
 }  // namespace
 

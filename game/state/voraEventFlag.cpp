@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "game/state/voraPsyData.h"
 #include "game/state/bixSaveData.h"
+#include "game/state/voraPsyData.h"
 #include "game/state/voraSaveBlock.h"
 #include "game/state/wemGame.h"
 #include "game/state/wemItem.h"
@@ -85,16 +85,12 @@ int32_t kmvoraGetDebugMode() { return voraDebugMode; }
 void kmvoraSetDebugMode(int32_t mode) { voraDebugMode = mode; }
 
 void kmvoraSetFruitFlagValue(int32_t i, uint8_t value) { kmvoraSetEventFlagValue(QX_EVENT_FLAG_FRUIT + i, value); }
-uint8_t kmvoraGetFruitFlag(int32_t i) {
-  return voraDebugMode == 1 ? 1 : kmvoraGetEventFlag(QX_EVENT_FLAG_FRUIT + i);
-}
+uint8_t kmvoraGetFruitFlag(int32_t i) { return voraDebugMode == 1 ? 1 : kmvoraGetEventFlag(QX_EVENT_FLAG_FRUIT + i); }
 void kmvoraSetFruitFlag(int32_t i) { kmvoraSetEventFlag(QX_EVENT_FLAG_FRUIT + i); }
 void kmvoraClearFruitFlag(int32_t i) { kmvoraClearEventFlag(QX_EVENT_FLAG_FRUIT + i); }
 
 void kmvoraSetIntroFlagValue(int32_t i, uint8_t value) { kmvoraSetEventFlagValue(QX_EVENT_FLAG_INTRO + i, value); }
-uint8_t kmvoraGetIntroFlag(int32_t i) {
-  return voraDebugMode == 1 ? 1 : kmvoraGetEventFlag(QX_EVENT_FLAG_INTRO + i);
-}
+uint8_t kmvoraGetIntroFlag(int32_t i) { return voraDebugMode == 1 ? 1 : kmvoraGetEventFlag(QX_EVENT_FLAG_INTRO + i); }
 void kmvoraSetIntroFlag(int32_t i) { kmvoraSetEventFlag(QX_EVENT_FLAG_INTRO + i); }
 void kmvoraClearIntroFlag(int32_t i) { kmvoraClearEventFlag(QX_EVENT_FLAG_INTRO + i); }
 

@@ -23,12 +23,12 @@ constexpr int32_t kGeneralKindValue = 15;
 constexpr uint32_t kAdanaCategories = 50;
 
 const char* const voraCertName[25] = {
-    "ruzu国５級英語試験",     "ruzu国３級英語試験",   "ruzu国３級漢字試験",   "ruzu国１級漢字試験",
-    "ruzu国ツーリスト試験",   "ruzu国天気予報試験",   "ruzu国危険物取扱試験", "ruzu国電気工事試験",
-    "ruzu国建築家試験",       "ruzu国コンクリート試験", "ruzu国消防士試験",   "ruzu国火薬取扱試験",
-    "ruzu国保育士試験",       "ruzu国ＦＰ試験",       "ruzu国美容師試験",     "ruzu国料理人試験",
-    "ruzu国不動産試験",       "ruzu国ボート操縦試験", "ruzu国情報処理試験",   "ruzu国公害対策試験",
-    "ruzu国ドライバー試験",   "ruzu国秘書試験",       "ruzu国色彩試験",       "ruzu国アロマテラピー試験",
+    "ruzu国５級英語試験",   "ruzu国３級英語試験",     "ruzu国３級漢字試験",   "ruzu国１級漢字試験",
+    "ruzu国ツーリスト試験", "ruzu国天気予報試験",     "ruzu国危険物取扱試験", "ruzu国電気工事試験",
+    "ruzu国建築家試験",     "ruzu国コンクリート試験", "ruzu国消防士試験",     "ruzu国火薬取扱試験",
+    "ruzu国保育士試験",     "ruzu国ＦＰ試験",         "ruzu国美容師試験",     "ruzu国料理人試験",
+    "ruzu国不動産試験",     "ruzu国ボート操縦試験",   "ruzu国情報処理試験",   "ruzu国公害対策試験",
+    "ruzu国ドライバー試験", "ruzu国秘書試験",         "ruzu国色彩試験",       "ruzu国アロマテラピー試験",
     "ruzu国インテリア試験",
 };
 

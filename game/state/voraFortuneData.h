@@ -23,8 +23,8 @@ struct voraFortuneData {
   uint8_t reserved2[2];
   int8_t zodiacLevel;
   int8_t bloodLevel;
-  int8_t luckyColor;  // voraLuckyColor, 0-9
-  int8_t tarotCard;   // 0-43
+  int8_t luckyColor;     // voraLuckyColor, 0-9
+  int8_t tarotCard;      // 0-43
   uint8_t signRank[12];  // rank index 0-11 of each star sign for the day
   char adanaCategoryName[50][16];
   char adanaName[50][20];
@@ -38,8 +38,9 @@ static_assert(offsetof(voraFortuneData, marianneText) == 18 && offsetof(voraFort
                   offsetof(voraFortuneData, generalLevel) == 2937 && offsetof(voraFortuneData, zodiacLevel) == 2940 &&
                   offsetof(voraFortuneData, bloodLevel) == 2941 && offsetof(voraFortuneData, luckyColor) == 2942 &&
                   offsetof(voraFortuneData, tarotCard) == 2943 && offsetof(voraFortuneData, signRank) == 2944 &&
-                  offsetof(voraFortuneData, adanaCategoryName) == 2956 && offsetof(voraFortuneData, adanaName) == 3756 &&
-                  offsetof(voraFortuneData, adanaText) == 4756 && offsetof(voraFortuneData, adanaIdx) == 16956,
+                  offsetof(voraFortuneData, adanaCategoryName) == 2956 &&
+                  offsetof(voraFortuneData, adanaName) == 3756 && offsetof(voraFortuneData, adanaText) == 4756 &&
+                  offsetof(voraFortuneData, adanaIdx) == 16956,
               "fortune block layout");
 
 // Save block "vorafortunedata".

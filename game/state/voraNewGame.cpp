@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/state/voraJigsawData.h"
 #include "game/state/kmStateImport.h"
 #include "game/state/voraBrowserData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
+#include "game/state/voraJigsawData.h"
 #include "game/state/voraPsyData.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
@@ -23,15 +23,51 @@ constexpr int32_t kCrossIdValue = 6;  // the remembered crossword id of the week
 constexpr int32_t kNPCCount = 46;
 
 const char kNPCName[kNPCCount][24] = {
-    "吉吉先生",       "マリアン",         "マツバラくん", "チヨさん",       "ジル",
-    "ガイコツナンバー<GN>", "チワワさん", "アメショー先生", "ノックス",       "コピタン",
-    "サラオ",         "マシュー博士",     "カラメル伯爵", "プッカおじさん", "ポッコ",
-    "デイジー",       "カトレア",         "モグやん親方", "キーノ",         "サガシニコフ",
-    "ホシダケ組",     "ダホー",           "ドリアードシニア", "ドリアードジュニア", "モークス",
-    "クレレ",         "ヒヨピー",         "ペンタゴン",   "パコン王子",     "ペコン王子",
-    "ストーニー兄弟", "大天使",           "ガイコツキング", "ペンタゴン",   "ペン",
-    "ター",           "ゴン",             "長男",         "次男",           "三男",
-    "大天使(弟)",     "モグやん",         "モグやん平社員", "モグやん主任", "モグやん課長",
+    "吉吉先生",
+    "マリアン",
+    "マツバラくん",
+    "チヨさん",
+    "ジル",
+    "ガイコツナンバー<GN>",
+    "チワワさん",
+    "アメショー先生",
+    "ノックス",
+    "コピタン",
+    "サラオ",
+    "マシュー博士",
+    "カラメル伯爵",
+    "プッカおじさん",
+    "ポッコ",
+    "デイジー",
+    "カトレア",
+    "モグやん親方",
+    "キーノ",
+    "サガシニコフ",
+    "ホシダケ組",
+    "ダホー",
+    "ドリアードシニア",
+    "ドリアードジュニア",
+    "モークス",
+    "クレレ",
+    "ヒヨピー",
+    "ペンタゴン",
+    "パコン王子",
+    "ペコン王子",
+    "ストーニー兄弟",
+    "大天使",
+    "ガイコツキング",
+    "ペンタゴン",
+    "ペン",
+    "ター",
+    "ゴン",
+    "長男",
+    "次男",
+    "三男",
+    "大天使(弟)",
+    "モグやん",
+    "モグやん平社員",
+    "モグやん主任",
+    "モグやん課長",
     "モグやん副社長",
 };
 
@@ -83,8 +119,8 @@ void kmvoraInitLoadGame() {
 void kmvoraMakeUid() {
   uint8_t addr[8] = {};  // the address fills 6 bytes; the last two stay zero
   sceWlanGetEtherAddr(addr);
-  kmStateImport().debugPrintf("%02x%02x%02x%02x%02x%02x%02x%02x\n", addr[0], addr[1], addr[2], addr[3], addr[4], addr[5],
-                  addr[6], addr[7]);
+  kmStateImport().debugPrintf("%02x%02x%02x%02x%02x%02x%02x%02x\n", addr[0], addr[1], addr[2], addr[3], addr[4],
+                              addr[5], addr[6], addr[7]);
   uint8_t* uid = kmvoraGetUid();
   for (int32_t i = 0; i < 8; i++) uid[i] = (uint8_t)~addr[7 - i];
   SceUInt64 tick = 0;

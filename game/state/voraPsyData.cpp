@@ -62,9 +62,7 @@ int32_t dominantGroup(const voraAffinityData* d) {
   return sum[high] < sum[low] ? low : high;
 }
 
-bool validProfile(const voraAffinityData* d) {
-  return d && inRange(d->horoscope, 12) && inRange(d->blood, 4);
-}
+bool validProfile(const voraAffinityData* d) { return d && inRange(d->horoscope, 12) && inRange(d->blood, 4); }
 
 }  // namespace
 
@@ -128,9 +126,7 @@ uint8_t kmvoraGetPsyTestSpread(int32_t t) { return inRange(t, VORA_PSY_TEST_TRAI
 
 int32_t kmvoraGetPsyKensaSetNum() { return voraPsy.kensaSetNum; }
 void kmvoraSetPsyKensaSetNum(int32_t n) { voraPsy.kensaSetNum = n; }
-int32_t kmvoraGetPsyKensaPoint(int32_t t) {
-  return inRange(t, VORA_PSY_KENSA_TRAITS) ? voraPsy.kensaPoint[t] : -1;
-}
+int32_t kmvoraGetPsyKensaPoint(int32_t t) { return inRange(t, VORA_PSY_KENSA_TRAITS) ? voraPsy.kensaPoint[t] : -1; }
 void kmvoraSetPsyKensaPoint(int32_t t, int32_t value) {
   if (inRange(t, VORA_PSY_KENSA_TRAITS)) voraPsy.kensaPoint[t] = value;
 }
@@ -140,27 +136,19 @@ void kmvoraSetPsyKensaNum(int32_t t, int32_t value) {
 }
 float kmvoraGetPsyKensaAnalyzeRatio() { return voraPsy.kensaAnalyzeRatio; }
 void kmvoraSetPsyKensaAnalyzeRatio(float value) { voraPsy.kensaAnalyzeRatio = value; }
-int32_t kmvoraGetPsyKensaLevel(int32_t i) {
-  return inRange(i, VORA_PSY_KENSA_LEVELS) ? voraPsy.kensaLevel[i] : -1;
-}
+int32_t kmvoraGetPsyKensaLevel(int32_t i) { return inRange(i, VORA_PSY_KENSA_LEVELS) ? voraPsy.kensaLevel[i] : -1; }
 void kmvoraSetPsyKensaLevel(int32_t i, int32_t value) {
   if (inRange(i, VORA_PSY_KENSA_LEVELS)) voraPsy.kensaLevel[i] = value;
 }
-char* kmvoraGetPsyKensaText(int32_t n) {
-  return inRange(n, VORA_PSY_KENSA_RESULTS) ? voraPsy.kensaText[n] : nullptr;
-}
+char* kmvoraGetPsyKensaText(int32_t n) { return inRange(n, VORA_PSY_KENSA_RESULTS) ? voraPsy.kensaText[n] : nullptr; }
 void kmvoraSetPsyKensaText(int32_t n, const char* text) {
   if (inRange(n, VORA_PSY_KENSA_RESULTS)) copyText(voraPsy.kensaText[n], VORA_PSY_KENSA_TEXT_SIZE, text);
 }
-char* kmvoraGetPsyKensaType(int32_t n) {
-  return inRange(n, VORA_PSY_KENSA_RESULTS) ? voraPsy.kensaType[n] : nullptr;
-}
+char* kmvoraGetPsyKensaType(int32_t n) { return inRange(n, VORA_PSY_KENSA_RESULTS) ? voraPsy.kensaType[n] : nullptr; }
 void kmvoraSetPsyKensaType(int32_t n, const char* text) {
   if (inRange(n, VORA_PSY_KENSA_RESULTS)) copyText(voraPsy.kensaType[n], VORA_PSY_KENSA_TYPE_SIZE, text);
 }
-int32_t kmvoraGetPsyKensaResult(int32_t n) {
-  return inRange(n, VORA_PSY_KENSA_RESULTS) ? voraPsy.kensaResult[n] : -1;
-}
+int32_t kmvoraGetPsyKensaResult(int32_t n) { return inRange(n, VORA_PSY_KENSA_RESULTS) ? voraPsy.kensaResult[n] : -1; }
 void kmvoraSetPsyKensaResult(int32_t n, int32_t result) {
   if (inRange(n, VORA_PSY_KENSA_RESULTS)) voraPsy.kensaResult[n] = result;
 }

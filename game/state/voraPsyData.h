@@ -38,7 +38,7 @@ struct voraPsyData {
   int32_t kensaPoint[VORA_PSY_KENSA_TRAITS];
   int32_t kensaNum[VORA_PSY_KENSA_TRAITS];
   int32_t kensaSpare[VORA_PSY_KENSA_TRAITS];
-  float kensaAnalyzeRatio;  // sets x 5 / 290
+  float kensaAnalyzeRatio;                    // sets x 5 / 290
   int32_t kensaLevel[VORA_PSY_KENSA_LEVELS];  // levels 0-2 of traits 9-13 in entries 0-4
   char kensaText[VORA_PSY_KENSA_RESULTS][VORA_PSY_KENSA_TEXT_SIZE];
   char kensaType[VORA_PSY_KENSA_RESULTS][VORA_PSY_KENSA_TYPE_SIZE];

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-
 void voraCopySaveBlock(void* record, int32_t recordSize, const void* data, int32_t size) {
   if (size >= recordSize) {
     std::memcpy(record, data, (size_t)recordSize);

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "game/state/qujCrossword.h"
-#include "game/state/hobiBottleMail.h"
 #include "game/state/bixSaveData.h"
+#include "game/state/hobiBottleMail.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/qujGrid.h"
 #include "game/state/tezRoom.h"
 #include "game/state/voraDayStart.h"
@@ -44,9 +44,15 @@ struct wemStartKit {
 };
 const wemStartKit kStartKit[2] = {
     {{"i129", "i158", "i243", "i255", "i268", "i279", "i283", "i292", "i302", "i310"},
-     10, 29, 28, {3, 5, 8, 9, 3, 2, 2, 0}},
+     10,
+     29,
+     28,
+     {3, 5, 8, 9, 3, 2, 2, 0}},
     {{"i128", "i158", "i244", "i255", "i268", "i279", "i283", "i292", "i301", "i311"},
-     9, 28, 28, {4, 5, 8, 9, 3, 2, 1, 1}},
+     9,
+     28,
+     28,
+     {4, 5, 8, 9, 3, 2, 1, 1}},
 };
 
 // Adds the seconds since the play start to the total play time. Real elapsed seconds, counted by the
@@ -65,18 +71,17 @@ void addPendingPlayCount() {
 }
 
 void logTimes(const char* what, const wemDateTime& now, const wemDateTime& start) {
-  GxoPrintf("%s: lasttime %d:%d:%d %d:%d:%d\n", what, now.year, now.month, now.day, now.hour, now.minute,
-            now.second);
-  GxoPrintf("%s: noxplaytime %d:%d:%d %d:%d:%d\n", what, start.year, start.month, start.day, start.hour,
-            start.minute, start.second);
+  GxoPrintf("%s: lasttime %d:%d:%d %d:%d:%d\n", what, now.year, now.month, now.day, now.hour, now.minute, now.second);
+  GxoPrintf("%s: noxplaytime %d:%d:%d %d:%d:%d\n", what, start.year, start.month, start.day, start.hour, start.minute,
+            start.second);
 }
 
 // The fortune of the day as the trace shows it.
 void traceDayFortune(const wemGameTime& today) {
-  PlatformTrace("day %04d-%02d-%02d fortune %d %d %d %d %d %d lucky colour %d rank %d\n", today.year,
-                today.month, today.day, kmwemGetPlayerBaseFortune(0), kmwemGetPlayerBaseFortune(1),
-                kmwemGetPlayerBaseFortune(2), kmwemGetPlayerBaseFortune(3), kmwemGetPlayerBaseFortune(4),
-                kmwemGetPlayerBaseFortune(5), kmwemGetPlayerLuckyColor(), kmvoraGetTodayRank());
+  PlatformTrace("day %04d-%02d-%02d fortune %d %d %d %d %d %d lucky colour %d rank %d\n", today.year, today.month,
+                today.day, kmwemGetPlayerBaseFortune(0), kmwemGetPlayerBaseFortune(1), kmwemGetPlayerBaseFortune(2),
+                kmwemGetPlayerBaseFortune(3), kmwemGetPlayerBaseFortune(4), kmwemGetPlayerBaseFortune(5),
+                kmwemGetPlayerLuckyColor(), kmvoraGetTodayRank());
 }
 
 }  // namespace

@@ -148,8 +148,7 @@ wemGameTime* kmwemUpdateGameTime() {
 
 wemGameTime* kmwemGetGameTime() { return &wemGameData.now; }
 
-int32_t kmwemSetGameTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                         int32_t second) {
+int32_t kmwemSetGameTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
   const GxoSystemTime& r = GxoSystemTimeData;
   wemGameTimeOffset& o = wemGameData.offset;
   o.year = year - r.year;
@@ -163,8 +162,7 @@ int32_t kmwemSetGameTime(int32_t year, int32_t month, int32_t day, int32_t hour,
   return 1;
 }
 
-int32_t kmwemSetGameTimeOffset(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                               int32_t second) {
+int32_t kmwemSetGameTimeOffset(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
   wemGameData.offset = {year, month, day, hour, minute, second, -1};
   GxoPrintf("kmwemSetGameTimeOffset: %d:%d:%d %d:%d:%d\n", year, month, day, hour, minute, second);
   return 1;
@@ -197,10 +195,18 @@ int32_t kmwemSetSeason(int32_t season) {
 
 int32_t kmwemCalcSeason(const wemGameTime* t) {
   switch (t->month) {
-    case 3: case 4: case 5: case 6: return WEM_SEASON_SPRING;
-    case 7: case 8: case 9: return WEM_SEASON_SUMMER;
-    case 10: case 11: return WEM_SEASON_AUTUMN;
-    case 12: case 1: case 2: return WEM_SEASON_WINTER;
+    case 3:
+    case 4:
+    case 5:
+    case 6: return WEM_SEASON_SPRING;
+    case 7:
+    case 8:
+    case 9: return WEM_SEASON_SUMMER;
+    case 10:
+    case 11: return WEM_SEASON_AUTUMN;
+    case 12:
+    case 1:
+    case 2: return WEM_SEASON_WINTER;
     default: return -1;
   }
 }
@@ -216,10 +222,16 @@ int32_t kmwemSetWeather(int32_t weather) {
 int32_t kmwemDrawWeather(const wemGameTime* t) {
   const int32_t r = rand() % 100;
   switch (t->month) {
-    case 1: case 12: return r >= 80 ? 2 : 0;
+    case 1:
+    case 12: return r >= 80 ? 2 : 0;
     case 2: return r >= 70 ? 2 : 0;
     case 3: return r >= 90 ? 2 : r >= 80 ? 1 : 0;
-    case 4: case 5: case 7: case 8: case 10: case 11: return r >= 90 ? 1 : 0;
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 11: return r >= 90 ? 1 : 0;
     case 6: return r >= 75 ? 1 : 0;
     case 9: return r >= 80 ? 1 : 0;
     default: return 0;
@@ -270,9 +282,7 @@ void kmwemSetStatueHintFlag(int32_t n) { wemStatueSet(wemGameData.statueHint, n,
 void kmwemClearStatueHintFlag(int32_t n) { wemStatueSet(wemGameData.statueHint, n, false); }
 
 uint32_t kmwemGetStatueBits() { return wemGameData.statue[0] | (wemGameData.statue[1] << 24); }
-uint32_t kmwemGetStatuePresentBits() {
-  return wemGameData.statuePresent[0] | (wemGameData.statuePresent[1] << 24);
-}
+uint32_t kmwemGetStatuePresentBits() { return wemGameData.statuePresent[0] | (wemGameData.statuePresent[1] << 24); }
 uint32_t kmwemGetStatueHintBits() { return wemGameData.statueHint[0] | (wemGameData.statueHint[1] << 24); }
 
 void kmwemClearStatues() {

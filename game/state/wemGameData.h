@@ -41,10 +41,8 @@ enum {
 // Game clock.
 wemGameTime* kmwemUpdateGameTime();
 wemGameTime* kmwemGetGameTime();
-int32_t kmwemSetGameTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                         int32_t second);
-int32_t kmwemSetGameTimeOffset(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                               int32_t second);
+int32_t kmwemSetGameTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
+int32_t kmwemSetGameTimeOffset(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 wemGameTimeOffset* kmwemGetGameTimeOffset();
 // Offset and marker back to zero: the game clock follows the real clock (start-up, new game).
 void kmwemResetGameTimeOffset();

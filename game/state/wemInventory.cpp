@@ -224,9 +224,7 @@ void* kmwemGetSavePlayerItem(int32_t* size) {
   return wemPlayerItem;
 }
 
-void kmwemSetSavePlayerItem(const void* data, int32_t size) {
-  setList(wemPlayerItem, data, size, "SetSavePlayerItem");
-}
+void kmwemSetSavePlayerItem(const void* data, int32_t size) { setList(wemPlayerItem, data, size, "SetSavePlayerItem"); }
 
 void* kmwemGetSavePlayerItemHidden(int32_t* size) {
   *size = (int32_t)sizeof wemPlayerItemHidden;

@@ -36,15 +36,15 @@ struct wemItemCategory {
 };
 
 const wemItemCategory wemItemCategoryTable[WEM_ITEM_CATEGORY_MAX] = {
-    {"どんぐり", 0, 0x1eb9, 0},        {"食べ物", 1, 0x1eb9, 1},        {"占い草", 2, 0x1800, -1},
-    {"空き瓶", 3, 0x1eb9, 2},          {"新聞", 4, 0x800, -1},          {"パズルピース", 5, 0x840, -1},
-    {"幸運のアイテム", 6, 0x1eba, 3},  {"ソウル玉", 7, 0x1eb9, 4},      {"上着", 8, 0x173a, 5},
-    {"パンツ", 9, 0x173a, 5},          {"パーツ", 10, 0x173a, 5},       {"星のかけら", 11, 0x18a0, -1},
-    {"ベッド", 12, 0x173c, 6},         {"カーペット", 13, 0x173c, 6},   {"クローゼット", 14, 0x173c, 6},
-    {"電気スタンド", 15, 0x173c, 6},   {"机", 16, 0x173c, 6},           {"鏡", 17, 0x173c, 6},
-    {"壁紙", 18, 0x173c, 6},           {"カーテン", 19, 0x173c, 6},     {"お金", 20, 0x20, -1},
-    {"探し道アイテム", 21, 0x840, 7},  {"メモ蝶", 22, 0x1eb9, 8},       {"賢者の像", 23, 0x1850, 9},
-    {"ウオツリ草", 24, 0x1eb9, 10},    {"髪型", 25, 0x102, -1},         {"名刺", 26, 0x1000, -1},
+    {"どんぐり", 0, 0x1eb9, 0},       {"食べ物", 1, 0x1eb9, 1},      {"占い草", 2, 0x1800, -1},
+    {"空き瓶", 3, 0x1eb9, 2},         {"新聞", 4, 0x800, -1},        {"パズルピース", 5, 0x840, -1},
+    {"幸運のアイテム", 6, 0x1eba, 3}, {"ソウル玉", 7, 0x1eb9, 4},    {"上着", 8, 0x173a, 5},
+    {"パンツ", 9, 0x173a, 5},         {"パーツ", 10, 0x173a, 5},     {"星のかけら", 11, 0x18a0, -1},
+    {"ベッド", 12, 0x173c, 6},        {"カーペット", 13, 0x173c, 6}, {"クローゼット", 14, 0x173c, 6},
+    {"電気スタンド", 15, 0x173c, 6},  {"机", 16, 0x173c, 6},         {"鏡", 17, 0x173c, 6},
+    {"壁紙", 18, 0x173c, 6},          {"カーテン", 19, 0x173c, 6},   {"お金", 20, 0x20, -1},
+    {"探し道アイテム", 21, 0x840, 7}, {"メモ蝶", 22, 0x1eb9, 8},     {"賢者の像", 23, 0x1850, 9},
+    {"ウオツリ草", 24, 0x1eb9, 10},   {"髪型", 25, 0x102, -1},       {"名刺", 26, 0x1000, -1},
 };
 
 const wemItemData* itemRow(int32_t id) { return (uint32_t)id < WEM_ITEM_MAX ? &wemItemTable[id] : nullptr; }
@@ -75,9 +75,7 @@ int32_t kmwemGetItemDataModelID(int32_t id) { return itemRow(id) ? itemRow(id)->
 int32_t kmwemGetItemDataSubID(int32_t id) { return itemRow(id) ? itemRow(id)->sub : -1; }
 int32_t kmwemGetItemDataCode(int32_t id) { return itemRow(id) ? codeOf(itemRow(id)->code) : -1; }
 
-int32_t kmwemCheckItemDataFlag(int32_t id, uint32_t mask) {
-  return itemRow(id) && (itemRow(id)->flags & mask) ? 1 : 0;
-}
+int32_t kmwemCheckItemDataFlag(int32_t id, uint32_t mask) { return itemRow(id) && (itemRow(id)->flags & mask) ? 1 : 0; }
 
 int32_t kmwemConvIDModel2ItemData(int32_t model) {
   if (model < 0) return -1;

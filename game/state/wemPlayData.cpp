@@ -24,12 +24,12 @@ struct wemPlayDataRecord {
   uint32_t totalPlayTime;  // seconds
   uint32_t talkDailyFlags;
   uint32_t talkWeeklyFlags;
-  uint32_t talkFlags[3];   // remarks said once ever
-  wemDateTime lastPlay;    // the last save or day change
-  int32_t totalPlay;       // program runs accounted
-  int32_t talkMoney;       // money at the last talk
-  int32_t talkCert;        // certification the talk last reported
-  int32_t lastCert;        // the last certification passed
+  uint32_t talkFlags[3];  // remarks said once ever
+  wemDateTime lastPlay;   // the last save or day change
+  int32_t totalPlay;      // program runs accounted
+  int32_t talkMoney;      // money at the last talk
+  int32_t talkCert;       // certification the talk last reported
+  int32_t lastCert;       // the last certification passed
   char talkAdana[WEM_ADANA_SIZE];
   int32_t dayDate[WEM_DIARY_DAYS];  // yyyymmdd of each day written
   int32_t dayEvent[3][WEM_DIARY_DAYS];
@@ -77,27 +77,24 @@ struct wemPlayDataRecord {
   int32_t faintCount;
   int32_t dayIncome[WEM_DIARY_DAYS];
   int32_t daySpending[WEM_DIARY_DAYS];
-  int32_t adanaPos;                    // 0-99
+  int32_t adanaPos;                  // 0-99
   int32_t dayAdana[WEM_DIARY_DAYS];  // ring position of the day's nickname, 0 none
   char adanaRing[WEM_ADANA_RING][WEM_ADANA_SIZE];
 };
 static_assert(sizeof(wemPlayDataRecord) == 57480, "the play-data block is 57480 bytes");
-static_assert(offsetof(wemPlayDataRecord, lastPlay) == 40 && offsetof(wemPlayDataRecord, talkAdana) == 84 &&
-                  offsetof(wemPlayDataRecord, dayDate) == 104 && offsetof(wemPlayDataRecord, dayEvent) == 4904 &&
-                  offsetof(wemPlayDataRecord, playTimeMilestones) == 19304 &&
-                  offsetof(wemPlayDataRecord, startDay) == 19308 && offsetof(wemPlayDataRecord, todayIndex) == 19364 &&
-                  offsetof(wemPlayDataRecord, hairStyleCount) == 19380 &&
-                  offsetof(wemPlayDataRecord, gambleWin) == 19388 && offsetof(wemPlayDataRecord, quizCount) == 19412 &&
-                  offsetof(wemPlayDataRecord, dayWinStreak) == 19436 &&
-                  offsetof(wemPlayDataRecord, dayStarPanelId) == 26636 &&
-                  offsetof(wemPlayDataRecord, caveCount) == 31436 &&
-                  offsetof(wemPlayDataRecord, dayAngelCount) == 31452 &&
-                  offsetof(wemPlayDataRecord, dayAngelId) == 36252 &&
-                  offsetof(wemPlayDataRecord, zizTalkCount) == 41052 &&
-                  offsetof(wemPlayDataRecord, faintCount) == 41072 && offsetof(wemPlayDataRecord, dayIncome) == 41076 &&
-                  offsetof(wemPlayDataRecord, daySpending) == 45876 && offsetof(wemPlayDataRecord, adanaPos) == 50676 &&
-                  offsetof(wemPlayDataRecord, dayAdana) == 50680 && offsetof(wemPlayDataRecord, adanaRing) == 55480,
-              "play-data field offsets");
+static_assert(
+    offsetof(wemPlayDataRecord, lastPlay) == 40 && offsetof(wemPlayDataRecord, talkAdana) == 84 &&
+        offsetof(wemPlayDataRecord, dayDate) == 104 && offsetof(wemPlayDataRecord, dayEvent) == 4904 &&
+        offsetof(wemPlayDataRecord, playTimeMilestones) == 19304 && offsetof(wemPlayDataRecord, startDay) == 19308 &&
+        offsetof(wemPlayDataRecord, todayIndex) == 19364 && offsetof(wemPlayDataRecord, hairStyleCount) == 19380 &&
+        offsetof(wemPlayDataRecord, gambleWin) == 19388 && offsetof(wemPlayDataRecord, quizCount) == 19412 &&
+        offsetof(wemPlayDataRecord, dayWinStreak) == 19436 && offsetof(wemPlayDataRecord, dayStarPanelId) == 26636 &&
+        offsetof(wemPlayDataRecord, caveCount) == 31436 && offsetof(wemPlayDataRecord, dayAngelCount) == 31452 &&
+        offsetof(wemPlayDataRecord, dayAngelId) == 36252 && offsetof(wemPlayDataRecord, zizTalkCount) == 41052 &&
+        offsetof(wemPlayDataRecord, faintCount) == 41072 && offsetof(wemPlayDataRecord, dayIncome) == 41076 &&
+        offsetof(wemPlayDataRecord, daySpending) == 45876 && offsetof(wemPlayDataRecord, adanaPos) == 50676 &&
+        offsetof(wemPlayDataRecord, dayAdana) == 50680 && offsetof(wemPlayDataRecord, adanaRing) == 55480,
+    "play-data field offsets");
 
 wemPlayDataRecord wemPlay;
 char wemDiaryText[WEM_TEXT_BUFFER_SIZE];
@@ -254,17 +251,17 @@ const char* const kDiaryText[WEM_DIARY_CODE_MAX + 1] = {
 
 // The star panels' names, panels 0-24.
 const char* const kStarPanelName[25] = {
-    "牡羊座", "牡牛座",   "双子座",   "蟹座",       "獅子座",       "乙女座",       "天秤座",
-    "蠍座",   "射手座",   "山羊座",   "水瓶座",     "魚座",         "こと座",       "わし座",
+    "牡羊座",     "牡牛座",   "双子座",     "蟹座",     "獅子座",       "乙女座",         "天秤座",
+    "蠍座",       "射手座",   "山羊座",     "水瓶座",   "魚座",         "こと座",         "わし座",
     "オリオン座", "こぐま座", "おおぐま座", "南十字星", "カシオペア座", "アンドロメダ座", "ペガサス座",
-    "こいぬ座", "一角獣座", "うさぎ座", "白鳥座",
+    "こいぬ座",   "一角獣座", "うさぎ座",   "白鳥座",
 };
 
 // The search-path ranks 1-25.
 const char* const kSearchPathRank[25] = {
-    "探し道九級", "探し道八級", "探し道七級", "探し道六級", "探し道五級", "探し道四級", "探し道三級",
-    "探し道二級", "探し道一級", "探し道初段", "探し道二段", "探し道三段", "探し道四段", "探し道師範",
-    "探し道五段", "探し道六段", "探し道七段", "探し道八段", "探し道九段", "探し道十段", "探し道将軍",
+    "探し道九級", "探し道八級",   "探し道七級", "探し道六級",           "探し道五級", "探し道四級", "探し道三級",
+    "探し道二級", "探し道一級",   "探し道初段", "探し道二段",           "探し道三段", "探し道四段", "探し道師範",
+    "探し道五段", "探し道六段",   "探し道七段", "探し道八段",           "探し道九段", "探し道十段", "探し道将軍",
     "探し道名人", "探し道の英雄", "探し道皇帝", "ゴッド・オブ・探し道",
 };
 
@@ -285,7 +282,7 @@ int32_t today() { return isDay(wemPlay.todayIndex) ? wemPlay.todayIndex : -1; }
 
 // Events of one kind replace each other on the same day: the kinds by their first code.
 int32_t eventKind(int32_t code) {
-  static const int32_t kFirst[] = {14, 21, 27, 34, 35, 36, 43, 50, 57, 64, 71, 78, 85,
+  static const int32_t kFirst[] = {14, 21, 27,  34,  35,  36,  43,  50,  57,  64,  71,  78,  85,
                                    92, 93, 100, 101, 108, 109, 110, 111, 112, 113, 114, 121, 122};
   for (size_t k = 0; k + 1 < sizeof kFirst / sizeof kFirst[0]; k++)
     if (code >= kFirst[k] && code < kFirst[k + 1]) return (int32_t)k;
@@ -349,16 +346,36 @@ size_t appendText(char* out, size_t used, size_t size, const char* text, size_t 
 
 // The tags a text may hold, and the values they stand for.
 enum wemTag {
-  TAG_PN, TAG_UN, TAG_HORO, TAG_RANK_HORO, TAG_ACC_ADANA, TAG_DIARY_UN, TAG_DAYPAY, TAG_DAYINCOME,
-  TAG_CWIN, TAG_CLOSE, TAG_ACC_JIGSAW, TAG_ACC_CROSS, TAG_LAST_CROSS, TAG_ACC_STARPANEL,
-  TAG_LAST_STARPANEL, TAG_ACC_CERT, TAG_ACC_DAN, TAG_LAST_CERT, TAG_ZIZ_LAST_CERT, TAG_LAST_DAN,
-  TAG_ACC_ANGEL, TAG_LAST_ANGEL, TAG_COUNT,
+  TAG_PN,
+  TAG_UN,
+  TAG_HORO,
+  TAG_RANK_HORO,
+  TAG_ACC_ADANA,
+  TAG_DIARY_UN,
+  TAG_DAYPAY,
+  TAG_DAYINCOME,
+  TAG_CWIN,
+  TAG_CLOSE,
+  TAG_ACC_JIGSAW,
+  TAG_ACC_CROSS,
+  TAG_LAST_CROSS,
+  TAG_ACC_STARPANEL,
+  TAG_LAST_STARPANEL,
+  TAG_ACC_CERT,
+  TAG_ACC_DAN,
+  TAG_LAST_CERT,
+  TAG_ZIZ_LAST_CERT,
+  TAG_LAST_DAN,
+  TAG_ACC_ANGEL,
+  TAG_LAST_ANGEL,
+  TAG_COUNT,
 };
 const char* const kTagName[TAG_COUNT] = {
-    "<PN>", "<UN>", "<HORO>", "<RANK_HORO>", "<ACC_ADANA>", "<DIARY_UN>", "<DAYPAY>", "<DAYINCOME>",
-    "<CWIN>", "<CLOSE>", "<ACC_JIGSAW>", "<ACC_CROSS>", "<LAST_CROSS>", "<ACC_STARPANEL>",
-    "<LAST_STARPANEL>", "<ACC_CERT>", "<ACC_DAN>", "<LAST_CERT>", "<ZIZ_LAST_CERT>", "<LAST_DAN>",
-    "<ACC_ANGEL>", "<LAST_ANGEL>",
+    "<PN>",         "<UN>",         "<HORO>",       "<RANK_HORO>",     "<ACC_ADANA>",
+    "<DIARY_UN>",   "<DAYPAY>",     "<DAYINCOME>",  "<CWIN>",          "<CLOSE>",
+    "<ACC_JIGSAW>", "<ACC_CROSS>",  "<LAST_CROSS>", "<ACC_STARPANEL>", "<LAST_STARPANEL>",
+    "<ACC_CERT>",   "<ACC_DAN>",    "<LAST_CERT>",  "<ZIZ_LAST_CERT>", "<LAST_DAN>",
+    "<ACC_ANGEL>",  "<LAST_ANGEL>",
 };
 
 constexpr size_t kValueMax = 256;  // the longest value a tag puts in
@@ -520,8 +537,9 @@ void walkDiary(bool duringPlay) {
   bool first = true;
   bool walked = false;
   for (;;) {
-    GxoPrintf("kmwemMakeDiary:%d:%d Start %d:%d:%d\n", y * 10000 + m * 100 + d, now.year * 10000 + now.month * 100 + now.day,
-              wemPlay.startDay.year, wemPlay.startDay.month, wemPlay.startDay.day);
+    GxoPrintf("kmwemMakeDiary:%d:%d Start %d:%d:%d\n", y * 10000 + m * 100 + d,
+              now.year * 10000 + now.month * 100 + now.day, wemPlay.startDay.year, wemPlay.startDay.month,
+              wemPlay.startDay.day);
     if (wemDateKey(y, m, d) >= todayKey) {
       wemPlay.entriesToday = walked ? 1 : wemPlay.entriesToday + 1;
       break;
@@ -582,7 +600,9 @@ char* kmwemGetDiaryText(const wemGameTime* date) {
     wemTagDay = i;
     const int32_t slot[3] = {wemPlay.dayEvent[0][i], wemPlay.dayEvent[1][i], wemPlay.dayEvent[2][i]};
     size_t used = 0;
-    auto add = [&](const char* text) { used = appendText(wemDiaryText, used, sizeof wemDiaryText, text, sizeof wemDiaryText); };
+    auto add = [&](const char* text) {
+      used = appendText(wemDiaryText, used, sizeof wemDiaryText, text, sizeof wemDiaryText);
+    };
     auto text = [](int32_t code) { return code >= 1 && code <= WEM_DIARY_CODE_MAX ? kDiaryText[code] : ""; };
     if (slot[0] == 1) {
       add(text(1));
@@ -902,8 +922,8 @@ void* kmwemGetSavePlayData(int32_t* size) {
   GxoPrintf("kmwemGetSavePlayData: noxtalk %d npc %d\n", wemPlay.zizTalkCount, wemPlay.talkCount);
   GxoPrintf("kmwemGetSavePlayData: money get %d pay %d\n", wemPlay.incomeRecord, wemPlay.spendingRecord);
   GxoPrintf("kmwemGetSavePlayData: diarytoday %d\n", wemPlay.todayIndex);
-  GxoPrintf("kmwemGetSavePlayData: contday %d intervalday %d inday %d\n", wemPlay.continuousDays,
-            wemPlay.intervalDays, wemPlay.entriesToday);
+  GxoPrintf("kmwemGetSavePlayData: contday %d intervalday %d inday %d\n", wemPlay.continuousDays, wemPlay.intervalDays,
+            wemPlay.entriesToday);
   GxoPrintf("-----------------------SAVE----------------------------\n");
   *size = (int32_t)sizeof wemPlay;
   return &wemPlay;
@@ -928,13 +948,13 @@ void kmwemSetSavePlayData(const void* data, int32_t size) {
   // today from the clock: the game time of a game-data block set before this one is the file's own
   const wemDateTime now = wemDateOf(*kmwemUpdateGameTime());
   if (!wemIsValidDate(wemPlay.lastPlay.year, wemPlay.lastPlay.month, wemPlay.lastPlay.day)) {
-    GxoPrintf("kmwem SetSavePlayData: last play %d:%d:%d refused\n", wemPlay.lastPlay.year,
-              wemPlay.lastPlay.month, wemPlay.lastPlay.day);
+    GxoPrintf("kmwem SetSavePlayData: last play %d:%d:%d refused\n", wemPlay.lastPlay.year, wemPlay.lastPlay.month,
+              wemPlay.lastPlay.day);
     wemPlay.lastPlay = now;
   }
   if (!wemIsValidDate(wemPlay.startDay.year, wemPlay.startDay.month, wemPlay.startDay.day)) {
-    GxoPrintf("kmwem SetSavePlayData: diary start %d:%d:%d refused\n", wemPlay.startDay.year,
-              wemPlay.startDay.month, wemPlay.startDay.day);
+    GxoPrintf("kmwem SetSavePlayData: diary start %d:%d:%d refused\n", wemPlay.startDay.year, wemPlay.startDay.month,
+              wemPlay.startDay.day);
     wemPlay.startDay = wemPlay.lastPlay;
   }
 

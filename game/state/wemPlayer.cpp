@@ -69,13 +69,12 @@ struct wemLevelRow {
 };
 
 constexpr wemLevelRow wemLevelData[WEM_PLAYER_LEVEL_MAX] = {
-    {15, 0},     {16, 20},    {18, 40},    {20, 60},    {25, 80},    {30, 100},   {35, 120},   {40, 140},
-    {45, 160},   {52, 180},   {60, 210},   {70, 240},   {80, 270},   {90, 300},   {100, 330},  {110, 360},
-    {125, 390},  {140, 420},  {155, 450},  {170, 510},  {185, 570},  {200, 630},  {215, 690},  {230, 750},
-    {250, 810},  {270, 870},  {290, 930},  {310, 990},  {330, 1050}, {350, 1110}, {375, 1260}, {400, 1410},
-    {425, 1560}, {450, 1710}, {475, 1860}, {500, 2010}, {530, 2160}, {560, 2310}, {590, 2460}, {620, 2610},
-    {650, 2910}, {680, 3210}, {710, 3510}, {750, 3810}, {780, 4110}, {820, 4410}, {860, 4710}, {900, 5010},
-    {940, 5310}, {999, 5610},
+    {15, 0},     {16, 20},    {18, 40},    {20, 60},    {25, 80},    {30, 100},   {35, 120},   {40, 140},   {45, 160},
+    {52, 180},   {60, 210},   {70, 240},   {80, 270},   {90, 300},   {100, 330},  {110, 360},  {125, 390},  {140, 420},
+    {155, 450},  {170, 510},  {185, 570},  {200, 630},  {215, 690},  {230, 750},  {250, 810},  {270, 870},  {290, 930},
+    {310, 990},  {330, 1050}, {350, 1110}, {375, 1260}, {400, 1410}, {425, 1560}, {450, 1710}, {475, 1860}, {500, 2010},
+    {530, 2160}, {560, 2310}, {590, 2460}, {620, 2610}, {650, 2910}, {680, 3210}, {710, 3510}, {750, 3810}, {780, 4110},
+    {820, 4410}, {860, 4710}, {900, 5010}, {940, 5310}, {999, 5610},
 };
 
 // The angel table's character ids: rows 0-47 are characters 88-135.
@@ -342,9 +341,7 @@ int32_t kmwemSetPlayerEquip(int32_t slot, int32_t item) {
 }
 
 int32_t kmwemGetPlayerFurnitureItem(int32_t slot) { return (uint32_t)slot > 7 ? -1 : wemPlayer.furniture[slot]; }
-int32_t kmwemGetPlayerFurnitureColor(int32_t slot) {
-  return (uint32_t)slot > 7 ? -1 : wemPlayer.furnitureColor[slot];
-}
+int32_t kmwemGetPlayerFurnitureColor(int32_t slot) { return (uint32_t)slot > 7 ? -1 : wemPlayer.furnitureColor[slot]; }
 int32_t kmwemSetPlayerFurniture(int32_t slot, int32_t item) {
   if ((uint32_t)slot > 7 || item > 288) return 0;
   wemPlayer.furniture[slot] = item;
@@ -375,8 +372,8 @@ void kmwemMakePlayerFortune() {
   for (int32_t s = 0; s < 8; s++)
     if (wemPlayer.furniture[s] >= 0) addItemFortune(wemPlayer.furniture[s], wemPlayer.furnitureColor[s]);
   for (int32_t k = 0; k < QX_FORTUNE_NUM; k++)
-    wemPlayer.fortune[k] = clampI64((int64_t)wemPlayer.baseFortune[k] + wemPlayer.addFortune[k] + wemPlayer.itemFortune[k],
-                                    -100, 100);
+    wemPlayer.fortune[k] =
+        clampI64((int64_t)wemPlayer.baseFortune[k] + wemPlayer.addFortune[k] + wemPlayer.itemFortune[k], -100, 100);
 }
 
 int32_t kmwemGetPlayerFortune(int32_t kind) { return fortuneKind(kind) ? wemPlayer.fortune[kind] : -1; }
@@ -455,7 +452,8 @@ int32_t kmwemAddPlayerAngel(int32_t angel) {
 }
 
 int32_t kmwemCountPlayerAngel() {
-  return __builtin_popcount(wemPlayer.angelBitsLow & 0x3fffffffu) + __builtin_popcount(wemPlayer.angelBitsHigh & 0x1ffffu);
+  return __builtin_popcount(wemPlayer.angelBitsLow & 0x3fffffffu) +
+         __builtin_popcount(wemPlayer.angelBitsHigh & 0x1ffffu);
 }
 
 void kmwemSetAngelDisp(uint8_t value) {

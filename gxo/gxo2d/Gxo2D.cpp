@@ -76,8 +76,8 @@ uint32_t* DrawSprite(uint32_t* p, K5WPacketEntry* entry, const GXO2DSPRITE& s) {
   const float us[4] = {s.u0, s.u1, s.u0, s.u1}, vs[4] = {s.v0, s.v0, s.v1, s.v1};
   K5WColor c = {Saturate(s.r), Saturate(s.g), Saturate(s.b), Saturate(s.a)};
   for (int k = 0; k < 4; k++) {
-    pos[k] = {cx[k] * rot.m[0][0] + cy[k] * rot.m[1][0] + s.x, cx[k] * rot.m[0][1] + cy[k] * rot.m[1][1] + s.y,
-              0.0f, 1.0f};
+    pos[k] = {cx[k] * rot.m[0][0] + cy[k] * rot.m[1][0] + s.x, cx[k] * rot.m[0][1] + cy[k] * rot.m[1][1] + s.y, 0.0f,
+              1.0f};
     uv[k] = {us[k], vs[k], 0.0f, 0.0f};
     col[k] = c;
   }
@@ -223,8 +223,10 @@ void Gxo2DInit() {}
 
 void Gxo2DFrame() {
   for (int32_t i = 0; i < kGxo2DSpriteMax; i++) {
-    if (gxo2d.used[i] && gxo2d.sprites[i].disp) gxo2d.countdown[i] = 2;
-    else if (gxo2d.countdown[i] > 0) gxo2d.countdown[i]--;
+    if (gxo2d.used[i] && gxo2d.sprites[i].disp)
+      gxo2d.countdown[i] = 2;
+    else if (gxo2d.countdown[i] > 0)
+      gxo2d.countdown[i]--;
   }
 }
 

@@ -11,16 +11,16 @@ constexpr int kGxo2DSpriteMax = 1024;
 
 // The 80-byte sprite record (creation templates are copied whole).
 struct GXO2DSPRITE {
-  float x, y;       // top-left corner, or the centre when centre is set
-  float prio;       // sort key
+  float x, y;  // top-left corner, or the centre when centre is set
+  float prio;  // sort key
   float w, h;
-  float rot;        // turns; 1.0 after a reset (no rotation)
+  float rot;             // turns; 1.0 after a reset (no rotation)
   float u0, v0, u1, v1;  // texture rectangle in texels
-  float spare[2];   // neither read nor reset by the layer
+  float spare[2];        // neither read nor reset by the layer
   float r, g, b, a;
-  int32_t tex;      // GxoTexID, -1 untextured
-  int32_t key;      // draw key 0-5
-  uint8_t disp;     // shown
+  int32_t tex;   // GxoTexID, -1 untextured
+  int32_t key;   // draw key 0-5
+  uint8_t disp;  // shown
   uint8_t center;
   uint8_t pad[6];
 };
@@ -97,4 +97,3 @@ void Gxo2DDrawHook();
 // The sprites drawn by the last Gxo2DDrawSprites call for a stage, in drawing order (tests).
 int32_t Gxo2DGetDrawOrder(int32_t stage, int32_t* out, int32_t max);
 int32_t GxoRoundFloat(float f);
-

@@ -17,8 +17,8 @@
 #include "platform/PlatformGu.h"
 #include "platform/PlatformKernel.h"
 
-K5WCameraDesc Gxo3DCameraDesc = {5.0f,   65536.0f, -2.0943949f, 2.0943949f, -1.1868240f, 1.1868240f, 65535.0f,
-                                 1.0f,   0.0f,     479.0f,      0.0f,       271.0f,      1808.0f,    1912.0f};
+K5WCameraDesc Gxo3DCameraDesc = {5.0f, 65536.0f, -2.0943949f, 2.0943949f, -1.1868240f, 1.1868240f, 65535.0f,
+                                 1.0f, 0.0f,     479.0f,      0.0f,       271.0f,      1808.0f,    1912.0f};
 K5WFogDesc Gxo3DFogDesc = {{0.7f, 0.8f, 0.7f, 0.0f}, 300.0f, 0.4f, 1000.0f, 0.5f};
 K5WLightSetDesc Gxo3DSceneLights;
 K5WLightSetDesc Gxo3DFixedLights;
@@ -230,9 +230,7 @@ void Gxo3DBindStage(int32_t i, const K5WCameraDesc* cameraDesc, const K5WLightSe
   if (stage) BindTo(stage, cameraDesc, lightDesc);
 }
 
-K5WRenderStage* Gxo3DGetStage(int32_t i) {
-  return i >= 0 && i < kGxo3DStageCount ? Gxo3DStageTable.stage[i] : nullptr;
-}
+K5WRenderStage* Gxo3DGetStage(int32_t i) { return i >= 0 && i < kGxo3DStageCount ? Gxo3DStageTable.stage[i] : nullptr; }
 
 void Gxo3DWaitDraw() { sceGuSync(0, 0); }
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "gxo/GxoDebug.h"
-#include "gxo/GxoMem.h"
 #include "gxo/GxoFile.h"
+#include "gxo/GxoMem.h"
 
 namespace {
 

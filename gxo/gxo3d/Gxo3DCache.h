@@ -49,7 +49,7 @@ constexpr uint32_t kGxoResOwned = 0x10000;  // flags bit: the cache owns the fil
 
 struct GXOMODELITEM {
   K5WModel* image;
-  int32_t key;  // -1 none
+  int32_t key;     // -1 none
   uint32_t flags;  // kGxoResOwned, low byte the variant
 };
 struct GXOMOTIONITEM {

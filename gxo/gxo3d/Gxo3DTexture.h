@@ -19,9 +19,9 @@ constexpr int kGxoTextureKeyMax = 15;  // characters of a key
 struct GXOTEXTURE {
   GXOTEXTURE** linkBack;  // the pointer that points at this entry (used or free list)
   GXOTEXTURE* next;
-  int32_t refCount;       // 0: free
+  int32_t refCount;  // 0: free
   K5WTexture texture;
-  int32_t paletteIndex;   // always 0
+  int32_t paletteIndex;  // always 0
   char key[kGxoTextureKeyMax + 1];
   uint16_t id;
 };

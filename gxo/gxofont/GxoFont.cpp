@@ -13,7 +13,6 @@
 #include "k5w/K5WRenderStage.h"
 #include "k5w/K5WTexture.h"
 
-
 // The glyph tables written by the font page builder with the pages of the disc.
 #define GXO_FONT_FULL_TABLE
 const GxoFontFullCell GxoFontFullTable[] = {

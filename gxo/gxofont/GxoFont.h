@@ -18,16 +18,16 @@ constexpr int32_t kGxoFontSpaceGlyph = 6878;  // the full-width space: drawn wit
 
 // The 192-byte glyph record (twelve four-component words), filled by the caller from a template.
 struct GxoFontGlyph {
-  int32_t glyph;          // glyph index (kGxoFontSpaceGlyph: used as it is)
+  int32_t glyph;  // glyph index (kGxoFontSpaceGlyph: used as it is)
   int32_t unused0[3];
-  K5WVector corner[4];    // top-left, top-right, bottom-left, bottom-right (x, y, z, w)
-  K5WColor colour[4];     // RGBA 0 to 1 per corner
-  int32_t shadow[4];      // r, g, b 0-255, alpha 0-128 (written by the layer)
-  int32_t noShadow;       // 0: draw the shadow
-  int32_t variant;        // 0 normal, 1 mirrored top to bottom, 2 left to right, 3 empty
-  int32_t halfWidth;      // 1: a one-byte character
+  K5WVector corner[4];  // top-left, top-right, bottom-left, bottom-right (x, y, z, w)
+  K5WColor colour[4];   // RGBA 0 to 1 per corner
+  int32_t shadow[4];    // r, g, b 0-255, alpha 0-128 (written by the layer)
+  int32_t noShadow;     // 0: draw the shadow
+  int32_t variant;      // 0 normal, 1 mirrored top to bottom, 2 left to right, 3 empty
+  int32_t halfWidth;    // 1: a one-byte character
   int32_t reserved0;
-  int32_t stage;          // render stage (written by the layer)
+  int32_t stage;  // render stage (written by the layer)
   int32_t reserved1[3];
 };
 static_assert(sizeof(GxoFontGlyph) == 192, "glyph records are 192 bytes");

@@ -43,11 +43,11 @@ enum GeCommand : uint32_t {
   GE_PATCH_CULL_ENABLE = 0x26,
   GE_COLOR_TEST_ENABLE = 0x27,
   GE_LOGIC_OP_ENABLE = 0x28,
-  GE_BONE_INDEX = 0x2A,    // bone matrix element index: bone x 12
-  GE_BONE_DATA = 0x2B,     // one float of the bone matrices
+  GE_BONE_INDEX = 0x2A,     // bone matrix element index: bone x 12
+  GE_BONE_DATA = 0x2B,      // one float of the bone matrices
   GE_MORPH_WEIGHT0 = 0x2C,  // weights 0-7: 0x2C + i
-  GE_PATCH_DIVIDE = 0x36,  // s | t << 8
-  GE_PATCH_PRIM = 0x37,    // 0 triangles, 1 lines, 2 points
+  GE_PATCH_DIVIDE = 0x36,   // s | t << 8
+  GE_PATCH_PRIM = 0x37,     // 0 triangles, 1 lines, 2 points
   GE_PATCH_FACE = 0x38,
   GE_WORLD_START = 0x3A,  // world matrix element index, then 12 GE_WORLD_DATA
   GE_WORLD_DATA = 0x3B,
@@ -69,7 +69,7 @@ enum GeCommand : uint32_t {
   GE_TEX_OFFSET_V = 0x4B,
   GE_OFFSET_X = 0x4C,  // screen offset, 12.4 fixed: (x & 0xFFF) << 4
   GE_OFFSET_Y = 0x4D,
-  GE_SHADE_MODEL = 0x50,      // 0 flat, 1 smooth
+  GE_SHADE_MODEL = 0x50,  // 0 flat, 1 smooth
   GE_REVERSE_NORMAL = 0x51,
   GE_MATERIAL_SOURCE = 0x53,  // vertex colour feeds: 1 ambient | 2 diffuse | 4 specular
   GE_MATERIAL_EMISSIVE = 0x54,
@@ -80,63 +80,63 @@ enum GeCommand : uint32_t {
   GE_SPECULAR_POWER = 0x5B,
   GE_AMBIENT_COLOR = 0x5C,
   GE_AMBIENT_ALPHA = 0x5D,
-  GE_LIGHT_MODE = 0x5E,       // 0 single colour, 1 separate specular
-  GE_LIGHT_TYPE0 = 0x5F,      // + i: components | kind << 8, see GE_LIGHT_*
-  GE_LIGHT_POS0 = 0x63,       // + 3i: x, y, z
-  GE_LIGHT_DIR0 = 0x6F,       // + 3i: spot direction x, y, z
-  GE_LIGHT_ATTEN0 = 0x7B,     // + 3i: constant, linear, quadratic attenuation
-  GE_SPOT_EXPONENT0 = 0x87,   // + i
-  GE_SPOT_CUTOFF0 = 0x8B,     // + i
-  GE_LIGHT_AMBIENT0 = 0x8F,   // + 3i: ambient, diffuse, specular colour of light i
+  GE_LIGHT_MODE = 0x5E,      // 0 single colour, 1 separate specular
+  GE_LIGHT_TYPE0 = 0x5F,     // + i: components | kind << 8, see GE_LIGHT_*
+  GE_LIGHT_POS0 = 0x63,      // + 3i: x, y, z
+  GE_LIGHT_DIR0 = 0x6F,      // + 3i: spot direction x, y, z
+  GE_LIGHT_ATTEN0 = 0x7B,    // + 3i: constant, linear, quadratic attenuation
+  GE_SPOT_EXPONENT0 = 0x87,  // + i
+  GE_SPOT_CUTOFF0 = 0x8B,    // + i
+  GE_LIGHT_AMBIENT0 = 0x8F,  // + 3i: ambient, diffuse, specular colour of light i
   GE_LIGHT_DIFFUSE0 = 0x90,
   GE_LIGHT_SPECULAR0 = 0x91,
-  GE_FRONT_FACE = 0x9B,       // 0 or 1: which winding is culled
-  GE_FRAME_BUFFER = 0x9C,     // address bits 0-23
-  GE_FRAME_WIDTH = 0x9D,      // width | address bits 24-27 << 16
+  GE_FRONT_FACE = 0x9B,    // 0 or 1: which winding is culled
+  GE_FRAME_BUFFER = 0x9C,  // address bits 0-23
+  GE_FRAME_WIDTH = 0x9D,   // width | address bits 24-27 << 16
   GE_DEPTH_BUFFER = 0x9E,
   GE_DEPTH_WIDTH = 0x9F,
-  GE_TEX_ADDR0 = 0xA0,        // + level: address bits 0-23
-  GE_TEX_WIDTH0 = 0xA8,       // + level: buffer width | address bits 24-27 << 16
-  GE_CLUT_ADDR = 0xB0,        // address bits 0-23
-  GE_CLUT_ADDR_HIGH = 0xB1,   // address >> 8: bits 24-27 in argument bits 16-19
-  GE_TEX_SIZE0 = 0xB8,        // + level: log2 width | log2 height << 8
-  GE_TEX_MAP_MODE = 0xC0,     // map mode | projection source << 8
-  GE_TEX_ENV_MAP = 0xC1,      // environment-map sources: u light | v light << 8
-  GE_TEX_MODE = 0xC2,         // swizzled | multi-palette << 8 | highest level << 16
-  GE_TEX_FORMAT = 0xC3,       // GE_TPF_*
-  GE_CLUT_LOAD = 0xC4,        // 32-byte blocks
-  GE_CLUT_MODE = 0xC5,        // format | shift << 2 | mask << 8 | start << 16
-  GE_TEX_FILTER = 0xC6,       // minifying | magnifying << 8
-  GE_TEX_WRAP = 0xC7,         // u | v << 8: 0 repeat, 1 clamp
-  GE_TEX_LEVEL = 0xC8,        // level mode | bias (signed 4.4) << 16
-  GE_TEX_FUNC = 0xC9,         // function | alpha used << 8 | double << 16
+  GE_TEX_ADDR0 = 0xA0,       // + level: address bits 0-23
+  GE_TEX_WIDTH0 = 0xA8,      // + level: buffer width | address bits 24-27 << 16
+  GE_CLUT_ADDR = 0xB0,       // address bits 0-23
+  GE_CLUT_ADDR_HIGH = 0xB1,  // address >> 8: bits 24-27 in argument bits 16-19
+  GE_TEX_SIZE0 = 0xB8,       // + level: log2 width | log2 height << 8
+  GE_TEX_MAP_MODE = 0xC0,    // map mode | projection source << 8
+  GE_TEX_ENV_MAP = 0xC1,     // environment-map sources: u light | v light << 8
+  GE_TEX_MODE = 0xC2,        // swizzled | multi-palette << 8 | highest level << 16
+  GE_TEX_FORMAT = 0xC3,      // GE_TPF_*
+  GE_CLUT_LOAD = 0xC4,       // 32-byte blocks
+  GE_CLUT_MODE = 0xC5,       // format | shift << 2 | mask << 8 | start << 16
+  GE_TEX_FILTER = 0xC6,      // minifying | magnifying << 8
+  GE_TEX_WRAP = 0xC7,        // u | v << 8: 0 repeat, 1 clamp
+  GE_TEX_LEVEL = 0xC8,       // level mode | bias (signed 4.4) << 16
+  GE_TEX_FUNC = 0xC9,        // function | alpha used << 8 | double << 16
   GE_TEX_ENV_COLOR = 0xCA,
   GE_TEX_FLUSH = 0xCB,
   GE_TEX_SYNC = 0xCC,
-  GE_FOG_END = 0xCD,          // float
-  GE_FOG_RANGE = 0xCE,        // float: 1 / (end - start)
+  GE_FOG_END = 0xCD,    // float
+  GE_FOG_RANGE = 0xCE,  // float: 1 / (end - start)
   GE_FOG_COLOR = 0xCF,
-  GE_TEX_SLOPE = 0xD0,        // float
-  GE_PIXEL_FORMAT = 0xD2,     // frame buffer: 0 5650, 1 5551, 2 4444, 3 8888
-  GE_CLEAR_MODE = 0xD3,       // on | GE_CLEAR_* flags
-  GE_SCISSOR1 = 0xD4,         // x0 | y0 << 10
-  GE_SCISSOR2 = 0xD5,         // x1 | y1 << 10
+  GE_TEX_SLOPE = 0xD0,     // float
+  GE_PIXEL_FORMAT = 0xD2,  // frame buffer: 0 5650, 1 5551, 2 4444, 3 8888
+  GE_CLEAR_MODE = 0xD3,    // on | GE_CLEAR_* flags
+  GE_SCISSOR1 = 0xD4,      // x0 | y0 << 10
+  GE_SCISSOR2 = 0xD5,      // x1 | y1 << 10
   GE_MIN_DEPTH = 0xD6,
   GE_MAX_DEPTH = 0xD7,
-  GE_COLOR_TEST = 0xD8,       // function 0-3
+  GE_COLOR_TEST = 0xD8,  // function 0-3
   GE_COLOR_REF = 0xD9,
   GE_COLOR_MASK = 0xDA,
-  GE_ALPHA_TEST = 0xDB,       // function | reference << 8 | mask << 16
-  GE_STENCIL_TEST = 0xDC,     // function | reference << 8 | mask << 16
-  GE_STENCIL_OP = 0xDD,       // fail | depth fail << 8 | pass << 16
-  GE_DEPTH_TEST = 0xDE,       // function
-  GE_BLEND = 0xDF,            // source | destination << 4 | equation << 8
+  GE_ALPHA_TEST = 0xDB,    // function | reference << 8 | mask << 16
+  GE_STENCIL_TEST = 0xDC,  // function | reference << 8 | mask << 16
+  GE_STENCIL_OP = 0xDD,    // fail | depth fail << 8 | pass << 16
+  GE_DEPTH_TEST = 0xDE,    // function
+  GE_BLEND = 0xDF,         // source | destination << 4 | equation << 8
   GE_BLEND_FIXED_A = 0xE0,
   GE_BLEND_FIXED_B = 0xE1,
-  GE_DITHER0 = 0xE2,          // dither matrix rows 0-3
+  GE_DITHER0 = 0xE2,  // dither matrix rows 0-3
   GE_LOGIC_OP = 0xE6,
-  GE_DEPTH_MASK = 0xE7,       // 1 = depth is not written
-  GE_PIXEL_MASK_RGB = 0xE8,   // set bits are not written
+  GE_DEPTH_MASK = 0xE7,      // 1 = depth is not written
+  GE_PIXEL_MASK_RGB = 0xE8,  // set bits are not written
   GE_PIXEL_MASK_ALPHA = 0xE9,
 };
 
@@ -158,16 +158,15 @@ constexpr uint32_t GE_VT_COLOR_SHIFT = 2, GE_VT_COLOR_MASK = 7u << 2;
 constexpr uint32_t GE_VT_NORMAL_SHIFT = 5, GE_VT_NORMAL_MASK = 3u << 5;
 constexpr uint32_t GE_VT_POS_SHIFT = 7, GE_VT_POS_MASK = 3u << 7;
 constexpr uint32_t GE_VT_WEIGHT_SHIFT = 9, GE_VT_WEIGHT_MASK = 3u << 9;
-constexpr uint32_t GE_VT_INDEX_SHIFT = 11, GE_VT_INDEX_MASK = 3u << 11;  // 1 u8, 2 u16
+constexpr uint32_t GE_VT_INDEX_SHIFT = 11, GE_VT_INDEX_MASK = 3u << 11;      // 1 u8, 2 u16
 constexpr uint32_t GE_VT_WEIGHTS_SHIFT = 14, GE_VT_WEIGHTS_MASK = 7u << 14;  // weight count - 1
 constexpr uint32_t GE_VT_MORPHS_SHIFT = 18, GE_VT_MORPHS_MASK = 7u << 18;    // morph count - 1
-constexpr uint32_t GE_VT_THROUGH = 1u << 23;  // screen coordinates, no transform
+constexpr uint32_t GE_VT_THROUGH = 1u << 23;                                 // screen coordinates, no transform
 // Bits that send a vertex type past the engine's near-plane clipper: weights, morphs, through mode.
 constexpr uint32_t GE_VT_NOT_CLIPPABLE = 0x9DC000;
 
 constexpr uint32_t GE_VT_8BIT = 1, GE_VT_16BIT = 2, GE_VT_FLOAT = 3;
-constexpr uint32_t GE_VT_COLOR_5650 = 4, GE_VT_COLOR_5551 = 5, GE_VT_COLOR_4444 = 6,
-                   GE_VT_COLOR_8888 = 7;
+constexpr uint32_t GE_VT_COLOR_5650 = 4, GE_VT_COLOR_5551 = 5, GE_VT_COLOR_4444 = 6, GE_VT_COLOR_8888 = 7;
 
 // Light kinds and components of GE_LIGHT_TYPE0 + i (argument: components | kind << 8).
 enum GeLightKind : uint32_t { GE_LIGHT_DIRECTIONAL = 0, GE_LIGHT_POINT = 1, GE_LIGHT_SPOT = 2 };
@@ -283,9 +282,7 @@ enum GeTexLevelMode : uint32_t { GE_TLEVEL_AUTO = 0, GE_TLEVEL_CONSTANT = 1, GE_
 
 // ---- word helpers ----
 
-constexpr uint32_t GeWord(uint32_t command, uint32_t argument) {
-  return command << 24 | (argument & 0xFFFFFFu);
-}
+constexpr uint32_t GeWord(uint32_t command, uint32_t argument) { return command << 24 | (argument & 0xFFFFFFu); }
 constexpr uint32_t GeCommandOf(uint32_t word) { return word >> 24; }
 constexpr uint32_t GeArgumentOf(uint32_t word) { return word & 0xFFFFFFu; }
 
@@ -305,9 +302,7 @@ inline float GeArgumentFloat(uint32_t argument) {
 }
 
 // The 28 address bits that travel, split over BASE (bits 24-27) and the address argument.
-constexpr uint32_t GeBaseWord(uint32_t address) {
-  return GeWord(GE_BASE, (address & 0x0FFFFFFFu) >> 8);
-}
+constexpr uint32_t GeBaseWord(uint32_t address) { return GeWord(GE_BASE, (address & 0x0FFFFFFFu) >> 8); }
 constexpr uint32_t GeAddressArgument(uint32_t address) { return address & 0xFFFFFFu; }
 // Rebuilds an address from a BASE argument and an address argument.
 constexpr uint32_t GeAddressFrom(uint32_t baseArgument, uint32_t addressArgument) {

@@ -19,7 +19,7 @@ struct Run {
   uint32_t pc;  // address of the next word
   uint32_t stack[kGeCallDepth];
   uint32_t depth;
-  bool ended;   // the list has ended without an error
+  bool ended;  // the list has ended without an error
 
   GeError Fail(GeError e, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
     r->error = e;
@@ -70,7 +70,8 @@ struct Run {
   GeError Draw(uint32_t command, uint32_t primitive, uint32_t count) {
     const uint32_t vt = s->reg[GE_VTYPE];
     GeVertexLayout l;
-    if (!GeVertexLayoutOf(vt, &l)) return Fail(GE_ERROR_BAD_WORD, "draw with vertex type %06X, which cannot be drawn", vt);
+    if (!GeVertexLayoutOf(vt, &l))
+      return Fail(GE_ERROR_BAD_WORD, "draw with vertex type %06X, which cannot be drawn", vt);
     GeDraw d{};
     d.command = command;
     d.primitive = primitive;
@@ -251,14 +252,30 @@ struct HandlerRow {
   Handler handler;
 };
 constexpr HandlerRow kHandlers[] = {
-    {GE_VADDR, VertexAddress},       {GE_IADDR, IndexAddress},         {GE_PRIM, Primitive},
-    {GE_BEZIER, Patch},              {GE_SPLINE, Patch},               {GE_BBOX, BoundingBox},
-    {GE_JUMP, Jump},                 {GE_BJUMP, BoxJump},              {GE_CALL, Call},
-    {GE_RET, Return},                {GE_END, End},                    {GE_SIGNAL, Signal},
-    {GE_FINISH, Finish},             {GE_CLUT_LOAD, PaletteLoad},      {GE_BONE_INDEX, MatrixStart<0>},
-    {GE_BONE_DATA, MatrixData<0>},   {GE_WORLD_START, MatrixStart<1>}, {GE_WORLD_DATA, MatrixData<1>},
-    {GE_VIEW_START, MatrixStart<2>}, {GE_VIEW_DATA, MatrixData<2>},    {GE_PROJ_START, MatrixStart<3>},
-    {GE_PROJ_DATA, MatrixData<3>},   {GE_TGEN_START, MatrixStart<4>},  {GE_TGEN_DATA, MatrixData<4>},
+    {GE_VADDR, VertexAddress},
+    {GE_IADDR, IndexAddress},
+    {GE_PRIM, Primitive},
+    {GE_BEZIER, Patch},
+    {GE_SPLINE, Patch},
+    {GE_BBOX, BoundingBox},
+    {GE_JUMP, Jump},
+    {GE_BJUMP, BoxJump},
+    {GE_CALL, Call},
+    {GE_RET, Return},
+    {GE_END, End},
+    {GE_SIGNAL, Signal},
+    {GE_FINISH, Finish},
+    {GE_CLUT_LOAD, PaletteLoad},
+    {GE_BONE_INDEX, MatrixStart<0>},
+    {GE_BONE_DATA, MatrixData<0>},
+    {GE_WORLD_START, MatrixStart<1>},
+    {GE_WORLD_DATA, MatrixData<1>},
+    {GE_VIEW_START, MatrixStart<2>},
+    {GE_VIEW_DATA, MatrixData<2>},
+    {GE_PROJ_START, MatrixStart<3>},
+    {GE_PROJ_DATA, MatrixData<3>},
+    {GE_TGEN_START, MatrixStart<4>},
+    {GE_TGEN_DATA, MatrixData<4>},
 };
 
 enum Kind : uint8_t { kUnknown = 0, kState, kEnable };
@@ -318,13 +335,11 @@ GeError GeExecuteList(GeState* s, uint32_t address, const GeRunOptions& options,
     run.pc += 4;
     const uint32_t cmd = GeCommandOf(word), arg = GeArgumentOf(word);
     switch (kCommands.kind[cmd]) {
-      case kUnknown:
-        return run.Fail(GE_ERROR_BAD_WORD, "unknown command %02X", cmd);
+      case kUnknown: return run.Fail(GE_ERROR_BAD_WORD, "unknown command %02X", cmd);
       case kEnable:
         if (arg > 1) return run.Fail(GE_ERROR_BAD_WORD, "enable word %02X with argument %06X", cmd, arg);
         break;
-      case kState:
-        break;
+      case kState: break;
     }
     if (Handler handler = kCommands.handler[cmd]) {
       if (GeError e = handler(run, cmd, arg)) return e;

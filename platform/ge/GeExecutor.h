@@ -37,15 +37,15 @@ struct GeState {
   uint32_t reg[256];
   float world[12];  // rows 0-3, columns 0-2 (points are row vectors: p x M)
   float view[12];
-  float proj[16];   // rows 0-3, columns 0-3
-  float tgen[12];   // texture-generation matrix
+  float proj[16];  // rows 0-3, columns 0-3
+  float tgen[12];  // texture-generation matrix
   float bone[8][12];
   uint32_t worldIndex, viewIndex, projIndex, tgenIndex, boneIndex;  // next element of each upload
   uint32_t vertexAddress;  // VADDR with its BASE; advanced past each plain draw
   uint32_t indexAddress;   // IADDR with its BASE; advanced past each indexed draw
   uint32_t clutAddress;    // the palette last loaded, and its size
   uint32_t clutBytes;
-  uint32_t signals;        // SIGNAL and FINISH words seen
+  uint32_t signals;  // SIGNAL and FINISH words seen
   uint32_t finishes;
 };
 
@@ -62,14 +62,14 @@ inline uint32_t GeStateTextureBufferWidth(const GeState& s, uint32_t level) {
 void GeState__Reset(GeState* state);
 
 struct GeDraw {
-  uint32_t command;        // GE_PRIM, GE_BEZIER or GE_SPLINE
-  uint32_t primitive;      // GePrimitive of a GE_PRIM draw
-  uint32_t count;          // vertices of a GE_PRIM draw; control points of a patch
+  uint32_t command;    // GE_PRIM, GE_BEZIER or GE_SPLINE
+  uint32_t primitive;  // GePrimitive of a GE_PRIM draw
+  uint32_t count;      // vertices of a GE_PRIM draw; control points of a patch
   uint32_t vertexType;
   uint32_t vertexAddress;
-  uint32_t indexAddress;   // 0 when the vertex type has no index format
-  uint32_t vertexCount;    // vertices read (the highest index + 1 for an indexed draw)
-  uint32_t listAddress;    // where the draw word lies
+  uint32_t indexAddress;  // 0 when the vertex type has no index format
+  uint32_t vertexCount;   // vertices read (the highest index + 1 for an indexed draw)
+  uint32_t listAddress;   // where the draw word lies
 };
 
 using GeDrawHook = void (*)(void* user, const GeDraw& draw, const GeState& state);
@@ -87,7 +87,7 @@ struct GeRunResult {
   GeError error;
   uint32_t address;  // the word at fault (or the word that ended the run)
   uint32_t word;
-  uint32_t words;    // words executed
+  uint32_t words;  // words executed
   uint32_t draws;
   uint32_t maxDepth;  // deepest call
   char message[192];

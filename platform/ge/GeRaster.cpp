@@ -58,8 +58,8 @@ Planes MakePlanes(const Draw& d) {
     float* q = pl.p[pl.count++];
     q[0] = a, q[1] = b, q[2] = c, q[3] = w;
   };
-  set(0, 0, 1, 1);      // z + w >= 0
-  set(0, 0, 0, 1);      // w - 1e-5 >= 0 (the constant is applied in Distance)
+  set(0, 0, 1, 1);  // z + w >= 0
+  set(0, 0, 0, 1);  // w - 1e-5 >= 0 (the constant is applied in Distance)
   const float g = 4096.0f;
   float tx = d.viewportCentre[0] - d.offsetX, ty = d.viewportCentre[1] - d.offsetY;
   float sx = d.viewportScale[0], sy = d.viewportScale[1];
@@ -177,8 +177,10 @@ void Line(const Draw& d, const Planes& pl, Vertex a, Vertex b) {
     for (int i = 0; i < pl.count; i++) {
       float da = Distance(pl.p[i], a, i), db = Distance(pl.p[i], b, i);
       if (da < 0 && db < 0) return;
-      if (da < 0) a = Lerp(a, b, da / (da - db));
-      else if (db < 0) b = Lerp(b, a, db / (db - da));
+      if (da < 0)
+        a = Lerp(a, b, da / (da - db));
+      else if (db < 0)
+        b = Lerp(b, a, db / (db - da));
     }
   }
   DrawLine(d, ToScreen(d, a), ToScreen(d, b));
@@ -348,8 +350,10 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
     case GE_PRIM_TRIANGLE_STRIP:
       // odd triangles are taken in reverse order so that every triangle keeps the strip's winding
       for (uint32_t i = 0; i + 2 < count; i++) {
-        if (i & 1) Triangle(d, pl, v, sv, i + 1, i, i + 2);
-        else Triangle(d, pl, v, sv, i, i + 1, i + 2);
+        if (i & 1)
+          Triangle(d, pl, v, sv, i + 1, i, i + 2);
+        else
+          Triangle(d, pl, v, sv, i, i + 1, i + 2);
       }
       break;
     case GE_PRIM_TRIANGLE_FAN:

@@ -22,11 +22,11 @@
 
 enum GeRasterResult : int {
   GE_RASTER_OK = 0,
-  GE_RASTER_BAD_VERTEX_TYPE = 1,    // no position, or an unused colour or index format
-  GE_RASTER_BAD_VERTICES = 2,       // vertex or index data outside console memory
-  GE_RASTER_BAD_TEXTURE = 3,        // a texture level or its size outside console memory
-  GE_RASTER_BAD_FRAME_BUFFER = 4,   // colour or depth buffer outside console memory
-  GE_RASTER_BAD_PRIMITIVE = 5,      // primitive type 7
+  GE_RASTER_BAD_VERTEX_TYPE = 1,   // no position, or an unused colour or index format
+  GE_RASTER_BAD_VERTICES = 2,      // vertex or index data outside console memory
+  GE_RASTER_BAD_TEXTURE = 3,       // a texture level or its size outside console memory
+  GE_RASTER_BAD_FRAME_BUFFER = 4,  // colour or depth buffer outside console memory
+  GE_RASTER_BAD_PRIMITIVE = 5,     // primitive type 7
 };
 // A readable name of a result.
 const char* GeRasterResultName(int result);
@@ -42,9 +42,9 @@ void GeRasterDrawHook(void* user, const GeDraw& draw, const GeState& state);
 struct GeRasterStats {
   uint64_t draws;
   uint64_t triangles;
-  uint64_t pixels;  // pixels that passed every test and were written
-  uint64_t refused; // draws refused with an error
-  int lastError;    // GeRasterResult of the last refused draw
+  uint64_t pixels;   // pixels that passed every test and were written
+  uint64_t refused;  // draws refused with an error
+  int lastError;     // GeRasterResult of the last refused draw
 };
 void GeRasterResetStats();
 GeRasterStats GeRasterGetStats();

@@ -196,9 +196,12 @@ __attribute__((always_inline)) inline uint32_t TextureFunction(const Texture& t,
     out |= v << (8 * ch);
   }
   uint32_t a;
-  if (t.function == GE_TFX_DECAL) a = pa;
-  else if (t.function == GE_TFX_REPLACE) a = t.alphaUsed ? ta : pa;
-  else a = t.alphaUsed ? Mul8(pa, ta) : pa;
+  if (t.function == GE_TFX_DECAL)
+    a = pa;
+  else if (t.function == GE_TFX_REPLACE)
+    a = t.alphaUsed ? ta : pa;
+  else
+    a = t.alphaUsed ? Mul8(pa, ta) : pa;
   return out | a << 24;
 }
 
@@ -211,7 +214,7 @@ __attribute__((always_inline)) inline uint32_t Fog(uint32_t c, uint32_t fogColou
 }
 
 struct Sampler {
-  int level;       // level for the nearest-level filters
+  int level;  // level for the nearest-level filters
   bool linear;
   bool blendLevels;
   int level2;
@@ -304,7 +307,7 @@ struct Span {
   bool perspective;
   bool constColour;  // flat shading, or every vertex of the same colour
   Shade flat;
-  uint32_t colour;   // PackShade(flat)
+  uint32_t colour;          // PackShade(flat)
   const uint32_t* decoded;  // the sampled level decoded (linear filtering of one level), or nullptr
 };
 
@@ -459,15 +462,15 @@ struct Walk {
 
 // Four neighbouring pixels of a span on their way through the loop.
 struct Quad {
-  int x, n;         // the first pixel, and how many of the four lie in the span
-  __m128 zq[4];     // z, fog, u and v of the four pixels
-  __m128 cq[4];     // r, g, b and a of the four pixels (interpolated colours)
-  __m128 rw;        // 1 / w of the four pixels (perspective only)
-  __m128i m;        // the pixels still drawn, all ones
-  int bits;         // the same as a mask of bits
-  __m128i zi;       // the pixels' depths
-  __m128i depths;   // the depth buffer's (under a depth test)
-  __m128i c;        // the colours, and as 16-bit lanes: two pixels in lo, two in hi
+  int x, n;        // the first pixel, and how many of the four lie in the span
+  __m128 zq[4];    // z, fog, u and v of the four pixels
+  __m128 cq[4];    // r, g, b and a of the four pixels (interpolated colours)
+  __m128 rw;       // 1 / w of the four pixels (perspective only)
+  __m128i m;       // the pixels still drawn, all ones
+  int bits;        // the same as a mask of bits
+  __m128i zi;      // the pixels' depths
+  __m128i depths;  // the depth buffer's (under a depth test)
+  __m128i c;       // the colours, and as 16-bit lanes: two pixels in lo, two in hi
   __m128i lo, hi;
 };
 
@@ -512,8 +515,9 @@ __attribute__((always_inline)) inline bool StartSpan(const Span& s, int py, int 
   st->fogColour = _mm_set1_epi64x(int64_t(_mm_cvtsi128_si64(Lanes(f.fogColour))));
   const TexLevel* level = &t.level[s.sm.level];
   st->level = level;
-  st->view = DecodedView{s.decoded, level->width, level->height, level->widthMask, level->heightMask,
-                         level->width ? uint32_t(__builtin_ctz(level->width)) : 0, t.clampU, t.clampV};
+  st->view = DecodedView{s.decoded,        level->width,      level->height,
+                         level->widthMask, level->heightMask, level->width ? uint32_t(__builtin_ctz(level->width)) : 0,
+                         t.clampU,         t.clampV};
   st->levelScale = 1.0f / float(1 << s.sm.level);
   st->fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
   st->zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
@@ -604,8 +608,9 @@ __attribute__((always_inline)) inline void FilterDecoded(const FastState& st, __
 // The texels of the pixels in `bits`, one by one through the texture's own readers. The loop is kept
 // rolled: the values the span's loop holds in registers are then set aside once for the four calls.
 template <FastTex Tex>
-__attribute__((always_inline)) inline void SampleTexels(const Span& s, const TexLevel& level, float levelScale, const float* tus,
-                                            const float* tvs, int bits, uint32_t* texels) {
+__attribute__((always_inline)) inline void SampleTexels(const Span& s, const TexLevel& level, float levelScale,
+                                                        const float* tus, const float* tvs, int bits,
+                                                        uint32_t* texels) {
   const Texture& t = s.d->tex;
 #pragma GCC unroll 1
   for (int k = 0; k < 4; k++) {
@@ -696,7 +701,8 @@ __attribute__((always_inline)) inline __m128i BlendNormal(const Quad& q, __m128i
   auto mix = [&](__m128i src, __m128i under) {
     __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
     __m128i own = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), k255), 8);
-    return _mm_add_epi16(own, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(k255, alpha)), k255), 8));
+    return _mm_add_epi16(own,
+                         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(k255, alpha)), k255), 8));
   };
   __m128i blended = _mm_packus_epi16(mix(q.lo, _mm_unpacklo_epi8(dst, zero)), mix(q.hi, _mm_unpackhi_epi8(dst, zero)));
   const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
@@ -821,8 +827,8 @@ SpanFn PickSpan(Span& s, float pixels) {
     const uint8_t* depth = reinterpret_cast<const uint8_t*>(f.depth);
     overlapping |= f.frame < depth + rows * f.depthWidth * 2 && depth < f.frame + rows * f.frameWidth * 4;
   }
-  bool fast = f.pixelFormat == GE_PF_8888 && !f.clearMode && !f.stencilTest && !f.colourTest && !f.rgbMask && !f.alphaMask8 &&
-              !f.secondary && !overlapping;
+  bool fast = f.pixelFormat == GE_PF_8888 && !f.clearMode && !f.stencilTest && !f.colourTest && !f.rgbMask &&
+              !f.alphaMask8 && !f.secondary && !overlapping;
   if (!fast) return &GenericSpan;
   if (!d.tex.enabled) return PickBlend<FastTex::kNone>(f);
   if (s.sm.blendLevels) return PickBlend<FastTex::kSampled>(f);
@@ -954,8 +960,10 @@ struct RowBounds {
         flatK[flats] = K, flatStep[flats++] = dK;
         continue;
       }
-      if (a16 > 0) left[lefts++] = StartEdge(K, dK, a16);
-      else right[rights++] = StartEdge(K, dK, a16);
+      if (a16 > 0)
+        left[lefts++] = StartEdge(K, dK, a16);
+      else
+        right[rights++] = StartEdge(K, dK, a16);
     }
   }
 
@@ -1058,11 +1066,14 @@ void DrawLine(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
     if (px < f.scissorX0 || px > f.scissorX1 || py < f.scissorY0 || py > f.scissorY1) continue;
     float val[A_COUNT];
     for (int k = 0; k < A_COUNT; k++) val[k] = at[0][k] + (at[1][k] - at[0][k]) * t;
-    Shade sh = f.flat ? flat : Shade{val[A_R], val[A_G], val[A_B], val[A_A], val[A_SR], val[A_SG], val[A_SB], val[A_FOG]};
+    Shade sh =
+        f.flat ? flat : Shade{val[A_R], val[A_G], val[A_B], val[A_A], val[A_SR], val[A_SG], val[A_SB], val[A_FOG]};
     float w = d.through ? 1.0f : 1.0f / val[A_RW];
     uint32_t z = ToDepth(val[A_Z]);
-    if (f.clearMode) ClearPixel(f, px, py, z, Pack(ToByte(sh.r), ToByte(sh.g), ToByte(sh.b), ToByte(sh.a)));
-    else Output(f, px, py, z, FragmentColour(d, sm, sh, val[A_U] * w, val[A_V] * w));
+    if (f.clearMode)
+      ClearPixel(f, px, py, z, Pack(ToByte(sh.r), ToByte(sh.g), ToByte(sh.b), ToByte(sh.a)));
+    else
+      Output(f, px, py, z, FragmentColour(d, sm, sh, val[A_U] * w, val[A_V] * w));
   }
 }
 
@@ -1074,8 +1085,10 @@ void DrawPoint(const Draw& d, const ScreenVertex& a) {
   Sampler sm{0, d.tex.enabled && d.tex.magFilter == GE_TFLT_LINEAR, false, 0, 0};
   Shade sh = ShadeOf(a);
   uint32_t z = ToDepth(a.z);
-  if (f.clearMode) ClearPixel(f, px, py, z, Pack(ToByte(sh.r), ToByte(sh.g), ToByte(sh.b), ToByte(sh.a)));
-  else Output(f, px, py, z, FragmentColour(d, sm, sh, a.u / a.rw, a.v / a.rw));
+  if (f.clearMode)
+    ClearPixel(f, px, py, z, Pack(ToByte(sh.r), ToByte(sh.g), ToByte(sh.b), ToByte(sh.a)));
+  else
+    Output(f, px, py, z, FragmentColour(d, sm, sh, a.u / a.rw, a.v / a.rw));
 }
 
 }  // namespace ge_raster

@@ -16,8 +16,8 @@ struct TexLevel {
   uint32_t bufWidth;       // texels per row of the buffer
   uint32_t rowBytes;       // bytes of a row of texels, or of a band of 8 rows when swizzled
   uint32_t widthMask, heightMask;
-  uint32_t bytes;          // bytes of the level that lie in memory (texels beyond read as 0)
-  bool complete;           // the whole level lies in memory
+  uint32_t bytes;  // bytes of the level that lie in memory (texels beyond read as 0)
+  bool complete;   // the whole level lies in memory
 };
 
 struct Texture;
@@ -30,27 +30,27 @@ using TexelDecodeLevel = void (*)(const Texture& t, const TexLevel& level, uint3
 
 struct Texture {
   bool enabled;
-  uint32_t format;        // GE_TPF_*
+  uint32_t format;  // GE_TPF_*
   bool swizzled;
-  int levelCount;         // 1-8
+  int levelCount;  // 1-8
   TexLevel level[8];
   TexelFetch fetch;
   TexelBilinear bilinear;
   TexelDecodeLevel decodeLevel;
   uint32_t clutAddress, clutBytes, clutMode;  // where the palette came from (indexed formats)
-  bool noCache;           // the draw writes over the texture: its texels are read as they stand
-  mutable int cacheEntry[8];  // the decoded-texture cache's entry of each level, -1 not looked up
-  uint32_t clut[512];     // palette decoded to RGBA8888 (indexed formats), the reachable entries
+  bool noCache;                               // the draw writes over the texture: its texels are read as they stand
+  mutable int cacheEntry[8];                  // the decoded-texture cache's entry of each level, -1 not looked up
+  uint32_t clut[512];                         // palette decoded to RGBA8888 (indexed formats), the reachable entries
   uint32_t clutShift, clutMask, clutBase, clutLimit;  // index = ((texel >> shift) & mask) + base,
                                                       // below limit
   bool clampU, clampV;
   uint32_t minFilter, magFilter;
-  uint32_t levelMode;     // GE_TLEVEL_*
+  uint32_t levelMode;  // GE_TLEVEL_*
   float levelBias;
   float slope;
-  uint32_t function;      // GE_TFX_*
+  uint32_t function;  // GE_TFX_*
   bool alphaUsed, colourDouble;
-  uint32_t envColour;     // RGB
+  uint32_t envColour;  // RGB
   float scaleU, scaleV, offsetU, offsetV;
   uint32_t mapMode, projection, envU, envV;
 };
@@ -78,12 +78,12 @@ struct Fragment {
   uint32_t alphaMask8;  // set bits are not written
   bool fog;
   uint32_t fogColour;
-  bool secondary;       // separate specular colour added after texturing
-  bool flat;            // flat shading: the primitive's last vertex gives the colour
+  bool secondary;  // separate specular colour added after texturing
+  bool flat;       // flat shading: the primitive's last vertex gives the colour
   // frame and depth buffers
   uint8_t* frame;
-  uint32_t frameWidth;  // pixels per row
-  uint32_t pixelFormat; // GE_PF_*
+  uint32_t frameWidth;   // pixels per row
+  uint32_t pixelFormat;  // GE_PF_*
   uint16_t* depth;
   uint32_t depthWidth;
   int scissorX0, scissorY0, scissorX1, scissorY1;  // inclusive
@@ -91,19 +91,19 @@ struct Fragment {
 
 // A vertex after transform and lighting, ready to be clipped and drawn.
 struct Vertex {
-  float cx, cy, cz, cw;      // clip coordinates (through mode: screen x, y, z and w = 1)
-  float u, v;                // texture coordinates in texels of level 0
-  float r, g, b, a;          // primary colour 0-255
-  float sr, sg, sb;          // secondary (specular) colour 0-255
-  float fog;                 // weight of the fragment's own colour, 0-1
-  uint32_t code;             // clip planes the vertex lies outside of (set by the draw)
+  float cx, cy, cz, cw;  // clip coordinates (through mode: screen x, y, z and w = 1)
+  float u, v;            // texture coordinates in texels of level 0
+  float r, g, b, a;      // primary colour 0-255
+  float sr, sg, sb;      // secondary (specular) colour 0-255
+  float fog;             // weight of the fragment's own colour, 0-1
+  uint32_t code;         // clip planes the vertex lies outside of (set by the draw)
 };
 
 // A vertex on the screen.
 struct ScreenVertex {
-  float x, y, z;       // pixels; depth 0-65535
-  float rw;            // 1 / w (1 in through mode)
-  float u, v;          // texture coordinates multiplied by rw (texels of level 0)
+  float x, y, z;  // pixels; depth 0-65535
+  float rw;       // 1 / w (1 in through mode)
+  float u, v;     // texture coordinates multiplied by rw (texels of level 0)
   float r, g, b, a;
   float sr, sg, sb;
   float fog;
@@ -150,9 +150,7 @@ inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r 
 inline uint32_t Expand5(uint32_t v) { return v << 3 | v >> 2; }
 inline uint32_t Expand6(uint32_t v) { return v << 2 | v >> 4; }
 inline uint32_t Expand4(uint32_t v) { return v << 4 | v; }
-inline uint32_t From5650(uint32_t c) {
-  return Pack(Expand5(c & 31), Expand6(c >> 5 & 63), Expand5(c >> 11 & 31), 255);
-}
+inline uint32_t From5650(uint32_t c) { return Pack(Expand5(c & 31), Expand6(c >> 5 & 63), Expand5(c >> 11 & 31), 255); }
 inline uint32_t From5551(uint32_t c) {
   return Pack(Expand5(c & 31), Expand5(c >> 5 & 31), Expand5(c >> 10 & 31), (c & 0x8000) ? 255 : 0);
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/ConsoleMemory.h"
-#include "platform/ge/GeExecutor.h"
 #include "platform/ge/GeCommands.h"
+#include "platform/ge/GeExecutor.h"
 #include "platform/ge/GeRasterInternal.h"
 
 namespace ge_raster {
@@ -74,14 +74,18 @@ inline uint32_t LerpTexel(uint32_t a, uint32_t b, uint32_t w) {
 // layout but unswizzled 4-bit texels, whose rows may start in the middle of a byte).
 template <uint32_t Format, bool Swizzled>
 inline uint32_t RowPart(const TexLevel& l, uint32_t y) {
-  if constexpr (Swizzled) return (y >> 3) * l.rowBytes + (y & 7) * 16;
-  else return y * l.rowBytes;
+  if constexpr (Swizzled)
+    return (y >> 3) * l.rowBytes + (y & 7) * 16;
+  else
+    return y * l.rowBytes;
 }
 template <uint32_t Format, bool Swizzled>
 inline uint32_t ColumnPart(uint32_t x) {
   uint32_t xb = x * kBits[Format] / 8;
-  if constexpr (Swizzled) return (xb >> 4) * 128 + (xb & 15);
-  else return xb;
+  if constexpr (Swizzled)
+    return (xb >> 4) * 128 + (xb & 15);
+  else
+    return xb;
 }
 
 // Weights in 1/256 of a texel between the texel centres left and right, above and below.
@@ -91,7 +95,8 @@ uint32_t Bilinear(const Texture& t, const TexLevel& l, float u, float v) {
   int32_t x0 = fu >> 8, y0 = fv >> 8;
   uint32_t wx = uint32_t(fu & 255), wy = uint32_t(fv & 255);
   uint32_t xa = WrapTexel(x0, l.width, l.widthMask, t.clampU), xb = WrapTexel(x0 + 1, l.width, l.widthMask, t.clampU);
-  uint32_t ya = WrapTexel(y0, l.height, l.heightMask, t.clampV), yb = WrapTexel(y0 + 1, l.height, l.heightMask, t.clampV);
+  uint32_t ya = WrapTexel(y0, l.height, l.heightMask, t.clampV),
+           yb = WrapTexel(y0 + 1, l.height, l.heightMask, t.clampV);
   uint32_t c00, c10, c01, c11;
   if (l.complete && (Swizzled || Format != GE_TPF_T4)) {
     const uint8_t* ra = l.data + RowPart<Format, Swizzled>(l, ya);
@@ -190,12 +195,13 @@ uint32_t Accessible(const void* p, uint32_t want) {
   uint32_t lo = 1, hi = want;
   while (hi - lo > 1) {
     uint32_t mid = lo + (hi - lo) / 2;
-    if (PlatformIs32BitAddress(p, mid)) lo = mid;
-    else hi = mid;
+    if (PlatformIs32BitAddress(p, mid))
+      lo = mid;
+    else
+      hi = mid;
   }
   return lo;
 }
-
 
 // The decoded-texture cache: a level is known by its bytes, layout and (indexed formats) the palette
 // it was read with; the texel colours are the same as long as none of these changed, which within
@@ -299,7 +305,8 @@ bool SetUpTexture(const GeState& s, Texture* t) {
   for (int i = 0; i < t->levelCount; i++) {
     TexLevel& l = t->level[i];
     uint32_t addr = GeAddressFromHigh(r[GE_TEX_WIDTH0 + i], r[GE_TEX_ADDR0 + i]);
-    uint32_t lw = std::min<uint32_t>(r[GE_TEX_SIZE0 + i] & 0xF, 10), lh = std::min<uint32_t>(r[GE_TEX_SIZE0 + i] >> 8 & 0xF, 10);
+    uint32_t lw = std::min<uint32_t>(r[GE_TEX_SIZE0 + i] & 0xF, 10),
+             lh = std::min<uint32_t>(r[GE_TEX_SIZE0 + i] >> 8 & 0xF, 10);
     l.width = 1u << lw, l.height = 1u << lh;
     l.widthMask = l.width - 1, l.heightMask = l.height - 1;
     l.bufWidth = r[GE_TEX_WIDTH0 + i] & 0x7FF;

@@ -92,7 +92,8 @@ void ReadRaw(const GeVertexLayout& l, const uint8_t* p, bool through, Raw* out) 
               Element(l.normalFormat, p + l.normalOffset, 2, true, false)};
   if (through) {
     // screen pixels: x and y signed, depth unsigned
-    out->p = {Element(l.posFormat, p + l.posOffset, 0, true, true), Element(l.posFormat, p + l.posOffset, 1, true, true),
+    out->p = {Element(l.posFormat, p + l.posOffset, 0, true, true),
+              Element(l.posFormat, p + l.posOffset, 1, true, true),
               Element(l.posFormat, p + l.posOffset, 2, false, true)};
   } else {
     out->p = {Element(l.posFormat, p + l.posOffset, 0, true, false),
@@ -142,7 +143,9 @@ struct Lighting {
   Vec3 eye;
 };
 
-void Rgb(uint32_t c, float* out) { out[0] = float(c & 0xFF), out[1] = float(c >> 8 & 0xFF), out[2] = float(c >> 16 & 0xFF); }
+void Rgb(uint32_t c, float* out) {
+  out[0] = float(c & 0xFF), out[1] = float(c >> 8 & 0xFF), out[2] = float(c >> 16 & 0xFF);
+}
 
 float Reg(const GeState& s, uint32_t c) { return GeArgumentFloat(s.reg[c]); }
 
@@ -165,7 +168,8 @@ void SetUpLighting(const GeState& s, Lighting* L) {
     l.kind = r[GE_LIGHT_TYPE0 + i] >> 8 & 3;
     l.components = r[GE_LIGHT_TYPE0 + i] & 3;
     l.pos = {Reg(s, GE_LIGHT_POS0 + 3 * i), Reg(s, GE_LIGHT_POS0 + 3 * i + 1), Reg(s, GE_LIGHT_POS0 + 3 * i + 2)};
-    l.dir = Normalise({Reg(s, GE_LIGHT_DIR0 + 3 * i), Reg(s, GE_LIGHT_DIR0 + 3 * i + 1), Reg(s, GE_LIGHT_DIR0 + 3 * i + 2)});
+    l.dir = Normalise(
+        {Reg(s, GE_LIGHT_DIR0 + 3 * i), Reg(s, GE_LIGHT_DIR0 + 3 * i + 1), Reg(s, GE_LIGHT_DIR0 + 3 * i + 2)});
     for (int k = 0; k < 3; k++) l.att[k] = Reg(s, GE_LIGHT_ATTEN0 + 3 * i + k);
     l.spotExp = Reg(s, GE_SPOT_EXPONENT0 + i);
     l.spotCut = Reg(s, GE_SPOT_CUTOFF0 + i);
@@ -222,8 +226,10 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
     if (specular == 0) continue;  // a specular term of +0 changes no sum (none of them is -0)
     for (int k = 0; k < 3; k++) {
       float sk = att * l.specular[k] * spc[k] * specular / 255.0f;
-      if (L.separate) sec[k] += sk;
-      else col[k] += sk;
+      if (L.separate)
+        sec[k] += sk;
+      else
+        col[k] += sk;
     }
   }
   auto clamp = [](float x) { return std::clamp(x, 0.0f, 255.0f); };
@@ -255,13 +261,13 @@ void Mul4344(const float* a, const float* b, float* out) {
 // What a draw's vertices share: the transforms, lighting, fog and texture-coordinate state.
 struct VertexSetup {
   bool through, lighting, fog, textured;
-  float texW, texH;       // level 0 in texels
-  float matColour[4];     // the material's ambient colour, for vertices without a colour
+  float texW, texH;    // level 0 in texels
+  float matColour[4];  // the material's ambient colour, for vertices without a colour
   Lighting L;
   float worldView[12], full[16];
   float fogEnd, fogRange;
   uint32_t mapMode;
-  Vec3 envU, envV;        // the environment map's light directions
+  Vec3 envU, envV;  // the environment map's light directions
   float morph[8];
 };
 
@@ -318,8 +324,8 @@ void TexCoords(const GeState& s, const Draw& d, const VertexSetup& vs, const Raw
 
 // One vertex read from p: skinned, transformed to clip space, lit, fogged and given its texture
 // coordinates (through mode: taken as it stands).
-void TransformVertex(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l,
-                     const uint8_t* p, Vertex* o) {
+void TransformVertex(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l, const uint8_t* p,
+                     Vertex* o) {
   Raw raw{};
   ReadMorphed(l, p, vs.through, vs.morph, &raw);
   const float* c = l.colorFormat ? &raw.r : vs.matColour;
@@ -357,8 +363,10 @@ void TransformVertex(const GeState& s, const Draw& d, const VertexSetup& vs, con
     Vec3 vp = Mul43(vs.worldView, pos, 1);
     o->fog = std::clamp((vs.fogEnd + vp.z) * vs.fogRange, 0.0f, 1.0f);  // the view looks along -z
   }
-  if (vs.textured) TexCoords(s, d, vs, raw, pos, n, wn, o);
-  else o->u = o->v = 0;
+  if (vs.textured)
+    TexCoords(s, d, vs, raw, pos, n, wn, o);
+  else
+    o->u = o->v = 0;
 }
 
 }  // namespace
@@ -374,7 +382,8 @@ int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t c
     index = static_cast<const uint8_t*>(GePointer(draw.indexAddress));
     if (count && !PlatformIs32BitAddress(index, size_t(count) * isize)) return GE_RASTER_BAD_VERTICES;
     uint32_t maxIndex = 0;
-    for (uint32_t i = 0; i < count; i++) maxIndex = std::max<uint32_t>(maxIndex, isize == 1 ? index[i] : U16(index + 2 * i));
+    for (uint32_t i = 0; i < count; i++)
+      maxIndex = std::max<uint32_t>(maxIndex, isize == 1 ? index[i] : U16(index + 2 * i));
     vertexCount = count ? maxIndex + 1 : 0;
   }
   if (vertexCount && !PlatformIs32BitAddress(base, size_t(vertexCount) * l.vertexBytes)) return GE_RASTER_BAD_VERTICES;

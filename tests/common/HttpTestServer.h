@@ -153,8 +153,10 @@ class HttpTestServer {
       size_t eq = word.find('=');
       if (eq == std::string::npos) continue;
       std::string name = word.substr(0, eq), value = word.substr(eq + 1);
-      if (name == "ca") ca_ = value;
-      else ports_[name] = atoi(value.c_str());
+      if (name == "ca")
+        ca_ = value;
+      else
+        ports_[name] = atoi(value.c_str());
     }
   }
 

@@ -1,12 +1,12 @@
-// JPEG files for the decoder's tests, fuzz seeds and benchmark, made with libjpeg-turbo: pictures encoded with chosen sampling,
-// restart intervals and coding, lossless transcodings of the same coefficients into progressive
-// files (the library's standard script or a script of our own), and the library's own decoding.
+// JPEG files for the decoder's tests, fuzz seeds and benchmark, made with libjpeg-turbo: pictures encoded with chosen
+// sampling, restart intervals and coding, lossless transcodings of the same coefficients into progressive files (the
+// library's standard script or a script of our own), and the library's own decoding.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 

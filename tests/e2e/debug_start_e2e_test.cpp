@@ -43,14 +43,14 @@ std::vector<std::string> Picked(const std::string& text, const std::vector<std::
   return out;
 }
 
-const std::vector<std::string> kModeLines = {"mode enter 0",  "mode enter 1", "mode enter 4",
-                                             "mode enter 16", "field enter map 22 mode 1"};
+const std::vector<std::string> kModeLines = {"mode enter 0", "mode enter 1", "mode enter 4", "mode enter 16",
+                                             "field enter map 22 mode 1"};
 
 TEST(DebugStart, AMapOptionStartsTheRunOnThatMapThroughTheMenu) {
   const Outcome r = RunQuj({"--frames", "20", "--debug-start", "22"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Picked(r.out, kModeLines), (std::vector<std::string>{"mode enter 4", "mode enter 16", "field enter map 22 mode 1",
-                                                                 "mode enter 1"}));
+  EXPECT_EQ(Picked(r.out, kModeLines),
+            (std::vector<std::string>{"mode enter 4", "mode enter 16", "field enter map 22 mode 1", "mode enter 1"}));
 }
 
 TEST(DebugStart, APadScriptReachesTheMenuAndStartsTheChosenMap) {
@@ -61,8 +61,8 @@ TEST(DebugStart, APadScriptReachesTheMenuAndStartsTheChosenMap) {
   quj_test::WriteFile(path, script);
   const Outcome r = RunQuj({"--frames", "70", "--debug-menu", "--pad-script", path});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Picked(r.out, kModeLines), (std::vector<std::string>{"mode enter 4", "mode enter 16", "field enter map 22 mode 1",
-                                                                 "mode enter 1"}));
+  EXPECT_EQ(Picked(r.out, kModeLines),
+            (std::vector<std::string>{"mode enter 4", "mode enter 16", "field enter map 22 mode 1", "mode enter 1"}));
 }
 
 TEST(DebugStart, MapsThatCannotBeStartedEndTheProgramWithAMessage) {

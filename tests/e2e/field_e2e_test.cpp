@@ -135,8 +135,9 @@ TEST(FieldEntry, PicturesOfMap22AndTheWayIntoTheRoom) {
     SCOPED_TRACE(c.name);
     const std::string dir = quj_test::TempPath(std::string(c.name) + "-shots");
     std::filesystem::create_directory(dir);
-    std::vector<std::string> args = {"--start-time", c.time, "--frames", std::to_string(c.frame), "--screenshot",
-                                     std::to_string(c.frame), "--screenshot-dir", dir};
+    std::vector<std::string> args = {
+        "--start-time",     c.time, "--frames", std::to_string(c.frame), "--screenshot", std::to_string(c.frame),
+        "--screenshot-dir", dir};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome r = RunField(c.name, args);
     ASSERT_EQ(r.code, 0) << r.err;

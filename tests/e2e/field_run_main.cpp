@@ -11,11 +11,11 @@
 #include <cstdlib>
 
 #include "RunMain.h"
-#include "game/field/qujScreenFx.h"
 #include "game/field/qujField.h"
 #include "game/field/qujFieldItem.h"
-#include "game/state/wemItem.h"
+#include "game/field/qujScreenFx.h"
 #include "game/state/wemGameData.h"
+#include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
   return e2e_run::RunMain(argc, argv, FieldAppMain,
                           {{"--change-at", 1, [](char** v) { changeAt = atoi(v[0]); }},
                            {"--change-map", 1, [](char** v) { changeMap = atoi(v[0]); }},
-                           {"--field-item", 3, [](char** v) { for (int& f : fieldItem) f = atoi(*v++); }},
+                           {"--field-item", 3,
+                            [](char** v) {
+                              for (int& f : fieldItem) f = atoi(*v++);
+                            }},
                            {"--weather", 1, [](char** v) { weather = atoi(v[0]); }},
                            {"--async-polls", 1, [](char** v) { asyncPolls = atoi(v[0]); }}});
 }

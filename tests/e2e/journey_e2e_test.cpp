@@ -30,7 +30,8 @@ struct Outcome {
 
 Outcome Journey(const std::string& which, const std::string& saves) {
   const std::string base = quj_test::TempPath("journey-" + which);
-  const std::string cmd = std::string("'") + QUJ_JOURNEY_RUN + "' --headless --trace --start-time '2006-07-15 12:00:00'" +
+  const std::string cmd = std::string("'") + QUJ_JOURNEY_RUN +
+                          "' --headless --trace --start-time '2006-07-15 12:00:00'" +
                           " --seed 7 --frames 20000 --save '" + saves + "' --journey " + which + " >'" + base +
                           ".out' 2>'" + base + ".err'";
   const int status = std::system(cmd.c_str());
@@ -78,7 +79,7 @@ TEST(Journey, ANewGameSavedOnMap22ContinuesThereInTheNextRunAndIsDeleted) {
   const Outcome first = Journey("new", saves);
   ASSERT_EQ(first.code, 0) << Joined(first);
   EXPECT_TRUE(Has(first, "title cursor 0 logos shown 1")) << "no save yet: the cursor on the new game\n"
-                                                         << Joined(first);
+                                                          << Joined(first);
   // three logos faded in, held and faded out (25 + 60 + 25 frames each) before the title
   EXPECT_GE(std::atoi(After(first, "title menu at frame ").c_str()), 3 * (25 + 60 + 25));
   EXPECT_TRUE(Has(first, "map 5"));

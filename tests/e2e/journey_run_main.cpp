@@ -21,16 +21,16 @@
 #include "game/field/qujPlayer.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujTitle.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/menu/hobiMainMenu.h"
+#include "game/menu/hobiProfileWin.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobi2D.h"
-#include "game/menu/hobiMainMenu.h"
-#include "game/hobi/hobiMsgWin.h"
-#include "game/menu/hobiProfileWin.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
@@ -145,8 +145,8 @@ bool InField(int32_t map) {
 // The title's menu, ready for input, with the cursor where the save check put it (and whether the boot
 // logos were shown on the way).
 void ReachTheTitleMenu() {
-  Until([] { return GxoGetMode() == KM_MODE_TITLE && qujTitleState.phase == 1 && qujTitleState.state == 10; },
-        1200, "the title menu never takes input");
+  Until([] { return GxoGetMode() == KM_MODE_TITLE && qujTitleState.phase == 1 && qujTitleState.state == 10; }, 1200,
+        "the title menu never takes input");
   PlatformTrace("journey title cursor %d logos shown %d\n", int(qujTitleState.cursor), int(qujTitleState.launchFlag));
   PlatformTrace("journey title menu at frame %d\n", PlatformPadFramesRead());
 }

@@ -40,7 +40,7 @@ ProgramRun RunCommand(const std::string& command) {
 
 TEST(Launch, QujStartsNetqujWhichStartsQujWithRoom) {
   const ProgramRun r = RunCommand("QUJ_TEST_LAUNCH_FRAME=3 " + kBin + "/apps/quj/quj --disc " + kSampleDisc +
-                           " --headless --start-time '2006-05-01 12:00:00' --frames 8 --trace");
+                                  " --headless --start-time '2006-05-01 12:00:00' --frames 8 --trace");
   ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
   EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
   // the three programs write to the same output, one after the other

@@ -12,12 +12,12 @@
 #include "field/FieldFixture.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujPlayer.h"
-#include "game/script/voraNPC.h"
-#include "game/script/voraScript.h"
-#include "game/state/voraEventFlag.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/script/voraNPC.h"
+#include "game/script/voraScript.h"
+#include "game/state/voraEventFlag.h"
 #include "platform/PlatformPad.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "field/PlayerWalk.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujPlayer.h"
+#include "game/hobi/hobiMsgWin.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
-#include "game/hobi/hobiMsgWin.h"
 #include "platform/PlatformPad.h"
 
 namespace {
@@ -66,8 +66,10 @@ class ResidentTalk : public FieldFixture {
     Press("circle");
     pcs.insert(voraScriptState.pc);
     for (int i = 0; i < 300 && voraScriptState.running; i++) {
-      if (i % 20 == 19) Press("circle");
-      else kmFrameLoopOnce();
+      if (i % 20 == 19)
+        Press("circle");
+      else
+        kmFrameLoopOnce();
       if (voraScriptState.running) pcs.insert(voraScriptState.pc);
     }
     return pcs;

@@ -22,7 +22,8 @@ TEST(Screenshot, TheFirstModeOfQuj) {
   std::filesystem::create_directory(dir);
   const std::string cmd = std::string("'") + QUJ_PROGRAM +
                           "' --headless --start-time '2005-09-30 12:00:00' --frames 30 --screenshot 30 "
-                          "--screenshot-dir " + dir + " >" + dir + "/out.txt 2>&1";
+                          "--screenshot-dir " +
+                          dir + " >" + dir + "/out.txt 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
   // only the chosen frame is written

@@ -47,13 +47,13 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 const std::vector<std::string> kStartUpHooks = {
-    "startup qujCameraStartUp",     "startup qujPlayerStartUp",   "startup qujFieldStartUp",
-    "startup qujTitleStartUp",      "startup qujEnvLightStartUp", "startup GxoFontStartUpUser",
-    "startup qujSceneStartUp",      "startup qujCharaStartUp",    "startup qujDebugMenuStartUp",
-    "startup qujScreenFxStartUp",   "startup qujSaveStartUp",     "startup qujModeChangeStartUp",
-    "startup qujLoadingStartUp",    "startup hobi2DLoad",         "startup hobiCrosswordStartUp",
-    "startup hobiMainMenuStartUp",  "startup qujSampleStartUp",   "startup kmwemStartUpGame",
-    "startup kmvoraInitNPCHaifu",   "startup voraScriptStartUp",  "startup bixStartUp",
+    "startup qujCameraStartUp",    "startup qujPlayerStartUp",   "startup qujFieldStartUp",
+    "startup qujTitleStartUp",     "startup qujEnvLightStartUp", "startup GxoFontStartUpUser",
+    "startup qujSceneStartUp",     "startup qujCharaStartUp",    "startup qujDebugMenuStartUp",
+    "startup qujScreenFxStartUp",  "startup qujSaveStartUp",     "startup qujModeChangeStartUp",
+    "startup qujLoadingStartUp",   "startup hobi2DLoad",         "startup hobiCrosswordStartUp",
+    "startup hobiMainMenuStartUp", "startup qujSampleStartUp",   "startup kmwemStartUpGame",
+    "startup kmvoraInitNPCHaifu",  "startup voraScriptStartUp",  "startup bixStartUp",
     "startup qujIniRead",
 };
 
@@ -91,7 +91,10 @@ TEST(StartUp, BothProgramsRunTheHooksInOrderEnterTheirStartModeAndEndCleanly) {
       {QUJ_PROGRAM, {"--frames", "30", "room", "again"}, "start mode 0 launch flag 0 launch argc 0 room 0", 0},
       {NETQUJ_PROGRAM, {"--frames", "30", "lobby"}, "start mode 6 launch flag 0 launch argc 0 room 0", 6},
       // the form load-and-execute uses: an empty argv[0], then "room"
-      {QUJ_PROGRAM, {"--frames=30", "--argv0", "", "--", "room"}, "start mode 14 launch flag 1 launch argc 0 room 1", 14},
+      {QUJ_PROGRAM,
+       {"--frames=30", "--argv0", "", "--", "room"},
+       "start mode 14 launch flag 1 launch argc 0 room 1",
+       14},
   };
   for (const Case& c : cases) {
     Outcome r = Start(c.program, With(c.args));

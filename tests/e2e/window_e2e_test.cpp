@@ -28,8 +28,8 @@ void ExpectScene(const std::string& scene, int frame, const std::string& padScri
     quj_test::WriteFile(base + ".pad", padScript);
     pad = " --pad-script '" + base + ".pad'";
   }
-  const std::string cmd = std::string("'") + QUJ_WINDOW_RUN + "' --headless --start-time '2006-07-15 12:00:00'" +
-                          pad + " --scene " + scene + " --frames " + std::to_string(frame) + " --screenshot " +
+  const std::string cmd = std::string("'") + QUJ_WINDOW_RUN + "' --headless --start-time '2006-07-15 12:00:00'" + pad +
+                          " --scene " + scene + " --frames " + std::to_string(frame) + " --screenshot " +
                           std::to_string(frame) + " --screenshot-dir '" + dir + "' >" + base + ".out 2>" + base +
                           ".err";
   const int status = std::system(cmd.c_str());
@@ -42,9 +42,8 @@ void ExpectScene(const std::string& scene, int frame, const std::string& padScri
   ASSERT_TRUE(PlatformPngRead(dir + shotName, &shot, &w, &h, &error)) << error;
   ASSERT_EQ(w, 480);
   ASSERT_EQ(h, 272);
-  quj_test::ExpectGoldenPicture(shot.data(), 480,
-                                std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/window-" + name + ".png",
-                                "window-" + name);
+  quj_test::ExpectGoldenPicture(
+      shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/window-" + name + ".png", "window-" + name);
 }
 
 TEST(WindowsOverTheField, AMessageWindowWithANamePlateAndAYesNoChoice) { ExpectScene("talk", 50); }
@@ -55,9 +54,9 @@ TEST(WindowsOverTheField, AYesNoDialog) { ExpectScene("dialog", 20); }
 TEST(WindowsOverTheField, TheKanaKeyboardWithATypedName) {
   std::string pad;
   int frame = 15;
-  for (const char* tap : {"right", "right", "right", "right", "right", "circle", "left", "left", "left", "left",
-                          "left", "down", "down", "down", "down", "circle", "up", "up", "up", "right", "right",
-                          "right", "right", "circle"}) {
+  for (const char* tap :
+       {"right", "right", "right", "right",  "right", "circle", "left", "left",  "left",  "left",  "left",  "down",
+        "down",  "down",  "down",  "circle", "up",    "up",     "up",   "right", "right", "right", "right", "circle"}) {
     pad += std::to_string(frame) + " tap:" + tap + "\n";
     frame += 2;
   }

@@ -3,15 +3,14 @@
 // (the default) a message window with a name plate and a yes/no choice, "--scene dialog" a yes/no
 // dialog, "--scene keyboard" the name window with its kana keyboard ("--scene menu" opens nothing: the
 // pad script opens the main menu), "--scene items" the belongings list of six shop items, "--scene
-// purchase" the purchase window for the general shop's second item with its total window. The window end-to-end tests run it headless with --frames,
+// purchase" the purchase window for the general shop's second item with its total window. The window end-to-end tests
+// run it headless with --frames,
 // --screenshot and a pad script.
 #include <cstring>
 
 #include "RunMain.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
-#include "gxo/GxoTask.h"
-#include "gxo/kmMain.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiItemWin.h"
@@ -20,6 +19,8 @@
 #include "game/state/voraShop.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoTask.h"
+#include "gxo/kmMain.h"
 
 namespace {
 

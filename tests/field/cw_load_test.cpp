@@ -9,11 +9,11 @@
 #include "common/Sjis.h"
 #include "common/TempFiles.h"
 #include "game/field/qujSave.h"
+#include "game/hobi/hobiDialog.h"
 #include "game/modes/qujCwLoad.h"
 #include "game/state/qujCrossword.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSystem.h"
-#include "game/hobi/hobiDialog.h"
 #include "platform/PlatformPad.h"
 #include "platform/PlatformSavedata.h"
 
@@ -43,22 +43,37 @@ constexpr const char* kNoData = "クロスワードデータがありません�
 
 struct Case {
   const char* name;
-  std::vector<Load> gameLoads;   // each load of "REVO.BIN" (a good one when the list ends)
-  std::vector<Load> crossLoads;  // each load of "KMCW.BIN" (a good one when the list ends)
-  std::string answers;              // 'y' or 'n' for each yes/no dialog in turn
+  std::vector<Load> gameLoads;          // each load of "REVO.BIN" (a good one when the list ends)
+  std::vector<Load> crossLoads;         // each load of "KMCW.BIN" (a good one when the list ends)
+  std::string answers;                  // 'y' or 'n' for each yes/no dialog in turn
   std::vector<const char*> firstLines;  // the first line of each yes/no dialog
-  std::vector<int32_t> states;      // the states passed, each once in a row
-  int32_t mode;                     // the mode that follows
+  std::vector<int32_t> states;          // the states passed, each once in a row
+  int32_t mode;                         // the mode that follows
 };
 
 // The game's load: taken, cancelled and tried again, cancelled for the title, refused for its size.
 const Case kGameLoads[] = {
     {"both loaded", {kGood}, {kGood}, "", {}, {0, 1, 2, 3, 6, 7, 8, 18, 20}, KM_MODE_FIELD},
-    {"game load cancelled, try again", {kCancelled, kGood}, {kGood}, "n", {kToTitle},
-     {0, 1, 2, 4, 5, 1, 2, 3, 6, 7, 8, 18, 20}, KM_MODE_FIELD},
-    {"game load cancelled, back to the title", {kCancelled}, {}, "y", {kToTitle}, {0, 1, 2, 4, 5, 19, 20},
+    {"game load cancelled, try again",
+     {kCancelled, kGood},
+     {kGood},
+     "n",
+     {kToTitle},
+     {0, 1, 2, 4, 5, 1, 2, 3, 6, 7, 8, 18, 20},
+     KM_MODE_FIELD},
+    {"game load cancelled, back to the title",
+     {kCancelled},
+     {},
+     "y",
+     {kToTitle},
+     {0, 1, 2, 4, 5, 19, 20},
      KM_MODE_TITLE},
-    {"game save of another size, back to the title", {{0, 1000}}, {}, "y", {kToTitle}, {0, 1, 2, 4, 5, 19, 20},
+    {"game save of another size, back to the title",
+     {{0, 1000}},
+     {},
+     "y",
+     {kToTitle},
+     {0, 1, 2, 4, 5, 19, 20},
      KM_MODE_TITLE},
 };
 
@@ -66,16 +81,41 @@ const Case kGameLoads[] = {
 // access error, each with its retries.
 const Case kCrosswordLoads[] = {
     {"no crossword at first: no question", {kGood}, {kNone}, "", {}, {0, 1, 2, 3, 6, 7, 8, 18, 20}, KM_MODE_FIELD},
-    {"card removed, go on", {kGood}, {{kRemoved, 1}}, "y", {kCardRemoved}, {0, 1, 2, 3, 6, 7, 8, 9, 13, 18, 20},
+    {"card removed, go on",
+     {kGood},
+     {{kRemoved, 1}},
+     "y",
+     {kCardRemoved},
+     {0, 1, 2, 3, 6, 7, 8, 9, 13, 18, 20},
      KM_MODE_FIELD},
-    {"card removed, retry finds none, go on", {kGood}, {{kNoCard, 1}, kNone}, "ny", {kCardRemoved, kNoData},
-     {0, 1, 2, 3, 6, 7, 8, 9, 13, 14, 15, 16, 17, 12, 13, 18, 20}, KM_MODE_FIELD},
-    {"broken data, retry loads", {kGood}, {{kBroken, 1}, kGood}, "n", {kLoadFailed},
-     {0, 1, 2, 3, 6, 7, 8, 10, 13, 14, 15, 16, 17, 18, 20}, KM_MODE_FIELD},
-    {"crossword refused for its size, go on", {kGood}, {kWrongSize}, "y", {kLoadFailed},
-     {0, 1, 2, 3, 6, 7, 8, 10, 13, 18, 20}, KM_MODE_FIELD},
-    {"access error, retry: card removed, go on", {kGood}, {{kAccess, 1}, {kRemoved, 1}}, "ny",
-     {kAccessError, kCardRemoved}, {0, 1, 2, 3, 6, 7, 8, 11, 13, 14, 15, 16, 17, 9, 13, 18, 20}, KM_MODE_FIELD},
+    {"card removed, retry finds none, go on",
+     {kGood},
+     {{kNoCard, 1}, kNone},
+     "ny",
+     {kCardRemoved, kNoData},
+     {0, 1, 2, 3, 6, 7, 8, 9, 13, 14, 15, 16, 17, 12, 13, 18, 20},
+     KM_MODE_FIELD},
+    {"broken data, retry loads",
+     {kGood},
+     {{kBroken, 1}, kGood},
+     "n",
+     {kLoadFailed},
+     {0, 1, 2, 3, 6, 7, 8, 10, 13, 14, 15, 16, 17, 18, 20},
+     KM_MODE_FIELD},
+    {"crossword refused for its size, go on",
+     {kGood},
+     {kWrongSize},
+     "y",
+     {kLoadFailed},
+     {0, 1, 2, 3, 6, 7, 8, 10, 13, 18, 20},
+     KM_MODE_FIELD},
+    {"access error, retry: card removed, go on",
+     {kGood},
+     {{kAccess, 1}, {kRemoved, 1}},
+     "ny",
+     {kAccessError, kCardRemoved},
+     {0, 1, 2, 3, 6, 7, 8, 11, 13, 14, 15, 16, 17, 9, 13, 18, 20},
+     KM_MODE_FIELD},
 };
 
 class CwLoad : public FieldFixture {

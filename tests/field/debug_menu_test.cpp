@@ -101,7 +101,7 @@ TEST_F(DebugMenu, TimeFieldsWrapAtTheirBoundsAndTheDayIsNotBroughtIntoRange) {
   EXPECT_EQ(Menu().timeToSet[1], 7);
   PressTimes("up", 1);  // row 7
   ASSERT_EQ(Menu().row, 7);
-  Press("r");  // month
+  Press("r");                 // month
   PressTimes("triangle", 5);  // 7 -> 12 -> 1
   EXPECT_EQ(Menu().timeToSet[1], 12);
   Press("triangle");

@@ -58,9 +58,8 @@ TEST_F(DebugMode, CursorsWrapOnTheirPages) {
     int32_t page, count;
     const int32_t QujDebugState::*cursor;
   };
-  const Case cases[] = {{2, 16, &QujDebugState::lightCursor},
-                        {3, 7, &QujDebugState::fogCursor},
-                        {7, 6, &QujDebugState::iroiroCursor}};
+  const Case cases[] = {
+      {2, 16, &QujDebugState::lightCursor}, {3, 7, &QujDebugState::fogCursor}, {7, 6, &QujDebugState::iroiroCursor}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     GoToPage(c.page);

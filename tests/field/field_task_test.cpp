@@ -55,8 +55,8 @@ class FieldTask : public ::testing::Test {
 
 TEST_F(FieldTask, Map22IsBuiltFromItsFiles) {
   EnterField(22, KM_MODE_FIELD);
-  for (QUJ_FIELD_OBJ k : {QUJ_FIELD_OBJ_TERRAIN, QUJ_FIELD_OBJ_FINE, QUJ_FIELD_OBJ_RAIN,
-                          QUJ_FIELD_OBJ_GROUND_COLLISION, QUJ_FIELD_OBJ_WALL_COLLISION})
+  for (QUJ_FIELD_OBJ k : {QUJ_FIELD_OBJ_TERRAIN, QUJ_FIELD_OBJ_FINE, QUJ_FIELD_OBJ_RAIN, QUJ_FIELD_OBJ_GROUND_COLLISION,
+                          QUJ_FIELD_OBJ_WALL_COLLISION})
     EXPECT_GE(qujFieldGetObject(k), 0) << k;
   EXPECT_EQ(qujFieldGetObject(QUJ_FIELD_OBJ_TIDE), -1);  // map 22 has no tide row
   EXPECT_EQ(Gxo3DGetObjUserID(qujFieldGetObject(QUJ_FIELD_OBJ_TERRAIN)), 748);

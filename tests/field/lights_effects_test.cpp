@@ -68,7 +68,7 @@ TEST_F(LightsEffects, PresetsByMapAndBand) {
   struct Case {
     int32_t map, band;
     float colour0Red;
-  } cases[] = {{1, 2, 0.43f}, {1, 4, 0.48f}, {1, 0, 0.13f}, {18, 2, 0.50f}, {18, 5, 0.13f},
+  } cases[] = {{1, 2, 0.43f}, {1, 4, 0.48f},  {1, 0, 0.13f},  {18, 2, 0.50f}, {18, 5, 0.13f},
                {3, 0, 0.43f}, {80, 2, 0.25f}, {81, 5, 0.25f}, {99, 0, 0.49f}, {103, 4, 0.49f}};
   for (const Case& c : cases) {
     K5WVector v{};

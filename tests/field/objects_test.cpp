@@ -39,8 +39,8 @@ TEST_F(Objects, TheMapObjectTable) {
     int32_t model;
     const char* name;
     int32_t seeThrough, node;
-  } cases[] = {{1399, "O001 TREE A1", 1, -1},      {1467, "O100 PLATE1", 0, -1},   {1497, "O140 star table red", 1, 2},
-               {1504, "O150 player house", 1, 3}, {1507, "O153 biyouin", 0, 4},   {1638, "O518 CHAINA LIGHTS M34", 0, -1},
+  } cases[] = {{1399, "O001 TREE A1", 1, -1},     {1467, "O100 PLATE1", 0, -1}, {1497, "O140 star table red", 1, 2},
+               {1504, "O150 player house", 1, 3}, {1507, "O153 biyouin", 0, 4}, {1638, "O518 CHAINA LIGHTS M34", 0, -1},
                {1702, "R006 mat01", 0, -1},       {1707, "O570 DOOR", 1, -1}};
   for (const Case& c : cases) {
     const QUJOBJINFO* row = qujObjInfoFind(c.model);
@@ -70,7 +70,8 @@ TEST_F(Objects, TheMapObjectPoolFillsTheSpareRecordWhenFull) {
   EXPECT_EQ(used, 27);  // the map's 13 trees, 2 rocks, the house and its five doors with their markers, and
                         // the hidden effect of a resident (259)
   std::vector<qujObjectID> made;
-  for (int32_t i = used; i < QUJ_OBJECT_MAX; i++) made.push_back(qujObjectCreate(qujGetModelInfo(1426), GXO_MEM_SECTION, 6));
+  for (int32_t i = used; i < QUJ_OBJECT_MAX; i++)
+    made.push_back(qujObjectCreate(qujGetModelInfo(1426), GXO_MEM_SECTION, 6));
   for (qujObjectID id : made) ASSERT_GE(id, 0);
   EXPECT_EQ(qujObjectCreate(qujGetModelInfo(1426), GXO_MEM_SECTION, 6), -1);
   EXPECT_TRUE(qujObjectIsUsed(-1));
@@ -161,8 +162,8 @@ TEST_F(Objects, TheItemNameTable) {
   struct Case {
     int32_t model;
     const char* name;
-  } cases[] = {{438, "Donguri1"}, {456, "Puzzle"},   {0, "LuckyItem1"}, {488, "ExpBall4"}, {644, "Mirror10"},
-               {679, "500yen"},   {706, "FishingTree"}, {710, "Stamp"}, {53, "Upper29"},  {256, "statue59"}};
+  } cases[] = {{438, "Donguri1"}, {456, "Puzzle"},      {0, "LuckyItem1"}, {488, "ExpBall4"}, {644, "Mirror10"},
+               {679, "500yen"},   {706, "FishingTree"}, {710, "Stamp"},    {53, "Upper29"},   {256, "statue59"}};
   for (const Case& c : cases) EXPECT_STREQ(qujItemNameFind(c.model), c.name) << c.model;
   EXPECT_FALSE(qujIsItemModel(-1));
   EXPECT_FALSE(qujIsItemModel(1399));
@@ -207,8 +208,8 @@ TEST_F(Objects, FieldItemsKeepTheLastTenAndTheirSaveBlock) {
   EXPECT_EQ(std::memcmp(qujGetSaveFieldItem(&size), saved.data(), 200), 0);
   // a record naming no map, cell or model of the game is dropped; the others close up
   std::vector<uint8_t> bad = saved;
-  bad[4] = 104;            // record 0: map 104
-  bad[20 + 8] = 40;        // record 1: cell x 40
+  bad[4] = 104;             // record 0: map 104
+  bad[20 + 8] = 40;         // record 1: cell x 40
   bad[40 + 16 + 1] = 0x40;  // record 2: model 438 + 0x4000
   EXPECT_EQ(qujSetSaveFieldItem(bad.data(), 200), 1);
   EXPECT_EQ(std::memcmp(qujGetSaveFieldItem(&size), saved.data() + 60, 140), 0);
@@ -221,8 +222,8 @@ TEST_F(Objects, FieldItemsAppearOnTheirMapAtTheNextEntry) {
   qujAddFieldItem(-1, 30, 13, 11, 438);
   qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
   qujStartFieldChange(KM_MODE_FIELD);
-  for (int i = 0; i < 60 && !(GxoGetMode() == KM_MODE_FIELD && qujFieldGetNextMode() < 0 &&
-                              qujGetFieldItem(0)->itemObject >= 0);
+  for (int i = 0;
+       i < 60 && !(GxoGetMode() == KM_MODE_FIELD && qujFieldGetNextMode() < 0 && qujGetFieldItem(0)->itemObject >= 0);
        i++)
     kmFrameLoopOnce();
   const int32_t shown = qujGetFieldItem(0)->itemObject;

@@ -14,12 +14,12 @@
 #include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujPlayerTravel.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiFieldInfo.h"
 #include "game/state/qujGrid.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobiDialog.h"
-#include "game/hobi/hobiFieldInfo.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ TEST_F(PlayerSequences, EatingHealsByTheRatesUpToTheMaximum) {
   struct Case {
     int32_t hp, model, fortune, want;
   } cases[] = {
-      {30, 441, 0, 10},     // fruit: 10 % of the maximum
-      {95, 448, 0, 5},      // fruit, only what is missing
-      {100, 441, 0, 0},     // full
-      {30, 449, -20, -200}, // a mushroom on a bad health day: the formula as the game has it
-      {30, 450, 3, 30},     // a mushroom on a good one: 100 x 10 x 0.01 x 3
-      {90, 451, 3, 10},     // at most what is missing
-      {30, 438, 0, 0},      // not food
+      {30, 441, 0, 10},      // fruit: 10 % of the maximum
+      {95, 448, 0, 5},       // fruit, only what is missing
+      {100, 441, 0, 0},      // full
+      {30, 449, -20, -200},  // a mushroom on a bad health day: the formula as the game has it
+      {30, 450, 3, 30},      // a mushroom on a good one: 100 x 10 x 0.01 x 3
+      {90, 451, 3, 10},      // at most what is missing
+      {30, 438, 0, 0},       // not food
   };
   for (const Case& c : cases) {
     kmwemSetPlayerHP(c.hp);
@@ -201,8 +201,8 @@ TEST_F(PlayerSequences, TheWakeUpInTheRoomTellsTheMoneyLost) {
   kmwemSetPlayerMapID(99);
   for (int i = 0; i < 149; i++) qujPlayerRunSequences();
   EXPECT_EQ(p->roomMsgState, 0);
-  qujPlayerRunSequences();     // the 150th frame: the get-up motion starts
-  qujPlayerPlayMotion(1, 1);   // (its frames do not run here: it is over)
+  qujPlayerRunSequences();    // the 150th frame: the get-up motion starts
+  qujPlayerPlayMotion(1, 1);  // (its frames do not run here: it is over)
   int frames = 0;
   while (p->roomMsgState < 2 && frames++ < 400) qujPlayerRunSequences();
   ASSERT_EQ(p->roomMsgState, 2);
@@ -246,7 +246,8 @@ TEST_F(PlayerSequences, TheHotSpringHealsEvery31FramesOnlyOnMap15) {
     for (int frame = 1; frame <= 62; frame++) {
       const int32_t hp = kmwemGetPlayerHP();
       qujPlayerRunSequences();
-      if (kmwemGetPlayerHP() != hp) heals += std::to_string(frame) + ":" + std::to_string(kmwemGetPlayerHP() - hp) + " ";
+      if (kmwemGetPlayerHP() != hp)
+        heals += std::to_string(frame) + ":" + std::to_string(kmwemGetPlayerHP() - hp) + " ";
     }
     EXPECT_EQ(heals, map == 15 ? "30:20 61:20 " : "") << map;
   }

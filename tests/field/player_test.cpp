@@ -182,8 +182,8 @@ TEST_F(Player, TheCellAndDirectionQueries) {
     float degrees;
     int32_t dir4, dir8, frontX, frontZ;
   } cases[] = {
-      {0.0f, 2, 4, 13, 8},     {90.0f, 3, 6, 12, 9},    {180.0f, 0, 0, 13, 10},
-      {-90.0f, 1, 2, 14, 9},   {45.0f, 2, 5, 12, 8},    {-135.0f, 0, 1, 14, 10},
+      {0.0f, 2, 4, 13, 8},   {90.0f, 3, 6, 12, 9}, {180.0f, 0, 0, 13, 10},
+      {-90.0f, 1, 2, 14, 9}, {45.0f, 2, 5, 12, 8}, {-135.0f, 0, 1, 14, 10},
   };
   for (const Case& c : cases) {
     qujPlayerSetRotY(c.degrees * 3.14159265f / 180.0f);

@@ -9,12 +9,12 @@
 #include "field/PlayerWalk.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujPlayer.h"
+#include "game/hobi/hobiItemWin.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobiItemWin.h"
 
 namespace {
 

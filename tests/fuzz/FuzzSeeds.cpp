@@ -311,9 +311,8 @@ bool ResidentLayout(Seeds* seeds) {
   const struct {
     int16_t kind;
     uint8_t map, x, y, script, resident;
-  } rows[] = {{279, 5, 12, 10, 80, 0},  {259, 22, 11, 13, 6, 1}, {438, 22, 255, 255, 29, 0},
-              {456, 27, 3, 4, 29, 0},   {263, 6, 8, 7, 49, 5},   {264, 80, 7, 18, 33, 5},
-              {265, 255, 1, 1, 40, 5}};
+  } rows[] = {{279, 5, 12, 10, 80, 0}, {259, 22, 11, 13, 6, 1}, {438, 22, 255, 255, 29, 0}, {456, 27, 3, 4, 29, 0},
+              {263, 6, 8, 7, 49, 5},   {264, 80, 7, 18, 33, 5}, {265, 255, 1, 1, 40, 5}};
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
     uint8_t* r = &block[20 * i];
     r[0] = static_cast<uint8_t>(rows[i].kind);
@@ -327,7 +326,7 @@ bool ResidentLayout(Seeds* seeds) {
     r[17] = rows[i].resident;
   }
   (*seeds)["resident_layout"] = block;
-  block[16] = 200;  // a script number outside the 111 names
+  block[16] = 200;   // a script number outside the 111 names
   block[20] = 0xff;  // a kind outside the model table
   block[21] = 0x7f;
   (*seeds)["resident_layout_damaged"] = block;
@@ -374,8 +373,9 @@ bool ScriptFiles(Seeds* seeds) {
 
 bool PadScripts(Seeds* seeds) {
   (*seeds)["pad_walk"] = Text("# walk and talk\n30 start\n40-60 right stick:128,0\n70 tap:circle\n");
-  (*seeds)["pad_all"] = Text("1 select start up right down left l r triangle circle cross square\n"
-                             "2-3 stick:0,255\n5 tap:cross tap:start\n");
+  (*seeds)["pad_all"] = Text(
+      "1 select start up right down left l r triangle circle cross square\n"
+      "2-3 stick:0,255\n5 tap:cross tap:start\n");
   (*seeds)["pad_empty"] = Text("\n# nothing\n");
   return true;
 }
@@ -417,7 +417,7 @@ bool KanaDictionaries(Seeds* seeds) {
       ";; okuri-nasi entries.\n"
       "\xe3\x81\x8b\xe3\x82\x93\xe3\x81\x98 /\xe6\xbc\xa2\xe5\xad\x97/\xe6\x84\x9f\xe3\x81\x98/\n"  // かんじ
       "\xe3\x81\x8d\xe3\x82\x87\xe3\x81\x86 /\xe4\xbb\x8a\xe6\x97\xa5/\n"                           // きょう
-      "\xe3\x81\x82 /\xe4\xba\x9c/\n";                                                                      // あ
+      "\xe3\x81\x82 /\xe4\xba\x9c/\n";                                                              // あ
   std::vector<uint8_t> stem, attached;
   std::string error;
   if (!kkdic::WriteStem(kkdic::ReadSkk(skk, kkdic::Limits{}), &stem, &error) ||
@@ -472,8 +472,7 @@ bool DiscImages(Seeds* seeds, const std::string& folder) {
 }
 
 bool Pngs(Seeds* seeds) {
-  const std::vector<uint32_t> pixels = {0xff0000ffu, 0xff00ff00u, 0x80ff0000u, 0x00000000u,
-                                        0xffffffffu, 0x12345678u};
+  const std::vector<uint32_t> pixels = {0xff0000ffu, 0xff00ff00u, 0x80ff0000u, 0x00000000u, 0xffffffffu, 0x12345678u};
   (*seeds)["png_alpha"] = PlatformPngEncode(pixels.data(), 3, 2, 3, true);
   (*seeds)["png_rgb"] = PlatformPngEncode(pixels.data(), 2, 3, 2, false);
   return true;
@@ -493,9 +492,9 @@ bool HttpDates(Seeds* seeds) {
 // Set-Cookie values, one to a line, as responses send them.
 bool SetCookies(Seeds* seeds) {
   (*seeds)["cookie_simple"] = Text("a=1\nb=2; path=/; max-age=60\n");
-  (*seeds)["cookie_attributes"] =
-      Text("id=\"x y\"; Domain=.example.com; Path=/dir; Expires=Thu, 01 Jan 2037 00:00:00 GMT; Secure; Version=1\n"
-           "s=1; domain=example.com; max-age=99999999999\nflag; path=/\n");
+  (*seeds)["cookie_attributes"] = Text(
+      "id=\"x y\"; Domain=.example.com; Path=/dir; Expires=Thu, 01 Jan 2037 00:00:00 GMT; Secure; Version=1\n"
+      "s=1; domain=example.com; max-age=99999999999\nflag; path=/\n");
   (*seeds)["cookie_refused"] = Text("a=1; domain=com\nb=2; domain=example.org\nc=3; domain=localhost\n");
   (*seeds)["cookie_expiry"] = Text("a=1; max-age=0\nb=2; expires=Thu, 01 Jan 1970 00:00:00 GMT\nc=3; expires=0\n");
   return true;
@@ -593,26 +592,32 @@ bool PageRequests(Seeds* seeds) {
 }
 
 bool HttpHeaders(Seeds* seeds) {
-  (*seeds)["ok"] = Text("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"Shift_JIS\"\r\n"
-                        "Content-Length: 120\r\nConnection: close\r\n\r\n<html>");
-  (*seeds)["auth"] = Text("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"island mail\"\r\n"
-                          "Proxy-Authenticate: Basic realm='p'\r\n\r\n");
-  (*seeds)["cookies"] = Text("HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: id=1; path=/; "
-                             "expires=Sun, 06 Nov 1994 08:49:37 GMT; secure\r\nSet-Cookie: b=\"2 3\"\r\n\r\n");
+  (*seeds)["ok"] = Text(
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"Shift_JIS\"\r\n"
+      "Content-Length: 120\r\nConnection: close\r\n\r\n<html>");
+  (*seeds)["auth"] = Text(
+      "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"island mail\"\r\n"
+      "Proxy-Authenticate: Basic realm='p'\r\n\r\n");
+  (*seeds)["cookies"] = Text(
+      "HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: id=1; path=/; "
+      "expires=Sun, 06 Nov 1994 08:49:37 GMT; secure\r\nSet-Cookie: b=\"2 3\"\r\n\r\n");
   return true;
 }
 
 // Response header texts as the transport hands them to the I/O manager: expiry headers of every kind,
 // repeated Set-Cookie lines, an oversized Content-Length.
 bool HttpResponses(Seeds* seeds) {
-  (*seeds)["expiry"] = Text("HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\nPragma: no-cache\r\n"
-                            "Expires: Thu, 01 Dec 2094 16:00:00 GMT\r\n"
-                            "Last-Modified: Sunday, 06-Nov-94 08:49:37 GMT\r\nContent-Type: text/plain\r\n\r\n");
-  (*seeds)["cookies"] = Text("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; domain=example.com; path=/\r\n"
-                             "Set-Cookie2: x=1\r\nset-cookie : b=2; max-age=99999999999; secure\r\n"
-                             "Set-Cookie: c=\"q v\"; expires=Wed, 09 Jun 2021 10:18:14 GMT\r\n\r\n");
-  (*seeds)["length"] = Text("HTTP/1.0 404 Not Found\r\nContent-Length: 99999999999999999999\r\n"
-                            "Cache-Control: private, no-cache\r\n\r\n");
+  (*seeds)["expiry"] = Text(
+      "HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\nPragma: no-cache\r\n"
+      "Expires: Thu, 01 Dec 2094 16:00:00 GMT\r\n"
+      "Last-Modified: Sunday, 06-Nov-94 08:49:37 GMT\r\nContent-Type: text/plain\r\n\r\n");
+  (*seeds)["cookies"] = Text(
+      "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; domain=example.com; path=/\r\n"
+      "Set-Cookie2: x=1\r\nset-cookie : b=2; max-age=99999999999; secure\r\n"
+      "Set-Cookie: c=\"q v\"; expires=Wed, 09 Jun 2021 10:18:14 GMT\r\n\r\n");
+  (*seeds)["length"] = Text(
+      "HTTP/1.0 404 Not Found\r\nContent-Length: 99999999999999999999\r\n"
+      "Cache-Control: private, no-cache\r\n\r\n");
   return true;
 }
 
@@ -675,7 +680,8 @@ void PngChunk(Bytes* f, const char* type, const Bytes& data) {
   for (int s = 24; s >= 0; s -= 8) f->push_back(uint8_t(crc >> s));
 }
 
-Bytes BrowserPng(int w, int h, int depth, int type, int interlace, const std::vector<std::pair<const char*, Bytes>>& extra) {
+Bytes BrowserPng(int w, int h, int depth, int type, int interlace,
+                 const std::vector<std::pair<const char*, Bytes>>& extra) {
   Bytes f = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes ihdr = {0, 0, 0, uint8_t(w), 0, 0, 0, uint8_t(h), uint8_t(depth), uint8_t(type), 0, 0, uint8_t(interlace)};
   PngChunk(&f, "IHDR", ihdr);
@@ -736,7 +742,8 @@ Bytes Gif(int w, int h, bool interlace, int frames, bool control, int loop) {
   Bytes f = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), 0, uint8_t(h), 0, 0x82, 0, 0};
   for (int i = 0; i < 8; i++) f.insert(f.end(), {uint8_t(i * 30), uint8_t(255 - i * 30), uint8_t(i * 7)});
   if (loop >= 0) {
-    const Bytes app = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, uint8_t(loop), 0, 0};
+    const Bytes app = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S',           'C', 'A', 'P',
+                       'E',  '2',  '.', '0', 3,   1,   uint8_t(loop), 0,   0};
     f.insert(f.end(), app.begin(), app.end());
   }
   for (int k = 0; k < frames; k++) {

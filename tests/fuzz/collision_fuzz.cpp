@@ -8,8 +8,8 @@
 
 namespace {
 
-int OnTriangle(K5WCollisionQuery*, int, const K5WCollisionTriangle* t, const K5WVector* vertices,
-               const K5WVector*, const K5WVector*) {
+int OnTriangle(K5WCollisionQuery*, int, const K5WCollisionTriangle* t, const K5WVector* vertices, const K5WVector*,
+               const K5WVector*) {
   // what a caller may read of a contact: the triangle's vertices
   volatile float sum = vertices[t->a].x + vertices[t->b].y + vertices[t->c].z;
   (void)sum;
@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int group : {-1, 0}) {
       q.group = group;
       q.allGroups = group == 0;
-      for (Query query : {K5WCollision__QueryRay, K5WCollision__QueryRayForward, K5WCollision__QuerySegment,
-                          K5WCollision__QuerySphere, K5WCollision__QuerySweptSphereLine,
-                          K5WCollision__QuerySweptSphereRay, K5WCollision__QuerySweptSphere,
-                          K5WCollision__QuerySphereImpact, K5WCollision__QuerySphereImpactRay})
+      for (Query query :
+           {K5WCollision__QueryRay, K5WCollision__QueryRayForward, K5WCollision__QuerySegment,
+            K5WCollision__QuerySphere, K5WCollision__QuerySweptSphereLine, K5WCollision__QuerySweptSphereRay,
+            K5WCollision__QuerySweptSphere, K5WCollision__QuerySphereImpact, K5WCollision__QuerySphereImpactRay})
         query(&q, &shape, K5WMatrix__GetIdentity());
     }
   }

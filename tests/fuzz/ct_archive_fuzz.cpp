@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&count, in.bytes() + 4, 4);
     std::vector<uint8_t> buffer;
     for (uint32_t i = 0; i < count && i < 64; i++) {
-      const std::string path = std::string("disc0:/PSP_GAME/") + reinterpret_cast<const char*>(in.bytes() + 8 + 44 * i + 16);
+      const std::string path =
+          std::string("disc0:/PSP_GAME/") + reinterpret_cast<const char*>(in.bytes() + 8 + 44 * i + 16);
       const int32_t bytes = GxoGetFileSize(path.c_str());
       if (bytes < 0) continue;
       buffer.assign(size_t(bytes) + 1, 0);

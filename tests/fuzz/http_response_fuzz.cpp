@@ -17,8 +17,8 @@
 namespace {
 uint8_t* gBlock = nullptr;
 constexpr int kBlockSize = 4096;
-const char* const kNames[] = {"Content-Length", "Content-Type", "Cache-Control", "Pragma", "Expires",
-                              "Last-Modified", "Location", "Set-Cookie", "WWW-Authenticate", "X"};
+const char* const kNames[] = {"Content-Length", "Content-Type", "Cache-Control", "Pragma",           "Expires",
+                              "Last-Modified",  "Location",     "Set-Cookie",    "WWW-Authenticate", "X"};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

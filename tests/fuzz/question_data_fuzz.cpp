@@ -1,15 +1,15 @@
 // Question data of event scripts (quizzes, certification exams, psychology tests and examinations) and
 // the nickname and fortune texts: a file the load check accepts, run through every command that reads
-// its data area, at fixed positions in the question sets, fixed text slots and fixed stored progress. A record the file does not hold must end
-// the event, never be read outside the file.
+// its data area, at fixed positions in the question sets, fixed text slots and fixed stored progress. A record the file
+// does not hold must end the event, never be read outside the file.
 #include <cstring>
 
 #include "FuzzInput.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/voraPsyData.h"
-#include "game/menu/HobiPending.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ VoraWorld Quiet() {
 
 using Handler = int32_t (*)(int32_t);
 constexpr Handler kHandlers[] = {
-    scpQuizSetup,     scpQuizQuestion,    scpQuizChoice,     scpQuizWait,          scpQuiz2Setup,
-    scpQuiz2Question, scpQuiz2Wait,       scpCertSetup,      scpCertQuestion,      scpPsyTestSetup,
-    scpPsyTestProc,   scpPsyTestChoice,   scpPsyTestWait,    scpPsyCommentOpen,    scpPsyTestResultOpen,
-    scpPsyKensaSetup, scpPsyKensaSelect,  scpPsyKensaWait,   scpPsyKensaResultOpen,
+    scpQuizSetup,     scpQuizQuestion,   scpQuizChoice,   scpQuizWait,           scpQuiz2Setup,
+    scpQuiz2Question, scpQuiz2Wait,      scpCertSetup,    scpCertQuestion,       scpPsyTestSetup,
+    scpPsyTestProc,   scpPsyTestChoice,  scpPsyTestWait,  scpPsyCommentOpen,     scpPsyTestResultOpen,
+    scpPsyKensaSetup, scpPsyKensaSelect, scpPsyKensaWait, scpPsyKensaResultOpen,
 };
 
 }  // namespace

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "game/kmGame.h"
 #include "game/field/qujPad.h"
-#include "gxo/gxo2d/Gxo2D.h"
-#include "gxo/gxofont/GxoFont.h"
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/hobi/hobiString.h"
+#include "game/kmGame.h"
+#include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/gxofont/GxoFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;

@@ -20,9 +20,7 @@ class FileTest : public GxoDiscFixture {
 };
 
 // The block's size as the memory manager records it, header excluded.
-uint32_t BlockBytes(const void* p) {
-  return (static_cast<const GxoMemBlock*>(p) - 1)->size - kGxoMemHeaderSize;
-}
+uint32_t BlockBytes(const void* p) { return (static_cast<const GxoMemBlock*>(p) - 1)->size - kGxoMemHeaderSize; }
 
 TEST_F(FileTest, LoadFileReadsWholeSectorsPlusOne) {
   const struct {
@@ -119,10 +117,8 @@ TEST_F(FileTest, EntryNamesServeWholePathComponentsOnly) {
     const char* path;
     char served;  // 0: from the disc or nowhere
   } cases[] = {
-      {"disc0:/PSP_GAME/USRDIR/data/start/font1.gim", 'f'},
-      {"disc0:/PSP_GAME/font1.gim", 'f'},
-      {"disc0:/PSP_GAME/USRDIR/data/start/u.bin", 'u'},
-      {"disc0:/PSP_GAME/USRDIR/data/restart/u.bin", 0},
+      {"disc0:/PSP_GAME/USRDIR/data/start/font1.gim", 'f'}, {"disc0:/PSP_GAME/font1.gim", 'f'},
+      {"disc0:/PSP_GAME/USRDIR/data/start/u.bin", 'u'},     {"disc0:/PSP_GAME/USRDIR/data/restart/u.bin", 0},
       {"disc0:/PSP_GAME/USRDIR/data/field1.bin", 0},  // not "1.bin"
       {"disc0:/PSP_GAME/USRDIR/data/1.bin", 'c'},
   };

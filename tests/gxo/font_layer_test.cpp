@@ -5,9 +5,9 @@
 #include "LayersTestUtil.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
+#include "gxo/gxofont/GxoFont.h"
 #include "gxo/kmMain.h"
 #include "platform/ConsoleHeap.h"
-#include "gxo/gxofont/GxoFont.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ TEST_F(FontLayerTest, JapaneseTextBecomesTheGlyphsOfItsCells) {
     int32_t glyph, page;
     float left, top;
   } want[] = {
-      {0, 0, 0, 0},                          // 亜: the first cell of the first page
+      {0, 0, 0, 0},                                                   // 亜: the first cell of the first page
       {6356, 6, (6356 % 32) * 16.0f, float((6356 / 32) * 16 % 512)},  // あ
       {6439, 6, (6439 % 32) * 16.0f, float((6439 / 32) * 16 % 512)},  // ア
-      {-1, -1, 0, 0},                        // 日: somewhere among the first-level kanji
+      {-1, -1, 0, 0},                                                 // 日: somewhere among the first-level kanji
       {6524, 6, (6524 % 32) * 16.0f, float((6524 / 32) * 16 % 512)},  // Ａ
       {53, 7, (53 % 32) * 8.0f, float((53 / 32) * 16)},               // half-width 1 (after the letters)
       {47, 7, (47 % 32) * 8.0f, float((47 / 32) * 16)},               // half-width x
@@ -260,8 +260,7 @@ TEST_F(FontLayerTest, GlyphsOfAPageThatIsNotRegisteredDoNotShow) {
   std::vector<GeDrawRecord> draws = ThroughDraws(*log_);
   EXPECT_FALSE(draws.empty());
   for (const GeDrawRecord& d : draws) {
-    EXPECT_EQ(GeStateTextureAddress(d.state, 0),
-              uint32_t(uintptr_t(Gxo3DGetTextureImage(GxoFontGetTextureID(6), 0))));
+    EXPECT_EQ(GeStateTextureAddress(d.state, 0), uint32_t(uintptr_t(Gxo3DGetTextureImage(GxoFontGetTextureID(6), 0))));
   }
   Gxo3DTextureShutDown();
   PlatformHeapFree(archive);

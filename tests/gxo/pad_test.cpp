@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "gxo/GxoPad.h"
 #include "gxo/GxoDialog.h"
+#include "gxo/GxoPad.h"
 #include "gxo/GxoSystem.h"
 #include "platform/PlatformPad.h"
 

@@ -145,7 +145,8 @@ TEST_F(TaskTest, RequestsBeforeTheTableOrFromInitHooks) {
 TEST_F(TaskTest, EmptyModesAndTheLightTasksExit) {
   static const int32_t kEmpty[2][KM_TASK_MAX] = {
       {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-      {1000, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 999}};
+      {1000, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+       -1,   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 999}};
   GxoSetTaskTable(&kEmpty[0][0], kFrame.data(), kInit.data(), kExit.data(), 2, KM_TASK_MAX);
   GxoSetMode(0);
   RunFrame();
@@ -184,8 +185,7 @@ class FrameLoopTest : public ::testing::Test {
     kmInstallGame();
     kmAppStartUp();
     // the recording tables in place of the game's, entering the blank mode
-    GxoSetTaskTable(&kmTaskPriority[0][0], kFrame.data(), kInit.data(), kExit.data(), KM_MODE_MAX,
-                    KM_TASK_MAX);
+    GxoSetTaskTable(&kmTaskPriority[0][0], kFrame.data(), kInit.data(), kExit.data(), KM_MODE_MAX, KM_TASK_MAX);
     GxoSetMode(KM_MODE_BLANK);
   }
 };

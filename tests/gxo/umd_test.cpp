@@ -62,11 +62,14 @@ TEST_F(UmdTest, RemovedDiscIsWaitedFor) {
   PlatformSetLogEnabled(true);
   PlatformDiscRemove();
   // the disc comes back five (virtual) seconds after the load started waiting for it
-  const SceUID helper = sceKernelCreateThread("insert", [](SceSize, void*) -> int {
-    sceKernelDelayThread(5000000);
-    PlatformDiscInsert();
-    return 0;
-  }, 40, 0x4000, 0, nullptr);
+  const SceUID helper = sceKernelCreateThread(
+      "insert",
+      [](SceSize, void*) -> int {
+        sceKernelDelayThread(5000000);
+        PlatformDiscInsert();
+        return 0;
+      },
+      40, 0x4000, 0, nullptr);
   const int64_t before = PlatformClockNowUs();
   ::testing::internal::CaptureStderr();
   const SceUID loader = sceKernelCreateThread("AppMain", LoadS100, 21, 0x60000, 0x4000, nullptr);
@@ -108,16 +111,19 @@ void ExitDuringARead() {
   PlatformDiscHoldReads(true);
   std::thread reader([] { LoadS100(0, nullptr); });
   PlatformDiscWaitHeldRead();
-  const SceUID app = sceKernelCreateThread("AppMain", [](SceSize, void*) -> int {
-    return GxoExitCallbackFunc(1, 0, nullptr);
-  }, 21, 0x60000, 0x4000, nullptr);
+  const SceUID app = sceKernelCreateThread(
+      "AppMain", [](SceSize, void*) -> int { return GxoExitCallbackFunc(1, 0, nullptr); }, 21, 0x60000, 0x4000,
+      nullptr);
   sceKernelStartThread(app, 0, nullptr);
-  const SceUID release = sceKernelCreateThread("release", [](SceSize, void*) -> int {
-    sceKernelDelayThread(1000000);
-    fprintf(stderr, "releasing the read\n");
-    PlatformDiscHoldReads(false);
-    return 0;
-  }, 40, 0x4000, 0, nullptr);
+  const SceUID release = sceKernelCreateThread(
+      "release",
+      [](SceSize, void*) -> int {
+        sceKernelDelayThread(1000000);
+        fprintf(stderr, "releasing the read\n");
+        PlatformDiscHoldReads(false);
+        return 0;
+      },
+      40, 0x4000, 0, nullptr);
   sceKernelStartThread(release, 0, nullptr);
   reader.join();
   sceKernelWaitThreadEnd(app, nullptr);
@@ -146,7 +152,8 @@ TEST_F(UmdTest, ModuleSetLoadsFromTheDiscAndUnloads) {
   EXPECT_EQ(PlatformLoadedModuleCount(), 10);  // quj's set
   for (const char* m : {"sc_sascore", "memab", "pspnet_adhoc_matching"})
     EXPECT_TRUE(PlatformModuleLoaded(("disc0:/PSP_GAME/USRDIR/gxodata/" + std::string(m) + ".prx").c_str())) << m;
-  EXPECT_NE(log.find("load_module disc0:/PSP_GAME/USRDIR/gxodata/pspnet_adhoc_matching.prx ret = 0x"), std::string::npos);
+  EXPECT_NE(log.find("load_module disc0:/PSP_GAME/USRDIR/gxodata/pspnet_adhoc_matching.prx ret = 0x"),
+            std::string::npos);
   EXPECT_NE(log.find("PSID: "), std::string::npos);
   EXPECT_NE(log.find("Gxo StartUp End.\n"), std::string::npos);
   EXPECT_EQ(GxoSystemInfo.state[0], 1);

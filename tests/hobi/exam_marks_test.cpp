@@ -7,10 +7,10 @@
 
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
-#include "game/state/wemPlayer.h"
-#include "gxo/gxo2d/Gxo2D.h"
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiExamMarks.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/gxo2d/Gxo2D.h"
 
 namespace {
 

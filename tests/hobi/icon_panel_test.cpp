@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/field/qujPad.h"
-#include "gxo/gxo2d/Gxo2D.h"
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiIconPanel.h"
+#include "gxo/gxo2d/Gxo2D.h"
 
 namespace {
 
@@ -75,8 +75,11 @@ TEST_F(IconPanel, TheCursorWrapsWithThePadAndIsClampedWhenSet) {
     int32_t column, row;
   };
   const Case cases[] = {
-      {QUJ_PAD_LEFT, 4, 0},  {QUJ_PAD_RIGHT, 0, 0}, {QUJ_PAD_UP, 0, 4},
-      {QUJ_PAD_DOWN, 0, 0},  {QUJ_PAD_DOWN | QUJ_PAD_RIGHT, 1, 1},
+      {QUJ_PAD_LEFT, 4, 0},
+      {QUJ_PAD_RIGHT, 0, 0},
+      {QUJ_PAD_UP, 0, 4},
+      {QUJ_PAD_DOWN, 0, 0},
+      {QUJ_PAD_DOWN | QUJ_PAD_RIGHT, 1, 1},
       {QUJ_PAD_UP | QUJ_PAD_DOWN | QUJ_PAD_LEFT, 0, 1},  // up and down cancel, left applies
   };
   for (const Case& c : cases) {

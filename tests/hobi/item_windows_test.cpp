@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "game/kmGame.h"
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/kmGame.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxofont/GxoFont.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobiItemWin.h"
-#include "game/hobi/hobiMsgWin.h"
 
 namespace {
 
@@ -152,11 +152,11 @@ TEST_F(ItemWindows, PricesFollowTheMoneyFortune) {
   struct Case {
     int32_t fortune, sale, sell;
   } cases[] = {
-      {0, 800, 625},      // neutral: 20 % off, and 1000 x 0.5 / 0.8
-      {-70, 1000, 500},   // r 0.8
-      {-30, 888, 562},    // r 0.9
-      {30, 666, 750},     // r 1.2
-      {70, 533, 937},     // r 1.5
+      {0, 800, 625},     // neutral: 20 % off, and 1000 x 0.5 / 0.8
+      {-70, 1000, 500},  // r 0.8
+      {-30, 888, 562},   // r 0.9
+      {30, 666, 750},    // r 1.2
+      {70, 533, 937},    // r 1.5
   };
   for (const Case& c : cases) {
     SetMoneyFortune(c.fortune);
@@ -170,7 +170,8 @@ TEST_F(ItemWindows, PricesFollowTheMoneyFortune) {
 // An item of the shops that can be held 99 times.
 int32_t StackableShopItem() {
   for (int32_t id = 0; id < WEM_ITEM_MAX; id++)
-    if (kmwemGetItemDataPrice(id) > 0 && kmwemCheckItemCategoryFlag(kmwemGetItemDataCategory(id), WEM_ITEM_CATEGORY_STACK) &&
+    if (kmwemGetItemDataPrice(id) > 0 &&
+        kmwemCheckItemCategoryFlag(kmwemGetItemDataCategory(id), WEM_ITEM_CATEGORY_STACK) &&
         kmwemTestAddPlayerItem(id, 99) >= 0 && !hobiIsItemEquipped(id))
       return id;
   return -1;

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "game/kmGame.h"
-#include "game/field/qujSave.h"
 #include "HobiTestUtil.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayerItem.h"
+#include "game/field/qujSave.h"
+#include "game/hobi/hobi2D.h"
+#include "game/kmGame.h"
+#include "game/menu/hobiMainMenu.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/kmMain.h"
-#include "game/hobi/hobi2D.h"
-#include "game/menu/hobiMainMenu.h"
 
 namespace {
 
@@ -162,8 +162,8 @@ TEST_F(MainMenuTest, SystemPageSavesOrDeletes) {
     int32_t row;
     const char* request;
   };
-  for (const Case& c : {Case{0, "[QUJ SAVE] request kind 0 keepClosed 0"},
-                        Case{1, "[QUJ SAVE] request kind 1 keepClosed 0"}}) {
+  for (const Case& c :
+       {Case{0, "[QUJ SAVE] request kind 0 keepClosed 0"}, Case{1, "[QUJ SAVE] request kind 1 keepClosed 0"}}) {
     OpenTop();
     hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 8);
     Frame(kCircle);

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "game/kmGame.h"
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "game/field/qujPad.h"
+#include "game/hobi/hobi2D.h"
+#include "game/kmGame.h"
+#include "game/menu/hobiProfileWin.h"
 #include "gxo/GxoWnn.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "game/hobi/hobi2D.h"
-#include "game/menu/hobiProfileWin.h"
 #include "platform/PlatformKanaKanji.h"
 #include "tools/kkdic/KkDic.h"
 
@@ -102,11 +102,10 @@ TEST_F(ProfileTest, KeyboardCursorMovesAndWraps) {
   };
   const Case cases[] = {
       {4, 3, 3, kUp | kRight, 3, 3},  // two directions at once move nothing
-      {4, 14, 3, kRight, 0, 3},       {4, 14, 4, kRight, 15, 4}, {4, 0, 2, kLeft, 14, 2},
-      {4, 0, 4, kLeft, 15, 4},        {4, 15, 6, kRight, 0, 6},  {4, 15, 4, kUp, 15, 7},
-      {4, 15, 7, kDown, 15, 4},       {4, 3, 0, kUp, 3, 7},      {4, 3, 7, kDown, 3, 0},
-      {4, 15, 5, kLeft, 14, 5},       {3, 14, 3, kRight, 15, 3}, {3, 15, 3, kUp, 15, 7},
-      {3, 15, 7, kDown, 15, 3},       {3, 0, 2, kLeft, 14, 2},   {3, 15, 5, kDown, 15, 6},
+      {4, 14, 3, kRight, 0, 3},      {4, 14, 4, kRight, 15, 4}, {4, 0, 2, kLeft, 14, 2},   {4, 0, 4, kLeft, 15, 4},
+      {4, 15, 6, kRight, 0, 6},      {4, 15, 4, kUp, 15, 7},    {4, 15, 7, kDown, 15, 4},  {4, 3, 0, kUp, 3, 7},
+      {4, 3, 7, kDown, 3, 0},        {4, 15, 5, kLeft, 14, 5},  {3, 14, 3, kRight, 15, 3}, {3, 15, 3, kUp, 15, 7},
+      {3, 15, 7, kDown, 15, 3},      {3, 0, 2, kLeft, 14, 2},   {3, 15, 5, kDown, 15, 6},
   };
   for (const Case& c : cases) {
     hobiOpenKeyboard(c.first);
@@ -162,18 +161,18 @@ TEST_F(ProfileTest, VoicedAndSemiVoicedMarks) {
     const char* out;
   };
   const Case cases[] = {
-      {0, "か", false, 1, 1, "が"},     // on the empty cell after it
-      {0, "かき", false, 1, 1, "ぎ"},   // the cursor on a character: that one
-      {0, "か　", false, 1, 1, "が"},   // on a blank cell: the one before
-      {0, "が", false, 1, -1, ""},      // already voiced
-      {0, "か", false, 0, -1, ""},      // nothing before the cursor
-      {0, "あ", false, 1, -1, ""},      // takes no mark
-      {0, "ほ", false, 1, 1, "ぼ"},     {0, "ほ", true, 1, 1, "ぽ"},
-      {0, "ハ", true, 1, 1, "パ"},      // the hiragana page also marks katakana ha-row
-      {0, "カ", false, 1, -1, ""},      {1, "カ", false, 1, 1, "ガ"},
-      {1, "は", true, 1, -1, ""},       {1, "ヘ", true, 1, 1, "ペ"},
-      {1, "ト", false, 1, 1, "ド"},     {1, "か", false, 1, -1, ""},
-      {0, "つ", false, 1, 1, "づ"},     {0, "か", true, 1, -1, ""},
+      {0, "か", false, 1, 1, "が"},    // on the empty cell after it
+      {0, "かき", false, 1, 1, "ぎ"},  // the cursor on a character: that one
+      {0, "か　", false, 1, 1, "が"},  // on a blank cell: the one before
+      {0, "が", false, 1, -1, ""},     // already voiced
+      {0, "か", false, 0, -1, ""},     // nothing before the cursor
+      {0, "あ", false, 1, -1, ""},     // takes no mark
+      {0, "ほ", false, 1, 1, "ぼ"},   {0, "ほ", true, 1, 1, "ぽ"},
+      {0, "ハ", true, 1, 1, "パ"},  // the hiragana page also marks katakana ha-row
+      {0, "カ", false, 1, -1, ""},    {1, "カ", false, 1, 1, "ガ"},
+      {1, "は", true, 1, -1, ""},     {1, "ヘ", true, 1, 1, "ペ"},
+      {1, "ト", false, 1, 1, "ド"},   {1, "か", false, 1, -1, ""},
+      {0, "つ", false, 1, 1, "づ"},   {0, "か", true, 1, -1, ""},
   };
   for (const Case& c : cases) {
     hobiOpenKeyboard(4);
@@ -200,7 +199,7 @@ TEST_F(ProfileTest, KeyboardCellsAndBlanks) {
     int32_t katakana, col, row;
     const char* want;
   };
-  const Case cases[] = {{0, 0, 0, "あ"}, {1, 0, 0, "ア"}, {0, 7, 4, "ん"}, {1, 6, 4, "ヲ"},
+  const Case cases[] = {{0, 0, 0, "あ"}, {1, 0, 0, "ア"},  {0, 7, 4, "ん"}, {1, 6, 4, "ヲ"},
                         {0, 0, 5, "Ａ"}, {1, 12, 6, "Ｚ"}, {0, 9, 7, "９"}, {0, 11, 3, "ー"}};
   for (const Case& c : cases) {
     if (hobiGetKeyboardKanaMode() != c.katakana) Key(15, 4);
@@ -528,15 +527,24 @@ TEST_F(BirthdayTest, DigitRules) {
   };
   const Case cases[] = {
       {"20230229", "00000002", 2023, 2, -1},  // 2023 is not a leap year
-      {"20240229", "00000000", 2024, 2, 29},  {"19000229", "00000002", 1900, 2, -1},
-      {"20000229", "00000000", 2000, 2, 29},  {"18000101", "00000000", 1800, 1, 1},
-      {"20991231", "00000000", 2099, 12, 31}, {"17", "02", -1, -1, -1},
-      {"0", "2", -1, -1, -1},                 {"21", "02", -1, -1, -1},
-      {"19991", "00000", 1999, -1, -1},       {"199913", "000002", 1999, -1, -1},
-      {"199900", "000002", 1999, -1, -1},     {"19990431", "00000002", 1999, 4, -1},
-      {"19990531", "00000000", 1999, 5, 31},  {"1999023", "0000002", 1999, 2, -1},
-      {"19990100", "00000002", 1999, 1, -1},  {"19991130", "00000000", 1999, 11, 30},
-      {"19991131", "00000002", 1999, 11, -1}, {"19990932", "00000002", 1999, 9, -1},
+      {"20240229", "00000000", 2024, 2, 29},
+      {"19000229", "00000002", 1900, 2, -1},
+      {"20000229", "00000000", 2000, 2, 29},
+      {"18000101", "00000000", 1800, 1, 1},
+      {"20991231", "00000000", 2099, 12, 31},
+      {"17", "02", -1, -1, -1},
+      {"0", "2", -1, -1, -1},
+      {"21", "02", -1, -1, -1},
+      {"19991", "00000", 1999, -1, -1},
+      {"199913", "000002", 1999, -1, -1},
+      {"199900", "000002", 1999, -1, -1},
+      {"19990431", "00000002", 1999, 4, -1},
+      {"19990531", "00000000", 1999, 5, 31},
+      {"1999023", "0000002", 1999, 2, -1},
+      {"19990100", "00000002", 1999, 1, -1},
+      {"19991130", "00000000", 1999, 11, 30},
+      {"19991131", "00000002", 1999, 11, -1},
+      {"19990932", "00000002", 1999, 9, -1},
   };
   for (const Case& c : cases) {
     kmhobiOpenBirthdayWin();

@@ -7,8 +7,8 @@
 
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
-#include "game/state/wemPlayer.h"
 #include "game/hobi/hobiString.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST_F(StringTest, QuestionMarkAfterAFullWidthCharacterOrAtTheStartIsABlank) {
     std::vector<float> xs;
     std::vector<bool> blank, half;
   } cases[] = {
-      {"?A", {10, 26}, {true, false}, {false, true}},                      // 16-pixel blank, then A
-      {"A?", {10, 18}, {false, false}, {true, true}},                      // both half-width, 8 apart
+      {"?A", {10, 26}, {true, false}, {false, true}},  // 16-pixel blank, then A
+      {"A?", {10, 18}, {false, false}, {true, true}},  // both half-width, 8 apart
       {Sjis("あ") + "?B", {10, 26, 42}, {false, true, false}, {false, false, true}},
   };
   for (const Case& c : cases) {
@@ -121,7 +121,8 @@ TEST_F(StringTest, MarksThatMayNotBeginALineHangAtTheEndOfTheFullLine) {
   // Counted by characters: a hanging full-width mark and the next line's start.
   GxoFontClearBuffer(0);
   hobiPrintfWrapXY(&pos, 3, "%s", 0.0f, Sjis("あいう！？え").c_str());
-  EXPECT_EQ(Layout(10, 30, 16), (std::vector<std::pair<float, int>>{{0, 0}, {16, 0}, {32, 0}, {48, 0}, {64, 0}, {0, 1}}));
+  EXPECT_EQ(Layout(10, 30, 16),
+            (std::vector<std::pair<float, int>>{{0, 0}, {16, 0}, {32, 0}, {48, 0}, {64, 0}, {0, 1}}));
   GxoFontClearBuffer(0);
   hobiPrintfWrapXY(&pos, 2, "%s", 0.0f, "ab!cd");
   EXPECT_EQ(Layout(10, 30, 16), (std::vector<std::pair<float, int>>{{0, 0}, {8, 0}, {16, 0}, {0, 1}, {8, 1}}));
@@ -138,14 +139,14 @@ TEST_F(StringTest, ColourTagsSkipAFixedNumberOfBytes) {
       {"<col.GREEN>A", {0, 1, 0, 1}, 1},
       {"<col.LIGHTBLUE>A", {0, 1, 1, 1}, 1},
       {"<col.PURPLE>A", {1, 0, 1, 1}, 1},
-      {"<col.RED>A", {1, 0, 0, 1}, 1},        // three letters: the tag is consumed exactly
-      {"<col.ROSE>A", {1, 0, 0, 1}, 2},       // four letters: its '>' is drawn
+      {"<col.RED>A", {1, 0, 0, 1}, 1},   // three letters: the tag is consumed exactly
+      {"<col.ROSE>A", {1, 0, 0, 1}, 2},  // four letters: its '>' is drawn
       {"<col.WHITE>A", {1, 1, 1, 1}, 1},
       {"<col.YELLOW>A", {1, 1, 0, 1}, 1},
-      {"<col.BOX>A", {1, 1, 1, 1}, 3},        // 'B' with another third letter: two bytes skipped
-      {"<col.QQ>A", {1, 1, 1, 1}, 4},         // unknown word: drawn as text
-      {"<col.RED>B</col>A", {1, 1, 1, 1}, 2}, // the closing tag goes back to white
-      {"<col.G", {1, 1, 1, 1}, 0},            // a cut tag ends with the text
+      {"<col.BOX>A", {1, 1, 1, 1}, 3},         // 'B' with another third letter: two bytes skipped
+      {"<col.QQ>A", {1, 1, 1, 1}, 4},          // unknown word: drawn as text
+      {"<col.RED>B</col>A", {1, 1, 1, 1}, 2},  // the closing tag goes back to white
+      {"<col.G", {1, 1, 1, 1}, 0},             // a cut tag ends with the text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "game/kmGame.h"
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "game/field/qujPad.h"
-#include "gxo/gxo2d/Gxo2D.h"
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/kmGame.h"
+#include "gxo/gxo2d/Gxo2D.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ TEST_F(WindowsTest, FramesAreNineSlicesWithMirroredCorners) {
   struct Want {
     float x, y, w, h, u0, v0, u1, v1;
   } want[9] = {
-      {100, 50, 16, 16, 0, 80, 16, 96},     {124, 50, 16, 16, 16, 80, 0, 96},      // corners, top right mirrored
-      {100, 64, 16, 16, 0, 96, 16, 80},     {124, 64, 16, 16, 16, 96, 0, 80},      // bottom corners
-      {116, 50, 8, 16, 16, 80, 32, 96},     {116, 64, 8, 16, 16, 96, 32, 80},      // top and bottom edges
-      {100, 66, 16, -2, 224, 112, 240, 128}, {124, 66, 16, -2, 240, 112, 224, 128}, // left and right edges
-      {116, 66, 8, -2, 32, 80, 48, 96},                                          // centre
+      {100, 50, 16, 16, 0, 80, 16, 96},      {124, 50, 16, 16, 16, 80, 0, 96},       // corners, top right mirrored
+      {100, 64, 16, 16, 0, 96, 16, 80},      {124, 64, 16, 16, 16, 96, 0, 80},       // bottom corners
+      {116, 50, 8, 16, 16, 80, 32, 96},      {116, 64, 8, 16, 16, 96, 32, 80},       // top and bottom edges
+      {100, 66, 16, -2, 224, 112, 240, 128}, {124, 66, 16, -2, 240, 112, 224, 128},  // left and right edges
+      {116, 66, 8, -2, 32, 80, 48, 96},                                              // centre
   };
   for (int k = 0; k < 9; k++) {
     SCOPED_TRACE(k);
@@ -101,7 +101,7 @@ TEST_F(WindowsTest, MenuWindowsAreSizedFromTheirRows) {
     float w, h;
     std::vector<float> rowY;
   } cases[] = {
-      {"a<n>b", 40, 48, {64, 80}},                    // one-byte rows get a leading space
+      {"a<n>b", 40, 48, {64, 80}},  // one-byte rows get a leading space
       {"ab<n>abcd<n>a", 48, 64, {64, 80, 96}},
   };
   for (const Case& c : cases) {

@@ -24,9 +24,7 @@ class K5WCameraTest : public K5WFrameTest {
     return m;
   }
   // The view-space x at depth z that the default camera shows at viewport pixel column px.
-  float XAtPixel(float px, float z) const {
-    return (px - 239.5f) / 240.5f * z / camera_->visibleProj.m[0][0];
-  }
+  float XAtPixel(float px, float z) const { return (px - 239.5f) / 240.5f * z / camera_->visibleProj.m[0][0]; }
   K5WCameraDesc desc_;
   K5WCamera* camera_;
 };

@@ -147,7 +147,7 @@ TEST_F(K5WClipTest, SixteenBitColoursAreReencodedInTheFan) {
 TEST_F(K5WClipTest, StripsKeepRunsAndReorderOddTriangles) {
   // six vertices: triangles 0 and 1 lie wholly left of the view, triangle 3 wholly above it, and
   // triangle 2 (vertices 2, 3, 4) crosses it
-  std::vector<K5WVector> strip = {{-1000, 0, 50, 1},     {-1000, 5, 50, 1},    {-1000, -1000, 50, 1},
+  std::vector<K5WVector> strip = {{-1000, 0, 50, 1},    {-1000, 5, 50, 1},   {-1000, -1000, 50, 1},
                                   {-1000, 1000, 50, 1}, {1000, 1000, 50, 1}, {0, 1000, 50, 1}};
   auto w = Clip(GE_PRIM_TRIANGLE_STRIP, strip);
   ASSERT_EQ(w->log.draws.size(), 3u);

@@ -125,8 +125,8 @@ f 0 3 2
   const struct {
     float x, z;
     size_t hits;
-  } lines[] = {{9.8f, 9.8f, 2}, {19.6f, 19.6f, 2}, {31.7f, 31.7f, 2}, {39.2f, 39.2f, 2}, {0.5f, 0.5f, 2},
-               {20, 10, 1},     {39.3f, 20, 0},     {20, -0.1f, 0}};
+  } lines[] = {{9.8f, 9.8f, 2}, {19.6f, 19.6f, 2}, {31.7f, 31.7f, 2}, {39.2f, 39.2f, 2},
+               {0.5f, 0.5f, 2}, {20, 10, 1},       {39.3f, 20, 0},    {20, -0.1f, 0}};
   for (const auto& l : lines)
     EXPECT_EQ(cell.Run(K5WCollision__QueryRay, {l.x, 20, l.z, 1}, kDown).size(), l.hits) << l.x << ", " << l.z;
 }

@@ -75,9 +75,9 @@ TEST_F(K5WContextTest, AnEmptyFrameIsTheOpeningBlockALinkAndReturn) {
 TEST_F(K5WContextTest, OpeningStateWords) {
   uint32_t w[64];
   uint32_t n = static_cast<uint32_t>(K5WContext__EmitInitialState(w) - w);
-  const uint32_t want[] = {0xDF000032, 0xE0000000, 0xE1000000, 0x21000001, 0x22000001, 0xDBFF0006,
-                           0x23000001, 0xDE000007, 0x24000000, 0x1D000000, 0x1F000000, 0x27000000,
-                           0x28000000, 0x1E000000, 0xD4000000, 0xD5000000 | 479 | 271 << 10};
+  const uint32_t want[] = {
+      0xDF000032, 0xE0000000, 0xE1000000, 0x21000001, 0x22000001, 0xDBFF0006, 0x23000001, 0xDE000007,
+      0x24000000, 0x1D000000, 0x1F000000, 0x27000000, 0x28000000, 0x1E000000, 0xD4000000, 0xD5000000 | 479 | 271 << 10};
   ASSERT_EQ(n, sizeof want / sizeof want[0]);
   for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(w[i], want[i]) << i;
 }
@@ -197,10 +197,13 @@ TEST_F(K5WContextTest, FrameMemoryThatMeetsTheListFailsTheFrame) {
 }
 
 TEST_F(K5WContextTest, ACustomTerminatorEndsTheList) {
-  K5WContext__SetTerminator(&ctx_, [](uint32_t* p, uint32_t user) {
-    *p++ = GeWord(GE_SIGNAL, user);
-    return K5WGe__End(p);
-  }, 0x42);
+  K5WContext__SetTerminator(
+      &ctx_,
+      [](uint32_t* p, uint32_t user) {
+        *p++ = GeWord(GE_SIGNAL, user);
+        return K5WGe__End(p);
+      },
+      0x42);
   K5WContext__BeginFrame(&ctx_);
   EXPECT_EQ(K5WContext__EndFrame(&ctx_), K5W_OK);
   GeState state;
@@ -251,7 +254,7 @@ TEST_F(K5WContextTest, TexturePlacementSplitsGroupsAndReportsOverflow) {
     }
     auto w = EndAndWalk(c.result);
     EXPECT_EQ(w->markers, (std::vector<uint32_t>{1, 2}));  // drawn all the same
-    if (c.result == K5W_OK) {  // the second texture took the block of the first
+    if (c.result == K5W_OK) {                              // the second texture took the block of the first
       EXPECT_EQ(textures[0].residency.block, nullptr);
       EXPECT_NE(textures[1].residency.block, nullptr);
     }

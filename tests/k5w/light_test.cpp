@@ -111,9 +111,12 @@ TEST_F(K5WLightTest, SpotLightWords) {
   desc.spotCount = 1;
   K5WRenderStage__SetLightSet(stage_, K5WLightSet__Create(&ctx_, &desc));
   float e = 1.0f / (std::cos(0.5f) - std::cos(1.0f));
-  Words want = {0x90FF0000, 0x91FF0000, 0x18000001, F(0x63, 1), F(0x64, 2), F(0x65, 3), 0x5F000201,
-                F(0x87, e * e), F(0x8B, std::cos(1.0f)), F(0x6F, -0.0f), F(0x70, 1), F(0x71, -0.0f),
-                F(0x7B, 0), F(0x7C, 0.25f), F(0x7D, 0), 0x19000000, 0x1A000000, 0x1B000000};
+  Words want = {0x90FF0000,     0x91FF0000,     0x18000001,
+                F(0x63, 1),     F(0x64, 2),     F(0x65, 3),
+                0x5F000201,     F(0x87, e * e), F(0x8B, std::cos(1.0f)),
+                F(0x6F, -0.0f), F(0x70, 1),     F(0x71, -0.0f),
+                F(0x7B, 0),     F(0x7C, 0.25f), F(0x7D, 0),
+                0x19000000,     0x1A000000,     0x1B000000};
   EXPECT_EQ(Write([&](uint32_t* p) { return K5WLightSet__EmitLights(p, stage_); }), want);
 }
 

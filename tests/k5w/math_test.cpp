@@ -191,9 +191,9 @@ TEST(K5WMath, LookDir) {
   K5WVector pos = V(0, 0, 10, 1), fwd = V(0, 0, -5, 0), up = V(0, 1, 0, 0);
   K5WMatrix view;
   K5WMatrix__LookDir(&view, &pos, &fwd, &up);
-  ExpectNear(Apply(view, V(0, 0, 10, 1)), V(0, 0, 0, 1));  // the eye goes to the origin
-  ExpectNear(Apply(view, V(0, 0, 0, 1)), V(0, 0, 10, 1));  // ahead goes to +z
-  ExpectNear(Apply(view, V(0, 1, 10, 1)), V(0, 1, 0, 1));  // up stays up
+  ExpectNear(Apply(view, V(0, 0, 10, 1)), V(0, 0, 0, 1));   // the eye goes to the origin
+  ExpectNear(Apply(view, V(0, 0, 0, 1)), V(0, 0, 10, 1));   // ahead goes to +z
+  ExpectNear(Apply(view, V(0, 1, 10, 1)), V(0, 1, 0, 1));   // up stays up
   ExpectNear(Apply(view, V(-1, 0, 10, 1)), V(1, 0, 0, 1));  // row 0 is up x forward
 }
 

@@ -79,7 +79,7 @@ TEST_F(K5WModelDrawTest, ABoxFromTheDiscDrawsAndIsCulledByItsBox) {
   EXPECT_EQ(d.state.reg[GE_LIGHT0_ENABLE + 1], 0u);
   EXPECT_EQ(d.state.reg[GE_FOG_ENABLE], 1u);
   EXPECT_EQ(d.state.reg[GE_CULL_ENABLE], 1u);
-  EXPECT_EQ(d.state.reg[GE_TEXTURE_ENABLE], 0u);  // its texture name resolved to nothing
+  EXPECT_EQ(d.state.reg[GE_TEXTURE_ENABLE], 0u);   // its texture name resolved to nothing
   EXPECT_EQ(d.state.reg[GE_MATERIAL_SOURCE], 3u);  // lighting model 1: vertex colour into ambient and diffuse
   EXPECT_EQ(d.state.reg[GE_MAX_DEPTH], 65535u);
 }
@@ -225,18 +225,18 @@ TEST_F(K5WModelDrawTest, LayerStateWords) {
     return std::find(w.begin(), w.end(), word) != w.end();
   };
   std::vector<uint32_t> shiny = list("shiny");
-  EXPECT_TRUE(has(shiny, 0x1E000000));                       // untextured
+  EXPECT_TRUE(has(shiny, 0x1E000000));  // untextured
   EXPECT_TRUE(has(shiny, GeFloatWord(GE_SPECULAR_POWER, 50.0f)));
-  EXPECT_TRUE(has(shiny, 0x570000FF));                       // specular colour
-  EXPECT_TRUE(has(shiny, 0x5C000000));                       // black ambient light
-  EXPECT_TRUE(has(shiny, 0x53000000));                       // the material colour, not the vertex's
+  EXPECT_TRUE(has(shiny, 0x570000FF));  // specular colour
+  EXPECT_TRUE(has(shiny, 0x5C000000));  // black ambient light
+  EXPECT_TRUE(has(shiny, 0x53000000));  // the material colour, not the vertex's
   std::vector<uint32_t> glow = list("glow");
-  EXPECT_TRUE(has(glow, 0x5400FF00));                        // emissive
+  EXPECT_TRUE(has(glow, 0x5400FF00));  // emissive
   EXPECT_TRUE(has(glow, 0x53000003));
   std::vector<uint32_t> plain = list("plain");
-  EXPECT_TRUE(has(plain, 0x5CFFFFFF));                       // constant lighting: white ambient
+  EXPECT_TRUE(has(plain, 0x5CFFFFFF));  // constant lighting: white ambient
   EXPECT_TRUE(has(plain, 0x1D000001) && has(plain, 0x9B000001));
-  EXPECT_TRUE(has(plain, 0x1F000000));                       // fog switched off for this layer
+  EXPECT_TRUE(has(plain, 0x1F000000));  // fog switched off for this layer
   EXPECT_TRUE(has(plain, 0xDE000007) && has(plain, 0x23000001));
   EXPECT_TRUE(has(plain, 0xDBFF7F06) && has(plain, 0x22000001));
   EXPECT_TRUE(has(plain, 0xC0000000) && has(plain, 0xC1000000));
@@ -310,8 +310,8 @@ TEST_F(K5WModelDrawTest, WorldMatricesAndBoundingSphere) {
   K5WModel__CopyBaseMatrices(model, local.data());
   K5WModel__ComputeWorldMatrices(model, world.data(), local.data());
   EXPECT_TRUE(K5WMatrix__Equal(&world[0], &local[0]));  // the root has no parent
-  EXPECT_EQ(world[3].m[3][1], -(30.0f + 4 + 18));        // head: hips, body, head, upwards (-y)
-  EXPECT_LT(world[1].m[3][1], 0.0f);                     // the hips above the feet at y 0
+  EXPECT_EQ(world[3].m[3][1], -(30.0f + 4 + 18));       // head: hips, body, head, upwards (-y)
+  EXPECT_LT(world[1].m[3][1], 0.0f);                    // the hips above the feet at y 0
   K5WVector c;
   float r;
   K5WModel__GetBoundingSphere(model, &c, &r);

@@ -223,8 +223,8 @@ TEST_F(K5WModelGolden, LitTexturedFoggedModelsClippedAndInDepthOrder) {
 // looks the same as drawn with none (the depth test alone hiding its far side), seen from any side,
 // but for a few pixels along its edges, where a far face meets a near one at the same depth.
 TEST_F(K5WModelGolden, CulledModelsShowTheirOutside) {
-  auto noCull = Model(std::string(kBox).replace(std::string(kBox).find("lighting 1"), 10, "lighting 1 cull 0"),
-                      kNames, 2);
+  auto noCull =
+      Model(std::string(kBox).replace(std::string(kBox).find("lighting 1"), 10, "lighting 1 cull 0"), kNames, 2);
   for (float turn : {0.0f, 1.1f, 2.5f, 4.0f}) {
     SCOPED_TRACE(turn);
     std::vector<uint32_t> picture[2];

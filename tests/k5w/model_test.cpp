@@ -130,8 +130,8 @@ TEST(K5WModel, HeaderFaultsChangeNothing) {
     uint32_t value;
     int code;
   } cases[] = {
-      {"magic", 0, 0x4E49425Fu, 3},             // "_BIN"
-      {"root type", 20, (81u << 24) | 8, 3},    // root node word
+      {"magic", 0, 0x4E49425Fu, 3},           // "_BIN"
+      {"root type", 20, (81u << 24) | 8, 3},  // root node word
       {"version", 8, 0x00100002u, 4},
   };
   for (const Case& c : cases) {

@@ -33,9 +33,7 @@ MotionDesc Sample(uint16_t flags) {
 }
 
 struct Loaded {
-  explicit Loaded(const MotionDesc& d) : file(Bytes(d)) {
-    EXPECT_EQ(K5WMotion__Relocate(motion(), file.size()), 0);
-  }
+  explicit Loaded(const MotionDesc& d) : file(Bytes(d)) { EXPECT_EQ(K5WMotion__Relocate(motion(), file.size()), 0); }
   static std::vector<uint8_t> Bytes(const MotionDesc& d) {
     std::vector<uint8_t> out;
     std::string error;
@@ -84,8 +82,10 @@ TEST(K5WMotion, KeyTimesAndLookups) {
     const uint16_t* row = K5WMotion__FindKey(track, m->values, t);
     int k = static_cast<int>((row - track->keys.get()) / track->stride);
     int want = t <= 0 ? 0 : t >= 4 ? 4 : static_cast<int>(std::floor(t));
-    if (t == 1.0f) EXPECT_TRUE(k == 0 || k == 1) << t;
-    else EXPECT_EQ(k, want) << t;
+    if (t == 1.0f)
+      EXPECT_TRUE(k == 0 || k == 1) << t;
+    else
+      EXPECT_EQ(k, want) << t;
   }
   // a motion whose state word is 2 is in the file form too
   Loaded other(Sample(0));
@@ -370,7 +370,7 @@ TEST(K5WMotion, FilesThatLeaveThemselvesAreRefusedUntouched) {
       {"key rows outside", track + 8, size - 2, 3},
       {"name outside", track, size + 5, 3},
       {"key count past the end", track + 4, (0xFFFFu << 16) | 11u, 3},
-      {"value index past the value table", rows, 0xFFFF0000u | GetU32(good, rows) , 3},
+      {"value index past the value table", rows, 0xFFFF0000u | GetU32(good, rows), 3},
       {"value table outside", 36, 0xFFFFFF00u, 3},
       // relocation would change what the check read
       {"key rows over the track table", track + 8, track, 3},

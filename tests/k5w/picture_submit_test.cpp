@@ -104,9 +104,9 @@ TEST_F(K5WPictureSubmit, TheOptionMaskChoosesTheState) {
   p->flags |= 0x20;
   K5WPicture__SetOptions(p, 0xFFFFFFFFu, 0x1 | 0x2 | 0x4);
   std::vector<uint32_t> blended = ListState(p);
-  blended.insert(blended.end(), {GeWord(GE_TEX_LEVEL, 1 | 12 << 16), GeFloatWord(GE_TEX_OFFSET_U, 0.25f),
-                                 GeFloatWord(GE_TEX_OFFSET_V, 0.5f), GeFloatWord(GE_TEX_SCALE_U, 2),
-                                 GeFloatWord(GE_TEX_SCALE_V, 3)});
+  blended.insert(blended.end(),
+                 {GeWord(GE_TEX_LEVEL, 1 | 12 << 16), GeFloatWord(GE_TEX_OFFSET_U, 0.25f),
+                  GeFloatWord(GE_TEX_OFFSET_V, 0.5f), GeFloatWord(GE_TEX_SCALE_U, 2), GeFloatWord(GE_TEX_SCALE_V, 3)});
   EXPECT_EQ(Submitted(p, list_), blended);
   // the bias is clamped; a preset outside the table writes nothing
   K5WPicture__SetFrameBlend(p, -20);

@@ -59,7 +59,8 @@ uint32_t SourceColor(const picwrite::Picture& s, int x, int y) {
 // The colour of texel (x, y) of a loaded picture as 8888, whatever its format.
 uint32_t LoadedColor(const K5WPicture* p, int x, int y) {
   const K5WImageBlock* b = p->image;
-  const uint8_t* row = K5WPicture__GetImagePixels(p, 0, 0) + size_t(y) * K5WImageBlock__Pitch(b->width, b->bitsPerPixel);
+  const uint8_t* row =
+      K5WPicture__GetImagePixels(p, 0, 0) + size_t(y) * K5WImageBlock__Pitch(b->width, b->bitsPerPixel);
   auto palette = [&](int i) {
     uint32_t c;
     std::memcpy(&c, K5WPicture__GetPalettePixels(p, 0, 0) + 4 * i, 4);
@@ -119,36 +120,60 @@ struct SameImageCase {
 // palette blocks, picture state and texels.
 TEST(K5WPictureTest, SamePictureInEveryFormatLoadsIntoIdenticalBlocks) {
   const std::vector<SameImageCase> cases = {
-      {"8888 with alpha", 200, true, 300, true,
+      {"8888 with alpha",
+       200,
+       true,
+       300,
+       true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k8888)); }},
         {"tim2 32-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::k8888)); }},
         {"bmp 32", [](auto& s) { return samples::Bmp(s, BmpO(Layout::k8888)); }},
         {"tga 32 bottom-up", [](auto& s) { return samples::Tga(s, TgaO(Layout::k8888)); }},
         {"tga 32 top-down", [](auto& s) { return samples::Tga(s, TgaO(Layout::k8888, false, true)); }},
         {"tga 32 rle", [](auto& s) { return samples::Tga(s, TgaO(Layout::k8888, true)); }}}},
-      {"8888 opaque from 24-bit", 200, false, 300, true,
+      {"8888 opaque from 24-bit",
+       200,
+       false,
+       300,
+       true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k8888)); }},
         {"tim2 24-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::kRgb24)); }},
         {"bmp 24", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kRgb24)); }},
         {"tga 24", [](auto& s) { return samples::Tga(s, TgaO(Layout::kRgb24)); }},
         {"tga 24 rle top-down", [](auto& s) { return samples::Tga(s, TgaO(Layout::kRgb24, true, true)); }}}},
-      {"5551", 200, false, 304, false,
+      {"5551",
+       200,
+       false,
+       304,
+       false,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k5551)); }},
         {"tim2 16-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::k5551)); }},
         {"bmp 16", [](auto& s) { return samples::Bmp(s, BmpO(Layout::k5551)); }},
         {"tga 16", [](auto& s) { return samples::Tga(s, TgaO(Layout::k5551)); }},
         {"tga 16 rle", [](auto& s) { return samples::Tga(s, TgaO(Layout::k5551, true)); }}}},
-      {"5650", 200, false, 304, false,
+      {"5650",
+       200,
+       false,
+       304,
+       false,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k5650)); }},
         {"bmp 16 bit fields", [](auto& s) { return samples::Bmp(s, BmpO(Layout::k5650)); }}}},
-      {"t8", 230, false, 304, true,
+      {"t8",
+       230,
+       false,
+       304,
+       true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::kT8)); }},
         {"tim2 8-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::kT8)); }},
         {"bmp 8", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kT8)); }},
         {"bmp 8 rle", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kT8, true)); }},
         {"tga 8", [](auto& s) { return samples::Tga(s, TgaO(Layout::kT8)); }},
         {"tga 8 rle", [](auto& s) { return samples::Tga(s, TgaO(Layout::kT8, true)); }}}},
-      {"t4", 14, false, 320, true,
+      {"t4",
+       14,
+       false,
+       320,
+       true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::kT4)); }},
         {"tim2 4-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::kT4)); }},
         {"bmp 4", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kT4)); }},
@@ -278,9 +303,9 @@ TEST(K5WPictureTest, LevelsAndFramesOfGimAndTim2) {
   EXPECT_EQ(tim2.p->image->levelCount, 4);
   for (int level = 0; level < 4; level++) {
     size_t bytes = size_t(64 >> level) * (32 >> level) * 4;
-    EXPECT_EQ(std::memcmp(K5WPicture__GetImagePixels(tim2.p, level, 0), K5WPicture__GetImagePixels(gim.p, level, 0),
-                          bytes),
-              0)
+    EXPECT_EQ(
+        std::memcmp(K5WPicture__GetImagePixels(tim2.p, level, 0), K5WPicture__GetImagePixels(gim.p, level, 0), bytes),
+        0)
         << level;
   }
 }
@@ -598,8 +623,8 @@ TEST(K5WPictureTest, SetParamChannels) {
   EXPECT_EQ(K5WPicture__GetPaletteFrame(p), 2);
   K5WPicture__SetParam(p, 16, 64.0f);
   K5WPicture__SetParam(p, 19, 16.0f);
-  EXPECT_FLOAT_EQ(p->uvTransform.x, 0.5f);   // 64 / 128
-  EXPECT_FLOAT_EQ(p->uvTransform.w, 0.5f);   // 16 / 32
+  EXPECT_FLOAT_EQ(p->uvTransform.x, 0.5f);  // 64 / 128
+  EXPECT_FLOAT_EQ(p->uvTransform.w, 0.5f);  // 16 / 32
   K5WPicture__SetParam(p, 32, 4.0f);
   K5WPicture__SetParam(p, 35, 0.0f);
   K5WPicture__SetParam(p, 36, 5.0f);

@@ -149,7 +149,9 @@ TEST_F(K5WPrimTest, StripSplitting) {
   for (const Case& c : cases) {
     std::vector<std::pair<uint32_t, uint32_t>> got;
     K5WPrim__SplitStrips(c.count, c.flags.empty() ? nullptr : c.flags.data(), c.minRun,
-                         [&](uint32_t first, uint32_t n) { got.push_back({first, n}); });
+                         [&](uint32_t first, uint32_t n) {
+                           got.push_back({first, n});
+                         });
     EXPECT_EQ(got, c.want) << c.name;
   }
 }
@@ -180,8 +182,8 @@ TEST_F(K5WPrimTest, ThreeDimensionalBatches) {
   EXPECT_EQ(first.state.reg[GE_CULL_ENABLE], 0u);
   // the second strip starts two vertices back: vertex 2 first
   const float* second = static_cast<const float*>(GePointer(w->log.draws[1].draw.vertexAddress));
-  EXPECT_EQ(second[0], 0.5f);   // its u
-  EXPECT_EQ(second[6], 2.0f);   // its x (after uv, colour and normal)
+  EXPECT_EQ(second[0], 0.5f);  // its u
+  EXPECT_EQ(second[6], 2.0f);  // its x (after uv, colour and normal)
   const GeDrawRecord& env = w->log.draws[2];
   EXPECT_EQ(env.draw.vertexType, 0x1E0u);
   EXPECT_EQ(env.state.reg[GE_TEX_MAP_MODE], 0x301u);  // through the texture matrix, from the normals

@@ -69,8 +69,8 @@ TEST_F(K5WRenderStageTest, ChunkOrderForEachKindAndDirection) {
     uint32_t sortKind, direction;
     std::vector<uint32_t> want;  // markers of the chunks keyed 3.0, -1.0, 2.0
   } cases[] = {
-      {1, 2, {30, 20, 10}}, {2, 0, {30, 20, 10}}, {1, 1, {10, 20, 30}}, {2, 1, {10, 20, 30}}, {0, 1, {30, 10, 20}},
-      {0, 2, {30, 10, 20}},
+      {1, 2, {30, 20, 10}}, {2, 0, {30, 20, 10}}, {1, 1, {10, 20, 30}},
+      {2, 1, {10, 20, 30}}, {0, 1, {30, 10, 20}}, {0, 2, {30, 10, 20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sortKind << "/" << c.direction);
@@ -98,9 +98,8 @@ TEST_F(K5WRenderStageTest, RadixAndBubbleSortsAgree) {
       for (uint32_t& k : keys) k = random() % 3 == 0 ? 0xFFFFFFFFu : random() % 7 * 0x01010101u;
       std::vector<uint32_t> want(n);
       for (uint32_t i = 0; i < n; ++i) want[i] = i;
-      std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) {
-        return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
-      });
+      std::stable_sort(want.begin(), want.end(),
+                       [&](uint32_t a, uint32_t b) { return ascending ? keys[a] < keys[b] : keys[a] > keys[b]; });
       for (int sort = 0; sort < 2; ++sort) {
         K5WCommandList* l = K5WContext__CreateList(&ctx_, 1, ascending ? 1 : 2, 0);
         // each node names its appending position in its slot word
@@ -149,8 +148,10 @@ TEST_F(K5WRenderStageTest, ACallbackThatAnswersNonzeroEndsItsList) {
   static int calls;
   calls = 0;
   K5WCommandList* list = K5WContext__CreateList(&ctx_, 1, 1, 0);
-  K5WCommandList__AddCallback(list, 5, [](void*, void*) -> uint32_t { return ++calls == 1 ? 0u : 1u; }, nullptr, nullptr);
-  K5WCommandList__AddCallback(list, 6, [](void*, void*) -> uint32_t { return ++calls == 1 ? 0u : 1u; }, nullptr, nullptr);
+  K5WCommandList__AddCallback(
+      list, 5, [](void*, void*) -> uint32_t { return ++calls == 1 ? 0u : 1u; }, nullptr, nullptr);
+  K5WCommandList__AddCallback(
+      list, 6, [](void*, void*) -> uint32_t { return ++calls == 1 ? 0u : 1u; }, nullptr, nullptr);
   uint32_t* p = K5WCommandList__BeginChunk(list, 4, 0);
   K5WCommandList__EndChunk(list, Marker(p, 1));
   p = K5WCommandList__BeginChunk(list, 7, 0);
@@ -196,12 +197,8 @@ TEST_F(K5WRenderStageTest, RepeatedStateCallsAreElided) {
           p = K5WCommandList__BeginChunk(list, key++, kind == 1 ? 0 : 1);
           K5WCommandList__EndChunk(list, Marker(p, 2));
           break;
-        case 3:
-          K5WCommandList__AddStateCall(list, key++, 0, stateList);
-          break;
-        default:
-          K5WCommandList__AddStateForget(list, key++, 0);
-          break;
+        case 3: K5WCommandList__AddStateCall(list, key++, 0, stateList); break;
+        default: K5WCommandList__AddStateForget(list, key++, 0); break;
       }
     }
     auto w = EndAndWalk();

@@ -78,7 +78,7 @@ TEST_F(TextureHeapTest, ResidentTextureIsReusedNextPass) {
   EXPECT_TRUE(List(K5W_TEXLIST_IN_USE).empty());
   ASSERT_EQ(Place({&a}), 0);
   EXPECT_EQ(a.block, ablock);
-  EXPECT_TRUE(List(K5W_TEXLIST_PLACED).empty());  // no new upload
+  EXPECT_TRUE(List(K5W_TEXLIST_PLACED).empty());        // no new upload
   EXPECT_EQ(List(K5W_TEXLIST_RECENCY).back(), ablock);  // most recently used
   EXPECT_EQ(heap_.inUse, 100u);
 }

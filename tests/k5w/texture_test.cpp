@@ -21,7 +21,8 @@ using picwrite::Layout;
 struct ConsoleFile {
   uint8_t* data;
   size_t size;
-  explicit ConsoleFile(const std::vector<uint8_t>& f) : data(static_cast<uint8_t*>(PlatformHeapAlloc(f.size()))), size(f.size()) {
+  explicit ConsoleFile(const std::vector<uint8_t>& f)
+      : data(static_cast<uint8_t*>(PlatformHeapAlloc(f.size()))), size(f.size()) {
     std::memcpy(data, f.data(), f.size());
   }
   ~ConsoleFile() { PlatformHeapFree(data); }
@@ -84,9 +85,8 @@ TEST(K5WTextureTest, SeveralLevelsStateWordsWithTheBiasClamped) {
   t.tex.levelMode = 1;
   for (auto& c : cases) {
     t.tex.levelBias = c.bias;
-    EXPECT_EQ(CommonWords(&t.tex),
-              (std::vector<uint32_t>{0xC9000000u, 0xC7000000u, 0xCA000000u, 0xC6000105u, 0xC8000001u | c.field << 16,
-                                     0xD03E8000u}))
+    EXPECT_EQ(CommonWords(&t.tex), (std::vector<uint32_t>{0xC9000000u, 0xC7000000u, 0xCA000000u, 0xC6000105u,
+                                                          0xC8000001u | c.field << 16, 0xD03E8000u}))
         << c.bias;
   }
   EXPECT_EQ(K5WTexture__GetLevelWidth(&t.tex, 5), 2);
@@ -99,8 +99,11 @@ TEST(K5WTextureTest, UseAlphaFollowsTheFormatOrThePalette) {
     Layout layout;
     bool palette32;
     uint8_t want;
-  } cases[] = {{Layout::k5650, true, 0}, {Layout::k5551, true, 1}, {Layout::k4444, true, 1},
-               {Layout::kT8, true, 1},   {Layout::kT4, false, 1}};
+  } cases[] = {{Layout::k5650, true, 0},
+               {Layout::k5551, true, 1},
+               {Layout::k4444, true, 1},
+               {Layout::kT8, true, 1},
+               {Layout::kT4, false, 1}};
   for (auto& c : cases) {
     Texture t;
     picwrite::GimOptions o = GimO(c.layout);
@@ -143,9 +146,8 @@ TEST(K5WTextureTest, Tim2PreparedTwiceIsExpandedAndSwizzledOnce) {
   EXPECT_EQ(std::memcmp(K5WTim2__GetLevelData(pic, 0), level0.data(), level0.size()), 0);
   uint32_t a0 = GeAddressOf(K5WTim2__GetLevelData(pic, 0)), a1 = GeAddressOf(K5WTim2__GetLevelData(pic, 1));
   std::vector<uint32_t> words(t.tex.commands, t.tex.commands + t.tex.commandCount);
-  EXPECT_EQ(words, (std::vector<uint32_t>{0xC2010001u, 0xC3000003u, 0xCB000000u,
-                                          0xA0000000u | (a0 & 0xFFFFFF), 0xA8000000u | 32 | (a0 >> 24 & 0xF) << 16,
-                                          0xB8000000u | 5 | 4 << 8,
+  EXPECT_EQ(words, (std::vector<uint32_t>{0xC2010001u, 0xC3000003u, 0xCB000000u, 0xA0000000u | (a0 & 0xFFFFFF),
+                                          0xA8000000u | 32 | (a0 >> 24 & 0xF) << 16, 0xB8000000u | 5 | 4 << 8,
                                           0xA1000000u | (a1 & 0xFFFFFF), 0xA9000000u | 16 | (a1 >> 24 & 0xF) << 16,
                                           0xB9000000u | 4 | 3 << 8, 0xCB000000u}));
   EXPECT_EQ(t.tex.source, K5W_TEXTURE_TIM2);
@@ -180,11 +182,13 @@ TEST(K5WTextureTest, Tim2TexturesRefused) {
       {"24-bit", samples::Tim2({samples::Pattern(16, 16, 4)}, rgb24), 0},
       {"picture past the count", samples::Tim2({samples::Pattern(16, 16, 4)}, t8), 1},
       {"rows not whole 16-byte units", samples::Tim2({samples::Pattern(20, 16, 4)}, t8), 0},
-      {"palette file", [] {
+      {"palette file",
+       [] {
          auto f = samples::Tim2({samples::Pattern(16, 16, 4)}, picwrite::Tim2Options{});
          std::memcpy(f.data(), "CLT2", 4);
          return f;
-       }(), 0},
+       }(),
+       0},
   };
   for (auto& c : cases) {
     ConsoleFile f(c.file);

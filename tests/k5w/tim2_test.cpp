@@ -22,7 +22,7 @@ TEST(K5WTim2Test, CheckMagicAndVersion) {
     uint8_t version, formatId;
     int want;
   } cases[] = {
-      {"TIM2", 3, 0, 1}, {"TIM2", 4, 1, 1},    {"TIM2", 4, 2, 0}, {"TIM2", 5, 0, 0}, {"TIM2", 0x82, 0, 1},
+      {"TIM2", 3, 0, 1},    {"TIM2", 4, 1, 1}, {"TIM2", 4, 2, 0}, {"TIM2", 5, 0, 0}, {"TIM2", 0x82, 0, 1},
       {"CLT2", 0x82, 0, 2}, {"CLT2", 3, 0, 2}, {"TIM3", 3, 0, 0}, {"XIM2", 3, 0, 0}, {"TIm2", 3, 0, 0},
   };
   for (const Case& c : cases) {

@@ -66,9 +66,7 @@ TEST_F(AlarmTest, CancelledAlarmsNeverFire) {
   EXPECT_EQ(sceKernelSetAlarm(1, nullptr, nullptr), kSceErrorIllegalArgument);
 }
 
-int WaitOnce(SceSize, void* argp) {
-  return sceKernelWaitSema(*static_cast<SceUID*>(argp), 1, nullptr);
-}
+int WaitOnce(SceSize, void* argp) { return sceKernelWaitSema(*static_cast<SceUID*>(argp), 1, nullptr); }
 
 TEST_F(AlarmTest, SemaphoreStatusCountsWaiters) {
   SceUID s = sceKernelCreateSema("status", 0, 1, 3, nullptr);

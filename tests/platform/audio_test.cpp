@@ -45,7 +45,8 @@ TEST_F(PlatformAudioTest, ChannelsMixIntoTheWavSink) {
   for (int i = 0; i < 256; i++) stereo[2 * i] = 1000, stereo[2 * i + 1] = -1000;
   int64_t start = PlatformClockNowUs();
   ASSERT_EQ(sceAudioOutputPannedBlocking(3, kPspAudioVolumeMax, 0, mono.data()), 128);
-  for (int b = 0; b < 4; b++) ASSERT_EQ(sceAudioOutputPannedBlocking(0, 0x4000, kPspAudioVolumeMax, stereo.data()), 256);
+  for (int b = 0; b < 4; b++)
+    ASSERT_EQ(sceAudioOutputPannedBlocking(0, 0x4000, kPspAudioVolumeMax, stereo.data()), 256);
   // four blocks of 256 allow two to be ahead: the clock has run at least two blocks' time
   EXPECT_GE(PlatformClockNowUs() - start, int64_t(512) * 1000000 / kPspAudioRate);
   PlatformAudioClose();
@@ -53,9 +54,9 @@ TEST_F(PlatformAudioTest, ChannelsMixIntoTheWavSink) {
   std::vector<int16_t> wav = ReadWav(path, &bytes);
   EXPECT_EQ(bytes, wav.size() * 2);
   ASSERT_GE(wav.size(), 2u * 1024);
-  EXPECT_EQ(wav[0], 500 + 2000);   // both channels, the mono one only on the left
+  EXPECT_EQ(wav[0], 500 + 2000);  // both channels, the mono one only on the left
   EXPECT_EQ(wav[1], -1000);
-  EXPECT_EQ(wav[2 * 200], 500);    // after the mono block
+  EXPECT_EQ(wav[2 * 200], 500);  // after the mono block
   EXPECT_EQ(wav[2 * 1023 + 1], -1000);
 }
 
@@ -82,21 +83,27 @@ TEST_F(PlatformAudioTest, TwoWritersOfOneChannelBothGetTheirBlocksIn) {
   ASSERT_EQ(sceWaveInit(), 0);
   ASSERT_EQ(sceWaveAudioSetSample(0, 256), 0);
   feederRunning = true;
-  const SceUID feeder = sceKernelCreateThread("feeder", [](SceSize, void*) {
-    static int16_t block[512] = {};
-    while (feederRunning) sceWaveAudioWriteBlocking(0, kPspAudioVolumeMax, kPspAudioVolumeMax, block);
-    return 0;
-  }, 0x12, 0x4000, 0, nullptr);
+  const SceUID feeder = sceKernelCreateThread(
+      "feeder",
+      [](SceSize, void*) {
+        static int16_t block[512] = {};
+        while (feederRunning) sceWaveAudioWriteBlocking(0, kPspAudioVolumeMax, kPspAudioVolumeMax, block);
+        return 0;
+      },
+      0x12, 0x4000, 0, nullptr);
   ASSERT_GT(feeder, 0);
   PlatformKernelSetPaced(feeder, true);
-  const SceUID writer = sceKernelCreateThread("writer", [](SceSize, void*) {
-    static int16_t block[512] = {};
-    for (int i = 0; i < 8; i++) {
-      sceKernelDelayThread(1000);
-      sceWaveAudioWriteBlocking(0, kPspAudioVolumeMax, kPspAudioVolumeMax, block);
-    }
-    return 7;
-  }, 0x15, 0x4000, 0, nullptr);
+  const SceUID writer = sceKernelCreateThread(
+      "writer",
+      [](SceSize, void*) {
+        static int16_t block[512] = {};
+        for (int i = 0; i < 8; i++) {
+          sceKernelDelayThread(1000);
+          sceWaveAudioWriteBlocking(0, kPspAudioVolumeMax, kPspAudioVolumeMax, block);
+        }
+        return 7;
+      },
+      0x15, 0x4000, 0, nullptr);
   ASSERT_GT(writer, 0);
   ASSERT_EQ(sceKernelStartThread(feeder, 0, nullptr), 0);
   ASSERT_EQ(sceKernelStartThread(writer, 0, nullptr), 0);
@@ -112,12 +119,12 @@ TEST_F(PlatformAudioTest, TwoWritersOfOneChannelBothGetTheirBlocksIn) {
 TEST_F(PlatformAudioTest, BadCallsAreRefused) {
   int16_t buf[2048] = {};
   EXPECT_LT(sceAudioChReserve(8, 256, kPspAudioFormatStereo), 0);
-  EXPECT_LT(sceAudioChReserve(0, 100, kPspAudioFormatStereo), 0);   // not a multiple of 64
+  EXPECT_LT(sceAudioChReserve(0, 100, kPspAudioFormatStereo), 0);  // not a multiple of 64
   EXPECT_LT(sceAudioChReserve(0, 65536, kPspAudioFormatStereo), 0);
   EXPECT_LT(sceAudioChReserve(0, 256, 5), 0);
   EXPECT_LT(sceAudioOutputBlocking(1, kPspAudioVolumeMax, buf), 0);  // not reserved
   ASSERT_EQ(sceAudioChReserve(1, 256, kPspAudioFormatStereo), 1);
-  EXPECT_LT(sceAudioChReserve(1, 256, kPspAudioFormatStereo), 0);   // in use
+  EXPECT_LT(sceAudioChReserve(1, 256, kPspAudioFormatStereo), 0);  // in use
   EXPECT_LT(sceAudioOutputPannedBlocking(1, -1, 0, buf), 0);
   EXPECT_LT(sceAudioSetChannelDataLen(1, 63), 0);
   EXPECT_EQ(sceAudioChReserve(-1, 256, kPspAudioFormatStereo), 0);  // the first free channel

@@ -39,8 +39,8 @@ TEST(Rtc, StartTimeText) {
   ASSERT_TRUE(PlatformParseDateTime("2005-09-30 23:59:59", &t));
   EXPECT_EQ(t.year, 2005);
   EXPECT_EQ(t.second, 59);
-  for (const char* bad : {"", "2005-09-30", "2005-02-29 10:00:00", "2005-09-30 24:00:00",
-                          "2005-09-30 23:59:59x", "tomorrow", "2005-9-30T1:2:3"}) {
+  for (const char* bad : {"", "2005-09-30", "2005-02-29 10:00:00", "2005-09-30 24:00:00", "2005-09-30 23:59:59x",
+                          "tomorrow", "2005-9-30T1:2:3"}) {
     EXPECT_FALSE(PlatformParseDateTime(bad, &t)) << bad;
   }
 }
@@ -89,13 +89,13 @@ class PadTest : public ::testing::Test {
 
 TEST_F(PadTest, ScriptGivesTheLatchOfEachFrame) {
   std::string error;
-  ASSERT_TRUE(PlatformPadParseScript(
-      "# a walk and a tap\n"
-      "2-3 right stick:128,0   # held two frames, stick up\n"
-      "4 tap:cross circle\n"
-      "\n"
-      "3 right start\n",  // a later line overrides frame 3
-      &error))
+  ASSERT_TRUE(
+      PlatformPadParseScript("# a walk and a tap\n"
+                             "2-3 right stick:128,0   # held two frames, stick up\n"
+                             "4 tap:cross circle\n"
+                             "\n"
+                             "3 right start\n",  // a later line overrides frame 3
+                             &error))
       << error;
   SceCtrlData s;
   SceCtrlLatch f1 = Read(&s);
@@ -136,14 +136,10 @@ TEST_F(PadTest, MalformedScriptsNameTheLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"1 circle\nx cross\n", "line 2: bad frame number 'x'"},
-      {"0 circle\n", "line 1: bad frame number '0'"},
-      {"5-3 up\n", "line 1: bad frame range '5-3'"},
-      {"1-\n", "line 1: bad frame range"},
-      {"1 jump\n", "line 1: unknown button 'jump'"},
-      {"1 tap:\n", "line 1: unknown button in 'tap:'"},
-      {"1 stick:300,1\n", "line 1: bad stick 'stick:300,1'"},
-      {"1 stick:1\n", "line 1: bad stick"},
+      {"1 circle\nx cross\n", "line 2: bad frame number 'x'"}, {"0 circle\n", "line 1: bad frame number '0'"},
+      {"5-3 up\n", "line 1: bad frame range '5-3'"},           {"1-\n", "line 1: bad frame range"},
+      {"1 jump\n", "line 1: unknown button 'jump'"},           {"1 tap:\n", "line 1: unknown button in 'tap:'"},
+      {"1 stick:300,1\n", "line 1: bad stick 'stick:300,1'"},  {"1 stick:1\n", "line 1: bad stick"},
       {"99999999999 up\n", "line 1: bad frame number"},
   };
   ASSERT_TRUE(PlatformPadParseScript("7 up\n", nullptr));

@@ -168,11 +168,14 @@ int gCallbackCount;
 int gCallbackArg;
 
 TEST_F(DiscTest, StateChangesWakeWaitersAndNotifyDiscCallbacks) {
-  const SceUID cb = sceKernelCreateCallback("UMD", [](int count, int arg, void*) -> int {
-    gCallbackCount += count;
-    gCallbackArg = arg;
-    return 0;
-  }, nullptr);
+  const SceUID cb = sceKernelCreateCallback(
+      "UMD",
+      [](int count, int arg, void*) -> int {
+        gCallbackCount += count;
+        gCallbackArg = arg;
+        return 0;
+      },
+      nullptr);
   ASSERT_GT(cb, 0);
   ASSERT_EQ(sceUmdRegisterUMDCallBack(cb), 0);
   gCallbackCount = 0;
@@ -181,9 +184,8 @@ TEST_F(DiscTest, StateChangesWakeWaitersAndNotifyDiscCallbacks) {
   EXPECT_EQ(gCallbackArg, kUmdNotPresent);
 
   // a kernel thread waits for the disc, without time-out, until it is put back
-  const SceUID th = sceKernelCreateThread("waiter", [](SceSize, void*) -> int {
-    return sceUmdWaitDriveStatCB(kUmdPresent, 0);
-  }, 40, 0x4000, 0, nullptr);
+  const SceUID th = sceKernelCreateThread(
+      "waiter", [](SceSize, void*) -> int { return sceUmdWaitDriveStatCB(kUmdPresent, 0); }, 40, 0x4000, 0, nullptr);
   ASSERT_EQ(sceKernelStartThread(th, 0, nullptr), 0);
   EXPECT_EQ(sceUmdWaitDriveStatWithTimer(kUmdPresent, 1000), kSceErrorWaitTimeout);
   PlatformDiscInsert();
@@ -218,8 +220,7 @@ TEST_F(DiscTest, LoadExecMapsModulePathsToThePrograms) {
   EXPECT_EQ(PlatformLoadExecProgram("disc0:/PSP_GAME/USRDIR/other.prx"), "");
   // quj.psp.prx is not on this disc: refused like any missing file
   EXPECT_EQ(sceKernelLoadExec("disc0:/PSP_GAME/USRDIR/quj.psp.prx", nullptr), kIoErrorNoEntry);
-  EXPECT_EXIT(sceKernelLoadExec("disc0:/PSP_GAME/USRDIR/netbquj.psp.prx", nullptr),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(sceKernelLoadExec("disc0:/PSP_GAME/USRDIR/netbquj.psp.prx", nullptr), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

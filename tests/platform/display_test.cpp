@@ -50,7 +50,7 @@ TEST_F(PlatformDisplayTest, ScreenshotsOfChosenFrames) {
     ASSERT_TRUE(PlatformPngRead(written[i], &px, &w, &h, &error)) << error;
     ASSERT_EQ(w, 480);
     ASSERT_EQ(h, 272);
-    EXPECT_EQ(px[0], uint32_t(frames[i] * 20) | 0xFF000000u);   // opaque: the buffer's alpha is not shown
+    EXPECT_EQ(px[0], uint32_t(frames[i] * 20) | 0xFF000000u);  // opaque: the buffer's alpha is not shown
     EXPECT_EQ(px[271 * 480 + 479], uint32_t(frames[i] * 20) | 239u << 8 | 0xFF000000u);
   }
   EXPECT_EQ(PlatformDisplayScreenshotError(), "");

@@ -57,9 +57,9 @@ TEST(GeExecutor, FollowsJumpsCallsAndReturns) {
   Arena a;
   uint32_t vertices = a.At(0x800);  // 4 through-mode vertices of 6 bytes
   uint32_t sub = a.Put(0x400, {W(GE_MATERIAL_AMBIENT, 0x112233), W(GE_RET, 0)});
-  uint32_t far = a.Put(0x600, {Base(sub), W(GE_CALL, sub), W(GE_VTYPE, 0x800100), Base(vertices),
-                               W(GE_VADDR, vertices), W(GE_PRIM, GE_PRIM_SPRITES << 16 | 2),
-                               W(GE_PRIM, GE_PRIM_SPRITES << 16 | 2), W(GE_END, 0)});
+  uint32_t far =
+      a.Put(0x600, {Base(sub), W(GE_CALL, sub), W(GE_VTYPE, 0x800100), Base(vertices), W(GE_VADDR, vertices),
+                    W(GE_PRIM, GE_PRIM_SPRITES << 16 | 2), W(GE_PRIM, GE_PRIM_SPRITES << 16 | 2), W(GE_END, 0)});
   uint32_t list = a.Put(0, {W(GE_NOP, 0), Base(far), W(GE_JUMP, far), W(GE_MATERIAL_AMBIENT, 0xFFFFFF)});
   auto r = Execute(list);
   ASSERT_EQ(r->error, GE_OK) << r->result.message;

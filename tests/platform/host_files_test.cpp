@@ -64,9 +64,8 @@ TEST_F(HostFilesTest, NamesAreEucJpAndStayInsideTheirFolder) {
     bool inside;
   };
   const Case cases[] = {
-      {"ms0:/x/../y", true},     {"ms0:/./y", true},          {"ms0:/..", false},
-      {"ms0:/x/../../y", false}, {"ms0:/link/y", false},      {"ms0:/link", false},
-      {"host0:/../ms/y", false}, {"ms0://y", true},
+      {"ms0:/x/../y", true},  {"ms0:/./y", true},   {"ms0:/..", false},        {"ms0:/x/../../y", false},
+      {"ms0:/link/y", false}, {"ms0:/link", false}, {"host0:/../ms/y", false}, {"ms0://y", true},
   };
   for (const Case& c : cases) {
     const std::string host = PlatformHostFilesResolve(c.path);

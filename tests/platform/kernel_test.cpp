@@ -41,10 +41,13 @@ int Finish(SceUID id) {
 
 TEST_F(KernelTest, ThreadsRecordTheirAttributesAndCopyTheirArguments) {
   static char seen[16];
-  SceUID id = sceKernelCreateThread("AppMain", [](SceSize len, void* argp) -> int {
-    std::memcpy(seen, argp, len);
-    return int(len) + 100;
-  }, 21, 0x60000, 0x4000, nullptr);
+  SceUID id = sceKernelCreateThread(
+      "AppMain",
+      [](SceSize len, void* argp) -> int {
+        std::memcpy(seen, argp, len);
+        return int(len) + 100;
+      },
+      21, 0x60000, 0x4000, nullptr);
   ASSERT_GT(id, 0);
   PlatformThreadInfo info;
   ASSERT_TRUE(PlatformGetThreadInfo(id, &info));
@@ -62,7 +65,8 @@ TEST_F(KernelTest, ThreadsRecordTheirAttributesAndCopyTheirArguments) {
   EXPECT_EQ(std::memcmp(seen, "\0room\0", 7), 0);
 
   // small stacks are raised for the host
-  SceUID small = sceKernelCreateThread("small", [](SceSize, void*) { return 0; }, 50, 0x2800, 0, nullptr);
+  SceUID small = sceKernelCreateThread(
+      "small", [](SceSize, void*) { return 0; }, 50, 0x2800, 0, nullptr);
   ASSERT_TRUE(PlatformGetThreadInfo(small, &info));
   EXPECT_GE(info.hostStack, kPlatformMinThreadStack);
   sceKernelDeleteThread(small);
@@ -175,8 +179,7 @@ TEST_F(KernelTest, EventFlagWaitForAnyBitWithClear) {
   ASSERT_GT(flag, 0);
   auto waiter = [](SceSize, void* argp) -> int {
     int slot = *static_cast<int*>(argp);
-    return sceKernelWaitEventFlag(flag, 0x1 | 0x2, kSceEventFlagWaitOr | kSceEventFlagWaitClear,
-                                  &got[slot], nullptr);
+    return sceKernelWaitEventFlag(flag, 0x1 | 0x2, kSceEventFlagWaitOr | kSceEventFlagWaitClear, &got[slot], nullptr);
   };
   int s0 = 0, s1 = 1;
   SceUID a = Start("a", waiter, &s0, sizeof s0);
@@ -194,8 +197,7 @@ TEST_F(KernelTest, EventFlagWaitForAnyBitWithClear) {
   EXPECT_EQ(sceKernelPollEventFlag(flag, 0x4, kSceEventFlagWaitAnd, &bits), 0);  // 0x2 cleared, 0x4 kept
   EXPECT_EQ(bits, 0x4u);
   EXPECT_EQ(sceKernelPollEventFlag(flag, 0x1, kSceEventFlagWaitOr, &bits), kSceErrorEventFlagCondition);
-  EXPECT_EQ(sceKernelWaitEventFlag(flag, 0, kSceEventFlagWaitOr, &bits, nullptr),
-            kSceErrorEventFlagZeroPattern);
+  EXPECT_EQ(sceKernelWaitEventFlag(flag, 0, kSceEventFlagWaitOr, &bits, nullptr), kSceErrorEventFlagZeroPattern);
   sceKernelDeleteEventFlag(flag);
 
   // without the attribute a second waiter is refused
@@ -289,9 +291,7 @@ TEST_F(KernelTest, SleepAndWakeUpKeepAnEarlyWakeUp) {
 }
 
 TEST_F(KernelTest, ExitThreadEndsWithItsStatus) {
-  SceUID t = Start("quitter", [](SceSize, void*) -> int {
-    sceKernelExitThread(42);
-  });
+  SceUID t = Start("quitter", [](SceSize, void*) -> int { sceKernelExitThread(42); });
   EXPECT_EQ(Finish(t), 42);
 }
 
@@ -302,10 +302,13 @@ TEST(KernelDeathTest, ExitRequestWithoutAnExitCallbackEndsTheProcessWithZero) {
 TEST(KernelDeathTest, ExitRequestRunsTheExitCallback) {
   EXPECT_EXIT(
       {
-        SceUID cb = sceKernelCreateCallback("ExitGame", [](int, int, void*) -> int {
-          fprintf(stderr, "exit callback ran\n");
-          sceKernelExitGame();
-        }, nullptr);
+        SceUID cb = sceKernelCreateCallback(
+            "ExitGame",
+            [](int, int, void*) -> int {
+              fprintf(stderr, "exit callback ran\n");
+              sceKernelExitGame();
+            },
+            nullptr);
         sceKernelRegisterExitCallback(cb);
         PlatformRaiseExitRequest();
         fprintf(stderr, "not yet\n");

@@ -15,9 +15,8 @@ bool Parse(std::vector<const char*> args, PlatformOptions* o, std::string* error
 TEST(Options, OrdinaryConventions) {
   PlatformOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"--headless", "--frames=300", "--disc", "a.img", "--save=/tmp/s", "--seed", "7",
-                     "--start-time", "2005-09-30 12:00:00", "--pad-script", "p.txt", "--log", "--trace",
-                     "room"},
+  ASSERT_TRUE(Parse({"--headless", "--frames=300", "--disc", "a.img", "--save=/tmp/s", "--seed", "7", "--start-time",
+                     "2005-09-30 12:00:00", "--pad-script", "p.txt", "--log", "--trace", "room"},
                     &o, &error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -67,8 +66,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--start-time", "2005-02-30 00:00:00"}, "option '--start-time' needs a date and time"},
       {{"--headless=yes"}, "option '--headless' takes no value"},
       {{"--disc="}, "needs a non-empty value"},
-      {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18",
-        "19", "20"},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"},
        "too many program arguments"},
   };
   for (const Case& c : cases) {

@@ -59,7 +59,12 @@ TEST(P32, HostHeapAddressDoesNotFit) {
 #if defined(QUJ_CHECK_P32) && QUJ_CHECK_P32
 TEST(P32DeathTest, CheckedBuildStopsOnAForeignAddress) {
   auto heap = std::make_unique<int[]>(4);
-  EXPECT_DEATH({ p32<int> r = heap.get(); (void)r; }, "outside console memory");
+  EXPECT_DEATH(
+      {
+        p32<int> r = heap.get();
+        (void)r;
+      },
+      "outside console memory");
 }
 #endif
 

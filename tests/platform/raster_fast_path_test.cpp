@@ -336,12 +336,13 @@ TEST_P(GeRasterFastPath, SameBuffersAsTheGeneralPath) {
     if (frame[0][i] != frame[1][i] || depth[0][i] != depth[1][i]) {
       if (!differ++) first = i;
     }
-  EXPECT_EQ(differ, 0) << scene.name << ": first at (" << first % 512 << ", " << first / 512 << ") fast "
-                       << std::hex << (first >= 0 ? frame[0][first] : 0) << " general "
-                       << (first >= 0 ? frame[1][first] : 0);
+  EXPECT_EQ(differ, 0) << scene.name << ": first at (" << first % 512 << ", " << first / 512 << ") fast " << std::hex
+                       << (first >= 0 ? frame[0][first] : 0) << " general " << (first >= 0 ? frame[1][first] : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GeRasterFastPath, testing::ValuesIn(kScenes),
-                         [](const testing::TestParamInfo<Scene>& info) { return "scene" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<Scene>& info) {
+                           return "scene" + std::to_string(info.index);
+                         });
 
 }  // namespace

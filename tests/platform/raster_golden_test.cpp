@@ -12,9 +12,9 @@ namespace {
 
 // A 32 x 32 picture of 16 colours: rings over a checker, with transparent corners and a
 // half-transparent border ring.
-constexpr uint32_t kPalette[16] = {
-    0x00000000, 0x80FFFFFF, 0xFF2020E0, 0xFF20E020, 0xFFE02020, 0xFF20E0E0, 0xFFE020E0, 0xFFE0E020,
-    0xFF101010, 0xFF808080, 0xFF4080FF, 0xFFFF8040, 0xFF80FF40, 0xFF4040A0, 0xFFA04040, 0xFFFFFFFF};
+constexpr uint32_t kPalette[16] = {0x00000000, 0x80FFFFFF, 0xFF2020E0, 0xFF20E020, 0xFFE02020, 0xFF20E0E0,
+                                   0xFFE020E0, 0xFFE0E020, 0xFF101010, 0xFF808080, 0xFF4080FF, 0xFFFF8040,
+                                   0xFF80FF40, 0xFF4040A0, 0xFFA04040, 0xFFFFFFFF};
 
 uint32_t PatternIndex(int x, int y) {
   float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
@@ -45,13 +45,17 @@ void* MakeTexture(Raster& r, uint32_t format, bool swizzled) {
     for (int x = 0; x < w; x++) {
       uint32_t c = PatternTexel(x, y);
       uint32_t v;
-      if (format <= GE_TPF_4444) v = To16(format, c);
-      else if (format == GE_TPF_8888) v = c;
-      else v = PatternIndex(x, y);
+      if (format <= GE_TPF_4444)
+        v = To16(format, c);
+      else if (format == GE_TPF_8888)
+        v = c;
+      else
+        v = PatternIndex(x, y);
       uint32_t bitPos = x * bits[format], byte = bitPos / 8;
       uint32_t off = swizzled ? (y / 8) * (rowBytes / 16) * 128 + (byte / 16) * 128 + (y % 8) * 16 + byte % 16
                               : y * rowBytes + byte;
-      if (bits[format] == 4) tex[off] |= uint8_t(v << (bitPos % 8));
+      if (bits[format] == 4)
+        tex[off] |= uint8_t(v << (bitPos % 8));
       else
         for (uint32_t k = 0; k < bits[format] / 8; k++) tex[off + k] = uint8_t(v >> (8 * k));
     }
@@ -73,8 +77,8 @@ TEST(GeRasterGolden, SpritesOfEveryFormatAndBlendPreset) {
   r.SetUp();
   // background: two triangles with a colour per corner
   V2DColour* bg = r.scratch.Take<V2DColour>(6);
-  V2DColour corner[4] = {{0xFF402010, 0, 0, 0, 0}, {0xFF804020, 480, 0, 0, 0}, {0xFF102040, 0, 272, 0, 0},
-                         {0xFF201008, 480, 272, 0, 0}};
+  V2DColour corner[4] = {
+      {0xFF402010, 0, 0, 0, 0}, {0xFF804020, 480, 0, 0, 0}, {0xFF102040, 0, 272, 0, 0}, {0xFF201008, 480, 272, 0, 0}};
   bg[0] = corner[0], bg[1] = corner[1], bg[2] = corner[2], bg[3] = corner[1], bg[4] = corner[2], bg[5] = corner[3];
   r.Draw(GE_PRIM_TRIANGLES, kVt2DColour, bg, 6);
 
@@ -181,7 +185,8 @@ TEST(GeRasterGolden, LitTexturedFoggedModelsInDepthOrder) {
   r.W(GE_CLEAR_MODE, 0);
   // camera: near 5, far 2000, view along -z from (0, 40, 160) looking a little down
   const float n = 5, f = 2000, k = 1.0f / std::tan(0.4f);
-  const float proj[16] = {k, 0, 0, 0, 0, -k * 272 / 480, 0, 0, 0, 0, -(n + f) / (f - n), -1, 0, 0, -2 * n * f / (f - n), 0};
+  const float proj[16] = {k, 0, 0, 0, 0, -k * 272 / 480, 0, 0, 0, 0, -(n + f) / (f - n), -1, 0, 0, -2 * n * f / (f - n),
+                          0};
   const float c = std::cos(0.25f), s = std::sin(0.25f);
   const float view[12] = {1, 0, 0, 0, c, s, 0, -s, c, 0, -40 * c + 160 * s, -40 * s - 160 * c};
   r.Matrix(GE_PROJ_START, GE_PROJ_DATA, proj, 16);

@@ -30,23 +30,103 @@ TEST_F(GeRasterTest, TexelsOfEveryFormat) {
   struct Case {
     const char* name;
     uint32_t format;
-    uint32_t texel[4];   // the first four texels (raw values)
-    uint32_t want[4];    // their colours
-    int clutFormat;      // -1 none
-    uint32_t clut[4];    // entries 0-3 (or 16-19 with start 1)
+    uint32_t texel[4];  // the first four texels (raw values)
+    uint32_t want[4];   // their colours
+    int clutFormat;     // -1 none
+    uint32_t clut[4];   // entries 0-3 (or 16-19 with start 1)
     uint32_t shift, mask, start;
   };
   const Case cases[] = {
-      {"5650", GE_TPF_5650, {0x001F, 0x07E0, 0xF800, 0x8410}, {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(132, 130, 132)}, -1, {}, 0, 0, 0},
-      {"5551", GE_TPF_5551, {0x801F, 0x83E0, 0xFC00, 0x7FFF}, {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 255, 0)}, -1, {}, 0, 0, 0},
-      {"4444", GE_TPF_4444, {0xF00F, 0xF0F0, 0xFF00, 0x8421}, {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(17, 34, 68, 136)}, -1, {}, 0, 0, 0},
-      {"8888", GE_TPF_8888, {0xFF0000FF, 0x80FF0000, 0x00123456, 0xFFFFFFFF}, {Rgba(255, 0, 0), Rgba(0, 0, 255, 128), Rgba(0x56, 0x34, 0x12, 0), Rgba(255, 255, 255)}, -1, {}, 0, 0, 0},
-      {"T4 5551 palette", GE_TPF_T4, {1, 2, 3, 0}, {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(0, 0, 0, 0)}, 1, {0x0000, 0x801F, 0x83E0, 0xFC00}, 0, 0xFF, 0},
-      {"T8 8888 palette", GE_TPF_T8, {0, 1, 2, 3}, {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 0},
-      {"T8 shifted and masked", GE_TPF_T8, {0x04, 0x08, 0x0C, 0xF0}, {Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16), Rgba(1, 2, 3, 4)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 2, 0x3, 0},
-      {"T4 palette start", GE_TPF_T4, {0, 1, 2, 3}, {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 1},
-      {"T16", GE_TPF_T16, {0x0100, 0x0101, 0x0102, 0x0103}, {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 0},
-      {"T32", GE_TPF_T32, {0x1000, 0x1001, 0x1002, 0x1003}, {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 0},
+      {"5650",
+       GE_TPF_5650,
+       {0x001F, 0x07E0, 0xF800, 0x8410},
+       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(132, 130, 132)},
+       -1,
+       {},
+       0,
+       0,
+       0},
+      {"5551",
+       GE_TPF_5551,
+       {0x801F, 0x83E0, 0xFC00, 0x7FFF},
+       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 255, 0)},
+       -1,
+       {},
+       0,
+       0,
+       0},
+      {"4444",
+       GE_TPF_4444,
+       {0xF00F, 0xF0F0, 0xFF00, 0x8421},
+       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(17, 34, 68, 136)},
+       -1,
+       {},
+       0,
+       0,
+       0},
+      {"8888",
+       GE_TPF_8888,
+       {0xFF0000FF, 0x80FF0000, 0x00123456, 0xFFFFFFFF},
+       {Rgba(255, 0, 0), Rgba(0, 0, 255, 128), Rgba(0x56, 0x34, 0x12, 0), Rgba(255, 255, 255)},
+       -1,
+       {},
+       0,
+       0,
+       0},
+      {"T4 5551 palette",
+       GE_TPF_T4,
+       {1, 2, 3, 0},
+       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(0, 0, 0, 0)},
+       1,
+       {0x0000, 0x801F, 0x83E0, 0xFC00},
+       0,
+       0xFF,
+       0},
+      {"T8 8888 palette",
+       GE_TPF_T8,
+       {0, 1, 2, 3},
+       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
+       3,
+       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
+       0,
+       0xFF,
+       0},
+      {"T8 shifted and masked",
+       GE_TPF_T8,
+       {0x04, 0x08, 0x0C, 0xF0},
+       {Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16), Rgba(1, 2, 3, 4)},
+       3,
+       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
+       2,
+       0x3,
+       0},
+      {"T4 palette start",
+       GE_TPF_T4,
+       {0, 1, 2, 3},
+       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
+       3,
+       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
+       0,
+       0xFF,
+       1},
+      {"T16",
+       GE_TPF_T16,
+       {0x0100, 0x0101, 0x0102, 0x0103},
+       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
+       3,
+       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
+       0,
+       0xFF,
+       0},
+      {"T32",
+       GE_TPF_T32,
+       {0x1000, 0x1001, 0x1002, 0x1003},
+       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
+       3,
+       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
+       0,
+       0xFF,
+       0},
   };
   constexpr uint32_t kBits[8] = {16, 16, 16, 32, 4, 8, 16, 32};
   for (bool swizzled : {false, true}) {
@@ -65,8 +145,10 @@ TEST_F(GeRasterTest, TexelsOfEveryFormat) {
           uint32_t byte = bitPos / 8;
           uint32_t off = swizzled ? ((byte / 16) * 128 + y * 16 + byte % 16) : y * rowBytes + byte;
           for (uint32_t k = 0; k < (bits + 7) / 8; k++) {
-            if (bits == 4) tex[off] |= uint8_t(v << (bitPos % 8));
-            else tex[off + k] = uint8_t(v >> (8 * k));
+            if (bits == 4)
+              tex[off] |= uint8_t(v << (bitPos % 8));
+            else
+              tex[off + k] = uint8_t(v >> (8 * k));
           }
         }
       if (c.clutFormat >= 0) {
@@ -95,14 +177,20 @@ TEST_F(GeRasterTest, RectanglesCoverTheirPixelsOnce) {
   struct {
     int x, y, w, h;
   } rects[] = {{10, 10, 16, 16}, {26, 10, 5, 16}, {10, 26, 21, 3}, {200, 100, 1, 1}, {300, 200, 37, 11}};
-  for (auto& q : rects) r.Draw(GE_PRIM_TRIANGLES, kVt2DColour, [&] {
-      V2DColour* v = r.scratch.Take<V2DColour>(6);
-      uint32_t c = 0xFF101010;
-      V2DColour k[4] = {{c, int16_t(q.x), int16_t(q.y), 0, 0}, {c, int16_t(q.x + q.w), int16_t(q.y), 0, 0},
-                        {c, int16_t(q.x), int16_t(q.y + q.h), 0, 0}, {c, int16_t(q.x + q.w), int16_t(q.y + q.h), 0, 0}};
-      v[0] = k[0], v[1] = k[1], v[2] = k[2], v[3] = k[1], v[4] = k[2], v[5] = k[3];
-      return v;
-    }(), 6);
+  for (auto& q : rects)
+    r.Draw(
+        GE_PRIM_TRIANGLES, kVt2DColour,
+        [&] {
+          V2DColour* v = r.scratch.Take<V2DColour>(6);
+          uint32_t c = 0xFF101010;
+          V2DColour k[4] = {{c, int16_t(q.x), int16_t(q.y), 0, 0},
+                            {c, int16_t(q.x + q.w), int16_t(q.y), 0, 0},
+                            {c, int16_t(q.x), int16_t(q.y + q.h), 0, 0},
+                            {c, int16_t(q.x + q.w), int16_t(q.y + q.h), 0, 0}};
+          v[0] = k[0], v[1] = k[1], v[2] = k[2], v[3] = k[1], v[4] = k[2], v[5] = k[3];
+          return v;
+        }(),
+        6);
   int expected = 0;
   for (auto& q : rects) expected += q.w * q.h;
   EXPECT_EQ(CountPixels(0x101010), expected);
@@ -147,8 +235,8 @@ TEST_F(GeRasterTest, FilteringAndWrapping) {
     EXPECT_GE(g, prev) << x;
     prev = g;
   }
-  EXPECT_EQ(Pixel(50, 10) & 0xFF, 0u);     // clamped below the first texel centre
-  EXPECT_EQ(Pixel(57, 10) & 0xFF, 255u);   // and above the last
+  EXPECT_EQ(Pixel(50, 10) & 0xFF, 0u);                    // clamped below the first texel centre
+  EXPECT_EQ(Pixel(57, 10) & 0xFF, 255u);                  // and above the last
   EXPECT_NEAR(double(Pixel(54, 10) & 0xFF), 159.0, 2.0);  // u 1.125: 5/8 of the way from texel 0 to 1
 }
 
@@ -166,13 +254,17 @@ TEST_F(GeRasterTest, BlendPresets) {
       {"normal", 0x032, 0, 0, [](double s, double sa, double d, double) { return s * sa + d * (1 - sa); }},
       {"add", 0x0A2, 0x000000, 0xFFFFFF, [](double s, double sa, double d, double) { return d + s * sa; }},
       {"subtract", 0x2A2, 0x000000, 0xFFFFFF, [](double s, double sa, double d, double) { return d - s * sa; }},
-      {"by destination alpha", 0x054, 0, 0, [](double s, double, double d, double da) { return s * da + d * (1 - da); }},
-      {"add by destination alpha", 0x0A4, 0x000000, 0xFFFFFF, [](double s, double, double d, double da) { return d + s * da; }},
-      {"subtract by destination alpha", 0x2A4, 0x000000, 0xFFFFFF, [](double s, double, double d, double da) { return d - s * da; }},
+      {"by destination alpha", 0x054, 0, 0,
+       [](double s, double, double d, double da) { return s * da + d * (1 - da); }},
+      {"add by destination alpha", 0x0A4, 0x000000, 0xFFFFFF,
+       [](double s, double, double d, double da) { return d + s * da; }},
+      {"subtract by destination alpha", 0x2A4, 0x000000, 0xFFFFFF,
+       [](double s, double, double d, double da) { return d - s * da; }},
       {"minimum", 0x300, 0, 0, [](double s, double, double d, double) { return std::min(s, d); }},
       {"maximum", 0x400, 0, 0, [](double s, double, double d, double) { return std::max(s, d); }},
       {"difference", 0x500, 0, 0, [](double s, double, double d, double) { return std::fabs(s - d); }},
-      {"double source alpha", 0x0A6, 0x000000, 0x000000, [](double s, double sa, double, double) { return s * std::min(2 * sa, 2.0); }},
+      {"double source alpha", 0x0A6, 0x000000, 0x000000,
+       [](double s, double sa, double, double) { return s * std::min(2 * sa, 2.0); }},
   };
   const uint32_t src[3] = {200, 100, 30}, dst[3] = {60, 120, 250};
   const uint32_t srcAlpha = 96, dstAlpha = 160;
@@ -205,7 +297,7 @@ TEST_F(GeRasterTest, TestsMasksAndScissor) {
   V2DUV* v = r.scratch.Take<V2DUV>(2);
   v[0] = {0, 0, 0, 0, 0}, v[1] = {2, 1, 2, 1, 0};
   r.Draw(GE_PRIM_SPRITES, kVt2DUV, v, 2);
-  EXPECT_EQ(Pixel(0, 0), 0u);             // alpha 0 failed the test
+  EXPECT_EQ(Pixel(0, 0), 0u);  // alpha 0 failed the test
   EXPECT_EQ(Pixel(1, 0), 0xFF00FF00u);
   r.W(GE_ALPHA_TEST_ENABLE, 0);
   r.W(GE_TEXTURE_ENABLE, 0);
@@ -328,8 +420,8 @@ TEST_F(GeRasterTest, NearPlaneClippingAndCulling) {
   EXPECT_EQ(r.Draw(GE_PRIM_TRIANGLES, vt, v, 3), GE_RASTER_OK);
   int drawn = CountPixels(0x00FFFF);
   EXPECT_GT(drawn, 1000);
-  EXPECT_EQ(Rgb(Pixel(240, 271)), 0x00FFFFu);    // the cut edge reaches the bottom of the screen
-  EXPECT_EQ(Rgb(Pixel(240, 100)), 0u);           // nothing above the horizon
+  EXPECT_EQ(Rgb(Pixel(240, 271)), 0x00FFFFu);  // the cut edge reaches the bottom of the screen
+  EXPECT_EQ(Rgb(Pixel(240, 100)), 0u);         // nothing above the horizon
   // wholly behind the eye: nothing
   r.SetUp();
   r.Matrix(GE_PROJ_START, GE_PROJ_DATA, proj, 16);
@@ -342,7 +434,7 @@ TEST_F(GeRasterTest, NearPlaneClippingAndCulling) {
   r.Matrix(GE_PROJ_START, GE_PROJ_DATA, ident, 16);
   r.W(GE_MATERIAL_AMBIENT, 0xFFFFFF);
   r.W(GE_CULL_ENABLE, 1);
-  V* cw = r.scratch.Take<V>(3);   // clockwise on the screen (y grows downward there)
+  V* cw = r.scratch.Take<V>(3);  // clockwise on the screen (y grows downward there)
   cw[0] = {-0.5f, 0.5f, 0}, cw[1] = {0.5f, 0.5f, 0}, cw[2] = {0, -0.5f, 0};
   V* ccw = r.scratch.Take<V>(3);
   ccw[0] = cw[0], ccw[1] = cw[2], ccw[2] = cw[1];
@@ -401,21 +493,22 @@ TEST_F(GeRasterTest, LightingAndFog) {
   const uint32_t vt = GE_VT_FLOAT << GE_VT_POS_SHIFT | GE_VT_FLOAT << GE_VT_NORMAL_SHIFT;
   auto tri = [&](float nz, float xoff) {
     V* v = r.scratch.Take<V>(3);
-    v[0] = {0, 0, nz, xoff - 0.2f, -0.2f, 0}, v[1] = {0, 0, nz, xoff + 0.2f, -0.2f, 0}, v[2] = {0, 0, nz, xoff, 0.2f, 0};
+    v[0] = {0, 0, nz, xoff - 0.2f, -0.2f, 0}, v[1] = {0, 0, nz, xoff + 0.2f, -0.2f, 0},
+    v[2] = {0, 0, nz, xoff, 0.2f, 0};
     return v;
   };
   r.W(GE_LIGHTING_ENABLE, 1);
   r.W(GE_LIGHT0_ENABLE, 1);
   r.W(GE_LIGHT_TYPE0, GE_LIGHT_DIRECTIONAL << 8 | GE_LIGHT_DIFFUSE_SPECULAR);
   r.F(GE_LIGHT_POS0, 0), r.F(GE_LIGHT_POS0 + 1, 0), r.F(GE_LIGHT_POS0 + 2, 1);  // towards +z
-  r.W(GE_LIGHT_DIFFUSE0, 0xCCCCCC);  // 0.8
-  r.W(GE_AMBIENT_COLOR, 0x333333);   // 0.2
+  r.W(GE_LIGHT_DIFFUSE0, 0xCCCCCC);                                             // 0.8
+  r.W(GE_AMBIENT_COLOR, 0x333333);                                              // 0.2
   r.W(GE_AMBIENT_ALPHA, 0xFF);
   r.W(GE_MATERIAL_AMBIENT, 0x0000FF);
   r.W(GE_MATERIAL_DIFFUSE, 0x0000FF);
   r.W(GE_MATERIAL_ALPHA, 0xFF);
-  r.Draw(GE_PRIM_TRIANGLES, vt, tri(1, -0.5f), 3);   // faces the light
-  r.Draw(GE_PRIM_TRIANGLES, vt, tri(-1, 0.5f), 3);   // faces away
+  r.Draw(GE_PRIM_TRIANGLES, vt, tri(1, -0.5f), 3);          // faces the light
+  r.Draw(GE_PRIM_TRIANGLES, vt, tri(-1, 0.5f), 3);          // faces away
   EXPECT_NEAR(double(Pixel(120, 136) & 0xFF), 255.0, 1.0);  // 0.2 + 0.8
   EXPECT_NEAR(double(Pixel(360, 136) & 0xFF), 51.0, 1.0);   // ambient only
   EXPECT_EQ(Pixel(120, 136) >> 8 & 0xFFFF, 0u);

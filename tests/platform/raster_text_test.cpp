@@ -85,10 +85,12 @@ uint32_t* EmitGlyph(uint32_t* p, float x, float y, int cx, int cy, const K5WColo
   const float w = 24, h = 24;
   for (int pass = 0; pass < 2; pass++) {
     float d = pass == 0 ? 1.0f : 0.0f;
-    K5WVector c[4] = {{x + d, y + d, -19, 1}, {x + w + d, y + d, -19, 1}, {x + d, y + h + d, -19, 1},
-                      {x + w + d, y + h + d, -19, 1}};
-    K5WVector uv[4] = {{float(cx), float(cy), 0, 0}, {float(cx + 16), float(cy), 0, 0},
-                       {float(cx), float(cy + 16), 0, 0}, {float(cx + 16), float(cy + 16), 0, 0}};
+    K5WVector c[4] = {
+        {x + d, y + d, -19, 1}, {x + w + d, y + d, -19, 1}, {x + d, y + h + d, -19, 1}, {x + w + d, y + h + d, -19, 1}};
+    K5WVector uv[4] = {{float(cx), float(cy), 0, 0},
+                       {float(cx + 16), float(cy), 0, 0},
+                       {float(cx), float(cy + 16), 0, 0},
+                       {float(cx + 16), float(cy + 16), 0, 0}};
     K5WColor k[3];
     for (K5WColor& kk : k) kk = pass == 0 ? shadow : colour;
     K5WVector t0[3] = {c[0], c[1], c[2]}, t1[3] = {c[1], c[2], c[3]};
@@ -108,7 +110,8 @@ TEST(GeRasterGolden, JapaneseTextWithItsShadow) {
   r.SetUp();
   // a background the shadow shows against
   for (int y = 0; y < 272; y++)
-    for (int x = 0; x < 512; x++) Frame()[y * 512 + x] = 0xFF000000u | uint32_t(120 + y / 4) << 16 | uint32_t(160 + x / 8) << 8 | 200;
+    for (int x = 0; x < 512; x++)
+      Frame()[y * 512 + x] = 0xFF000000u | uint32_t(120 + y / 4) << 16 | uint32_t(160 + x / 8) << 8 | 200;
 
   // the pages' palette: index 1 where the builder drew the glyph
   uint32_t* clut = r.scratch.Take<uint32_t>(16, 64);

@@ -61,8 +61,20 @@ TEST(PlatformWindow, KeymapLinesReplaceTheDefaultKeys) {
 
 // The host programs take the screen options with the others; bad values get a clear message.
 TEST(PlatformWindow, ScreenOptions) {
-  const char* good[] = {"quj", "--headless", "--screenshot", "30,60", "--screenshot=every:100", "--screenshot-dir",
-                        "/tmp/shots", "--scale=3", "--keymap", "keys.txt", "--wav", "out.wav", "--mute", "room"};
+  const char* good[] = {"quj",
+                        "--headless",
+                        "--screenshot",
+                        "30,60",
+                        "--screenshot=every:100",
+                        "--screenshot-dir",
+                        "/tmp/shots",
+                        "--scale=3",
+                        "--keymap",
+                        "keys.txt",
+                        "--wav",
+                        "out.wav",
+                        "--mute",
+                        "room"};
   PlatformOptions o;
   std::string error;
   ASSERT_TRUE(PlatformParseOptions(int(std::size(good)), good, "quj", &o, &error)) << error;
@@ -79,12 +91,9 @@ TEST(PlatformWindow, ScreenOptions) {
   struct {
     std::vector<const char*> args;
     const char* says;
-  } bad[] = {{{"quj", "--scale", "5"}, "--scale"},
-             {{"quj", "--scale=0"}, "--scale"},
-             {{"quj", "--screenshot", "x"}, "--screenshot"},
-             {{"quj", "--screenshot"}, "needs a value"},
-             {{"quj", "--mute=1"}, "takes no value"},
-             {{"quj", "--wav="}, "non-empty"}};
+  } bad[] = {{{"quj", "--scale", "5"}, "--scale"},           {{"quj", "--scale=0"}, "--scale"},
+             {{"quj", "--screenshot", "x"}, "--screenshot"}, {{"quj", "--screenshot"}, "needs a value"},
+             {{"quj", "--mute=1"}, "takes no value"},        {{"quj", "--wav="}, "non-empty"}};
   for (auto& b : bad) {
     PlatformOptions p;
     EXPECT_FALSE(PlatformParseOptions(int(b.args.size()), b.args.data(), "quj", &p, &error)) << b.args[1];

@@ -56,7 +56,6 @@ class ScriptFixture : public GxoDiscFixture {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files_;
 };
 
-
 namespace script_test {
 inline FakeWorld fake;
 inline VoraWorld table;
@@ -68,8 +67,8 @@ inline K5WVector Get(const std::map<int32_t, K5WVector>& m, int32_t k) {
 
 }  // namespace script_test
 using script_test::fake;
-using script_test::table;
 using script_test::Get;
+using script_test::table;
 
 inline FakeWorld& Fake() { return fake; }
 

@@ -9,6 +9,8 @@
 #include "ScriptFixture.h"
 #include "game/field/qujField.h"
 #include "game/kmGame.h"
+#include "game/menu/HobiPending.h"
+#include "game/menu/hobiProfileWin.h"
 #include "game/script/scpCommands.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/hobiSmallData.h"
@@ -17,8 +19,6 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
-#include "game/menu/hobiProfileWin.h"
 
 namespace {
 

@@ -86,9 +86,9 @@ TEST_F(Interpreter, ConditionsSkipWholeNestedBranches) {
   const struct {
     int32_t value, op, constant;
     bool taken;
-  } cases[] = {{1, 0, 2, true},  {2, 0, 2, false}, {2, 1, 2, true},   {2, 2, 1, true}, {1, 2, 1, false},
-               {1, 3, 2, true},  {2, 4, 2, true},  {3, 5, 2, false},  {1, 6, 2, true}, {0, 6, 2, false},
-               {0, 7, 2, true},  {0, 7, 0, false}, {5, 8, 5, false}, {5, -1, 5, false}};
+  } cases[] = {{1, 0, 2, true}, {2, 0, 2, false}, {2, 1, 2, true},  {2, 2, 1, true},  {1, 2, 1, false},
+               {1, 3, 2, true}, {2, 4, 2, true},  {3, 5, 2, false}, {1, 6, 2, true},  {0, 6, 2, false},
+               {0, 7, 2, true}, {0, 7, 0, false}, {5, 8, 5, false}, {5, -1, 5, false}};
   for (const auto& c : cases) {
     files_.clear();
     AddScript("pakon", "If 0 " + std::to_string(c.op) + " " + std::to_string(c.constant) +
@@ -161,9 +161,9 @@ TEST_F(Interpreter, RefusedFilesEndTheEventBeforeAnyRecordRuns) {
   std::string error;
   ASSERT_TRUE(AssembleScript("SetWorkCommon 9\nTalk 2\nExit\n", &good, &error)) << error;
   std::vector<uint8_t> count = good, command = good, text = good, shortFile(good.begin(), good.end() - 1);
-  count[0] = 0x09, count[1] = 0x02;  // 521 records
+  count[0] = 0x09, count[1] = 0x02;                // 521 records
   command[4 + 80] = 0x34, command[4 + 81] = 0x01;  // record 2: command 308
-  text[4 + 40 + 4] = 100;  // the talk's text 100
+  text[4 + 40 + 4] = 100;                          // the talk's text 100
   const std::vector<std::vector<uint8_t>> bad = {count, command, text, shortFile};
   for (size_t i = 0; i < bad.size(); i++) {
     files_.clear();
@@ -235,9 +235,10 @@ TEST_F(Interpreter, MovementSlotsEndExactlyOnTheirTarget) {
 TEST_F(Interpreter, DamagedFilesAreRefusedOrRunSafely) {
   std::vector<uint8_t> base;
   std::string error;
-  ASSERT_TRUE(AssembleScript("text a \"<PN><NUM><UC><UN>\"\nLabel @L1\nIf 7 1 0\nTalk a\nSelect2 1 0\nWaitSelect2\n"
-                             "Else\nSetWork 1 0 7\nEndIf\nWait 2\nGoto @L1\ndata text 40 \"u\"\n",
-                             &base, &error))
+  ASSERT_TRUE(
+      AssembleScript("text a \"<PN><NUM><UC><UN>\"\nLabel @L1\nIf 7 1 0\nTalk a\nSelect2 1 0\nWaitSelect2\n"
+                     "Else\nSetWork 1 0 7\nEndIf\nWait 2\nGoto @L1\ndata text 40 \"u\"\n",
+                     &base, &error))
       << error;
   uint32_t seed = 12345;
   auto next = [&]() { return seed = seed * 1103515245u + 12345u; };

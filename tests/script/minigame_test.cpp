@@ -9,13 +9,13 @@
 
 #include "ScriptFixture.h"
 #include "common/Sjis.h"
-#include "game/state/hobiSmallData.h"
+#include "game/hobi/hobiExamMarks.h"
 #include "game/script/scpFeatures.h"
+#include "game/state/hobiSmallData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "game/hobi/hobiExamMarks.h"
 
 namespace {
 
@@ -71,11 +71,11 @@ TEST_F(MiniGame, RudivozLadder) {
     int32_t reached, missing, rank;
   };
   const Case cases[] = {
-      {25, 484, 40, 1, 30, 1},    // "ExpBall3": a rank reached, 30 to the next
-      {195, 488, 295, 1, 195, 4}, // "ExpBall4": the top rank keeps the old total
-      {0, 482, 2, 0, 28, 0},      // "ExpBall1"
-      {69, 483, 74, 1, 46, 2},    // "ExpBall2" over 70
-      {69, 999, 68, 0, 2, 1},     // no experience ball: -1 point
+      {25, 484, 40, 1, 30, 1},     // "ExpBall3": a rank reached, 30 to the next
+      {195, 488, 295, 1, 195, 4},  // "ExpBall4": the top rank keeps the old total
+      {0, 482, 2, 0, 28, 0},       // "ExpBall1"
+      {69, 483, 74, 1, 46, 2},     // "ExpBall2" over 70
+      {69, 999, 68, 0, 2, 1},      // no experience ball: -1 point
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total);
@@ -196,7 +196,7 @@ TEST_F(MiniGame, ColourTherapyRounds) {
     return voraScript.work_common;
   };
   scpColorTherapy1(0);
-  EXPECT_EQ(shown(0), 8);  // (a, b)
+  EXPECT_EQ(shown(0), 8);      // (a, b)
   voraScript.work_select = 1;  // b chosen: type 1, (b, c)
   scpColorTherapy2(0);
   EXPECT_EQ(shown(0), 7);

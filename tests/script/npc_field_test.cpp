@@ -230,8 +230,10 @@ TEST_F(Residents, TheEventObjectOfMap36) {
   } kCases[] = {{false, false, 1}, {true, false, 1}, {false, true, 1}, {true, true, 0}};
   for (const auto& c : kCases) {
     kmvoraSetEventFlagValue(28, c.flag ? 1 : 0);
-    if (c.nickname) kmvoraSetSkulFlag(3);
-    else kmvoraClearSkulFlag(3);
+    if (c.nickname)
+      kmvoraSetSkulFlag(3);
+    else
+      kmvoraClearSkulFlag(3);
     ASSERT_EQ(kmvoraGetAdanaNum() > 0, c.nickname);
     const int32_t before = events();
     voraInitNPC();

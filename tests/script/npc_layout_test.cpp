@@ -78,26 +78,20 @@ TEST_F(NpcLayout, PresenceByWeekdayAndHour) {
   struct Case {
     int32_t kind, map, day, week, hour, debug, present, home = 0;  // home: the record's map, else `map`
   } cases[] = {
-      {277, 22, 10, 1, 12, 0, 1},  // Monday
-      {277, 22, 11, 2, 12, 0, 0},  // Tuesday
-      {277, 22, 12, 3, 12, 0, 1},  // Wednesday
-      {277, 22, 13, 4, 12, 0, 0},  // Thursday
-      {277, 22, 16, 0, 12, 0, 1},  // Sunday
-      {276, 22, 11, 2, 12, 0, 1},  // Tuesday, Thursday, Saturday
-      {276, 22, 16, 0, 12, 0, 0},
-      {288, 22, 11, 2, 12, 0, 0},  // all but Tuesday
-      {262, 22, 10, 1, 12, 0, 0},  // only at night
-      {262, 22, 10, 1, 5, 0, 1},
-      {262, 22, 10, 1, 18, 0, 1},
-      {262, 22, 10, 1, 17, 0, 0},
-      {319, 22, 10, 1, 6, 0, 1},   // only in the morning
-      {321, 22, 10, 1, 11, 0, 1},
-      {320, 22, 10, 1, 12, 0, 0},
-      {259, 22, 13, 4, 3, 0, 1},   // every day, every hour
-      {277, 3, 11, 2, 12, 0, 1},   // maps 3 and 5 take every kind
-      {262, 5, 10, 1, 12, 0, 1},
-      {277, 22, 11, 2, 12, 1, 1},  // the debug switch allows all
-      {259, 21, 10, 1, 12, 0, 0, 22},  // another map
+      {277, 22, 10, 1, 12, 0, 1},                                  // Monday
+      {277, 22, 11, 2, 12, 0, 0},                                  // Tuesday
+      {277, 22, 12, 3, 12, 0, 1},                                  // Wednesday
+      {277, 22, 13, 4, 12, 0, 0},                                  // Thursday
+      {277, 22, 16, 0, 12, 0, 1},                                  // Sunday
+      {276, 22, 11, 2, 12, 0, 1},                                  // Tuesday, Thursday, Saturday
+      {276, 22, 16, 0, 12, 0, 0},     {288, 22, 11, 2, 12, 0, 0},  // all but Tuesday
+      {262, 22, 10, 1, 12, 0, 0},                                  // only at night
+      {262, 22, 10, 1, 5, 0, 1},      {262, 22, 10, 1, 18, 0, 1}, {262, 22, 10, 1, 17, 0, 0},
+      {319, 22, 10, 1, 6, 0, 1},                                                              // only in the morning
+      {321, 22, 10, 1, 11, 0, 1},     {320, 22, 10, 1, 12, 0, 0}, {259, 22, 13, 4, 3, 0, 1},  // every day, every hour
+      {277, 3, 11, 2, 12, 0, 1},                                   // maps 3 and 5 take every kind
+      {262, 5, 10, 1, 12, 0, 1},      {277, 22, 11, 2, 12, 1, 1},  // the debug switch allows all
+      {259, 21, 10, 1, 12, 0, 0, 22},                              // another map
   };
   for (const Case& c : cases) {
     SetTime(c.day, c.hour, c.week);
@@ -105,8 +99,8 @@ TEST_F(NpcLayout, PresenceByWeekdayAndHour) {
     voraNPCInitData r{};
     r.chrID = (int16_t)c.kind;
     r.map = (uint8_t)(c.home ? c.home : c.map);
-    EXPECT_EQ(voraNPCIsPresent(&r, c.map), c.present) << "kind " << c.kind << " map " << c.map << " weekday " << c.week
-                                                       << " hour " << c.hour;
+    EXPECT_EQ(voraNPCIsPresent(&r, c.map), c.present)
+        << "kind " << c.kind << " map " << c.map << " weekday " << c.week << " hour " << c.hour;
   }
 }
 

@@ -6,17 +6,17 @@
 
 #include "ScriptFixture.h"
 #include "common/Sjis.h"
+#include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/hobi/hobiString.h"
 #include "game/kmGame.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/state/hobiSmallData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemPlayer.h"
-#include "game/menu/HobiPending.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "game/hobi/hobi2D.h"
-#include "game/hobi/hobiItemWin.h"
-#include "game/hobi/hobiString.h"
 
 namespace {
 
@@ -90,13 +90,13 @@ TEST_F(Panels, TheNicknameIndexOfABirthDate) {
     int32_t category, index;
   };
   const Case cases[] = {
-      {1, 7}, {39, 7},   // star sign: Scorpio from 24 October
-      {2, 2}, {49, 2},   // blood type
-      {3, 9}, {41, 9},   // month - 1
-      {5, 1}, {20, 1},   // nine-star number: (1980 - 1902) mod 9 = 6
-      {6, 6}, {48, 6},   // destiny number: 25, then 7
-      {7, 5}, {50, 5},   // weekday
-      {9, 8}, {44, 8},   // Chinese zodiac: the monkey
+      {1, 7},  {39, 7},  // star sign: Scorpio from 24 October
+      {2, 2},  {49, 2},  // blood type
+      {3, 9},  {41, 9},  // month - 1
+      {5, 1},  {20, 1},  // nine-star number: (1980 - 1902) mod 9 = 6
+      {6, 6},  {48, 6},  // destiny number: 25, then 7
+      {7, 5},  {50, 5},  // weekday
+      {9, 8},  {44, 8},  // Chinese zodiac: the monkey
       {16, 6}, {42, 6},  // birth-date table number
   };
   for (const Case& c : cases) {
@@ -198,16 +198,15 @@ TEST_F(Panels, TheFortunePanelsShowAReadingAndRecordTodaysFortune) {
     int32_t level;
   };
   const Case cases[] = {
-      {0, 1, 70, 1, "星座・恋愛運", 4},  {0, 5, -70, 1, "星座・対人運", 0}, {1, 3, -30, 0, "星座・仕事運", 1},
-      {1, 4, 25, 0, "星座・金銭運", 2},  {2, 9, 26, 0, "干支・総合運", 3},  {3, 9, -66, 0, "血液・総合運", 0},
-      {4, 9, 0, 0, "星座・総合運", 2},   {5, 9, 0, 0, "干支・総合運", 2},   {6, 9, 0, 0, "血液・総合運", 2},
+      {0, 1, 70, 1, "星座・恋愛運", 4}, {0, 5, -70, 1, "星座・対人運", 0}, {1, 3, -30, 0, "星座・仕事運", 1},
+      {1, 4, 25, 0, "星座・金銭運", 2}, {2, 9, 26, 0, "干支・総合運", 3},  {3, 9, -66, 0, "血液・総合運", 0},
+      {4, 9, 0, 0, "星座・総合運", 2},  {5, 9, 0, 0, "干支・総合運", 2},   {6, 9, 0, 0, "血液・総合運", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind * 100 + c.fortune);
     const std::string kind = std::to_string(c.kind);
     files_.clear();
-    AddScriptWithSlots("FortuneViewOpen " + kind + "\nFortuneViewWait " + kind + "\nExit\n",
-                       {"zero", "the reading"});
+    AddScriptWithSlots("FortuneViewOpen " + kind + "\nFortuneViewWait " + kind + "\nExit\n", {"zero", "the reading"});
     Disc();
     kmvoraSetMarianneText("m");
     kmvoraSetGeneralText("g");

@@ -10,9 +10,9 @@
 #include "game/script/scpFeatures.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
-#include "gxo/gxo3d/Gxo3DSprite.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/gxo3d/Gxo3DSprite.h"
 
 namespace {
 

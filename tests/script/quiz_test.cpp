@@ -11,12 +11,12 @@
 #include "ScriptFixture.h"
 #include "common/Sjis.h"
 #include "common/TempFiles.h"
+#include "game/hobi/hobiExamMarks.h"
+#include "game/hobi/hobiString.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraPsyData.h"
 #include "game/state/wemPlayData.h"
 #include "gxo/gxo2d/Gxo2D.h"
-#include "game/hobi/hobiExamMarks.h"
-#include "game/hobi/hobiString.h"
 #include "platform/PlatformLog.h"
 
 namespace {
@@ -173,8 +173,7 @@ TEST_F(Quiz, PsychologyScoresAndLevelsAtTheirEdges) {
   for (const Case& c : cases) {
     EXPECT_EQ(kmvoraGetPsyTestScore(c.trait), c.score) << c.trait;
     EXPECT_EQ(kmvoraGetPsyTestLevel(c.trait), c.level) << c.trait;
-    EXPECT_EQ(PsyText(c.trait),
-              "T" + std::to_string(c.trait) + "L" + std::to_string(c.level));
+    EXPECT_EQ(PsyText(c.trait), "T" + std::to_string(c.trait) + "L" + std::to_string(c.level));
   }
   EXPECT_EQ(kmvoraGetPsyTestSetNum(), 1);
   EXPECT_EQ(PsyText(2), "");  // no question of trait 2: no text
@@ -249,9 +248,9 @@ TEST_F(Quiz, DamagedFilesEndTheEventWithoutAReadOutsideThem) {
       {"no quiz question", "QuizSetup\nSetWork 11 0 0\nExit\n", 0},
       {"a question past the file", "QuizQuestion 0\nSetWork 11 0 0\nExit\ndata quiz 0 0 0 \"q\" \"a\"\n", 0},
       {"an entry past the list", "QuizQuestion 0\nSetWork 11 0 0\nExit\ndata quiz 0 0 0 \"q\" \"a\"\n", 12},
-      {"an exam without a certificate's questions", "CertSetup\nSetWork 11 0 0\nExit\ndata quiz 28 0 0 \"q\" \"a\"\n", 0},
-      {"a psychology question past the file",
-       "PsyTestSetup\nPsyTestProc 0\nSetWork 11 0 0\nExit\n", 0},
+      {"an exam without a certificate's questions", "CertSetup\nSetWork 11 0 0\nExit\ndata quiz 28 0 0 \"q\" \"a\"\n",
+       0},
+      {"a psychology question past the file", "PsyTestSetup\nPsyTestProc 0\nSetWork 11 0 0\nExit\n", 0},
       {"a trait outside 0-19",
        "PsyTestProc 0\nSetWork 11 0 0\nExit\ndata psy 0 0 20 0 0 0 1 2 3 \"q\" \"a\" \"x\" \"c\" \"c\" \"c\"\n", 0},
       {"no trait texts", "PsyTestProc 1\nSetWork 11 0 0\nExit\n", 0},

@@ -11,7 +11,8 @@ namespace {
 using Scene = ScriptFixture;
 
 TEST_F(Scene, ScaleWithZeroFramesTakesFifteenEveryTime) {
-  AddScript("pakon", "Label @a\nScale 0 200 0\nScaleWait 0\nSetWorkCommon 1\nBreak\nScale 0 100 0\nScaleWait 0\nExit\n");
+  AddScript("pakon",
+            "Label @a\nScale 0 200 0\nScaleWait 0\nSetWorkCommon 1\nBreak\nScale 0 100 0\nScaleWait 0\nExit\n");
   Disc();
   Start(1);
   EXPECT_EQ(voraGetScriptCommand(1)->arg[2], 15);  // written back into the record

@@ -42,14 +42,15 @@ TEST_F(Tags, ValuesOfTheGame) {
       {0, "<NUM>個 <HNUM>個", "１２３４個 1234個"},
       {0, "<NUM2>/<HNUM2>", "０/0"},
       {0, "<MONEY>円", "２３４５６７８９円"},  // the last eight digits
-      {0, "<FLAG>", "－１"},                  // a negative value keeps its sign
+      {0, "<FLAG>", "－１"},                   // a negative value keeps its sign
       {0, "<GN>", "０"},
       {14, "<DAN>", "探し道師範"},
       {25, "<DAN>", "ゴッド・オブ・探し道"},
       {26, "[<DAN>]", "[]"},
       {0, "[<DAN>]", "[]"},
       {0, "<PSYTESTPER>%", "５．００%"},
-      {0, "<n><p><col.RED>赤</col><XYZ><pn>", "<n><p><col.RED>赤</col><XYZ><pn>"},  // drawing tags and unknown words stay
+      {0, "<n><p><col.RED>赤</col><XYZ><pn>",
+       "<n><p><col.RED>赤</col><XYZ><pn>"},  // drawing tags and unknown words stay
       {0, "<ITEM2>", ""},
   };
   for (const auto& c : cases) {
@@ -84,7 +85,8 @@ TEST_F(Tags, WideNumbersAndAge) {
   const struct {
     int32_t value;
     const char* expect;
-  } ints[] = {{0, "０"}, {7, "７"}, {100000000, "０"}, {99999999, "９９９９９９９９"}, {-2147483647 - 1, "－４７４８３６４８"}};
+  } ints[] = {
+      {0, "０"}, {7, "７"}, {100000000, "０"}, {99999999, "９９９９９９９９"}, {-2147483647 - 1, "－４７４８３６４８"}};
   for (const auto& c : ints) {
     voraIntToWide(c.value, buf);
     EXPECT_EQ(std::string(buf), Sjis(c.expect)) << c.value;

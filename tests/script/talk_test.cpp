@@ -77,8 +77,9 @@ TEST_F(Talk, TalkEndWithoutAWindowGoesOnInTheNextFrame) {
 }
 
 TEST_F(Talk, NumberDial) {
-  AddScript("pakon", "text q \"何番？\"\nTalk q\nSelectNumOpen 100\nWaitSelectNum\nSetWork 11 0 7\n"
-                     "SelectNumOpen 100\nWaitSelectNum\nExit\n");
+  AddScript("pakon",
+            "text q \"何番？\"\nTalk q\nSelectNumOpen 100\nWaitSelectNum\nSetWork 11 0 7\n"
+            "SelectNumOpen 100\nWaitSelectNum\nExit\n");
   Disc();
   ShowMessageEnded();
   Start(1);

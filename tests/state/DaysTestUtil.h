@@ -55,8 +55,7 @@ inline std::vector<uint8_t> SavePlayData() {
 }
 
 // Loads a game whose play record is this block, with the game clock at this time.
-inline void LoadAt(const std::vector<uint8_t>& block, int32_t y, int32_t m, int32_t d, int32_t h = 12,
-                   int32_t mi = 0) {
+inline void LoadAt(const std::vector<uint8_t>& block, int32_t y, int32_t m, int32_t d, int32_t h = 12, int32_t mi = 0) {
   SetGameClock(y, m, d, h, mi, 0);
   UnalignedBlock stored(block.data(), (int32_t)block.size());
   kmwemSetSavePlayData(stored.data(), (int32_t)block.size());

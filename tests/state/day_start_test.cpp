@@ -67,7 +67,8 @@ TEST_F(voraDayStart, FillsTheFortuneOfTheDay) {
   const int32_t want[6] = {0, -100, 10, -100, 6, 95};
   for (int32_t k = 1; k < 6; k++) EXPECT_EQ(kmwemGetPlayerBaseFortune(k), want[k]) << k;
   // overall: the truncated mean of the three totals (horoscope -17, zodiac of the monkey, blood B 12)
-  float mean = ((float)voraScript.iHoroscopeTotal + (float)voraScript.iZodiacTotal + (float)voraScript.iBloodTotal) / 3.0f;
+  float mean =
+      ((float)voraScript.iHoroscopeTotal + (float)voraScript.iZodiacTotal + (float)voraScript.iBloodTotal) / 3.0f;
   EXPECT_EQ(voraScript.iHoroscopeTotal, -17);
   EXPECT_EQ(voraScript.iBloodTotal, 12);
   EXPECT_EQ(kmwemGetPlayerBaseFortune(0), (int32_t)mean);

@@ -55,7 +55,7 @@ TEST_F(EventFlag, CountsTakeOnlyFlagsEqualToOne) {
   for (const Case& c : cases) {
     c.setValue(0, 1);
     c.setValue(c.size - 1, 1);
-    c.setValue(1, 2);  // stored, but not counted
+    c.setValue(1, 2);       // stored, but not counted
     c.setValue(c.size, 1);  // the first flag of the next range: not counted
     EXPECT_EQ(c.count(), 2);
     kmvoraClearEventFlagData();
@@ -203,13 +203,15 @@ TEST_F(EventFlag, MileageConditions) {
       {4, [](bool enough) { kmbixSetSagashiLEVEL(enough ? 15 : 14); }},
       {6, [](bool enough) { kmbixSetRockCount(enough ? 200 : 199); }},
       // 30 furniture kinds (categories 12-19) through the pawnshop; a flag of 2 does not count
-      {5, [](bool enough) {
+      {5,
+       [](bool enough) {
          for (int32_t id = 138; id < 167; id++) kmvoraSetPawnshopFlag(id);
          kmvoraSetPawnshopFlagValue(167, enough ? 1 : 2);
          kmvoraSetPawnshopFlag(0);  // an acorn: not furniture
        }},
       // 40 clothing kinds (categories 8-10); hair styles do not count
-      {7, [](bool enough) {
+      {7,
+       [](bool enough) {
          for (int32_t id = 46; id < 85; id++) kmvoraSetPawnshopFlag(id);
          kmvoraSetPawnshopFlag(enough ? 85 : 113);
        }},

@@ -25,7 +25,7 @@ TEST(voraFortuneData, CertNames) {
 }
 
 TEST(voraFortuneData, FortuneLevel) {
-  const int32_t cases[][2] = {{-100, 0}, {-66, 0}, {-65, 1}, {-26, 1}, {-25, 2}, {25, 2},
+  const int32_t cases[][2] = {{-100, 0}, {-66, 0}, {-65, 1}, {-26, 1}, {-25, 2},  {25, 2},
                               {26, 3},   {65, 3},  {66, 4},  {100, 4}, {-101, 4}, {1000, 4}};
   for (const auto& c : cases) EXPECT_EQ(kmvoraGetFortuneLevel(c[0]), c[1]) << c[0];
 }

@@ -13,10 +13,14 @@ namespace {
 
 using Six = std::array<int32_t, 6>;
 
-Six texts() { return {voraScript.iFortuneText[0], voraScript.iFortuneText[1], voraScript.iFortuneText[2],
-                      voraScript.iFortuneText[3], voraScript.iFortuneText[4], voraScript.iFortuneText[5]}; }
-Six values() { return {voraScript.iFortune[0], voraScript.iFortune[1], voraScript.iFortune[2],
-                       voraScript.iFortune[3], voraScript.iFortune[4], voraScript.iFortune[5]}; }
+Six texts() {
+  return {voraScript.iFortuneText[0], voraScript.iFortuneText[1], voraScript.iFortuneText[2],
+          voraScript.iFortuneText[3], voraScript.iFortuneText[4], voraScript.iFortuneText[5]};
+}
+Six values() {
+  return {voraScript.iFortune[0], voraScript.iFortune[1], voraScript.iFortune[2],
+          voraScript.iFortune[3], voraScript.iFortune[4], voraScript.iFortune[5]};
+}
 
 void setBirthday(int32_t y, int32_t m, int32_t d) {
   voraScript.iBirthYear = y;
@@ -188,18 +192,17 @@ TEST_F(kmFortune, ZodiacAndBloodCommandsTellTheOverallReading) {
 
 TEST(kmFortuneDates, SignOfDay) {
   const int32_t cases[][3] = {
-      {1, 19, 9}, {1, 20, 10}, {2, 18, 10}, {2, 19, 11}, {3, 20, 11}, {3, 21, 0},  {4, 19, 0},
-      {4, 20, 1}, {5, 21, 2},  {6, 21, 2},  {6, 22, 3},  {7, 23, 4},  {8, 22, 4},  {8, 23, 5},
-      {9, 23, 6}, {10, 23, 6}, {10, 24, 7}, {11, 23, 8}, {12, 21, 8}, {12, 22, 9}, {0, 21, 0},
-      {13, 20, 11},
+      {1, 19, 9},  {1, 20, 10}, {2, 18, 10}, {2, 19, 11}, {3, 20, 11}, {3, 21, 0},   {4, 19, 0}, {4, 20, 1},
+      {5, 21, 2},  {6, 21, 2},  {6, 22, 3},  {7, 23, 4},  {8, 22, 4},  {8, 23, 5},   {9, 23, 6}, {10, 23, 6},
+      {10, 24, 7}, {11, 23, 8}, {12, 21, 8}, {12, 22, 9}, {0, 21, 0},  {13, 20, 11},
   };
   for (const auto& c : cases) EXPECT_EQ(kmHoroscopeSignOfDay(c[0], c[1]), c[2]) << c[0] << "/" << c[1];
 }
 
 TEST(kmFortuneDates, ZodiacYearMonthDestinyNineStar) {
-  EXPECT_EQ(kmZodiacOfYear(1980, 10), 8);  // monkey
-  EXPECT_EQ(kmZodiacOfYear(2008, 1), 0);   // rat
-  EXPECT_EQ(kmZodiacOfYear(2019, 5), 11);  // boar
+  EXPECT_EQ(kmZodiacOfYear(1980, 10), 8);         // monkey
+  EXPECT_EQ(kmZodiacOfYear(2008, 1), 0);          // rat
+  EXPECT_EQ(kmZodiacOfYear(2019, 5), 11);         // boar
   EXPECT_EQ(kmYearMonthNumber(1980, 10, 24), 6);  // row (3960 + 13) % 10 = 3, column 1987 % 10 = 7
   EXPECT_EQ(kmYearMonthNumber(1980, 1, 5), 8);    // as month 13 of 1979: row 4, column 6
   EXPECT_EQ(kmDestinyNumber(1980, 10, 24), 6);    // 25, then 7
@@ -208,7 +211,7 @@ TEST(kmFortuneDates, ZodiacYearMonthDestinyNineStar) {
   EXPECT_EQ(kmNineStarOfYear(2000, 2, 3), 0);     // still 1999
   EXPECT_EQ(kmNineStarOfYear(2000, 2, 4), 8);
   EXPECT_EQ(kmNineStarOfYear(1902, 6, 1), 7);
-  EXPECT_EQ(kmNineStarOfYear(1901, 6, 1), 8);     // the cycle runs on before 1902
+  EXPECT_EQ(kmNineStarOfYear(1901, 6, 1), 8);  // the cycle runs on before 1902
   EXPECT_EQ(kmNineStarOfYear(1893, 6, 1), 7);
 }
 

@@ -47,7 +47,8 @@ TEST(GameClock, CarriesOffsetsThroughTheCalendar) {
     kmwemSetGameTimeOffset(c.offset[0], c.offset[1], c.offset[2], c.offset[3], c.offset[4], c.offset[5]);
     const wemGameTime* t = kmwemUpdateGameTime();
     const int32_t got[7] = {t->year, t->month, t->day, t->hour, t->minute, t->second, t->week};
-    for (int i = 0; i < 7; i++) EXPECT_EQ(got[i], c.want[i]) << "field " << i << " of " << c.real[0] << "-" << c.real[1];
+    for (int i = 0; i < 7; i++)
+      EXPECT_EQ(got[i], c.want[i]) << "field " << i << " of " << c.real[0] << "-" << c.real[1];
   }
   kmwemResetGameTimeOffset();
 }
@@ -107,9 +108,8 @@ TEST(GameClock, WeatherDrawByMonth) {
   // r = rand() % 100; the lowest r giving 1 and giving 2 (101 = never).
   struct Case {
     int32_t month, from1, from2;
-  } cases[] = {{0, 101, 101}, {1, 101, 80},  {2, 101, 70},  {3, 80, 90},   {4, 90, 101},
-               {5, 90, 101},  {6, 75, 101},  {7, 90, 101},  {8, 90, 101},  {9, 80, 101},
-               {10, 90, 101}, {11, 90, 101}, {12, 101, 80}, {13, 101, 101}};
+  } cases[] = {{0, 101, 101}, {1, 101, 80}, {2, 101, 70}, {3, 80, 90},   {4, 90, 101},  {5, 90, 101},  {6, 75, 101},
+               {7, 90, 101},  {8, 90, 101}, {9, 80, 101}, {10, 90, 101}, {11, 90, 101}, {12, 101, 80}, {13, 101, 101}};
   for (const Case& c : cases) {
     wemGameTime t = {2005, c.month, 1, 0, 0, 0, 0, 0};
     for (unsigned seed = 1; seed < 300; seed++) {
@@ -134,11 +134,10 @@ TEST(GameClock, MoonAge) {
   struct Case {
     int32_t year, month, day, age;
   } cases[] = {
-      {2005, 1, 10, 27},  // (421050 - 365400) / 19 = 2928; 2928 + 1 + 10 - 2 = 2937
-      {2005, 1, 13, 0},
-      {2005, 6, 15, 7},   // 2928 + 6 + 15 - 2 = 2947
-      {1740, 1, 1, 0},    // 210 * 1740 = 365400 exactly
-      {1000, 6, 15, -1},  // a negative intermediate gives -1, not a negative age
+      {2005, 1, 10, 27},                    // (421050 - 365400) / 19 = 2928; 2928 + 1 + 10 - 2 = 2937
+      {2005, 1, 13, 0},  {2005, 6, 15, 7},  // 2928 + 6 + 15 - 2 = 2947
+      {1740, 1, 1, 0},                      // 210 * 1740 = 365400 exactly
+      {1000, 6, 15, -1},                    // a negative intermediate gives -1, not a negative age
   };
   for (const Case& c : cases) {
     wemGameTime t = {c.year, c.month, c.day, 0, 0, 0, 0, 0};

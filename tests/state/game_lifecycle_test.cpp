@@ -22,9 +22,19 @@ struct StartKit {
 };
 
 const StartKit kKits[] = {
-    {0, {"i129", "i158", "i243", "i255", "i268", "i279", "i283", "i292", "i302", "i310"}, "i128", 10, 29, 28,
+    {0,
+     {"i129", "i158", "i243", "i255", "i268", "i279", "i283", "i292", "i302", "i310"},
+     "i128",
+     10,
+     29,
+     28,
      {3, 5, 8, 9, 3, 2, 2, 0}},
-    {1, {"i128", "i158", "i244", "i255", "i268", "i279", "i283", "i292", "i301", "i311"}, "i129", 9, 28, 28,
+    {1,
+     {"i128", "i158", "i244", "i255", "i268", "i279", "i283", "i292", "i301", "i311"},
+     "i129",
+     9,
+     28,
+     28,
      {4, 5, 8, 9, 3, 2, 1, 1}},
 };
 
@@ -34,8 +44,8 @@ void ExpectStartKit(const StartKit& kit) {
   EXPECT_EQ(kmqujGetClothHead(), kit.head);
   EXPECT_EQ(kmqujGetClothUpper(), kit.upper);
   EXPECT_EQ(kmqujGetClothLower(), kit.lower);
-  const int32_t furniture[8] = {kmqujGetFurnitureBed(),   kmqujGetFurnitureFloor(), kmqujGetFurnitureCloset(),
-                                kmqujGetFurnitureStand(), kmqujGetFurnitureDesk(),  kmqujGetFurnitureMirror(),
+  const int32_t furniture[8] = {kmqujGetFurnitureBed(),   kmqujGetFurnitureFloor(),  kmqujGetFurnitureCloset(),
+                                kmqujGetFurnitureStand(), kmqujGetFurnitureDesk(),   kmqujGetFurnitureMirror(),
                                 kmqujGetFurnitureWall(),  kmqujGetFurnitureCurtain()};
   for (int32_t s = 0; s < 8; s++) EXPECT_EQ(furniture[s], kit.furniture[s]) << s;
 }
@@ -280,11 +290,21 @@ TEST(wemGame, SalesDaysAreTheSecondAndFourthWednesday) {
     int32_t sales;
   };
   const Case cases[] = {
-      {2005, 10, 12, 1}, {2005, 10, 26, 1}, {2005, 10, 5, 0},  {2005, 10, 19, 0}, {2005, 10, 13, 0},
+      {2005, 10, 12, 1},
+      {2005, 10, 26, 1},
+      {2005, 10, 5, 0},
+      {2005, 10, 19, 0},
+      {2005, 10, 13, 0},
       // September 2005 begins on a Thursday
-      {2005, 9, 14, 1},  {2005, 9, 28, 1},  {2005, 9, 7, 0},   {2005, 9, 21, 0},
+      {2005, 9, 14, 1},
+      {2005, 9, 28, 1},
+      {2005, 9, 7, 0},
+      {2005, 9, 21, 0},
       // February 2006 begins on a Wednesday
-      {2006, 2, 8, 1},   {2006, 2, 22, 1},  {2006, 2, 1, 0},   {2006, 2, 15, 0},
+      {2006, 2, 8, 1},
+      {2006, 2, 22, 1},
+      {2006, 2, 1, 0},
+      {2006, 2, 15, 0},
   };
   for (const Case& c : cases) {
     const wemGameTime t = DateOf(c.y, c.m, c.d);

@@ -30,9 +30,9 @@ TEST(ItemTable, FixedRowsAndLookups) {
     int32_t id, price, rank, colour, category, bonus, model, sub;
     uint32_t flags;
   } cases[] = {
-      {0, 30, 0, -1, 0, 0, 438, -1, 0x101},     {3, 100, 1, -1, 1, 0, 441, -1, 0x1},
-      {25, 800, 5, -1, 6, 0, 465, 8, 0x190},    {37, 4000, 9, -1, 6, 0, 477, 20, 0x181},
-      {42, 30, 0, -1, 7, 0, 482, -1, 0x101},    {60, 1800, 2, 6, 8, 5, 504, 39, 0x384},
+      {0, 30, 0, -1, 0, 0, 438, -1, 0x101},      {3, 100, 1, -1, 1, 0, 441, -1, 0x1},
+      {25, 800, 5, -1, 6, 0, 465, 8, 0x190},     {37, 4000, 9, -1, 6, 0, 477, 20, 0x181},
+      {42, 30, 0, -1, 7, 0, 482, -1, 0x101},     {60, 1800, 2, 6, 8, 5, 504, 39, 0x384},
       {150, 4500, 5, 0, 13, 5, 597, 104, 0x388}, {218, 10, 0, -1, 20, 0, 676, -1, 0},
       {249, -1, 0, -1, 23, 0, 1561, 197, 0x80},
   };
@@ -132,15 +132,19 @@ TEST_F(Inventory, ResultCodes) {
   struct Case {
     int32_t id, n, want;
   } cases[] = {
-      {-1, 1, WEM_ITEM_ERR_ID},       {289, 1, WEM_ITEM_ERR_ID},       {0, 0, WEM_ITEM_ERR_COUNT},
-      {0, 100, WEM_ITEM_ERR_COUNT},   {248, 2, WEM_ITEM_ERR_NOTSTACK}, {222, 1, 200},
+      {-1, 1, WEM_ITEM_ERR_ID},
+      {289, 1, WEM_ITEM_ERR_ID},
+      {0, 0, WEM_ITEM_ERR_COUNT},
+      {0, 100, WEM_ITEM_ERR_COUNT},
+      {248, 2, WEM_ITEM_ERR_NOTSTACK},
+      {222, 1, 200},
       {249, 1, 201},
   };
   for (const Case& c : cases) EXPECT_EQ(kmwemAddPlayerItem(c.id, c.n), c.want) << c.id << " x" << c.n;
   // Unique: a second one is refused, as is a count other than one.
   EXPECT_EQ(kmwemAddPlayerItemOne(249), WEM_ITEM_ERR_UNIQUE);
   EXPECT_EQ(kmwemAddPlayerItem(250, 2), WEM_ITEM_ERR_NOTSTACK);  // not stackable comes first
-  EXPECT_EQ(kmwemAddPlayerItem(46, 2), 0);                        // outfits stack
+  EXPECT_EQ(kmwemAddPlayerItem(46, 2), 0);                       // outfits stack
   EXPECT_EQ(kmwemGetPlayerItemSlot(249), 201);
   EXPECT_EQ(kmwemGetPlayerItemID(201), 249);
   EXPECT_EQ(kmwemCountPlayerHiddenItemSlots(), 2);
@@ -195,7 +199,9 @@ TEST_F(Inventory, RemovingByItem) {
 
   struct Case {
     int32_t id, n, want;
-  } refused[] = {{218, 1, WEM_ITEM_ERR_UNIQUE}, {222, 1, WEM_ITEM_ERR_UNIQUE}, {0, 0, WEM_ITEM_ERR_COUNT},
+  } refused[] = {{218, 1, WEM_ITEM_ERR_UNIQUE},
+                 {222, 1, WEM_ITEM_ERR_UNIQUE},
+                 {0, 0, WEM_ITEM_ERR_COUNT},
                  {-5, 1, WEM_ITEM_ERR_ID}};
   kmwemAddPlayerItemOne(218);
   for (const Case& c : refused) EXPECT_EQ(kmwemDelPlayerItem(c.id, c.n), c.want) << c.id;
@@ -208,9 +214,15 @@ TEST_F(Inventory, RemovingBySlot) {
   EXPECT_EQ(kmwemAddPlayerItemOne(248), 201);  // a name card: hidden, removable
   struct Case {
     int32_t slot, n, want;
-  } cases[] = {{400, 1, WEM_ITEM_ERR_ID},       {-1, 1, WEM_ITEM_ERR_ID},     {0, 0, WEM_ITEM_ERR_COUNT},
-               {0, 100, WEM_ITEM_ERR_COUNT},    {200, 1, WEM_ITEM_ERR_UNIQUE}, {0, 6, WEM_ITEM_ERR_NOROOM},
-               {1, 1, WEM_ITEM_ERR_NOROOM},     {0, 2, 2},                     {201, 1, 1}};
+  } cases[] = {{400, 1, WEM_ITEM_ERR_ID},
+               {-1, 1, WEM_ITEM_ERR_ID},
+               {0, 0, WEM_ITEM_ERR_COUNT},
+               {0, 100, WEM_ITEM_ERR_COUNT},
+               {200, 1, WEM_ITEM_ERR_UNIQUE},
+               {0, 6, WEM_ITEM_ERR_NOROOM},
+               {1, 1, WEM_ITEM_ERR_NOROOM},
+               {0, 2, 2},
+               {201, 1, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(kmwemTestDelPlayerItemSlot(c.slot, c.n), c.want) << c.slot;
     EXPECT_EQ(kmwemDelPlayerItemSlot(c.slot, c.n), c.want) << c.slot;

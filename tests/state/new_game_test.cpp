@@ -30,8 +30,8 @@ TEST(voraNewGame, DayCountNumbersTheWeeksFromMonday) {
     int32_t count;
   };
   const Case cases[] = {
-      {2000, 1, 1, 5},   {2000, 1, 2, 6},    {2000, 1, 3, 7},    {2001, 1, 1, 371},
-      {2000, 3, 1, 65},  {2005, 10, 10, 2114}, {1999, 12, 31, 369},
+      {2000, 1, 1, 5},  {2000, 1, 2, 6},      {2000, 1, 3, 7},     {2001, 1, 1, 371},
+      {2000, 3, 1, 65}, {2005, 10, 10, 2114}, {1999, 12, 31, 369},
   };
   for (const Case& c : cases) {
     const wemGameTime t = DateOf(c.y, c.m, c.d);

@@ -49,7 +49,10 @@ TEST(wemPlayData, DiaryDayIndexOfADate) {
     int32_t index;
   };
   const Case cases[] = {
-      {2005, 1, 10, 0},    {2005, 1, 11, 1},    {2005, 2, 1, 22},    {2006, 1, 10, 365},
+      {2005, 1, 10, 0},
+      {2005, 1, 11, 1},
+      {2005, 2, 1, 22},
+      {2006, 1, 10, 365},
       {2005, 1, 5, -5},    // before the first day in its month: not reduced
       {2004, 12, 31, -1},  // a month before the first day's
       {2011, 9, 2, -1},    // after today
@@ -93,7 +96,8 @@ TEST(wemPlayData, DiaryTextJoinsTheDaysSentences) {
   kmwemIncGambleWin();
   kmwemIncGambleWin();
   kmwemClearJigsaw(0);
-  EXPECT_EQ(TextOfToday(), Sjis("ルル<n>今日でギャンブル2連勝！<n>ルル<n>ジグソーパズルを完成。<n>1個目の完成だ。<n>根気強いところを見せた。"));
+  EXPECT_EQ(TextOfToday(), Sjis("ルル<n>今日でギャンブル2連勝！<n>ルル<n>ジグソーパズルを完成。<n>1個目の完成だ。<n>"
+                                "根気強いところを見せた。"));
 
   // a visit pattern first, then the event
   PlayOn(2005, 3, 2);
@@ -300,8 +304,8 @@ TEST(wemPlayData, OutOfRangeValuesOfASaveFileAreRefused) {
   const int32_t ringPos = 12345, today = -7, badYear = -30000;
   std::memcpy(&block[50676], &ringPos, 4);
   std::memcpy(&block[19364], &today, 4);
-  std::memcpy(&block[40], &badYear, 4);     // the last-play year
-  std::memset(&block[55480], 'x', 2000);   // nicknames without their NUL
+  std::memcpy(&block[40], &badYear, 4);   // the last-play year
+  std::memset(&block[55480], 'x', 2000);  // nicknames without their NUL
   SetGameClock(2005, 3, 5);
   kmwemSetSavePlayData(block.data(), (int32_t)block.size());
   kmwemBookAdana("a");  // the ring position is usable

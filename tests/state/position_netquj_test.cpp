@@ -39,10 +39,8 @@ TEST(PositionBlock, ValuesOutOfRangeAreReplaced) {
     Info in, want;
   } cases[] = {
       {{-1, 50.0f, 50.0f}, {22, start[0], start[1]}},  // a negative map id sends the player to the start
-      {{104, 50.0f, 50.0f}, {22, start[0], start[1]}},
-      {{5, NAN, 50.0f}, {5, start[0], 50.0f}},
-      {{5, 50.0f, INFINITY}, {5, 50.0f, start[1]}},
-      {{5, -3.0f, 5000.0f}, {5, 0.0f, 40 * 39.2f}},
+      {{104, 50.0f, 50.0f}, {22, start[0], start[1]}}, {{5, NAN, 50.0f}, {5, start[0], 50.0f}},
+      {{5, 50.0f, INFINITY}, {5, 50.0f, start[1]}},    {{5, -3.0f, 5000.0f}, {5, 0.0f, 40 * 39.2f}},
   };
   for (const Case& c : cases) {
     const Info got = RoundTrip(c.in);

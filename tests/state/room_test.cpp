@@ -115,7 +115,7 @@ TEST_F(Room, PlacementAndAttributeTables) {
   kmqujGridLoadAttr(unaligned.data() + 1, sizeof file);
   struct Case {
     int32_t x, z, value, canPut;
-  } cases[] = {{3, 25, 10, 1}, {3, 0, 2, 0}, {4, 0, 11, 1}, {0, 1, 1, 1}, {5, 5, 0, 0},
+  } cases[] = {{3, 25, 10, 1}, {3, 0, 2, 0},  {4, 0, 11, 1}, {0, 1, 1, 1},  {5, 5, 0, 0},
                {-1, 25, 0, 0}, {40, 0, 0, 0}, {0, 26, 0, 0}, {0, -15, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(kmqujGridGetPutStat(0, c.x, c.z), c.value) << c.x << "," << c.z;

@@ -90,7 +90,8 @@ TEST_F(Shop, SoulOrbValues) {
     EXPECT_EQ(kmvoraGetSoulExpByModel(c.model), c.exp);
   }
   // The soul orb rows of the item table carry those models.
-  for (int32_t i = 0; i < 4; i++) EXPECT_EQ(kmvoraGetSoulExpByModel(kmwemGetItemDataModelID(42 + i)), kmvoraGetSoulExp(42 + i));
+  for (int32_t i = 0; i < 4; i++)
+    EXPECT_EQ(kmvoraGetSoulExpByModel(kmwemGetItemDataModelID(42 + i)), kmvoraGetSoulExp(42 + i));
 }
 
 TEST_F(Shop, MapPlacementClasses) {

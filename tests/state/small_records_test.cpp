@@ -112,15 +112,15 @@ TEST(Calendar, DaysBetween) {
     wemGameTime a, b;
     int32_t days;
   } cases[] = {
-      {Date(2008, 2, 28), Date(2008, 3, 1), 2},  {Date(2007, 12, 31), Date(2008, 1, 1), 1},
-      {Date(2005, 6, 15), Date(2005, 6, 15), 0}, {Date(2005, 6, 15), Date(2005, 6, 10), 0},
-      {Date(2007, 2, 28), Date(2007, 3, 1), 1},  {Date(2000, 1, 1), Date(2001, 1, 1), 366},
+      {Date(2008, 2, 28), Date(2008, 3, 1), 2},   {Date(2007, 12, 31), Date(2008, 1, 1), 1},
+      {Date(2005, 6, 15), Date(2005, 6, 15), 0},  {Date(2005, 6, 15), Date(2005, 6, 10), 0},
+      {Date(2007, 2, 28), Date(2007, 3, 1), 1},   {Date(2000, 1, 1), Date(2001, 1, 1), 366},
       {Date(2001, 1, 1), Date(2005, 1, 1), 1461}, {Date(2005, 6, 15), Date(2004, 6, 15), 0},
       {Date(2005, 1, 31), Date(2005, 3, 1), 29},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(kmhobiGetDaysBetween(&c.a, &c.b), c.days) << c.a.year << "-" << c.a.month << "-" << c.a.day << " to "
-                                                         << c.b.year << "-" << c.b.month << "-" << c.b.day;
+    EXPECT_EQ(kmhobiGetDaysBetween(&c.a, &c.b), c.days)
+        << c.a.year << "-" << c.a.month << "-" << c.a.day << " to " << c.b.year << "-" << c.b.month << "-" << c.b.day;
 }
 
 TEST(Calendar, LeapYearsAndMonths) {

@@ -14,8 +14,7 @@ uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
 
 std::vector<ArchiveEntry> Entries(int n, size_t size) {
   std::vector<ArchiveEntry> v;
-  for (int i = 0; i < n; i++)
-    v.push_back({std::to_string(i) + ".bin", std::vector<uint8_t>(size, uint8_t(i + 1))});
+  for (int i = 0; i < n; i++) v.push_back({std::to_string(i) + ".bin", std::vector<uint8_t>(size, uint8_t(i + 1))});
   return v;
 }
 
@@ -40,8 +39,7 @@ TEST(CtWriter, DataAreaFollowsTheHeaderAtTheNextMultipleOf2048) {
 }
 
 TEST(CtWriter, EntriesAreAlignedAndNamed) {
-  std::vector<ArchiveEntry> in = {{"a.k5r", {1, 2, 3}}, {"font1.gim", std::vector<uint8_t>(70, 9)},
-                                  {"c", {}}};
+  std::vector<ArchiveEntry> in = {{"a.k5r", {1, 2, 3}}, {"font1.gim", std::vector<uint8_t>(70, 9)}, {"c", {}}};
   for (uint32_t align : {16u, 64u}) {
     std::vector<uint8_t> out;
     std::string error;

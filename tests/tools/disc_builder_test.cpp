@@ -43,8 +43,10 @@ TEST(DiscBuilder, FilesStartOnSectorsInNameOrderWithASpareSector) {
   const struct {
     const char* name;
     uint32_t sector, size;
-  } expect[] = {{"PSP_GAME/USRDIR/a1.bin", 2, 1},    {"PSP_GAME/USRDIR/b2048.bin", 3, 2048},
-                {"PSP_GAME/USRDIR/c2049.bin", 4, 2049}, {"PSP_GAME/USRDIR/d0.bin", 6, 0},
+  } expect[] = {{"PSP_GAME/USRDIR/a1.bin", 2, 1},
+                {"PSP_GAME/USRDIR/b2048.bin", 3, 2048},
+                {"PSP_GAME/USRDIR/c2049.bin", 4, 2049},
+                {"PSP_GAME/USRDIR/d0.bin", 6, 0},
                 {"UMD_DATA.BIN", 7, 10}};
   ASSERT_EQ(read.size(), std::size(expect));
   for (size_t i = 0; i < read.size(); i++) {
@@ -96,8 +98,7 @@ TEST(DiscBuilder, RefusesBadInputAndLeavesNoImage) {
   }
   // the same file fits one sector larger: header, directory, 3 sectors, spare
   std::string error;
-  EXPECT_TRUE(DiscWriteImage({{"big.bin", "", std::vector<uint8_t>(3 * 2048)}}, image, 6, nullptr, &error))
-      << error;
+  EXPECT_TRUE(DiscWriteImage({{"big.bin", "", std::vector<uint8_t>(3 * 2048)}}, image, 6, nullptr, &error)) << error;
   fs::remove_all(dir);
 }
 
@@ -127,14 +128,12 @@ TEST(ToolCommandLines, RefuseWithAClearMessage) {
     std::string command;
     const char* message;
   } cases[] = {
-      {bin + "ctarc/quj_ctarc --kind CTS --out " + (dir / "a.cts").string() + " " +
-           std::string(30, 'c') + "=" + x,
+      {bin + "ctarc/quj_ctarc --kind CTS --out " + (dir / "a.cts").string() + " " + std::string(30, 'c') + "=" + x,
        "name too long"},
       {bin + "ctarc/quj_ctarc --kind CTS --out " + (dir / "a.cts").string() + " a=" + x + " a=" + x,
        "duplicate name: a"},
       {bin + "gma/quj_gma --out " + (dir / "a.gma").string() + " waytoolongname.gim=" + x, "name too long"},
-      {bin + "discbuild/quj_discbuild image --stage " + (dir / "stage").string() + " --out " +
-           (dir / "d.img").string(),
+      {bin + "discbuild/quj_discbuild image --stage " + (dir / "stage").string() + " --out " + (dir / "d.img").string(),
        "name too long"},
   };
   for (const auto& c : cases) {

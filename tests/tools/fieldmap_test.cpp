@@ -14,9 +14,10 @@ int S16(const std::vector<uint8_t>& b, size_t at) { return int16_t(b[at] | b[at 
 TEST(FieldMapText, GridsBecomeTheThreeFiles) {
   FieldMapFiles files;
   std::string error;
-  ASSERT_TRUE(FieldMapFromText("place T 0 90 100 120\nfield\n..T # a tree at (2, 0)\n\nT\nputstat\n1a\n"
-                               "attr\n.\n-9\n",
-                               &files, &error))
+  ASSERT_TRUE(
+      FieldMapFromText("place T 0 90 100 120\nfield\n..T # a tree at (2, 0)\n\nT\nputstat\n1a\n"
+                       "attr\n.\n-9\n",
+                       &files, &error))
       << error;
   ASSERT_EQ(files.field.size(), 16000u);
   ASSERT_EQ(files.putstat.size(), 3200u);

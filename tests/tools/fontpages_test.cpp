@@ -60,11 +60,11 @@ TEST(FontPagesTest, CellOrder) {
 }
 
 TEST(FontPagesTest, GlyphsLandInTheirCells) {
-  std::string hex = "4E9C:" + kCorner16 + "\n" +   // 亜, cell 0 of page 0
-                    "3041:" + kCorner16 + "\n" +   // ぁ, cell 6355: page 6
-                    "03B1:" + kCorner8 + "\n" +    // α, an 8-wide glyph centred in its cell
-                    "0041:" + kCorner8 + "\n" +    // A, half-width cell 0
-                    "00A5:" + kCorner8 + "\r\n";   // the yen sign, half-width cell 94
+  std::string hex = "4E9C:" + kCorner16 + "\n" +  // 亜, cell 0 of page 0
+                    "3041:" + kCorner16 + "\n" +  // ぁ, cell 6355: page 6
+                    "03B1:" + kCorner8 + "\n" +   // α, an 8-wide glyph centred in its cell
+                    "0041:" + kCorner8 + "\n" +   // A, half-width cell 0
+                    "00A5:" + kCorner8 + "\r\n";  // the yen sign, half-width cell 94
   fontpages::HexFont font;
   std::string error;
   ASSERT_TRUE(fontpages::ReadHexFont(hex, &font, &error)) << error;
@@ -91,8 +91,12 @@ TEST(FontPagesTest, GlyphsLandInTheirCells) {
 }
 
 TEST(FontPagesTest, BrokenFontLinesAreRefused) {
-  for (const char* text : {"4E9C\n", "XYZW:" "00000000000000000000000000000000\n", "0041:0000\n",
-                           "0041:" "0000000000000000000000000000000G\n"}) {
+  for (const char* text : {"4E9C\n",
+                           "XYZW:"
+                           "00000000000000000000000000000000\n",
+                           "0041:0000\n",
+                           "0041:"
+                           "0000000000000000000000000000000G\n"}) {
     fontpages::HexFont font;
     std::string error;
     EXPECT_FALSE(fontpages::ReadHexFont(text, &font, &error)) << text;

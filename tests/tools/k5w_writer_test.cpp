@@ -32,9 +32,25 @@ TEST(K5WWriter, VertexLayouts) {
   } cases[] = {
       {"float position", {Fmt::None, false, Fmt::None, Fmt::Float, Fmt::None}, 0, 1, 0x1180, 0, 0, 0, 0, 12},
       {"full float", {Fmt::Float, true, Fmt::Float, Fmt::Float, Fmt::None}, 0, 1, 0x11FF, 0, 8, 12, 24, 36},
-      {"16-bit uv, 8-bit normal, float position", {Fmt::S16, false, Fmt::S8, Fmt::Float, Fmt::None}, 0, 1, 0x11A2, 0, 0,
-       4, 8, 20},
-      {"16-bit uv, colour, 16-bit position", {Fmt::S16, true, Fmt::None, Fmt::S16, Fmt::None}, 0, 1, 0x111E, 0, 4, 0, 8,
+      {"16-bit uv, 8-bit normal, float position",
+       {Fmt::S16, false, Fmt::S8, Fmt::Float, Fmt::None},
+       0,
+       1,
+       0x11A2,
+       0,
+       0,
+       4,
+       8,
+       20},
+      {"16-bit uv, colour, 16-bit position",
+       {Fmt::S16, true, Fmt::None, Fmt::S16, Fmt::None},
+       0,
+       1,
+       0x111E,
+       0,
+       4,
+       0,
+       8,
        16},
       {"two morph targets", {Fmt::None, false, Fmt::Float, Fmt::Float, Fmt::None}, 0, 2, 0x411E0, 0, 0, 0, 12, 24},
   };
@@ -69,9 +85,10 @@ TEST(K5WWriter, VertexLayouts) {
 TEST(K5WWriter, VerticesDecodeAtTheirOffsets) {
   ModelDesc m;
   std::string error;
-  ASSERT_TRUE(ParseModelText("node n -\nmaterial m\nmesh a n uv s16 normal s8 colour\nuse m\n"
-                             "v 1.5 -2 3 n 0 1 0 uv 0.25 0.5 c 1 0 0.5 1\nv 0 0 0\nv 1 0 0\nf 0 1 2\n",
-                             ".", &m, &error))
+  ASSERT_TRUE(
+      ParseModelText("node n -\nmaterial m\nmesh a n uv s16 normal s8 colour\nuse m\n"
+                     "v 1.5 -2 3 n 0 1 0 uv 0.25 0.5 c 1 0 0.5 1\nv 0 0 0\nv 1 0 0\nf 0 1 2\n",
+                     ".", &m, &error))
       << error;
   std::vector<uint8_t> file;
   ASSERT_TRUE(WriteModel(m, &file, &error)) << error;
@@ -190,9 +207,9 @@ TEST(K5WWriter, DisassemblerPrintsTreesAndRefusesBrokenFiles) {
   std::vector<uint8_t> model;
   ASSERT_TRUE(WriteModel(m, &model, &error));
   ASSERT_TRUE(DumpFile(model, &text));
-  for (const char* want : {"K5W_BIN version 0x00100001 state 0", "chunk 82 children=8", "chunk 37 \"wood\"",
-                           "texture=\"wood\"", "chunk 45 \"box\"", "chunk 42 children=2 data@", "parent=-1",
-                           "prim=3", "chunk 83"})
+  for (const char* want :
+       {"K5W_BIN version 0x00100001 state 0", "chunk 82 children=8", "chunk 37 \"wood\"", "texture=\"wood\"",
+        "chunk 45 \"box\"", "chunk 42 children=2 data@", "parent=-1", "prim=3", "chunk 83"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // a child array pointed outside the file
   std::vector<uint8_t> broken = model;
@@ -210,7 +227,8 @@ TEST(K5WWriter, DisassemblerPrintsTreesAndRefusesBrokenFiles) {
   EXPECT_NE(text.find("unknown magic"), std::string::npos);
 
   MotionDesc motion;
-  ASSERT_TRUE(ParseMotionText("flags quantrot\ntrack hips\nkey 0 t 0 1 0\nkey 0.5 r 0 1 0\n", &motion, &error)) << error;
+  ASSERT_TRUE(ParseMotionText("flags quantrot\ntrack hips\nkey 0 t 0 1 0\nkey 0.5 r 0 1 0\n", &motion, &error))
+      << error;
   std::vector<uint8_t> k5m;
   ASSERT_TRUE(WriteMotion(motion, &k5m, &error));
   ASSERT_TRUE(DumpFile(k5m, &text));

@@ -30,10 +30,9 @@ std::vector<uint8_t> TwoPixelPng() {
 
 // A 2 x 1 GIF with a transparent second pixel that loops 3 times.
 std::vector<uint8_t> TwoPixelGif() {
-  return {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 10, 20, 30, 40, 50, 60,
-          0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 3, 0, 0,
-          0x21, 0xF9, 4, 0x09, 25, 0, 1, 0,
-          0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B};
+  return {'G', 'I', 'F', '8', '9',  'a', 2,   0,   1,   0,   0x80, 0,   0, 10, 20, 30, 40,   50,   60,   0x21, 0xFF,
+          11,  'N', 'E', 'T', 'S',  'C', 'A', 'P', 'E', '2', '.',  '0', 3, 1,  3,  0,  0,    0x21, 0xF9, 4,    0x09,
+          25,  0,   1,   0,   0x2C, 0,   0,   0,   0,   2,   0,    1,   0, 0,  2,  2,  0x44, 0x0A, 0,    0x3B};
 }
 
 TEST(PicdecodeTest, WritesPamFramesWithTheirPlacement) {

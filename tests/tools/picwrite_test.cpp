@@ -140,15 +140,15 @@ TEST(PicwriteTest, Tim2Layout) {
   EXPECT_EQ(out[5], 1);
   EXPECT_EQ(U16(out, 6), 2);
   size_t pic = 128;
-  EXPECT_EQ(U16(out, pic + 12), 48);       // header size
-  EXPECT_EQ(U16(out, pic + 14), 256);      // palette colours
-  EXPECT_EQ(out[pic + 18], 3);             // 32-bit palette, stored order
-  EXPECT_EQ(out[pic + 19], 5);             // 8-bit image
-  EXPECT_EQ(U32(out, pic + 8), 256u);      // image bytes
+  EXPECT_EQ(U16(out, pic + 12), 48);   // header size
+  EXPECT_EQ(U16(out, pic + 14), 256);  // palette colours
+  EXPECT_EQ(out[pic + 18], 3);         // 32-bit palette, stored order
+  EXPECT_EQ(out[pic + 19], 5);         // 8-bit image
+  EXPECT_EQ(U32(out, pic + 8), 256u);  // image bytes
   EXPECT_EQ(U32(out, pic + 0), 48u + 256 + 1024);
   // palette entries 8-15 and 16-23 of every 32 change places; alpha 255 is stored as 128
   size_t clut = pic + 48 + 256;
-  EXPECT_EQ(out[clut + 8 * 4], 16);        // colour 16 sits at entry 8 (red = index here)
+  EXPECT_EQ(out[clut + 8 * 4], 16);  // colour 16 sits at entry 8 (red = index here)
   EXPECT_EQ(out[clut + 16 * 4], 8);
   EXPECT_EQ(out[clut + 3], 128);
   EXPECT_EQ(U32(out, 128 + U32(out, 128)), U32(out, 128));  // second picture follows the first
@@ -159,10 +159,10 @@ TEST(PicwriteTest, Tim2Layout) {
   o.levels = 2;
   o.header128 = false;
   ASSERT_TRUE(picwrite::WriteTim2({Solid(32, 16, 3)}, o, &out, &error)) << error;
-  EXPECT_EQ(out[16 + 16], 0x04);           // texels already swizzled
+  EXPECT_EQ(out[16 + 16], 0x04);  // texels already swizzled
   EXPECT_EQ(out[16 + 17], 2);
   EXPECT_EQ(U32(out, 16 + 32), 1u << 5 | 3u << 6);
-  EXPECT_EQ(U16(out, 16 + 12), 80);        // 64 + two level sizes, rounded to 16
+  EXPECT_EQ(U16(out, 16 + 12), 80);  // 64 + two level sizes, rounded to 16
   EXPECT_EQ(U32(out, 16 + 64), 32u * 16 * 4);
   EXPECT_EQ(U32(out, 16 + 68), 16u * 8 * 4);
 }
@@ -173,16 +173,16 @@ TEST(PicwriteTest, BmpAndTgaHeaders) {
   picwrite::BmpOptions b;
   b.layout = Layout::k5650;
   ASSERT_TRUE(picwrite::WriteBmp(Solid(3, 2, 2), b, &out, &error));
-  EXPECT_EQ(U32(out, 10), 66u);            // pixels after the three bit masks
+  EXPECT_EQ(U32(out, 10), 66u);  // pixels after the three bit masks
   EXPECT_EQ(U16(out, 28), 16);
   EXPECT_EQ(U32(out, 30), 3u);
-  EXPECT_EQ(out.size(), 66u + 2 * 8);      // rows of 6 bytes padded to 8
+  EXPECT_EQ(out.size(), 66u + 2 * 8);  // rows of 6 bytes padded to 8
   b.layout = Layout::kT8;
   b.rle = true;
   ASSERT_TRUE(picwrite::WriteBmp(Solid(300, 2, 3), b, &out, &error));
   EXPECT_EQ(U32(out, 30), 1u);
   EXPECT_EQ(U32(out, 10), 54u + 1024);
-  EXPECT_EQ(out[out.size() - 2], 0);       // closes with the end-of-picture escape
+  EXPECT_EQ(out[out.size() - 2], 0);  // closes with the end-of-picture escape
   EXPECT_EQ(out[out.size() - 1], 1);
 
   picwrite::TgaOptions t;

@@ -15,8 +15,7 @@ struct ArchiveEntry {
   std::vector<uint8_t> bytes;
 };
 
-inline bool ArchiveReadEntry(const std::string& arg, std::vector<ArchiveEntry>* entries,
-                             std::string* error) {
+inline bool ArchiveReadEntry(const std::string& arg, std::vector<ArchiveEntry>* entries, std::string* error) {
   if (!arg.empty() && arg[0] == '@') {
     std::ifstream list(arg.substr(1));
     if (!list) {

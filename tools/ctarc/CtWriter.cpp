@@ -16,12 +16,11 @@ bool Fail(std::string* error, const std::string& message) {
 
 }  // namespace
 
-bool CtBuildArchive(const std::string& magic, const std::vector<ArchiveEntry>& entries,
-                    uint32_t align, std::vector<uint8_t>* out, std::string* error) {
+bool CtBuildArchive(const std::string& magic, const std::vector<ArchiveEntry>& entries, uint32_t align,
+                    std::vector<uint8_t>* out, std::string* error) {
   if (magic != "CTS" && magic != "CTD" && magic != "CTA")
     return Fail(error, "unknown archive kind \"" + magic + "\" (CTS, CTD or CTA)");
-  if (align < 16 || (align & (align - 1)) != 0)
-    return Fail(error, "alignment must be a power of two of at least 16");
+  if (align < 16 || (align & (align - 1)) != 0) return Fail(error, "alignment must be a power of two of at least 16");
   std::set<std::string> names;
   for (const ArchiveEntry& e : entries) {
     if (e.name.empty()) return Fail(error, "an entry has an empty name");

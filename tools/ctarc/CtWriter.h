@@ -21,5 +21,5 @@ constexpr uint64_t CtDataAreaOffset(uint64_t count) { return (8 + kCtEntrySize *
 
 // Builds the archive. Refuses another magic, an alignment that is not a power of two of at least 16,
 // an empty or too long name, a duplicate name and data past the 32-bit offset range.
-bool CtBuildArchive(const std::string& magic, const std::vector<ArchiveEntry>& entries,
-                    uint32_t align, std::vector<uint8_t>* out, std::string* error);
+bool CtBuildArchive(const std::string& magic, const std::vector<ArchiveEntry>& entries, uint32_t align,
+                    std::vector<uint8_t>* out, std::string* error);

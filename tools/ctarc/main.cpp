@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if ((a == "--kind" || a == "--out" || a == "--align") && i + 1 < argc) {
       const std::string v = argv[++i];
-      if (a == "--kind") kind = v;
-      else if (a == "--out") out = v;
+      if (a == "--kind")
+        kind = v;
+      else if (a == "--out")
+        out = v;
       else {
         char* end = nullptr;
         align = strtoul(v.c_str(), &end, 10);

@@ -153,9 +153,8 @@ bool WriteImageFile(const std::string& tmp, const std::vector<uint8_t>& head, co
 
 }  // namespace
 
-bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& imagePath,
-                    uint32_t capacitySectors, std::vector<DiscTableEntry>* entries,
-                    std::string* error) {
+bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& imagePath, uint32_t capacitySectors,
+                    std::vector<DiscTableEntry>* entries, std::string* error) {
   std::vector<Item> items;
   uint64_t dirSectors = 0, sectorCount = 0;
   if (!ListFiles(files, &items, error) || !PlaceFiles(&items, capacitySectors, &dirSectors, &sectorCount, error))
@@ -168,14 +167,13 @@ bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& image
   }
   if (entries) {
     entries->clear();
-    for (const Item& it : items)
-      entries->push_back({it.file->name, it.sector, static_cast<uint32_t>(it.size)});
+    for (const Item& it : items) entries->push_back({it.file->name, it.sector, static_cast<uint32_t>(it.size)});
   }
   return true;
 }
 
-bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>* entries,
-                       std::string* error, DiscImageIdentity* identity) {
+bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>* entries, std::string* error,
+                       DiscImageIdentity* identity) {
   FilePtr in(fopen(imagePath.c_str(), "rb"));
   if (!in) return Fail(error, "cannot open " + imagePath);
   std::error_code ec;
@@ -183,11 +181,9 @@ bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>
   if (ec) return Fail(error, "cannot read " + imagePath);
   DiscImageHeader header{};
   if (fread(&header, sizeof header, 1, in.get()) != 1 ||
-      memcmp(header.magic, kDiscImageMagic, sizeof header.magic) != 0 ||
-      header.version != kDiscImageVersion)
+      memcmp(header.magic, kDiscImageMagic, sizeof header.magic) != 0 || header.version != kDiscImageVersion)
     return Fail(error, "not a disc image: " + imagePath);
-  if (static_cast<uint64_t>(header.sectorCount) * kDiscSectorSize != fileSize ||
-      header.dirSector == 0 ||
+  if (static_cast<uint64_t>(header.sectorCount) * kDiscSectorSize != fileSize || header.dirSector == 0 ||
       static_cast<uint64_t>(header.dirSectorCount) * kDiscDirEntriesPerSector < header.fileCount ||
       static_cast<uint64_t>(header.dirSector) + header.dirSectorCount > header.sectorCount)
     return Fail(error, "damaged disc image header: " + imagePath);

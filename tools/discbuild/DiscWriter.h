@@ -28,14 +28,13 @@ constexpr uint32_t kDiscDefaultCapacitySectors = 878906;
 // laid out in name order, each from a sector boundary, with one spare sector after the last. Refuses
 // an empty, absolute or too long name, a duplicate name, a file over 4 GiB and an image that does not
 // fit the capacity. On success fills entries (ascending sectors) when given.
-bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& imagePath,
-                    uint32_t capacitySectors, std::vector<DiscTableEntry>* entries,
-                    std::string* error);
+bool DiscWriteImage(const std::vector<DiscFile>& files, const std::string& imagePath, uint32_t capacitySectors,
+                    std::vector<DiscTableEntry>* entries, std::string* error);
 
 // Reads and checks an image's directory; its identity (size and checksum of the header and directory
 // sectors, platform/PlatformDiscImage.h) too when asked.
-bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>* entries,
-                       std::string* error, DiscImageIdentity* identity = nullptr);
+bool DiscReadDirectory(const std::string& imagePath, std::vector<DiscTableEntry>* entries, std::string* error,
+                       DiscImageIdentity* identity = nullptr);
 
 // The C++ source of the framework's disc file table: every entry under prefix, named without it, and
 // the identity of the image it was made from.

@@ -62,8 +62,7 @@ bool ReadHexFont(const std::string& text, HexFont* font, std::string* error) {
     if (line.empty()) continue;
     size_t colon = line.find(':');
     std::string digits = colon == std::string::npos ? "" : line.substr(colon + 1);
-    bool ok = colon != std::string::npos && colon >= 4 && colon <= 6 &&
-              (digits.size() == 32 || digits.size() == 64);
+    bool ok = colon != std::string::npos && colon >= 4 && colon <= 6 && (digits.size() == 32 || digits.size() == 64);
     uint32_t cp = 0;
     for (size_t i = 0; ok && i < colon; ++i) {
       int d = HexDigit(line[i]);

@@ -19,16 +19,16 @@
 
 namespace fontpages {
 
-constexpr int kFullCount = 6879;   // every double-byte character of the Shift-JIS table
+constexpr int kFullCount = 6879;  // every double-byte character of the Shift-JIS table
 constexpr int kHalfCount = 96;
 constexpr int kPageCount = 7;
 constexpr int kPageSize = 512;
 constexpr int kHalfWidth = 256;
-constexpr int kHalfHeight = 64;    // three rows of cells, rounded up to a power of two
+constexpr int kHalfHeight = 64;  // three rows of cells, rounded up to a power of two
 
 struct Glyph {
-  int width = 0;                   // 8 or 16
-  uint16_t rows[16] = {};          // bit 15 is the leftmost texel
+  int width = 0;           // 8 or 16
+  uint16_t rows[16] = {};  // bit 15 is the leftmost texel
 };
 using HexFont = std::map<uint32_t, Glyph>;
 
@@ -51,7 +51,7 @@ inline int HalfCellY(int i) { return (i / 32) * 16 + 2; }
 struct Pages {
   std::vector<picwrite::Picture> full;  // kPageCount pictures
   picwrite::Picture half;
-  std::vector<uint32_t> missing;        // code points the font lacks (their cells stay empty)
+  std::vector<uint32_t> missing;  // code points the font lacks (their cells stay empty)
 };
 Pages DrawPages(const HexFont& font);
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* const signName[12] = {"牡羊座", "牡牛座", "双子座", "蟹座", "獅子座", "乙女座",
+const char* const signName[12] = {"牡羊座", "牡牛座", "双子座", "蟹座",   "獅子座", "乙女座",
                                   "天秤座", "蠍座",   "射手座", "山羊座", "水瓶座", "魚座"};
 const char* const zodiacName[12] = {"子", "丑", "寅", "卯", "辰", "巳", "午", "未", "申", "酉", "戌", "亥"};
 const char* const bloodName[4] = {"A", "B", "O", "AB"};

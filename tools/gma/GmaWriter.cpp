@@ -18,8 +18,7 @@ uint64_t Align16(uint64_t v) { return (v + 15) / 16 * 16; }
 
 }  // namespace
 
-bool GmaBuildArchive(const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>* out,
-                     std::string* error) {
+bool GmaBuildArchive(const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>* out, std::string* error) {
   std::set<std::string> keys;
   for (const ArchiveEntry& e : entries) {
     if (e.name.empty()) return Fail(error, "an entry has an empty name");
@@ -43,8 +42,7 @@ bool GmaBuildArchive(const std::vector<ArchiveEntry>& entries, std::vector<uint8
     Put32(*out, h + 4, static_cast<uint32_t>(entries[i].bytes.size()));
     Put32(*out, h + 8, static_cast<uint32_t>(offsets[i] / 4));
     memcpy(out->data() + h + 12, entries[i].name.data(), entries[i].name.size());
-    if (!entries[i].bytes.empty())
-      memcpy(out->data() + offsets[i], entries[i].bytes.data(), entries[i].bytes.size());
+    if (!entries[i].bytes.empty()) memcpy(out->data() + offsets[i], entries[i].bytes.data(), entries[i].bytes.size());
   }
   return true;
 }

@@ -16,5 +16,4 @@ constexpr uint32_t kGmaNameField = 16;
 
 // Builds the archive. Refuses an empty or too long name, a duplicate texture name (the name before its
 // last ".", which is the texture's key) and data past the offset range.
-bool GmaBuildArchive(const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>* out,
-                     std::string* error);
+bool GmaBuildArchive(const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>* out, std::string* error);

@@ -51,10 +51,14 @@ std::string Join(const std::string& dir, const std::string& file) {
 }
 
 bool FormatWord(const std::string& s, Fmt* out) {
-  if (s == "s8") *out = Fmt::S8;
-  else if (s == "s16") *out = Fmt::S16;
-  else if (s == "float") *out = Fmt::Float;
-  else return false;
+  if (s == "s8")
+    *out = Fmt::S8;
+  else if (s == "s16")
+    *out = Fmt::S16;
+  else if (s == "float")
+    *out = Fmt::Float;
+  else
+    return false;
   return true;
 }
 
@@ -223,8 +227,8 @@ struct ModelParse {
     if (!mesh) return;
     for (size_t t = 0; t < mesh->morphs.size(); ++t)
       for (const Vertex& v : mesh->vertices)
-        mesh->morphs[t].positions.push_back(
-            {v.position[0] + morphOffsets[t][0], v.position[1] + morphOffsets[t][1], v.position[2] + morphOffsets[t][2]});
+        mesh->morphs[t].positions.push_back({v.position[0] + morphOffsets[t][0], v.position[1] + morphOffsets[t][1],
+                                             v.position[2] + morphOffsets[t][2]});
     morphOffsets.clear();
   }
 };
@@ -265,23 +269,34 @@ bool MaterialOption(const std::vector<std::string>& w, size_t* i, MaterialDesc* 
   auto intArg = [&](long lo, long hi) {
     return *i + 1 < w.size() && Integer(w[*i + 1], &v) && v >= lo && v <= hi && (++*i, true);
   };
-  if (o == "texture" && *i + 1 < w.size()) mat->texture = w[++*i];
-  else if (o == "priority" && *i + 1 < w.size() && Number(w[*i + 1], &f[0])) mat->priority = f[0], ++*i;
-  else if (o == "shininess" && *i + 1 < w.size() && Number(w[*i + 1], &f[0])) mat->shininess = f[0], ++*i;
-  else if (o == "sort" && intArg(0, 255)) mat->sortKind = static_cast<uint8_t>(v);
-  else if (o == "lighting" && intArg(0, 2)) mat->lighting = static_cast<uint8_t>(v);
-  else if (o == "cull" && intArg(0, 2)) mat->cull = static_cast<uint8_t>(v);
-  else if (o == "blend" && intArg(0, 0xFFFF)) mat->blend = static_cast<uint32_t>(v);
-  else if (o == "depthtest" && intArg(0, 8)) mat->depthTest = static_cast<uint8_t>(v);
+  if (o == "texture" && *i + 1 < w.size())
+    mat->texture = w[++*i];
+  else if (o == "priority" && *i + 1 < w.size() && Number(w[*i + 1], &f[0]))
+    mat->priority = f[0], ++*i;
+  else if (o == "shininess" && *i + 1 < w.size() && Number(w[*i + 1], &f[0]))
+    mat->shininess = f[0], ++*i;
+  else if (o == "sort" && intArg(0, 255))
+    mat->sortKind = static_cast<uint8_t>(v);
+  else if (o == "lighting" && intArg(0, 2))
+    mat->lighting = static_cast<uint8_t>(v);
+  else if (o == "cull" && intArg(0, 2))
+    mat->cull = static_cast<uint8_t>(v);
+  else if (o == "blend" && intArg(0, 0xFFFF))
+    mat->blend = static_cast<uint32_t>(v);
+  else if (o == "depthtest" && intArg(0, 8))
+    mat->depthTest = static_cast<uint8_t>(v);
   else if (o == "alphatest" && intArg(0, 8) && *i + 1 < w.size() && Number(w[*i + 1], &f[0]))
     mat->alphaTest = static_cast<uint8_t>(v), mat->alphaRef = f[0], ++*i;
-  else if (o == "nofog") mat->fog = 0;
-  else if (o == "emissive") mat->emissive = true;
+  else if (o == "nofog")
+    mat->fog = 0;
+  else if (o == "emissive")
+    mat->emissive = true;
   else if (o == "colour" && Numbers(w, *i + 1, 4, f)) {
     mat->hasColour = true;
     mat->colour = {f[0], f[1], f[2], f[3]};
     *i += 4;
-  } else return false;
+  } else
+    return false;
   return true;
 }
 
@@ -308,12 +323,14 @@ bool ModelMesh(ModelParse* p, const std::vector<std::string>& w) {
   p->material = -1;
   for (size_t i = 3; i < w.size(); ++i) {
     Fmt fmt;
-    if (w[i] == "colour") mesh->format.colour = true;
+    if (w[i] == "colour")
+      mesh->format.colour = true;
     else if ((w[i] == "uv" || w[i] == "normal" || w[i] == "position") && i + 1 < w.size() &&
              FormatWord(w[i + 1], &fmt)) {
       (w[i] == "uv" ? mesh->format.uv : w[i] == "normal" ? mesh->format.normal : mesh->format.position) = fmt;
       ++i;
-    } else return p->Fail("bad mesh option '" + w[i] + "'");
+    } else
+      return p->Fail("bad mesh option '" + w[i] + "'");
   }
   return true;
 }
@@ -337,15 +354,19 @@ bool MeshVertex(ModelParse* p, const std::vector<std::string>& w) {
   float weight;
   if (!Numbers(w, 1, 3, v.position.data())) return p->Fail("v x y z [n x y z] [uv u v] [c r g b a] [w BONE WEIGHT]...");
   for (size_t i = 4; i < w.size();) {
-    if (w[i] == "n" && Numbers(w, i + 1, 3, v.normal.data())) i += 4;
-    else if (w[i] == "uv" && Numbers(w, i + 1, 2, v.uv.data())) i += 3;
-    else if (w[i] == "c" && Numbers(w, i + 1, 4, v.colour.data())) i += 5;
+    if (w[i] == "n" && Numbers(w, i + 1, 3, v.normal.data()))
+      i += 4;
+    else if (w[i] == "uv" && Numbers(w, i + 1, 2, v.uv.data()))
+      i += 3;
+    else if (w[i] == "c" && Numbers(w, i + 1, 4, v.colour.data()))
+      i += 5;
     else if (w[i] == "w" && i + 2 < w.size() && Number(w[i + 2], &weight)) {
       auto bone = std::find(mesh->bones.begin(), mesh->bones.end(), w[i + 1]);
       if (bone == mesh->bones.end()) return p->Fail("weight for a bone the mesh does not list");
       v.weights.push_back({static_cast<int>(bone - mesh->bones.begin()), weight});
       i += 3;
-    } else return p->Fail("bad vertex field '" + w[i] + "'");
+    } else
+      return p->Fail("bad vertex field '" + w[i] + "'");
   }
   mesh->vertices.push_back(v);
   return true;
@@ -369,14 +390,17 @@ bool AddShape(ModelParse* p, const std::vector<std::string>& w, size_t next, std
   int bone = -1;
   float scale = 1;
   for (size_t i = next; i < w.size();) {
-    if (w[i] == "c" && Numbers(w, i + 1, 4, colour.data())) i += 5;
-    else if (w[i] == "scale" && i + 1 < w.size() && Number(w[i + 1], &scale)) i += 2;
+    if (w[i] == "c" && Numbers(w, i + 1, 4, colour.data()))
+      i += 5;
+    else if (w[i] == "scale" && i + 1 < w.size() && Number(w[i + 1], &scale))
+      i += 2;
     else if (w[i] == "bone" && i + 1 < w.size()) {
       auto it = std::find(mesh->bones.begin(), mesh->bones.end(), w[i + 1]);
       if (it == mesh->bones.end()) return p->Fail("bone the mesh does not list");
       bone = static_cast<int>(it - mesh->bones.begin());
       i += 2;
-    } else return p->Fail("bad option '" + w[i] + "'");
+    } else
+      return p->Fail("bad option '" + w[i] + "'");
   }
   for (Vertex& v : verts) {
     for (float& c : v.position) c *= scale;
@@ -417,10 +441,10 @@ bool MeshMorph(ModelParse* p, const std::vector<std::string>& w) {
 }
 
 constexpr Keyword<ModelParse> kModelKeywords[] = {
-    {"root", false, ModelRoot},  {"node", false, ModelNode}, {"material", false, ModelMaterial},
-    {"mesh", false, ModelMesh},  {"bones", true, MeshBones}, {"use", true, MeshUse},
-    {"v", true, MeshVertex},     {"f", true, MeshFace},      {"box", true, MeshBox},
-    {"obj", true, MeshObj},      {"morph", true, MeshMorph},
+    {"root", false, ModelRoot}, {"node", false, ModelNode}, {"material", false, ModelMaterial},
+    {"mesh", false, ModelMesh}, {"bones", true, MeshBones}, {"use", true, MeshUse},
+    {"v", true, MeshVertex},    {"f", true, MeshFace},      {"box", true, MeshBox},
+    {"obj", true, MeshObj},     {"morph", true, MeshMorph},
 };
 
 }  // namespace
@@ -449,12 +473,18 @@ bool ParseMotionText(const std::string& text, MotionDesc* out, std::string* erro
       if (w.size() != 2 || !Number(w[1], &m.length) || m.length < 0) return Fail(error, lineNo, "length SECONDS");
     } else if (w[0] == "flags") {
       for (size_t i = 1; i < w.size(); ++i) {
-        if (w[i] == "quantrot") m.flags |= 1;
-        else if (w[i] == "noscale") m.flags |= 2;
-        else if (w[i] == "notangents") m.flags |= 4;
-        else if (w[i] == "quanttrans") m.flags |= 8;
-        else if (w[i] == "quantscale") m.flags |= 16;
-        else return Fail(error, lineNo, "unknown flag '" + w[i] + "'");
+        if (w[i] == "quantrot")
+          m.flags |= 1;
+        else if (w[i] == "noscale")
+          m.flags |= 2;
+        else if (w[i] == "notangents")
+          m.flags |= 4;
+        else if (w[i] == "quanttrans")
+          m.flags |= 8;
+        else if (w[i] == "quantscale")
+          m.flags |= 16;
+        else
+          return Fail(error, lineNo, "unknown flag '" + w[i] + "'");
       }
     } else if (w[0] == "track") {
       if (w.size() != 2) return Fail(error, lineNo, "track NODE");
@@ -463,15 +493,20 @@ bool ParseMotionText(const std::string& text, MotionDesc* out, std::string* erro
     } else if (w[0] == "key") {
       if (!track) return Fail(error, lineNo, "key before track");
       MotionKey key;
-      if (w.size() < 2 || !Number(w[1], &key.time)) return Fail(error, lineNo, "key TIME [t x y z] [r x y z] [q x y z w] [s x y z]");
+      if (w.size() < 2 || !Number(w[1], &key.time))
+        return Fail(error, lineNo, "key TIME [t x y z] [r x y z] [q x y z w] [s x y z]");
       for (size_t i = 2; i < w.size();) {
-        if (w[i] == "t" && Numbers(w, i + 1, 3, key.translation.data())) i += 4;
-        else if (w[i] == "s" && Numbers(w, i + 1, 3, key.scale.data())) i += 4;
+        if (w[i] == "t" && Numbers(w, i + 1, 3, key.translation.data()))
+          i += 4;
+        else if (w[i] == "s" && Numbers(w, i + 1, 3, key.scale.data()))
+          i += 4;
         else if (w[i] == "r" && Numbers(w, i + 1, 3, f)) {
           key.rotation = QuatFromEuler({f[0], f[1], f[2]});
           i += 4;
-        } else if (w[i] == "q" && Numbers(w, i + 1, 4, key.rotation.data())) i += 5;
-        else return Fail(error, lineNo, "bad key field '" + w[i] + "'");
+        } else if (w[i] == "q" && Numbers(w, i + 1, 4, key.rotation.data()))
+          i += 5;
+        else
+          return Fail(error, lineNo, "bad key field '" + w[i] + "'");
       }
       track->keys.push_back(key);
     } else {
@@ -612,9 +647,15 @@ bool CollisionObj(CollisionParse* p, const std::vector<std::string>& w) {
 }
 
 constexpr Keyword<CollisionParse> kCollisionKeywords[] = {
-    {"twosided", false, CollisionTwoSided}, {"leaf", false, CollisionLeaf}, {"group", false, CollisionGroup},
-    {"part", false, CollisionPart},         {"mesh", false, CollisionMesh}, {"v", true, CollisionVertex},
-    {"f", true, CollisionFace},             {"box", true, CollisionBox},    {"grid", true, CollisionGrid},
+    {"twosided", false, CollisionTwoSided},
+    {"leaf", false, CollisionLeaf},
+    {"group", false, CollisionGroup},
+    {"part", false, CollisionPart},
+    {"mesh", false, CollisionMesh},
+    {"v", true, CollisionVertex},
+    {"f", true, CollisionFace},
+    {"box", true, CollisionBox},
+    {"grid", true, CollisionGrid},
     {"obj", true, CollisionObj},
 };
 

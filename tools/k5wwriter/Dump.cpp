@@ -75,7 +75,8 @@ void DumpChunk(Reader& r, uint32_t node, int depth, std::set<uint32_t>& seen) {
     std::snprintf(buf, sizeof buf, " data@0x%x", block);
     info = buf;
     if (type == 80) {
-      std::snprintf(buf, sizeof buf, " strip vtype=0x%x count=%u prim=%u", r.U32(block), r.U32(block + 4), r.U8(block + 37));
+      std::snprintf(buf, sizeof buf, " strip vtype=0x%x count=%u prim=%u", r.U32(block), r.U32(block + 4),
+                    r.U8(block + 37));
       info += buf;
     } else if (type == 42) {
       std::snprintf(buf, sizeof buf, " parent=%d", static_cast<int16_t>(r.U16(block)));
@@ -104,8 +105,8 @@ void DumpModel(Reader& r) {
 
 void DumpMotion(Reader& r) {
   uint16_t count = r.U16(20);
-  r.Line(0, "K5W_K5M version 0x%08x flags 0x%x stride %u tracks %u state %u length %g", r.U32(8), r.U16(16),
-         r.U16(18), count, r.U16(22), static_cast<double>(r.F32(24)));
+  r.Line(0, "K5W_K5M version 0x%08x flags 0x%x stride %u tracks %u state %u length %g", r.U32(8), r.U16(16), r.U16(18),
+         count, r.U16(22), static_cast<double>(r.F32(24)));
   uint32_t tracks = r.U32(28), values = r.U32(36);
   for (uint32_t t = 0; t < count && r.ok; ++t) {
     uint64_t e = uint64_t{tracks} + 12 * t;
@@ -115,7 +116,8 @@ void DumpMotion(Reader& r) {
     std::string times;
     for (uint32_t k = 0; k < keys && r.ok; ++k) {
       char buf[32];
-      std::snprintf(buf, sizeof buf, " %g", static_cast<double>(r.F32(uint64_t{values} + 4ull * r.U16(uint64_t{rows} + 2ull * k * stride))));
+      std::snprintf(buf, sizeof buf, " %g",
+                    static_cast<double>(r.F32(uint64_t{values} + 4ull * r.U16(uint64_t{rows} + 2ull * k * stride))));
       times += buf;
     }
     r.Line(1, "track \"%s\" stride %u keys %u times%s", r.Str(r.U32(e)).c_str(), stride, keys, times.c_str());
@@ -147,9 +149,11 @@ void WalkBoxes(Reader& r, uint32_t node, int depth, TreeStats& s) {
 
 void DumpCollision(Reader& r) {
   uint16_t parts = r.U16(20), groups = r.U16(22);
-  r.Line(0, "K5W_K5C state %u faces %s parts %u groups %u", r.U8(16), r.U8(18) ? "two-sided" : "one-sided", parts, groups);
+  r.Line(0, "K5W_K5C state %u faces %s parts %u groups %u", r.U8(16), r.U8(18) ? "two-sided" : "one-sided", parts,
+         groups);
   uint32_t names = r.U32(28);
-  for (uint32_t g = 0; g < groups && r.ok; ++g) r.Line(1, "group %u \"%s\"", g, r.Str(r.U32(uint64_t{names} + 4 * g)).c_str());
+  for (uint32_t g = 0; g < groups && r.ok; ++g)
+    r.Line(1, "group %u \"%s\"", g, r.Str(r.U32(uint64_t{names} + 4 * g)).c_str());
   uint32_t table = r.U32(24);
   for (uint32_t p = 0; p < parts && r.ok; ++p) {
     uint64_t e = uint64_t{table} + 12 * p;
@@ -163,8 +167,9 @@ void DumpCollision(Reader& r) {
       if (root != 0xFFFFFFFFu && root != 0) WalkBoxes(r, root, 0, s);
       r.Line(2, "mesh group %d centre (%g %g %g) half (%g %g %g) boxes %u leaves %u triangles %u depth %d",
              static_cast<int32_t>(r.U32(at + 32)), static_cast<double>(r.F32(at)), static_cast<double>(r.F32(at + 4)),
-             static_cast<double>(r.F32(at + 8)), static_cast<double>(r.F32(at + 16)), static_cast<double>(r.F32(at + 20)),
-             static_cast<double>(r.F32(at + 24)), s.nodes, s.leaves, s.triangles, s.depth);
+             static_cast<double>(r.F32(at + 8)), static_cast<double>(r.F32(at + 16)),
+             static_cast<double>(r.F32(at + 20)), static_cast<double>(r.F32(at + 24)), s.nodes, s.leaves, s.triangles,
+             s.depth);
     }
   }
 }
@@ -178,9 +183,12 @@ bool DumpFile(const std::vector<uint8_t>& file, std::string* text) {
     *text = "file too short for any engine resource";
     return false;
   }
-  if (std::memcmp(file.data(), "K5W_BIN", 8) == 0) DumpModel(r);
-  else if (std::memcmp(file.data(), "K5W_K5M", 8) == 0) DumpMotion(r);
-  else if (std::memcmp(file.data(), "K5W_K5C", 8) == 0) DumpCollision(r);
+  if (std::memcmp(file.data(), "K5W_BIN", 8) == 0)
+    DumpModel(r);
+  else if (std::memcmp(file.data(), "K5W_K5M", 8) == 0)
+    DumpMotion(r);
+  else if (std::memcmp(file.data(), "K5W_K5C", 8) == 0)
+    DumpCollision(r);
   else {
     *text = "not a model, motion or collision file (unknown magic)";
     return false;

@@ -62,7 +62,7 @@ struct MaterialDesc {
   uint8_t sortKind = 0;  // non-zero: translucent, sorted
   std::string texture;   // empty: untextured
   uint8_t lighting = 1;  // 0 constant, 1 diffuse, 2 diffuse and specular
-  uint8_t cull = 2;  // on, keeping the faces that wind counter-clockwise on the screen
+  uint8_t cull = 2;      // on, keeping the faces that wind counter-clockwise on the screen
   uint32_t blend = 0;
   uint8_t alphaTest = 0;
   float alphaRef = 0;
@@ -106,7 +106,7 @@ constexpr int kTypeRigidSet = 69;      // slot 0 box, slot 1 part groups
 constexpr int kTypeRigidGroup = 75;    // data: flags
 constexpr int kTypeStrip = 80;         // strip record
 constexpr int kTypeColourBlock = 40;
-constexpr int kTypeChannel = 57;       // data: the channel's default value
+constexpr int kTypeChannel = 57;  // data: the channel's default value
 constexpr int kTypeMorphTarget = 57;
 
 bool WriteModel(const ModelDesc& model, std::vector<uint8_t>* out, std::string* error);

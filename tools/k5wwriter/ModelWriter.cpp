@@ -32,7 +32,7 @@ struct Chunk {
   bool named = false;
   bool hasData = false;
   std::vector<uint8_t> data;
-  std::vector<std::pair<uint32_t, int>> refs;                  // block offset -> blob
+  std::vector<std::pair<uint32_t, int>> refs;                 // block offset -> blob
   std::vector<std::pair<uint32_t, std::vector<int>>> arrays;  // block offset -> blobs
   std::vector<Chunk> children;
 
@@ -211,17 +211,21 @@ void EncodeVertex(const VertexFormat& f, const VertexLayout& l, const Vertex& v,
     }
   }
   if (f.colour) {
-    for (int i = 0; i < 4; ++i) out[l.colour + i] = static_cast<uint8_t>(std::lround(std::clamp(v.colour[i], 0.0f, 1.0f) * 255));
+    for (int i = 0; i < 4; ++i)
+      out[l.colour + i] = static_cast<uint8_t>(std::lround(std::clamp(v.colour[i], 0.0f, 1.0f) * 255));
   }
   for (int i = 0; i < 3; ++i) {
-    if (f.normal == Fmt::Float) std::memcpy(out + l.normal + 4 * i, &v.normal[i], 4);
+    if (f.normal == Fmt::Float)
+      std::memcpy(out + l.normal + 4 * i, &v.normal[i], 4);
     else if (f.normal == Fmt::S16) {
       int16_t s = ToS16(v.normal[i]);
       std::memcpy(out + l.normal + 2 * i, &s, 2);
     } else if (f.normal == Fmt::S8) {
-      out[l.normal + i] = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(std::lround(v.normal[i] * 128), -128L, 127L)));
+      out[l.normal + i] =
+          static_cast<uint8_t>(static_cast<int8_t>(std::clamp(std::lround(v.normal[i] * 128), -128L, 127L)));
     }
-    if (f.position == Fmt::Float) std::memcpy(out + l.position + 4 * i, &position[i], 4);
+    if (f.position == Fmt::Float)
+      std::memcpy(out + l.position + 4 * i, &position[i], 4);
     else {
       int16_t s = ToS16(position[i]);
       std::memcpy(out + l.position + 2 * i, &s, 2);
@@ -237,11 +241,11 @@ bool Fail(std::string* error, const std::string& text) {
 }  // namespace
 
 bool LayoutVertex(const VertexFormat& f, int weightCount, int morphCount, VertexLayout* out, std::string* error) {
-  if (f.position != Fmt::Float && f.position != Fmt::S16)
-    return Fail(error, "positions must be float or 16-bit");
+  if (f.position != Fmt::Float && f.position != Fmt::S16) return Fail(error, "positions must be float or 16-bit");
   if (f.uv == Fmt::S8) return Fail(error, "8-bit texture coordinates are not written");
   if (f.weights != Fmt::None && f.weights != Fmt::Float) return Fail(error, "weights must be float");
-  if (f.weights != Fmt::None && (weightCount < 1 || weightCount > 8)) return Fail(error, "a skinned mesh has 1 to 8 bones");
+  if (f.weights != Fmt::None && (weightCount < 1 || weightCount > 8))
+    return Fail(error, "a skinned mesh has 1 to 8 bones");
   if (morphCount < 1 || morphCount > 8) return Fail(error, "a mesh has at most 7 morph targets");
   uint32_t weights = f.weights == Fmt::Float ? static_cast<uint32_t>(weightCount) : 0;
   uint32_t type = static_cast<uint32_t>(f.uv) | (f.colour ? 7u : 0u) << 2 | static_cast<uint32_t>(f.normal) << 5 |
@@ -489,7 +493,8 @@ bool AddMesh(ModelBuild& b, const MeshDesc& m, std::string* error) {
   const int morphCount = static_cast<int>(m.morphs.size()) + 1;
   VertexLayout layout;
   std::string why;
-  if (!LayoutVertex(m.format, weightCount, morphCount, &layout, &why)) return Fail(error, "mesh '" + m.name + "': " + why);
+  if (!LayoutVertex(m.format, weightCount, morphCount, &layout, &why))
+    return Fail(error, "mesh '" + m.name + "': " + why);
   const bool skinned = weightCount > 0;
   const Mat4& nodeWorld = b.worlds[b.nodeIndex[m.node]];
 
@@ -498,7 +503,8 @@ bool AddMesh(ModelBuild& b, const MeshDesc& m, std::string* error) {
   for (size_t v = 0; v < m.vertices.size(); ++v)
     for (int k = 0; k < morphCount; ++k) {
       const Vec3& p = k == 0 ? m.vertices[v].position : m.morphs[k - 1].positions[v];
-      EncodeVertex(m.format, layout, m.vertices[v], p, weightCount, vbytes.data() + (v * morphCount + k) * layout.stride);
+      EncodeVertex(m.format, layout, m.vertices[v], p, weightCount,
+                   vbytes.data() + (v * morphCount + k) * layout.stride);
     }
   const int vblob = b.tree.AddBlob(std::move(vbytes), 16);
   for (const Vertex& v : m.vertices) b.modelBox.Add(skinned ? v.position : Transform(v.position, nodeWorld));
@@ -598,7 +604,8 @@ void BoundingSphere(const ModelBuild& b, Vec3* centre, float* radius) {
     for (const Vertex& v : m.vertices) {
       Vec3 p = m.bones.empty() ? Transform(v.position, b.worlds[b.nodeIndex.at(m.node)]) : v.position;
       const Vec3& c = *centre;
-      float d = std::sqrt((p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]));
+      float d =
+          std::sqrt((p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]));
       *radius = std::max(*radius, d);
     }
 }

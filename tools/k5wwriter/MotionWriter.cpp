@@ -84,7 +84,8 @@ bool CheckMotion(const MotionDesc& motion, std::string* error) {
     for (const MotionKey& k : t.keys) {
       float n = std::sqrt(k.rotation[0] * k.rotation[0] + k.rotation[1] * k.rotation[1] +
                           k.rotation[2] * k.rotation[2] + k.rotation[3] * k.rotation[3]);
-      if (!(std::fabs(n - 1.0f) < 1e-3f)) return Fail(error, "track '" + t.name + "': rotation is not a unit quaternion");
+      if (!(std::fabs(n - 1.0f) < 1e-3f))
+        return Fail(error, "track '" + t.name + "': rotation is not a unit quaternion");
     }
   }
   return true;

@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include "browser/host/os/EMem.h"
 #include "browser/host/image/gifDecoder.h"
 #include "browser/host/image/imgdec.h"
 #include "browser/host/image/jpgDecoder.h"
 #include "browser/host/image/pngDecoder.h"
+#include "browser/host/os/EMem.h"
 #include "platform/ConsoleHeap.h"
 
 namespace picdecode {

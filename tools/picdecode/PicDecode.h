@@ -9,11 +9,11 @@
 namespace picdecode {
 
 struct Frame {
-  int x = 0, y = 0;           // position on the logical screen (GIF)
+  int x = 0, y = 0;  // position on the logical screen (GIF)
   int width = 0, height = 0;
-  int delay = 0;              // hundredths of a second (GIF)
-  int disposal = 0;           // GIF disposal method
-  bool alpha = false;         // pixels are RGBA, else RGB
+  int delay = 0;       // hundredths of a second (GIF)
+  int disposal = 0;    // GIF disposal method
+  bool alpha = false;  // pixels are RGBA, else RGB
   std::vector<uint8_t> pixels;
 };
 

@@ -103,9 +103,18 @@ std::vector<uint8_t> EncodeRows(const Picture& p, const std::vector<uint8_t>* in
     for (int x = 0; x < p.width; x++) {
       uint32_t c = Rgba(p, x, y);
       switch (l) {
-        case Layout::k5650: row[2 * x] = uint8_t(To5650(c)); row[2 * x + 1] = uint8_t(To5650(c) >> 8); break;
-        case Layout::k5551: row[2 * x] = uint8_t(To5551(c)); row[2 * x + 1] = uint8_t(To5551(c) >> 8); break;
-        case Layout::k4444: row[2 * x] = uint8_t(To4444(c)); row[2 * x + 1] = uint8_t(To4444(c) >> 8); break;
+        case Layout::k5650:
+          row[2 * x] = uint8_t(To5650(c));
+          row[2 * x + 1] = uint8_t(To5650(c) >> 8);
+          break;
+        case Layout::k5551:
+          row[2 * x] = uint8_t(To5551(c));
+          row[2 * x + 1] = uint8_t(To5551(c) >> 8);
+          break;
+        case Layout::k4444:
+          row[2 * x] = uint8_t(To4444(c));
+          row[2 * x + 1] = uint8_t(To4444(c) >> 8);
+          break;
         case Layout::k8888:
           row[4 * x] = uint8_t(R(c));
           row[4 * x + 1] = uint8_t(G(c));
@@ -162,8 +171,8 @@ int GimFormat(Layout l) {
 
 // The data part of a GIM image (or palette) block: the 48-byte header, the table of level offsets
 // and the levels of every frame. data[f * levels + l] holds level l of frame f, rows padded to 16.
-std::vector<uint8_t> GimImageData(int format, int bits, int width, int height, int levels, int frames,
-                                  bool palette, const std::vector<std::vector<uint8_t>>& data) {
+std::vector<uint8_t> GimImageData(int format, int bits, int width, int height, int levels, int frames, bool palette,
+                                  const std::vector<std::vector<uint8_t>>& data) {
   uint32_t tableArea = (4 * uint32_t(levels) * frames + 63) & ~15u;
   uint32_t total = tableArea;
   for (const auto& d : data) total += uint32_t(d.size());
@@ -321,8 +330,8 @@ std::vector<uint8_t> TgaRle(const std::vector<uint8_t>& px, size_t n) {
 
 bool ParseLayout(const std::string& name, Layout* layout) {
   static const std::map<std::string, Layout> kNames = {
-      {"5650", Layout::k5650}, {"5551", Layout::k5551}, {"4444", Layout::k4444}, {"8888", Layout::k8888},
-      {"rgb24", Layout::kRgb24}, {"t4", Layout::kT4},   {"t8", Layout::kT8}};
+      {"5650", Layout::k5650},   {"5551", Layout::k5551}, {"4444", Layout::k4444}, {"8888", Layout::k8888},
+      {"rgb24", Layout::kRgb24}, {"t4", Layout::kT4},     {"t8", Layout::kT8}};
   auto it = kNames.find(name);
   if (it == kNames.end()) return false;
   *layout = it->second;
@@ -469,9 +478,7 @@ bool WriteTim2(const std::vector<Picture>& pictures, const Tim2Options& opt, std
     case Layout::k8888: type = 3; break;
     case Layout::kT4: type = 4; break;
     case Layout::kT8: type = 5; break;
-    default:
-      *error = std::string("TIM2 pictures have no ") + LayoutName(opt.layout) + " layout";
-      return false;
+    default: *error = std::string("TIM2 pictures have no ") + LayoutName(opt.layout) + " layout"; return false;
   }
   if (opt.levels < 1 || opt.levels > 7) {
     *error = "TIM2 pictures here have 1 to 7 levels";
@@ -502,8 +509,7 @@ bool WriteTim2(const std::vector<Picture>& pictures, const Tim2Options& opt, std
           EncodeRows(lp, indexed ? &idx[l] : nullptr, opt.layout, rowBytes, opt.layout == Layout::k8888);
       if (opt.swizzle && !(rowBytes <= 16 && lp.height <= 8)) {
         if (rowBytes % 16 != 0 || lp.height % 8 != 0) {
-          *error = "level " + std::to_string(l) + " (" + std::to_string(lp.width) + " x " +
-                   std::to_string(lp.height) +
+          *error = "level " + std::to_string(l) + " (" + std::to_string(lp.width) + " x " + std::to_string(lp.height) +
                    ") cannot be swizzled: its rows must be whole 16-byte units and its height a multiple of 8";
           return false;
         }
@@ -563,15 +569,22 @@ bool WriteBmp(const Picture& pic, const BmpOptions& opt, std::vector<uint8_t>* o
   int bpp;
   uint32_t compression = 0;
   switch (opt.layout) {
-    case Layout::kT4: bpp = 4; compression = opt.rle ? 2 : 0; break;
-    case Layout::kT8: bpp = 8; compression = opt.rle ? 1 : 0; break;
+    case Layout::kT4:
+      bpp = 4;
+      compression = opt.rle ? 2 : 0;
+      break;
+    case Layout::kT8:
+      bpp = 8;
+      compression = opt.rle ? 1 : 0;
+      break;
     case Layout::k5551: bpp = 16; break;
-    case Layout::k5650: bpp = 16; compression = 3; break;
+    case Layout::k5650:
+      bpp = 16;
+      compression = 3;
+      break;
     case Layout::kRgb24: bpp = 24; break;
     case Layout::k8888: bpp = 32; break;
-    default:
-      *error = std::string("BMP pictures have no ") + LayoutName(opt.layout) + " layout";
-      return false;
+    default: *error = std::string("BMP pictures have no ") + LayoutName(opt.layout) + " layout"; return false;
   }
   if (opt.rle && bpp > 8) {
     *error = "BMP run-length encoding is for t4 and t8 pictures";
@@ -598,7 +611,9 @@ bool WriteBmp(const Picture& pic, const BmpOptions& opt, std::vector<uint8_t>* o
       for (int x = 0; x < pic.width; x++) {
         uint32_t c = Rgba(pic, x, y);
         switch (bpp) {
-          case 4: row[x / 2] |= uint8_t((x & 1) ? idx[0][size_t(y) * pic.width + x] : idx[0][size_t(y) * pic.width + x] << 4); break;
+          case 4:
+            row[x / 2] |= uint8_t((x & 1) ? idx[0][size_t(y) * pic.width + x] : idx[0][size_t(y) * pic.width + x] << 4);
+            break;
           case 8: row[x] = idx[0][size_t(y) * pic.width + x]; break;
           case 16: {
             uint32_t v = compression == 3 ? (R(c) >> 3) << 11 | (G(c) >> 2) << 5 | B(c) >> 3
@@ -656,12 +671,16 @@ bool WriteTga(const Picture& pic, const TgaOptions& opt, std::vector<uint8_t>* o
   int depth, alphaBits = 0;
   switch (opt.layout) {
     case Layout::kT8: depth = 8; break;
-    case Layout::k5551: depth = 16; alphaBits = 1; break;
+    case Layout::k5551:
+      depth = 16;
+      alphaBits = 1;
+      break;
     case Layout::kRgb24: depth = 24; break;
-    case Layout::k8888: depth = 32; alphaBits = 8; break;
-    default:
-      *error = std::string("TGA pictures have no ") + LayoutName(opt.layout) + " layout";
-      return false;
+    case Layout::k8888:
+      depth = 32;
+      alphaBits = 8;
+      break;
+    default: *error = std::string("TGA pictures have no ") + LayoutName(opt.layout) + " layout"; return false;
   }
   bool indexed = opt.layout == Layout::kT8;
   std::vector<uint32_t> pal;

@@ -40,8 +40,8 @@ bool MakePalette(const std::vector<Picture>& pictures, int maxColors, std::vecto
 // An animation sequence of a GIM picture.
 struct GimTrack {
   uint16_t channel = 3;
-  uint16_t mode = 0;               // bits 0-3: 1 linear, else step; bit 7 frame blending
-  std::vector<int16_t> keys;        // the key stream words
+  uint16_t mode = 0;          // bits 0-3: 1 linear, else step; bit 7 frame blending
+  std::vector<int16_t> keys;  // the key stream words
 };
 struct GimSequence {
   uint16_t start = 0, end = 0, speed = 12, loop = 1;
@@ -51,31 +51,31 @@ struct GimSequence {
 
 struct GimOptions {
   Layout layout = Layout::k8888;
-  int levels = 1;                    // 1-8
-  bool palette32 = true;             // indexed: 8888 palette entries, else 5551
+  int levels = 1;         // 1-8
+  bool palette32 = true;  // indexed: 8888 palette entries, else 5551
   std::vector<GimSequence> sequences;
 };
 
 struct Tim2Options {
-  Layout layout = Layout::k8888;     // 5551 (16-bit), rgb24, 8888 (32-bit), t4, t8
-  int levels = 1;                    // 1-7
-  int version = 4;                   // 3 or 4
-  bool header128 = false;            // pictures from byte 128 (format id 1)
-  bool palette32 = true;             // indexed: 32-bit palette entries, else 16-bit
-  bool swizzle = false;              // texels in the graphics engine's swizzled order
-  bool linear = false;               // linear filters in the picture's texture register
+  Layout layout = Layout::k8888;  // 5551 (16-bit), rgb24, 8888 (32-bit), t4, t8
+  int levels = 1;                 // 1-7
+  int version = 4;                // 3 or 4
+  bool header128 = false;         // pictures from byte 128 (format id 1)
+  bool palette32 = true;          // indexed: 32-bit palette entries, else 16-bit
+  bool swizzle = false;           // texels in the graphics engine's swizzled order
+  bool linear = false;            // linear filters in the picture's texture register
 };
 
 struct BmpOptions {
-  Layout layout = Layout::k8888;     // t4, t8, 5551 (x555), 5650 (bit fields), rgb24, 8888
-  bool rle = false;                  // t4 and t8 only
+  Layout layout = Layout::k8888;  // t4, t8, 5551 (x555), 5650 (bit fields), rgb24, 8888
+  bool rle = false;               // t4 and t8 only
 };
 
 struct TgaOptions {
-  Layout layout = Layout::k8888;     // t8 (colour-mapped), 5551, rgb24, 8888
+  Layout layout = Layout::k8888;  // t8 (colour-mapped), 5551, rgb24, 8888
   bool rle = false;
   bool topDown = false;
-  bool map32 = false;                // t8: 32-bit colour map entries, else 24-bit
+  bool map32 = false;  // t8: 32-bit colour map entries, else 24-bit
 };
 
 // GIM: one picture whose frames are the given pictures (all of one size).

@@ -180,9 +180,24 @@ const std::vector<Shape>& Shapes() {
       {"quiz", 192, 0, {{"question", 0, 749, 192}}, {{0, 0}, {4, 0}, {8, 120}, {128, 64}}},
       // psychology question: answer kind, trait, three pictures, three answers' points, question,
       // choices, the text after the answer, the comments on answers 0-2
-      {"psy", 1608, 0, {{"question", 0, 149, 1608}},
-       {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}, {24, 0}, {28, 0},
-        {32, 128}, {160, 128}, {288, 360}, {648, 320}, {968, 320}, {1288, 320}}},
+      {"psy",
+       1608,
+       0,
+       {{"question", 0, 149, 1608}},
+       {{0, 0},
+        {4, 0},
+        {8, 0},
+        {12, 0},
+        {16, 0},
+        {20, 0},
+        {24, 0},
+        {28, 0},
+        {32, 128},
+        {160, 128},
+        {288, 360},
+        {648, 320},
+        {968, 320},
+        {1288, 320}}},
       // psychology trait text of trait 0-19 at level 1-3
       {"trait", 384, 326868 - 85604 - 384, {{"trait", 0, 19, 1152}, {"level", 1, 3, 384}}, {{0, 384}}},
       // examination question: trait (22 none), question
@@ -192,7 +207,10 @@ const std::vector<Shape>& Shapes() {
       // tarot entry: three texts
       {"tarot", 1080, 0, {{"card", 0, 77, 1080}}, {{0, 360}, {360, 360}, {720, 360}}},
       // question record of a question-and-answer talk: the question, three texts for each of two answers
-      {"question", 672, 0, {{"record", 0, 1000, 672}},
+      {"question",
+       672,
+       0,
+       {{"record", 0, 1000, 672}},
        {{0, 96}, {96, 96}, {192, 96}, {288, 96}, {384, 96}, {480, 96}, {576, 96}}},
       // colour therapy text: colour 0-11, slot 0-19
       {"colour", 360, 0, {{"colour", 0, 11, 7200}, {"slot", 0, 19, 360}}, {{0, 360}}},
@@ -250,8 +268,8 @@ uint32_t ArgAt(size_t record, size_t k) { return RecordAt(record) + 4 + 4 * uint
 struct Assembly {
   std::vector<uint8_t> f = std::vector<uint8_t>(kVoraDataOffset, 0);  // count, records, texts, names
   std::vector<uint8_t> data;                                          // the data area
-  std::vector<bool> written;  // bytes of the data area a statement has written
-  std::map<std::string, int32_t> texts;  // text numbers by name
+  std::vector<bool> written;                                          // bytes of the data area a statement has written
+  std::map<std::string, int32_t> texts;                               // text numbers by name
   std::set<int32_t> usedTexts;
   int32_t nextText = 0;
   std::vector<Record> records;
@@ -538,8 +556,7 @@ bool NumberLabels(Assembly* a) {
   for (const Record& r : a->records)
     for (const std::string& arg : r.args) {
       int64_t n;
-      if (arg.size() > 2 && arg[0] == '@' && arg[1] == 'L' && ParseInt(arg.substr(2), &n) && n >= 0 &&
-          n <= INT32_MAX) {
+      if (arg.size() > 2 && arg[0] == '@' && arg[1] == 'L' && ParseInt(arg.substr(2), &n) && n >= 0 && n <= INT32_MAX) {
         a->labels[arg] = int32_t(n);
         if (n > highest) highest = n;
       }
@@ -580,8 +597,7 @@ Operand NumberOperand(Assembly* a, const Record& r, size_t k, int32_t* v) {
 Operand LabelOperand(Assembly* a, const Record& r, size_t k, int32_t* v) {
   const std::string& arg = r.args[k];
   if (arg[0] != '@') return Operand::kNotThis;
-  if (r.command == kCmdGoto && k == 0 && !a->labelLine.count(arg))
-    return Refuse(a, "Goto " + arg + " has no label");
+  if (r.command == kCmdGoto && k == 0 && !a->labelLine.count(arg)) return Refuse(a, "Goto " + arg + " has no label");
   const auto it = a->labels.find(arg);
   if (it == a->labels.end()) return Refuse(a, "label " + arg + " is never defined");
   *v = it->second;

@@ -254,7 +254,7 @@ int core_open(const char* url, const char* second, int framesetPage, int mode) {
   if (!url || !*url) return CORE_ERROR;
   int length = 0;
   core_OpenRequest* r = openRequest(framesetPage ? CORE_OPEN_FRAMESET : CORE_OPEN_PAGE,
-                                   mode == 1 ? CORE_OPEN_NO_CHECK : CORE_OPEN_CHECK, url, second, &length);
+                                    mode == 1 ? CORE_OPEN_NO_CHECK : CORE_OPEN_CHECK, url, second, &length);
   if (!r) return CORE_ERROR;
   return core_sendRequest(CORE_REQ_OPEN, 0, 0, 0, length, r);
 }
@@ -332,8 +332,8 @@ int core_sendInput(const core_InputRecord* record) {
   OS_mq_msg msg{};
   if (record->kind >= CORE_INPUT_RECORD_PRESS && record->kind <= CORE_INPUT_RECORD_MOVE) {
     static constexpr int kPointerKinds[] = {CORE_PTR_PRESS, CORE_PTR_RELEASE, CORE_PTR_MOVE};
-    if (core_buildPointerInput(&msg, kPointerKinds[record->kind], record->a, record->b, record->c,
-                               core_record->root) != CORE_OK) {
+    if (core_buildPointerInput(&msg, kPointerKinds[record->kind], record->a, record->b, record->c, core_record->root) !=
+        CORE_OK) {
       return CORE_ERROR;
     }
   } else if (record->kind == CORE_INPUT_RECORD_KEY && record->a >= 0 && record->a <= 15) {

@@ -147,7 +147,7 @@ struct core_OpenRequest {
 struct core_PostRequest {
   uint32_t zero;
   char* url;
-  char* second;  // none from the host interface
+  char* second;    // none from the host interface
   int32_t length;  // of the header text and the body
   char* data;
 };

@@ -72,16 +72,40 @@ void sendPointer(int kind, const view_Event* event) {
 // The view's key codes and their key kinds; a code not listed is CORE_KEY_OTHER.
 constexpr struct {
   int code;
-  int kind;  // kBareMessage: no key input, a bare start message instead
+  int kind;            // kBareMessage: no key input, a bare start message instead
   int navigationKind;  // the kind while key navigation is on
 } kKeyKinds[] = {
-    {128, 8, 8},   {129, 18, 18}, {130, 17, 17}, {131, 14, 14}, {194, 14, 14}, {201, 14, 14},
-    {132, 13, 13}, {193, 13, 13}, {200, 13, 13}, {158, 9, 9},   {159, 10, 10},
-    {164, kBareMessage, 21},  {165, kBareMessage, 19},  {166, kBareMessage, 22},  {167, kBareMessage, 20},
-    {168, 11, 11}, {169, 12, 12}, {178, 15, 15}, {202, 15, 15}, {179, 16, 16}, {203, 16, 16}, {181, 23, 23},
-    {133, kBareMessage, kBareMessage}, {171, kBareMessage, kBareMessage}, {172, kBareMessage, kBareMessage},
-    {173, kBareMessage, kBareMessage}, {174, kBareMessage, kBareMessage}, {175, kBareMessage, kBareMessage},
-    {176, kBareMessage, kBareMessage}, {177, kBareMessage, kBareMessage}, {180, kBareMessage, kBareMessage},
+    {128, 8, 8},
+    {129, 18, 18},
+    {130, 17, 17},
+    {131, 14, 14},
+    {194, 14, 14},
+    {201, 14, 14},
+    {132, 13, 13},
+    {193, 13, 13},
+    {200, 13, 13},
+    {158, 9, 9},
+    {159, 10, 10},
+    {164, kBareMessage, 21},
+    {165, kBareMessage, 19},
+    {166, kBareMessage, 22},
+    {167, kBareMessage, 20},
+    {168, 11, 11},
+    {169, 12, 12},
+    {178, 15, 15},
+    {202, 15, 15},
+    {179, 16, 16},
+    {203, 16, 16},
+    {181, 23, 23},
+    {133, kBareMessage, kBareMessage},
+    {171, kBareMessage, kBareMessage},
+    {172, kBareMessage, kBareMessage},
+    {173, kBareMessage, kBareMessage},
+    {174, kBareMessage, kBareMessage},
+    {175, kBareMessage, kBareMessage},
+    {176, kBareMessage, kBareMessage},
+    {177, kBareMessage, kBareMessage},
+    {180, kBareMessage, kBareMessage},
     {182, kBareMessage, kBareMessage},
 };
 
@@ -147,9 +171,9 @@ constexpr struct {
   void (*handler)(view_Event* event);
   bool pointer;  // dropped while key navigation is on
 } kInputHandlers[] = {
-    {VIEW_EV_PRESS, onPress, true},   {VIEW_EV_RELEASE, onRelease, true}, {VIEW_EV_CLICK, onClick, true},
-    {VIEW_EV_MOVE, onMove, true},     {VIEW_EV_DRAG, onDrag, true},       {VIEW_EV_RESIZE, onResize, false},
-    {VIEW_EV_KEY, onKey, false},      {VIEW_EV_INPUT_8, onInput8, false},
+    {VIEW_EV_PRESS, onPress, true}, {VIEW_EV_RELEASE, onRelease, true}, {VIEW_EV_CLICK, onClick, true},
+    {VIEW_EV_MOVE, onMove, true},   {VIEW_EV_DRAG, onDrag, true},       {VIEW_EV_RESIZE, onResize, false},
+    {VIEW_EV_KEY, onKey, false},    {VIEW_EV_INPUT_8, onInput8, false},
 };
 
 void inputEvent(view_Event* event) {
@@ -173,7 +197,8 @@ bool parseDialog(core_EventRecord* record, api_Dialog* dialog) {
   memcpy(&dialog->kind, bytes, 2);
   int texts = 0;
   switch (dialog->kind) {
-    case API_DIALOG_SSL_IN: case API_DIALOG_SSL_OUT: texts = 0; break;
+    case API_DIALOG_SSL_IN:
+    case API_DIALOG_SSL_OUT: texts = 0; break;
     case API_DIALOG_TWO_TEXTS: texts = 2; break;
     case API_DIALOG_PASSWORD: texts = 4; break;
     default: texts = 1; break;
@@ -202,21 +227,17 @@ constexpr struct {
   int type;
   Pass pass;
 } kPlainEvents[] = {
-    {CORE_EV_COMPLETE, API_EV_COMPLETE, Pass::kNothing},
-    {CORE_EV_PROC, API_EV_PROC, Pass::kPayload},
-    {CORE_EV_NOTICE_11, API_EV_NOTICE_11, Pass::kPayload},
-    {CORE_EV_GEOMETRY, API_EV_GEOMETRY, Pass::kRecord},
-    {CORE_EV_INPUT_REQUEST, API_EV_INPUT_REQUEST, Pass::kRecord},
-    {CORE_EV_PROC_LIST, API_EV_PROC_LIST, Pass::kRecord},
-    {CORE_EV_TEXT_PAIR, API_EV_TEXT_PAIR, Pass::kRecord},
-    {CORE_EV_NOTIFY, API_EV_NOTIFY, Pass::kNothing},
+    {CORE_EV_COMPLETE, API_EV_COMPLETE, Pass::kNothing},          {CORE_EV_PROC, API_EV_PROC, Pass::kPayload},
+    {CORE_EV_NOTICE_11, API_EV_NOTICE_11, Pass::kPayload},        {CORE_EV_GEOMETRY, API_EV_GEOMETRY, Pass::kRecord},
+    {CORE_EV_INPUT_REQUEST, API_EV_INPUT_REQUEST, Pass::kRecord}, {CORE_EV_PROC_LIST, API_EV_PROC_LIST, Pass::kRecord},
+    {CORE_EV_TEXT_PAIR, API_EV_TEXT_PAIR, Pass::kRecord},         {CORE_EV_NOTIFY, API_EV_NOTIFY, Pass::kNothing},
     {CORE_EV_FRAMESET, API_EV_FRAMESET, Pass::kNothing},
 };
 
 void onPlainEvent(int viewEvent, core_EventRecord* record) {
   for (const auto& row : kPlainEvents) {
     if (row.viewEvent != viewEvent) continue;
-    void* argument = row.pass == Pass::kPayload ? record->payload.get()
+    void* argument = row.pass == Pass::kPayload  ? record->payload.get()
                      : row.pass == Pass::kRecord ? static_cast<void*>(record)
                                                  : nullptr;
     callHandler(row.type, argument, nullptr);
@@ -297,7 +318,7 @@ void onDialog(int, core_EventRecord* record) {
 void onNavigation(int, core_EventRecord* record) {
   const auto* open = static_cast<const core_OpenRequest*>(record->payload.get());
   char* url = open && record->length >= int(sizeof(core_OpenRequest)) ? copyText(open->url, open->urlLength)
-                                                                       : copyText(nullptr, 0);
+                                                                      : copyText(nullptr, 0);
   if (!url) {
     freeRecord(record);
     outOfMemory();

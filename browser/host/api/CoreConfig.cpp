@@ -8,12 +8,12 @@
 #include "browser/host/os/EMem.h"
 
 const config_Name config_keyNames[] = {
-    {"ACCEPT_COOKIE", 0x0000}, {"CACHE_SIZE", 0x1000}, {"CONFIG_PAGE", 0x2001},  {"CHARACTER_CODING", 0x1001},
-    {"FONT_SIZE", 0x1002},     {"HOME_PAGE", 0x2000},  {"PROXY_HOST", 0x2002},   {"PROXY_PORT", 0x1003},
-    {"USER_AGENT", 0x2003},    {"USE_HTTP1_1", 0x0001}, {"USE_PROXY", 0x0002},   {"VIEW_IMAGE", 0x0003},
-    {"UNIT_ID", 0x2004},       {"BGCOLOR", 0x2005},    {"THREAD_PRIORITY", 0x1005}, {"", 0},
+    {"ACCEPT_COOKIE", 0x0000}, {"CACHE_SIZE", 0x1000},  {"CONFIG_PAGE", 0x2001},     {"CHARACTER_CODING", 0x1001},
+    {"FONT_SIZE", 0x1002},     {"HOME_PAGE", 0x2000},   {"PROXY_HOST", 0x2002},      {"PROXY_PORT", 0x1003},
+    {"USER_AGENT", 0x2003},    {"USE_HTTP1_1", 0x0001}, {"USE_PROXY", 0x0002},       {"VIEW_IMAGE", 0x0003},
+    {"UNIT_ID", 0x2004},       {"BGCOLOR", 0x2005},     {"THREAD_PRIORITY", 0x1005}, {"", 0},
 };
-const config_Name config_codingNames[] = {{"auto", 0}, {"sjis", 1},  {"euc-jp", 2}, {"jis", 3},
+const config_Name config_codingNames[] = {{"auto", 0},  {"sjis", 1},  {"euc-jp", 2}, {"jis", 3},
                                           {"utf-8", 4}, {"ascii", 5}, {"", -1}};
 const config_Name config_fontSizeNames[] = {{"tiny", 1}, {"small", 2}, {"normal", 3},
                                             {"big", 4},  {"large", 5}, {"", -1}};
@@ -119,9 +119,7 @@ int config_setBoolText(core_Config* c, int key, const char* text) {
   return CONFIG_OK;
 }
 
-int config_setBool(core_Config* c, int key, int value) {
-  return config_setBoolText(c, key, value ? "true" : "false");
-}
+int config_setBool(core_Config* c, int key, int value) { return config_setBoolText(c, key, value ? "true" : "false"); }
 
 int config_getBool(const core_Config* c, int key, int* value) {
   const int* f = BoolField(const_cast<core_Config*>(c), key);

@@ -56,7 +56,7 @@ constexpr uint32_t F_REQUESTED = 0x8000000;
 // The interface's life (ApiState::state).
 enum api_StateCode : int {
   API_NOT_INITIALISED = 0,
-  API_CORE_STARTING = 1,     // initialised; the core has not reported running yet
+  API_CORE_STARTING = 1,  // initialised; the core has not reported running yet
   API_CORE_RUNNING = 2,
   API_RESTART_STOPPING = 3,  // the core stops for a restart
   API_RESTART_PENDING = 4,   // the core has ended: the next frame rebuilds the browser
@@ -473,9 +473,7 @@ int answerDialog(int kind, void* argument) {
   api_DialogAnswer& a = e->answer;
   switch (kind) {
     case API_DIALOG_ALERT:
-    case API_DIALOG_SSL_IN:
-      a.state = API_ANSWER_ACCEPTED;
-      break;
+    case API_DIALOG_SSL_IN: a.state = API_ANSWER_ACCEPTED; break;
     case API_DIALOG_CONFIRM:
     case API_DIALOG_SSL_OUT:
       a.state = *static_cast<int*>(argument) == 0 ? API_ANSWER_ACCEPTED : API_ANSWER_DECLINED;
@@ -495,8 +493,7 @@ int answerDialog(int kind, void* argument) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   gApi.dialogs = e->next;
   clearFlags(F_DIALOGS);
@@ -533,8 +530,9 @@ void restart() {
 
 int pspBrowserInit(const pspBrowserInitData* data) {
   if (gApi.state != API_NOT_INITIALISED || !data) return PSPBROWSER_ERROR;
-  const view_Display display{data->frameBuffer, data->bufferWidth, data->bufferHeight, data->viewWidth,
-                             data->viewHeight,  data->flags & PSPBROWSER_VIEW_FLAGS, data->fontSize};
+  const view_Display display{data->frameBuffer, data->bufferWidth, data->bufferHeight,
+                             data->viewWidth,   data->viewHeight,  data->flags & PSPBROWSER_VIEW_FLAGS,
+                             data->fontSize};
   if (view_init(&display) != 0) return PSPBROWSER_ERROR;
   if (core_init(data->heapBlock, data->heapSize) != CORE_OK) {
     view_term();
@@ -555,11 +553,10 @@ int pspBrowserInit(const pspBrowserInitData* data) {
   const char* suffix = data->userAgentSuffix ? data->userAgentSuffix : "";
   std::string agent = std::string(kUserAgent) + suffix;
   core_record->keyNavigation = (data->flags & PSPBROWSER_POINTER_MODE) ? 0 : 1;
-  if (core_setThreadPriority(data->threadPriority) != 0 ||
-      core_setKeyNavigation(core_record->keyNavigation) != 0 || core_setUnitId(data->unitId) != 0 ||
-      core_setBgColor(data->bgColor ? data->bgColor : kDefaultColor) != 0 ||
-      core_setHomePage(data->homeURL ? data->homeURL : kDefaultHome) != 0 ||
-      core_setUserAgent(agent.c_str()) != 0 || core_setCacheSize(data->cacheSize < 0 ? 0 : data->cacheSize) != 0) {
+  if (core_setThreadPriority(data->threadPriority) != 0 || core_setKeyNavigation(core_record->keyNavigation) != 0 ||
+      core_setUnitId(data->unitId) != 0 || core_setBgColor(data->bgColor ? data->bgColor : kDefaultColor) != 0 ||
+      core_setHomePage(data->homeURL ? data->homeURL : kDefaultHome) != 0 || core_setUserAgent(agent.c_str()) != 0 ||
+      core_setCacheSize(data->cacheSize < 0 ? 0 : data->cacheSize) != 0) {
     return fail(PSPBROWSER_ERROR, nullptr);
   }
   gApi.config = *data;
@@ -781,9 +778,9 @@ constexpr struct {
   int kind;
   bool needsArgument;
 } kDialogCommands[] = {
-    {PSPBROWSER_ALERT, API_DIALOG_ALERT, false},       {PSPBROWSER_CONFIRM, API_DIALOG_CONFIRM, true},
-    {PSPBROWSER_PROMPT, API_DIALOG_PROMPT, true},      {PSPBROWSER_PASSWORD, API_DIALOG_PASSWORD, true},
-    {PSPBROWSER_SSL_IN, API_DIALOG_SSL_IN, false},     {PSPBROWSER_SSL_OUT, API_DIALOG_SSL_OUT, true},
+    {PSPBROWSER_ALERT, API_DIALOG_ALERT, false},   {PSPBROWSER_CONFIRM, API_DIALOG_CONFIRM, true},
+    {PSPBROWSER_PROMPT, API_DIALOG_PROMPT, true},  {PSPBROWSER_PASSWORD, API_DIALOG_PASSWORD, true},
+    {PSPBROWSER_SSL_IN, API_DIALOG_SSL_IN, false}, {PSPBROWSER_SSL_OUT, API_DIALOG_SSL_OUT, true},
 };
 
 int cmdDialog(int command, uint32_t, void* argument) {
@@ -991,9 +988,7 @@ int pspBrowserGetState(int query, void* record) {
   if (!record) return PSPBROWSER_ERROR;
   const uint32_t f = flags();
   switch (query) {
-    case PSPBROWSER_QUERY_STATUS:
-      *static_cast<uint32_t*>(record) = gApi.lastStatus;
-      return PSPBROWSER_OK;
+    case PSPBROWSER_QUERY_STATUS: *static_cast<uint32_t*>(record) = gApi.lastStatus; return PSPBROWSER_OK;
     case PSPBROWSER_QUERY_GEOMETRY: {
       int* out = static_cast<int*>(record);
       out[0] = out[1] = 0;
@@ -1004,8 +999,7 @@ int pspBrowserGetState(int query, void* record) {
       unlock();
       return PSPBROWSER_OK;
     }
-    case PSPBROWSER_QUERY_UNIT_ID:
-      return textQuery(record, core_config ? core_config->unitId : nullptr);
+    case PSPBROWSER_QUERY_UNIT_ID: return textQuery(record, core_config ? core_config->unitId : nullptr);
     case PSPBROWSER_INPUT_REQUEST: {
       if (!(f & F_INPUT)) return PSPBROWSER_ERROR;
       auto* q = static_cast<api_TextQuery*>(record);
@@ -1065,8 +1059,7 @@ int pspBrowserGetState(int query, void* record) {
       *static_cast<int*>(record) = (f & (F_LOADING | F_DOWNLOAD_END | F_REQUESTED)) ? gApi.transferValue : 0;
       unlock();
       return PSPBROWSER_OK;
-    default:
-      return PSPBROWSER_ERROR;
+    default: return PSPBROWSER_ERROR;
   }
 }
 

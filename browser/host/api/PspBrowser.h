@@ -43,8 +43,8 @@ constexpr uint32_t PSPBROWSER_MODE_X = 0x2000000;
 constexpr uint32_t PSPBROWSER_MODE_Y = 0x4000000;
 constexpr uint32_t PSPBROWSER_POINTER_MODE = 0x20000000;
 // The flag bits the view receives.
-constexpr uint32_t PSPBROWSER_VIEW_FLAGS = PSPBROWSER_MODE_REPEAT | PSPBROWSER_MODE_X | PSPBROWSER_MODE_Y |
-                                           PSPBROWSER_POINTER_MODE;
+constexpr uint32_t PSPBROWSER_VIEW_FLAGS =
+    PSPBROWSER_MODE_REPEAT | PSPBROWSER_MODE_X | PSPBROWSER_MODE_Y | PSPBROWSER_POINTER_MODE;
 
 // Results of the interface's calls.
 enum pspBrowserResult : int {

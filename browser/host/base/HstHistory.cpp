@@ -501,11 +501,11 @@ HST_Node* HST_getChildNode(HST_Node* node) { return node ? node->firstChild : nu
 HST_Node* HST_getNextNode(HST_Node* node) { return node ? node->nextSibling : nullptr; }
 HST_Node* HST_getPrevNode(HST_Node* node) { return node ? node->prevSibling : nullptr; }
 
-#define HST_TEXT(Name, field)                                                                           \
-  int HST_set##Name(HST_Node* node, const char* text, int length) {                                    \
-    return node ? setText(&node->field, &node->field##Length, text, length) : -1;                      \
-  }                                                                                                     \
-  const char* HST_get##Name(const HST_Node* node) { return node ? node->field : nullptr; }             \
+#define HST_TEXT(Name, field)                                                              \
+  int HST_set##Name(HST_Node* node, const char* text, int length) {                        \
+    return node ? setText(&node->field, &node->field##Length, text, length) : -1;          \
+  }                                                                                        \
+  const char* HST_get##Name(const HST_Node* node) { return node ? node->field : nullptr; } \
   int HST_get##Name##Length(const HST_Node* node) { return node ? node->field##Length : 0; }
 
 HST_TEXT(CurURI, uri)
@@ -546,11 +546,11 @@ int HST_setPostFlag(HST_Node* node, int value) {
 }
 int HST_getPostFlag(const HST_Node* node) { return node ? node->postFlag : 0; }
 
-#define HST_WORD(Name, field, Type)                       \
-  int HST_set##Name(HST_Node* node, Type value) {         \
-    if (node) node->field = value;                        \
-    return 0;                                             \
-  }                                                       \
+#define HST_WORD(Name, field, Type)               \
+  int HST_set##Name(HST_Node* node, Type value) { \
+    if (node) node->field = value;                \
+    return 0;                                     \
+  }                                               \
   Type HST_get##Name(const HST_Node* node) { return node ? node->field : static_cast<Type>(0); }
 
 HST_WORD(State, loadState, int)
@@ -585,8 +585,7 @@ int HST_setHeader(HST_Node* node, const hdr_Info* header) {
 }
 hdr_Info* HST_getHeader(const HST_Node* node) { return node ? node->header : nullptr; }
 
-int HST_setPostData(HST_Node* node, const char* contentType, int contentTypeLength, const char* body,
-                    int bodyLength) {
+int HST_setPostData(HST_Node* node, const char* contentType, int contentTypeLength, const char* body, int bodyLength) {
   if (!node) return HST_ERROR;
   HST_PostData* data = static_cast<HST_PostData*>(E_calloc(nullptr, sizeof(HST_PostData)));
   if (!data) return HST_ERROR;
@@ -692,8 +691,7 @@ HST_Node* HST_findNode(int kind, const void* key, int length) {
       case HST_FIND_NAME:
         if (prefixEquals(n->frameName, n->frameNameLength, static_cast<const char*>(key), length)) return n;
         break;
-      default:
-        return nullptr;
+      default: return nullptr;
     }
   }
   return nullptr;

@@ -115,9 +115,9 @@ extern HST_History* hst_history;
 
 // ---- The history record and its list
 
-int HST_create();  // a new empty history; -1 on no memory or when one exists
-int HST_init();    // HST_create unless one exists (then 0)
-int HST_term();    // frees every entry with its page tree and the record; -1 without a history
+int HST_create();                  // a new empty history; -1 on no memory or when one exists
+int HST_init();                    // HST_create unless one exists (then 0)
+int HST_term();                    // frees every entry with its page tree and the record; -1 without a history
 int HST_pushNode(HST_Node* page);  // the new current entry; newer entries dropped; at most 16 kept
 HST_Node* HST_getHeadHistoryNode();
 HST_Node* HST_getHistoryNode(int offset);  // > 0 newer, < 0 older, 0 the current page; NULL past an end
@@ -204,8 +204,7 @@ int HST_getLoadErrorFlag(const HST_Node* node);
 int HST_getLoadErrorCode(const HST_Node* node);
 int HST_setHeader(HST_Node* node, const hdr_Info* header);  // keeps a copy; -1 on no memory
 hdr_Info* HST_getHeader(const HST_Node* node);
-int HST_setPostData(HST_Node* node, const char* contentType, int contentTypeLength, const char* body,
-                    int bodyLength);
+int HST_setPostData(HST_Node* node, const char* contentType, int contentTypeLength, const char* body, int bodyLength);
 HST_PostData* HST_getPostData(const HST_Node* node);
 void HST_freePostData(HST_Node* node);
 

@@ -43,7 +43,7 @@ struct buf_Stream {
 };
 
 buf_Stream* buf_create(int chunkSize);
-buf_Stream* buf_free(buf_Stream* s);  // returns NULL
+buf_Stream* buf_free(buf_Stream* s);                       // returns NULL
 int buf_write(buf_Stream* s, const void* bytes, int len);  // len; 0 placeholder; -1 no memory
 int buf_putc(buf_Stream* s, int c);
 int buf_puts(buf_Stream* s, const char* text);

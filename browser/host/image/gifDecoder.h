@@ -9,13 +9,13 @@
 
 struct gif_Frame {
   gif_Frame* next;
-  uint16_t x, y;          // position on the logical screen
+  uint16_t x, y;  // position on the logical screen
   uint16_t width, height;
-  int size;               // width x height x 3
-  int transparent;        // 1 when the frame has a usable transparent colour
+  int size;         // width x height x 3
+  int transparent;  // 1 when the frame has a usable transparent colour
   uint8_t keyR, keyG, keyB;
-  int disposal;           // 0-7 as stored
-  uint16_t delay;         // hundredths of a second
+  int disposal;    // 0-7 as stored
+  uint16_t delay;  // hundredths of a second
   uint8_t localFlag;
   uint16_t localCount;
   uint8_t* localPalette;  // copy of the local table (localCount x 3 bytes)
@@ -73,7 +73,7 @@ struct gif_Info {
   int loopCount;           // gif_decode: the decoder's loop count; otherwise 0
   int frameCount;          // gif_getInfo: images counted in the file; gif_decode: frames decoded
   int rows;
-  gif_Frame* frame;        // gif_getInfo: the first frame (no pixels); gif_decode: the frame list
+  gif_Frame* frame;  // gif_getInfo: the first frame (no pixels); gif_decode: the frame list
 };
 
 int gif_create(gif_Decoder** decoder);

@@ -10,7 +10,7 @@ int imgdec_sniff(const uint8_t* data, int length) {
     case 0x89: return length >= 8 && std::memcmp(data, kPng, 8) == 0 ? IMGDEC_PNG : IMGDEC_NONE;
     case 'G':
       return length >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0) ? IMGDEC_GIF
-                                                                                                           : IMGDEC_NONE;
+                                                                                                         : IMGDEC_NONE;
     case 0xFF: return length >= 3 && data[1] == 0xD8 && data[2] == 0xFF ? IMGDEC_JPEG : IMGDEC_NONE;
     default: return IMGDEC_NONE;
   }

@@ -9,10 +9,9 @@
 #include "browser/host/image/imgdecMemory.h"
 #include "browser/host/image/jpgDecoderInternal.h"
 
-const uint8_t kJpgZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+const uint8_t kJpgZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+                                41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+                                30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // ---- bit reader -----------------------------------------------------------------------------------
 
@@ -205,7 +204,8 @@ int OnDHT(jpg_Decoder* d) {
           const int span = 1 << (shift - size);
           for (int extra = 0; extra < (1 << size); extra++) {
             const int value = size ? jpg_extend(extra, size) : 0;
-            const uint32_t resolved = e | static_cast<uint32_t>((l + size) << 12) | (static_cast<uint32_t>(value) << 16);
+            const uint32_t resolved =
+                e | static_cast<uint32_t>((l + size) << 12) | (static_cast<uint32_t>(value) << 16);
             for (int f = 0; f < span; f++) *slot++ = resolved;
           }
         } else {
@@ -759,7 +759,8 @@ int jpg_decode(jpg_Decoder* d, jpg_Info* info) {
 
 int jpg_decodeRows(jpg_Decoder* d, jpg_Info* info, int n) {
   if (!d || d->progressive) return IMGDEC_ERR_DATA;
-  if (d->mcuRowsDone + static_cast<uint32_t>(n > 0 ? n : 0) > d->mcuRows) n = static_cast<int>(d->mcuRows - d->mcuRowsDone);
+  if (d->mcuRowsDone + static_cast<uint32_t>(n > 0 ? n : 0) > d->mcuRows)
+    n = static_cast<int>(d->mcuRows - d->mcuRowsDone);
   if (n <= 0) return IMGDEC_ERR_DATA;
   uint32_t before = d->vMax * 8u * d->mcuRowsDone;
   int rc = DecodeBaseline(d, n);

@@ -29,7 +29,7 @@ struct jpg_Decoder {
   uint8_t* rgb;           // output: 3 bytes per pixel, width x 3 bytes per row, whole MCU rows
   int16_t* planes[3];     // samples of one MCU for Y, Cb, Cr: (hMax x 8) x (vMax x 8) each
   int16_t dcPred[3];
-  int16_t* coef;          // the 64 coefficients of the block being decoded, natural order
+  int16_t* coef;  // the 64 coefficients of the block being decoded, natural order
   int16_t idctOut[64];
   int16_t* coefStore[3];  // progressive: every coefficient block of each component
   uint8_t precision;      // 0 until a frame header was read
@@ -37,7 +37,7 @@ struct jpg_Decoder {
   uint8_t components;
   uint16_t widthBlocks, heightBlocks;
   uint16_t mcusPerRow, mcuRows;
-  uint8_t jfifKind;       // 1 JFIF, 2 JFXX, 0 none seen
+  uint8_t jfifKind;  // 1 JFIF, 2 JFXX, 0 none seen
   uint8_t scanComponents;
   uint8_t ss, se, ah, al;
   jpg_Component comp[3];

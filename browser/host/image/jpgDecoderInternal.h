@@ -16,11 +16,11 @@
 struct jpg_Huffman {
   static constexpr int kLookupBits = 9;
   uint32_t lookup[1 << kLookupBits];
-  int32_t firstCode[17];              // first code of each length
-  int32_t count[17];                  // codes of each length
-  int32_t firstSymbol[17];            // index of each length's first symbol
+  int32_t firstCode[17];    // first code of each length
+  int32_t count[17];        // codes of each length
+  int32_t firstSymbol[17];  // index of each length's first symbol
   int32_t total;
-  uint8_t symbols[1];                 // total entries (allocated with the table)
+  uint8_t symbols[1];  // total entries (allocated with the table)
 };
 
 // The markers the decoder acts on (the byte after 0xFF).
@@ -49,7 +49,7 @@ extern const uint8_t kJpgZigzag[64];  // zigzag position -> natural position
 struct jpg_Bits {
   uint64_t buffer;
   int count;
-  const uint8_t* p;     // next byte to fetch
+  const uint8_t* p;  // next byte to fetch
   const uint8_t* end;
   const uint8_t* base;  // where this reader started (the backward walk stops there)
   int marker;           // marker byte that stopped the filling; 0 none
@@ -73,8 +73,8 @@ inline void jpg_bitsFillFast(jpg_Bits* b) {
       w = __builtin_bswap64(w);
 #else
       w = (uint64_t{b->p[0]} << 56) | (uint64_t{b->p[1]} << 48) | (uint64_t{b->p[2]} << 40) |
-          (uint64_t{b->p[3]} << 32) | (uint64_t{b->p[4]} << 24) | (uint64_t{b->p[5]} << 16) |
-          (uint64_t{b->p[6]} << 8) | uint64_t{b->p[7]};
+          (uint64_t{b->p[3]} << 32) | (uint64_t{b->p[4]} << 24) | (uint64_t{b->p[5]} << 16) | (uint64_t{b->p[6]} << 8) |
+          uint64_t{b->p[7]};
 #endif
       const int bytes = (64 - b->count) >> 3;  // 1-8
       const int bits = bytes * 8;
@@ -138,8 +138,8 @@ bool jpg_idctVector(const int16_t* coef, const uint32_t* q, int16_t* out, int st
 // Converts one row of `cols` pixels to RGB from its Y samples and chroma terms (R = Y + tr,
 // G = Y - tg, B = Y + tb, each clamped to 0-255): one term per pixel or, with `halfTerms`, one per
 // two pixels. jpg_convertRow takes the AVX2 form where the processor has it; both give the same bytes.
-void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
-                    bool halfTerms, uint8_t* rgb);
+void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols, bool halfTerms,
+                    uint8_t* rgb);
 void jpg_convertRowScalar(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
                           bool halfTerms, uint8_t* rgb);
 // The AVX2 form: false (and nothing written) where the processor or the build has none.

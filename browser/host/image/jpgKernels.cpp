@@ -52,26 +52,25 @@ inline void Llm8(uint32_t (&c)[8][8], uint32_t (&out)[8][8]) {
 // all eight places, and a row whose entries 1-7 are zero gives (c0 >> 5) + 128: these short forms
 // equal the full transform except where damaged data makes it wrap, so both are computed and the
 // short form chosen, lane by lane. The samples keep the low 16 bits, unclamped.
-void jpg_idctScalar(const int16_t* __restrict coef, const uint32_t* __restrict q, int16_t* __restrict out,
-                    int stride) {
+void jpg_idctScalar(const int16_t* __restrict coef, const uint32_t* __restrict q, int16_t* __restrict out, int stride) {
   // A block with only its DC coefficient: every column but the first is zero, every row holds only
   // its first entry, so both short forms give (DC x quant x 4 >> 5) + 128 everywhere.
   int16_t ac = 0;
   for (int k = 1; k < 64; k++) ac |= coef[k];
   if (!ac) {
-    const int16_t v = static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
+    const int16_t v =
+        static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
     for (int y = 0; y < 8; y++)
       for (int x = 0; x < 8; x++) out[y * stride + x] = v;
     return;
   }
   uint32_t c[8][8], o[8][8];
   for (int k = 0; k < 8; k++)
-    for (int x = 0; x < 8; x++)
-      c[k][x] = static_cast<uint32_t>(static_cast<int32_t>(coef[k * 8 + x])) * q[k * 8 + x];
+    for (int x = 0; x < 8; x++) c[k][x] = static_cast<uint32_t>(static_cast<int32_t>(coef[k * 8 + x])) * q[k * 8 + x];
   int32_t acZero[8];
   for (int x = 0; x < 8; x++)
-    acZero[x] = (coef[8 + x] | coef[16 + x] | coef[24 + x] | coef[32 + x] | coef[40 + x] | coef[48 + x] |
-                 coef[56 + x]) == 0;
+    acZero[x] =
+        (coef[8 + x] | coef[16 + x] | coef[24 + x] | coef[32 + x] | coef[40 + x] | coef[48 + x] | coef[56 + x]) == 0;
   Llm8(c, o);
   // Transposed for the row pass: r[k][y] is the column-pass output of row y, column k.
   uint32_t r[8][8];
@@ -82,8 +81,7 @@ void jpg_idctScalar(const int16_t* __restrict coef, const uint32_t* __restrict q
       r[x][y] = static_cast<uint32_t>(acZero[x] ? dc : full);
     }
   int32_t rowZero[8];
-  for (int y = 0; y < 8; y++)
-    rowZero[y] = (r[1][y] | r[2][y] | r[3][y] | r[4][y] | r[5][y] | r[6][y] | r[7][y]) == 0;
+  for (int y = 0; y < 8; y++) rowZero[y] = (r[1][y] | r[2][y] | r[3][y] | r[4][y] | r[5][y] | r[6][y] | r[7][y]) == 0;
   Llm8(r, o);
   for (int x = 0; x < 8; x++)
     for (int y = 0; y < 8; y++) {
@@ -169,7 +167,8 @@ JPG_AVX2 void IdctAvx2(const int16_t* coef, const uint32_t* q, int16_t* out, int
   const __m128i firstRowAc = _mm_and_si128(raw[0], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
   if (_mm_testz_si128(_mm_or_si128(acOr, firstRowAc), _mm_set1_epi16(-1))) {
     // Only the DC coefficient: (DC x quant x 4 >> 5) + 128 everywhere.
-    const int16_t v = static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
+    const int16_t v =
+        static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(coef[0]) * q[0] * 4u) >> 5) + 128);
     const __m128i row = _mm_set1_epi16(v);
     for (int y = 0; y < 8; y++) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + y * stride), row);
     return;
@@ -256,8 +255,9 @@ JPG_AVX2 void ConvertRowAvx2(const int16_t* Y, const int32_t* tr, const int32_t*
     Terms16<kHalf>(tb, x, &lo, &hi);
     const __m128i B = ClampBytes(_mm256_add_epi32(y0, lo), _mm256_add_epi32(y1, hi));
     for (int chunk = 0; chunk < 3; chunk++) {
-      const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(R, masks[chunk][0]), _mm_shuffle_epi8(G, masks[chunk][1])),
-                                     _mm_shuffle_epi8(B, masks[chunk][2]));
+      const __m128i v =
+          _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(R, masks[chunk][0]), _mm_shuffle_epi8(G, masks[chunk][1])),
+                       _mm_shuffle_epi8(B, masks[chunk][2]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + x * 3 + chunk * 16), v);
     }
   }
@@ -300,18 +300,21 @@ bool jpg_convertRowVector(const int16_t* Y, const int32_t* tr, const int32_t* tg
   return true;
 }
 
-void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
-                    bool halfTerms, uint8_t* rgb) {
-  if (!jpg_convertRowVector(Y, tr, tg, tb, cols, halfTerms, rgb)) jpg_convertRowScalar(Y, tr, tg, tb, cols, halfTerms, rgb);
+void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols, bool halfTerms,
+                    uint8_t* rgb) {
+  if (!jpg_convertRowVector(Y, tr, tg, tb, cols, halfTerms, rgb))
+    jpg_convertRowScalar(Y, tr, tg, tb, cols, halfTerms, rgb);
 }
 #else
 bool jpg_convertRowVector(const int16_t*, const int32_t*, const int32_t*, const int32_t*, int, bool, uint8_t*) {
   return false;
 }
-void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
-                    bool halfTerms, uint8_t* rgb) {
+void jpg_convertRow(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols, bool halfTerms,
+                    uint8_t* rgb) {
   jpg_convertRowScalar(Y, tr, tg, tb, cols, halfTerms, rgb);
 }
 bool jpg_idctVector(const int16_t*, const uint32_t*, int16_t*, int) { return false; }
-void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) { jpg_idctScalar(coef, q, out, stride); }
+void jpg_idct(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) {
+  jpg_idctScalar(coef, q, out, stride);
+}
 #endif

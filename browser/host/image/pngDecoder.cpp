@@ -399,8 +399,8 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   const size_t available = static_cast<size_t>(rawLength);
   bool stop = false;
   for (int pass = 0; pass < (interlaced ? 7 : 1) && !stop; pass++) {
-    uint64_t rowPixels = interlaced ? (d->width + kBlockWidth[pass] - 1) / static_cast<uint32_t>(kColStep[pass])
-                                    : d->width;
+    uint64_t rowPixels =
+        interlaced ? (d->width + kBlockWidth[pass] - 1) / static_cast<uint32_t>(kColStep[pass]) : d->width;
     uint64_t rowBytes = (bitsPerPixel * rowPixels + 7) / 8;
     if (!rowBytes) continue;
     uint32_t y0 = interlaced ? static_cast<uint32_t>(kStartRow[pass]) : 0;

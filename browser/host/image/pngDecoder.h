@@ -10,26 +10,26 @@ struct zin_Stream;
 struct png_Decoder {
   const uint8_t* data;  // start of the file
   int length;
-  const uint8_t* cur;   // the next chunk's length field
-  zin_Stream* chain;    // IDAT pieces collected so far; NULL outside a run of IDAT chunks
+  const uint8_t* cur;  // the next chunk's length field
+  zin_Stream* chain;   // IDAT pieces collected so far; NULL outside a run of IDAT chunks
   uint32_t width, height;
-  uint8_t bitDepth;     // 1, 2, 4, 8 or 16
-  uint8_t colourType;   // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGB + alpha
+  uint8_t bitDepth;    // 1, 2, 4, 8 or 16
+  uint8_t colourType;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGB + alpha
   uint8_t compression, filterMethod;
-  uint8_t interlace;    // 1 = Adam7; any other value is taken as plain
-  uint32_t gamma;       // gAMA value (gamma x 100000)
+  uint8_t interlace;  // 1 = Adam7; any other value is taken as plain
+  uint32_t gamma;     // gAMA value (gamma x 100000)
   uint32_t paletteCount;
   uint32_t pixelsPerUnitX, pixelsPerUnitY;
   uint8_t unit;
-  uint8_t* palette;     // 256 entries of alpha, R, G, B; entries past paletteCount are opaque black
-  int transparent;      // an alpha channel or a usable tRNS chunk
-  uint8_t* gammaTable;  // 256 entries, NULL without gAMA
+  uint8_t* palette;                     // 256 entries of alpha, R, G, B; entries past paletteCount are opaque black
+  int transparent;                      // an alpha channel or a usable tRNS chunk
+  uint8_t* gammaTable;                  // 256 entries, NULL without gAMA
   uint16_t keyGrey, keyGreen, keyBlue;  // tRNS colour key (keyGrey is the red key of RGB pictures)
-  uint8_t* rgb;         // output: width x height x 3 bytes, rows top to bottom
-  uint8_t* alpha;       // output: width x height bytes, 0 = fully transparent
-  int pass;             // pass being converted
-  int row;              // row being converted
-  int headerSeen;       // the walk in progress has read IHDR
+  uint8_t* rgb;                         // output: width x height x 3 bytes, rows top to bottom
+  uint8_t* alpha;                       // output: width x height bytes, 0 = fully transparent
+  int pass;                             // pass being converted
+  int row;                              // row being converted
+  int headerSeen;                       // the walk in progress has read IHDR
 };
 
 struct png_Info {

@@ -13,16 +13,17 @@ constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr int kMaxCodeLength = 15;
-constexpr int kLitBits = 10;   // primary table bits of the literal/length alphabet
-constexpr int kDistBits = 8;   // of the distance alphabet
-constexpr int kClBits = 7;     // of the code-length alphabet (its codes are never longer)
+constexpr int kLitBits = 10;  // primary table bits of the literal/length alphabet
+constexpr int kDistBits = 8;  // of the distance alphabet
+constexpr int kClBits = 7;    // of the code-length alphabet (its codes are never longer)
 // Room for the primary table and every second-level table: a long code needs at most
 // 2^(15 - primary bits) entries, and an alphabet has at most 288 (32) codes.
 constexpr int kLitTableSize = (1 << kLitBits) + 288 * (1 << (kMaxCodeLength - kLitBits));
@@ -198,9 +199,7 @@ void ReaderStart(BitReader* r, zin_Stream* s) {
   }
 }
 
-void ReaderFinish(BitReader* r, zin_Stream* s) {
-  StreamSeekBit(s, (r->startByte + r->fetched) * 8 - r->count);
-}
+void ReaderFinish(BitReader* r, zin_Stream* s) { StreamSeekBit(s, (r->startByte + r->fetched) * 8 - r->count); }
 
 // Output: the growing buffer of the stream, kept in locals while a block is decoded.
 struct Output {

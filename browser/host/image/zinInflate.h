@@ -18,14 +18,14 @@ struct zin_Stream {
   zin_Segment* next;
   const uint8_t* data;
   int length;
-  int totalLength;       // sum of the lengths of all pieces
-  zin_Segment* segment;  // piece being read; NULL once the last byte of the last piece was consumed
-  int bytePos;           // index of the current byte in that piece
-  int bitPos;            // next bit of the current byte, 0 (least significant) to 7
-  const uint8_t* cursor; // address of the current byte
-  uint8_t* out;          // output buffer (owned)
-  int outLength;         // bytes produced
-  int outCapacity;       // bytes allocated for out
+  int totalLength;        // sum of the lengths of all pieces
+  zin_Segment* segment;   // piece being read; NULL once the last byte of the last piece was consumed
+  int bytePos;            // index of the current byte in that piece
+  int bitPos;             // next bit of the current byte, 0 (least significant) to 7
+  const uint8_t* cursor;  // address of the current byte
+  uint8_t* out;           // output buffer (owned)
+  int outLength;          // bytes produced
+  int outCapacity;        // bytes allocated for out
 };
 
 // One symbol of a Huffman alphabet (the assignment of canonical codes).
@@ -40,7 +40,7 @@ enum {
   ZIN_INPUT_ENDED = -1,  // the input ended before the bits needed (the output so far is kept)
   ZIN_NO_MEMORY = -2,
   ZIN_INVALID = -3,
-  ZIN_BAD_COUNT = -5,    // a bit count above 32, or an output length of 0 or less
+  ZIN_BAD_COUNT = -5,  // a bit count above 32, or an output length of 0 or less
 };
 
 // A stream whose first piece is the given bytes (NULL without memory or for a negative length).

@@ -28,9 +28,7 @@ E_Pool* gDefault = nullptr;
 // tail of a used block's payload (0-15 bytes) in the low 4.
 constexpr uint32_t kUsedTag = 0x55534544u;  // "USED"
 constexpr uint32_t kFreeTag = 0x46524545u;  // "FREE"
-uint32_t Tag(uint32_t tag, const E_Block* b) {
-  return (tag ^ (uint32_t(reinterpret_cast<uintptr_t>(b)) << 1)) & ~0xFu;
-}
+uint32_t Tag(uint32_t tag, const E_Block* b) { return (tag ^ (uint32_t(reinterpret_cast<uintptr_t>(b)) << 1)) & ~0xFu; }
 
 // ---- Poisoning (AddressSanitizer builds): headers, free areas and used tails are poisoned; the
 // allocator opens a header for each access.
@@ -109,8 +107,10 @@ void* TakeLocked(E_Pool* p, uint32_t need, size_t want) {
     // the whole block: out of the free list
     E_Block* above = h.link1;
     E_Block* below = h.link2;
-    if (above) SetLink2(above, below);
-    else p->freeList = below;
+    if (above)
+      SetLink2(above, below);
+    else
+      p->freeList = below;
     if (below) SetLink1(below, above);
     nb = b;
     need = h.size;
@@ -170,8 +170,10 @@ void FreeLocked(E_Pool* p, E_Block* b) {
   // out of the used list
   E_Block* older = h.link1;
   E_Block* newer = h.link2;
-  if (newer) SetLink1(newer, older);
-  else p->used = older;
+  if (newer)
+    SetLink1(newer, older);
+  else
+    p->used = older;
   if (older) SetLink2(older, newer);
   Poison(Bytes(b) + 16, size - 16);
   // the first free block at or below it (the sentinel ends the walk)
@@ -192,8 +194,10 @@ void FreeLocked(E_Pool* p, E_Block* b) {
     nh.mark = Tag(kFreeTag, b);
     Put(b, nh);
     SetLink1(f, b);
-    if (above) SetLink2(above, b);
-    else p->freeList = b;
+    if (above)
+      SetLink2(above, b);
+    else
+      p->freeList = b;
     blk = b;
   }
   // merge with the free block directly above
@@ -202,8 +206,10 @@ void FreeLocked(E_Pool* p, E_Block* b) {
     const E_Block ah = Get(above);
     SetSize(blk, Size(blk) + ah.size);
     SetLink1(blk, ah.link1);
-    if (ah.link1) SetLink2(ah.link1, blk);
-    else p->freeList = blk;
+    if (ah.link1)
+      SetLink2(ah.link1, blk);
+    else
+      p->freeList = blk;
     Put(above, E_Block{});
   }
 }
@@ -252,8 +258,7 @@ void* Allocate(E_Pool* p, size_t size) {
 int E_init(int defaultFlag, void* block, size_t size) {
   if (defaultFlag == 0) gDefault = nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-  if (!block || size <= kMinPoolBytes || (start & 7) != 0 || !PlatformIs32BitAddress(block, size))
-    return E_ERROR;
+  if (!block || size <= kMinPoolBytes || (start & 7) != 0 || !PlatformIs32BitAddress(block, size)) return E_ERROR;
   const uintptr_t arena = (start + sizeof(E_Pool) + 7) & ~uintptr_t(7);
   const uintptr_t end = (start + size) & ~uintptr_t(7);
   if (end <= arena || end - arena < 16 + 32) return E_ERROR;

@@ -21,10 +21,10 @@
 
 // The header before every block's payload and of every free area.
 struct E_Block {
-  uint32_t size;        // whole block with its header, a multiple of 8 (0: the free list's sentinel)
-  p32<E_Block> link1;   // used: the block allocated before; free: the next free block above
-  p32<E_Block> link2;   // used: the block allocated after; free: the next free block below
-  uint32_t mark;        // whether the block is used or free (checked on free), and its unused tail
+  uint32_t size;       // whole block with its header, a multiple of 8 (0: the free list's sentinel)
+  p32<E_Block> link1;  // used: the block allocated before; free: the next free block above
+  p32<E_Block> link2;  // used: the block allocated after; free: the next free block below
+  uint32_t mark;       // whether the block is used or free (checked on free), and its unused tail
 };
 static_assert(sizeof(E_Block) == 16);
 
@@ -55,14 +55,14 @@ struct E_HookSlot {
 
 // The pool's own record, at the start of its block.
 struct E_Pool {
-  E_Block* used;       // the most recent allocation
-  E_Block* arenaStart; // the sentinel of the free list
-  E_Block* freeList;   // the free block at the highest address
+  E_Block* used;        // the most recent allocation
+  E_Block* arenaStart;  // the sentinel of the free list
+  E_Block* freeList;    // the free block at the highest address
   uint8_t* arenaEnd;
-  int usedBytes;              // payload bytes of the used blocks
-  int usedBytesWithHeaders;   // block bytes of the used blocks
-  int freeBytes;              // bytes not in used blocks
-  int peak;                   // the highest usedBytesWithHeaders so far
+  int usedBytes;             // payload bytes of the used blocks
+  int usedBytesWithHeaders;  // block bytes of the used blocks
+  int freeBytes;             // bytes not in used blocks
+  int peak;                  // the highest usedBytesWithHeaders so far
   OS_mutex_obj mutexObj;
   OS_mutex_t mutex;
   void* reserve;

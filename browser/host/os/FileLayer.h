@@ -12,10 +12,10 @@ struct file_Open;
 using file_Handle = file_Open*;
 
 // Results of file_writeAll.
-constexpr int FILE_ERROR = -1;        // a call refused (no layer, no file, a failed byte)
+constexpr int FILE_ERROR = -1;           // a call refused (no layer, no file, a failed byte)
 constexpr int FILE_ERR_ARGUMENT = -120;  // empty path or nothing to write
 constexpr int FILE_ERR_OPEN = -110;
-constexpr int FILE_ERR_WRITE = -140;     // the file is removed again
+constexpr int FILE_ERR_WRITE = -140;  // the file is removed again
 
 int file_init();
 int file_term();  // -1 while files are open (nothing freed) or without a layer

@@ -445,8 +445,10 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
   if (length) std::memcpy(q + 1, msg, size_t(length));
   Mailbox* m = d->mailbox;
   OS_mutex_lock(gMailboxMutex);
-  if (m->last) m->last->next = q;
-  else m->first = q;
+  if (m->last)
+    m->last->next = q;
+  else
+    m->first = q;
   m->last = q;
   m->count++;
   const int r = sceKernelSignalSema(m->sema, 1);
@@ -454,8 +456,10 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
     // full: the message comes off the end again
     QueuedMsg* prev = nullptr;
     for (QueuedMsg* it = m->first; it != q; it = it->next) prev = it;
-    if (prev) prev->next = nullptr;
-    else m->first = nullptr;
+    if (prev)
+      prev->next = nullptr;
+    else
+      m->first = nullptr;
     m->last = prev;
     m->count--;
   }

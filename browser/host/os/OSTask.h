@@ -17,10 +17,10 @@
 #include "platform/p32.h"
 
 // Results of the thread and mutex calls.
-constexpr int OS_EFAIL = 3;    // the platform refused
-constexpr int OS_ENOMEM = 4;   // no memory for a record
-constexpr int OS_EINVAL = 6;   // invalid argument, or a wait or deletion failed
-constexpr int OS_EBUSY = 7;    // busy, or the wait failed
+constexpr int OS_EFAIL = 3;   // the platform refused
+constexpr int OS_ENOMEM = 4;  // no memory for a record
+constexpr int OS_EINVAL = 6;  // invalid argument, or a wait or deletion failed
+constexpr int OS_EBUSY = 7;   // busy, or the wait failed
 
 // What the queue calls return on failure (the error number tells why), and the handle lookups when
 // they know no such thread.
@@ -47,14 +47,14 @@ enum mq_TaskID : int32_t {
 // The unit of every queue: a header word, then words 0-7. The payload is a block of the default pool
 // that the sender allocated and the receiver frees (or static data of the program image).
 struct OS_mq_msg {
-  uint32_t header;  // 0 from every sender
-  int32_t source;   // word 0: mq_TaskID of the sender
-  int32_t arg1;     // word 1
-  int32_t arg2;     // word 2
-  int32_t code;     // word 3: event code
-  int32_t arg3;     // word 4
-  int32_t arg4;     // word 5
-  int32_t length;   // word 6: payload bytes
+  uint32_t header;    // 0 from every sender
+  int32_t source;     // word 0: mq_TaskID of the sender
+  int32_t arg1;       // word 1
+  int32_t arg2;       // word 2
+  int32_t code;       // word 3: event code
+  int32_t arg3;       // word 4
+  int32_t arg4;       // word 5
+  int32_t length;     // word 6: payload bytes
   p32<void> payload;  // word 7
 };
 static_assert(sizeof(OS_mq_msg) == 36);
@@ -116,12 +116,12 @@ SceUID OS_thread_kernelId(OS_thread_t thread);
 
 // ---- Mutexes
 
-OS_mutex_t OS_mutex_create();                       // NULL on no memory
+OS_mutex_t OS_mutex_create();                           // NULL on no memory
 int OS_mutex_init(OS_mutex_t mutex, const void* attr);  // 0, OS_EFAIL, OS_EINVAL
-void OS_mutex_delete(OS_mutex_t mutex);             // its semaphore, then the object
-int OS_mutex_lock(OS_mutex_t mutex);                // 0, OS_EINVAL, OS_EBUSY
-int OS_mutex_trylock(OS_mutex_t mutex);             // 0, OS_EINVAL, OS_EBUSY
-int OS_mutex_unlock(OS_mutex_t mutex);              // 0, 1 (platform call failed), OS_EINVAL
+void OS_mutex_delete(OS_mutex_t mutex);                 // its semaphore, then the object
+int OS_mutex_lock(OS_mutex_t mutex);                    // 0, OS_EINVAL, OS_EBUSY
+int OS_mutex_trylock(OS_mutex_t mutex);                 // 0, OS_EINVAL, OS_EBUSY
+int OS_mutex_unlock(OS_mutex_t mutex);                  // 0, 1 (platform call failed), OS_EINVAL
 // Deletes the semaphore of a mutex object the caller keeps in its own record (the memory pools).
 void OS_mutex_destroy(OS_mutex_obj* mutex);
 

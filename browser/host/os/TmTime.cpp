@@ -90,8 +90,13 @@ int tm_mktime(const tm_Time* t) {
   if (year < 1 || year > 9999 || t->tm_mon < 0 || t->tm_mon > 11 || t->tm_mday < 1 || t->tm_mday > 31 ||
       t->tm_hour < 0 || t->tm_hour > 23 || t->tm_min < 0 || t->tm_min > 59 || t->tm_sec < 0 || t->tm_sec > 59)
     return 0;
-  const ScePspDateTime d{uint16_t(year),      uint16_t(t->tm_mon + 1), uint16_t(t->tm_mday), uint16_t(t->tm_hour),
-                         uint16_t(t->tm_min), uint16_t(t->tm_sec),     0};
+  const ScePspDateTime d{uint16_t(year),
+                         uint16_t(t->tm_mon + 1),
+                         uint16_t(t->tm_mday),
+                         uint16_t(t->tm_hour),
+                         uint16_t(t->tm_min),
+                         uint16_t(t->tm_sec),
+                         0};
   SceUInt64 tick = 0;
   if (sceRtcGetTick(&d, &tick) != 0) return 0;  // a day the month does not have
   return Clamp(int64_t(tick) / kUsPerSecond - kEpochSeconds - gZoneOffset);

@@ -127,8 +127,8 @@ int view_setFrameBuffer(uint16_t* pixels) {
 }
 
 void view_setScrollAxes(uint32_t flags) {
-  gView.display.flags = (gView.display.flags & ~(VIEW_SCROLL_X | VIEW_SCROLL_Y)) |
-                        (flags & (VIEW_SCROLL_X | VIEW_SCROLL_Y));
+  gView.display.flags =
+      (gView.display.flags & ~(VIEW_SCROLL_X | VIEW_SCROLL_Y)) | (flags & (VIEW_SCROLL_X | VIEW_SCROLL_Y));
 }
 
 int view_scrollTo(int x, int y) {

@@ -435,8 +435,7 @@ int Load(ck_Jar* jar) {
     const size_t slash = urlLine.find('/', hostAt);
     const std::string host = urlLine.substr(hostAt, slash == std::string::npos ? std::string::npos : slash - hostAt);
     const std::string path = slash == std::string::npos ? "/" : urlLine.substr(slash);
-    const ck_Request req{strncasecmp(urlLine.c_str(), "https", colon) == 0 && colon == 5, host.c_str(),
-                         path.c_str()};
+    const ck_Request req{strncasecmp(urlLine.c_str(), "https", colon) == 0 && colon == 5, host.c_str(), path.c_str()};
     result = ParseSetCookie(jar, &req, attributes.c_str(), true);
     if (result != 0) break;
   }

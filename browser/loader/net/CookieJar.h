@@ -34,11 +34,11 @@ struct ck_Cookie {
   ck_Domain* domain;
   char* path;
   char* name;
-  char* value;    // may be empty
-  int expires;    // -1 session cookie (not saved), 0 expired (deleted at the next sweep), else a time
-  int secure;     // sent only to "https" requests
-  int hostOnly;   // set without a "domain" attribute: sent only to the host equal to its domain
-  char* version;  // "1" when not given
+  char* value;         // may be empty
+  int expires;         // -1 session cookie (not saved), 0 expired (deleted at the next sweep), else a time
+  int secure;          // sent only to "https" requests
+  int hostOnly;        // set without a "domain" attribute: sent only to the host equal to its domain
+  char* version;       // "1" when not given
   ck_Link ageLink;     // in the jar's list, least recently set or sent first
   ck_Link domainLink;  // in its domain's list
 };

@@ -224,8 +224,10 @@ int cache_store(const char* url, const iom_Response* r) {
       before = n;
       break;
     }
-  if (before) lst_insertBefore(&h->entries, before, &e->hostLink.node);
-  else lst_append(&h->entries, &e->hostLink.node);
+  if (before)
+    lst_insertBefore(&h->entries, before, &e->hostLink.node);
+  else
+    lst_append(&h->entries, &e->hostLink.node);
   gCache.bytes += int(bytes);
   gCache.entryCount++;
   e->data = buf_dup(r->data);

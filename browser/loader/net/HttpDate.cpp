@@ -19,9 +19,9 @@ struct NamePair {
 
 constexpr NamePair kDays[] = {{"Sun", "Sunday"},   {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Wed", "Wednesday"},
                               {"Thu", "Thursday"}, {"Fri", "Friday"}, {"Sat", "Saturday"}};
-constexpr NamePair kMonths[] = {{"Jan", "January"}, {"Feb", "February"}, {"Mar", "March"},     {"Apr", "April"},
-                                {"May", "May"},     {"Jun", "June"},     {"Jul", "July"},      {"Aug", "August"},
-                                {"Sep", "September"}, {"Oct", "October"}, {"Nov", "November"}, {"Dec", "December"}};
+constexpr NamePair kMonths[] = {{"Jan", "January"},   {"Feb", "February"}, {"Mar", "March"},    {"Apr", "April"},
+                                {"May", "May"},       {"Jun", "June"},     {"Jul", "July"},     {"Aug", "August"},
+                                {"Sep", "September"}, {"Oct", "October"},  {"Nov", "November"}, {"Dec", "December"}};
 
 // Index of the name among the short or long names (letters without case), or kNoName.
 constexpr int kNoName = -1;
@@ -118,8 +118,8 @@ int http_parseDate(const char* text) {
   if (month0 < 0) return HTTP_TIME_NONE;
 
   // A field out of range is not a date (rather than some other time).
-  if (day < 1 || day > DaysInMonth(year, month0) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-      second < 0 || second > 59)
+  if (day < 1 || day > DaysInMonth(year, month0) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+      second > 59)
     return HTTP_TIME_NONE;
 
   // Universal time computed directly and wide, so that dates past 2038 clamp instead of wrapping.

@@ -395,8 +395,8 @@ int PrepareUrl(http_Request* r, const char* url) {
 }
 
 constexpr int kNoCredentials = -1;  // the library's answer: no user to give
-int AuthCallback(int, const char*, char* user, char* password, const uint8_t** body, size_t* bodyLength,
-                 int* save, void*) {
+int AuthCallback(int, const char*, char* user, char* password, const uint8_t** body, size_t* bodyLength, int* save,
+                 void*) {
   if (!gAuth.user || strlen(gAuth.user) > 256 || (gAuth.password && strlen(gAuth.password) > 256)) {
     return kNoCredentials;
   }
@@ -584,8 +584,8 @@ int http_create(int version) {
   r->options = 15;
   r->stateLock = ok ? OS_mutex_create() : nullptr;
   r->requestLock = r->stateLock ? OS_mutex_create() : nullptr;
-  const bool locks = r->requestLock && OS_mutex_init(r->stateLock, nullptr) == 0 &&
-                     OS_mutex_init(r->requestLock, nullptr) == 0;
+  const bool locks =
+      r->requestLock && OS_mutex_init(r->stateLock, nullptr) == 0 && OS_mutex_init(r->requestLock, nullptr) == 0;
   if (!ok || !locks || !AddLive(r)) {
     if (r->templateId >= 0) sceHttpDeleteTemplate(r->templateId);
     if (r->stateLock) OS_mutex_delete(r->stateLock);
@@ -615,8 +615,8 @@ int http_delete(int handle) {
   if (r->body) buf_free(r->body);
   FreeUri(r->uri);
   FreeUri(r->previousUri);
-  for (char** p : {&r->headerText, &r->url, &r->method, &r->user, &r->password, &r->proxyHost, &r->proxyUser,
-                   &r->proxyPassword})
+  for (char** p :
+       {&r->headerText, &r->url, &r->method, &r->user, &r->password, &r->proxyHost, &r->proxyUser, &r->proxyPassword})
     Free(*p);
   if (gAuth.user == r->user || gAuth.password == r->password) gAuth.user = gAuth.password = nullptr;
   OS_mutex_delete(r->stateLock);
@@ -880,8 +880,8 @@ HTTP_RESPONSE_HEADERS(HTTP_DEFINE_GETTER)
 #undef HTTP_DEFINE_GETTER
 const char* http_getSetCookie(int handle, int index) { return http_getresponseheader(handle, "Set-Cookie", index); }
 
-#define HTTP_DEFINE_SETTER(fn, name)                                                                   \
-  int http_set##fn(int handle, const char* value) { return http_set_header(handle, name, value); }      \
+#define HTTP_DEFINE_SETTER(fn, name)                                                               \
+  int http_set##fn(int handle, const char* value) { return http_set_header(handle, name, value); } \
   int http_proxySet##fn(int handle, const char* value) { return http_set_proxy_header(handle, name, value); }
 HTTP_REQUEST_HEADERS(HTTP_DEFINE_SETTER)
 #undef HTTP_DEFINE_SETTER
@@ -905,8 +905,8 @@ void SplitCredentials(const char* value, char** user, char** password) {
 
 }  // namespace
 
-int iom_buildRequestHeaders(int handle, const char* url, const iom_Response* cached, const char* lines,
-                            int linesLength, int requestTag) {
+int iom_buildRequestHeaders(int handle, const char* url, const iom_Response* cached, const char* lines, int linesLength,
+                            int requestTag) {
   http_Request* r = RecordOf(handle);
   if (!r) return IOM_ERR_NO_MEMORY;
   http_set_header(handle, nullptr, nullptr);

@@ -21,13 +21,13 @@
 struct iom_Response;
 
 // Errors of the transport (any other negative value is a platform code passed through).
-constexpr int HTTP_FAILED = -1;          // http_init and http_term
+constexpr int HTTP_FAILED = -1;           // http_init and http_term
 constexpr int HTTP_ERR_ARG = -100;        // bad handle, method or URL; URL without host; failed abort wait
 constexpr int HTTP_ERR_CONNECT = -101;    // the connection could not be created
 constexpr int HTTP_ERR_NO_HEADER = -102;  // no response header
 constexpr int HTTP_ERR_NO_MEMORY = -103;
-constexpr int HTTP_END = -105;            // http_read: the end of the body (not an error)
-constexpr int HTTP_ERR_SEMA = -106;       // the close semaphore could not be created
+constexpr int HTTP_END = -105;       // http_read: the end of the body (not an error)
+constexpr int HTTP_ERR_SEMA = -106;  // the close semaphore could not be created
 constexpr int HTTP_ERR_SSL_INVALID = -107;
 constexpr int HTTP_ERR_SSL_NAME = -108;
 constexpr int HTTP_ERR_SSL_EXPIRED = -109;
@@ -156,6 +156,7 @@ int http_abort(int handle, int unused);
 int http_clear_error(int handle);
 
 // Response header getters, one per name.
+// clang-format off
 #define HTTP_RESPONSE_HEADERS(X)                                                                           \
   X(Age, "Age")                                                                                            \
   X(Allow, "Allow") X(CacheControl, "Cache-Control") X(Connection, "Connection")                           \
@@ -164,6 +165,7 @@ int http_clear_error(int handle);
   X(ETag, "ETag") X(Expires, "Expires") X(LastModified, "Last-Modified") X(Location, "Location")           \
   X(Pragma, "Pragma") X(ProxyAuthenticate, "Proxy-Authenticate") X(RetryAfter, "Retry-After")              \
   X(Server, "Server") X(TransferEncoding, "Transfer-Encoding") X(WWWAuthenticate, "WWW-Authenticate")
+// clang-format on
 #define HTTP_DECLARE_GETTER(fn, name) const char* http_get##fn(int handle);
 HTTP_RESPONSE_HEADERS(HTTP_DECLARE_GETTER)
 #undef HTTP_DECLARE_GETTER
@@ -171,18 +173,20 @@ const char* http_getSetCookie(int handle, int index);
 
 // Request header setters, one per name, for the direct list and the proxy list. Connection and
 // Content-Length take their value and do nothing (the library writes them).
-#define HTTP_REQUEST_HEADERS(X)                                                                              \
-  X(Accept, "Accept")                                                                                        \
+// clang-format off
+#define HTTP_REQUEST_HEADERS(X)                                                                                \
+  X(Accept, "Accept")                                                                                          \
   X(AcceptCharset, "Accept-Charset") X(AcceptEncoding, "Accept-Encoding") X(AcceptLanguage, "Accept-Language") \
-  X(Allow, "Allow") X(CacheControl, "Cache-Control") X(ContentEncoding, "Content-Encoding")                  \
+  X(Allow, "Allow") X(CacheControl, "Cache-Control") X(ContentEncoding, "Content-Encoding")                    \
   X(ContentLanguage, "Content-Language") X(ContentLocation, "Content-Location") X(ContentType, "Content-Type") \
-  X(Cookie, "Cookie") X(Date, "Date") X(Expect, "Expect") X(Expires, "Expires") X(From, "From")              \
-  X(Host, "Host") X(IfMatch, "If-Match") X(IfModifiedSince, "If-Modified-Since")                             \
-  X(IfNoneMatch, "If-None-Match") X(IfUnmodifiedSince, "If-Unmodified-Since")                                \
-  X(LastModified, "Last-Modified") X(Pragma, "Pragma") X(ProxyAuthorization, "Proxy-Authorization")         \
-  X(ProxyConnection, "Proxy-Connection") X(Referer, "Referer") X(TransferEncoding, "Transfer-Encoding")      \
+  X(Cookie, "Cookie") X(Date, "Date") X(Expect, "Expect") X(Expires, "Expires") X(From, "From")                \
+  X(Host, "Host") X(IfMatch, "If-Match") X(IfModifiedSince, "If-Modified-Since")                               \
+  X(IfNoneMatch, "If-None-Match") X(IfUnmodifiedSince, "If-Unmodified-Since")                                  \
+  X(LastModified, "Last-Modified") X(Pragma, "Pragma") X(ProxyAuthorization, "Proxy-Authorization")            \
+  X(ProxyConnection, "Proxy-Connection") X(Referer, "Referer") X(TransferEncoding, "Transfer-Encoding")        \
   X(UserAgent, "User-Agent")
-#define HTTP_DECLARE_SETTER(fn, name) \
+// clang-format on
+#define HTTP_DECLARE_SETTER(fn, name)              \
   int http_set##fn(int handle, const char* value); \
   int http_proxySet##fn(int handle, const char* value);
 HTTP_REQUEST_HEADERS(HTTP_DECLARE_SETTER)
@@ -196,5 +200,5 @@ int http_proxySetContentLength(int handle, const char* value);
 // Accept-Encoding, If-Modified-Since (when `cached` has a Last-Modified time), Cookie, then the
 // caller's header lines (CR LF separated) in their order; "Authorization" and "Proxy-Authorization"
 // lines become credentials. 0, or -301 on failure.
-int iom_buildRequestHeaders(int handle, const char* url, const iom_Response* cached, const char* lines,
-                            int linesLength, int requestTag);
+int iom_buildRequestHeaders(int handle, const char* url, const iom_Response* cached, const char* lines, int linesLength,
+                            int requestTag);

@@ -52,7 +52,7 @@ constexpr int IOM_ERR_INTERNAL = -306;
 constexpr int IOM_ERR_CANCELLED = -307;
 constexpr int IOM_ERR_CONNECT = -308;
 constexpr int IOM_ERR_HTTP = -309;
-constexpr int IOM_ERR_TLS_FIRST = -310;     // TLS failures -310 to -314 (the transport's order)
+constexpr int IOM_ERR_TLS_FIRST = -310;  // TLS failures -310 to -314 (the transport's order)
 constexpr int IOM_ERR_TLS_LAST = -314;
 constexpr int IOM_ERR_STATUS_FIRST = -315;  // HTTP status 400-416 as -315 to -331
 constexpr int IOM_ERR_STATUS_LAST = -331;
@@ -81,7 +81,7 @@ struct iom_Response {
 struct iom_RequestRecord {
   int32_t word0, word1;  // copied into progress answers
   int32_t word2;
-  int32_t requestTag;    // non-zero: the User-Agent carries the unit id
+  int32_t requestTag;  // non-zero: the User-Agent carries the unit id
   int32_t urlLength;
   const char* url;
   int32_t headerLength;  // CR LF separated lines without a final CR LF; 0 for none
@@ -128,7 +128,7 @@ void* iom_main(void* arg);
 // The payload of a progress answer (code 38).
 struct iom_Progress {
   int32_t received;
-  int32_t expected;  // Content-Length, 0 when unknown
+  int32_t expected;      // Content-Length, 0 when unknown
   int32_t word0, word1;  // words 0 and 1 of the request record
 };
 

@@ -120,22 +120,19 @@ unsigned NowMs() {
 
 int IndexOf(const OS_mq_msg* m) {
   // by the page loader's code 0-12
-  static const int pageLoader[] = {IOM_H_START,         IOM_H_TERMINATE, IOM_H_GET,          IOM_H_POST,
-                                   IOM_H_CANCEL,        IOM_H_REFUSED_5, IOM_H_FETCH_TO_SINK, IOM_H_TRIM_CACHE,
-                                   IOM_H_REFUSED_8,     IOM_H_REFUSED_9, IOM_H_HEAD,          IOM_H_CLEAR_COOKIES,
+  static const int pageLoader[] = {IOM_H_START,     IOM_H_TERMINATE, IOM_H_GET,           IOM_H_POST,
+                                   IOM_H_CANCEL,    IOM_H_REFUSED_5, IOM_H_FETCH_TO_SINK, IOM_H_TRIM_CACHE,
+                                   IOM_H_REFUSED_8, IOM_H_REFUSED_9, IOM_H_HEAD,          IOM_H_CLEAR_COOKIES,
                                    IOM_H_REFUSED_12};
   switch (m->source) {
-    case MQ_PS:
-      return m->code >= 0 && m->code <= 12 ? pageLoader[m->code] : kNoHandler;
+    case MQ_PS: return m->code >= 0 && m->code <= 12 ? pageLoader[m->code] : kNoHandler;
     case MQ_LAYOUT:
       return m->code == IOM_LO_GET      ? IOM_H_GET
              : m->code == IOM_LO_CANCEL ? IOM_H_CANCEL
              : m->code == IOM_LO_HEAD   ? IOM_H_HEAD
                                         : kNoHandler;
-    case MQ_IOM:
-      return m->code >= 0 && m->code < IOM_H_COUNT ? m->code : kNoHandler;
-    default:
-      return kNoHandler;
+    case MQ_IOM: return m->code >= 0 && m->code < IOM_H_COUNT ? m->code : kNoHandler;
+    default: return kNoHandler;
   }
 }
 
@@ -252,9 +249,12 @@ void SendProgress(const OS_mq_msg* req, int status, int received, int expected) 
 
 int DataCode(const OS_mq_msg* req) {
   if (req->source == MQ_PS)
-    return req->code == IOM_GET ? IOM_ANS_DATA_GET : req->code == IOM_POST ? IOM_ANS_DATA_POST
-                                                   : req->code == IOM_HEAD ? IOM_ANS_DATA_HEAD : 0;
-  if (req->source == MQ_LAYOUT) return req->code == IOM_LO_GET ? IOM_LO_DATA_GET : req->code == IOM_LO_HEAD ? IOM_LO_DATA_HEAD : 0;
+    return req->code == IOM_GET    ? IOM_ANS_DATA_GET
+           : req->code == IOM_POST ? IOM_ANS_DATA_POST
+           : req->code == IOM_HEAD ? IOM_ANS_DATA_HEAD
+                                   : 0;
+  if (req->source == MQ_LAYOUT)
+    return req->code == IOM_LO_GET ? IOM_LO_DATA_GET : req->code == IOM_LO_HEAD ? IOM_LO_DATA_HEAD : 0;
   return 0;
 }
 
@@ -438,9 +438,9 @@ void SlotPrepare() {
   OS_mq_msg* req = s.request;
   const int index = IndexOf(req);
   s.method = index == IOM_H_GET || index == IOM_H_SINK_GET ? "GET"
-             : index == IOM_H_POST                        ? "POST"
-             : index == IOM_H_HEAD                        ? "HEAD"
-                                                          : nullptr;
+             : index == IOM_H_POST                         ? "POST"
+             : index == IOM_H_HEAD                         ? "HEAD"
+                                                           : nullptr;
   if (!s.method) return Fail(IOM_ERR_BAD_REQUEST);
   if (index == IOM_H_SINK_GET) req->arg3 = IOM_USE_ANY;
   if (s.redirects == 0) {
@@ -514,8 +514,8 @@ void SlotSend() {
     memcpy(lines + r->headerLength, "\r\n", 3);
     linesLength = r->headerLength + 2;
   }
-  const int e = iom_buildRequestHeaders(s.transport, s.url, s.response.data ? &s.response : nullptr, lines,
-                                        linesLength, r->requestTag);
+  const int e = iom_buildRequestHeaders(s.transport, s.url, s.response.data ? &s.response : nullptr, lines, linesLength,
+                                        r->requestTag);
   if (lines) E_free(nullptr, lines);
   if (e != 0) return Fail(IOM_ERR_NO_MEMORY);
   const bool post = strcmp(s.method, "POST") == 0;
@@ -722,9 +722,7 @@ void OnSlotStep(OS_mq_msg* m) {
     case IOM_SLOT_AWAIT_HEADERS: SlotAwaitHeaders(); break;
     case IOM_SLOT_RECEIVE: direct = SlotReceive(); break;
     case IOM_SLOT_STORE: SlotStore(); break;
-    default:
-      SlotFinish();
-      return;
+    default: SlotFinish(); return;
   }
   PostStep(direct);
 }
@@ -915,8 +913,8 @@ void OnFetchToSink(OS_mq_msg* m) {
   char* texts = reinterpret_cast<char*>(q + 1);
   memcpy(texts, f->url, size_t(f->urlLength));
   if (header) memcpy(texts + f->urlLength, f->header, size_t(header));
-  q->record = iom_RequestRecord{1, 1, 0, 0, f->urlLength, texts, header, header ? texts + f->urlLength : nullptr, 0,
-                                nullptr};
+  q->record =
+      iom_RequestRecord{1, 1, 0, 0, f->urlLength, texts, header, header ? texts + f->urlLength : nullptr, 0, nullptr};
   q->sink = iom_Sink{f->hostWord, f->urlLength, texts, header, q->record.header, f->callback, 0};
   own->code = IOM_H_SINK_GET;
   own->length = int(size);

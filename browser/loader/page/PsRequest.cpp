@@ -103,8 +103,8 @@ ps_Request* buildRequest(int tag, const char* url, int urlLength, const Header& 
                          int bodyLength, int* total) {
   const int headerLength = header.length();
   if (bodyLength < 0 || !body) bodyLength = 0;
-  const size_t size = sizeof(ps_Request) + size_t(urlLength) + 1 + (headerLength ? size_t(headerLength) + 1 : 0) +
-                      size_t(bodyLength);
+  const size_t size =
+      sizeof(ps_Request) + size_t(urlLength) + 1 + (headerLength ? size_t(headerLength) + 1 : 0) + size_t(bodyLength);
   ps_Request* request = static_cast<ps_Request*>(E_calloc(nullptr, size));
   if (!request) return nullptr;
   char* at = reinterpret_cast<char*>(request + 1);
@@ -365,8 +365,8 @@ int ps_postsend_history(HST_Node* node, int mode) {
     header.contentTypeLength = post->contentType ? post->contentTypeLength : 0;
   }
   int total = 0;
-  ps_Request* request = buildRequest(0, url, textLength(url), header, post ? post->body : nullptr,
-                                     post ? post->bodyLength : 0, &total);
+  ps_Request* request =
+      buildRequest(0, url, textLength(url), header, post ? post->body : nullptr, post ? post->bodyLength : 0, &total);
   release(url);
   if (!request) {
     ps_err("(char*)E_malloc(ps_postsend_history) failed");
@@ -383,8 +383,7 @@ int ps_submit(ps_Body* body) {
   char* url = copyBytes(record->url ? record->url : "", record->url ? record->urlLength : 0);
   ps_state.mimeType = url ? mime_getTypeByExtension(url) : MIME_UNKNOWN;
   if (record->method == 0) {
-    ps_HeadSend(record->urlLength, record->url, record->refererLength, record->referer, nullptr, 0,
-                record->requestTag);
+    ps_HeadSend(record->urlLength, record->url, record->refererLength, record->referer, nullptr, 0, record->requestTag);
   } else if (record->method == 1) {
     char *type = nullptr, *data = nullptr;
     int typeLength = 0, dataLength = 0;

@@ -63,9 +63,7 @@ void setBlocking(OS_mqd_t queue, bool blocking) {
   OS_mq_setattr(queue, &attr, nullptr);
 }
 
-bool isPriority(int code) {
-  return code == PS_EV_STOP || code == PS_EV_LAYOUT_EXIT || code == PS_EV_IOM_EXIT;
-}
+bool isPriority(int code) { return code == PS_EV_STOP || code == PS_EV_LAYOUT_EXIT || code == PS_EV_IOM_EXIT; }
 
 // The core's start request lends the core record as its payload: it is never freed here.
 bool ownsPayload(const ps_Body* body) { return !(body->code == PS_EV_START && body->source == MQ_HOST); }
@@ -322,12 +320,12 @@ struct RelayRow {
   int incoming, outgoing, destination, next;
 };
 constexpr RelayRow kRelayTable[] = {
-    {0x2C, 0x13, MQ_HOST, -1},    {0x2B, 0x12, MQ_HOST, -1},     {0x3A, 0x17, MQ_HOST, -1},
-    {0x3B, 0x18, MQ_HOST, -1},    {0x3C, 0x19, MQ_HOST, -1},     {0x3D, 0x1A, MQ_HOST, -1},
-    {0x3E, 0x1B, MQ_HOST, -1},    {0x16, 0x09, MQ_HOST, -1},     {0x34, 0x0C, MQ_IOM, 3},
-    {0x33, 0x0B, MQ_IOM, 3},      {0x0D, 0x07, MQ_IOM, -1},      {0x30, 0x310, MQ_LAYOUT, -1},
-    {0x0F, 0x30D, MQ_LAYOUT, -1}, {0x36, 0x312, MQ_LAYOUT, -1},  {0x04, 0x306, MQ_LAYOUT, -1},
-    {0x06, 0x308, MQ_LAYOUT, -1}, {0x37, 0x313, MQ_LAYOUT, -1},  {-1, -1, -1, -1},
+    {0x2C, 0x13, MQ_HOST, -1},    {0x2B, 0x12, MQ_HOST, -1},    {0x3A, 0x17, MQ_HOST, -1},
+    {0x3B, 0x18, MQ_HOST, -1},    {0x3C, 0x19, MQ_HOST, -1},    {0x3D, 0x1A, MQ_HOST, -1},
+    {0x3E, 0x1B, MQ_HOST, -1},    {0x16, 0x09, MQ_HOST, -1},    {0x34, 0x0C, MQ_IOM, 3},
+    {0x33, 0x0B, MQ_IOM, 3},      {0x0D, 0x07, MQ_IOM, -1},     {0x30, 0x310, MQ_LAYOUT, -1},
+    {0x0F, 0x30D, MQ_LAYOUT, -1}, {0x36, 0x312, MQ_LAYOUT, -1}, {0x04, 0x306, MQ_LAYOUT, -1},
+    {0x06, 0x308, MQ_LAYOUT, -1}, {0x37, 0x313, MQ_LAYOUT, -1}, {-1, -1, -1, -1},
 };
 }  // namespace
 
@@ -488,8 +486,14 @@ pl_Entry* newEntry(const ps_Body* body) {
 }
 
 void unlinkEntry(pl_List* l, pl_Entry* e, ps_Body* out) {
-  if (e->prev) e->prev->next = e->next; else l->first = e->next;
-  if (e->next) e->next->prev = e->prev; else l->last = e->prev;
+  if (e->prev)
+    e->prev->next = e->next;
+  else
+    l->first = e->next;
+  if (e->next)
+    e->next->prev = e->prev;
+  else
+    l->last = e->prev;
   --l->count;
   *out = *e->body;
   E_free(nullptr, e->body);
@@ -537,7 +541,10 @@ void pl_destroy(int id) {
   pl_List* l = findList(id);
   if (!l) return;
   pl_clear(id);
-  if (l->prev) l->prev->next = l->next; else gLists = l->next;
+  if (l->prev)
+    l->prev->next = l->next;
+  else
+    gLists = l->next;
   if (l->next) l->next->prev = l->prev;
   E_free(nullptr, l);
 }
@@ -553,7 +560,10 @@ int pl_append(int id, const ps_Body* body) {
   pl_Entry* e = newEntry(body);
   if (!e) return 0;
   e->prev = l->last;
-  if (l->last) l->last->next = e; else l->first = e;
+  if (l->last)
+    l->last->next = e;
+  else
+    l->first = e;
   l->last = e;
   ++l->count;
   return 1;
@@ -565,7 +575,10 @@ int pl_prepend(int id, const ps_Body* body) {
   pl_Entry* e = newEntry(body);
   if (!e) return 0;
   e->next = l->first;
-  if (l->first) l->first->prev = e; else l->last = e;
+  if (l->first)
+    l->first->prev = e;
+  else
+    l->last = e;
   l->first = e;
   ++l->count;
   return 1;

@@ -192,8 +192,8 @@ constexpr int PL_NO_LIST = -1;
 int pl_create();  // the id, PL_NO_LIST on no memory
 void pl_destroy(int id);
 void pl_destroyAll();
-int pl_count(int id);  // -1 when the list does not exist
-void pl_clear(int id);  // frees the entries and their payloads
+int pl_count(int id);                         // -1 when the list does not exist
+void pl_clear(int id);                        // frees the entries and their payloads
 int pl_append(int id, const ps_Body* body);   // 1 kept, 0 not
 int pl_prepend(int id, const ps_Body* body);  // 1 kept, 0 not
 int pl_popHead(int id, ps_Body* out);         // 1 taken, 0 empty or missing (out zeroed)

@@ -24,20 +24,19 @@ static_assert(std::size(kCommandNames) == kVoraCommandMax, "a name for every com
 #undef VORA_COMMAND_PASS
 
 const char* const kScriptNames[kVoraScriptNameMax] = {
-    "sample",   "pakon",    "pekon",    "moguyan",  "moguboss", "korimosa", "marian",   "vonda",
-    "chiyo",    "jill",     "rudivoz",  "kino",     "hoshi",    "daho",     "masyu",    "s_dori",
-    "karameru", "stony",    "mokus",    "saga",     "j_dori",   "hiyopi",   "gk_boss",  "sarao",
-    "penta1_1", "penta1_2", "penta2",   "penta3",   "kurere",   "item",     "gk01",     "gk02",
-    "gk03",     "gk04",     "gk05",     "gk06",     "gk07",     "gk08",     "gk09",     "gk10",
-    "gk11",     "gk12",     "gk13",     "gk14",     "gk15",     "gk16",     "gk17",     "gk18",
-    "gk19",     "gk20",     "gk21",     "gk22",     "gk23",     "gk24",     "gk25",     "gk26",
-    "gk27",     "gk28",     "gk29",     "gk30",     "gk31",     "gk32",     "gk33",     "gk34",
-    "gk35",     "gk36",     "gk37",     "gk38",     "gk39",     "gk40",     "gk41",     "gk42",
-    "gk43",     "gk44",     "gk45",     "gk46",     "gk47",     "gk48",     "gk49",     "gk50",
-    "new",      "load",     "chiwawa",  "amesyo",   "ga_boss",  "varir",    "doroz",    "katorea",
-    "daisy",    "ziz",      "load2",    "stone",    "wood",     "btlget",   "btlpost",  "newspapr",
-    "moguvice", "lan_boss", "lan_bos2", "rudivoz2", "rudivoz3", "rudivoz4", "rudivoz5", "debug",
-    "debug2",   "debug3",   "debug4",   "debug5",   "hint",     "statue",   "debug6",
+    "sample",   "pakon",    "pekon",    "moguyan",  "moguboss", "korimosa", "marian",   "vonda",    "chiyo",
+    "jill",     "rudivoz",  "kino",     "hoshi",    "daho",     "masyu",    "s_dori",   "karameru", "stony",
+    "mokus",    "saga",     "j_dori",   "hiyopi",   "gk_boss",  "sarao",    "penta1_1", "penta1_2", "penta2",
+    "penta3",   "kurere",   "item",     "gk01",     "gk02",     "gk03",     "gk04",     "gk05",     "gk06",
+    "gk07",     "gk08",     "gk09",     "gk10",     "gk11",     "gk12",     "gk13",     "gk14",     "gk15",
+    "gk16",     "gk17",     "gk18",     "gk19",     "gk20",     "gk21",     "gk22",     "gk23",     "gk24",
+    "gk25",     "gk26",     "gk27",     "gk28",     "gk29",     "gk30",     "gk31",     "gk32",     "gk33",
+    "gk34",     "gk35",     "gk36",     "gk37",     "gk38",     "gk39",     "gk40",     "gk41",     "gk42",
+    "gk43",     "gk44",     "gk45",     "gk46",     "gk47",     "gk48",     "gk49",     "gk50",     "new",
+    "load",     "chiwawa",  "amesyo",   "ga_boss",  "varir",    "doroz",    "katorea",  "daisy",    "ziz",
+    "load2",    "stone",    "wood",     "btlget",   "btlpost",  "newspapr", "moguvice", "lan_boss", "lan_bos2",
+    "rudivoz2", "rudivoz3", "rudivoz4", "rudivoz5", "debug",    "debug2",   "debug3",   "debug4",   "debug5",
+    "hint",     "statue",   "debug6",
 };
 
 }  // namespace
@@ -144,8 +143,7 @@ int32_t voraTextArgument(int32_t command) {
     case kVoraCmdTalk:
     case kVoraCmdSelectStr:  // the items
       return 0;
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -176,7 +174,8 @@ int32_t voraScriptCheck(const void* file, uint32_t size, char* why, size_t whySi
     }
     if (command == kVoraCmdChain) {
       const int32_t script = voraReadWord(file, at + 4);
-      if (script < 0 || script >= kVoraScriptNameMax) return refuse("record %d: chain to script %d outside 0-110", r, script);
+      if (script < 0 || script >= kVoraScriptNameMax)
+        return refuse("record %d: chain to script %d outside 0-110", r, script);
     }
   }
   return 1;

@@ -21,8 +21,8 @@ constexpr int32_t kVoraTextMax = 100;
 constexpr int32_t kVoraTextSize = 640;
 constexpr int32_t kVoraTextNameSize = 8;
 constexpr uint32_t kVoraRecordOffset = 4;
-constexpr uint32_t kVoraTextOffset = kVoraRecordOffset + kVoraRecordMax * 40;             // 20804
-constexpr uint32_t kVoraTextNameOffset = kVoraTextOffset + kVoraTextMax * kVoraTextSize;  // 84804
+constexpr uint32_t kVoraTextOffset = kVoraRecordOffset + kVoraRecordMax * 40;                 // 20804
+constexpr uint32_t kVoraTextNameOffset = kVoraTextOffset + kVoraTextMax * kVoraTextSize;      // 84804
 constexpr uint32_t kVoraDataOffset = kVoraTextNameOffset + kVoraTextMax * kVoraTextNameSize;  // 85604
 static_assert(kVoraTextOffset == 20804 && kVoraTextNameOffset == 84804 && kVoraDataOffset == 85604,
               "script file layout");
@@ -71,15 +71,17 @@ int32_t voraScriptCheck(const void* file, uint32_t size, char* why, size_t whySi
 // The value tags of message texts, in the order the expansion looks for them ("PN", "NN" ... "BTLDT",
 // the words between '<' and '>'), and the number of them. The list builds the tag numbers
 // (kVoraTagPN ...) and the names.
-#define VORA_TAG_LIST(X)                                                                                    \
-  X(PN) X(NN) X(BLOOD) X(SEX) X(AGE) X(HORO) X(ZODIAC) X(ITEM) X(ITEM2) X(MONEY) X(NUM) X(NUM2) X(NUM3)   \
+// clang-format off
+#define VORA_TAG_LIST(X)                                                                                   \
+  X(PN) X(NN) X(BLOOD) X(SEX) X(AGE) X(HORO) X(ZODIAC) X(ITEM) X(ITEM2) X(MONEY) X(NUM) X(NUM2) X(NUM3)    \
   X(HNUM) X(HNUM2) X(HNUM3) X(FLAG) X(STR) X(EXP) X(HEXP) X(GN) X(UC) X(UN) X(CROSS) X(CROSS_COME) X(CERT) \
   X(DAN) X(PSYTESTPER) X(PSYKENSAPER) X(BTLTXT) X(BTLDT)
+// clang-format on
 enum voraTagId : int32_t {
 #define VORA_TAG_ID(name) kVoraTag##name,
   VORA_TAG_LIST(VORA_TAG_ID)
 #undef VORA_TAG_ID
-  kVoraTagCount
+      kVoraTagCount
 };
 constexpr int32_t kVoraTagMax = 31;
 static_assert(kVoraTagCount == kVoraTagMax, "the tag list has every tag");

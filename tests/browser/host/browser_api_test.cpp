@@ -69,7 +69,9 @@ TEST_F(BrowserHostTest, BeforeStartAndTwice) {
   EXPECT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>("http://x/")), -5);
   uint32_t word = 0;
   EXPECT_EQ(pspBrowserGetState(PSPBROWSER_QUERY_STATUS, &word), -5);
-  EXPECT_EQ(pspBrowserAddProc("prize", [](const char*, const char*, void*) { return 0; }, nullptr), -5);
+  EXPECT_EQ(pspBrowserAddProc(
+                "prize", [](const char*, const char*, void*) { return 0; }, nullptr),
+            -5);
   EXPECT_EQ(pspBrowserExit(), -1);
   EXPECT_EQ(pspBrowserAddFont(nullptr), -1);
   Start();
@@ -339,14 +341,18 @@ TEST_F(BrowserHostTest, PostProtocol) {
 }
 
 TEST_F(BrowserHostTest, FatalErrorRestartKeepsCookiesAndReopensTheLastPage) {
-  static const pspBrowserFont ranges[3] = {{1, 0x20, 0x7e, nullptr, nullptr}, {0, 0x3000, 0x30ff, nullptr, nullptr},
-                                           {0, 0x4e00, 0x9fff, nullptr, nullptr}};
+  static const pspBrowserFont ranges[3] = {
+      {1, 0x20, 0x7e, nullptr, nullptr}, {0, 0x3000, 0x30ff, nullptr, nullptr}, {0, 0x4e00, 0x9fff, nullptr, nullptr}};
   Start();
   for (const pspBrowserFont& f : ranges) ASSERT_EQ(pspBrowserAddFont(&f), 0);
   static int prizeCalls = 0;
   prizeCalls = 0;
-  ASSERT_EQ(pspBrowserAddProc("prize", [](const char*, const char*, void*) { return ++prizeCalls; }, nullptr), 0);
-  EXPECT_EQ(pspBrowserAddProc("prize", [](const char*, const char*, void*) { return 0; }, nullptr), -1);
+  ASSERT_EQ(pspBrowserAddProc(
+                "prize", [](const char*, const char*, void*) { return ++prizeCalls; }, nullptr),
+            0);
+  EXPECT_EQ(pspBrowserAddProc(
+                "prize", [](const char*, const char*, void*) { return 0; }, nullptr),
+            -1);
   ShowPage("http://last.example/page.html");
   Sync();  // the load ends: its URL is the page to reopen
 
@@ -370,8 +376,12 @@ TEST_F(BrowserHostTest, FatalErrorRestartKeepsCookiesAndReopensTheLastPage) {
   EXPECT_EQ(FakeLoader::get().cookieKeeps, (std::vector<int>{0, 1}));
   EXPECT_EQ(view_pendingRangeCount(), 3);
   // The host's handlers are gone: "prize" can be registered again; "psp" is there.
-  EXPECT_EQ(pspBrowserAddProc("prize", [](const char*, const char*, void*) { return 0; }, nullptr), 0);
-  EXPECT_EQ(pspBrowserAddProc("psp", [](const char*, const char*, void*) { return 0; }, nullptr), -1);
+  EXPECT_EQ(pspBrowserAddProc(
+                "prize", [](const char*, const char*, void*) { return 0; }, nullptr),
+            0);
+  EXPECT_EQ(pspBrowserAddProc(
+                "psp", [](const char*, const char*, void*) { return 0; }, nullptr),
+            -1);
   EXPECT_NE(code(pspBrowserUpdate(nullptr)), PSPBROWSER_FATAL_ERROR);
 }
 
@@ -395,13 +405,14 @@ TEST_F(BrowserHostTest, ProcHandlersOnlyForAllowedOrigins) {
   Start();
   static std::string seen;
   seen.clear();
-  ASSERT_EQ(pspBrowserAddProc("prize",
-                              [](const char* path, const char* query, void* user) {
-                                seen = std::string(path ? path : "(null)") + "|" + (query ? query : "(null)") + "|" +
-                                       static_cast<const char*>(user);
-                                return 0;
-                              },
-                              const_cast<char*>("u")),
+  ASSERT_EQ(pspBrowserAddProc(
+                "prize",
+                [](const char* path, const char* query, void* user) {
+                  seen = std::string(path ? path : "(null)") + "|" + (query ? query : "(null)") + "|" +
+                         static_cast<const char*>(user);
+                  return 0;
+                },
+                const_cast<char*>("u")),
             0);
   ASSERT_EQ(pspBrowserAllowProcOrigin("game.example"), 0);
   auto proc = [](const std::string& url) {

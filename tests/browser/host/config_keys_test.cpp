@@ -28,7 +28,7 @@ TEST_F(ConfigKeysTest, DefaultsOfEveryKey) {
     int key;
     int value;
   };
-  const Int ints[] = {{CACHE_SIZE, 0x40000}, {CHARACTER_CODING, 0}, {FONT_SIZE, 3},       {PROXY_PORT, 8080},
+  const Int ints[] = {{CACHE_SIZE, 0x40000}, {CHARACTER_CODING, 0}, {FONT_SIZE, 3},     {PROXY_PORT, 8080},
                       {CONFIG_KEY_1004, 1},  {THREAD_PRIORITY, 64}, {ACCEPT_COOKIE, -1}};
   for (const Int& c : ints) {
     int v = -7;
@@ -54,8 +54,12 @@ TEST_F(ConfigKeysTest, DefaultsOfEveryKey) {
     int key;
     const char* value;
   };
-  const Text texts[] = {{USER_AGENT, "QDNV PSP BROWSER 0209"}, {BGCOLOR, "white"}, {HOME_PAGE, ""},
-                        {CONFIG_PAGE, ""},                     {PROXY_HOST, ""},   {UNIT_ID, ""}};
+  const Text texts[] = {{USER_AGENT, "QDNV PSP BROWSER 0209"},
+                        {BGCOLOR, "white"},
+                        {HOME_PAGE, ""},
+                        {CONFIG_PAGE, ""},
+                        {PROXY_HOST, ""},
+                        {UNIT_ID, ""}};
   for (const Text& c : texts) {
     char* v = nullptr;
     ASSERT_EQ(config_getText(&live_, c.key, &v), 0) << c.key;
@@ -86,8 +90,8 @@ TEST_F(ConfigKeysTest, KindsBooleanTextsAndNulls) {
   config_getBool(&live_, VIEW_IMAGE, &v);
   EXPECT_EQ(v, 0);
 
-  EXPECT_EQ(config_setInt(&live_, HOME_PAGE, 5), -1);   // a text key
-  EXPECT_EQ(config_setInt(&live_, 0x1006, 5), -1);      // no such key
+  EXPECT_EQ(config_setInt(&live_, HOME_PAGE, 5), -1);  // a text key
+  EXPECT_EQ(config_setInt(&live_, 0x1006, 5), -1);     // no such key
   EXPECT_EQ(config_setBool(&live_, CACHE_SIZE, 1), -1);
   EXPECT_EQ(config_setText(&live_, FONT_SIZE, "big"), -1);
   EXPECT_EQ(config_setText(&live_, USER_AGENT, nullptr), -1);

@@ -125,8 +125,7 @@ TEST_F(BrowserHostTest, CoreRequests) {
   EXPECT_EQ(r[0].openURL, "file://host0:/www/index.html");
   EXPECT_EQ(reinterpret_cast<const core_OpenRequest*>(r[0].payload.data())->flag, 0);
   EXPECT_EQ(r[1].msg.code, CORE_REQ_POST);
-  EXPECT_EQ(reinterpret_cast<const core_PostRequest*>(r[1].payload.data())->length,
-            int(sizeof(CORE_POST_HEADER)) - 1);
+  EXPECT_EQ(reinterpret_cast<const core_PostRequest*>(r[1].payload.data())->length, int(sizeof(CORE_POST_HEADER)) - 1);
   EXPECT_EQ(r[2].msg.code, CORE_REQ_INPUT_ANSWER);
   EXPECT_EQ(r[2].payload.size(), 8u);
   EXPECT_EQ(reinterpret_cast<const core_KeyInput*>(r[3].payload.data())->keyKind, 10);

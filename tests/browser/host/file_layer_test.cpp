@@ -56,9 +56,10 @@ TEST_F(FileLayerTest, OnlyTheThreeDevicesAreAccepted) {
     bool opens;
   };
   const Case cases[] = {
-      {"ms0:/a.txt", true},     {"MS0:/b.txt", true},  {"Host0:/c.txt", true}, {"host0:d.txt", true},
-      {"umd0:/e.txt", false},   {"/tmp/f.txt", false}, {"f.txt", false},       {"ftp0:/g.txt", false},
-      {"", false},              {"ms0", false},
+      {"ms0:/a.txt", true},  {"MS0:/b.txt", true},   {"Host0:/c.txt", true},
+      {"host0:d.txt", true}, {"umd0:/e.txt", false}, {"/tmp/f.txt", false},
+      {"f.txt", false},      {"ftp0:/g.txt", false}, {"", false},
+      {"ms0", false},
   };
   for (const Case& c : cases) {
     file_Handle f = file_open(c.path, "wb");
@@ -78,26 +79,19 @@ TEST_F(FileLayerTest, OnlyTheThreeDevicesAreAccepted) {
 TEST_F(FileLayerTest, EveryOpenModeReadsWritesCreatesAndAppends) {
   struct Case {
     const char* mode;
-    bool existing;        // the file holds "old" before
-    const char* write;    // written after opening ("" nothing)
-    bool readsBack;       // reading from the start gives the file's bytes
-    const char* after;    // the file afterwards ("<none>": it does not exist)
+    bool existing;      // the file holds "old" before
+    const char* write;  // written after opening ("" nothing)
+    bool readsBack;     // reading from the start gives the file's bytes
+    const char* after;  // the file afterwards ("<none>": it does not exist)
   };
   const Case cases[] = {
-      {"r", false, "", false, "<none>"},
-      {"r", true, "new", true, "old"},  // not writable: the write fails
-      {"rb", true, "", true, "old"},
-      {"r+", true, "N", true, "Nld"},
-      {"rb+", true, "NE", true, "NEd"},
-      {"w", true, "new", false, "new"},
-      {"wb", false, "new", false, "new"},
-      {"w+", true, "new", true, "new"},
-      {"wb+", false, "x", true, "x"},
-      {"a", true, "new", false, "oldnew"},
-      {"ab", false, "new", false, "new"},
-      {"a+", true, "+", true, "old+"},
-      {"ab+", true, "+", true, "old+"},
-      {"q", true, "new", false, "oldnew"},  // any other letter appends
+      {"r", false, "", false, "<none>"},  {"r", true, "new", true, "old"},  // not writable: the write fails
+      {"rb", true, "", true, "old"},      {"r+", true, "N", true, "Nld"},
+      {"rb+", true, "NE", true, "NEd"},   {"w", true, "new", false, "new"},
+      {"wb", false, "new", false, "new"}, {"w+", true, "new", true, "new"},
+      {"wb+", false, "x", true, "x"},     {"a", true, "new", false, "oldnew"},
+      {"ab", false, "new", false, "new"}, {"a+", true, "+", true, "old+"},
+      {"ab+", true, "+", true, "old+"},   {"q", true, "new", false, "oldnew"},  // any other letter appends
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -181,7 +175,7 @@ TEST_F(FileLayerTest, WholeFilesAndNames) {
   EXPECT_EQ(file_rename("ms0:/all.bin", "ms0:/dir/moved.bin"), 0);
   EXPECT_EQ(ReadAll("ms0:/dir/moved.bin"), "abcdef");
   EXPECT_EQ(file_rename("ms0:/dir/moved.bin", "host0:/moved.bin"), -1);  // not across devices
-  EXPECT_EQ(file_rmdir("ms0:/dir"), -1);  // not empty
+  EXPECT_EQ(file_rmdir("ms0:/dir"), -1);                                 // not empty
   EXPECT_EQ(file_remove("ms0:/dir/moved.bin"), 0);
   EXPECT_EQ(file_remove("ms0:/dir/moved.bin"), -1);
   EXPECT_EQ(file_rmdir("ms0:/dir"), 0);
@@ -206,7 +200,9 @@ TEST_F(FileLayerTest, JapaneseNamesAndNoBreakSpaces) {
   EXPECT_EQ(file_convertPath(nullptr), nullptr);
 
   WriteFile(ms_ + "a b.txt", "spaced");
-  EXPECT_EQ(ReadAll("ms0:/a\xC2\xA0" "b.txt"), "spaced");  // U+00A0 opens the name with a space
+  EXPECT_EQ(ReadAll("ms0:/a\xC2\xA0"
+                    "b.txt"),
+            "spaced");  // U+00A0 opens the name with a space
 }
 
 TEST_F(FileLayerTest, PathsThatLeaveTheirDevicesFolderAreRefused) {

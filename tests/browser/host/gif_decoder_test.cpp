@@ -36,13 +36,14 @@ ColorMapObject* MapOf(const std::vector<GifColorType>& colours) {
 Bytes WriteGif(const GifPlan& s) {
   Bytes out;
   int err = 0;
-  GifFileType* g = EGifOpen(&out,
-                            [](GifFileType* f, const GifByteType* b, int n) {
-                              Bytes* o = static_cast<Bytes*>(f->UserData);
-                              o->insert(o->end(), b, b + n);
-                              return n;
-                            },
-                            &err);
+  GifFileType* g = EGifOpen(
+      &out,
+      [](GifFileType* f, const GifByteType* b, int n) {
+        Bytes* o = static_cast<Bytes*>(f->UserData);
+        o->insert(o->end(), b, b + n);
+        return n;
+      },
+      &err);
   EGifSetGifVersion(g, true);
   ColorMapObject* global = MapOf(s.global);
   EXPECT_EQ(EGifPutScreenDesc(g, s.w, s.h, 8, 0, global), GIF_OK);
@@ -169,9 +170,12 @@ TEST_F(GifDecoderTest, FramesMatchTheirRasters) {
     GifPlan plan;
     int loop;
   };
-  const Case cases[] = {{"still", still, 0},          {"interlaced", interlaced, 0},
-                        {"interlaced, 61 rows", tall, 0}, {"interlaced, one row", one, 0},
-                        {"animation loops for ever", anim, -1}, {"large, loops 5 times", big, 5}};
+  const Case cases[] = {{"still", still, 0},
+                        {"interlaced", interlaced, 0},
+                        {"interlaced, 61 rows", tall, 0},
+                        {"interlaced, one row", one, 0},
+                        {"animation loops for ever", anim, -1},
+                        {"large, loops 5 times", big, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes file = WriteGif(c.plan);

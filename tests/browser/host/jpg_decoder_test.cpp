@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ImageTestUtil.h"
-#include "common/JpegFiles.h"
 #include "browser/host/image/jpgDecoder.h"
 #include "browser/host/image/jpgDecoderInternal.h"
+#include "common/JpegFiles.h"
 
 using jpeg_test::Bytes;
 using jpeg_test::EncodeOptions;
@@ -84,12 +84,15 @@ TEST_F(JpgDecoderTest, BaselineFormsStayCloseToLibjpeg) {
   exif.exif = true;
   odd.h0 = odd.v0 = 2;
   const Case cases[] = {
-      {"4:4:4", 64, 48, e444, 6, 40},       {"4:2:2", 64, 48, e422, 6, 40},
-      {"4:2:0", 64, 48, e420, 6, 40},       {"greyscale", 64, 48, grey, 3, 45},
+      {"4:4:4", 64, 48, e444, 6, 40},
+      {"4:2:2", 64, 48, e422, 6, 40},
+      {"4:2:0", 64, 48, e420, 6, 40},
+      {"greyscale", 64, 48, grey, 3, 45},
       {"restart every 3 MCUs", 97, 41, restart, 6, 40},
       {"optimised tables", 40, 40, optimized, 6, 40},
       {"Exif and no APP0", 40, 24, exif, 6, 40},
-      {"17 x 9 at 4:2:0", 17, 9, odd, 6, 38}, {"1 x 1", 1, 1, e420, 6, 30},
+      {"17 x 9 at 4:2:0", 17, 9, odd, 6, 38},
+      {"1 x 1", 1, 1, e420, 6, 30},
       {"1023 x 1", 1023, 1, e444, 6, 38},
   };
   for (const Case& c : cases) {
@@ -154,7 +157,8 @@ void ReferenceIdct(const JCOEF* coef, const UINT16* q, int16_t out[64]) {
     bool zero = true;
     for (int k = 1; k < 8; k++) zero = zero && ws[y * 8 + k] == 0;
     Llm(ws + y * 8, o);
-    for (int x = 0; x < 8; x++) out[y * 8 + x] = static_cast<int16_t>(zero ? (ws[y * 8] >> 5) + 128 : (o[x] >> 18) + 128);
+    for (int x = 0; x < 8; x++)
+      out[y * 8 + x] = static_cast<int16_t>(zero ? (ws[y * 8] >> 5) + 128 : (o[x] >> 18) + 128);
   }
 }
 
@@ -181,7 +185,8 @@ Bytes ReferenceDecode(const Bytes& file) {
     pw[i] = bw * 8;
     planes[i].assign(static_cast<size_t>(bw) * 8 * bh * 8, 0);
     for (int by = 0; by < bh; by++) {
-      JBLOCKARRAY row = d.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d), arrays[i], static_cast<JDIMENSION>(by), 1, FALSE);
+      JBLOCKARRAY row = d.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d), arrays[i],
+                                                  static_cast<JDIMENSION>(by), 1, FALSE);
       for (int bx = 0; bx < bw; bx++) {
         int16_t px[64];
         ReferenceIdct(row[0][bx], c.quant_table->quantval, px);
@@ -196,7 +201,8 @@ Bytes ReferenceDecode(const Bytes& file) {
     for (int x = 0; x < w; x++) {
       int s[3] = {0, 128, 128};
       for (int i = 0; i < n; i++) {
-        int fx = n == 1 ? 1 : hMax / d.comp_info[i].h_samp_factor, fy = n == 1 ? 1 : vMax / d.comp_info[i].v_samp_factor;
+        int fx = n == 1 ? 1 : hMax / d.comp_info[i].h_samp_factor,
+            fy = n == 1 ? 1 : vMax / d.comp_info[i].v_samp_factor;
         s[i] = planes[i][static_cast<size_t>(y / fy) * pw[i] + x / fx];
       }
       uint8_t* o = rgb.data() + (static_cast<size_t>(y) * w + x) * 3;
@@ -217,9 +223,14 @@ TEST_F(JpgDecoderTest, PixelsFollowTheFixedPointArithmeticExactly) {
     int quality;
   };
   const Case cases[] = {
-      {"4:4:4", 40, 24, 1, 1, false, 90}, {"4:2:2", 47, 21, 2, 1, false, 75}, {"4:2:0", 64, 48, 2, 2, false, 85},
-      {"4:4:0", 33, 30, 1, 2, false, 60}, {"4:1:1", 70, 18, 4, 1, false, 80}, {"4:2:0 odd size", 17, 9, 2, 2, false, 95},
-      {"greyscale", 29, 31, 1, 1, true, 70}, {"quality 100", 24, 16, 2, 2, false, 100},
+      {"4:4:4", 40, 24, 1, 1, false, 90},
+      {"4:2:2", 47, 21, 2, 1, false, 75},
+      {"4:2:0", 64, 48, 2, 2, false, 85},
+      {"4:4:0", 33, 30, 1, 2, false, 60},
+      {"4:1:1", 70, 18, 4, 1, false, 80},
+      {"4:2:0 odd size", 17, 9, 2, 2, false, 95},
+      {"greyscale", 29, 31, 1, 1, true, 70},
+      {"quality 100", 24, 16, 2, 2, false, 100},
       {"quality 5: large coefficients", 32, 32, 2, 2, false, 5},
   };
   for (const Case& c : cases) {
@@ -268,10 +279,12 @@ TEST(JpgKernelTest, BothTransformFormsFollowTheModelOnEveryBlock) {
       switch (kind) {
         case 0: v = next() % 4 == 0 ? static_cast<int>(next() % 2047) - 1023 : 0; break;  // sparse
         case 1: v = static_cast<int>(next() % 65536) - 32768; break;                      // anything
-        case 2: v = (k % 8 == round % 8 || k / 8 == round % 8 || k == 0) ? static_cast<int>(next() % 65536) - 32768 : 0; break;
-        case 3: v = k == 0 ? static_cast<int>(next() % 65536) - 32768 : 0; break;  // DC only
+        case 2:
+          v = (k % 8 == round % 8 || k / 8 == round % 8 || k == 0) ? static_cast<int>(next() % 65536) - 32768 : 0;
+          break;
+        case 3: v = k == 0 ? static_cast<int>(next() % 65536) - 32768 : 0; break;                    // DC only
         case 4: v = k % 8 == (round / 6) % 8 ? static_cast<int>(next() % 65536) - 32768 : 0; break;  // one column
-        default: v = next() % 2 ? 32767 : -32768; break;                          // extremes
+        default: v = next() % 2 ? 32767 : -32768; break;                                             // extremes
       }
       coef[k] = static_cast<int16_t>(v);
       coefModel[k] = static_cast<JCOEF>(v);
@@ -319,7 +332,8 @@ TEST(JpgKernelTest, BothColourFormsGiveTheSameBytes) {
     const int t = half ? (cols - 1) / 2 : cols - 1;
     auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
     ASSERT_EQ(plain[(cols - 1) * 3 + 1], clamp(Y[cols - 1] - tg[t])) << round;
-    if (!jpg_convertRowVector(Y.data(), tr.data(), tg.data(), tb.data(), cols, half, vec.data())) GTEST_SKIP() << "no AVX2 here";
+    if (!jpg_convertRowVector(Y.data(), tr.data(), tg.data(), tb.data(), cols, half, vec.data()))
+      GTEST_SKIP() << "no AVX2 here";
     ASSERT_EQ(plain, vec) << "round " << round << ", " << cols << " columns";
   }
 }
@@ -328,13 +342,13 @@ TEST_F(JpgDecoderTest, ProgressiveFilesEqualTheBaselineOfTheSameCoefficients) {
   // Scripts of our own: spectral selection in small bands, successive approximation down to bit 0,
   // and a script whose first scan carries only the luminance DC.
   std::vector<jpeg_scan_info> approximation = {
-      {3, {0, 1, 2}, 0, 0, 0, 2}, {1, {0}, 1, 5, 0, 3},  {1, {2}, 1, 63, 0, 1}, {1, {1}, 1, 63, 0, 1},
+      {3, {0, 1, 2}, 0, 0, 0, 2}, {1, {0}, 1, 5, 0, 3},  {1, {2}, 1, 63, 0, 1},      {1, {1}, 1, 63, 0, 1},
       {1, {0}, 6, 63, 0, 3},      {1, {0}, 1, 63, 3, 2}, {3, {0, 1, 2}, 0, 0, 2, 1}, {3, {0, 1, 2}, 0, 0, 1, 0},
-      {1, {2}, 1, 63, 1, 0},      {1, {1}, 1, 63, 1, 0}, {1, {0}, 1, 63, 2, 1}, {1, {0}, 1, 63, 1, 0}};
-  std::vector<jpeg_scan_info> bands = {{1, {0}, 0, 0, 0, 0}, {1, {1}, 0, 0, 0, 0}, {1, {2}, 0, 0, 0, 0},
-                                       {1, {0}, 1, 2, 0, 0}, {1, {0}, 3, 9, 0, 0}, {1, {0}, 10, 63, 0, 0},
+      {1, {2}, 1, 63, 1, 0},      {1, {1}, 1, 63, 1, 0}, {1, {0}, 1, 63, 2, 1},      {1, {0}, 1, 63, 1, 0}};
+  std::vector<jpeg_scan_info> bands = {{1, {0}, 0, 0, 0, 0},  {1, {1}, 0, 0, 0, 0}, {1, {2}, 0, 0, 0, 0},
+                                       {1, {0}, 1, 2, 0, 0},  {1, {0}, 3, 9, 0, 0}, {1, {0}, 10, 63, 0, 0},
                                        {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
-  std::vector<jpeg_scan_info> greyBands = {{1, {0}, 0, 0, 0, 1}, {1, {0}, 1, 8, 0, 2}, {1, {0}, 9, 63, 0, 2},
+  std::vector<jpeg_scan_info> greyBands = {{1, {0}, 0, 0, 0, 1},  {1, {0}, 1, 8, 0, 2}, {1, {0}, 9, 63, 0, 2},
                                            {1, {0}, 1, 63, 2, 1}, {1, {0}, 0, 0, 1, 0}, {1, {0}, 1, 63, 1, 0}};
   struct Case {
     const char* what;
@@ -412,13 +426,15 @@ TEST_F(JpgDecoderTest, RefusedFormsFailInTheHeader) {
       {"component identifier 4", patched(0xC0, 8, 4)},
       {"sampling factor 5", patched(0xC0, 9, 0x51)},
       {"two components", patched(0xC0, 7, 2)},
-      {"zero width", [&] {
+      {"zero width",
+       [&] {
          Bytes b = patched(0xC0, 5, 0);
          for (size_t i = 2; i + 1 < b.size(); i++)
            if (b[i] == 0xFF && b[i + 1] == 0xC0) b[i + 2 + 6] = 0;
          return b;
        }()},
-      {"two frame headers", [&] {
+      {"two frame headers",
+       [&] {
          Bytes b = good;
          for (size_t i = 2; i + 1 < b.size(); i++) {
            if (b[i] == 0xFF && b[i + 1] == 0xC0) {
@@ -431,7 +447,8 @@ TEST_F(JpgDecoderTest, RefusedFormsFailInTheHeader) {
          return b;
        }()},
       {"no start of image", Bytes(good.begin() + 2, good.end())},
-      {"fill bytes before a marker", [&] {
+      {"fill bytes before a marker",
+       [&] {
          Bytes b = good;
          for (size_t i = 2; i + 1 < b.size(); i++)
            if (b[i] == 0xFF && b[i + 1] == 0xDB) {

@@ -137,12 +137,9 @@ TEST(Tokens, SkipQuoteAndStop) {
     char endsOn;
   };
   const Case cases[] = {
-      {"  abc; d", " ", ";", "abc", ';'},
-      {"\"a b\" c", " ", " ", "a b", '"'},
-      {"'x;y' z", " ", ";", "x;y", '\''},
-      {"\"open\r\nnext", " ", ";", "open", '\r'},
-      {" ;; ", " ;", ";", "", '\0'},
-      {"", " ", ";", "", '\0'},
+      {"  abc; d", " ", ";", "abc", ';'},   {"\"a b\" c", " ", " ", "a b", '"'},
+      {"'x;y' z", " ", ";", "x;y", '\''},   {"\"open\r\nnext", " ", ";", "open", '\r'},
+      {" ;; ", " ;", ";", "", '\0'},        {"", " ", ";", "", '\0'},
       {"name=value", "", "=", "name", '='},
   };
   for (const Case& c : cases) {
@@ -163,8 +160,8 @@ TEST_F(ListBufferTest, TextUtilities) {
     const char* want;  // NULL: refused
   };
   const std::string long2048(2048, 'p'), long2049(2049, 'p');
-  const Case cases[] = {{"/a/b?x=1", "/a/b"}, {"/a#frag?", "/a"}, {"?x", nullptr}, {"", nullptr},
-                        {long2048, long2048.c_str()}, {long2049, nullptr}};
+  const Case cases[] = {{"/a/b?x=1", "/a/b"}, {"/a#frag?", "/a"},           {"?x", nullptr},
+                        {"", nullptr},        {long2048, long2048.c_str()}, {long2049, nullptr}};
   for (const Case& c : cases) {
     char* r = path_dupNoQuery(c.text.c_str());
     if (!c.want) {

@@ -26,9 +26,9 @@ std::vector<E_FreeArea> FreeList(E_Pool* p) {
 }
 
 bool SameFreeList(const std::vector<E_FreeArea>& a, const std::vector<E_FreeArea>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const E_FreeArea& x, const E_FreeArea& y) {
-           return x.block == y.block && x.size == y.size;
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](const E_FreeArea& x, const E_FreeArea& y) { return x.block == y.block && x.size == y.size; });
 }
 
 uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
@@ -115,14 +115,10 @@ TEST_F(MemoryPoolTest, FreesOfWhatIsNotAUsedBlockAreRefusedAndChangeNothing) {
     void* p;
   };
   const Case cases[] = {
-      {"null", nullptr},
-      {"inside a block", Bytes(a) + 8},
-      {"a header", Bytes(a) - 16},
-      {"misaligned", Bytes(a) + 1},
-      {"freed already", b},
-      {"another pool's block", foreign},
-      {"host memory", &onStack},
-      {"the pool's record", pool()},
+      {"null", nullptr},           {"inside a block", Bytes(a) + 8},
+      {"a header", Bytes(a) - 16}, {"misaligned", Bytes(a) + 1},
+      {"freed already", b},        {"another pool's block", foreign},
+      {"host memory", &onStack},   {"the pool's record", pool()},
   };
   const auto freeBefore = FreeList(pool());
   const int usedBefore = pool()->usedBytesWithHeaders;

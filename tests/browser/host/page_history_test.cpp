@@ -152,7 +152,7 @@ TEST_F(PageHistoryTest, SearchesOfTheCurrentPage) {
   EXPECT_EQ(HST_findNodeByURI("http://h/me", 11), menu);
   HST_pushNode(page(9));
   EXPECT_EQ(HST_findNodeByURI("http://h/me", 11), menu);  // older entries are searched too
-  EXPECT_EQ(HST_getNodeByState(6), nullptr);               // only the current page
+  EXPECT_EQ(HST_getNodeByState(6), nullptr);              // only the current page
   EXPECT_EQ(HST_findNodeByURI(nullptr, 0), nullptr);
 }
 
@@ -161,8 +161,8 @@ TEST_F(PageHistoryTest, BaseURINeedsSchemeAndHost) {
   struct Case {
     const char* text;
     bool kept;
-  } cases[] = {{"http://h/dir/", true}, {"/dir/", false}, {"dir/x", false}, {"http:/dir", false},
-               {"file://ms0/x", true}};
+  } cases[] = {
+      {"http://h/dir/", true}, {"/dir/", false}, {"dir/x", false}, {"http:/dir", false}, {"file://ms0/x", true}};
   for (const Case& c : cases) {
     EXPECT_EQ(HST_setBaseURI(n, c.text, int(strlen(c.text))), 0) << c.text;
     EXPECT_EQ(HST_getBaseURI(n) != nullptr, c.kept) << c.text;

@@ -103,7 +103,8 @@ Bytes EncodeAdam7(const image_test::Reference& ref) {
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(w, wi);
   std::vector<png_bytep> rows(ref.height);
-  for (uint32_t y = 0; y < ref.height; y++) rows[y] = const_cast<uint8_t*>(ref.rgba.data()) + static_cast<size_t>(y) * ref.width * 4;
+  for (uint32_t y = 0; y < ref.height; y++)
+    rows[y] = const_cast<uint8_t*>(ref.rgba.data()) + static_cast<size_t>(y) * ref.width * 4;
   png_write_image(w, rows.data());
   png_write_end(w, wi);
   png_destroy_write_struct(&w, &wi);
@@ -150,7 +151,8 @@ TEST_F(PngDecoderTest, SmallFormsDecodeToTheirPixels) {
   std::vector<Case> cases = {
       {"grey 2-bit maps samples to 0, 85, 170, 255",
        PngBuilder().Header(4, 1, 2, 0).Data(OneRow({0x1B})).End().bytes(),
-       {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}, {255, 255, 255, 255}},
+       {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255},
+       {255, 255, 255, 255}},
       {"16-bit RGB key compares whole samples",
        PngBuilder()
            .Header(2, 1, 16, 2)
@@ -158,30 +160,50 @@ TEST_F(PngDecoderTest, SmallFormsDecodeToTheirPixels) {
            .Data(OneRow({0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBD}))
            .End()
            .bytes(),
-       {0x12, 0x56, 0x9A, 0x12, 0x56, 0x9A}, {0, 255}},
-      {"grey key with tRNS", PngBuilder().Header(2, 1, 8, 0).Chunk("tRNS", {0, 7}).Data(OneRow({7, 8})).End().bytes(),
-       {7, 7, 7, 8, 8, 8}, {0, 255}},
+       {0x12, 0x56, 0x9A, 0x12, 0x56, 0x9A},
+       {0, 255}},
+      {"grey key with tRNS",
+       PngBuilder().Header(2, 1, 8, 0).Chunk("tRNS", {0, 7}).Data(OneRow({7, 8})).End().bytes(),
+       {7, 7, 7, 8, 8, 8},
+       {0, 255}},
       {"palette with tRNS alpha; an index past the palette is opaque black",
        PngBuilder().Header(3, 1, 8, 3).Chunk("PLTE", plte).Chunk("tRNS", {128}).Data(OneRow({0, 1, 5})).End().bytes(),
-       {10, 20, 30, 40, 50, 60, 0, 0, 0}, {128, 255, 255}},
+       {10, 20, 30, 40, 50, 60, 0, 0, 0},
+       {128, 255, 255}},
       {"an unknown critical chunk is passed over",
-       PngBuilder().Header(1, 1, 8, 0).Chunk("ABCD", {1, 2, 3}).Data(OneRow({99})).End().bytes(), {99, 99, 99}, {255}},
+       PngBuilder().Header(1, 1, 8, 0).Chunk("ABCD", {1, 2, 3}).Data(OneRow({99})).End().bytes(),
+       {99, 99, 99},
+       {255}},
       {"a missing IEND is fine", PngBuilder().Header(1, 1, 8, 0).Data(OneRow({5})).bytes(), {5, 5, 5}, {255}},
       {"bad chunk CRCs are not checked",
-       PngBuilder().Header(1, 1, 8, 0).Chunk("IDAT", image_test::Deflate({0, 6}), false).End().bytes(), {6, 6, 6}, {255}},
+       PngBuilder().Header(1, 1, 8, 0).Chunk("IDAT", image_test::Deflate({0, 6}), false).End().bytes(),
+       {6, 6, 6},
+       {255}},
       {"gAMA 100000 brightens 128 to 186",
-       PngBuilder().Header(2, 1, 8, 0).Gamma(100000).Data(OneRow({128, 0})).End().bytes(), {186, 186, 186, 0, 0, 0},
+       PngBuilder().Header(2, 1, 8, 0).Gamma(100000).Data(OneRow({128, 0})).End().bytes(),
+       {186, 186, 186, 0, 0, 0},
        {255, 255}},
       {"gAMA 45455 keeps 1, 64, 128, 200, 255",
-       PngBuilder().Header(5, 1, 8, 2).Gamma(45455).Data(OneRow({1, 64, 128, 200, 255, 1, 64, 128, 200, 255, 1, 64,
-                                                                        128, 200, 255})).End().bytes(),
-       {1, 64, 128, 200, 255, 1, 64, 128, 200, 255, 1, 64, 128, 200, 255}, {255, 255, 255, 255, 255}},
+       PngBuilder()
+           .Header(5, 1, 8, 2)
+           .Gamma(45455)
+           .Data(OneRow({1, 64, 128, 200, 255, 1, 64, 128, 200, 255, 1, 64, 128, 200, 255}))
+           .End()
+           .bytes(),
+       {1, 64, 128, 200, 255, 1, 64, 128, 200, 255, 1, 64, 128, 200, 255},
+       {255, 255, 255, 255, 255}},
       {"Adam7 of width 1 skips the passes that start right of column 0",
-       PngBuilder().Header(1, 2, 8, 0, 1).Data({0, 11, 0, 22}).End().bytes(), {11, 11, 11, 22, 22, 22}, {255, 255}},
+       PngBuilder().Header(1, 2, 8, 0, 1).Data({0, 11, 0, 22}).End().bytes(),
+       {11, 11, 11, 22, 22, 22},
+       {255, 255}},
       {"an interlace byte other than 1 is plain",
-       PngBuilder().Header(1, 2, 8, 0, 7).Data({0, 11, 0, 22}).End().bytes(), {11, 11, 11, 22, 22, 22}, {255, 255}},
+       PngBuilder().Header(1, 2, 8, 0, 7).Data({0, 11, 0, 22}).End().bytes(),
+       {11, 11, 11, 22, 22, 22},
+       {255, 255}},
       {"a PLTE of no entries makes every index black",
-       PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", {}).Data(OneRow({3})).End().bytes(), {0, 0, 0}, {255}},
+       PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", {}).Data(OneRow({3})).End().bytes(),
+       {0, 0, 0},
+       {255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,7 +238,8 @@ TEST_F(PngDecoderTest, RefusedFilesFail) {
       {"no IDAT", PngBuilder().Header(1, 1, 8, 0).End().bytes(), 1},
       {"palette picture without PLTE", PngBuilder().Header(1, 1, 8, 3).Data({0, 0}).End().bytes(), 1},
       {"PLTE of 4 bytes", PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", {1, 2, 3, 4}).Data({0, 0}).End().bytes(), 1},
-      {"PLTE in a grey picture", PngBuilder().Header(1, 1, 8, 0).Chunk("PLTE", {1, 2, 3}).Data({0, 0}).End().bytes(), 1},
+      {"PLTE in a grey picture", PngBuilder().Header(1, 1, 8, 0).Chunk("PLTE", {1, 2, 3}).Data({0, 0}).End().bytes(),
+       1},
       {"two PLTE",
        PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", {1, 2, 3}).Chunk("PLTE", {1, 2, 3}).Data({0, 0}).End().bytes(), 1},
       {"PLTE larger than the depth allows",
@@ -241,8 +264,7 @@ TEST_F(PngDecoderTest, RefusedFilesFail) {
        }(),
        1},
       // A second header could change the size the caller took from png_getInfo.
-      {"a second IHDR",
-       PngBuilder().Header(1, 1, 8, 0).Header(64, 64, 8, 0).Data(Bytes(64 * 65)).End().bytes(), 1},
+      {"a second IHDR", PngBuilder().Header(1, 1, 8, 0).Header(64, 64, 8, 0).Data(Bytes(64 * 65)).End().bytes(), 1},
       {"a chunk before IHDR", PngBuilder().Chunk("tEXt", {'a', 0}).Header(1, 1, 8, 0).Data({0, 1}).End().bytes(), 0},
       // The buffers would overflow 32-bit sizes: refused before anything is allocated.
       {"65536 x 65536", PngBuilder().Header(65536, 65536, 8, 0).Data({0, 1}).End().bytes(), 1},

@@ -91,7 +91,7 @@ TEST_F(TimerServiceTest, StoppingOrDeletingAPendingTimerIsSafeAndQuiet) {
   EXPECT_EQ(got[0].arg1, 3);
   EXPECT_EQ(OS_timer_start(deleted), -1);
   EXPECT_EQ(OS_timer_stop(deleted), -1);
-  OS_timer_delete(deleted);  // unknown: ignored
+  OS_timer_delete(deleted);               // unknown: ignored
   ASSERT_EQ(OS_timer_start(stopped), 0);  // at 305: the 40 ms left run out at the tick of 340
   EXPECT_EQ(At(330).size(), 0u);
   got = At(340);

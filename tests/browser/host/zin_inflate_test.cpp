@@ -60,8 +60,8 @@ Bytes Compress(const Bytes& raw, int level, int strategy, int windowBits = 15) {
 Bytes SampleData(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes b;
-  const std::string_view words[] = {"island ",  "fortune ",         "resident ",    "puzzle ",
-                                     "\x89PNG", {"\0\0\0\0", 4}, "zzzzzzzzzzzz"};
+  const std::string_view words[] = {"island ", "fortune ",      "resident ",   "puzzle ",
+                                    "\x89PNG", {"\0\0\0\0", 4}, "zzzzzzzzzzzz"};
   while (b.size() < n) {
     switch (rng() % 4) {
       case 0: {
@@ -178,7 +178,8 @@ TEST_F(ZinInflateTest, HandMadeStreams) {
          Bytes z = {0x78, 0x20, 0, 0, 0, 1, 0xAB, 0x00, 0x42, 0x00};
          return z;
        }(),
-       -3, {'x'}},
+       -3,
+       {'x'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -89,9 +89,9 @@ TEST_F(CookieJarTest, KeptCookiesComeBackAfterARestartAndAChangedBlockIsRefused)
   Set("www.example.com", "/", "session=3");
   Restart();
   EXPECT_EQ(Get("www.example.com", "/dir/sub/x"), "a=1; d=2");
-  EXPECT_EQ(Get("www.example.com", "/dir/other"), "d=2");  // the saved path is kept whole
+  EXPECT_EQ(Get("www.example.com", "/dir/other"), "d=2");    // the saved path is kept whole
   EXPECT_EQ(Get("a.www.example.com", "/dir/sub/x"), "d=2");  // host-only stays host-only
-  EXPECT_EQ(Get("other.example.com"), "d=2");              // the domain cookie stays a domain cookie
+  EXPECT_EQ(Get("other.example.com"), "d=2");                // the domain cookie stays a domain cookie
 
   ck_term();
   block_[10] ^= 1;
@@ -229,7 +229,7 @@ TEST_F(CookieJarTest, DomainsAreCheckedAgainstTheRequestHost) {
       {"a.example.com", "x.a.example.com", false},
       {"a.example.com", "ample.com", false},
       {"example.com", "example.com", true},
-      {"localhost", "localhost", true},      // host-only
+      {"localhost", "localhost", true},       // host-only
       {"www.localhost", "localhost", false},  // a single label
       {"192.168.0.1", "168.0.1", false},
       {"192.168.0.1", "192.168.0.1", true},  // host-only
@@ -255,8 +255,8 @@ TEST_F(CookieJarTest, CookiesGoBackToTheirDomainsOnly) {
       {"www.example.com", "hostonly=1; plain=2; dotted=3"},
       {"WWW.Example.COM", "hostonly=1; plain=2; dotted=3"},
       {"a.www.example.com", "plain=2; dotted=3"},  // host-only cookies stay with their host
-      {"example.com", "plain=2"},                   // a dotted domain needs a longer host
-      {"shop.example.com", "dotted=3; plain=2"},  // other domains least recently used first
+      {"example.com", "plain=2"},                  // a dotted domain needs a longer host
+      {"shop.example.com", "dotted=3; plain=2"},   // other domains least recently used first
       {"badexample.com", ""},
       {"example.com.evil", ""},
       {"localhost", "local=4"},

@@ -253,7 +253,8 @@ TEST_F(ResponseExpiryTest, ExpiryFromExpiresMaxAgeNoCacheAndPragma) {
 }
 
 TEST_F(ResponseExpiryTest, ALastModifiedCopyMakesTheNextRequestConditional) {
-  const std::string url = server().Url("/cache/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
+  const std::string url =
+      server().Url("/cache/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
   iom_Response first = Get(url);
   EXPECT_EQ(first.lastModified, 1700000000);
   EXPECT_EQ(first.expires, -1);

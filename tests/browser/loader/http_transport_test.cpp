@@ -147,9 +147,9 @@ TEST_F(HttpTransportTest, BodiesAndKeptAliveConnections) {
   EXPECT_NE(logged[2].connection, logged[3].connection);
 
   std::string post = BodyPattern(1000);
-  EXPECT_EQ(Fetch("POST", server().Url("/keep-post?echo=1"), &body, "Content-Type: application/x-www-form-urlencoded",
-                  post),
-            200);
+  EXPECT_EQ(
+      Fetch("POST", server().Url("/keep-post?echo=1"), &body, "Content-Type: application/x-www-form-urlencoded", post),
+      200);
   EXPECT_EQ(body, post);
   auto posted = server().Find("/keep-post?");
   ASSERT_EQ(posted.size(), 1u);
@@ -159,7 +159,8 @@ TEST_F(HttpTransportTest, BodiesAndKeptAliveConnections) {
 
 TEST_F(HttpTransportTest, CookiesTheServerSetsComeBackWithinTheirHost) {
   // what the I/O manager does with a response's Set-Cookie headers, then the next request's Cookie
-  std::string url = server().Url("/set?h=Set-Cookie:a=1&h=Set-Cookie:b=2;%20path=/set&h=Set-Cookie:evil=1;%20domain=example.com");
+  std::string url =
+      server().Url("/set?h=Set-Cookie:a=1&h=Set-Cookie:b=2;%20path=/set&h=Set-Cookie:evil=1;%20domain=example.com");
   ASSERT_EQ(Fetch("GET", url), 200);
   for (int i = 0; const char* v = http_getSetCookie(handle_, i); i++) ck_setFromHeader(url.c_str(), v, 0);
   EXPECT_EQ(Fetch("GET", server().Url("/set/again")), 200);
@@ -168,7 +169,7 @@ TEST_F(HttpTransportTest, CookiesTheServerSetsComeBackWithinTheirHost) {
   EXPECT_EQ(server().Find("/set/again")[0].Header("Cookie"), "a=1; b=2");
   EXPECT_EQ(server().Find("/other")[0].Header("Cookie"), "a=1");
   EXPECT_FALSE(server().Find("/set/x")[0].Has("Cookie"));  // host-only: not to another host name
-  EXPECT_EQ(ck_count(), 2);  // the foreign domain was refused
+  EXPECT_EQ(ck_count(), 2);                                // the foreign domain was refused
 }
 
 TEST_F(HttpTransportTest, HeadStaysUntilAbortedAndHeaderLookupsFindEveryOccurrence) {

@@ -8,17 +8,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/host/api/CoreConfig.h"
 #include "browser/loader/net/CookieJar.h"
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsRequest.h"
-#include "platform/PlatformHttp.h"
 #include "common/HttpTestServer.h"
 #include "platform/ConsoleHeap.h"
+#include "platform/PlatformHttp.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 
 namespace {
@@ -86,8 +86,7 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
   }
   static HttpTestServer& server() { return HttpTestServer::Get(); }
 
-  void Post(int source, int session, int code, int deliver = 0, int mode = 0, void* payload = nullptr,
-            int length = 0) {
+  void Post(int source, int session, int code, int deliver = 0, int mode = 0, void* payload = nullptr, int length = 0) {
     OS_mq_msg m{};
     m.source = source;
     m.arg1 = session;
@@ -296,8 +295,8 @@ TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) 
   // the layout's GET follows redirects inside the task: each one is told to the layout
   Request(MQ_LAYOUT, 41, IOM_LO_GET, server().Url("/iom/r?redir=3"), 0);
   auto followed = LayoutUntil(41);
-  EXPECT_EQ(Codes(followed), (std::vector<int>{IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_DATA_GET,
-                                               IOM_LO_DONE}));
+  EXPECT_EQ(Codes(followed),
+            (std::vector<int>{IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_DATA_GET, IOM_LO_DONE}));
   EXPECT_EQ(followed[0].bytes, server().Url("/iom/r?redir=2"));
   EXPECT_EQ(BodyOf(followed[3].bytes), "hello");
   // 11 are followed, the 12th fails
@@ -317,7 +316,8 @@ TEST_F(IoManagerTest, FreshCopiesComeFromTheCacheConditionalOnesAskAndPostsNever
   }
   EXPECT_EQ(server().Find("/iom/fresh?").size(), 1u);
 
-  const std::string cond = server().Url("/iom/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
+  const std::string cond =
+      server().Url("/iom/cond?ims=1&h=Last-Modified:Tue,%2014%20Nov%202023%2022:13:20%20GMT&body=page");
   for (int s = 52; s < 54; s++) {
     Request(MQ_PS, s, IOM_GET, cond);
     EXPECT_EQ(BodyOf(Data(Until(s))), "page");
@@ -328,7 +328,8 @@ TEST_F(IoManagerTest, FreshCopiesComeFromTheCacheConditionalOnesAskAndPostsNever
 
   const std::string post = server().Url("/iom/post?h=Cache-Control:max-age=600&echo=1");
   for (int s = 54; s < 56; s++) {
-    Request(MQ_PS, s, IOM_POST, post, 1, 0, "Content-Type: application/x-www-form-urlencoded", "n=" + std::to_string(s));
+    Request(MQ_PS, s, IOM_POST, post, 1, 0, "Content-Type: application/x-www-form-urlencoded",
+            "n=" + std::to_string(s));
     EXPECT_EQ(BodyOf(Data(Until(s))), "n=" + std::to_string(s));
   }
   EXPECT_EQ(server().Find("/iom/post?").size(), 2u);

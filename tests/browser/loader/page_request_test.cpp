@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "tests/browser/host/BrowserPoolFixture.h"
 #include "browser/host/base/AuthCache.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/loader/page/PsRequest.h"
 #include "browser/loader/page/PsTask.h"
+#include "tests/browser/host/BrowserPoolFixture.h"
 
 namespace {
 

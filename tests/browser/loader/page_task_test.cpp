@@ -37,8 +37,15 @@ struct FakeTask {
           payload = E_malloc(nullptr, 4);  // the I/O manager's ready event carries a payload to the UI
           memcpy(payload, "rdy", 4);
         }
-        OS_mq_msg answer{0, msg.code == startCode ? MQ_LAYOUT : MQ_IOM, msg.arg1, 0,
-                         msg.code == startCode ? readyEvent : exitEvent, 0, 0, payload ? 4 : 0, p32<void>(payload)};
+        OS_mq_msg answer{0,
+                         msg.code == startCode ? MQ_LAYOUT : MQ_IOM,
+                         msg.arg1,
+                         0,
+                         msg.code == startCode ? readyEvent : exitEvent,
+                         0,
+                         0,
+                         payload ? 4 : 0,
+                         p32<void>(payload)};
         OS_mq_send(ps, &answer, OS_MQ_MSG_SIZE, 0);
         if (msg.code == stopCode) break;
         continue;
@@ -115,8 +122,15 @@ class PageTaskTest : public quj_test::BrowserPoolTest {
     usedBefore_ = E_getPool(nullptr)->usedBytes;
     CoreQueues();
     ASSERT_EQ(HST_create(), 0);
-    ps_setTaskEntries([](void*) -> void* { gLayout.run(); return nullptr; },
-                      [](void*) -> void* { gIom.run(); return nullptr; });
+    ps_setTaskEntries(
+        [](void*) -> void* {
+          gLayout.run();
+          return nullptr;
+        },
+        [](void*) -> void* {
+          gIom.run();
+          return nullptr;
+        });
     gLayout.take();
     gIom.take();
     gDispatched.clear();
