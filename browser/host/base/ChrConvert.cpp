@@ -352,10 +352,13 @@ int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count) {
   };
   for (int i = 0; i < count; ++i) {
     uint16_t u = in[i];
-    int jis;
-    if (u < 0x100) {
+    int jis = 0;
+    // The few signs below U+0100 that JIS X 0208 holds (the degree, plus-minus, multiplication and
+    // division signs, section, pilcrow, acute, diaeresis, cent, pound, not) go through it: an 8-bit
+    // byte in ASCII mode is not ISO-2022-JP and no decoder would read it back.
+    if (u < 0x100 && (u < 0x80 || (jis = chr_ucs2ToJisX0208(u)) == 0)) {
       ascii(u);
-    } else if ((jis = chr_ucs2ToJisX0208(u)) != 0) {
+    } else if (jis || (jis = chr_ucs2ToJisX0208(u)) != 0) {
       if (mode != X0208) {
         put(out, n, 0x1B);
         put(out, n, '$');

@@ -55,7 +55,9 @@ int chr_latin1ToUcs2(uint16_t* out, const uint8_t* in, int count);
 // UCS-2 to bytes.
 int chr_ucs2ToSjis(uint8_t* out, const uint16_t* in, int count);
 int chr_ucs2ToEucjp(uint8_t* out, const uint16_t* in, int count);
-int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count);  // ends in the mode of its last unit
+// Units below U+0100 go out as single bytes in ASCII mode, but for the signs that JIS X 0208 holds;
+// the output ends in the mode of its last unit.
+int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count);
 int chr_ucs2ToUtf8(uint8_t* out, const uint16_t* in, int count);
 int chr_ucs2ToAscii(uint8_t* out, const uint16_t* in, int count);  // the low byte of each unit
 

@@ -245,6 +245,28 @@ TEST(CharsetTables, EncodersAgainstIconv) {
   }
 }
 
+// Every unit from U+0080 to U+00FF that iconv writes as ISO-2022-JP comes out as iconv writes it
+// (followed by a letter, so that both outputs end in ASCII), and our decoder reads it back; the
+// units that JIS X 0208 lacks stay single bytes.
+TEST(CharsetTables, Iso2022jpOfTheLatin1RangeAgainstIconv) {
+  int throughX0208 = 0;
+  for (int u = 0x80; u <= 0xFF; ++u) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << u);
+    const Units text = U({u, 'A'});
+    const Bytes ours = Convert(chr_ucs2ToIso2022jp, text);
+    Bytes ref;
+    if (chr_ucs2ToJisX0208(static_cast<uint16_t>(u))) {
+      ASSERT_TRUE(Iconv("ISO-2022-JP", "UCS-2LE", B({u, 0, 'A', 0}), &ref));
+      EXPECT_EQ(ref, ours);
+      EXPECT_EQ(text, Convert(chr_iso2022jpToUcs2, ours));
+      ++throughX0208;
+    } else {
+      EXPECT_EQ(B({u == 0xFF ? 0 : u, 'A'}), ours);
+    }
+  }
+  EXPECT_EQ(11, throughX0208);  // the eight signs, and the cent, pound and not signs
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Encoders and direct conversions
 
@@ -280,6 +302,12 @@ TEST(CharsetEncode, Vectors) {
       {"2022 unmapped and kana as ??", chr_ucs2ToIso2022jp, U({0x3042, 0xFF71}),
        B({0x1B, '$', 'B', 0x24, 0x22, 0x1B, '(', 'B', '?', '?'})},
       {"2022 U+00FF gives a 0 byte", chr_ucs2ToIso2022jp, U({0xFF}), B({0})},
+      {"2022 signs below U+0100 through X 0208", chr_ucs2ToIso2022jp,
+       U({0xB0, 0xB1, 0xD7, 0xF7, 0xA7, 0xB6, 0xB4, 0xA8, 0xA2, 0xA3, 0xAC, 'A'}),
+       B({0x1B, '$',  'B',  0x21, 0x6B, 0x21, 0x5E, 0x21, 0x5F, 0x21, 0x60, 0x21, 0x78, 0x22, 0x79,
+          0x21, 0x2D, 0x21, 0x2F, 0x21, 0x71, 0x21, 0x72, 0x22, 0x4C, 0x1B, '(',  'B',  'A'})},
+      {"2022 a sign between ASCII letters", chr_ucs2ToIso2022jp, U({'x', 0xD7, 'y'}),
+       B({'x', 0x1B, '$', 'B', 0x21, 0x5F, 0x1B, '(', 'B', 'y'})},
       {"utf8", chr_ucs2ToUtf8, U({'a', 0xE9, 0x3042}), B({'a', 0xC3, 0xA9, 0xE3, 0x81, 0x82})},
       {"utf8 surrogates one by one", chr_ucs2ToUtf8, U({0xD83D, 0xDE00}), B({0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80})},
       {"ascii low bytes", chr_ucs2ToAscii, U({'a', 0x3042}), B({'a', 0x42})},
