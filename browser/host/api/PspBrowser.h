@@ -163,6 +163,18 @@ int pspBrowserSetNotifyHook(pspBrowserNotifyHook hook, int value);
 // Kept over a restart.
 int pspBrowserAllowProcOrigin(const char* host);
 
+// Character helpers for the host, over the browser's conversions (browser/host/base/ChrConvert.h): the
+// output is written unterminated and a null output only counts; results are in bytes, and UCS-2 texts are
+// measured in bytes both ways (an odd last byte is left out). A null input or a length of 0 or less gives
+// 0. Sizes that never overrun: 3 output bytes per input byte from Shift_JIS to UTF-8, 1 from UTF-8 to
+// Shift_JIS, one unit per input byte into UCS-2, 2 bytes per unit to Shift_JIS and 3 to UTF-8.
+int pspBrowserSjisToUtf8(char* out, const char* in, int length);
+int pspBrowserUtf8ToSjis(char* out, const char* in, int length);
+int pspBrowserSjisToUcs2(uint16_t* out, const char* in, int length);
+int pspBrowserUtf8ToUcs2(uint16_t* out, const char* in, int length);
+int pspBrowserUcs2ToSjis(char* out, const uint16_t* in, int length);
+int pspBrowserUcs2ToUtf8(char* out, const uint16_t* in, int length);
+
 // The core's event handler (message thread).
 void api_onCoreEvent(int type, void* argument, void* answer);
 int api_readErrorDetail(int result);
