@@ -13,7 +13,7 @@ constexpr int kPassStep[5] = {8, 8, 4, 2, 0};
 constexpr int kPassStart[5] = {0, 4, 2, 1, 0};
 constexpr int kMaxCodeSize = 11;  // 12-bit codes at most: the tables hold 4096 entries
 
-// What ReadCode answers besides a code.
+// What gif_readCode answers besides a code.
 constexpr int kCodeTerminator = -1;  // a block terminator before the image is complete
 constexpr int kCodeDataEnds = -2;    // the data ends (the image keeps what was decoded)
 // The previous code before any code was read, and right after a clear code.
@@ -21,7 +21,7 @@ constexpr int kNoCodeYet = -2;
 constexpr int kAfterClear = -1;
 constexpr int kNoCode = -1;  // the decoder's current code before the first
 
-int ReadHeader(gif_Decoder* d) {
+int gif_readHeader(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
   for (int i = 0; i < 6; i++) imgdec_readByte(r);
   d->screenWidth = static_cast<uint16_t>(imgdec_readU16(r, 0));
@@ -35,7 +35,7 @@ int ReadHeader(gif_Decoder* d) {
   return IMGDEC_OK;
 }
 
-int ReadPalette(gif_Decoder* d, bool global) {
+int gif_readPalette(gif_Decoder* d, bool global) {
   imgdec_free(d->localPalette);
   d->localPalette = nullptr;
   if (global) {
@@ -53,7 +53,7 @@ int ReadPalette(gif_Decoder* d, bool global) {
   return IMGDEC_OK;
 }
 
-int ReadGraphicControl(gif_Decoder* d) {
+int gif_readGraphicControl(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
   imgdec_readByte(r);
   int packed = imgdec_readByte(r);
@@ -64,7 +64,7 @@ int ReadGraphicControl(gif_Decoder* d) {
   return imgdec_readByte(r) == 0 ? 1 : -1;
 }
 
-void SkipSubBlocks(imgdec_Reader* r) {
+void gif_skipSubBlocks(imgdec_Reader* r) {
   for (;;) {
     int size = imgdec_readByte(r);
     if (!size) return;
@@ -72,7 +72,7 @@ void SkipSubBlocks(imgdec_Reader* r) {
   }
 }
 
-int ReadApplication(gif_Decoder* d) {
+int gif_readApplication(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
   imgdec_skip(r, imgdec_readByte(r));
   for (;;) {
@@ -88,7 +88,7 @@ int ReadApplication(gif_Decoder* d) {
   }
 }
 
-void ReadImageDescriptor(gif_Decoder* d) {
+void gif_readImageDescriptor(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
   gif_Frame* f = d->current;
   f->x = static_cast<uint16_t>(imgdec_readU16(r, 0));
@@ -102,7 +102,7 @@ void ReadImageDescriptor(gif_Decoder* d) {
   if (d->localFlag) d->tableSize = static_cast<uint16_t>(2 << (packed & 7));
 }
 
-int PickKeyColour(gif_Decoder* d) {
+int gif_pickKeyColour(gif_Decoder* d) {
   uint8_t* table = d->localFlag ? d->localPalette : d->globalPalette;
   int count = d->localFlag ? d->tableSize : d->globalCount;
   if (!table || d->transparentIndex >= count) return IMGDEC_ERR_DATA;
@@ -137,7 +137,7 @@ int PickKeyColour(gif_Decoder* d) {
 }
 
 // The next LZW code: the code, kCodeTerminator or kCodeDataEnds.
-int ReadCode(gif_Decoder* d) {
+int gif_readCode(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
   while (d->bitCount < d->codeWidth) {
     if (d->blockPos >= d->blockSize) {
@@ -158,6 +158,7 @@ int ReadCode(gif_Decoder* d) {
   return code;
 }
 
+// Where the pixels of an image go, with the colour tables in use.
 struct PixelWriter {
   gif_Decoder* d;
   gif_Frame* f;
@@ -166,41 +167,45 @@ struct PixelWriter {
   const uint8_t* global;
   int globalCount;
   int total;
-
-  bool Put(int index) {
-    uint8_t rgb[3] = {0, 0, 0};
-    const uint8_t* c = nullptr;
-    if (local && index < localCount) {
-      c = local + index * 3;
-    } else if (global && index < globalCount) {
-      c = global + index * 3;
-    } else if (f->transparent) {
-      rgb[0] = f->keyR;
-      rgb[1] = f->keyG;
-      rgb[2] = f->keyB;
-    }
-    if (!c) c = rgb;
-    if (d->pass < 4) {
-      uint8_t* o = f->pixels + d->rowOffset + d->column * 3;
-      o[0] = c[0];
-      o[1] = c[1];
-      o[2] = c[2];
-    }
-    if (++d->column >= f->width) {
-      d->column = 0;
-      d->row += d->rowStep;
-      while (d->row >= f->height && d->pass < 4) {
-        d->pass++;
-        d->rowStep = kPassStep[d->pass];
-        d->row = kPassStart[d->pass];
-      }
-      d->rowOffset = d->row * f->width * 3;
-    }
-    return ++d->pixelsOut < total;
-  }
 };
 
-int DecodeImage(gif_Decoder* d) {
+// Outputs one pixel of colour index `index` and steps to the next position (interlace passes included);
+// false once the image's pixel count is reached.
+inline bool gif_putPixel(PixelWriter& w, int index) {
+  gif_Decoder* d = w.d;
+  gif_Frame* f = w.f;
+  uint8_t rgb[3] = {0, 0, 0};
+  const uint8_t* c = nullptr;
+  if (w.local && index < w.localCount) {
+    c = w.local + index * 3;
+  } else if (w.global && index < w.globalCount) {
+    c = w.global + index * 3;
+  } else if (f->transparent) {
+    rgb[0] = f->keyR;
+    rgb[1] = f->keyG;
+    rgb[2] = f->keyB;
+  }
+  if (!c) c = rgb;
+  if (d->pass < 4) {
+    uint8_t* o = f->pixels + d->rowOffset + d->column * 3;
+    o[0] = c[0];
+    o[1] = c[1];
+    o[2] = c[2];
+  }
+  if (++d->column >= f->width) {
+    d->column = 0;
+    d->row += d->rowStep;
+    while (d->row >= f->height && d->pass < 4) {
+      d->pass++;
+      d->rowStep = kPassStep[d->pass];
+      d->row = kPassStart[d->pass];
+    }
+    d->rowOffset = d->row * f->width * 3;
+  }
+  return ++d->pixelsOut < w.total;
+}
+
+int gif_decodeImage(gif_Decoder* d) {
   gif_Frame* f = d->current;
   d->clearCode = 1 << d->minCodeSize;
   d->endCode = d->clearCode + 1;
@@ -221,7 +226,7 @@ int DecodeImage(gif_Decoder* d) {
                   d->globalCount,
                   f->width * f->height};
   for (;;) {
-    int code = ReadCode(d);
+    int code = gif_readCode(d);
     if (code == kCodeTerminator) return IMGDEC_ERR_DATA;
     if (code == kCodeDataEnds) return IMGDEC_OK;
     d->code = code;
@@ -235,7 +240,7 @@ int DecodeImage(gif_Decoder* d) {
     if (code == d->endCode) return IMGDEC_OK;
     if (d->prevCode == kAfterClear) {
       d->prevCode = d->firstChar = code;
-      if (!out.Put(code)) return IMGDEC_OK;
+      if (!gif_putPixel(out, code)) return IMGDEC_OK;
       continue;
     }
     int c = code;
@@ -252,7 +257,7 @@ int DecodeImage(gif_Decoder* d) {
     d->stack[d->stackDepth++] = c;
     d->firstChar = c;
     while (d->stackDepth > 0) {
-      if (!out.Put(d->stack[--d->stackDepth])) return IMGDEC_OK;
+      if (!gif_putPixel(out, d->stack[--d->stackDepth])) return IMGDEC_OK;
     }
     if (d->nextCode < 4096) {
       d->prefix[d->nextCode] = d->prevCode;
@@ -267,7 +272,7 @@ int DecodeImage(gif_Decoder* d) {
   }
 }
 
-int DecodeFrame(gif_Decoder* d) {
+int gif_decodeFrame(gif_Decoder* d) {
   gif_Frame* f = d->current;
   // Sizes are checked before anything is allocated.
   uint64_t size = static_cast<uint64_t>(f->width) * f->height * 3;
@@ -282,7 +287,7 @@ int DecodeFrame(gif_Decoder* d) {
   d->rowOffset = d->column = d->row = 0;
   d->rowStep = d->interlaced ? 8 : 1;
   d->pass = d->interlaced ? 0 : 3;
-  if (DecodeImage(d) < 0) return IMGDEC_ERR_DATA;
+  if (gif_decodeImage(d) < 0) return IMGDEC_ERR_DATA;
   if (d->transparent && d->restorePending && d->transparentIndex < d->globalCount && d->globalPalette) {
     std::memcpy(d->globalPalette + d->transparentIndex * 3, d->savedEntry, 3);
     d->restorePending = 0;
@@ -293,7 +298,7 @@ int DecodeFrame(gif_Decoder* d) {
   return IMGDEC_OK;
 }
 
-int ReadImage(gif_Decoder* d, bool decode) {
+int gif_readImage(gif_Decoder* d, bool decode) {
   gif_Frame* f = static_cast<gif_Frame*>(imgdec_alloc(sizeof(gif_Frame)));
   if (!f) return IMGDEC_ERR_MEMORY;
   std::memset(f, 0, sizeof *f);
@@ -301,9 +306,9 @@ int ReadImage(gif_Decoder* d, bool decode) {
   while (*tail) tail = &(*tail)->next;
   *tail = f;
   d->current = f;
-  ReadImageDescriptor(d);
+  gif_readImageDescriptor(d);
   if (d->localFlag) {
-    int rc = ReadPalette(d, false);
+    int rc = gif_readPalette(d, false);
     if (rc < 0) return rc;
     f->localPalette = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(d->tableSize) * 3));
     if (!f->localPalette) return IMGDEC_ERR_MEMORY;
@@ -313,7 +318,7 @@ int ReadImage(gif_Decoder* d, bool decode) {
   }
   if (d->transparent) {
     f->transparent = 1;
-    if (PickKeyColour(d) < 0) f->transparent = d->transparent = 0;
+    if (gif_pickKeyColour(d) < 0) f->transparent = d->transparent = 0;
   }
   f->delay = d->delay;
   f->disposal = d->disposal;
@@ -324,16 +329,16 @@ int ReadImage(gif_Decoder* d, bool decode) {
     d->savedPos = imgdec_tell(d->reader);
     return IMGDEC_OK;
   }
-  return DecodeFrame(d);
+  return gif_decodeFrame(d);
 }
 
-int Parse(gif_Decoder* d, bool decode) {
+int gif_parse(gif_Decoder* d, bool decode) {
   imgdec_Reader* r = d->reader;
   if (!decode) {
-    ReadHeader(d);
-    if (d->globalFlag && ReadPalette(d, true) < 0) return IMGDEC_ERR_DATA;
+    gif_readHeader(d);
+    if (d->globalFlag && gif_readPalette(d, true) < 0) return IMGDEC_ERR_DATA;
   } else {
-    int rc = DecodeFrame(d);
+    int rc = gif_decodeFrame(d);
     if (rc < 0) return rc;
   }
   for (;;) {
@@ -342,15 +347,15 @@ int Parse(gif_Decoder* d, bool decode) {
       int label = imgdec_readByte(r);
       int rc = 1;
       if (label == 0xF9) {
-        rc = ReadGraphicControl(d);
+        rc = gif_readGraphicControl(d);
       } else if (label == 0xFF) {
-        rc = ReadApplication(d);
+        rc = gif_readApplication(d);
       } else {
-        SkipSubBlocks(r);
+        gif_skipSubBlocks(r);
       }
       if (rc < 0) return IMGDEC_ERR_DATA;
     } else if (intro == 0x2C) {
-      int rc = ReadImage(d, decode);
+      int rc = gif_readImage(d, decode);
       if (rc < 0 || !decode) return rc;
     } else {
       return IMGDEC_OK;
@@ -378,7 +383,7 @@ struct Walk {
 };
 
 // Walks the blocks from the cursor: counts the images; true when it ended at the trailer.
-bool ScanBlocks(Walk* w, int* images) {
+bool gif_scanBlocks(Walk* w, int* images) {
   for (;;) {
     uint8_t b = w->At();
     if (b == 0x3B) return true;
@@ -403,7 +408,7 @@ bool ScanBlocks(Walk* w, int* images) {
   }
 }
 
-void FreeFrames(gif_Decoder* d) {
+void gif_freeFrames(gif_Decoder* d) {
   gif_Frame* f = d->frames;
   while (f) {
     gif_Frame* next = f->next;
@@ -439,7 +444,7 @@ int gif_setData(gif_Decoder* decoder, const uint8_t* data, int length) {
 }
 
 int gif_getInfo(gif_Decoder* d, gif_Info* info) {
-  int rc = Parse(d, false);
+  int rc = gif_parse(d, false);
   info->width = d->screenWidth;
   info->height = d->screenHeight;
   info->loopCount = 0;
@@ -453,14 +458,14 @@ int gif_getInfo(gif_Decoder* d, gif_Info* info) {
   int images = 1;
   if (d->savedPos) {
     Walk w{r->start, static_cast<size_t>(r->length), static_cast<size_t>(d->savedPos - r->start)};
-    if (w.pos < w.length && w.SkipSubBlocks()) ScanBlocks(&w, &images);
+    if (w.pos < w.length && w.SkipSubBlocks()) gif_scanBlocks(&w, &images);
   }
   info->frameCount = images;
   return rc;
 }
 
 int gif_decode(gif_Decoder* d, gif_Info* info) {
-  int rc = d->current ? Parse(d, true) : -1;
+  int rc = d->current ? gif_parse(d, true) : -1;
   info->width = d->screenWidth;
   info->height = d->screenHeight;
   info->loopCount = d->loopCount;
@@ -472,7 +477,7 @@ int gif_decode(gif_Decoder* d, gif_Info* info) {
 
 int gif_destroy(gif_Decoder* d) {
   if (!d) return IMGDEC_ERR_DATA;
-  FreeFrames(d);
+  gif_freeFrames(d);
   imgdec_free(d->localPalette);
   imgdec_free(d->globalPalette);
   imgdec_free(d->reader);
@@ -484,7 +489,7 @@ int gif_reset(gif_Decoder* d) {
   imgdec_free(d->localPalette);
   imgdec_free(d->globalPalette);
   d->localPalette = d->globalPalette = nullptr;
-  FreeFrames(d);
+  gif_freeFrames(d);
   imgdec_readerInit(d->reader);
   d->bitCount = d->blockPos = d->blockSize = d->stackDepth = 0;
   d->bitBuffer = 0;
@@ -501,5 +506,5 @@ int gif_isComplete(const uint8_t* data, int length) {
   size_t table = packed & 0x80 ? 3u * (2u << (packed & 7)) : 0;
   if (!w.Step(3 + table)) return IMGDEC_ERR_DATA;
   int images = 0;
-  return ScanBlocks(&w, &images) ? IMGDEC_OK : IMGDEC_ERR_DATA;
+  return gif_scanBlocks(&w, &images) ? IMGDEC_OK : IMGDEC_ERR_DATA;
 }

@@ -4,6 +4,7 @@
 #include "browser/host/image/jpgDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "browser/host/image/imgdecMemory.h"
@@ -143,7 +144,7 @@ int jpg_nextMarker(jpg_Decoder* d) {
 
 namespace {
 
-int OnDNL(jpg_Decoder* d) {
+int jpg_onDNL(jpg_Decoder* d) {
   if (imgdec_readU16(d->reader, 1) != 4) return IMGDEC_ERR_DATA;
   int h = imgdec_readU16(d->reader, 1);
   if (!h) return IMGDEC_ERR_DATA;
@@ -153,9 +154,9 @@ int OnDNL(jpg_Decoder* d) {
   return IMGDEC_OK;
 }
 
-int OnSOF0(jpg_Decoder* d) { return jpg_readFrame(d, false); }
+int jpg_onSOF0(jpg_Decoder* d) { return jpg_readFrame(d, false); }
 
-int OnDHT(jpg_Decoder* d) {
+int jpg_onDHT(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   const uint8_t* start = imgdec_tell(r);
   int length = imgdec_readU16(r, 1);
@@ -218,7 +219,7 @@ int OnDHT(jpg_Decoder* d) {
   return IMGDEC_OK;
 }
 
-int OnDQT(jpg_Decoder* d) {
+int jpg_onDQT(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   int length = imgdec_readU16(r, 1);
   int tables = (length - 2) / 65;
@@ -236,7 +237,7 @@ int OnDQT(jpg_Decoder* d) {
   return IMGDEC_OK;
 }
 
-int OnSOS(jpg_Decoder* d) {
+int jpg_onSOS(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   int length = imgdec_readU16(r, 1);
   if (length <= 7) return IMGDEC_ERR_DATA;
@@ -264,13 +265,13 @@ int OnSOS(jpg_Decoder* d) {
   return IMGDEC_OK;
 }
 
-int OnDRI(jpg_Decoder* d) {
+int jpg_onDRI(jpg_Decoder* d) {
   imgdec_readU16(d->reader, 1);
   d->restartInterval = static_cast<uint32_t>(imgdec_readU16(d->reader, 1));
   return IMGDEC_OK;
 }
 
-int OnAPP0(jpg_Decoder* d) {
+int jpg_onAPP0(jpg_Decoder* d) {
   imgdec_Reader* r = d->reader;
   int length = imgdec_readU16(r, 1);
   // A length below the 7 bytes read here would move the reader backwards.
@@ -289,25 +290,25 @@ int OnAPP0(jpg_Decoder* d) {
   return IMGDEC_OK;
 }
 
-int SkipSegment(jpg_Decoder* d) {
+int jpg_skipSegment(jpg_Decoder* d) {
   int length = imgdec_readU16(d->reader, 1);
   if (length < 2) return IMGDEC_ERR_DATA;
   imgdec_skip(d->reader, length - 2);
   return IMGDEC_OK;
 }
 
-int Accept(jpg_Decoder*) { return IMGDEC_OK; }
-int Fail(jpg_Decoder*) { return IMGDEC_ERR_DATA; }
+int jpg_acceptMarker(jpg_Decoder*) { return IMGDEC_OK; }
+int jpg_refuseMarker(jpg_Decoder*) { return IMGDEC_ERR_DATA; }
 
 using MarkerHandler = int (*)(jpg_Decoder*);
 
-MarkerHandler HandlerFor(int m) {
+constexpr MarkerHandler jpg_markerHandlerOf(int m) {
   switch (m) {
     case 0x00:
-    case 0xFF: return Fail;
-    case JPG_SOF0: return OnSOF0;
+    case 0xFF: return jpg_refuseMarker;
+    case JPG_SOF0: return jpg_onSOF0;
     case JPG_SOF2: return jpg_onSOF2;
-    case JPG_DHT: return OnDHT;
+    case JPG_DHT: return jpg_onDHT;
     // the other frame kinds: extended, lossless, hierarchical, arithmetic coding
     case 0xC1:
     case 0xC3:
@@ -319,18 +320,25 @@ MarkerHandler HandlerFor(int m) {
     case 0xCB:
     case 0xCD:
     case 0xCE:
-    case 0xCF: return Fail;
-    case JPG_SOS: return OnSOS;
-    case JPG_DQT: return OnDQT;
-    case JPG_DNL: return OnDNL;
-    case JPG_DRI: return OnDRI;
-    case JPG_APP0: return OnAPP0;
-    case JPG_COM: return SkipSegment;
-    default: return m >= JPG_APP1 && m <= JPG_APP14 ? SkipSegment : Accept;
+    case 0xCF: return jpg_refuseMarker;
+    case JPG_SOS: return jpg_onSOS;
+    case JPG_DQT: return jpg_onDQT;
+    case JPG_DNL: return jpg_onDNL;
+    case JPG_DRI: return jpg_onDRI;
+    case JPG_APP0: return jpg_onAPP0;
+    case JPG_COM: return jpg_skipSegment;
+    default: return m >= JPG_APP1 && m <= JPG_APP14 ? jpg_skipSegment : jpg_acceptMarker;
   }
 }
 
-int ReadHeaders(jpg_Decoder* d) {
+// The handler of each byte that can follow 0xFF.
+constexpr auto jpg_markerHandlers = [] {
+  std::array<MarkerHandler, 256> table{};
+  for (int m = 0; m < 256; m++) table[m] = jpg_markerHandlerOf(m);
+  return table;
+}();
+
+int jpg_readHeaders(jpg_Decoder* d) {
   int m;
   do {
     m = jpg_nextMarker(d);
@@ -348,7 +356,7 @@ int ReadHeaders(jpg_Decoder* d) {
 int jpg_processMarker(jpg_Decoder* d) {
   int m = jpg_nextMarker(d);
   if (m < 0) return IMGDEC_ERR_DATA;
-  int rc = HandlerFor(m)(d);
+  int rc = jpg_markerHandlers[m & 0xFF](d);
   if (rc == IMGDEC_ERR_MEMORY) return IMGDEC_ERR_MEMORY;
   return rc < 0 ? -1 : m;
 }
@@ -368,7 +376,7 @@ int jpg_readFrame(jpg_Decoder* d, bool progressive) {
   for (;;) {
     int m = jpg_nextMarker(d);
     if (m < 0 || m == JPG_EOI) break;
-    if (m == JPG_DNL && OnDNL(d) < 0) {
+    if (m == JPG_DNL && jpg_onDNL(d) < 0) {
       *r = saved;
       return IMGDEC_ERR_DATA;
     }
@@ -597,7 +605,7 @@ int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
 
 namespace {
 
-int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
+int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   const jpg_ScanComponent& sc = d->scanComp[i];
   const jpg_Huffman* dc = d->huff[0][sc.dcTable];
   const jpg_Huffman* ac = d->huff[1][sc.acTable];
@@ -657,12 +665,12 @@ int DecodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   return IMGDEC_OK;
 }
 
-int DecodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
+int jpg_decodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
   for (int i = 0; i < d->components; i++) {
     const jpg_Component& c = d->comp[i];
     for (int r = 0; r < c.v; r++) {
       for (int col = 0; col < c.h; col++) {
-        if (DecodeBlock(d, b, i, d->coef) < 0) return IMGDEC_ERR_DATA;
+        if (jpg_decodeBlock(d, b, i, d->coef) < 0) return IMGDEC_ERR_DATA;
         jpg_idctToPlane(d, d->coef, i, mx, r, col);
       }
     }
@@ -670,7 +678,7 @@ int DecodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
   return IMGDEC_OK;
 }
 
-int DecodeBaseline(jpg_Decoder* d, int n) {
+int jpg_decodeBaseline(jpg_Decoder* d, int n) {
   if (n <= 0) return IMGDEC_ERR_DATA;
   int rc = jpg_allocateOutput(d, n);
   if (rc < 0) return rc;
@@ -684,7 +692,7 @@ int DecodeBaseline(jpg_Decoder* d, int n) {
   int stopX = 0, stopY = n;
   for (int my = 0; my < n && !failed; my++) {
     for (int mx = 0; mx < d->mcusPerRow; mx++) {
-      if (DecodeMcu(d, &bits, mx) < 0) {
+      if (jpg_decodeMcu(d, &bits, mx) < 0) {
         failed = true;  // the picture keeps what was decoded; the rest stays white
         stopX = mx;
         stopY = my;
@@ -735,7 +743,7 @@ int jpg_setData(jpg_Decoder* decoder, const uint8_t* data, int length) {
 
 int jpg_getInfo(jpg_Decoder* d, jpg_Info* info) {
   if (!d || !d->reader) return IMGDEC_ERR_DATA;
-  int rc = ReadHeaders(d);
+  int rc = jpg_readHeaders(d);
   info->width = d->width;
   info->height = d->height;
   info->mcuRows = d->mcuRows;
@@ -747,7 +755,7 @@ int jpg_getInfo(jpg_Decoder* d, jpg_Info* info) {
 
 int jpg_decode(jpg_Decoder* d, jpg_Info* info) {
   if (!d || !d->reader) return IMGDEC_ERR_DATA;
-  int rc = info->progressive ? jpg_decodeProgressive(d, d->mcuRows) : DecodeBaseline(d, d->mcuRows);
+  int rc = info->progressive ? jpg_decodeProgressive(d, d->mcuRows) : jpg_decodeBaseline(d, d->mcuRows);
   info->width = d->width;
   info->height = d->height;
   info->mcuRows = d->mcuRows;
@@ -763,7 +771,7 @@ int jpg_decodeRows(jpg_Decoder* d, jpg_Info* info, int n) {
     n = static_cast<int>(d->mcuRows - d->mcuRowsDone);
   if (n <= 0) return IMGDEC_ERR_DATA;
   uint32_t before = d->vMax * 8u * d->mcuRowsDone;
-  int rc = DecodeBaseline(d, n);
+  int rc = jpg_decodeBaseline(d, n);
   if (rc < 0) return rc;
   info->width = d->width;
   info->height = d->height;

@@ -10,7 +10,7 @@
 namespace {
 
 // Block (bx, by) inside MCU (mx, my) of component i, or NULL outside the MCU grid.
-int16_t* GetBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
+int16_t* jpg_getBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
   const jpg_Component& c = d->comp[i];
   if (!d->coefStore[i] || mx < 0 || my < 0 || mx >= d->mcusPerRow || my >= d->mcuRows || bx >= c.h || by >= c.v)
     return nullptr;
@@ -18,7 +18,7 @@ int16_t* GetBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
   return d->coefStore[i] + index * 64;
 }
 
-int DcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
+int jpg_decodeDcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
   const jpg_Huffman* dc = d->huff[0][d->scanComp[sc].dcTable];
   if (!dc) return IMGDEC_ERR_DATA;
   int diff = 0;
@@ -41,14 +41,14 @@ int DcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
   return IMGDEC_OK;
 }
 
-int DcRefine(jpg_Decoder* d, jpg_Bits* b, int16_t* coef) {
+int jpg_decodeDcRefine(jpg_Decoder* d, jpg_Bits* b, int16_t* coef) {
   int bit = jpg_readBits(b, 1);
   if (bit < 0) return IMGDEC_ERR_DATA;
   if (bit) coef[0] = static_cast<int16_t>(coef[0] | (1 << d->al));
   return IMGDEC_OK;
 }
 
-int AcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
+int jpg_decodeAcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   if (d->eobRun) {
     d->eobRun--;
     return IMGDEC_OK;
@@ -123,7 +123,7 @@ int EndScanAtPair(jpg_Decoder* d, jpg_Bits* b) {
   return IMGDEC_OK;
 }
 
-int AcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
+int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   const int p = 1 << d->al, m = -(1 << d->al);
   if (d->eobRun) {
     int rc = RefineRest(d, b, coef, d->ss, true);
@@ -176,22 +176,22 @@ int AcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   return IMGDEC_OK;
 }
 
-int DecodeBlockProgressive(jpg_Decoder* d, jpg_Bits* b, int i, int bx, int by) {
+int jpg_decodeBlockProgressive(jpg_Decoder* d, jpg_Bits* b, int i, int bx, int by) {
   const jpg_Component& c = d->comp[i];
-  int16_t* coef = GetBlock(d, i, bx / c.h, by / c.v, bx % c.h, by % c.v);
+  int16_t* coef = jpg_getBlock(d, i, bx / c.h, by / c.v, bx % c.h, by % c.v);
   if (!coef) return IMGDEC_ERR_DATA;
-  if (d->ss == 0) return d->ah == 0 ? DcFirst(d, b, i, 0, coef) : DcRefine(d, b, coef);
-  return d->ah == 0 ? AcFirst(d, b, 0, coef) : AcRefine(d, b, 0, coef);
+  if (d->ss == 0) return d->ah == 0 ? jpg_decodeDcFirst(d, b, i, 0, coef) : jpg_decodeDcRefine(d, b, coef);
+  return d->ah == 0 ? jpg_decodeAcFirst(d, b, 0, coef) : jpg_decodeAcRefine(d, b, 0, coef);
 }
 
-int DecodeMcuProgressive(jpg_Decoder* d, jpg_Bits* b, int mx, int my) {
+int jpg_decodeMcuProgressive(jpg_Decoder* d, jpg_Bits* b, int mx, int my) {
   for (int i = 0; i < d->components; i++) {
     const jpg_Component& c = d->comp[i];
     for (int by = 0; by < c.v; by++) {
       for (int bx = 0; bx < c.h; bx++) {
-        int16_t* coef = GetBlock(d, i, mx, my, bx, by);
+        int16_t* coef = jpg_getBlock(d, i, mx, my, bx, by);
         if (!coef) return IMGDEC_ERR_DATA;
-        int rc = d->ah == 0 ? DcFirst(d, b, i, i, coef) : DcRefine(d, b, coef);
+        int rc = d->ah == 0 ? jpg_decodeDcFirst(d, b, i, i, coef) : jpg_decodeDcRefine(d, b, coef);
         if (rc < 0) return IMGDEC_ERR_DATA;
       }
     }
@@ -199,7 +199,7 @@ int DecodeMcuProgressive(jpg_Decoder* d, jpg_Bits* b, int mx, int my) {
   return IMGDEC_OK;
 }
 
-int ReadToScan(jpg_Decoder* d) {
+int jpg_readToScan(jpg_Decoder* d) {
   for (;;) {
     int m = jpg_processMarker(d);
     if (m < 0) return IMGDEC_ERR_DATA;
@@ -259,7 +259,7 @@ ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
   stop.rows = hb;
   for (int by = 0; by < hb && !stop.failed && !d->scanEnded; by++) {
     for (int bx = 0; bx < wb; bx++) {
-      if (DecodeBlockProgressive(d, bits, i, bx, by) < 0) {
+      if (jpg_decodeBlockProgressive(d, bits, i, bx, by) < 0) {
         stop.failed = true;
         stop.row = by;
         stop.col = bx;
@@ -278,7 +278,7 @@ ScanStop DecodeInterleavedScan(jpg_Decoder* d, jpg_Bits* bits) {
   stop.rows = d->mcuRows;
   for (int my = 0; my < d->mcuRows && !stop.failed; my++) {
     for (int mx = 0; mx < d->mcusPerRow; mx++) {
-      if (DecodeMcuProgressive(d, bits, mx, my) < 0) {
+      if (jpg_decodeMcuProgressive(d, bits, mx, my) < 0) {
         stop.failed = true;
         stop.row = my;
         stop.col = mx;
@@ -307,11 +307,20 @@ int DecodeScans(jpg_Decoder* d, ScanStop* first) {
     }
     if (stop.failed) break;
     jpg_bitsToReader(d, &bits);
-    if (ReadToScan(d) != JPG_SOS) break;
+    if (jpg_readToScan(d) != JPG_SOS) break;
     std::memset(d->dcPred, 0, sizeof d->dcPred);
     d->restartCount = 0;
   }
   return scans;
+}
+
+// Transforms every block of MCU (mx, my) from the coefficient stores into the planes.
+void jpg_outputMcu(jpg_Decoder* d, int mx, int my) {
+  for (int i = 0; i < d->components; i++) {
+    const jpg_Component& c = d->comp[i];
+    for (int by = 0; by < c.v; by++)
+      for (int bx = 0; bx < c.h; bx++) jpg_idctToPlane(d, jpg_getBlock(d, i, mx, my, bx, by), i, mx, by, bx);
+  }
 }
 
 // Transforms and converts the MCUs up to row lastRow (whole) and, in that row, up to column lastCol.
@@ -320,11 +329,7 @@ void WriteMcus(jpg_Decoder* d, int lastRow, int lastCol) {
     // A first scan of one component stops at a block column, which can lie past the last MCU.
     int cols = my < lastRow || lastCol > d->mcusPerRow ? d->mcusPerRow : lastCol;
     for (int mx = 0; mx < cols; mx++) {
-      for (int i = 0; i < d->components; i++) {
-        const jpg_Component& c = d->comp[i];
-        for (int by = 0; by < c.v; by++)
-          for (int bx = 0; bx < c.h; bx++) jpg_idctToPlane(d, GetBlock(d, i, mx, my, bx, by), i, mx, by, bx);
-      }
+      jpg_outputMcu(d, mx, my);
       jpg_convertMcu(d, mx, my);
     }
     jpg_convertMcuRow(d, my, cols);

@@ -59,11 +59,11 @@ inline uint32_t BigEndian32(const uint8_t* p) {
 }
 inline uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
-int CheckSignature(const png_Decoder* d) {
+int png_checkSignature(const png_Decoder* d) {
   return d->data && d->length >= 8 && std::memcmp(d->data, kSignature, 8) == 0;
 }
 
-int OnIHDR(png_Decoder* d, const uint8_t* p, int len, int) {
+int png_onIHDR(png_Decoder* d, const uint8_t* p, int len, int) {
   // The header must be the first chunk and the only one: a later one could change the size that the
   // caller took from png_getInfo, or the layout of rows already decoded.
   if (d->headerSeen || len != 13) return kChunkRefused;
@@ -93,7 +93,7 @@ int OnIHDR(png_Decoder* d, const uint8_t* p, int len, int) {
   return kChunkGoOn;
 }
 
-int OnPLTE(png_Decoder* d, const uint8_t* p, int len, int) {
+int png_onPLTE(png_Decoder* d, const uint8_t* p, int len, int) {
   if (len % 3) return kChunkRefused;
   uint32_t count = static_cast<uint32_t>(len / 3);
   if (d->colourType == PNG_GREY || d->colourType == PNG_GREY_ALPHA) return kChunkRefused;
@@ -112,7 +112,7 @@ int OnPLTE(png_Decoder* d, const uint8_t* p, int len, int) {
   return kChunkGoOn;
 }
 
-int OnGAMA(png_Decoder* d, const uint8_t* p, int len, int) {
+int png_onGAMA(png_Decoder* d, const uint8_t* p, int len, int) {
   if (len < 4) return kChunkRefused;
   d->gamma = BigEndian32(p);
   if (d->gammaTable) return kChunkGoOn;
@@ -124,7 +124,7 @@ int OnGAMA(png_Decoder* d, const uint8_t* p, int len, int) {
   return kChunkGoOn;
 }
 
-int OnPHYS(png_Decoder* d, const uint8_t* p, int len, int) {
+int png_onPHYS(png_Decoder* d, const uint8_t* p, int len, int) {
   if (len < 9) return kChunkRefused;
   d->pixelsPerUnitX = BigEndian32(p);
   d->pixelsPerUnitY = BigEndian32(p + 4);
@@ -132,7 +132,7 @@ int OnPHYS(png_Decoder* d, const uint8_t* p, int len, int) {
   return kChunkGoOn;
 }
 
-int OnTRNS(png_Decoder* d, const uint8_t* p, int len, int) {
+int png_onTRNS(png_Decoder* d, const uint8_t* p, int len, int) {
   switch (d->colourType) {
     case PNG_GREY:
       if (len < 2) return kChunkRefused;
@@ -157,7 +157,7 @@ int OnTRNS(png_Decoder* d, const uint8_t* p, int len, int) {
   }
 }
 
-void CloseChain(png_Decoder* d) {
+void png_closeChain(png_Decoder* d) {
   zin_close(d->chain);
   d->chain = nullptr;
 }
@@ -195,7 +195,7 @@ struct PixelSink {
 };
 
 // The common plain 8-bit forms, converted without the per-pixel dispatch.
-bool ConvertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t* gm) {
+bool png_convertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t* gm) {
   if (d->bitDepth != 8) return false;
   uint32_t w = d->width;
   uint8_t* o = d->rgb + static_cast<size_t>(y) * w * 3;
@@ -232,8 +232,8 @@ bool ConvertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t*
 }
 
 // Converts one unfiltered row of pass `pass` (-1 plain) at picture row y.
-void ConvertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const uint8_t* gm) {
-  if (pass < 0 && ConvertRowFast(d, p, y, gm)) return;
+void png_convertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const uint8_t* gm) {
+  if (pass < 0 && png_convertRowFast(d, p, y, gm)) return;
   PixelSink sink{d, gm, pass};
   const int depth = d->bitDepth;
   const uint32_t x0 = pass < 0 ? 0 : static_cast<uint32_t>(kStartCol[pass]);
@@ -306,7 +306,7 @@ void ConvertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, const ui
   }
 }
 
-inline uint8_t Paeth(int a, int b, int c) {
+inline uint8_t png_paeth(int a, int b, int c) {
   int p = a + b - c;
   int pa = p > a ? p - a : a - p;
   int pb = p > b ? p - b : b - p;
@@ -317,7 +317,7 @@ inline uint8_t Paeth(int a, int b, int c) {
 }
 
 // Unfilters a row in place against the previous row of its pass (NULL for the first).
-void Unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist) {
+void png_unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist) {
   switch (type) {
     case PNG_FILTER_SUB:
       for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + row[i - dist]);
@@ -338,7 +338,7 @@ void Unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist
       if (prev) {
         for (size_t i = 0; i < dist && i < n; i++) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
         for (size_t i = dist; i < n; i++)
-          row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - dist], prev[i], prev[i - dist]));
+          row[i] = static_cast<uint8_t>(row[i] + png_paeth(row[i - dist], prev[i], prev[i - dist]));
       } else {
         for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + row[i - dist]);
       }
@@ -347,7 +347,7 @@ void Unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist
   }
 }
 
-int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
+int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   if (!d->chain) {
     if (len <= 0) return kChunkGoOn;
     d->chain = zin_open(p, len);
@@ -357,14 +357,14 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   }
   if (nextIsIdat) return kChunkGoOn;
   if (d->colourType == PNG_PALETTE && !d->palette) {
-    CloseChain(d);
+    png_closeChain(d);
     return kChunkRefused;
   }
   uint8_t* raw = nullptr;
   int rawLength = 0;
   int rc = zin_inflate(d->chain, &raw, &rawLength);
   if (!(rc == 0 || (rc == -1 && rawLength > 0))) {
-    CloseChain(d);
+    png_closeChain(d);
     return kChunkRefused;
   }
   // Sizes are checked before anything is allocated: the buffers must fit one pool block.
@@ -373,7 +373,7 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   imgdec_free(d->alpha);
   d->rgb = d->alpha = nullptr;
   if (pixels == 0 || pixels * 3 > static_cast<uint64_t>(INT32_MAX - 64)) {
-    CloseChain(d);
+    png_closeChain(d);
     return kChunkRefused;
   }
   d->rgb = static_cast<uint8_t*>(imgdec_alloc(pixels * 3));
@@ -382,7 +382,7 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
     imgdec_free(d->rgb);
     imgdec_free(d->alpha);
     d->rgb = d->alpha = nullptr;
-    CloseChain(d);
+    png_closeChain(d);
     return kChunkRefused;
   }
   std::memset(d->rgb, 0, pixels * 3);
@@ -414,35 +414,35 @@ int OnIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
       }
       int filter = raw[pos];
       if (filter > 4) {
-        CloseChain(d);
+        png_closeChain(d);
         return kChunkRefused;
       }
       uint8_t* row = raw + pos + 1;
-      Unfilter(filter, row, prev, rowBytes, dist);
+      png_unfilter(filter, row, prev, rowBytes, dist);
       d->row = static_cast<int>(y);
-      ConvertRow(d, row, interlaced ? pass : -1, static_cast<uint32_t>(y), gm);
+      png_convertRow(d, row, interlaced ? pass : -1, static_cast<uint32_t>(y), gm);
       prev = row;
       pos += 1 + rowBytes;
     }
   }
-  CloseChain(d);
+  png_closeChain(d);
   return kChunkGoOn;
 }
 
-int OnIEND(png_Decoder*, const uint8_t*, int, int) { return kChunkStop; }
+int png_onIEND(png_Decoder*, const uint8_t*, int, int) { return kChunkStop; }
 
 struct ChunkHandler {
   char type[5];
   int (*handler)(png_Decoder*, const uint8_t*, int, int);
 };
 
-constexpr ChunkHandler kChunkTable[] = {
-    {"IDAT", OnIDAT}, {"IEND", OnIEND}, {"IHDR", OnIHDR}, {"PLTE", OnPLTE},
-    {"gAMA", OnGAMA}, {"pHYs", OnPHYS}, {"tRNS", OnTRNS},
+constexpr ChunkHandler png_chunkTable[] = {
+    {"IDAT", png_onIDAT}, {"IEND", png_onIEND}, {"IHDR", png_onIHDR}, {"PLTE", png_onPLTE},
+    {"gAMA", png_onGAMA}, {"pHYs", png_onPHYS}, {"tRNS", png_onTRNS},
 };
 
 // One chunk step: kChunkGoOn, kChunkStop, kNoChunk or kChunkFailed.
-int ReadChunk(png_Decoder* d) {
+int png_readChunk(png_Decoder* d) {
   const uint8_t* end = d->data + d->length;
   if (end - d->cur < 8) return kNoChunk;
   uint32_t length = BigEndian32(d->cur);
@@ -454,10 +454,10 @@ int ReadChunk(png_Decoder* d) {
   if (!d->headerSeen && !isHeader) return kChunkFailed;
   const uint8_t* next = body + length;
   d->cur = end - next < 4 ? end : next + 4;
-  for (const ChunkHandler& h : kChunkTable) {
+  for (const ChunkHandler& h : png_chunkTable) {
     if (std::memcmp(type, h.type, 4) != 0) continue;
     int nextIsIdat = 0;
-    if (h.handler == OnIDAT && end - d->cur >= 8) nextIsIdat = std::memcmp(d->cur + 4, "IDAT", 4) == 0;
+    if (h.handler == png_onIDAT && end - d->cur >= 8) nextIsIdat = std::memcmp(d->cur + 4, "IDAT", 4) == 0;
     int rc = h.handler(d, body, static_cast<int>(length), nextIsIdat);
     return rc < 0 ? kChunkFailed : rc;
   }
@@ -485,10 +485,10 @@ int png_setData(png_Decoder* decoder, const uint8_t* data, int length) {
 }
 
 int png_getInfo(png_Decoder* d, png_Info* info) {
-  if (!CheckSignature(d)) return 0;
+  if (!png_checkSignature(d)) return 0;
   d->cur = d->data + 8;
   d->headerSeen = 0;
-  int rc = ReadChunk(d);
+  int rc = png_readChunk(d);
   d->cur = d->data;
   if (rc < 0 || !d->headerSeen) return 0;
   info->width = d->width;
@@ -501,14 +501,14 @@ int png_getInfo(png_Decoder* d, png_Info* info) {
 }
 
 int png_decode(png_Decoder* d, png_Info* info) {
-  if (!CheckSignature(d)) return 0;
+  if (!png_checkSignature(d)) return 0;
   d->cur = d->data + 8;
   d->headerSeen = 0;
   int rc;
   do {
-    rc = ReadChunk(d);
+    rc = png_readChunk(d);
   } while (rc == kChunkGoOn);
-  if (d->chain) CloseChain(d);
+  if (d->chain) png_closeChain(d);
   if (rc == kChunkFailed || !d->rgb) return 0;
   info->width = d->width;
   info->height = d->height;

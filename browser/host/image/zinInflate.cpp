@@ -46,10 +46,10 @@ inline uint32_t Reverse(uint32_t code, int length) {
   return r;
 }
 
-// Builds the decoding table of an alphabet from its code lengths: the codes are the canonical ones;
+// Packs the codes of an alphabet, the canonical ones of its code lengths, into its decoding table;
 // a code that does not fit its length (an over-full set of lengths) never matches, and bit patterns
 // that no code starts with stay empty.
-int BuildTable(const uint8_t* lengths, int count, int primaryBits, uint32_t* table, int* largest) {
+int zin_packCodes(const uint8_t* lengths, int count, int primaryBits, uint32_t* table, int* largest) {
   int perLength[kMaxCodeLength + 1] = {};
   for (int s = 0; s < count; s++) perLength[lengths[s]]++;
   perLength[0] = 0;
@@ -295,7 +295,7 @@ inline int Need(BitReader* r, int n) {
 // must take over, or an error.
 constexpr int kFastGoOn = 1;
 
-int HuffmanFast(BitReader* r, Output* o, const Tables* t) {
+int zin_huffmanFast(BitReader* r, Output* o, const Tables* t) {
   constexpr uint32_t kLitMask = (1u << kLitBits) - 1;
   constexpr uint32_t kDistMask = (1u << kDistBits) - 1;
   uint64_t buffer = r->buffer;
@@ -380,9 +380,9 @@ int HuffmanFast(BitReader* r, Output* o, const Tables* t) {
   return rc;
 }
 
-int HuffmanBlock(BitReader* r, Output* o, const Tables* t) {
+int zin_huffmanBlock(BitReader* r, Output* o, const Tables* t) {
   for (;;) {
-    int fast = HuffmanFast(r, o, t);
+    int fast = zin_huffmanFast(r, o, t);
     if (fast != kFastGoOn) return fast;
     if (r->count < 48) r->Refill();
     int sym = Decode(r, t->lit, kLitBits, t->litMax);
@@ -416,7 +416,7 @@ int HuffmanBlock(BitReader* r, Output* o, const Tables* t) {
   }
 }
 
-const Tables* FixedTables() {
+const Tables* zin_fixedTables() {
   static Tables* fixed = [] {
     static Tables t;
     uint8_t lengths[288];
@@ -424,28 +424,21 @@ const Tables* FixedTables() {
     for (int i = 144; i < 256; i++) lengths[i] = 9;
     for (int i = 256; i < 280; i++) lengths[i] = 7;
     for (int i = 280; i < 288; i++) lengths[i] = 8;
-    BuildTable(lengths, 288, kLitBits, t.lit, &t.litMax);
+    zin_packCodes(lengths, 288, kLitBits, t.lit, &t.litMax);
     uint8_t d[32];
     std::memset(d, 5, sizeof d);
-    BuildTable(d, 32, kDistBits, t.dist, &t.distMax);
+    zin_packCodes(d, 32, kDistBits, t.dist, &t.distMax);
     return &t;
   }();
   return fixed;
 }
 
-int DynamicBlock(BitReader* r, Output* o, Tables* t) {
-  if (!Need(r, 14)) return ZIN_INPUT_ENDED;
-  int hlit = static_cast<int>(r->Take(5)) + 257;
-  int hdist = static_cast<int>(r->Take(5)) + 1;
-  int hclen = static_cast<int>(r->Take(4)) + 4;
-  uint8_t clLengths[19] = {};
-  for (int i = 0; i < hclen; i++) {
-    if (!Need(r, 3)) return ZIN_INPUT_ENDED;
-    clLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(r->Take(3));
-  }
-  BuildTable(clLengths, 19, kClBits, t->cl, &t->clMax);
-  uint8_t lengths[288 + 32];
-  int total = hlit + hdist;
+// A block of the fixed codes.
+int zin_fixedBlock(BitReader* r, Output* o) { return zin_huffmanBlock(r, o, zin_fixedTables()); }
+
+// Reads `total` code lengths of the literal/length and distance alphabets as one sequence, through the
+// code-length code in t->cl; a repeat may cross from one alphabet into the other.
+int zin_readCodeLengths(BitReader* r, const Tables* t, uint8_t* lengths, int total) {
   int n = 0;
   int previous = -1;
   while (n < total) {
@@ -477,12 +470,29 @@ int DynamicBlock(BitReader* r, Output* o, Tables* t) {
     n += repeat;
     previous = value;
   }
-  BuildTable(lengths, hlit, kLitBits, t->lit, &t->litMax);
-  BuildTable(lengths + hlit, hdist, kDistBits, t->dist, &t->distMax);
-  return HuffmanBlock(r, o, t);
+  return ZIN_OK;
 }
 
-int StoredBlock(BitReader* r, Output* o) {
+int zin_dynamicBlock(BitReader* r, Output* o, Tables* t) {
+  if (!Need(r, 14)) return ZIN_INPUT_ENDED;
+  int hlit = static_cast<int>(r->Take(5)) + 257;
+  int hdist = static_cast<int>(r->Take(5)) + 1;
+  int hclen = static_cast<int>(r->Take(4)) + 4;
+  uint8_t clLengths[19] = {};
+  for (int i = 0; i < hclen; i++) {
+    if (!Need(r, 3)) return ZIN_INPUT_ENDED;
+    clLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(r->Take(3));
+  }
+  zin_packCodes(clLengths, 19, kClBits, t->cl, &t->clMax);
+  uint8_t lengths[288 + 32];
+  int rc = zin_readCodeLengths(r, t, lengths, hlit + hdist);
+  if (rc) return rc;
+  zin_packCodes(lengths, hlit, kLitBits, t->lit, &t->litMax);
+  zin_packCodes(lengths + hlit, hdist, kDistBits, t->dist, &t->distMax);
+  return zin_huffmanBlock(r, o, t);
+}
+
+int zin_storedBlock(BitReader* r, Output* o) {
   r->Take(r->count & 7);
   if (!Need(r, 32)) return ZIN_INPUT_ENDED;
   uint32_t len = r->Take(16);
@@ -512,7 +522,7 @@ int StoredBlock(BitReader* r, Output* o) {
   return ZIN_OK;
 }
 
-int InflateBlocks(BitReader* r, Output* o) {
+int zin_inflateBlocks(BitReader* r, Output* o) {
   if (!Need(r, 16)) return ZIN_INPUT_ENDED;
   uint32_t cmf = r->Take(8);
   uint32_t flg = r->Take(8);
@@ -531,12 +541,12 @@ int InflateBlocks(BitReader* r, Output* o) {
     uint32_t header = r->Take(3);
     int type = static_cast<int>(header >> 1);
     if (type == 0) {
-      rc = StoredBlock(r, o);
+      rc = zin_storedBlock(r, o);
     } else if (type == 1) {
-      rc = HuffmanBlock(r, o, FixedTables());
+      rc = zin_fixedBlock(r, o);
     } else if (type == 2) {
       if (!tables) tables = static_cast<Tables*>(imgdec_alloc(sizeof(Tables)));
-      rc = tables ? DynamicBlock(r, o, tables) : ZIN_NO_MEMORY;
+      rc = tables ? zin_dynamicBlock(r, o, tables) : ZIN_NO_MEMORY;
     } else {
       rc = ZIN_INVALID;
     }
@@ -596,7 +606,7 @@ int zin_inflate(zin_Stream* stream, uint8_t** out, int* outLength) {
   BitReader r;
   ReaderStart(&r, stream);
   Output o{stream, stream->out, stream->outLength, stream->outCapacity};
-  int rc = InflateBlocks(&r, &o);
+  int rc = zin_inflateBlocks(&r, &o);
   ReaderFinish(&r, stream);
   stream->out = o.out;
   stream->outLength = o.length;
