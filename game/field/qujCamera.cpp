@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-QujCameraState cam;
+qujCameraState cam;
 
 struct Preset {
   K5WVector lookAt, eye;
@@ -114,7 +114,7 @@ float ClampX(float x) {
 
 }  // namespace
 
-const QujCameraState* qujCameraGetState() { return &cam; }
+const qujCameraState* qujCameraGetState() { return &cam; }
 
 void qujCameraStartUp() { qujCameraReset(); }
 

@@ -8,7 +8,8 @@
 
 #include "k5w/K5WMath.h"
 
-enum {
+// The camera's types: three follow presets, the room camera and two placed cameras.
+enum qujCameraType : int32_t {
   QUJ_CAMERA_FOLLOW0 = 0,  // look-at (0, -50, 0), eye (0, -160, -420)
   QUJ_CAMERA_FOLLOW1 = 1,  // eye (0, -10, -115)
   QUJ_CAMERA_FOLLOW2 = 2,  // high view: eye (0, -550, -250)
@@ -17,7 +18,7 @@ enum {
   QUJ_CAMERA_PLACED2 = 5,
 };
 
-struct QujCameraState {
+struct qujCameraState {
   int32_t type;
   int32_t target;  // qujCharaID, -1 none
   K5WVector eye, dir, up, lookAt, lookAtOffset, eyeOffset;
@@ -34,7 +35,7 @@ struct QUJCAMERAOFFSET {
   K5WVector eye;
 };
 
-const QujCameraState* qujCameraGetState();
+const qujCameraState* qujCameraGetState();
 
 void qujCameraStartUp();
 void qujCameraTaskInit();

@@ -192,7 +192,7 @@ void SlotPage(int32_t* slot, int32_t count, Get get, Set set) {
 }
 
 void PageIroiro() {
-  const QujFieldState* field = qujFieldGetState();
+  const qujFieldState* field = qujFieldGetState();
   GxoPrintfLine("Mode IroIro------");
   GxoPrintfLine("%sRain %d", Marker(debug.iroiroCursor == 0), qujIsRainOn());
   GxoPrintfLine("%sCollisionDisp %d", Marker(debug.iroiroCursor == 1), debug.collisionDisp);
@@ -315,7 +315,7 @@ void qujDebugControl() {
 }
 
 void qujDebugFreeCamera() {
-  const QujCameraState* cam = qujCameraGetState();
+  const qujCameraState* cam = qujCameraGetState();
   const uint32_t pressed = Pressed(), held = Held();
   if (cam->type == QUJ_CAMERA_FOLLOW0) {
     if (held & QUJ_PAD_TRIANGLE) {
@@ -354,7 +354,7 @@ void qujDebugFreeCamera() {
     qujCameraSetPosTarget(&eye, &lookAt);
   }
   if (pressed & QUJ_PAD_TRIANGLE) {
-    const QujCameraState* now = qujCameraGetState();
+    const qujCameraState* now = qujCameraGetState();
     LogVector("pos", now->eye);
     LogVector("vec", now->dir);
     LogVector("tgt", now->lookAt);

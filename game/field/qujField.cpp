@@ -49,7 +49,7 @@ constexpr int32_t kFirstFlower = 1433;
 constexpr int32_t kLastFlower = 1444;
 constexpr int32_t kWipeFrames = 30;
 
-QujFieldState field;
+qujFieldState field;
 
 const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -455,7 +455,7 @@ void UpdateWeatherAlpha() {
 
 }  // namespace
 
-const QujFieldState* qujFieldGetState() { return &field; }
+const qujFieldState* qujFieldGetState() { return &field; }
 
 void qujFieldStartUp() {
   field.lastBand = -1;

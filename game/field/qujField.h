@@ -36,7 +36,7 @@ enum qujFieldFirstFrame : int32_t {
   QUJ_FIELD_RUNNING = 2,
 };
 
-struct QujFieldState {
+struct qujFieldState {
   int32_t firstFrameStep;  // qujFieldFirstFrame
   uint8_t dayChangePending;
   int32_t objects[QUJ_FIELD_OBJ_COUNT];           // GxoObjID, -1 none
@@ -57,7 +57,7 @@ struct QujFieldState {
 };
 
 // The field's state (tests and the debug pages read it).
-const QujFieldState* qujFieldGetState();
+const qujFieldState* qujFieldGetState();
 
 // Task hooks.
 void qujFieldStartUp();

@@ -9,8 +9,8 @@
 
 namespace {
 
-QujLightState lights[3];
-QujFogState fog;
+qujLightState lights[3];
+qujFogState fog;
 
 // The four vectors of a preset: light 0 direction, light 0 colour, light 1 colour, ambient.
 struct LightPreset {
@@ -96,8 +96,8 @@ void HandFog() {
 
 static_assert(sizeof(QujFog) == 8 * sizeof(float), "a fog record is eight floats");
 
-const QujLightState* qujLightGetState(int32_t i) { return i >= 0 && i < 3 ? &lights[i] : nullptr; }
-const QujFogState* qujFogGetState() { return &fog; }
+const qujLightState* qujLightGetState(int32_t i) { return i >= 0 && i < 3 ? &lights[i] : nullptr; }
+const qujFogState* qujFogGetState() { return &fog; }
 
 void qujEnvLightStartUp() {}
 
@@ -114,7 +114,7 @@ void qujLightTaskInit() {
 }
 
 void qujLightTaskFrame() {
-  for (QujLightState& l : lights) {
+  for (qujLightState& l : lights) {
     StepChannel(l.dir);
     StepChannel(l.colour);
   }

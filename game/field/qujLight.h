@@ -15,7 +15,7 @@ struct QujLightChannel {
   float remaining;
 };
 
-struct QujLightState {
+struct qujLightState {
   QujLightChannel dir;
   QujLightChannel colour;
 };
@@ -26,7 +26,7 @@ struct QujFog {
   float nearDistance, nearAmount, farDistance, farAmount;
 };
 
-struct QujFogState {
+struct qujFogState {
   int32_t active;
   QujFog current;
   float step[8];
@@ -35,8 +35,8 @@ struct QujFogState {
 };
 
 // 0: light 0 (direction and colour), 1: light 1 (colour; along the camera), 2: the ambient colour.
-const QujLightState* qujLightGetState(int32_t i);
-const QujFogState* qujFogGetState();
+const qujLightState* qujLightGetState(int32_t i);
+const qujFogState* qujFogGetState();
 
 void qujEnvLightStartUp();
 void qujLightTaskInit();

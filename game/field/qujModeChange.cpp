@@ -115,7 +115,7 @@ void qujModeChangeTaskExit() {}
 
 void qujReleasePlayerCharas() {
   if (qujPlayerGetCharaSlot() >= 0) {
-    const QujPlayerState* p = qujPlayerGetState();
+    const qujPlayerState* p = qujPlayerGetState();
     for (qujCharaID slot : {p->body, p->head, p->upper, p->lower, p->glasses})
       if (slot != -1) qujCharaRelease(slot);
     qujPlayerForgetSlots();

@@ -36,7 +36,7 @@ constexpr int32_t kSection = 3;
 constexpr float kWalkSpeed = 1.92f;
 constexpr float kRunSpeed = 9.6f;
 
-QujPlayerState player;
+qujPlayerState player;
 int32_t kinokoRecoveryRate = 10;
 int32_t fruitsRecoveryRate = 10;
 
@@ -142,7 +142,7 @@ void Footsteps() {
 
 void StopControl() { player.targetSpeed = player.curSpeed = player.appliedSpeed = 0.0f; }
 
-void PadControl() {
+void qujPlayerPadControl() {
   const int32_t mode = GxoGetMode();
   if (mode != KM_MODE_FIELD_PLAIN &&
       ((kmStatusFlags & (KM_STATUS_MENU | KM_STATUS_MSGWIN | KM_STATUS_EVENT | KM_STATUS_MINIGAME)) ||
@@ -241,18 +241,22 @@ void PadControl() {
   }
 }
 
-void Control() {
+// The pose field's control: the player stands as posed.
+void qujPlayerPoseControl() {}
+
+void qujPlayerControl() {
   switch (GxoGetMode()) {
     case KM_MODE_FIELD:
-    case KM_MODE_FIELD_PLAIN: PadControl(); break;
-    default: break;  // the pose field's control does nothing; other modes have none
+    case KM_MODE_FIELD_PLAIN: qujPlayerPadControl(); break;
+    case KM_MODE_FIELD_POSE: qujPlayerPoseControl(); break;
+    default: break;  // other modes have no control
   }
 }
 
 }  // namespace
 
-const QujPlayerState* qujPlayerGetState() { return &player; }
-QujPlayerState* qujPlayerEditState() { return &player; }
+const qujPlayerState* qujPlayerGetState() { return &player; }
+qujPlayerState* qujPlayerEditState() { return &player; }
 int32_t qujPlayerGetKinokoRecoveryRate() { return kinokoRecoveryRate; }
 int32_t qujPlayerGetFruitsRecoveryRate() { return fruitsRecoveryRate; }
 
@@ -269,7 +273,7 @@ void qujPlayerStartUp() {
 }
 
 void qujPlayerReset() {
-  player = QujPlayerState{};
+  player = qujPlayerState{};
   player.body = player.head = player.upper = player.lower = player.glasses = -1;
   player.startByWorld = 0;
   player.startX = player.startZ = 1.0f;
@@ -360,7 +364,7 @@ void qujPlayerTaskFrame() {
   PlaceShadows();
   Footsteps();
   qujPlayerRunSequences();
-  Control();
+  qujPlayerControl();
   if (player.reloadParts) {
     qujPlayerReloadParts();
     player.reloadParts = 0;

@@ -25,7 +25,7 @@ enum qujPlayerRoomMsg : int32_t {
   QUJ_ROOM_MSG_END = 3,
 };
 
-struct QujPlayerState {
+struct qujPlayerState {
   uint8_t loaded;  // the five slots are registered
   qujCharaID body, head, upper, lower, glasses;
   float curSpeed;      // speed applied to the walk target
@@ -47,9 +47,9 @@ struct QujPlayerState {
   float turnFactor;  // 0.2 to 1
 };
 
-const QujPlayerState* qujPlayerGetState();
+const qujPlayerState* qujPlayerGetState();
 // The record as the player's sequences (item actions, travel and condition) change it.
-QujPlayerState* qujPlayerEditState();
+qujPlayerState* qujPlayerEditState();
 // The ini rates of eating: mushrooms ("KinokoRecoveryRate") and fruit ("FruitsRecoveryRate").
 int32_t qujPlayerGetKinokoRecoveryRate();
 int32_t qujPlayerGetFruitsRecoveryRate();

@@ -443,7 +443,7 @@ void qujPlayerRequestOutfit(int32_t head, int32_t upper, int32_t lower, int32_t 
 int32_t qujPlayerIsOutfitDone() { return st.outfitState == QUJ_OUTFIT_DONE ? 1 : 0; }
 
 void qujPlayerUpdateOutfit() {
-  QujPlayerState* p = qujPlayerEditState();
+  qujPlayerState* p = qujPlayerEditState();
   qujCharaID* slots[4] = {&p->head, &p->upper, &p->lower, &p->glasses};
   if (st.outfitState == QUJ_OUTFIT_HIDE) {
     for (qujCharaID* s : slots)
@@ -487,7 +487,7 @@ void qujPlayerUpdateOutfit() {
 }
 
 void qujPlayerReloadParts() {
-  QujPlayerState* p = qujPlayerEditState();
+  qujPlayerState* p = qujPlayerEditState();
   qujCharaID* slots[4] = {&p->head, &p->upper, &p->lower, &p->glasses};
   for (qujCharaID* s : slots)
     if (*s >= 0) qujCharaRelease(*s);

@@ -72,7 +72,7 @@ void BedMotion(int32_t motion, uint8_t loop) {
 // ---- per-frame steps ----
 
 void WakeUp() {
-  QujPlayerState* p = qujPlayerEditState();
+  qujPlayerState* p = qujPlayerEditState();
   if (GxoGetMode() != KM_MODE_FIELD || kmwemGetPlayerMapID() != 99 || p->deathState < QUJ_PLAYER_IN_ROOM ||
       (kmStatusFlags & KM_STATUS_FADE))
     return;
@@ -106,8 +106,8 @@ void WakeUp() {
   }
 }
 
-void CheckHurtCell() {
-  QujPlayerState* p = qujPlayerEditState();
+void qujPlayerCheckHurtCell() {
+  qujPlayerState* p = qujPlayerEditState();
   if (!p->cellChanged || (kmStatusFlags & kBlocking)) return;
   p->cellChanged = 0;
   const int32_t attr = qujPlayerGetCellAttr(kmwemGetPlayerGridX(), kmwemGetPlayerGridZ());
@@ -118,7 +118,7 @@ void CheckHurtCell() {
   kmwemDecPlayerHP(1);
 }
 
-void CheckHotSpring() {
+void qujPlayerCheckHotSpring() {
   st.springCounter = st.springCounter + 1 >= 31 ? 0 : st.springCounter + 1;
   if (kmwemGetPlayerMapID() != 15 || st.springCounter != 30) return;
   const int32_t x = kmwemGetPlayerGridX(), z = kmwemGetPlayerGridZ();
@@ -133,7 +133,7 @@ void CheckHotSpring() {
   }
 }
 
-void UpdateWarpWalk() {
+void qujPlayerUpdateWarpWalk() {
   if (!st.warpWalk) return;
   switch (st.warpWalkState) {
     case QUJ_WARP_WALK_TURNING:
@@ -154,7 +154,7 @@ void UpdateWarpWalk() {
   }
 }
 
-void UpdateWarpMenu() {
+void qujPlayerUpdateWarpMenu() {
   const KmFieldImport& w = kmFieldImport();
   switch (st.warpMenuState) {
     case QUJ_WARP_MENU_OPEN: {
@@ -201,7 +201,7 @@ void UpdateWarpMenu() {
   }
 }
 
-void UpdateSleep() {
+void qujPlayerUpdateSleep() {
   if (!st.sleeping) return;
   switch (st.sleepState) {
     case QUJ_SLEEP_TURN: {
@@ -268,7 +268,7 @@ void UpdateSleep() {
   }
 }
 
-void UpdateDoor() {
+void qujPlayerUpdateDoor() {
   if (!st.doorActive) return;
   GxoPrintfAt(0, 20, "dooropenstat %d\n", static_cast<int>(st.doorState));
   K5WVector centre;
@@ -306,7 +306,7 @@ void UpdateDoor() {
   }
 }
 
-void UpdateLevelUp() {
+void qujPlayerUpdateLevelUp() {
   switch (st.levelUpState) {
     case QUJ_LEVEL_UP_WAIT_WINDOWS:
       if (kmStatusFlags & (KM_STATUS_MENU | KM_STATUS_MSGWIN)) break;
@@ -434,14 +434,14 @@ int32_t qujPlayerCollapseMoney(int32_t m) {
 }
 
 void qujPlayerSetDead() {
-  QujPlayerState* p = qujPlayerEditState();
+  qujPlayerState* p = qujPlayerEditState();
   if (p->deathState != QUJ_PLAYER_ALIVE) return;
   p->deathState = QUJ_PLAYER_COLLAPSE_REQUESTED;
   if (!(kmStatusFlags & kBlocking)) qujPlayerDie();
 }
 
 void qujPlayerDie() {
-  QujPlayerState* p = qujPlayerEditState();
+  qujPlayerState* p = qujPlayerEditState();
   if (p->deathState != QUJ_PLAYER_COLLAPSE_REQUESTED) return;
   qujPlayerPlayMotion(4, 0);
   GxoPlaySE(19);
@@ -470,13 +470,13 @@ int32_t qujPlayerIsLevelUp() { return st.levelUpState != QUJ_LEVEL_UP_NONE ? 1 :
 void qujPlayerRunSequences() {
   WakeUp();
   qujPlayerUpdateEquipMsg();
-  CheckHurtCell();
-  CheckHotSpring();
-  UpdateWarpWalk();
-  UpdateWarpMenu();
-  UpdateSleep();
+  qujPlayerCheckHurtCell();
+  qujPlayerCheckHotSpring();
+  qujPlayerUpdateWarpWalk();
+  qujPlayerUpdateWarpMenu();
+  qujPlayerUpdateSleep();
   qujPlayerUpdateEat();
   qujPlayerUpdatePut();
-  UpdateDoor();
-  UpdateLevelUp();
+  qujPlayerUpdateDoor();
+  qujPlayerUpdateLevelUp();
 }

@@ -87,7 +87,7 @@ void qujSceneTaskExit() {
 }
 
 void qujFixedPose() {
-  const QujPlayerState* p = qujPlayerGetState();
+  const qujPlayerState* p = qujPlayerGetState();
   const K5WVector pos = {15.0f, 0.0f, 59.0f, 1.0f};
   for (qujCharaID slot : {p->body, p->head, p->upper, p->lower}) qujCharaSetPos(slot, &pos);
   const K5WVector rot = {0.0f, -kPi / 2.0f, 0.0f, 0.0f};

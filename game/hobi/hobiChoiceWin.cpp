@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ChoiceState {
+struct hobiChoiceState {
   uint8_t selfClose;
   uint8_t spare;
   uint8_t retextPending;
@@ -23,10 +23,10 @@ struct ChoiceState {
   int32_t menuWin;
   int32_t open;
 };
-static_assert(sizeof(ChoiceState) == 288, "the choice record is 288 bytes");
+static_assert(sizeof(hobiChoiceState) == 288, "the choice record is 288 bytes");
 
-ChoiceState gChoice = [] {
-  ChoiceState c{};
+hobiChoiceState gChoice = [] {
+  hobiChoiceState c{};
   c.menuWin = -1;
   return c;
 }();

@@ -49,8 +49,8 @@ void SetCell(int32_t id, const float* c) { SetUV(id, c[0], c[1], c[2], c[3]); }
 
 void ShowButtons(bool on) {
   const int kind = gDialog.kind;
-  Show(gDialog.button[0], on && (kind == 0 || kind == 1));
-  Show(gDialog.button[1], on && kind == 1);
+  Show(gDialog.button[0], on && (kind == HOBI_DIALOG_BUTTON || kind == HOBI_DIALOG_YES_NO));
+  Show(gDialog.button[1], on && kind == HOBI_DIALOG_YES_NO);
 }
 
 void ShowCursorCells() {
@@ -59,8 +59,8 @@ void ShowCursorCells() {
   SetCell(gDialog.button[1], yes ? kNoCell : kYesCell);
 }
 
-int32_t CloseBit(int kind) { return kind == 1 ? QUJ_PAD_CIRCLE : QUJ_PAD_CROSS; }
-int32_t CloseSound(int kind) { return kind == 1 ? 0 : 2; }
+int32_t CloseBit(int kind) { return kind == HOBI_DIALOG_YES_NO ? QUJ_PAD_CIRCLE : QUJ_PAD_CROSS; }
+int32_t CloseSound(int kind) { return kind == HOBI_DIALOG_YES_NO ? 0 : 2; }
 
 void Warn(const char* separator, const char* message) {
   GxoPrintf("\n");
@@ -112,7 +112,7 @@ void Draw() {
   for (int32_t i = 0; i < gDialog.lineCount; i++) {
     hobiPrintf("%s", gDialog.lineX[i], gDialog.lineY + 24.0f * i, gDialog.frame.box.depth + 2, gDialog.line[i]);
   }
-  if (gDialog.kind == 1) {
+  if (gDialog.kind == HOBI_DIALOG_YES_NO) {
     hobiDrawString("はい", 184, gDialog.labelY);
     hobiDrawString("いいえ", 256, gDialog.labelY);
   }
@@ -143,7 +143,7 @@ void hobiOpenDialog(const char* text, int32_t kind, int32_t hold) {
     Warn("/*-----------------------------------------*/\n", " Warning! in hobiOpenDialog() - str is NULL! \n");
     text = "NULL";
   }
-  kind = kind < 0 ? 0 : kind > 2 ? 2 : kind;
+  kind = kind < HOBI_DIALOG_BUTTON ? HOBI_DIALOG_BUTTON : kind > HOBI_DIALOG_NO_BUTTON ? HOBI_DIALOG_NO_BUTTON : kind;
   gDialog.kind = int16_t(kind);
   const int32_t lines = Split(text);
   gDialog.lineCount = lines;
@@ -157,8 +157,8 @@ void hobiOpenDialog(const char* text, int32_t kind, int32_t hold) {
   const float w = longest < 33 ? 288.0f : float(longest * 8 + 32);
   float h;
   if (lines > 2) {
-    h = float((lines - 2) * 24 + (kind == 2 ? 72 : 88));
-  } else if (kind == 2) {
+    h = float((lines - 2) * 24 + (kind == HOBI_DIALOG_NO_BUTTON ? 72 : 88));
+  } else if (kind == HOBI_DIALOG_NO_BUTTON) {
     h = lines == 1 ? 64.0f : 72.0f;
   } else {
     h = 88.0f;
@@ -171,12 +171,12 @@ void hobiOpenDialog(const char* text, int32_t kind, int32_t hold) {
   gDialog.lineY = top + (lines == 1 ? 40.0f : 32.0f);
   const float buttonY = top + h - 24.0f;
   gDialog.labelY = buttonY + 16.0f;
-  if (kind == 0) {
+  if (kind == HOBI_DIALOG_BUTTON) {
     Move(gDialog.button[0], 208, buttonY);
     Size(gDialog.button[0], 64, 16);
     SetUV(gDialog.button[0], 160, 128, 224, 144);
     SetAlpha(gDialog.button[0], 1.0f);
-  } else if (kind == 1) {
+  } else if (kind == HOBI_DIALOG_YES_NO) {
     Move(gDialog.button[0], 176, buttonY);
     Size(gDialog.button[0], 48, 16);
     SetCell(gDialog.button[0], kYesCell);
@@ -259,7 +259,7 @@ void hobiDialogUpdate() {
       if (gDialog.closeReq) {
         if (gDialog.quiet == 0 && gDialog.hold == 1) GxoPlaySE(CloseSound(kind));
         gDialog.state = HOBI_DIALOG_CLOSING;
-      } else if (kind == 1) {
+      } else if (kind == HOBI_DIALOG_YES_NO) {
         if (qujPadState.pressed[0] & QUJ_PAD_LEFT) {
           gDialog.cursor = 0;
         } else if (qujPadState.pressed[0] & QUJ_PAD_RIGHT) {

@@ -14,6 +14,13 @@ enum hobiDialogStat : int32_t {
   HOBI_DIALOG_CLOSED = 4,
 };
 
+// The dialog's kinds (an open request's kind is clamped to them).
+enum hobiDialogKind : int32_t {
+  HOBI_DIALOG_BUTTON = 0,     // one button picture, closed with cross
+  HOBI_DIALOG_YES_NO = 1,     // yes and no, closed with circle
+  HOBI_DIALOG_NO_BUTTON = 2,  // no button, closed with cross
+};
+
 void hobiOpenDialog(const char* text, int32_t kind, int32_t hold);
 int32_t kmhobiCloseDialog();
 int32_t hobiCloseDialogQuiet();

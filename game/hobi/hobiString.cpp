@@ -21,7 +21,7 @@ char gFormat[3][kHobiFormatSize];
 int32_t gLineCount;
 char gBlock[kHobiBlockSize];
 
-struct MsgTextState {
+struct hobiMsgTextState {
   hobiColor colour;
   float x, y;
   int32_t drawnReveal;
@@ -42,7 +42,7 @@ struct MsgTextState {
   uint8_t display;
   uint8_t dim;
 };
-MsgTextState gMsg;
+hobiMsgTextState gMsg;
 char gMsgText[kHobiMsgTextSize];
 char gReplace[1024];
 GxoFontGlyph gMsgQuad;
@@ -134,7 +134,7 @@ void PutLine(Pen& pen, const char* text, float x, float y) {
 }
 
 // One-line printf rules: byte 0x0A and "<n>" end the line.
-void PutText(Pen& pen, const hobiBox& box, const char* text) {
+void hobiPutText(Pen& pen, const hobiBox& box, const char* text) {
   float x = box.x, y = box.y;
   for (const char* p = text; *p;) {
     if (*p == 0x0A || StartsWith(p, "<n>")) {
@@ -147,7 +147,7 @@ void PutText(Pen& pen, const hobiBox& box, const char* text) {
   }
 }
 
-void PutColorText(Pen& pen, const hobiBox& box, const char* text) {
+void hobiPutColorText(Pen& pen, const hobiBox& box, const char* text) {
   float x = box.x, y = box.y;
   for (const char* p = text; *p;) {
     if (*p == 0x0A || StartsWith(p, "<n>")) {
@@ -172,7 +172,7 @@ void PutColorText(Pen& pen, const hobiBox& box, const char* text) {
 }
 
 // Wrapped by a count of characters; the module's line count carries the current line's count.
-void PutTextWrap(Pen& pen, const hobiBox& box, int32_t perLine, float gap, const char* text) {
+void hobiPutTextWrap(Pen& pen, const hobiBox& box, int32_t perLine, float gap, const char* text) {
   float x = box.x, y = box.y;
   gLineCount = 0;
   for (const char* p = text; *p;) {
@@ -229,8 +229,8 @@ const char* TakeBlock(const char* text) {
 }
 
 // Wrapped by full-width units with the line-start rule; colour tags when tags is set.
-void PutTextBlock(Pen& pen, const hobiBox& box, const hobiTextColor& colour, const hobiTextLayout& layout,
-                  const char* text, bool tags) {
+void hobiPutTextBlock(Pen& pen, const hobiBox& box, const hobiTextColor& colour, const hobiTextLayout& layout,
+                      const char* text, bool tags) {
   const char* block = TakeBlock(text);
   SetEdge(colour.edge);
   pen.colour = colour.text;
@@ -276,7 +276,22 @@ void PutTextBlock(Pen& pen, const hobiBox& box, const hobiTextColor& colour, con
 void DrawFormattedEx(int32_t stage, const hobiBox& box, const hobiColor& colour, int32_t orientation, int32_t noShadow,
                      const char* text) {
   Pen pen = MakePen(box, colour, orientation, noShadow, stage);
-  PutText(pen, box, text);
+  hobiPutText(pen, box, text);
+}
+
+// The plain text drawers: the caller's text as it is, by the one-line rules.
+void hobiPutString(const hobiBox& box, const hobiColor& colour, int32_t orientation, int32_t noShadow,
+                   const char* text) {
+  DrawFormattedEx(kStage, box, colour, orientation, noShadow, text);
+}
+
+// Text wrapped by character count with the caller's edge colour, which is reset afterwards.
+void hobiPutTextWrapEdge(const hobiBox& box, const hobiTextColor& colour, const hobiTextLayout& layout,
+                         const char* text) {
+  SetEdge(colour.edge);
+  Pen pen = MakePen(box, colour.text, layout.orientation, layout.noShadow, kStage);
+  hobiPutTextWrap(pen, box, layout.perLine, float(layout.gap), text);
+  GxoFontResetColor();
 }
 
 }  // namespace
@@ -452,7 +467,7 @@ void hobiPrintfWrapEx(const hobiBox* box, const hobiColor* colour, int32_t orien
   const char* text = Format(fmt, ap);
   va_end(ap);
   Pen pen = MakePen(*box, *colour, orientation, noShadow, kStage);
-  PutTextWrap(pen, *box, perLine, gap, text);
+  hobiPutTextWrap(pen, *box, perLine, gap, text);
 }
 
 void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, double gap, ...) {
@@ -462,7 +477,7 @@ void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, doub
   va_end(ap);
   const hobiBox box = Box16(pos->x, pos->y, pos->depth);
   Pen pen = MakePen(box, kWhite, 0, 0, kStage);
-  PutTextWrap(pen, box, perLine, gap, text);
+  hobiPutTextWrap(pen, box, perLine, gap, text);
 }
 
 void hobiPrintfWrap(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout, const char* fmt,
@@ -471,10 +486,7 @@ void hobiPrintfWrap(const hobiBox* box, const hobiTextColor* colour, const hobiT
   va_start(ap, fmt);
   const char* text = Format(fmt, ap);
   va_end(ap);
-  SetEdge(colour->edge);
-  Pen pen = MakePen(*box, colour->text, layout->orientation, layout->noShadow, kStage);
-  PutTextWrap(pen, *box, layout->perLine, float(layout->gap), text);
-  GxoFontResetColor();
+  hobiPutTextWrapEdge(*box, *colour, *layout, text);
 }
 
 void hobiPrintfColorTag(const char* fmt, float x, float y, double depth, ...) {
@@ -484,14 +496,14 @@ void hobiPrintfColorTag(const char* fmt, float x, float y, double depth, ...) {
   va_end(ap);
   const hobiBox box = Box16(x, y, depth);
   Pen pen = MakePen(box, kWhite, 0, 0, kStage);
-  PutColorText(pen, box, text);
+  hobiPutColorText(pen, box, text);
 }
 
 // ---- Plain text drawers
 
 void hobiDrawTextEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow,
                     const char* text) {
-  DrawFormattedEx(kStage, *box, *colour, orientation, noShadow, text ? text : "");
+  hobiPutString(*box, *colour, orientation, noShadow, text ? text : "");
 }
 
 void hobiDrawText(const char* text, float x, float y, float depth) {
@@ -516,7 +528,7 @@ void hobiDrawTextEdge(const hobiColor* colour, const hobiColor* edge, const char
 void hobiDrawTextWrapEx(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout,
                         const char* text) {
   Pen pen = MakePen(*box, colour->text, layout->orientation, layout->noShadow, kStage);
-  PutTextBlock(pen, *box, *colour, *layout, text, false);
+  hobiPutTextBlock(pen, *box, *colour, *layout, text, false);
 }
 
 void hobiDrawTextWrapColor(const hobiPos* pos, int32_t perLine, const hobiTextColor* colour, const char* text,
@@ -534,7 +546,7 @@ void hobiDrawTextWrap(const hobiPos* pos, int32_t perLine, const char* text, flo
 void kmhobiDrawString_Comp(int32_t stage, const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout,
                            const char* text) {
   Pen pen = MakePen(*box, colour->text, layout->orientation, layout->noShadow, stage);
-  PutTextBlock(pen, *box, *colour, *layout, text, true);
+  hobiPutTextBlock(pen, *box, *colour, *layout, text, true);
 }
 
 void hobiDrawTagTextEx(const hobiBox* box, const hobiTextColor* colour, const hobiTextLayout* layout,

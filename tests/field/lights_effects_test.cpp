@@ -44,7 +44,7 @@ TEST_F(LightsEffects, ABandChangeMovesLightsAndFogInSixtyEqualSteps) {
   float last = day.y;
   for (int f = 1; f <= 60; f++) {
     qujLightTaskFrame();
-    const QujLightState* l = qujLightGetState(0);
+    const qujLightState* l = qujLightGetState(0);
     if (f < 60) {
       EXPECT_NEAR(l->colour.current.y - last, step, 1e-5f) << f;
       EXPECT_TRUE(l->colour.active);

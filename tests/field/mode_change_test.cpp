@@ -89,7 +89,7 @@ class ModeChange : public FieldFixture {
 
 TEST_F(ModeChange, KeepingThePlayerReleasesTheRestOfTheSceneOnTheThirdFrame) {
   Prepare();
-  const QujPlayerState* p = qujPlayerGetState();
+  const qujPlayerState* p = qujPlayerGetState();
   ASSERT_TRUE(p->loaded);
   const qujCharaID body = p->body, head = p->head;
   const std::vector<int32_t> modes = Change(KM_MODE_FIELD, QUJ_MODE_CHANGE_KEEP_PLAYER);

@@ -164,7 +164,7 @@ TEST_F(PlayerSequences, AnOutfitRequestForWhatIsWornChangesNothing) {
   EXPECT_EQ(qujPlayerGetItemState()->outfitState, 1);
   ASSERT_GT(RunUntil([] { return qujPlayerIsOutfitDone() == 1; }, 10), 0);
   EXPECT_EQ(kmqujGetClothUpper(), other);
-  const QujPlayerState* s = qujPlayerGetState();
+  const qujPlayerState* s = qujPlayerGetState();
   ASSERT_GE(s->upper, 0);
   EXPECT_EQ(qujCharaGetModelId(s->upper), 490 + other);
   EXPECT_TRUE(qujCharaIsVisible(s->upper));
@@ -195,7 +195,7 @@ TEST_F(PlayerSequences, TheCollapseTakesItsMoneyAndCarriesThePlayerToBed) {
 
 TEST_F(PlayerSequences, TheWakeUpInTheRoomTellsTheMoneyLost) {
   Enter();
-  QujPlayerState* p = qujPlayerEditState();
+  qujPlayerState* p = qujPlayerEditState();
   p->deathState = 2;
   p->moneyLost = 50;
   kmwemSetPlayerMapID(99);

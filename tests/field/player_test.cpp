@@ -38,7 +38,7 @@ class Player : public FieldFixture {
     std::vector<Step> out;
     for (int i = 0; i < frames; i++) {
       kmFrameLoopOnce();
-      const QujPlayerState* s = qujPlayerGetState();
+      const qujPlayerState* s = qujPlayerGetState();
       const K5WVector p = Pos();
       out.push_back({s->appliedSpeed, s->turnFactor, p.x, p.y, p.z, kmwemGetPlayerGridX(), kmwemGetPlayerGridZ()});
     }
@@ -48,7 +48,7 @@ class Player : public FieldFixture {
 
 TEST_F(Player, StartsOnItsCellWithItsFigureAndTheCameraBehind) {
   EnterField(22, KM_MODE_FIELD);
-  const QujPlayerState* s = qujPlayerGetState();
+  const qujPlayerState* s = qujPlayerGetState();
   EXPECT_TRUE(s->loaded);
   for (qujCharaID slot : {s->body, s->head, s->upper, s->lower}) {
     ASSERT_GE(slot, 0);
