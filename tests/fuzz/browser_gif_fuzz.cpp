@@ -1,10 +1,38 @@
-// The browser's GIF decoder: header step and image count, then every frame.
+// The browser's GIF decoder: header step and image count, then every frame; then the first frame again
+// in bands of rows on a decoder of its own.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "BrowserPool.h"
 #include "browser/host/image/gifDecoder.h"
 #include "browser/host/image/imgdec.h"
+
+namespace {
+
+// Band decoding of the first frame, in at most about twenty bands (an interlaced frame is decoded
+// again for every band).
+void DecodeBands(const std::vector<uint8_t>& file) {
+  gif_Decoder* d = nullptr;
+  if (gif_create(&d) != 1) return;
+  gif_Info info{};
+  gif_setData(d, file.data(), static_cast<int>(file.size()));
+  if (gif_getInfo(d, &info) == 1 && info.frame &&
+      static_cast<uint64_t>(info.frame->width) * info.frame->height <= (1u << 20)) {
+    const int n = std::max(1, info.frame->height / 16) + file.back() % 4;
+    unsigned sum = 0;
+    for (int calls = 0; calls < 24; calls++) {
+      int rows = gif_decodeRows(d, &info, n);
+      if (rows <= 0) break;
+      sum += info.frame->pixels[0] + info.frame->pixels[static_cast<size_t>(rows) * info.frame->width * 3 - 1];
+    }
+    volatile unsigned sink = sum;
+    (void)sink;
+  }
+  gif_destroy(d);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20) || !fuzz::BrowserPool()) return 0;
@@ -23,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)sink;
   }
   gif_destroy(d);
+  DecodeBands(copy);
   return 0;
 }

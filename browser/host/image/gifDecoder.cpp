@@ -205,8 +205,8 @@ inline bool gif_putPixel(PixelWriter& w, int index) {
   return ++d->pixelsOut < w.total;
 }
 
-int gif_decodeImage(gif_Decoder* d) {
-  gif_Frame* f = d->current;
+// A fresh LZW state for the current image.
+void gif_startLzw(gif_Decoder* d) {
   d->clearCode = 1 << d->minCodeSize;
   d->endCode = d->clearCode + 1;
   d->nextCode = d->clearCode + 2;
@@ -217,18 +217,32 @@ int gif_decodeImage(gif_Decoder* d) {
   d->blockPos = d->blockSize = 0;
   d->stackDepth = 0;
   d->prevCode = kNoCodeYet;
-  d->pixelsOut = 0;
-  PixelWriter out{d,
-                  f,
-                  d->localFlag ? d->localPalette : nullptr,
-                  d->tableSize,
-                  d->globalFlag ? d->globalPalette : nullptr,
-                  d->globalCount,
-                  f->width * f->height};
+  d->code = kNoCode;
+}
+
+// What a pixel sink answers for each colour index it is handed.
+enum SinkAnswer { kSinkMore, kSinkFull, kSinkBad };
+// Why the LZW loop stopped.
+enum LzwStop {
+  kLzwDone,        // the sink is full or the end code came
+  kLzwTerminator,  // a block terminator before the image was complete
+  kLzwDataEnds,    // the data ends
+  kLzwFailed,      // the pixel stack overflowed or the sink refused an index
+};
+
+// Runs the LZW decoder from the decoder's state and hands every pixel's colour index to sink(index).
+// When the sink is full in the middle of a string, the rest of it stays on the stack and the state is
+// left ready to go on: pixels left on the stack by an earlier run are handed over first.
+template <typename Sink>
+LzwStop gif_runLzw(gif_Decoder* d, Sink&& sink) {
+  while (d->stackDepth > 0) {
+    SinkAnswer a = sink(d->stack[--d->stackDepth]);
+    if (a != kSinkMore) return a == kSinkFull ? kLzwDone : kLzwFailed;
+  }
   for (;;) {
     int code = gif_readCode(d);
-    if (code == kCodeTerminator) return IMGDEC_ERR_DATA;
-    if (code == kCodeDataEnds) return IMGDEC_OK;
+    if (code == kCodeTerminator) return kLzwTerminator;
+    if (code == kCodeDataEnds) return kLzwDataEnds;
     d->code = code;
     if (d->prevCode == kNoCodeYet || code == d->clearCode) {  // the very first code counts as a clear code
       d->codeWidth = d->minCodeSize + 1;
@@ -237,10 +251,11 @@ int gif_decodeImage(gif_Decoder* d) {
       d->prevCode = kAfterClear;
       continue;
     }
-    if (code == d->endCode) return IMGDEC_OK;
+    if (code == d->endCode) return kLzwDone;
     if (d->prevCode == kAfterClear) {
       d->prevCode = d->firstChar = code;
-      if (!gif_putPixel(out, code)) return IMGDEC_OK;
+      SinkAnswer a = sink(code);
+      if (a != kSinkMore) return a == kSinkFull ? kLzwDone : kLzwFailed;
       continue;
     }
     int c = code;
@@ -249,16 +264,15 @@ int gif_decodeImage(gif_Decoder* d) {
       c = d->prevCode;
     }
     while (c >= d->clearCode) {
-      if (d->stackDepth >= 4096) return IMGDEC_ERR_DATA;
+      if (d->stackDepth >= 4096) return kLzwFailed;
       d->stack[d->stackDepth++] = d->suffix[c];
       c = d->prefix[c];
     }
-    if (d->stackDepth >= 4096) return IMGDEC_ERR_DATA;
+    if (d->stackDepth >= 4096) return kLzwFailed;
     d->stack[d->stackDepth++] = c;
     d->firstChar = c;
-    while (d->stackDepth > 0) {
-      if (!gif_putPixel(out, d->stack[--d->stackDepth])) return IMGDEC_OK;
-    }
+    // The table grows before the string is output, so that a sink that fills up mid-string leaves a
+    // state that goes on correctly.
     if (d->nextCode < 4096) {
       d->prefix[d->nextCode] = d->prevCode;
       d->suffix[d->nextCode] = d->firstChar;
@@ -269,7 +283,27 @@ int gif_decodeImage(gif_Decoder* d) {
       }
     }
     d->prevCode = code;
+    while (d->stackDepth > 0) {
+      SinkAnswer a = sink(d->stack[--d->stackDepth]);
+      if (a != kSinkMore) return a == kSinkFull ? kLzwDone : kLzwFailed;
+    }
   }
+}
+
+// Decodes the current image into its frame's pixels. Data that ends early keeps what was decoded.
+int gif_decodeImage(gif_Decoder* d) {
+  gif_Frame* f = d->current;
+  gif_startLzw(d);
+  d->pixelsOut = 0;
+  PixelWriter out{d,
+                  f,
+                  d->localFlag ? d->localPalette : nullptr,
+                  d->tableSize,
+                  d->globalFlag ? d->globalPalette : nullptr,
+                  d->globalCount,
+                  f->width * f->height};
+  LzwStop stop = gif_runLzw(d, [&](int index) { return gif_putPixel(out, index) ? kSinkMore : kSinkFull; });
+  return stop == kLzwDone || stop == kLzwDataEnds ? IMGDEC_OK : IMGDEC_ERR_DATA;
 }
 
 int gif_decodeFrame(gif_Decoder* d) {
@@ -278,6 +312,11 @@ int gif_decodeFrame(gif_Decoder* d) {
   uint64_t size = static_cast<uint64_t>(f->width) * f->height * 3;
   if (size == 0) return IMGDEC_ERR_DATA;
   if (size > static_cast<uint64_t>(INT32_MAX - 64)) return IMGDEC_ERR_MEMORY;
+  // A band of gif_decodeRows may hold the buffer: a buffer of another size is replaced.
+  if (f->pixels && f->size != static_cast<int>(size)) {
+    imgdec_free(f->pixels);
+    f->pixels = nullptr;
+  }
   f->size = static_cast<int>(size);
   if (!f->pixels) {
     f->pixels = static_cast<uint8_t*>(imgdec_alloc(size));
@@ -420,6 +459,74 @@ void gif_freeFrames(gif_Decoder* d) {
   d->frames = d->current = nullptr;
 }
 
+// The row list of an interlaced band: for each band row k (display row rowsDelivered + k), the pair
+// (k, the row's position in file order), grouped by interlace pass in file order, which sorts the
+// pairs by file position. Returns the pair count or IMGDEC_ERR_MEMORY.
+int gif_buildRowList(gif_Decoder* d, int n, int height) {
+  imgdec_free(d->rowList);
+  d->rowList = static_cast<int*>(imgdec_alloc(static_cast<size_t>(n) * 2 * sizeof(int)));
+  if (!d->rowList) return IMGDEC_ERR_MEMORY;
+  const int pass1 = (height - 1) / 8 + 1;  // file position of the first row of each later pass
+  const int pass2 = pass1 + (height + 3) / 8;
+  const int pass3 = (height + 1) / 2;
+  int at = 0;
+  for (int pass = 0; pass < 4; pass++) {
+    for (int k = 0; k < n; k++) {
+      const int e = d->rowsDelivered + k;
+      const int m = e % 8;
+      const int rowPass = m == 0 ? 0 : m == 4 ? 1 : m == 2 || m == 6 ? 2 : 3;
+      if (rowPass != pass) continue;
+      d->rowList[at++] = k;
+      d->rowList[at++] = pass == 0   ? e / 8
+                         : pass == 1 ? pass1 + e / 8
+                         : pass == 2 ? pass2 + e / 4
+                                     : pass3 + (e - 1) / 2;
+    }
+  }
+  d->rowListPos = 0;
+  return n;
+}
+
+void gif_freeRowList(gif_Decoder* d) {
+  imgdec_free(d->rowList);
+  d->rowList = nullptr;
+  d->rowListPos = 0;
+}
+
+// An interlaced band: the image decoded again from its start, keeping the pixels of the rows in the
+// row list, each in its band row.
+LzwStop gif_decodeInterlacedBand(gif_Decoder* d, gif_Frame* f, int n, const uint8_t* table, int count) {
+  gif_startLzw(d);
+  const int w = f->width;
+  const int64_t total = static_cast<int64_t>(w) * f->height;
+  int64_t pixel = 0;
+  int column = 0, fileRow = 0;
+  return gif_runLzw(d, [&](int index) {
+    if (index >= count) return kSinkBad;
+    const int* pair = d->rowList + 2 * d->rowListPos;
+    if (fileRow == pair[1])
+      std::memcpy(f->pixels + (static_cast<size_t>(pair[0]) * w + column) * 3, table + index * 3, 3);
+    if (++column == w) {
+      column = 0;
+      if (fileRow == pair[1] && ++d->rowListPos == n) return kSinkFull;
+      fileRow++;
+    }
+    return ++pixel < total ? kSinkMore : kSinkFull;
+  });
+}
+
+// A plain band: the next n rows, going on from the state the last band left.
+LzwStop gif_decodePlainBand(gif_Decoder* d, gif_Frame* f, int n, const uint8_t* table, int count) {
+  if (d->rowsDelivered > 0 && d->code == d->endCode) return kLzwDone;  // the image ended in an earlier band
+  const int64_t target = static_cast<int64_t>(n) * f->width;
+  int64_t pixel = 0;
+  return gif_runLzw(d, [&](int index) {
+    if (index >= count) return kSinkBad;
+    std::memcpy(f->pixels + pixel * 3, table + index * 3, 3);
+    return ++pixel < target ? kSinkMore : kSinkFull;
+  });
+}
+
 }  // namespace
 
 int gif_create(gif_Decoder** decoder) {
@@ -475,9 +582,55 @@ int gif_decode(gif_Decoder* d, gif_Info* info) {
   return rc;
 }
 
+int gif_decodeRows(gif_Decoder* d, gif_Info* info, int n) {
+  if (!d || !info) return IMGDEC_ERR_DATA;
+  gif_Frame* f = d->current;
+  // Only an image whose header step succeeded has its data position and a code size the tables hold.
+  if (!f || !d->savedPos || d->minCodeSize > kMaxCodeSize) return IMGDEC_ERR_DATA;
+  if (n > f->height - d->rowsDelivered) n = f->height - d->rowsDelivered;
+  if (n <= 0) return IMGDEC_ERR_DATA;
+  const uint64_t size = static_cast<uint64_t>(n) * f->width * 3;
+  if (size == 0) return IMGDEC_ERR_DATA;
+  if (size > static_cast<uint64_t>(INT32_MAX - 64)) return IMGDEC_ERR_MEMORY;
+  imgdec_free(f->pixels);
+  f->pixels = static_cast<uint8_t*>(imgdec_alloc(size));
+  f->size = f->pixels ? static_cast<int>(size) : 0;
+  if (!f->pixels) return IMGDEC_ERR_MEMORY;
+  std::memset(f->pixels, 0, size);
+  // The colour table in use, as gif_decode takes it; an index outside it is damage.
+  const uint8_t* table = d->localFlag ? d->localPalette : d->globalFlag ? d->globalPalette : nullptr;
+  const int count = !table ? 0 : d->localFlag ? d->tableSize : d->globalCount;
+  imgdec_Reader* r = d->reader;
+  const int dataOffset = static_cast<int>(d->savedPos - r->start);
+  LzwStop stop;
+  if (d->interlaced) {
+    int rc = gif_buildRowList(d, n, f->height);
+    if (rc < 0) return rc;
+    stop = imgdec_seek(r, dataOffset) == IMGDEC_READ_OK ? gif_decodeInterlacedBand(d, f, n, table, count) : kLzwFailed;
+    gif_freeRowList(d);
+  } else {
+    if (d->rowsDelivered == 0) {
+      if (imgdec_seek(r, dataOffset) != IMGDEC_READ_OK) return IMGDEC_ERR_DATA;
+      gif_startLzw(d);
+    }
+    stop = gif_decodePlainBand(d, f, n, table, count);
+  }
+  // A missing or short sub-block fails here, unlike gif_decode, which keeps what arrived.
+  if (stop != kLzwDone) return IMGDEC_ERR_DATA;
+  d->rowsDelivered += n;
+  info->width = d->screenWidth;
+  info->height = d->screenHeight;
+  info->loopCount = 0;
+  info->frameCount = 1;
+  info->rows = d->rowsDelivered;
+  info->frame = f;
+  return n;
+}
+
 int gif_destroy(gif_Decoder* d) {
   if (!d) return IMGDEC_ERR_DATA;
   gif_freeFrames(d);
+  gif_freeRowList(d);
   imgdec_free(d->localPalette);
   imgdec_free(d->globalPalette);
   imgdec_free(d->reader);
@@ -490,6 +643,9 @@ int gif_reset(gif_Decoder* d) {
   imgdec_free(d->globalPalette);
   d->localPalette = d->globalPalette = nullptr;
   gif_freeFrames(d);
+  gif_freeRowList(d);
+  d->rowsDelivered = 0;
+  d->savedPos = nullptr;
   imgdec_readerInit(d->reader);
   d->bitCount = d->blockPos = d->blockSize = d->stackDepth = 0;
   d->bitBuffer = 0;

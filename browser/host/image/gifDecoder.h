@@ -11,7 +11,7 @@ struct gif_Frame {
   gif_Frame* next;
   uint16_t x, y;  // position on the logical screen
   uint16_t width, height;
-  int size;         // width x height x 3
+  int size;         // bytes of pixels: width x height x 3, or the band's rows after gif_decodeRows
   int transparent;  // 1 when the frame has a usable transparent colour
   uint8_t keyR, keyG, keyB;
   int disposal;    // 0-7 as stored
@@ -41,6 +41,8 @@ struct gif_Decoder {
   int disposal;
   uint16_t delay;
   uint8_t interlaced;
+  int* rowList;  // band decoding of an interlaced frame: (band row, row in file order) pairs
+  int rowListPos;
   int rowOffset;
   int column;
   int row;
@@ -65,21 +67,29 @@ struct gif_Decoder {
   int stack[4096];
   int prefix[4096];
   int suffix[4096];
-  const uint8_t* savedPos;
+  const uint8_t* savedPos;  // the first image's data (set by gif_getInfo)
+  int rowsDelivered;        // rows delivered by gif_decodeRows
 };
 
 struct gif_Info {
   uint16_t width, height;  // logical screen size
   int loopCount;           // gif_decode: the decoder's loop count; otherwise 0
-  int frameCount;          // gif_getInfo: images counted in the file; gif_decode: frames decoded
-  int rows;
-  gif_Frame* frame;  // gif_getInfo: the first frame (no pixels); gif_decode: the frame list
+  int frameCount;          // gif_getInfo: images counted in the file; gif_decode: frames decoded; gif_decodeRows: 1
+  int rows;                // gif_decodeRows: rows delivered so far; otherwise 0
+  gif_Frame* frame;        // gif_getInfo: the first frame (no pixels); gif_decode: the frame list; gif_decodeRows: the
+                           // current frame, whose pixels hold the band
 };
 
 int gif_create(gif_Decoder** decoder);
 int gif_setData(gif_Decoder* decoder, const uint8_t* data, int length);
 int gif_getInfo(gif_Decoder* decoder, gif_Info* info);
 int gif_decode(gif_Decoder* decoder, gif_Info* info);
+// Band decoding of the current frame (after gif_getInfo): its next n rows, top to bottom, into a fresh
+// zero-filled buffer that replaces the frame's pixels; n is cut at the frame's last row. Returns the rows
+// delivered, or -1 (no rows left, damaged data, a colour index outside the table in use) or -2. Plain
+// frames go on from where the last band stopped; interlaced frames are decoded again from their start
+// for every band, keeping the pixels of the band's rows. The colours are those of gif_decode.
+int gif_decodeRows(gif_Decoder* decoder, gif_Info* info, int n);
 int gif_destroy(gif_Decoder* decoder);
 int gif_reset(gif_Decoder* decoder);
 // 1 when the blocks of a whole file can be walked up to the trailer, else -1.

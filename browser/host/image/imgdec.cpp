@@ -93,6 +93,17 @@ const uint8_t* imgdec_tell(const imgdec_Reader* r) {
   return r->cur + 1 < r->end ? r->cur + 1 : nullptr;
 }
 
+int imgdec_offset(const imgdec_Reader* r) { return static_cast<int>(r->cur - r->start); }
+
+int imgdec_seek(imgdec_Reader* r, int offset) {
+  if (!r->start || offset < 0 || offset > r->length) return IMGDEC_ERR_DATA;
+  r->cur = r->start + offset;
+  r->bitPos = 7;
+  r->stuffed = 1;
+  r->more = r->cur < r->end ? 1 : 0;
+  return IMGDEC_READ_OK;
+}
+
 int imgdec_readBits(imgdec_Reader* r, int count) {
   if (count < 0 || !r->more) return IMGDEC_BITS_END;
   if (r->bitPos == 7 && *r->cur == 0xFF) {

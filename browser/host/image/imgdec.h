@@ -58,6 +58,11 @@ int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count);
 int imgdec_skip(imgdec_Reader* r, int count);
 // The address of the next unread byte (0 when none).
 const uint8_t* imgdec_tell(const imgdec_Reader* r);
+// The byte offset of the reader from the start of the data.
+int imgdec_offset(const imgdec_Reader* r);
+// Moves the reader to the byte at `offset` from the start (at a byte boundary): IMGDEC_READ_OK, or
+// IMGDEC_ERR_DATA and no move when that is outside the data.
+int imgdec_seek(imgdec_Reader* r, int offset);
 // JPEG entropy-coded data: count bits, most significant first, stepping over stuffed 0x00 bytes;
 // IMGDEC_BITS_END when the data ends, minus the marker code when a marker comes first.
 constexpr int IMGDEC_BITS_END = -1;

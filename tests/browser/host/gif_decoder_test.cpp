@@ -358,6 +358,154 @@ TEST_F(GifDecoderTest, DamagedAndRefusedFiles) {
   }
 }
 
+// Band decoding of the first frame: n rows at a time, each band into a fresh buffer.
+struct Bands {
+  int info = 0;
+  std::vector<int> results;  // of every call, the last one past the end
+  std::vector<int> rows;     // info.rows after each successful call
+  Bytes pixels;              // the bands joined
+  gif_Frame frame{};         // the frame's header after the last band
+};
+
+Bands DecodeBands(const Bytes& file, int n) {
+  Bands b;
+  gif_Decoder* d = nullptr;
+  EXPECT_EQ(gif_create(&d), 1);
+  gif_setData(d, file.data(), static_cast<int>(file.size()));
+  gif_Info info{};
+  b.info = gif_getInfo(d, &info);
+  for (int guard = 0; guard < 100000; guard++) {
+    int got = gif_decodeRows(d, &info, n);
+    b.results.push_back(got);
+    if (got <= 0) break;
+    b.rows.push_back(info.rows);
+    EXPECT_EQ(info.frameCount, 1);
+    EXPECT_EQ(info.frame->size, got * info.frame->width * 3);
+    b.pixels.insert(b.pixels.end(), info.frame->pixels, info.frame->pixels + info.frame->size);
+    b.frame = *info.frame;
+  }
+  EXPECT_EQ(gif_destroy(d), 1);
+  return b;
+}
+
+TEST_F(GifDecoderTest, BandsMatchTheFullPicture) {
+  GifPlan still{37, 23, Palette(16, 1), -1, {}};
+  still.frames.push_back({0, 0, 37, 23, false, {}, false, 0, 0, -1, Raster(37, 23, 16, 0)});
+  GifPlan interlaced = still;
+  interlaced.frames[0].interlace = true;
+  GifPlan tall{3, 61, Palette(4, 2), -1, {}};
+  tall.frames.push_back({0, 0, 3, 61, true, {}, false, 0, 0, -1, Raster(3, 61, 4, 5)});
+  GifPlan one{5, 1, Palette(2, 3), -1, {}};
+  one.frames.push_back({0, 0, 5, 1, true, {}, false, 0, 0, -1, Raster(5, 1, 2, 1)});
+  // Long LZW strings that cross the ends of rows and bands.
+  GifPlan big{300, 200, Palette(256, 7), -1, {}};
+  big.frames.push_back({0, 0, 300, 200, false, {}, false, 0, 0, -1, Raster(300, 200, 256, 3)});
+  GifPlan flat{64, 40, Palette(4, 5), -1, {}};
+  flat.frames.push_back({0, 0, 64, 40, false, {}, false, 0, 0, -1, std::vector<uint8_t>(64 * 40, 2)});
+  // A local table, a transparent index that takes the key colour, and a second frame.
+  GifPlan local{20, 12, Palette(8, 1), -1, {}};
+  local.frames.push_back({2, 3, 18, 9, true, Palette(8, 6), true, 1, 4, 3, Raster(18, 9, 8, 2)});
+  local.frames.push_back({0, 0, 20, 12, false, {}, false, 0, 0, -1, Raster(20, 12, 8, 4)});
+
+  struct Case {
+    const char* what;
+    GifPlan plan;
+  };
+  const Case cases[] = {
+      {"plain", still},          {"interlaced", interlaced}, {"interlaced, 61 rows", tall},     {"one row", one},
+      {"plain, 300 x 200", big}, {"one colour", flat},       {"local table, key colour", local}};
+  for (const Case& c : cases) {
+    const Bytes file = WriteGif(c.plan);
+    const FramePlan& want = c.plan.frames[0];
+    for (int n : {1, 3, 7, 8, 13, 1000}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", bands of " << n);
+      Bands b = DecodeBands(file, n);
+      ASSERT_EQ(b.info, 1);
+      std::vector<int> results, rows;
+      for (int done = 0; done < want.h; done += std::min(n, want.h - done)) {
+        results.push_back(std::min(n, want.h - done));
+        rows.push_back(done + results.back());
+      }
+      results.push_back(-1);  // nothing left
+      EXPECT_EQ(b.results, results);
+      EXPECT_EQ(b.rows, rows);
+      EXPECT_EQ(b.pixels, Expected(c.plan, want, b.frame));
+    }
+  }
+}
+
+// A hand-made picture whose table holds two colours, with a pixel of index 3.
+Bytes IndexOutsideTheTable() {
+  Bytes f = HandMade(2, 2, {0, 1, 3, 1}, true);
+  f[10] = 0x80;  // a global table of two entries
+  f.erase(f.begin() + 13 + 6, f.begin() + 13 + 12);
+  return f;
+}
+
+TEST_F(GifDecoderTest, BandDecodingRefusesDamageAndStrayCalls) {
+  GifPlan s{60, 60, Palette(16, 1), -1, {}};
+  s.frames.push_back({0, 0, 60, 60, false, {}, false, 0, 0, -1, Raster(60, 60, 16, 2)});
+  const Bytes good = WriteGif(s);
+  const size_t minCodeAt = 13 + 48 + 10;
+  Bytes earlyTerminator = good;
+  earlyTerminator[minCodeAt + 1] = 2;  // a 2-byte sub-block, then a terminator
+  earlyTerminator[minCodeAt + 4] = 0;
+  Bytes wideCodes = good;
+  wideCodes[minCodeAt] = 12;
+  const Bytes cut(good.begin(), good.begin() + static_cast<long>(minCodeAt + 400));
+  GifPlan il = s;
+  il.frames[0].interlace = true;
+  const Bytes interlaced = WriteGif(il);
+  const Bytes interlacedCut(interlaced.begin(), interlaced.begin() + static_cast<long>(minCodeAt + 400));
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    int n;
+    std::vector<int> results;  // of successive calls
+    int decode;                // of gif_decode on the same file
+  };
+  const Case cases[] = {
+      {"a colour index outside the table", IndexOutsideTheTable(), 2, {-1}, 1},
+      {"a terminator inside the data", earlyTerminator, 10, {-1}, -1},
+      {"interlaced data cut: the first band needs every pass", interlacedCut, 4, {-1}, 1},
+      {"no rows asked", good, 0, {-1}, 1},
+      {"a negative count", good, -5, {-1}, 1},
+      {"a code size the tables cannot hold", wideCodes, 5, {-1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bands b = DecodeBands(c.file, c.n);
+    EXPECT_EQ(b.results, c.results);
+    EXPECT_EQ(Decode(c.file).decode, c.decode);
+  }
+  // Cut data: the bands before the cut are whole and match the full picture; the band that meets the
+  // cut fails, where gif_decode keeps what arrived.
+  Bands part = DecodeBands(cut, 4);
+  Decoded whole = Decode(good);
+  ASSERT_GE(part.results.size(), 2u);
+  EXPECT_EQ(part.results.back(), -1);
+  EXPECT_LT(part.pixels.size(), whole.frames[0].pixels.size());
+  EXPECT_EQ(part.pixels.size(), (part.results.size() - 1) * 4 * 60 * 3);
+  EXPECT_TRUE(std::equal(part.pixels.begin(), part.pixels.end(), whole.frames[0].pixels.begin()));
+  EXPECT_EQ(Decode(cut).decode, 1);
+
+  // Before the header step there is nothing to decode; gif_decode after bands gets a full buffer again.
+  gif_Decoder* d = nullptr;
+  ASSERT_EQ(gif_create(&d), 1);
+  gif_setData(d, good.data(), static_cast<int>(good.size()));
+  gif_Info info{};
+  EXPECT_EQ(gif_decodeRows(d, &info, 5), -1);
+  ASSERT_EQ(gif_getInfo(d, &info), 1);
+  EXPECT_EQ(gif_decodeRows(d, &info, 5), 5);
+  gif_decode(d, &info);
+  ASSERT_NE(info.frame, nullptr);
+  EXPECT_EQ(info.frame->size, 60 * 60 * 3);
+  EXPECT_EQ(gif_reset(d), 1);
+  EXPECT_EQ(gif_decodeRows(d, &info, 5), -1);
+  EXPECT_EQ(gif_destroy(d), 1);
+}
+
 TEST_F(GifDecoderTest, LoopCountsAndCompleteness) {
   for (int loop : {0, 1, 5, 65535}) {
     GifPlan s{2, 2, Palette(2, 1), loop, {}};

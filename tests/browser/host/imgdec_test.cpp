@@ -104,4 +104,26 @@ TEST(ImgdecReaderTest, BytesWordsAndSkips) {
   EXPECT_EQ(imgdec_readByte(&r), 2);
 }
 
+TEST(ImgdecReaderTest, SeekAndOffset) {
+  Bytes b = {0x01, 0x02, 0x03};
+  struct Case {
+    int offset, result, next, more;  // next: the byte read after the seek
+  };
+  const Case cases[] = {{0, 0, 1, 1}, {2, 0, 3, 1}, {3, 0, 0, 0}, {4, -1, 2, 1}, {-1, -1, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    imgdec_Reader r = Reader(b);
+    imgdec_readBits(&r, 3);  // a partly read byte: a seek lands on a byte boundary
+    EXPECT_EQ(imgdec_seek(&r, c.offset), c.result);
+    EXPECT_EQ(r.more, c.more);
+    if (c.result == 0) {
+      EXPECT_EQ(imgdec_offset(&r), c.offset);
+    }
+    EXPECT_EQ(imgdec_readByte(&r), c.next);
+  }
+  imgdec_Reader none;
+  imgdec_readerInit(&none);
+  EXPECT_EQ(imgdec_seek(&none, 0), -1);
+}
+
 }  // namespace
