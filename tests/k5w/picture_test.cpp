@@ -116,69 +116,52 @@ struct SameImageCase {
   std::vector<Variant> variants;
 };
 
-// The same 300 x 200 picture in every format that has the pixel layout gives identical image and
-// palette blocks, picture state and texels.
-TEST(K5WPictureTest, SamePictureInEveryFormatLoadsIntoIdenticalBlocks) {
-  const std::vector<SameImageCase> cases = {
-      {"8888 with alpha",
-       200,
-       true,
-       300,
-       true,
+// Each layout with the writers that can store it: name, colours, alpha, buffer width, colour check.
+std::vector<SameImageCase> SameImageCases() {
+  // clang-format off
+  return {
+      {"8888 with alpha", 200, true, 300, true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k8888)); }},
         {"tim2 32-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::k8888)); }},
         {"bmp 32", [](auto& s) { return samples::Bmp(s, BmpO(Layout::k8888)); }},
         {"tga 32 bottom-up", [](auto& s) { return samples::Tga(s, TgaO(Layout::k8888)); }},
         {"tga 32 top-down", [](auto& s) { return samples::Tga(s, TgaO(Layout::k8888, false, true)); }},
         {"tga 32 rle", [](auto& s) { return samples::Tga(s, TgaO(Layout::k8888, true)); }}}},
-      {"8888 opaque from 24-bit",
-       200,
-       false,
-       300,
-       true,
+      {"8888 opaque from 24-bit", 200, false, 300, true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k8888)); }},
         {"tim2 24-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::kRgb24)); }},
         {"bmp 24", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kRgb24)); }},
         {"tga 24", [](auto& s) { return samples::Tga(s, TgaO(Layout::kRgb24)); }},
         {"tga 24 rle top-down", [](auto& s) { return samples::Tga(s, TgaO(Layout::kRgb24, true, true)); }}}},
-      {"5551",
-       200,
-       false,
-       304,
-       false,
+      {"5551", 200, false, 304, false,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k5551)); }},
         {"tim2 16-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::k5551)); }},
         {"bmp 16", [](auto& s) { return samples::Bmp(s, BmpO(Layout::k5551)); }},
         {"tga 16", [](auto& s) { return samples::Tga(s, TgaO(Layout::k5551)); }},
         {"tga 16 rle", [](auto& s) { return samples::Tga(s, TgaO(Layout::k5551, true)); }}}},
-      {"5650",
-       200,
-       false,
-       304,
-       false,
+      {"5650", 200, false, 304, false,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::k5650)); }},
         {"bmp 16 bit fields", [](auto& s) { return samples::Bmp(s, BmpO(Layout::k5650)); }}}},
-      {"t8",
-       230,
-       false,
-       304,
-       true,
+      {"t8", 230, false, 304, true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::kT8)); }},
         {"tim2 8-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::kT8)); }},
         {"bmp 8", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kT8)); }},
         {"bmp 8 rle", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kT8, true)); }},
         {"tga 8", [](auto& s) { return samples::Tga(s, TgaO(Layout::kT8)); }},
         {"tga 8 rle", [](auto& s) { return samples::Tga(s, TgaO(Layout::kT8, true)); }}}},
-      {"t4",
-       14,
-       false,
-       320,
-       true,
+      {"t4", 14, false, 320, true,
        {{"gim", [](auto& s) { return samples::Gim({s}, GimO(Layout::kT4)); }},
         {"tim2 4-bit", [](auto& s) { return samples::Tim2({s}, Tim2O(Layout::kT4)); }},
         {"bmp 4", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kT4)); }},
         {"bmp 4 rle", [](auto& s) { return samples::Bmp(s, BmpO(Layout::kT4, true)); }}}},
   };
+  // clang-format on
+}
+
+// The same 300 x 200 picture in every format that has the pixel layout gives identical image and
+// palette blocks, picture state and texels.
+TEST(K5WPictureTest, SamePictureInEveryFormatLoadsIntoIdenticalBlocks) {
+  const std::vector<SameImageCase> cases = SameImageCases();
   for (const SameImageCase& c : cases) {
     SCOPED_TRACE(c.layout);
     picwrite::Picture source = samples::Pattern(300, 200, c.colors, c.alpha);

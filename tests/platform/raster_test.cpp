@@ -24,113 +24,47 @@ class GeRasterTest : public testing::Test {
   Raster r;
 };
 
+// The texel cases: the first four texels of a texture, their colours and the palette that maps them.
+struct TexelCase {
+  const char* name;
+  uint32_t format;
+  uint32_t texel[4];  // the first four texels (raw values)
+  uint32_t want[4];   // their colours
+  int clutFormat;     // -1 none
+  uint32_t clut[4];   // entries 0-3 (or 16-19 with start 1)
+  uint32_t shift, mask, start;
+};
+// clang-format off
+const TexelCase kTexelCases[] = {
+    {"5650", GE_TPF_5650, {0x001F, 0x07E0, 0xF800, 0x8410},
+     {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(132, 130, 132)}, -1, {}, 0, 0, 0},
+    {"5551", GE_TPF_5551, {0x801F, 0x83E0, 0xFC00, 0x7FFF},
+     {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 255, 0)}, -1, {}, 0, 0, 0},
+    {"4444", GE_TPF_4444, {0xF00F, 0xF0F0, 0xFF00, 0x8421},
+     {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(17, 34, 68, 136)}, -1, {}, 0, 0, 0},
+    {"8888", GE_TPF_8888, {0xFF0000FF, 0x80FF0000, 0x00123456, 0xFFFFFFFF},
+     {Rgba(255, 0, 0), Rgba(0, 0, 255, 128), Rgba(0x56, 0x34, 0x12, 0), Rgba(255, 255, 255)}, -1, {}, 0, 0, 0},
+    {"T4 5551 palette", GE_TPF_T4, {1, 2, 3, 0},
+     {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(0, 0, 0, 0)}, 1, {0x0000, 0x801F, 0x83E0, 0xFC00}, 0, 0xFF, 0},
+    {"T8 8888 palette", GE_TPF_T8, {0, 1, 2, 3},
+     {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 0},
+    {"T8 shifted and masked", GE_TPF_T8, {0x04, 0x08, 0x0C, 0xF0},
+     {Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16), Rgba(1, 2, 3, 4)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 2, 0x3, 0},
+    {"T4 palette start", GE_TPF_T4, {0, 1, 2, 3},
+     {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 1},
+    {"T16", GE_TPF_T16, {0x0100, 0x0101, 0x0102, 0x0103},
+     {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 0},
+    {"T32", GE_TPF_T32, {0x1000, 0x1001, 0x1002, 0x1003},
+     {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)}, 3, {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D}, 0, 0xFF, 0},
+};
+// clang-format on
+
 // A texture of each pixel format drawn 1:1 shows its texels' colours (red in the lowest bits), with
 // palettes of both colour formats, palette shift, mask and start, and swizzled storage.
 TEST_F(GeRasterTest, TexelsOfEveryFormat) {
-  struct Case {
-    const char* name;
-    uint32_t format;
-    uint32_t texel[4];  // the first four texels (raw values)
-    uint32_t want[4];   // their colours
-    int clutFormat;     // -1 none
-    uint32_t clut[4];   // entries 0-3 (or 16-19 with start 1)
-    uint32_t shift, mask, start;
-  };
-  const Case cases[] = {
-      {"5650",
-       GE_TPF_5650,
-       {0x001F, 0x07E0, 0xF800, 0x8410},
-       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(132, 130, 132)},
-       -1,
-       {},
-       0,
-       0,
-       0},
-      {"5551",
-       GE_TPF_5551,
-       {0x801F, 0x83E0, 0xFC00, 0x7FFF},
-       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 255, 0)},
-       -1,
-       {},
-       0,
-       0,
-       0},
-      {"4444",
-       GE_TPF_4444,
-       {0xF00F, 0xF0F0, 0xFF00, 0x8421},
-       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(17, 34, 68, 136)},
-       -1,
-       {},
-       0,
-       0,
-       0},
-      {"8888",
-       GE_TPF_8888,
-       {0xFF0000FF, 0x80FF0000, 0x00123456, 0xFFFFFFFF},
-       {Rgba(255, 0, 0), Rgba(0, 0, 255, 128), Rgba(0x56, 0x34, 0x12, 0), Rgba(255, 255, 255)},
-       -1,
-       {},
-       0,
-       0,
-       0},
-      {"T4 5551 palette",
-       GE_TPF_T4,
-       {1, 2, 3, 0},
-       {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(0, 0, 0, 0)},
-       1,
-       {0x0000, 0x801F, 0x83E0, 0xFC00},
-       0,
-       0xFF,
-       0},
-      {"T8 8888 palette",
-       GE_TPF_T8,
-       {0, 1, 2, 3},
-       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
-       3,
-       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
-       0,
-       0xFF,
-       0},
-      {"T8 shifted and masked",
-       GE_TPF_T8,
-       {0x04, 0x08, 0x0C, 0xF0},
-       {Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16), Rgba(1, 2, 3, 4)},
-       3,
-       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
-       2,
-       0x3,
-       0},
-      {"T4 palette start",
-       GE_TPF_T4,
-       {0, 1, 2, 3},
-       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
-       3,
-       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
-       0,
-       0xFF,
-       1},
-      {"T16",
-       GE_TPF_T16,
-       {0x0100, 0x0101, 0x0102, 0x0103},
-       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
-       3,
-       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
-       0,
-       0xFF,
-       0},
-      {"T32",
-       GE_TPF_T32,
-       {0x1000, 0x1001, 0x1002, 0x1003},
-       {Rgba(1, 2, 3, 4), Rgba(5, 6, 7, 8), Rgba(9, 10, 11, 12), Rgba(13, 14, 15, 16)},
-       3,
-       {0x04030201, 0x08070605, 0x0C0B0A09, 0x100F0E0D},
-       0,
-       0xFF,
-       0},
-  };
   constexpr uint32_t kBits[8] = {16, 16, 16, 32, 4, 8, 16, 32};
   for (bool swizzled : {false, true}) {
-    for (const Case& c : cases) {
+    for (const TexelCase& c : kTexelCases) {
       SCOPED_TRACE(testing::Message() << c.name << (swizzled ? " swizzled" : ""));
       r.SetUp();
       // a 32 x 8 texture: texel (x, y) = texel[(x + y) % 4]; stored as rows of 16-byte blocks
