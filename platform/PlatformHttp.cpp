@@ -4,6 +4,7 @@
 #include "platform/PlatformHttp.h"
 
 #include <curl/curl.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -82,6 +83,8 @@ struct Request {
   int netErrno = 0;
   uint32_t sslDetail = 0;
   bool sslFailure = false;
+  bool framingFault = false;             // the response's Content-Length lines disagree
+  char errorText[CURL_ERROR_SIZE] = {};  // libcurl's words on the last failure
   std::atomic<bool> aborted{false};
   int64_t lastActivityUs = 0;
   curl_off_t uploaded = 0;
@@ -190,6 +193,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* arg) {
   if (len == 0) {
     r->block.append("\r\n");
     if (r->blockStatus >= 200 && !r->headersDone) {
+      if (!PlatformHttpContentLengthsAgree(r->block.data(), r->block.size())) {
+        r->framingFault = true;
+        return 0;  // ends the transfer
+      }
       r->header = r->block;
       r->status = r->blockStatus;
       r->headersDone = true;
@@ -260,11 +267,14 @@ uint32_t VerifyDetail(long verify) {
 // Turns a finished transfer's result into the library's code, keeping the details asked later.
 int MapResult(Request* r, CURLcode code) {
   long osErrno = 0;
+  if (code != CURLE_OK && r->framingFault) return SCE_HTTP_ERROR_PROTOCOL;
   switch (code) {
     case CURLE_OK: return 0;
     case CURLE_COULDNT_RESOLVE_HOST: return SCE_HTTP_ERROR_RESOLVER;
     case CURLE_OPERATION_TIMEDOUT: return SCE_HTTP_ERROR_TIMEOUT;
-    case CURLE_OUT_OF_MEMORY: return SCE_HTTP_ERROR_NO_MEMORY;
+    case CURLE_OUT_OF_MEMORY:
+      // libcurl says so of a header past its limit too: before the headers are in, the server is at fault
+      return r->headersDone ? SCE_HTTP_ERROR_NO_MEMORY : SCE_HTTP_ERROR_PROTOCOL;
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verify = 0;
       curl_easy_getinfo(r->easy, CURLINFO_SSL_VERIFYRESULT, &verify);
@@ -281,6 +291,9 @@ int MapResult(Request* r, CURLcode code) {
     case CURLE_COULDNT_CONNECT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
+      // a chunk that cannot be read is bad data, not a failing connection; libcurl tells the two
+      // apart only in its words
+      if (code == CURLE_RECV_ERROR && strstr(r->errorText, "chunk")) return SCE_HTTP_ERROR_PROTOCOL;
       curl_easy_getinfo(r->easy, CURLINFO_OS_ERRNO, &osErrno);
       r->netErrno = osErrno ? int(osErrno) : (code == CURLE_COULDNT_CONNECT ? ECONNREFUSED : ECONNRESET);
       return SCE_HTTP_ERROR_NETWORK;
@@ -361,6 +374,8 @@ int Begin(Request* r) {
   }
   curl_easy_setopt(e, CURLOPT_URL, r->url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  r->errorText[0] = '\0';
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errorText);
   curl_easy_setopt(e, CURLOPT_PROXY, "");
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -509,6 +524,84 @@ int sceHttpsEnableOption(unsigned options) {
   return 0;
 }
 
+namespace {
+
+// The list, loaded once; NULL when neither list can be had.
+const psl_ctx_t* Suffixes() {
+  static const psl_ctx_t* list = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest ? latest : psl_builtin();
+  }();
+  return list;
+}
+
+// The number a Content-Length value gives, leading zeros and surrounding blanks gone; a value that is
+// not all digits stays as written.
+std::string LengthText(std::string v) {
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
+  size_t from = v.find_first_not_of(" \t");
+  v.erase(0, from == std::string::npos ? v.size() : from);
+  if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return v;
+  from = v.find_first_not_of('0');
+  return from == std::string::npos ? "0" : v.substr(from);
+}
+
+// An IPv6 address (it holds a ':') or an IPv4 one (digits and dots).
+bool IsAddress(const char* host) { return strchr(host, ':') || strspn(host, "0123456789.") == strlen(host); }
+
+std::string Lower(const char* text) {
+  std::string s = text;
+  for (char& c : s) c = char(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool PlatformHttpContentLengthsAgree(const char* block, size_t length) {
+  static const char kName[] = "Content-Length";
+  const size_t n = sizeof kName - 1;
+  if (!block) return true;
+  const std::string text(block, length);
+  std::string first;
+  bool seen = false;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    size_t colon = pos + n;
+    while (colon < end && (text[colon] == ' ' || text[colon] == '\t')) colon++;
+    if (end - pos > n && StartsNoCase(text.data() + pos, end - pos, kName) && colon < end && text[colon] == ':') {
+      // every member of a comma list counts as a value of its own
+      for (size_t v = colon + 1; v <= end;) {
+        size_t comma = text.find(',', v);
+        if (comma == std::string::npos || comma > end) comma = end;
+        const std::string value = LengthText(text.substr(v, comma - v));
+        if (seen && value != first) return false;
+        first = value;
+        seen = true;
+        v = comma + 1;
+      }
+    }
+    pos = end + 2;
+  }
+  return true;
+}
+
+bool PlatformHttpIsPublicSuffix(const char* domain) {
+  if (!domain || !*domain || IsAddress(domain)) return false;
+  const std::string d = Lower(domain);
+  if (d.find('.') == std::string::npos) return true;
+  const psl_ctx_t* list = Suffixes();
+  return !list || psl_is_public_suffix(list, d.c_str()) != 0;  // without a list, no domain is shared
+}
+
+const char* PlatformHttpRegistrableDomain(const char* host) {
+  if (!host || !*host || IsAddress(host)) return nullptr;
+  const std::string h = Lower(host);
+  const psl_ctx_t* list = Suffixes();
+  const char* tail = list ? psl_registrable_domain(list, h.c_str()) : nullptr;
+  return tail ? host + (tail - h.c_str()) : nullptr;
+}
+
 void PlatformHttpSetCaBundle(const char* path) {
   Library& l = L();
   std::lock_guard<std::mutex> lk(l.m);
@@ -621,6 +714,38 @@ int sceHttpDisableAuth(int connectionId) {
 
 // ---- requests
 
+namespace {
+
+// The URL as it goes on the wire: without the user information of its authority, which libcurl would
+// otherwise send as Basic credentials before any challenge. False when it cannot be taken out.
+bool WireUrl(const char* url, std::string* out) {
+  *out = url;
+  CURLU* h = curl_url();
+  if (!h) return false;
+  bool ok = true;
+  if (curl_url_set(h, CURLUPART_URL, url, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    bool userInfo = false;
+    for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+      char* text = nullptr;
+      if (curl_url_get(h, part, &text, 0) == CURLUE_OK) userInfo = true;
+      curl_free(text);
+    }
+    if (userInfo) {
+      char* bare = nullptr;
+      ok = curl_url_set(h, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(h, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(h, CURLUPART_OPTIONS, nullptr, 0) == CURLUE_OK &&
+           curl_url_get(h, CURLUPART_URL, &bare, 0) == CURLUE_OK && bare;
+      if (ok) *out = bare;
+      curl_free(bare);
+    }
+  }
+  curl_url_cleanup(h);
+  return ok;
+}
+
+}  // namespace
+
 int sceHttpCreateRequestWithURL(int connectionId, int method, const char* url, uint64_t contentLength) {
   if (!url || !*url) return SCE_HTTP_ERROR_INVALID_VALUE;
   auto c = FindConnection(connectionId);
@@ -628,7 +753,7 @@ int sceHttpCreateRequestWithURL(int connectionId, int method, const char* url, u
   auto r = std::make_shared<Request>();
   r->conn = c;
   r->method = (method == SCE_HTTP_METHOD_POST || method == SCE_HTTP_METHOD_HEAD) ? method : SCE_HTTP_METHOD_GET;
-  r->url = url;
+  if (!WireUrl(url, &r->url)) return SCE_HTTP_ERROR_NO_MEMORY;
   r->declaredLength = contentLength;
   Library& l = L();
   std::lock_guard<std::mutex> lk(l.m);

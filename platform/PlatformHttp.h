@@ -9,6 +9,9 @@
 // several pieces until the declared length is reached) and returns once the headers of the final
 // response are in; sceHttpReadData then reads the body, at most the asked bytes a call, 0 at its end.
 // Only the final response is shown: 1xx answers and an answered 401 round stay inside the library.
+// Credentials go out only in that round: user information in a URL ("user:password@host") is never
+// sent, and the credentials the callback gives go only to the request's own server. A response whose
+// Content-Length lines disagree is refused (its body's end cannot be known).
 // sceHttpAbortRequest, from any other thread, makes a blocked send or read return
 // SCE_HTTP_ERROR_ABORTED.
 //
@@ -28,7 +31,9 @@
 //   SCE_HTTP_ERROR_TIMEOUT        a time-out passed
 //   SCE_HTTP_ERROR_RESOLVER       the host name could not be resolved
 //   SCE_HTTP_ERROR_TLS_HANDSHAKE  TLS failed for another reason than verification
-//   SCE_HTTP_ERROR_PROTOCOL       the server's answer was not HTTP, or ended before its headers
+//   SCE_HTTP_ERROR_PROTOCOL       the server's answer was not HTTP, ended before its headers, or broke
+//                                 its framing: conflicting Content-Length lines, a bad chunk, a header
+//                                 line past the library's limit
 //   SCE_HTTP_ERROR_BEFORE_SEND    headers or status asked for before they arrived
 //   SCE_HTTP_ERROR_UNKNOWN_ID, SCE_HTTP_ERROR_INVALID_VALUE, SCE_HTTP_ERROR_NO_MEMORY
 // A connection is only parsed when it is created; nothing is resolved or connected until a request is
@@ -68,6 +73,19 @@ constexpr uint32_t SCE_HTTPS_DETAIL_UNKNOWN_CA = 0x20;
 constexpr int SCE_HTTP_METHOD_GET = 0;
 constexpr int SCE_HTTP_METHOD_POST = 1;
 constexpr int SCE_HTTP_METHOD_HEAD = 2;
+
+// The public suffix list (libpsl over Debian's list, the newer of the built-in and the installed one),
+// for cookie domains. PlatformHttpIsPublicSuffix: whether anyone may register names under the domain
+// ("com", "co.jp", "github.io"; a single label counts as one, an address never; letters without
+// case; without a list every name counts as one).
+// PlatformHttpRegistrableDomain: the tail of the host that is its registrable domain (the public suffix
+// and one label more: "example.co.jp" of "a.example.co.jp"), a pointer into `host`; NULL for a public
+// suffix itself, an address or no host.
+bool PlatformHttpIsPublicSuffix(const char* domain);
+const char* PlatformHttpRegistrableDomain(const char* host);
+// Whether every Content-Length line of a response's header block (CR LF lines; names without case,
+// every member of a comma list) gives the same length; a block without one agrees.
+bool PlatformHttpContentLengthsAgree(const char* block, size_t length);
 
 // Library set-up (the host's). The HTTP calls work without it; init and end are counted.
 int sceHttpInit(unsigned poolSize);

@@ -25,6 +25,9 @@ What a request gets is chosen by its query (names may repeat):
   lf=1                header lines end with LF alone
   info=1              a "100 Continue" interim answer before the final one
   redir=N             302 to the same path with redir=N-1, until 0
+  drip=MS             the body one byte every MS milliseconds (as long as the client reads)
+  badchunk=1          chunked transfer coding whose first chunk size is no number
+  bighead=N           an extra header line "X-Big: " with N bytes of value
 """
 import base64
 import os
@@ -34,6 +37,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 
 FOLDER = sys.argv[1]
@@ -159,6 +163,8 @@ class Handler(socketserver.BaseRequestHandler):
             content = body
         extra = [h.partition(":") for h in query.get("h", [])]
         extra = [(n, v) for n, _, v in extra]
+        if q("bighead"):
+            extra.append(("X-Big", "b" * int(q("bighead"))))
         want = q("auth")
         if want:
             got = lookup.get("authorization", "")
@@ -177,7 +183,7 @@ class Handler(socketserver.BaseRequestHandler):
         eol = "\n" if q("lf") else "\r\n"
         head = ["HTTP/1.1 %d %s" % (status, reason)]
         head += ["%s: %s" % (n, v) for n, v in extra]
-        chunked = bool(q("chunked")) and status != 304
+        chunked = bool(q("chunked") or q("badchunk")) and status != 304
         if chunked:
             head.append("Transfer-Encoding: chunked")
         elif not q("nolen") and status != 304:
@@ -192,6 +198,14 @@ class Handler(socketserver.BaseRequestHandler):
         if q("cut"):
             self.send(content[: int(q("cut"))])
             self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+            return False
+        if q("drip"):
+            for i in range(len(content)):
+                self.send(content[i:i + 1])
+                time.sleep(int(q("drip")) / 1000.0)
+            return keep
+        if q("badchunk"):
+            self.send(b"zz\r\n" + content + b"\r\n0\r\n\r\n")
             return False
         if chunked:
             for i in range(0, len(content), 1000):

@@ -1,7 +1,8 @@
 // HTTP response header texts as the transport and the I/O manager read them: the status line, every
 // header looked up by name and occurrence (exactly the input's size, so a read past it is reported),
-// the response record the I/O manager makes of them (lengths, expiry, plain text), and their
-// Set-Cookie values given to the cookie jar for a request URL and sent back.
+// whether their Content-Length lines agree, the response record the I/O manager makes of them
+// (lengths, expiry, plain text), and their Set-Cookie values given to the cookie jar for a request URL
+// and sent back.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!v) break;
       E_free(nullptr, v);
     }
+  PlatformHttpContentLengthsAgree(text.get(), size);
   iom_Response r{};
   if (iom_readResponseHeader(text.get(), length, &r) == 0) {
     if (r.headerLength != length || buf_getSize(r.data) != length) __builtin_trap();

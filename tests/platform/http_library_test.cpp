@@ -263,6 +263,58 @@ TEST_F(HttpLibraryTest, BasicRoundOnlyWhenTheServerAsksAndOnlyWithACallback) {
   EXPECT_EQ(server().Find("/auth3?").size(), 1u);
 }
 
+TEST_F(HttpLibraryTest, UserInformationInTheUrlIsNeverSent) {
+  // no credentials before a challenge, and none from the URL in the 401 round: only the callback's
+  const std::string path = "/userinfo?auth=alice:pass%20word:1&body=in";
+  std::string url = "http://mallory:stolen@127.0.0.1:" + std::to_string(server().Port("http")) + path;
+  int status = 0;
+  std::string body;
+  EXPECT_EQ(Get(url, &status, &body), 0);
+  EXPECT_EQ(status, 401);
+  AuthAnswer answer;
+  int r = Request(Connect(url), SCE_HTTP_METHOD_GET, url);
+  ASSERT_EQ(sceHttpSetAuthInfoCB(r, AnswerAuth, &answer), 0);
+  ASSERT_EQ(sceHttpSendRequest(r, nullptr, 0), 0);
+  sceHttpGetStatusCode(r, &status);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(ReadAll(r), "in");
+  auto logged = server().Find("/userinfo?");
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_EQ(logged[0].target, path);
+  EXPECT_FALSE(logged[0].Has("Authorization"));
+  EXPECT_FALSE(logged[1].Has("Authorization"));
+  EXPECT_EQ(logged[2].Header("Authorization"), "Basic YWxpY2U6cGFzcyB3b3JkOjE=");
+  // a user without a password is taken out too
+  std::string userOnly = "http://mallory@127.0.0.1:" + std::to_string(server().Port("http")) + "/userinfo-only";
+  EXPECT_EQ(Get(userOnly, &status, &body), 0);
+  ASSERT_EQ(server().Find("/userinfo-only").size(), 1u);
+  EXPECT_FALSE(server().Find("/userinfo-only")[0].Has("Authorization"));
+}
+
+TEST_F(HttpLibraryTest, BrokenFramingIsAProtocolError) {
+  struct Case {
+    const char* query;
+    int result;  // of the send, or else of the read that ends the body
+  } cases[] = {
+      {"h=Content-Length:7", SCE_HTTP_ERROR_PROTOCOL},       // a second, different length
+      {"h=Content-Length:%205%20", 0},                       // the same length twice
+      {"h=Content-Length:5,%205", 0},                        // a list of the same length
+      {"h=Content-Length:5,%206", SCE_HTTP_ERROR_PROTOCOL},  // a list that disagrees
+      {"badchunk=1", SCE_HTTP_ERROR_PROTOCOL},
+      {"bighead=200000", SCE_HTTP_ERROR_PROTOCOL},  // a header line past the library's limit
+  };
+  int n = 0;
+  for (const char* name : {"http", "https"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + c.query);
+      std::string url = server().Url("/framing" + std::to_string(n++) + "?" + c.query, name);
+      int r = Request(Connect(url), SCE_HTTP_METHOD_GET, url);
+      int result = sceHttpSendRequest(r, nullptr, 0);
+      if (result == 0) ReadAll(r, &result);
+      EXPECT_EQ(result, c.result);
+    }
+}
+
 TEST_F(HttpLibraryTest, TlsIsVerifiedAndFailuresCarryTheirDetail) {
   int status = 0;
   std::string body;
@@ -358,6 +410,36 @@ TEST_F(HttpLibraryTest, TimeOutsRunOnThePlatformClock) {
   sceKernelDelayThread(121u * 1000000u);
   sender.join();
   EXPECT_EQ(result, SCE_HTTP_ERROR_TIMEOUT);
+}
+
+TEST(HttpPublicSuffixes, SuffixesAndRegistrableDomains) {
+  struct Case {
+    const char* name;
+    bool suffix;
+    const char* registrable;  // nullptr: none
+  } cases[] = {
+      {"com", true, nullptr},
+      {"COM", true, nullptr},
+      {"localhost", true, nullptr},
+      {"co.jp", true, nullptr},
+      {"github.io", true, nullptr},
+      {"example.com", false, "example.com"},
+      {"www.Example.com", false, "Example.com"},
+      {"a.b.bank.co.jp", false, "bank.co.jp"},
+      {"someone.github.io", false, "someone.github.io"},
+      {"127.0.0.1", false, nullptr},
+      {"::1", false, nullptr},
+      {"", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PlatformHttpIsPublicSuffix(c.name), c.suffix);
+    const char* r = PlatformHttpRegistrableDomain(c.name);
+    EXPECT_STREQ(r, c.registrable);
+    if (r) {
+      EXPECT_EQ(r + strlen(r), c.name + strlen(c.name));  // a tail of the name itself
+    }
+  }
 }
 
 TEST(HttpParsers, UriAndStatusLine) {
