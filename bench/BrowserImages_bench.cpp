@@ -1,7 +1,13 @@
 // The browser's picture decoders and inflater against the standard libraries on the same files, from a
-// 64 x 64 icon to a 1024 x 768 photograph: PNG against libpng and spng, JPEG against libjpeg-turbo
-// (its defaults, and its integer transform without smoothed upsampling, the closest work), GIF against
-// giflib (indices expanded to RGB as ours are), inflate against zlib and libdeflate. Pixels per second.
+// 64 x 64 icon to a 2048 x 2048 picture, photograph-like or screenshot-like: PNG against libpng and
+// spng, JPEG against libjpeg-turbo (its defaults, and its integer transform without smoothed upsampling,
+// the closest work), GIF against giflib (indices expanded to RGB as ours are), inflate against zlib and
+// libdeflate (given the output size, as a PNG's header gives it to ours). Pixels per second.
+//
+// For side-by-side figures on a loaded machine run each pair in interleaved rounds on one core, e.g.
+//   for i in 1 2 3 4 5; do for f in JpegOurs JpegLibjpegClosest; do
+//     taskset -c 3 bench/BrowserImages_bench --benchmark_filter="BM_$f/3/0/0$"; done; done
+// and take the medians.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -27,12 +33,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const int kSizes[][2] = {{64, 64}, {320, 240}, {1024, 768}};
+const int kSizes[][2] = {{64, 64}, {320, 240}, {1024, 768}, {2048, 2048}};
+constexpr int kSizeCount = 4;
 
 // The browser's pool over one large block of console memory for the whole run.
 bool Pool() {
   static const bool ok = [] {
-    constexpr size_t kBytes = 48u << 20;
+    constexpr size_t kBytes = 60u << 20;  // nearly all of the console's main memory
     void* block = PlatformHeapAlloc(kBytes, 16);
     return block && E_init(0, block, kBytes) == 0;
   }();
@@ -56,6 +63,57 @@ Bytes Photo(int w, int h) {
   return px;
 }
 
+// A screenshot-like RGB picture: a flat desktop, windows with borders and title bars, lines of
+// text-like strokes and a few icons; long runs of one colour and sharp edges.
+Bytes Screenshot(int w, int h) {
+  Bytes px(static_cast<size_t>(w) * h * 3);
+  auto fill = [&](int x0, int y0, int x1, int y1, uint8_t r, uint8_t g, uint8_t b) {
+    for (int y = y0 < 0 ? 0 : y0; y < y1 && y < h; y++)
+      for (int x = x0 < 0 ? 0 : x0; x < x1 && x < w; x++) {
+        uint8_t* p = px.data() + (static_cast<size_t>(y) * w + x) * 3;
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+      }
+  };
+  fill(0, 0, w, h, 58, 110, 165);
+  uint32_t seed = 99;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  const int windows = 1 + w * h / 60000;
+  for (int k = 0; k < windows; k++) {
+    const int ww = w / 3 + next(w / 2 + 1), wh = h / 3 + next(h / 2 + 1);
+    const int x0 = next(w - ww / 2 + 1) - ww / 4, y0 = next(h - wh / 2 + 1) - wh / 4;
+    fill(x0 - 1, y0 - 1, x0 + ww + 1, y0 + wh + 1, 40, 40, 40);
+    fill(x0, y0, x0 + ww, y0 + wh, 236, 233, 216);
+    fill(x0, y0, x0 + ww, y0 + 18, 10, 36, 106);
+    fill(x0 + 4, y0 + 24, x0 + ww - 4, y0 + wh - 4, 255, 255, 255);
+    // Text: rows of words, each word a run of glyph cells with a few dark strokes.
+    for (int ty = y0 + 28; ty + 10 < y0 + wh - 4; ty += 14) {
+      for (int tx = x0 + 8; tx + 40 < x0 + ww - 8;) {
+        const int letters = 2 + next(8);
+        for (int l = 0; l < letters; l++, tx += 6) {
+          const int strokes = next(1 << 12);
+          for (int s = 0; s < 12; s++)
+            if (strokes >> s & 1) fill(tx + s % 3 * 2, ty + s / 3 * 2, tx + s % 3 * 2 + 1, ty + s / 3 * 2 + 3, 0, 0, 0);
+        }
+        tx += 6;
+      }
+    }
+    for (int i = 0; i < 3; i++) {  // icons
+      const int ix = x0 + 8 + i * 40, iy = y0 + wh - 40;
+      fill(ix, iy, ix + 32, iy + 32, static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)), 60);
+      fill(ix + 8, iy + 8, ix + 24, iy + 24, 250, 210, static_cast<uint8_t>(next(256)));
+    }
+  }
+  return px;
+}
+
+// The picture of a benchmark's kind argument: 0 photograph-like, 1 screenshot-like.
+Bytes Picture(int kind, int w, int h) { return kind ? Screenshot(w, h) : Photo(w, h); }
+
 Bytes EncodePng(const Bytes& px, int w, int h) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
@@ -70,10 +128,12 @@ Bytes EncodePng(const Bytes& px, int w, int h) {
   return out;
 }
 
-// 4:2:0 at quality 85, as the library writes by default.
-Bytes EncodeJpeg(const Bytes& px, int w, int h, bool progressive) {
+// Photographs 4:2:0 at quality 85, as the library writes by default; screenshots without chroma
+// subsampling at quality 90, as screen captures are kept sharp.
+Bytes EncodeJpeg(const Bytes& px, int w, int h, bool progressive, bool screenshot) {
   jpeg_test::EncodeOptions o;
-  o.h0 = o.v0 = 2;
+  o.h0 = o.v0 = screenshot ? 1 : 2;
+  o.quality = screenshot ? 90 : 85;
   o.progressive = progressive;
   return jpeg_test::Encode(px, w, h, o);
 }
@@ -170,7 +230,8 @@ void BM_PngSpng(benchmark::State& state) {
 Bytes JpegFile(const benchmark::State& state, int* w, int* h) {
   *w = kSizes[state.range(0)][0];
   *h = kSizes[state.range(0)][1];
-  return EncodeJpeg(Photo(*w, *h), *w, *h, state.range(1) != 0);
+  const bool screenshot = state.range(2) != 0;
+  return EncodeJpeg(Picture(screenshot, *w, *h), *w, *h, state.range(1) != 0, screenshot);
 }
 
 void BM_JpegOurs(benchmark::State& state) {
@@ -280,14 +341,16 @@ void BM_GifGiflib(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-// ---- inflate: the filtered rows of the PNG photographs -------------------------------------------
+// ---- inflate: the filtered rows of PNG pictures -------------------------------------------------
 
-Bytes RawRows(int w, int h) {
-  Bytes px = Photo(w, h), raw;
+// Photographs filtered with Sub, as PNG writers choose for them; screenshots (flat streams: long
+// runs and repeats) unfiltered, as writers choose for flat colours.
+Bytes RawRows(int kind, int w, int h) {
+  Bytes px = Picture(kind, w, h), raw;
   for (int y = 0; y < h; y++) {
-    raw.push_back(1);  // Sub, as PNG writers choose for photographs
+    raw.push_back(kind ? 0 : 1);
     const uint8_t* row = px.data() + static_cast<size_t>(y) * w * 3;
-    for (int x = 0; x < w * 3; x++) raw.push_back(static_cast<uint8_t>(row[x] - (x >= 3 ? row[x - 3] : 0)));
+    for (int x = 0; x < w * 3; x++) raw.push_back(static_cast<uint8_t>(row[x] - (!kind && x >= 3 ? row[x - 3] : 0)));
   }
   return raw;
 }
@@ -298,7 +361,7 @@ struct InflateInput {
 
 InflateInput InflateFile(const benchmark::State& state) {
   InflateInput in;
-  in.raw = RawRows(kSizes[state.range(0)][0], kSizes[state.range(0)][1]);
+  in.raw = RawRows(static_cast<int>(state.range(2)), kSizes[state.range(0)][0], kSizes[state.range(0)][1]);
   uLongf size = compressBound(in.raw.size());
   in.z.resize(size);
   compress2(in.z.data(), &size, in.raw.data(), in.raw.size(), static_cast<int>(state.range(1)));
@@ -346,25 +409,31 @@ void BM_InflateLibdeflate(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
 }
 
-// Arguments: size (0 icon, 1 QVGA, 2 1024 x 768); second: progressive / interlaced / zlib level.
+// Arguments: size (0 icon, 1 QVGA, 2 1024 x 768, 3 2048 x 2048); second: progressive / interlaced /
+// zlib level; third (JPEG, inflate): 0 photograph-like, 1 screenshot-like.
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int s = 0; s < 3; s++) b->Arg(s);
+  for (int s = 0; s < kSizeCount; s++) b->Arg(s);
 }
 void SizesAnd(benchmark::internal::Benchmark* b, std::initializer_list<int> second) {
   for (int v : second)
-    for (int s = 0; s < 3; s++) b->Args({s, v});
+    for (int s = 0; s < kSizeCount; s++) b->Args({s, v});
+}
+void SizesAndKinds(benchmark::internal::Benchmark* b, std::initializer_list<int> second) {
+  for (int kind = 0; kind < 2; kind++)
+    for (int v : second)
+      for (int s = 0; s < kSizeCount; s++) b->Args({s, v, kind});
 }
 
 BENCHMARK(BM_PngOurs)->Apply(Sizes);
 BENCHMARK(BM_PngLibpng)->Apply(Sizes);
 BENCHMARK(BM_PngSpng)->Apply(Sizes);
-BENCHMARK(BM_JpegOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
-BENCHMARK(BM_JpegLibjpegDefault)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
-BENCHMARK(BM_JpegLibjpegClosest)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
+BENCHMARK(BM_JpegOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
+BENCHMARK(BM_JpegLibjpegDefault)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
+BENCHMARK(BM_JpegLibjpegClosest)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
 BENCHMARK(BM_GifOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
 BENCHMARK(BM_GifGiflib)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1}); });
-BENCHMARK(BM_InflateOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {1, 6, 9}); });
-BENCHMARK(BM_InflateZlib)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {1, 6, 9}); });
-BENCHMARK(BM_InflateLibdeflate)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {1, 6, 9}); });
+BENCHMARK(BM_InflateOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
+BENCHMARK(BM_InflateZlib)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
+BENCHMARK(BM_InflateLibdeflate)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
 
 }  // namespace
