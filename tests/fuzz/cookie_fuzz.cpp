@@ -28,17 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ck_Request requests[] = {{0, "www.example.com", "/dir/page.html"},
                                  {1, "shop.example.com", "/"},
                                  {0, "192.168.0.1", "/a/b"},
-                                 {0, "localhost", "/"}};
+                                 {0, "localhost", "/"},
+                                 {0, "evil.co.jp", "/"},
+                                 {1, "someone.github.io", "/x/"}};
+  constexpr int kRequests = int(sizeof requests / sizeof requests[0]);
   auto buildAll = [&requests]() {
     for (const ck_Request& r : requests) E_free(nullptr, ck_buildForRequest(&r));
   };
   if (ck_attachBlock(0, gBlock, kBlockSize) != 0 || ck_init() != 0) __builtin_trap();
   size_t at = 0;
-  for (int i = 0; at <= input.size() && i < 32; ++i) {
+  for (int i = 0; at <= input.size() && i < 64; ++i) {
     size_t end = input.find('\n', at);
     if (end == std::string::npos) end = input.size();
     const std::string line = input.substr(at, end - at);
-    ck_setForRequest(&requests[i % 4], line.c_str());
+    ck_setForRequest(&requests[i % kRequests], line.c_str());
     at = end + 1;
   }
   buildAll();

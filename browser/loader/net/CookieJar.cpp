@@ -13,6 +13,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/TmTime.h"
 #include "browser/loader/net/HttpDate.h"
+#include "platform/PlatformHttp.h"
 
 namespace {
 
@@ -128,19 +129,23 @@ bool IsAddress(const char* host) {
   return *host != '\0';
 }
 
-// A domain attribute a request may use: the host itself, or a domain of two labels or more that the
-// host lies in (never an address's parent). An empty attribute is as none.
+// A domain attribute a request may use (its leading '.' is ignored): the host itself, or a domain the
+// host lies in that is no public suffix (never an address's parent). An empty attribute is as none.
 enum class DomainVerdict { kNone, kAllowed, kRefused };
-DomainVerdict CheckDomain(const char* host, const std::string& attribute) {
-  const char* d = attribute.c_str();
-  if (*d == '.') ++d;
+DomainVerdict CheckDomain(const char* host, const char* d) {
   if (!*d) return DomainVerdict::kNone;
   const char* dot = strchr(d, '.');
-  const bool singleLabel = !dot || dot[1] == '\0';
-  // The host itself: an address or a single label stays host-only (nothing lies below them).
-  if (strcasecmp(host, d) == 0) return IsAddress(host) || singleLabel ? DomainVerdict::kNone : DomainVerdict::kAllowed;
-  if (IsAddress(host) || singleLabel) return DomainVerdict::kRefused;
+  const bool suffix = !dot || dot[1] == '\0' || PlatformHttpIsPublicSuffix(d);
+  // The host itself: an address or a public suffix stays host-only (no other host may share it).
+  if (strcasecmp(host, d) == 0) return IsAddress(host) || suffix ? DomainVerdict::kNone : DomainVerdict::kAllowed;
+  if (IsAddress(host) || suffix) return DomainVerdict::kRefused;
   return HostInDomain(host, d) ? DomainVerdict::kAllowed : DomainVerdict::kRefused;
+}
+
+// The site a domain record belongs to: its registrable domain, or the name itself without one.
+const char* SiteOf(const char* name) {
+  const char* site = PlatformHttpRegistrableDomain(name);
+  return site ? site : name;
 }
 
 int64_t DecimalSaturated(const char* s) {
@@ -153,6 +158,17 @@ int64_t DecimalSaturated(const char* s) {
 }
 
 int ClampTime(int64_t t) { return t > INT32_MAX ? INT32_MAX : t < 1 ? 1 : int(t); }
+
+// A max-age value as RFC 6265 reads it: an optional '-' and digits only, else the attribute is ignored.
+bool ReadMaxAge(const std::string& text, int64_t* seconds) {
+  const size_t from = text.find_first_not_of(" \t");
+  if (from == std::string::npos) return false;
+  const size_t digits = text[from] == '-' ? from + 1 : from;
+  const size_t end = text.find_last_not_of(" \t") + 1;
+  if (digits >= end || text.find_first_not_of("0123456789", digits) < end) return false;
+  *seconds = DecimalSaturated(text.c_str() + from);
+  return true;
+}
 
 // A Set-Cookie value as read: the cookie's texts and attributes before its domain is settled.
 struct ParsedCookie {
@@ -175,8 +191,11 @@ std::string DefaultPath(const ck_Request* req, bool wholePath) {
   return path;
 }
 
-// The attributes after the name and value, up to the end of the text.
+// The attributes after the name and value, up to the end of the text. A max-age, wherever it stands,
+// wins over an expires date; one of 0 or less deletes the cookie at once.
 void ReadAttributes(const char* p, int now, ParsedCookie* pc) {
+  bool maxAgeGiven = false;
+  int64_t maxAge = 0;
   for (;;) {
     std::string attr, v;
     p = Token(p, " \t;", " \t=;", &attr);
@@ -188,7 +207,11 @@ void ReadAttributes(const char* p, int now, ParsedCookie* pc) {
     } else if (strcasecmp(attr.c_str(), "path") == 0) {
       if (v[0] == '/') pc->path = v;  // any other path (or none) keeps the default
     } else if (strcasecmp(attr.c_str(), "max-age") == 0) {
-      if (!v.empty()) pc->expires = ClampTime(now + DecimalSaturated(v.c_str()));
+      int64_t seconds = 0;
+      if (ReadMaxAge(v, &seconds)) {
+        maxAgeGiven = true;
+        maxAge = seconds;
+      }
     } else if (strcasecmp(attr.c_str(), "expires") == 0) {
       if (!v.empty()) pc->expires = http_parseDate(v.c_str());
     } else if (strcasecmp(attr.c_str(), "secure") == 0) {
@@ -197,6 +220,7 @@ void ReadAttributes(const char* p, int now, ParsedCookie* pc) {
       pc->version = v;
     }
   }
+  if (maxAgeGiven) pc->expires = maxAge <= 0 ? 0 : ClampTime(now + maxAge);
   if (IsRealTime(pc->expires) && http_compareTime(pc->expires, now) < 0) pc->expires = 0;
 }
 
@@ -204,7 +228,8 @@ void ReadAttributes(const char* p, int now, ParsedCookie* pc) {
 bool SettleDomain(const ck_Request* req, ParsedCookie* pc, int* hostOnly) {
   *hostOnly = 1;
   if (pc->domainGiven) {
-    switch (CheckDomain(req->host, pc->domain)) {
+    if (!pc->domain.empty() && pc->domain[0] == '.') pc->domain.erase(0, 1);
+    switch (CheckDomain(req->host, pc->domain.c_str())) {
       case DomainVerdict::kRefused: return false;
       case DomainVerdict::kNone: pc->domain.clear(); break;
       case DomainVerdict::kAllowed: *hostOnly = 0; break;
@@ -266,6 +291,7 @@ ck_Domain* UseDomain(ck_Jar* jar, const std::string& domain) {
     Delete(jar, CookieOf(lst_next(&first->cookies, nullptr)));
   }
   d->name = dn;
+  d->site = SiteOf(dn);
   lst_init(&d->cookies);
   lst_append(&jar->domains, &d->link);
   jar->domainCount++;
@@ -296,6 +322,24 @@ void LinkCookie(ck_Jar* jar, ck_Domain* d, ck_Cookie* c) {
   if (IsRealTime(c->expires)) jar->dirty = 1;
 }
 
+// Makes room for one more cookie of the site: its least recently used cookies give way while it holds
+// CK_MAX_PER_SITE.
+void MakeRoomInSite(ck_Jar* jar, const std::string& domain) {
+  const char* site = SiteOf(domain.c_str());
+  int held = 0;
+  for (lst_Node* n = lst_next(&jar->domains, nullptr); n; n = lst_next(&jar->domains, n))
+    if (strcasecmp(DomainOf(n)->site, site) == 0) held += lst_count(&DomainOf(n)->cookies);
+  for (lst_Node* n = lst_next(&jar->cookies, nullptr); n && held >= CK_MAX_PER_SITE;) {
+    lst_Node* next = lst_next(&jar->cookies, n);
+    ck_Cookie* c = CookieOf(n);
+    if (strcasecmp(c->domain->site, site) == 0) {
+      Delete(jar, c);
+      held--;
+    }
+    n = next;
+  }
+}
+
 // Stores one Set-Cookie value for the request. wholePath: the default path is the request's path as it
 // stands (cookies read back from the block), not its directory.
 int ParseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wholePath) {
@@ -314,11 +358,16 @@ int ParseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wh
 
   int hostOnly = 1;
   if (!SettleDomain(req, &pc, &hostOnly)) return 0;
+  // what the cookie keeps, measured as stored (so a saved cookie reads back the same)
+  if (pc.name.size() + pc.value.size() + pc.domain.size() + pc.path.size() + pc.version.size() >
+      size_t(CK_MAX_COOKIE_BYTES))
+    return 0;
   DeleteSame(jar, pc);
   if (pc.expires == 0) return 0;
 
   ck_Cookie* c = NewCookie(pc, hostOnly);
   if (!c) return CK_ERR_MEMORY;
+  MakeRoomInSite(jar, pc.domain);
   ck_Domain* d = UseDomain(jar, pc.domain);
   if (!d) {
     FreeCookie(c);

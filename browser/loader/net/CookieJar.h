@@ -2,9 +2,19 @@
 // cookies kept as text in a memory block the host lends the browser (it outlives a stop and restart of
 // the browser within one run of the program).
 //
-// Domains follow the standard safe rules: a "domain" attribute must name the request host or a domain
-// it lies in, of at least two labels; otherwise the cookie is refused. A cookie set without a "domain"
-// attribute is host-only: it goes back to its own host and never to the hosts below it.
+// Domains follow the standard safe rules (RFC 6265): a "domain" attribute, its leading '.' ignored,
+// must name the request host or a domain it lies in that is no public suffix (the public suffix list:
+// "com", "co.jp", "github.io"; a single label counts as one); otherwise the cookie is refused. A host
+// that is itself a public suffix keeps its cookies host-only. A cookie set without a "domain" attribute
+// is host-only: it goes back to its own host and never to the hosts below it.
+//
+// Expiry follows RFC 6265 too: "max-age" wins over "expires" wherever it stands, and a max-age of 0 or
+// less deletes the cookie at once.
+//
+// Limits keep one site from filling the browser's memory (RFC 6265 section 6.1's figures): a cookie
+// whose texts as kept (name, value, domain, path and version) hold more than CK_MAX_COOKIE_BYTES is
+// ignored, and a site (a registrable domain: "example.co.jp" for every host below it) holds at most
+// CK_MAX_PER_SITE cookies, its least recently used giving way.
 //
 // Every operation takes the jar's lock for its whole run (the I/O manager's thread and the script
 // task's thread both use the jar).
@@ -26,7 +36,8 @@ struct ck_Link {
 
 struct ck_Domain {
   lst_Node link;     // in the jar's domain list
-  char* name;        // as the server or the request host gave it, possibly with a leading '.'
+  char* name;        // the request host, or the domain attribute without its leading '.'
+  const char* site;  // the tail of name that is its registrable domain (name itself when it has none)
   lst_Node cookies;  // ck_Link.node of its cookies, by path ascending (letters without case)
 };
 
@@ -54,6 +65,8 @@ struct ck_Block {
 
 constexpr int CK_MAX_DOMAINS = 512;
 constexpr int CK_MAX_COOKIES = 0x40000;  // after an addition
+constexpr int CK_MAX_PER_SITE = 50;
+constexpr int CK_MAX_COOKIE_BYTES = 4096;
 constexpr uint8_t CK_FORMAT_BYTE = 0xA5;
 
 constexpr int CK_OK = 0;

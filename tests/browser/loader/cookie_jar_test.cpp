@@ -177,18 +177,35 @@ TEST_F(CookieJarTest, ReplacementAndExpiry) {
   EXPECT_EQ(Get("h.example"), "A=2");
   EXPECT_EQ(ck_count(), 1);
 
-  Set("h.example", "/", "a=3; path=/; max-age=0");  // expires this very second
-  EXPECT_EQ(Get("h.example"), "a=3");
-  SetClock(12, 0, 1);
+  // a max-age of 0 or less deletes at once, a kept cookie too, and nothing of it is saved
+  for (const char* age : {"0", "-1", "-99999999999999999999"}) {
+    Set("h.example", "/", "k=1; path=/; max-age=100");
+    EXPECT_NE(ck_block()->used, 0);
+    Set("h.example", "/", (std::string("k=3; path=/; max-age=") + age).c_str());
+    EXPECT_EQ(Get("h.example"), "A=2") << age;
+    EXPECT_EQ(ck_block()->used, 0) << age;
+    Set("h.example", "/", (std::string("new=1; max-age=") + age).c_str());
+    EXPECT_EQ(ck_count(), 1) << age;
+  }
+  Set("h.example", "/", "a=3; path=/; max-age=0");
   EXPECT_EQ(Get("h.example"), "");
   EXPECT_EQ(ck_count(), 0);
+  // a max-age that is no number is ignored
+  Set("h.example", "/", "m=1; max-age=12x");
+  Set("h.example", "/", "n=1; max-age= ");
+  EXPECT_EQ(Get("h.example"), "m=1; n=1");
+  EXPECT_EQ(ck_block()->used, 0);
+  ck_clearAll();
 
   Set("h.example", "/", "b=1; max-age=10");
   Set("h.example", "/", "b=1; expires=Thu, 01 Jan 1970 00:00:00 GMT");  // deletes at once
   EXPECT_EQ(ck_count(), 0);
   EXPECT_EQ(ck_block()->used, 0);
 
-  Set("h.example", "/", "c=1; max-age=10; expires=Thu, 01 Jan 1970 00:00:00 GMT");  // the later one wins
+  // a max-age wins over an expires date wherever it stands
+  Set("h.example", "/", "c=1; max-age=10; expires=Thu, 01 Jan 1970 00:00:00 GMT");
+  EXPECT_EQ(Get("h.example"), "c=1");
+  Set("h.example", "/", "c=1; expires=Thu, 01 Jan 2037 00:00:00 GMT; max-age=0");
   EXPECT_EQ(ck_count(), 0);
   Set("h.example", "/", "c=1; expires=Thu, 01 Jan 1970 00:00:00 GMT; max-age=10");
   EXPECT_EQ(Get("h.example"), "c=1");
@@ -233,6 +250,14 @@ TEST_F(CookieJarTest, DomainsAreCheckedAgainstTheRequestHost) {
       {"www.localhost", "localhost", false},  // a single label
       {"192.168.0.1", "168.0.1", false},
       {"192.168.0.1", "192.168.0.1", true},  // host-only
+      // public suffixes: no host may set a cookie for every host below one
+      {"evil.co.jp", "co.jp", false},
+      {"evil.co.jp", ".CO.JP", false},
+      {"evil.co.jp", "jp", false},
+      {"someone.github.io", "github.io", false},
+      {"a.b.example.co.jp", "example.co.jp", true},
+      {"someone.github.io", "someone.github.io", true},
+      {"co.jp", "co.jp", true},  // a suffix as the host itself: host-only
   };
   for (const Case& c : cases) {
     ck_clearAll();
@@ -240,23 +265,31 @@ TEST_F(CookieJarTest, DomainsAreCheckedAgainstTheRequestHost) {
     EXPECT_EQ(ck_count(), c.stored ? 1 : 0) << c.from << " " << c.domain;
     EXPECT_EQ(Get(c.from), c.stored ? "a=1" : "") << c.from << " " << c.domain;
   }
+  // what a suffix's host sets stays with that host
+  ck_clearAll();
+  Set("co.jp", "/", "own=1; domain=co.jp");
+  Set("github.io", "/", "own=2");
+  EXPECT_EQ(Get("bank.co.jp"), "");
+  EXPECT_EQ(Get("someone.github.io"), "");
+  EXPECT_EQ(Get("co.jp"), "own=1");
 }
 
 TEST_F(CookieJarTest, CookiesGoBackToTheirDomainsOnly) {
   Set("www.example.com", "/", "hostonly=1");
   Set("www.example.com", "/", "plain=2; domain=example.com");
   Set("www.example.com", "/", "dotted=3; domain=.example.com");
+  Set("example.com", "/", "apex=5; domain=.example.com");  // the leading dot is ignored
   Set("localhost", "/", "local=4; domain=localhost");
   struct Case {
     const char* host;
     const char* want;
   };
   const Case cases[] = {
-      {"www.example.com", "hostonly=1; plain=2; dotted=3"},
-      {"WWW.Example.COM", "hostonly=1; plain=2; dotted=3"},
-      {"a.www.example.com", "plain=2; dotted=3"},  // host-only cookies stay with their host
-      {"example.com", "plain=2"},                  // a dotted domain needs a longer host
-      {"shop.example.com", "dotted=3; plain=2"},   // other domains least recently used first
+      {"www.example.com", "hostonly=1; plain=2; dotted=3; apex=5"},
+      {"WWW.Example.COM", "hostonly=1; plain=2; dotted=3; apex=5"},
+      {"a.www.example.com", "plain=2; dotted=3; apex=5"},  // host-only cookies stay with their host
+      {"example.com", "plain=2; dotted=3; apex=5"},        // a domain serves its own host too
+      {"shop.example.com", "plain=2; dotted=3; apex=5"},
       {"badexample.com", ""},
       {"example.com.evil", ""},
       {"localhost", "local=4"},
@@ -301,6 +334,66 @@ TEST_F(CookieJarTest, TheOldestDomainGivesWayPastTheLimit) {
   EXPECT_EQ(Get("0.example"), "");
   EXPECT_EQ(Get("1.example"), "a=1");
   EXPECT_EQ(Get("new.example"), "a=1");
+}
+
+TEST_F(CookieJarTest, OneSiteHoldsAtMostFiftyCookiesOfAtMostFourKilobytes) {
+  const int before = pool()->usedBytes;
+  // a flood in three responses: only the site's 50 most recently used stay
+  for (int response = 0; response < 3; ++response)
+    for (int i = 0; i < 2000; ++i) {
+      std::string value = "c";
+      value += std::to_string(response * 2000 + i) + "=";
+      value.append(95 - value.size(), 'v');
+      Set("www.flood.example", "/", (value + "; max-age=100").c_str());
+    }
+  EXPECT_EQ(ck_count(), CK_MAX_PER_SITE);
+  std::string sent = Get("www.flood.example");
+  EXPECT_EQ(sent.rfind("c5950=", 0), 0u) << sent.substr(0, 40);
+  EXPECT_NE(sent.find("; c5999="), std::string::npos);
+  EXPECT_LT(pool()->usedBytes - before, 64 * 1024);
+
+  // hosts below one registrable domain share its 50; a cookie just sent is kept longer
+  ck_clearAll();
+  Set("other.example", "/", "stays=1");
+  Set("a.flood.example", "/", "first=1");
+  Set("a.flood.example", "/", "second=1");
+  for (int i = 0; i < CK_MAX_PER_SITE - 2; ++i)
+    Set(i % 2 ? "b.flood.example" : "flood.example", "/", (std::to_string(i).insert(0, 1, 'n') + "=1").c_str());
+  EXPECT_EQ(ck_count(), CK_MAX_PER_SITE + 1);
+  EXPECT_EQ(Get("a.flood.example"), "first=1; second=1");  // used: now the most recent
+  Set("b.flood.example", "/", "more=1; domain=flood.example");
+  Set("b.flood.example", "/", "again=1");
+  EXPECT_EQ(ck_count(), CK_MAX_PER_SITE + 1);
+  EXPECT_EQ(Get("a.flood.example"), "first=1; second=1; more=1");
+  EXPECT_EQ(Get("flood.example"),
+            "n2=1; n4=1; n6=1; n8=1; n10=1; n12=1; n14=1; n16=1; n18=1; n20=1; n22=1; n24=1; "
+            "n26=1; n28=1; n30=1; n32=1; n34=1; n36=1; n38=1; n40=1; n42=1; n44=1; n46=1; more=1");
+  EXPECT_EQ(Get("other.example"), "stays=1");
+
+  // a cookie's name, value, domain and path together hold at most 4,096 bytes
+  ck_clearAll();
+  struct Case {
+    std::string setCookie;
+    bool stored;
+  } cases[] = {
+      {"big=" + std::string(CK_MAX_COOKIE_BYTES, 'x'), false},
+      // name "b", domain "h.example", path "/" and version "1" with the value: 4,096 bytes, and one more
+      {"b=" + std::string(CK_MAX_COOKIE_BYTES - 12, 'x') + "; path=/", true},
+      {"b=" + std::string(CK_MAX_COOKIE_BYTES - 11, 'x') + "; path=/", false},
+      {"p=1; path=/" + std::string(CK_MAX_COOKIE_BYTES, 'p'), false},
+      {"d=1; max-age=10; comment=" + std::string(8000, 'c'), true},  // what is not kept does not count
+  };
+  for (const Case& c : cases) {
+    ck_clearAll();
+    const ck_Request r{0, "h.example", "/"};
+    EXPECT_EQ(ck_setForRequest(&r, c.setCookie.c_str()), 0);
+    EXPECT_EQ(ck_count(), c.stored ? 1 : 0) << c.setCookie.substr(0, 30);
+  }
+  // a refused cookie leaves the one it would have replaced
+  ck_clearAll();
+  Set("h.example", "/", "big=small");
+  Set("h.example", "/", ("big=" + std::string(CK_MAX_COOKIE_BYTES, 'x')).c_str());
+  EXPECT_EQ(Get("h.example"), "big=small");
 }
 
 // Frees a text of the default pool, giving it back as a string ("" for NULL).
