@@ -72,6 +72,36 @@ int imgdec_readU16(imgdec_Reader* r, int bigEndian) {
   return bigEndian ? (a << 8) | b : (b << 8) | a;
 }
 
+uint32_t imgdec_readU32(imgdec_Reader* r, int bigEndian) {
+  if (!r->more) return 0;
+  DropPartialByte(r);
+  uint32_t v = 0;
+  for (int i = 0; i < 4; i++) {
+    const uint32_t b = *r->cur;
+    imgdec_advance(r);
+    v = bigEndian ? (v << 8) | b : v | b << (8 * i);
+  }
+  return v;
+}
+
+int imgdec_readBit(imgdec_Reader* r, int order) {
+  if (r->bitPos < 0) {
+    imgdec_advance(r);
+    r->bitPos = 7;
+  }
+  // No data, or a reader moved past its last byte, has no bit to give.
+  if (!r->cur || r->cur >= r->end) return 0;
+  const int shift = order > 0 ? 7 - r->bitPos : r->bitPos;
+  r->bitPos--;
+  return (*r->cur >> shift) & 1;
+}
+
+int imgdec_align(imgdec_Reader* r) {
+  if (r->bitPos == 7) return 7;
+  DropPartialByte(r);
+  return 0;
+}
+
 int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count) {
   DropPartialByte(r);
   if (count < 0 || !r->more || r->end - r->cur < count) return IMGDEC_ERR_DATA;

@@ -51,6 +51,13 @@ void imgdec_advance(imgdec_Reader* r);
 int imgdec_readByte(imgdec_Reader* r);
 // Two bytes, big-endian when bigEndian is non-zero (JPEG), else little-endian (GIF); 0 at the end.
 int imgdec_readU16(imgdec_Reader* r, int bigEndian);
+// Four bytes, in the order of imgdec_readU16; 0 at the end.
+uint32_t imgdec_readU32(imgdec_Reader* r, int bigEndian);
+// One bit of the current byte (the next byte once this one is used up), least significant first when
+// order is above 0, else most significant first; no stuffing and no end check, but 0 without a byte.
+int imgdec_readBit(imgdec_Reader* r, int order);
+// 7 at a byte boundary; else drops the partly read byte and answers 0.
+int imgdec_align(imgdec_Reader* r);
 // Copies count bytes: IMGDEC_READ_OK, or IMGDEC_ERR_DATA and nothing copied when fewer remain.
 constexpr int IMGDEC_READ_OK = 0;
 int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count);

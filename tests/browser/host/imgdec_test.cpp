@@ -104,6 +104,40 @@ TEST(ImgdecReaderTest, BytesWordsAndSkips) {
   EXPECT_EQ(imgdec_readByte(&r), 2);
 }
 
+TEST(ImgdecReaderTest, WordsOfFourBitsOneByOneAndAlignment) {
+  const Bytes b = {0x01, 0x02, 0x03, 0x04, 0xA5};
+  imgdec_Reader r = Reader(b);
+  EXPECT_EQ(imgdec_readU32(&r, 1), 0x01020304u);
+  r = Reader(b);
+  EXPECT_EQ(imgdec_readU32(&r, 0), 0x04030201u);
+  EXPECT_EQ(imgdec_readU32(&r, 0), 0xA5A5A5A5u);  // the last byte is read again at the end
+  EXPECT_EQ(imgdec_readU32(&r, 0), 0u);
+
+  struct Case {
+    int order;
+    std::vector<int> bits;  // of 0xB4, then the first of 0x81
+  };
+  const Case cases[] = {
+      {1, {0, 0, 1, 0, 1, 1, 0, 1, 1}}, {0, {1, 0, 1, 1, 0, 1, 0, 0, 1}}, {-1, {1, 0, 1, 1, 0, 1, 0, 0, 1}}};
+  const Bytes bits = {0xB4, 0x81};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    r = Reader(bits);
+    std::vector<int> got;
+    for (size_t i = 0; i < c.bits.size(); i++) got.push_back(imgdec_readBit(&r, c.order));
+    EXPECT_EQ(got, c.bits);
+  }
+  imgdec_Reader none;
+  imgdec_readerInit(&none);
+  EXPECT_EQ(imgdec_readBit(&none, 0), 0);
+
+  r = Reader(b);
+  EXPECT_EQ(imgdec_align(&r), 7);
+  imgdec_readBit(&r, 0);
+  EXPECT_EQ(imgdec_align(&r), 0);
+  EXPECT_EQ(imgdec_readByte(&r), 2);
+}
+
 TEST(ImgdecReaderTest, SeekAndOffset) {
   Bytes b = {0x01, 0x02, 0x03};
   struct Case {
