@@ -33,6 +33,7 @@ TEST_F(HttpDateTest, ReadsTheThreeFormsQuotedOrNot) {
       {"Sun, 06 Nov 1994 08:49:37 GMT ;\t", 784111777},  // trailing blanks and ';'
       {"Thu, 01 Jan 2037 00:00:00 GMT", 2114380800},
       {"Thu, 29 Feb 2024 23:59:59 GMT", 1709251199},  // a leap day
+      {"Tue, 29 Feb 2000 12:00:00 GMT", 951825600},   // a century divisible by 400 leaps
       {"Tue, 19 Jan 2038 03:14:07 GMT", INT_MAX},     // the last second of the range
       {"Thu, 01 Jan 1970 00:00:01 GMT", 1},
       {"Thu, 01 Jan 1970 00:00:00 GMT", 0},  // the usual "delete this cookie" date
@@ -83,6 +84,8 @@ TEST_F(HttpDateTest, RefusesTextsThatAreNotDates) {
       {"Sun, 06 Nov 1994 08:49:37 UTC", -1},  // not GMT: read as asctime, which fails
       {"Sun, 31 Nov 1994 08:49:37 GMT", -1},  // fields out of range are no date
       {"Sun, 29 Feb 2023 08:49:37 GMT", -1},
+      {"Mon, 29 Feb 2100 00:00:00 GMT", -1},  // other centuries do not leap
+      {"Thu, 29 Feb 1900 00:00:00 GMT", -1},
       {"Sun, 00 Nov 1994 08:49:37 GMT", -1},
       {"Sun, 06 Nov 1994 24:00:00 GMT", -1},
       {"Sun, 06 Nov 1994 08:60:00 GMT", -1},
