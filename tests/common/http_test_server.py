@@ -28,6 +28,7 @@ What a request gets is chosen by its query (names may repeat):
   drip=MS             the body one byte every MS milliseconds (as long as the client reads)
   badchunk=1          chunked transfer coding whose first chunk size is no number
   bighead=N           an extra header line "X-Big: " with N bytes of value
+  version=1.0         an HTTP/1.0 status line (and the connection closed after the answer)
 """
 import base64
 import os
@@ -178,10 +179,11 @@ class Handler(socketserver.BaseRequestHandler):
         if q("ims") and "if-modified-since" in lookup:
             status, reason, content = 304, "Not Modified", b""
         keep = version == "HTTP/1.1" and lookup.get("connection", "").lower() != "close"
-        if q("nolen"):
+        answer = "HTTP/1.0" if q("version") == "1.0" else "HTTP/1.1"
+        if q("nolen") or answer == "HTTP/1.0":
             keep = False
         eol = "\n" if q("lf") else "\r\n"
-        head = ["HTTP/1.1 %d %s" % (status, reason)]
+        head = ["%s %d %s" % (answer, status, reason)]
         head += ["%s: %s" % (n, v) for n, v in extra]
         chunked = bool(q("chunked") or q("badchunk")) and status != 304
         if chunked:

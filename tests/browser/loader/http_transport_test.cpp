@@ -1,9 +1,11 @@
 // The HTTP transport against a real loopback server: the request headers the browser adds and their
 // order, bodies, kept-alive connections, HEAD, the response header lookups, 401 credentials, TLS
-// failures and status codes as the I/O manager's errors and status words, aborts from the I/O
-// manager's side while the sender thread blocks, and time-outs on the virtual clock.
+// failures and status codes as the I/O manager's errors and status words, the status line's version
+// word, resends of a request whose headers could not be fetched, aborts from the I/O manager's side while
+// the sender thread blocks, and time-outs on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -268,6 +270,77 @@ TEST_F(HttpTransportTest, FailuresBecomeTheIoManagersErrorsAndStatusWords) {
   EXPECT_EQ(iom_mapTransportError(HTTP_ERR_ARG), IOM_ERR_BAD_REQUEST);
   EXPECT_EQ(iom_mapTransportError(HTTP_ERR_CONNECT), IOM_ERR_CONNECT);
   EXPECT_EQ(iom_statusWord(IOM_ERR_CONNECT), -1);
+}
+
+TEST_F(HttpTransportTest, TheVersionWordOfTheStatusLine) {
+  struct Case {
+    const char* path;
+    int version;
+  } cases[] = {{"/version-10?version=1.0&body=old", 10}, {"/version-11?body=new", 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Fetch("GET", server().Url(c.path)), 200);
+    int version = 0;
+    EXPECT_EQ(http_getstatuscode(handle_, &version), 200);
+    EXPECT_EQ(version, c.version);
+  }
+}
+
+// How many of the next header fetches fail: the test program is linked with the platform's
+// sceHttpGetAllHeader wrapped (see CMakeLists.txt), so a send that went out and was answered can still
+// fail before the transport has its headers.
+std::atomic<int> failingHeaderFetches{0};
+constexpr int kHeaderFetchError = SCE_HTTP_ERROR_TIMEOUT;
+
+}  // namespace
+
+extern "C" int __real__Z19sceHttpGetAllHeaderiPPcPj(int request, char** header, unsigned* length);
+extern "C" int __wrap__Z19sceHttpGetAllHeaderiPPcPj(int request, char** header, unsigned* length) {
+  if (failingHeaderFetches.load() > 0) {
+    failingHeaderFetches--;
+    return kHeaderFetchError;
+  }
+  return __real__Z19sceHttpGetAllHeaderiPPcPj(request, header, length);
+}
+
+namespace {
+
+// A request whose headers could not be fetched is sent again, at most HTTP_MAX_RESENDS times, and the
+// server sees each sending; a send that fails (the connection closed without an answer) is reported
+// at once.
+TEST_F(HttpTransportTest, AFailedHeaderFetchIsResentAFixedNumberOfTimes) {
+  struct Case {
+    const char* path;
+    int failures;  // header fetches that fail
+    size_t sent;   // requests the server sees
+    int state;     // what the transport reports at the end
+    const char* body;
+  } cases[] = {
+      {"/refetch-1?body=one", 1, 2, 2, "one"},
+      {"/refetch-2?body=two", 2, 3, 2, "two"},
+      {"/refetch-all?body=never", 1000, 1 + HTTP_MAX_RESENDS, kHeaderFetchError, nullptr},
+      {"/dropped?close=1", 0, 1, SCE_HTTP_ERROR_PROTOCOL, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    failingHeaderFetches = c.failures;
+    std::string body;
+    int got = Fetch("GET", server().Url(c.path), c.body ? &body : nullptr);
+    failingHeaderFetches = 0;
+    EXPECT_EQ(server().Find(c.path).size(), c.sent);
+    if (c.body) {
+      EXPECT_EQ(got, 200);
+      EXPECT_EQ(body, c.body);
+    } else {
+      EXPECT_EQ(got, c.state);
+      http_abort(handle_, 0);
+      http_clear_error(handle_);
+    }
+  }
+  // the object serves the next request as before
+  std::string body;
+  EXPECT_EQ(Fetch("GET", server().Url("/after-refetch?body=back"), &body), 200);
+  EXPECT_EQ(body, "back");
 }
 
 // Waits until the server has logged a request with that text.
