@@ -29,6 +29,7 @@ What a request gets is chosen by its query (names may repeat):
   badchunk=1          chunked transfer coding whose first chunk size is no number
   bighead=N           an extra header line "X-Big: " with N bytes of value
   version=1.0         an HTTP/1.0 status line (and the connection closed after the answer)
+  cookies=N           N Set-Cookie lines of 100 bytes, "c<B+i>=vvv...", B from cookiebase=B (default 0)
 """
 import base64
 import os
@@ -166,6 +167,9 @@ class Handler(socketserver.BaseRequestHandler):
         extra = [(n, v) for n, _, v in extra]
         if q("bighead"):
             extra.append(("X-Big", "b" * int(q("bighead"))))
+        for i in range(int(q("cookies", "0"))):
+            name = "c%d=" % (int(q("cookiebase", "0")) + i)
+            extra.append(("Set-Cookie", name + "v" * (100 - len(name))))
         want = q("auth")
         if want:
             got = lookup.get("authorization", "")

@@ -11,8 +11,10 @@
 #include "browser/host/api/CoreConfig.h"
 #include "browser/host/base/UrlInfo.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/os/FileLayer.h"
 #include "browser/host/os/TmTime.h"
 #include "browser/loader/net/HttpDate.h"
+#include "browser/loader/net/IoManager.h"
 #include "platform/PlatformHttp.h"
 
 namespace {
@@ -522,7 +524,11 @@ int Save(ck_Jar* jar) {
   }
   gBlock.used = gBlock.position;
   Seal();
-  if (full) return CK_ERR_BLOCK_FULL;
+  if (full) {
+    // the cookies that did not fit are lost at the next start; the I/O manager's cookie file goes too
+    if (const char* file = iom_storagePath(IOM_PATH_COOKIE_FILE)) file_remove(file);
+    return CK_ERR_BLOCK_FULL;
+  }
   jar->dirty = 0;
   return 0;
 }

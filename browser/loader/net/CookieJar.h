@@ -108,7 +108,8 @@ char* ck_buildHeader(const char* url);
 // jar. ck_scriptGet: "Cookie: " and the Cookie value (a new text), NULL when none or without a jar.
 int ck_scriptSet(const char* url, const char* text);
 char* ck_scriptGet(const char* url);
-// Deletes every cookie; saves when a persistent one went.
+// Deletes every cookie; saves when a persistent one went. A save that does not fit the block answers
+// CK_ERR_BLOCK_FULL and has the file layer remove the I/O manager's cookie file.
 void ck_clearAll();
 
 // For tests and diagnostics: cookies held.

@@ -125,6 +125,37 @@ struct iom_SinkRequest {
 // until the terminate step; returns NULL.
 void* iom_main(void* arg);
 
+// The task's storage paths, composed at its start from its home folder (the core's environment lookup
+// of "TOLVAN_HOME", "." when it answers nothing) and freed when it ends. Nothing is stored on disk: the
+// only one in use is the cookie file, which a cookie save that does not fit removes.
+enum iom_StoragePath : int {
+  IOM_PATH_CACHE_DIR = 0,    // home "/cache"
+  IOM_PATH_CACHE_INDEX = 1,  // home "/cache/index"
+  IOM_PATH_CACHE_ENTRY = 2,  // home "/cache/%08u"
+  IOM_PATH_COOKIE_DIR = 3,   // home "/cookie"
+  IOM_PATH_COOKIE_FILE = 4,  // home "/cookie/cookies"
+  IOM_PATH_SAVE_DIR = 5,     // home "/save"
+  IOM_PATH_SAVE_INDEX = 6,   // home "/save/index"
+  IOM_PATH_SAVE_ENTRY = 7,   // home "/save/%08u"
+  IOM_PATH_SAVE_TEMP = 8,    // home "/save/.tmp"
+  IOM_PATH_SSL_INI = 9,      // home "/data/ssl.ini"
+  IOM_PATH_INDEX_NAME = 10,  // "/index"
+  IOM_PATH_ENTRY_NAME = 11,  // "/%08u"
+  IOM_PATH_COUNT = 12,
+};
+// The path text, NULL while the task is not running or for no such path.
+const char* iom_storagePath(int which);
+// Writes `count` texts into buffer one after the other, each given as (int length, const char* text)
+// and cut at its length (a negative length: none) or its NUL, then a NUL; the length written. The
+// caller makes the buffer large enough for the texts and the NUL.
+int text_concat(char* buffer, int count, ...);
+
+// The longest a request may hold the slot, from the slot taking it to its end (redirects followed
+// inside the task included), in milliseconds of the OS clock; past it the request is ended with -300.
+// A setting of the whole browser, read when the slot takes a request.
+constexpr unsigned IOM_DEFAULT_REQUEST_LIMIT_MS = 300000;
+void iom_setRequestLimit(unsigned ms);
+
 // The payload of a progress answer (code 38).
 struct iom_Progress {
   int32_t received;

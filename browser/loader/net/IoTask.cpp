@@ -2,9 +2,14 @@
 // cancel lists, and the "file:" answers. Only the task's own thread touches this state.
 #include <strings.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "browser/host/api/CoreBridge.h"
 #include "browser/host/api/CoreConfig.h"
 #include "browser/host/base/MimeType.h"
 #include "browser/host/base/UrlInfo.h"
@@ -74,6 +79,8 @@ enum iom_CancelScope : int {
 // The library's Content-Length header is kept (with two bits the transport does not read).
 constexpr uint32_t kTransportOptions = HTTP_OPT_KEEP_CONTENT_LENGTH | 0x9;
 constexpr int kMaxRedirects = 11;
+// The whole-request limit (iom_setRequestLimit), read when the slot takes a request.
+std::atomic<unsigned> gRequestLimitMs{IOM_DEFAULT_REQUEST_LIMIT_MS};
 constexpr int kDeliverBytes = 4095;
 constexpr unsigned kDeliverMs = 1500;
 constexpr const char* kFileHeader = "HTTP/1.0 200 OK\r\n\r\n";
@@ -89,6 +96,8 @@ struct iom_Slot {
   iom_Response response;
   unsigned lastDelivery;
   int redirects;
+  unsigned taken;  // when the slot took the request (ms of the OS clock)
+  unsigned limit;  // the whole-request limit it runs under, in ms
 };
 
 struct iom_Node {
@@ -106,6 +115,7 @@ struct iom_State {
   int answered;
   bool started;
   bool ended;
+  char* paths[IOM_PATH_COUNT];  // the storage paths (iom_StoragePath)
 };
 
 iom_State gIom;
@@ -114,6 +124,40 @@ unsigned NowMs() {
   OS_timespec ts{};
   OS_clock_gettime(0, &ts);
   return unsigned(ts.tv_sec) * 1000u + unsigned(ts.tv_nsec / 1000000);
+}
+
+// ---- storage paths
+
+// The storage paths from the home folder; a path that cannot be made stays NULL.
+void ComposePaths() {
+  const char* env = core_getEnv("TOLVAN_HOME");
+  const char* home = env && *env ? env : ".";
+  static const struct {
+    const char* folder;  // after the home folder; NULL: the name alone
+    const char* name;
+  } kPaths[IOM_PATH_COUNT] = {
+      {"/cache", ""},          {"/cache", "/index"},  {"/cache", "/%08u"}, {"/cookie", ""},
+      {"/cookie", "/cookies"}, {"/save", ""},         {"/save", "/index"}, {"/save", "/%08u"},
+      {"/save", "/.tmp"},      {"/data", "/ssl.ini"}, {nullptr, "/index"}, {nullptr, "/%08u"},
+  };
+  for (int i = 0; i < IOM_PATH_COUNT; i++) {
+    const char* folder = kPaths[i].folder;
+    const size_t size = (folder ? strlen(home) + strlen(folder) : 0) + strlen(kPaths[i].name) + 1;
+    char* path = static_cast<char*>(E_malloc(nullptr, size));
+    if (!path) continue;
+    if (folder)
+      text_concat(path, 3, -1, home, -1, folder, -1, kPaths[i].name);
+    else
+      text_concat(path, 1, -1, kPaths[i].name);
+    gIom.paths[i] = path;
+  }
+}
+
+void FreePaths() {
+  for (char*& path : gIom.paths) {
+    if (path) E_free(nullptr, path);
+    path = nullptr;
+  }
 }
 
 // ---- messages
@@ -360,6 +404,8 @@ int StartRequest(OS_mq_msg* req) {
     s.request = req;
     s.state = IOM_SLOT_PREPARE;
     s.redirects = 0;
+    s.taken = NowMs();
+    s.limit = gRequestLimitMs.load();
     DropCopy(&s.response);
     PostStep(false);
     return 0;
@@ -487,9 +533,56 @@ void SlotPrepare() {
       s.state = IOM_SLOT_FINISH;
       return;
     }
-    if (s.response.lastModified <= 0) DropCopy(&s.response);  // else the request becomes conditional
+    // only a real date (neither -1, none, nor 0, a text that is no date) can make the request
+    // conditional: the request headers carry If-Modified-Since for a real date alone
+    if (s.response.lastModified <= 0) DropCopy(&s.response);
   }
   s.state = IOM_SLOT_SEND;
+}
+
+// A URL's scheme, host and port (the scheme's when not written) as the transport reads them, so that
+// the server compared is the one the request goes to; false for a URL it cannot read.
+struct Origin {
+  std::string scheme, host;
+  int port = 0;
+};
+
+bool OriginOf(const std::string& url, Origin* o) {
+  size_t need = 0;
+  if (sceHttpParseUri(nullptr, url.c_str(), nullptr, &need, 0) != 0 || need == 0) return false;
+  std::string buffer(need, '\0');
+  SceHttpUri u{};
+  if (sceHttpParseUri(&u, url.c_str(), buffer.data(), nullptr, need) != 0 || !u.scheme || !u.hostName) return false;
+  o->scheme = u.scheme;
+  o->host = u.hostName;
+  o->port = u.port;
+  return true;
+}
+
+bool SameOrigin(const std::string& a, const std::string& b) {
+  Origin x, y;
+  return OriginOf(a, &x) && OriginOf(b, &y) && strcasecmp(x.scheme.c_str(), y.scheme.c_str()) == 0 &&
+         strcasecmp(x.host.c_str(), y.host.c_str()) == 0 && x.port == y.port;
+}
+
+// The caller's header lines without "Authorization" (the name as the request header builder reads it:
+// after blanks, up to ':', a blank, a tab or the end of the line).
+std::string WithoutAuthorization(const std::string& lines) {
+  std::string kept;
+  for (size_t pos = 0; pos < lines.size();) {
+    size_t end = lines.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = lines.size();
+    const size_t name = lines.find_first_not_of(" \t", pos);
+    const bool credentials = name < end && strncasecmp(lines.c_str() + name, "Authorization", 13) == 0 &&
+                             (name + 13 == end || strchr(": \t", lines[name + 13]));
+    if (!credentials && end > pos) {
+      if (!kept.empty()) kept += "\r\n";
+      kept.append(lines, pos, end - pos);
+    }
+    pos = lines.find_first_not_of("\r\n", end);
+    if (pos == std::string::npos) break;
+  }
+  return kept;
 }
 
 void SlotSend() {
@@ -508,11 +601,16 @@ void SlotSend() {
   char* lines = nullptr;
   int linesLength = 0;
   if (r->header && r->headerLength > 0) {
-    lines = static_cast<char*>(E_malloc(nullptr, size_t(r->headerLength) + 3));
+    // credentials go only to the scheme, host and port they were given for: a redirect followed to
+    // another server leaves the caller's Authorization lines out
+    std::string text(r->header, size_t(r->headerLength));
+    if (s.redirects > 0 && !SameOrigin(s.url, std::string(r->url, size_t(r->urlLength))))
+      text = WithoutAuthorization(text);
+    lines = static_cast<char*>(E_malloc(nullptr, text.size() + 3));
     if (!lines) return Fail(IOM_ERR_NO_MEMORY);
-    memcpy(lines, r->header, size_t(r->headerLength));
-    memcpy(lines + r->headerLength, "\r\n", 3);
-    linesLength = r->headerLength + 2;
+    memcpy(lines, text.data(), text.size());
+    memcpy(lines + text.size(), "\r\n", 3);
+    linesLength = int(text.size()) + 2;
   }
   const int e = iom_buildRequestHeaders(s.transport, s.url, s.response.data ? &s.response : nullptr, lines, linesLength,
                                         r->requestTag);
@@ -533,11 +631,24 @@ void StoreCookies() {
   }
 }
 
+// Takes the user information out of an absolute URL's authority, in place: everything up to its last
+// '@', the authority running from "//" to the first '/', '?' or '#' (so that no reader of the URL finds
+// an '@' in it afterwards).
+void DropUserInfo(char* url) {
+  char* authority = strstr(url, "//");
+  if (!authority || authority != url + strcspn(url, "/?#")) return;
+  authority += 2;
+  const size_t length = strcspn(authority, "/?#");
+  const char* at = static_cast<const char*>(memrchr(authority, '@', length));
+  if (at) memmove(authority, at + 1, strlen(at + 1) + 1);
+}
+
 void FollowRedirect(const char* location) {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   char* next = url_resolve(s.url, location);
   if (!next) return Fail(IOM_ERR_NO_MEMORY);
+  DropUserInfo(next);  // user information in a Location goes no further: credentials come from the requester
   SendRedirect(req, s.status, next, s.url);
   AbortTransport();
   if (IsPageRequest(req)) {
@@ -556,9 +667,21 @@ void FollowRedirect(const char* location) {
   s.state = IOM_SLOT_PREPARE;
 }
 
+// Whether the request has run past its whole-request limit; then it is ended like a transport time-out
+// (-300): the transport's time-outs measure only silence, and a server that sends a byte now and then
+// would otherwise hold the one slot for ever.
+bool OutOfTime() {
+  iom_Slot& s = gIom.slot;
+  if (NowMs() - s.taken < s.limit) return false;
+  AbortTransport();
+  Fail(IOM_ERR_REFUSED);
+  return true;
+}
+
 void SlotAwaitHeaders() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
+  if (OutOfTime()) return;
   const int st = http_state(s.transport);
   if (st == HTTP_PHASE_UNDER_WAY) return;
   if (st < 0) {
@@ -635,6 +758,7 @@ void Deliver(bool force) {
 bool SlotReceive() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
+  if (OutOfTime()) return false;
   uint8_t block[HTTP_READ_SIZE];
   const int n = http_read(s.transport, block, sizeof block);
   const bool delivering = IsGetOrPost(s) && req->arg2 == 1;
@@ -666,12 +790,9 @@ bool SlotReceive() {
       return false;
     }
     s.response.bodyLength = buf_getSize(s.response.data) - s.response.headerLength;
-    if (delivering) {
-      Deliver(true);
-    } else {
-      buf_seek(s.response.data, 0);
-      SendData(req, s.status, s.response.data, buf_getSize(s.response.data));
-    }
+    buf_Stream* d = s.response.data;
+    if (!delivering) buf_seek(d, 0);
+    SendData(req, s.status, d, buf_getSize(d) - buf_tell(d));  // the unsent rest, or the whole response
     SendProgress(req, s.status, s.response.bodyLength, s.response.bodyLength);
     SendDone(req);
     s.state = IOM_SLOT_STORE;
@@ -699,6 +820,8 @@ void SlotFinish() {
   s.state = IOM_SLOT_FREE;
   s.status = 0;
   s.redirects = 0;
+  // the oldest pending request that is accepted: one refused on the way (cancelled meanwhile) is
+  // answered and the next one tried, so that a refusal never leaves the slot idle while requests wait
   while (lst_Node* n = lst_popHead(&gIom.pending)) {
     OS_mq_msg* next = reinterpret_cast<iom_Node*>(n)->msg;
     E_free(nullptr, n);
@@ -957,6 +1080,7 @@ void OnTerminateStep(OS_mq_msg* m) {
   OS_mq_close(gIom.ownQueue);
   OS_mq_close(gIom.loaderQueue);
   OS_mq_close(gIom.layoutQueue);
+  FreePaths();
   gIom.ended = true;
 }
 
@@ -1026,15 +1150,40 @@ void Handle(OS_mq_msg* m) {
 
 }  // namespace
 
+void iom_setRequestLimit(unsigned ms) { gRequestLimitMs = ms; }
+
+const char* iom_storagePath(int which) { return which >= 0 && which < IOM_PATH_COUNT ? gIom.paths[which] : nullptr; }
+
+int text_concat(char* buffer, int count, ...) {
+  va_list texts;
+  va_start(texts, count);
+  int written = 0;
+  for (int i = 0; i < count; i++) {
+    const int length = va_arg(texts, int);
+    const char* text = va_arg(texts, const char*);
+    for (int j = 0; text && (length < 0 || j < length) && text[j]; j++) buffer[written++] = text[j];
+  }
+  va_end(texts);
+  buffer[written] = '\0';
+  return written;
+}
+
 void* iom_main(void*) {
   tm_setZone();
   gIom = iom_State{};
   gIom.slot.response.expires = gIom.slot.response.lastModified = -1;
+  ComposePaths();
   gIom.ownQueue = OS_mq_open("/tmp/mq_iom", OS_O_RDWR, 0, nullptr);
-  if (gIom.ownQueue < 0) return nullptr;
+  if (gIom.ownQueue < 0) {
+    FreePaths();
+    return nullptr;
+  }
   while (!gIom.started) {
     OS_mq_msg* m = Receive();
-    if (!m) return nullptr;  // the queue is gone
+    if (!m) {
+      FreePaths();
+      return nullptr;  // the queue is gone
+    }
     if (IndexOf(m) != IOM_H_START) {
       FreeMessage(m);
       continue;
@@ -1048,5 +1197,6 @@ void* iom_main(void*) {
     if (!m) break;
     Handle(m);
   }
+  FreePaths();  // freed already when the task ended by its terminate step
   return nullptr;
 }

@@ -5,6 +5,7 @@
 // reused), cookies the server sets, duplicate and cancelled requests, and fetches to a callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "common/HttpTestServer.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformHttp.h"
+#include "platform/PlatformKernel.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 
 namespace {
@@ -83,8 +85,23 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
     core_config = nullptr;
     config_free(&config_);
     PlatformHttpSetCaBundle(nullptr);
+    iom_setRequestLimit(IOM_DEFAULT_REQUEST_LIMIT_MS);
   }
   static HttpTestServer& server() { return HttpTestServer::Get(); }
+  // A text as one query value of the test server (every byte but letters and digits escaped).
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", c);
+      out += isalnum(c) ? std::string(1, char(c)) : std::string(hex);
+    }
+    return out;
+  }
+  // A server URL with user information before the host.
+  static std::string WithUser(const std::string& user, const std::string& path) {
+    return "http://" + user + "@127.0.0.1:" + std::to_string(server().Port("http")) + path;
+  }
 
   void Post(int source, int session, int code, int deliver = 0, int mode = 0, void* payload = nullptr, int length = 0) {
     OS_mq_msg m{};
@@ -236,6 +253,9 @@ TEST_F(IoManagerTest, GetDeliversHeaderThenBodyWithProgressAndEnd) {
   const Answer& last = a[a.size() - 2];
   EXPECT_EQ(last.code, IOM_ANS_PROGRESS);
   EXPECT_EQ(last.progress.received, 10000);
+  int complete = 0;
+  for (auto& x : a) complete += x.code == IOM_ANS_PROGRESS && x.progress.received == 10000;
+  EXPECT_EQ(complete, 1);  // the last progress goes once
 
   // without the delivery flag: the whole response in one data message
   Request(MQ_PS, 2, IOM_GET, server().Url("/iom/page2?body=small"), 0);
@@ -254,6 +274,11 @@ TEST_F(IoManagerTest, ErrorAnswersCarryTheirStatusWords) {
       {server().Url("/iom/e", "expired"), 1602},
       {"ftp://127.0.0.1/x", 400},
       {"http://127.0.0.1:1/", 400},
+      // broken framing: two lengths, a chunk size that is no number, a header line of 200 KB
+      {server().Url("/iom/e?h=Content-Length:7"), 400},
+      {server().Url("/iom/e?h=Content-Length:7", "https"), 400},
+      {server().Url("/iom/e?badchunk=1"), 400},
+      {server().Url("/iom/e?bighead=200000", "https"), 400},
   };
   int session = 10;
   for (const Case& c : cases) {
@@ -308,6 +333,90 @@ TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) 
   EXPECT_EQ(server().Find("/iom/r?redir=").size(), 4u + 12u);
 }
 
+TEST_F(IoManagerTest, CredentialsFollowARedirectOnlyToTheirOwnSchemeHostAndPort) {
+  const std::string lines = "Referer: http://x/\r\nAuthorization: Basic alice:pw";
+  struct Case {
+    std::string from;  // the first URL (it redirects)
+    std::string to;    // where it redirects, with the path the server logs
+    const char* path;  // that path
+    bool credentials;  // whether the redirect's target gets them in the 401 round
+  } cases[] = {
+      {server().Url("/iom/cr1"), "/iom/cr1-same?auth=alice:pw", "/iom/cr1-same", true},
+      {server().Url("/iom/cr2"), server().Url("/iom/cr2-port?auth=alice:pw", "https"), "/iom/cr2-port", false},
+      {server().Url("/iom/cr3"),
+       "http://localhost:" + std::to_string(server().Port("http")) + "/iom/cr3-host?auth=alice:pw", "/iom/cr3-host",
+       false},
+      {server().Url("/iom/cr4", "https"), server().Url("/iom/cr4-plain?auth=alice:pw"), "/iom/cr4-plain", false},
+      {server().Url("/iom/cr5", "https"), server().Url("/iom/cr5-tls?auth=alice:pw", "https"), "/iom/cr5-tls", true},
+      // user information in a Location is taken out: the server's own credentials go on, not the Location's
+      {server().Url("/iom/cr6"), WithUser("mallory:x", "/iom/cr6-user?auth=alice:pw"), "/iom/cr6-user", true},
+  };
+  int session = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const std::string from = c.from + "?status=302&h=Location:" + Escaped(c.to);
+    Request(MQ_LAYOUT, ++session, IOM_LO_GET, from, 0, 0, lines);
+    auto a = LayoutUntil(session);
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(a[0].code, IOM_LO_REDIRECT);
+    const std::string& told = a[0].bytes;
+    const size_t authority = told.find("//") + 2;
+    EXPECT_EQ(told.substr(authority, told.find_first_of("/?#", authority) - authority).find('@'), std::string::npos)
+        << told;
+    EXPECT_EQ(a.back().code, IOM_LO_DONE);
+    std::string response;
+    for (auto& x : a)
+      if (x.code == IOM_LO_DATA_GET) response += x.bytes;
+    EXPECT_EQ(BodyOf(response), c.credentials ? "hello" : "who are you");
+    auto first = server().Find(c.from.substr(c.from.find("/iom/")) + "?");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].Has("Authorization"));  // nothing asked for them
+    auto target = server().Starting(c.path);
+    ASSERT_EQ(target.size(), c.credentials ? 2u : 1u);
+    EXPECT_FALSE(target[0].Has("Authorization"));
+    EXPECT_EQ(target[0].Header("Referer"), "http://x/");  // the other lines go on
+    if (c.credentials) {
+      EXPECT_EQ(target[1].Header("Authorization"), "Basic YWxpY2U6cHc=");
+    }
+  }
+}
+
+TEST_F(IoManagerTest, UserInformationInAUrlSendsNothingBeforeA401) {
+  Request(MQ_PS, 110, IOM_GET, WithUser("alice:pw", "/iom/ui?auth=alice:pw"));
+  auto a = Until(110);
+  EXPECT_EQ(a.back().code, IOM_ANS_DONE);
+  EXPECT_EQ(BodyOf(Data(a)), "who are you");  // the 401 page: nobody gave credentials for the round
+  auto logged = server().Find("/iom/ui?");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_FALSE(logged[0].Has("Authorization"));
+  // with the requester's Authorization line, the 401 round answers
+  Request(MQ_PS, 111, IOM_GET, WithUser("alice:pw", "/iom/ui2?auth=alice:pw"), 1, 0, "Authorization: Basic alice:pw");
+  auto b = Until(111);
+  EXPECT_EQ(BodyOf(Data(b)), "hello");
+  auto two = server().Find("/iom/ui2?");
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_FALSE(two[0].Has("Authorization"));
+  EXPECT_EQ(two[1].Header("Authorization"), "Basic YWxpY2U6cHc=");
+}
+
+TEST_F(IoManagerTest, ASlowServerHoldsTheSlotNoLongerThanTheRequestLimit) {
+  iom_setRequestLimit(30000);
+  // one byte every 100 ms: never silent long enough for a time-out of the transport
+  Request(MQ_PS, 120, IOM_GET, server().Url("/iom/drip?len=100000&drip=100"));
+  Request(MQ_PS, 121, IOM_GET, server().Url("/iom/after-drip?body=next"));
+  ASSERT_TRUE(Pump([] { return !server().Find("/iom/drip?").empty(); }));
+  EXPECT_TRUE(server().Find("/iom/after-drip").empty());  // it waits for the slot
+  sceKernelDelayThread(31u * 1000000u);                   // the virtual clock moves past the limit
+  auto a = Until(120);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.back().code, IOM_ANS_ERROR);
+  EXPECT_EQ(a.back().word4, 400);
+  EXPECT_LT(BodyOf(Data(a)).size(), 100000u);
+  auto b = Until(121);
+  EXPECT_EQ(b.back().code, IOM_ANS_DONE);
+  EXPECT_EQ(BodyOf(Data(b)), "next");
+}
+
 TEST_F(IoManagerTest, FreshCopiesComeFromTheCacheConditionalOnesAskAndPostsNever) {
   const std::string fresh = server().Url("/iom/fresh?h=Cache-Control:max-age=60&body=kept");
   for (int s = 50; s < 52; s++) {
@@ -352,6 +461,23 @@ TEST_F(IoManagerTest, CookiesTheServerSetsGoBackOnTheNextRequest) {
   EXPECT_FALSE(server().Find("/iom/home2")[0].Has("Cookie"));
 }
 
+TEST_F(IoManagerTest, ACookieFloodKeepsOnlyTheSitesFiftyNewest) {
+  // 6,000 cookies of 100 bytes in three responses
+  for (int i = 0; i < 3; i++) {
+    Request(MQ_PS, 64 + i, IOM_GET, server().Url("/iom/flood?cookies=2000&cookiebase=" + std::to_string(i * 2000)));
+    EXPECT_EQ(Until(64 + i).back().code, IOM_ANS_DONE);
+  }
+  EXPECT_EQ(ck_count(), CK_MAX_PER_SITE);
+  Request(MQ_PS, 67, IOM_GET, server().Url("/iom/after-flood?body=still"));
+  auto a = Until(67);
+  EXPECT_EQ(BodyOf(Data(a)), "still");
+  auto logged = server().Find("/iom/after-flood");
+  ASSERT_EQ(logged.size(), 1u);
+  const std::string cookie = logged[0].Header("Cookie");
+  EXPECT_EQ(cookie.rfind("c5950=", 0), 0u) << cookie.substr(0, 40);
+  EXPECT_EQ(std::count(cookie.begin(), cookie.end(), '='), CK_MAX_PER_SITE);
+}
+
 TEST_F(IoManagerTest, DuplicateAndCancelledRequests) {
   // the first stalls; a second with the same session is refused at once, the first goes on
   Request(MQ_PS, 70, IOM_GET, server().Url("/iom/slow?stall=1"));
@@ -369,6 +495,61 @@ TEST_F(IoManagerTest, DuplicateAndCancelledRequests) {
   auto d = Until(71);
   EXPECT_EQ(d.back().code, IOM_ANS_ERROR);
   EXPECT_EQ(d.back().word4, 400);
+}
+
+TEST_F(IoManagerTest, StoragePathsLiveFromTheStartToTheEnd) {
+  struct Case {
+    int which;
+    const char* path;
+  } cases[] = {
+      {IOM_PATH_CACHE_DIR, "./cache"},
+      {IOM_PATH_CACHE_INDEX, "./cache/index"},
+      {IOM_PATH_CACHE_ENTRY, "./cache/%08u"},
+      {IOM_PATH_COOKIE_DIR, "./cookie"},
+      {IOM_PATH_COOKIE_FILE, "./cookie/cookies"},
+      {IOM_PATH_SAVE_DIR, "./save"},
+      {IOM_PATH_SAVE_INDEX, "./save/index"},
+      {IOM_PATH_SAVE_ENTRY, "./save/%08u"},
+      {IOM_PATH_SAVE_TEMP, "./save/.tmp"},
+      {IOM_PATH_SSL_INI, "./data/ssl.ini"},
+      {IOM_PATH_INDEX_NAME, "/index"},
+      {IOM_PATH_ENTRY_NAME, "/%08u"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(iom_storagePath(c.which), c.path) << c.which;
+  EXPECT_EQ(iom_storagePath(-1), nullptr);
+  EXPECT_EQ(iom_storagePath(IOM_PATH_COUNT), nullptr);
+  // a cookie save that does not fit asks for the cookie file's removal, which reaches no file here
+  std::string query;
+  for (char name = 'a'; name < 'g'; name++)
+    query += "&h=Set-Cookie:" + std::string(1, name) + "=" + std::string(3000, name) + ";max-age=60";
+  Request(MQ_PS, 90, IOM_GET, server().Url("/iom/big-cookie?body=ok" + query));
+  auto a = Until(90);
+  EXPECT_EQ(a.back().code, IOM_ANS_DONE);
+  EXPECT_EQ(BodyOf(Data(a)), "ok");
+  Request(MQ_PS, 91, IOM_GET, server().Url("/iom/after-big-cookie"));  // the first one's cookies are stored by now
+  Until(91);
+  EXPECT_EQ(ck_count(), 6);
+  EXPECT_LT(ck_block()->used, 6 * 3000);  // what fitted
+  Post(MQ_PS, 0, IOM_TERMINATE);
+  Until(0, IOM_ANS_ENDED);
+  OS_thread_join(thread_, nullptr);
+  EXPECT_EQ(iom_storagePath(IOM_PATH_COOKIE_FILE), nullptr);
+  // started again for the fixture's end
+  ASSERT_EQ(OS_thread_create(&thread_, nullptr, iom_main, nullptr), 0);
+  Post(MQ_PS, 0, IOM_START);
+  EXPECT_EQ(Until(0, IOM_ANS_STARTED).back().code, IOM_ANS_STARTED);
+}
+
+TEST(IoManagerTexts, ConcatWritesEachTextUpToItsLengthOrItsEnd) {
+  char buffer[64];
+  EXPECT_EQ(text_concat(buffer, 3, -1, "./home", -1, "/cookie", -1, "/cookies"), 21);
+  EXPECT_STREQ(buffer, "./home/cookie/cookies");
+  EXPECT_EQ(text_concat(buffer, 2, 3, "abcdef", 10, "xy"), 5);  // cut at the length, or at the NUL
+  EXPECT_STREQ(buffer, "abcxy");
+  EXPECT_EQ(text_concat(buffer, 2, 0, "abc", -1, static_cast<const char*>(nullptr)), 0);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(text_concat(buffer, 0), 0);
+  EXPECT_STREQ(buffer, "");
 }
 
 TEST_F(IoManagerTest, FetchToACallbackGetsTheBodyInPieces) {
