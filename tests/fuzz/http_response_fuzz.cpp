@@ -1,13 +1,14 @@
 // HTTP response header texts as the transport and the I/O manager read them: the status line, every
 // header looked up by name and occurrence (exactly the input's size, so a read past it is reported),
-// whether their Content-Length lines agree, the response record the I/O manager makes of them
-// (lengths, expiry, plain text), and their Set-Cookie values given to the cookie jar for a request URL
-// and sent back.
+// whether their Content-Length lines agree, a Location's user information taken out and its origin
+// compared, the response record the I/O manager makes of them (lengths, expiry, plain text), and their
+// Set-Cookie values given to the cookie jar for a request URL and sent back.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "BrowserFuzzPool.h"
+#include "browser/host/base/UrlInfo.h"
 #include "browser/loader/net/CookieJar.h"
 #include "browser/loader/net/HttpTransport.h"
 #include "browser/loader/net/IoManager.h"
@@ -46,6 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       E_free(nullptr, v);
     }
   PlatformHttpContentLengthsAgree(text.get(), size);
+  // a redirect the I/O manager follows itself: its Location keeps no user information
+  if (char* location = http_header_from_text(text.get(), length, "Location", 0)) {
+    const char* base = "http://www.example.com:8080/dir/page.html";
+    if (char* next = url_resolve(base, location)) {
+      iom_dropUserInfo(next);
+      const char* authority = strstr(next, "//");
+      if (authority && authority == next + strcspn(next, "/?#") &&
+          memchr(authority + 2, '@', strcspn(authority + 2, "/?#")))
+        __builtin_trap();
+      iom_sameOrigin(base, next);
+      E_free(nullptr, next);
+    }
+    E_free(nullptr, location);
+  }
   iom_Response r{};
   if (iom_readResponseHeader(text.get(), length, &r) == 0) {
     if (r.headerLength != length || buf_getSize(r.data) != length) __builtin_trap();

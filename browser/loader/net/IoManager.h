@@ -150,6 +150,14 @@ const char* iom_storagePath(int which);
 // caller makes the buffer large enough for the texts and the NUL.
 int text_concat(char* buffer, int count, ...);
 
+// For redirects the task follows itself. iom_sameOrigin: 1 when both URLs name the same scheme, host
+// and port (the scheme's port when none is written; letters without case) as the HTTP library reads
+// them, 0 otherwise or for a URL it cannot read. iom_dropUserInfo: takes the user information out of an
+// absolute URL's authority, in place: everything up to its last '@', the authority running from "//" to
+// the first '/', '?' or '#', so that no reader of the URL finds an '@' in it afterwards.
+int iom_sameOrigin(const char* a, const char* b);
+void iom_dropUserInfo(char* url);
+
 // The longest a request may hold the slot, from the slot taking it to its end (redirects followed
 // inside the task included), in milliseconds of the OS clock; past it the request is ended with -300.
 // A setting of the whole browser, read when the slot takes a request.

@@ -160,6 +160,27 @@ void FreePaths() {
   }
 }
 
+// ---- URLs of redirects
+
+// A URL's scheme, host and port (the scheme's when not written) as the transport reads them; false for
+// a URL it cannot read.
+struct Origin {
+  std::string scheme, host;
+  int port = 0;
+};
+
+bool OriginOf(const std::string& url, Origin* o) {
+  size_t need = 0;
+  if (sceHttpParseUri(nullptr, url.c_str(), nullptr, &need, 0) != 0 || need == 0) return false;
+  std::string buffer(need, '\0');
+  SceHttpUri u{};
+  if (sceHttpParseUri(&u, url.c_str(), buffer.data(), nullptr, need) != 0 || !u.scheme || !u.hostName) return false;
+  o->scheme = u.scheme;
+  o->host = u.hostName;
+  o->port = u.port;
+  return true;
+}
+
 // ---- messages
 
 int IndexOf(const OS_mq_msg* m) {
@@ -540,31 +561,6 @@ void SlotPrepare() {
   s.state = IOM_SLOT_SEND;
 }
 
-// A URL's scheme, host and port (the scheme's when not written) as the transport reads them, so that
-// the server compared is the one the request goes to; false for a URL it cannot read.
-struct Origin {
-  std::string scheme, host;
-  int port = 0;
-};
-
-bool OriginOf(const std::string& url, Origin* o) {
-  size_t need = 0;
-  if (sceHttpParseUri(nullptr, url.c_str(), nullptr, &need, 0) != 0 || need == 0) return false;
-  std::string buffer(need, '\0');
-  SceHttpUri u{};
-  if (sceHttpParseUri(&u, url.c_str(), buffer.data(), nullptr, need) != 0 || !u.scheme || !u.hostName) return false;
-  o->scheme = u.scheme;
-  o->host = u.hostName;
-  o->port = u.port;
-  return true;
-}
-
-bool SameOrigin(const std::string& a, const std::string& b) {
-  Origin x, y;
-  return OriginOf(a, &x) && OriginOf(b, &y) && strcasecmp(x.scheme.c_str(), y.scheme.c_str()) == 0 &&
-         strcasecmp(x.host.c_str(), y.host.c_str()) == 0 && x.port == y.port;
-}
-
 // The caller's header lines without "Authorization" (the name as the request header builder reads it:
 // after blanks, up to ':', a blank, a tab or the end of the line).
 std::string WithoutAuthorization(const std::string& lines) {
@@ -604,7 +600,7 @@ void SlotSend() {
     // credentials go only to the scheme, host and port they were given for: a redirect followed to
     // another server leaves the caller's Authorization lines out
     std::string text(r->header, size_t(r->headerLength));
-    if (s.redirects > 0 && !SameOrigin(s.url, std::string(r->url, size_t(r->urlLength))))
+    if (s.redirects > 0 && !iom_sameOrigin(s.url, std::string(r->url, size_t(r->urlLength)).c_str()))
       text = WithoutAuthorization(text);
     lines = static_cast<char*>(E_malloc(nullptr, text.size() + 3));
     if (!lines) return Fail(IOM_ERR_NO_MEMORY);
@@ -631,24 +627,12 @@ void StoreCookies() {
   }
 }
 
-// Takes the user information out of an absolute URL's authority, in place: everything up to its last
-// '@', the authority running from "//" to the first '/', '?' or '#' (so that no reader of the URL finds
-// an '@' in it afterwards).
-void DropUserInfo(char* url) {
-  char* authority = strstr(url, "//");
-  if (!authority || authority != url + strcspn(url, "/?#")) return;
-  authority += 2;
-  const size_t length = strcspn(authority, "/?#");
-  const char* at = static_cast<const char*>(memrchr(authority, '@', length));
-  if (at) memmove(authority, at + 1, strlen(at + 1) + 1);
-}
-
 void FollowRedirect(const char* location) {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   char* next = url_resolve(s.url, location);
   if (!next) return Fail(IOM_ERR_NO_MEMORY);
-  DropUserInfo(next);  // user information in a Location goes no further: credentials come from the requester
+  iom_dropUserInfo(next);  // user information in a Location goes no further: credentials come from the requester
   SendRedirect(req, s.status, next, s.url);
   AbortTransport();
   if (IsPageRequest(req)) {
@@ -1149,6 +1133,22 @@ void Handle(OS_mq_msg* m) {
 }
 
 }  // namespace
+
+int iom_sameOrigin(const char* a, const char* b) {
+  Origin x, y;
+  return a && b && OriginOf(a, &x) && OriginOf(b, &y) && strcasecmp(x.scheme.c_str(), y.scheme.c_str()) == 0 &&
+         strcasecmp(x.host.c_str(), y.host.c_str()) == 0 && x.port == y.port;
+}
+
+void iom_dropUserInfo(char* url) {
+  if (!url) return;
+  char* authority = strstr(url, "//");
+  if (!authority || authority != url + strcspn(url, "/?#")) return;
+  authority += 2;
+  const size_t length = strcspn(authority, "/?#");
+  const char* at = static_cast<const char*>(memrchr(authority, '@', length));
+  if (at) memmove(authority, at + 1, strlen(at + 1) + 1);
+}
 
 void iom_setRequestLimit(unsigned ms) { gRequestLimitMs = ms; }
 

@@ -540,6 +540,42 @@ TEST_F(IoManagerTest, StoragePathsLiveFromTheStartToTheEnd) {
   EXPECT_EQ(Until(0, IOM_ANS_STARTED).back().code, IOM_ANS_STARTED);
 }
 
+TEST(IoManagerUrls, UserInformationAndOriginsOfRedirects) {
+  struct Drop {
+    const char* url;
+    const char* want;
+  } drops[] = {
+      {"http://u:p@h.example/a", "http://h.example/a"},
+      {"http://a@b@h.example:81/a@b?c@d#e@f", "http://h.example:81/a@b?c@d#e@f"},
+      {"http://h.example:80:x@other.example/", "http://other.example/"},
+      {"https://@h.example", "https://h.example"},
+      {"http://h.example/path@x", "http://h.example/path@x"},
+      {"http://h.example?q=u@v", "http://h.example?q=u@v"},
+      {"mailto:u@h.example", "mailto:u@h.example"},
+      {"/a//u@h", "/a//u@h"},
+  };
+  for (const Drop& d : drops) {
+    std::string url = d.url;
+    iom_dropUserInfo(url.data());
+    EXPECT_STREQ(url.c_str(), d.want) << d.url;
+  }
+  struct Same {
+    const char* a;
+    const char* b;
+    int same;
+  } sames[] = {
+      {"http://h.example/a", "HTTP://H.Example:80/b?c", 1},
+      {"https://h.example/", "https://h.example:443/x", 1},
+      {"http://h.example/", "https://h.example/", 0},
+      {"http://h.example/", "http://h.example:8080/", 0},
+      {"http://h.example/", "http://g.example/", 0},
+      {"http://h.example/", "http://u:p@h.example/", 1},  // the same server: credentials are not a server
+      {"http://h.example/", "not a url", 0},
+      {"http://h.example/", nullptr, 0},
+  };
+  for (const Same& c : sames) EXPECT_EQ(iom_sameOrigin(c.a, c.b), c.same) << c.a << " " << (c.b ? c.b : "-");
+}
+
 TEST(IoManagerTexts, ConcatWritesEachTextUpToItsLengthOrItsEnd) {
   char buffer[64];
   EXPECT_EQ(text_concat(buffer, 3, -1, "./home", -1, "/cookie", -1, "/cookies"), 21);
