@@ -45,11 +45,14 @@ class FakeLoader {
     for (;;) {
       OS_mq_msg msg;
       if (OS_mq_receive(in, &msg, OS_MQ_MSG_SIZE, nullptr) < 0) break;
-      if (msg.code == CORE_REQ_START && msg.source == MQ_HOST && msg.payload) {
+      // the start is answered at once, or when the test lets it go (holdStart)
+      const bool start = msg.code == CORE_REQ_START && msg.source == MQ_HOST && msg.payload;
+      if ((start && !self.holdStart) || (msg.code == kReleaseStart && msg.source == MQ_HOST)) {
         OS_mq_msg running{0, MQ_PS, 0, 0, CORE_UI_RUNNING, 0, 0, 0, p32<void>()};
         OS_mq_send(ui, &running, OS_MQ_MSG_SIZE, 0);
         continue;
       }
+      if (start) continue;
       if (msg.code == CORE_REQ_TERMINATE && msg.source == MQ_HOST) {
         self.terminates.fetch_add(1);
         OS_mq_msg ended{0, MQ_PS, 0, 0, CORE_UI_ENDED, 0, 0, 0, p32<void>()};
@@ -74,6 +77,14 @@ class FakeLoader {
     OS_thread_exit(nullptr);
   }
 
+  // Answers a start held by holdStart: the core runs from then on.
+  static void releaseStart() {
+    const OS_mqd_t in = OS_mq_open("/tmp/mq_ps", OS_O_RDWR, 0, nullptr);
+    OS_mq_msg release{0, MQ_HOST, 0, 0, kReleaseStart, 0, 0, 0, p32<void>()};
+    OS_mq_send(in, &release, OS_MQ_MSG_SIZE, 0);
+    OS_mq_close(in);
+  }
+
   static int attachCookies(int keep, void*, int) {
     get().cookieKeeps.push_back(keep);
     return 0;
@@ -95,6 +106,7 @@ class FakeLoader {
     cookieKeeps.clear();
     starts = 0;
     terminates = 0;
+    holdStart = false;
   }
 
   std::mutex lock;
@@ -102,6 +114,8 @@ class FakeLoader {
   std::vector<int> cookieKeeps;
   std::atomic<int> starts{0};
   std::atomic<int> terminates{0};
+  std::atomic<bool> holdStart{false};               // the core's start waits for releaseStart
+  static constexpr int kReleaseStart = 0x7F000001;  // a code of the test's own, never the core's
 };
 
 // Waits (up to a generous bound) until the predicate holds; false when it never did.

@@ -84,9 +84,12 @@ TEST_F(BrowserHostTest, BeforeStartAndTwice) {
 }
 
 TEST_F(BrowserHostTest, OnlyTheLastPendingURLIsOpened) {
+  // both opens come while the core is still starting (its start is held), so both are pending
+  FakeLoader::get().holdStart = true;
   ASSERT_EQ(pspBrowserInit(&data_), 0);
   pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>("http://first/"));
   pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>("http://second/"));
+  FakeLoader::releaseStart();
   std::vector<LoaderRequest> r = Requests(1);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].msg.code, CORE_REQ_OPEN);
