@@ -2,6 +2,7 @@
 #include "game/script/voraTag.h"
 #include "game/comm/CommPending.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -190,9 +191,10 @@ void voraRatioToWide(char* dest, float value) {
 
 int32_t voraGetAge(const int32_t* birthday) {
   const wemGameTime* now = kmwemGetGameTime();
-  int32_t age = now->year - birthday[0];
-  if (now->month * 100 + now->day < birthday[1] * 100 + birthday[2]) age--;
-  return age < 0 ? 0 : age;
+  // 64 bits: a damaged save's birthday may hold any values
+  int64_t age = (int64_t)now->year - birthday[0];
+  if ((int64_t)now->month * 100 + now->day < (int64_t)birthday[1] * 100 + birthday[2]) age--;
+  return age < 0 ? 0 : age > INT32_MAX ? INT32_MAX : (int32_t)age;
 }
 
 size_t voraExpandTextTags(char* text, size_t size) {

@@ -11,6 +11,7 @@ constexpr double kTwoPiF = 6.2831854820251465;  // 2 pi as a single-precision fl
 constexpr double kSinEps = 0.39788118;          // obliquity of 1950.0
 constexpr double kCosEps = 0.91743695;
 constexpr double kArcsecPerRadian = 206264.80050725536;
+constexpr int32_t kKeplerSteps = 200;
 
 // c0 + c1 T + c2 T^2, T in tropical centuries from 1950.0
 struct astroPoly {
@@ -81,14 +82,15 @@ int64_t astroFloorDiv(int64_t a, int64_t b) {
   return q;
 }
 
-// Carries out-of-range fields into the next one (negative values borrow).
-void astroNormalise(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute) {
+// Carries out-of-range fields into the next one (negative values borrow). The year is widened: a stored
+// year near the ends of its range carries past them instead of folding back into 32 bits.
+void astroNormalise(int64_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute) {
   int64_t mi = *minute;
   int64_t h = *hour + astroFloorDiv(mi, 60);
   mi -= astroFloorDiv(mi, 60) * 60;
   int64_t d = *day + astroFloorDiv(h, 24);
   h -= astroFloorDiv(h, 24) * 24;
-  int64_t mo = *month - 1;
+  int64_t mo = (int64_t)*month - 1;
   int64_t y = *year + astroFloorDiv(mo, 12);
   mo = mo - astroFloorDiv(mo, 12) * 12 + 1;
   // whole 400-year cycles (146097 days) first, so that any input ends in a few steps
@@ -102,31 +104,33 @@ void astroNormalise(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, 
       y++;
     }
   }
-  *year = (int32_t)y;
+  *year = y;
   *month = (int32_t)mo;
   *day = (int32_t)d;
   *hour = (int32_t)h;
   *minute = (int32_t)mi;
 }
 
-// Modified Julian Date of a (valid) calendar date.
-int32_t astroDayNumber(int32_t year, int32_t month, int32_t day) {
-  int32_t y = year;
+// Modified Julian Date of a (valid) calendar date. Worked in 64 bits: for a year far outside any
+// calendar (a damaged save's birthday) 365.25 x year is beyond the 32-bit range, and its conversion
+// would be undefined; within that range the result is the same.
+int64_t astroDayNumber(int64_t year, int32_t month, int32_t day) {
+  int64_t y = year;
   int32_t m = month;
   if (month <= 2) {
     y = year - 1;
     m = month + 12;
   }
   if ((double)year + (month - 1) / 12.0 + day / 365.25 >= 1582.78) {
-    return (int32_t)(365.25 * y) + y / 400 - y / 100 + (int32_t)(30.59 * (m - 2)) - 678912 + day;
+    return (int64_t)(365.25 * (double)y) + y / 400 - y / 100 + (int32_t)(30.59 * (m - 2)) - 678912 + day;
   }
-  int32_t n = (int32_t)(365.25 * y) + (int32_t)(30.59 * (m - 2)) - 678914 + day;
+  int64_t n = (int64_t)(365.25 * (double)y) + (int32_t)(30.59 * (m - 2)) - 678914 + day;
   if (y < 0) n -= 1;
   return n;
 }
 
 // The instant in Universal Time as a Modified Julian Date (the clock is UT + 9 h).
-double astroInstant(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
+double astroInstant(int64_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
   return (double)astroDayNumber(year, month, day) + hour / 24.0 + minute / 1440.0 - 0.375;
 }
 
@@ -142,12 +146,16 @@ astroVec astroHeliocentric(const astroElements& el, double t) {
   m = kTwoPiF * (q - std::trunc(q));
   double x = 0.0;
   double delta;
+  // Kepler's equation converges in a few steps for the eccentricities of the planets; millions of
+  // years away the polynomials give eccentricities of 1 or more, for which the steps need not
+  // converge: a bound keeps such a date from looping for ever.
+  int32_t steps = 0;
   do {
     double ecc = x + m;
     double xNew = e * std::sin(ecc);
     delta = xNew - x;
     x = xNew;
-  } while (std::fabs(delta) > 1e-05);
+  } while (std::fabs(delta) > 1e-05 && ++steps < kKeplerSteps);
   double ecc = x + m;
 
   double sw = std::sin(w), cw = std::cos(w);
@@ -169,6 +177,9 @@ astroVec astroHeliocentric(const astroElements& el, double t) {
 int32_t astroLongitude(double ra, double dec) {
   double lambda =
       std::atan2(std::sin(dec) * kSinEps + std::cos(dec) * std::sin(ra) * kCosEps, std::cos(dec) * std::cos(ra));
+  // far from any calendar the series leave their range (a square root of a negative value): such a
+  // position has no longitude, and 0 keeps the conversion below defined
+  if (!std::isfinite(lambda)) return 0;
   if (lambda < 0) lambda += kTwoPiF;
   int32_t deg = (int32_t)(lambda * 180.0 / kPiF);
   // a longitude a hair below zero rounds to exactly 2 pi_f: it is 0 degrees, not 360
@@ -177,12 +188,12 @@ int32_t astroLongitude(double ra, double dec) {
 }
 
 // Geocentric longitude of a body at equatorial position v (1950.0), precessed to the date.
-int32_t astroPrecessedLongitude(const astroVec& v, double yearStart, double instant, int32_t year) {
+int32_t astroPrecessedLongitude(const astroVec& v, double yearStart, double instant, int64_t year) {
   double ra = std::atan2(v.y, v.x);
   if (ra < 0) ra += kTwoPiF;
   double dec = std::atan2(v.z, v.x / std::cos(ra));
 
-  double t = year + (instant - yearStart) / 365.2422;
+  double t = (double)year + (instant - yearStart) / 365.2422;
   double tau = (t - 1950.0) / 100.0;
   double zetaSec = 2304.948 * tau + 0.302 * tau * tau + 0.018 * tau * tau * tau;
   double zSec = zetaSec + 0.791 * tau * tau;
@@ -250,16 +261,17 @@ static_assert(sizeof kmMoonSeriesW / sizeof kmMoonSeriesW[0] == 73, "the W serie
 }  // namespace
 
 void kmAstroPositions(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, kmAstroChart* chart) {
-  astroNormalise(&year, &month, &day, &hour, &minute);
-  double instant = astroInstant(year, month, day, hour, minute);
-  double yearStart = astroInstant(year, 1, 1, 0, 0);
+  int64_t y = year;
+  astroNormalise(&y, &month, &day, &hour, &minute);
+  double instant = astroInstant(y, month, day, hour, minute);
+  double yearStart = astroInstant(y, 1, 1, 0, 0);
 
   double d = instant - 33281.92334;
   double t = d * (2.737909288e-05 + 1.26013285e-17 * d);
 
   astroVec earth = astroHeliocentric(astroOrbit[ASTRO_EARTH], t);
   astroVec sun = {-earth.x, -earth.y, -earth.z};
-  chart->sun = astroPrecessedLongitude(sun, yearStart, instant, year);
+  chart->sun = astroPrecessedLongitude(sun, yearStart, instant, y);
   chart->moon = astroMoonLongitude(instant);
 
   int32_t* planetOut[3] = {&chart->mercury, &chart->venus, &chart->mars};
@@ -267,6 +279,6 @@ void kmAstroPositions(int32_t year, int32_t month, int32_t day, int32_t hour, in
   for (int i = 0; i < 3; i++) {
     astroVec h = astroHeliocentric(astroOrbit[planets[i]], t);
     astroVec geo = {h.x + sun.x, h.y + sun.y, h.z + sun.z};
-    *planetOut[i] = astroPrecessedLongitude(geo, yearStart, instant, year);
+    *planetOut[i] = astroPrecessedLongitude(geo, yearStart, instant, y);
   }
 }

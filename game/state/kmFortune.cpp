@@ -352,9 +352,11 @@ int32_t kmDestinyNumber(int32_t year, int32_t month, int32_t day) {
 
 int32_t kmNineStarOfYear(int32_t year, int32_t month, int32_t day) {
   static const int32_t star[9] = {7, 6, 5, 4, 3, 2, 1, 0, 8};
-  if (month == 1 || (month == 2 && (uint32_t)day < 4)) year -= 1;
+  // 64 bits: a damaged save's birthday year may lie at either end of the 32-bit range
+  int64_t y = year;
+  if (month == 1 || (month == 2 && (uint32_t)day < 4)) y -= 1;
   // the nine-year cycle runs on before 1902 too (a wrapped unsigned difference would not)
-  int32_t r = (year - 1902) % 9;
+  int64_t r = (y - 1902) % 9;
   if (r < 0) r += 9;
   return star[r];
 }

@@ -2,6 +2,7 @@
 // cut at the buffer, the full-width numbers and the age.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -108,6 +109,22 @@ TEST_F(Tags, WideNumbersAndAge) {
   EXPECT_EQ(voraGetAge(birthday), 26);
   const int32_t future[7] = {2010, 1, 1, 0, 0, 0, 0};
   EXPECT_EQ(voraGetAge(future), 0);
+}
+
+// A damaged save's birthday at the ends of the 32-bit range: an age of 0 up to the largest int.
+TEST_F(Tags, AgeOfADamagedBirthday) {
+  kmwemSetGameTime(2006, 12, 30, 12, 0, 0);
+  kmwemUpdateGameTime();
+  const struct {
+    int32_t birthday[7];
+    int32_t age;
+  } cases[] = {
+      {{INT32_MIN, 1, 1, 0, 0, 0, 0}, INT32_MAX},
+      {{INT32_MAX, 1, 1, 0, 0, 0, 0}, 0},
+      {{1980, INT32_MAX, INT32_MAX, 0, 0, 0, 0}, 25},
+      {{1980, INT32_MIN, INT32_MIN, 0, 0, 0, 0}, 26},
+  };
+  for (const auto& c : cases) EXPECT_EQ(voraGetAge(c.birthday), c.age) << c.birthday[0] << " " << c.birthday[1];
 }
 
 TEST_F(Tags, FileTextsStayInsideTheFile) {

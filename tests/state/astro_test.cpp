@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <tuple>
 
 namespace {
@@ -74,6 +75,26 @@ TEST(kmAstro, FarOutOfRangeInputEndsInRange) {
     EXPECT_GE(v, 0);
     EXPECT_LT(v, 360);
   }
+}
+
+// A damaged or edited save may hold any birthday year. The day number of such a year is beyond 32 bits,
+// the planets' eccentricities leave the ellipse (Kepler's steps stop converging: years around a million
+// never returned) and the Moon's series take square roots of negative values: every chart still ends,
+// and every longitude is a degree 0-359 that the fortune tables can be indexed with.
+TEST(kmAstro, BirthdayYearsFarOutsideAnyCalendarGiveDegrees) {
+  const int32_t years[] = {INT32_MAX, INT32_MIN, 2000000000, -2000000000, 100000000, 5000000,
+                           1000000,   300000,    -300000,    100000,      -100000};
+  const int32_t months[] = {1, 2, 6, 13, INT32_MAX, INT32_MIN};
+  for (int32_t y : years)
+    for (int32_t m : months) {
+      SCOPED_TRACE(testing::Message() << y << "-" << m);
+      kmAstroChart c;
+      kmAstroPositions(y, m, 15, 12, 0, &c);
+      for (int32_t v : {c.sun, c.moon, c.mercury, c.venus, c.mars}) {
+        EXPECT_GE(v, 0);
+        EXPECT_LT(v, 360);
+      }
+    }
 }
 
 }  // namespace

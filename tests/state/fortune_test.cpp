@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "FortuneTestUtil.h"
@@ -151,6 +152,23 @@ TEST_F(kmFortune, ProfileWithoutBloodTypeDrawsOne) {
   kmBloodFortune(KM_FORTUNE_PROFILE);  // the profile stand-in offers the choice without a blood type
   EXPECT_GE(voraScript.iBlood, 0);
   EXPECT_LE(voraScript.iBlood, 3);
+}
+
+// A save whose birthday year lies far outside any calendar still reads a sign and text numbers of the
+// tables (such years once gave longitudes of -2^31, or never returned).
+TEST_F(kmFortune, DayReadingOfADamagedBirthdayYearStaysInTheTables) {
+  for (int32_t year : {INT32_MAX, INT32_MIN, 1000000, 300000}) {
+    SCOPED_TRACE(year);
+    fortuneSetPlayer(year, 6, 15, 7, 8, 1);
+    kmHoroscopeFortune(KM_FORTUNE_DAY);
+    EXPECT_GE(voraScript.iHoroscope, 0);
+    EXPECT_LT(voraScript.iHoroscope, 12);
+    for (int32_t t : texts()) {
+      EXPECT_GE(t, 0);
+      EXPECT_LT(t, 144);
+    }
+    EXPECT_GE(kmvoraGetLuckyColor(), 0);
+  }
 }
 
 TEST_F(kmFortune, TellerRotatesThroughThreeKindsADay) {
