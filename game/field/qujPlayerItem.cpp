@@ -102,14 +102,22 @@ void qujPlayerInitItemActions() {
 
 // ---- eating ----
 
+// A fruit gives its rate in percent of the maximum HP. A mushroom gives its rate in percent of the
+// maximum, scaled by the day's health fortune f (-100..100) read as a percentage too: at f = 100 it
+// equals a fruit, at f = -100 it takes as much, at -20 a fifth of that. Taken literally (times f, not
+// f / 100) the formula makes any fortune of 10 or more a full heal and any of -10 or less a collapse
+// (-200 HP at -20), the fortune's size then meaning nothing; the division restores its scale.
+// The result stays within the maximum either way, so a large rate in the ini file converts to an
+// int defined.
 int32_t qujPlayerCalcEatHP(qujModelID model) {
   const int32_t max = kmwemGetPlayerMaxHP(), hp = kmwemGetPlayerHP();
-  int32_t c = 0;
+  double v = 0.0;
   if (IsFruit(model))
-    c = static_cast<int32_t>(max * static_cast<double>(qujPlayerGetFruitsRecoveryRate()) * 0.01);
+    v = max * static_cast<double>(qujPlayerGetFruitsRecoveryRate()) * 0.01;
   else if (IsMushroom(model))
-    c = static_cast<int32_t>(max * static_cast<double>(qujPlayerGetKinokoRecoveryRate()) * 0.01 *
-                             kmwemGetPlayerFortune(2));
+    v = max * static_cast<double>(qujPlayerGetKinokoRecoveryRate()) * 0.01 * kmwemGetPlayerFortune(2) * 0.01;
+  const double bound = max > 0 ? max : 0;
+  const int32_t c = static_cast<int32_t>(v < -bound ? -bound : v > bound ? bound : v);
   if (c < 0) return c;
   return c < max - hp ? c : max - hp;
 }

@@ -48,9 +48,12 @@ TEST_F(PlayerSequences, EatingHealsByTheRatesUpToTheMaximum) {
       {30, 441, 0, 10},      // fruit: 10 % of the maximum
       {95, 448, 0, 5},       // fruit, only what is missing
       {100, 441, 0, 0},      // full
-      {30, 449, -20, -200},  // a mushroom on a bad health day: the formula as the game has it
-      {30, 450, 3, 30},      // a mushroom on a good one: 100 x 10 x 0.01 x 3
-      {90, 451, 3, 10},      // at most what is missing
+      {30, 449, -20, -2},    // a mushroom on a bad health day: 100 x 10 % x -20 %
+      {30, 450, 30, 3},      // a mushroom on a good one: 100 x 10 % x 30 %
+      {30, 450, 100, 10},    // on the best day as much as a fruit
+      {30, 449, -100, -10},  // on the worst day it takes as much
+      {30, 451, 5, 0},       // a small fortune truncates to nothing
+      {98, 451, 100, 2},     // at most what is missing
       {30, 438, 0, 0},       // not food
   };
   for (const Case& c : cases) {
