@@ -1,11 +1,13 @@
 // Entering map 22 of the sample disc as the field task's entry does (archives looked for, terrain,
 // overlays, collision objects and files, field data files, grid and extra objects, the map's textures),
 // against reading the same files from the disc image alone. Between entries the map is given back as
-// the mode change gives it back (objects, texture animations, archives, memory section 6); that part
-// is not timed.
+// the mode change and the next mode's entry give it back (3D objects, texture animations, archives,
+// memory section 6, the map object and item object pools); that part is not timed.
 #include <benchmark/benchmark.h>
 
 #include "game/field/qujField.h"
+#include "game/field/qujItemObject.h"
+#include "game/field/qujObject.h"
 #include "game/kmGame.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
@@ -28,7 +30,11 @@ void StartOnce() {
   kmwemSetSeason(1);
 }
 
+// The map object pool (160 slots) is emptied by its task's init on every mode entry: without it the
+// pool fills after a few entries and the later ones place no objects at all.
 void GiveBack() {
+  qujObjectTaskInit();
+  qujItemObjectTaskInit();
   Gxo3DReleaseObjects();
   Gxo3DReleaseTexAnims();
   GxoReleaseCTList(2);
@@ -37,6 +43,7 @@ void GiveBack() {
 
 void BM_EnterMap22(benchmark::State& state) {
   StartOnce();
+  int64_t empty = 0;  // entries that placed no object: each entry must build the same map
   for (auto _ : state) {
     state.PauseTiming();
     GiveBack();
@@ -44,8 +51,10 @@ void BM_EnterMap22(benchmark::State& state) {
     state.ResumeTiming();
     qujFieldTaskInit();
     benchmark::DoNotOptimize(qujFieldGetObjectCount());
+    if (qujFieldGetObjectCount() == 0) empty++;
   }
   state.counters["objects"] = qujFieldGetObjectCount();
+  state.counters["entries without objects"] = static_cast<double>(empty);
   GiveBack();
 }
 
