@@ -11,10 +11,3 @@
 #include "gxo/gxo3d/Gxo3DTexAnim.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformLog.h"
-
-// ---- What the event script calls of the field modules not built yet: nothing cleared.
-void qujClearFieldCell(int32_t map, int32_t x, int32_t z) {
-  (void)map;
-  (void)x;
-  (void)z;
-}

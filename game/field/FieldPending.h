@@ -12,7 +12,3 @@
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujWarpDoor.h"
 #include "k5w/K5WMath.h"
-
-// ---- What the event script calls of the field modules not built yet.
-// A grid cell of a map emptied.
-void qujClearFieldCell(int32_t map, int32_t x, int32_t z);

@@ -204,7 +204,8 @@ void CreateGridObjects(int32_t map, int32_t mode) {
   PlatformTrace("field grid objects %d\n", static_cast<int>(field.objectCount));
 }
 
-void CreateExtraObjects(int32_t map) {
+// The extra map objects of the current map (see the map table), after the grid objects.
+void qujCreateMapExtraObjects(int32_t map) {
   const int32_t* models = nullptr;
   const int32_t count = qujGetMapExtraObjects(map, &models);
   const wemGameTime* now = kmwemGetGameTime();
@@ -506,7 +507,7 @@ void qujFieldTaskInit() {
   qujLoadAttr();
   CreateGridObjects(map, mode);
   kmFieldImport().eventsFieldEnter();
-  CreateExtraObjects(map);
+  qujCreateMapExtraObjects(map);
   if (mode != KM_MODE_FIELD_PLAIN) CreateDoors(map);
   qujCreateFieldItemObjects();
   CreateModeObjects(map, mode);

@@ -114,6 +114,10 @@ int32_t scpSagashiOpen(int32_t pc);
 int32_t scpSagashiClose(int32_t pc);
 int32_t scpAffinityProc(int32_t pc);
 int32_t scpJigsawProc(int32_t pc);
+// A jigsaw piece picked up: the next piece found (at most 20) goes into the current puzzle's first empty
+// spare cell, else its first empty picture cell, and the count of pieces found grows by one; with no
+// empty cell nothing changes.
+void voraJigsawAddFoundPiece();
 int32_t scpJigsawCompProc(int32_t pc);
 int32_t scpColorTherapyWait(int32_t pc);
 int32_t scpColorTherapy1(int32_t pc);

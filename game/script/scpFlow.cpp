@@ -12,12 +12,14 @@
 #include "game/field/qujStamp.h"
 #include "game/menu/HobiPending.h"
 #include "game/script/ScriptPending.h"
+#include "game/script/scpFeatures.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
 #include "game/script/voraWorld.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/hobiSmallData.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraPsyData.h"
 #include "game/state/wemGame.h"
@@ -356,7 +358,7 @@ int32_t scpItemIn(int32_t pc) {
   const int32_t model = E.iItemModelID;
   if (model == 455) return pc + 1;
   if (model == 456) {
-    voraDebugPrintf("scpItemIn: jigsaw piece\n");  // the jigsaw window gives the piece
+    voraJigsawAddFoundPiece();
     return pc + 1;
   }
   if (model >= 578 && model <= 584) {
@@ -518,9 +520,13 @@ int32_t scpGetCategoryItemNum(int32_t pc) {
   return pc + 1;
 }
 
+// Clears the picked item's own cell: the cell the layout or a field item record laid it on (grid_x and
+// grid_y hold the cell of the last item put down, which may hold another item or nothing).
 int32_t scpFieldItemDel(int32_t pc) {
-  voraWorld().fieldCellClear(kmwemGetPlayerMapID(), E.grid_x, E.grid_y);
-  voraWorld().npcDelItemObject(E.iItemObjectID);
+  const VoraWorld& w = voraWorld();
+  int32_t x = 0, z = 0;
+  if (w.itemObjectCell(E.iItemObjectID, &x, &z)) w.fieldCellClear(kmwemGetPlayerMapID(), x, z);
+  w.npcDelItemObject(E.iItemObjectID);
   return pc + 1;
 }
 
@@ -579,7 +585,8 @@ int32_t scpSetWork(int32_t pc) {
     case VORA_WORK_NUM3: E.work_num3 = from; break;
     case VORA_WORK_OBJECT: E.work_object = from; break;
     case VORA_WORK_SELECT: E.work_object = value; break;
-    case VORA_STATUS_JIGSAW:  // the count follows the puzzles' own flags
+    case VORA_STATUS_JIGSAW:
+      kmwemSetJigsawCompCount(value);
       voraDebugPrintf("scpSetWork STATUS_JIGSAW\n");
       break;
     case VORA_STATUS_GALEVEL:
@@ -633,20 +640,57 @@ int32_t scpSetNPC(int32_t pc) {
   return pc + 1;
 }
 
+namespace {
+
+// The crossword window's debug loader: crossword file n (at most 120) becomes the net crossword, its
+// saved answers marked for a reset (-2) and the net-crossword flag set.
+void LoadNetCrosswordForDebug(int32_t n) {
+  if (n > 120) {
+    voraDebugPrintf(
+        "Warning! - kmhobiSetNetCrossData_Debug( cross_id ), cross_id overed the max number!______________\n");
+    n = 120;
+  }
+  static qujCrossData cross;
+  std::memset(&cross, 0, sizeof cross);
+  kmqujReadCrossData(&cross, n);
+  kmhobiSetNetCrossAnswerID(-2);
+  kmqujSetNetCrossData(&cross);
+  kmtezSetNetCrossWorldFlag(1);
+}
+
+}  // namespace
+
 int32_t scpDebugProc(int32_t pc) {
   switch (Arg(pc, 0)) {
     case 0:
       for (int32_t type = 0; type < 4; type++)
         for (int32_t n = 0; n < 300; n++) kmvoraSetUnchikuFlag(type, n);
       break;
-    case 3: E.work_common3 = 0; break;
+    case 1: {
+      // every cell of today's crossword marked (the marks are kept by nothing: the setter does nothing)
+      static const int32_t kSide[5] = {8, 5, 8, 10, 12};
+      const int32_t size = kmhobiGetCrosswordSize();
+      const int32_t side = kSide[size >= 1 && size <= 4 ? size : 0];
+      for (int32_t y = 0; y < side; y++)
+        for (int32_t x = 0; x < side; x++) kmvoraSetCrosswordFlag(x + y * side);
+      break;
+    }
+    case 2: kmhobiSetAllNewsReadFlags(); break;
+    case 3:
+      E.cross_debug = E.work_select;
+      E.work_common3 = 0;
+      break;
     case 4: scpShowScriptText(E.work_common); break;
     case 5: kmvoraSetPsyKensaResult(0, E.work_select); break;
+    case 6:
+      LoadNetCrosswordForDebug(E.work_select);
+      kmvoraClearEventFlag(23);
+      break;
     case 7: kmwemSetPlayerStamp(E.work_select); break;
     case 8: kmvoraSetPsyKensaResult(0, E.work_select < 0 ? 0 : E.work_select > 8 ? 8 : E.work_select); break;
     case 9: kmvoraSetPsyKensaResult(1, E.work_select < 0 ? 0 : E.work_select > 22 ? 22 : E.work_select); break;
     case 10: kmvoraSetPsyKensaResult(2, E.work_select < 0 ? 0 : E.work_select > 15 ? 15 : E.work_select); break;
-    default: break;  // the crossword and newspaper cases belong to their windows
+    default: break;
   }
   return pc + 1;
 }

@@ -8,6 +8,7 @@
 
 #include "game/events/EventsPending.h"
 #include "game/field/qujChara.h"
+#include "game/field/qujMap.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
@@ -27,6 +28,8 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoTask.h"
+#include "gxo/kmGameImport.h"
 
 namespace {
 
@@ -331,6 +334,41 @@ int32_t scpAffinityProc(int32_t pc) {
 }
 
 // ---- Jigsaw
+
+namespace {
+
+// The layout a piece operation works on: the bonus puzzle's on the second island, in the online mode
+// and for puzzle 25; puzzle p's otherwise (-1 reads empty outside the grids).
+bool JigsawUsesBonus(int32_t p) { return qujIsSecondIsland() || GxoGetMode() == KM_MODE_ONLINE || p == 25; }
+int32_t JigsawGetPiece(int32_t p, int32_t column, int32_t row) {
+  return JigsawUsesBonus(p) ? kmvoraGetBonusJigsawBoard(column, row) : kmvoraGetJigsawBoard(p, column, row);
+}
+void JigsawSetPiece(int32_t p, int32_t column, int32_t row, int32_t piece) {
+  if (JigsawUsesBonus(p))
+    kmvoraSetBonusJigsawBoard(column, row, piece);
+  else
+    kmvoraSetJigsawBoard(p, column, row, piece);
+}
+
+}  // namespace
+
+void voraJigsawAddFoundPiece() {
+  const int32_t n = kmvoraGetJigsawPieceNum();
+  const int32_t p = kmwemGetJigsawCompCount();
+  // a damaged count names no puzzle: nothing is laid (and nothing counted)
+  if (n < 0 || n >= VORA_JIGSAW_PIECES || p < 0 || p > VORA_JIGSAW_COUNT) return;
+  const int32_t piece = kmvoraGetJigsawPieceNo(n);
+  // the first empty cell of the spare column, else of the picture in row order
+  int32_t column = -1, row = -1;
+  for (int32_t r = 0; r < VORA_JIGSAW_ROWS && column < 0; r++)
+    if (JigsawGetPiece(p, VORA_JIGSAW_COLUMNS - 1, r) == -1) column = VORA_JIGSAW_COLUMNS - 1, row = r;
+  for (int32_t r = 0; r < VORA_JIGSAW_ROWS && column < 0; r++)
+    for (int32_t c = 0; c < VORA_JIGSAW_COLUMNS - 1 && column < 0; c++)
+      if (JigsawGetPiece(p, c, r) == -1) column = c, row = r;
+  if (column < 0) return;
+  JigsawSetPiece(p, column, row, piece);
+  kmvoraSetJigsawPieceNum(int8_t(n + 1));
+}
 
 int32_t scpJigsawProc(int32_t pc) {
   const int32_t n = kmwemGetJigsawCompCount();

@@ -13,10 +13,12 @@
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujWarpDoor.h"
+#include "game/menu/HobiPending.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"
 #include "game/script/voraScript.h"
 #include "game/state/hobiBottleMail.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/qujGrid.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
@@ -63,12 +65,13 @@ int32_t AddObject(int32_t model, int32_t x, int32_t y, float heading, bool grid)
   return id;
 }
 
-// A hidden object of an effect model at a character's position, not following the ground.
+// A hidden object of an effect model at a character's position (at the map's origin for none), not
+// following the ground.
 void AddHiddenEffect(int32_t model, int32_t chr) {
   const qujObjectID id = qujObjectCreate(qujGetModelInfo(model), GXO_MEM_SECTION, kSection);
   if (id < 0) return;
   K5WVector p{};
-  qujCharaGetPos(chr, &p);
+  if (chr >= 0) qujCharaGetPos(chr, &p);
   qujObjectSetPos(id, &p);
   qujObjectSetGroundFollow(id, 0);
   qujObjectSetVisible(id, 0);
@@ -180,21 +183,78 @@ bool CrossFlagSet(int32_t map) {
   return kmvoraGetEventFlag(1) || kmvoraGetEventFlag(25);
 }
 
-void PlaceCrossword(voraNPCInitData& r, int32_t map, bool& trioPlaced) {
-  if (!trioPlaced) {
-    for (int32_t i = 0; i < 3; i++) RegisterRecord(voraNPCCrossTrio()[i]);
-    trioPlaced = true;
-  }
+// The net crossword is in play on the second island: one is held and co-op play is off.
+bool NetCrosswordActive() { return kmtezGetNetCrossWorldFlag() == 1 && (kmStatusFlags & KM_STATUS_LAN) == 0; }
+
+bool MonumentCellFree(int32_t map, int32_t x, int32_t y) {
+  return x >= 0 && x < 40 && y >= 0 && y < 40 && kmqujGridCanPut(map, x, y) && kmqujGridGetModel(map, x, y) == -1;
+}
+
+void RegisterTrioOnce(bool& trioPlaced) {
+  if (trioPlaced) return;
+  for (int32_t i = 0; i < 3; i++) RegisterRecord(voraNPCCrossTrio()[i]);
+  trioPlaced = true;
+}
+
+// A crossword monument on cell (x, y), entered in the grid, its node 2 hidden until the crossword is
+// solved.
+void AddMonument(int32_t map, int32_t x, int32_t y) {
+  const int32_t id = AddObject(1559, x, y, 0.0f, true);
+  if (id >= 0 && !CrossFlagSet(map)) qujObjectSetNodeVisible(id, 2, 0);
+}
+
+// A monument on a free cell near (x, y) (x + 0-5, y - 0-5, 50 tries); the cell is given back (false
+// when none was found).
+bool PlaceMonumentNear(int32_t map, int32_t* x, int32_t* y) {
   for (int32_t t = 0; t < VORA_NPC_FREE_CELL_TRIES; t++) {
-    const int32_t x = r.x + Rand(6), y = r.y - Rand(6);
-    if (x < 0 || x >= 40 || y < 0 || y >= 40) continue;
-    if (!kmqujGridCanPut(map, x, y) || kmqujGridGetModel(map, x, y) != -1) continue;
-    const int32_t id = AddObject(1559, x, y, 0.0f, true);
-    r.chosen = 1;
-    if (id >= 0 && !CrossFlagSet(map)) qujObjectSetNodeVisible(id, 2, 0);
-    return;
+    const int32_t cx = *x + Rand(6), cy = *y - Rand(6);
+    if (!MonumentCellFree(map, cx, cy)) continue;
+    AddMonument(map, cx, cy);
+    *x = cx;
+    *y = cy;
+    return true;
   }
   voraDebugPrintf("voraNPC: no cell for a crossword monument\n");
+  return false;
+}
+
+// A crossword cell's record (with the crossword trio, once per entry): the cell chosen at an earlier
+// entry of the day (byte 6) stays; else one is chosen near the record's and stored, so that the
+// monument stands still from one entry to the next.
+void PlaceCrossword(voraNPCInitData& r, int32_t map, bool& trioPlaced) {
+  RegisterTrioOnce(trioPlaced);
+  if (r.chosen == 1 && MonumentCellFree(map, r.x, r.y)) {
+    AddMonument(map, r.x, r.y);
+    return;
+  }
+  int32_t x = r.x, y = r.y;
+  if (!PlaceMonumentNear(map, &x, &y)) return;
+  r.x = (uint8_t)x;
+  r.y = (uint8_t)y;
+  r.chosen = 1;
+}
+
+// The second island's monuments, one on each cell of the net crossword that belongs to this map. The
+// nine maps 82-90 lie three by three (north-west to south-east) and each takes three by three cells of
+// the grid, placed as the crossword guide's cells of the first island are (from its master row's
+// cell); cells beyond the ninth row or column have no map. Nothing is stored: the net crossword has no
+// records of the day.
+void PlaceNetCrossword(int32_t map, bool& trioPlaced) {
+  static const int32_t kSide[5] = {8, 5, 8, 10, 12};
+  const int32_t size = kmhobiGetCrosswordSize();
+  const int32_t side = kSide[size >= 1 && size <= 4 ? size : 0];
+  const voraNPCInitData* guide = voraNPCMainTable();
+  while (guide->chrID != 0 && guide->chrID != 289) guide++;
+  if (guide->chrID == 0) return;
+  const int32_t baseX = guide->x, baseY = guide->y;
+  for (int32_t r = 0; r < side && r < 9; r++)
+    for (int32_t c = 0; c < side && c < 9; c++) {
+      if (82 + 3 * (r / 3) + c / 3 != map || kmhobiCrossCellCheck(c, r) != 0) continue;
+      int32_t x = baseX + 8 * (c % 3) + 1, y = baseY - 8 * (r % 3) - 1;
+      voraDebugPrintf("base:%d %d\n", x, y);
+      RegisterTrioOnce(trioPlaced);
+      PlaceMonumentNear(map, &x, &y);
+    }
 }
 
 void KindExtras(int32_t npc, int32_t map) {
@@ -464,7 +524,7 @@ void voraInitNPC() {
       continue;
     }
     if (kind == 293) {
-      if (!qujIsSecondIslandID(map) ? !kmwemGetStatueFlag(6) : (kmStatusFlags & KM_STATUS_LAN) != 0) continue;
+      if (!qujIsSecondIslandID(map) ? !kmwemGetStatueFlag(6) : !NetCrosswordActive()) continue;
       if (RegisterRecord(r) < 0) continue;
       AddObject(1468, r.x, r.y - 1, r.heading, true);
       AddObject(1560, r.x, r.y, 0.0f, false);
@@ -474,6 +534,8 @@ void voraInitNPC() {
     if (npc >= 0) KindExtras(npc, map);
   }
 
+  if (map >= 82 && map <= 90 && NetCrosswordActive()) PlaceNetCrossword(map, trioPlaced);
+
   for (const voraNPCInitData* r = voraNPCFieldObjectTable(); r->chrID != 0; r++) {
     if (r->map != map) continue;
     if (r->chrID == 1655)
@@ -482,6 +544,9 @@ void voraInitNPC() {
       AddObject(r->chrID, r->x, r->y, r->heading, true);
   }
 
+  // the scenes' hidden effect object, which their scripts take (the object command's which 10) and
+  // show where they need it
+  if (map == 3 || map == 5) AddHiddenEffect(437, -1);
   if (map == 5) {
     static const struct {
       int32_t kind, motion, x, y;
@@ -576,8 +641,9 @@ void voraNPCFindNearest(int32_t* npc, int32_t* object, int32_t* itemObject) {
       *object = id;
     }
   }
+  // an item object a mini event claims (its hidden flag) is not a target
   for (int32_t id = 0; id < QUJ_ITEM_OBJECT_MAX; id++) {
-    if (!qujItemObjectIsUsed(id) || !kmtezItemObjectGetVisibleFlag(id)) continue;
+    if (!qujItemObjectIsUsed(id) || !kmtezItemObjectGetVisibleFlag(id) || qujItemObjectGetHiddenFlag(id)) continue;
     K5WVector p{};
     qujItemObjectGetPos(id, &p);
     if (InFront(player, yaw, p, 40.0f, &d2) && (!found || d2 < best)) {
@@ -611,6 +677,8 @@ int32_t voraNPCItemPut(int32_t kind, int32_t x, int32_t y, int32_t record) {
   qujItemObjectSetPos(item, &p);
   voraNPC.iItem[voraNPC.iItemCnt] = item;
   voraNPC.iItemRec[voraNPC.iItemCnt] = record;
+  voraNPC.iItemX[voraNPC.iItemCnt] = (uint8_t)x;
+  voraNPC.iItemY[voraNPC.iItemCnt] = (uint8_t)y;
   voraDebugPrintf("voraNPC.iItem[%d]:%d\n", voraNPC.iItemCnt, item);
   voraNPC.iItemCnt++;
   return item;
@@ -628,6 +696,16 @@ void kmvoraNPCDelItemObject(int32_t itemObject) {
     voraNPC.iItem[i] = -1;
     return;
   }
+}
+
+int32_t kmvoraNPCGetItemCell(int32_t itemObject, int32_t* x, int32_t* y) {
+  for (int32_t i = 0; i < voraNPC.iItemCnt; i++) {
+    if (voraNPC.iItem[i] != itemObject || itemObject < 0) continue;
+    *x = voraNPC.iItemX[i];
+    *y = voraNPC.iItemY[i];
+    return 1;
+  }
+  return 0;
 }
 
 void voraNPCPlacePieces() {

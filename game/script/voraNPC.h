@@ -75,6 +75,8 @@ struct voraNPCControl {
   int32_t exp_num;
   int32_t iItem[VORA_NPC_ITEM_MAX];     // item objects created on this map, -1 unlinked
   int32_t iItemRec[VORA_NPC_ITEM_MAX];  // the save-block record behind each
+  uint8_t iItemX[VORA_NPC_ITEM_MAX];    // the cell each lies on
+  uint8_t iItemY[VORA_NPC_ITEM_MAX];
   int32_t iItemCnt;
   int32_t object[VORA_NPC_OBJECT_MAX];  // map objects created on this map
   int32_t objectModel[VORA_NPC_OBJECT_MAX];
@@ -124,6 +126,9 @@ void voraNPCFindNearest(int32_t* npc, int32_t* object, int32_t* itemObject);
 // Item objects of the layout.
 int32_t voraNPCItemPut(int32_t kind, int32_t x, int32_t y, int32_t record);
 void kmvoraNPCDelItemObject(int32_t itemObject);
+// The cell an item object of the layout was put on at map entry: 1 and the cell, 0 for an item object
+// the layout did not put (or one already removed).
+int32_t kmvoraNPCGetItemCell(int32_t itemObject, int32_t* x, int32_t* y);
 // A free cell of the current map for a record of `kind`, entered in the grid; 0 after 50 failed tries.
 int32_t voraNPCFindFreeCell(int32_t map, int32_t kind, int32_t* x, int32_t* y);
 

@@ -299,7 +299,9 @@ bool InteractItem(const int32_t cell[2]) {
   VoraScriptRecord& e = voraScript;
   if (e.iItemObjectID == -1) e.iItemObjectID = w.itemObjectFindAtCell(cell[0], cell[1]);
   voraDebugPrintf("item : voraScript.iItemObjectID = %d\n", e.iItemObjectID);
-  if (e.iItemObjectID < 0 || (kmStatusFlags & KM_STATUS_LAN) || !w.itemObjectIsVisible(e.iItemObjectID)) return false;
+  if (e.iItemObjectID < 0 || (kmStatusFlags & KM_STATUS_LAN) || w.itemObjectIsHidden(e.iItemObjectID) ||
+      !w.itemObjectIsVisible(e.iItemObjectID))
+    return false;
   const int32_t model = w.itemObjectGetModelId(e.iItemObjectID);
   e.iItemModelID = model;
   e.iItemID = model >= 0 && model <= 256 ? kmwemConvIDSub2ItemData(model) : kmwemConvIDModel2ItemData(model);

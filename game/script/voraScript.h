@@ -63,8 +63,9 @@ struct VoraScriptRecord : voraScriptWork {
   int32_t iWeekday;
   int32_t iGKSprite[50], iGKTexture[50];
   int32_t iGKCount, iGKPhase, gk_line;
-  int32_t iRank;       // rank of the chosen item (0-9, -1 none)
-  int32_t iSaveCloth;  // the outfit number an outfit tried on replaced
+  int32_t iRank;        // rank of the chosen item (0-9, -1 none)
+  int32_t iSaveCloth;   // the outfit number an outfit tried on replaced
+  int32_t cross_debug;  // the crossword debug word (the debug procedure sets it; nothing reads it)
 };
 extern VoraScriptRecord voraScript;
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "game/events/EventsPending.h"
-#include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujFieldItem.h"
@@ -22,6 +21,7 @@
 #include "game/menu/HobiPending.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/voraNPC.h"
+#include "game/state/qujGrid.h"
 #include "gxo/GxoSfx.h"
 
 namespace {
@@ -32,6 +32,15 @@ int32_t FieldItemMove(int32_t itemObject, int32_t x, int32_t z) {
   if (qujFindFieldItem(itemObject) < 0) return -1;
   qujMoveFieldItem(itemObject, x, z);
   return 0;
+}
+// The cell an item object lies on: the residents' layout put it there, or a field item record keeps it.
+int32_t ItemObjectCell(int32_t itemObject, int32_t* x, int32_t* z) {
+  if (kmvoraNPCGetItemCell(itemObject, x, z)) return 1;
+  const QUJFIELDITEM* r = qujGetFieldItem(qujFindFieldItem(itemObject));
+  if (itemObject < 0 || r == nullptr || r->model == -1) return 0;
+  *x = r->cellX;
+  *z = r->cellZ;
+  return 1;
 }
 // The light command's colours: 0 light 0, 1 light 1, 2 the ambient colour.
 void LightSetColour(int32_t light, const float colour[4], float frames) {
@@ -137,6 +146,7 @@ const VoraWorld kGameWorld = {
     .itemObjectGetModelId = qujItemObjectGetModelId,
     .itemObjectIsUsed = qujItemObjectIsUsed,
     .itemObjectIsVisible = ItemObjectIsVisible,
+    .itemObjectIsHidden = qujItemObjectGetHiddenFlag,
     .itemObjectGetPos = qujItemObjectGetPos,
     .itemObjectSetPos = qujItemObjectSetPos,
     .itemObjectGetRot = qujItemObjectGetRot,
@@ -148,7 +158,8 @@ const VoraWorld kGameWorld = {
     .itemObjectFindAtCell = qujItemObjectFindAtCell,
     .fieldItemMove = FieldItemMove,
     .fieldItemAdd = qujAddFieldItem,
-    .fieldCellClear = qujClearFieldCell,
+    .fieldCellClear = kmqujGridClearCell,
+    .itemObjectCell = ItemObjectCell,
     .wipeStart = qujWipeStart,
     .wipeExShow = qujWipeExShow,
     .clearWipeEx = qujClearWipeEx,

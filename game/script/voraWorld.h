@@ -106,6 +106,8 @@ struct VoraWorld {
   int32_t (*itemObjectGetModelId)(int32_t slot);
   uint8_t (*itemObjectIsUsed)(int32_t slot);
   uint8_t (*itemObjectIsVisible)(int32_t slot);
+  // 1 while a mini event claims the item object (its hidden flag): no interaction takes it.
+  uint8_t (*itemObjectIsHidden)(int32_t slot);
   void (*itemObjectGetPos)(int32_t slot, K5WVector* out);
   void (*itemObjectSetPos)(int32_t slot, const K5WVector* pos);
   void (*itemObjectGetRot)(int32_t slot, K5WVector* out);
@@ -120,6 +122,9 @@ struct VoraWorld {
   int32_t (*fieldItemMove)(int32_t itemObject, int32_t x, int32_t z);
   void (*fieldItemAdd)(int32_t itemObject, int32_t map, int32_t x, int32_t z, int32_t model);
   void (*fieldCellClear)(int32_t map, int32_t x, int32_t z);
+  // The grid cell an item object was laid on (by the residents' layout or as a field item): 1 and the
+  // cell, 0 when neither laid it.
+  int32_t (*itemObjectCell)(int32_t itemObject, int32_t* x, int32_t* z);
 
   // Screen effects and lights.
   void (*wipeStart)(const float colour[4], int32_t close, float cx, float cy, float frames);
