@@ -73,12 +73,14 @@ TEST_F(JpgDecoderTest, BaselineFormsStayCloseToLibjpeg) {
     int maxDiff;
     double minPsnr;
   };
-  EncodeOptions e444, e422, e420, grey, restart, optimized, exif, odd;
+  EncodeOptions e444, e422, e420, grey, restart, everyMcu, optimized, exif, odd;
   e422.h0 = 2;
   e420.h0 = e420.v0 = 2;
   grey.grey = true;
   restart.h0 = restart.v0 = 2;
   restart.restart = 3;
+  everyMcu.h0 = 2;  // 4:2:2 with a marker after every MCU
+  everyMcu.restart = 1;
   optimized.optimize = true;
   exif.jfif = false;
   exif.exif = true;
@@ -89,6 +91,7 @@ TEST_F(JpgDecoderTest, BaselineFormsStayCloseToLibjpeg) {
       {"4:2:0", 64, 48, e420, 6, 40},
       {"greyscale", 64, 48, grey, 3, 45},
       {"restart every 3 MCUs", 97, 41, restart, 6, 40},
+      {"restart every MCU: 47 markers, RST7 wraps to RST0", 96, 64, everyMcu, 6, 40},
       {"optimised tables", 40, 40, optimized, 6, 40},
       {"Exif and no APP0", 40, 24, exif, 6, 40},
       {"17 x 9 at 4:2:0", 17, 9, odd, 6, 38},
