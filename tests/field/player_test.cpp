@@ -12,6 +12,7 @@
 #include "game/field/qujChara.h"
 #include "game/field/qujField.h"
 #include "game/field/qujPlayer.h"
+#include "game/state/qujGrid.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/gxo3d/Gxo3DShadow.h"
@@ -182,8 +183,8 @@ TEST_F(Player, TheCellAndDirectionQueries) {
     float degrees;
     int32_t dir4, dir8, frontX, frontZ;
   } cases[] = {
-      {0.0f, 2, 4, 13, 8},   {90.0f, 3, 6, 12, 9}, {180.0f, 0, 0, 13, 10},
-      {-90.0f, 1, 2, 14, 9}, {45.0f, 2, 5, 12, 8}, {-135.0f, 0, 1, 14, 10},
+      {0.0f, 2, 4, 13, 8},  {90.0f, 3, 6, 12, 9},    {180.0f, 0, 0, 13, 10}, {-90.0f, 1, 2, 14, 9},
+      {45.0f, 2, 5, 12, 8}, {-135.0f, 0, 1, 14, 10}, {-50.0f, 1, 3, 14, 8},  {130.0f, 3, 7, 12, 10},
   };
   for (const Case& c : cases) {
     qujPlayerSetRotY(c.degrees * 3.14159265f / 180.0f);
@@ -197,6 +198,16 @@ TEST_F(Player, TheCellAndDirectionQueries) {
   // footstep sounds by the ground attribute: grass (3) inside, sand (5) on the edge
   EXPECT_EQ(qujPlayerGetFootstepSE(13, 9), 114);
   EXPECT_EQ(qujPlayerGetFootstepSE(0, 0), 116);
+  // every attribute, put on the player's cell
+  const int16_t kept = kmqujGridGetAttr(22, 13, 9);
+  const int32_t sounds[][2] = {{-1, 112}, {0, 112},  {1, 112},  {2, 112},  {3, 114},  {4, 114},
+                               {5, 116},  {6, 116},  {7, 115},  {8, 115},  {9, 115},  {10, 117},
+                               {11, 117}, {12, 117}, {13, 112}, {14, 112}, {22, 112}, {23, 112}};
+  for (const auto& c : sounds) {
+    kmqujGridSetAttr(22, 13, 9, int16_t(c[0]));
+    EXPECT_EQ(qujPlayerGetFootstepSE(13, 9), c[1]) << c[0];
+  }
+  kmqujGridSetAttr(22, 13, 9, kept);
 }
 
 }  // namespace
