@@ -1,5 +1,6 @@
 // A circle press on the cell of an item: the built-in item script runs (check, pick-up) and the item
-// is in the inventory; a press on an empty cell starts nothing.
+// is in the inventory; a press on an empty cell starts nothing. A press facing a resident makes the
+// two residents after it in the map's list its companions, none past the list's end.
 #include <gtest/gtest.h>
 
 #include "ScriptFixture.h"
@@ -95,6 +96,50 @@ TEST_F(Interaction, ThePutCheckKeepsTheItemObjectAsAFieldItem) {
     EXPECT_EQ(r->model, 438);
   }
   qujFieldItemStartUp();
+}
+
+// Five residents on the map; the one in front is chosen by the test. Resident n stands in character
+// slot 10 + n.
+int32_t front = -1;
+constexpr int32_t kResidents = 5;
+
+VoraWorld ResidentInFront() {
+  VoraWorld w = FakeTable();
+  w.npcCount = []() { return kResidents; };
+  w.npcFindNearest = [](int32_t* npc, int32_t* object, int32_t* item) { *npc = front, *object = -1, *item = -1; };
+  w.npcGetCharaSlot = [](int32_t npc) { return npc >= 0 && npc < kResidents ? 10 + npc : -1; };
+  w.charaGetModelId = [](int32_t slot) { return slot >= 10 && slot < 10 + kResidents ? 264 : -1; };
+  w.npcGetScript = [](int32_t) { return 1; };
+  w.npcStopForTalk = [](int32_t) {};
+  return w;
+}
+
+TEST_F(Interaction, TheCompanionsAreTheNextTwoResidentsOfTheList) {
+  AddScript("pakon", "Exit\n");
+  Disc();
+  static VoraWorld world;
+  world = ResidentInFront();
+  voraSetWorld(&world);
+  kmwemSetPlayerMapID(22);
+  struct Case {
+    int32_t npc, second, third;
+  } cases[] = {{0, 1, 2}, {2, 3, 4}, {3, 4, -1}, {4, -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.npc);
+    front = c.npc;
+    Fake().pressed[0] = 0x200;
+    Frames(1);
+    EXPECT_EQ(voraScript.iNPCID, c.npc);
+    EXPECT_EQ(voraScript.iNPCChrID, 10 + c.npc);
+    EXPECT_EQ(voraScript.iNPC2ID, c.second);
+    EXPECT_EQ(voraScript.iNPC2ChrID, c.second < 0 ? -1 : 10 + c.second);
+    EXPECT_EQ(voraScript.iNPC3ID, c.third);
+    EXPECT_EQ(voraScript.iNPC3ChrID, c.third < 0 ? -1 : 10 + c.third);
+    EXPECT_EQ(voraScript.iNPC3ModelID, c.third < 0 ? -1 : 264);
+    for (int i = 0; i < 10 && Running(); i++) Frames(1);
+    ASSERT_FALSE(Running());
+    kmStatusFlags &= ~KM_STATUS_EVENT;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The interpreter: stepping, waits, chains, the end, conditions and jumps, the load check and the
-// movement slots.
+// movement slots, and record words read whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "ScriptFixture.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -154,6 +155,24 @@ TEST_F(Interpreter, SetWorkTargetsAndSelectors) {
   EXPECT_EQ(voraGetWork(15), 1234);
   EXPECT_EQ(voraGetWork(29), 0);
   EXPECT_EQ(voraGetWork(-1), 0);
+}
+
+// A record's words are whole 32-bit values: money amounts beyond 16 bits move the money unchanged.
+TEST_F(Interpreter, RecordWordsBeyondSixteenBitsAreReadWhole) {
+  AddScript("pakon", "MoneyIn 100000\nExit\n");
+  AddScript("pekon", "MoneyOut 65537\nExit\n");
+  AddScript("moguyan", "MoneyIn 16777216\nExit\n");
+  Disc();
+  struct Case {
+    int32_t script, before, after;
+  } cases[] = {{1, 0, 100000}, {2, 100000, 34463}, {3, 1, 16777217}};
+  for (const Case& c : cases) {
+    kmwemSetPlayerMoney(c.before);
+    Start(c.script);
+    EXPECT_FALSE(Running()) << c.script;
+    EXPECT_EQ(kmwemGetPlayerMoney(), c.after) << c.script;
+    kmStatusFlags &= ~KM_STATUS_EVENT;
+  }
 }
 
 TEST_F(Interpreter, RefusedFilesEndTheEventBeforeAnyRecordRuns) {

@@ -1,6 +1,6 @@
 // Game procedure commands with a seeded generator: Kurere's return chance and its accumulated rank,
-// Sarao's rank by the personal fortune, the stamp merchant's prize ladder, the item message and the
-// crossword cell of a position.
+// Sarao's rank by the personal fortune, the stamp merchant's prize ladder, the stamps a script adds up
+// to the cap, the item message and the crossword cell of a position.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,6 +130,24 @@ TEST_F(Procedure, StampPrizeLadder) {
   scpHiyopyProc(0);
   EXPECT_EQ(voraScript.work_flag, 0);
   EXPECT_EQ(voraScript.iItemID, -1);
+}
+
+// The stamp wait adds the script's stamps to the player's total, which stops at 99,999.
+TEST_F(Procedure, TheStampWaitAddsTheStampsUpToTheCap) {
+  AddScript("pakon", "StampIn 20\nStamp\nStampWait\nExit\n");
+  Disc();
+  struct Case {
+    int32_t held, want;
+  } cases[] = {{0, 20}, {100, 120}, {99979, 99999}, {99990, 99999}, {99999, 99999}};
+  for (const Case& c : cases) {
+    kmwemSetPlayerStamp(c.held);
+    Start(1);
+    for (int i = 0; i < 10 && Running(); i++) Frames(1);
+    EXPECT_FALSE(Running()) << c.held;
+    EXPECT_EQ(voraScript.work_stamp, 20) << c.held;
+    EXPECT_EQ(kmwemGetPlayerStamp(), c.want) << c.held;
+    kmStatusFlags &= ~KM_STATUS_EVENT;
+  }
 }
 
 TEST_F(Procedure, ItemMessages) {
