@@ -1,7 +1,7 @@
 // The framework's log and debug text functions.
 //
 // The log functions print nothing on the console; on the host they go to the platform log (shown with
-// --log). GxoPrintfAt writes a line of the debug overlay.
+// --log), their Shift-JIS text turned into UTF-8. GxoPrintfAt writes a line of the debug overlay.
 #pragma once
 
 void GxoPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -49,6 +49,8 @@ uint32_t GxoSjisToUcs2(uint32_t sjis) {
   return ucs2;
 }
 
+uint32_t GxoSjisFindUcs2(uint32_t sjis) { return sjis <= 0xFFFF ? Index().toUcs2[sjis] : 0; }
+
 uint32_t GxoUcs2ToSjis(uint32_t ucs2) {
   const uint32_t sjis = ucs2 <= 0xFFFF ? Index().toSjis[ucs2] : 0;
   if (sjis == 0) GxoPrintf("Not Found Ucs2ToSjis:%x\n", ucs2);

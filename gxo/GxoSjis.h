@@ -14,6 +14,9 @@
 // The UCS-2 code of a Shift-JIS code (a byte, or lead x 256 + trail). The line feed 10 gives 10; a
 // code not in the table logs "Not Found SjisToUcs2:%x" and gives 0.
 uint32_t GxoSjisToUcs2(uint32_t sjis);
+// The same lookup without the log line: 0 for a code not in the table (the log's own conversion uses
+// it, so that a stray byte in a log line does not print another line in the middle of it).
+uint32_t GxoSjisFindUcs2(uint32_t sjis);
 // The Shift-JIS code of a UCS-2 code; a code not in the table (the line feed too) logs
 // "Not Found Ucs2ToSjis:%x" and gives 0.
 uint32_t GxoUcs2ToSjis(uint32_t ucs2);

@@ -26,6 +26,9 @@ struct {
   uint64_t revision = 0;     // counts changes of what the panel shows
   std::deque<std::pair<DialogAnswer, std::string>> answers;
   PlatformNetState netState{};
+  PlatformDialogView saveScreen;  // the savedata dialog's screen (kind kNone: none)
+  bool saveAnswered = false;      // whether it waits for an answer
+  int saveKey = -1;               // a DialogAnswer from the window's keys for it
 } gDlg;
 
 constexpr int kErrNetAlready = int(0x80410001);
@@ -295,7 +298,34 @@ bool PlatformDialogParseItem(const std::string& item, DialogAnswer* answer, std:
 
 bool PlatformDialogVisible() {
   std::lock_guard<std::mutex> hold(gDlg.lock);
-  return gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible;
+  return (gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible) ||
+         gDlg.saveScreen.kind != PlatformDialogView::kNone;
+}
+
+void PlatformDialogShowSavedata(const PlatformDialogView& view, bool answered) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  gDlg.saveScreen = view;
+  gDlg.saveAnswered = view.kind != PlatformDialogView::kNone && answered;
+  gDlg.saveKey = -1;
+  gDlg.revision++;
+}
+
+bool PlatformDialogTakeSavedataAnswer(DialogAnswer* answer) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (!gDlg.saveAnswered) return false;
+  if (gDlg.saveKey >= 0) {
+    *answer = DialogAnswer(gDlg.saveKey);
+  } else if (!gDlg.answers.empty()) {
+    *answer = gDlg.answers.front().first == DialogAnswer::kCancel ? DialogAnswer::kCancel : DialogAnswer::kOk;
+    gDlg.answers.pop_front();
+  } else {
+    return false;
+  }
+  PlatformLog("platform: savedata screen answered %d\n", int(*answer));
+  gDlg.saveKey = -1;
+  gDlg.saveAnswered = false;
+  gDlg.revision++;
+  return true;
 }
 
 void PlatformDialogReset() {
@@ -311,6 +341,9 @@ void PlatformDialogReset() {
   gDlg.revision++;
   gDlg.answers.clear();
   gDlg.netState = {};
+  gDlg.saveScreen = {};
+  gDlg.saveAnswered = false;
+  gDlg.saveKey = -1;
 }
 
 PlatformNetState PlatformNetGetState() {
@@ -354,6 +387,16 @@ bool PlatformDialogCompose(const std::string& utf8) {
 
 bool PlatformDialogKey(int key) {
   std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (gDlg.kind == kNone && gDlg.saveScreen.kind != PlatformDialogView::kNone) {
+    // a savedata screen: Return confirms, Escape cancels; a screen that waits for nothing still keeps
+    // them from the game
+    if (key != kDialogKeyReturn && key != kDialogKeyEscape) return false;
+    if (gDlg.saveAnswered && gDlg.saveKey < 0) {
+      gDlg.saveKey = int(key == kDialogKeyReturn ? DialogAnswer::kOk : DialogAnswer::kCancel);
+      gDlg.revision++;
+    }
+    return true;
+  }
   if (gDlg.kind != kNone && gDlg.status == kSceUtilityStatusVisible && gDlg.keyAnswer >= 0)
     return key == kDialogKeyBackspace || key == kDialogKeyReturn || key == kDialogKeyEscape;  // already answered
   if (!TakesKeys()) return false;
@@ -375,7 +418,7 @@ bool PlatformDialogKey(int key) {
 PlatformDialogView PlatformDialogGetView() {
   std::lock_guard<std::mutex> hold(gDlg.lock);
   PlatformDialogView v;
-  if (gDlg.kind == kNone || gDlg.status != kSceUtilityStatusVisible) return v;
+  if (gDlg.kind == kNone || gDlg.status != kSceUtilityStatusVisible) return gDlg.saveScreen;
   switch (gDlg.kind) {
     case kOsk:
       v.kind = PlatformDialogView::kKeyboard;

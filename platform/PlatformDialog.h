@@ -1,5 +1,5 @@
-// The on-screen keyboard, network configuration and message dialog stand-ins, and the network
-// libraries the network configuration needs.
+// The on-screen keyboard, network configuration and message dialog stand-ins, the panel that also
+// shows the savedata dialog's screens, and the network libraries the network configuration needs.
 //
 // The three dialogs keep the console's status cycle (platform/PlatformSavedata.h): InitStart -> 1 ->
 // 2 (visible) -> 3 (quit, once answered) -> ShutdownStart -> 4 -> 0; one of them at a time. A visible
@@ -105,7 +105,7 @@ void PlatformDialogAnswer(DialogAnswer answer, const std::string& utf8Text = "")
 // answer for one, false with a reason in *why for a malformed one; false with *why empty for an item
 // that is none of these.
 bool PlatformDialogParseItem(const std::string& item, DialogAnswer* answer, std::string* text, std::string* why);
-// Whether a dialog is shown.
+// Whether a dialog is shown (a savedata screen too).
 bool PlatformDialogVisible();
 
 // The window's keys while a dialog is shown. Text typed (UTF-8; control characters are left out) goes
@@ -119,13 +119,22 @@ bool PlatformDialogKey(int key);
 
 // What the shown dialog's panel holds (UTF-16 texts); kind kNone when no dialog is shown.
 struct PlatformDialogView {
-  enum Kind { kNone, kKeyboard, kMessage, kNetwork } kind = kNone;
+  enum Kind { kNone, kKeyboard, kMessage, kNetwork, kSavedata } kind = kNone;
   std::u16string title;
   std::u16string text;       // the message or the keyboard's description; "\n" breaks a line
   std::u16string typed;      // the keyboard's field
   std::u16string composing;  // the input method's unfinished text
   size_t limit = 0;          // characters the field takes
+  std::u16string keys;       // the savedata screen's line of keys at the foot ("" for none)
 };
+
+// The savedata dialog's screens (platform/PlatformSavedata.h) share the panel, the window's keys and
+// the scripted answers. PlatformDialogShowSavedata puts a screen up (kind kSavedata) or takes it down
+// (kNone); `answered` says whether the screen waits for an answer. PlatformDialogTakeSavedataAnswer
+// gives the shown screen's answer once: Return or Escape pressed in the window since it was put up,
+// else the next scripted answer (a "type:" answer counts as confirming); false while there is none.
+void PlatformDialogShowSavedata(const PlatformDialogView& view, bool answered);
+bool PlatformDialogTakeSavedataAnswer(DialogAnswer* answer);
 PlatformDialogView PlatformDialogGetView();
 // Counts every change of what the panel shows, so the window redraws only then.
 uint64_t PlatformDialogRevision();

@@ -1,7 +1,7 @@
 // The system dialogs' panel: the picture dimmed, a box with the dialog's title, its text and, for the
 // keyboard, the field with the text typed so far, a cursor and the count of characters; the keys at
-// the foot. Glyphs are 8 or 16 pixels wide and 16 high, built into the program (DialogGlyphs.inc,
-// written at build time from a bitmap font); a character without one shows as a box.
+// the foot (a savedata screen names its own, or none). Glyphs are 8 or 16 pixels wide and 16 high, built into the
+// program (DialogGlyphs.inc, written at build time from a bitmap font); a character without one shows as a box.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -150,7 +150,7 @@ void PlatformDialogDrawPanel(const PlatformDialogView& v, uint32_t* picture) {
   cv.Fill(x, l.top + 8 + kLine + 3, kInnerW, 1, kBorder);
   for (size_t i = 0; i < l.body.size(); ++i) cv.Text(x, l.bodyY + int(i) * kLine + 1, l.body[i], kText);
 
-  std::u16string hint = u"○ Return 決定　× Esc 取消";
+  std::u16string hint = v.kind == PlatformDialogView::kSavedata ? v.keys : u"○ Return 決定　× Esc 取消";
   if (v.kind == PlatformDialogView::kKeyboard) {
     const PlatformDialogRect f = PlatformDialogFieldRect(v);
     cv.Fill(f.x, f.y, f.w, f.h, kField);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ConsoleMemory.h"
+#include "platform/PlatformDialog.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
 #include "platform/PlatformPng.h"
@@ -97,6 +98,7 @@ int sceDisplaySetFrameBuf(const void* topaddr, int bufferwidth, int pixelformat,
   static uint32_t picture[kDisplayWidth * kDisplayHeight];
   PlatformScreenshotPlan plan;
   void (*hook)(const uint32_t*, int);
+  bool failed;
   {
     std::lock_guard<std::mutex> g(d.lock);
     d.shown = static_cast<const uint8_t*>(topaddr);
@@ -104,9 +106,10 @@ int sceDisplaySetFrameBuf(const void* topaddr, int bufferwidth, int pixelformat,
     d.format = pixelformat;
     hook = d.hook;
     plan = d.plan;
+    failed = !d.error.empty();
   }
   int frame = PlatformPadFramesRead();
-  bool shot = Chosen(plan, frame);
+  bool shot = Chosen(plan, frame) && !failed;
   if (!shot && !hook) return 0;
   Convert(static_cast<const uint8_t*>(topaddr), bufferwidth, pixelformat, picture);
   if (shot) {
@@ -114,14 +117,19 @@ int sceDisplaySetFrameBuf(const void* topaddr, int bufferwidth, int pixelformat,
     std::snprintf(name, sizeof name, "-%06d.png", frame);
     std::string path = plan.dir + "/" + plan.prefix + name;
     std::string error;
-    bool ok = PlatformPngWrite(path, picture, kDisplayWidth, kDisplayHeight, kDisplayWidth, false, &error);
+    // the picture as the player sees it: a system dialog shown draws its panel over it
+    static uint32_t seen[kDisplayWidth * kDisplayHeight];
+    std::memcpy(seen, picture, sizeof seen);
+    PlatformDialogDrawOverlay(seen);
+    bool ok = PlatformPngWrite(path, seen, kDisplayWidth, kDisplayHeight, kDisplayWidth, false, &error);
     std::lock_guard<std::mutex> g(d.lock);
     if (ok) {
       d.written.push_back(path);
       PlatformLog("display: frame %d written to %s\n", frame, path.c_str());
     } else {
+      // one line for the first failure, not one a frame
+      if (d.error.empty()) std::fprintf(stderr, "screenshot: %s (no further screenshots are written)\n", error.c_str());
       d.error = error;
-      std::fprintf(stderr, "screenshot: %s\n", error.c_str());
     }
   }
   if (hook) hook(picture, frame);

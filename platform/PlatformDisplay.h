@@ -1,6 +1,8 @@
 // The console's display: which frame buffer is shown. Every time the shown buffer is set (the swap at
 // the end of a frame) the picture is presented: a headless run writes it as a PNG screenshot when the
-// frame is one of those chosen, and window mode shows it (platform/PlatformWindow.h).
+// frame is one of those chosen, and window mode shows it (platform/PlatformWindow.h). A screenshot is
+// the picture as the player sees it, with a shown system dialog's panel over it; after a screenshot
+// that cannot be written (one line on standard error) no more are tried.
 //
 // Frames are numbered as the pad numbers them (PlatformPadFramesRead): the picture presented by the
 // swap of frame N is screenshot N. The display shows 480 x 272 pixels of the buffer.

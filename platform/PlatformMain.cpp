@@ -242,6 +242,7 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
       value = argv[++i];
     }
     if (!row->apply(value, error)) return false;
+    o.given.push_back(name);
   }
   if (int(rest.size()) + 1 > kPlatformMaxArgs) {
     *error = "too many program arguments (at most " + std::to_string(kPlatformMaxArgs - 1) + ")";
@@ -251,6 +252,28 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
   for (auto& r : rest) o.gameArgs.push_back(r);
   *out = std::move(o);
   return true;
+}
+
+std::vector<std::string> PlatformOptionWarnings(const PlatformOptions& o) {
+  struct ModeOnly {
+    const char* name;
+    bool headless;  // the mode that uses it
+    const char* instead;
+  };
+  static constexpr ModeOnly kModeOnly[] = {
+      {"--scale", false, "there is no window"},
+      {"--keymap", false, "the pad script or nothing presses the pad"},
+      {"--wav", true, "the sound goes to the sound device"},
+      {"--start-time", true, "the clock is the host's"},
+  };
+  std::vector<std::string> lines;
+  for (const ModeOnly& m : kModeOnly) {
+    if (m.headless == o.headless) continue;
+    if (std::find(o.given.begin(), o.given.end(), m.name) == o.given.end()) continue;
+    lines.push_back(std::string("option '") + m.name + "' is for " + (m.headless ? "headless" : "window") +
+                    " runs; this " + (o.headless ? "headless" : "window") + " run ignores it (" + m.instead + ")");
+  }
+  return lines;
 }
 
 const PlatformOptions& PlatformGetOptions() { return gOptions; }
@@ -312,7 +335,7 @@ std::vector<std::string> PlatformExecArgv(const std::string& programPath, const 
     v.push_back("--argv0");
     v.push_back(gameArgv[0]);
   }
-  for (const std::string& a : PlatformScreenExecArgs(o.screen)) v.push_back(a);
+  for (const std::string& a : PlatformScreenExecArgs(o.screen, o.headless)) v.push_back(a);
   v.push_back("--");
   for (size_t i = 1; i < gameArgv.size(); i++) v.push_back(gameArgv[i]);
   return v;
@@ -350,6 +373,7 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
     return 1;
   }
   PlatformSavedataSetRoot(o.saveDir);
+  PlatformSavedataShowScreens(true);  // the player sees and answers the savedata dialog
   PlatformSetLogEnabled(o.log);
   PlatformSetTraceEnabled(o.trace);
   if (o.headless) {
@@ -379,6 +403,9 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 2;
   }
+  // a run that starts: the options it ignores, one line each
+  for (const std::string& line : PlatformOptionWarnings(o))
+    std::fprintf(stderr, "%s: warning: %s\n", program, line.c_str());
   if (o.haveSeed) std::srand(o.seed);
   gFrameLimit = o.frames;
   PlatformPadSetFrameHook(FrameLimitHook);

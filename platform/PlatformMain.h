@@ -40,12 +40,17 @@ struct PlatformOptions {
   int debugStartMap = -1;             // --debug-start MAP: start on MAP through the debug start menu, -1 none
   std::vector<std::string> gameArgs;  // the game's argv, argv[0] first
   PlatformScreenOptions screen;       // screenshots, window, keys, sound (platform/PlatformWindow.h)
+  std::vector<std::string> given;     // the names of the options given, in order
 };
 
 // Parses a command line (argv[0] is skipped). False with a message in *error for an unknown option,
 // a missing or malformed value, or too many game arguments.
 bool PlatformParseOptions(int argc, const char* const* argv, const char* program, PlatformOptions* out,
                           std::string* error);
+// The options given that the run's mode does not use, one line each: the window's (--scale,
+// --keymap) in a headless run, the headless run's (--wav, --start-time) in a window. The run goes on
+// without them; PlatformMain prints the lines as warnings.
+std::vector<std::string> PlatformOptionWarnings(const PlatformOptions& o);
 // The usage text of --help.
 std::string PlatformUsage(const char* program);
 // The options the running program was started with.
@@ -67,10 +72,11 @@ void PlatformExpectDiscImage(const DiscImageIdentity& identity);
 [[noreturn]] void PlatformExitWithMessage(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 using PlatformGameMain = int (*)(int argc, char** argv);
-// The whole host entry: parses the options (a bad one: a message on standard error, exit code 2;
-// --help: usage on standard output, code 0), opens the disc image (a missing, unreadable, truncated or
-// foreign one: a message naming it and the fault, exit code 1), sets up log, trace, clock, seed, pad
-// script and frame limit, then runs `gameMain` on the thread "user_main" (priority 32, 256 KiB, user
+// The whole host entry: parses the options (a bad one, or a pad script, key map or screenshot folder
+// that cannot be used: a message on standard error, exit code 2; an option of the other mode: a
+// warning line, and the run goes on; --help: usage on standard output, code 0), opens the disc image (a missing,
+// unreadable, truncated or foreign one: a message naming it and the fault, exit code 1), sets up log, trace, clock,
+// seed, pad script and frame limit, then runs `gameMain` on the thread "user_main" (priority 32, 256 KiB, user
 // attribute) with the game's argv passed as the console's start argument block, and waits for it.
 // Returns the exit code of the process.
 int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain gameMain);

@@ -11,9 +11,18 @@
 #include <cstring>
 #include <mutex>
 
+#include <zlib.h>
+
+#include "platform/PlatformDialog.h"
 #include "platform/PlatformLog.h"
 
 namespace {
+
+// The screens of a dialog that shows them: none yet, a question before deleting or overwriting, the
+// work under way, its end (shown for a while), a failure or damaged data (shown until answered).
+enum class Screen { kStart, kConfirm, kWorking, kDone, kFailed };
+// Updates the end screen stays up (about a second and a half at the game's 30 frames a second).
+constexpr int kDoneUpdates = 45;
 
 struct {
   std::mutex lock;
@@ -24,6 +33,10 @@ struct {
   int32_t answer = 0;
   SavedataWriteStep failStep = SavedataWriteStep::kNone;
   int failErr = 0;
+  bool screens = false;
+  Screen screen = Screen::kStart;
+  int doneLeft = 0;
+  int lastErr = 0;  // the host error of the last failed save or delete
 } gSave;
 
 constexpr uint32_t kClusterBytes = 32 * 1024;
@@ -147,6 +160,64 @@ const Extra kExtras[] = {
 };
 constexpr const char* kParamFile = "PARAM.BIN";
 
+// What PARAM.BIN keeps after the texts: the size and CRC-32 of the data file as saved, and of the one
+// before it while a save is under way (a save that fails after PARAM.BIN was replaced leaves the
+// previous data file, which must still load). A data file that matches neither is damaged. A PARAM.BIN
+// of the texts alone (older saves) checks nothing.
+struct DataSums {
+  char magic[4];
+  uint32_t count;  // 1 or 2
+  uint32_t size[2];
+  uint32_t crc[2];
+};
+static_assert(sizeof(DataSums) == 24);
+constexpr char kSumsMagic[4] = {'Q', 'S', 'U', 'M'};
+
+struct ParamFile {
+  SceUtilitySavedataSFOParam sfo;
+  DataSums sums;
+};
+static_assert(sizeof(ParamFile) == sizeof(SceUtilitySavedataSFOParam) + sizeof(DataSums));
+
+// PARAM.BIN of a folder: its texts (false when unreadable or of another size) and whether it carries
+// the data file's sums.
+bool ReadParam(const std::string& folder, ParamFile* out, bool* haveSums);
+
+uint32_t Crc(const void* data, uint32_t size) {
+  return uint32_t(crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(data), size));
+}
+
+bool SumsMatch(const DataSums& sums, uint32_t size, uint32_t crc) {
+  for (uint32_t i = 0; i < sums.count && i < 2; ++i)
+    if (sums.size[i] == size && sums.crc[i] == crc) return true;
+  return false;
+}
+
+// The size and CRC-32 of a whole file; false when it cannot be read.
+bool FileSum(const std::string& path, uint32_t* size, uint32_t* crc) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  uLong c = crc32(0L, Z_NULL, 0);
+  uint64_t n = 0;
+  uint8_t chunk[16384];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    c = crc32(c, chunk, uInt(got));
+    n += uint64_t(got);
+  }
+  close(fd);
+  if (n > 0xFFFFFFFFu) return false;
+  *size = uint32_t(n);
+  *crc = uint32_t(c);
+  return true;
+}
+
 // The first listed save that exists (list load and list delete), or "".
 std::string FirstListed(const SceUtilitySavedataParam& p, std::string* saveName) {
   if (!p.saveNameList) return "";
@@ -182,6 +253,10 @@ int32_t Load(SceUtilitySavedataParam* p) {
     case kReadUnreadable: return kSavedataErrLoadAccess;
     case kReadDone: break;
   }
+  ParamFile param;
+  bool haveSums = false;
+  const bool haveParam = ReadParam(folder, &param, &haveSums);
+  if (haveSums && !SumsMatch(param.sums, size, Crc(p->dataBuf, size))) return kSavedataErrLoadBroken;
   p->dataSize = size;
   if (p->mode == kSceSavedataListLoad) snprintf(p->saveName, sizeof p->saveName, "%s", saveName.c_str());
   for (const Extra& e : kExtras) {
@@ -190,19 +265,28 @@ int32_t Load(SceUtilitySavedataParam* p) {
     uint32_t n = 0;
     if (f.buf && ReadWhole(folder + "/" + e.name, f.buf, f.bufSize, &n) == kReadDone) f.size = n;
   }
-  SceUtilitySavedataSFOParam sfo;
-  uint32_t n = 0;
-  if (ReadWhole(folder + "/" + kParamFile, &sfo, sizeof sfo, &n) == kReadDone && n == sizeof sfo) {
-    sfo.title[sizeof sfo.title - 1] = 0;
-    sfo.savedataTitle[sizeof sfo.savedataTitle - 1] = 0;
-    sfo.detail[sizeof sfo.detail - 1] = 0;
-    p->sfoParam = sfo;
-  }
+  if (haveParam) p->sfoParam = param.sfo;
   p->bind = 1;
   return 0;
 }
 
-int32_t SaveError(int err) { return err == ENOSPC || err == EDQUOT ? kSavedataErrSaveNoSpace : kSavedataErrSaveAccess; }
+bool ReadParam(const std::string& folder, ParamFile* out, bool* haveSums) {
+  *haveSums = false;
+  uint32_t n = 0;
+  if (ReadWhole(folder + "/" + kParamFile, out, sizeof *out, &n) != kReadDone) return false;
+  if (n != sizeof out->sfo && n != sizeof *out) return false;
+  out->sfo.title[sizeof out->sfo.title - 1] = 0;
+  out->sfo.savedataTitle[sizeof out->sfo.savedataTitle - 1] = 0;
+  out->sfo.detail[sizeof out->sfo.detail - 1] = 0;
+  *haveSums = n == sizeof *out && std::memcmp(out->sums.magic, kSumsMagic, 4) == 0 && out->sums.count >= 1 &&
+              out->sums.count <= 2;
+  return true;
+}
+
+int32_t SaveError(int err) {
+  gSave.lastErr = err;
+  return err == ENOSPC || err == EDQUOT ? kSavedataErrSaveNoSpace : kSavedataErrSaveAccess;
+}
 
 int32_t Save(SceUtilitySavedataParam* p) {
   std::string folder = SaveFolder(p->gameName, p->saveName);
@@ -216,8 +300,24 @@ int32_t Save(SceUtilitySavedataParam* p) {
     if (!f.buf || f.size == 0 || f.size > f.bufSize) continue;
     if (const int err = WriteWhole(folder + "/" + e.name, f.buf, f.size, false)) return SaveError(err);
   }
-  if (const int err = WriteWhole(folder + "/" + kParamFile, &p->sfoParam, sizeof p->sfoParam, false))
-    return SaveError(err);
+  // PARAM.BIN with the new data file's sums, and the present data file's while it is sound, so that
+  // either loads until the new one has taken its place
+  ParamFile param{};
+  param.sfo = p->sfoParam;
+  std::memcpy(param.sums.magic, kSumsMagic, 4);
+  param.sums.count = 1;
+  param.sums.size[0] = p->dataSize;
+  param.sums.crc[0] = Crc(p->dataBuf, p->dataSize);
+  ParamFile old;
+  bool oldSums = false;
+  ReadParam(folder, &old, &oldSums);
+  uint32_t size = 0, crc = 0;
+  if (FileSum(folder + "/" + p->fileName, &size, &crc) && (!oldSums || SumsMatch(old.sums, size, crc))) {
+    param.sums.size[1] = size;
+    param.sums.crc[1] = crc;
+    param.sums.count = 2;
+  }
+  if (const int err = WriteWhole(folder + "/" + kParamFile, &param, sizeof param, false)) return SaveError(err);
   if (const int err = WriteWhole(folder + "/" + p->fileName, p->dataBuf, p->dataSize, true)) return SaveError(err);
   return 0;
 }
@@ -229,14 +329,23 @@ int32_t Delete(SceUtilitySavedataParam* p) {
   if (p->mode != kSceSavedataListDelete && folder.empty()) return kSavedataErrDeleteParam;
   if (folder.empty() || !Exists(folder)) return kSavedataErrDeleteNoData;
   DIR* d = opendir(folder.c_str());
-  if (!d) return kSavedataErrDeleteAccess;
+  if (!d) {
+    gSave.lastErr = errno;
+    return kSavedataErrDeleteAccess;
+  }
   int32_t result = 0;
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (unlink((folder + "/" + e->d_name).c_str()) != 0) result = kSavedataErrDeleteAccess;
+    if (unlink((folder + "/" + e->d_name).c_str()) != 0) {
+      gSave.lastErr = errno;
+      result = kSavedataErrDeleteAccess;
+    }
   }
   closedir(d);
-  if (rmdir(folder.c_str()) != 0 && result == 0) result = kSavedataErrDeleteAccess;
+  if (rmdir(folder.c_str()) != 0 && result == 0) {
+    gSave.lastErr = errno;
+    result = kSavedataErrDeleteAccess;
+  }
   return result;
 }
 
@@ -329,6 +438,176 @@ void Run(SceUtilitySavedataParam* p) {
   p->base.result = r;
 }
 
+// ---- The dialog's screens
+
+enum class Work { kLoad, kSave, kDelete, kSizes };
+Work WorkOf(int32_t mode) {
+  switch (mode) {
+    case kSceSavedataAutoSave:
+    case kSceSavedataSave:
+    case kSceSavedataListSave: return Work::kSave;
+    case kSceSavedataListDelete:
+    case kSceSavedataDelete: return Work::kDelete;
+    case kSceSavedataSizes: return Work::kSizes;
+    default: return Work::kLoad;
+  }
+}
+
+std::u16string Utf16(const std::string& utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t b = uint8_t(utf8[i]);
+    const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    uint32_t c = n == 1 ? (b < 0x80 ? b : 0xFFFD) : b & (0x7Fu >> n);
+    for (size_t k = 1; k < n; ++k) {
+      if (i + k >= utf8.size() || (uint8_t(utf8[i + k]) & 0xC0) != 0x80) {
+        c = 0xFFFD;
+        break;
+      }
+      c = c << 6 | (uint8_t(utf8[i + k]) & 0x3Fu);
+    }
+    i += n;
+    out.push_back(c > 0xFFFF ? u'\uFFFD' : char16_t(c));
+  }
+  return out;
+}
+
+// The folder of the save a save or delete works on ("" when the names are not plain).
+std::string TargetFolder(const SceUtilitySavedataParam& p) {
+  std::string saveName;
+  if (p.mode == kSceSavedataListDelete) return FirstListed(p, &saveName);
+  std::string folder = SaveFolder(p.gameName, p.saveName);
+  if (folder.empty() && p.mode == kSceSavedataListSave && p.saveNameList)
+    folder = SaveFolder(p.gameName, p.saveNameList[0]);
+  return folder;
+}
+
+// The save's name for the questions: the title the save keeps, or the one it is about to get.
+std::u16string SaveTitle(const SceUtilitySavedataParam& p, const std::string& folder) {
+  ParamFile param;
+  bool sums = false;
+  std::string title(p.sfoParam.title, strnlen(p.sfoParam.title, sizeof p.sfoParam.title));
+  if (title.empty() && ReadParam(folder, &param, &sums)) title = param.sfo.title;
+  return title.empty() ? u"" : u"「" + Utf16(title) + u"」の";
+}
+
+void Show(const char16_t* title, const std::u16string& text, const char16_t* keys) {
+  PlatformDialogView v;
+  v.kind = PlatformDialogView::kSavedata;
+  v.title = title;
+  v.text = text;
+  v.keys = keys;
+  PlatformDialogShowSavedata(v, keys[0] != 0);
+}
+
+constexpr const char16_t* kYesNo = u"○ Return はい　× Esc いいえ";
+constexpr const char16_t* kOk = u"○ Return 決定";
+
+// Why a save or delete failed, for the failure screen.
+std::u16string Cause(Work work, int32_t result) {
+  std::u16string why;
+  const int err = gSave.lastErr;
+  if (result == kSavedataErrDeleteNoData) return u"削除するセーブデータがありません。";
+  if (result == kSavedataErrSaveParam || result == kSavedataErrDeleteParam)
+    return u"セーブデータの名前が正しくありません。";
+  if (result == kSavedataErrSaveNoSpace)
+    why = u"保存先の空き容量が足りません。";
+  else if (err == EACCES || err == EPERM || err == EROFS)
+    why = work == Work::kSave ? u"保存先に書き込めません（書き込みが許されていません）。"
+                              : u"保存先のデータを消せません（書き込みが許されていません）。";
+  else
+    why = work == Work::kSave ? u"保存先への書き込みに失敗しました。" : u"保存先のデータを消せませんでした。";
+  if (err != 0) why += u"\n(" + Utf16(std::strerror(err)) + u")";
+  return why;
+}
+
+// The end of the work: the done screen, or the failure screen naming the cause.
+void ShowOutcome(SceUtilitySavedataParam* p, Work work, bool hadSave) {
+  const int32_t r = p->base.result;
+  if (r == 0) {
+    Show(work == Work::kSave ? u"セーブ" : u"削除", work == Work::kSave ? u"セーブしました。" : u"削除しました。", u"");
+    gSave.doneLeft = kDoneUpdates;
+    gSave.screen = Screen::kDone;
+    return;
+  }
+  std::u16string text = work == Work::kSave ? u"セーブできませんでした。\n" : u"削除できませんでした。\n";
+  text += Cause(work, r);
+  if (work == Work::kSave && hadSave) text += u"\n前のセーブデータはそのまま残っています。";
+  Show(work == Work::kSave ? u"セーブ" : u"削除", text, kOk);
+  gSave.screen = Screen::kFailed;
+}
+
+void ShowWorking(Work work) {
+  Show(work == Work::kSave ? u"セーブ" : u"削除",
+       work == Work::kSave ? u"セーブしています…\nしばらくお待ちください。" : u"削除しています…", u"");
+  gSave.screen = Screen::kWorking;
+}
+
+// One update of a shown dialog that shows its screens; true once it has ended with the record's
+// result set. The automatic modes and the size query show nothing (the game tells their outcome
+// itself); a load shows only damaged data; a save or delete asks before it overwrites or deletes a
+// save, shows the work, then its end or its failure.
+bool StepScreens(SceUtilitySavedataParam* p) {
+  const Work work = WorkOf(p->mode);
+  const bool automatic = p->mode == kSceSavedataAutoLoad || p->mode == kSceSavedataAutoSave;
+  DialogAnswer answer;
+  switch (gSave.screen) {
+    case Screen::kStart: {
+      if (gSave.haveAnswer || work == Work::kSizes || automatic) {
+        Run(p);
+        return true;
+      }
+      if (work == Work::kLoad) {
+        Run(p);
+        if (p->base.result != kSavedataErrLoadBroken) return true;
+        Show(u"ロード", u"このセーブデータは壊れています。\n読み込めません。", kOk);
+        gSave.screen = Screen::kFailed;
+        return false;
+      }
+      const std::string folder = TargetFolder(*p);
+      const bool exists =
+          !folder.empty() && (work == Work::kSave ? Exists(folder + "/" + p->fileName) : Exists(folder));
+      if (!exists) {
+        ShowWorking(work);
+        return false;
+      }
+      const std::u16string title = SaveTitle(*p, folder);
+      if (work == Work::kSave)
+        Show(u"セーブ", title + u"セーブデータを上書きしますか？\n前のデータは新しいデータに置き換わります。", kYesNo);
+      else
+        Show(u"削除", title + u"セーブデータを削除しますか？\n削除したデータは元に戻せません。", kYesNo);
+      gSave.screen = Screen::kConfirm;
+      return false;
+    }
+    case Screen::kConfirm:
+      if (!PlatformDialogTakeSavedataAnswer(&answer)) return false;
+      if (answer == DialogAnswer::kCancel) {
+        p->base.result = kSceUtilityResultCancelled;
+        PlatformLog("platform: savedata mode %d %s%s/%s: declined\n", p->mode, p->gameName, p->saveName, p->fileName);
+        return true;
+      }
+      ShowWorking(work);
+      return false;
+    case Screen::kWorking: {
+      // the working screen has been shown for a frame; now the work
+      const std::string folder = TargetFolder(*p);
+      const bool hadSave = work == Work::kSave && !folder.empty() && Exists(folder + "/" + p->fileName);
+      gSave.lastErr = 0;
+      Run(p);
+      ShowOutcome(p, work, hadSave);
+      return false;
+    }
+    case Screen::kDone: return --gSave.doneLeft <= 0;
+    case Screen::kFailed: return PlatformDialogTakeSavedataAnswer(&answer);
+  }
+  return true;
+}
+
+void EndScreens() {
+  if (gSave.screens && gSave.screen != Screen::kStart) PlatformDialogShowSavedata(PlatformDialogView{}, false);
+  gSave.screen = Screen::kStart;
+}
+
 }  // namespace
 
 int sceUtilitySavedataInitStart(SceUtilitySavedataParam* param) {
@@ -354,7 +633,12 @@ int sceUtilitySavedataGetStatus() {
 int sceUtilitySavedataUpdate(int) {
   std::lock_guard<std::mutex> hold(gSave.lock);
   if (gSave.status != kSceUtilityStatusVisible) return kSceUtilityErrorWrongStatus;
-  Run(gSave.param);
+  if (!gSave.screens) {
+    Run(gSave.param);
+  } else {
+    if (!StepScreens(gSave.param)) return 0;
+    EndScreens();
+  }
   gSave.status = kSceUtilityStatusQuit;
   return 0;
 }
@@ -366,8 +650,11 @@ int sceUtilitySavedataShutdownStart() {
     return 0;
   }
   if (gSave.status == kSceUtilityStatusInit || gSave.status == kSceUtilityStatusVisible) {
-    // shut down before it was answered (a suspend): as if the user had cancelled
-    gSave.param->base.result = kSceUtilityResultCancelled;
+    // shut down before it was answered (a suspend): as if the user had cancelled, unless the work
+    // was done already (its end screen was up)
+    if (gSave.screen != Screen::kDone && gSave.screen != Screen::kFailed)
+      gSave.param->base.result = kSceUtilityResultCancelled;
+    EndScreens();
     gSave.status = kSceUtilityStatusFinished;
     return 0;
   }
@@ -421,8 +708,16 @@ void PlatformSavedataFailNext(SavedataWriteStep step, int err) {
   gSave.failErr = err;
 }
 
+void PlatformSavedataShowScreens(bool on) {
+  std::lock_guard<std::mutex> hold(gSave.lock);
+  gSave.screens = on;
+}
+
 void PlatformSavedataReset() {
   std::lock_guard<std::mutex> hold(gSave.lock);
+  EndScreens();
+  gSave.screens = false;
+  gSave.lastErr = 0;
   gSave.status = kSceUtilityStatusNone;
   gSave.param = nullptr;
   gSave.haveAnswer = false;

@@ -9,9 +9,21 @@
 // also '.', not first): any other name is refused with the mode's parameter error, so no name can make
 // the dialog write outside its save folder.
 //
-// The dialog keeps the console's status cycle: InitStart -> 1 (init) -> 2 (visible; the first Update
-// does the work and sets the record's result) -> 3 (quit) -> ShutdownStart -> 4 (finished) -> 0
-// (none); GetStatus moves 1 to 2 and 4 to 0 after reporting them. It answers by itself; tests script a
+// PARAM.BIN also keeps the size and CRC-32 of the data file as saved (and of the one before, while a
+// save is under way): a data file that matches neither is damaged, and its load gives the broken-data
+// error. (A PARAM.BIN without them, from an older save, checks nothing.)
+//
+// The dialog keeps the console's status cycle: InitStart -> 1 (init) -> 2 (visible) -> 3 (quit) ->
+// ShutdownStart -> 4 (finished) -> 0 (none); GetStatus moves 1 to 2 and 4 to 0 after reporting them.
+// In the programs (PlatformSavedataShowScreens) the visible dialog shows its screens on the system
+// dialogs' panel (platform/PlatformDialog.h), answered from the window's keys or the pad script:
+//  - a save (mode 3 or 5) over an existing data file, and a delete of an existing save, ask first
+//    (confirm or cancel; cancelled: result 1, nothing written or deleted);
+//  - a save or delete then shows "saving" or "deleting" for a frame, does the work, and shows that it
+//    is done (for 45 updates) or why it failed (the host's reason named; until confirmed);
+//  - a load (mode 2 or 4) of damaged data says so until confirmed;
+//  - the automatic modes (0, 1) and the size query show nothing: the game tells their outcome.
+// Otherwise (tests) the first Update does the work and sets the record's result at once; tests script a
 // cancel, another record result or a failed write step.
 #pragma once
 
@@ -157,6 +169,10 @@ const std::string& PlatformSavedataRoot();
 // first written. False, with the reason, for a path that is not a folder or a folder that cannot be
 // written.
 bool PlatformSavedataCheckRoot(const std::string& root, std::string* why);
+
+// Whether the dialog shows its screens and waits for their answers (the programs turn it on; off after
+// PlatformSavedataReset).
+void PlatformSavedataShowScreens(bool on);
 
 // Test hooks. The next dialog ends with this record result and does nothing else (1 cancel, 2 start
 // again, or an error code).

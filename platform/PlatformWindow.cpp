@@ -1,7 +1,12 @@
 #include "platform/PlatformWindow.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +69,7 @@ constexpr ScreenOptionRow kScreenOptions[] = {
     {"--screenshot-dir", true,
      [](const std::string& v, PlatformScreenOptions* o, std::string*) {
        o->screenshots.dir = v;
+       o->screenshotDirChosen = true;
        return true;
      }},
     {"--scale", true,
@@ -136,10 +142,10 @@ std::string PlatformScreenUsage() {
          "  --mute                no sound output\n";
 }
 
-std::vector<std::string> PlatformScreenExecArgs(const PlatformScreenOptions& o) {
+std::vector<std::string> PlatformScreenExecArgs(const PlatformScreenOptions& o, bool headless) {
   std::vector<std::string> v;
-  if (o.scale != 2) v.insert(v.end(), {"--scale", std::to_string(o.scale)});
-  if (!o.keymap.empty()) v.insert(v.end(), {"--keymap", o.keymap});
+  if (!headless && o.scale != 2) v.insert(v.end(), {"--scale", std::to_string(o.scale)});
+  if (!headless && !o.keymap.empty()) v.insert(v.end(), {"--keymap", o.keymap});
   if (o.mute) v.push_back("--mute");
   return v;
 }
@@ -188,16 +194,41 @@ bool PlatformKeymapParse(const std::string& text, PlatformKeymap* map, std::stri
   return true;
 }
 
+#if QUJ_HAVE_SDL2
+namespace {
+void OpenSound(const PlatformScreenOptions& o, const char* program);
+}  // namespace
+#endif
+
 bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bool headless, std::string* error) {
+  // the screenshots' folder must be there before the first picture, not fail once a frame
+  if (o.screenshotsChosen || o.screenshotDirChosen) {
+    const std::string& dir = o.screenshots.dir;
+    struct stat st;
+    std::string why;
+    if (stat(dir.c_str(), &st) != 0)
+      why = std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode))
+      why = "not a folder";
+    else if (access(dir.c_str(), W_OK | X_OK) != 0)
+      why = "it cannot be written";
+    if (!why.empty()) {
+      *error = "cannot use the screenshot folder '" + dir + "': " + why;
+      return false;
+    }
+  }
   if (o.screenshotsChosen) {
     PlatformScreenshotPlan plan = o.screenshots;
     plan.prefix = program;
     PlatformDisplaySetScreenshots(plan);
   }
+  // the key map is read and checked in every run, so a missing or broken one is told at once even
+  // where no window takes its keys
   gKeymap = PlatformDefaultKeymap();
-  if (!headless && !o.keymap.empty()) {
+  if (!o.keymap.empty()) {
     std::ifstream f(o.keymap);
-    if (!f) {
+    struct stat km;
+    if (!f || stat(o.keymap.c_str(), &km) != 0 || S_ISDIR(km.st_mode)) {
       *error = "cannot read the key map '" + o.keymap + "'";
       return false;
     }
@@ -212,6 +243,9 @@ bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bo
     if (!PlatformAudioUseWavSink(o.wav, error)) return false;
     std::atexit(PlatformAudioClose);
   }
+#if QUJ_HAVE_SDL2
+  if (!headless) OpenSound(o, program);
+#endif
   return true;
 }
 
@@ -241,7 +275,6 @@ struct Screen {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  SDL_AudioDeviceID audio = 0;
   std::vector<Keys> keys;
   std::vector<SDL_GameController*> pads;
   bool closing = false;
@@ -274,22 +307,41 @@ bool OpenWindow(Screen* s, const PlatformScreenOptions& o, const char* program) 
   return true;
 }
 
-// Sound to the device, trailing the clock by about 70 ms (none when muted or without a device).
-void OpenSound(Screen* s, const PlatformScreenOptions& o) {
-  if (o.mute || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{}, have{};
-  want.freq = kPspAudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = AudioCallback;
-  s->audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (s->audio) {
-    PlatformAudioUseDeviceSink(3072);
-    SDL_PauseAudioDevice(s->audio, 0);
+SDL_AudioDeviceID gAudio = 0;
+
+// The sound device, opened before the game starts (none when muted). Without a device the libraries
+// under SDL print a screenful of errors on standard error: they are kept quiet, and the program says
+// once that the sound is off. Sound then trails the clock by about 70 ms.
+void OpenSound(const PlatformScreenOptions& o, const char* program) {
+  if (o.mute) return;
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+  std::string why;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
   } else {
-    PlatformLog("window: no sound device (%s)\n", SDL_GetError());
+    SDL_AudioSpec want{}, have{};
+    want.freq = kPspAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = AudioCallback;
+    gAudio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!gAudio) why = SDL_GetError();
   }
+  std::fflush(stderr);
+  if (saved >= 0 && quiet >= 0) dup2(saved, STDERR_FILENO);
+  if (saved >= 0) close(saved);
+  if (quiet >= 0) close(quiet);
+  if (!gAudio) {
+    std::fprintf(stderr, "%s: no sound device (%s); the sound is off\n", program,
+                 why.empty() ? "none found" : why.c_str());
+    return;
+  }
+  PlatformAudioUseDeviceSink(3072);
+  SDL_PauseAudioDevice(gAudio, 0);
 }
 
 // The key map's keys as scan codes; unknown key names are reported and left out.
@@ -410,12 +462,16 @@ void ShowPicture(Screen* s) {
   }
 }
 
+void CloseSound() {
+  if (!gAudio) return;
+  SDL_CloseAudioDevice(gAudio);
+  gAudio = 0;
+  PlatformAudioUseNullSink();
+}
+
 void CloseScreen(Screen* s) {
   PlatformDisplaySetPresentHook(nullptr);
-  if (s->audio) {
-    SDL_CloseAudioDevice(s->audio);
-    PlatformAudioUseNullSink();
-  }
+  CloseSound();
   for (SDL_GameController* c : s->pads) SDL_GameControllerClose(c);
   SDL_DestroyTexture(s->texture);
   SDL_DestroyRenderer(s->renderer);
@@ -457,10 +513,10 @@ void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions& o, const 
   if (!OpenWindow(&s, o, program)) {
     std::fprintf(stderr, "%s: no window (%s); running without one\n", program, SDL_GetError());
     sceKernelWaitThreadEnd(gameThread, nullptr);
+    CloseSound();
     return;
   }
   PlatformDisplaySetPresentHook(&OnPresent);
-  OpenSound(&s, o);
   s.keys = KeysOfMap(gKeymap, program);
   for (;;) {
     HandleEvents(&s);

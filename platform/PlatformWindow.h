@@ -20,6 +20,7 @@
 struct PlatformScreenOptions {
   PlatformScreenshotPlan screenshots;
   bool screenshotsChosen = false;
+  bool screenshotDirChosen = false;
   int scale = 2;
   std::string keymap;
   std::string wav;
@@ -35,11 +36,13 @@ bool PlatformScreenOption(const std::string& name, const std::string& value, Pla
                           std::string* error);
 // Their lines of the --help text.
 std::string PlatformScreenUsage();
-// The options that carry over when the program starts the other one.
-std::vector<std::string> PlatformScreenExecArgs(const PlatformScreenOptions& o);
+// The options that carry over when the program starts the other one (a headless run carries none
+// of the window's).
+std::vector<std::string> PlatformScreenExecArgs(const PlatformScreenOptions& o, bool headless);
 
 // Before the game starts: screenshots (files named after the program) and the sound sink. False with
-// a message when the WAV file or the key map cannot be used.
+// a message when the screenshot folder (a folder that can be written), the WAV file or the key map
+// (read and checked in headless runs too) cannot be used.
 bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bool headless, std::string* error);
 // Until the game's thread ends: headless runs just wait; window mode runs the window on this (the
 // host's main) thread. Closing the window raises the console's exit request.

@@ -58,13 +58,11 @@ def frame_cells(corner, top, left, centre, fill=FILL, edge=EDGE, shade=SHADE):
 
 
 def bar(u, v, w, colour, rim):
-    # a rounded bar of w texels: caps at both ends of the strip the three cells make together
+    # a bar of w texels as high as a row of text: its rims on the cell's first and last rows, outside
+    # the glyphs, so the bar never hides the word on it
     for y in range(16):
         for x in range(w):
-            inside = 2 <= y <= 13
-            if not inside:
-                continue
-            put(u + x, v + y, rim if y in (2, 13) else colour)
+            put(u + x, v + y, rim if y in (0, 15) else colour)
 
 
 frame_cells((96, 0), (112, 0), (192, 176), (128, 0))
@@ -84,12 +82,12 @@ for y in range(16):
         put(16 + x, 16 + y, (255, 255, 255, 255) if down else (0, 0, 0, 0))
         put(32 + x, 16 + y, (255, 255, 255, 255) if 1 <= x <= 14 and 1 <= y <= 14 else (0, 0, 0, 0))
 
-# Menu cursor bars (kind 0 yellow, kind 2 pale) and the list window's cursor bar inside the latter.
-bar(192, 48, 48, (250, 210, 70, 150), (255, 240, 160, 220))
+# Menu cursor bars (kind 0 amber, kind 2 pale) and the list window's cursor bar inside the latter.
+bar(192, 48, 48, (200, 150, 30, 120), (255, 230, 140, 220))
 bar(192, 64, 48, (170, 200, 250, 150), (230, 240, 255, 220))
-# List underline: a dotted line near the bottom of the cell.
+# List underline: a dotted line on the cell's last row, under the glyphs of the row's text.
 for x in range(16):
-    put(112 + x, 64 + 14, (255, 255, 255, 255) if x % 4 < 2 else (0, 0, 0, 0))
+    put(112 + x, 64 + 15, (255, 255, 255, 255) if x % 4 < 2 else (0, 0, 0, 0))
 
 # Dialog buttons: the selected one bright, the other dim; the one-button picture with a cross mark.
 for y in range(16):

@@ -73,6 +73,8 @@ constexpr float kFrameY = 32, kFrameH = 176, kFrameDepth = -9, kTextDepth = -5;
 
 hobiItemListWin win;
 hobiItemListKind kind = ITEMLIST_NONE;
+// Whether the purchase window is up (it asks for the quantity of the list's chosen entry).
+bool PurchaseShown();
 // The open list's steps (hobiGetItemListStat answers them). A description opened from the list runs three
 // steps from HOBI_LIST_DESC (the shop list's from HOBI_LIST_SHOP_DESC): a frame's wait, the description
 // shown, the list shown again.
@@ -402,8 +404,11 @@ void ListUpdate() {
       Triangle();
     }
     if (listStat == HOBI_LIST_OPEN) {
-      ShowList(!win.hidden);
-      DrawRows();
+      // the purchase window takes the list's place while it asks for a quantity: the two would
+      // overlap, texts over texts
+      const bool covered = PurchaseShown();
+      ShowList(!win.hidden && !covered);
+      if (!covered) DrawRows();
     }
     return;
   }
@@ -836,6 +841,8 @@ struct hobiPurchaseWin {
   int32_t closeRequest;
 };
 hobiPurchaseWin pwin;
+
+bool PurchaseShown() { return pwin.state > HOBI_WIN_CLOSED; }
 
 int32_t UnitPrice() { return pwin.mode == 0 ? hobiGetBuyPrice(pwin.item) : hobiGetSellUnitPrice(pwin.item); }
 

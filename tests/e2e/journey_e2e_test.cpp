@@ -2,7 +2,8 @@
 // with a fixed clock and seed, the pad pressed by quj_journey_run's driver: the new game from the
 // title, its profile typed on map 5, map 22, a walk, a talk with a resident and the main menu's save;
 // then a second run continues from the title, passes map 3, comes back to the saved place with the
-// same player and deletes the save from the main menu.
+// same player and deletes the save from the main menu. The savedata dialog's screens come up on the
+// way and are answered as a pad script answers them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -65,6 +66,14 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
+// The savedata dialog's screens in the order they came up.
+std::vector<std::string> Screens(const Outcome& r) {
+  std::vector<std::string> v;
+  for (const std::string& l : r.lines)
+    if (l.rfind("screen ", 0) == 0) v.push_back(l.substr(7));
+  return v;
+}
+
 std::string Joined(const Outcome& r) {
   std::string all;
   for (const std::string& l : r.lines) all += l + "\n";
@@ -95,6 +104,12 @@ TEST(Journey, ANewGameSavedOnMap22ContinuesThereInTheNextRunAndIsDeleted) {
   EXPECT_TRUE(Has(first, "talk with Marian"));
   EXPECT_TRUE(Has(first, "talk ended"));
   EXPECT_TRUE(Has(first, "save result 1")) << Joined(first);
+  EXPECT_TRUE(Has(first, "save again result 1")) << Joined(first);
+  // the savedata dialog's screens: a new save saves at once, the second asks before it overwrites
+  EXPECT_EQ(Screens(first), (std::vector<std::string>{"セーブ: セーブしています…", "セーブ: セーブしました。",
+                                                      "セーブ: 「吉吉の島」のセーブデータを上書きしますか？",
+                                                      "セーブ: セーブしています…", "セーブ: セーブしました。"}))
+      << Joined(first);
   const std::string saved = After(first, "saved ");
   ASSERT_NE(saved.find(" map 22 cell "), std::string::npos) << saved;
 
@@ -116,8 +131,12 @@ TEST(Journey, ANewGameSavedOnMap22ContinuesThereInTheNextRunAndIsDeleted) {
   EXPECT_NE(After(second, "before "), saved) << "a fresh start is not the saved game";
   EXPECT_TRUE(Has(second, "map 3"));
   EXPECT_EQ(After(second, "loaded "), saved) << "the same player, money, belongings and place";
-  // the main menu's delete takes the save away
+  // the main menu's delete asks first: declined, the save stays; agreed to, it goes
+  EXPECT_TRUE(Has(second, "kept result 2 file 1")) << Joined(second);
   EXPECT_TRUE(Has(second, "delete result 1")) << Joined(second);
+  const std::string ask = "削除: 「吉吉の島」のセーブデータを削除しますか？";
+  EXPECT_EQ(Screens(second), (std::vector<std::string>{ask, ask, "削除: 削除しています…", "削除: 削除しました。"}))
+      << Joined(second);
   EXPECT_FALSE(fs::exists(saves + "/ZQPV482130000/REVO.BIN"));
 }
 

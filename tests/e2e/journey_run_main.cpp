@@ -4,17 +4,21 @@
 //   --journey new       the title's new game; on map 5 the new game's script asks for the profile,
 //                       typed on the windows' keyboards (a name converted to kanji, a nickname, sex,
 //                       birthday, blood type); map 22; a walk; a talk with a resident; the main menu's
-//                       save.
+//                       save, then a second one over it, agreed to in the savedata dialog.
 //   --journey continue  the title's continue; map 3, where the continue's script takes the player
-//                       back to the saved place on map 22; the main menu's delete.
+//                       back to the saved place on map 22; the main menu's delete, declined in the
+//                       savedata dialog, then agreed to.
 // The driver traces what it sees ("journey ..." lines) and ends the run; a step that does not come
 // about traces "journey FAILED: WHAT" and ends the run with code 3. The rest of the options are the
 // program's (--headless, --save, --start-time, --seed, --trace, ...).
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RunMain.h"
 #include "game/field/qujChara.h"
@@ -31,9 +35,11 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
+#include "platform/PlatformDialog.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
+#include "platform/PlatformSavedata.h"
 
 namespace {
 
@@ -151,9 +157,28 @@ void ReachTheTitleMenu() {
   PlatformTrace("journey title menu at frame %d\n", PlatformPadFramesRead());
 }
 
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | c >> 6));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | c >> 12));
+      out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
 // The main menu's system page: triangle, the system entry (row 8 of the list), then row `row` of the
-// page (0 save, 1 delete); returns once the save task's request has ended.
-void SystemPage(int32_t row) {
+// page (0 save, 1 delete); returns once the save task's request has ended. Meanwhile each screen of
+// the savedata dialog is traced when it comes up ("journey screen TITLE: FIRST LINE"), and those that
+// wait for an answer get the next of `answers` as a pad script's item ("dialog:ok", "dialog:cancel").
+void SystemPage(int32_t row, std::vector<std::string> answers = {}) {
   Tap("triangle");
   Until([] { return hobiMainMenuGetStep() == 1; }, 30, "the main menu never opens");
   for (int i = 0; i < 12 && hobiGetMenuWinCursor(hobiMainMenuGetTopWin()) != 8; i++) Tap("down");
@@ -163,7 +188,23 @@ void SystemPage(int32_t row) {
   for (int i = 0; i < 4 && hobiGetMenuWinCursor(hobiMainMenuGetSystemWin()) != row; i++) Tap("down");
   Tap("circle");
   Until([] { return qujSaveRequestIsIdle() == 0; }, 30, "the system page asks the save task for nothing");
-  Until([] { return qujSaveRequestIsIdle() == 1; }, 300, "the save task's request never ends");
+  std::u16string shown;
+  size_t next = 0;
+  for (int i = 0; i < 600 && qujSaveRequestIsIdle() == 0; i++) {
+    const PlatformDialogView v = PlatformDialogGetView();
+    if (v.kind == PlatformDialogView::kSavedata && v.title + v.text != shown) {
+      shown = v.title + v.text;
+      PlatformTrace("journey screen %s: %s\n", Utf8(v.title).c_str(),
+                    Utf8(v.text.substr(0, v.text.find(u'\n'))).c_str());
+      if (!v.keys.empty() && next < answers.size()) {
+        Pad(answers[next++]);
+        continue;
+      }
+    }
+    Frame();
+  }
+  if (qujSaveRequestIsIdle() != 1) Fail("the save task's request never ends");
+  if (next != answers.size()) Fail("a savedata screen that waits for an answer never came");
 }
 
 void NewGame() {
@@ -241,8 +282,11 @@ void NewGame() {
   PlatformTrace("journey talk ended\n");
   Frames(10);
 
-  SystemPage(0);  // セーブ
+  SystemPage(0);  // セーブ: a new save, no question
   PlatformTrace("journey save result %d\n", int(qujSaveGetResult()));
+  Frames(10);
+  SystemPage(0, {"dialog:ok"});  // again: over the first save, once the player agrees
+  PlatformTrace("journey save again result %d\n", int(qujSaveGetResult()));
   TracePlayer("saved");
 }
 
@@ -257,7 +301,11 @@ void Continue() {
   Until([] { return InField(22); }, 900, "the continue's script never reaches map 22");
   TracePlayer("loaded");
   Frames(10);
-  SystemPage(1);  // 削除
+  SystemPage(1, {"dialog:cancel"});  // 削除, declined: the save stays
+  PlatformTrace("journey kept result %d file %d\n", int(qujSaveGetResult()),
+                access((PlatformSavedataRoot() + "/ZQPV482130000/REVO.BIN").c_str(), F_OK) == 0 ? 1 : 0);
+  Frames(10);
+  SystemPage(1, {"dialog:ok"});  // 削除
   PlatformTrace("journey delete result %d\n", int(qujSaveGetResult()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/TempFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,21 @@ TEST(SoundEndToEnd, WindowModeSoundReachesTheAudioDevice) {
     for (int16_t x : v) peak = std::max(peak, std::abs(int(x)));
     EXPECT_GT(peak, 1000) << v.size() << " samples";
   }
+}
+
+// Without a sound device (ALSA asked for a card that is not there) a window run says so in one line
+// and plays on; the sound library's own complaints never reach standard error.
+TEST(SoundEndToEnd, WithoutASoundDeviceOneLineSaysTheSoundIsOff) {
+  if (!PlatformWindowAvailable()) GTEST_SKIP() << "built without SDL2";
+  const std::string err = quj_test::TempPath("no_sound_device.err");
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa AUDIODEV=hw:77 " QUJ_SOUND_RUN
+                          " --frames 5 >/dev/null 2>'" +
+                          err + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string text = quj_test::ReadText(err);
+  EXPECT_EQ(text.rfind("quj: no sound device (", 0), 0u) << text;
+  EXPECT_NE(text.find("); the sound is off\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace

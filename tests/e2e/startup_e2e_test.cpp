@@ -130,6 +130,9 @@ TEST(StartUp, TheSameInputGivesTheSameRun) {
 TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
   const std::string broken = quj_test::TempPath("broken.pad"), missing = quj_test::TempPath("missing.pad");
   quj_test::WriteFile(broken, "1 circle\n2 jump\n");
+  const std::string badKeys = quj_test::TempPath("broken.keys"), noKeys = quj_test::TempPath("missing.keys");
+  quj_test::WriteFile(badKeys, "circle Z\nfly Q\n");
+  const std::string noFolder = quj_test::TempPath("no-such-folder"), aFile = broken;
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -144,6 +147,12 @@ TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
       {{"--pad-script", missing}, "cannot read pad script '" + missing + "'"},
       {{"--pad-script", broken}, "pad script '" + broken + "' line 2: unknown button 'jump'"},
       {{"--pad-script", "."}, "cannot read pad script '.': not a file"},
+      // the key map is read in headless runs too; the screenshots' folder must be there
+      {{"--keymap", noKeys}, "quj: cannot read the key map '" + noKeys + "'"},
+      {{"--keymap", badKeys}, badKeys + ": key map line 2: unknown button 'fly'"},
+      {{"--screenshot", "3", "--screenshot-dir", noFolder},
+       "quj: cannot use the screenshot folder '" + noFolder + "': No such file or directory"},
+      {{"--screenshot-dir", aFile}, "cannot use the screenshot folder '" + aFile + "': not a folder"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -151,11 +160,30 @@ TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
     Outcome r = Start(QUJ_PROGRAM, With(args));
     EXPECT_EQ(r.code, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    for (const std::string& line : Lines(r.err))  // one line, and for a bad option the hint
+      EXPECT_TRUE(line.find(c.message) != std::string::npos || line == "Try 'quj --help'.") << r.err;
     EXPECT_EQ(r.out, "");  // nothing ran
   }
   Outcome help = Start(NETQUJ_PROGRAM, {"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Usage: netquj [OPTION...]"), std::string::npos);
+}
+
+// An option of the other mode is one warning line and the run goes on; the same options in their own
+// mode say nothing.
+TEST(StartUp, OptionsOfTheOtherModeAreWarnedAbout) {
+  const std::string keys = quj_test::TempPath("good.keys"), wav = quj_test::TempPath("warned.wav");
+  quj_test::WriteFile(keys, "circle Z\n");
+  Outcome r = Start(QUJ_PROGRAM, With({"--frames", "3", "--scale", "3", "--keymap", keys}));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "quj: warning: option '--scale' is for window runs; this headless run ignores it (there is no window)\n"
+            "quj: warning: option '--keymap' is for window runs; this headless run ignores it (the pad script or "
+            "nothing presses the pad)\n");
+  EXPECT_EQ(Lines(r.out).back(), "end after 3 frames");
+  r = Start(QUJ_PROGRAM, With({"--frames", "3", "--wav", wav, "--seed", "1"}));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The windows over the field on the sample disc, as the player sees them: a message window with its
 // speaker's name plate and a yes/no choice, a yes/no dialog, the kana keyboard with a typed name, the
-// main menu, the belongings list (alone and with an item's description) and the purchase window with
-// its total, over map 22.
+// main menu, the belongings list (alone and with an item's description), the purchase window with
+// its total, and a shop's list followed by its purchase window, over map 22.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,7 +18,7 @@
 namespace {
 
 void ExpectScene(const std::string& scene, int frame, const std::string& padScript = "",
-                 const std::string& picture = "") {
+                 const std::string& picture = "", const std::string& options = "") {
   const std::string name = picture.empty() ? scene : picture;
   const std::string dir = quj_test::TempPath("window-" + name);
   std::filesystem::create_directory(dir);
@@ -30,8 +30,8 @@ void ExpectScene(const std::string& scene, int frame, const std::string& padScri
   }
   const std::string cmd = std::string("'") + QUJ_WINDOW_RUN + "' --headless --start-time '2006-07-15 12:00:00'" + pad +
                           " --scene " + scene + " --frames " + std::to_string(frame) + " --screenshot " +
-                          std::to_string(frame) + " --screenshot-dir '" + dir + "' >" + base + ".out 2>" + base +
-                          ".err";
+                          std::to_string(frame) + " --screenshot-dir '" + dir + "' " + options + " >" + base +
+                          ".out 2>" + base + ".err";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << quj_test::ReadText(base + ".err");
   std::vector<uint32_t> shot;
@@ -76,5 +76,24 @@ TEST(WindowsOverTheField, TheBelongingsListWithADescription) {
 
 // Up twice: three of the item.
 TEST(WindowsOverTheField, ThePurchaseWindowWithItsTotal) { ExpectScene("purchase", 40, "20 tap:up\n22 tap:up\n"); }
+
+// A purchase in the general shop: its list with the cursor on the second row, then the purchase window
+// for that item in the list's place (the list hidden, so their texts never overlap), up once: two.
+TEST(WindowsOverTheField, TheShopListThenItsPurchaseWindowInItsPlace) {
+  const std::string pad = "16 tap:down\n36 tap:up\n";
+  ExpectScene("shop", 24, pad, "shop-list");
+  ExpectScene("shop", 44, pad, "shop-purchase");
+}
+
+// The main menu's save over an earlier save: the savedata dialog asks first, its panel over the
+// closed wipe in the headless run's screenshot; the first save saved without a question.
+TEST(WindowsOverTheField, TheSavedataDialogAsksBeforeOverwriting) {
+  const std::string saves = quj_test::TempPath("window-saves");
+  std::filesystem::remove_all(saves);
+  std::filesystem::create_directory(saves);
+  ExpectScene("save", 50, "", "save-saved", "--save '" + saves + "'");
+  ASSERT_TRUE(std::filesystem::exists(saves + "/ZQPV482130000/REVO.BIN"));
+  ExpectScene("save", 100, "", "save-overwrite", "--save '" + saves + "'");
+}
 
 }  // namespace

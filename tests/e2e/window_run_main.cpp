@@ -3,14 +3,17 @@
 // (the default) a message window with a name plate and a yes/no choice, "--scene dialog" a yes/no
 // dialog, "--scene keyboard" the name window with its kana keyboard ("--scene menu" opens nothing: the
 // pad script opens the main menu), "--scene items" the belongings list of six shop items, "--scene
-// purchase" the purchase window for the general shop's second item with its total window. The window end-to-end tests
-// run it headless with --frames,
-// --screenshot and a pad script.
+// purchase" the purchase window for the general shop's second item with its total window, "--scene
+// shop" the general shop's list, where the pad script moves the cursor, then at frame 30 the list's
+// chosen item asked for as the shop's script asks (the list locked, the purchase window opened). The
+// window end-to-end tests run it headless with --frames, --screenshot and a pad script. "--scene save"
+// asks the save task to save the game, as the main menu's save does: the savedata dialog's screens.
 #include <cstring>
 
 #include "RunMain.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
+#include "game/field/qujSave.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiItemWin.h"
@@ -40,6 +43,16 @@ void OpenWindows() {
     kmhobiOpenBuyWin(kmvoraGetShopItem(2, 1));
     return;
   }
+  if (strcmp(scene, "shop") == 0) {
+    kmwemSetPlayerMoney(5000);
+    kmwemClearPlayerItems();
+    kmhobiOpenShopList(0);
+    return;
+  }
+  if (strcmp(scene, "save") == 0) {
+    qujSaveRequest(0, 0);  // the main menu's save: the savedata dialog over the closed wipe
+    return;
+  }
   if (strcmp(scene, "keyboard") == 0) {
     kmhobiOpenNameWin();
     return;
@@ -60,6 +73,10 @@ int WindowAppMain(SceSize, void*) {
   for (int frame = 1;; frame++) {
     kmFrameLoopOnce();
     if (frame == 10) OpenWindows();
+    if (frame == 30 && strcmp(scene, "shop") == 0) {
+      kmhobiLockShopList();
+      kmhobiOpenBuyWin(kmhobiGetShopListSelect());
+    }
   }
 }
 

@@ -408,6 +408,20 @@ bool SaveFolders(Seeds* seeds) {
   param.push_back(0x89);
   (*seeds)["save_param"] = param;
   (*seeds)["save_empty"] = Bytes();
+  // PARAM.BIN with the data file's sums after the texts: the data file is the two bytes {2, 0} that
+  // choose the cut; sums that match it, and sums of another file (damaged data)
+  for (bool match : {true, false}) {
+    Bytes b = {2, 0};
+    Bytes sums(1284 + 24, 0);
+    const uint8_t data[2] = {2, 0};
+    const uint32_t crc = uint32_t(crc32(crc32(0L, Z_NULL, 0), data, 2)) ^ (match ? 0u : 1u);
+    const uint32_t fields[6] = {1, 2, 0, crc, 0, 0};  // count, sizes, CRCs
+    std::memcpy(&sums[1284], "QSUM", 4);
+    std::memcpy(&sums[1288], fields, sizeof fields - 4);
+    b.insert(b.end(), sums.begin(), sums.end());
+    b.resize(2 + 2 * sums.size(), 0x89);  // the icon: as long as PARAM.BIN, so the cut falls after it
+    (*seeds)[match ? "save_sums" : "save_sums_damaged"] = b;
+  }
   return true;
 }
 

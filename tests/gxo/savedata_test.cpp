@@ -205,8 +205,11 @@ TEST_F(SaveDataTest, FilesOfAnotherSize) {
   std::vector<uint8_t> head(16);
   GxoGetSaveData(head.data(), 16);
   EXPECT_EQ(head, TestBytes(16, 0));
-  // an empty file is a load of no bytes
+  // an empty file where 1000 bytes were saved is damaged data
   quj_test::WriteFile(Folder() + "/REVO.BIN", std::string());
+  EXPECT_EQ(Load(kRevoSize), -16);
+  // without the sums of PARAM.BIN (a save of an older build) it is a load of no bytes
+  fs::remove(Folder() + "/PARAM.BIN");
   EXPECT_EQ(Load(kRevoSize), GXO_UTIL_STAT_SUCCESS);
   EXPECT_EQ(GxoGetSaveDataSize(), 0);
 }
@@ -254,7 +257,7 @@ TEST_F(SaveDataTest, TextsAreKeptAsUtf8AndSaved) {
   EXPECT_STREQ(GxoGetSaveTitleUtf8(0, 0), "吉吉の島");  // the next slot is untouched
   ASSERT_EQ(Save(TestBytes(10, 1), "KMCW.BIN", 1), GXO_UTIL_STAT_SUCCESS);
   const std::vector<uint8_t> param = quj_test::ReadFile(root_ + "/ZQPV482130001/PARAM.BIN");
-  ASSERT_EQ(param.size(), sizeof(SceUtilitySavedataSFOParam));
+  ASSERT_EQ(param.size(), sizeof(SceUtilitySavedataSFOParam) + 24);  // the texts, then the data file's sums
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(param.data()) + 128), "吉吉の島クロスワードデータ");
 }
 

@@ -9,8 +9,10 @@
 
 #include "common/Sjis.h"
 #include "common/SjisLinear.h"
+#include "gxo/GxoDebug.h"
 #include "gxo/GxoSjis.h"
 #include "gxo/GxoSjisTable.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -159,6 +161,35 @@ TEST(TextCodeTest, InvalidUtf8TakesTheRuleAndNeverReadsPastTheEnd) {
   EXPECT_EQ(out[0], 0x41);
   EXPECT_EQ(out[1], 0);
   EXPECT_EQ(out[2], 0xEEEE);
+}
+
+// The log prints the game's Shift-JIS lines as UTF-8: kanji, kana, half-width kana and ASCII (a
+// backslash stays one), a lead byte with no trail and a code the table lacks as U+FFFD; a line longer
+// than the first buffer whole.
+TEST(TextCodeTest, TheLogPrintsShiftJisLinesAsUtf8) {
+  struct Case {
+    std::string sjis, utf8;
+  };
+  const std::vector<Case> cases = {
+      {Sjis("展開!! REVO.BIN 226606"), "展開!! REVO.BIN 226606"},
+      {Sjis("ｶﾀｶﾅ と C:\\path ~"), "ｶﾀｶﾅ と C:\\path ~"},
+      {std::string("end\x82"), "end\xEF\xBF\xBD"},
+      {std::string("\x85\x40"), "\xEF\xBF\xBD"},  // a code outside the table
+      {Sjis(std::string(300, 'a') + std::string("島") + std::string(300, 'b')),
+       std::string(300, 'a') + "島" + std::string(300, 'b')},
+  };
+  const bool was = PlatformLogEnabled();
+  PlatformSetLogEnabled(true);
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    GxoPrintf("[%s\n", c.sjis.c_str());  // the line feed is no trail byte
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[" + c.utf8 + "\n");
+  }
+  PlatformSetLogEnabled(false);
+  ::testing::internal::CaptureStderr();
+  GxoPrintf("%s\n", Sjis("島").c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  PlatformSetLogEnabled(was);
 }
 
 }  // namespace

@@ -201,6 +201,49 @@ TEST_F(ItemWindows, BuyingStopsAt99Held) {
   EXPECT_EQ(kmhobiIsPurchaseWinOpen(), 0);
 }
 
+// The purchase window asks for a quantity in the shop list's place: while it is up the list (its
+// frame, stripes and cursor) is hidden and its rows are not drawn, so only the purchase window's texts
+// are on the screen, as many as it draws alone; when it closes the list is back as it was.
+TEST_F(ItemWindows, TheShopListMakesWayForThePurchaseWindow) {
+  kmhobiOpenShopList(0);
+  Frame();
+  Frame();
+  const hobiItemListWin* list = hobiGetItemListWin();
+  ASSERT_EQ(kmhobiGetShopListStat(), HOBI_ITEMLIST_OPEN);
+  const size_t listGlyphs = Glyphs(0).size();
+  ASSERT_GT(listGlyphs, 0u);
+  EXPECT_EQ(Gxo2DGetSpriteDisp(list->frame.frame[4]), 1);
+  EXPECT_EQ(Gxo2DGetSpriteDisp(list->frame.line[0]), 1);
+  const int32_t item = kmhobiGetShopListSelect();
+  ASSERT_GE(item, 0);
+  kmhobiLockShopList();
+  kmhobiOpenBuyWin(item);
+  Frame();
+  Frame();
+  ASSERT_EQ(kmhobiIsPurchaseWinOpen(), 1);
+  const size_t bothGlyphs = Glyphs(0).size();
+  EXPECT_EQ(Gxo2DGetSpriteDisp(list->frame.frame[4]), 0);
+  EXPECT_EQ(Gxo2DGetSpriteDisp(list->frame.line[0]), 0);
+  EXPECT_EQ(Gxo2DGetSpriteDisp(list->frame.cursor[1]), 0);
+  kmhobiCloseBuyWin();
+  Frame();
+  Frame();
+  Frame();
+  EXPECT_EQ(kmhobiIsPurchaseWinOpen(), 0);
+  EXPECT_EQ(Gxo2DGetSpriteDisp(list->frame.frame[4]), 1);
+  EXPECT_EQ(Glyphs(0).size(), listGlyphs);
+  kmhobiCloseShopList();
+  for (int i = 0; i < 4; i++) Frame();
+  ASSERT_EQ(kmhobiGetShopListStat(), HOBI_ITEMLIST_CLOSED);
+  kmhobiOpenBuyWin(item);
+  Frame();
+  Frame();
+  EXPECT_EQ(Glyphs(0).size(), bothGlyphs) << "the purchase window's texts and nothing else";
+  kmhobiCloseBuyWin();
+  Frame();
+  Frame();
+}
+
 TEST_F(ItemWindows, SellingAnEquippedItemKeepsOnePiece) {
   ASSERT_EQ(kmqujSetClothUpper(3), 1);
   const int32_t worn = kmwemConvIDModel2ItemData(kmqujGetClothUpperItem());
