@@ -14,7 +14,7 @@
 
 namespace {
 
-struct wemPlayerDataRecord {
+struct wemPlayerData {
   char name[20];
   char nickname[14];
   char adana[20];
@@ -53,15 +53,15 @@ struct wemPlayerDataRecord {
   int16_t pad2;
   uint32_t angelBitsHigh;  // angels 30-47 at bit angel - 30
 };
-static_assert(sizeof(wemPlayerDataRecord) == 368, "the player block is 368 bytes");
-static_assert(offsetof(wemPlayerDataRecord, birthday) == 56 && offsetof(wemPlayerDataRecord, money) == 116 &&
-                  offsetof(wemPlayerDataRecord, furniture) == 160 && offsetof(wemPlayerDataRecord, luckyColor) == 224 &&
-                  offsetof(wemPlayerDataRecord, reserved) == 324 && offsetof(wemPlayerDataRecord, gridX) == 336 &&
-                  offsetof(wemPlayerDataRecord, angel) == 344 && offsetof(wemPlayerDataRecord, stamp) == 352 &&
-                  offsetof(wemPlayerDataRecord, souls) == 360 && offsetof(wemPlayerDataRecord, angelBitsHigh) == 364,
+static_assert(sizeof(wemPlayerData) == 368, "the player block is 368 bytes");
+static_assert(offsetof(wemPlayerData, birthday) == 56 && offsetof(wemPlayerData, money) == 116 &&
+                  offsetof(wemPlayerData, furniture) == 160 && offsetof(wemPlayerData, luckyColor) == 224 &&
+                  offsetof(wemPlayerData, reserved) == 324 && offsetof(wemPlayerData, gridX) == 336 &&
+                  offsetof(wemPlayerData, angel) == 344 && offsetof(wemPlayerData, stamp) == 352 &&
+                  offsetof(wemPlayerData, souls) == 360 && offsetof(wemPlayerData, angelBitsHigh) == 364,
               "player field offsets");
 
-wemPlayerDataRecord wemPlayer;
+wemPlayerData wemPlayer;
 
 struct wemLevelRow {
   int32_t maxHp;

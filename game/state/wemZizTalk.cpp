@@ -45,7 +45,7 @@ enum : uint32_t {
 };
 
 // Appends a paragraph: "<p>" first when the buffer holds text. A text that would not fit is left out.
-void appendTalk(const char* text) {
+void kmwemAppendTalk(const char* text) {
   size_t used = std::strlen(wemTalk);
   const size_t need = (used ? 3 : 0) + std::strlen(text);
   if (used + need >= sizeof wemTalk) {
@@ -63,7 +63,7 @@ void appendTalk(const char* text) {
 void once(uint32_t* word, uint32_t bit, const char* text) {
   if (*word & bit) return;
   *word |= bit;
-  appendTalk(text);
+  kmwemAppendTalk(text);
 }
 
 // A milestone of the player's progress, said once (its bit of a flag word): the first row of a table
@@ -183,70 +183,73 @@ void greeting(uint32_t* daily, const wemGameTime* now, int64_t away, int64_t hou
   if (*daily & kDailyTalked) {
     if (hours > 24) return;
     if (hours > 12)
-      appendTalk("あ、ちょうどいい時に来てくれたね！<n>おニューな情報があるよ。…たぶん。<p>ええと、なんだったかな…");
+      kmwemAppendTalk(
+          "あ、ちょうどいい時に来てくれたね！<n>おニューな情報があるよ。…たぶん。<p>ええと、なんだったかな…");
     else if (hours >= 4)
-      appendTalk("元気に島を歩き回ってるみたいだね。<n>じゃあ、最新情報を教えようかな。");
+      kmwemAppendTalk("元気に島を歩き回ってるみたいだね。<n>じゃあ、最新情報を教えようかな。");
     else if (hours >= 2)
-      appendTalk("おっと、また僕の話が聞きたいの？<n>さて、新しい情報はあるかな…。<p>おほん、僕の調べによると…");
+      kmwemAppendTalk("おっと、また僕の話が聞きたいの？<n>さて、新しい情報はあるかな…。<p>おほん、僕の調べによると…");
     else if (minutes > 30)
-      appendTalk("また僕の話が聞きたいの？<n>僕、頼られてるんだなあ…。うんうん。<p>さて、僕の情報網によるとね…");
+      kmwemAppendTalk("また僕の話が聞きたいの？<n>僕、頼られてるんだなあ…。うんうん。<p>さて、僕の情報網によるとね…");
     else if (minutes < 1)
-      appendTalk("どうしたの、さっき話したばかりなのに。<n>ま、いいや、ええと…");
+      kmwemAppendTalk("どうしたの、さっき話したばかりなのに。<n>ま、いいや、ええと…");
     else
-      appendTalk("あ、また会ったね。<n><PN>さん、活動的だなあ。<p>ええと、僕の情報網によるとね…");
+      kmwemAppendTalk("あ、また会ったね。<n><PN>さん、活動的だなあ。<p>ええと、僕の情報網によるとね…");
     return;
   }
   *daily |= kDailyTalked;
   const int32_t h = now->hour;
   if (h > 20)
-    appendTalk("こんばんは、<PN>さん<n>すっかり夜もふけたねー。");
+    kmwemAppendTalk("こんばんは、<PN>さん<n>すっかり夜もふけたねー。");
   else if (h >= 18)
-    appendTalk("あ、<PN>さんか<n>晩ご飯はもう食べた？");
+    kmwemAppendTalk("あ、<PN>さんか<n>晩ご飯はもう食べた？");
   else if (h >= 14)
-    appendTalk("こんにちは、<PN>さん<n>気持ちのいい午後だね！");
+    kmwemAppendTalk("こんにちは、<PN>さん<n>気持ちのいい午後だね！");
   else if (h >= 10)
-    appendTalk("ハロー、<PN>さん！");
+    kmwemAppendTalk("ハロー、<PN>さん！");
   else if (h < 5)
-    appendTalk("こんばんは、<PN>さん<n>こんな夜中にどうしたの？");
+    kmwemAppendTalk("こんばんは、<PN>さん<n>こんな夜中にどうしたの？");
   else
-    appendTalk("あ、おはよう<PN>さん！");
+    kmwemAppendTalk("あ、おはよう<PN>さん！");
   if (away > 2592000)
-    appendTalk(
+    kmwemAppendTalk(
         "もー、あんまり長い間留守にするから<n>コテージの中、蜘蛛の巣だらけだよ？<p>ま、いいや、そうそう<n>"
         "情報を聞きたいんだよね？");
   else if (away > 864000)
-    appendTalk(
+    kmwemAppendTalk(
         "うわー、ずいぶんひさしぶりだー。<n>僕もヒマで困ってたんだよー。<p>久々の情報、張り切って教えちゃおう！");
   else if (away > 604800)
-    appendTalk("ずいぶん姿を見せなかったねー。<n>島のひとたちもさびしがってるよー。<p>じゃ、最新情報を教えちゃおう！");
+    kmwemAppendTalk(
+        "ずいぶん姿を見せなかったねー。<n>島のひとたちもさびしがってるよー。<p>じゃ、最新情報を教えちゃおう！");
   else if (away > 259200)
-    appendTalk("だいぶ留守にしてたみたいだけど<n>忙しいのかな？身体に気をつけてね。<p>じゃ、最新情報を教えちゃおう！");
+    kmwemAppendTalk(
+        "だいぶ留守にしてたみたいだけど<n>忙しいのかな？身体に気をつけてね。<p>じゃ、最新情報を教えちゃおう！");
   else if (away > 172800)
-    appendTalk("ちょっとごぶさただったね。<n>じゃ、ひさしぶりに情報をあげようかな。<p>えーと、まずね…");
+    kmwemAppendTalk("ちょっとごぶさただったね。<n>じゃ、ひさしぶりに情報をあげようかな。<p>えーと、まずね…");
   else if (away > 86399)
-    appendTalk("だいたい１日ぶりだね！<n>じゃあ溜まった情報を教えちゃおうかな。<p>おほん、まず最初は…");
+    kmwemAppendTalk("だいたい１日ぶりだね！<n>じゃあ溜まった情報を教えちゃおうかな。<p>おほん、まず最初は…");
 }
 
 // The player's money compared with the last talk's, and once a day what the sum makes of the player.
 void moneyNews(uint32_t* daily) {
   const int64_t money = kmwemGetPlayerMoney();
   const int64_t before = kmwemGetTalkMoney();
-  if (before > 0 && money >= 2 * before) appendTalk("さて…あれ？いつのまにか<n>お金持ちになってない？");
-  if (before > 0 && before >= 2 * money) appendTalk("そういえば、お金が<n>だいぶ減っちゃってるね。");
+  if (before > 0 && money >= 2 * before) kmwemAppendTalk("さて…あれ？いつのまにか<n>お金持ちになってない？");
+  if (before > 0 && before >= 2 * money) kmwemAppendTalk("そういえば、お金が<n>だいぶ減っちゃってるね。");
   if (!(*daily & kDailyMoney)) {
     *daily |= kDailyMoney;
     if (money == kMoneyMax)
-      appendTalk("今のきみを、一言でいうなら<n>「超富豪」ってとこかな。");
+      kmwemAppendTalk("今のきみを、一言でいうなら<n>「超富豪」ってとこかな。");
     else if (money > 4999999)
-      appendTalk("今のきみを、一言でいうなら<n>「大富豪」ってとこかな。");
+      kmwemAppendTalk("今のきみを、一言でいうなら<n>「大富豪」ってとこかな。");
     else if (money > 999999)
-      appendTalk("今のきみを、一言でいうなら<n>「富豪」ってとこかな。");
+      kmwemAppendTalk("今のきみを、一言でいうなら<n>「富豪」ってとこかな。");
     else if (money > 499999)
-      appendTalk("今のきみを、一言でいうなら<n>「ブルジョワ」ってとこかな。");
+      kmwemAppendTalk("今のきみを、一言でいうなら<n>「ブルジョワ」ってとこかな。");
     else if (money > 99999)
-      appendTalk("今のきみを、一言でいうなら<n>「小金持ち」ってとこかな。");
+      kmwemAppendTalk("今のきみを、一言でいうなら<n>「小金持ち」ってとこかな。");
     else if (money < 100)
-      appendTalk("今のきみを、一言でいうなら<n>「極貧」ってとこかな。");
+      kmwemAppendTalk("今のきみを、一言でいうなら<n>「極貧」ってとこかな。");
   }
 }
 
@@ -255,13 +258,14 @@ void nameNews() {
   char* talked = kmwemGetTalkAdana();
   const char* adana = kmwemGetPlayerAdana();
   if (std::strncmp(talked, adana, WEM_ADANA_SIZE - 1) != 0) {
-    appendTalk("ところで、聞いたよ？最近、一部で<n>「<UN>…」<p>そう、呼ばれてるらしいね。<n>…あー、その、よかったね。");
+    kmwemAppendTalk(
+        "ところで、聞いたよ？最近、一部で<n>「<UN>…」<p>そう、呼ばれてるらしいね。<n>…あー、その、よかったね。");
     std::memset(talked, 0, WEM_ADANA_SIZE);
     std::memcpy(talked, adana, strnlen(adana, WEM_ADANA_SIZE - 1));
   }
   if (kmwemGetTalkCert() != kmwemGetLastCert()) {
     kmwemSetTalkCert(kmwemGetLastCert());
-    appendTalk("そういえば、<ZIZ_LAST_CERT>に<n>合格したんだってね。おめでとう！");
+    kmwemAppendTalk("そういえば、<ZIZ_LAST_CERT>に<n>合格したんだってね。おめでとう！");
   }
 }
 
@@ -293,7 +297,7 @@ void searchPathNews(uint32_t* life2) {
       std::strcat(text, kmwemGetSearchPathRankName(rank));
       std::strcat(text, "に昇格、おめでとう！");
     }
-    appendTalk(text);
+    kmwemAppendTalk(text);
   }
 }
 
@@ -404,11 +408,11 @@ char* kmwemMakeZizTalk() {
   if (!(life0 & kLifeFirstTalk)) {
     life0 |= kLifeFirstTalk;
     daily |= kDailyTalked;
-    appendTalk(kFirstTalk);
+    kmwemAppendTalk(kFirstTalk);
   } else if (kmwemGetStatueFlag(kStatueSeal) && !(life0 & kLifeStatue)) {
     life0 |= kLifeStatue;
     daily |= kDailyTalked;
-    appendTalk(kStatueTalk);
+    kmwemAppendTalk(kStatueTalk);
   } else {
     greeting(&daily, now, away, hours, minutes);
     progress(&daily, &life0, &life1, &life2);
