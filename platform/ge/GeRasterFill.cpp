@@ -713,7 +713,8 @@ __attribute__((always_inline)) inline __m128i BlendNormal(const Quad& q, __m128i
 template <FastBlend BlendKind>
 __attribute__((always_inline)) inline void WriteQuad(const Fragment& f, const FastState& st, const Quad& q) {
   uint32_t* p = st.fb + q.x;
-  uint16_t* zb = st.zb + q.x;
+  // the depth row is null when the draw has no depth buffer; depth writes are off then
+  uint16_t* zb = st.depthWrite ? st.zb + q.x : nullptr;
   __m128i c = q.c;
   // four opaque pixels written whole: the normal blend leaves a colour of alpha 255 as it is, and
   // nothing under them is read
