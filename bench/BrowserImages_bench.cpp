@@ -41,7 +41,10 @@ bool Pool() {
   static const bool ok = [] {
     constexpr size_t kBytes = 60u << 20;  // nearly all of the console's main memory
     void* block = PlatformHeapAlloc(kBytes, 16);
-    return block && E_init(0, block, kBytes) == 0;
+    if (!block) return false;
+    // Its pages are touched once here, as the peers' output buffers are before their timing starts.
+    std::memset(block, 0, kBytes);
+    return E_init(0, block, kBytes) == 0;
   }();
   return ok;
 }
