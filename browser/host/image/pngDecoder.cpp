@@ -347,6 +347,24 @@ void png_unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t 
   }
 }
 
+// The bytes of filtered rows that the header promises, for the inflater to size its output at once.
+uint64_t png_rawSize(const png_Decoder* d) {
+  uint64_t bitsPerPixel = d->bitDepth;
+  if (d->colourType == PNG_RGB || d->colourType == PNG_RGBA) bitsPerPixel *= 3;
+  if (d->colourType & 4) bitsPerPixel += d->bitDepth;
+  const bool interlaced = d->interlace == 1;
+  uint64_t total = 0;
+  for (int pass = 0; pass < (interlaced ? 7 : 1); pass++) {
+    uint64_t rowPixels =
+        interlaced ? (d->width + kBlockWidth[pass] - 1) / static_cast<uint32_t>(kColStep[pass]) : d->width;
+    uint64_t rowBytes = (bitsPerPixel * rowPixels + 7) / 8;
+    uint32_t y0 = interlaced ? static_cast<uint32_t>(kStartRow[pass]) : 0;
+    uint32_t yStep = interlaced ? static_cast<uint32_t>(kRowStep[pass]) : 1;
+    if (rowBytes && d->height > y0) total += (1 + rowBytes) * ((d->height - y0 + yStep - 1) / yStep);
+  }
+  return total;
+}
+
 int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   if (!d->chain) {
     if (len <= 0) return kChunkGoOn;
@@ -362,6 +380,9 @@ int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   }
   uint8_t* raw = nullptr;
   int rawLength = 0;
+  // Without memory for it the inflater grows its buffer as it goes, as it would unsized.
+  const uint64_t expected = png_rawSize(d);
+  if (expected && expected <= static_cast<uint64_t>(INT32_MAX)) zin_reserve(d->chain, static_cast<int>(expected));
   int rc = zin_inflate(d->chain, &raw, &rawLength);
   if (!(rc == 0 || (rc == -1 && rawLength > 0))) {
     png_closeChain(d);

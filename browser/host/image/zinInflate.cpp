@@ -21,7 +21,7 @@ constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4, 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr int kMaxCodeLength = 15;
-constexpr int kLitBits = 10;  // primary table bits of the literal/length alphabet
+constexpr int kLitBits = 11;  // primary table bits of the literal/length alphabet
 constexpr int kDistBits = 8;  // of the distance alphabet
 constexpr int kClBits = 7;    // of the code-length alphabet (its codes are never longer)
 // Room for the primary table and every second-level table: a long code needs at most
@@ -29,9 +29,43 @@ constexpr int kClBits = 7;    // of the code-length alphabet (its codes are neve
 constexpr int kLitTableSize = (1 << kLitBits) + 288 * (1 << (kMaxCodeLength - kLitBits));
 constexpr int kDistTableSize = (1 << kDistBits) + 32 * (1 << (kMaxCodeLength - kDistBits));
 
-// Table entry: bits 0-4 the bits to consume (0 = no code), bit 5 a second-level table follows (bits
-// 8-11 its index bits), bits 16-31 the symbol or the second-level table's start.
-constexpr uint32_t kSubTable = 0x20;
+// Table entry: bits 0-5 the bits a symbol takes at this level, its code and the extra bits after it
+// (0: no code; a shift by the entry's low six bits consumes them), bit 6 a literal, bit 7 the end of
+// the block, bit 8 a second-level table follows, bit 9 a symbol the alphabet does not use (lengths 286
+// and 287, distances 30 and 31); bits 10-13 the length of the code at this level, which the extra bits
+// follow (for a second-level table: its index bits); bits 16-31 the value: the literal byte, the base
+// of a length or distance, the code-length symbol, or the second-level table's start. One lookup gives
+// all that a symbol needs, and one shift consumes it.
+constexpr uint32_t kLiteral = 0x40;
+constexpr uint32_t kEndOfBlock = 0x80;
+constexpr uint32_t kSubTable = 0x100;
+constexpr uint32_t kUnusedSymbol = 0x200;
+constexpr int kCodeShift = 10;
+
+inline int SymbolBits(uint32_t e) { return static_cast<int>(e & 63); }
+inline int CodeLength(uint32_t e) { return static_cast<int>((e >> kCodeShift) & 15); }
+// A length or distance: the base plus the extra bits, from `bits`, the buffer before the symbol was
+// consumed at this level.
+inline int SymbolValue(uint32_t e, uint64_t bits) {
+  const uint32_t taken = static_cast<uint32_t>(bits) & ((1u << SymbolBits(e)) - 1);
+  return static_cast<int>(e >> 16) + static_cast<int>(taken >> CodeLength(e));
+}
+
+enum Alphabet { kCodeLengthAlphabet, kLitLenAlphabet, kDistanceAlphabet };
+
+// The entry of symbol s of the alphabet whose code at this level is `length` bits long.
+uint32_t SymbolEntry(Alphabet a, int s, int length) {
+  const uint32_t code = (static_cast<uint32_t>(length) << kCodeShift) | static_cast<uint32_t>(length);
+  if (a == kCodeLengthAlphabet) return (static_cast<uint32_t>(s) << 16) | code;
+  if (a == kDistanceAlphabet) {
+    if (s >= 30) return kUnusedSymbol | code;
+    return (static_cast<uint32_t>(kDistanceBase[s]) << 16) | (code + kDistanceExtra[s]);
+  }
+  if (s < 256) return (static_cast<uint32_t>(s) << 16) | kLiteral | code;
+  if (s == 256) return kEndOfBlock | code;
+  if (s > 285) return kUnusedSymbol | code;
+  return (static_cast<uint32_t>(kLengthBase[s - 257]) << 16) | (code + kLengthExtra[s - 257]);
+}
 
 struct Tables {
   uint32_t lit[kLitTableSize];
@@ -40,65 +74,89 @@ struct Tables {
   int litMax, distMax, clMax;  // largest code length of each alphabet (0 when it has no code)
 };
 
+// Each byte with its bits in reverse order.
+constexpr struct ReversedBytes {
+  uint8_t v[256];
+  constexpr ReversedBytes() : v() {
+    for (int b = 0; b < 256; b++)
+      for (int i = 0; i < 8; i++) v[b] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
+  }
+} kReversed;
+
+// The low `length` bits (1-15) of code in reverse order.
 inline uint32_t Reverse(uint32_t code, int length) {
-  uint32_t r = 0;
-  for (int i = 0; i < length; i++) r = (r << 1) | ((code >> i) & 1);
-  return r;
+  const uint32_t r16 = (static_cast<uint32_t>(kReversed.v[code & 0xFF]) << 8) | kReversed.v[(code >> 8) & 0xFF];
+  return r16 >> (16 - length);
 }
 
 // Packs the codes of an alphabet, the canonical ones of its code lengths, into its decoding table;
 // a code that does not fit its length (an over-full set of lengths) never matches, and bit patterns
 // that no code starts with stay empty.
-int zin_packCodes(const uint8_t* lengths, int count, int primaryBits, uint32_t* table, int* largest) {
-  int perLength[kMaxCodeLength + 1] = {};
-  for (int s = 0; s < count; s++) perLength[lengths[s]]++;
-  perLength[0] = 0;
+int zin_packCodes(const uint8_t* lengths, int count, int primaryBits, Alphabet alphabet, uint32_t* table,
+                  int* largest) {
+  // Counted in two halves, so that a run of equal lengths does not wait on one counter.
+  int perLength[kMaxCodeLength + 1] = {}, perLengthOdd[kMaxCodeLength + 1] = {};
+  int s = 0;
+  for (; s + 1 < count; s += 2) {
+    perLength[lengths[s]]++;
+    perLengthOdd[lengths[s + 1]]++;
+  }
+  if (s < count) perLength[lengths[s]]++;
   uint32_t next[kMaxCodeLength + 2] = {};
-  uint32_t code = 0;
+  uint32_t code = 0, kraft = 0;
   *largest = 0;
+  perLength[0] = perLengthOdd[0] = 0;
   for (int len = 1; len <= kMaxCodeLength; len++) {
+    perLength[len] += perLengthOdd[len];
     code = (code + perLength[len - 1]) << 1;
     next[len] = code;
     if (perLength[len]) *largest = len;
+    kraft += static_cast<uint32_t>(perLength[len]) << (kMaxCodeLength - len);
   }
+  // A complete set of lengths covers every entry; others leave entries that must read as empty.
+  const bool complete = kraft == 1u << kMaxCodeLength;
   const uint32_t primarySize = 1u << primaryBits;
-  std::memset(table, 0, primarySize * sizeof(uint32_t));
-  // First pass: the longest code behind each primary index that needs a second level.
+  if (!complete) std::memset(table, 0, primarySize * sizeof(uint32_t));
+  // First pass: the codes, and the longest code behind each primary index that needs a second level.
   uint8_t subLength[1 << kLitBits];
-  std::memset(subLength, 0, primarySize);
+  uint16_t prefixes[288];
+  int prefixCount = 0;
+  if (*largest > primaryBits) std::memset(subLength, 0, primarySize);
   uint32_t codes[288];
-  for (int s = 0; s < count; s++) {
+  for (s = 0; s < count; s++) {
     int len = lengths[s];
     if (!len) continue;
     codes[s] = next[len]++;
     if (codes[s] >= (1u << len)) continue;
     if (len > primaryBits) {
       uint32_t prefix = Reverse(codes[s] >> (len - primaryBits), primaryBits);
+      if (!subLength[prefix]) prefixes[prefixCount++] = static_cast<uint16_t>(prefix);
       if (len > subLength[prefix]) subLength[prefix] = static_cast<uint8_t>(len);
     }
   }
   uint32_t used = primarySize;
-  for (uint32_t p = 0; p < primarySize; p++) {
-    if (!subLength[p]) continue;
+  for (int k = 0; k < prefixCount; k++) {
+    const uint32_t p = prefixes[k];
     int bits = subLength[p] - primaryBits;
-    table[p] = (used << 16) | (static_cast<uint32_t>(bits) << 8) | kSubTable | static_cast<uint32_t>(primaryBits);
-    std::memset(table + used, 0, (1u << bits) * sizeof(uint32_t));
+    table[p] =
+        (used << 16) | (static_cast<uint32_t>(bits) << kCodeShift) | kSubTable | static_cast<uint32_t>(primaryBits);
+    if (!complete) std::memset(table + used, 0, (1u << bits) * sizeof(uint32_t));
     used += 1u << bits;
   }
-  for (int s = 0; s < count; s++) {
+  for (s = 0; s < count; s++) {
     int len = lengths[s];
     if (!len || codes[s] >= (1u << len)) continue;
     if (len <= primaryBits) {
-      uint32_t entry = (static_cast<uint32_t>(s) << 16) | static_cast<uint32_t>(len);
+      uint32_t entry = SymbolEntry(alphabet, s, len);
       for (uint32_t i = Reverse(codes[s], len); i < primarySize; i += 1u << len) table[i] = entry;
     } else {
       uint32_t prefix = Reverse(codes[s] >> (len - primaryBits), primaryBits);
       uint32_t head = table[prefix];
-      int bits = static_cast<int>((head >> 8) & 15);
+      int bits = CodeLength(head);
       uint32_t* sub = table + (head >> 16);
       int rest = len - primaryBits;
       uint32_t low = Reverse(codes[s] & ((1u << rest) - 1), rest);
-      uint32_t entry = (static_cast<uint32_t>(s) << 16) | static_cast<uint32_t>(rest);
+      uint32_t entry = SymbolEntry(alphabet, s, rest);
       for (uint32_t i = low; i < (1u << bits); i += 1u << rest) sub[i] = entry;
     }
   }
@@ -239,48 +297,97 @@ inline int Room(Output* o, int n) {
   return Grow(o, static_cast<int64_t>(o->length) + n);
 }
 
-// Copies `length` bytes from `distance` back to dst; `wide` when up to 7 bytes past the match may be
-// written, so a distance of 8 or more goes in whole words.
-inline void CopyMatchBytes(uint8_t* dst, int length, int distance, bool wide) {
+// Bytes that a wide match copy may write past the match's end.
+constexpr int kCopySlack = 32;
+
+inline uint64_t LoadWord(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void StoreWord(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Copies `length` bytes (1 or more) from `distance` back to dst in whole words, writing up to 31 bytes
+// past the match's end (bytes that later output overwrites or that lie beyond the output). A short
+// match takes no branch on its length, and a repeat shorter than 32 bytes is written from registers
+// rather than read back from the match's own recent writes (reads that would wait for those writes).
+inline void CopyMatchWide(uint8_t* dst, int length, int distance) {
+  uint8_t* const end = dst + length;
   const uint8_t* src = dst - distance;
-  if (distance >= 8 && wide) {
-    uint8_t* end = dst + length;
+  if (distance < 8) {
+    // A period of 1-7 bytes repeated through a word, written by the largest multiple of the period
+    // that a word holds.
+    uint64_t v = LoadWord(src) & (~0ull >> (64 - 8 * distance));
+    for (int shift = 8 * distance; shift < 64; shift *= 2) v |= v << shift;
+    const int step = 8 - 8 % distance;
     do {
-      uint64_t v;
-      std::memcpy(&v, src, 8);
-      std::memcpy(dst, &v, 8);
-      src += 8;
-      dst += 8;
+      StoreWord(dst, v);
+      dst += step;
     } while (dst < end);
-  } else if (distance == 1) {
-    std::memset(dst, *src, static_cast<size_t>(length));
-  } else {
-    for (int i = 0; i < length; i++) dst[i] = src[i];
+    return;
   }
+  // The 32 bytes from the match's source: all of a short match, or the repeated period (its first
+  // `distance` bytes) of one that overlaps itself.
+  const uint64_t w0 = LoadWord(src), w1 = LoadWord(src + 8), w2 = LoadWord(src + 16), w3 = LoadWord(src + 24);
+  StoreWord(dst, w0);
+  StoreWord(dst + 8, w1);
+  StoreWord(dst + 16, w2);
+  StoreWord(dst + 24, w3);
+  if (length <= 32 && length <= distance) return;
+  if (distance < 32) {
+    // The period written `distance` apart: what a write puts past the period, the next overwrites.
+    for (dst += distance; dst < end; dst += distance) {
+      StoreWord(dst, w0);
+      StoreWord(dst + 8, w1);
+      StoreWord(dst + 16, w2);
+      StoreWord(dst + 24, w3);
+    }
+    return;
+  }
+  dst += 32;
+  src += 32;
+  do {
+    StoreWord(dst, LoadWord(src));
+    StoreWord(dst + 8, LoadWord(src + 8));
+    src += 16;
+    dst += 16;
+  } while (dst < end);
 }
 
 // Copies a match of `length` bytes from `distance` back (checked by the caller).
 inline void CopyMatch(Output* o, int length, int distance) {
   uint8_t* dst = o->out + o->length;
   o->length += length;
-  CopyMatchBytes(dst, length, distance, o->length + 8 <= o->capacity);
+  if (static_cast<int64_t>(o->length) + kCopySlack <= o->capacity) {
+    CopyMatchWide(dst, length, distance);
+  } else if (distance == 1) {
+    std::memset(dst, dst[-1], static_cast<size_t>(length));
+  } else {
+    const uint8_t* src = dst - distance;
+    for (int i = 0; i < length; i++) dst[i] = src[i];
+  }
 }
 
-// Decodes one symbol with `table`: the symbol, or -1 (input ended) / -3 (no such code).
-inline int Decode(BitReader* r, const uint32_t* table, int primaryBits, int largest) {
+// Decodes one symbol with `table`: its entry, with its bits consumed (the code and its extra bits),
+// and in *value the symbol's value (a length or distance with its extra bits). 0, -1 (input ended) or
+// -3 (no such code).
+inline int Decode(BitReader* r, const uint32_t* table, int primaryBits, int largest, uint32_t* entry, int* value) {
   uint32_t e = table[r->buffer & ((1u << primaryBits) - 1)];
   int consumed = 0;
   if (e & kSubTable) {
     if (r->count < primaryBits) return ZIN_INPUT_ENDED;
     consumed = primaryBits;
-    e = table[(e >> 16) + ((r->buffer >> primaryBits) & ((1u << ((e >> 8) & 15)) - 1))];
+    e = table[(e >> 16) + ((r->buffer >> primaryBits) & ((1u << CodeLength(e)) - 1))];
   }
-  int len = static_cast<int>(e & 31);
-  if (!len) return r->count >= largest ? ZIN_INVALID : ZIN_INPUT_ENDED;
-  if (consumed + len > r->count) return ZIN_INPUT_ENDED;
-  r->buffer >>= consumed + len;
-  r->count -= consumed + len;
-  return static_cast<int>(e >> 16);
+  if (!SymbolBits(e)) return r->count >= largest ? ZIN_INVALID : ZIN_INPUT_ENDED;
+  // A code whose extra bits are cut off: the input ended within the symbol.
+  if (consumed + SymbolBits(e) > r->count) return ZIN_INPUT_ENDED;
+  const uint64_t bits = r->buffer >> consumed;
+  r->buffer = bits >> SymbolBits(e);
+  r->count -= consumed + SymbolBits(e);
+  *entry = e;
+  *value = SymbolValue(e, bits);
+  return ZIN_OK;
 }
 
 inline int Need(BitReader* r, int n) {
@@ -289,94 +396,107 @@ inline int Need(BitReader* r, int n) {
 }
 
 // The block's bulk: runs while the piece holds 8 more bytes (a whole-word refill) and the output has
-// room for the longest match, so no symbol needs a bounds or input check of its own. The bit buffer and
-// the output position stay in locals: a store of an output byte could otherwise alias them and force
-// them back to memory on every literal. Returns ZIN_OK at the end of the block, 1 when the slow loop
-// must take over, or an error.
+// room for the longest match and its copy's slack, so no symbol needs a bounds or input check of its
+// own. The bit buffer and the output position stay in locals: a store of an output byte could
+// otherwise alias them and force them back to memory on every literal. Returns ZIN_OK at the end of
+// the block, 1 when the slow loop must take over, or an error.
 constexpr int kFastGoOn = 1;
 
 int zin_huffmanFast(BitReader* r, Output* o, const Tables* t) {
   constexpr uint32_t kLitMask = (1u << kLitBits) - 1;
   constexpr uint32_t kDistMask = (1u << kDistBits) - 1;
+  if (r->inEnd - r->in < 8 || o->capacity - o->length < 258 + kCopySlack) return kFastGoOn;
   uint64_t buffer = r->buffer;
   int count = r->count;
   const uint8_t* in = r->in;
-  const uint8_t* const inEnd = r->inEnd;
   const uint8_t* const inStart = in;
+  const uint8_t* const inLast = r->inEnd - 8;
   uint8_t* const out = o->out;
-  int length = o->length;
-  const int outLast = o->capacity - (258 + 8);
+  uint8_t* op = out + o->length;
+  uint8_t* const outLast = out + (o->capacity - (258 + kCopySlack));
+  // At least 56 bits after a refill: the longest length code with its extra bits and the longest
+  // distance code with its extra bits take 48.
+  auto refill = [&] {
+    buffer |= LoadWord(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+  };
   int rc = kFastGoOn;
-  while (inEnd - in >= 8 && length <= outLast) {
-    // 48 bits cover the longest symbol with its extra bits, distance code and distance extra bits.
-    if (count < 48) {
-      uint64_t v;
-      std::memcpy(&v, in, 8);
-      buffer |= v << count;
-      in += (63 - count) >> 3;
-      count |= 56;
-    }
-    uint32_t e = t->lit[buffer & kLitMask];
+  refill();
+  // The entry of the next symbol is looked up as soon as its bits are there, before the work of the
+  // symbol before it is done.
+  uint32_t e = t->lit[buffer & kLitMask];
+  for (;;) {
     if (e & kSubTable) {
-      e = t->lit[(e >> 16) + ((buffer >> kLitBits) & ((1u << ((e >> 8) & 15)) - 1))];
+      e = t->lit[(e >> 16) + ((buffer >> kLitBits) & ((1u << CodeLength(e)) - 1))];
       buffer >>= kLitBits;
       count -= kLitBits;
     }
-    int bits = static_cast<int>(e & 31);
-    if (!bits) {
-      rc = ZIN_INVALID;
-      break;
-    }
-    buffer >>= bits;
-    count -= bits;
-    int sym = static_cast<int>(e >> 16);
-    if (sym < 256) {
-      out[length++] = static_cast<uint8_t>(sym);
+    if (e & kLiteral) {
+      buffer >>= SymbolBits(e);
+      count -= SymbolBits(e);
+      *op++ = static_cast<uint8_t>(e >> 16);
+      // A second literal needs no refill: at most 2 x 15 of the 56 bits are used.
+      e = t->lit[buffer & kLitMask];
+      if (e & kLiteral) {
+        buffer >>= SymbolBits(e);
+        count -= SymbolBits(e);
+        *op++ = static_cast<uint8_t>(e >> 16);
+        if (in > inLast || op > outLast) break;
+        refill();
+        e = t->lit[buffer & kLitMask];
+        continue;
+      }
+      if (in > inLast || op > outLast) break;
+      refill();
+      e = t->lit[buffer & kLitMask];
       continue;
     }
-    if (sym == 256) {
-      rc = ZIN_OK;
-      break;
-    }
-    if (sym > 285) {
+    if (!SymbolBits(e)) {
       rc = ZIN_INVALID;
       break;
     }
-    int li = sym - 257;
-    int extra = kLengthExtra[li];
-    int matchLength = kLengthBase[li] + static_cast<int>(buffer & ((1u << extra) - 1));
-    buffer >>= extra;
-    count -= extra;
+    if (e & (kEndOfBlock | kUnusedSymbol)) {
+      buffer >>= SymbolBits(e);
+      count -= SymbolBits(e);
+      rc = (e & kEndOfBlock) ? ZIN_OK : ZIN_INVALID;
+      break;
+    }
+    const int matchLength = SymbolValue(e, buffer);
+    buffer >>= SymbolBits(e);
+    count -= SymbolBits(e);
     e = t->dist[buffer & kDistMask];
     if (e & kSubTable) {
-      e = t->dist[(e >> 16) + ((buffer >> kDistBits) & ((1u << ((e >> 8) & 15)) - 1))];
+      e = t->dist[(e >> 16) + ((buffer >> kDistBits) & ((1u << CodeLength(e)) - 1))];
       buffer >>= kDistBits;
       count -= kDistBits;
     }
-    bits = static_cast<int>(e & 31);
-    int dsym = static_cast<int>(e >> 16);
-    if (!bits || dsym >= 30) {
+    if (!SymbolBits(e)) {
       rc = ZIN_INVALID;
       break;
     }
-    buffer >>= bits;
-    count -= bits;
-    extra = kDistanceExtra[dsym];
-    int distance = kDistanceBase[dsym] + static_cast<int>(buffer & ((1u << extra) - 1));
-    buffer >>= extra;
-    count -= extra;
-    if (distance > length) {
+    const int distance = SymbolValue(e, buffer);
+    buffer >>= SymbolBits(e);
+    count -= SymbolBits(e);
+    if ((e & kUnusedSymbol) || distance > op - out) {
       rc = ZIN_INVALID;
       break;
     }
-    CopyMatchBytes(out + length, matchLength, distance, true);
-    length += matchLength;
+    uint8_t* const dst = op;
+    op += matchLength;
+    const bool last = in > inLast || op > outLast;
+    if (!last) {
+      refill();
+      e = t->lit[buffer & kLitMask];
+    }
+    CopyMatchWide(dst, matchLength, distance);
+    if (last) break;
   }
   r->buffer = buffer;
   r->count = count;
   r->fetched += in - inStart;
   r->in = in;
-  o->length = length;
+  o->length = static_cast<int>(op - out);
   return rc;
 }
 
@@ -385,31 +505,27 @@ int zin_huffmanBlock(BitReader* r, Output* o, const Tables* t) {
     int fast = zin_huffmanFast(r, o, t);
     if (fast != kFastGoOn) return fast;
     if (r->count < 48) r->Refill();
-    int sym = Decode(r, t->lit, kLitBits, t->litMax);
-    if (sym < 0) return sym;
-    if (sym < 256) {
+    uint32_t e;
+    int length;
+    int rc = Decode(r, t->lit, kLitBits, t->litMax, &e, &length);
+    if (rc) return rc;
+    if (e & kLiteral) {
       if (o->length >= o->capacity) {
-        int rc = Room(o, 1);
+        rc = Room(o, 1);
         if (rc) return rc;
       }
-      o->out[o->length++] = static_cast<uint8_t>(sym);
+      o->out[o->length++] = static_cast<uint8_t>(e >> 16);
       continue;
     }
-    if (sym == 256) return ZIN_OK;
-    if (sym > 285) return ZIN_INVALID;
-    int li = sym - 257;
-    int extra = kLengthExtra[li];
-    if (r->count < extra) return ZIN_INPUT_ENDED;
-    int length = kLengthBase[li] + static_cast<int>(r->Take(extra));
-    int dsym = Decode(r, t->dist, kDistBits, t->distMax);
-    if (dsym < 0) return dsym;
-    if (dsym >= 30) return ZIN_INVALID;
-    extra = kDistanceExtra[dsym];
-    if (r->count < extra) return ZIN_INPUT_ENDED;
-    int distance = kDistanceBase[dsym] + static_cast<int>(r->Take(extra));
+    if (e & kEndOfBlock) return ZIN_OK;
+    if (e & kUnusedSymbol) return ZIN_INVALID;
+    int distance;
+    rc = Decode(r, t->dist, kDistBits, t->distMax, &e, &distance);
+    if (rc) return rc;
+    if (e & kUnusedSymbol) return ZIN_INVALID;
     if (distance > o->length) return ZIN_INVALID;
-    if (static_cast<int64_t>(o->length) + length + 8 > o->capacity) {
-      int rc = Room(o, length);
+    if (static_cast<int64_t>(o->length) + length > o->capacity) {
+      rc = Room(o, length);
       if (rc) return rc;
     }
     CopyMatch(o, length, distance);
@@ -424,10 +540,10 @@ const Tables* zin_fixedTables() {
     for (int i = 144; i < 256; i++) lengths[i] = 9;
     for (int i = 256; i < 280; i++) lengths[i] = 7;
     for (int i = 280; i < 288; i++) lengths[i] = 8;
-    zin_packCodes(lengths, 288, kLitBits, t.lit, &t.litMax);
+    zin_packCodes(lengths, 288, kLitBits, kLitLenAlphabet, t.lit, &t.litMax);
     uint8_t d[32];
     std::memset(d, 5, sizeof d);
-    zin_packCodes(d, 32, kDistBits, t.dist, &t.distMax);
+    zin_packCodes(d, 32, kDistBits, kDistanceAlphabet, t.dist, &t.distMax);
     return &t;
   }();
   return fixed;
@@ -443,8 +559,10 @@ int zin_readCodeLengths(BitReader* r, const Tables* t, uint8_t* lengths, int tot
   int previous = -1;
   while (n < total) {
     if (r->count < 16) r->Refill();
-    int sym = Decode(r, t->cl, kClBits, t->clMax);
-    if (sym < 0) return sym;
+    uint32_t e;
+    int sym;
+    int rc = Decode(r, t->cl, kClBits, t->clMax, &e, &sym);
+    if (rc) return rc;
     if (sym < 16) {
       lengths[n++] = static_cast<uint8_t>(sym);
       previous = sym;
@@ -483,12 +601,12 @@ int zin_dynamicBlock(BitReader* r, Output* o, Tables* t) {
     if (!Need(r, 3)) return ZIN_INPUT_ENDED;
     clLengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(r->Take(3));
   }
-  zin_packCodes(clLengths, 19, kClBits, t->cl, &t->clMax);
+  zin_packCodes(clLengths, 19, kClBits, kCodeLengthAlphabet, t->cl, &t->clMax);
   uint8_t lengths[288 + 32];
   int rc = zin_readCodeLengths(r, t, lengths, hlit + hdist);
   if (rc) return rc;
-  zin_packCodes(lengths, hlit, kLitBits, t->lit, &t->litMax);
-  zin_packCodes(lengths + hlit, hdist, kDistBits, t->dist, &t->distMax);
+  zin_packCodes(lengths, hlit, kLitBits, kLitLenAlphabet, t->lit, &t->litMax);
+  zin_packCodes(lengths + hlit, hdist, kDistBits, kDistanceAlphabet, t->dist, &t->distMax);
   return zin_huffmanBlock(r, o, t);
 }
 
@@ -598,6 +716,23 @@ void zin_close(zin_Stream* stream) {
   }
   if (stream->out) imgdec_free(stream->out);
   imgdec_free(stream);
+}
+
+int zin_reserve(zin_Stream* stream, int length) {
+  // Deflate data gives at most 258 bytes for every two bits (a longest match whose length and
+  // distance codes take one bit each); a larger size cannot be meant and is not allocated.
+  const int64_t most = static_cast<int64_t>(stream->totalLength) * 1032 + 1024;
+  const int64_t size = length < most ? length : most;
+  if (size <= stream->outCapacity) return ZIN_OK;
+  uint8_t* bigger = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(size)));
+  if (!bigger) return ZIN_NO_MEMORY;
+  if (stream->out) {
+    std::memcpy(bigger, stream->out, static_cast<size_t>(stream->outLength));
+    imgdec_free(stream->out);
+  }
+  stream->out = bigger;
+  stream->outCapacity = static_cast<int>(size);
+  return ZIN_OK;
 }
 
 int zin_inflate(zin_Stream* stream, uint8_t** out, int* outLength) {

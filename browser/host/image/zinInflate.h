@@ -49,6 +49,11 @@ zin_Stream* zin_open(const uint8_t* data, int length);
 int zin_append(zin_Stream* stream, const uint8_t* data, int length);
 // Frees the pieces' records, the output buffer and the stream (the caller clears its own reference).
 void zin_close(zin_Stream* stream);
+// Sizes the output buffer for `length` bytes where the caller knows what the stream should give (a
+// PNG's header does), so that inflating fills one buffer instead of growing it; more output still
+// grows it. A size beyond what the stream's bytes can give is cut to that. 0, or -2 without memory
+// (the stream is then as it was).
+int zin_reserve(zin_Stream* stream, int length);
 // Inflates the whole stream. *out and *outLength report the output buffer both before it starts and
 // when it ends, so a caller sees the partial output after a failure. Result: one of the codes above.
 int zin_inflate(zin_Stream* stream, uint8_t** out, int* outLength);

@@ -220,6 +220,66 @@ TEST_F(ZinInflateTest, DamagedStreamsNeverReadOutsideTheirPieces) {
   }
 }
 
+// Inflates `z` with its output sized first for `reserve` bytes.
+Result InflateReserved(const Bytes& z, int reserve, int* reserveRc) {
+  zin_Stream* s = zin_open(z.data(), static_cast<int>(z.size()));
+  EXPECT_NE(s, nullptr);
+  *reserveRc = zin_reserve(s, reserve);
+  uint8_t* out = nullptr;
+  int length = 0;
+  Result r;
+  r.rc = zin_inflate(s, &out, &length);
+  if (length > 0) r.out.assign(out, out + length);
+  zin_close(s);
+  return r;
+}
+
+TEST_F(ZinInflateTest, AnOutputSizedAheadGivesTheSameResultWhateverTheSize) {
+  // Long repeats at short distances (runs of one to seven bytes, rows) and short matches far back.
+  Bytes raw = SampleData(60000, 21);
+  for (size_t i = 0; i < 20000; i++) raw[i] = static_cast<uint8_t>(i % (1 + i / 3000));
+  const Bytes z = Compress(raw, 9, Z_DEFAULT_STRATEGY);
+  const int n = static_cast<int>(raw.size());
+  // 40000 bytes that do not compress: up to 40 MB of output, more than the pool holds.
+  std::mt19937 rng(4);
+  Bytes noise(40000);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+  noise = Compress(noise, 6, Z_DEFAULT_STRATEGY);
+  struct Case {
+    const char* what;
+    Bytes z;
+    int reserve;
+    int reserveRc;
+  };
+  const std::vector<Case> cases = {
+      {"the exact size", z, n, 0},
+      {"too small: the buffer grows past it", z, n / 3, 0},
+      {"one byte short", z, n - 1, 0},
+      {"larger than the output", z, n + 5000, 0},
+      {"more than the data can give is cut to what it can", z, 2000000000, 0},
+      {"beyond the pool: refused, and the buffer grows as it goes", noise, 2000000000, -2},
+      {"a stream cut short", Bytes(z.begin(), z.begin() + static_cast<ptrdiff_t>(z.size() / 2)), n, 0},
+      {"a damaged stream",
+       [&] {
+         Bytes bad = z;
+         bad[bad.size() / 3] ^= 0x5A;
+         return bad;
+       }(),
+       n, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result plain = Inflate(c.z);
+    int reserveRc = 0;
+    const Result sized = InflateReserved(c.z, c.reserve, &reserveRc);
+    EXPECT_EQ(reserveRc, c.reserveRc);
+    EXPECT_EQ(sized.rc, plain.rc);
+    EXPECT_EQ(sized.out, plain.out);
+  }
+  int reserveRc = 0;
+  EXPECT_EQ(InflateReserved(z, n, &reserveRc).out, raw);
+}
+
 TEST_F(ZinInflateTest, BitReadingAndOutput) {
   const uint8_t a[] = {0xB5}, b[] = {0x01, 0xFF};
   zin_Stream* s = zin_open(a, 1);
