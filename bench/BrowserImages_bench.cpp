@@ -4,10 +4,9 @@
 // the closest work), GIF against giflib (indices expanded to RGB as ours are), inflate against zlib and
 // libdeflate (given the output size, as a PNG's header gives it to ours). Pixels per second.
 //
-// For side-by-side figures on a loaded machine run each pair in interleaved rounds on one core, e.g.
-//   for i in 1 2 3 4 5; do for f in JpegOurs JpegLibjpegClosest; do
-//     taskset -c 3 bench/BrowserImages_bench --benchmark_filter="BM_$f/3/0/0$"; done; done
-// and take the medians.
+// For side-by-side figures on a loaded machine, BM_JpegVersus and BM_InflateVersus run ours and the
+// peers in interleaved rounds and report median CPU times and ratios; run them on one core, e.g.
+//   taskset -c 3 bench/BrowserImages_bench --benchmark_filter=Versus --benchmark_min_time=2
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -16,9 +15,14 @@
 #include <spng.h>
 #include <zlib.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "browser/host/image/gifDecoder.h"
@@ -237,19 +241,45 @@ Bytes JpegFile(const benchmark::State& state, int* w, int* h) {
   return EncodeJpeg(Picture(screenshot, *w, *h), *w, *h, state.range(1) != 0, screenshot);
 }
 
+bool OursJpeg(const Bytes& file) {
+  jpg_Decoder* d = nullptr;
+  jpg_create(&d);
+  jpg_Info info{};
+  jpg_setData(d, file.data(), static_cast<int>(file.size()));
+  const bool ok = jpg_getInfo(d, &info) == 0xDA && jpg_decode(d, &info) == 1;
+  benchmark::DoNotOptimize(info.rgb);
+  jpg_destroy(d);
+  return ok;
+}
+
+void LibjpegOnce(const Bytes& file, bool closest, Bytes* out, int w) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  if (closest) {
+    d.dct_method = JDCT_ISLOW;
+    d.do_fancy_upsampling = FALSE;
+  }
+  jpeg_start_decompress(&d);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW r = out->data() + static_cast<size_t>(d.output_scanline) * w * 3;
+    jpeg_read_scanlines(&d, &r, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  benchmark::DoNotOptimize(out->data());
+}
+
 void BM_JpegOurs(benchmark::State& state) {
   int w, h;
   Bytes file = JpegFile(state, &w, &h);
   if (!Pool()) state.SkipWithError("no pool");
-  for (auto _ : state) {
-    jpg_Decoder* d = nullptr;
-    jpg_create(&d);
-    jpg_Info info{};
-    jpg_setData(d, file.data(), static_cast<int>(file.size()));
-    if (jpg_getInfo(d, &info) != 0xDA || jpg_decode(d, &info) != 1) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(info.rgb);
-    jpg_destroy(d);
-  }
+  for (auto _ : state)
+    if (!OursJpeg(file)) state.SkipWithError("decode failed");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
@@ -257,27 +287,7 @@ void LibjpegDecode(benchmark::State& state, bool closest) {
   int w, h;
   Bytes file = JpegFile(state, &w, &h);
   Bytes out(static_cast<size_t>(w) * h * 3);
-  for (auto _ : state) {
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    if (closest) {
-      d.dct_method = JDCT_ISLOW;
-      d.do_fancy_upsampling = FALSE;
-    }
-    jpeg_start_decompress(&d);
-    while (d.output_scanline < d.output_height) {
-      JSAMPROW r = out.data() + static_cast<size_t>(d.output_scanline) * w * 3;
-      jpeg_read_scanlines(&d, &r, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) LibjpegOnce(file, closest, &out, w);
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
@@ -372,18 +382,30 @@ InflateInput InflateFile(const benchmark::State& state) {
   return in;
 }
 
+bool OursInflate(const InflateInput& in) {
+  zin_Stream* s = zin_open(in.z.data(), static_cast<int>(in.z.size()));
+  zin_reserve(s, static_cast<int>(in.raw.size()));  // as the PNG decoder does from its header
+  uint8_t* out = nullptr;
+  int length = 0;
+  const bool ok = zin_inflate(s, &out, &length) == 0 && static_cast<size_t>(length) == in.raw.size();
+  benchmark::DoNotOptimize(out);
+  zin_close(s);
+  return ok;
+}
+
+bool LibdeflateOnce(libdeflate_decompressor* d, const InflateInput& in, Bytes* out) {
+  size_t size = 0;
+  const bool ok =
+      libdeflate_zlib_decompress(d, in.z.data(), in.z.size(), out->data(), out->size(), &size) == LIBDEFLATE_SUCCESS;
+  benchmark::DoNotOptimize(out->data());
+  return ok;
+}
+
 void BM_InflateOurs(benchmark::State& state) {
   InflateInput in = InflateFile(state);
   if (!Pool()) state.SkipWithError("no pool");
-  for (auto _ : state) {
-    zin_Stream* s = zin_open(in.z.data(), static_cast<int>(in.z.size()));
-    uint8_t* out = nullptr;
-    int length = 0;
-    if (zin_inflate(s, &out, &length) != 0 || static_cast<size_t>(length) != in.raw.size())
-      state.SkipWithError("inflate failed");
-    benchmark::DoNotOptimize(out);
-    zin_close(s);
-  }
+  for (auto _ : state)
+    if (!OursInflate(in)) state.SkipWithError("inflate failed");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
 }
 
@@ -402,14 +424,78 @@ void BM_InflateLibdeflate(benchmark::State& state) {
   InflateInput in = InflateFile(state);
   Bytes out(in.raw.size());
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  for (auto _ : state) {
-    size_t size = 0;
-    if (libdeflate_zlib_decompress(d, in.z.data(), in.z.size(), out.data(), out.size(), &size) != LIBDEFLATE_SUCCESS)
-      state.SkipWithError("libdeflate failed");
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state)
+    if (!LibdeflateOnce(d, in, &out)) state.SkipWithError("libdeflate failed");
   libdeflate_free_decompressor(d);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
+}
+
+// ---- side by side ----------------------------------------------------------------------------------
+
+// Ours and the peers in interleaved rounds: each iteration decodes once with each (repeated for small
+// pictures so that a round lasts long enough for the thread's CPU clock), and the counters give the
+// median CPU milliseconds of each and their ratios, so that a loaded machine slows all alike.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class Ours, class... Peers>
+void Versus(benchmark::State& state, int repeats, const std::vector<std::string>& names, Ours ours, Peers... peers) {
+  std::vector<std::function<bool()>> runs = {ours, peers...};
+  std::vector<std::vector<double>> ms(runs.size());
+  for (auto _ : state) {
+    for (size_t k = 0; k < runs.size(); k++) {
+      const double start = ThreadCpuMs();
+      for (int i = 0; i < repeats; i++)
+        if (!runs[k]()) state.SkipWithError("decode failed");
+      ms[k].push_back((ThreadCpuMs() - start) / repeats);
+    }
+  }
+  const double oursMs = Median(ms[0]);
+  state.counters["ours_ms"] = oursMs;
+  for (size_t k = 1; k < runs.size(); k++) {
+    state.counters[names[k - 1] + "_ms"] = Median(ms[k]);
+    state.counters["vs_" + names[k - 1]] = oursMs / Median(ms[k]);
+  }
+}
+
+int Repeats(const benchmark::State& state) { return state.range(0) == 0 ? 40 : state.range(0) == 1 ? 4 : 1; }
+
+// JPEG against libjpeg-turbo's closest work and its defaults.
+void BM_JpegVersus(benchmark::State& state) {
+  int w, h;
+  Bytes file = JpegFile(state, &w, &h);
+  Bytes out(static_cast<size_t>(w) * h * 3);
+  if (!Pool()) state.SkipWithError("no pool");
+  Versus(
+      state, Repeats(state), {"closest", "default"}, [&] { return OursJpeg(file); },
+      [&] {
+        LibjpegOnce(file, true, &out, w);
+        return true;
+      },
+      [&] {
+        LibjpegOnce(file, false, &out, w);
+        return true;
+      });
+}
+
+// Inflate against libdeflate.
+void BM_InflateVersus(benchmark::State& state) {
+  InflateInput in = InflateFile(state);
+  Bytes out(in.raw.size());
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (!Pool()) state.SkipWithError("no pool");
+  Versus(
+      state, Repeats(state), {"libdeflate"}, [&] { return OursInflate(in); },
+      [&] { return LibdeflateOnce(d, in, &out); });
+  libdeflate_free_decompressor(d);
 }
 
 // Arguments: size (0 icon, 1 QVGA, 2 1024 x 768, 3 2048 x 2048); second: progressive / interlaced /
@@ -438,5 +524,7 @@ BENCHMARK(BM_GifGiflib)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(
 BENCHMARK(BM_InflateOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
 BENCHMARK(BM_InflateZlib)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
 BENCHMARK(BM_InflateLibdeflate)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
+BENCHMARK(BM_JpegVersus)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
+BENCHMARK(BM_InflateVersus)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
 
 }  // namespace
