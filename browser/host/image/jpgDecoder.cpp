@@ -188,7 +188,7 @@ int jpg_onDHT(jpg_Decoder* d) {
       code = (code + counts[l - 1]) << 1;
     }
     if (imgdec_readBytes(r, t->symbols, total) != 0) return IMGDEC_ERR_DATA;
-    // Lookup entries for the codes of up to 9 bits that fit their length, resolved where the extra
+    // Lookup entries for the codes of up to 10 bits that fit their length, resolved where the extra
     // bits fit too (DC: every size; AC: symbols with a value).
     constexpr int kBits = jpg_Huffman::kLookupBits;
     for (int l = 1; l <= kBits; l++) {
@@ -605,33 +605,90 @@ int jpg_allocateOutput(jpg_Decoder* d, int mcuRows) {
 
 namespace {
 
+// One AC coefficient (or run) the careful way, near a marker or the end of the data: 1 go on, 0 end
+// of block, or -1.
+int jpg_decodeAcCareful(jpg_Bits* b, const jpg_Huffman* ac, int16_t* coef, int* k) {
+  const uint32_t e = jpg_peekEntry(b, ac);
+  if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
+    b->buffer <<= n;
+    b->count -= n;
+    *k += static_cast<int>((e >> 4) & 15);
+    if (*k > 63) return IMGDEC_ERR_DATA;
+    coef[kJpgZigzag[*k]] = static_cast<int16_t>(e >> 16);
+    ++*k;
+    return 1;
+  }
+  const int len = static_cast<int>((e >> 8) & 15);
+  if ((e & 0xFF) == 0 && len && len <= b->count) {  // end of block
+    b->buffer <<= len;
+    b->count -= len;
+    return 0;
+  }
+  int sym = jpg_decodeHuffman(b, ac);
+  if (sym == 0) return 0;
+  if (sym < 0) return IMGDEC_ERR_DATA;
+  int r = sym >> 4, sz = sym & 15;
+  int value = 0;
+  if (!sz) {
+    if (r != 15) return IMGDEC_ERR_DATA;
+  } else {
+    int bits = jpg_readBits(b, sz);
+    if (bits < 0) return IMGDEC_ERR_DATA;
+    value = jpg_extend(bits, sz);
+  }
+  if (*k + r > 63) return IMGDEC_ERR_DATA;
+  coef[kJpgZigzag[*k + r]] = static_cast<int16_t>(value);
+  *k += r + 1;
+  return 1;
+}
+
 int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   const jpg_ScanComponent& sc = d->scanComp[i];
   const jpg_Huffman* dc = d->huff[0][sc.dcTable];
   const jpg_Huffman* ac = d->huff[1][sc.acTable];
-  std::memset(coef, 0, 128);
+  // Cleared in whole 16-byte pieces, which the compiler writes as single stores rather than calling
+  // memset for every block.
+  for (int k = 0; k < 64; k += 8) std::memset(coef + k, 0, 16);
   if (!dc) return IMGDEC_ERR_DATA;
   int diff = 0;
-  uint32_t e = jpg_peekEntry(b, dc);
-  if (int n = jpg_resolvedBits(b, e)) {
-    b->buffer <<= n;
-    b->count -= n;
-    diff = static_cast<int16_t>(e >> 16);
+  if (jpg_haveFastBits(b)) {
+    const uint32_t e = dc->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+    if (const int n = static_cast<int>((e >> 12) & 15)) {  // the size and the difference in one lookup
+      b->buffer <<= n;
+      b->count -= n;
+      diff = static_cast<int16_t>(e >> 16);
+    } else {
+      const int s = jpg_decodeSymbolFast(b, dc);
+      if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
+      if (s) diff = jpg_extend(jpg_takeBits(b, s), s);
+    }
   } else {
-    int s = jpg_decodeHuffman(b, dc);
-    if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
-    if (s) {
-      int bits = jpg_readBits(b, s);
-      if (bits < 0) return IMGDEC_ERR_DATA;
-      diff = jpg_extend(bits, s);
+    uint32_t e = jpg_peekEntry(b, dc);
+    if (int n = jpg_resolvedBits(b, e)) {
+      b->buffer <<= n;
+      b->count -= n;
+      diff = static_cast<int16_t>(e >> 16);
+    } else {
+      int s = jpg_decodeHuffman(b, dc);
+      if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
+      if (s) {
+        int bits = jpg_readBits(b, s);
+        if (bits < 0) return IMGDEC_ERR_DATA;
+        diff = jpg_extend(bits, s);
+      }
     }
   }
   d->dcPred[i] = static_cast<int16_t>(d->dcPred[i] + diff);
   coef[0] = d->dcPred[i];
   if (!ac) return IMGDEC_ERR_DATA;
   for (int k = 1; k <= 63;) {
-    e = jpg_peekEntry(b, ac);
-    if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
+    if (!jpg_haveFastBits(b)) {
+      const int rc = jpg_decodeAcCareful(b, ac, coef, &k);
+      if (rc <= 0) return rc;
+      continue;
+    }
+    const uint32_t e = ac->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+    if (const int n = static_cast<int>((e >> 12) & 15)) {  // a run and a value in one lookup
       b->buffer <<= n;
       b->count -= n;
       k += static_cast<int>((e >> 4) & 15);
@@ -640,23 +697,15 @@ int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
       k++;
       continue;
     }
-    const int len = static_cast<int>((e >> 8) & 15);
-    if ((e & 0xFF) == 0 && len && len <= b->count) {  // end of block
-      b->buffer <<= len;
-      b->count -= len;
-      return IMGDEC_OK;
-    }
-    int sym = jpg_decodeHuffman(b, ac);
+    const int sym = jpg_decodeSymbolFast(b, ac);
     if (sym == 0) return IMGDEC_OK;
     if (sym < 0) return IMGDEC_ERR_DATA;
-    int r = sym >> 4, sz = sym & 15;
+    const int r = sym >> 4, sz = sym & 15;
     int value = 0;
     if (!sz) {
       if (r != 15) return IMGDEC_ERR_DATA;
     } else {
-      int bits = jpg_readBits(b, sz);
-      if (bits < 0) return IMGDEC_ERR_DATA;
-      value = jpg_extend(bits, sz);
+      value = jpg_extend(jpg_takeBits(b, sz), sz);
     }
     if (k + r > 63) return IMGDEC_ERR_DATA;
     coef[kJpgZigzag[k + r]] = static_cast<int16_t>(value);

@@ -7,14 +7,14 @@
 
 #include "browser/host/image/jpgDecoder.h"
 
-// Huffman table: canonical codes of one DHT table, with a 9-bit lookup for the short codes. An entry
-// whose code and the extra bits that follow it fit the 9 bits also holds the coefficient they give,
+// Huffman table: canonical codes of one DHT table, with a 10-bit lookup for the short codes. An entry
+// whose code and the extra bits that follow it fit the 10 bits also holds the coefficient they give,
 // so that most coefficients take one lookup:
 //   bits 0-7 symbol, 8-11 code length (0: the code is longer), 12-15 code length plus extra bits
 //   when resolved (0: not), 16-31 the value (DC difference or AC coefficient, two's complement).
 // AC entries of EOB and of runs without a value are never resolved.
 struct jpg_Huffman {
-  static constexpr int kLookupBits = 9;
+  static constexpr int kLookupBits = 10;
   uint32_t lookup[1 << kLookupBits];
   int32_t firstCode[17];    // first code of each length
   int32_t count[17];        // codes of each length
@@ -102,7 +102,7 @@ inline int jpg_readBits(jpg_Bits* b, int count) {
 // One symbol of `table`: the symbol, or a negative value (as jpg_readBits, -1 for no code).
 int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* table);
 inline int jpg_extend(int bits, int s) { return bits < (1 << (s - 1)) ? bits - (1 << s) + 1 : bits; }
-// The lookup entry of the next 9 bits, with the buffer filled first when it runs low.
+// The lookup entry of the next 10 bits, with the buffer filled first when it runs low.
 inline uint32_t jpg_peekEntry(jpg_Bits* b, const jpg_Huffman* t) {
   if (b->count < 16) jpg_bitsFillFast(b);
   return t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
@@ -112,6 +112,46 @@ inline uint32_t jpg_peekEntry(jpg_Bits* b, const jpg_Huffman* t) {
 inline int jpg_resolvedBits(const jpg_Bits* b, uint32_t e) {
   const int n = static_cast<int>((e >> 12) & 15);
   return n <= b->count ? n : 0;
+}
+
+// The fast steps below work on a buffer that holds at least 32 bits, enough for the longest code and
+// the longest value bits after it, so that they check nothing; near a marker or the end of the data,
+// where the buffer cannot be filled that far, the careful steps above take over.
+constexpr int kJpgFastBits = 32;
+// Fills the buffer when it holds fewer than 32 bits: whether it holds 32 now.
+inline bool jpg_haveFastBits(jpg_Bits* b) {
+  if (b->count >= kJpgFastBits) return true;
+  jpg_bitsFillFast(b);
+  return b->count >= kJpgFastBits;
+}
+// count bits (0-16) from a buffer that holds them.
+inline int jpg_takeBits(jpg_Bits* b, int count) {
+  const int v = static_cast<int>((b->buffer >> 1) >> (63 - count));
+  b->buffer <<= count;
+  b->count -= count;
+  return v;
+}
+// One symbol of `table` from a buffer of at least 32 bits, as jpg_decodeHuffman gives it: the codes
+// of up to 10 bits from the lookup, longer ones by their bounds, each length compared as the bit-by-bit
+// search does, shortest first. -1 when no code matches.
+inline int jpg_decodeSymbolFast(jpg_Bits* b, const jpg_Huffman* t) {
+  const uint32_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+  int len = static_cast<int>((e >> 8) & 15);
+  if (len) {
+    b->buffer <<= len;
+    b->count -= len;
+    return static_cast<int>(e & 0xFF);
+  }
+  const uint32_t peek = static_cast<uint32_t>(b->buffer >> 48);
+  for (len = jpg_Huffman::kLookupBits + 1; len <= 16; len++) {
+    const int offset = static_cast<int>(peek >> (16 - len)) - t->firstCode[len];
+    if (offset >= 0 && offset < t->count[len]) {
+      b->buffer <<= len;
+      b->count -= len;
+      return t->symbols[t->firstSymbol[len] + offset];
+    }
+  }
+  return IMGDEC_ERR_DATA;
 }
 
 // Searches the next marker with the byte reader: its byte, or -1 at the end of the data.
