@@ -27,6 +27,10 @@ int jpg_decodeDcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef)
     b->buffer <<= n;
     b->count -= n;
     diff = static_cast<int16_t>(e >> 16);
+  } else if (jpg_haveFastBits(b)) {
+    const int s = jpg_decodeSymbolFast(b, dc);
+    if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
+    if (s) diff = jpg_extend(jpg_takeBits(b, s), s);
   } else {
     int s = jpg_decodeHuffman(b, dc);
     if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
@@ -66,16 +70,18 @@ int jpg_decodeAcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
       k += r + 1;
       continue;
     }
-    int sym = jpg_decodeHuffman(b, ac);
+    // With 32 bits in the buffer, the symbol and the bits after it (up to 15) need no checks.
+    const bool fast = jpg_haveFastBits(b);
+    int sym = fast ? jpg_decodeSymbolFast(b, ac) : jpg_decodeHuffman(b, ac);
     if (sym < 0) return IMGDEC_ERR_DATA;
     int r = sym >> 4, s = sym & 15;
     int value = 0;
     if (s) {
-      int bits = jpg_readBits(b, s);
+      int bits = fast ? jpg_takeBits(b, s) : jpg_readBits(b, s);
       if (bits < 0) return IMGDEC_ERR_DATA;
       value = static_cast<int>(static_cast<uint32_t>(jpg_extend(bits, s)) << d->al);
     } else if (r != 15) {
-      int bits = jpg_readBits(b, r);
+      int bits = fast ? jpg_takeBits(b, r) : jpg_readBits(b, r);
       if (bits < 0) return IMGDEC_ERR_DATA;
       d->eobRun = (1u << r) + static_cast<uint32_t>(bits) - 1;
       return IMGDEC_OK;
@@ -135,7 +141,7 @@ int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   const jpg_Huffman* ac = d->huff[1][d->scanComp[sc].acTable];
   int k = d->ss;
   while (k <= d->se) {
-    int sym = jpg_decodeHuffman(b, ac);
+    int sym = ac && jpg_haveFastBits(b) ? jpg_decodeSymbolFast(b, ac) : jpg_decodeHuffman(b, ac);
     if (sym < 0) return IMGDEC_ERR_DATA;
     int r = sym >> 4, s = sym & 15;
     int value = 0;
