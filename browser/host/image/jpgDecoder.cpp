@@ -430,6 +430,19 @@ bool jpg_compactPlanes(const jpg_Decoder* d) {
   return true;
 }
 
+// A block of compact planes whose AC coefficients are all zero: every sample is the transform's
+// short form of the DC coefficient, (DC x quant x 4 >> 5) + 128 in its low 16 bits.
+void jpg_dcToPlane(jpg_Decoder* d, int16_t dc, int i, int mx, int r, int c) {
+  const jpg_Component& comp = d->comp[i];
+  const uint32_t q0 = d->quant[comp.quantTable][0];
+  const int16_t v = static_cast<int16_t>((static_cast<int32_t>(static_cast<uint32_t>(dc) * q0 * 4u) >> 5) + 128);
+  const int stride = d->mcusPerRow * comp.h * 8;
+  int16_t* out = d->planes[i] + r * 8 * stride + (mx * comp.h + c) * 8;
+  int16_t row[8];
+  for (int16_t& x : row) x = v;
+  for (int y = 0; y < 8; y++) std::memcpy(out + y * stride, row, sizeof row);
+}
+
 void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int mx, int r, int c) {
   const jpg_Component& comp = d->comp[i];
   const uint32_t* q = d->quant[comp.quantTable];
@@ -642,6 +655,10 @@ int jpg_decodeAcCareful(jpg_Bits* b, const jpg_Huffman* ac, int16_t* coef, int* 
   return 1;
 }
 
+// jpg_decodeBlock's result for a block whose AC coefficients are all zero (none was decoded).
+constexpr int kDcOnly = 2;
+
+// Decodes one block: IMGDEC_OK, kDcOnly or IMGDEC_ERR_DATA.
 int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   const jpg_ScanComponent& sc = d->scanComp[i];
   const jpg_Huffman* dc = d->huff[0][sc.dcTable];
@@ -684,7 +701,8 @@ int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   for (int k = 1; k <= 63;) {
     if (!jpg_haveFastBits(b)) {
       const int rc = jpg_decodeAcCareful(b, ac, coef, &k);
-      if (rc <= 0) return rc;
+      if (rc < 0) return rc;
+      if (rc == 0) return k == 1 ? kDcOnly : IMGDEC_OK;
       continue;
     }
     const uint32_t e = ac->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
@@ -698,7 +716,7 @@ int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
       continue;
     }
     const int sym = jpg_decodeSymbolFast(b, ac);
-    if (sym == 0) return IMGDEC_OK;
+    if (sym == 0) return k == 1 ? kDcOnly : IMGDEC_OK;
     if (sym < 0) return IMGDEC_ERR_DATA;
     const int r = sym >> 4, sz = sym & 15;
     int value = 0;
@@ -719,8 +737,13 @@ int jpg_decodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
     const jpg_Component& c = d->comp[i];
     for (int r = 0; r < c.v; r++) {
       for (int col = 0; col < c.h; col++) {
-        if (jpg_decodeBlock(d, b, i, d->coef) < 0) return IMGDEC_ERR_DATA;
-        jpg_idctToPlane(d, d->coef, i, mx, r, col);
+        const int rc = jpg_decodeBlock(d, b, i, d->coef);
+        if (rc < 0) return IMGDEC_ERR_DATA;
+        if (rc == kDcOnly && d->compactPlanes) {
+          jpg_dcToPlane(d, d->coef[0], i, mx, r, col);
+        } else {
+          jpg_idctToPlane(d, d->coef, i, mx, r, col);
+        }
       }
     }
   }

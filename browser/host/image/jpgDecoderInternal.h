@@ -189,6 +189,8 @@ bool jpg_convertRowVector(const int16_t* Y, const int32_t* tr, const int32_t* tg
 // Transforms `coef` (component i) into plane i at block (r, c) of MCU column mx (replicated as the
 // sampling asks when the planes are not compact).
 void jpg_idctToPlane(jpg_Decoder* d, const int16_t* coef, int i, int mx, int r, int c);
+// The same for a block of compact planes whose AC coefficients are all zero, from its DC coefficient.
+void jpg_dcToPlane(jpg_Decoder* d, int16_t dc, int i, int mx, int r, int c);
 // Converts the planes into rgb for MCU column mx of MCU row my (counted in the rgb buffer); with
 // compact planes nothing happens here and jpg_convertMcuRow converts the first `mcus` MCUs of a row.
 void jpg_convertMcu(jpg_Decoder* d, int mx, int my);
