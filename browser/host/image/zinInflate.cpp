@@ -91,7 +91,9 @@ inline uint32_t Reverse(uint32_t code, int length) {
 
 // Packs the codes of an alphabet, the canonical ones of its code lengths, into its decoding table;
 // a code that does not fit its length (an over-full set of lengths) never matches, and bit patterns
-// that no code starts with stay empty.
+// that no code starts with stay empty. The primary table is built a length at a time: the entries of
+// the codes up to one length repeat every 2^length entries, so the part built so far is copied once
+// to double it before the codes of the next length go in.
 int zin_packCodes(const uint8_t* lengths, int count, int primaryBits, Alphabet alphabet, uint32_t* table,
                   int* largest) {
   // Counted in two halves, so that a run of equal lengths does not wait on one counter.
@@ -103,6 +105,7 @@ int zin_packCodes(const uint8_t* lengths, int count, int primaryBits, Alphabet a
   }
   if (s < count) perLength[lengths[s]]++;
   uint32_t next[kMaxCodeLength + 2] = {};
+  int firstOf[kMaxCodeLength + 2] = {};  // where each length's symbols start in `sorted`
   uint32_t code = 0, kraft = 0;
   *largest = 0;
   perLength[0] = perLengthOdd[0] = 0;
@@ -110,31 +113,47 @@ int zin_packCodes(const uint8_t* lengths, int count, int primaryBits, Alphabet a
     perLength[len] += perLengthOdd[len];
     code = (code + perLength[len - 1]) << 1;
     next[len] = code;
+    firstOf[len + 1] = firstOf[len] + perLength[len];
     if (perLength[len]) *largest = len;
     kraft += static_cast<uint32_t>(perLength[len]) << (kMaxCodeLength - len);
   }
-  // A complete set of lengths covers every entry; others leave entries that must read as empty.
+  // The symbols by length, in symbol order within a length (the order their codes are given in).
+  uint16_t sorted[288];
+  int fill[kMaxCodeLength + 2];
+  std::memcpy(fill, firstOf, sizeof fill);
+  for (s = 0; s < count; s++)
+    if (lengths[s]) sorted[fill[lengths[s]]++] = static_cast<uint16_t>(s);
+  // A complete set of lengths covers every second-level entry; others leave entries to read as empty.
   const bool complete = kraft == 1u << kMaxCodeLength;
-  const uint32_t primarySize = 1u << primaryBits;
-  if (!complete) std::memset(table, 0, primarySize * sizeof(uint32_t));
-  // First pass: the codes, and the longest code behind each primary index that needs a second level.
-  uint8_t subLength[1 << kLitBits];
-  uint16_t prefixes[288];
-  int prefixCount = 0;
-  if (*largest > primaryBits) std::memset(subLength, 0, primarySize);
-  uint32_t codes[288];
-  for (s = 0; s < count; s++) {
-    int len = lengths[s];
-    if (!len) continue;
-    codes[s] = next[len]++;
-    if (codes[s] >= (1u << len)) continue;
-    if (len > primaryBits) {
-      uint32_t prefix = Reverse(codes[s] >> (len - primaryBits), primaryBits);
-      if (!subLength[prefix]) prefixes[prefixCount++] = static_cast<uint16_t>(prefix);
-      if (len > subLength[prefix]) subLength[prefix] = static_cast<uint8_t>(len);
+  table[0] = 0;
+  uint32_t size = 1;
+  for (int len = 1; len <= primaryBits; len++) {
+    std::memcpy(table + size, table, size * sizeof(uint32_t));
+    size <<= 1;
+    for (int k = firstOf[len]; k < firstOf[len + 1]; k++) {
+      const uint32_t c = next[len]++;
+      if (c >= (1u << len)) break;  // over-full: this code and the rest of this length do not fit
+      table[Reverse(c, len)] = SymbolEntry(alphabet, sorted[k], len);
     }
   }
-  uint32_t used = primarySize;
+  if (*largest <= primaryBits) return 0;
+  // The longer codes: the longest one behind each primary index that needs a second level, a table of
+  // that many index bits for each, then their entries.
+  uint8_t subLength[1 << kLitBits];
+  uint16_t prefixes[288];
+  uint32_t codes[288];
+  int prefixCount = 0;
+  std::memset(subLength, 0, size);
+  for (int len = primaryBits + 1; len <= kMaxCodeLength; len++) {
+    for (int k = firstOf[len]; k < firstOf[len + 1]; k++) {
+      codes[k] = next[len]++;
+      if (codes[k] >= (1u << len)) continue;
+      const uint32_t prefix = Reverse(codes[k] >> (len - primaryBits), primaryBits);
+      if (!subLength[prefix]) prefixes[prefixCount++] = static_cast<uint16_t>(prefix);
+      subLength[prefix] = static_cast<uint8_t>(len);  // lengths come in rising order
+    }
+  }
+  uint32_t used = size;
   for (int k = 0; k < prefixCount; k++) {
     const uint32_t p = prefixes[k];
     int bits = subLength[p] - primaryBits;
@@ -143,20 +162,16 @@ int zin_packCodes(const uint8_t* lengths, int count, int primaryBits, Alphabet a
     if (!complete) std::memset(table + used, 0, (1u << bits) * sizeof(uint32_t));
     used += 1u << bits;
   }
-  for (s = 0; s < count; s++) {
-    int len = lengths[s];
-    if (!len || codes[s] >= (1u << len)) continue;
-    if (len <= primaryBits) {
-      uint32_t entry = SymbolEntry(alphabet, s, len);
-      for (uint32_t i = Reverse(codes[s], len); i < primarySize; i += 1u << len) table[i] = entry;
-    } else {
-      uint32_t prefix = Reverse(codes[s] >> (len - primaryBits), primaryBits);
-      uint32_t head = table[prefix];
-      int bits = CodeLength(head);
+  for (int len = primaryBits + 1; len <= kMaxCodeLength; len++) {
+    for (int k = firstOf[len]; k < firstOf[len + 1]; k++) {
+      if (codes[k] >= (1u << len)) continue;
+      const uint32_t prefix = Reverse(codes[k] >> (len - primaryBits), primaryBits);
+      const uint32_t head = table[prefix];
+      const int bits = CodeLength(head);
       uint32_t* sub = table + (head >> 16);
-      int rest = len - primaryBits;
-      uint32_t low = Reverse(codes[s] & ((1u << rest) - 1), rest);
-      uint32_t entry = SymbolEntry(alphabet, s, rest);
+      const int rest = len - primaryBits;
+      const uint32_t low = Reverse(codes[k] & ((1u << rest) - 1), rest);
+      const uint32_t entry = SymbolEntry(alphabet, sorted[k], rest);
       for (uint32_t i = low; i < (1u << bits); i += 1u << rest) sub[i] = entry;
     }
   }
