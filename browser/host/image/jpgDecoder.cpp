@@ -698,38 +698,74 @@ int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   d->dcPred[i] = static_cast<int16_t>(d->dcPred[i] + diff);
   coef[0] = d->dcPred[i];
   if (!ac) return IMGDEC_ERR_DATA;
+  // The buffer and its count stay in locals while the buffer holds 32 bits (the reader's record
+  // would go through memory on every coefficient), and go back to it for the careful steps.
+  uint64_t buffer = b->buffer;
+  int count = b->count;
+  int rc = IMGDEC_OK;
   for (int k = 1; k <= 63;) {
-    if (!jpg_haveFastBits(b)) {
-      const int rc = jpg_decodeAcCareful(b, ac, coef, &k);
-      if (rc < 0) return rc;
-      if (rc == 0) return k == 1 ? kDcOnly : IMGDEC_OK;
-      continue;
+    if (count < kJpgFastBits) {
+      b->buffer = buffer;
+      b->count = count;
+      const bool fast = jpg_haveFastBits(b);
+      if (!fast) rc = jpg_decodeAcCareful(b, ac, coef, &k);
+      buffer = b->buffer;
+      count = b->count;
+      if (!fast) {
+        if (rc <= 0) {
+          if (rc == 0) rc = k == 1 ? kDcOnly : IMGDEC_OK;
+          break;
+        }
+        continue;
+      }
     }
-    const uint32_t e = ac->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+    const uint32_t e = ac->lookup[buffer >> (64 - jpg_Huffman::kLookupBits)];
     if (const int n = static_cast<int>((e >> 12) & 15)) {  // a run and a value in one lookup
-      b->buffer <<= n;
-      b->count -= n;
+      buffer <<= n;
+      count -= n;
       k += static_cast<int>((e >> 4) & 15);
-      if (k > 63) return IMGDEC_ERR_DATA;
+      if (k > 63) {
+        rc = IMGDEC_ERR_DATA;
+        break;
+      }
       coef[kJpgZigzag[k]] = static_cast<int16_t>(e >> 16);
       k++;
       continue;
     }
-    const int sym = jpg_decodeSymbolFast(b, ac);
-    if (sym == 0) return k == 1 ? kDcOnly : IMGDEC_OK;
-    if (sym < 0) return IMGDEC_ERR_DATA;
+    int len = static_cast<int>((e >> 8) & 15);
+    const int sym = len ? static_cast<int>(e & 0xFF) : jpg_longSymbol(ac, buffer, &len);
+    if (sym < 0) {
+      rc = IMGDEC_ERR_DATA;
+      break;
+    }
+    buffer <<= len;
+    count -= len;
+    if (sym == 0) {
+      rc = k == 1 ? kDcOnly : IMGDEC_OK;
+      break;
+    }
     const int r = sym >> 4, sz = sym & 15;
     int value = 0;
     if (!sz) {
-      if (r != 15) return IMGDEC_ERR_DATA;
+      if (r != 15) {
+        rc = IMGDEC_ERR_DATA;
+        break;
+      }
     } else {
-      value = jpg_extend(jpg_takeBits(b, sz), sz);
+      value = jpg_extend(static_cast<int>((buffer >> 1) >> (63 - sz)), sz);
+      buffer <<= sz;
+      count -= sz;
     }
-    if (k + r > 63) return IMGDEC_ERR_DATA;
+    if (k + r > 63) {
+      rc = IMGDEC_ERR_DATA;
+      break;
+    }
     coef[kJpgZigzag[k + r]] = static_cast<int16_t>(value);
     k += r + 1;
   }
-  return IMGDEC_OK;
+  b->buffer = buffer;
+  b->count = count;
+  return rc;
 }
 
 int jpg_decodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {

@@ -134,24 +134,27 @@ inline int jpg_takeBits(jpg_Bits* b, int count) {
 // One symbol of `table` from a buffer of at least 32 bits, as jpg_decodeHuffman gives it: the codes
 // of up to 10 bits from the lookup, longer ones by their bounds, each length compared as the bit-by-bit
 // search does, shortest first. -1 when no code matches.
-inline int jpg_decodeSymbolFast(jpg_Bits* b, const jpg_Huffman* t) {
-  const uint32_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
-  int len = static_cast<int>((e >> 8) & 15);
-  if (len) {
-    b->buffer <<= len;
-    b->count -= len;
-    return static_cast<int>(e & 0xFF);
-  }
-  const uint32_t peek = static_cast<uint32_t>(b->buffer >> 48);
-  for (len = jpg_Huffman::kLookupBits + 1; len <= 16; len++) {
+// The symbol of a code longer than the lookup at the top of `buffer`, and its length in *length; -1
+// when no code matches.
+inline int jpg_longSymbol(const jpg_Huffman* t, uint64_t buffer, int* length) {
+  const uint32_t peek = static_cast<uint32_t>(buffer >> 48);
+  for (int len = jpg_Huffman::kLookupBits + 1; len <= 16; len++) {
     const int offset = static_cast<int>(peek >> (16 - len)) - t->firstCode[len];
     if (offset >= 0 && offset < t->count[len]) {
-      b->buffer <<= len;
-      b->count -= len;
+      *length = len;
       return t->symbols[t->firstSymbol[len] + offset];
     }
   }
   return IMGDEC_ERR_DATA;
+}
+inline int jpg_decodeSymbolFast(jpg_Bits* b, const jpg_Huffman* t) {
+  const uint32_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+  int len = static_cast<int>((e >> 8) & 15);
+  const int sym = len ? static_cast<int>(e & 0xFF) : jpg_longSymbol(t, b->buffer, &len);
+  if (sym < 0) return sym;
+  b->buffer <<= len;
+  b->count -= len;
+  return sym;
 }
 
 // Searches the next marker with the byte reader: its byte, or -1 at the end of the data.
