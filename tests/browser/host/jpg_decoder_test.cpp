@@ -235,6 +235,7 @@ TEST_F(JpgDecoderTest, PixelsFollowTheFixedPointArithmeticExactly) {
       {"greyscale", 29, 31, 1, 1, true, 70},
       {"quality 100", 24, 16, 2, 2, false, 100},
       {"quality 5: large coefficients", 32, 32, 2, 2, false, 5},
+      {"quality 98 over many blocks: codes longer than the lookup", 160, 96, 1, 1, false, 98},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
