@@ -3,6 +3,9 @@
 // picture of the final coefficients.
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "browser/host/image/imgdecMemory.h"
 #include "browser/host/image/jpgDecoderInternal.h"
@@ -105,13 +108,45 @@ int RefineBit(jpg_Bits* b, bool pairEndsScan) {
   return IMGDEC_ERR_DATA;
 }
 
-// Refines every non-zero coefficient from zigzag position `from` to se: IMGDEC_OK, IMGDEC_ERR_DATA or
-// kPairEndsScan.
+// Zigzag position of each natural position.
+constexpr struct ZigzagOf {
+  uint8_t v[64];
+  constexpr ZigzagOf() : v() {
+    constexpr uint8_t zigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    for (int k = 0; k < 64; k++) v[zigzag[k]] = static_cast<uint8_t>(k);
+  }
+} kZigzagOf;
+
+// The zigzag positions of a block's non-zero coefficients, one bit each.
+uint64_t NonZeroZigzag(const int16_t* coef) {
+  uint64_t natural = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < 64; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + k + 8));
+    const __m128i isZero = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    natural |= static_cast<uint64_t>(~_mm_movemask_epi8(isZero) & 0xFFFF) << k;
+  }
+#else
+  for (int k = 0; k < 64; k++) natural |= static_cast<uint64_t>(coef[k] != 0) << k;
+#endif
+  uint64_t zigzag = 0;
+  for (; natural; natural &= natural - 1) zigzag |= 1ull << kZigzagOf.v[__builtin_ctzll(natural)];
+  return zigzag;
+}
+
+// Refines every non-zero coefficient from zigzag position `from` to se, in zigzag order (the zero ones
+// are passed over through a mask rather than one by one): IMGDEC_OK, IMGDEC_ERR_DATA or kPairEndsScan.
 int RefineRest(jpg_Decoder* d, jpg_Bits* b, int16_t* coef, int from, bool pairEndsScan) {
   const int p = 1 << d->al, m = -(1 << d->al);
-  for (int k = from; k <= d->se; k++) {
-    int16_t& c = coef[kJpgZigzag[k]];
-    if (!c) continue;
+  if (from > d->se) return IMGDEC_OK;
+  uint64_t left = NonZeroZigzag(coef) & (~0ull << from) & (~0ull >> (63 - d->se));
+  for (; left; left &= left - 1) {
+    int16_t& c = coef[kJpgZigzag[__builtin_ctzll(left)]];
     int bit = RefineBit(b, pairEndsScan);
     if (bit < 0 || bit == kPairEndsScan) return bit < 0 ? IMGDEC_ERR_DATA : kPairEndsScan;
     if (bit) c = static_cast<int16_t>(c + (c > 0 ? p : m));
