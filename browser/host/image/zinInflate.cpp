@@ -330,13 +330,22 @@ inline void CopyMatchWide(uint8_t* dst, int length, int distance) {
   uint8_t* const end = dst + length;
   const uint8_t* src = dst - distance;
   if (distance < 8) {
-    // A period of 1-7 bytes repeated through a word, written by the largest multiple of the period
-    // that a word holds.
-    uint64_t v = LoadWord(src) & (~0ull >> (64 - 8 * distance));
-    for (int shift = 8 * distance; shift < 64; shift *= 2) v |= v << shift;
-    const int step = 8 - 8 % distance;
+    // A period of 1-7 bytes repeated through two words (the second starting where the first leaves
+    // the period), written by the largest multiple of the period that they hold.
+    const uint64_t period = LoadWord(src) & (~0ull >> (64 - 8 * distance));
+    const int phase = 8 % distance;
+    uint64_t lo = period;
+    uint64_t hi =
+        phase ? ((period >> (8 * phase)) | (period << (8 * (distance - phase)))) & (~0ull >> (64 - 8 * distance))
+              : period;
+    for (int shift = 8 * distance; shift < 64; shift *= 2) {
+      lo |= lo << shift;
+      hi |= hi << shift;
+    }
+    const int step = 16 - 16 % distance;
     do {
-      StoreWord(dst, v);
+      StoreWord(dst, lo);
+      StoreWord(dst + 8, hi);
       dst += step;
     } while (dst < end);
     return;
@@ -364,8 +373,10 @@ inline void CopyMatchWide(uint8_t* dst, int length, int distance) {
   do {
     StoreWord(dst, LoadWord(src));
     StoreWord(dst + 8, LoadWord(src + 8));
-    src += 16;
-    dst += 16;
+    StoreWord(dst + 16, LoadWord(src + 16));
+    StoreWord(dst + 24, LoadWord(src + 24));
+    src += 32;
+    dst += 32;
   } while (dst < end);
 }
 
