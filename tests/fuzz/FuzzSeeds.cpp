@@ -569,6 +569,19 @@ bool Wavs(Seeds* seeds) {
   return true;
 }
 
+// Co-op records: a kind byte (profile, peer table, player record) and a record of zeros, which every
+// reader takes.
+bool CoopRecords(Seeds* seeds) {
+  const size_t sizes[3] = {620, 980, 80};
+  const char* names[3] = {"profile", "peer_table", "player"};
+  for (int k = 0; k < 3; k++) {
+    Bytes b(1 + sizes[k], 0);
+    b[0] = uint8_t(k);
+    (*seeds)[names[k]] = b;
+  }
+  return true;
+}
+
 // Header texts: cookies with quoted values, a content type with parameters, a path with a query.
 bool HeaderTexts(Seeds* seeds) {
   (*seeds)["cookie"] = Text("id=\"a b\"; Path=/; expires=Sun, 06 Nov 1994 08:49:37 GMT; secure\r\n");
@@ -847,6 +860,7 @@ int main(int argc, char** argv) {
       {"fuzz_browser_png", BrowserPngs},
       {"fuzz_browser_jpeg", BrowserJpegs},
       {"fuzz_browser_gif", BrowserGifs},
+      {"fuzz_coop_records", CoopRecords},
   };
   Seeds seeds;
   auto it = makers.find(target);
