@@ -1,0 +1,23 @@
+// Start and shutdown of the script engine.
+#include "browser/script/jsEngine.h"
+
+#include "browser/script/jsString.h"
+
+const js_Class js_numberClass = {"number", JS_CLASS_NUMBER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+int js_initEngine() {
+  if (!js_gcEnabled()) {
+    js_registerClassPool(&js_stringClass, sizeof(js_String), 100, 100);
+    js_registerClassPool(&js_numberClass, sizeof(js_NumberCell), 100, 100);
+  }
+  int ok = js_initPredefinedAtoms();
+  js_enableGc(true);
+  return ok;
+}
+
+void js_shutdownEngine() {
+  while (js_firstContext()) js_freeContext(js_firstContext());
+  js_clearPredefinedAtoms();
+  js_freeAtoms();
+  js_freeAllCells();
+}

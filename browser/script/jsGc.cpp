@@ -1,0 +1,314 @@
+// Cell pools, the mark-and-sweep collector, contexts and value arrays.
+#include "browser/script/jsGc.h"
+
+#include <cstring>
+
+#include "browser/host/os/EMem.h"
+#include "browser/script/jsString.h"
+
+namespace {
+
+js_Pool gPools[JS_CLASS_COUNT];
+bool gGcOn = false;
+js_Context* gContexts = nullptr;
+
+// Each block starts with a link word (8 bytes, so the first cell is 8-byte aligned).
+constexpr int kBlockHeader = 8;
+
+// The explicit mark stack: cells whose references are still to be marked.
+constexpr int kMarkStackSize = 4096;
+void* gMarkStack[kMarkStackSize];
+int gMarkDepth = 0;
+bool gMarkOverflow = false;
+int gOverflowCount = 0;
+
+// The native stack guard of the calling thread.
+thread_local uintptr_t tStackBase = 0;
+thread_local int tStackLimit = 0;
+thread_local int tDeepest = 0;
+
+uint32_t& FirstWord(void* cell) { return *static_cast<uint32_t*>(cell); }
+
+void PushCell(void* cell) {
+  if (gMarkDepth < kMarkStackSize) {
+    gMarkStack[gMarkDepth++] = cell;
+  } else {
+    gMarkOverflow = true;  // stays marked but unscanned: found again by RescanPools
+  }
+}
+
+// An object-like or number cell (tag 0 or 2 value, closure records): set its bit; cells with a mark
+// hook go on the stack to have their references marked.
+void MarkObjectLike(void* cell) {
+  uint32_t& w = FirstWord(cell);
+  if (w & JS_CELL_MARK) return;
+  w |= JS_CELL_MARK;
+  const js_Class* cls = js_cellClass(cell);
+  if (cls && cls->mark) PushCell(cell);
+}
+
+void Drain() {
+  while (gMarkDepth > 0) {
+    void* cell = gMarkStack[--gMarkDepth];
+    js_cellClass(cell)->mark(cell);
+  }
+}
+
+template <class F>
+void ForEachCell(js_Pool& pool, F f) {
+  for (char* block = static_cast<char*>(pool.blocks); block; block = *reinterpret_cast<char**>(block)) {
+    char* cell = block + kBlockHeader;
+    for (int i = 0; i < pool.cellsPerBlock; ++i, cell += pool.cellSize) f(cell);
+  }
+}
+
+// After an overflow: every marked, live cell of a class with a mark hook is scanned again (marking is
+// idempotent), until a pass ends without overflow.
+void RescanPools() {
+  while (gMarkOverflow) {
+    gMarkOverflow = false;
+    ++gOverflowCount;
+    for (js_Pool& pool : gPools) {
+      if (!pool.cls || !pool.cls->mark) continue;
+      ForEachCell(pool, [&](char* cell) {
+        uint32_t w = FirstWord(cell);
+        if ((w & JS_CELL_FLAGS) == JS_CELL_MARK) {
+          pool.cls->mark(cell);
+          Drain();
+        }
+      });
+    }
+  }
+}
+
+void MarkRoots() {
+  js_markAtoms();
+  Drain();
+  for (js_Context* cx = gContexts; cx; cx = cx->next) {
+    for (js_ParseRoot* r = cx->parseRoots; r; r = r->next) js_mark(r->value);
+    js_mark(cx->global);
+    if (cx->scope) js_markCell(cx->scope);
+    js_mark(cx->exception);
+    for (js_Value* p = cx->stackTop; p < cx->stack + cx->stackSize; ++p) js_mark(*p);
+    Drain();
+  }
+  RescanPools();
+}
+
+void SetOutOfMemory(js_Context* cx) {
+  if (cx) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+}
+
+}  // namespace
+
+void js_resetClassPools() {
+  std::memset(gPools, 0, sizeof gPools);
+  gGcOn = false;
+}
+
+void js_registerClassPool(const js_Class* cls, int cellSize, int cellsPerBlock, int firstThreshold) {
+  if (!cls || cls->id < 0 || cls->id >= JS_CLASS_COUNT || cellsPerBlock < 1) return;
+  js_Pool& p = gPools[cls->id];
+  std::memset(&p, 0, sizeof p);
+  p.cls = cls;
+  p.cellSize = (cellSize < 8 ? 8 : cellSize + 7) & ~7;
+  p.cellsPerBlock = cellsPerBlock;
+  p.threshold = firstThreshold;
+}
+
+const js_Pool* js_getPool(int classId) { return classId >= 0 && classId < JS_CLASS_COUNT ? &gPools[classId] : nullptr; }
+
+void js_enableGc(bool on) { gGcOn = on; }
+bool js_gcEnabled() { return gGcOn; }
+
+void* js_allocCell(js_Context* cx, int classId) {
+  if (classId < 0 || classId >= JS_CLASS_COUNT || !gPools[classId].cls) {
+    SetOutOfMemory(cx);
+    return nullptr;
+  }
+  js_Pool& pool = gPools[classId];
+  if (!pool.freeList && gGcOn && pool.liveCount >= pool.threshold) js_gc();
+  if (!pool.freeList) {
+    size_t bytes = kBlockHeader + static_cast<size_t>(pool.cellSize) * pool.cellsPerBlock;
+    char* block = static_cast<char*>(E_calloc(nullptr, bytes));
+    if (!block) {
+      SetOutOfMemory(cx);
+      return nullptr;
+    }
+    *reinterpret_cast<void**>(block) = pool.blocks;
+    pool.blocks = block;
+    // pushed in address order: the block's last cell is handed out first
+    char* cell = block + kBlockHeader;
+    for (int i = 0; i < pool.cellsPerBlock; ++i, cell += pool.cellSize) {
+      FirstWord(cell) = pool.freeList | JS_CELL_FREE;
+      pool.freeList = js_word32(cell);
+    }
+    pool.freeCount += pool.cellsPerBlock;
+  }
+  void* cell = js_fromWord32<void>(pool.freeList);
+  pool.freeList = FirstWord(cell) & ~JS_CELL_FREE;
+  pool.freeCount -= 1;
+  pool.liveCount += 1;
+  FirstWord(cell) = js_word32(pool.cls);
+  return cell;
+}
+
+void js_mark(js_Value v) {
+  switch (v.tag()) {
+    case JS_TAG_INT: return;
+    case JS_TAG_STRING: js_stringOf(v)->chars |= JS_CELL_MARK; return;
+    case JS_TAG_NUMBER: js_numberCellOf(v)->classWord |= JS_CELL_MARK; return;
+    default:
+      if (js_isObject(v)) MarkObjectLike(js_objectOf(v));
+      return;
+  }
+}
+
+void js_markCell(void* cell) {
+  if (cell) MarkObjectLike(cell);
+}
+
+int js_markOverflowCount() { return gOverflowCount; }
+
+void js_gc() {
+  gMarkDepth = 0;
+  gMarkOverflow = false;
+  gOverflowCount = 0;
+  MarkRoots();
+  js_sweepAtoms();
+  for (js_Pool& pool : gPools) {
+    if (!pool.cls) continue;
+    pool.liveCount = 0;
+    pool.freeCount = 0;
+    pool.freeList = 0;
+    ForEachCell(pool, [&](char* cell) {
+      uint32_t& w = FirstWord(cell);
+      if ((w & JS_CELL_FLAGS) == JS_CELL_MARK) {
+        w &= ~JS_CELL_FLAGS;
+        pool.liveCount += 1;
+        return;
+      }
+      if (!(w & JS_CELL_FREE) && pool.cls->finalize) pool.cls->finalize(cell);
+      w = pool.freeList | JS_CELL_FREE;
+      pool.freeList = js_word32(cell);
+      pool.freeCount += 1;
+    });
+    pool.threshold = 2 * pool.liveCount;
+  }
+}
+
+void js_freeAllCells() {
+  for (js_Pool& pool : gPools) {
+    if (!pool.cls) continue;
+    pool.freeList = 0;
+    pool.threshold = 0;
+    pool.liveCount = 0;
+    pool.freeCount = 0;
+    char* block = static_cast<char*>(pool.blocks);
+    while (block) {
+      char* next = *reinterpret_cast<char**>(block);
+      char* cell = block + kBlockHeader;
+      for (int i = 0; i < pool.cellsPerBlock; ++i, cell += pool.cellSize) {
+        if (!(FirstWord(cell) & JS_CELL_FREE) && pool.cls->finalize) pool.cls->finalize(cell);
+      }
+      E_free(nullptr, block);
+      block = next;
+    }
+    pool.blocks = nullptr;
+  }
+}
+
+js_ValueArray* js_newValueArray(int count, js_Value fill) {
+  if (count < 1) return nullptr;
+  auto* a = static_cast<js_ValueArray*>(E_malloc(nullptr, sizeof(js_ValueArray) + 4u * static_cast<size_t>(count)));
+  if (!a) return nullptr;
+  a->count = count;
+  js_Value* v = js_valueArrayData(a);
+  for (int i = 0; i < count; ++i) v[i] = fill;
+  return a;
+}
+
+void js_freeValueArray(js_ValueArray* a) {
+  if (a) E_free(nullptr, a);
+}
+
+void js_markValueArray(js_ValueArray* a) {
+  if (!a) return;
+  js_Value* v = js_valueArrayData(a);
+  for (int i = 0; i < a->count; ++i) js_mark(v[i]);
+}
+
+js_Context* js_allocContext(int slots) {
+  if (slots < 1) return nullptr;
+  size_t bytes = sizeof(js_Context) + sizeof(js_Value) * static_cast<size_t>(slots);
+  auto* cx = static_cast<js_Context*>(E_calloc(nullptr, bytes));
+  if (!cx) return nullptr;
+  cx->stack = reinterpret_cast<js_Value*>(cx + 1);
+  cx->stackSize = slots;
+  cx->stackTop = cx->stack + slots;
+  cx->next = gContexts;
+  if (gContexts) gContexts->prev = cx;
+  gContexts = cx;
+  return cx;
+}
+
+void js_freeContext(js_Context* cx) {
+  if (!cx) return;
+  if (cx->prev) cx->prev->next = cx->next;
+  if (cx->next) cx->next->prev = cx->prev;
+  if (gContexts == cx) gContexts = cx->next;
+  js_clearParseRoots(cx);
+  E_free(nullptr, cx);
+}
+
+js_Context* js_firstContext() { return gContexts; }
+
+int js_addParseRoot(js_Context* cx, js_Value v) {
+  auto* r = static_cast<js_ParseRoot*>(E_malloc(nullptr, sizeof(js_ParseRoot)));
+  if (!r) return 0;
+  r->value = v;
+  r->next = cx->parseRoots;
+  cx->parseRoots = r;
+  return 1;
+}
+
+void js_clearParseRoots(js_Context* cx) {
+  while (cx->parseRoots) {
+    js_ParseRoot* next = cx->parseRoots->next;
+    E_free(nullptr, cx->parseRoots);
+    cx->parseRoots = next;
+  }
+}
+
+int js_push(js_Context* cx, js_Value v) {
+  if (cx->stackTop <= cx->stack) return 0;
+  *--cx->stackTop = v;
+  return 1;
+}
+
+void js_setStackGuard(int limitBytes) {
+  char here;
+  tStackBase = reinterpret_cast<uintptr_t>(&here);
+  tStackLimit = limitBytes;
+  tDeepest = 0;
+}
+
+int js_checkStack(js_Context* cx) {
+  if (cx && js_stackFree(cx) < 8) return 1;
+  if (!tStackBase) return 0;
+  char here;
+  uintptr_t pos = reinterpret_cast<uintptr_t>(&here);
+  int depth = pos < tStackBase ? static_cast<int>(tStackBase - pos) : 0;
+  if (depth > tDeepest) tDeepest = depth;
+  return depth > tStackLimit ? 1 : 0;
+}
+
+int js_deepestNativeDepth() { return tDeepest; }
+
+void js_copyBytes(const void* src, void* dst, size_t n) {
+  if (n) std::memmove(dst, src, n);
+}
+
+void js_zeroBytes(void* dst, size_t n) {
+  if (n) std::memset(dst, 0, n);
+}

@@ -1,0 +1,147 @@
+// Cells, their pools and the collector; script contexts, the value stack and counted value arrays.
+//
+// Every cell comes from one pool per class (13 classes), handed out from a free list in blocks of
+// 16 to 100 cells from the browser's default memory pool. A pool with no free cell collects first when
+// its live count has reached its threshold (twice the survivors of the last collection); otherwise it
+// grows by a block. The collector is a stop-the-world mark and sweep over all pools. Marking keeps an
+// explicit stack of cells still to scan (never the native stack), so deep chains built by a page
+// cannot overflow it; when that stack is full, the cells left unscanned are found again by a walk over
+// the pools.
+//
+// Roots: the predefined atoms, the standard prototypes and the empty string; for every context its
+// parse roots, global object, current scope, pending exception and value stack. A native function
+// keeps cells it made alive by pushing them on the context's stack (js_RootGuard pops them again).
+//
+// Everything here runs on the thread that holds the script engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "browser/script/jsValue.h"
+
+// Class ids (the pools' indexes).
+enum js_ClassId : int32_t {
+  JS_CLASS_OBJECT = 0,
+  JS_CLASS_STRING = 1,
+  JS_CLASS_NUMBER = 2,
+  JS_CLASS_BYTECODE = 3,
+  JS_CLASS_NATIVE = 4,
+  JS_CLASS_SCOPE = 5,
+  JS_CLASS_ARRAY = 6,
+  JS_CLASS_DATE = 7,
+  JS_CLASS_REGEXP = 8,
+  JS_CLASS_CLOSURE = 9,
+  JS_CLASS_CAP = 10,
+  JS_CLASS_STATE = 11,
+  JS_CLASS_USER = 12,
+  JS_CLASS_COUNT = 13,
+};
+
+// One pool per class.
+struct js_Pool {
+  void* blocks;         // the block list (each block's first word links to the next)
+  const js_Class* cls;  // NULL: no class registered
+  uint32_t freeList;    // the first free cell (its first word links on, or-ed with the free bit)
+  int32_t cellSize;     // bytes a cell takes (the record's size rounded up to 8)
+  int32_t cellsPerBlock;
+  int32_t freeCount;
+  int32_t liveCount;  // handed out since the last collection plus its survivors
+  int32_t threshold;  // collect before growing once liveCount reaches it
+};
+
+struct js_Scope;
+
+// A value the compiler keeps alive while it works.
+struct js_ParseRoot {
+  js_ParseRoot* next;
+  js_Value value;
+};
+
+// A script context: one pool block holding this record and then its value stack.
+struct js_Context {
+  js_Context* next;
+  js_Context* prev;
+  js_ParseRoot* parseRoots;
+  js_Value global;
+  js_Scope* scope;     // NULL while no script runs
+  js_Value exception;  // the pending exception; 0 (undefined) = none
+  js_Value* stackTop;  // the stack grows downward; empty: stackTop == stack + stackSize
+  int32_t stackSize;   // slots
+  js_Value* stack;     // the slots, right after this record
+};
+
+// Counted value array: the count, then the values (one pool block).
+struct js_ValueArray {
+  int32_t count;
+};
+inline js_Value* js_valueArrayData(js_ValueArray* a) { return reinterpret_cast<js_Value*>(a + 1); }
+
+// Pools.
+void js_resetClassPools();  // clears all 13 descriptors and turns the collector off
+// Fills the descriptor of cls->id; the cell size is rounded up to 8 bytes.
+void js_registerClassPool(const js_Class* cls, int cellSize, int cellsPerBlock, int firstThreshold);
+const js_Pool* js_getPool(int classId);
+void js_enableGc(bool on);
+bool js_gcEnabled();
+
+// A cell of the class: its first word is the class address, the rest as its last owner left it
+// (new blocks are zeroed). NULL when no block can be had; the context's pending exception is then the
+// "OutOfMemory" atom (a NULL context only gets NULL).
+void* js_allocCell(js_Context* cx, int classId);
+
+// Marks a value and, through the class mark hooks, everything it reaches.
+void js_mark(js_Value v);
+// Marks an object-like cell held by address (scopes, regular-expression records).
+void js_markCell(void* cell);
+// One full collection.
+void js_gc();
+// Finalizes every allocated cell of every pool and frees all blocks (engine shutdown).
+void js_freeAllCells();
+// Counts of the last collection's mark stack overflows (cells found again by walking the pools).
+int js_markOverflowCount();
+
+// Value arrays: every slot set to fill; NULL for count < 1 or without memory.
+js_ValueArray* js_newValueArray(int count, js_Value fill);
+void js_freeValueArray(js_ValueArray* a);
+void js_markValueArray(js_ValueArray* a);
+
+// Contexts.
+js_Context* js_allocContext(int slots);
+void js_freeContext(js_Context* cx);
+js_Context* js_firstContext();
+// Adds a value to the context's parse roots; 0 without memory.
+int js_addParseRoot(js_Context* cx, js_Value v);
+void js_clearParseRoots(js_Context* cx);
+
+// The value stack. js_push answers 0 (and stores nothing) when the stack is full.
+int js_push(js_Context* cx, js_Value v);
+inline void js_pop(js_Context* cx, int n = 1) { cx->stackTop += n; }
+inline int js_stackFree(const js_Context* cx) { return static_cast<int>(cx->stackTop - cx->stack); }
+
+// Keeps values alive for a native function's duration: everything pushed through the guard is popped
+// when it goes out of scope.
+class js_RootGuard {
+ public:
+  explicit js_RootGuard(js_Context* cx) : cx_(cx), top_(cx ? cx->stackTop : nullptr) {}
+  ~js_RootGuard() {
+    if (cx_) cx_->stackTop = top_;
+  }
+  js_RootGuard(const js_RootGuard&) = delete;
+  js_RootGuard& operator=(const js_RootGuard&) = delete;
+  // 0 when the stack is full (the value is then not protected).
+  int push(js_Value v) { return cx_ ? js_push(cx_, v) : 0; }
+
+ private:
+  js_Context* cx_;
+  js_Value* top_;
+};
+
+// The native stack guard, per thread: the current position becomes the base.
+void js_setStackGuard(int limitBytes);
+// 1 when fewer than 8 value stack slots are left or the native stack has grown past the limit.
+int js_checkStack(js_Context* cx);
+int js_deepestNativeDepth();
+
+void js_copyBytes(const void* src, void* dst, size_t n);
+void js_zeroBytes(void* dst, size_t n);
