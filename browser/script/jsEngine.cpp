@@ -1,6 +1,7 @@
 // Start and shutdown of the script engine.
 #include "browser/script/jsEngine.h"
 
+#include "browser/script/jsObject.h"
 #include "browser/script/jsString.h"
 
 const js_Class js_numberClass = {"number", JS_CLASS_NUMBER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -8,6 +9,7 @@ const js_Class js_numberClass = {"number", JS_CLASS_NUMBER, nullptr, nullptr, nu
 int js_initEngine() {
   if (!js_gcEnabled()) {
     js_registerClassPool(&js_stringClass, sizeof(js_String), 100, 100);
+    js_registerClassPool(&js_objectClass, sizeof(js_Object), 100, 100);
     js_registerClassPool(&js_numberClass, sizeof(js_NumberCell), 100, 100);
   }
   int ok = js_initPredefinedAtoms();
