@@ -12,6 +12,7 @@
 #include "browser/host/base/MimeType.h"
 #include "browser/host/os/EMem.h"
 #include "browser/loader/net/CookieJar.h"
+#include "browser/loader/page/PsMachine.h"
 #include "browser/loader/page/PsRequest.h"
 
 ps_State ps_state;
@@ -87,19 +88,11 @@ void freeText(ps_Text*& text) {
   OS_thread_exit(nullptr);
 }
 
-// Runs one message through the table. Codes outside the table are ignored.
+// Runs one message through the table; the task ends once the layout has ended in the stop sequence.
 void dispatch(const ps_Body* message) {
-  ps_Body copy = *message;
-  ps_state.event = copy.code;
-  if (copy.code < 0 || copy.code >= PS_EVENT_COUNT) {
-    if (ownsPayload(&copy)) freePayload(&copy);
-    return;
-  }
   const int before = ps_state.state;
-  ps_Handler handler = ps_StateTable[before * PS_EVENT_COUNT + copy.code];
-  ps_state.state = handler ? handler(&copy) : ps_ignore(&copy);
-  // The task ends once the layout has ended in the stop sequence.
-  if (copy.code == PS_EV_LAYOUT_EXIT && before == PS_ST_STOP_LAYOUT) shutDown();
+  ps_dispatch(message);
+  if (message->code == PS_EV_LAYOUT_EXIT && before == PS_ST_STOP_LAYOUT) shutDown();
 }
 
 // Routes one received message: forwarded, dispatched at once, or appended to the backlog.
@@ -241,6 +234,26 @@ ps_Body* ps_tryReceive(OS_mqd_t queue, ps_Body* buffer) {
   return got ? buffer : nullptr;
 }
 
+void ps_parkMessage(const ps_Body* body) {
+  if (sendBody(gMqPsJs, body) != 0) ps_err("Parser : OS_mq_send(ps_park) failed");
+}
+
+int ps_takeParked(ps_Body* out) { return gMqPsJs >= 0 && ps_tryReceive(gMqPsJs, out) ? 1 : 0; }
+
+int ps_takeHeld(ps_Body* out) { return gMqPsSu >= 0 && ps_tryReceive(gMqPsSu, out) ? 1 : 0; }
+
+void ps_repost(const ps_Body* body) {
+  if (sendBody(gMqPs, body) != 0) ps_err("Parser : cmk_mbox_send(ps_MailBoxClean) failed");
+}
+
+int ps_receiveForDialog(ps_Body* out) {
+  for (;;) {
+    if (gMqPs < 0 || !receiveBody(gMqPs, out)) return 0;
+    if (out->source != MQ_VIA_PS) return 1;
+    forwardToIom(out);
+  }
+}
+
 // ---- State
 
 void ps_resetState() {
@@ -269,43 +282,14 @@ int ps_newTargetID() {
 
 void ps_setRequestMode(int kind) { ps_state.requestMode = kind >= 1 && kind <= 3 ? kind : 0; }
 
-void ps_buildStateTable() {
-  for (ps_Handler& cell : ps_StateTable) cell = ps_ignore;
-  auto set = [](int event, int from, int to, ps_Handler handler) {
-    for (int s = from; s <= to; ++s) ps_StateTable[s * PS_EVENT_COUNT + event] = handler;
-  };
-  // Relayed events: in the idle state and every state from 6 up, unless a row says otherwise.
-  for (int event : {0x06, 0x0F, 0x30, 0x36, 0x37, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E}) {
-    set(event, PS_ST_IDLE, PS_ST_IDLE, ps_relay);
-    set(event, 6, 26, ps_relay);
-  }
-  for (int event : {0x04, 0x16}) {
-    set(event, PS_ST_IDLE, PS_ST_IDLE, ps_relay);
-    set(event, 6, 18, ps_relay);
-    set(event, 20, 26, ps_relay);
-  }
-  set(0x0D, PS_ST_IDLE, PS_ST_IDLE, ps_relay);
-  set(0x0D, 13, 17, ps_relay);
-  set(0x2B, PS_ST_IDLE, PS_ST_IDLE, ps_relay);
-  set(0x2C, PS_ST_IDLE, PS_ST_IDLE, ps_relay);
-  for (int event : {0x33, 0x34}) {
-    set(event, PS_ST_IDLE, PS_ST_IDLE, ps_relay);
-    set(event, 23, 23, ps_relay);
-  }
-  set(PS_EV_START, PS_ST_INIT, PS_ST_INIT, ps_u0000);
-  set(PS_EV_STOP, PS_ST_IDLE, PS_ST_IDLE, ps_u0103);
-  set(PS_EV_STOP, 6, 26, ps_u0103);
-  set(PS_EV_STOP, PS_ST_INIT, PS_ST_START_IOM, ps_stopEarly);
-  set(PS_EV_LAYOUT_READY, PS_ST_START_LAYOUT, PS_ST_START_LAYOUT, ps_l1001);
-  set(PS_EV_LAYOUT_EXIT, PS_ST_STOP_LAYOUT, PS_ST_STOP_LAYOUT, ps_l1105);
-  set(PS_EV_IOM_READY, PS_ST_START_IOM, PS_ST_START_IOM, ps_i2002);
-  set(PS_EV_IOM_EXIT, PS_ST_STOP_IOM, PS_ST_STOP_IOM, ps_i2104);
-}
-
 // ---- Default handlers
 
-int ps_ignore(ps_Body* body) {
+void ps_freePayload(const ps_Body* body) {
   if (ownsPayload(body)) freePayload(body);
+}
+
+int ps_ignore(ps_Body* body) {
+  ps_freePayload(body);
   return ps_state.state;
 }
 int ps_drop(ps_Body* body) { return ps_ignore(body); }
@@ -395,6 +379,8 @@ int ps_l1105(ps_Body*) {
   freeText(ps_state.submitTargetName);
   if (ps_state.submitRecord) E_free(nullptr, ps_state.submitRecord);
   ps_state.submitRecord = nullptr;
+  if (ps_state.openRecord) E_free(nullptr, ps_state.openRecord);
+  ps_state.openRecord = nullptr;
   if (ps_state.oomReserve) E_free(nullptr, ps_state.oomReserve);
   ps_state.oomReserve = nullptr;
   hdr_free(ps_state.header);

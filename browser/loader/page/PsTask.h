@@ -17,6 +17,7 @@
 
 struct hdr_Info;
 struct ps_SubmitRecord;
+struct ps_OpenRequest;
 
 // Results of the task's calls.
 enum ps_Result : int {
@@ -37,7 +38,7 @@ struct ps_Body {
 };
 static_assert(sizeof(ps_Body) == 32);
 
-// Event codes the task itself acts on (the state machine knows them all).
+// Event codes (word 3 of a message to the task). Codes without a name have no sender.
 enum ps_Event : int {
   PS_EV_START = 0x00,
   PS_EV_STOP = 0x01,
@@ -46,11 +47,50 @@ enum ps_Event : int {
   PS_EV_INPUT = 0x04,
   PS_EV_CANCEL = 0x05,
   PS_EV_FIND_TEXT = 0x06,
+  PS_EV_NOP = 0x07,
+  PS_EV_LAYOUT_COMMAND = 0x0A,
+  PS_EV_DOWNLOAD = 0x0B,
+  PS_EV_QUERY_TITLE = 0x0C,
+  PS_EV_CONFIG = 0x0D,
+  PS_EV_DIALOG_ANSWER = 0x0E,
+  PS_EV_LAYOUT_0F = 0x0F,
   PS_EV_LAYOUT_READY = 0x10,
   PS_EV_LAYOUT_EXIT = 0x11,
+  PS_EV_FIND_RESULT = 0x12,
+  PS_EV_DOC_SHOWN = 0x13,
+  PS_EV_HOST_LINK = 0x16,
+  PS_EV_LINK = 0x17,
+  PS_EV_VIEW_NOTICE = 0x19,
   PS_EV_SUBMIT = 0x1A,
+  PS_EV_SCRIPT_DONE = 0x1B,
+  PS_EV_LAYOUT_STOPPED = 0x1C,
+  PS_EV_PAGE_STOP = 0x1F,
   PS_EV_IOM_READY = 0x20,
   PS_EV_IOM_EXIT = 0x21,
+  PS_EV_FAILED = 0x22,
+  PS_EV_END = 0x23,
+  PS_EV_DATA = 0x24,
+  PS_EV_POST_DATA = 0x25,
+  PS_EV_PROGRESS = 0x26,
+  PS_EV_DOWNLOAD_OFFER = 0x29,
+  PS_EV_COOKIES_CLEARED = 0x2B,
+  PS_EV_IOM_REPLY_2C = 0x2C,
+  PS_EV_REDIRECT = 0x2D,
+  PS_EV_LAYOUT_30 = 0x30,
+  PS_EV_CONFIRM_CANCEL = 0x31,
+  PS_EV_OFFER_ANSWER = 0x32,
+  PS_EV_CLEAR_COOKIES = 0x33,
+  PS_EV_IOM_12 = 0x34,
+  PS_EV_SUBMIT_GO = 0x35,
+  PS_EV_HOST_FIELD = 0x36,
+  PS_EV_HOST_POST = 0x37,
+  PS_EV_SCRIPT_DIALOG = 0x38,
+  PS_EV_WRITE = 0x39,
+  PS_EV_LAYOUT_3A = 0x3A,
+  PS_EV_LAYOUT_3B = 0x3B,
+  PS_EV_LAYOUT_3C = 0x3C,
+  PS_EV_LAYOUT_3D = 0x3D,
+  PS_EV_LAYOUT_3E = 0x3E,
 };
 constexpr int PS_EVENT_COUNT = 64;
 
@@ -64,11 +104,19 @@ enum ps_StateId : int {
   PS_ST_REQUEST = 6,
   PS_ST_RENDER = 7,
   PS_ST_LOADING = 8,
+  PS_ST_DOWNLOAD = 9,
+  PS_ST_ABORT_IOM = 10,
+  PS_ST_ABORT_LAYOUT = 11,
+  PS_ST_ABORT_BOTH = 12,
   PS_ST_SCRIPT = 18,
   PS_ST_DIALOG = 19,
   PS_ST_TOP_REQUEST = 20,
+  PS_ST_OFFER = 22,
+  PS_ST_CONFIRM = 23,
+  PS_ST_UNLOAD = 24,
   PS_ST_EXTERNAL = 26,
 };
+// States 13-17, 21 and 25 are reserved: no transition enters them.
 constexpr int PS_STATE_COUNT = 27;
 
 // Codes the task sends.
@@ -76,16 +124,36 @@ constexpr int PS_UI_STARTED = 0;
 constexpr int PS_UI_STOPPED = 1;
 constexpr int PS_UI_URL = 2;
 constexpr int PS_UI_LOADING = 3;
+constexpr int PS_UI_PROGRESS = 4;
 constexpr int PS_UI_DONE = 5;
 constexpr int PS_UI_COMPLETE = 6;
+constexpr int PS_UI_HOST_LINK = 9;
+constexpr int PS_UI_DOWNLOAD_NOTICE = 10;
+constexpr int PS_UI_VIEW_NOTICE = 11;
+constexpr int PS_UI_FIND_RESULT = 12;
+constexpr int PS_UI_TITLE = 13;
+constexpr int MPU_REQ_SHOW_DIALOG = 14;
+constexpr int PS_UI_RESERVED_FAILURE = 16;
+constexpr int PS_UI_DOWNLOAD_OFFER = 17;
+constexpr int PS_UI_LINK = 20;
+constexpr int PS_UI_SUBMIT = 21;
+constexpr int PS_UI_REDIRECT_URL = 22;
 constexpr int PS_UI_OUT_OF_MEMORY = 0xFFFF;
 constexpr int PS_LO_START = 0x0301;
 constexpr int PS_LO_TERMINATE = 0x0302;
 constexpr int PS_LO_DOCUMENT = 0x0303;
+constexpr int PS_LO_STOP_PAGE = 0x0304;
+constexpr int PS_LO_RELAYOUT = 0x0305;
+constexpr int PS_LO_COMMAND = 0x0307;
+constexpr int PS_LO_RUN_SCRIPT = 0x030B;
+constexpr int PS_LO_DIALOG_ANSWER = 0x030F;
+constexpr int PS_LO_JUMP = 0x0311;
 constexpr int PS_IOM_START = 0;
 constexpr int PS_IOM_STOP = 1;
 constexpr int PS_IOM_GET = 2;
 constexpr int PS_IOM_POST = 3;
+constexpr int PS_IOM_ABORT = 4;
+constexpr int PS_IOM_DOWNLOAD = 6;
 
 // A handler takes a copy of the message and returns the next state.
 using ps_Handler = int (*)(ps_Body* body);
@@ -123,6 +191,22 @@ struct ps_State {
   hdr_Info* header;
   void* oomReserve;
   int stopPending;  // a stop came before the task was ready; it runs once it is
+  // The state machine's flags (0 or 1 unless said otherwise).
+  int ps_dialogCount;        // dialog requests sent and not yet answered
+  int ps_stateBeforeDialog;  // where the last dialog answer returns to
+  int ps_secureMode;         // the host accepted entering a secure site
+  int ps_sslAsked;           // a secure-site notice is outstanding
+  int unloadPending;
+  int unloadID;  // ties a held navigation to its layout stop
+  int writePending;
+  int alertShown;
+  int downloadRunning;
+  int downloadCancelled;
+  int layoutAcked;
+  int stateBeforeOffer;
+  int topCancelled;
+  int authDeclined;
+  ps_OpenRequest* openRecord;  // the open request of the last top-level request (the payload kept)
 };
 
 extern ps_State ps_state;
@@ -153,6 +237,14 @@ void ps_save(const ps_Body* body, int word5);
 void ps_MailBoxClean();
 ps_Body* ps_tryReceive(OS_mqd_t queue, ps_Body* buffer);
 void ps_err(const char* text);
+// The parking queue, the hold queue and the task's own queue as the state machine uses them: take one
+// message without waiting (1 taken, 0 none), send one back to the task's queue, and, for the password
+// dialog's wait, take the next message of the task's queue waiting for it, passing messages for the I/O
+// manager on meanwhile (0 when the queue is gone).
+int ps_takeParked(ps_Body* out);
+int ps_takeHeld(ps_Body* out);
+void ps_repost(const ps_Body* body);
+int ps_receiveForDialog(ps_Body* out);
 
 // ---- State
 
@@ -161,7 +253,7 @@ int ps_newSessionID();
 int ps_newDialogID();
 int ps_newTargetID();
 void ps_setRequestMode(int kind);
-// Fills the default cells (ignore, relay, start and stop); the state machine sets its own cells.
+// Fills every cell of the table from the state machine's cell map.
 void ps_buildStateTable();
 
 // ---- Default handlers
