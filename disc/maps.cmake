@@ -88,6 +88,9 @@ quj_map_file(k5wmodel o314.mdl obj/o314/o314.k5r)
 quj_map_file(k5wmodel i001.mdl item/i001/i001.k5r)
 quj_map_file(k5wmodel i004.mdl item/i004/i004.k5r)
 quj_map_file(k5wmodel i019.mdl item/i019/i019.k5r)
+# the field effects' models (disc/pictures/make_effects.py): the ring and the water splash
+quj_map_file(k5wmodel e002.mdl effect/e002/e002.k5r)
+quj_map_file(k5wmodel e009.mdl effect/e009/e009.k5r)
 
 quj_disc_generated(${quj_map_outputs})
 add_custom_target(disc_maps ALL DEPENDS ${quj_map_outputs})

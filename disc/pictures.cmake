@@ -4,6 +4,8 @@ set(quj_picture_outputs)
 foreach(item
     "effect.png;PSP_GAME/USRDIR/data/2deffect/effect.gim;gim;--layout t8"
     "scope.png;PSP_GAME/USRDIR/data/2deffect/scope.gim;gim;--layout t4"
+    "hair.png;PSP_GAME/USRDIR/data/2deffect/hair.gim;gim;--layout t8"
+    "e003_t01.png;PSP_GAME/USRDIR/data/2deffect/e003_t01.gim;gim;--layout t8"
     "icon000.png;PSP_GAME/USRDIR/data/window/2d/icon000.gim;gim;--layout t8"
     "kb_elmnt.png;PSP_GAME/USRDIR/data/window/2d/kb_elmnt.gim;gim;--layout t4"
     "windows.png;PSP_GAME/USRDIR/data/window/2d/windows.gim;gim;--layout t8"

@@ -8,6 +8,8 @@
 #include "game/comm/CommPending.h"
 #include "game/coop/CoopPending.h"
 #include "game/events/EventsPending.h"
+#include "game/events/bixEffect.h"
+#include "game/events/bixMain.h"
 #include "game/field/FieldPending.h"
 #include "game/field/kmFieldImport.h"
 #include "game/field/qujCamera.h"
@@ -198,7 +200,7 @@ constexpr KmFieldImport kField = {
     .closeDialog1 = kmhobiCloseDialog1,
     .eventsFieldEnter = bixFieldEnter,
     .putFootprint = kmbixPutFootprint,
-    .playFootstepEffect = bixPlayFootstepEffect,
+    .playFootstepEffect = bixFootEffect,
     .playEffect = bixPlayEffect,
     .isGuardAngelOut = kmbixIsGuardAngelOut,
     .callGuardAngel = kmbixCallGuardAngel,

@@ -4,31 +4,54 @@
 
 #include <cstdlib>
 
-#include "game/field/qujField.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/wemPlayer.h"
-#include "gxo/GxoMem.h"
-#include "gxo/gxo2d/Gxo2D.h"
-#include "gxo/gxo3d/Gxo3DShadow.h"
 
-// mini-event modules set-up
-void bixStartUp() {}
-void bixFieldEnter() {}
-// KM_TASK_MISC
-void bixInitMiscProc() { bixInitEffect(); }
-void bixMiscProc() {}
-void bixExitMiscProc() { bixExitEffect(); }
-
-void bixInitEffect() {
-  Gxo3DSetShadowTexture(
-      GxoEntry2DTexture("effect", "disc0:/PSP_GAME/USRDIR/data/2deffect/effect.gim", GXO_MEM_SECTION, 11));
-  Gxo3DSetShadowGround(qujFieldGetObject(QUJ_FIELD_OBJ_GROUND_COLLISION));
-}
-void bixExitEffect() { Gxo3DClearShadows(); }
-// KM_TASK_EVENT
-void wemEventInit() {}
-void wemEventExec() {}
-void wemEventExit() {}
+// The hooks of the modules not built yet.
+void bixStartUpGuardAngel() {}
+void bixInitGuardAngel() {}
+void bixGuardAngelProc() {}
+void bixExitGuardAngel() {}
+void bixStartUpTree() {}
+void bixFieldEnterTree() {}
+void bixTreeProc() {}
+void bixExitTree() {}
+void bixStartUpObake() {}
+void bixInitObake() {}
+void bixObakeProc() {}
+void bixExitObake() {}
+void bixStartUpUranaisou() {}
+void bixInitUranaisou() {}
+void bixUranaisouProc() {}
+void bixExitUranaisou() {}
+void bixStartUpButterfly() {}
+void bixInitButterfly() {}
+void bixButterflyProc() {}
+void bixExitButterfly() {}
+void bixStartUpKingyo() {}
+void bixFieldEnterKingyo() {}
+void bixKingyoProc() {}
+void bixExitKingyo() {}
+void bixSagashiStartUp() {}
+void bixInitSagashi() {}
+void bixSagashiProc() {}
+void bixExitSagashi() {}
+void bixStarPieceStartUp() {}
+void bixInitStarPiece() {}
+void bixStarPieceProc() {}
+void bixExitStarPiece() {}
+void bixMayoiStartUp() {}
+void bixInitMayoi() {}
+void bixMayoiProc() {}
+void bixExitMayoi() {}
+void bixStatueStartUp() {}
+void bixFieldEnterStatue() {}
+void bixStatueProc() {}
+void bixExitStatue() {}
+void bixRockStartUp() {}
+void bixInitRock() {}
+void bixRockProc() {}
+void bixExitRock() {}
 
 // The mini-event services the island event record calls.
 void kmbixResetGuardAngel() {
@@ -59,18 +82,11 @@ void kmbixUranaisouDayStart() {
   }
 }
 
-void bixPlayEffect(int32_t effect, const K5WVector* pos) {
-  (void)effect;
-  (void)pos;
-}
-
 int32_t kmbixIsSagashiItem(int32_t item) {
   (void)item;
   return 0;
 }
 
-void kmbixPutFootprint(const K5WVector*, float) {}
-void bixPlayFootstepEffect(const K5WVector*) {}
 int32_t kmbixIsGuardAngelOut() { return 0; }
 int32_t kmbixCallGuardAngel() { return 1; }
 void kmbixReturnGuardAngel() {}

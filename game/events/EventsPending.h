@@ -1,5 +1,5 @@
-// Stand-ins of the mini events until their modules are built: the start-up hook, the
-// frame hooks and task functions of the game's tables, and the services the game state calls. Whoever
+// Stand-ins of the mini events until their modules are built: the hooks of their modules in the
+// host's table, and the services the game state, the field and the script call. Whoever
 // builds a function deletes it here and in EventsPending.cpp and declares it in its module's own header.
 #pragma once
 
@@ -7,22 +7,51 @@
 
 #include "k5w/K5WMath.h"
 
-void bixStartUp();
-// Field-entry set-up of the mini events (trees, fishing, statues), after the grid objects exist.
-void bixFieldEnter();
-// KM_TASK_MISC: of the modules' hooks only the field effects' run.
-void bixInitMiscProc();
-void bixMiscProc();
-void bixExitMiscProc();
-// The field effects: of them only the ground shadows' set-up so far. Init registers the "effect" sheet,
-// makes it the shadows' texture and the field's ground collision their ground; exit resets every
-// shadow and clears the texture.
-void bixInitEffect();
-void bixExitEffect();
-// KM_TASK_EVENT
-void wemEventInit();
-void wemEventExec();
-void wemEventExit();
+// The hooks of the mini-event modules of the host's table that are not built yet: each does nothing.
+void bixStartUpGuardAngel();
+void bixInitGuardAngel();
+void bixGuardAngelProc();
+void bixExitGuardAngel();
+void bixStartUpTree();
+void bixFieldEnterTree();
+void bixTreeProc();
+void bixExitTree();
+void bixStartUpObake();
+void bixInitObake();
+void bixObakeProc();
+void bixExitObake();
+void bixStartUpUranaisou();
+void bixInitUranaisou();
+void bixUranaisouProc();
+void bixExitUranaisou();
+void bixStartUpButterfly();
+void bixInitButterfly();
+void bixButterflyProc();
+void bixExitButterfly();
+void bixStartUpKingyo();
+void bixFieldEnterKingyo();
+void bixKingyoProc();
+void bixExitKingyo();
+void bixSagashiStartUp();
+void bixInitSagashi();
+void bixSagashiProc();
+void bixExitSagashi();
+void bixStarPieceStartUp();
+void bixInitStarPiece();
+void bixStarPieceProc();
+void bixExitStarPiece();
+void bixMayoiStartUp();
+void bixInitMayoi();
+void bixMayoiProc();
+void bixExitMayoi();
+void bixStatueStartUp();
+void bixFieldEnterStatue();
+void bixStatueProc();
+void bixExitStatue();
+void bixRockStartUp();
+void bixInitRock();
+void bixRockProc();
+void bixExitRock();
 
 // The mini-event services the island event record calls.
 // The first guardian angel: kind = the player's star sign, level 1, energy 0, HP and maximum HP 8,
@@ -31,16 +60,10 @@ void kmbixResetGuardAngel();
 // Chooses the three fortune grass texts of the day among the 400 not yet used.
 void kmbixUranaisouDayStart();
 
-// A field effect at a position (the event script's effects): none plays yet.
-struct K5WVector;
-void bixPlayEffect(int32_t effect, const K5WVector* pos);
 // 1 for an item of the treasure search.
 int32_t kmbixIsSagashiItem(int32_t item);
 
-// The mini-event services the player task calls: a winter footprint at a position; the dust or
-// splash of a running step; the guardian angel out, called, sent back.
-void kmbixPutFootprint(const K5WVector* position, float size);
-void bixPlayFootstepEffect(const K5WVector* position);
+// The guardian angel out, called, sent back (the player task).
 int32_t kmbixIsGuardAngelOut();
 int32_t kmbixCallGuardAngel();
 void kmbixReturnGuardAngel();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/events/EventsPending.h"
+#include "game/events/bixEffect.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujField.h"
 #include "game/field/qujItemObject.h"

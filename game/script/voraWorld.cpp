@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "game/events/EventsPending.h"
+#include "game/events/bixEffect.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujFieldItem.h"
