@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/PlatformAdhoc.h"
 #include "platform/PlatformLog.h"
 
 namespace {
@@ -130,6 +131,11 @@ void Answer(DialogAnswer a, const std::string& text) {
       break;
     case kNet:
       gDlg.net->base.result = a == DialogAnswer::kCancel ? kSceUtilityResultCancelled : kSceUtilityResultOk;
+      // The ad-hoc connect action joins its group through the link's hub; a link that is down fails it.
+      if (a != DialogAnswer::kCancel && gDlg.net->action == kSceNetconfActionConnectAdhoc && gDlg.net->adhocparam) {
+        const int r = PlatformAdhocConnect(gDlg.net->adhocparam->name);
+        if (r != 0) gDlg.net->base.result = r;
+      }
       break;
     default: return;
   }

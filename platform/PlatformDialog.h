@@ -65,6 +65,7 @@ int sceUtilityMsgDialogShutdownStart();
 struct SceUtilityNetconfAdhoc {
   uint8_t name[8];
 };
+enum : int32_t { kSceNetconfActionConnectAdhoc = 2 };  // joins the ad-hoc group named in adhocparam
 struct SceUtilityNetconfData {
   SceUtilityParamBase base;
   int32_t action;

@@ -1,0 +1,51 @@
+// The datagrams between a console's ad-hoc link and the hub (platform/PlatformAdhoc.h,
+// platform/PlatformAdhocHub.h): a 32-byte header, then the payload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace adhocwire {
+
+enum Kind : uint8_t {
+  kJoin = 1,       // console -> hub: join the group (payload: group name 8 bytes)
+  kJoined = 2,     // hub -> console: value 0 joined, else an error; flags bit 0: lockstep
+  kData = 3,       // a PDP datagram from src (srcPort) to dst (dstPort); dst ff:ff:ff:ff:ff:ff: everybody
+  kLeave = 4,      // console -> hub: leaves the group
+  kFrameDone = 5,  // console -> hub: frame `value` is done
+  kFrameGo = 6     // hub -> console: frame `value` may run
+};
+
+struct Header {
+  char magic[4];  // "QJAH"
+  uint8_t kind;
+  uint8_t flags;
+  uint16_t srcPort;
+  uint16_t dstPort;
+  uint16_t pad;
+  uint8_t src[6];
+  uint8_t dst[6];
+  uint32_t value;
+  uint32_t length;  // payload bytes that follow
+};
+static_assert(sizeof(Header) == 32, "the link header is 32 bytes");
+
+constexpr size_t kMaxPayload = 8192;
+constexpr uint8_t kBroadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+inline void Fill(Header* h, Kind kind) {
+  std::memset(h, 0, sizeof *h);
+  std::memcpy(h->magic, "QJAH", 4);
+  h->kind = kind;
+}
+
+// A received datagram's header when it is one of ours and whole; else false.
+inline bool Parse(const uint8_t* bytes, size_t size, Header* h) {
+  if (size < sizeof(Header)) return false;
+  std::memcpy(h, bytes, sizeof *h);
+  if (std::memcmp(h->magic, "QJAH", 4) != 0 || h->kind < kJoin || h->kind > kFrameGo) return false;
+  return h->length <= kMaxPayload && h->length == size - sizeof(Header);
+}
+
+}  // namespace adhocwire
