@@ -149,8 +149,8 @@ struct Contacts {
   Contact face, other;
 };
 
-int MeshContact(K5WCollisionQuery* q, int code, const K5WCollisionTriangle* triangle, const K5WVector*,
-                const K5WVector* normal, const K5WVector* point) {
+int qujCharaMeshContact(K5WCollisionQuery* q, int code, const K5WCollisionTriangle* triangle, const K5WVector*,
+                        const K5WVector* normal, const K5WVector* point) {
   auto* kept = static_cast<Contacts*>(q->user);
   Contact& c = (code & 0xffff) == 3 ? kept->face : kept->other;
   if (!c.found || point->w < c.point.w) {
@@ -173,7 +173,7 @@ Contacts QueryMesh(int32_t object, const K5WRay& shape, bool sweep) {
   q.nodeMatrices = o->nodeWorld ? Gxo3DCalcNodeMatrices(o) : nullptr;
   q.partToNode = q.nodeMatrices ? o->groupMap : nullptr;
   q.allGroups = 1;
-  q.onTriangle = MeshContact;
+  q.onTriangle = qujCharaMeshContact;
   q.user = &kept;
   const K5WMatrix* world = Gxo3DCalcObjMatrix(o);
   if (sweep)

@@ -21,7 +21,7 @@
 
 namespace {
 
-QujDebugState debug;
+qujDebugState debug;
 
 // The page titles, by qujDebugPage (the fog page has none).
 constexpr char kPageNames[QUJ_DEBUG_PAGES][33] = {"PAD MODE",   "CAMERA MODE", "LIGHT MODE", "",
@@ -102,7 +102,7 @@ void PrintTimeBand() {
   GxoPrintfLine(band >= 1 && band <= 3 ? "Time is Noon." : band == 4 ? "Time is Evening." : "Time is Night.");
 }
 
-void PagePad() {
+void qujDebugPagePad() {
   const wemGameTime* t = kmwemGetGameTime();
   GxoPrintfLine("%4dYear%2dMonth%2dDay %02dHour%02dMinute\n", t->year, t->month, t->day, t->hour, t->minute);
   const uint32_t held = Held(0);
@@ -125,7 +125,7 @@ void PagePad() {
   GxoPrintfLine("interval %d", qujPadState.repeatPhase[0]);
 }
 
-void PageLight() {
+void qujDebugPageLight() {
   PrintTimeBand();
   const char* heads[4] = {"     Vec", "     Col", "  CamLight", "  AmbLight"};
   const char* letters[2][4] = {{"X", "Y", "Z", "W"}, {"R", "G", "B", "A"}};
@@ -148,7 +148,7 @@ void PageLight() {
   }
 }
 
-void PageFog() {
+void qujDebugPageFog() {
   PrintTimeBand();
   QujFog fog = qujFogGetState()->current;
   const char* labels[7] = {"R", "G", "B", "Z", "V", "Z", "V"};
@@ -191,7 +191,33 @@ void SlotPage(int32_t* slot, int32_t count, Get get, Set set) {
   set(*slot, &p);
 }
 
-void PageIroiro() {
+void qujDebugPageCamera() {
+  GxoPrintfLine("Mode Change, To Press L.");
+  GxoPrintfLine("Free Cam, To Press R.");
+}
+
+void qujDebugPageChara() {
+  GxoPrintfLine("Mode Character------ %d ", debug.charaSlot);
+  qujCharaDebugPrint(debug.charaSlot);
+  SlotPage(&debug.charaSlot, 24, qujCharaGetPos, qujCharaSetPos);
+}
+
+void qujDebugPageObject() {
+  GxoPrintfLine("Mode Object------ %d ", debug.objectSlot);
+  qujObjectDebugPrint(debug.objectSlot);
+  SlotPage(&debug.objectSlot, 160, qujObjectGetPos, qujObjectSetPos);
+}
+
+void qujDebugPageItem() {
+  GxoPrintfLine("Mode Item------ %d ", debug.itemSlot);
+  qujItemObjectDebugPrint(debug.itemSlot);
+  if (Pressed() & QUJ_PAD_RIGHT) debug.itemSlot = (debug.itemSlot + 1) % 64;
+  if (Pressed() & QUJ_PAD_LEFT) debug.itemSlot = (debug.itemSlot + 63) % 64;
+  if (Pressed() & QUJ_PAD_CROSS)
+    qujItemObjectSetVisibleFlag(debug.itemSlot, kmtezItemObjectGetVisibleFlag(debug.itemSlot));
+}
+
+void qujDebugPageIroiro() {
   const qujFieldState* field = qujFieldGetState();
   GxoPrintfLine("Mode IroIro------");
   GxoPrintfLine("%sRain %d", Marker(debug.iroiroCursor == 0), qujIsRainOn());
@@ -227,9 +253,14 @@ void PageIroiro() {
   }
 }
 
+// The page drawers, by qujDebugPage.
+void (*const kPageDrawers[QUJ_DEBUG_PAGES])() = {qujDebugPagePad,  qujDebugPageCamera, qujDebugPageLight,
+                                                 qujDebugPageFog,  qujDebugPageChara,  qujDebugPageObject,
+                                                 qujDebugPageItem, qujDebugPageIroiro};
+
 }  // namespace
 
-const QujDebugState* qujDebugGetState() { return &debug; }
+const qujDebugState* qujDebugGetState() { return &debug; }
 
 void qujDebugStartUp() {
   debug.lightCursor = 0;
@@ -364,32 +395,5 @@ void qujDebugFreeCamera() {
 void qujDebugDrawPage() {
   if (!debug.on) return;
   GxoPrintfLine("quj Debug Mode : %s", kPageNames[debug.page]);
-  switch (debug.page) {
-    case QUJ_DEBUG_PAGE_PAD: PagePad(); break;
-    case QUJ_DEBUG_PAGE_CAMERA:
-      GxoPrintfLine("Mode Change, To Press L.");
-      GxoPrintfLine("Free Cam, To Press R.");
-      break;
-    case QUJ_DEBUG_PAGE_LIGHT: PageLight(); break;
-    case QUJ_DEBUG_PAGE_FOG: PageFog(); break;
-    case QUJ_DEBUG_PAGE_CHARA:
-      GxoPrintfLine("Mode Character------ %d ", debug.charaSlot);
-      qujCharaDebugPrint(debug.charaSlot);
-      SlotPage(&debug.charaSlot, 24, qujCharaGetPos, qujCharaSetPos);
-      break;
-    case QUJ_DEBUG_PAGE_OBJECT:
-      GxoPrintfLine("Mode Object------ %d ", debug.objectSlot);
-      qujObjectDebugPrint(debug.objectSlot);
-      SlotPage(&debug.objectSlot, 160, qujObjectGetPos, qujObjectSetPos);
-      break;
-    case QUJ_DEBUG_PAGE_ITEM:
-      GxoPrintfLine("Mode Item------ %d ", debug.itemSlot);
-      qujItemObjectDebugPrint(debug.itemSlot);
-      if (Pressed() & QUJ_PAD_RIGHT) debug.itemSlot = (debug.itemSlot + 1) % 64;
-      if (Pressed() & QUJ_PAD_LEFT) debug.itemSlot = (debug.itemSlot + 63) % 64;
-      if (Pressed() & QUJ_PAD_CROSS)
-        qujItemObjectSetVisibleFlag(debug.itemSlot, kmtezItemObjectGetVisibleFlag(debug.itemSlot));
-      break;
-    default: PageIroiro(); break;
-  }
+  kPageDrawers[debug.page]();
 }

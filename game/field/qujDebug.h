@@ -18,7 +18,7 @@ enum qujDebugPage : int32_t {
   QUJ_DEBUG_PAGES = 8,
 };
 
-struct QujDebugState {
+struct qujDebugState {
   uint8_t on;             // debug mode
   int32_t page;           // qujDebugPage
   int32_t lightCursor;    // 0-15
@@ -31,7 +31,7 @@ struct QujDebugState {
   uint8_t debugDisp;      // the debug text overlay
 };
 
-const QujDebugState* qujDebugGetState();
+const qujDebugState* qujDebugGetState();
 
 // Resets the page cursors.
 void qujDebugStartUp();

@@ -62,13 +62,13 @@ void StartClosingWipe() {
 void ResetState() {
   field.firstFrameStep = QUJ_FIELD_FIRST_FRAME;
   field.nextMode = -1;
-  for (int32_t& o : field.objectList) o = -1;
-  field.objectCount = 0;
-  for (int32_t& f : field.flowerList) f = -1;
+  for (int32_t& o : field.objectList.objects) o = -1;
+  field.objectList.count = 0;
+  for (int32_t& f : field.flowerList.objects) f = -1;
   for (int32_t& o : field.objects) o = -1;
   for (int32_t& a : field.waterAnims) a = -1;
   for (int32_t& r : field.roomObjects) r = -1;
-  field.lastFlowerModel = -1;
+  field.flowerList.lastModel = -1;
   field.fineAlpha = field.rainAlpha = 0.0f;
   field.sameMapWarp = 0;
   field.sameMapWarpCount = 0;
@@ -76,18 +76,18 @@ void ResetState() {
 
 // Appends to the field object list; a full list drops the object with a log line.
 void AppendObject(int32_t object) {
-  if (field.objectCount >= QUJ_FIELD_OBJECT_LIST_MAX) {
+  if (field.objectList.count >= QUJ_FIELD_OBJECT_LIST_MAX) {
     GxoPrintf("[QUJ FIELD] object list BUFFER OVER %d\n", static_cast<int>(object));
     return;
   }
-  field.objectList[field.objectCount++] = object;
+  field.objectList.objects[field.objectList.count++] = object;
 }
 
 void AppendFlower(int32_t object, int32_t model) {
-  for (int32_t& f : field.flowerList) {
+  for (int32_t& f : field.flowerList.objects) {
     if (f != -1) continue;
     f = object;
-    field.lastFlowerModel = model;
+    field.flowerList.lastModel = model;
     return;
   }
   GxoPrintf("[QUJ FIELD] flower list BUFFER OVER %d\n", static_cast<int>(object));
@@ -176,7 +176,7 @@ bool Map34Yaw(int32_t x, int32_t z, float* yaw) {
 }
 
 void CreateGridObjects(int32_t map, int32_t mode) {
-  field.objectCount = 0;
+  field.objectList.count = 0;
   for (int32_t i = 0; i < QUJ_GRID_SIZE; i++) {
     for (int32_t j = 0; j < QUJ_GRID_SIZE; j++) {
       const QUJGRIDCELL* cell = kmqujGridGetCell(i, j);
@@ -201,7 +201,7 @@ void CreateGridObjects(int32_t map, int32_t mode) {
       if (qujIsStarSignFlower(model)) AppendFlower(object, model);
     }
   }
-  PlatformTrace("field grid objects %d\n", static_cast<int>(field.objectCount));
+  PlatformTrace("field grid objects %d\n", static_cast<int>(field.objectList.count));
 }
 
 // The extra map objects of the current map (see the map table), after the grid objects.
@@ -521,7 +521,7 @@ void qujFieldTaskInit() {
   qujLightApplyPreset(0.0f);
   qujMusicReset();
   qujAmbienceReset();
-  PlatformTrace("field ready map %d objects %d\n", static_cast<int>(map), static_cast<int>(field.objectCount));
+  PlatformTrace("field ready map %d objects %d\n", static_cast<int>(map), static_cast<int>(field.objectList.count));
 }
 
 void qujLoadMap(int32_t map) {
@@ -615,7 +615,7 @@ void qujLoadMap(int32_t map) {
 void qujFieldTaskFrame() {
   if (field.gridDebug) qujDrawGridDebug();
   if (field.firstFrameStep == QUJ_FIELD_FIRST_FRAME) {
-    for (int32_t object : field.objectList)
+    for (int32_t object : field.objectList.objects)
       if (object >= 0) qujObjectSetGroundFollow(object, 0);
     for (int32_t k : {QUJ_FIELD_OBJ_WALL_COLLISION, QUJ_FIELD_OBJ_GROUND_COLLISION, QUJ_FIELD_OBJ_TIDE_COLLISION})
       if (field.objects[k] >= 0) Gxo3DSetObjVisible(field.objects[k], 0);
@@ -685,17 +685,21 @@ int32_t qujFieldGetObject(QUJ_FIELD_OBJ kind) {
   return kind >= 0 && kind < QUJ_FIELD_OBJ_COUNT ? field.objects[kind] : -1;
 }
 
-int32_t qujFieldGetObjectCount() { return field.objectCount; }
+int32_t qujFieldGetObjectCount() { return field.objectList.count; }
 
-int32_t qujFieldGetListObject(int32_t i) { return i >= 0 && i < QUJ_FIELD_OBJECT_LIST_MAX ? field.objectList[i] : -1; }
+int32_t qujFieldGetListObject(int32_t i) {
+  return i >= 0 && i < QUJ_FIELD_OBJECT_LIST_MAX ? field.objectList.objects[i] : -1;
+}
 
 int32_t qujGetStarSignFlowerCount() {
   int32_t n = 0;
-  for (int32_t f : field.flowerList) n += f != -1;
+  for (int32_t f : field.flowerList.objects) n += f != -1;
   return n;
 }
 
-int32_t qujGetStarSignFlowerObject(int32_t i) { return i >= 0 && i < QUJ_FLOWER_LIST_MAX ? field.flowerList[i] : -1; }
+int32_t qujGetStarSignFlowerObject(int32_t i) {
+  return i >= 0 && i < QUJ_FLOWER_LIST_MAX ? field.flowerList.objects[i] : -1;
+}
 
 int32_t qujGetStarSignFlowerModel(int32_t model) {
   if (model < kFirstFlower || model > kLastFlower) return model;

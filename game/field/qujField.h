@@ -36,14 +36,24 @@ enum qujFieldFirstFrame : int32_t {
   QUJ_FIELD_RUNNING = 2,
 };
 
+// The objects the field entry made from the grid, in the order made.
+struct qujFieldObjectList {
+  int32_t objects[QUJ_FIELD_OBJECT_LIST_MAX];  // qujObjectID, -1 empty
+  int32_t count;
+};
+
+// The star sign flowers among them, and the model of the last flower made (-1 none).
+struct qujStarSignFlowerList {
+  int32_t objects[QUJ_FLOWER_LIST_MAX];  // qujObjectID, -1 empty
+  int32_t lastModel;
+};
+
 struct qujFieldState {
   int32_t firstFrameStep;  // qujFieldFirstFrame
   uint8_t dayChangePending;
-  int32_t objects[QUJ_FIELD_OBJ_COUNT];           // GxoObjID, -1 none
-  int32_t objectList[QUJ_FIELD_OBJECT_LIST_MAX];  // qujObjectID, -1 empty
-  int32_t objectCount;
-  int32_t flowerList[QUJ_FLOWER_LIST_MAX];
-  int32_t lastFlowerModel;
+  int32_t objects[QUJ_FIELD_OBJ_COUNT];  // GxoObjID, -1 none
+  qujFieldObjectList objectList;
+  qujStarSignFlowerList flowerList;
   int32_t roomObjects[QUJ_ROOM_OBJECT_COUNT];  // bed, floor, closet, stand, desk, mirror, wall, curtain
   int32_t waterAnims[3];
   int32_t nextMode;  // -1: no change requested

@@ -307,6 +307,19 @@ void qujItemObjectTaskInit() {
 
 void qujItemObjectTaskExit() {}
 
+// Carries out a pending delete order; a jigsaw piece is never deleted by one (the order is dropped).
+void qujItemObjectDoDeleteOrder() {
+  if (!orderPending) return;
+  if (qujItemObjectGetModelId(orderSlot) == kPuzzleModel) {
+    GxoPrintf("[ItemObject] puzzle.\n");
+  } else {
+    qujItemObjectDelete(orderSlot);
+    GxoPrintf("[ItemObject] Delete Order Finished. %d\n", static_cast<int>(orderSlot));
+  }
+  orderPending = 0;
+  orderSlot = -1;
+}
+
 void qujItemObjectTaskFrame() {
   const int32_t ground = qujFieldGetObject(QUJ_FIELD_OBJ_GROUND_COLLISION);
   const bool gridDebug = qujFieldGetState()->gridDebug != 0;
@@ -323,14 +336,5 @@ void qujItemObjectTaskFrame() {
     }
     if (gridDebug) Gxo3DEntrySphere(&pos, qujItemObjectGetDebugRadius(i));
   }
-  if (orderPending) {
-    if (qujItemObjectGetModelId(orderSlot) == kPuzzleModel) {
-      GxoPrintf("[ItemObject] puzzle.\n");
-    } else {
-      qujItemObjectDelete(orderSlot);
-      GxoPrintf("[ItemObject] Delete Order Finished. %d\n", static_cast<int>(orderSlot));
-    }
-    orderPending = 0;
-    orderSlot = -1;
-  }
+  qujItemObjectDoDeleteOrder();
 }

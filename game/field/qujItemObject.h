@@ -33,7 +33,9 @@ void qujItemObjectStartUp();
 int32_t qujItemObjectCreate(const QUJMODELINFO* row);
 void qujItemObjectDelete(int32_t slot);
 void qujItemObjectRelease(int32_t slot);
+// Orders the slot deleted at the end of the next frame (qujItemObjectDoDeleteOrder carries it out).
 void qujItemObjectDeleteOrder(int32_t slot);
+void qujItemObjectDoDeleteOrder();
 QUJITEMOBJECT* qujItemObjectGet(int32_t slot);
 int32_t qujItemObjectGetObject(int32_t slot);
 int32_t qujItemObjectGetModelId(int32_t slot);

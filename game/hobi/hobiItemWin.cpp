@@ -78,7 +78,7 @@ bool PurchaseShown();
 // The open list's steps (hobiGetItemListStat answers them). A description opened from the list runs three
 // steps from HOBI_LIST_DESC (the shop list's from HOBI_LIST_SHOP_DESC): a frame's wait, the description
 // shown, the list shown again.
-enum hobiItemListStep : int32_t {
+enum hobiItemWinStat : int32_t {
   HOBI_LIST_CLOSED = 0,
   HOBI_LIST_OPENING = 1,
   HOBI_LIST_OPEN = 2,
@@ -504,7 +504,7 @@ struct hobiMoneyWin {
   int32_t bar[3];
   int32_t value;
   int32_t isBar;
-  int32_t state;
+  hobiMoneyWinStat state;
   int32_t closeRequest;
 };
 hobiMoneyWin money;
@@ -602,7 +602,8 @@ struct hobiItemDWin {
   char name[25];
   char categoryName[15];
   char text[30][50];
-  int32_t lineCount, lineTop, lineTopMax, thumbStep, price, colorIndex, item, kind;
+  int32_t lineCount, lineTop, lineTopMax, thumbStep, price, colorIndex, item;
+  hobiItemDWinKind kind;
   uint8_t noPrice;
   uint8_t abort;
   int32_t callerCloses;
@@ -694,7 +695,7 @@ void OpenDWin(int32_t k, int32_t item, bool noPrice, bool callerCloses, int32_t 
   const int32_t tex = GxoEntry2DTexture("hobi_item2d", hobiGetItemIconSheetPath(icon.sheet), GXO_MEM_SECTION, 2);
   hobiWinModuleTexture[HOBI_MODULE_TEX_ITEM_DESCRIPTION] = tex;
   ClearDWin();
-  dwin.kind = k;
+  dwin.kind = static_cast<hobiItemDWinKind>(k);
   dwin.item = item;
   dwin.noPrice = noPrice ? 1 : 0;
   dwin.callerCloses = callerCloses ? 1 : 0;
@@ -728,9 +729,9 @@ void ShowDWin() {
   hobiShowGWinC(&dwin.frame);
   Show(dwin.iconSprite, true);
   Show(dwin.guide, true);
-  Show(dwin.categoryIcon, dwin.kind == 0 || dwin.kind == 2);
-  Show(dwin.priceLabel, (dwin.kind == 0 && !dwin.noPrice) || dwin.kind == 1);
-  Show(dwin.colorLabel, dwin.kind == 0 && !dwin.noPrice);
+  Show(dwin.categoryIcon, dwin.kind == HOBI_DWIN_FULL || dwin.kind == HOBI_DWIN_CATEGORY_ONLY);
+  Show(dwin.priceLabel, (dwin.kind == HOBI_DWIN_FULL && !dwin.noPrice) || dwin.kind == HOBI_DWIN_PRICE_ONLY);
+  Show(dwin.colorLabel, dwin.kind == HOBI_DWIN_FULL && !dwin.noPrice);
   for (int32_t s : dwin.scrollSprite) Show(s, true);
 }
 
@@ -738,10 +739,11 @@ void DrawDWin() {
   const DWinGeometry& g = kDWin[dwin.kind];
   const double d = -5.0;
   hobiPrintf("%s", g.x + 88, g.y + 32, d, dwin.name);
-  if (dwin.kind == 0 || dwin.kind == 2) hobiPrintf("%s", g.x + 104, g.y + 48, d, dwin.categoryName);
-  if ((dwin.kind == 0 && !dwin.noPrice) || dwin.kind == 1)
+  if (dwin.kind == HOBI_DWIN_FULL || dwin.kind == HOBI_DWIN_CATEGORY_ONLY)
+    hobiPrintf("%s", g.x + 104, g.y + 48, d, dwin.categoryName);
+  if ((dwin.kind == HOBI_DWIN_FULL && !dwin.noPrice) || dwin.kind == HOBI_DWIN_PRICE_ONLY)
     hobiPrintf("%dｚ", g.x + 120, g.y + 64, d, static_cast<int>(dwin.price));
-  if (dwin.kind == 0 && !dwin.noPrice) {
+  if (dwin.kind == HOBI_DWIN_FULL && !dwin.noPrice) {
     const hobiColor colour = {dwin.color[0], dwin.color[1], dwin.color[2], 1.0f};
     kmhobiPrintfColor(&colour, "%s", g.x + 264, g.y + 64, d, kColours[dwin.colorIndex].name);
   }
@@ -833,7 +835,7 @@ struct hobiPurchaseWin {
   int32_t partSprite[5];
   float x, y, depth;
   float nameX, nameY, priceX, priceY, countX, countY;
-  int32_t mode;
+  hobiPurchaseMode mode;
   int32_t item;
   int32_t quantity;
   uint8_t equipped;
@@ -844,11 +846,13 @@ hobiPurchaseWin pwin;
 
 bool PurchaseShown() { return pwin.state > HOBI_WIN_CLOSED; }
 
-int32_t UnitPrice() { return pwin.mode == 0 ? hobiGetBuyPrice(pwin.item) : hobiGetSellUnitPrice(pwin.item); }
+int32_t UnitPrice() {
+  return pwin.mode == HOBI_PURCHASE_BUY ? hobiGetBuyPrice(pwin.item) : hobiGetSellUnitPrice(pwin.item);
+}
 
 int32_t PurchaseMax() {
   const int32_t held = kmwemCountPlayerItem(pwin.item);
-  if (pwin.mode == 0) return WEM_ITEM_STACK_MAX - held;
+  if (pwin.mode == HOBI_PURCHASE_BUY) return WEM_ITEM_STACK_MAX - held;
   return held > 1 && pwin.equipped ? held - 1 : held;
 }
 
@@ -856,7 +860,7 @@ int32_t PurchaseMax() {
 int TwoDigits(int32_t n) { return n < 0 ? 0 : static_cast<int>(n % 100); }
 
 void WriteCountText() {
-  if (pwin.mode == 0)
+  if (pwin.mode == HOBI_PURCHASE_BUY)
     std::snprintf(pwin.countText, sizeof pwin.countText, "購入数×%02d", TwoDigits(pwin.quantity));
   else
     std::snprintf(pwin.countText, sizeof pwin.countText, "売却数　%02d／%02d", TwoDigits(pwin.quantity),
@@ -872,7 +876,7 @@ void ClearPurchase() {
 void PurchaseShow(bool on) {
   hobiShowFrame(&pwin.frameCell, on ? 1 : 0);
   for (int i = 0; i < 4; i++) Show(pwin.partSprite[i], on);
-  Show(pwin.partSprite[4], on && pwin.mode == 1 && pwin.equipped);
+  Show(pwin.partSprite[4], on && pwin.mode == HOBI_PURCHASE_SELL && pwin.equipped);
 }
 
 void PurchaseUpdate() {
@@ -1314,7 +1318,7 @@ void kmhobiOpenSellWin(int32_t item) { kmhobiOpenPurchaseWin(1, item); }
 void kmhobiOpenPurchaseWin(int32_t mode, int32_t item) {
   if (pwin.state != HOBI_WIN_CLOSED) return;
   ClearPurchase();
-  pwin.mode = mode == 1 ? 1 : 0;
+  pwin.mode = mode == HOBI_PURCHASE_SELL ? HOBI_PURCHASE_SELL : HOBI_PURCHASE_BUY;
   // Ids past the table's last row (288) become 0: the name and price lookups have no row for them.
   pwin.item = item < 0 || item >= WEM_ITEM_MAX ? 0 : item;
   pwin.equipped = hobiIsItemEquipped(pwin.item) ? 1 : 0;
@@ -1322,12 +1326,12 @@ void kmhobiOpenPurchaseWin(int32_t mode, int32_t item) {
   pwin.x = 72, pwin.y = 48, pwin.depth = -10;
   pwin.nameX = pwin.x + 48, pwin.nameY = pwin.y + 32;
   pwin.priceX = pwin.x + 248, pwin.priceY = pwin.y + 32;
-  pwin.countX = pwin.x + (pwin.mode == 0 ? 128 : 112), pwin.countY = pwin.y + 56;
+  pwin.countX = pwin.x + (pwin.mode == HOBI_PURCHASE_BUY ? 128 : 112), pwin.countY = pwin.y + 56;
   const int32_t tex = hobiWinTexture[HOBI_TEX_WINDOWS];
   const hobiBox box = {336, 96, pwin.x, pwin.y, pwin.depth};
   const hobiColor white = {1, 1, 1, 0.8f};
   hobiCreateFrame(&pwin.frameCell, 0, tex, &box, &white);
-  const float firstV = pwin.mode == 0 ? 48 : 64;
+  const float firstV = pwin.mode == HOBI_PURCHASE_BUY ? 48 : 64;
   pwin.partSprite[0] = Sprite(96, 120, 48, 16, 144, firstV, 192, firstV + 16, kWhite, tex, -9);
   pwin.partSprite[1] = Sprite(216, 120, 48, 16, 144, 80, 192, 96, kWhite, tex, -9);
   pwin.partSprite[2] = Sprite(336, 120, 48, 16, 144, 96, 192, 112, kWhite, tex, -9);
@@ -1352,7 +1356,7 @@ void kmhobiCloseBuyWin() { ClosePurchase(); }
 void kmhobiCloseSellWin() { ClosePurchase(); }
 
 int32_t kmhobiGetSellWinCount() {
-  if (pwin.mode == 1 && pwin.quantity >= kmwemCountPlayerItem(pwin.item) && pwin.equipped) return -1;
+  if (pwin.mode == HOBI_PURCHASE_SELL && pwin.quantity >= kmwemCountPlayerItem(pwin.item) && pwin.equipped) return -1;
   return pwin.quantity;
 }
 int32_t kmhobiGetBuyWinCount() { return kmhobiGetSellWinCount(); }

@@ -122,9 +122,16 @@ void kmhobiClearPriceWinValue();
 int32_t kmhobiGetPriceWinValue();
 void kmhobiShowMoneyWin(uint8_t show);
 // The money window's own state (0 closed, 1 opening, 2 open, 3 closing).
+using hobiMoneyWinStat = hobiWinStat;
 int32_t hobiGetMoneyWinState();
 
-// ---- Item description window (position kinds 0 full, 1 price only, 2 category only)
+// ---- Item description window
+// Where the description window stands and what it shows besides the text.
+enum hobiItemDWinKind : int32_t {
+  HOBI_DWIN_FULL = 0,           // category icon and name, price and colour name
+  HOBI_DWIN_PRICE_ONLY = 1,     // price
+  HOBI_DWIN_CATEGORY_ONLY = 2,  // category icon and name
+};
 struct hobiItemDWinView {
   int32_t state;
   int32_t item;
@@ -143,7 +150,7 @@ void kmhobiOpenItemDWinNoPrice(int32_t kind, int32_t item);
 void kmhobiOpenItemDetail(int32_t kind, int32_t item);
 void kmhobiCloseItemDetail();
 // The description window's steps, as kmhobiGetItemDWinStat and kmhobiGetItemDetailStat answer them.
-enum hobiItemDWinStep : int32_t {
+enum hobiItemDWinStat : int32_t {
   HOBI_DWIN_CLOSED = 0,
   HOBI_DWIN_OPENING = 1,
   HOBI_DWIN_OPEN = 2,
@@ -160,7 +167,8 @@ struct hobiItemIcon {
 hobiItemIcon hobiGetItemIcon(int32_t item);
 const char* hobiGetItemIconSheetPath(int32_t sheet);
 
-// ---- Purchase window (mode 0 buy, 1 sell)
+// ---- Purchase window
+enum hobiPurchaseMode : int32_t { HOBI_PURCHASE_BUY = 0, HOBI_PURCHASE_SELL = 1 };
 void kmhobiOpenBuyWin(int32_t item);
 void kmhobiOpenSellWin(int32_t item);
 void kmhobiOpenPurchaseWin(int32_t mode, int32_t item);

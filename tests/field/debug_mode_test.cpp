@@ -30,7 +30,7 @@ class DebugMode : public ::testing::Test {
     qujDebugControl();
     qujPadState = {};
   }
-  static const QujDebugState& S() { return *qujDebugGetState(); }
+  static const qujDebugState& S() { return *qujDebugGetState(); }
   // Turns pages with START until `page`.
   static void GoToPage(int32_t page) {
     for (int i = 0; i < 8 && S().page != page; i++) Press(QUJ_PAD_START);
@@ -56,10 +56,10 @@ TEST_F(DebugMode, CursorsWrapOnTheirPages) {
   Press(QUJ_PAD_SELECT);
   struct Case {
     int32_t page, count;
-    const int32_t QujDebugState::*cursor;
+    const int32_t qujDebugState::*cursor;
   };
   const Case cases[] = {
-      {2, 16, &QujDebugState::lightCursor}, {3, 7, &QujDebugState::fogCursor}, {7, 6, &QujDebugState::iroiroCursor}};
+      {2, 16, &qujDebugState::lightCursor}, {3, 7, &qujDebugState::fogCursor}, {7, 6, &qujDebugState::iroiroCursor}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     GoToPage(c.page);
