@@ -53,7 +53,7 @@ constexpr uint32_t F_POST_BITS = 0x3C00000;
 constexpr uint32_t F_FATAL = 0x4000000;
 constexpr uint32_t F_REQUESTED = 0x8000000;
 
-// The interface's life (ApiState::state).
+// The interface's life (api_State::state).
 enum api_StateCode : int {
   API_NOT_INITIALISED = 0,
   API_CORE_STARTING = 1,  // initialised; the core has not reported running yet
@@ -97,7 +97,7 @@ struct ProcEntryNode {
   int32_t words[4];
 };
 
-struct DownloadInfo {
+struct api_DownloadInfo {
   char* url;
   char* mimeType;
   int size;
@@ -108,7 +108,7 @@ struct TextPair {
   char* second;
 };
 
-struct ApiState {
+struct api_State {
   std::atomic<int> state{0};
   std::atomic<uint32_t> flags{0};
   std::atomic<uint32_t> lastStatus{0};
@@ -132,14 +132,14 @@ struct ApiState {
   lst_Node listProcHandlers{};
   char** downloadTypes = nullptr;
   int transferValue = 0;
-  DownloadInfo* offer = nullptr;
+  api_DownloadInfo* offer = nullptr;
   OS_mutex_t mutex = nullptr;
   int fontCount = 0;
   const pspBrowserFont* fonts[kFontSlots] = {};
   int codingAfterRestart = 0;
 };
 
-ApiState gApi;
+api_State gApi;
 // Origins allowed to call "proc:" handlers: static, so they outlive the pool over a restart.
 char gOrigins[kOriginSlots][kOriginLength];
 int gOriginCount = 0;
@@ -300,7 +300,7 @@ void freeDialogEntry(DialogEntry* e) {
 
 // ---- Status
 
-uint32_t computeStatus() {
+uint32_t api_computeStatus() {
   const uint32_t f = flags();
   uint32_t high = 0;
   if (!(f & F_ALIVE)) high |= PSPBROWSER_STATUS_NOT_RUNNING;
@@ -347,7 +347,7 @@ uint32_t computeStatus() {
 
 // ---- Pending work run in the host thread by pspBrowserUpdate
 
-void runPendingProc() {
+void api_runPendingProc() {
   lock();
   url_Info* url = gApi.pendingProcURL;
   gApi.pendingProcURL = nullptr;
@@ -368,7 +368,7 @@ void runPendingProc() {
   url_free(url);
 }
 
-void runPendingProcList() {
+void api_runPendingProcList() {
   lst_Node local;
   lst_init(&local);
   lock();
@@ -393,7 +393,7 @@ void runPendingProcList() {
   }
 }
 
-int pspProc(const char* path, const char*, void*) {
+int api_pspProc(const char* path, const char*, void*) {
   if (!path) return PSPBROWSER_ERROR;
   if (strcmp(path, "backward") == 0) {
     return core_canGoBack() ? pspBrowserSetState(PSPBROWSER_CMD_BACK, nullptr) : PSPBROWSER_OK;
@@ -574,7 +574,7 @@ int pspBrowserInit(const pspBrowserInitData* data) {
   lst_init(&gApi.listProcHandlers);
   gApi.pendingProcURL = nullptr;
   gApi.state = API_CORE_STARTING;  // the handler lists need it
-  if (addHandler(&gApi.procHandlers, "psp", pspProc, nullptr, nullptr) != PSPBROWSER_OK) {
+  if (addHandler(&gApi.procHandlers, "psp", api_pspProc, nullptr, nullptr) != PSPBROWSER_OK) {
     return fail(PSPBROWSER_ERROR, root);
   }
   gApi.downloadTypes = buildDownloadTypes(data);
@@ -675,8 +675,8 @@ uint32_t pspBrowserUpdate(const view_Input* input) {
   } else if (view != 0) {
     setFlags(F_FATAL);
   }
-  runPendingProc();
-  runPendingProcList();
+  api_runPendingProc();
+  api_runPendingProcList();
   lock();
   TextPair* pair = gApi.textPair;
   gApi.textPair = nullptr;
@@ -692,7 +692,7 @@ uint32_t pspBrowserUpdate(const view_Input* input) {
   } else {
     clearFlags(F_CONNECTED);
   }
-  const uint32_t status = computeStatus();
+  const uint32_t status = api_computeStatus();
   gApi.lastStatus = status;
   return status;
 }
@@ -1130,7 +1130,7 @@ void onOffer(const api_DownloadOffer* offer) {
   bool wanted = false;
   for (char** t = gApi.downloadTypes; *t && !wanted; ++t) wanted = strcmp(*t, offer->mimeType) == 0;
   if (!wanted) return;
-  DownloadInfo* info = static_cast<DownloadInfo*>(E_malloc(nullptr, sizeof(DownloadInfo)));
+  api_DownloadInfo* info = static_cast<api_DownloadInfo*>(E_malloc(nullptr, sizeof(api_DownloadInfo)));
   char* url = copyOf(offer->url);
   char* type = copyOf(offer->mimeType);
   if (!info || !url || !type) {
@@ -1140,7 +1140,7 @@ void onOffer(const api_DownloadOffer* offer) {
     setFlags(F_FATAL);
     return;
   }
-  *info = DownloadInfo{url, type, offer->size};
+  *info = api_DownloadInfo{url, type, offer->size};
   lock();
   dropOffer();
   gApi.offer = info;
