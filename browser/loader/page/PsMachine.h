@@ -36,6 +36,16 @@ struct ps_DownloadRequest {
   int (*callback)(const void* bytes, int count);
 };
 
+// A counted text block (redirect locations, URL notices): the record, then the text with its NUL; the
+// pointer points at the text in the same block.
+struct ps_CountedText {
+  int32_t length;
+  char* text;
+};
+// The text of such a block of `size` bytes, its length cut to what the block holds; NULL when the block
+// is too short.
+const char* ps_countedText(const void* block, int size, int* length);
+
 // Answer tags of the dialogs the loader raises itself.
 constexpr int32_t PS_TAG_PASSWORD = int32_t(0x80000001u);
 constexpr int32_t PS_TAG_SSL_IN_OPEN = int32_t(0x80000002u);

@@ -508,15 +508,12 @@ int ps_l1C14(ps_Body* body) {
 int ps_i2D14(ps_Body* body) {
   const uint32_t key = uint32_t(body->arg1);
   const auto* payload = static_cast<const char*>(body->payload.get());
-  if ((key >= 0x8000001u && key <= 0x10000000u) || !payload || body->length < int(4 + sizeof(char*))) {
+  int length = 0;
+  const char* location = ps_countedText(payload, body->length, &length);
+  if ((key >= 0x8000001u && key <= 0x10000000u) || !location) {
     ps_freePayload(body);
     return stay();
   }
-  int32_t length;
-  memcpy(&length, payload, 4);
-  const char* location = payload + 4 + sizeof(char*);
-  const int room = body->length - int(4 + sizeof(char*));
-  if (length < 0 || length > room) length = room;
   ps_setRedirect(body->arg1, body->arg2, body->arg4, length, location);
   const ps_Redirect* redirect = ps_findRedirect(body->arg1);
   if (redirect && redirect->useCount > 9) {

@@ -181,6 +181,16 @@ void ps_freeDomResult(ps_DomBuildResult* result) {
 
 // ---- Notices
 
+const char* ps_countedText(const void* block, int size, int* length) {
+  *length = 0;
+  if (!block || size < int(sizeof(ps_CountedText))) return nullptr;
+  ps_CountedText head;
+  memcpy(&head, block, sizeof head);
+  const int room = size - int(sizeof head);
+  *length = head.length < 0 || head.length > room ? room : head.length;
+  return static_cast<const char*>(block) + sizeof head;
+}
+
 void ps_notifyDone(int failed, int status) {
   ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_COMPLETE, failed, ps_state.ps_uiEcho[1], 0, nullptr);
   ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, status, ps_state.ps_uiEcho[1], 0, nullptr);

@@ -303,15 +303,12 @@ int ps_i2D06(ps_Body* body) {
   }
   HST_Node* node = body->arg4 != 0 ? ps_findExternal(body->arg1, body->arg4) : HST_getNodeBySessionID(body->arg1);
   const auto* payload = static_cast<const char*>(body->payload.get());
-  if (!node || !payload || body->length < int(4 + sizeof(char*))) {
+  int length = 0;
+  const char* location = ps_countedText(payload, body->length, &length);
+  if (!node || !location) {
     ps_freePayload(body);
     return stay();
   }
-  int32_t length;
-  memcpy(&length, payload, 4);
-  const char* location = payload + 4 + sizeof(char*);
-  const int room = body->length - int(4 + sizeof(char*));
-  if (length < 0 || length > room) length = room;
   HST_setCurURI(node, location, length);
   ps_setRedirect(body->arg1, body->arg2, body->arg4, length, location);
   const ps_Redirect* redirect = ps_findRedirect(body->arg1);
@@ -704,15 +701,14 @@ void carryOutRedirect(const ps_Body* body, int tag) {
   HST_Node* page = HST_getHeadHistoryNode();
   if (!page || page->sessionID == body->arg1) {
     const int n = int(strlen(redirect->location));
-    auto* block = static_cast<char*>(E_malloc(nullptr, 4 + sizeof(char*) + size_t(n) + 1));
+    const int size = int(sizeof(ps_CountedText)) + n + 1;
+    auto* block = static_cast<char*>(E_malloc(nullptr, size_t(size)));
     if (!block) return;
-    const int32_t length = n;
-    char* text = block + 4 + sizeof(char*);
-    memcpy(block, &length, 4);
-    memcpy(block + 4, &text, sizeof text);
-    memcpy(text, redirect->location, size_t(n) + 1);
-    if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_REDIRECT_URL, 0, 0, int(4 + sizeof(char*)) + n + 1,
-                    block) != 0) {
+    auto* head = reinterpret_cast<ps_CountedText*>(block);
+    head->length = n;
+    head->text = block + sizeof(ps_CountedText);
+    memcpy(head->text, redirect->location, size_t(n) + 1);
+    if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_REDIRECT_URL, 0, 0, size, block) != 0) {
       E_free(nullptr, block);
     }
   }

@@ -167,13 +167,12 @@ class PageMachineTest : public BrowserPoolTest {
   // A redirect payload: {length, pointer, URL text}.
   static void* RedirectBlock(const char* url, int* length) {
     const size_t n = strlen(url);
-    const size_t size = 4 + sizeof(char*) + n + 1;
+    const size_t size = sizeof(ps_CountedText) + n + 1;
     auto* block = static_cast<char*>(E_calloc(nullptr, size));
-    const int32_t len = int32_t(n);
-    char* text = block + 4 + sizeof(char*);
-    memcpy(block, &len, 4);
-    memcpy(block + 4, &text, sizeof text);
-    memcpy(text, url, n);
+    auto* head = reinterpret_cast<ps_CountedText*>(block);
+    head->length = int32_t(n);
+    head->text = block + sizeof(ps_CountedText);
+    memcpy(head->text, url, n);
     *length = int(size);
     return block;
   }
