@@ -62,6 +62,10 @@ void GxoReadPad() {
   SceCtrlLatch latch{};
   int n = sceCtrlPeekBufferPositive(samples, 6);
   sceCtrlReadLatch(&latch);
+  // the platform's pad-slot request, in the bits the input task reads (slot 1, 2, 3)
+  constexpr uint8_t kSlotRequest[4] = {0x00, 0x02, 0x04, 0x80};
+  const int slot = PlatformPadGetSlotRequest();
+  GxoSystemInfo.padModeReq = slot >= 0 && slot < 4 ? kSlotRequest[slot] : 0;
   if (GxoGetUtilType() != 0) {
     for (GXOPAD& p : gxoPad) ClearWords(p);
     return;

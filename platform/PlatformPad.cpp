@@ -25,7 +25,8 @@ struct PadLine {
   bool hasStick;
   uint8_t x;
   uint8_t y;
-  std::vector<std::pair<DialogAnswer, std::string>> answers;  // given to the dialogs at the first frame
+  std::vector<std::pair<DialogAnswer, std::string>> answers;
+  int slot = -1;  // the pad-slot request of its frames, -1 none  // given to the dialogs at the first frame
 };
 
 struct PadState {
@@ -33,6 +34,7 @@ struct PadState {
   uint32_t taps = 0;
   uint8_t x = 128;
   uint8_t y = 128;
+  int slot = 0;
 };
 
 struct Pad {
@@ -40,6 +42,7 @@ struct Pad {
   int cycle = 0;
   int mode = kSceCtrlModeDigital;
   int framesRead = 0;
+  int slotRequest = 0;  // of the frame last read
   std::vector<PadLine> script;
   void (*hook)(int) = nullptr;
   // the window's keyboard and controllers: held now, held at the last latch, pressed since it
@@ -97,6 +100,9 @@ PadState StateAt(const Pad& p, int frame) {
     s.x = l.hasStick ? l.x : 128;
     s.y = l.hasStick ? l.y : 128;
   }
+  // the slot request holds over the lines that name none
+  for (const PadLine& l : p.script)
+    if (frame >= l.first && frame <= l.last && l.slot >= 0) s.slot = l.slot;
   return s;
 }
 
@@ -134,6 +140,13 @@ bool ParseLine(const std::string& raw, PadLine* out, std::string* why) {
         return false;
       }
       l.taps |= bit;
+    } else if (item.rfind("slot:", 0) == 0) {
+      long slot;
+      if (!ParseInt(item.substr(5), 0, 3, &slot)) {
+        *why = "bad slot '" + item + "' (slot:N with N 0-3)";
+        return false;
+      }
+      l.slot = int(slot);
     } else if (item.rfind("stick:", 0) == 0) {
       std::string xy = item.substr(6);
       size_t comma = xy.find(',');
@@ -219,6 +232,7 @@ void PlatformPadReset() {
   p.mode = kSceCtrlModeDigital;
   p.live = p.liveLatched = PadState{};
   p.liveMade = 0;
+  p.slotRequest = 0;
 }
 
 int PlatformPadFramesRead() {
@@ -302,6 +316,7 @@ int sceCtrlReadLatch(SceCtrlLatch* latch) {
   cur.taps |= p.liveMade & ~p.live.held & ~prev.held;  // pressed and let go again since the last latch
   p.liveLatched = p.live;
   p.liveMade = 0;
+  p.slotRequest = cur.slot;
   uint32_t make = (cur.held & ~prev.held) | cur.taps;
   uint32_t brk = (prev.held & ~cur.held) | cur.taps;
   if (make | brk) PlatformTrace("pad frame %d made 0x%x broken 0x%x\n", frame, make, brk);
@@ -312,6 +327,12 @@ int sceCtrlReadLatch(SceCtrlLatch* latch) {
     latch->release = kSceCtrlAllButtons & ~cur.held;
   }
   return frame;
+}
+
+int PlatformPadGetSlotRequest() {
+  Pad& p = ThePad();
+  std::lock_guard<std::mutex> g(p.lock);
+  return p.slotRequest;
 }
 
 void PlatformPadSetLive(uint32_t held, uint8_t x, uint8_t y) {

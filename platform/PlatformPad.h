@@ -57,8 +57,11 @@ int sceCtrlReadLatch(SceCtrlLatch* latch);
 //   FRAME[-LAST] [ITEM...]
 // ITEMs: a button name held during those frames (select start up right down left l r triangle circle
 // cross square), "tap:NAME" for a button pressed and let go within the frame (made and broken, never
-// held), "stick:X,Y" for the analogue stick (0-255 each). Frames count from 1. A frame no line names
-// holds nothing with the stick centred; where lines overlap, the later line holds.
+// held), "stick:X,Y" for the analogue stick (0-255 each), "slot:N" for the framework's pad-slot
+// request (N 0-3: the slot, a debug controller's port, that the buttons are read into while the game
+// follows the request; 0 where no line names one, and a line naming none keeps an overlapping one's).
+// Frames count from 1. A frame no line names holds nothing with the stick centred; where lines
+// overlap, the later line holds.
 // Returns false with a message naming the line when the text is malformed.
 bool PlatformPadParseScript(const std::string& text, std::string* error);
 // Reads and parses a script file; false with a message when it cannot be read or parsed.
@@ -67,6 +70,8 @@ bool PlatformPadLoadScript(const char* path, std::string* error);
 void PlatformPadReset();
 // Latch reads so far (the number of the last frame read).
 int PlatformPadFramesRead();
+// The pad-slot request of the frame last read (0-3).
+int PlatformPadGetSlotRequest();
 // Called with the frame number at every latch read, before the latch is returned (the host entry's
 // frame limit). None to remove.
 void PlatformPadSetFrameHook(void (*hook)(int frame));

@@ -189,6 +189,29 @@ TEST(FieldEntry, ThePlayerPicksUpAFieldItemOnMap22) {
   EXPECT_NE(r.err.find("scpItemGetDialog"), std::string::npos);
 }
 
+// The effect tester on the debug controller's port: the pad script asks for pad slot 1 once the field
+// is entered, steps the tester's number to 1 with cross and plays it at the player with square; the
+// ring burst of puffs and sparks shows around the player part way through.
+TEST(FieldEffects, TheTesterPortPlaysARingBurstAtThePlayer) {
+  const std::string pad = quj_test::TempPath("tester.pad");
+  quj_test::WriteFile(pad, "50-100 slot:1\n60 tap:cross\n70 tap:square\n");
+  const std::string dir = quj_test::TempPath("tester-shots");
+  std::filesystem::create_directory(dir);
+  const Outcome r = RunField(
+      "tester", {"--frames", "82", "--log", "--pad-script", pad, "--screenshot", "82", "--screenshot-dir", dir});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("SFX TEST 1"), std::string::npos);
+  EXPECT_EQ(r.err.find("SFX TEST 2"), std::string::npos);
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(PlatformPngRead(dir + "/quj-000082.png", &shot, &w, &h, &error)) << error;
+  ASSERT_EQ(w, 480);
+  ASSERT_EQ(h, 272);
+  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/effect-burst.png",
+                                "effect-burst");
+}
+
 // A copy of the sample disc image with the bytes of some of its files replaced in place.
 std::string PatchedDisc(const std::string& name, const std::vector<std::pair<std::string, uint8_t>>& files) {
   const std::string image = quj_test::TempPath(name + ".img");

@@ -130,17 +130,40 @@ TEST_F(PadTest, DigitalModeCentresTheStick) {
   EXPECT_EQ(s.ly, 128);
 }
 
+TEST_F(PadTest, SlotRequestHoldsOverItsFrames) {
+  // frames 2-4 ask for slot 1; the tap line inside them names no slot and keeps the request; frame 6
+  // asks for slot 3 again back to 0 after it
+  ASSERT_TRUE(PlatformPadParseScript("2-4 slot:1\n3 tap:cross\n6 slot:3 circle\n", nullptr));
+  const int expected[] = {0, 1, 1, 1, 0, 3, 0};
+  for (int frame = 1; frame <= 7; frame++) {
+    const SceCtrlLatch l = Read();
+    EXPECT_EQ(PlatformPadGetSlotRequest(), expected[frame - 1]) << frame;
+    if (frame == 3) {
+      EXPECT_EQ(l.make, kSceCtrlCross);
+    }
+    if (frame == 6) {
+      EXPECT_EQ(l.press, kSceCtrlCircle);
+    }
+  }
+}
+
 TEST_F(PadTest, MalformedScriptsNameTheLine) {
   struct Case {
     const char* text;
     const char* message;
   };
   const Case cases[] = {
-      {"1 circle\nx cross\n", "line 2: bad frame number 'x'"}, {"0 circle\n", "line 1: bad frame number '0'"},
-      {"5-3 up\n", "line 1: bad frame range '5-3'"},           {"1-\n", "line 1: bad frame range"},
-      {"1 jump\n", "line 1: unknown button 'jump'"},           {"1 tap:\n", "line 1: unknown button in 'tap:'"},
-      {"1 stick:300,1\n", "line 1: bad stick 'stick:300,1'"},  {"1 stick:1\n", "line 1: bad stick"},
+      {"1 circle\nx cross\n", "line 2: bad frame number 'x'"},
+      {"0 circle\n", "line 1: bad frame number '0'"},
+      {"5-3 up\n", "line 1: bad frame range '5-3'"},
+      {"1-\n", "line 1: bad frame range"},
+      {"1 jump\n", "line 1: unknown button 'jump'"},
+      {"1 tap:\n", "line 1: unknown button in 'tap:'"},
+      {"1 stick:300,1\n", "line 1: bad stick 'stick:300,1'"},
+      {"1 stick:1\n", "line 1: bad stick"},
       {"99999999999 up\n", "line 1: bad frame number"},
+      {"1 slot:4\n", "line 1: bad slot 'slot:4'"},
+      {"1 slot:\n", "line 1: bad slot"},
   };
   ASSERT_TRUE(PlatformPadParseScript("7 up\n", nullptr));
   for (const Case& c : cases) {
