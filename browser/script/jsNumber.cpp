@@ -1,0 +1,393 @@
+// Number building, arithmetic and the number-text conversions.
+#include "browser/script/jsNumber.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "browser/script/jsEngine.h"
+#include "browser/script/jsString.h"
+
+namespace {
+
+bool IsZero(js_Value v) { return v == js_makeInt(0) || v == JS_NEGZERO; }
+bool IsInfinite(js_Value v) { return v == JS_POSINF || v == JS_NEGINF; }
+
+// The sign of a number that is not NaN: -0 and -Infinity count as negative.
+bool IsNegative(js_Value v) {
+  if (v == JS_NEGZERO || v == JS_NEGINF) return true;
+  if (v == JS_POSINF) return false;
+  return js_numberToDouble(v) < 0;
+}
+
+js_Value Zero(bool negative) { return negative ? JS_NEGZERO : js_makeInt(0); }
+js_Value Infinity(bool negative) { return negative ? JS_NEGINF : JS_POSINF; }
+
+// 10^n by repeated squaring.
+double PowerOfTen(int64_t n) {
+  double result = 1.0, base = 10.0;
+  while (n > 0) {
+    if (n & 1) result *= base;
+    base *= base;
+    n >>= 1;
+  }
+  return result;
+}
+
+// Builds the text of a number: digits written with a number of fraction digits, the trimming of
+// trailing zeros and the exponent.
+class DigitWriter {
+ public:
+  DigitWriter(char* out, int capacity) : out_(out), cap_(capacity) {}
+  void Put(char c) {
+    if (len_ < cap_ - 1) out_[len_++] = c;
+  }
+  // Writes the integer whose decimal digits are given with k fraction digits: leading zeros while k
+  // is not below the number of digits, and a point before the last k digits.
+  void Write(const char* digits, int count, int k) {
+    const int total = count > k + 1 ? count : k + 1;
+    const int pad = total - count;
+    for (int i = 0; i < total; ++i) {
+      Put(i < pad ? '0' : digits[i - pad]);
+      if (k > 0 && total - 1 - i == k) Put('.');
+    }
+  }
+  // Trailing zeros of the fraction, then a trailing point.
+  void TrimFraction() {
+    bool point = false;
+    for (int i = 0; i < len_; ++i) point = point || out_[i] == '.';
+    if (!point) return;
+    while (len_ > 0 && out_[len_ - 1] == '0') --len_;
+    if (len_ > 0 && out_[len_ - 1] == '.') --len_;
+  }
+  void Exponent(int n) {
+    Put('e');
+    Put(n < 0 ? '-' : '+');
+    char digits[12];
+    int count = 0;
+    unsigned m = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do {
+      digits[count++] = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m > 0);
+    while (count > 0) Put(digits[--count]);
+  }
+  int Finish() {
+    out_[len_] = '\0';
+    return len_;
+  }
+
+ private:
+  char* out_;
+  int cap_;
+  int len_ = 0;
+};
+
+// The first count (1 to 22) significant decimal digits of v (finite, above 0), the last one rounded
+// half up from the exact value, into digits; answers the decimal exponent of the first digit. The
+// C library writes a double's exact expansion (at most 767 significant digits), so the rounding looks
+// at the true remainder and not at a product already rounded.
+int SignificantDigits(double v, int count, char* digits) {
+  char exact[800];
+  std::snprintf(exact, sizeof exact, "%.766e", v);
+  // "d.ddd...e+XX": the first digit, the point, 766 digits, the exponent
+  const char* e = std::strchr(exact, 'e');
+  int n = e ? std::atoi(e + 1) : 0;
+  digits[0] = exact[0];
+  for (int i = 1; i < count; ++i) digits[i] = exact[i + 1];
+  if (exact[count + 1] >= '5') {
+    int i = count - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      digits[i] += 1;
+    } else {
+      digits[0] = '1';  // 99..9 rounded up: 100..0 one place higher
+      ++n;
+    }
+  }
+  return n;
+}
+
+js_Value AsciiString(js_Context* cx, const char* text, int n) { return js_newStringFromCString(cx, text, n); }
+
+}  // namespace
+
+// ---- building ----
+
+js_Value js_newNumberFromInt(js_Context* cx, int32_t n) {
+  if (js_intFits(n)) return js_makeInt(n);
+  return js_newNumber(cx, static_cast<double>(n));
+}
+
+js_Value js_newNumberFromUint(js_Context* cx, uint32_t n) {
+  if (n <= static_cast<uint32_t>(JS_INT_MAX)) return js_makeInt(static_cast<int32_t>(n));
+  return js_newNumber(cx, static_cast<double>(n));
+}
+
+js_Value js_newNumber(js_Context* cx, double d) {
+  if (std::isnan(d)) return JS_NAN;
+  if (std::isinf(d)) return d > 0 ? JS_POSINF : JS_NEGINF;
+  if (d == js_trunc(d) && d >= JS_INT_MIN && d <= JS_INT_MAX) return js_makeInt(static_cast<int32_t>(d));
+  auto* cell = static_cast<js_NumberCell*>(js_allocCell(cx, JS_CLASS_NUMBER));
+  if (!cell) return JS_UNDEFINED;
+  cell->spare = 0;
+  cell->d = d;
+  return js_numberCellValue(cell);
+}
+
+double js_numberToDouble(js_Value v) {
+  if (js_isInt(v)) return js_intValue(v);
+  if (js_isBoxedNumber(v)) return js_numberCellOf(v)->d;
+  return 0.0;
+}
+
+double js_valueToDouble(js_Value v) {
+  if (v == JS_NEGZERO) return -0.0;
+  if (v == JS_POSINF) return HUGE_VAL;
+  if (v == JS_NEGINF) return -HUGE_VAL;
+  if (js_isInt(v) || js_isBoxedNumber(v)) return js_numberToDouble(v);
+  return std::nan("");
+}
+
+double js_trunc(double d) { return std::trunc(d); }
+double js_floorDiv(double a, double b) { return std::floor(a / b); }
+double js_fmod(double a, double b) { return std::fmod(a, b); }
+
+// ---- arithmetic ----
+
+js_Value js_numberAdd(js_Context* cx, js_Value a, js_Value b) {
+  if (a == JS_NAN || b == JS_NAN) return JS_NAN;
+  if ((a == JS_POSINF && b == JS_NEGINF) || (a == JS_NEGINF && b == JS_POSINF)) return JS_NAN;
+  if (IsInfinite(a)) return a;
+  if (IsInfinite(b)) return b;
+  if (a == JS_NEGZERO && b == JS_NEGZERO) return JS_NEGZERO;
+  return js_newNumber(cx, js_numberToDouble(a) + js_numberToDouble(b));
+}
+
+js_Value js_numberSub(js_Context* cx, js_Value a, js_Value b) {
+  if (a == JS_NAN || b == JS_NAN) return JS_NAN;
+  if ((a == JS_POSINF && b == JS_POSINF) || (a == JS_NEGINF && b == JS_NEGINF)) return JS_NAN;
+  if (a == JS_POSINF) return JS_POSINF;
+  if (a == JS_NEGINF || b == JS_POSINF) return JS_NEGINF;
+  if (b == JS_NEGINF) return JS_POSINF;
+  if (a == JS_NEGZERO && b == js_makeInt(0)) return JS_NEGZERO;
+  return js_newNumber(cx, js_numberToDouble(a) - js_numberToDouble(b));
+}
+
+js_Value js_numberNeg(js_Context* cx, js_Value a) {
+  if (a == js_makeInt(0)) return JS_NEGZERO;
+  if (a == JS_NEGZERO) return js_makeInt(0);
+  if (a == JS_POSINF) return JS_NEGINF;
+  if (a == JS_NEGINF) return JS_POSINF;
+  if (a == JS_NAN) return JS_NAN;
+  return js_newNumber(cx, -js_numberToDouble(a));
+}
+
+js_Value js_numberMul(js_Context* cx, js_Value a, js_Value b) {
+  if (a == JS_NAN || b == JS_NAN) return JS_NAN;
+  if ((IsInfinite(a) && IsZero(b)) || (IsZero(a) && IsInfinite(b))) return JS_NAN;
+  if (IsInfinite(a) || IsInfinite(b)) return Infinity(IsNegative(a) != IsNegative(b));
+  if (a == JS_NEGZERO && b == JS_NEGZERO) return js_makeInt(0);
+  if (a == JS_NEGZERO) return Zero(js_numberToDouble(b) >= 0);
+  if (b == JS_NEGZERO) return Zero(!(js_numberToDouble(a) < 0));
+  return js_newNumber(cx, js_numberToDouble(a) * js_numberToDouble(b));
+}
+
+js_Value js_numberDiv(js_Context* cx, js_Value a, js_Value b) {
+  if (a == JS_NAN || b == JS_NAN) return JS_NAN;
+  if ((IsInfinite(a) && IsInfinite(b)) || (IsZero(a) && IsZero(b))) return JS_NAN;
+  bool negative = IsNegative(a) != IsNegative(b);
+  if (IsInfinite(a)) return Infinity(negative);
+  if (IsInfinite(b)) return Zero(negative);
+  if (IsZero(b)) return Infinity(negative);
+  if (IsZero(a)) return Zero(negative);
+  return js_newNumber(cx, js_numberToDouble(a) / js_numberToDouble(b));
+}
+
+js_Value js_numberMod(js_Context* cx, js_Value a, js_Value b) {
+  if (a == JS_NAN || b == JS_NAN || IsInfinite(a) || IsZero(b)) return JS_NAN;
+  if (IsInfinite(b) || IsZero(a)) return a;
+  return js_newNumber(cx, js_fmod(js_numberToDouble(a), js_numberToDouble(b)));
+}
+
+int js_numberEquals(js_Value a, js_Value b, int distinguishZeros) {
+  if (a == b) return 1;
+  if (IsZero(a) && IsZero(b)) return !distinguishZeros;
+  if (js_isInt(a) && js_isInt(b)) return 0;
+  if (IsInfinite(a) || IsInfinite(b)) return 0;
+  return js_numberToDouble(a) == js_numberToDouble(b);
+}
+
+int js_numberLess(js_Value a, js_Value b, int zerosOrdered) {
+  if (a == b) return 0;
+  if (a == JS_NEGZERO && b == js_makeInt(0)) return zerosOrdered != 0;
+  if (a == js_makeInt(0) && b == JS_NEGZERO) return 0;
+  if (a == JS_POSINF) return 0;
+  if (b == JS_POSINF) return 1;
+  if (b == JS_NEGINF) return 0;
+  if (a == JS_NEGINF) return 1;
+  if (js_isInt(a) && js_isInt(b)) return js_intValue(a) < js_intValue(b);
+  return js_numberToDouble(a) < js_numberToDouble(b);
+}
+
+// ---- text to number ----
+
+js_Value js_stringToNumber(js_Context* cx, js_Value str, int prefixMode, int wholeMode) {
+  if (!js_isString(str)) return wholeMode ? JS_NAN : js_makeInt(0);
+  const js_String* s = js_stringOf(str);
+  if (!js_stringChars(s)) return prefixMode ? JS_NAN : js_makeInt(0);
+  return js_charsToNumber(cx, js_stringChars(s), s->length, prefixMode, wholeMode);
+}
+
+js_Value js_charsToNumber(js_Context* cx, const uint16_t* u, int count, int prefixMode, int wholeMode) {
+  if (!u || count < 1) return prefixMode ? JS_NAN : js_makeInt(0);
+  int i = 0, end = count;
+  while (i < end && js_isSpaceOrLineTerminator(u[i])) ++i;
+  if (wholeMode) {
+    while (end > i && js_isSpaceOrLineTerminator(u[end - 1])) --end;
+  }
+  if (i >= end) return prefixMode ? JS_NAN : js_makeInt(0);
+
+  bool negative = false;
+  if (u[i] == '+') {
+    ++i;
+  } else if (u[i] == '-') {
+    negative = true;
+    ++i;
+  }
+
+  double v = 0;
+  if (!prefixMode && end - i >= 2 && u[i] == '0' && (u[i + 1] == 'x' || u[i + 1] == 'X')) {
+    i += 2;
+    for (int d; i < end && (d = js_hexDigit(u[i])) >= 0; ++i) v = v * 16 + d;
+    if (wholeMode && i < end) return JS_NAN;
+    return js_newNumber(cx, negative ? -v : v);
+  }
+
+  static const char kInfinity[] = "Infinity";
+  if (end - i >= 8 && js_equalCharsAscii(u + i, kInfinity, 8)) {
+    if (wholeMode && end - i > 8) return JS_NAN;
+    return negative ? JS_NEGINF : JS_POSINF;
+  }
+
+  bool noDigits = true;
+  int fraction = 0;
+  for (int d; i < end && (d = js_decimalDigit(u[i])) >= 0; ++i) {
+    v = v * 10 + d;
+    noDigits = false;
+  }
+  if (i < end && u[i] == '.') {
+    ++i;
+    for (int d; i < end && (d = js_decimalDigit(u[i])) >= 0; ++i) {
+      v = v * 10 + d;
+      ++fraction;
+      noDigits = false;
+    }
+  }
+
+  // The exponent saturates far beyond any double's range, so a long run of digits cannot wrap it.
+  constexpr int64_t kExponentCap = 100000000;
+  int64_t x = 0;
+  bool exponentNegative = false;
+  if (!noDigits && i < end && (u[i] == 'e' || u[i] == 'E')) {
+    ++i;
+    noDigits = true;
+    if (i < end && (u[i] == '+' || u[i] == '-')) {
+      exponentNegative = u[i] == '-';
+      ++i;
+    }
+    for (int d; i < end && (d = js_decimalDigit(u[i])) >= 0; ++i) {
+      if (x < kExponentCap) x = x * 10 + d;
+      noDigits = false;
+    }
+  }
+
+  int64_t e;
+  if (fraction > 0) {
+    if (x == 0) {
+      e = -fraction;
+    } else if (exponentNegative) {
+      e = -(x + fraction);
+    } else if (x < fraction) {
+      e = -(fraction - x);
+    } else {
+      e = x - fraction;
+    }
+  } else {
+    e = exponentNegative ? -x : x;
+  }
+
+  // A zero mantissa stays zero whatever the exponent (10^e itself may overflow to Infinity).
+  if (v != 0) {
+    if (e < 0) {
+      v /= PowerOfTen(-e);
+    } else if (e <= 500) {
+      for (int64_t k = 0; k < e; ++k) v *= 10;
+    } else {
+      v *= PowerOfTen(e);
+    }
+  }
+
+  if (noDigits) return JS_NAN;
+  if (wholeMode && i < end) return JS_NAN;
+  if (v == 0) return negative ? JS_NEGZERO : js_makeInt(0);
+  return js_newNumber(cx, negative ? -v : v);
+}
+
+// ---- number to text ----
+
+int js_formatNumberAscii(double v, int p, char* out) {
+  DigitWriter w(out, JS_NUMBER_TEXT_MAX);
+  if (p < 0 || p > 21) p = 0;
+  if (std::isnan(v)) {
+    for (const char* c = "NaN"; *c; ++c) w.Put(*c);
+    return w.Finish();
+  }
+  if (v < 0) {
+    w.Put('-');
+    v = -v;
+  }
+  if (std::isinf(v)) {
+    for (const char* c = "Infinity"; *c; ++c) w.Put(*c);
+    return w.Finish();
+  }
+  if (v == 0) {
+    w.Put('0');
+    return w.Finish();
+  }
+  const int d = p > 0 ? p - 1 : 15;
+  char digits[24];
+  int n = SignificantDigits(v, d + 1, digits);
+  if (n >= -6 && n < (p > 0 ? p : 21)) {
+    if (p > 0) {
+      w.Write(digits, d + 1, p - n - 1);
+    } else {
+      w.Write(digits, d + 1, 15 - n);
+      if (n + 1 < 16) {
+        w.TrimFraction();
+      } else {
+        for (; n + 1 > 16; --n) w.Put('0');
+      }
+    }
+  } else {
+    w.Write(digits, d + 1, d);
+    if (p == 0) w.TrimFraction();
+    w.Exponent(n);
+  }
+  return w.Finish();
+}
+
+js_Value js_formatNumber(js_Context* cx, double v, int precision) {
+  char text[JS_NUMBER_TEXT_MAX];
+  int n = js_formatNumberAscii(v, precision, text);
+  return AsciiString(cx, text, n);
+}
+
+js_Value js_numberToString(js_Context* cx, js_Value number) {
+  if (number == JS_NEGZERO) return js_predefinedAtom(JS_ATOM_Zero);
+  if (number == JS_POSINF) return js_predefinedAtom(JS_ATOM_Infinity);
+  if (number == JS_NEGINF) return js_predefinedAtom(JS_ATOM_MinusInfinity);
+  if (number == JS_NAN) return js_predefinedAtom(JS_ATOM_NaN);
+  return js_formatNumber(cx, js_numberToDouble(number), 0);
+}
