@@ -211,6 +211,8 @@ struct PlatformAdhocConsole {
   }
 
   void Run();
+  // One datagram from the hub: its kind, 0 when it was refused.
+  int Take(const uint8_t* bytes, size_t size, std::vector<Call>* calls);
   void Receive(const Header& h, const uint8_t* payload, std::vector<Call>* calls);
   void Matchings(const Header& h, const uint8_t* payload, std::vector<Call>* calls);
   void Timers(std::vector<Call>* calls);
@@ -272,10 +274,7 @@ void PlatformAdhocConsole::Run() {
         for (;;) {
           const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
           if (n < 0) break;
-          Header h;
-          if (!adhocwire::Parse(buf.data(), size_t(n), &h)) continue;  // not ours, or damaged
-          Receive(h, buf.data() + sizeof h, &calls);
-          if (h.kind == adhocwire::kFrameGo) break;  // the frame's handler calls come first
+          if (Take(buf.data(), size_t(n), &calls) == adhocwire::kFrameGo) break;  // the frame's calls come first
         }
       }
       if (!lockstep) Timers(&calls);
@@ -288,6 +287,13 @@ void PlatformAdhocConsole::Run() {
       changed.notify_all();
     }
   }
+}
+
+int PlatformAdhocConsole::Take(const uint8_t* bytes, size_t size, std::vector<Call>* calls) {
+  Header h;
+  if (!adhocwire::Parse(bytes, size, &h)) return 0;  // not ours, or damaged
+  Receive(h, bytes + sizeof h, calls);
+  return h.kind;
 }
 
 void PlatformAdhocConsole::Receive(const Header& h, const uint8_t* payload, std::vector<Call>* calls) {
@@ -756,6 +762,17 @@ void PlatformAdhocEndFrame(int limitMs) {
   if (!c.changed.wait_for(hold, std::chrono::milliseconds(limitMs),
                           [&c, frame] { return c.framesHandled > frame || !c.connected; }))
     PlatformLog("adhoc: the hub did not release frame %u\n", frame + 1);
+}
+
+void PlatformAdhocTake(const uint8_t* bytes, size_t size) {
+  PlatformAdhocConsole& c = Current();
+  std::vector<Call> calls;
+  {
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.Take(bytes, size, &calls);
+  }
+  for (const Call& call : calls)
+    call.handler(call.id, call.event, call.mac, int(call.opt.size()), call.opt.empty() ? nullptr : call.opt.data());
 }
 
 void PlatformAdhocReset() {

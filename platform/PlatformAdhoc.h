@@ -15,6 +15,7 @@
 // run on the link's time: the frames released (1/30 s each) in lockstep, the host's clock otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,6 +117,9 @@ int PlatformAdhocConnect(const uint8_t groupName[8]);
 // Lockstep: reports the frame done and waits for the hub's next frame (at most `limitMs` of host
 // time, a safety net). Returns at once when the hub runs freely or there is no link.
 void PlatformAdhocEndFrame(int limitMs = 20000);
+// Takes one datagram as if the hub had sent it and makes the handler calls it causes on the calling
+// thread (fuzzing of the link's input).
+void PlatformAdhocTake(const uint8_t* bytes, size_t size);
 // Forgets every context and closes the socket (tests).
 void PlatformAdhocReset();
 

@@ -582,6 +582,33 @@ bool CoopRecords(Seeds* seeds) {
   return true;
 }
 
+// Ad-hoc link input: datagrams as the fuzz target frames them (control byte, 16-bit length, bytes). A
+// guest's request with its profile, its completion and keep-alive, a room's hello, PDP data and frames.
+bool AdhocLink(Seeds* seeds) {
+  auto add = [](Bytes* b, uint8_t control, const Bytes& bytes) {
+    b->push_back(control);
+    b->push_back(uint8_t(bytes.size()));
+    b->push_back(uint8_t(bytes.size() >> 8));
+    b->insert(b->end(), bytes.begin(), bytes.end());
+  };
+  Bytes request(621, 0), hello(621, 0);
+  request[0] = 2;  // request, from console 1
+  hello[0] = 1;    // hello, from console 2
+  Bytes guest, room;
+  add(&guest, 1 | 0 << 2, request);
+  add(&guest, 3, {});
+  add(&guest, 1 | 0 << 2, {4});  // complete
+  add(&guest, 2 | 0 << 2, Bytes(980, 0));
+  add(&guest, 3 | 30 << 2, {});
+  add(&guest, 1 | 0 << 2, {7});  // bye
+  add(&room, 1 | 1 << 2, hello);
+  add(&room, 1 | 1 << 2, {3});  // accept
+  add(&room, 3 | 63 << 2, {});
+  (*seeds)["guest"] = guest;
+  (*seeds)["room"] = room;
+  return true;
+}
+
 // Header texts: cookies with quoted values, a content type with parameters, a path with a query.
 bool HeaderTexts(Seeds* seeds) {
   (*seeds)["cookie"] = Text("id=\"a b\"; Path=/; expires=Sun, 06 Nov 1994 08:49:37 GMT; secure\r\n");
@@ -861,6 +888,7 @@ int main(int argc, char** argv) {
       {"fuzz_browser_jpeg", BrowserJpegs},
       {"fuzz_browser_gif", BrowserGifs},
       {"fuzz_coop_records", CoopRecords},
+      {"fuzz_adhoc_link", AdhocLink},
   };
   Seeds seeds;
   auto it = makers.find(target);
