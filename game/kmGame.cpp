@@ -7,6 +7,7 @@
 
 #include "game/comm/CommPending.h"
 #include "game/coop/CoopPending.h"
+#include "game/coop/bixLanLink.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixMain.h"

@@ -1,0 +1,152 @@
+// Co-op connection and matching: the console joins the ad-hoc group through the network configuration
+// dialog, runs the matching service as the parent (who opens a room) or as a child (who looks for rooms
+// and joins one), keeps the table of up to five peers and the child's room list, copies the parent's
+// peer table to the children while the room fills, and turns ad-hoc errors into the co-op error path.
+//
+// The matching service calls the two matching handlers on the link's thread. They only check what
+// came (a profile must be a sound 620-byte record) and queue the event; the co-op frame drains the
+// queue on the main thread (bixLanDrainMatchingEvents), where the events change the tables, the
+// messages and the co-op state in the order they came. A received record that is not sound is dropped
+// and counted, never applied.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "game/coop/bixLanWire.h"
+#include "platform/PlatformAdhoc.h"
+#include "platform/PlatformDialog.h"
+#include "platform/PlatformKernel.h"
+
+enum : int32_t {
+  BIX_LAN_ROOMS = 4,              // rooms a child lists
+  BIX_LAN_MATCHING_PORT = 59677,  // the matching service
+  BIX_LAN_TABLE_PORT = 59634,     // PDP: the parent's peer table
+  BIX_LAN_PLAYER_PORT = 59635,    // PDP: the player records
+  BIX_LAN_ROOM_AGE_LIMIT = 359,   // frames a room may stay silent
+  BIX_LAN_EVENT_QUEUE = 32,       // matching events waiting for the main thread
+  BIX_LAN_PROFILE_SIZE = (int32_t)sizeof(bixLanProfile)
+};
+
+// Ad-hoc control event bits.
+enum : uint32_t {
+  BIX_ADHOC_EVENT_ERROR = 0x1,
+  BIX_ADHOC_EVENT_CONNECT = 0x2,
+  BIX_ADHOC_EVENT_DISCONNECT = 0x4,
+  BIX_ADHOC_EVENT_SCAN = 0x8
+};
+
+// Ad-hoc error codes with their own texts.
+enum : int32_t {
+  BIX_ADHOC_ERROR_CHANNEL = (int32_t)0x80410B11,
+  BIX_ADHOC_ERROR_SWITCH_OFF = (int32_t)0x80410B03,
+  BIX_ADHOC_ERROR_SWITCH_OFF2 = (int32_t)0x80410D0C
+};
+
+// One room a child has heard of.
+struct bixLanRoom {
+  int32_t used;
+  int32_t age;  // frames since the room's last hello
+  uint8_t mac[6];
+  uint8_t spare[2];
+  bixLanProfile profile;  // the room owner's
+};
+
+// A matching event on its way from the link's thread to the main thread.
+struct bixLanMatchingEvent {
+  int32_t id;
+  int32_t event;
+  int32_t child;  // 1: the child's handler took it
+  uint8_t mac[6];
+  uint8_t console[6];  // the console that got it (several consoles share a test process)
+  int32_t hasProfile;
+  bixLanProfile profile;
+};
+
+// The module's record.
+struct bixLanModule {
+  SceNetAdhocctlAdhocId product;
+  uint8_t group[8];
+  std::atomic<uint32_t> ctlEvents;  // BIX_ADHOC_EVENT_*, set by the control handler
+  std::atomic<int32_t> ctlError;
+  int32_t ctlHandlerId;  // -1 none
+  int32_t matchingId;    // 0 none
+  SceUID sema;           // "PeerInfo_Sema", 0 none
+  int32_t child;         // role: 0 parent, 1 child
+  int32_t state;         // the co-op state (bixLanState)
+  uint8_t ownMac[6];
+  int32_t ownSlot;  // -1 not in the table
+  bixLanProfile ownProfile;
+  PeerInfo peers[BIX_LAN_PEERS];  // entry 0 is the parent
+  bixLanProfile profiles[BIX_LAN_PEERS];
+  int32_t joined[BIX_LAN_PEERS];  // 0 none, 1 joined, 2 ready to start
+  uint8_t denyMac[6];
+  int32_t denyPending;
+  bixLanRoom rooms[BIX_LAN_ROOMS];
+  int32_t roomMenu[BIX_LAN_ROOMS];  // the used flags at the last menu build
+  int32_t chosenRoom;
+  int32_t missCount;  // frames since the last peer-table exchange
+  int32_t pdp[2];     // PDP sockets: 0 the peer table, 1 the player records; 0 none
+  SceUtilityNetconfAdhoc netconfAdhoc;
+  SceUtilityNetconfData netconf;  // bixLanNetconfParam
+  const char* errorText;          // the pending error text, null none
+  uint32_t refused;               // received records and events dropped as unsound
+};
+
+// The module's record: the process's own, or the one a test made current on this thread.
+bixLanModule* bixLanGetModule();
+void bixLanUseModule(bixLanModule* module);
+
+// Set-up and tear-down (0 or positive: success; negative: a platform error).
+void bixLanStartUp();
+int32_t net_init();
+void bixLanNetTerm();
+int32_t bixLanUtilityAdhocConnect();
+int32_t bixLanNetconfStart(int32_t action, const uint8_t* group);
+int32_t bixLanUtilityAdhocConnectStat();
+void kmbixLanNetconfUpdate();
+int32_t bixLanAdhocDisconnect();
+int32_t bixLanIsAdhocDisconnected();
+int32_t bixLanMatchingInit();
+void bixLanMatchingTerm();
+// The PDP socket n (0 the peer table, 1 the player records) and its deletion.
+int32_t bixLanPdpCreate(int32_t n);
+void bixLanPdpDelete(int32_t n);
+
+// Events and errors.
+void bixLanAdhocctlHandler(int event, int error, void* arg);
+int32_t bixLanGetAdhocError();
+int32_t bixLanCheckAdhocConnectedError();
+void bixLanSetError(const char* text);
+
+// The matching handlers (on the link's thread: they check and queue) and the drain of the queue (on
+// the main thread, once a co-op frame).
+void bixLanParentMatchingHandler(int id, int event, const uint8_t* mac, int optLen, const void* opt);
+void bixLanChildMatchingHandler(int id, int event, const uint8_t* mac, int optLen, const void* opt);
+void bixLanDrainMatchingEvents();
+
+// The peer table.
+void bixLanClearPeerInfo();
+int32_t bixLanFindPeerByMac(const uint8_t* mac);
+int32_t bixLanGetOwnSlot();
+int32_t bixLanAllocPeerSlot(const uint8_t* mac);
+void AddPeerInfo(int32_t slot, const uint8_t* mac, int32_t optLen, const void* opt, int16_t state);
+int32_t DelPeerInfo(int32_t slot);
+void bixLanSetPeerFromProfile(PeerInfo* entry, const bixLanProfile* profile);
+void bixLanCalcAffinity();
+void bixLanDenyRequest(const uint8_t* mac);
+// The co-op frame's step in the room states: a refused request is cancelled.
+void bixLanCancelDenied();
+int32_t bixLanSelectGuest(int32_t slot, const bixLanProfile* profile);
+int32_t bixLanCancelGuest(int32_t slot);
+int32_t bixLanSyncPeerTable();
+
+// The child's rooms.
+int32_t bixLanAddRoom(const uint8_t* mac, int32_t length, const bixLanProfile* profile);
+int32_t bixLanFindRoom(const uint8_t* mac);
+void bixLanClearRooms();
+void bixLanResetRoomMenu();
+void bixLanRefreshRoomMenu();
+void bixLanSelectRoom(int32_t index);
+// The co-op frame's step in state 11: every room ages a frame; one silent too long clears the list.
+void bixLanAgeRooms();
