@@ -3,6 +3,11 @@
 // then each drains its matching events and runs the room's steps on the main thread.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -20,7 +25,54 @@ struct Console {
   std::shared_ptr<PlatformAdhocConsole> link;
   std::unique_ptr<bixLanModule> module;
   uint8_t mac[6];
-  int32_t tables = 0;  // peer tables taken (child)
+  int32_t tables = 0;   // peer tables taken (child)
+  bool killed = false;  // the hub removed it: it no longer ends frames
+};
+
+// The hub program, started with its options; its standard input steers it and ends it when closed.
+class HubProgram {
+ public:
+  explicit HubProgram(const std::vector<std::string>& options) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv{const_cast<char*>(QUJ_ADHOC_HUB_PROGRAM)};
+      for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    steer_ = fdopen(in[1], "w");
+    FILE* port = fdopen(out[0], "r");
+    unsigned n = 0;
+    if (port && std::fscanf(port, "%u", &n) == 1) port_ = uint16_t(n);
+    if (port) std::fclose(port);
+  }
+  ~HubProgram() {
+    if (steer_) std::fclose(steer_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  uint16_t port() const { return port_; }
+  void Say(const std::string& line) {
+    std::fprintf(steer_, "%s\n", line.c_str());
+    std::fflush(steer_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* steer_ = nullptr;
+  uint16_t port_ = 0;
 };
 
 class CoopLink : public ::testing::Test {
@@ -41,7 +93,8 @@ class CoopLink : public ::testing::Test {
     bixLanUseModule(c.module.get());
   }
   // A console brought up to matching: a parent waits for guests, a child looks for rooms.
-  Console& Add(PlatformAdhocHub& hub, bool child) {
+  template <class Hub>
+  Console& Add(Hub& hub, bool child) {
     auto c = std::make_unique<Console>();
     const uint8_t mac[6] = {0x02, 0, 0, 0, 0, uint8_t(0x10 + consoles_.size())};
     std::memcpy(c->mac, mac, 6);
@@ -64,13 +117,15 @@ class CoopLink : public ::testing::Test {
     for (int f = 0; f < frames; f++) {
       std::vector<std::thread> ends;
       for (auto& c : consoles_)
-        ends.emplace_back([&c] {
-          PlatformAdhocUse(c->link);
-          PlatformAdhocEndFrame();
-        });
+        if (!c->killed)
+          ends.emplace_back([&c] {
+            PlatformAdhocUse(c->link);
+            PlatformAdhocEndFrame();
+          });
       for (auto& t : ends) t.join();
       GxoSystemInfo.frameCount = ++frame_;
       for (auto& c : consoles_) {
+        if (c->killed) continue;
         Use(*c);
         bixLanDrainMatchingEvents();
         bixLanModule* m = c->module.get();
@@ -190,6 +245,36 @@ TEST_F(CoopLink, UnsoundProfilesAreDroppedAndCounted) {
   bixLanDrainMatchingEvents();
   EXPECT_EQ(m->rooms[0].used, 1);
   EXPECT_EQ(m->refused, 5u);
+}
+
+// Through the hub program, with duplicated and reordered datagrams: the guest joins; then the parent is
+// killed and the guest, waiting for the start, reports that the room stopped answering and goes back to
+// looking for rooms.
+TEST_F(CoopLink, AHubProgramWithFaultsCarriesTheRoomAndAKilledParentIsReported) {
+  HubProgram hub({"--lockstep", "--seed", "7", "--duplicate", "30", "--reorder"});
+  ASSERT_NE(hub.port(), 0);
+  Console& parent = Add(hub, false);
+  Console& child = Add(hub, true);
+  Step(3);
+  Use(child);
+  bixLanSelectRoom(0);
+  Step(10);
+  ASSERT_EQ(parent.module->peers[1].state, BIX_PEER_IN_ROOM);
+  Step(60);
+  EXPECT_GE(child.tables, 1);
+  bixLanModule* cm = child.module.get();
+  EXPECT_EQ(cm->refused, 0u) << "duplicates are whole tables from the owner";
+
+  Use(child);
+  bixLanSetState(20);
+  hub.Say("kill 02:00:00:00:00:10");
+  parent.killed = true;
+  for (int i = 0; i < 2000 && bixLanGetState() == 20; i++) {
+    Step();
+    Use(child);
+  }
+  EXPECT_EQ(bixLanGetState(), 36);
+  EXPECT_EQ(cm->rooms[0].used, 0);
 }
 
 }  // namespace

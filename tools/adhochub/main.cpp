@@ -1,0 +1,99 @@
+// adhochub: the ad-hoc link's hub (platform/PlatformAdhocHub.h) as a program. It binds a free port on
+// 127.0.0.1, prints it on a line of its own and runs until its standard input ends, which also ends it
+// when whoever started it goes away. Lines on the standard input steer it:
+//   cut MAC / join MAC   cut a console off or join it again
+//   kill MAC             remove a console as if it was killed
+// MAC is written as 02:00:00:00:00:07.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/PlatformAdhocHub.h"
+
+namespace {
+
+bool number(const char* text, long low, long high, long* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!text[0] || *end || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+bool mac(const char* text, uint8_t out[6]) {
+  unsigned v[6];
+  char tail;
+  if (std::sscanf(text, "%x:%x:%x:%x:%x:%x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6) return false;
+  for (int i = 0; i < 6; i++) {
+    if (v[i] > 255) return false;
+    out[i] = uint8_t(v[i]);
+  }
+  return true;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: adhochub [--lockstep] [--seed N] [--loss PERCENT] [--duplicate PERCENT] [--reorder]\n"
+               "                [--delay FRAMES] [--port-only PORT]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool lockstep = false;
+  PlatformAdhocHubFaults faults;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    long v = 0;
+    const char* next = i + 1 < argc ? argv[i + 1] : "";
+    if (a == "--lockstep") {
+      lockstep = true;
+    } else if (a == "--reorder") {
+      faults.reorder = true;
+    } else if (a == "--seed" && number(next, 0, 0xffffffffL, &v)) {
+      faults.seed = uint32_t(v);
+      i++;
+    } else if (a == "--loss" && number(next, 0, 100, &v)) {
+      faults.lossPercent = int(v);
+      i++;
+    } else if (a == "--duplicate" && number(next, 0, 100, &v)) {
+      faults.duplicatePercent = int(v);
+      i++;
+    } else if (a == "--delay" && number(next, 0, 300, &v)) {
+      faults.delayFrames = int(v);
+      i++;
+    } else if (a == "--port-only" && number(next, 1, 65535, &v)) {
+      faults.onlyPort = uint16_t(v);
+      i++;
+    } else {
+      return usage();
+    }
+  }
+  PlatformAdhocHub hub(lockstep, faults);
+  if (hub.port() == 0) {
+    std::fprintf(stderr, "adhochub: cannot bind a port on 127.0.0.1\n");
+    return 1;
+  }
+  std::printf("%u\n", unsigned(hub.port()));
+  std::fflush(stdout);
+  char line[256];
+  while (std::fgets(line, sizeof line, stdin)) {
+    char verb[16], address[64];
+    uint8_t m[6];
+    if (std::sscanf(line, "%15s %63s", verb, address) != 2 || !mac(address, m)) {
+      std::fprintf(stderr, "adhochub: cannot read the line: %s", line);
+      continue;
+    }
+    if (std::strcmp(verb, "cut") == 0)
+      hub.Partition(m, true);
+    else if (std::strcmp(verb, "join") == 0)
+      hub.Partition(m, false);
+    else if (std::strcmp(verb, "kill") == 0)
+      hub.Kill(m);
+    else
+      std::fprintf(stderr, "adhochub: unknown command %s\n", verb);
+  }
+  return 0;
+}
