@@ -1,10 +1,10 @@
 // The field effects on map 22 of the sample disc (run by hand, never in CI). BM_EffectUpdateFull times
 // one update of the effects with the particle pool full: effects 0, 5, 7, 25 and 38 started on
-// consecutive frames until all 256 particles are busy, then the pool is kept full the same way (the
-// counter "busy" is the particles alive at the end). BM_EffectUpdateEmpty times the update with nothing
-// running. BM_EffectStart times starting effect 0, 1, 5 or 34 on an empty pool (the effects are run to
-// their end outside the timing). The console's frame is 33.3 ms: the full-pool update should stay
-// under 2 % of it. The counter "share_of_frame_pct" gives the update's share.
+// consecutive frames until all 256 particles are busy, then the pool is topped up the same way before
+// each timed update, outside the timing (the counter "busy" is the particles alive before the last
+// update). BM_EffectUpdateEmpty times the update with nothing running. BM_EffectStart times starting
+// effect 0, 1, 5 or 34 on an empty pool (the effects are run to their end outside the timing). The
+// console's frame is 33.3 ms: the full-pool update should stay under 2 % of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,8 +22,6 @@
 #include "platform/PlatformClock.h"
 
 namespace {
-
-constexpr double kConsoleFrameMs = 1000.0 / 30.0;
 
 void StartOnce() {
   static bool started = false;
@@ -50,12 +48,14 @@ K5WVector PlayerPos() {
   return p;
 }
 
-// Starts the next of the five effects of the full pool.
+// Starts the five effects of the full pool, one a frame in turn, until the pool is full.
 void FeedPool(int* next) {
   constexpr int32_t kFeed[] = {0, 5, 7, 25, 38};
   const K5WVector at = PlayerPos();
-  bixPlayEffect(kFeed[*next % 5], &at);
-  *next += 1;
+  for (int i = 0; i < 16 && bixCountParticles() < kBixParticleMax; i++) {
+    bixPlayEffect(kFeed[*next % 5], &at);
+    *next += 1;
+  }
 }
 
 void BM_EffectUpdateFull(benchmark::State& state) {
@@ -66,16 +66,15 @@ void BM_EffectUpdateFull(benchmark::State& state) {
     FeedPool(&next);
     bixEffectProc();
   }
+  int32_t busy = 0;
   for (auto _ : state) {
     state.PauseTiming();
     FeedPool(&next);
+    busy = bixCountParticles();
     state.ResumeTiming();
     bixEffectProc();
   }
-  state.counters["busy"] = bixCountParticles();
-  state.counters["share_of_frame_pct"] = benchmark::Counter(
-      kConsoleFrameMs / 1000.0 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  Drain();
+  state.counters["busy"] = busy;
 }
 BENCHMARK(BM_EffectUpdateFull)->Unit(benchmark::kMicrosecond);
 
@@ -83,8 +82,6 @@ void BM_EffectUpdateEmpty(benchmark::State& state) {
   StartOnce();
   Drain();
   for (auto _ : state) bixEffectProc();
-  state.counters["share_of_frame_pct"] = benchmark::Counter(
-      kConsoleFrameMs / 1000.0 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EffectUpdateEmpty)->Unit(benchmark::kMicrosecond);
 
@@ -98,9 +95,6 @@ void BM_EffectStart(benchmark::State& state) {
     state.ResumeTiming();
     bixPlayEffect(effect, &at);
   }
-  state.PauseTiming();
-  Drain();
-  state.ResumeTiming();
 }
 BENCHMARK(BM_EffectStart)->Arg(0)->Arg(1)->Arg(5)->Arg(34)->Unit(benchmark::kMicrosecond);
 
