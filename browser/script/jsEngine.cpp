@@ -1,6 +1,7 @@
 // Start and shutdown of the script engine.
 #include "browser/script/jsEngine.h"
 
+#include "browser/script/jsNative.h"
 #include "browser/script/jsObject.h"
 #include "browser/script/jsString.h"
 
@@ -11,6 +12,7 @@ int js_initEngine() {
     js_registerClassPool(&js_stringClass, sizeof(js_String), 100, 100);
     js_registerClassPool(&js_objectClass, sizeof(js_Object), 100, 100);
     js_registerClassPool(&js_numberClass, sizeof(js_NumberCell), 100, 100);
+    js_registerClassPool(&js_nativeClass, sizeof(js_NativeFunction), 100, 100);
   }
   int ok = js_initPredefinedAtoms();
   js_enableGc(true);

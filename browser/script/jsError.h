@@ -1,0 +1,16 @@
+// The error values the engine throws: objects of kind "Error" whose prototype tells their error kind
+// (TypeError, InternalError ...), with an own "message" when they have one.
+#pragma once
+
+#include "browser/script/jsGc.h"
+
+// A new error of the kind (an index of the predefined names: 3 Error, 4 EvalError, 6 InternalError,
+// 10 RangeError, 11 ReferenceError, 14 SyntaxError, 15 TypeError, 16 URIError); a message other than
+// undefined becomes the own "message" as a string. NULL when out of memory.
+js_Object* js_newError(js_Context* cx, js_Value message, int kind);
+// A TypeError whose message is the value when it is a string, none otherwise.
+js_Object* js_newTypeError(js_Context* cx, js_Value value);
+// An InternalError "stack overflow" (overflow set) or "stack underflow".
+js_Object* js_newStackError(js_Context* cx, int overflow);
+// An error of the kind with a Latin-1 message.
+js_Object* js_newErrorText(js_Context* cx, const char* message, int kind);

@@ -1,0 +1,92 @@
+// Native function objects and calls into them.
+#include "browser/script/jsNative.h"
+
+#include "browser/script/jsError.h"
+#include "browser/script/jsString.h"
+
+const js_Class js_nativeClass = {
+    "native", JS_CLASS_NATIVE, js_nativeMark, js_nativeFinalize, js_nativeGetProperty, js_nativeSetProperty,
+    nullptr,  nullptr};
+
+js_NativeFunction* js_newNativeFunction(js_Context* cx, js_Value name, js_Native native, int argCount,
+                                        int constructorFlag) {
+  if (!native) return nullptr;
+  auto* f = static_cast<js_NativeFunction*>(js_allocCell(cx, JS_CLASS_NATIVE));
+  if (!f) return nullptr;
+  js_initObject(&f->header, JS_ATOM_Function, js_standardPrototype(JS_ATOM_Function));
+  f->name = name;
+  f->native = native;
+  f->argCount = static_cast<uint8_t>(argCount < 0 ? 0 : argCount > JS_NATIVE_MAX_ARGS ? JS_NATIVE_MAX_ARGS : argCount);
+  f->construct = constructorFlag ? 1 : 0;
+  return f;
+}
+
+js_NativeFunction* js_nativeFunctionOf(js_Value v) {
+  if (!js_isObject(v) || js_classOf(js_objectOf(v)) != &js_nativeClass) return nullptr;
+  return reinterpret_cast<js_NativeFunction*>(js_objectOf(v));
+}
+
+int js_isFunction(js_Value v) {
+  if (!js_isObject(v)) return 0;
+  int id = js_classOf(js_objectOf(v))->id;
+  return id == JS_CLASS_NATIVE || id == JS_CLASS_BYTECODE;
+}
+
+js_Value js_callNative(js_Context* cx, js_NativeFunction* f, const js_Value* argv, int argc, js_Value thisv,
+                       int construct) {
+  js_CallRecord call;
+  for (int i = 0; i < JS_NATIVE_MAX_ARGS; ++i) call.args[i] = i < argc ? argv[i] : JS_UNDEFINED;
+  call.argc = argc;
+  call.argv = argv;
+  call.thisv = thisv;
+  call.callee = js_objectValue(&f->header);
+  call.construct = construct;
+  return f->native(cx, &call);
+}
+
+js_Value js_callFunction(js_Context* cx, js_Value f, js_ValueArray* args, js_Value thisv, int fromNative) {
+  (void)fromNative;  // natives run without an activation of their own
+  js_NativeFunction* native = js_nativeFunctionOf(f);
+  const int argc = args ? args->count : 0;
+  if (!native) {
+    js_freeValueArray(args);
+    return JS_NOVALUE;
+  }
+  // the arguments, this and the callee stay on the value stack during the call
+  if (js_checkStack(cx) || js_stackFree(cx) < argc + 2 + 8) {
+    js_freeValueArray(args);
+    js_Object* error = js_newStackError(cx, 1);
+    if (error) cx->exception = js_objectValue(error);
+    return JS_UNDEFINED;
+  }
+  js_RootGuard guard(cx);
+  guard.push(f);
+  guard.push(thisv);
+  for (int i = argc - 1; i >= 0; --i) guard.push(js_valueArrayData(args)[i]);
+  const js_Value* argv = cx->stackTop;
+  js_freeValueArray(args);
+  return js_callNative(cx, native, argv, argc, thisv, 0);
+}
+
+js_Value js_nativeGetProperty(js_Context* cx, js_Object* obj, js_Value key) {
+  (void)cx;
+  auto* f = reinterpret_cast<js_NativeFunction*>(obj);
+  js_Object* functionProto = js_standardPrototype(JS_ATOM_Function);
+  // functions made before Function.prototype existed get it on their first read
+  if (!js_isObject(obj->proto) && functionProto && functionProto != obj) obj->proto = js_objectValue(functionProto);
+  if (key == js_predefinedAtom(JS_ATOM_length)) return js_makeInt(f->argCount);
+  return js_getOwnProperty(obj, key);
+}
+
+void js_nativeSetProperty(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
+  (void)cx;
+  if (key == js_predefinedAtom(JS_ATOM_length)) return;
+  js_defineProperty(obj, key, value, JS_PROP_KEEP);
+}
+
+void js_nativeMark(void* cell) {
+  js_objectMark(cell);
+  js_mark(static_cast<js_NativeFunction*>(cell)->name);
+}
+
+void js_nativeFinalize(void* cell) { js_objectFinalize(cell); }
