@@ -1,7 +1,7 @@
 // Start and shutdown of the script engine.
 #include "browser/script/jsEngine.h"
 
-#include "browser/script/jsNative.h"
+#include "browser/script/jsHost.h"
 #include "browser/script/jsObject.h"
 #include "browser/script/jsString.h"
 
@@ -13,6 +13,7 @@ int js_initEngine() {
     js_registerClassPool(&js_objectClass, sizeof(js_Object), 100, 100);
     js_registerClassPool(&js_numberClass, sizeof(js_NumberCell), 100, 100);
     js_registerClassPool(&js_nativeClass, sizeof(js_NativeFunction), 100, 100);
+    js_registerClassPool(&js_userClass, sizeof(js_UserObject), 100, 100);
   }
   int ok = js_initPredefinedAtoms();
   js_enableGc(true);
