@@ -9,6 +9,7 @@
 #include "field/FieldFixture.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixItemAnim.h"
+#include "game/field/qujItemObject.h"
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
@@ -316,6 +317,54 @@ TEST_F(EffectTest, ItemPopFliesThirtyFourFramesAfterTheDialog) {
   K5WVector at{};
   qujObjectGetPos(object, &at);
   EXPECT_FLOAT_EQ(at.x, -100.0f);
+}
+
+// Runs frames (the player's motion plays in them) until the throw leaves its state, at most 600; the
+// frames run.
+int RunThrowWhile(int32_t state) {
+  int n = 0;
+  while (bixGetItemThrow()->state == state && n < 600) {
+    kmFrameLoopOnce();
+    n++;
+  }
+  return n;
+}
+
+TEST_F(EffectTest, ItemThrowTakesOutSwingsTwelveFramesAndFlies) {
+  const int32_t item = qujItemObjectCreate(qujGetModelInfo(438));
+  ASSERT_GE(item, 0);
+  K5WVector hold{};
+  qujPlayerGetHoldPos(&hold);
+  const K5WVector target = V(hold.x + 60.0f, hold.y, hold.z);
+  kmStatusFlags |= KM_STATUS_EVENT;  // as the event that throws holds the player
+  bixStartItemThrow(item, &target);
+  EXPECT_EQ(bixIsItemThrowDone(), 0);
+  EXPECT_LT(RunThrowWhile(BIX_THROW_TAKING_OUT), 600);
+  ASSERT_EQ(bixGetItemThrow()->state, BIX_THROW_SWINGING);
+  EXPECT_EQ(RunThrowWhile(BIX_THROW_SWINGING), 12);
+  ASSERT_EQ(bixGetItemThrow()->state, BIX_THROW_FLYING);
+  const float distance = bixGetItemThrow()->distance;
+  EXPECT_NEAR(distance, 60.0f, 2.0f);
+  EXPECT_EQ(RunThrowWhile(BIX_THROW_FLYING), static_cast<int>(std::ceil(distance / 3.0f)));
+  EXPECT_EQ(bixIsItemThrowDone(), 1);
+  EXPECT_EQ(kmtezItemObjectGetVisibleFlag(item), 0);
+}
+
+TEST_F(EffectTest, ItemThrowStraightDownEndsWithoutFlying) {
+  // a target right under the hand is no distance to fly: the throw ends as the swing does
+  const int32_t item = qujItemObjectCreate(qujGetModelInfo(438));
+  ASSERT_GE(item, 0);
+  K5WVector hold{};
+  qujPlayerGetHoldPos(&hold);
+  kmStatusFlags |= KM_STATUS_EVENT;
+  bixStartItemThrowEx(item, &hold, 0.03f, 3.0f);
+  RunThrowWhile(BIX_THROW_TAKING_OUT);
+  // the swing keeps the item in the hand, so the target stays under it
+  RunThrowWhile(BIX_THROW_SWINGING);
+  EXPECT_EQ(bixIsItemThrowDone(), 1);
+  K5WVector at{};
+  qujItemObjectGetPos(item, &at);
+  EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
 }
 
 }  // namespace
