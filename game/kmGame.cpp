@@ -7,7 +7,9 @@
 
 #include "game/comm/CommPending.h"
 #include "game/coop/CoopPending.h"
+#include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
+#include "game/coop/bixLanState.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixMain.h"
@@ -213,6 +215,18 @@ constexpr KmFieldImport kField = {
     .callBackThroughDoor = bixCallBackThroughDoor,
 };
 
+// Co-op play's row of the mini-event host: the link's start-up, the field entry, the state machine's
+// frame step and the field exit.
+constexpr BixModuleHooks kLanIsland = {
+    "lanisland", bixLanStartUp, bixInitLanIsland, nullptr, bixLanUtilityConnectCompleted, bixExitLanIsland};
+
+// What co-op play calls above it (the island map is not built: nothing to close).
+constexpr kmCoopImport kCoop = {
+    .closeMainMenu = kmhobiCloseMainMenu,
+    .closeIslandMap = nullptr,
+    .startScript = voraStartScript,
+};
+
 // The windows of the loading screen (date window, download gauge), above the field.
 constexpr QujLoadingWindows kLoadingWindows = {
     .openDateWin = kmhobiOpenDateWin,
@@ -269,4 +283,6 @@ void kmInstallGame() {
   kmSetFieldImport(&kField);
   qujLoadingSetWindows(&kLoadingWindows);
   hobi2DSetModules(&kAppWindows, &kNetWindows);
+  kmbixSetLanHooks(&kLanIsland, nullptr);
+  kmbixSetCoopImport(&kCoop);
 }

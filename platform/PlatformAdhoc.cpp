@@ -749,6 +749,11 @@ void PlatformAdhocSetHub(const std::string& hub) {
   c.hubGiven = true;
 }
 
+bool PlatformAdhocHubIsValid(const std::string& hub) {
+  sockaddr_in addr;
+  return ParseHub(hub, &addr);
+}
+
 void PlatformAdhocEndFrame(int limitMs) {
   PlatformAdhocConsole& c = Current();
   std::unique_lock<std::mutex> hold(c.lock);

@@ -111,6 +111,8 @@ int sceNetAdhocMatchingGetMembers(int id, int* length, void* buffer);
 // The hub ("127.0.0.1:PORT" or "PORT"; "" for none) and the console's address, before the control
 // service starts. Both default to the environment (QUJ_ADHOC_HUB, QUJ_ADHOC_MAC).
 void PlatformAdhocSetHub(const std::string& hub);
+// True when `hub` names a hub the link can use ("127.0.0.1:PORT", "localhost:PORT" or "PORT", port 1-65535).
+bool PlatformAdhocHubIsValid(const std::string& hub);
 // Joins the group (the network configuration dialog's ad-hoc connect): 0 once the hub has answered,
 // else an error. The connect event reaches the control handler.
 int PlatformAdhocConnect(const uint8_t groupName[8]);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/PlatformAdhoc.h"
 #include "platform/PlatformDisc.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
@@ -92,6 +93,8 @@ std::string PlatformUsage(const char* program) {
          "  --argv0 TEXT          the program's argv[0] (load-and-execute passes it)\n"
          "  --debug-menu          start in the game's debug start menu instead of the title\n"
          "  --debug-start MAP     start the game directly on map MAP (0-103) through the debug start menu\n"
+         "  --adhoc-hub PORT      the ad-hoc link's hub on the loopback interface (PORT or 127.0.0.1:PORT;\n"
+         "                        default: $QUJ_ADHOC_HUB; without one co-op play finds the link down)\n"
          "  -h, --help            show this help and exit\n" +
          PlatformScreenUsage();
 }
@@ -173,6 +176,15 @@ std::vector<OptionRow> OptionTable(PlatformOptions* o, std::string* argv0) {
            return false;
          }
          o->debugStartMap = int(n);
+         return true;
+       }},
+      {"--adhoc-hub", true,
+       [o](const std::string& v, std::string* error) {
+         if (!PlatformAdhocHubIsValid(v)) {
+           *error = "option '--adhoc-hub' needs a port (1-65535) or 127.0.0.1:PORT, not '" + v + "'";
+           return false;
+         }
+         o->adhocHub = v;
          return true;
        }},
       {"--argv0", true,
@@ -331,6 +343,7 @@ std::vector<std::string> PlatformExecArgv(const std::string& programPath, const 
   }
   if (o.log) v.push_back("--log");
   if (o.trace) v.push_back("--trace");
+  if (!o.adhocHub.empty()) v.insert(v.end(), {"--adhoc-hub", o.adhocHub});
   if (!gameArgv.empty()) {
     v.push_back("--argv0");
     v.push_back(gameArgv[0]);
@@ -407,6 +420,7 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   for (const std::string& line : PlatformOptionWarnings(o))
     std::fprintf(stderr, "%s: warning: %s\n", program, line.c_str());
   if (o.haveSeed) std::srand(o.seed);
+  if (!o.adhocHub.empty()) PlatformAdhocSetHub(o.adhocHub);
   gFrameLimit = o.frames;
   PlatformPadSetFrameHook(FrameLimitHook);
   gOptions = o;

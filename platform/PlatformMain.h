@@ -38,6 +38,7 @@ struct PlatformOptions {
   bool help = false;
   bool debugMenu = false;             // --debug-menu: start in the debug start menu
   int debugStartMap = -1;             // --debug-start MAP: start on MAP through the debug start menu, -1 none
+  std::string adhocHub;               // --adhoc-hub HUB: the ad-hoc link's hub, else $QUJ_ADHOC_HUB
   std::vector<std::string> gameArgs;  // the game's argv, argv[0] first
   PlatformScreenOptions screen;       // screenshots, window, keys, sound (platform/PlatformWindow.h)
   std::vector<std::string> given;     // the names of the options given, in order

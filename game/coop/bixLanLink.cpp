@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "game/coop/CoopPending.h"
+#include "game/coop/bixLanAvatar.h"
+#include "game/coop/bixLanState.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiMsgWin.h"
@@ -69,8 +71,19 @@ void bixLanStartUp() {
   std::memcpy(m->product.data, "ZQPV48213", 9);
   std::memcpy(m->group, "KORIMOSA", 8);
   m->ctlHandlerId = -1;
-  for (int32_t i = 0; i < BIX_LAN_PEERS; i++) m->joined[i] = 0;
+  for (int32_t i = 0; i < BIX_LAN_PEERS; i++) {
+    m->avatar[i] = -1;
+    m->label[i] = -1;
+    m->joined[i] = 0;
+    m->leaveShown[i] = 0;
+  }
   m->ownSlot = -1;
+  m->plazaObject = -1;
+  m->portal = -1;
+  m->dempaName[0] = 0;
+  m->dempaTree = 0;
+  m->dempaFruit = -1;
+  m->dempaButterfly = 0;
 }
 
 int32_t net_init() {
@@ -336,6 +349,7 @@ void bixLanSetError(const char* text) {
   kmhobiCloseSelect2();
   kmhobiCloseMsgWin();
   kmhobiCloseChoiceWin();
+  kmhobiStopLANCntDwn();
   everyoneLeaves(0);
   bixLanSetState(28);
 }

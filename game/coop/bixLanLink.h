@@ -90,7 +90,37 @@ struct bixLanModule {
   SceUtilityNetconfAdhoc netconfAdhoc;
   SceUtilityNetconfData netconf;  // bixLanNetconfParam
   const char* errorText;          // the pending error text, null none
+  int32_t errorNumber;            // the pending error number (0: the text is shown)
   uint32_t refused;               // received records and events dropped as unsound
+
+  // The co-op state machine's own values.
+  int32_t waitCount;     // frames, reset by entering states 5, 19 and 20
+  int32_t readyCount;    // consecutive frames every member was ready
+  int32_t startTime;     // game clock seconds of the day at the start of play
+  uint8_t errorPending;  // an error sends the next island entry or frame to state 29
+  uint8_t leaveQuestion;
+  int32_t returnMap;  // where the trip to the plaza began
+  float returnPos[4];
+  int32_t plazaObject;  // the plaza object on (13, 10), -1 none
+  int32_t portal;       // the portal's map object, -1 none
+  float portalScale;
+  int32_t action;      // the own action in play
+  int32_t actionWait;  // frames in the own action
+
+  // Per slot: the partner's avatar index (-1 none, 100 the own slot's label), name label (-1 none),
+  // leave state (0 none, 1 leaving, 2 waiting for release) and its effect flag, the leave message shown.
+  int32_t avatar[BIX_LAN_PEERS];
+  int32_t label[BIX_LAN_PEERS];
+  int32_t leaveState[BIX_LAN_PEERS];
+  int32_t leaveEffect[BIX_LAN_PEERS];
+  int32_t leaveShown[BIX_LAN_PEERS];
+  bixLanPlayer players[BIX_LAN_PEERS];  // the player records in play, the own one at the own slot
+
+  // What a partner's island passed on at the start (shown back in the plaza).
+  char dempaName[BIX_LAN_NAME_CHARS + 1];
+  int32_t dempaTree;
+  int32_t dempaFruit;  // item, -1 none
+  int32_t dempaButterfly;
 };
 
 // The module's record: the process's own, or the one a test made current on this thread.

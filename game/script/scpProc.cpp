@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/coop/CoopPending.h"
+#include "game/coop/bixLanState.h"
 #include "game/events/EventsPending.h"
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiDialog.h"

@@ -13,8 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "game/coop/CoopPending.h"
+#include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanLink.h"
+#include "game/coop/bixLanState.h"
 #include "gxo/GxoSystem.h"
 #include "platform/PlatformAdhoc.h"
 #include "platform/PlatformAdhocHub.h"
@@ -128,6 +129,7 @@ class CoopLink : public ::testing::Test {
         if (c->killed) continue;
         Use(*c);
         bixLanDrainMatchingEvents();
+        bixLanUpdateLeaving();
         bixLanModule* m = c->module.get();
         if (m->matchingId == 0) continue;
         if (!m->child) {

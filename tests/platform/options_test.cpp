@@ -31,6 +31,11 @@ TEST(Options, OrdinaryConventions) {
   EXPECT_TRUE(o.log && o.trace);
   EXPECT_EQ(o.gameArgs, (std::vector<std::string>{"disc0:/PSP_GAME/USRDIR/quj.psp.prx", "room"}));
 
+  ASSERT_TRUE(Parse({"--adhoc-hub", "127.0.0.1:40001"}, &o, &error)) << error;
+  EXPECT_EQ(o.adhocHub, "127.0.0.1:40001");
+  ASSERT_TRUE(Parse({"--adhoc-hub=40002"}, &o, &error)) << error;
+  EXPECT_EQ(o.adhocHub, "40002");
+
   ASSERT_TRUE(Parse({"--argv0", "", "--", "--not-an-option"}, &o, &error));
   EXPECT_EQ(o.gameArgs, (std::vector<std::string>{"", "--not-an-option"}));
   ASSERT_TRUE(Parse({"-h"}, &o, &error));
@@ -66,6 +71,9 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--start-time", "2005-02-30 00:00:00"}, "option '--start-time' needs a date and time"},
       {{"--headless=yes"}, "option '--headless' takes no value"},
       {{"--disc="}, "needs a non-empty value"},
+      {{"--adhoc-hub", "0"}, "option '--adhoc-hub' needs a port"},
+      {{"--adhoc-hub", "10.0.0.1:4000"}, "not '10.0.0.1:4000'"},
+      {{"--adhoc-hub=70000"}, "not '70000'"},
       {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"},
        "too many program arguments"},
   };

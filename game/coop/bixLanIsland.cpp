@@ -1,0 +1,323 @@
+// Co-op island play: field entry and exit, start of play, the portal, the player records and leaving.
+#include "game/coop/bixLanIsland.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/coop/CoopPending.h"
+#include "game/coop/bixLanAvatar.h"
+#include "game/coop/bixLanLink.h"
+#include "game/coop/bixLanState.h"
+#include "game/events/bixEffect.h"
+#include "game/events/bixUtil.h"
+#include "game/field/qujModelInfo.h"
+#include "game/field/qujObject.h"
+#include "game/field/qujPlayer.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/state/qujGrid.h"
+#include "game/state/wemItem.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/GxoDebug.h"
+#include "gxo/GxoMem.h"
+#include "gxo/GxoSfx.h"
+#include "gxo/GxoSystem.h"
+#include "gxo/kmMain.h"
+
+namespace {
+
+constexpr int32_t kMapSection = 6;  // the map's objects
+constexpr int32_t kModelPlazaStone = 1487;
+constexpr int32_t kModelPortal = 1670;
+constexpr int32_t kModelPlazaDoor = 1478;
+constexpr int32_t kEffectPortal = 26;
+constexpr int32_t kSeAppear = 195;
+constexpr int32_t kTimeoutLimit = 210;      // frames without records before a partner is gone
+constexpr int32_t kTimeoutDoorLimit = 900;  // the same while the partner passes a door
+constexpr float kPi = 3.1416f;
+
+int32_t MessageTimer = 0;
+
+int32_t CreateOnCell(int32_t model, int32_t x, int32_t z) {
+  const int32_t o = qujObjectCreate(qujGetModelInfo(model), GXO_MEM_SECTION, kMapSection);
+  if (o < 0) return -1;
+  K5WVector p;
+  kmbixGetCellGroundPos(&p, x, z);
+  qujObjectSetPos(o, &p);
+  kmqujGridSetCell(BIX_LAN_MAP_PLAZA, x, z, (int16_t)model, 0, 0, 0);
+  return o;
+}
+
+float Wrap(float a) {
+  while (a > kPi) a -= 2.0f * kPi;
+  while (a < -kPi) a += 2.0f * kPi;
+  return a;
+}
+
+void ShowMessage(const char* text) {
+  kmhobiOpenMsgWin(text);
+  MessageTimer = 150;
+}
+
+void TickMessage() {
+  if (MessageTimer <= 0) return;
+  if (--MessageTimer == 0) kmhobiCloseMsgWin();
+}
+
+bool IsMember(const PeerInfo& e) { return e.state == BIX_PEER_ESTABLISHED || e.state == BIX_PEER_IN_ROOM; }
+
+}  // namespace
+
+void bixInitLanIsland() {
+  bixLanModule* m = bixLanGetModule();
+  GxoPrintf("/*--- bixInitLanIsland ---*/\n");
+  kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LAN | KM_STATUS_LANBUSY);
+  m->leaveQuestion = 0;
+  MessageTimer = 0;
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
+    m->avatar[slot] = -1;
+    m->label[slot] = -1;
+    m->joined[slot] = 0;
+    m->leaveState[slot] = 0;
+    m->leaveEffect[slot] = 0;
+    m->leaveShown[slot] = 0;
+  }
+  m->plazaObject = -1;
+  m->portal = -1;
+  const int32_t map = kmwemGetPlayerMapID();
+  const int32_t s = m->state;
+  if (map == BIX_LAN_MAP_PLAZA) {
+    m->plazaObject = CreateOnCell(kModelPlazaStone, 13, 10);
+    CreateOnCell(kModelPortal, 12, 25);
+    CreateOnCell(kModelPlazaDoor, 12, 24);
+    bixLanSetState(5);
+  } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL && (s == 24 || s == 25)) {
+    bixLanBeginPlay();
+    bixLanSetState(25);
+  } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL && m->errorPending) {
+    bixLanSetState(29);
+  } else {
+    bixLanSetState(0);
+    m->errorPending = 0;
+  }
+}
+
+void bixExitLanIsland() {
+  const int32_t s = bixLanGetState();
+  GxoPrintf("/*--- bixExitLanIsland ---*/\n");
+  if (s == 0 || s == 1 || s == 24 || s == 25) return;
+  bixLanPdpDelete(0);
+  bixLanPdpDelete(1);
+  bixLanMatchingTerm();
+  bixLanAdhocDisconnect();
+  bixLanNetTerm();
+}
+
+void bixLanBeginPlay() {
+  bixLanModule* m = bixLanGetModule();
+  kmStatusFlags |= KM_STATUS_LAN;
+  kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LANBUSY);
+  if (m->pdp[1] <= 0) bixLanPdpCreate(1);
+  bixLanSetAction(0);
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
+    m->avatar[slot] = -1;
+    m->label[slot] = -1;
+    m->joined[slot] = 0;
+    m->leaveShown[slot] = 0;
+    m->peers[slot].timeout = 0;
+  }
+  bixLanSyncAvatars(0);
+}
+
+void bixLanOpenPortal() {
+  bixLanModule* m = bixLanGetModule();
+  K5WVector p, q;
+  qujPlayerGetCellCentre(&p);
+  kmbixGetCellGroundPos(&p, (int32_t)(p.x / 39.2f), (int32_t)(p.z / 39.2f));
+  q = p;
+  kmbixFindEmptyCell(&p, &q, 13, 0);
+  qujPlayerMoveTo(&p);
+  const float angle = Wrap(std::atan2(p.x - q.x, p.z - q.z));
+  K5WVector rot{};
+  rot.y = angle;
+  qujPlayerTurnTo(&rot);
+  if (m->portal < 0) m->portal = qujObjectCreate(qujGetModelInfo(kModelPortal), GXO_MEM_SECTION, kMapSection);
+  m->portalScale = 0.0f;
+  if (m->portal >= 0) {
+    K5WVector r{};
+    r.y = Wrap(angle + kPi);
+    K5WVector zero{};
+    qujObjectSetPos(m->portal, &q);
+    qujObjectSetRot(m->portal, &r);
+    qujObjectSetScale(m->portal, &zero);
+    qujObjectSetVisible(m->portal, 1);
+  }
+  bixPlayEffect(kEffectPortal, &q);
+  GxoPlaySE(kSeAppear);
+}
+
+int32_t bixLanGrowPortal() {
+  bixLanModule* m = bixLanGetModule();
+  m->portalScale += 0.1f;
+  if (m->portalScale > 1.0f) m->portalScale = 1.0f;
+  if (m->portal >= 0) {
+    K5WVector s{m->portalScale, m->portalScale, m->portalScale, 1.0f};
+    qujObjectSetScale(m->portal, &s);
+  }
+  return m->portalScale >= 1.0f ? 1 : 0;
+}
+
+void bixLanExchangePlayers() {
+  bixLanModule* m = bixLanGetModule();
+  const int32_t own = m->ownSlot;
+  // Receive every queued record; one from a sender slot outside the table or from the own slot is dropped.
+  for (;;) {
+    uint8_t bytes[sizeof(bixLanPlayer) + 1];
+    uint8_t src[6];
+    uint16_t port = 0;
+    int got = sizeof bytes;
+    const int r = sceNetAdhocPdpRecv(m->pdp[1], src, &port, bytes, &got, 0, 1);
+    if (r < 0) {
+      if (r != kSceNetAdhocErrorWouldBlock) GxoPrintf("PDP Packet Receive ERROR!!!\n");
+      break;
+    }
+    bixLanPlayer record;
+    if (port != BIX_LAN_PLAYER_PORT || bixLanReadPlayer(bytes, got, &record) != BIX_RECORD_OK) {
+      m->refused++;
+      continue;
+    }
+    const int32_t slot = record.slot;
+    // Only the slot's own console speaks for it.
+    if (slot < 0 || slot >= BIX_LAN_PEERS || slot == own || std::memcmp(m->peers[slot].mac, src, 6) != 0) {
+      m->refused++;
+      continue;
+    }
+    m->players[slot] = record;
+    m->peers[slot].timeout = 0;
+  }
+  // Send to one target every even frame.
+  const uint32_t frame = GxoGetFrameCount();
+  if (own >= 0 && own < BIX_LAN_PEERS) {
+    m->players[own].slot = (uint8_t)own;
+    m->players[own].lost = 0;
+    if (frame % 2 == 0) {
+      const int32_t target = (int32_t)(frame % 10) / 2;
+      if (target != own && IsMember(m->peers[target])) {
+        m->peers[target].timeout = (int16_t)(m->peers[target].timeout + 10);
+        sceNetAdhocPdpSend(m->pdp[1], m->peers[target].mac, BIX_LAN_PLAYER_PORT, &m->players[own],
+                           (int)sizeof(bixLanPlayer), 0, 1);
+      }
+    }
+    m->peers[own].timeout = 0;
+  }
+  // A partner whose records stopped is gone.
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
+    if (slot == own || !IsMember(m->peers[slot]) || m->leaveState[slot] != 0) continue;
+    bixLanPlayer& p = m->players[slot];
+    const int32_t limit = p.action == 3 ? kTimeoutDoorLimit : kTimeoutLimit;
+    if (m->peers[slot].timeout > limit && p.action < 21) p.action = 21;
+  }
+}
+
+void bixLanSetAction(int32_t action) {
+  bixLanModule* m = bixLanGetModule();
+  GxoPrintf("** Action changed:%d\n", action);
+  m->action = action;
+  if (m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS) m->players[m->ownSlot].action = (uint8_t)action;
+  switch (action) {
+    case 0:
+      kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LANBUSY);
+      qujPlayerSetHoldMotion(0);
+      break;
+    case 21:
+      m->actionWait = 0;
+      kmStatusFlags |= KM_STATUS_EVENT | KM_STATUS_LANBUSY;
+      break;
+    case 22: kmStatusFlags |= KM_STATUS_LANBUSY; break;
+    default: break;
+  }
+}
+
+void bixLanIslandProc() {
+  bixLanModule* m = bixLanGetModule();
+  const int32_t own = m->ownSlot;
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
+    bixLanPlayer& p = m->players[slot];
+    if (slot == own) {
+      K5WVector pos;
+      qujPlayerGetPos(&pos);
+      p.pos[0] = pos.x;
+      p.pos[1] = pos.y;
+      p.pos[2] = pos.z;
+      p.pos[3] = 1.0f;
+      p.rot = qujPlayerGetRotY();
+      p.motion = (uint8_t)qujPlayerGetMotion();
+      p.map = (uint8_t)kmwemGetPlayerMapID();
+      p.partner = -1;
+      p.item = -1;
+      switch (m->action) {
+        case 21:
+          if (++m->actionWait > 30) {
+            m->label[slot] = -1;
+            bixLanSetAction(22);
+          }
+          break;
+        case 22:
+          bixLanSetState(26);
+          bixLanSetAction(23);
+          break;
+        default: break;
+      }
+      continue;
+    }
+    if (!IsMember(m->peers[slot])) continue;
+    char text[256];
+    char name[BIX_LAN_NAME_CHARS + 1];
+    std::memcpy(name, m->peers[slot].card.name, BIX_LAN_NAME_CHARS);
+    name[BIX_LAN_NAME_CHARS] = 0;
+    if (p.action == 21) {
+      if (!m->leaveShown[slot]) {
+        std::snprintf(
+            text, sizeof text,
+            m->peers[slot].timeout >= 211 ? "%sさんとの通信が切れました" : "%sさんは<n>集いの広場に帰りました", name);
+        ShowMessage(text);
+        m->leaveShown[slot] = 1;
+      }
+      p.action = 22;
+    } else if (p.action == 22) {
+      bixLanRequestLeave(slot, 1);
+      p.action = 23;
+    }
+  }
+  TickMessage();
+}
+
+void bixLanChooseDempa() {
+  bixLanModule* m = bixLanGetModule();
+  m->dempaTree = 0;
+  m->dempaFruit = -1;
+  m->dempaButterfly = 0;
+  m->dempaName[0] = 0;
+  const int32_t own = m->ownSlot;
+  if (own < 0 || own >= BIX_LAN_PEERS) return;
+  // Bounded: without another member there is no source.
+  int32_t src = -1;
+  for (int32_t tries = 0; tries < 64 && src < 0; tries++) {
+    const int32_t s = (own + std::rand() % 4 + 1) % BIX_LAN_PEERS;
+    GxoPrintf("*!*!*! DEMPA Searching srcid=%d dstid = %d\n", s, own);
+    if (IsMember(m->peers[s])) src = s;
+  }
+  if (src < 0) return;
+  GxoPrintf("!!**!!**!! DEMPA Decided srcid=%d -> dstid = %d\n", src, own);
+  std::memcpy(m->dempaName, m->peers[src].card.name, BIX_LAN_NAME_CHARS);
+  m->dempaName[BIX_LAN_NAME_CHARS] = 0;
+  bixLanApplyDempa(src);
+}
+
+void bixLanHideAllHeldItems() {}
+
+const char* bixLanItemName(int32_t item) {
+  const char* name = kmwemGetItemDataName(item);
+  return name ? name : "";
+}

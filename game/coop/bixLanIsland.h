@@ -1,0 +1,26 @@
+// Co-op island play, the part the state machine stands on: the field-entry and field-exit hooks, the
+// start of play, the portal, the player-record exchange with the partners' time-outs, and the own
+// actions of leaving. The exchanges of items and name cards and the rocks are not built yet.
+#pragma once
+
+#include <cstdint>
+
+// The field-entry hook (every field start) and the field-exit hook of the mini-event task.
+void bixInitLanIsland();
+void bixExitLanIsland();
+// The start of play on each co-op island map: the co-op bit, the player-record socket, the avatars.
+void bixLanBeginPlay();
+// The portal at an empty cell next to the player, scale 0; its growth (1 once it is full size).
+void bixLanOpenPortal();
+int32_t bixLanGrowPortal();
+// Once a frame in play: the player records received and sent, the partners' time-outs.
+void bixLanExchangePlayers();
+// Once a frame in play: the own action's step and the partners' leaving.
+void bixLanIslandProc();
+void bixLanSetAction(int32_t action);
+// The island whose seed, fruit and butterfly come over at the start.
+void bixLanChooseDempa();
+// Every slot's carried item hidden (no item is carried yet).
+void bixLanHideAllHeldItems();
+// The name of an item (Shift-JIS).
+const char* bixLanItemName(int32_t item);

@@ -1,0 +1,796 @@
+// The co-op state machine: the side effects of each state and the per-frame step.
+#include "game/coop/bixLanState.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/coop/CoopPending.h"
+#include "game/coop/bixLanAvatar.h"
+#include "game/coop/bixLanIsland.h"
+#include "game/coop/bixLanLink.h"
+#include "game/events/EventsPending.h"
+#include "game/events/bixEffect.h"
+#include "game/events/bixUtil.h"
+#include "game/field/qujField.h"
+#include "game/field/qujObject.h"
+#include "game/field/qujPad.h"
+#include "game/field/qujPlayer.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiMsgWin.h"
+#include "game/state/wemGameData.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/GxoDebug.h"
+#include "gxo/GxoDialog.h"
+#include "gxo/GxoSfx.h"
+#include "gxo/GxoSystem.h"
+#include "gxo/GxoTask.h"
+#include "gxo/kmMain.h"
+#include "platform/PlatformDialog.h"
+
+namespace {
+
+const kmCoopImport* gImport = nullptr;
+
+constexpr uint32_t kEvent = KM_STATUS_EVENT;
+constexpr uint32_t kLan = KM_STATUS_LAN;
+constexpr uint32_t kBusy = KM_STATUS_LANBUSY;
+
+constexpr int32_t kMotionStand = 1;
+constexpr int32_t kMotionPortal = 26;
+constexpr int32_t kSeWarp = 22;
+constexpr int32_t kSeAppear = 195;
+constexpr int32_t kEffectAppear = 27;
+constexpr int32_t kMissLimit = 210;  // frames without a peer table before the link counts as broken
+
+const char kErrNoNetwork[] = "ネットワーク接続できません";
+const char kErrComm[] = "通信エラーが発生しました";
+const char kErrJoin[] = "通信エラーが発生しました。\n部屋に参加できません。";
+const char kErrStart[] = "通信エラーが発生しました。\n協力プレイを開始できません。";
+const char kWaitStart[] = "%sさんが開始の合図をするまで<n>お待ちください";
+const char kSearching[] = "部屋を探しています<n>×ボタンでキャンセルします";
+
+bool Pressed(uint32_t bit) { return (qujPadState.pressed[0] & bit) != 0; }
+bool Circle() { return Pressed(QUJ_PAD_CIRCLE); }
+bool Cross() { return Pressed(QUJ_PAD_CROSS); }
+bool DialogClosed() { return hobiGetDialogStat() == HOBI_DIALOG_NONE; }
+bool Fading() { return (kmStatusFlags & KM_STATUS_FADE) != 0; }
+
+void SetBits(uint32_t bits) { kmStatusFlags |= bits; }
+void ClearBits(uint32_t bits) { kmStatusFlags &= ~bits; }
+
+void CloseMainMenu() {
+  if (gImport && gImport->closeMainMenu) gImport->closeMainMenu();
+}
+void CloseIslandMap() {
+  if (gImport && gImport->closeIslandMap) gImport->closeIslandMap();
+}
+
+// The held yes/no dialog, its cursor on no.
+void AskNo(const char* text) {
+  kmhobiOpenDialog2Hold(text);
+  kmhobiSetDialog2Select(0);
+}
+// Answers 1 yes, 0 no, -1 no answer this frame (circle closes the dialog).
+int32_t Answer() {
+  if (!Circle()) return -1;
+  const int32_t yes = kmhobiGetDialog2Select() == 0;
+  kmhobiCloseDialog2();
+  return yes;
+}
+
+void MessageWithName(const char* format, const char* name) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, name);
+  kmhobiSetMsgWinText(text);
+}
+
+const char* OwnerName(const bixLanModule* m, int32_t slot) {
+  static char name[BIX_LAN_NAME_CHARS + 1];
+  std::memcpy(name, m->peers[slot].card.name, BIX_LAN_NAME_CHARS);
+  name[BIX_LAN_NAME_CHARS] = 0;
+  return name;
+}
+
+void PlaceOnCell(int32_t x, int32_t z) {
+  K5WVector p;
+  kmbixGetCellGroundPos(&p, x, z);
+  qujPlayerSetPosNow(&p);
+}
+
+bool OnCell(int32_t x, int32_t z) {
+  int32_t cell[2] = {-1, -1};
+  qujPlayerGetGridPos(cell);
+  return cell[0] == x && cell[1] == z;
+}
+
+bool MotionEnded() { return !qujPlayerIsMotionPlaying(); }
+
+void ChangeField(int32_t map, int32_t x, int32_t z) {
+  qujChangeField(KM_MODE_FIELD, map, x, z, -1, -1, -1, -1, -1.0f, 0);
+}
+
+void ShowPlazaObject(int32_t show) {
+  const int32_t o = bixLanGetModule()->plazaObject;
+  if (o >= 0) qujObjectSetVisible(o, (uint8_t)show);
+}
+
+void CloseAllWindows() {
+  kmhobiCloseDialog2();
+  kmhobiCloseChoiceWin();
+  kmhobiStopLANCntDwn();
+  CloseMainMenu();
+  CloseIslandMap();
+}
+
+// The start of play, once every member is ready (states 20 and 21).
+void StartPlay(bixLanModule* m) {
+  bixLanPdpDelete(0);
+  bixLanMatchingTerm();
+  kmhobiCloseMsgWin();
+  bixLanChooseDempa();
+  K5WVector p;
+  kmbixGetCellGroundPos(&p, 12, 25);
+  qujPlayerTurnToPoint(&p);
+  PlaceOnCell(12, 24);
+  kmhobiOpenLANStart(2);
+  (void)m;
+  bixLanSetState(22);
+}
+
+// The parent's scan of slots 1-4 in state 18.
+void ParentScan(bixLanModule* m) {
+  bool someone = false, settled = true;
+  if (!Fading()) {
+    for (int32_t slot = 1; slot < BIX_LAN_PEERS; slot++) {
+      PeerInfo& e = m->peers[slot];
+      if (e.state != BIX_PEER_FREE) someone = true;
+      if (e.state == BIX_PEER_CANCELLED) settled = false;
+      if (e.state == BIX_PEER_REQUESTED) {
+        bixLanSelectGuest(slot, &m->ownProfile);
+        settled = false;
+        break;
+      }
+      if (e.state == BIX_PEER_SELECTED) {
+        settled = false;
+        break;
+      }
+      if (e.state == BIX_PEER_ESTABLISHED) e.state = BIX_PEER_IN_ROOM;
+    }
+  } else {
+    settled = false;
+  }
+  if (DialogClosed() && someone && settled && Circle() && OnCell(12, 24)) {
+    AskNo("ここにいる人たちで<n>協力プレイを始めますか？");
+    qujPlayerPlayMotion(kMotionStand, 1);
+    bixLanSetState(15);
+    bixLanPlaceRocks();
+  } else if (Cross() && DialogClosed()) {
+    AskNo("作成した部屋を閉じますか？");
+    qujPlayerPlayMotion(kMotionStand, 1);
+    bixLanSetState(17);
+  }
+}
+
+// The propagation dialogs back in the plaza, one a frame: 1 when one was shown.
+int32_t ShowPropagation(bixLanModule* m) {
+  char text[256];
+  if (m->dempaTree) {
+    std::snprintf(text, sizeof text, "%sの島から<n>新たな育つ木の種が飛んできた！", m->dempaName);
+    m->dempaTree = 0;
+  } else if (m->dempaFruit >= 0) {
+    std::snprintf(text, sizeof text, "%sの島から<n>%sが伝わった！", m->dempaName, bixLanItemName(m->dempaFruit));
+    m->dempaFruit = -1;
+  } else if (m->dempaButterfly) {
+    std::snprintf(text, sizeof text, "%sの島から<n>新種の蝶々が飛んできた！", m->dempaName);
+    m->dempaButterfly = 0;
+  } else {
+    return 0;
+  }
+  kmhobiOpenDialog1(text);
+  return 1;
+}
+
+// The error shown by the platform's message dialog, in step with the network configuration dialog.
+void ShowError(bixLanModule* m) {
+  m->errorPending = 1;
+  const int32_t status = sceUtilityNetconfGetStatus();
+  if (status == 2) {
+    m->errorText = nullptr;  // the configuration dialog shows its own error
+    m->errorNumber = 0;
+    return;
+  }
+  if (status == 3) {
+    sceUtilityNetconfShutdownStart();
+    return;
+  }
+  if (status == 4) return;
+  if (status == 0) {
+    if (m->errorNumber == 0 && m->errorText) {
+      GxoSetMsgDialogText(m->errorText);
+      GxoStartMsgDialog(kSceMsgDialogText, 0);
+    } else {
+      GxoSetMsgDialogError(m->errorNumber);
+      GxoStartMsgDialog(kSceMsgDialogError, 0);
+    }
+    m->errorText = nullptr;
+    m->errorNumber = 0;
+  }
+  bixLanSetState(29);
+}
+
+void Step(bixLanModule* m) {
+  switch (m->state) {
+    case 0: break;
+    case 2: {
+      const int32_t a = Answer();
+      if (a == 1) {
+        bixLanOpenPortal();
+        bixLanSetState(3);
+      } else if (a == 0) {
+        bixLanSetState(0);
+      }
+      break;
+    }
+    case 3:
+      if (bixLanGrowPortal()) {
+        qujPlayerPlayMotion(kMotionPortal, 0);
+        kmbixStartWipe(1);
+        bixLanSetState(4);
+      }
+      break;
+    case 4:
+      if (MotionEnded()) {
+        ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
+        GxoPlaySE(kSeWarp);
+        bixLanSetState(1);
+      }
+      break;
+    case 5:
+      m->errorPending = 0;
+      if (!Fading() && DialogClosed()) {
+        if (ShowPropagation(m)) break;
+        bixLanClearRocks();
+        ClearBits(kEvent);
+        if (gImport && gImport->startScript) gImport->startScript(BIX_LAN_PLAZA_SCRIPT);
+        SetBits(kEvent);
+        kmhobiCloseMsgWin();
+        bixLanSetState(6);
+      }
+      break;
+    case 6:
+      if (kmbixIsActionPressed(Circle() ? 1 : 0) && OnCell(12, 24)) {
+        K5WVector p;
+        kmbixGetCellGroundPos(&p, 12, 24);
+        qujPlayerMoveTo(&p);
+        kmbixGetCellGroundPos(&p, 12, 25);
+        qujPlayerTurnToPoint(&p);
+        qujPlayerPlayMotion(kMotionPortal, 0);
+        kmbixStartWipe(1);
+        bixLanSetState(7);
+      } else if (kmbixIsFree()) {
+        ShowPlazaObject(1);
+      }
+      break;
+    case 7:
+      if (MotionEnded()) {
+        GxoPlaySE(kSeWarp);
+        ChangeField(BIX_LAN_MAP_ARRIVAL, 13, 2);
+        bixLanSetState(1);
+      }
+      break;
+    case 8:
+      bixLanClearPeerInfo();
+      m->readyCount = 0;
+      if (net_init() == 0) {
+        kmbixStartWipe(1);
+        bixLanSetState(9);
+      } else {
+        bixLanSetError(kErrNoNetwork);
+      }
+      break;
+    case 9:
+      m->denyPending = 0;
+      sceNetGetLocalEtherAddr(m->ownMac);
+      if (bixLanUtilityAdhocConnect() >= 0)
+        bixLanSetState(10);
+      else
+        bixLanSetError(kErrNoNetwork);
+      break;
+    case 10: {
+      const int32_t r = bixLanUtilityAdhocConnectStat();
+      GxoPrintf("bixLanUtilityConnectCompleted(). ret = 0x%x\n", (unsigned)r);
+      if (r == 1) {
+        bixLanSetState(m->child ? 14 : 13);
+        kmbixStartWipe(0);
+      } else if (r < 0) {
+        bixLanSetError(kErrNoNetwork);
+      }
+      break;
+    }
+    case 11:
+      bixLanSyncPeerTable();
+      if (kmhobiIsChoiceWinOpen() && Circle()) {
+        const int32_t i = kmhobiGetChoiceCursor();
+        if (i >= 0 && i < BIX_LAN_ROOMS && m->rooms[i].used) {
+          bixLanSelectRoom(i);
+          kmhobiCloseChoiceWin();
+        }
+      } else if (!Cross()) {
+        bixLanAgeRooms();
+      }
+      if (m->state == 11 && Cross() && DialogClosed()) {
+        kmhobiCloseChoiceWin();
+        AskNo("部屋選択を中断しますか？");
+        qujPlayerPlayMotion(kMotionStand, 1);
+        bixLanSetState(12);
+      }
+      break;
+    case 12: {
+      bixLanSyncPeerTable();
+      const int32_t a = Answer();
+      if (a >= 0) bixLanSetState(a ? 31 : 11);
+      break;
+    }
+    case 13:
+    case 14:
+      if (!Fading()) {
+        kmhobiOpenMsgWin(m->state == 13 ? "ゲストの参加を待っています<n>×ボタンでキャンセルします" : kSearching);
+        bixLanSetState(16);
+      }
+      break;
+    case 15: {
+      bixLanSyncPeerTable();
+      const int32_t a = Answer();
+      if (a == 1) {
+        m->peers[0].state = BIX_PEER_IN_ROOM;
+        m->joined[0] = 2;
+        bixLanSetState(20);
+      } else if (a == 0) {
+        bixLanSetState(18);
+      }
+      bixLanCancelDenied();
+      break;
+    }
+    case 16:
+      if (bixLanMatchingInit() < 0) {
+        bixLanSetError(kErrComm);
+      } else {
+        bixLanPdpCreate(0);
+        bixLanSetState(m->child ? 11 : 18);
+      }
+      break;
+    case 17: {
+      bixLanSyncPeerTable();
+      const int32_t a = Answer();
+      if (a >= 0) bixLanSetState(a ? 31 : 18);
+      bixLanCancelDenied();
+      break;
+    }
+    case 18:
+      bixLanSyncPeerTable();
+      bixLanSyncAvatars(1);
+      ParentScan(m);
+      bixLanCancelDenied();
+      break;
+    case 19:
+      bixLanSyncPeerTable();
+      bixLanSyncAvatars(1);
+      m->ownSlot = bixLanGetOwnSlot();
+      if (m->ownSlot > 0 && m->peers[0].state > BIX_PEER_REQUESTED && m->peers[m->ownSlot].state == BIX_PEER_IN_ROOM) {
+        bixLanSetState(20);
+        break;
+      }
+      m->waitCount++;
+      if (m->waitCount % 120 == 0)
+        MessageWithName("%sさんの部屋への参加を確認中です<n>しばらくお待ちください", OwnerName(m, 0));
+      if (m->waitCount > 360) {
+        kmhobiCloseMsgWin();
+        bixLanSetError(kErrJoin);
+      }
+      break;
+    case 20:
+      bixLanSyncPeerTable();
+      bixLanSyncAvatars(1);
+      m->ownSlot = bixLanGetOwnSlot();
+      if (m->missCount > kMissLimit) {
+        bixLanSetError(kErrStart);
+      } else if (bixLanIsAllReady()) {
+        StartPlay(m);
+      } else if (Circle()) {
+        if (m->child && OnCell(12, 24)) MessageWithName(kWaitStart, OwnerName(m, 0));
+      } else if (Cross()) {
+        if (m->child && DialogClosed()) {
+          AskNo("接続を中断して<n>この部屋から出ますか？");
+          qujPlayerPlayMotion(kMotionStand, 1);
+          bixLanSetState(21);
+        }
+      } else if (!m->child && ++m->waitCount == 61) {
+        if (bixLanDropUnready())
+          m->waitCount = 0;
+        else
+          bixLanSetError(kErrStart);
+      }
+      break;
+    case 21: {
+      bixLanSyncPeerTable();
+      if (m->missCount > kMissLimit) {
+        bixLanSetError(kErrStart);
+      } else if (bixLanIsAllReady()) {
+        kmhobiCloseDialog2();
+        StartPlay(m);
+      } else {
+        const int32_t a = Answer();
+        if (a >= 0) bixLanSetState(a ? 31 : 20);
+      }
+      break;
+    }
+    case 22:
+      if (!kmhobiIsLANStartOpen()) {
+        kmbixStartWipe(1);
+        qujPlayerPlayMotion(kMotionPortal, 0);
+        const wemGameTime* t = kmwemGetGameTime();
+        m->startTime = t->hour * 3600 + t->minute * 60 + t->second;
+        kmhobiStartLANCntDwn(bixLanCalcTimeLimit());
+        bixLanSetState(23);
+      }
+      break;
+    case 23:
+      if (MotionEnded()) {
+        static const int32_t kX[BIX_LAN_PEERS] = {12, 13, 14, 12, 14};
+        static const int32_t kZ[BIX_LAN_PEERS] = {1, 1, 1, 2, 2};
+        const int32_t slot = m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS ? m->ownSlot : 0;
+        GxoPlaySE(kSeWarp);
+        ChangeField(BIX_LAN_MAP_ARRIVAL, kX[slot], kZ[slot]);
+        bixLanSetState(24);
+      }
+      break;
+    case 24: break;
+    case 25:
+      bixLanExchangePlayers();
+      bixLanIslandProc();
+      if (m->state != 25) break;
+      if (m->errorPending)
+        bixLanSetState(29);
+      else if (bixLanIsTooFew())
+        bixLanSetState(30);
+      break;
+    case 26:
+      if (DialogClosed()) {
+        if (kmStatusFlags & kLan) {
+          bixLanMatchingTerm();
+          bixLanPdpDelete(0);
+          bixLanPdpDelete(1);
+          bixLanAdhocDisconnect();
+          bixLanSetState(27);
+        } else {
+          bixLanSetState(34);
+        }
+      }
+      break;
+    case 27:
+      if (!(kmStatusFlags & kLan) || bixLanIsAdhocDisconnected() >= 0) bixLanSetState(34);
+      break;
+    case 28: ShowError(m); break;
+    case 29:
+      if (GxoGetUtilType() == GXO_UTIL_NONE) {
+        if (kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
+          bixLanSetState(31);
+        } else {
+          if (DialogClosed()) kmhobiOpenDialog1("通信エラーが発生しました<n>集いの広場に戻ります");
+          bixLanSetState(26);
+        }
+      }
+      break;
+    case 30:
+      if (GxoGetUtilType() == GXO_UTIL_NONE) {
+        if (DialogClosed()) kmhobiOpenDialog1("協力プレイを続行できません<n>集いの広場に戻ります");
+        bixLanSetState(26);
+      }
+      break;
+    case 31:
+      bixLanMatchingTerm();
+      bixLanPdpDelete(0);
+      bixLanPdpDelete(1);
+      bixLanAdhocDisconnect();
+      bixLanSetState(32);
+      break;
+    case 32:
+      if (bixLanIsAdhocDisconnected() >= 0) {
+        bixLanNetTerm();
+        bixLanSetState(33);
+      }
+      break;
+    case 33:
+      if (!Fading()) bixLanSetState(5);
+      break;
+    case 34:
+      SetBits(kEvent);
+      if (bixLanGrowPortal()) {
+        bixLanNetTerm();
+        qujPlayerPlayMotion(kMotionPortal, 0);
+        kmhobiStopLANCntDwn();
+        kmbixStartWipe(1);
+        bixLanSetState(35);
+      }
+      break;
+    case 35:
+      if (MotionEnded()) {
+        GxoPlaySE(kSeWarp);
+        if (!(kmStatusFlags & kLan) && kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
+          qujChangeField(GxoGetMode(), m->returnMap, -1, -1, -1, -1, -1, -1, 0.0f, 0);
+          qujPlayerSetStartWorldPos(m->returnPos[0], m->returnPos[2]);
+        } else {
+          ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
+        }
+        bixLanSetState(1);
+        SetBits(kEvent);
+      }
+      break;
+    case 36:
+      if (DialogClosed()) {
+        kmhobiOpenMsgWin(kSearching);
+        bixLanSetState(11);
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void kmbixSetCoopImport(const kmCoopImport* import) { gImport = import; }
+
+void bixLanSetState(int32_t state) {
+  bixLanModule* m = bixLanGetModule();
+  m->state = state;
+  switch (state) {
+    case 0: ClearBits(kEvent | kLan | kBusy); break;
+    case 1:
+    case 22:
+    case 23:
+    case 35:
+    case 36: SetBits(kEvent | kBusy); break;
+    case 3: kmbixReturnGuardAngel(); break;
+    case 4:
+    case 7:
+    case 12:
+    case 15:
+    case 16:
+    case 17:
+    case 21: SetBits(kEvent); break;
+    case 5:
+      ClearBits(kEvent | kLan | kBusy);
+      kmhobiCloseDialog2();
+      kmhobiCloseMsgWin();
+      kmhobiCloseChoiceWin();
+      kmhobiStopLANCntDwn();
+      CloseMainMenu();
+      CloseIslandMap();
+      bixLanLeaveAll(0);
+      ShowPlazaObject(0);
+      PlaceOnCell(13, 10);
+      kmbixStartWipe(0);
+      m->waitCount = 0;
+      break;
+    case 8:
+      SetBits(kEvent | kBusy);
+      ShowPlazaObject(0);
+      PlaceOnCell(13, 11);
+      break;
+    case 9:
+      SetBits(kEvent | kLan | kBusy);
+      bixLanClearPeerInfo();
+      bixLanClearRooms();
+      ShowPlazaObject(0);
+      PlaceOnCell(13, 11);
+      kmbixReturnGuardAngel();
+      break;
+    case 10: SetBits(kEvent | kLan | kBusy); break;
+    case 11:
+      kmhobiCloseDialog2();
+      bixLanResetRoomMenu();
+      SetBits(kEvent);
+      break;
+    case 13:
+    case 14: {
+      const bool parent = state == 13;
+      K5WVector p;
+      kmbixGetCellGroundPos(&p, parent ? 13 : 19, parent ? 18 : 14);
+      qujPlayerSetPosNow(&p);
+      bixPlayEffect(kEffectAppear, &p);
+      GxoPlaySE(kSeAppear);
+      break;
+    }
+    case 18:
+      kmhobiCloseDialog2();
+      ClearBits(kEvent);
+      break;
+    case 19: m->waitCount = 0; break;
+    case 20:
+      kmhobiCloseDialog2();
+      ClearBits(kEvent);
+      SetBits(kBusy);
+      m->missCount = 0;
+      m->waitCount = 0;
+      if (m->child) {
+        char text[256];
+        std::snprintf(text, sizeof text, kWaitStart, OwnerName(m, 0));
+        kmhobiSetMsgWinText(text);
+      } else {
+        kmhobiSetMsgWinText("協力プレイを開始します");
+      }
+      break;
+    case 25: ClearBits(kEvent | kBusy); break;
+    case 28:
+      SetBits(kEvent | kBusy);
+      kmhobiCloseDialog2();
+      ShowPlazaObject(0);
+      CloseMainMenu();
+      CloseIslandMap();
+      bixLanHideAllHeldItems();
+      m->errorPending = 1;
+      break;
+    case 29:
+    case 30:
+      SetBits(kEvent);
+      CloseAllWindows();
+      ShowPlazaObject(0);
+      m->errorPending = 1;
+      break;
+    case 31:
+      SetBits(kEvent | kBusy);
+      for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++)
+        if (m->peers[slot].state > BIX_PEER_CANCELLED && m->matchingId > 0)
+          sceNetAdhocMatchingCancelTarget(m->matchingId, m->peers[slot].mac);
+      kmbixStartWipe(1);
+      break;
+    case 32:
+      SetBits(kEvent | kBusy);
+      kmhobiCloseDialog2();
+      kmhobiCloseMsgWin();
+      kmhobiCloseChoiceWin();
+      kmhobiStopLANCntDwn();
+      CloseMainMenu();
+      CloseIslandMap();
+      bixLanLeaveAll(1);
+      break;
+    case 34:
+      SetBits(kEvent | kBusy);
+      bixLanHideAllHeldItems();
+      bixLanOpenPortal();
+      break;
+    default: break;  // 2, 6, 24, 26, 27, 33: none
+  }
+}
+
+int32_t bixLanGetState() { return bixLanGetModule()->state; }
+
+int32_t bixLanIsState(int32_t state) { return bixLanGetModule()->state == state ? 1 : 0; }
+
+void bixLanUtilityConnectCompleted() {
+  bixLanModule* m = bixLanGetModule();
+  bixLanDrainMatchingEvents();
+  const int32_t s = m->state;
+  if ((s == 0 || s == 6 || s == 25) && bixLanCheckLeaveDialog()) return;
+  Step(m);
+  bixLanUpdateLeaving();
+  bixLanCheckAdhocConnectedError();
+}
+
+void kmbixLanStartParent() {
+  bixLanGetModule()->child = 0;
+  bixLanSetState(8);
+}
+
+void kmbixLanStartChild() {
+  bixLanGetModule()->child = 1;
+  bixLanSetState(8);
+}
+
+void kmbixLanReset() { bixLanSetState(0); }
+
+void kmbixLanAskGoIsland() {
+  bixLanModule* m = bixLanGetModule();
+  if (m->state != 0) return;
+  kmhobiOpenDialog2Hold("縁縁島に行きますか？");
+  SetBits(kEvent);
+  bixLanSetState(2);
+  m->returnMap = kmwemGetPlayerMapID();
+  K5WVector p;
+  qujPlayerGetPos(&p);
+  m->returnPos[0] = p.x;
+  m->returnPos[1] = p.y;
+  m->returnPos[2] = p.z;
+  m->returnPos[3] = p.w;
+}
+
+void kmbixLanAskLeave() {
+  bixLanModule* m = bixLanGetModule();
+  SetBits(kEvent);
+  qujPlayerPlayMotion(kMotionStand, 1);
+  const char* text;
+  if (kmStatusFlags & kLan)
+    text = "協力プレイを中断して<n>集いの広場に戻りますか？";
+  else if (kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA)
+    text = "吉吉島に戻りますか？";
+  else
+    text = "集いの広場に戻りますか？";
+  AskNo(text);
+  m->leaveQuestion = 1;
+}
+
+int32_t bixLanCheckLeaveDialog() {
+  bixLanModule* m = bixLanGetModule();
+  if (!m->leaveQuestion || DialogClosed()) return 0;
+  SetBits(kEvent);
+  if (!Circle()) return 1;
+  const bool yes = kmhobiGetDialog2Select() == 0;
+  if (yes && !(kmStatusFlags & kLan))
+    bixLanSetState(34);
+  else if (yes)
+    bixLanSetAction(21);
+  else
+    ClearBits(kEvent);
+  m->leaveQuestion = 0;
+  kmhobiCloseDialog2();
+  return 1;
+}
+
+int32_t bixLanCalcTimeLimit() {
+  const bixLanModule* m = bixLanGetModule();
+  float sum = 0.0f;
+  int32_t count = 0;
+  for (const PeerInfo& e : m->peers) {
+    if (e.state != BIX_PEER_ESTABLISHED && e.state != BIX_PEER_IN_ROOM) continue;
+    for (float a : e.affinity)
+      if (a > 0.0f) {
+        sum += a;
+        count++;
+      }
+  }
+  if (count == 0) return 5;  // no positive affinity: a mean of 0
+  const int32_t limit = 5 + (int32_t)(15.0f * sum / (100.0f * (float)count));
+  return limit > 99 ? 99 : limit;
+}
+
+int32_t bixLanIsAllReady() {
+  bixLanModule* m = bixLanGetModule();
+  int32_t members = 0, inRoom = 0, ready = 0;
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
+    const int16_t s = m->peers[slot].state;
+    if (s == BIX_PEER_ESTABLISHED || s == BIX_PEER_IN_ROOM) members++;
+    if (s == BIX_PEER_IN_ROOM) inRoom++;
+    if (m->joined[slot] == 2) ready++;
+  }
+  const bool holds = members >= 2 && m->ownSlot >= 0 && inRoom == members && (m->child || ready == members);
+  if (!holds) {
+    m->readyCount = 0;
+    return 0;
+  }
+  return ++m->readyCount > 10 ? 1 : 0;
+}
+
+int32_t bixLanDropUnready() {
+  bixLanModule* m = bixLanGetModule();
+  int32_t any = 0;
+  for (int32_t slot = 1; slot < BIX_LAN_PEERS; slot++) {
+    if (m->joined[slot] == 2) {
+      any = 1;
+      continue;
+    }
+    // A free slot has nobody to drop.
+    if (m->peers[slot].state == BIX_PEER_FREE) continue;
+    MessageWithName("通信エラーのため、%sさんは<n>協力プレイに参加できません", OwnerName(m, slot));
+    bixLanRequestLeave(slot, 1);
+  }
+  return any;
+}
+
+int32_t bixLanIsTooFew() {
+  const bixLanModule* m = bixLanGetModule();
+  int32_t n = 0;
+  for (const PeerInfo& e : m->peers)
+    if (e.state == BIX_PEER_IN_ROOM) n++;
+  return n < 2 ? 1 : 0;
+}
