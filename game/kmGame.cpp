@@ -46,6 +46,7 @@
 #include "game/hobi/hobiMsgWin.h"
 #include "game/hobi/hobiString.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/modes/qujCwLoad.h"

@@ -51,10 +51,6 @@ const char* kmhobiGetCrossComment(int32_t second) {
   (void)second;
   return "";
 }
-void kmhobiOpenCountDown(int32_t seconds) { (void)seconds; }
-void kmhobiCloseCountDown() {}
-int32_t kmhobiGetCountDownLeft() { return 0; }
-float kmhobiGetCountDownTime() { return 0.0f; }
 void kmhobiOpenQuiz2Win(const char* question, const char* answers) {
   (void)question;
   (void)answers;

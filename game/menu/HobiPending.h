@@ -34,7 +34,7 @@ void hobiReloadCrossData();
   X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)           \
   X(hobiStatusWin) X(hobiTreasureWin)                                                 \
-  X(hobiNewspaperWin) X(hobiCountDownWin) X(hobiTarotWin)
+  X(hobiNewspaperWin) X(hobiTarotWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
@@ -56,12 +56,7 @@ int32_t kmhobiCrossCellCheck(int32_t column, int32_t row);
 // The crossword window's texts of the current puzzle (of the second island when `second` is 1).
 const char* kmhobiGetCrossTitle(int32_t second);
 const char* kmhobiGetCrossComment(int32_t second);
-// The quiz count-down (seconds 0-10) and the two-choice quiz window, as closed windows: no second
-// left, selection 0.
-void kmhobiOpenCountDown(int32_t seconds);
-void kmhobiCloseCountDown();
-int32_t kmhobiGetCountDownLeft();
-float kmhobiGetCountDownTime();
+// The two-choice quiz window, as a closed window: selection 0.
 void kmhobiOpenQuiz2Win(const char* question, const char* answers);
 void kmhobiCloseQuiz2Win();
 int32_t kmhobiGetQuiz2Select();

@@ -13,6 +13,7 @@
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCountDownWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"

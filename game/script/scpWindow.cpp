@@ -8,6 +8,7 @@
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCountDownWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
