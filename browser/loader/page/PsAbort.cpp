@@ -197,7 +197,10 @@ int ps_i220C(ps_Body* body) {
 }
 
 int ps_i230A(ps_Body* body) {
-  if (body->arg1 == 0) return stay();
+  if (body->arg1 == 0) {
+    ps_freePayload(body);
+    return stay();
+  }
   HST_Node* node = eventNode(body);
   ps_freePayload(body);
   if (!node || node->loadState == PS_LS_ABORTING) return stay();
@@ -421,9 +424,16 @@ int ps_u0303(ps_Body* body) {
   return stay();
 }
 
-int ps_u0703(ps_Body*) { return PS_ST_IDLE; }
+// These two codes have no sender; a payload one brings is freed rather than lost.
+int ps_u0703(ps_Body* body) {
+  ps_freePayload(body);
+  return PS_ST_IDLE;
+}
 
-int ps_u3103(ps_Body*) { return PS_ST_IDLE; }
+int ps_u3103(ps_Body* body) {
+  ps_freePayload(body);
+  return PS_ST_IDLE;
+}
 
 int ps_u0A03(ps_Body* body) {
   remember(body);

@@ -642,7 +642,13 @@ void resend(int sessionID) {
 // loader goes on without it rather than hang.
 constexpr int kPasswordWaitLimit = 4096;
 
-void drainRefused(bool seenEnd) {
+void drainRefused(int sessionID, bool seenEnd) {
+  // Only a request still out has an end to wait for: a page or frame node whose request was sent and
+  // not ended, or the top-level request.
+  const HST_Node* node = HST_getNodeBySessionID(sessionID);
+  const bool out = node ? node->loadState >= PS_LS_REQUESTED && node->loadState <= PS_LS_DATA
+                        : sessionID != 0 && sessionID == ps_state.lastSessionID;
+  if (!out) seenEnd = true;
   ps_Body m;
   int taken = 0;
   while (!seenEnd && pl_popHead(ps_state.pendingList, &m)) {
@@ -678,7 +684,7 @@ int passwordAnswer(ps_Body* body) {
       seenEnd = seenEnd || held.code == PS_EV_FAILED || held.code == PS_EV_END;
       ps_freePayload(&held);
     }
-    drainRefused(seenEnd);
+    drainRefused(body->arg1, seenEnd);
     resend(body->arg1);
   }
   ps_freePayload(body);

@@ -179,3 +179,28 @@ TEST_F(PageMachineTest, RelaysReplaceTheSourceAndTheCodeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells that act on nothing still free what the event brought (the fixture's pool check finds a leak).
+TEST_F(PageMachineTest, CellsThatDoNothingStillFreeThePayload) {
+  struct Case {
+    int state, code, word1, next;
+  };
+  const Case cases[] = {
+      {PS_ST_IDLE, PS_EV_NOP, 0, PS_ST_IDLE},
+      {PS_ST_CONFIRM, PS_EV_CONFIRM_CANCEL, 0, PS_ST_IDLE},
+      {PS_ST_ABORT_IOM, PS_EV_END, 0, PS_ST_ABORT_IOM},
+      {PS_ST_ABORT_IOM, PS_EV_END, 77, PS_ST_ABORT_IOM},  // no such session
+      {PS_ST_LOADING, PS_EV_DATA, 77, PS_ST_LOADING},
+      {PS_ST_REQUEST, PS_EV_REDIRECT, 77, PS_ST_REQUEST},
+  };
+  for (const Case& c : cases) {
+    ps_state.state = c.state;
+    Event(MQ_IOM, c.code, c.word1, 0, 0, 0, "payload", 8);
+    EXPECT_EQ(ps_state.state, c.next) << c.code;
+  }
+  ps_state.state = PS_ST_IDLE;
+}
+
+}  // namespace
