@@ -10,7 +10,7 @@ constexpr int kStart = 0x0301, kTerminate = 0x0302, kDocument = 0x0303, kStopPag
 constexpr int kReady = 0x10, kExit = 0x11, kDocShown = 0x13, kScriptDone = 0x1B, kStopped = 0x1C, kShownNotice = 0x3C;
 
 void answer(OS_mqd_t ps, int code, int arg1, int length = 0, void* payload = nullptr) {
-  OS_mq_msg msg{0, MQ_LAYOUT, arg1, 0, code, 0, 0, length, p32<void>(payload)};
+  OS_mq_msg msg{0, MQ_LO, arg1, 0, code, 0, 0, length, p32<void>(payload)};
   if (OS_mq_send(ps, &msg, OS_MQ_MSG_SIZE, 0) != 0 && payload) E_free(nullptr, payload);
 }
 

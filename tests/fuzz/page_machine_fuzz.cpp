@@ -137,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += n;
     size -= n;
     ps_Body body{code >= 0x20 && code < 0x30   ? MQ_IOM
-                 : code >= 0x10 && code < 0x20 ? MQ_LAYOUT
-                                               : MQ_HOST,
+                 : code >= 0x10 && code < 0x20 ? MQ_LO
+                                               : MQ_UI,
                  word1,
                  word2,
                  code,
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Drain(gLo);
     Drain(gIom);
   }
-  ps_Body stop{MQ_LAYOUT, 0, 0, PS_EV_LAYOUT_EXIT, 0, 0, 0, p32<void>()};
+  ps_Body stop{MQ_LO, 0, 0, PS_EV_LAYOUT_EXIT, 0, 0, 0, p32<void>()};
   ps_l1105(&stop);
   Drain(gUi);
   HST_term();

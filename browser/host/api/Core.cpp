@@ -181,7 +181,7 @@ int core_start(wgt_Node* root, core_EventHandler handler) {
     undoStart(true, true);
     return CORE_ERROR;
   }
-  OS_mq_msg start{0, MQ_HOST, 0, 0, CORE_REQ_START, 0, 0, 0, p32<void>(core_record)};
+  OS_mq_msg start{0, MQ_UI, 0, 0, CORE_REQ_START, 0, 0, 0, p32<void>(core_record)};
   core_send(core_record->pageQueue, &start);
   core_record->state = CORE_RUNNING;
   return CORE_OK;
@@ -242,7 +242,7 @@ int core_sendRequest(int code, int arg1, int arg3, int arg4, int length, void* p
     if (payload) E_free(nullptr, payload);
     return CORE_ERROR;
   }
-  OS_mq_msg msg{0, MQ_HOST, arg1, 0, code, arg3, arg4, length, p32<void>(payload)};
+  OS_mq_msg msg{0, MQ_UI, arg1, 0, code, arg3, arg4, length, p32<void>(payload)};
   if (core_send(core_record->pageQueue, &msg) == CORE_OK) return CORE_OK;
   if (payload) E_free(nullptr, payload);
   return CORE_ERROR;

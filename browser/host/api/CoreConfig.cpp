@@ -227,7 +227,7 @@ int config_commit() {
   E_free(nullptr, gEdit);
   gEdit = nullptr;
   OS_mq_msg m{};
-  m.source = MQ_HOST;
+  m.source = MQ_UI;
   m.code = CONFIG_CHANGED_CODE;
   if (gPageLoaderQueue) OS_mq_send(gPageLoaderQueue, &m, OS_MQ_MSG_SIZE, 0);
   return CONFIG_OK;

@@ -36,9 +36,9 @@ constexpr int OS_ENOMSG = 122;   // no memory for a message
 
 // The sending task's id (word 0 of a message).
 enum mq_TaskID : int32_t {
-  MQ_HOST = 1,     // host side: core and bridge
+  MQ_UI = 1,       // host side: core and bridge
   MQ_PS = 2,       // page-loading task
-  MQ_LAYOUT = 4,   // layout task
+  MQ_LO = 4,       // layout task
   MQ_IOM = 5,      // I/O manager
   MQ_TIMER = 9,    // timer service
   MQ_VIA_PS = 10,  // the page-loading task passes the message on to the I/O manager

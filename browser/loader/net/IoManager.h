@@ -17,7 +17,7 @@ constexpr int IOM_FETCH_TO_SINK = 6;
 constexpr int IOM_TRIM_CACHE = 7;
 constexpr int IOM_HEAD = 10;
 constexpr int IOM_CLEAR_COOKIES = 11;
-// Codes the task accepts from the layout task (source MQ_LAYOUT).
+// Codes the task accepts from the layout task (source MQ_LO).
 constexpr int IOM_LO_GET = 16;
 constexpr int IOM_LO_CANCEL = 17;
 constexpr int IOM_LO_HEAD = 18;

@@ -25,7 +25,7 @@
 
 namespace {
 
-// The task's handlers, by the index a message maps to (IndexOf). The task's own messages carry their
+// The task's handlers, by the index a message maps to (iom_mapMessage). The task's own messages carry their
 // index as code; the refused ones are named by the page loader's code they come from.
 enum iom_HandlerIndex : int {
   IOM_H_START = 0,
@@ -183,7 +183,7 @@ bool OriginOf(const std::string& url, Origin* o) {
 
 // ---- messages
 
-int IndexOf(const OS_mq_msg* m) {
+int iom_mapMessage(const OS_mq_msg* m) {
   // by the page loader's code 0-12
   static const int pageLoader[] = {IOM_H_START,     IOM_H_TERMINATE, IOM_H_GET,           IOM_H_POST,
                                    IOM_H_CANCEL,    IOM_H_REFUSED_5, IOM_H_FETCH_TO_SINK, IOM_H_TRIM_CACHE,
@@ -191,7 +191,7 @@ int IndexOf(const OS_mq_msg* m) {
                                    IOM_H_REFUSED_12};
   switch (m->source) {
     case MQ_PS: return m->code >= 0 && m->code <= 12 ? pageLoader[m->code] : kNoHandler;
-    case MQ_LAYOUT:
+    case MQ_LO:
       return m->code == IOM_LO_GET      ? IOM_H_GET
              : m->code == IOM_LO_CANCEL ? IOM_H_CANCEL
              : m->code == IOM_LO_HEAD   ? IOM_H_HEAD
@@ -201,7 +201,7 @@ int IndexOf(const OS_mq_msg* m) {
   }
 }
 
-OS_mq_msg* NewMessage(const OS_mq_msg* from) {
+OS_mq_msg* iom_newMessage(const OS_mq_msg* from) {
   auto* m = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
   if (!m) return nullptr;
   m->source = MQ_IOM;
@@ -214,7 +214,7 @@ OS_mq_msg* NewMessage(const OS_mq_msg* from) {
   return m;
 }
 
-OS_mq_msg* FreeMessage(OS_mq_msg* m) {
+OS_mq_msg* iom_freeMessage(OS_mq_msg* m) {
   if (!m) return nullptr;
   if (m->payload) E_free(nullptr, m->payload);
   E_free(nullptr, m);
@@ -224,13 +224,13 @@ OS_mq_msg* FreeMessage(OS_mq_msg* m) {
 // A step message's payload is the slot or a cancel message: never freed with it.
 void FreeStep(OS_mq_msg* m) {
   m->payload = nullptr;
-  FreeMessage(m);
+  iom_freeMessage(m);
 }
 
 // Sends and frees the block. To the own queue: round through the page loader, which sends it back as
 // MQ_IOM; kDirect: straight to the own queue.
 constexpr OS_mqd_t kDirect = -2;
-void Send(OS_mq_msg* m, OS_mqd_t queue) {
+void iom_send(OS_mq_msg* m, OS_mqd_t queue) {
   OS_mqd_t to = queue;
   if (queue == gIom.ownQueue) {
     m->source = MQ_VIA_PS;
@@ -247,27 +247,27 @@ const iom_RequestRecord* RecordOf(const OS_mq_msg* m) {
   return static_cast<const iom_RequestRecord*>(static_cast<void*>(m->payload));
 }
 
-bool IsSink(const OS_mq_msg* m) { return m->source == MQ_IOM && IndexOf(m) == IOM_H_SINK_GET; }
+bool IsSink(const OS_mq_msg* m) { return m->source == MQ_IOM && iom_mapMessage(m) == IOM_H_SINK_GET; }
 
 // The requester's queue, or kNoQueue for a request that gets no answer.
 constexpr OS_mqd_t kNoQueue = -1;
 OS_mqd_t Requester(const OS_mq_msg* m, bool* layout) {
-  *layout = m->source == MQ_LAYOUT;
+  *layout = m->source == MQ_LO;
   if (m->source == MQ_PS) return gIom.loaderQueue;
-  if (m->source == MQ_LAYOUT) return gIom.layoutQueue;
-  const int index = IndexOf(m);
+  if (m->source == MQ_LO) return gIom.layoutQueue;
+  const int index = iom_mapMessage(m);
   if (m->source == MQ_IOM && (index == IOM_H_SINK_GET || index == IOM_H_OWN_16 || index == IOM_H_OWN_17)) {
     return gIom.loaderQueue;
   }
   return kNoQueue;
 }
 
-int SendError(const OS_mq_msg* req, int id) {
+int iom_sendError(const OS_mq_msg* req, int id) {
   if (id < IOM_ERR_STATUS_LAST || id > IOM_ERR_REFUSED) return 0;
   bool layout = false;
   OS_mqd_t to = Requester(req, &layout);
   if (to < 0) return 0;
-  OS_mq_msg* m = NewMessage(req);
+  OS_mq_msg* m = iom_newMessage(req);
   char* page = static_cast<char*>(E_malloc(nullptr, strlen(IOM_ERROR_PAGE) + 1));
   if (!m || !page) {
     if (m) E_free(nullptr, m);
@@ -279,24 +279,24 @@ int SendError(const OS_mq_msg* req, int id) {
   m->arg3 = iom_statusWord(id);
   m->length = int(strlen(IOM_ERROR_PAGE));
   m->payload = page;
-  Send(m, to);
+  iom_send(m, to);
   gIom.answered = 1;
   return 0;
 }
 
-void SendDone(const OS_mq_msg* req) {
+void iom_sendDone(const OS_mq_msg* req) {
   bool layout = false;
   OS_mqd_t to = Requester(req, &layout);
-  if (to < 0 || (req->source == MQ_IOM && IndexOf(req) != IOM_H_SINK_GET)) return;
-  OS_mq_msg* m = NewMessage(req);
+  if (to < 0 || (req->source == MQ_IOM && iom_mapMessage(req) != IOM_H_SINK_GET)) return;
+  OS_mq_msg* m = iom_newMessage(req);
   if (!m) return;
   m->code = layout ? IOM_LO_DONE : IOM_ANS_DONE;
   m->arg3 = 0;
-  Send(m, to);
+  iom_send(m, to);
 }
 
-void SendProgress(const OS_mq_msg* req, int status, int received, int expected) {
-  OS_mq_msg* m = NewMessage(req);
+void iom_sendProgress(const OS_mq_msg* req, int status, int received, int expected) {
+  OS_mq_msg* m = iom_newMessage(req);
   auto* p = static_cast<iom_Progress*>(E_calloc(nullptr, sizeof(iom_Progress)));
   if (!m || !p) {
     if (m) E_free(nullptr, m);
@@ -309,7 +309,7 @@ void SendProgress(const OS_mq_msg* req, int status, int received, int expected) 
   m->arg3 = status;
   m->length = int(sizeof(iom_Progress));
   m->payload = p;
-  Send(m, gIom.loaderQueue);
+  iom_send(m, gIom.loaderQueue);
 }
 
 int DataCode(const OS_mq_msg* req) {
@@ -318,16 +318,16 @@ int DataCode(const OS_mq_msg* req) {
            : req->code == IOM_POST ? IOM_ANS_DATA_POST
            : req->code == IOM_HEAD ? IOM_ANS_DATA_HEAD
                                    : 0;
-  if (req->source == MQ_LAYOUT)
+  if (req->source == MQ_LO)
     return req->code == IOM_LO_GET ? IOM_LO_DATA_GET : req->code == IOM_LO_HEAD ? IOM_LO_DATA_HEAD : 0;
   return 0;
 }
 
 // Up to count bytes from the stream's read position as one data message.
-void SendData(const OS_mq_msg* req, int status, buf_Stream* data, int count) {
+void iom_sendData(const OS_mq_msg* req, int status, buf_Stream* data, int count) {
   const int code = DataCode(req);
   if (count <= 0 || !code) return;
-  OS_mq_msg* m = NewMessage(req);
+  OS_mq_msg* m = iom_newMessage(req);
   void* bytes = E_malloc(nullptr, size_t(count));
   if (!m || !bytes) {
     if (m) E_free(nullptr, m);
@@ -338,7 +338,7 @@ void SendData(const OS_mq_msg* req, int status, buf_Stream* data, int count) {
   m->arg3 = status;
   m->length = buf_read(data, bytes, count);
   m->payload = bytes;
-  Send(m, req->source == MQ_LAYOUT ? gIom.layoutQueue : gIom.loaderQueue);
+  iom_send(m, req->source == MQ_LO ? gIom.layoutQueue : gIom.loaderQueue);
 }
 
 // A counted text in one block.
@@ -353,7 +353,7 @@ void* CountedText(const char* text) {
 }
 
 int SendRedirectTo(const OS_mq_msg* req, OS_mqd_t to, int code, int word4, const char* url) {
-  OS_mq_msg* m = NewMessage(req);
+  OS_mq_msg* m = iom_newMessage(req);
   void* text = CountedText(url);
   if (!m || !text) {
     if (m) E_free(nullptr, m);
@@ -364,28 +364,28 @@ int SendRedirectTo(const OS_mq_msg* req, OS_mqd_t to, int code, int word4, const
   m->arg3 = word4;
   m->length = int(sizeof(iom_CountedText) + strlen(url));
   m->payload = text;
-  Send(m, to);
+  iom_send(m, to);
   return 0;
 }
 
-int SendRedirect(const OS_mq_msg* req, int status, const char* newUrl, const char* oldUrl) {
+int iom_sendRedirect(const OS_mq_msg* req, int status, const char* newUrl, const char* oldUrl) {
   if (req->source == MQ_PS || IsSink(req)) {
     int e = SendRedirectTo(req, gIom.loaderQueue, IOM_ANS_REDIRECT, status, newUrl);
     if (e == 0 && req->source == MQ_PS) e = SendRedirectTo(req, gIom.layoutQueue, IOM_LO_REDIRECT, -1, oldUrl);
     return e;
   }
-  if (req->source == MQ_LAYOUT) return SendRedirectTo(req, gIom.layoutQueue, IOM_LO_REDIRECT, status, newUrl);
+  if (req->source == MQ_LO) return SendRedirectTo(req, gIom.layoutQueue, IOM_LO_REDIRECT, status, newUrl);
   return IOM_ERR_BAD_REQUEST;
 }
 
 // ---- the slot
 
 void PostStep(bool direct) {
-  OS_mq_msg* m = NewMessage(nullptr);
+  OS_mq_msg* m = iom_newMessage(nullptr);
   if (!m) return;
   m->code = IOM_H_SLOT_STEP;
   m->payload = &gIom.slot;
-  Send(m, direct ? kDirect : gIom.ownQueue);
+  iom_send(m, direct ? kDirect : gIom.ownQueue);
 }
 
 bool Matches(const OS_mq_msg* req, const OS_mq_msg* cancel, int source) {
@@ -393,7 +393,7 @@ bool Matches(const OS_mq_msg* req, const OS_mq_msg* cancel, int source) {
          (cancel->arg3 == IOM_CANCEL_SOURCE || (cancel->arg3 == IOM_CANCEL_SESSION && req->arg1 == cancel->arg1));
 }
 
-bool IsCancelled(const OS_mq_msg* req) {
+bool iom_isCancelled(const OS_mq_msg* req) {
   for (lst_Node* n = lst_next(&gIom.cancelList, nullptr); n; n = lst_next(&gIom.cancelList, n)) {
     const OS_mq_msg* c = reinterpret_cast<iom_Node*>(n)->msg;
     if (Matches(req, c, c->source) || (c->source == MQ_PS && Matches(req, c, MQ_IOM))) return true;
@@ -410,9 +410,13 @@ void DropCopy(iom_Response* r) {
 }
 
 // A request message to the slot or the pending list: 0, or the error id (the caller answers).
-int StartRequest(OS_mq_msg* req) {
-  if (req->source == MQ_PS || req->source == MQ_LAYOUT) {
-    if (SlotBusy() && gIom.slot.request->source == req->source && gIom.slot.request->arg1 == req->arg1)
+int iom_startRequest(OS_mq_msg* req) {
+  if (req->source == MQ_PS || req->source == MQ_LO) {
+    // A request in the slot is still out until its end has been answered: once it has (the store
+    // step), the requester may already send its next request, e.g. the resend with credentials after a
+    // 401, which then waits for the slot instead of being refused as a second request.
+    const bool stillOut = SlotBusy() && gIom.slot.state != IOM_SLOT_STORE;
+    if (stillOut && gIom.slot.request->source == req->source && gIom.slot.request->arg1 == req->arg1)
       return IOM_ERR_BAD_REQUEST;
     for (lst_Node* n = lst_next(&gIom.pending, nullptr); n; n = lst_next(&gIom.pending, n)) {
       const OS_mq_msg* p = reinterpret_cast<iom_Node*>(n)->msg;
@@ -420,7 +424,7 @@ int StartRequest(OS_mq_msg* req) {
     }
   }
   if (gIom.slot.state == IOM_SLOT_FREE) {
-    if (IsCancelled(req)) return IOM_ERR_CANCELLED;
+    if (iom_isCancelled(req)) return IOM_ERR_CANCELLED;
     iom_Slot& s = gIom.slot;
     s.request = req;
     s.state = IOM_SLOT_PREPARE;
@@ -451,17 +455,17 @@ void DeliverWhole(OS_mq_msg* req, iom_Response* r) {
   if (r->plainText && IsPageRequest(req)) req->arg2 = 0;
   buf_seek(r->data, 0);
   if (req->arg2 == 1) {
-    SendData(req, 200, r->data, r->headerLength);
-    SendData(req, 200, r->data, r->bodyLength);
+    iom_sendData(req, 200, r->data, r->headerLength);
+    iom_sendData(req, 200, r->data, r->bodyLength);
   } else {
-    SendData(req, 200, r->data, r->headerLength + r->bodyLength);
+    iom_sendData(req, 200, r->data, r->headerLength + r->bodyLength);
   }
-  SendProgress(req, 200, r->bodyLength, r->bodyLength);
-  SendDone(req);
+  iom_sendProgress(req, 200, r->bodyLength, r->bodyLength);
+  iom_sendDone(req);
 }
 
 // Passes bytes to a sink's callback: 0, or -303 when it fails or takes nothing.
-int SinkWrite(iom_Sink* sink, const uint8_t* data, int n) {
+int iom_sinkWrite(iom_Sink* sink, const uint8_t* data, int n) {
   while (n > 0) {
     const int piece = n < 2048 ? n : 2048;
     const int took = sink->callback(data, piece);
@@ -484,15 +488,15 @@ int SinkFromCopy(OS_mq_msg* req, iom_Response* r) {
   for (int left = r->bodyLength; left > 0;) {
     const int n = buf_read(r->data, block, left < 2048 ? left : 2048);
     if (n <= 0) break;
-    if (SinkWrite(sink, block, n) != 0) return IOM_ERR_SINK;
+    if (iom_sinkWrite(sink, block, n) != 0) return IOM_ERR_SINK;
     left -= n;
   }
-  SendDone(req);
+  iom_sendDone(req);
   return 0;
 }
 
 void Fail(int id) {
-  SendError(gIom.slot.request, id);
+  iom_sendError(gIom.slot.request, id);
   gIom.slot.state = IOM_SLOT_FINISH;
 }
 
@@ -500,10 +504,10 @@ void AbortTransport() {
   if (gIom.slot.transport) http_abort(gIom.slot.transport, 0);
 }
 
-void SlotPrepare() {
+void iom_slotPrepare() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
-  const int index = IndexOf(req);
+  const int index = iom_mapMessage(req);
   s.method = index == IOM_H_GET || index == IOM_H_SINK_GET ? "GET"
              : index == IOM_H_POST                         ? "POST"
              : index == IOM_H_HEAD                         ? "HEAD"
@@ -528,8 +532,8 @@ void SlotPrepare() {
     if (!s.response.data || IsSink(req)) return Fail(IOM_ERR_NOT_CACHED);
     buf_seek(s.response.data, 0);
     if (head) {
-      SendData(req, 200, s.response.data, s.response.headerLength);
-      SendDone(req);
+      iom_sendData(req, 200, s.response.data, s.response.headerLength);
+      iom_sendDone(req);
     } else {
       DeliverWhole(req, &s.response);
     }
@@ -544,8 +548,8 @@ void SlotPrepare() {
   if (s.response.data) {
     if (head) {
       buf_seek(s.response.data, 0);
-      SendData(req, 200, s.response.data, s.response.headerLength);
-      SendDone(req);
+      iom_sendData(req, 200, s.response.data, s.response.headerLength);
+      iom_sendDone(req);
       s.state = IOM_SLOT_FINISH;
       return;
     }
@@ -581,7 +585,7 @@ std::string WithoutAuthorization(const std::string& lines) {
   return kept;
 }
 
-void SlotSend() {
+void iom_slotSend() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   if (!s.transport) {
@@ -618,7 +622,7 @@ void SlotSend() {
   s.state = IOM_SLOT_AWAIT_HEADERS;
 }
 
-void StoreCookies() {
+void iom_storeCookies() {
   iom_Slot& s = gIom.slot;
   for (int i = 0;; i++) {
     const char* v = http_getSetCookie(s.transport, i);
@@ -627,13 +631,13 @@ void StoreCookies() {
   }
 }
 
-void FollowRedirect(const char* location) {
+void iom_followRedirect(const char* location) {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   char* next = url_resolve(s.url, location);
   if (!next) return Fail(IOM_ERR_NO_MEMORY);
   iom_dropUserInfo(next);  // user information in a Location goes no further: credentials come from the requester
-  SendRedirect(req, s.status, next, s.url);
+  iom_sendRedirect(req, s.status, next, s.url);
   AbortTransport();
   if (IsPageRequest(req)) {
     E_free(nullptr, next);
@@ -662,7 +666,7 @@ bool OutOfTime() {
   return true;
 }
 
-void SlotAwaitHeaders() {
+void iom_slotAwaitHeaders() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   if (OutOfTime()) return;
@@ -683,9 +687,9 @@ void SlotAwaitHeaders() {
   }
   const char* location = http_getLocation(s.transport);
   if (s.status >= 300 && s.status <= 399 && location) {
-    if (IsCancelled(req)) return;  // the cancel step ends it
-    StoreCookies();
-    return FollowRedirect(location);
+    if (iom_isCancelled(req)) return;  // the cancel step ends it
+    iom_storeCookies();
+    return iom_followRedirect(location);
   }
   const bool head = strcmp(s.method, "HEAD") == 0;
   if (s.status == 304 && s.response.data) {
@@ -694,8 +698,8 @@ void SlotAwaitHeaders() {
       if (SinkFromCopy(req, &s.response) != 0) return Fail(IOM_ERR_SINK);
     } else if (head) {
       buf_seek(s.response.data, 0);
-      SendData(req, 200, s.response.data, s.response.headerLength);
-      SendDone(req);
+      iom_sendData(req, 200, s.response.data, s.response.headerLength);
+      iom_sendDone(req);
     } else {
       DeliverWhole(req, &s.response);
     }
@@ -711,15 +715,15 @@ void SlotAwaitHeaders() {
   if (head) {
     AbortTransport();
     buf_seek(s.response.data, 0);
-    SendData(req, s.status, s.response.data, s.response.headerLength);
-    SendDone(req);
+    iom_sendData(req, s.status, s.response.data, s.response.headerLength);
+    iom_sendDone(req);
     s.state = IOM_SLOT_FINISH;
     return;
   }
   if (s.response.plainText && IsPageRequest(req)) req->arg2 = 0;
-  SendProgress(req, s.status, 0, s.response.bodyLength);
+  iom_sendProgress(req, s.status, 0, s.response.bodyLength);
   buf_seek(s.response.data, 0);
-  if (IsGetOrPost(s) && req->arg2 == 1) SendData(req, s.status, s.response.data, s.response.headerLength);
+  if (IsGetOrPost(s) && req->arg2 == 1) iom_sendData(req, s.status, s.response.data, s.response.headerLength);
   if (iom_Sink* sink = SinkOf(req)) sink->delivered = 0;
   s.lastDelivery = NowMs();
   s.state = IOM_SLOT_RECEIVE;
@@ -732,14 +736,14 @@ void Deliver(bool force) {
   const int unsent = buf_getSize(d) - buf_tell(d);
   const unsigned now = NowMs();
   if (unsent > 0 && (force || unsent > kDeliverBytes || now - s.lastDelivery >= kDeliverMs)) {
-    SendData(s.request, s.status, d, unsent);
+    iom_sendData(s.request, s.status, d, unsent);
     s.lastDelivery = now;
-    SendProgress(s.request, s.status, buf_getSize(d) - s.response.headerLength, s.response.bodyLength);
+    iom_sendProgress(s.request, s.status, buf_getSize(d) - s.response.headerLength, s.response.bodyLength);
   }
 }
 
 // Receives up to 2048 bytes; answers whether the next step goes straight to the own queue.
-bool SlotReceive() {
+bool iom_slotReceive() {
   iom_Slot& s = gIom.slot;
   OS_mq_msg* req = s.request;
   if (OutOfTime()) return false;
@@ -748,13 +752,13 @@ bool SlotReceive() {
   const bool delivering = IsGetOrPost(s) && req->arg2 == 1;
   if (n > 0) {
     if (iom_Sink* sink = SinkOf(req)) {
-      if (SinkWrite(sink, block, n) != 0) {
+      if (iom_sinkWrite(sink, block, n) != 0) {
         AbortTransport();
         Fail(IOM_ERR_SINK);
         return false;
       }
       sink->delivered += n;
-      SendProgress(req, s.status, sink->delivered, s.response.bodyLength);
+      iom_sendProgress(req, s.status, sink->delivered, s.response.bodyLength);
     } else if (buf_write(s.response.data, block, n) != n) {
       AbortTransport();
       Fail(IOM_ERR_NO_MEMORY);
@@ -769,16 +773,16 @@ bool SlotReceive() {
   }
   if (n == HTTP_END) {
     if (IsSink(req)) {
-      SendDone(req);
+      iom_sendDone(req);
       s.state = IOM_SLOT_FINISH;
       return false;
     }
     s.response.bodyLength = buf_getSize(s.response.data) - s.response.headerLength;
     buf_Stream* d = s.response.data;
     if (!delivering) buf_seek(d, 0);
-    SendData(req, s.status, d, buf_getSize(d) - buf_tell(d));  // the unsent rest, or the whole response
-    SendProgress(req, s.status, s.response.bodyLength, s.response.bodyLength);
-    SendDone(req);
+    iom_sendData(req, s.status, d, buf_getSize(d) - buf_tell(d));  // the unsent rest, or the whole response
+    iom_sendProgress(req, s.status, s.response.bodyLength, s.response.bodyLength);
+    iom_sendDone(req);
     s.state = IOM_SLOT_STORE;
     return false;
   }
@@ -787,19 +791,19 @@ bool SlotReceive() {
   return false;
 }
 
-void SlotStore() {
+void iom_slotStore() {
   iom_Slot& s = gIom.slot;
   // a POST's answer is never kept for reuse
   if (strcmp(s.method, "POST") != 0) cache_store(s.url, &s.response);
-  StoreCookies();
+  iom_storeCookies();
   s.state = IOM_SLOT_FINISH;
 }
 
-void SlotFinish() {
+void iom_slotFinish() {
   iom_Slot& s = gIom.slot;
   if (s.url) E_free(nullptr, s.url);
   s.url = nullptr;
-  s.request = FreeMessage(s.request);
+  s.request = iom_freeMessage(s.request);
   DropCopy(&s.response);
   s.state = IOM_SLOT_FREE;
   s.status = 0;
@@ -809,10 +813,10 @@ void SlotFinish() {
   while (lst_Node* n = lst_popHead(&gIom.pending)) {
     OS_mq_msg* next = reinterpret_cast<iom_Node*>(n)->msg;
     E_free(nullptr, n);
-    const int e = StartRequest(next);
+    const int e = iom_startRequest(next);
     if (e == 0) return;
-    SendError(next, e);
-    FreeMessage(next);
+    iom_sendError(next, e);
+    iom_freeMessage(next);
   }
   if (s.transport) http_delete(s.transport);  // closes a kept-alive connection
   s.transport = 0;
@@ -824,30 +828,30 @@ void OnSlotStep(OS_mq_msg* m) {
   bool direct = false;
   switch (s.state) {
     case IOM_SLOT_FREE: return;  // dropped
-    case IOM_SLOT_PREPARE: SlotPrepare(); break;
-    case IOM_SLOT_SEND: SlotSend(); break;
-    case IOM_SLOT_AWAIT_HEADERS: SlotAwaitHeaders(); break;
-    case IOM_SLOT_RECEIVE: direct = SlotReceive(); break;
-    case IOM_SLOT_STORE: SlotStore(); break;
-    default: SlotFinish(); return;
+    case IOM_SLOT_PREPARE: iom_slotPrepare(); break;
+    case IOM_SLOT_SEND: iom_slotSend(); break;
+    case IOM_SLOT_AWAIT_HEADERS: iom_slotAwaitHeaders(); break;
+    case IOM_SLOT_RECEIVE: direct = iom_slotReceive(); break;
+    case IOM_SLOT_STORE: iom_slotStore(); break;
+    default: iom_slotFinish(); return;
   }
   PostStep(direct);
 }
 
 // ---- "file:"
 
-void LoadFile(OS_mq_msg* req, const char* url, int index) {
+void iom_loadFile(OS_mq_msg* req, const char* url, int index) {
   char* path = url_getFilePath(url);
   int size = 0;
   char* bytes = path ? file_readAll(path, &size) : nullptr;
   if (path) E_free(nullptr, path);
   if (!bytes) {
-    SendError(req, IOM_ERR_FILE);
+    iom_sendError(req, IOM_ERR_FILE);
     return;
   }
   if (index == IOM_H_OWN_16 || index == IOM_H_OWN_17) {
     E_free(nullptr, bytes);
-    SendError(req, IOM_ERR_REFUSED);
+    iom_sendError(req, IOM_ERR_REFUSED);
     return;
   }
   iom_Response r{};
@@ -856,7 +860,7 @@ void LoadFile(OS_mq_msg* req, const char* url, int index) {
       (size > 0 && buf_write(r.data, bytes, size) != size)) {
     E_free(nullptr, bytes);
     if (r.data) buf_free(r.data);
-    SendError(req, IOM_ERR_NO_MEMORY);
+    iom_sendError(req, IOM_ERR_NO_MEMORY);
     return;
   }
   r.headerLength = kFileHeaderLength;
@@ -866,30 +870,30 @@ void LoadFile(OS_mq_msg* req, const char* url, int index) {
     int at = 0;
     while (at < size) {
       const int piece = size - at < 2048 ? size - at : 2048;
-      if (SinkWrite(sink, reinterpret_cast<uint8_t*>(bytes) + at, piece) != 0) {
-        SendError(req, IOM_ERR_SINK);
+      if (iom_sinkWrite(sink, reinterpret_cast<uint8_t*>(bytes) + at, piece) != 0) {
+        iom_sendError(req, IOM_ERR_SINK);
         break;
       }
       at += piece;
-      SendProgress(req, 200, at, size);
+      iom_sendProgress(req, 200, at, size);
     }
-    if (at == size) SendDone(req);
+    if (at == size) iom_sendDone(req);
   } else if (index == IOM_H_HEAD) {
     buf_seek(r.data, 0);
-    SendData(req, 200, r.data, kFileHeaderLength);
-    SendDone(req);
+    iom_sendData(req, 200, r.data, kFileHeaderLength);
+    iom_sendDone(req);
   } else {
-    SendProgress(req, 200, 0, size);
+    iom_sendProgress(req, 200, 0, size);
     if (r.plainText && IsPageRequest(req)) req->arg2 = 0;
     buf_seek(r.data, 0);
     if (req->arg2 == 1) {
-      SendData(req, 200, r.data, kFileHeaderLength);
-      SendData(req, 200, r.data, size);
+      iom_sendData(req, 200, r.data, kFileHeaderLength);
+      iom_sendData(req, 200, r.data, size);
     } else {
-      SendData(req, 200, r.data, kFileHeaderLength + size);
+      iom_sendData(req, 200, r.data, kFileHeaderLength + size);
     }
-    SendProgress(req, 200, size, size);
-    SendDone(req);
+    iom_sendProgress(req, 200, size, size);
+    iom_sendDone(req);
   }
   E_free(nullptr, bytes);
   buf_free(r.data);
@@ -897,8 +901,8 @@ void LoadFile(OS_mq_msg* req, const char* url, int index) {
 
 // ---- handlers
 
-void OnLoad(OS_mq_msg* m) {
-  const int index = IndexOf(m);
+void iom_onLoad(OS_mq_msg* m) {
+  const int index = iom_mapMessage(m);
   const iom_RequestRecord* r = RecordOf(m);
   int e = 0;
   char* url = nullptr;
@@ -912,19 +916,22 @@ void OnLoad(OS_mq_msg* m) {
     if (m->arg3 == IOM_USE_REFUSED) {
       e = IOM_ERR_REFUSED;
     } else if (strncasecmp(url, "http:", 5) == 0 || strncasecmp(url, "https:", 6) == 0) {
-      e = StartRequest(m);
+      e = iom_startRequest(m);
       if (e == 0) m = nullptr;  // the slot's or the pending list's now
     } else if (strncasecmp(url, "file:", 5) == 0) {
-      LoadFile(m, url, index);
+      iom_loadFile(m, url, index);
     } else {
       e = IOM_ERR_BAD_REQUEST;
     }
   }
   if (url) E_free(nullptr, url);
   if (!m) return;
-  if (e) SendError(m, e);
-  FreeMessage(m);
+  if (e) iom_sendError(m, e);
+  iom_freeMessage(m);
 }
+
+// A HEAD request takes the same entry as the loads; the method is chosen by its index.
+void iom_onHead(OS_mq_msg* m) { iom_onLoad(m); }
 
 void OnStart(OS_mq_msg* m, bool* ok) {
   *ok = false;
@@ -935,51 +942,51 @@ void OnStart(OS_mq_msg* m, bool* ok) {
   lst_init(&gIom.cancelList);
   if (gIom.loaderQueue >= 0 && gIom.layoutQueue >= 0 && http_init() == 0 && cache_init() == 0) {
     ck_init();
-    OS_mq_msg* a = NewMessage(m);
+    OS_mq_msg* a = iom_newMessage(m);
     if (a) {
       a->code = IOM_ANS_STARTED;
-      Send(a, gIom.loaderQueue);
+      iom_send(a, gIom.loaderQueue);
       *ok = true;
     }
   }
-  FreeMessage(m);
+  iom_freeMessage(m);
 }
 
-void AbortAll(int source, const OS_mq_msg* cancel) {
+void iom_abortRequests(int source, const OS_mq_msg* cancel) {
   for (lst_Node* n = lst_next(&gIom.pending, nullptr); n;) {
     lst_Node* following = lst_next(&gIom.pending, n);
     OS_mq_msg* p = reinterpret_cast<iom_Node*>(n)->msg;
     if (!cancel || Matches(p, cancel, source)) {
       lst_remove(&gIom.pending, n);
       E_free(nullptr, n);
-      SendError(p, IOM_ERR_CANCELLED);
-      FreeMessage(p);
+      iom_sendError(p, IOM_ERR_CANCELLED);
+      iom_freeMessage(p);
     }
     n = following;
   }
   iom_Slot& s = gIom.slot;
   if (SlotBusy() && (!cancel || Matches(s.request, cancel, source))) {
     if (s.state == IOM_SLOT_AWAIT_HEADERS || s.state == IOM_SLOT_RECEIVE) AbortTransport();
-    SendError(s.request, IOM_ERR_CANCELLED);
+    iom_sendError(s.request, IOM_ERR_CANCELLED);
     s.state = IOM_SLOT_FINISH;
   }
 }
 
 void OnCancel(OS_mq_msg* m) {
   auto* node = static_cast<iom_Node*>(E_calloc(nullptr, sizeof(iom_Node)));
-  OS_mq_msg* step = NewMessage(nullptr);
+  OS_mq_msg* step = iom_newMessage(nullptr);
   if (!node || !step) {
     if (node) E_free(nullptr, node);
     if (step) E_free(nullptr, step);
-    SendError(m, IOM_ERR_NO_MEMORY);
-    FreeMessage(m);
+    iom_sendError(m, IOM_ERR_NO_MEMORY);
+    iom_freeMessage(m);
     return;
   }
   node->msg = m;
   lst_append(&gIom.cancelList, &node->link);
   step->code = IOM_H_CANCEL_STEP;
   step->payload = node;
-  Send(step, gIom.ownQueue);
+  iom_send(step, gIom.ownQueue);
 }
 
 void OnCancelStep(OS_mq_msg* step) {
@@ -993,28 +1000,28 @@ void OnCancelStep(OS_mq_msg* step) {
   OS_mq_msg* cancel = node->msg;
   E_free(nullptr, node);
   gIom.answered = 0;
-  AbortAll(cancel->source, cancel);
-  if (cancel->source == MQ_PS) AbortAll(MQ_IOM, cancel);
-  if (!gIom.answered) SendError(cancel, IOM_ERR_CANCELLED);
-  FreeMessage(cancel);
+  iom_abortRequests(cancel->source, cancel);
+  if (cancel->source == MQ_PS) iom_abortRequests(MQ_IOM, cancel);
+  if (!gIom.answered) iom_sendError(cancel, IOM_ERR_CANCELLED);
+  iom_freeMessage(cancel);
 }
 
-void OnFetchToSink(OS_mq_msg* m) {
+void iom_onFetchToSink(OS_mq_msg* m) {
   const auto* f = static_cast<const iom_FetchRecord*>(static_cast<void*>(m->payload));
   if (!f || !f->url || f->urlLength <= 0 || !f->callback) {
-    SendError(m, IOM_ERR_BAD_REQUEST);
-    FreeMessage(m);
+    iom_sendError(m, IOM_ERR_BAD_REQUEST);
+    iom_freeMessage(m);
     return;
   }
   const int header = f->header && f->headerLength > 0 ? f->headerLength : 0;
   const size_t size = sizeof(iom_SinkRequest) + size_t(f->urlLength) + size_t(header);
   auto* q = static_cast<iom_SinkRequest*>(E_calloc(nullptr, size));
-  OS_mq_msg* own = NewMessage(m);
+  OS_mq_msg* own = iom_newMessage(m);
   if (!q || !own) {
     if (q) E_free(nullptr, q);
     if (own) E_free(nullptr, own);
-    SendError(m, IOM_ERR_NO_MEMORY);
-    FreeMessage(m);
+    iom_sendError(m, IOM_ERR_NO_MEMORY);
+    iom_freeMessage(m);
     return;
   }
   char* texts = reinterpret_cast<char*>(q + 1);
@@ -1026,29 +1033,29 @@ void OnFetchToSink(OS_mq_msg* m) {
   own->code = IOM_H_SINK_GET;
   own->length = int(size);
   own->payload = q;
-  FreeMessage(m);
-  Send(own, gIom.ownQueue);
+  iom_freeMessage(m);
+  iom_send(own, gIom.ownQueue);
 }
 
 void OnTerminate(OS_mq_msg* m) {
-  AbortAll(MQ_PS, nullptr);
-  AbortAll(MQ_LAYOUT, nullptr);
-  AbortAll(MQ_IOM, nullptr);
-  if (SlotBusy() || gIom.slot.state == IOM_SLOT_FINISH) SlotFinish();
-  FreeMessage(m);
-  OS_mq_msg* step = NewMessage(nullptr);
+  iom_abortRequests(MQ_PS, nullptr);
+  iom_abortRequests(MQ_LO, nullptr);
+  iom_abortRequests(MQ_IOM, nullptr);
+  if (SlotBusy() || gIom.slot.state == IOM_SLOT_FINISH) iom_slotFinish();
+  iom_freeMessage(m);
+  OS_mq_msg* step = iom_newMessage(nullptr);
   if (step) {
     step->code = IOM_H_TERMINATE_STEP;
-    Send(step, gIom.ownQueue);
+    iom_send(step, gIom.ownQueue);
   }
 }
 
 void OnTerminateStep(OS_mq_msg* m) {
-  FreeMessage(m);
+  iom_freeMessage(m);
   if (gIom.slot.transport) http_delete(gIom.slot.transport);
   gIom.slot.transport = 0;
   while (lst_Node* n = lst_popHead(&gIom.cancelList)) {
-    FreeMessage(reinterpret_cast<iom_Node*>(n)->msg);
+    iom_freeMessage(reinterpret_cast<iom_Node*>(n)->msg);
     E_free(nullptr, n);
   }
   cache_term();
@@ -1068,7 +1075,7 @@ void OnTerminateStep(OS_mq_msg* m) {
   gIom.ended = true;
 }
 
-OS_mq_msg* Receive() {
+OS_mq_msg* iom_receive() {
   auto* m = static_cast<OS_mq_msg*>(E_malloc(nullptr, sizeof(OS_mq_msg)));
   if (!m) return nullptr;
   int priority = 0;
@@ -1080,56 +1087,56 @@ OS_mq_msg* Receive() {
 }
 
 void OnRefused(OS_mq_msg* m) {
-  SendError(m, IOM_ERR_REFUSED);
-  FreeMessage(m);
+  iom_sendError(m, IOM_ERR_REFUSED);
+  iom_freeMessage(m);
 }
 
 void OnTrimCache(OS_mq_msg* m) {
   cache_trim();
-  FreeMessage(m);
+  iom_freeMessage(m);
 }
 
 void OnClearCookies(OS_mq_msg* m) {
   ck_clearAll();
-  OS_mq_msg* a = NewMessage(m);
+  OS_mq_msg* a = iom_newMessage(m);
   if (a) {
     a->code = IOM_ANS_COOKIES_CLEARED;
     a->arg3 = 0;
-    Send(a, gIom.loaderQueue);
+    iom_send(a, gIom.loaderQueue);
   }
-  FreeMessage(m);
+  iom_freeMessage(m);
 }
 
 constexpr struct {
   int index;
   void (*handler)(OS_mq_msg* m);
-} kHandlers[] = {
+} iom_HandlerTable[] = {
     {IOM_H_TERMINATE, OnTerminate},
     {IOM_H_TERMINATE_STEP, OnTerminateStep},
-    {IOM_H_GET, OnLoad},
-    {IOM_H_POST, OnLoad},
-    {IOM_H_HEAD, OnLoad},
-    {IOM_H_SINK_GET, OnLoad},
-    {IOM_H_OWN_16, OnLoad},
-    {IOM_H_OWN_17, OnLoad},
+    {IOM_H_GET, iom_onLoad},
+    {IOM_H_POST, iom_onLoad},
+    {IOM_H_HEAD, iom_onHead},
+    {IOM_H_SINK_GET, iom_onLoad},
+    {IOM_H_OWN_16, iom_onLoad},
+    {IOM_H_OWN_17, iom_onLoad},
     {IOM_H_CANCEL, OnCancel},
     {IOM_H_CANCEL_STEP, OnCancelStep},
     {IOM_H_REFUSED_5, OnRefused},
     {IOM_H_REFUSED_8, OnRefused},
     {IOM_H_REFUSED_9, OnRefused},
     {IOM_H_REFUSED_12, OnRefused},
-    {IOM_H_FETCH_TO_SINK, OnFetchToSink},
+    {IOM_H_FETCH_TO_SINK, iom_onFetchToSink},
     {IOM_H_TRIM_CACHE, OnTrimCache},
     {IOM_H_CLEAR_COOKIES, OnClearCookies},
     {IOM_H_SLOT_STEP, OnSlotStep},
 };
 
 void Handle(OS_mq_msg* m) {
-  const int index = IndexOf(m);
-  for (const auto& row : kHandlers) {
+  const int index = iom_mapMessage(m);
+  for (const auto& row : iom_HandlerTable) {
     if (row.index == index) return row.handler(m);
   }
-  FreeMessage(m);  // the start request once started, or no handler
+  iom_freeMessage(m);  // the start request once started, or no handler
 }
 
 }  // namespace
@@ -1179,13 +1186,13 @@ void* iom_main(void*) {
     return nullptr;
   }
   while (!gIom.started) {
-    OS_mq_msg* m = Receive();
+    OS_mq_msg* m = iom_receive();
     if (!m) {
       FreePaths();
       return nullptr;  // the queue is gone
     }
-    if (IndexOf(m) != IOM_H_START) {
-      FreeMessage(m);
+    if (iom_mapMessage(m) != IOM_H_START) {
+      iom_freeMessage(m);
       continue;
     }
     bool ok = false;
@@ -1193,7 +1200,7 @@ void* iom_main(void*) {
     gIom.started = ok;
   }
   while (!gIom.ended) {
-    OS_mq_msg* m = Receive();
+    OS_mq_msg* m = iom_receive();
     if (!m) break;
     Handle(m);
   }

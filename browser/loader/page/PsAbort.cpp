@@ -14,7 +14,7 @@ namespace {
 
 int stay() { return ps_state.state; }
 
-void sendStopPage() { ps_commSend(MQ_LAYOUT, 0, 0, PS_LO_STOP_PAGE, 0, 0, 0, nullptr); }
+void sendStopPage() { ps_commSend(MQ_LO, 0, 0, PS_LO_STOP_PAGE, 0, 0, 0, nullptr); }
 
 int abortAll() {
   ps_Body m{MQ_PS, 0, 0, PS_IOM_ABORT, 1, 0, 0, p32<void>()};
@@ -165,7 +165,7 @@ int ps_l1A08(ps_Body* body) { return abortHolding(body, true, true, PS_ST_ABORT_
 int ps_l1F07(ps_Body* body) {
   const int aborted = abortAll();
   if (HST_Node* node = HST_getNodeBySessionID(body->arg1)) HST_setState(node, PS_LS_ABORTING);
-  ps_commSend(MQ_LAYOUT, body->arg1, 0, PS_LO_STOP_PAGE, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, body->arg1, 0, PS_LO_STOP_PAGE, 0, 0, 0, nullptr);
   ps_flushScriptQueue();
   ps_freePayload(body);
   return aborted > 0 ? PS_ST_ABORT_BOTH : PS_ST_ABORT_LAYOUT;
@@ -173,7 +173,7 @@ int ps_l1F07(ps_Body* body) {
 
 int ps_i220A(ps_Body* body) {
   if (body->arg1 == 0) {
-    ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, 1, ps_state.ps_uiEcho[1], 0, nullptr);
+    ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, 1, ps_state.ps_uiEcho[1], 0, nullptr);
     ps_freePayload(body);
     return PS_ST_IDLE;
   }
@@ -229,8 +229,8 @@ int ps_l1C0C(ps_Body* body) {
 }
 
 int ps_l1C03(ps_Body* body) {
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_COMPLETE, 0, ps_state.ps_uiEcho[1], 0, nullptr);
-  if (ps_commSend(MQ_HOST, body->arg1, body->arg2, PS_UI_DONE, body->arg3, body->arg4, body->length,
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_COMPLETE, 0, ps_state.ps_uiEcho[1], 0, nullptr);
+  if (ps_commSend(MQ_UI, body->arg1, body->arg2, PS_UI_DONE, body->arg3, body->arg4, body->length,
                   body->payload.get()) != 0) {
     ps_freePayload(body);
   }
@@ -302,7 +302,7 @@ int ps_i2606(ps_Body* body) {
       out[0] = percent;
       out[1] = received;
       out[2] = expected;
-      if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) != 0) {
+      if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) != 0) {
         E_free(nullptr, out);
       }
     }
@@ -320,7 +320,7 @@ int ps_u0509(ps_Body* body) {
 }
 
 int ps_i2209(ps_Body* body) {
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, 1, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, 1, ps_state.ps_uiEcho[1], 0, nullptr);
   ps_setDownloadCancelWord(0);
   ps_state.downloadRunning = 0;
   ps_state.downloadCancelled = 0;
@@ -331,7 +331,7 @@ int ps_i2209(ps_Body* body) {
 int ps_i2309(ps_Body* body) {
   ps_freePayload(body);
   if (ps_state.downloadCancelled) return stay();
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, 0, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, 0, ps_state.ps_uiEcho[1], 0, nullptr);
   ps_setDownloadCancelWord(0);
   ps_state.downloadRunning = 0;
   return PS_ST_IDLE;
@@ -344,7 +344,7 @@ int ps_i2906(ps_Body* body) {
     return stay();
   }
   ps_state.alertShown = 1;
-  if (ps_commSend(MQ_HOST, body->arg1, body->arg2, PS_UI_DOWNLOAD_OFFER, body->arg3, body->arg4, body->length,
+  if (ps_commSend(MQ_UI, body->arg1, body->arg2, PS_UI_DOWNLOAD_OFFER, body->arg3, body->arg4, body->length,
                   body->payload.get()) != 0) {
     ps_freePayload(body);
   }
@@ -419,7 +419,7 @@ int ps_u3216(ps_Body* body) {
 
 int ps_u0303(ps_Body* body) {
   remember(body);
-  ps_commSend(MQ_LAYOUT, ps_newSessionID(), 0, PS_LO_RELAYOUT, body->arg3, 0, 0, nullptr);
+  ps_commSend(MQ_LO, ps_newSessionID(), 0, PS_LO_RELAYOUT, body->arg3, 0, 0, nullptr);
   ps_freePayload(body);
   return stay();
 }
@@ -437,7 +437,7 @@ int ps_u3103(ps_Body* body) {
 
 int ps_u0A03(ps_Body* body) {
   remember(body);
-  if (ps_commSend(MQ_LAYOUT, ps_newSessionID(), 0, PS_LO_COMMAND, 0, 0, body->length, body->payload.get()) != 0) {
+  if (ps_commSend(MQ_LO, ps_newSessionID(), 0, PS_LO_COMMAND, 0, 0, body->length, body->payload.get()) != 0) {
     ps_freePayload(body);
   }
   return stay();
@@ -454,7 +454,7 @@ int ps_u0C03(ps_Body* body) {
   memcpy(block, &n, 4);
   if (length) memcpy(block + 4, page->title, size_t(length));
   block[4 + length] = 0;
-  if (ps_commSend(MQ_HOST, body->arg1, body->arg2, PS_UI_TITLE, body->arg3, body->arg4, length + 4, block) != 0) {
+  if (ps_commSend(MQ_UI, body->arg1, body->arg2, PS_UI_TITLE, body->arg3, body->arg4, length + 4, block) != 0) {
     E_free(nullptr, block);
   }
   return stay();
@@ -462,12 +462,12 @@ int ps_u0C03(ps_Body* body) {
 
 int ps_l1203(ps_Body* body) {
   ps_freePayload(body);
-  ps_commSend(MQ_HOST, body->arg1, 0, PS_UI_FIND_RESULT, body->arg3, body->arg4, 0, nullptr);
+  ps_commSend(MQ_UI, body->arg1, 0, PS_UI_FIND_RESULT, body->arg3, body->arg4, 0, nullptr);
   return stay();
 }
 
 int ps_l1903(ps_Body* body) {
-  if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_VIEW_NOTICE, body->arg3, ps_state.ps_uiEcho[1], body->length,
+  if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_VIEW_NOTICE, body->arg3, ps_state.ps_uiEcho[1], body->length,
                   body->payload.get()) != 0) {
     ps_freePayload(body);
   }

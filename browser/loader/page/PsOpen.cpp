@@ -126,7 +126,7 @@ int topLevelRequest(ps_Body* body, const ps_OpenRequest* r) {
   if (ps_state.openRecord) E_free(nullptr, ps_state.openRecord);
   ps_state.openRecord = static_cast<ps_OpenRequest*>(body->payload.get());
   body->payload = p32<void>();
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_LOADING, 0, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_LOADING, 0, ps_state.ps_uiEcho[1], 0, nullptr);
   return PS_ST_TOP_REQUEST;
 }
 
@@ -267,7 +267,7 @@ int open(ps_Body* body, Caller caller) {
     const bool sentPerFrame =
         body->arg3 != 0 && ps_sendAbortPageToDiffHistory(ps_state.unloadID, word4, body->arg3) != 0;
     if (!sentPerFrame) {
-      ps_commSend(MQ_LAYOUT, frameSession, 0, PS_LO_STOP_PAGE, word4, ps_state.unloadID, 0, nullptr);
+      ps_commSend(MQ_LO, frameSession, 0, PS_LO_STOP_PAGE, word4, ps_state.unloadID, 0, nullptr);
     }
     ps_save(body, ps_state.unloadID);
     ps_state.unloadPending = 1;
@@ -334,7 +334,7 @@ int ps_l1703(ps_Body* body) {
     ps_freePayload(body);
     return stay();
   }
-  if (ps_commSend(MQ_HOST, body->arg1, body->arg2, PS_UI_LINK, body->arg3, ps_newDialogID(), body->length,
+  if (ps_commSend(MQ_UI, body->arg1, body->arg2, PS_UI_LINK, body->arg3, ps_newDialogID(), body->length,
                   body->payload.get()) != 0) {
     ps_freePayload(body);
   }
@@ -344,7 +344,7 @@ int ps_l1703(ps_Body* body) {
 int ps_l1A03(ps_Body* body) {
   ps_state.ps_uiEcho[0] = body->arg1;
   ps_state.ps_uiEcho[1] = body->arg4;
-  if (ps_commSend(MQ_HOST, body->arg1, body->arg2, PS_UI_SUBMIT, body->arg3, ps_newDialogID(), body->length,
+  if (ps_commSend(MQ_UI, body->arg1, body->arg2, PS_UI_SUBMIT, body->arg3, ps_newDialogID(), body->length,
                   body->payload.get()) != 0) {
     ps_freePayload(body);
   }
@@ -546,7 +546,7 @@ int ps_u0514(ps_Body* body) {
 // ---- Reserved states
 
 int ps_i2215(ps_Body* body) {
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_RESERVED_FAILURE, 1, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_RESERVED_FAILURE, 1, ps_state.ps_uiEcho[1], 0, nullptr);
   ps_freePayload(body);
   return PS_ST_IDLE;
 }

@@ -192,8 +192,8 @@ const char* ps_countedText(const void* block, int size, int* length) {
 }
 
 void ps_notifyDone(int failed, int status) {
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_COMPLETE, failed, ps_state.ps_uiEcho[1], 0, nullptr);
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, status, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_COMPLETE, failed, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_DONE, status, ps_state.ps_uiEcho[1], 0, nullptr);
 }
 
 void ps_notifyURL(const char* url, int length) {
@@ -204,16 +204,16 @@ void ps_notifyURL(const char* url, int length) {
     memcpy(block, &n, 4);
     if (length > 0) memcpy(block + 4, url, size_t(length));
     block[4 + length] = 0;
-    if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_URL, 0, ps_state.ps_uiEcho[1], length + 4, block) != 0) {
+    if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_URL, 0, ps_state.ps_uiEcho[1], length + 4, block) != 0) {
       E_free(nullptr, block);
     }
   }
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_LOADING, 0, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_LOADING, 0, ps_state.ps_uiEcho[1], 0, nullptr);
 }
 
 void ps_notifyLayout(int sessionID) {
-  ps_commSend(MQ_LAYOUT, sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
-  ps_commSend(MQ_LAYOUT, sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
+  ps_commSend(MQ_LO, sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
 }
 
 void ps_msgDownload(const char* url, int urlLength, const char* name, int nameLength, const char* type, int typeLength,
@@ -241,8 +241,8 @@ void ps_msgDownload(const char* url, int urlLength, const char* name, int nameLe
   head->type = p;
   if (typeLength) memcpy(p, type, size_t(typeLength));
   head->contentLength = contentLength;
-  if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_DOWNLOAD_NOTICE, 0, ps_state.ps_uiEcho[1], int(size),
-                  block) != 0) {
+  if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_DOWNLOAD_NOTICE, 0, ps_state.ps_uiEcho[1], int(size), block) !=
+      0) {
     E_free(nullptr, block);
   }
 }
@@ -289,7 +289,7 @@ int ps_sendAbortPageToDiffHistory(int word5, int word4, int offset) {
       return 0;
     }
     if (node->loadState < 0) continue;
-    ps_commSend(MQ_LAYOUT, id, 0, PS_LO_STOP_PAGE, word4, word5, 0, nullptr);
+    ps_commSend(MQ_LO, id, 0, PS_LO_STOP_PAGE, word4, word5, 0, nullptr);
     HST_setState(node, PS_LS_ABORTING);
     sent = 1;
   }
@@ -301,7 +301,7 @@ void ps_sendTarget(int sessionID, int word5, int word4, const char* name, int le
     HST_Node* frame = HST_getNodeByName(name, length);
     if (frame && frame != HST_getHeadHistoryNode()) sessionID = frame->sessionID;
   }
-  ps_commSend(MQ_LAYOUT, sessionID, 0, PS_LO_STOP_PAGE, word4, word5, 0, nullptr);
+  ps_commSend(MQ_LO, sessionID, 0, PS_LO_STOP_PAGE, word4, word5, 0, nullptr);
 }
 
 // ---- History checks
@@ -332,7 +332,7 @@ int ps_canMoveInHistory(int offset, int word1, int word5) {
   if (offset == 0) return 1;
   HST_Node* page = HST_getHeadHistoryNode();
   if ((page && HST_getJump(page, offset)) || HST_getHistoryNode(offset)) return 1;
-  ps_commSend(MQ_HOST, word1, 0, PS_UI_DONE, -1, word5, 0, nullptr);
+  ps_commSend(MQ_UI, word1, 0, PS_UI_DONE, -1, word5, 0, nullptr);
   return 0;
 }
 
@@ -352,11 +352,11 @@ int ps_jumpInPage(int offset) {
     if (uriLength) memcpy(block + 4, page->uri, size_t(uriLength));
     if (textLength) memcpy(block + 4 + uriLength, jump->text, size_t(textLength));
     block[4 + length] = 0;
-    if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_URL, 0, ps_state.ps_uiEcho[1], length + 5, block) != 0) {
+    if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_URL, 0, ps_state.ps_uiEcho[1], length + 5, block) != 0) {
       E_free(nullptr, block);
     }
   }
-  ps_commSend(MQ_LAYOUT, page->sessionID, 0, PS_LO_JUMP, offset, 0, 0, nullptr);
+  ps_commSend(MQ_LO, page->sessionID, 0, PS_LO_JUMP, offset, 0, 0, nullptr);
   return 1;
 }
 
@@ -482,7 +482,7 @@ void ps_finishDocument(int sessionID) {
   r.kind = PS_DOM_HTML;
   r.phase = 2;
   ps_freeDomResult(parseDomBuild(&r));
-  ps_commSend(MQ_LAYOUT, sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
 }
 
 void ps_showText(HST_Node* node, const char* text) {
@@ -518,7 +518,7 @@ void handScriptOver(HST_Node* node, ps_DomBuildResult* result) {
   if (length && result->text) memcpy(head->text, result->text, size_t(length) * 2);
   if (result->text) E_free(nullptr, result->text);
   result->text = nullptr;
-  if (ps_commSend(MQ_LAYOUT, node->sessionID, 1, PS_LO_RUN_SCRIPT, 0, 0, int(size), block) != 0) {
+  if (ps_commSend(MQ_LO, node->sessionID, 1, PS_LO_RUN_SCRIPT, 0, 0, int(size), block) != 0) {
     E_free(nullptr, block);
   }
 }
@@ -560,7 +560,7 @@ int ps_buildFromData(ps_Body* message) {
   r.kind = PS_DOM_HTML;
   r.phase = 1;
   ps_DomBuildResult* result = parseDomBuild(&r);
-  ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   const int next = ps_actOnOutcome(node, result);
   ps_freeDomResult(result);
   return next;
@@ -674,7 +674,7 @@ void ps_sendPasswordDialog(int sessionID) {
   memcpy(block + second, &secondLength, 4);
   memcpy(block + second + 4, kSecond, sizeof kSecond - 1);
   // user name length 0, password length 0 and 8 zero bytes follow (already zero).
-  if (ps_commSend(MQ_HOST, sessionID, 0, MPU_REQ_SHOW_DIALOG, 0, PS_TAG_PASSWORD, 92, block) != 0) {
+  if (ps_commSend(MQ_UI, sessionID, 0, MPU_REQ_SHOW_DIALOG, 0, PS_TAG_PASSWORD, 92, block) != 0) {
     E_free(nullptr, block);
   }
   ps_state.ps_dialogCount += 1;
@@ -684,7 +684,7 @@ void ps_sendSecureNotice(int sessionID, int outTag, int inTag) {
   const bool leaving = ps_state.ps_secureMode == 1;
   auto* kind = static_cast<int32_t*>(E_malloc(nullptr, 4));
   if (kind) *kind = leaving ? PS_DIALOG_SSL_OUT : PS_DIALOG_SSL_IN;
-  if (ps_commSend(MQ_HOST, sessionID, 0, MPU_REQ_SHOW_DIALOG, 0, leaving ? outTag : inTag, kind ? 4 : 0, kind) != 0 &&
+  if (ps_commSend(MQ_UI, sessionID, 0, MPU_REQ_SHOW_DIALOG, 0, leaving ? outTag : inTag, kind ? 4 : 0, kind) != 0 &&
       kind) {
     E_free(nullptr, kind);
   }

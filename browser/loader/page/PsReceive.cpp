@@ -137,7 +137,7 @@ int ps_i2406(ps_Body* body) {
   r.kind = kind;
   r.phase = phase;
   ps_DomBuildResult* result = parseDomBuild(&r);
-  ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   int next = ps_actOnOutcome(node, result);
   if (next == 0) next = PS_ST_LOADING;
   ps_requestFrames(node);
@@ -159,9 +159,9 @@ int ps_i2206(ps_Body* body) {
   if (text && body->length > 0 && text[0] != 0) buildText(node, text, int(strnlen(text, size_t(body->length))), 0);
   HST_setCharset(node, HST_CHARSET_UNKNOWN);
   HST_setLoadError(node, 1, body->arg3);
-  ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   ps_finishDocument(node->sessionID);
-  ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
+  ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
   ps_freePayload(body);
   return PS_ST_RENDER;
 }
@@ -179,10 +179,10 @@ int ps_i2208(ps_Body* body) {
       buildText(node, text, int(strnlen(text, size_t(body->length))), 0);
     }
     HST_setCharset(node, HST_CHARSET_UNKNOWN);
-    ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+    ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   }
   ps_finishDocument(node->sessionID);
-  ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
+  ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
   ps_freePayload(body);
   const bool loading = ps_anyNodeInStates(PS_LS_REQUESTED, PS_LS_DATA) || HST_getNodeByState(6) ||
                        ps_anyExternalInStates(PS_LS_REQUESTED, PS_LS_DATA) || ps_findExternalByState(6, 1) ||
@@ -228,7 +228,7 @@ int ps_i2308(ps_Body* body) {
     owner = ps_findExternalOwner(body->arg1, body->arg4);
     if (owner && owner->loadState == PS_LS_COMPLETE && externalsComplete(owner)) {
       ps_finishDocument(owner->sessionID);
-      ps_commSend(MQ_LAYOUT, owner->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
+      ps_commSend(MQ_LO, owner->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
     }
   } else {
     HST_Node* node = HST_getNodeBySessionID(body->arg1);
@@ -248,7 +248,7 @@ int ps_i2308(ps_Body* body) {
     HST_setState(node, PS_LS_COMPLETE);
     if (externalsComplete(node)) {
       ps_finishDocument(node->sessionID);
-      ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
+      ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
     }
   }
   ps_freePayload(body);
@@ -288,7 +288,7 @@ int ps_l1312(ps_Body* body) { return ps_l1308(body); }
 
 int ps_l1310(ps_Body* body) {
   ps_freePayload(body);
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_COMPLETE, 0, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_COMPLETE, 0, ps_state.ps_uiEcho[1], 0, nullptr);
   ps_state.alertShown = 0;
   ps_state.unloadPending = 0;
   return PS_ST_IDLE;
@@ -315,7 +315,7 @@ int ps_i2D06(ps_Body* body) {
   if (redirect && redirect->useCount >= kMaxRedirects) {
     if (body->arg4 == 0 && !node->document) {
       buildText(node, kEmptyPage, int(sizeof kEmptyPage - 1), 0);
-      ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+      ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
     }
     ps_commSend(MQ_IOM, body->arg1, 0, PS_IOM_ABORT, 1, body->arg4, 0, nullptr);
     ps_freePayload(body);
@@ -330,7 +330,7 @@ int ps_i2D06(ps_Body* body) {
   bool sent = false;
   HST_Node* page = HST_getHeadHistoryNode();
   if (page && page->sessionID == body->arg1) {
-    sent = ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_REDIRECT_URL, body->arg3, body->arg4, body->length,
+    sent = ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_REDIRECT_URL, body->arg3, body->arg4, body->length,
                        body->payload.get()) == 0;
   }
   ps_LocationGetSend(node);
@@ -372,7 +372,7 @@ int ps_pageProgress(ps_Body* body) {
     out[0] = int32_t(percent);
     out[1] = int32_t(c);
     out[2] = int32_t(a);
-    if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) != 0) {
+    if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) != 0) {
       E_free(nullptr, out);
     }
   }
@@ -408,13 +408,13 @@ int ps_l3912(ps_Body* body) {
   r.phase = 1;
   r.flush = 0;
   ps_freeDomResult(parseDomBuild(&r));
-  ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 2, 0, 0, nullptr);
+  ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 2, 0, 0, nullptr);
   ps_freePayload(body);
   return stay();
 }
 
 int ps_l3903(ps_Body* body) {
-  ps_commSend(MQ_LAYOUT, body->arg1, 0, PS_LO_DOCUMENT, 2, 0, 0, nullptr);
+  ps_commSend(MQ_LO, body->arg1, 0, PS_LO_DOCUMENT, 2, 0, 0, nullptr);
   ps_freePayload(body);
   return PS_ST_IDLE;
 }
@@ -451,7 +451,7 @@ int ps_l1B12(ps_Body* body) {
   }
   ps_DomBuildResult* result = parseDomBuild(&r);
   freeScriptRecord(body);
-  ps_commSend(MQ_LAYOUT, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   const int outcome = result ? result->outcome : 0;
   if (outcome == 2 || outcome == 3) {
     const int next = ps_actOnOutcome(node, result);
@@ -489,7 +489,7 @@ int ps_i241A(ps_Body* body) {
   r.phase = 1;
   r.kind = body->arg4 == 1 ? PS_DOM_STYLE : PS_DOM_SCRIPT;
   ps_DomBuildResult* result = parseDomBuild(&r);
-  ps_commSend(MQ_LAYOUT, owner->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, owner->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   const int outcome = result ? result->outcome : 0;
   int next;
   if (outcome == 0) {
@@ -510,7 +510,7 @@ int ps_i221A(ps_Body* body) {
   ps_freePayload(body);
   if (res) HST_setState(res, PS_LS_COMPLETE);
   if (owner && owner->loadState == PS_LS_COMPLETE && externalsComplete(owner)) {
-    ps_commSend(MQ_LAYOUT, owner->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
+    ps_commSend(MQ_LO, owner->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
   }
   return ps_runScriptLoad();
 }
@@ -523,7 +523,7 @@ int ps_i231A(ps_Body* body) {
   if (res) HST_setState(res, PS_LS_COMPLETE);
   if (owner && owner->loadState == PS_LS_COMPLETE && externalsComplete(owner)) {
     ps_finishDocument(owner->sessionID);
-    ps_commSend(MQ_LAYOUT, owner->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
+    ps_commSend(MQ_LO, owner->sessionID, 0, PS_LO_DOCUMENT, 1, 0, 0, nullptr);
   }
   return stay();
 }
@@ -531,7 +531,7 @@ int ps_i231A(ps_Body* body) {
 // ---- Dialogs
 
 int ps_l3803(ps_Body* body) {
-  if (ps_commSend(MQ_HOST, body->arg1, body->arg2, MPU_REQ_SHOW_DIALOG, body->arg3, body->arg4, body->length,
+  if (ps_commSend(MQ_UI, body->arg1, body->arg2, MPU_REQ_SHOW_DIALOG, body->arg3, body->arg4, body->length,
                   body->payload.get()) != 0) {
     ps_freePayload(body);
   }
@@ -543,7 +543,7 @@ int ps_l3803(ps_Body* body) {
 int ps_l3812(ps_Body* body) { return ps_l3803(body); }
 
 int ps_l3813(ps_Body* body) {
-  if (ps_commSend(MQ_HOST, body->arg1, body->arg2, MPU_REQ_SHOW_DIALOG, body->arg3, body->arg4, body->length,
+  if (ps_commSend(MQ_UI, body->arg1, body->arg2, MPU_REQ_SHOW_DIALOG, body->arg3, body->arg4, body->length,
                   body->payload.get()) != 0) {
     ps_freePayload(body);
   }
@@ -714,7 +714,7 @@ void carryOutRedirect(const ps_Body* body, int tag) {
     head->length = n;
     head->text = block + sizeof(ps_CountedText);
     memcpy(head->text, redirect->location, size_t(n) + 1);
-    if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_REDIRECT_URL, 0, 0, size, block) != 0) {
+    if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_REDIRECT_URL, 0, 0, size, block) != 0) {
       E_free(nullptr, block);
     }
   }
@@ -753,7 +753,7 @@ int ps_u0E13(ps_Body* body) {
     }
   } else {
     // A script dialog: the answer goes back to the layout.
-    if (ps_commSend(MQ_LAYOUT, body->arg1, 0, PS_LO_DIALOG_ANSWER, body->arg3, body->arg4, body->length,
+    if (ps_commSend(MQ_LO, body->arg1, 0, PS_LO_DIALOG_ANSWER, body->arg3, body->arg4, body->length,
                     body->payload.get()) != 0) {
       ps_freePayload(body);
     }

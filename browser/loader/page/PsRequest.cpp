@@ -408,7 +408,7 @@ int ps_submit(ps_Body* body) {
   ps_state.submitTargetName = target;
   if (ps_state.submitRecord && ps_state.submitRecord != record) E_free(nullptr, ps_state.submitRecord);
   ps_state.submitRecord = record;
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_LOADING, 0, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_LOADING, 0, ps_state.ps_uiEcho[1], 0, nullptr);
   return PS_ST_TOP_REQUEST;
 }
 

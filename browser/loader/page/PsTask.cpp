@@ -67,7 +67,7 @@ void setBlocking(OS_mqd_t queue, bool blocking) {
 bool isPriority(int code) { return code == PS_EV_STOP || code == PS_EV_LAYOUT_EXIT || code == PS_EV_IOM_EXIT; }
 
 // The core's start request lends the core record as its payload: it is never freed here.
-bool ownsPayload(const ps_Body* body) { return !(body->code == PS_EV_START && body->source == MQ_HOST); }
+bool ownsPayload(const ps_Body* body) { return !(body->code == PS_EV_START && body->source == MQ_UI); }
 
 void forwardToIom(ps_Body* body) {
   body->source = MQ_IOM;
@@ -197,9 +197,9 @@ int ps_comm(const ps_Body* body, int destination) {
   OS_mqd_t queue = -1;
   switch (destination) {
     case MQ_PS: queue = gMqPs; break;
-    case MQ_LAYOUT: queue = gMqLo; break;
+    case MQ_LO: queue = gMqLo; break;
     case MQ_IOM: queue = gMqIom; break;
-    case MQ_HOST: queue = gMqUi; break;
+    case MQ_UI: queue = gMqUi; break;
     default: break;
   }
   if (queue < 0 || sendBody(queue, body) != 0) {
@@ -304,12 +304,11 @@ struct RelayRow {
   int incoming, outgoing, destination, next;
 };
 constexpr RelayRow kRelayTable[] = {
-    {0x2C, 0x13, MQ_HOST, -1},    {0x2B, 0x12, MQ_HOST, -1},    {0x3A, 0x17, MQ_HOST, -1},
-    {0x3B, 0x18, MQ_HOST, -1},    {0x3C, 0x19, MQ_HOST, -1},    {0x3D, 0x1A, MQ_HOST, -1},
-    {0x3E, 0x1B, MQ_HOST, -1},    {0x16, 0x09, MQ_HOST, -1},    {0x34, 0x0C, MQ_IOM, 3},
-    {0x33, 0x0B, MQ_IOM, 3},      {0x0D, 0x07, MQ_IOM, -1},     {0x30, 0x310, MQ_LAYOUT, -1},
-    {0x0F, 0x30D, MQ_LAYOUT, -1}, {0x36, 0x312, MQ_LAYOUT, -1}, {0x04, 0x306, MQ_LAYOUT, -1},
-    {0x06, 0x308, MQ_LAYOUT, -1}, {0x37, 0x313, MQ_LAYOUT, -1}, {-1, -1, -1, -1},
+    {0x2C, 0x13, MQ_UI, -1},  {0x2B, 0x12, MQ_UI, -1},  {0x3A, 0x17, MQ_UI, -1},  {0x3B, 0x18, MQ_UI, -1},
+    {0x3C, 0x19, MQ_UI, -1},  {0x3D, 0x1A, MQ_UI, -1},  {0x3E, 0x1B, MQ_UI, -1},  {0x16, 0x09, MQ_UI, -1},
+    {0x34, 0x0C, MQ_IOM, 3},  {0x33, 0x0B, MQ_IOM, 3},  {0x0D, 0x07, MQ_IOM, -1}, {0x30, 0x310, MQ_LO, -1},
+    {0x0F, 0x30D, MQ_LO, -1}, {0x36, 0x312, MQ_LO, -1}, {0x04, 0x306, MQ_LO, -1}, {0x06, 0x308, MQ_LO, -1},
+    {0x37, 0x313, MQ_LO, -1}, {-1, -1, -1, -1},
 };
 }  // namespace
 
@@ -328,7 +327,7 @@ int ps_relay(ps_Body* body) {
 int ps_u0000(ps_Body* body) {
   ps_state.ps_uiEcho[0] = body->arg1;
   ps_state.ps_uiEcho[1] = body->arg4;
-  ps_commSend(MQ_LAYOUT, ps_newSessionID(), 0, PS_LO_START, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, ps_newSessionID(), 0, PS_LO_START, 0, 0, 0, nullptr);
   return PS_ST_START_LAYOUT;
 }
 
@@ -338,12 +337,12 @@ int ps_l1001(ps_Body*) {
 }
 
 int ps_i2002(ps_Body* body) {
-  if (ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_STARTED, 0, ps_state.ps_uiEcho[1], body->length,
+  if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_STARTED, 0, ps_state.ps_uiEcho[1], body->length,
                   body->payload.get()) != 0) {
     freePayload(body);
   }
   if (ps_state.stopPending) {
-    ps_Body stop{MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_EV_STOP, 0, ps_state.ps_uiEcho[1], 0, p32<void>()};
+    ps_Body stop{MQ_UI, ps_state.ps_uiEcho[0], 0, PS_EV_STOP, 0, ps_state.ps_uiEcho[1], 0, p32<void>()};
     return ps_u0103(&stop);
   }
   return PS_ST_IDLE;
@@ -362,7 +361,7 @@ int ps_u0103(ps_Body* body) {
 }
 
 int ps_i2104(ps_Body*) {
-  ps_commSend(MQ_LAYOUT, ps_newSessionID(), 0, PS_LO_TERMINATE, 0, 0, 0, nullptr);
+  ps_commSend(MQ_LO, ps_newSessionID(), 0, PS_LO_TERMINATE, 0, 0, 0, nullptr);
   return PS_ST_STOP_LAYOUT;
 }
 
@@ -386,7 +385,7 @@ int ps_l1105(ps_Body*) {
   hdr_free(ps_state.header);
   ps_state.header = nullptr;
   pl_destroyAll();
-  ps_commSend(MQ_HOST, ps_state.ps_uiEcho[0], 0, PS_UI_STOPPED, 0, ps_state.ps_uiEcho[1], 0, nullptr);
+  ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_STOPPED, 0, ps_state.ps_uiEcho[1], 0, nullptr);
   return ps_state.state;
 }
 
@@ -403,7 +402,7 @@ void ps_allocError() {
     report.length = 8;
     report.payload = p32<void>(reserve);
   }
-  ps_comm(&report, MQ_HOST);
+  ps_comm(&report, MQ_UI);
   ps_state.outOfMemory = 1;
   if (js_mutex) OS_mutex_unlock(js_mutex);
   if (ps_mutex) OS_mutex_unlock(ps_mutex);

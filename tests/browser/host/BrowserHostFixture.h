@@ -46,14 +46,14 @@ class FakeLoader {
       OS_mq_msg msg;
       if (OS_mq_receive(in, &msg, OS_MQ_MSG_SIZE, nullptr) < 0) break;
       // the start is answered at once, or when the test lets it go (holdStart)
-      const bool start = msg.code == CORE_REQ_START && msg.source == MQ_HOST && msg.payload;
-      if ((start && !self.holdStart) || (msg.code == kReleaseStart && msg.source == MQ_HOST)) {
+      const bool start = msg.code == CORE_REQ_START && msg.source == MQ_UI && msg.payload;
+      if ((start && !self.holdStart) || (msg.code == kReleaseStart && msg.source == MQ_UI)) {
         OS_mq_msg running{0, MQ_PS, 0, 0, CORE_UI_RUNNING, 0, 0, 0, p32<void>()};
         OS_mq_send(ui, &running, OS_MQ_MSG_SIZE, 0);
         continue;
       }
       if (start) continue;
-      if (msg.code == CORE_REQ_TERMINATE && msg.source == MQ_HOST) {
+      if (msg.code == CORE_REQ_TERMINATE && msg.source == MQ_UI) {
         self.terminates.fetch_add(1);
         OS_mq_msg ended{0, MQ_PS, 0, 0, CORE_UI_ENDED, 0, 0, 0, p32<void>()};
         OS_mq_send(ui, &ended, OS_MQ_MSG_SIZE, 0);
@@ -80,7 +80,7 @@ class FakeLoader {
   // Answers a start held by holdStart: the core runs from then on.
   static void releaseStart() {
     const OS_mqd_t in = OS_mq_open("/tmp/mq_ps", OS_O_RDWR, 0, nullptr);
-    OS_mq_msg release{0, MQ_HOST, 0, 0, kReleaseStart, 0, 0, 0, p32<void>()};
+    OS_mq_msg release{0, MQ_UI, 0, 0, kReleaseStart, 0, 0, 0, p32<void>()};
     OS_mq_send(in, &release, OS_MQ_MSG_SIZE, 0);
     OS_mq_close(in);
   }

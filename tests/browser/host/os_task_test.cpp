@@ -17,7 +17,7 @@ using OsTaskTest = quj_test::BrowserPoolTest;
 
 OS_mq_msg Msg(int code, int arg1 = 0) {
   OS_mq_msg m{};
-  m.source = MQ_HOST;
+  m.source = MQ_UI;
   m.code = code;
   m.arg1 = arg1;
   return m;

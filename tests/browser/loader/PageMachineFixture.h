@@ -57,7 +57,7 @@ class PageMachineTest : public BrowserPoolTest {
 
   void TearDown() override {
     // The stop handler frees everything the loader keeps and empties its queues.
-    ps_Body stop{MQ_LAYOUT, 0, 0, PS_EV_LAYOUT_EXIT, 0, 0, 0, p32<void>()};
+    ps_Body stop{MQ_LO, 0, 0, PS_EV_LAYOUT_EXIT, 0, 0, 0, p32<void>()};
     ps_l1105(&stop);
     Drain(ui_);
     Drain(lo_);
@@ -161,7 +161,7 @@ class PageMachineTest : public BrowserPoolTest {
   void OpenURL(const char* url, int kind = 0, const char* target = nullptr) {
     int length = 0;
     void* block = OpenBlock(url, kind, 1, target, &length);
-    EventBlock(MQ_HOST, PS_EV_OPEN, 7, 0, 0, 9, block, length);
+    EventBlock(MQ_UI, PS_EV_OPEN, 7, 0, 0, 9, block, length);
   }
 
   // A redirect payload: {length, pointer, URL text}.
@@ -183,8 +183,8 @@ class PageMachineTest : public BrowserPoolTest {
   }
   void Data(int session, const char* text) { Event(MQ_IOM, PS_EV_DATA, session, 1, 200, 0, text, int(strlen(text))); }
   void End(int session) { Event(MQ_IOM, PS_EV_END, session, 1); }
-  void Shown(int session) { Event(MQ_LAYOUT, PS_EV_DOC_SHOWN, session); }
-  void LayoutStopped(int word1 = 0, int word5 = 0) { Event(MQ_LAYOUT, PS_EV_LAYOUT_STOPPED, word1, 0, 0, word5); }
+  void Shown(int session) { Event(MQ_LO, PS_EV_DOC_SHOWN, session); }
+  void LayoutStopped(int word1 = 0, int word5 = 0) { Event(MQ_LO, PS_EV_LAYOUT_STOPPED, word1, 0, 0, word5); }
 
   // The session of the last GET or POST request sent to the I/O manager.
   static int LastRequest(const std::vector<Sent>& iom) {

@@ -318,14 +318,14 @@ TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) 
   EXPECT_TRUE(server().Starting("/iom/to/next").empty());
 
   // the layout's GET follows redirects inside the task: each one is told to the layout
-  Request(MQ_LAYOUT, 41, IOM_LO_GET, server().Url("/iom/r?redir=3"), 0);
+  Request(MQ_LO, 41, IOM_LO_GET, server().Url("/iom/r?redir=3"), 0);
   auto followed = LayoutUntil(41);
   EXPECT_EQ(Codes(followed),
             (std::vector<int>{IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_DATA_GET, IOM_LO_DONE}));
   EXPECT_EQ(followed[0].bytes, server().Url("/iom/r?redir=2"));
   EXPECT_EQ(BodyOf(followed[3].bytes), "hello");
   // 11 are followed, the 12th fails
-  Request(MQ_LAYOUT, 42, IOM_LO_GET, server().Url("/iom/r?redir=12"), 0);
+  Request(MQ_LO, 42, IOM_LO_GET, server().Url("/iom/r?redir=12"), 0);
   auto tooMany = LayoutUntil(42);
   ASSERT_EQ(tooMany.size(), 13u);
   EXPECT_EQ(tooMany.back().code, IOM_LO_ERROR);
@@ -355,7 +355,7 @@ TEST_F(IoManagerTest, CredentialsFollowARedirectOnlyToTheirOwnSchemeHostAndPort)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
     const std::string from = c.from + "?status=302&h=Location:" + Escaped(c.to);
-    Request(MQ_LAYOUT, ++session, IOM_LO_GET, from, 0, 0, lines);
+    Request(MQ_LO, ++session, IOM_LO_GET, from, 0, 0, lines);
     auto a = LayoutUntil(session);
     ASSERT_GE(a.size(), 2u);
     EXPECT_EQ(a[0].code, IOM_LO_REDIRECT);

@@ -97,7 +97,7 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
   }
 
   void Send(int code, int arg4 = 0, int arg5 = 0, void* payload = nullptr, int length = 0, int arg1 = 0) {
-    OS_mq_msg msg{0, MQ_HOST, arg1, 0, code, arg4, arg5, length, p32<void>(payload)};
+    OS_mq_msg msg{0, MQ_UI, arg1, 0, code, arg4, arg5, length, p32<void>(payload)};
     ASSERT_EQ(OS_mq_send(ps_, &msg, OS_MQ_MSG_SIZE, 0), 0);
   }
 
@@ -162,11 +162,9 @@ TEST_F(PageLoopbackTest, ARedirectChainEndsInThePage) {
   EXPECT_EQ(requests.back().target, "/chain.html?redir=0");
 }
 
-// Off until the I/O manager's fault is mended: a request that waits in its queue while the refused
-// 401 request finishes is started on that request's kept transport, whose header fetch then fails
-// (and every resend of it) without reaching the server; the page ends with status 400. The same
-// request sent once the slot is free passes.
-TEST_F(PageLoopbackTest, DISABLED_APasswordEnteredInTheHostsDialogIsSentAsBasicCredentials) {
+// The resend with credentials may reach the I/O manager while the refused request is still being
+// stored after its end was answered: it waits for the slot rather than being refused as a duplicate.
+TEST_F(PageLoopbackTest, APasswordEnteredInTheHostsDialogIsSentAsBasicCredentials) {
   // Each run asks for a path of its own, so that the server's log tells its requests apart.
   static int run = 0;
   const std::string path = "/private" + std::to_string(++run) + ".html";

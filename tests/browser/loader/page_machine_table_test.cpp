@@ -165,7 +165,7 @@ TEST_F(PageMachineTest, RelaysReplaceTheSourceAndTheCodeOnly) {
   };
   for (const Case& c : cases) {
     ps_state.state = c.state;
-    Event(MQ_HOST, c.in, 11, 22, 44, 55, "abc", 4);
+    Event(MQ_UI, c.in, 11, 22, 44, 55, "abc", 4);
     const std::vector<Sent> sent = c.toUi ? Ui() : Iom();
     ASSERT_EQ(sent.size(), 1u) << c.in;
     EXPECT_EQ(sent[0].code, c.out);

@@ -139,7 +139,7 @@ TEST_F(PageMachineScenario, EachAbortStateEndsOnceEveryPartHasAnswered) {
     if (c.loadUntil >= 2) End(session);
     Ui();
     Lo();
-    Event(MQ_HOST, PS_EV_CANCEL);
+    Event(MQ_UI, PS_EV_CANCEL);
     EXPECT_EQ(ps_state.state, c.abortState);
     std::vector<Sent> iom = Iom();
     std::vector<Sent> lo = Lo();
@@ -172,7 +172,7 @@ TEST_F(PageMachineScenario, EachAbortStateEndsOnceEveryPartHasAnswered) {
 TEST_F(PageMachineScenario, AFailureWithoutSessionEndsTheAbortAtOnce) {
   OpenURL("http://a.example/page.html");
   Iom();
-  Event(MQ_HOST, PS_EV_CANCEL);
+  Event(MQ_UI, PS_EV_CANCEL);
   ASSERT_EQ(ps_state.state, PS_ST_ABORT_IOM);
   Ui();
   Event(MQ_IOM, PS_EV_FAILED, 0, 0, 0, 0, "x", 2);
@@ -227,10 +227,10 @@ TEST_F(PageMachineScenario, AnOpenDuringAnAbortNamingNoHistoryEntryIsDropped) {
   const int one = LastRequest(Iom());
   Header(one, 200, kHeader);
   Data(one, "<html>");
-  Event(MQ_HOST, PS_EV_CANCEL);
+  Event(MQ_UI, PS_EV_CANCEL);
   ASSERT_EQ(ps_state.state, PS_ST_ABORT_BOTH);
   Ui();
-  Event(MQ_HOST, PS_EV_OPEN, 3, 0, -5, 4);
+  Event(MQ_UI, PS_EV_OPEN, 3, 0, -5, 4);
   EXPECT_EQ(ps_state.state, PS_ST_ABORT_BOTH);
   const std::vector<Sent> ui = Ui();
   ASSERT_EQ(Codes(ui), (CodeList{PS_UI_DONE}));
@@ -268,7 +268,7 @@ TEST_F(PageMachineScenario, ThePasswordDialogRoundSendsTheRequestAgainWithTheCre
   const int32_t passwordLength = 6;
   memcpy(answer.data() + 20, &passwordLength, 4);
   memcpy(answer.data() + 24, "secret", 6);
-  Event(MQ_HOST, PS_EV_DIALOG_ANSWER, session, 0, 0, PS_TAG_PASSWORD, answer.data(), int(answer.size()));
+  Event(MQ_UI, PS_EV_DIALOG_ANSWER, session, 0, 0, PS_TAG_PASSWORD, answer.data(), int(answer.size()));
   EXPECT_EQ(ps_state.state, PS_ST_REQUEST);
   const auth_Entry* auth = auth_find("http://a.example/private/index.html");
   ASSERT_NE(auth, nullptr);
@@ -288,7 +288,7 @@ TEST_F(PageMachineScenario, ADeclinedPasswordShowsTheRefusalAsThePage) {
   Data(session, "<html>denied</html>");
   End(session);
   Ui();
-  Event(MQ_HOST, PS_EV_DIALOG_ANSWER, session, 0, 1, PS_TAG_PASSWORD);
+  Event(MQ_UI, PS_EV_DIALOG_ANSWER, session, 0, 1, PS_TAG_PASSWORD);
   // The held data and end come back and build the refusal page.
   EXPECT_EQ(ps_state.state, PS_ST_RENDER);
   EXPECT_TRUE(Iom().empty());
@@ -305,7 +305,7 @@ TEST_F(PageMachineScenario, SecureSiteNoticesAskOnceAndFollowTheAnswer) {
   EXPECT_EQ(ui[0].arg5, PS_TAG_SSL_IN_OPEN);
   EXPECT_EQ(ui[0].word(0), 6);
   EXPECT_TRUE(Iom().empty());
-  Event(MQ_HOST, PS_EV_DIALOG_ANSWER, 7, 0, 1, PS_TAG_SSL_IN_OPEN);
+  Event(MQ_UI, PS_EV_DIALOG_ANSWER, 7, 0, 1, PS_TAG_SSL_IN_OPEN);
   EXPECT_EQ(ps_state.ps_secureMode, 1);
   EXPECT_EQ(ps_state.state, PS_ST_REQUEST);
   const int a = LastRequest(Iom());
@@ -324,7 +324,7 @@ TEST_F(PageMachineScenario, SecureSiteNoticesAskOnceAndFollowTheAnswer) {
   ASSERT_EQ(ui.size(), 1u);
   EXPECT_EQ(ui[0].arg5, PS_TAG_SSL_OUT_OPEN);
   EXPECT_EQ(ui[0].word(0), 7);
-  Event(MQ_HOST, PS_EV_DIALOG_ANSWER, 7, 0, 1, PS_TAG_SSL_OUT_OPEN);
+  Event(MQ_UI, PS_EV_DIALOG_ANSWER, 7, 0, 1, PS_TAG_SSL_OUT_OPEN);
   EXPECT_EQ(ps_state.state, PS_ST_IDLE);
   EXPECT_EQ(ps_state.ps_secureMode, 1);
   EXPECT_TRUE(Iom().empty());
@@ -409,7 +409,7 @@ TEST_F(PageMachineScenario, ADownloadReportsProgressAndItsEnd) {
   strcpy(req->text, "http://d.example/x.zip");
   req->r.url = req->text;
   req->r.callback = [](const void*, int n) { return n; };
-  EventBlock(MQ_HOST, PS_EV_DOWNLOAD, 0, 0, 0, 0, req, sizeof(Req));
+  EventBlock(MQ_UI, PS_EV_DOWNLOAD, 0, 0, 0, 0, req, sizeof(Req));
   EXPECT_EQ(ps_state.state, PS_ST_DOWNLOAD);
   std::vector<Sent> iom = Iom();
   ASSERT_EQ(iom.size(), 1u);
@@ -448,7 +448,7 @@ TEST_F(PageMachineScenario, ACancelledDownloadEndsWithItsFailureNotItsEnd) {
   auto* req = static_cast<Req*>(E_calloc(nullptr, sizeof(Req)));
   strcpy(req->text, "http://d.example/x.zip");
   req->r.url = req->text;
-  EventBlock(MQ_HOST, PS_EV_DOWNLOAD, 0, 0, 0, 0, req, sizeof(Req));
+  EventBlock(MQ_UI, PS_EV_DOWNLOAD, 0, 0, 0, 0, req, sizeof(Req));
   std::vector<Sent> iom = Iom();
   ASSERT_EQ(iom.size(), 1u);
   iom_FetchRecord record;
@@ -458,7 +458,7 @@ TEST_F(PageMachineScenario, ACancelledDownloadEndsWithItsFailureNotItsEnd) {
   EXPECT_EQ(iom[0].bytes.substr(sizeof record + 23, 25), std::string("Authorization: Basic u:p", 25));
   EXPECT_EQ(int(iom[0].bytes.size()), int(sizeof record) + 22 + 24 + 2);
 
-  Event(MQ_HOST, PS_EV_CANCEL);
+  Event(MQ_UI, PS_EV_CANCEL);
   iom = Iom();
   ASSERT_EQ(iom.size(), 1u);
   EXPECT_EQ(iom[0].code, PS_IOM_ABORT);
@@ -479,13 +479,13 @@ TEST_F(PageMachineScenario, ACancelledDownloadEndsWithItsFailureNotItsEnd) {
 TEST_F(PageMachineScenario, StartAndStopRunOneMessageOfEachTaskInTurn) {
   ps_state.state = PS_ST_INIT;
   static int coreRecord = 0;
-  ps_Body start{MQ_HOST, 5, 0, PS_EV_START, 0, 6, 0, p32<void>(&coreRecord)};
+  ps_Body start{MQ_UI, 5, 0, PS_EV_START, 0, 6, 0, p32<void>(&coreRecord)};
   ps_dispatch(&start);
   EXPECT_EQ(ps_state.state, PS_ST_START_LAYOUT);
   EXPECT_EQ(Codes(Lo()), (CodeList{PS_LO_START}));
-  Event(MQ_HOST, PS_EV_START);  // a second start is ignored
+  Event(MQ_UI, PS_EV_START);  // a second start is ignored
   EXPECT_EQ(ps_state.state, PS_ST_START_LAYOUT);
-  Event(MQ_LAYOUT, PS_EV_LAYOUT_READY);
+  Event(MQ_LO, PS_EV_LAYOUT_READY);
   EXPECT_EQ(ps_state.state, PS_ST_START_IOM);
   EXPECT_EQ(Codes(Iom()), (CodeList{PS_IOM_START}));
   Event(MQ_IOM, PS_EV_IOM_READY, 0, 0, 0, 0, "ok", 3);
@@ -504,7 +504,7 @@ TEST_F(PageMachineScenario, StartAndStopRunOneMessageOfEachTaskInTurn) {
   ASSERT_EQ(ps_state.state, PS_ST_LOADING);
   Ui();
   Lo();
-  Event(MQ_HOST, PS_EV_STOP, 8, 0, 0, 9);
+  Event(MQ_UI, PS_EV_STOP, 8, 0, 0, 9);
   EXPECT_EQ(ps_state.state, PS_ST_STOP_IOM);
   EXPECT_EQ(Codes(Iom()), (CodeList{PS_IOM_STOP}));
   Event(MQ_IOM, PS_EV_IOM_EXIT);

@@ -272,7 +272,7 @@ ps_SubmitRecord* submission(int method, const std::string& url, const std::strin
 
 TEST_F(PageRequestTest, Submissions) {
   // GET: the URL goes without its fragment; lastURL keeps it.
-  ps_Body get{MQ_LAYOUT, 11, 0, PS_EV_SUBMIT, 0, 22, 0, submission(0, "http://h/s?a=1#frag", "a=1#frag", "main")};
+  ps_Body get{MQ_LO, 11, 0, PS_EV_SUBMIT, 0, 22, 0, submission(0, "http://h/s?a=1#frag", "a=1#frag", "main")};
   EXPECT_EQ(ps_submit(&get), PS_ST_TOP_REQUEST);
   Sent s = take();
   EXPECT_EQ(s.url, "http://h/s?a=1");
@@ -287,7 +287,7 @@ TEST_F(PageRequestTest, Submissions) {
   EXPECT_EQ(notice.arg4, 22);
 
   // POST without a Content-Type line: the whole content is the body, no Content-Type header.
-  ps_Body post{MQ_LAYOUT, 0, 0, PS_EV_SUBMIT, 0, 0, 0, submission(1, "http://h/p", "x=1", "")};
+  ps_Body post{MQ_LO, 0, 0, PS_EV_SUBMIT, 0, 0, 0, submission(1, "http://h/p", "x=1", "")};
   EXPECT_EQ(ps_submit(&post), PS_ST_TOP_REQUEST);
   s = take();
   EXPECT_EQ(s.data, "x=1");
@@ -297,7 +297,7 @@ TEST_F(PageRequestTest, Submissions) {
 
   // Another method is refused: nothing is sent and the state stays.
   ps_state.state = PS_ST_IDLE;
-  ps_Body bad{MQ_LAYOUT, 0, 0, PS_EV_SUBMIT, 0, 0, 0, submission(2, "http://h/p", "", "")};
+  ps_Body bad{MQ_LO, 0, 0, PS_EV_SUBMIT, 0, 0, 0, submission(2, "http://h/p", "", "")};
   EXPECT_EQ(ps_submit(&bad), PS_ST_IDLE);
   EXPECT_FALSE(next(ui_));
 }

@@ -38,7 +38,7 @@ struct FakeTask {
           memcpy(payload, "rdy", 4);
         }
         OS_mq_msg answer{0,
-                         msg.code == startCode ? MQ_LAYOUT : MQ_IOM,
+                         msg.code == startCode ? MQ_LO : MQ_IOM,
                          msg.arg1,
                          0,
                          msg.code == startCode ? readyEvent : exitEvent,
@@ -180,7 +180,7 @@ class PageTaskTest : public quj_test::BrowserPoolTest {
   void StartTask() {
     ASSERT_EQ(OS_thread_create(&thread_, nullptr, ps_main, nullptr), 0);
     static int coreRecord = 0;  // lent by the core, never freed by the task
-    Send(MQ_HOST, PS_EV_START, 0, &coreRecord);
+    Send(MQ_UI, PS_EV_START, 0, &coreRecord);
     OS_mq_msg started = Ui();
     ASSERT_EQ(started.code, PS_UI_STARTED);
     ASSERT_EQ(started.length, 4);
@@ -190,7 +190,7 @@ class PageTaskTest : public quj_test::BrowserPoolTest {
 
   // Stops it and waits until its thread has ended (UI notice 1).
   void StopTask(bool alreadySent = false) {
-    if (!alreadySent) Send(MQ_HOST, PS_EV_STOP);
+    if (!alreadySent) Send(MQ_UI, PS_EV_STOP);
     OS_mq_msg stopped = Ui();
     EXPECT_EQ(stopped.code, PS_UI_STOPPED);
     EXPECT_EQ(OS_thread_join(thread_, nullptr), 0);
@@ -216,8 +216,8 @@ TEST_F(PageTaskTest, StartsAndStopsItsTasks) {
 TEST_F(PageTaskTest, AStopBeforeTheTaskIsReadyRunsOnceItIs) {
   ASSERT_EQ(OS_thread_create(&thread_, nullptr, ps_main, nullptr), 0);
   static int coreRecord = 0;
-  Send(MQ_HOST, PS_EV_START, 0, &coreRecord);
-  Send(MQ_HOST, PS_EV_STOP);
+  Send(MQ_UI, PS_EV_START, 0, &coreRecord);
+  Send(MQ_UI, PS_EV_STOP);
   OS_mq_msg started = Ui();
   EXPECT_EQ(started.code, PS_UI_STARTED);
   if (started.payload) E_free(nullptr, started.payload.get());
@@ -231,11 +231,11 @@ TEST_F(PageTaskTest, AStopOvertakesTheBacklog) {
     ps_StateTable[state * PS_EVENT_COUNT + 0x08] = LogHandler;
   }
   ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + PS_EV_STOP] = StopLogged;
-  Send(MQ_HOST, 0x07, 100);
+  Send(MQ_UI, 0x07, 100);
   ASSERT_TRUE(WaitFor([] { return gGateEntered.load(); }));
   // While the gate holds the task, twenty ordinary events and a stop arrive.
-  for (int i = 1; i <= 20; ++i) Send(MQ_HOST, 0x08, i, E_malloc(nullptr, 16), 16);
-  Send(MQ_HOST, PS_EV_STOP, 99);
+  for (int i = 1; i <= 20; ++i) Send(MQ_UI, 0x08, i, E_malloc(nullptr, 16), 16);
+  Send(MQ_UI, PS_EV_STOP, 99);
   {
     std::lock_guard<std::mutex> hold(gGateLock);
     gGateOpen = true;
@@ -259,7 +259,7 @@ TEST_F(PageTaskTest, ForwardsAndRelays) {
   ASSERT_EQ(OS_mq_send(ps_, &via, OS_MQ_MSG_SIZE, 0), 0);
   // Input relayed to the layout as 0x306 with its payload.
   void* input = E_malloc(nullptr, 20);
-  Send(MQ_HOST, PS_EV_INPUT, 5, input, 20);
+  Send(MQ_UI, PS_EV_INPUT, 5, input, 20);
   ASSERT_TRUE(WaitFor([] {
     std::lock_guard<std::mutex> hold(gIom.lock);
     return !gIom.log.empty();
@@ -283,14 +283,14 @@ TEST_F(PageTaskTest, ForwardsAndRelays) {
   EXPECT_EQ(layout[0].arg1, 5);
   EXPECT_EQ(layout[0].length, 20);
   // Codes outside the table are ignored, their payloads freed.
-  Send(MQ_HOST, 0x4000, 0, E_malloc(nullptr, 8), 8);
+  Send(MQ_UI, 0x4000, 0, E_malloc(nullptr, 8), 8);
   StopTask();
 }
 
 TEST_F(PageTaskTest, OutOfMemoryEndsTheTaskAndANewOneStarts) {
   StartTask();
   ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = HugeAllocation;
-  Send(MQ_HOST, 0x08, 1);
+  Send(MQ_UI, 0x08, 1);
   OS_mq_msg report = Ui();
   ASSERT_EQ(report.code, PS_UI_OUT_OF_MEMORY);
   ASSERT_EQ(report.length, 8);
@@ -300,7 +300,7 @@ TEST_F(PageTaskTest, OutOfMemoryEndsTheTaskAndANewOneStarts) {
   E_free(nullptr, report.payload.get());
   // From now on only the stop sequence is served: ordinary events go with their payloads, messages for
   // the I/O manager are still passed on, and no second report comes.
-  Send(MQ_HOST, 0x08, 2, E_malloc(nullptr, 32), 32);
+  Send(MQ_UI, 0x08, 2, E_malloc(nullptr, 32), 32);
   OS_mq_msg via{0, MQ_VIA_PS, 1, 0, 0x2A, 0, 0, 0, p32<void>()};
   ASSERT_EQ(OS_mq_send(ps_, &via, OS_MQ_MSG_SIZE, 0), 0);
   ASSERT_TRUE(WaitFor([] {
@@ -333,10 +333,10 @@ TEST(PageTaskLists, PendingListsKeepOrderAndOwnCopies) {
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
   for (int i = 1; i <= 3; ++i) {
-    ps_Body body{MQ_HOST, i, 0, 0x08, 0, 0, 0, p32<void>()};
+    ps_Body body{MQ_UI, i, 0, 0x08, 0, 0, 0, p32<void>()};
     EXPECT_EQ(pl_append(a, &body), 1);
   }
-  ps_Body first{MQ_HOST, 0, 0, 0x08, 0, 0, 8, p32<void>(E_malloc(nullptr, 8))};
+  ps_Body first{MQ_UI, 0, 0, 0x08, 0, 0, 8, p32<void>(E_malloc(nullptr, 8))};
   EXPECT_EQ(pl_prepend(a, &first), 1);
   EXPECT_EQ(pl_append(99, &first), 0);
   EXPECT_EQ(pl_count(a), 4);
