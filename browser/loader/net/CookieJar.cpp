@@ -64,7 +64,7 @@ void FreeCookie(ck_Cookie* c) {
 }
 
 // Takes the cookie out of both lists and frees it; its domain goes with its last cookie.
-void Delete(ck_Jar* jar, ck_Cookie* c) {
+void ck_delete(ck_Jar* jar, ck_Cookie* c) {
   if (c->expires != -1) jar->dirty = 1;
   ck_Domain* d = c->domain;
   lst_remove(&jar->cookies, &c->ageLink.node);
@@ -79,13 +79,13 @@ void Delete(ck_Jar* jar, ck_Cookie* c) {
   }
 }
 
-void Sweep(ck_Jar* jar) {
+void ck_expire(ck_Jar* jar) {
   const int now = Now();
   for (lst_Node* n = lst_next(&jar->cookies, nullptr); n;) {
     lst_Node* next = lst_next(&jar->cookies, n);
     ck_Cookie* c = CookieOf(n);
     if (IsRealTime(c->expires) && http_compareTime(c->expires, now) < 0) c->expires = 0;
-    if (c->expires == 0) Delete(jar, c);
+    if (c->expires == 0) ck_delete(jar, c);
     n = next;
   }
 }
@@ -248,7 +248,7 @@ void DeleteSame(ck_Jar* jar, const ParsedCookie& pc) {
   for (lst_Node* n = lst_next(&d->cookies, nullptr); n; n = lst_next(&d->cookies, n)) {
     ck_Cookie* c = CookieOf(n);
     if (strcasecmp(c->path, pc.path.c_str()) == 0 && strcasecmp(c->name, pc.name.c_str()) == 0) {
-      Delete(jar, c);
+      ck_delete(jar, c);
       return;
     }
   }
@@ -290,7 +290,7 @@ ck_Domain* UseDomain(ck_Jar* jar, const std::string& domain) {
   }
   while (jar->domainCount >= CK_MAX_DOMAINS) {
     ck_Domain* first = DomainOf(lst_next(&jar->domains, nullptr));
-    Delete(jar, CookieOf(lst_next(&first->cookies, nullptr)));
+    ck_delete(jar, CookieOf(lst_next(&first->cookies, nullptr)));
   }
   d->name = dn;
   d->site = SiteOf(dn);
@@ -306,7 +306,7 @@ void LinkCookie(ck_Jar* jar, ck_Domain* d, ck_Cookie* c) {
   while (jar->cookieCount >= CK_MAX_COOKIES) {
     ck_Cookie* oldest = CookieOf(lst_next(&jar->cookies, nullptr));
     if (oldest->domain == d && lst_count(&d->cookies) == 1) break;  // never free the record in use
-    Delete(jar, oldest);
+    ck_delete(jar, oldest);
   }
   c->domain = d;
   lst_append(&jar->cookies, &c->ageLink.node);
@@ -335,7 +335,7 @@ void MakeRoomInSite(ck_Jar* jar, const std::string& domain) {
     lst_Node* next = lst_next(&jar->cookies, n);
     ck_Cookie* c = CookieOf(n);
     if (strcasecmp(c->domain->site, site) == 0) {
-      Delete(jar, c);
+      ck_delete(jar, c);
       held--;
     }
     n = next;
@@ -344,7 +344,7 @@ void MakeRoomInSite(ck_Jar* jar, const std::string& domain) {
 
 // Stores one Set-Cookie value for the request. wholePath: the default path is the request's path as it
 // stands (cookies read back from the block), not its directory.
-int ParseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wholePath) {
+int ck_parseSetCookie(ck_Jar* jar, const ck_Request* req, const char* text, bool wholePath) {
   if (!req || !req->host || !*req->host || !text) return 0;
   const std::string line(text, strcspn(text, "\r\n"));
   if (line.empty()) return 0;
@@ -458,7 +458,7 @@ void Seal() {
   gBlock.position = 0;
 }
 
-int Load(ck_Jar* jar) {
+int ck_load(ck_Jar* jar) {
   int result = 0;
   gBlock.position = 0;
   auto readLine = [](std::string* line) {
@@ -487,14 +487,14 @@ int Load(ck_Jar* jar) {
     const std::string host = urlLine.substr(hostAt, slash == std::string::npos ? std::string::npos : slash - hostAt);
     const std::string path = slash == std::string::npos ? "/" : urlLine.substr(slash);
     const ck_Request req{strncasecmp(urlLine.c_str(), "https", colon) == 0 && colon == 5, host.c_str(), path.c_str()};
-    result = ParseSetCookie(jar, &req, attributes.c_str(), true);
+    result = ck_parseSetCookie(jar, &req, attributes.c_str(), true);
     if (result != 0) break;
   }
   Seal();
   return result;
 }
 
-int Save(ck_Jar* jar) {
+int ck_save(ck_Jar* jar) {
   if (!gBlock.start) return 0;
   gBlock.position = 0;
   bool full = false;
@@ -510,7 +510,7 @@ int Save(ck_Jar* jar) {
     lst_Node* next = lst_next(&jar->cookies, n);
     ck_Cookie* c = CookieOf(n);
     if (c->expires == 0) {
-      Delete(jar, c);
+      ck_delete(jar, c);
     } else if (c->expires != -1) {
       put(std::string(c->secure ? "https" : "http") + "://" + c->domain->name + c->path + "\n");
       put(std::string(c->name) + "=" + c->value + ";");
@@ -533,7 +533,7 @@ int Save(ck_Jar* jar) {
   return 0;
 }
 
-int SaveWhenDirty(ck_Jar* jar) { return jar->dirty ? Save(jar) : 0; }
+int SaveWhenDirty(ck_Jar* jar) { return jar->dirty ? ck_save(jar) : 0; }
 
 struct Locked {
   explicit Locked(ck_Jar* j) : jar(j) { OS_mutex_lock(jar->lock); }
@@ -578,8 +578,8 @@ int ck_init() {
   lst_init(&jar->domains);
   gJar = jar;
   Locked hold(jar);
-  const int result = Load(jar);
-  Save(jar);
+  const int result = ck_load(jar);
+  ck_save(jar);
   return result;
 }
 
@@ -589,12 +589,12 @@ int ck_term() {
   int result;
   {
     Locked hold(jar);
-    Sweep(jar);
+    ck_expire(jar);
     result = SaveWhenDirty(jar);
     while (lst_Node* n = lst_next(&jar->cookies, nullptr)) {
       ck_Cookie* c = CookieOf(n);
       c->expires = -1;  // freeing is not a deletion
-      Delete(jar, c);
+      ck_delete(jar, c);
     }
     gJar = nullptr;
   }
@@ -607,8 +607,8 @@ int ck_setForRequest(const ck_Request* request, const char* value) {
   ck_Jar* jar = gJar;
   if (!jar || !request || !value || !Accepting()) return 0;
   Locked hold(jar);
-  Sweep(jar);
-  const int result = ParseSetCookie(jar, request, value, false);
+  ck_expire(jar);
+  const int result = ck_parseSetCookie(jar, request, value, false);
   SaveWhenDirty(jar);
   return result;
 }
@@ -617,7 +617,7 @@ char* ck_buildForRequest(const ck_Request* request) {
   ck_Jar* jar = gJar;
   if (!jar || !Accepting()) return nullptr;
   Locked hold(jar);
-  Sweep(jar);
+  ck_expire(jar);
   SaveWhenDirty(jar);
   return BuildHeader(jar, request);
 }
@@ -686,7 +686,7 @@ void ck_clearAll() {
   ck_Jar* jar = gJar;
   if (!jar) return;
   Locked hold(jar);
-  while (lst_Node* n = lst_next(&jar->cookies, nullptr)) Delete(jar, CookieOf(n));
+  while (lst_Node* n = lst_next(&jar->cookies, nullptr)) ck_delete(jar, CookieOf(n));
   SaveWhenDirty(jar);
 }
 

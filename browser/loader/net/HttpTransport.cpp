@@ -153,7 +153,7 @@ void RemoveHeaders(lst_Node* list, const char* name) {
 }
 
 // The SSL failure's detail as the transport's error, or the platform code when it has none.
-int SslError(http_Request* r) {
+int http_ssl_error(http_Request* r) {
   int code = 0;
   uint32_t detail = 0;
   if (sceHttpsGetSslError(r->request, &code, &detail) == 0 && code == SCE_HTTPS_SSL_ERROR_CERT) {
@@ -172,7 +172,7 @@ int SslError(http_Request* r) {
 }
 
 // The platform request is gone: the next request may start.
-void ResetRequest(http_Request* r) {
+void http_reset_request(http_Request* r) {
   r->request = -1;
   OS_mutex_unlock(r->requestLock);
 }
@@ -210,7 +210,7 @@ void Failed(http_Request* r, int code) {
       (code == SCE_HTTP_ERROR_NETWORK && sceHttpGetNetworkErrno(r->request, &err) == 0 && err == EINTR);
   OS_mutex_lock(r->stateLock);
   if (!aborted) {
-    Store(r, code == SCE_HTTP_ERROR_SSL ? SslError(r) : code);
+    Store(r, code == SCE_HTTP_ERROR_SSL ? http_ssl_error(r) : code);
     r->step = HTTP_STEP_FAILED;
   }
   r->phase = HTTP_PHASE_FINISHED;
@@ -218,7 +218,7 @@ void Failed(http_Request* r, int code) {
   OS_mutex_unlock(r->stateLock);
 }
 
-void SendRequest(http_Request* r) {
+void http_msg_send_request(http_Request* r) {
   // 1. the request, its body in pieces
   int result = 0;
   if (r->body) {
@@ -256,7 +256,7 @@ void SendRequest(http_Request* r) {
     r->step = HTTP_STEP_HEADERS;
   } else {
     // the phase stays 1: http_state sends the request again
-    Store(r, result == SCE_HTTP_ERROR_SSL ? SslError(r) : result);
+    Store(r, result == SCE_HTTP_ERROR_SSL ? http_ssl_error(r) : result);
     r->step = HTTP_STEP_FAILED;
   }
   const bool head = r->methodKind == SCE_HTTP_METHOD_HEAD;
@@ -279,7 +279,7 @@ void SendRequest(http_Request* r) {
       // under the lock, so that http_state never asks a request that is gone
       OS_mutex_lock(r->stateLock);
       sceHttpDeleteRequest(r->request);
-      ResetRequest(r);
+      http_reset_request(r);
       r->phase = HTTP_PHASE_FINISHED;
       r->step = HTTP_STEP_DONE;
       SignalClose(r);
@@ -309,7 +309,7 @@ void SendRequest(http_Request* r) {
   }
 }
 
-int SenderThread(SceSize, void*) {
+int http_sndreq_thread(SceSize, void*) {
   for (;;) {
     void* m = nullptr;
     if (sceKernelReceiveMbx(gMailbox, &m, nullptr) != 0) return 0;
@@ -318,7 +318,7 @@ int SenderThread(SceSize, void*) {
     http_Request* r = msg->record;
     E_free(nullptr, msg);
     if (kind == kMbxStop) return 0;
-    if (kind == kMbxSend && r) SendRequest(r);
+    if (kind == kMbxSend && r) http_msg_send_request(r);
   }
 }
 
@@ -361,13 +361,13 @@ int ParseUri(const char* url, http_Uri** out) {
 
 bool SameText(const char* a, const char* b) { return (!a && !b) || (a && b && strcmp(a, b) == 0); }
 
-bool SameServer(const http_Uri* a, const http_Uri* b) {
+bool http_compare_uri(const http_Uri* a, const http_Uri* b) {
   return SameText(a->uri.scheme, b->uri.scheme) && SameText(a->uri.userName, b->uri.userName) &&
          SameText(a->uri.password, b->uri.password) && SameText(a->uri.hostName, b->uri.hostName) &&
          a->uri.port == b->uri.port;
 }
 
-int PrepareUrl(http_Request* r, const char* url) {
+int http_prepare_url(http_Request* r, const char* url) {
   OS_mutex_lock(r->stateLock);
   if (r->phase == HTTP_PHASE_IDLE) {
     FreeUri(r->previousUri);
@@ -395,7 +395,7 @@ int PrepareUrl(http_Request* r, const char* url) {
 }
 
 constexpr int kNoCredentials = -1;  // the library's answer: no user to give
-int AuthCallback(int, const char*, char* user, char* password, const uint8_t** body, size_t* bodyLength, int* save,
+int http_auth_cb(int, const char*, char* user, char* password, const uint8_t** body, size_t* bodyLength, int* save,
                  void*) {
   if (!gAuth.user || strlen(gAuth.user) > 256 || (gAuth.password && strlen(gAuth.password) > 256)) {
     return kNoCredentials;
@@ -411,7 +411,7 @@ int AuthCallback(int, const char*, char* user, char* password, const uint8_t** b
   return 0;
 }
 
-int SetRequestOptions(http_Request* r) {
+int http_set_request_options(http_Request* r) {
   if (gAuth.body) E_free(nullptr, gAuth.body);
   gAuth = AuthOffer{};
   if (r->user) {
@@ -424,7 +424,7 @@ int SetRequestOptions(http_Request* r) {
       gAuth.bodyLength = buf_read(r->body, gAuth.body, r->bodyLength);
       buf_seek(r->body, 0);
     }
-    int e = sceHttpSetAuthInfoCB(r->request, AuthCallback, nullptr);
+    int e = sceHttpSetAuthInfoCB(r->request, http_auth_cb, nullptr);
     if (e != 0) return e;
   } else {
     int e = sceHttpDisableAuth(r->connection);
@@ -436,7 +436,7 @@ int SetRequestOptions(http_Request* r) {
 
 // The steps of http_send after its lock is held; any error is the send's.
 int Send(http_Request* r, const char* method, const char* url, const void* body, int length) {
-  int e = PrepareUrl(r, url);
+  int e = http_prepare_url(r, url);
   if (e != 0) return e;
   OS_mutex_lock(r->stateLock);
   r->phase = HTTP_PHASE_UNDER_WAY;
@@ -464,7 +464,7 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
   OS_mutex_unlock(r->stateLock);
   if (r->closeSema < 0) return HTTP_ERR_SEMA;
   // the connection: kept when the previous request went to the same server
-  if (r->connection >= 0 && !(r->previousUri && SameServer(r->previousUri, r->uri))) {
+  if (r->connection >= 0 && !(r->previousUri && http_compare_uri(r->previousUri, r->uri))) {
     sceHttpDeleteConnection(r->connection);
     r->connection = -1;
   }
@@ -491,7 +491,7 @@ int Send(http_Request* r, const char* method, const char* url, const void* body,
   r->request = request;
   r->step = HTTP_STEP_CREATED;
   OS_mutex_unlock(r->stateLock);
-  e = SetRequestOptions(r);
+  e = http_set_request_options(r);
   if (e != 0) return e;
   lst_Node* list = r->proxyHost ? &r->proxyHeaders : &r->directHeaders;
   for (lst_Node* n = lst_next(list, nullptr); n; n = lst_next(list, n)) {
@@ -535,7 +535,7 @@ int http_init() {
   if (gMailbox < 0) return HTTP_FAILED;
   int priority = CONFIG_DEFAULT_THREAD_PRIORITY;
   if (core_config) config_getInt(core_config, THREAD_PRIORITY, &priority);
-  gThread = sceKernelCreateThread("pspBrowser-HttpSndReq", SenderThread, priority, 8192, 0x204000, nullptr);
+  gThread = sceKernelCreateThread("pspBrowser-HttpSndReq", http_sndreq_thread, priority, 8192, 0x204000, nullptr);
   if (gThread < 0 || sceKernelStartThread(gThread, 0, nullptr) != 0) {
     if (gThread >= 0) sceKernelDeleteThread(gThread);
     sceKernelDeleteMbx(gMailbox);
@@ -733,13 +733,13 @@ int http_state(int handle) {
     const int e = sceHttpGetStatusCode(r->request, &status);
     if (e != 0) {
       OS_mutex_unlock(r->stateLock);
-      return e == SCE_HTTP_ERROR_SSL ? SslError(r) : e;
+      return e == SCE_HTTP_ERROR_SSL ? http_ssl_error(r) : e;
     }
     if (status < 300 || status > 399 || !(r->options & HTTP_OPT_FOLLOW_3XX)) {
       r->reported = HTTP_PHASE_HEADERS;
     } else {
       sceHttpDeleteRequest(r->request);
-      ResetRequest(r);
+      http_reset_request(r);
       r->reported = HTTP_PHASE_UNDER_WAY;
     }
     result = r->reported;
@@ -850,7 +850,7 @@ int http_abort(int handle, int) {
       const int e = sceHttpDeleteRequest(r->request);
       if (e != 0) Store(r, result = e);
     }
-    ResetRequest(r);
+    http_reset_request(r);
     if (r->connection >= 0) {
       const int e = sceHttpDeleteConnection(r->connection);
       if (e != 0) Store(r, result = e);
