@@ -12,6 +12,7 @@
 #include "game/coop/bixLanState.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
+#include "game/events/bixGuardAngel.h"
 #include "game/events/bixMain.h"
 #include "game/field/FieldPending.h"
 #include "game/field/kmFieldImport.h"
@@ -209,10 +210,10 @@ constexpr KmFieldImport kField = {
     .isGuardAngelOut = kmbixIsGuardAngelOut,
     .callGuardAngel = kmbixCallGuardAngel,
     .returnGuardAngel = kmbixReturnGuardAngel,
-    .getGuardAngelCharaSlot = bixGetGuardAngelCharaSlot,
-    .clearGuardAngelCharaSlot = bixClearGuardAngelCharaSlot,
-    .getGuardAngelKeep = bixGetGuardAngelKeep,
-    .clearGuardAngelKeep = bixClearGuardAngelKeep,
+    .getGuardAngelCharaSlot = kmbixGetGuardAngelSlot,
+    .clearGuardAngelCharaSlot = kmbixClearGuardAngelSlot,
+    .getGuardAngelKeep = kmbixIsGuardAngelLoaded,
+    .clearGuardAngelKeep = kmbixClearGuardAngelLoaded,
     .callBackThroughDoor = bixCallBackThroughDoor,
 };
 

@@ -10,6 +10,7 @@
 #include "game/coop/bixLanLink.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
+#include "game/events/bixGuardAngel.h"
 #include "game/events/bixUtil.h"
 #include "game/field/qujField.h"
 #include "game/field/qujObject.h"

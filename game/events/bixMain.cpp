@@ -5,6 +5,7 @@
 
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
+#include "game/events/bixGuardAngel.h"
 #include "gxo/GxoDebug.h"
 
 namespace {

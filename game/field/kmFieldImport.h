@@ -40,7 +40,7 @@ struct KmFieldImport {
   void (*playEffect)(int32_t effect, const K5WVector* position);
   int32_t (*isGuardAngelOut)();
   int32_t (*callGuardAngel)();
-  void (*returnGuardAngel)();
+  int32_t (*returnGuardAngel)();
   int32_t (*getGuardAngelCharaSlot)();
   void (*clearGuardAngelCharaSlot)();
   int32_t (*getGuardAngelKeep)();

@@ -8,6 +8,7 @@
 
 #include "game/comm/CommPending.h"
 #include "game/events/EventsPending.h"
+#include "game/events/bixGuardAngel.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
 #include "game/field/qujPad.h"

@@ -8,6 +8,7 @@
 
 #include "game/coop/bixLanState.h"
 #include "game/events/EventsPending.h"
+#include "game/events/bixGuardAngel.h"
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/menu/HobiPending.h"
@@ -292,13 +293,13 @@ int32_t scpHiyopyProc(int32_t pc) {
 // ---- Guardian angel and co-op boss
 
 int32_t scpPreGAProc(int32_t pc) {
-  E.work_common = E.work_num = kmbixGetPreGAValue();
+  E.work_common = E.work_num = kmbixGetGuardAngelPreValue();
   voraDebugPrintf("work_common = %d\n", E.work_common);
   return pc + 1;
 }
 
 int32_t scpGAProc(int32_t pc) {
-  kmbixSetGuardAngelRenew();
+  kmbixGuardAngelDepart();
   return pc + 1;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "field/FieldFixture.h"
+#include "game/events/bixGuardAngel.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujModeChange.h"
 #include "game/field/qujPlayer.h"
@@ -98,8 +99,10 @@ TEST_F(ModeChange, KeepingThePlayerReleasesTheRestOfTheSceneOnTheThirdFrame) {
   EXPECT_EQ(qujModeChangeGetKind(), -1);
   // the cover is the only sprite of the transition mode
   EXPECT_EQ(coverSprites_, 1);
-  // what is left before the field starts again: the player's four character models (no glasses)
-  EXPECT_EQ(UsedObjects(), 4);
+  // what is left before the field starts again: the player's four character models (no glasses) and
+  // the guardian angel's figure, which is kept with them
+  EXPECT_EQ(UsedObjects(), 5);
+  EXPECT_TRUE(qujCharaIsUsed(kmbixGetGuardAngelSlot()));
   EXPECT_EQ(p->body, body);
   EXPECT_TRUE(qujCharaIsUsed(body));
   EXPECT_TRUE(qujCharaIsUsed(head));
