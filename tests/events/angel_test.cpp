@@ -1,6 +1,6 @@
 // The guardian angel on the sample disc's map 22 with the platform's clock set by the tests: called out
 // and sent back with square, its HP steps once a real-time minute, regeneration, the level table and
-// the feeding messages, the refusal, the protection draw, the new
+// the feeding messages, the refusal, digging up the day's hidden item, the protection draw, the new
 // angel drawn by weight and the tuning divisors that the ini file cannot set to zero.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include "field/FieldFixture.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/field/qujChara.h"
+#include "game/field/qujFieldItem.h"
 #include "game/field/qujIni.h"
+#include "game/field/qujItemObject.h"
 #include "game/field/qujPlayer.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/state/bixSaveData.h"
@@ -226,6 +228,51 @@ TEST_F(AngelTest, FeedingAnOrbShowsTheMessageAndTheAngelComesBackOut) {
   kmFrameLoopOnce();
   EXPECT_EQ(State(), BIX_ANGEL_OUT);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
+}
+
+// The day's hidden item lies on map 22 when it is entered.
+class AngelDigTest : public AngelTest {
+ protected:
+  void SetUp() override {
+    FieldFixture::SetUp();
+    for (int32_t i = 0; i < 5; i++) kmbixSetHiddenItemMap(i, -1);
+    kmbixSetHiddenItemMap(2, 22);
+    kmbixSetHiddenItemKind(2, 0);  // the acorn
+    EnterAfterTheWipe(22);
+    SetLevel(10);
+  }
+};
+
+TEST_F(AngelDigTest, TheAngelDigsUpTheDaysHiddenItem) {
+  const int32_t item = bixGetGuardAngel()->hiddenItemObject;
+  ASSERT_GE(item, 0);
+  EXPECT_EQ(qujItemObjectGetModelId(item), 438);
+  EXPECT_TRUE(qujItemObjectGetHiddenFlag(item));
+  EXPECT_FALSE(kmtezItemObjectGetVisibleFlag(item));
+  // nothing else lies about to be picked up instead
+  for (int32_t i = 0; i < QUJ_ITEM_OBJECT_MAX; i++)
+    if (i != item && qujItemObjectIsUsed(i)) qujItemObjectDelete(i);
+  // it lies beside the player, who stands where the map was entered
+  K5WVector at{};
+  qujPlayerGetPos(&at);
+  at.x += 12.0f;
+  qujItemObjectSetPos(item, &at);
+  CallOut();
+  kmFrameLoopOnce();
+  EXPECT_EQ(bixGetGuardAngel()->targetItem, item);
+  Tap("circle");
+  ASSERT_GT(RunUntil([] { return State() == BIX_ANGEL_DUG; }, 3), 0);
+  EXPECT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
+  EXPECT_FALSE(qujItemObjectGetHiddenFlag(item));
+  EXPECT_TRUE(kmtezItemObjectGetVisibleFlag(item));
+  EXPECT_EQ(kmbixGetHiddenItemMap(2), -1);
+  EXPECT_GE(qujFindFieldItem(item), 0);
+  const int32_t before = kmbixGetGuardAngelExp();
+  ASSERT_GT(RunUntil([] { return State() == BIX_ANGEL_MESSAGE; }), 55);
+  EXPECT_EQ(kmbixGetGuardAngelExp(), before + 10);
+  CloseDialog();
+  kmFrameLoopOnce();
+  EXPECT_EQ(State(), BIX_ANGEL_OUT);
 }
 
 TEST_F(AngelTest, TheProtectionDrawIsBelowTheLevel) {
