@@ -10,6 +10,8 @@
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
+#include "game/coop/hobiLanName.h"
+#include "game/coop/qujLanAvatar.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
@@ -241,23 +243,23 @@ constexpr QujLoadingWindows kLoadingWindows = {
 // The window task's module lists, in call order: the application-mode program's, then the browser-mode
 // program's.
 constexpr hobiWinHook kAppLoad[] = {
-    hobiMsgWinLoad,        hobiItemWinLoad,      hobiCrosswordLoad,   hobiIslandMapWinLoad, hobiStarPanelWinLoad,
-    hobiPsyTestWinLoad,    hobiProfileWinLoad,   hobiUnchikuWinLoad,  hobiStatusWinLoad,    hobiIconPanelLoad,
-    hobiBottleMailWinLoad, hobiNCRuleWinLoad,    hobiTreasureWinLoad, hobiExamMarksLoad,    hobiNewspaperWinLoad,
-    hobiCountDownWinLoad,  hobiLanNameLabelLoad, hobiTarotWinLoad,    hobiDownloadWinLoad,  hobiBrowserKeyboardLoad,
+    hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad, hobiStarPanelWinLoad,
+    hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusWinLoad,    hobiIconPanelLoad,
+    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,    hobiNewspaperWinLoad,
+    hobiCountDownWinLoad,  hobiLANNameLoad,    hobiTarotWinLoad,    hobiDownloadWinLoad,  hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
-    hobiChoiceWinInit,    hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,     hobiFTDWinInit,
-    hobiCrosswordInit,    hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,   hobiOpeningWinInit,
-    hobiProfileWinInit,   hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,    hobiBottleMailWinInit,
-    hobiNCRuleWinInit,    hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperWinInit, hobiCountDownWinInit,
-    hobiLanNameLabelInit, hobiTarotWinInit,     hobiDialogInit,       hobiDownloadWinInit,  hobiBrowserKeyboardInit,
+    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,     hobiFTDWinInit,
+    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,   hobiOpeningWinInit,
+    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,    hobiBottleMailWinInit,
+    hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperWinInit, hobiCountDownWinInit,
+    hobiLANNameInit,    hobiTarotWinInit,     hobiDialogInit,       hobiDownloadWinInit,  hobiBrowserKeyboardInit,
 };
 constexpr hobiWinHook kAppTerm[] = {
-    hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotWinTerm,     hobiLanNameLabelTerm, hobiCountDownWinTerm,
-    hobiNewspaperWinTerm,    hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,    hobiBottleMailWinTerm,
-    hobiIconPanelTerm,       hobiStatusWinTerm,    hobiUnchikuWinTerm,   hobiProfileWinTerm,   hobiOpeningWinTerm,
-    hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,    hobiFTDWinTerm,
+    hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotWinTerm,     hobiLANNameTerm,    hobiCountDownWinTerm,
+    hobiNewspaperWinTerm,    hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
+    hobiIconPanelTerm,       hobiStatusWinTerm,    hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
+    hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
     hobiDiaryWinTerm,        hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
 };
 constexpr hobiWinHook kAppUpdate[] = {
@@ -266,7 +268,7 @@ constexpr hobiWinHook kAppUpdate[] = {
     hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
     hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,       hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
-    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLanNameLabelUpdate,    hobiTarotWinUpdate,
+    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotWinUpdate,
     hobiDialogUpdate,        hobiDownloadWinUpdate,  hobiBrowserKeyboardUpdate,
 };
 constexpr hobiWinHook kNetLoad[] = {hobiDownloadWinLoad, hobiBrowserKeyboardLoad};

@@ -12,3 +12,10 @@ void bixLanRequestLeave(int32_t slot, int32_t effect);
 void bixLanLeaveAll(int32_t effect);
 // Every co-op frame: one step of each slot's leave sequence.
 void bixLanUpdateLeaving();
+// The own label and the partners' labels moved to their anchors on the screen (the room states).
+void bixLanUpdateNameLabels();
+// A record of the slot arrived: the partner's walking speed to the received place.
+void bixLanNoteMoveStep(int32_t slot);
+// Every frame of play: the partners follow their records (place, facing, motion, visibility, label and
+// the held item's place) and a partner that another one lost is gone.
+void bixLanUpdatePartners();

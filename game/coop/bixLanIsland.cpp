@@ -10,6 +10,8 @@
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
+#include "game/coop/hobiLanName.h"
+#include "game/coop/qujLanAvatar.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixUtil.h"
 #include "game/field/qujModelInfo.h"
@@ -83,6 +85,7 @@ void bixInitLanIsland() {
     m->leaveEffect[slot] = 0;
     m->leaveShown[slot] = 0;
   }
+  qujLanAvatarInit();
   m->plazaObject = -1;
   m->portal = -1;
   const int32_t map = kmwemGetPlayerMapID();
@@ -125,6 +128,7 @@ void bixLanBeginPlay() {
     m->label[slot] = -1;
     m->joined[slot] = 0;
     m->leaveShown[slot] = 0;
+    m->moveStep[slot] = 999.0f;
     m->peers[slot].timeout = 0;
   }
   bixLanSyncAvatars(0);
@@ -195,6 +199,7 @@ void bixLanExchangePlayers() {
     }
     m->players[slot] = record;
     m->peers[slot].timeout = 0;
+    bixLanNoteMoveStep(slot);
   }
   // Send to one target every even frame.
   const uint32_t frame = GxoGetFrameCount();
@@ -218,6 +223,7 @@ void bixLanExchangePlayers() {
     const int32_t limit = p.action == 3 ? kTimeoutDoorLimit : kTimeoutLimit;
     if (m->peers[slot].timeout > limit && p.action < 21) p.action = 21;
   }
+  bixLanUpdatePartners();
 }
 
 void bixLanSetAction(int32_t action) {
@@ -259,6 +265,7 @@ void bixLanIslandProc() {
       switch (m->action) {
         case 21:
           if (++m->actionWait > 30) {
+            kmhobiDeleteLANName(m->label[slot]);
             m->label[slot] = -1;
             bixLanSetAction(22);
           }

@@ -664,6 +664,7 @@ int32_t bixLanCancelGuest(int32_t slot) {
 
 int32_t bixLanSyncPeerTable() {
   bixLanModule* m = bixLanGetModule();
+  bixLanUpdateNameLabels();
   m->missCount++;
   int length = 0;
   int32_t r = sceNetAdhocMatchingGetMembers(m->matchingId, &length, nullptr);

@@ -115,6 +115,7 @@ struct bixLanModule {
   int32_t leaveEffect[BIX_LAN_PEERS];
   int32_t leaveShown[BIX_LAN_PEERS];
   bixLanPlayer players[BIX_LAN_PEERS];  // the player records in play, the own one at the own slot
+  float moveStep[BIX_LAN_PEERS];        // a partner's walking speed towards its last received place
 
   // What a partner's island passed on at the start (shown back in the plaza).
   char dempaName[BIX_LAN_NAME_CHARS + 1];

@@ -8,6 +8,8 @@
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
+#include "game/coop/hobiLanName.h"
+#include "game/coop/qujLanAvatar.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
@@ -672,6 +674,7 @@ int32_t bixLanIsState(int32_t state) { return bixLanGetModule()->state == state 
 void bixLanUtilityConnectCompleted() {
   bixLanModule* m = bixLanGetModule();
   bixLanDrainMatchingEvents();
+  qujLanAvatarSyncParts();
   const int32_t s = m->state;
   if ((s == 0 || s == 6 || s == 25) && bixLanCheckLeaveDialog()) return;
   Step(m);

@@ -10,6 +10,7 @@
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
+#include "game/coop/qujLanAvatar.h"
 #include "game/events/bixMain.h"
 #include "game/field/qujPad.h"
 #include "game/hobi/hobiDialog.h"
@@ -235,9 +236,14 @@ TEST_F(CoopState, TheParentDropsGuestsNotReadyEverySixtyOneFrames) {
   for (int i = 0; i < 60; i++) Frame();
   EXPECT_EQ(module_.peers[2].state, BIX_PEER_IN_ROOM);
   Frame();
-  EXPECT_EQ(module_.peers[2].state, BIX_PEER_FREE) << "left at the end of the frame";
+  // Its avatar is hidden at once and released, with its entry, in the next frame.
+  EXPECT_EQ(module_.leaveState[2], 2);
+  EXPECT_FALSE(qujLanAvatarIsUsed(module_.avatar[2]) && qujCharaIsVisible(qujLanAvatarTable[module_.avatar[2]].body));
+  Frame();
+  EXPECT_EQ(module_.peers[2].state, BIX_PEER_FREE) << "left at the end of the next frame";
+  EXPECT_EQ(module_.avatar[2], -1);
   EXPECT_EQ(module_.joined[2], 0);
-  EXPECT_EQ(module_.waitCount, 0);
+  EXPECT_EQ(module_.waitCount, 1) << "counted afresh from the drop";
   EXPECT_EQ(bixLanGetState(), 20);
   for (int i = 0; i < 11; i++) Frame();
   EXPECT_EQ(bixLanGetState(), 22) << "the two ready members start";
