@@ -2,6 +2,7 @@
 #include "browser/script/jsEngine.h"
 
 #include "browser/script/jsHost.h"
+#include "browser/script/jsInterp.h"
 #include "browser/script/jsLexer.h"
 #include "browser/script/jsObject.h"
 #include "browser/script/jsString.h"
@@ -15,6 +16,8 @@ int js_initEngine() {
     js_registerClassPool(&js_numberClass, sizeof(js_NumberCell), 100, 100);
     js_registerClassPool(&js_nativeClass, sizeof(js_NativeFunction), 100, 100);
     js_registerClassPool(&js_userClass, sizeof(js_UserObject), 100, 100);
+    js_initFunctionPool();
+    js_initScopePool();
   }
   js_initKeywords();
   int ok = js_initPredefinedAtoms();

@@ -15,6 +15,7 @@
 // Everything here runs on the thread that holds the script engine.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -69,6 +70,11 @@ struct js_Context {
   js_Value* stackTop;  // the stack grows downward; empty: stackTop == stack + stackSize
   int32_t stackSize;   // slots
   js_Value* stack;     // the slots, right after this record
+  // The interpreter's limits: a count of instructions left while budgetOn is set, and a stop request
+  // another thread may raise. Either ends the running script with an InternalError.
+  int64_t budget;
+  uint8_t budgetOn;
+  std::atomic<uint8_t> stop;
 };
 
 // Counted value array: the count, then the values (one pool block).

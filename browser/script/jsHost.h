@@ -74,8 +74,9 @@ int js_setStringProperty(js_Context* cx, js_Object* obj, js_Value name, js_Value
 // Creates or overwrites the own property, without hooks or checks.
 void js_defineNamedProperty(js_Context* cx, js_Object* obj, const char* name, js_Value value, int flags);
 
-// Calls an event or timer handler with count arguments and this. A handler that is no function is
-// program text, which needs the interpreter: until it exists such a call raises an InternalError.
+// Calls an event or timer handler with count arguments and this. A handler that is a string is the text
+// of a function body without parameters, compiled and called; a value that cannot be called gives
+// undefined.
 js_Value js_callHandler(js_Context* cx, js_Value handler, int count, const js_Value* args, js_Value thisv);
 
 // The host id of the key: at the first object along the chain with an own entry for it, the entry's

@@ -2,6 +2,7 @@
 #include "browser/script/jsNative.h"
 
 #include "browser/script/jsError.h"
+#include "browser/script/jsInterp.h"
 #include "browser/script/jsString.h"
 
 const js_Class js_nativeClass = {
@@ -20,6 +21,35 @@ js_NativeFunction* js_newNativeFunction(js_Context* cx, js_Value name, js_Native
   f->construct = constructorFlag ? 1 : 0;
   return f;
 }
+
+namespace {
+
+// A script function runs in the interpreter over an activation of its own (natives run without one).
+js_Value CallScript(js_Context* cx, js_Value f, js_ValueArray* args, js_Value thisv, int fromNative) {
+  const int argc = args ? args->count : 0;
+  if (js_checkStack(cx) || js_stackFree(cx) < argc + 4 + 8) {
+    js_freeValueArray(args);
+    js_Object* error = js_newStackError(cx, 1);
+    cx->exception = error ? js_objectValue(error) : js_predefinedAtom(JS_ATOM_OutOfMemory);
+    return JS_UNDEFINED;
+  }
+  js_RootGuard guard(cx);
+  js_Scope* saved = cx->scope;
+  guard.push(saved ? js_objectValue(&saved->header) : JS_UNDEFINED);
+  js_Scope* act = js_newActivation(cx, f, args, thisv);
+  if (!act) {
+    js_freeValueArray(args);
+    if (cx->exception == JS_UNDEFINED) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+    return JS_UNDEFINED;
+  }
+  act->noVar = fromNative ? 1 : 0;
+  cx->scope = act;
+  js_Value result = js_interpret(cx);
+  cx->scope = saved;
+  return result;
+}
+
+}  // namespace
 
 js_NativeFunction* js_nativeFunctionOf(js_Value v) {
   if (!js_isObject(v) || js_classOf(js_objectOf(v)) != &js_nativeClass) return nullptr;
@@ -45,9 +75,9 @@ js_Value js_callNative(js_Context* cx, js_NativeFunction* f, const js_Value* arg
 }
 
 js_Value js_callFunction(js_Context* cx, js_Value f, js_ValueArray* args, js_Value thisv, int fromNative) {
-  (void)fromNative;  // natives run without an activation of their own
   js_NativeFunction* native = js_nativeFunctionOf(f);
   const int argc = args ? args->count : 0;
+  if (js_functionOf(f)) return CallScript(cx, f, args, thisv, fromNative);
   if (!native) {
     js_freeValueArray(args);
     return JS_NOVALUE;

@@ -51,8 +51,9 @@ js_Value js_callNative(js_Context* cx, js_NativeFunction* f, const js_Value* arg
                        int construct);
 // Calls a function value with the arguments (adopted and freed; NULL for none) and this. JS_NOVALUE
 // when the value cannot be called; 0 with an exception pending when the call failed; InternalError
-// "stack overflow" when the native stack or the value stack is nearly used up. Script functions run
-// once the interpreter exists; until then only natives can be called.
+// "stack overflow" when the native stack or the value stack is nearly used up. A script function runs
+// in the interpreter over a new activation (fromNative: one that name lookup and var declarations
+// skip, as for programs and eval code).
 js_Value js_callFunction(js_Context* cx, js_Value f, js_ValueArray* args, js_Value thisv, int fromNative);
 
 // The class hooks.

@@ -325,7 +325,7 @@ TEST_F(HostTest, AToyHostClass) {
   EXPECT_EQ(gFinalized, 1);
 }
 
-TEST_F(HostTest, HandlersAreCalledWithTheirArgumentsAndTextHandlersNeedTheInterpreter) {
+TEST_F(HostTest, HandlersAreCalledWithTheirArgumentsAndTextHandlersAreCompiled) {
   js_NativeFunction* f = js_newNativeFunction(page_, Atom("h"), Record, 2, 0);
   const js_Value fv = js_objectValue(&f->header);
   js_push(page_, fv);
@@ -334,11 +334,19 @@ TEST_F(HostTest, HandlersAreCalledWithTheirArgumentsAndTextHandlersNeedTheInterp
   EXPECT_EQ(gSeen.args[1], js_makeInt(2));
   EXPECT_EQ(gSeen.thisv, page_->global);
 
-  const js_Value text = js_newStringFromCString(page_, "x = 1", 0);
+  // text is a function body: it runs with the handler's this, and its result is what it returns
+  const js_Value text = js_newStringFromCString(page_, "x = 1; return this.x + 1", 0);
   js_push(page_, text);
-  EXPECT_EQ(js_callHandler(page_, text, 0, nullptr, page_->global), JS_UNDEFINED);
+  EXPECT_EQ(js_callHandler(page_, text, 0, nullptr, page_->global), js_makeInt(2));
+  EXPECT_EQ(page_->exception, JS_UNDEFINED);
+  EXPECT_EQ(js_getProperty(page_, page_->global, Atom("x")), js_makeInt(1));
+
+  const js_Value bad = js_newStringFromCString(page_, "x = )", 0);
+  js_push(page_, bad);
+  EXPECT_EQ(js_callHandler(page_, bad, 0, nullptr, page_->global), JS_UNDEFINED);
   ASSERT_TRUE(js_isObject(page_->exception));
   EXPECT_EQ(js_objectOf(page_->exception)->kind, JS_ATOM_Error);
+  EXPECT_EQ(Text(js_getProperty(page_, page_->exception, Atom("message"))), "expect expression");
   page_->exception = JS_UNDEFINED;
 }
 

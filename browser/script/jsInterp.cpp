@@ -1,0 +1,929 @@
+// The interpreter, scopes, name resolution and calls.
+#include "browser/script/jsInterp.h"
+
+#include "browser/host/os/EMem.h"
+#include "browser/script/jsCompiler.h"
+#include "browser/script/jsConvert.h"
+#include "browser/script/jsError.h"
+#include "browser/script/jsNative.h"
+#include "browser/script/jsNumber.h"
+#include "browser/script/jsObject.h"
+#include "browser/script/jsString.h"
+
+// ---- the scope class ----
+
+namespace {
+
+void ScopeMark(void* cell) {
+  js_objectMark(cell);
+  auto* s = static_cast<js_Scope*>(cell);
+  if (s->parent) js_markCell(s->parent);
+  js_mark(s->thisv);
+  js_mark(s->function);
+  js_markValueArray(s->args);
+  js_markValueArray(s->missing);
+  js_markValueArray(s->locals);
+}
+
+void ScopeFinalize(void* cell) {
+  auto* s = static_cast<js_Scope*>(cell);
+  js_objectFinalize(cell);
+  js_freeValueArray(s->args);
+  js_freeValueArray(s->missing);
+  js_freeValueArray(s->locals);
+  s->args = s->missing = s->locals = nullptr;
+}
+
+int Count(const js_ValueArray* a) { return a ? a->count : 0; }
+
+// The word of a parameter (>= 0) or local (< 0) slot; NULL when it lies outside its array.
+js_Value* SlotWord(js_Scope* s, int32_t slot) {
+  if (slot >= 0) {
+    if (slot < Count(s->args)) return js_valueArrayData(s->args) + slot;
+    const int m = slot - Count(s->args);
+    return m < Count(s->missing) ? js_valueArrayData(s->missing) + m : nullptr;
+  }
+  const int l = -slot - 1;
+  return l < Count(s->locals) ? js_valueArrayData(s->locals) + l : nullptr;
+}
+
+js_Script* ScriptOf(js_Scope* s) {
+  js_Function* f = s->type == JS_SCOPE_ACTIVATION ? js_functionOf(s->function) : nullptr;
+  return f ? f->script : nullptr;
+}
+
+void Raise(js_Context* cx, js_Object* error) {
+  cx->exception = error ? js_objectValue(error) : js_predefinedAtom(JS_ATOM_OutOfMemory);
+}
+
+}  // namespace
+
+const js_Class js_scopeClass = {
+    "scope",        JS_CLASS_SCOPE, ScopeMark, ScopeFinalize, js_scopeGetProperty, js_scopeSetProperty,
+    js_scopeCanPut, nullptr};
+
+void js_initScopePool() { js_registerClassPool(&js_scopeClass, sizeof(js_Scope), 100, 100); }
+
+js_Value js_scopeGetProperty(js_Context*, js_Object* obj, js_Value key) {
+  auto* s = reinterpret_cast<js_Scope*>(obj);
+  if (s->type != JS_SCOPE_ACTIVATION) return js_getOwnProperty(obj, key);
+  js_Script* script = ScriptOf(s);
+  const int32_t slot = js_slotOfName(script, key);
+  if (slot != JS_NO_SLOT) {
+    js_Value* w = SlotWord(s, slot);
+    return w ? *w : JS_NULL;
+  }
+  js_Value own = js_getOwnProperty(obj, key);
+  if (own != JS_NOVALUE) return own;
+  if (script && script->name != JS_UNDEFINED && key == script->name) return s->function;
+  if (key == js_predefinedAtom(JS_ATOM_arguments)) return js_objectValue(obj);
+  if (key == js_predefinedAtom(JS_ATOM_callee)) return s->function;
+  if (key == js_predefinedAtom(JS_ATOM_length)) return js_makeInt(Count(s->args));
+  if (js_isInt(key) && js_intValue(key) >= 0) {
+    js_Value* w = SlotWord(s, js_intValue(key));
+    if (w) return *w;
+  }
+  return JS_NOVALUE;
+}
+
+void js_scopeSetProperty(js_Context*, js_Object* obj, js_Value key, js_Value value) {
+  auto* s = reinterpret_cast<js_Scope*>(obj);
+  if (s->type == JS_SCOPE_ACTIVATION) {
+    if (js_isInt(key) && js_intValue(key) >= 0) {
+      js_Value* w = SlotWord(s, js_intValue(key));
+      if (w) {
+        *w = value;
+        return;
+      }
+    }
+    const int32_t slot = js_slotOfName(ScriptOf(s), key);
+    if (slot != JS_NO_SLOT) {
+      js_Value* w = SlotWord(s, slot);
+      if (w) *w = value;
+      return;
+    }
+  }
+  js_defineProperty(obj, key, value, JS_PROP_KEEP);
+}
+
+int js_scopeCanPut(js_Context*, js_Object* obj, js_Value key) {
+  auto* s = reinterpret_cast<js_Scope*>(obj);
+  if (s->type != JS_SCOPE_ACTIVATION) return js_ownWritable(obj, key);
+  if (key == js_predefinedAtom(JS_ATOM_length)) return 0;
+  js_Script* script = ScriptOf(s);
+  if (script && script->name != JS_UNDEFINED && key == script->name && js_slotOfName(script, key) == JS_NO_SLOT)
+    return 0;
+  return js_ownWritable(obj, key);
+}
+
+js_Scope* js_newScope(js_Context* cx, int type, js_Value function, js_Value thisv) {
+  auto* s = static_cast<js_Scope*>(js_allocCell(cx, JS_CLASS_SCOPE));
+  if (!s) return nullptr;
+  js_initObject(&s->header, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
+  s->type = static_cast<uint8_t>(type);
+  s->noVar = 0;
+  s->construct = 0;
+  s->spare = 0;
+  s->parent = nullptr;
+  s->thisv = thisv;
+  s->function = function;
+  s->args = s->missing = s->locals = nullptr;
+  return s;
+}
+
+js_Scope* js_newActivation(js_Context* cx, js_Value callee, js_ValueArray* args, js_Value thisv) {
+  js_Function* f = js_functionOf(callee);
+  if (!f && !js_nativeFunctionOf(callee)) return nullptr;
+  js_RootGuard guard(cx);
+  guard.push(callee);
+  guard.push(thisv);
+  for (int i = 0; i < Count(args); ++i) guard.push(js_valueArrayData(args)[i]);
+  js_Scope* s = js_newScope(cx, JS_SCOPE_ACTIVATION, callee, thisv);
+  if (!s) return nullptr;
+  if (f) {
+    s->parent = f->scope;
+    const js_Script* script = f->script;
+    if (script->localCount > 0) {
+      s->locals = js_newValueArray(script->localCount, JS_UNDEFINED);
+      if (!s->locals) {
+        Raise(cx, nullptr);
+        return nullptr;
+      }
+    }
+    if (Count(args) < script->paramCount) {
+      s->missing = js_newValueArray(script->paramCount - Count(args), JS_UNDEFINED);
+      if (!s->missing) {
+        Raise(cx, nullptr);
+        return nullptr;
+      }
+    }
+  } else {
+    s->parent = cx->scope;
+  }
+  s->args = args;
+  return s;
+}
+
+// ---- names ----
+
+js_Value js_lookupName(js_Context* cx, js_Scope* chain, js_Value name) {
+  for (js_Scope* s = chain; s; s = s->parent) {
+    if (s->type == JS_SCOPE_ACTIVATION) {
+      if (s->noVar || !js_functionOf(s->function)) continue;
+      js_Value v = js_scopeGetProperty(cx, &s->header, name);
+      if (v != JS_NOVALUE) return v;
+    } else if (s->type == JS_SCOPE_WITH) {
+      js_Value v = js_getProperty(cx, s->function, name);
+      if (v != JS_NOVALUE) return v;
+    } else if (s->type == JS_SCOPE_CATCH && s->function == name) {
+      return s->thisv;
+    }
+  }
+  return js_getProperty(cx, cx->global, name);
+}
+
+js_Value js_lookupBase(js_Context* cx, js_Scope* chain, js_Value name) {
+  for (js_Scope* s = chain; s; s = s->parent) {
+    if (s->type == JS_SCOPE_ACTIVATION) {
+      if (s->noVar || !js_functionOf(s->function)) continue;
+      if (js_scopeGetProperty(cx, &s->header, name) != JS_NOVALUE) return JS_UNDEFINED;
+    } else if (s->type == JS_SCOPE_WITH) {
+      if (js_getProperty(cx, s->function, name) != JS_NOVALUE) return s->function;
+    } else if (s->type == JS_SCOPE_CATCH && s->function == name) {
+      return JS_UNDEFINED;
+    }
+  }
+  return JS_UNDEFINED;
+}
+
+void js_assignName(js_Context* cx, js_Scope* chain, js_Value name, js_Value value) {
+  for (js_Scope* s = chain; s; s = s->parent) {
+    if (s->type == JS_SCOPE_ACTIVATION) {
+      if (s->noVar || !js_functionOf(s->function)) continue;
+      if (js_scopeGetProperty(cx, &s->header, name) == JS_NOVALUE) continue;
+      if (js_putPropertyFlags(cx, js_objectValue(&s->header), name, value, JS_PROP_DONTENUM)) return;
+    } else if (s->type == JS_SCOPE_WITH) {
+      if (js_getProperty(cx, s->function, name) == JS_NOVALUE) continue;
+      if (js_putProperty(cx, s->function, name, value)) return;
+    } else if (s->type == JS_SCOPE_CATCH && s->function == name) {
+      s->thisv = value;
+      return;
+    }
+    if (cx->exception != JS_UNDEFINED) return;
+  }
+  js_putPropertyFlags(cx, cx->global, name, value, JS_PROP_DONTENUM);
+}
+
+void js_declareName(js_Context* cx, js_Scope* chain, js_Value name) {
+  if (js_lookupName(cx, chain, name) != JS_NOVALUE) return;
+  for (js_Scope* s = chain; s; s = s->parent) {
+    if (s->type == JS_SCOPE_ACTIVATION && !s->noVar && js_functionOf(s->function)) {
+      js_scopeSetProperty(cx, &s->header, name, JS_UNDEFINED);
+      return;
+    }
+  }
+  if (js_isObject(cx->global)) js_defineProperty(js_objectOf(cx->global), name, JS_UNDEFINED, JS_PROP_DONTENUM);
+}
+
+js_Value js_deleteName(js_Context* cx, js_Scope* chain, js_Value name) {
+  for (js_Scope* s = chain; s; s = s->parent) {
+    if (s->type == JS_SCOPE_ACTIVATION) {
+      if (s->noVar || !js_functionOf(s->function)) continue;
+      if (js_slotOfName(ScriptOf(s), name) != JS_NO_SLOT) return JS_FALSE;
+      js_Property* e = js_findOwnEntry(&s->header, name);
+      if (e) {
+        if (e->flags & JS_PROP_PERMANENT) return JS_FALSE;
+        js_removeProperty(&s->header, name);
+        return JS_TRUE;
+      }
+    } else if (s->type == JS_SCOPE_WITH) {
+      if (js_getProperty(cx, s->function, name) != JS_NOVALUE && js_isObject(s->function)) {
+        return js_deleteProperty(cx, js_objectOf(s->function), name);
+      }
+    } else if (s->type == JS_SCOPE_CATCH && s->function == name) {
+      return JS_FALSE;
+    }
+  }
+  return js_isObject(cx->global) ? js_deleteProperty(cx, js_objectOf(cx->global), name) : JS_FALSE;
+}
+
+// ---- limits ----
+
+void js_setInstructionBudget(js_Context* cx, int64_t count) {
+  cx->budgetOn = count >= 0 ? 1 : 0;
+  cx->budget = count >= 0 ? count : 0;
+}
+void js_requestStop(js_Context* cx) { cx->stop.store(1, std::memory_order_relaxed); }
+void js_clearStop(js_Context* cx) { cx->stop.store(0, std::memory_order_relaxed); }
+
+// ---- the instruction loop ----
+
+namespace {
+
+struct Handler {
+  Handler* next;
+  js_Scope* chain;
+  js_Scope* activation;
+  js_Value* sp;
+  js_Value* fp;
+  int32_t catchOffset;
+};
+
+// The state of the running function, refreshed from its activation.
+struct Running {
+  js_Scope* activation;
+  js_Function* function;
+  const uint8_t* code;
+  int32_t length;
+  js_ValueArray* constants;
+  js_Value thisv;
+};
+
+void Load(Running& r, js_Scope* activation) {
+  r.activation = activation;
+  r.function = js_functionOf(activation->function);
+  r.code = r.function ? r.function->script->code : nullptr;
+  r.length = r.function ? r.function->script->length : 0;
+  r.constants = r.function ? r.function->script->constants : nullptr;
+  r.thisv = activation->thisv;
+}
+
+js_Value Constant(const Running& r, int32_t i) {
+  return i >= 0 && i < Count(r.constants) ? js_valueArrayData(r.constants)[i] : JS_UNDEFINED;
+}
+
+js_Value IncDec(js_Context* cx, js_Value n, bool inc) {
+  return inc ? js_numberAdd(cx, n, js_makeInt(1)) : js_numberSub(cx, n, js_makeInt(1));
+}
+
+js_Value TypeErrorFor(js_Context* cx, js_Value v) {
+  js_throwTypeError(cx, js_isString(v) ? v : JS_UNDEFINED);
+  return JS_FALSE;
+}
+
+js_Value Instanceof(js_Context* cx, js_Value v, js_Value f) {
+  if (!js_isObject(f)) return TypeErrorFor(cx, v);
+  if (js_objectOf(f)->kind != JS_ATOM_Function || !js_isObject(v)) return JS_FALSE;
+  js_Value proto = js_getProperty(cx, f, js_predefinedAtom(JS_ATOM_prototype));
+  if (!js_isObject(proto)) return JS_FALSE;
+  for (js_Object* o = js_protoOf(js_objectOf(v)); o; o = js_protoOf(o)) {
+    if (o == js_objectOf(proto)) return JS_TRUE;
+  }
+  return JS_FALSE;
+}
+
+// A new function object sharing the template's code, closed over the chain, with a fresh prototype.
+js_Value MakeClosure(js_Context* cx, js_Value templ, js_Scope* chain) {
+  js_Function* t = js_functionOf(templ);
+  if (!t) return templ;
+  js_RootGuard guard(cx);
+  js_Function* f = js_newFunction(cx, t->script);
+  if (!f) return JS_UNDEFINED;
+  f->scope = chain;
+  const js_Value fv = js_objectValue(&f->header);
+  guard.push(fv);
+  js_Object* proto = js_newObject(cx, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
+  if (!proto) return JS_UNDEFINED;
+  js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), fv, JS_PROP_DONTENUM);
+  js_defineProperty(&f->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), JS_PROP_PERMANENT);
+  return fv;
+}
+
+// The next enumerable key after k along o's chain: o and k replaced, 1; 0 when none is left.
+int ForInNext(js_Value* o, js_Value* k) {
+  if (!js_isObject(*o)) return 0;
+  js_Object* obj = js_objectOf(*o);
+  js_Value key = *k;
+  while (obj) {
+    js_Value next = js_nextEnumKey(obj, key);
+    if (next != JS_UNDEFINED) {
+      *o = js_objectValue(obj);
+      *k = next;
+      return 1;
+    }
+    obj = js_protoOf(obj);
+    key = JS_UNDEFINED;
+  }
+  return 0;
+}
+
+js_Value AppendElement(js_Context* cx, js_Value arr, js_Value v) {
+  js_Value len = js_getProperty(cx, arr, js_predefinedAtom(JS_ATOM_length));
+  const uint32_t n = len == JS_NOVALUE ? 0 : js_toUint32(cx, len);
+  if (cx->exception != JS_UNDEFINED) return arr;
+  js_Value key = js_toPropertyKey(cx, js_newNumberFromUint(cx, n));
+  if (cx->exception != JS_UNDEFINED) return arr;
+  js_putProperty(cx, arr, key, v);
+  js_Value newLength = js_newNumberFromUint(cx, n + 1);
+  if (js_getProperty(cx, arr, js_predefinedAtom(JS_ATOM_length)) != newLength) {
+    js_putProperty(cx, arr, js_predefinedAtom(JS_ATOM_length), newLength);
+  }
+  return arr;
+}
+
+}  // namespace
+
+js_Value js_interpret(js_Context* cx) {
+  js_Scope* start = cx->scope;
+  if (!start || start->type != JS_SCOPE_ACTIVATION || !js_functionOf(start->function)) return JS_UNDEFINED;
+  cx->exception = JS_UNDEFINED;
+  js_Value* const entryTop = cx->stackTop;
+  js_Value* sp = entryTop;
+  js_Value* fp = entryTop;
+  Running r;
+  Load(r, start);
+  js_Scope* chain = start;
+  int32_t pc = 0;
+  Handler* handlers = nullptr;
+  js_Value result = JS_UNDEFINED;
+
+  auto push = [&](js_Value v) { *--sp = v; };
+  auto raiseText = [&](const char* text) { Raise(cx, js_newErrorText(cx, text, JS_ATOM_InternalError)); };
+
+  for (;;) {
+    cx->stackTop = sp;
+    cx->scope = chain;
+    bool returning = false;
+    if (cx->stop.load(std::memory_order_relaxed)) {
+      raiseText("script stopped");
+    } else if (cx->budgetOn && --cx->budget < 0) {
+      cx->budget = 0;
+      raiseText("instruction budget exhausted");
+    } else if (pc >= r.length) {
+      returning = true;
+    } else {
+      const js_Instruction in = js_decode(r.code, pc, r.length);
+      if (in.length == 0) {
+        returning = true;
+      } else {
+        pc += in.length;
+        const int32_t a = in.operand;
+        switch (in.op) {
+          case OP_NOP:
+          case OP_COPY_UNDER3: break;
+          case OP_PUSH_UNDEFINED: push(JS_UNDEFINED); break;
+          case OP_PUSH_ZERO: push(js_makeInt(0)); break;
+          case OP_PUSH_ONE: push(js_makeInt(1)); break;
+          case OP_PUSH_NULL: push(JS_NULL); break;
+          case OP_PUSH_TRUE: push(JS_TRUE); break;
+          case OP_PUSH_FALSE: push(JS_FALSE); break;
+          case OP_POP: ++sp; break;
+          case OP_NIP2:
+            sp[2] = sp[0];
+            sp += 2;
+            break;
+          case OP_DUP: push(sp[0]); break;
+          case OP_DUP2: {
+            js_Value x = sp[1], y = sp[0];
+            push(x);
+            push(y);
+            break;
+          }
+          case OP_PUSH_CALLEE: push(r.activation->function); break;
+          case OP_GET_PROP: {
+            js_Value v = js_getProperty(cx, sp[1], sp[0]);
+            sp[1] = v == JS_NOVALUE ? JS_UNDEFINED : v;
+            ++sp;
+            break;
+          }
+          case OP_PUT_PROP:
+            js_putProperty(cx, sp[2], sp[1], sp[0]);
+            sp[2] = sp[0];
+            sp += 2;
+            break;
+          case OP_FOR_IN_NEXT: {
+            if (!js_isObject(sp[2])) {
+              js_Value o = js_toObject(cx, sp[2]);
+              if (cx->exception != JS_UNDEFINED) break;
+              sp[2] = o;
+            }
+            js_Value o = sp[2], k = sp[1];
+            if (ForInNext(&o, &k)) {
+              sp[2] = o;
+              sp[1] = k;
+              push(k);
+              push(JS_TRUE);
+            } else {
+              push(JS_FALSE);
+            }
+            break;
+          }
+          case OP_ROT3: {
+            js_Value x = sp[2];
+            sp[2] = sp[1];
+            sp[1] = sp[0];
+            sp[0] = x;
+            break;
+          }
+          case OP_MAKE_CLOSURE: sp[0] = MakeClosure(cx, sp[0], chain); break;
+          case OP_RETURN: returning = true; break;
+          case OP_RET_FINALLY: {
+            js_Value to = sp[0];
+            ++sp;
+            if (!js_isInt(to) || js_intValue(to) < 0 || js_intValue(to) > r.length) {
+              raiseText("bad finally return");
+              break;
+            }
+            pc = js_intValue(to);
+            break;
+          }
+          case OP_POP_HANDLER:
+            if (handlers) {
+              Handler* h = handlers;
+              handlers = h->next;
+              E_free(nullptr, h);
+            }
+            break;
+          case OP_THROW:
+            cx->exception = sp[0] == JS_UNDEFINED ? js_predefinedAtom(JS_ATOM_undefined) : sp[0];
+            ++sp;
+            break;
+          case OP_PUSH_THIS: push(r.thisv); break;
+          case OP_ENTER_WITH: {
+            js_Value o = js_toObject(cx, sp[0]);
+            if (cx->exception != JS_UNDEFINED) break;
+            sp[0] = o;
+            js_Scope* s = js_newScope(cx, JS_SCOPE_WITH, o, JS_UNDEFINED);
+            if (!s) break;
+            s->parent = chain;
+            chain = s;
+            ++sp;
+            break;
+          }
+          case OP_LEAVE_SCOPE:
+            if (chain->type != JS_SCOPE_ACTIVATION && chain->parent) chain = chain->parent;
+            break;
+          case OP_ARRAY_APPEND:
+            AppendElement(cx, sp[1], sp[0]);
+            ++sp;
+            break;
+          case OP_INIT_PROP:
+            js_putProperty(cx, sp[2], sp[1], sp[0]);
+            sp += 2;
+            break;
+          case OP_DELETE_PROP: {
+            js_Value o = sp[1] == JS_UNDEFINED ? cx->global : sp[1];
+            sp[1] = js_isObject(o) ? js_deleteProperty(cx, js_objectOf(o), sp[0]) : JS_TRUE;
+            ++sp;
+            break;
+          }
+          case OP_IN: {
+            if (!js_isObject(sp[1])) {
+              TypeErrorFor(cx, sp[1]);
+              break;
+            }
+            sp[1] = js_boolean(js_getProperty(cx, sp[1], sp[0]) != JS_NOVALUE);
+            ++sp;
+            break;
+          }
+          case OP_INSTANCEOF:
+            sp[1] = Instanceof(cx, sp[1], sp[0]);
+            ++sp;
+            break;
+          case OP_TYPEOF: sp[0] = js_predefinedAtom(js_typeofAtomIndex(sp[0])); break;
+          case OP_ADD:
+          case OP_SUB:
+          case OP_MUL:
+          case OP_DIV:
+          case OP_MOD:
+          case OP_BIT_AND:
+          case OP_BIT_OR:
+          case OP_BIT_XOR:
+          case OP_SHL:
+          case OP_SAR:
+          case OP_SHR:
+          case OP_EQ:
+          case OP_NE:
+          case OP_STRICT_EQ:
+          case OP_STRICT_NE:
+          case OP_GE:
+          case OP_GT:
+          case OP_LE:
+          case OP_LT: {
+            const js_Value x = sp[1], y = sp[0];
+            js_Value v = JS_UNDEFINED;
+            switch (in.op) {
+              case OP_ADD: v = js_add(cx, x, y); break;
+              case OP_SUB: v = js_subtract(cx, x, y); break;
+              case OP_MUL: v = js_multiply(cx, x, y); break;
+              case OP_DIV: v = js_divide(cx, x, y); break;
+              case OP_MOD: v = js_remainder(cx, x, y); break;
+              case OP_BIT_AND: v = js_bitAnd(cx, x, y); break;
+              case OP_BIT_OR: v = js_bitOr(cx, x, y); break;
+              case OP_BIT_XOR: v = js_bitXor(cx, x, y); break;
+              case OP_SHL: v = js_shiftLeft(cx, x, y); break;
+              case OP_SAR: v = js_shiftRight(cx, x, y); break;
+              case OP_SHR: v = js_shiftRightUnsigned(cx, x, y); break;
+              case OP_EQ: v = js_boolean(js_looseEquals(cx, x, y) != 0); break;
+              case OP_NE: v = js_boolean(js_looseEquals(cx, x, y) == 0); break;
+              case OP_STRICT_EQ: v = js_boolean(js_strictEquals(x, y) != 0); break;
+              case OP_STRICT_NE: v = js_boolean(js_strictEquals(x, y) == 0); break;
+              case OP_GE: v = js_greaterEqual(cx, x, y); break;
+              case OP_GT: v = js_greaterThan(cx, x, y); break;
+              case OP_LE: v = js_lessEqual(cx, x, y); break;
+              default: v = js_lessThan(cx, x, y); break;
+            }
+            sp[1] = v;
+            ++sp;
+            break;
+          }
+          case OP_TO_NUMBER: sp[0] = js_toNumber(cx, sp[0]); break;
+          case OP_NEG: sp[0] = js_negate(cx, sp[0]); break;
+          case OP_INC: sp[0] = js_increment(cx, sp[0]); break;
+          case OP_DEC: sp[0] = js_decrement(cx, sp[0]); break;
+          case OP_BIT_NOT: sp[0] = js_bitNot(cx, sp[0]); break;
+          case OP_NOT: sp[0] = js_logicalNot(sp[0]); break;
+          case OP_TO_KEY: sp[0] = js_toPropertyKey(cx, sp[0]); break;
+          case OP_DUP_UNDER: {
+            js_Value x = sp[1], y = sp[0];
+            sp[0] = x;
+            push(y);
+            break;
+          }
+          case OP_SWAP: {
+            js_Value x = sp[0];
+            sp[0] = sp[1];
+            sp[1] = x;
+            break;
+          }
+          case OP_PRE_INC_PROP:
+          case OP_POST_INC_PROP:
+          case OP_PRE_DEC_PROP:
+          case OP_POST_DEC_PROP: {
+            js_Value v = js_getProperty(cx, sp[1], sp[0]);
+            if (v == JS_NOVALUE || cx->exception != JS_UNDEFINED) {
+              sp[1] = JS_UNDEFINED;
+              ++sp;
+              break;
+            }
+            js_Value n = js_toNumber(cx, v);
+            if (cx->exception != JS_UNDEFINED) break;
+            push(n);
+            js_Value m = IncDec(cx, n, in.op == OP_PRE_INC_PROP || in.op == OP_POST_INC_PROP);
+            push(m);
+            js_putProperty(cx, sp[3], sp[2], m);
+            sp[3] = (in.op == OP_PRE_INC_PROP || in.op == OP_PRE_DEC_PROP) ? m : n;
+            sp += 3;
+            break;
+          }
+          case OP_PUSH_INT: push(js_newNumberFromInt(cx, a)); break;
+          case OP_PUSH_DOUBLE: push(js_newNumber(cx, in.number)); break;
+          case OP_GET_SLOT: {
+            js_Value* w = SlotWord(r.activation, a);
+            push(w ? *w : JS_UNDEFINED);
+            break;
+          }
+          case OP_PUSH_CONST: push(Constant(r, a)); break;
+          case OP_GET_NAME:
+          case OP_GET_NAME_TYPEOF: {
+            const js_Value name = Constant(r, a);
+            js_Value v = js_lookupName(cx, chain, name);
+            if (v == JS_NOVALUE) {
+              if (in.op == OP_GET_NAME && cx->exception == JS_UNDEFINED) {
+                Raise(cx, js_newError(cx, name, JS_ATOM_ReferenceError));
+                break;
+              }
+              v = JS_UNDEFINED;
+            }
+            push(v);
+            break;
+          }
+          case OP_GET_BASE: push(js_lookupBase(cx, chain, Constant(r, a))); break;
+          case OP_SET_SLOT: {
+            js_Value* w = SlotWord(r.activation, a);
+            if (w) *w = sp[0];
+            break;
+          }
+          case OP_SET_NAME: js_assignName(cx, chain, Constant(r, a), sp[0]); break;
+          case OP_DECLARE_VAR: js_declareName(cx, chain, Constant(r, a)); break;
+          case OP_DELETE_NAME: push(js_deleteName(cx, chain, Constant(r, a))); break;
+          case OP_PRE_INC_SLOT:
+          case OP_POST_INC_SLOT:
+          case OP_PRE_DEC_SLOT:
+          case OP_POST_DEC_SLOT: {
+            js_Value* w = SlotWord(r.activation, a);
+            js_Value n = js_toNumber(cx, w ? *w : JS_UNDEFINED);
+            if (cx->exception != JS_UNDEFINED) break;
+            push(n);
+            js_Value m = IncDec(cx, n, in.op == OP_PRE_INC_SLOT || in.op == OP_POST_INC_SLOT);
+            w = SlotWord(r.activation, a);
+            if (w) *w = m;
+            sp[0] = (in.op == OP_PRE_INC_SLOT || in.op == OP_PRE_DEC_SLOT) ? m : n;
+            break;
+          }
+          case OP_PRE_INC_NAME:
+          case OP_POST_INC_NAME:
+          case OP_PRE_DEC_NAME:
+          case OP_POST_DEC_NAME: {
+            const js_Value name = Constant(r, a);
+            js_Value v = js_lookupName(cx, chain, name);
+            if (v == JS_NOVALUE) {
+              if (cx->exception == JS_UNDEFINED) Raise(cx, js_newError(cx, name, JS_ATOM_ReferenceError));
+              break;
+            }
+            js_Value n = js_toNumber(cx, v);
+            if (cx->exception != JS_UNDEFINED) break;
+            push(n);
+            js_Value m = IncDec(cx, n, in.op == OP_PRE_INC_NAME || in.op == OP_POST_INC_NAME);
+            push(m);
+            js_assignName(cx, chain, name, m);
+            sp[1] = (in.op == OP_PRE_INC_NAME || in.op == OP_PRE_DEC_NAME) ? m : n;
+            ++sp;
+            break;
+          }
+          case OP_JUMP: pc += a; break;
+          case OP_AND_JUMP:
+            if (js_toBoolean(sp[0]) == JS_FALSE) {
+              pc += a;
+            } else {
+              ++sp;
+            }
+            break;
+          case OP_OR_JUMP:
+            if (js_toBoolean(sp[0]) == JS_TRUE) {
+              pc += a;
+            } else {
+              ++sp;
+            }
+            break;
+          case OP_JUMP_IF_FALSE:
+          case OP_JUMP_IF_TRUE: {
+            const bool truth = js_toBoolean(sp[0]) == JS_TRUE;
+            ++sp;
+            if (truth == (in.op == OP_JUMP_IF_TRUE)) pc += a;
+            break;
+          }
+          case OP_CASE_JUMP:
+            if (js_strictEquals(sp[1], sp[0])) {
+              sp += 2;
+              pc += a;
+            } else {
+              ++sp;
+            }
+            break;
+          case OP_CALL_FINALLY:
+            push(js_makeInt(pc));
+            pc += a;
+            break;
+          case OP_TRY: {
+            auto* h = static_cast<Handler*>(E_malloc(nullptr, sizeof(Handler)));
+            if (!h) {
+              Raise(cx, nullptr);
+              break;
+            }
+            *h = Handler{handlers, chain, r.activation, sp, fp, pc + a};
+            handlers = h;
+            break;
+          }
+          case OP_ENTER_CATCH: {
+            js_Scope* s = js_newScope(cx, JS_SCOPE_CATCH, Constant(r, a), sp[0]);
+            if (!s) break;
+            s->parent = chain;
+            chain = s;
+            ++sp;
+            break;
+          }
+          case OP_CALL:
+          case OP_NEW: {
+            const bool construct = in.op == OP_NEW;
+            const int n = a < 0 ? 0 : a;
+            js_Value* calleeWord = sp + n;
+            const js_Value callee = *calleeWord;
+            js_Value thisv = r.thisv;
+            if (!construct && calleeWord[1] != JS_UNDEFINED) thisv = calleeWord[1];
+            js_Function* sf = js_functionOf(callee);
+            js_NativeFunction* nf = sf ? nullptr : js_nativeFunctionOf(callee);
+            if (!sf && !nf) {
+              *calleeWord = JS_UNDEFINED;
+              js_throwTypeError(cx, JS_UNDEFINED);
+              break;
+            }
+            if (construct) {
+              // the new object, with the constructor's own "prototype" (Object.prototype without one)
+              js_Value p = js_getOwnProperty(js_objectOf(callee), js_predefinedAtom(JS_ATOM_prototype));
+              js_Object* proto = js_isObject(p) ? js_objectOf(p) : js_standardPrototype(JS_ATOM_Object);
+              js_Object* self = js_newObject(cx, JS_ATOM_Object, proto);
+              if (!self) break;
+              thisv = js_objectValue(self);
+            }
+            if (nf) {
+              for (int i = 0, j = n - 1; i < j; ++i, --j) {
+                js_Value t = sp[i];
+                sp[i] = sp[j];
+                sp[j] = t;
+              }
+              if (construct) {
+                sp[-1] = thisv;
+                cx->stackTop = sp - 1;
+              } else {
+                cx->stackTop = sp;
+              }
+              if (js_checkStack(cx)) {
+                Raise(cx, js_newStackError(cx, 1));
+                break;
+              }
+              js_Value v = js_callNative(cx, nf, sp, n, thisv, construct ? 1 : 0);
+              cx->scope = chain;
+              if (cx->exception != JS_UNDEFINED) break;
+              if (construct && !js_isObject(v)) v = thisv;
+              sp = construct ? calleeWord : calleeWord + 1;
+              *sp = v;
+              break;
+            }
+            js_ValueArray* args = nullptr;
+            if (n > 0) {
+              args = js_newValueArray(n, JS_UNDEFINED);
+              if (!args) {
+                Raise(cx, nullptr);
+                break;
+              }
+              for (int i = 0; i < n; ++i) js_valueArrayData(args)[i] = sp[n - 1 - i];
+            }
+            if (construct) {
+              sp[-1] = thisv;  // kept alive below the arguments until the activation holds it
+              cx->stackTop = sp - 1;
+            }
+            js_Scope* act = js_newActivation(cx, callee, args, thisv);
+            cx->stackTop = sp;
+            if (!act) {
+              js_freeValueArray(args);
+              if (cx->exception == JS_UNDEFINED) Raise(cx, nullptr);
+              break;
+            }
+            act->construct = construct ? 1 : 0;
+            // the frame record over the this word and the callee word (a "new": the callee word and
+            // the three words toward the top)
+            js_Value* frame = construct ? calleeWord - 3 : calleeWord - 2;
+            frame[0] = js_makeInt(static_cast<int32_t>(fp - cx->stack));
+            frame[1] = js_objectValue(&chain->header);
+            frame[2] = js_objectValue(&r.activation->header);
+            frame[3] = js_makeInt(pc);
+            fp = frame;
+            sp = frame;
+            chain = act;
+            Load(r, act);
+            pc = 0;
+            break;
+          }
+          default: break;
+        }
+      }
+    }
+
+    if (returning) {
+      js_Value v = sp < fp ? sp[0] : JS_UNDEFINED;
+      if (r.activation->construct && !js_isObject(v)) v = r.activation->thisv;
+      // handlers the returning function left behind die with it
+      while (handlers && handlers->fp == fp) {
+        Handler* h = handlers;
+        handlers = h->next;
+        E_free(nullptr, h);
+      }
+      if (fp == entryTop) {
+        result = v;
+        break;
+      }
+      js_Value* frame = fp;
+      const int32_t link = js_intValue(frame[0]);
+      chain = reinterpret_cast<js_Scope*>(js_objectOf(frame[1]));
+      js_Scope* callerAct = reinterpret_cast<js_Scope*>(js_objectOf(frame[2]));
+      pc = js_intValue(frame[3]);
+      sp = frame + 3;
+      *sp = v;
+      fp = cx->stack + link;
+      Load(r, callerAct);
+      continue;
+    }
+
+    if (cx->exception == JS_UNDEFINED) {
+      if (sp - cx->stack < 8) {
+        Raise(cx, js_newStackError(cx, 1));
+      } else if (sp > entryTop) {
+        Raise(cx, js_newStackError(cx, 0));
+      }
+    }
+    if (cx->exception != JS_UNDEFINED) {
+      if (cx->exception == js_predefinedAtom(JS_ATOM_OutOfMemory)) {
+        cx->stackTop = sp;
+        js_Object* e = js_newErrorText(cx, "out of memory", JS_ATOM_InternalError);
+        if (e) cx->exception = js_objectValue(e);
+      }
+      if (!handlers) break;
+      Handler* h = handlers;
+      handlers = h->next;
+      chain = h->chain;
+      sp = h->sp;
+      fp = h->fp;
+      Load(r, h->activation);
+      pc = h->catchOffset;
+      E_free(nullptr, h);
+      push(cx->exception);
+      cx->exception = JS_UNDEFINED;
+    }
+  }
+  while (handlers) {
+    Handler* h = handlers;
+    handlers = h->next;
+    E_free(nullptr, h);
+  }
+  cx->stackTop = entryTop;
+  cx->scope = start;
+  return cx->exception != JS_UNDEFINED ? JS_UNDEFINED : result;
+}
+
+// ---- entry points ----
+
+js_Value js_evalString(js_Context* cx, js_Value value, js_Value thisv) {
+  if (!js_isString(value)) return value;
+  const js_String* s = js_stringOf(value);
+  js_UnitSource source{js_stringChars(s), js_stringChars(s) + s->length};
+  js_Reader* reader = js_newReader(js_readUtf16Unit, &source, JS_ENC_UNITS);
+  if (!reader) {
+    Raise(cx, nullptr);
+    return JS_UNDEFINED;
+  }
+  js_Function* fn = js_compileText(cx, reader, 0);
+  if (!fn) return JS_UNDEFINED;
+  js_RootGuard guard(cx);
+  const js_Value fv = js_objectValue(&fn->header);
+  guard.push(fv);
+  fn->scope = cx->scope;
+  return js_callFunction(cx, fv, nullptr, thisv, 1);
+}
+
+js_Function* js_compileText(js_Context* cx, js_Reader* reader, int asFunction) {
+  if (!reader) return nullptr;
+  js_Parser* p = js_newParser(cx, reader);
+  if (!p) {
+    js_freeReader(reader);
+    Raise(cx, nullptr);
+    return nullptr;
+  }
+  js_ParseRoot* mark = cx->parseRoots;
+  js_Value* top = cx->stackTop;
+  js_Function* fn = nullptr;
+  if (js_peekToken(p) != JS_TOK_EOF) {
+    js_Node* tree = js_parseProgram(cx, p, 0);
+    if (p->errors || cx->exception != JS_UNDEFINED) {
+      if (cx->exception == JS_UNDEFINED) Raise(cx, js_newError(cx, JS_UNDEFINED, JS_ATOM_SyntaxError));
+    } else {
+      fn = asFunction ? js_compileFunction(cx, tree, JS_UNDEFINED, nullptr, nullptr) : js_compileProgram(cx, tree);
+    }
+    js_freeNode(tree);
+  }
+  js_listFreeUntil(cx, mark);
+  cx->stackTop = top;
+  js_freeParser(p);
+  return cx->exception != JS_UNDEFINED ? nullptr : fn;
+}
+
+js_Value js_runScript(js_Context* cx, js_Reader* reader) {
+  js_Function* fn = js_compileText(cx, reader, 0);
+  if (!fn) return JS_UNDEFINED;
+  js_RootGuard guard(cx);
+  const js_Value fv = js_objectValue(&fn->header);
+  guard.push(fv);
+  fn->scope = cx->scope ? cx->scope->parent : nullptr;
+  const js_Value thisv = cx->scope ? cx->scope->thisv : cx->global;
+  return js_callFunction(cx, fv, nullptr, thisv, 1);
+}

@@ -1,0 +1,226 @@
+// Programs end to end: completion values, statements, calls, scopes, closures, exceptions and limits.
+#include <string>
+
+#include "ScriptRun.h"
+
+namespace quj_test {
+namespace {
+
+struct Case {
+  const char* text;
+  const char* result;
+};
+
+class ProgramTest : public ScriptProgramTest {
+ protected:
+  void RunTable(const Case* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(Run(cases[i].text), cases[i].result) << cases[i].text;
+  }
+};
+
+TEST_F(ProgramTest, CompletionValuesAndOperators) {
+  const Case cases[] = {
+      {"1; 2", "2"},
+      {"var x = 1; x + 1", "2"},
+      {"", "undefined"},
+      {"'a' + 1 + 2", "a12"},
+      {"1 + 2 * 3 - 4 / 2", "5"},
+      {"7 % 3 + (1 << 4) + (-16 >> 2) + (-1 >>> 28)", "28"},
+      {"(5 & 3) + ',' + (5 | 3) + ',' + (5 ^ 3) + ',' + ~5", "1,7,6,-6"},
+      {"1 < 2 && 2 <= 2 && 3 > 2 && 3 >= 4", "false"},
+      {"null || 0 || 'x'", "x"},
+      {"1 == '1' && 1 !== '1' && null == undefined && !(null === undefined)", "true"},
+      {"var a = 3; a += 2; a -= 1; a *= 3; a /= 2; a %= 5; a <<= 3; a >>= 1; a |= 1; a &= 7; a ^= 2; a", "7"},
+      {"var i = 1; i++; ++i; i-- + ',' + --i", "3,1"},
+      {"var o = {n: 1}; o.n++; ++o['n']; o.n", "3"},
+      {"typeof 1 + typeof 'a' + typeof null + typeof zz + typeof {} + typeof function(){}",
+       "numberstringobjectundefinedobjectfunction"},
+      {"!zz", "true"},
+      {"zz", "throw: zz"},
+      {"zz++", "throw: zz"},
+      {"void 1", "undefined"},
+      {"var c = 1 ? 'y' : 'n'; c", "y"},
+      {"(1, 2, 3)", "3"},
+      {"({a: 1, 'b': 2, 3: 4}).b", "2"},
+      {"var o = {a: 1}; delete o.a; 'a' in o", "false"},
+      {"delete zz", "false"},
+      {"x = 5; delete x", "true"},
+      {"var o = {a: 1}; 'a' in o && !('b' in o)", "true"},
+      {"'a' in 5", "throw: undefined"},
+      {"1e21 + 1", "1e+21"},
+      {"0x10 + 010", "24"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(ProgramTest, StatementsAndLabels) {
+  const Case cases[] = {
+      {"var n = 0; while (n < 5) n++; n", "5"},
+      {"var n = 0; do { n++ } while (n < 3); n", "3"},
+      {"var n = 0; do { n++; if (n == 2) break; continue } while (n < 5); n", "2"},
+      {"var j = 0; for (var i = 0; i < 10; i++, j++); i + j", "20"},
+      {"var s = ''; for (var i = 0; i < 5; i++) { if (i == 1) continue; if (i == 3) break; s += i } s", "02"},
+      {"var n = 0; outer: for (var i = 0; i < 3; i++) { for (var j = 0; j < 3; j++) {"
+       " if (j == 1) continue outer; if (i == 2) break outer; n++ } } n",
+       "2"},
+      {"var s = 'a'; b: { s += 'b'; break b; s += 'c' } s", "ab"},
+      {"var s = ''; l1: l2: for (var i = 0; i < 3; i++) { if (i == 1) continue l1; s += i } s", "02"},
+      {"function s(x){ switch (x) { case 1: return 'one'; case 2: case 3: return 'few'; default: return 'many' } }"
+       " s(1) + s(3) + s(9)",
+       "onefewmany"},
+      {"var s = ''; switch (2) { case 1: s += 1; case 2: s += 2; case 3: s += 3; break; case 4: s += 4 } s", "23"},
+      {"var s = 'x'; switch (5) { case 1: s = 1 } s", "x"},
+      {"var s = ''; switch ('b') { default: s += 'd'; case 'a': s += 'a'; break; case 'c': s += 'c' } s", "da"},
+      {"if (0) 1; else 2", "2"},
+      {"if (1) 3", "3"},
+      {"var o = {p: 1}; with (o) { p = 5; q = 6 } o.p + ',' + q", "5,6"},
+      {"var o = {p: 1}, s = ''; for (var i = 0; i < 2; i++) { with (o) { s += p; break } } s", "1"},
+      {"break", "throw: break"},
+      {"while (0) { continue x }", "throw: continue"},
+      {"return 1", "throw: return"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(ProgramTest, ForInListsOwnKeysThenInheritedOnes) {
+  const Case cases[] = {
+      {"var o = {2: 'x', 1: 'y', 0: 'z'}, s = ''; for (var k in o) s += k; s", "012"},
+      {"var o = {a: 1, b: 2, c: 3}, n = 0; for (var k in o) n++; n", "3"},
+      {"function F(){ this[1] = 1 } F.prototype[2] = 2; var s = ''; for (var k in new F()) s += k; s", "12"},
+      {"var s = ''; for (var k in {}.hasOwnProperty) s += k; s", ""},
+      {"y = 1; var n = 0; for (var k in this) n++; n", "0"},
+      {"var o = {}, t = {1: 0, 2: 0}; for (o.k in t); o.k", "2"},
+      {"var s = ''; for (var k in {1: 0, 2: 0, 3: 0}) { if (k == 2) continue; s += k } s", "13"},
+      {"var s = ''; for (var i = 0; i < 2; i++) { for (var k in {1: 0, 2: 0}) { s += k; break } } s", "11"},
+      {"var s = ''; o: for (var k in {1: 0}) { for (var j in {5: 0, 6: 0}) { s += j; continue o } } s", "5"},
+      {"for (var k in null) ;", "throw: undefined"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(ProgramTest, CallsArgumentsAndThis) {
+  const Case cases[] = {
+      {"function f(a){ return arguments.length + ',' + arguments[2] } f(1, 2, 3)", "3,3"},
+      {"function g(a, b){ return typeof a + typeof b + arguments.length } g()", "undefinedundefined0"},
+      {"function h(a){ arguments[0] = 9; return a } h(1)", "9"},
+      {"function h(a){ a = 4; return arguments[0] } h(1)", "4"},
+      {"function k(a){ return typeof arguments[3] } k(1)", "undefined"},
+      {"function f(a){ var a; return a } f(3)", "3"},
+      {"function f(){ return g(); function g(){ return 7 } } f()", "7"},
+      {"function f(){ return 1; x() } f()", "1"},
+      {"function f(){} typeof f()", "undefined"},
+      {"function F(){ this.v = 1; return 5 } new F().v", "1"},
+      {"function G(){ return {w: 2} } new G().w", "2"},
+      {"function F(){} new F() instanceof F", "true"},
+      {"function F(){} ({}) instanceof F", "false"},
+      {"1 instanceof 2", "throw: undefined"},
+      {"var o = {m: function(){ return this === o }}; o.m()", "true"},
+      {"var o = {m: function(){ return inner(); function inner(){ return this === o } }}; o.m()", "true"},
+      {"var f = function fact(n){ return n <= 1 ? 1 : n * fact(n - 1) }; f(10)", "3628800"},
+      {"function sum(n){ return n == 0 ? 0 : n + sum(n - 1) } sum(1000)", "500500"},
+      {"var x = 1; x()", "throw: undefined"},
+      {"function f(){ return arguments.callee === f } f()", "true"},
+      {"function f(a, b){} f.length", "2"},
+      {"var o = new Object(); o.x = 1; o.x", "1"},
+      {"var n = 0; function add(){ n++ } add(); add(); n", "2"},
+      {"function F(){} F.prototype.constructor === F", "true"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(ProgramTest, ClosuresKeepTheirOwnScope) {
+  const Case cases[] = {
+      {"function mk(x){ return function(){ return x } } var a = mk(1), b = mk(2); a() + ',' + b() + ',' + (a === b)",
+       "1,2,false"},
+      {"function counter(){ var n = 0; return function(){ return ++n } }"
+       " var c = counter(), d = counter(); c(); c(); d(); c() + ',' + d()",
+       "3,2"},
+      {"function mk(){ return function(){} } var f = mk(); f.prototype === mk().prototype", "false"},
+      {"var fs = {}; for (var i = 0; i < 3; i++) fs[i] = (function(j){ return function(){ return j } })(i);"
+       " '' + fs[0]() + fs[1]() + fs[2]()",
+       "012"},
+      {"function outer(){ var v = 'o'; function inner(){ return v } v = 'p'; return inner() } outer()", "p"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(ProgramTest, ExceptionsAndFinally) {
+  const Case cases[] = {
+      {"try { throw 1 } catch (e) { e + 1 }", "2"},
+      {"var s = ''; try { throw 1 } catch (e) { s += 'c' } finally { s += 'f' } s", "cf"},
+      {"var s = ''; function f(){ try { s += 'a'; return 'r' } finally { s += 'f' } } var r = f(); s + r", "afr"},
+      {"var s = ''; function f(){ try { return 'r' } finally { s += 'f' } } f() + s", "rf"},
+      {"var s = ''; for (;;) { try { break } finally { s += 'f' } } s", "f"},
+      {"var s = ''; for (var i = 0; i < 2; i++) { try { continue } finally { s += i } } s", "01"},
+      {"var s = ''; try { try { throw 1 } finally { s += 'f' } } catch (e) { s += e } s", "f1"},
+      {"var s = ''; try { try { throw 1 } catch (e) { throw 2 } finally { s += 'f' } } catch (e2) { s += e2 } s", "f2"},
+      {"var s = ''; function f(){ try { throw 1 } catch (e) { return 'c' } finally { s += 'f' } } f() + s", "cf"},
+      {"function a(){ b() } function b(){ throw 'x' } var r; try { a() } catch (e) { r = e } r", "x"},
+      {"function a(){ try { b() } catch (e) { return 'a' + e } } function b(){ c() } function c(){ throw 'c' } a()",
+       "ac"},
+      {"try { throw undefined } catch (e) { typeof e }", "string"},
+      {"var e = 'outer'; try { throw 'in' } catch (e) { } e", "outer"},
+      {"try { zz } catch (e) { e.message }", "zz"},
+      {"throw 'up'", "throw: up"},
+      {"function f(){ try { return 1 } catch (e) {} } f(); try { throw 2 } catch (x) { x }", "2"},
+      {"var n = 0; function g(){ try { return 1 } finally { n++ } } for (var i = 0; i < 100; i++) g(); n", "100"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(ProgramTest, EvalPlacesVarsInTheCallingFunction) {
+  const Case cases[] = {
+      {"function f(){ eval('var x = 5'); return x } f() + ',' + typeof x", "5,undefined"},
+      {"eval('var g1 = 3'); g1", "3"},
+      {"eval('1; 2')", "2"},
+      {"eval(7)", "7"},
+      {"function f(a){ return eval('a + 1') } f(4)", "5"},
+      {"function f(){ eval('function h(){ return 9 }'); return h() } f() + typeof h", "9undefined"},
+      {"eval('x = )')", "throw: expect expression"},
+      {"eval('x = ')", "undefined"},
+      {"var o = {m: function(){ return eval('this') === o }}; o.m()", "true"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(ProgramTest, RecursionEndsInStackOverflow) {
+  EXPECT_EQ(Run("function r(n){ return r(n + 1) } r(0)"), "throw: stack overflow");
+  EXPECT_EQ(Run("function r(){ r() } try { r() } catch (e) { e.message }"), "stack overflow");
+  // through a native re-entering the interpreter: the native stack guard answers (in the parser or the
+  // call, whichever comes first)
+  EXPECT_EQ(Run("function r(){ eval('r()') } try { r() } catch (e) { 'caught' }"), "caught");
+  EXPECT_EQ(Run("var o = {valueOf: function(){ return o + 1 }}; try { o + 1 } catch (e) { e.message }"),
+            "stack overflow");
+  // the context is usable afterwards
+  EXPECT_EQ(Run("1 + 1"), "2");
+  EXPECT_EQ(page_->stackTop, page_->stack + page_->stackSize);
+}
+
+TEST_F(ProgramTest, BudgetAndStopEndEvenLoopsThatCatch) {
+  js_setInstructionBudget(page_, 100000);
+  EXPECT_EQ(Run("while (1) {}"), "throw: instruction budget exhausted");
+  js_setInstructionBudget(page_, 100000);
+  EXPECT_EQ(Run("for (;;) { try { while (1) {} } catch (e) {} finally { continue } }"),
+            "throw: instruction budget exhausted");
+  js_setInstructionBudget(page_, 100000);
+  EXPECT_EQ(Run("function f(){ while (1) {} } f()"), "throw: instruction budget exhausted");
+  js_setInstructionBudget(page_, 1000);
+  EXPECT_EQ(Run("var n = 0; for (var i = 0; i < 10; i++) n += i; n"), "45");
+  js_setInstructionBudget(page_, -1);
+  js_requestStop(page_);
+  EXPECT_EQ(Run("while (1) {}"), "throw: script stopped");
+  js_clearStop(page_);
+  EXPECT_EQ(Run("var n = 0; for (var i = 0; i < 100000; i++) n += i; n"), "4999950000");
+}
+
+TEST_F(ProgramTest, ValuesSurviveCollectionsWhileRunning) {
+  // many cells made while closures, activations and frames hold values on the stack
+  EXPECT_EQ(Run("function mk(x){ return function(){ return x + 'v' } } var keep = mk('a'), s = '';"
+                " for (var i = 0; i < 3000; i++) { var o = {p: mk(i)}; s = o.p() } keep() + s"),
+            "av2999v");
+  js_gc();
+  EXPECT_EQ(Run("keep() + typeof mk"), "avfunction");
+}
+
+}  // namespace
+}  // namespace quj_test
