@@ -4,8 +4,6 @@
 #include "gxo/GxoDebug.h"
 
 void bixCallBackThroughDoor(int32_t, int32_t, int32_t) { GxoPrintf("*=*=*=* CallBack Through the Door.\n"); }
-void kmhobiStartLANCntDwn(int32_t) {}
-void kmhobiStopLANCntDwn() {}
 void bixLanPlaceRocks() {}
 void bixLanClearRocks() {}
 void bixLanApplyDempa(int32_t) {}

@@ -1,15 +1,12 @@
-// Stand-ins of co-op play until its modules are built: the services the field calls, the co-op
-// count-down, the rocks and what a partner's island passes on. Whoever builds a function deletes it
-// here and in CoopPending.cpp and declares it in its module's own header.
+// Stand-ins of co-op play until its modules are built: the services the field calls, the rocks and
+// what a partner's island passes on. Whoever builds a function deletes it here and in CoopPending.cpp
+// and declares it in its module's own header.
 #pragma once
 
 #include <cstdint>
 
 // The player passed a warp door to another map during co-op play.
 void bixCallBackThroughDoor(int32_t map, int32_t x, int32_t z);
-// The co-op count-down: nothing is shown.
-void kmhobiStartLANCntDwn(int32_t minutes);
-void kmhobiStopLANCntDwn();
 // The rocks of the co-op island: none are placed.
 void bixLanPlaceRocks();
 void bixLanClearRocks();

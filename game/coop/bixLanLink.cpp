@@ -9,6 +9,7 @@
 #include "game/coop/CoopPending.h"
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanState.h"
+#include "game/coop/hobiLanCntDwn.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiMsgWin.h"

@@ -8,6 +8,7 @@
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
+#include "game/coop/hobiLanCntDwn.h"
 #include "game/coop/hobiLanName.h"
 #include "game/coop/qujLanAvatar.h"
 #include "game/events/EventsPending.h"

@@ -1,6 +1,7 @@
 // The quiz count-down window.
 #include "game/menu/hobiCountDownWin.h"
 
+#include "game/coop/hobiLanCntDwn.h"
 #include "game/hobi/hobi2D.h"
 #include "gxo/gxo2d/Gxo2D.h"
 
@@ -38,7 +39,10 @@ void Clear() {
 
 }  // namespace
 
-void hobiCountDownWinLoad() { Clear(); }
+void hobiCountDownWinLoad() {
+  Clear();
+  hobiClearLANCntDwn();
+}
 
 void hobiCountDownWinInit() { Clear(); }
 
@@ -119,4 +123,6 @@ void hobiCountDownWinUpdate() {
       break;
     default: break;
   }
+  // The co-op count-down rides on this module's frame.
+  hobiUpdateLANCntDwn();
 }
