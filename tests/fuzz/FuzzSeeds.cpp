@@ -348,6 +348,24 @@ bool FieldItems(Seeds* seeds) {
   return true;
 }
 
+// Page scripts: a mode byte (UTF-8 program, or 8 + UTF-8 for a handler body), then the text.
+bool ScriptPrograms(Seeds* seeds) {
+  (*seeds)["script_closures"] =
+      Text("\x01function mk(x){ return function(){ return x } } var a = mk(1), b = mk(2); a() + b()");
+  (*seeds)["script_statements"] = Text(
+      "\x01var s = '', o = {a: 1, 2: 'b'}; for (var k in o) s += k; outer: for (var i = 0; i < 3; i++) {"
+      " switch (i) { case 0: continue outer; default: break outer } } with (o) { a = 2 }"
+      " do { s += i-- } while (i > 0); s");
+  (*seeds)["script_exceptions"] = Text(
+      "\x01function f(){ try { throw new Object() } catch (e) { return typeof e } finally { g = 1 } }"
+      " try { f(); missing() } catch (e) { e.message } eval('var v = 1; v + 1');");
+  (*seeds)["script_recursion"] = Text("\x01function r(n){ return r(n + 1) + 1 } r(0)");
+  (*seeds)["script_loop"] = Text("\x01while (1) { try { for (;;) {} } catch (e) {} }");
+  (*seeds)["script_handler"] = Text("\x09x = this; return arguments.length");
+  (*seeds)["script_syntax"] = Text("\x01} x = (1 + ; if (a { var 1 } --> b\n<!-- c\n/re[/gi");
+  return true;
+}
+
 bool IniFiles(Seeds* seeds) {
   (*seeds)["ini_lines"] = Text("# tuning\nKinokoRecoveryRate=10\nitem_haifu_fruit_1 =5\nratio=0.25\n");
   (*seeds)["ini_crlf"] = Text("KinokoRecoveryRate=7\r\n#x=1\r\nratio=1e3 # big\r\n");
@@ -889,6 +907,7 @@ int main(int argc, char** argv) {
       {"fuzz_browser_gif", BrowserGifs},
       {"fuzz_coop_records", CoopRecords},
       {"fuzz_adhoc_link", AdhocLink},
+      {"fuzz_script_program", ScriptPrograms},
   };
   Seeds seeds;
   auto it = makers.find(target);
