@@ -21,6 +21,7 @@
 #include "gxo/gxo3d/Gxo3DSprite.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/gxofont/GxoFont.h"
+#include "platform/PlatformAdhoc.h"
 #include "platform/PlatformLog.h"
 
 int32_t kmStartMode = GxoIsAppMode() ? KM_MODE_TITLE : KM_MODE_ONLINE;
@@ -235,6 +236,9 @@ void kmFrameLoopOnce() {
   UpdateDialogs();
   kmGameImport().lanNetconfUpdate();
   GxoMeasureGpuLoad();
+  // The vertical-blank wait is where the frame ends for the ad-hoc link too: in lockstep the hub
+  // releases the next frame once every console has ended this one.
+  PlatformAdhocEndFrame();
   Gxo3DSwapBuffers();
   Gxo3DSubmitFrame(Gxo3DGetContext());
   if (GxoTaskIsRunning())
