@@ -260,8 +260,8 @@ void js_clearStop(js_Context* cx) { cx->stop.store(0, std::memory_order_relaxed)
 
 namespace {
 
-struct Handler {
-  Handler* next;
+struct js_Handler {
+  js_Handler* next;
   js_Scope* chain;
   js_Scope* activation;
   js_Value* sp;
@@ -374,7 +374,7 @@ js_Value js_interpret(js_Context* cx) {
   Load(r, start);
   js_Scope* chain = start;
   int32_t pc = 0;
-  Handler* handlers = nullptr;
+  js_Handler* handlers = nullptr;
   js_Value result = JS_UNDEFINED;
 
   auto push = [&](js_Value v) { *--sp = v; };
@@ -469,7 +469,7 @@ js_Value js_interpret(js_Context* cx) {
           }
           case OP_POP_HANDLER:
             if (handlers) {
-              Handler* h = handlers;
+              js_Handler* h = handlers;
               handlers = h->next;
               E_free(nullptr, h);
             }
@@ -706,12 +706,12 @@ js_Value js_interpret(js_Context* cx) {
             pc += a;
             break;
           case OP_TRY: {
-            auto* h = static_cast<Handler*>(E_malloc(nullptr, sizeof(Handler)));
+            auto* h = static_cast<js_Handler*>(E_malloc(nullptr, sizeof(js_Handler)));
             if (!h) {
               Raise(cx, nullptr);
               break;
             }
-            *h = Handler{handlers, chain, r.activation, sp, fp, pc + a};
+            *h = js_Handler{handlers, chain, r.activation, sp, fp, pc + a};
             handlers = h;
             break;
           }
@@ -815,7 +815,7 @@ js_Value js_interpret(js_Context* cx) {
       if (r.activation->construct && !js_isObject(v)) v = r.activation->thisv;
       // handlers the returning function left behind die with it
       while (handlers && handlers->fp == fp) {
-        Handler* h = handlers;
+        js_Handler* h = handlers;
         handlers = h->next;
         E_free(nullptr, h);
       }
@@ -849,7 +849,7 @@ js_Value js_interpret(js_Context* cx) {
         if (e) cx->exception = js_objectValue(e);
       }
       if (!handlers) break;
-      Handler* h = handlers;
+      js_Handler* h = handlers;
       handlers = h->next;
       chain = h->chain;
       sp = h->sp;
@@ -862,7 +862,7 @@ js_Value js_interpret(js_Context* cx) {
     }
   }
   while (handlers) {
-    Handler* h = handlers;
+    js_Handler* h = handlers;
     handlers = h->next;
     E_free(nullptr, h);
   }

@@ -107,7 +107,7 @@ int ReadByte(js_Reader* r) {
 }
 
 // Decodes one character into the lookahead; 0 at the end of input (nothing added).
-int DecodeInto(js_Reader* r) {
+int js_decodeChar(js_Reader* r) {
   if (r->count >= JS_LOOKAHEAD) return 0;
   int c = ReadByte(r);
   if (c < 0) return 0;
@@ -232,14 +232,14 @@ void js_freeParser(js_Parser* p) {
 uint16_t js_peekChar(js_Reader* r, int index) {
   if (index < 0 || index >= JS_LOOKAHEAD) return 0;
   while (r->count <= index) {
-    if (!DecodeInto(r)) return 0;
+    if (!js_decodeChar(r)) return 0;
   }
   return r->look[index];
 }
 
 void js_advance(js_Reader* r, int n) {
   for (int i = 0; i < n; ++i) {
-    if (r->count == 0 && !DecodeInto(r)) return;
+    if (r->count == 0 && !js_decodeChar(r)) return;
     uint16_t c = r->look[0];
     for (int k = 1; k < r->count; ++k) r->look[k - 1] = r->look[k];
     --r->count;
@@ -272,7 +272,7 @@ bool AtEnd(js_Reader* r) { return js_peekChar(r, 0) == 0 && r->count == 0; }
 bool IsIdentChar(uint16_t c) { return js_isAlnum(c) || c == '_' || c == '$' || c == '\\' || c >= 128; }
 
 // After the backslash: the character the escape stands for (consumed).
-uint16_t LexEscape(js_Reader* r) {
+uint16_t js_lexEscape(js_Reader* r) {
   uint16_t c = js_curChar(r);
   if (AtEnd(r)) return 0;
   js_nextChar(r);
@@ -310,7 +310,7 @@ uint16_t LexEscape(js_Reader* r) {
   return static_cast<uint16_t>(value);
 }
 
-int LexIdentifier(js_Parser* p) {
+int js_lexIdentifier(js_Parser* p) {
   js_Reader* r = p->reader;
   js_textBufClear(p->text);
   bool escaped = false;
@@ -321,7 +321,7 @@ int LexIdentifier(js_Parser* p) {
     js_nextChar(r);
     if (c == '\\') {
       escaped = true;
-      c = LexEscape(r);
+      c = js_lexEscape(r);
     }
     hash = (hash * 37u) ^ c;
     js_textBufAppend(p->text, c);
@@ -334,7 +334,7 @@ int LexIdentifier(js_Parser* p) {
   return FindKeyword(units, length, hash);
 }
 
-int LexNumber(js_Parser* p) {
+int js_lexNumber(js_Parser* p) {
   js_Reader* r = p->reader;
   double value = 0;
   uint16_t c = js_curChar(r);
@@ -414,7 +414,7 @@ decimalDigits:
   return JS_TOK_NUMBER;
 }
 
-int LexString(js_Parser* p) {
+int js_lexString(js_Parser* p) {
   js_Reader* r = p->reader;
   const uint16_t quote = js_curChar(r);
   js_nextChar(r);
@@ -426,7 +426,7 @@ int LexString(js_Parser* p) {
     if (c == quote) break;
     if (c == '\\') {
       if (AtEnd(r)) break;
-      c = LexEscape(r);
+      c = js_lexEscape(r);
     }
     js_textBufAppend(p->text, c);
   }
@@ -499,7 +499,7 @@ int js_lexToken(js_Parser* p) {
     js_nextChar(r);
     return JS_TOK_NEWLINE;
   }
-  if (js_decimalDigit(c) >= 0) return LexNumber(p);
+  if (js_decimalDigit(c) >= 0) return js_lexNumber(p);
   if (lineStart && js_matchAscii(r, "-->")) {
     SkipLine(r);
     return JS_TOK_NEWLINE;
@@ -510,12 +510,12 @@ int js_lexToken(js_Parser* p) {
   }
   switch (c) {
     case '"':
-    case '\'': return LexString(p);
+    case '\'': return js_lexString(p);
     case '$':
     case '\\':
-    case '_': return LexIdentifier(p);
+    case '_': return js_lexIdentifier(p);
     case '.':
-      if (js_decimalDigit(js_peekChar(r, 1)) >= 0) return LexNumber(p);
+      if (js_decimalDigit(js_peekChar(r, 1)) >= 0) return js_lexNumber(p);
       js_nextChar(r);
       return JS_TOK_DOT;
     case '/':
@@ -555,7 +555,7 @@ int js_lexToken(js_Parser* p) {
     default: break;
   }
   if (js_isAlnum(c) || c >= 128) {
-    int t = LexIdentifier(p);
+    int t = js_lexIdentifier(p);
     if (t != JS_TOK_NONE) return t;
   }
   if (c < 128) {

@@ -69,7 +69,7 @@ struct NodeList {
   bool failed = false;
 };
 
-void PushNode(NodeList& list, js_Node* n) {
+void js_pushNode(NodeList& list, js_Node* n) {
   if (list.count == list.capacity) {
     int cap = list.capacity ? list.capacity * 2 : 8;
     auto* grown = static_cast<js_Node**>(E_realloc(nullptr, list.items, sizeof(js_Node*) * cap));
@@ -84,25 +84,25 @@ void PushNode(NodeList& list, js_Node* n) {
   list.items[list.count++] = n;
 }
 
-void FreeNodeList(NodeList& list) {
+void js_freeNodeList(NodeList& list) {
   for (int i = 0; i < list.count; ++i) js_freeNode(list.items[i]);
   if (list.items) E_free(nullptr, list.items);
   list = NodeList{};
 }
 
 // A node of the kind with the first children given, then the list's; the list is emptied.
-js_Node* PopNodesInto(NodeList& list, int kind, js_Node* first = nullptr, bool withFirst = false) {
+js_Node* js_popNodesInto(NodeList& list, int kind, js_Node* first = nullptr, bool withFirst = false) {
   const int extra = withFirst ? 1 : 0;
   js_Node* n = js_newNode(kind, list.count + extra);
   if (!n) {
     js_freeNode(first);
-    FreeNodeList(list);
+    js_freeNodeList(list);
     return nullptr;
   }
   if (withFirst) n->children[0] = first;
   for (int i = 0; i < list.count; ++i) n->children[i + extra] = list.items[i];
   list.count = 0;
-  FreeNodeList(list);
+  js_freeNodeList(list);
   return n;
 }
 
@@ -179,11 +179,11 @@ js_Node* Function(js_Parser* p, int kind, int flags) {
   if (js_expect(p, JS_TOK_LPAREN, flags)) return fn;
   NodeList params;
   while (js_peekToken(p) == JS_TOK_IDENT) {
-    PushNode(params, Identifier(p));
+    js_pushNode(params, Identifier(p));
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_setChild(fn, 1, PopNodesInto(params, JS_NODE_PARAMS));
+  js_setChild(fn, 1, js_popNodesInto(params, JS_NODE_PARAMS));
   if (js_expect(p, JS_TOK_RPAREN, flags)) return fn;
   if (js_expect(p, JS_TOK_LBRACE, flags)) return fn;
   js_setChild(fn, 2, SourceElements(p, (flags < 0 ? 0 : flags & ~JS_PF_NO_IN) | JS_PF_RBRACE, false));
@@ -199,15 +199,15 @@ js_Node* ArrayLiteral(js_Parser* p, int flags) {
     int t = js_peekToken(p);
     if (t == JS_TOK_RBRACKET || t == JS_TOK_EOF) break;
     if (t == JS_TOK_COMMA) {
-      PushNode(elements, nullptr);
+      js_pushNode(elements, nullptr);
       js_consumeToken(p);
       continue;
     }
-    PushNode(elements, Assignment(p, inner));
+    js_pushNode(elements, Assignment(p, inner));
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_Node* n = PopNodesInto(elements, JS_NODE_ARRAY);
+  js_Node* n = js_popNodesInto(elements, JS_NODE_ARRAY);
   js_expect(p, JS_TOK_RBRACKET, flags);
   return n;
 }
@@ -236,11 +236,11 @@ js_Node* ObjectLiteral(js_Parser* p, int flags) {
       break;
     }
     js_Node* value = Assignment(p, inner);
-    PushNode(props, Node2(JS_NODE_PROPERTY, name, value));
+    js_pushNode(props, Node2(JS_NODE_PROPERTY, name, value));
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_Node* n = PopNodesInto(props, JS_NODE_OBJECT);
+  js_Node* n = js_popNodesInto(props, JS_NODE_OBJECT);
   js_expect(p, JS_TOK_RBRACE, flags);
   return n;
 }
@@ -313,14 +313,14 @@ js_Node* Member(js_Parser* p, int flags) {
       NodeList args;
       if (js_peekToken(p) != JS_TOK_RPAREN) {
         for (;;) {
-          PushNode(args, Assignment(p, inner | JS_PF_COMMA | JS_PF_RPAREN));
+          js_pushNode(args, Assignment(p, inner | JS_PF_COMMA | JS_PF_RPAREN));
           if (js_peekToken(p) != JS_TOK_COMMA) break;
           js_consumeToken(p);
         }
       }
       const int kind = news > 0 ? static_cast<int>(JS_TOK_NEW) : static_cast<int>(JS_NODE_CALL);
       if (news > 0) --news;
-      e = PopNodesInto(args, kind, e, true);
+      e = js_popNodesInto(args, kind, e, true);
       js_expect(p, JS_TOK_RPAREN, flags);
     }
   }
@@ -434,13 +434,13 @@ js_Node* Expression(js_Parser* p, int flags) {
     return first;
   }
   NodeList list;
-  PushNode(list, first);
+  js_pushNode(list, first);
   while (js_peekToken(p) == JS_TOK_COMMA) {
     js_consumeToken(p);
-    PushNode(list, Assignment(p, flags | JS_PF_COMMA));
+    js_pushNode(list, Assignment(p, flags | JS_PF_COMMA));
   }
   Leave(p);
-  return PopNodesInto(list, JS_TOK_COMMA);
+  return js_popNodesInto(list, JS_TOK_COMMA);
 }
 
 // var declarations up to the end of the list: one 4 node or a 157 node.
@@ -457,21 +457,21 @@ js_Node* VarList(js_Parser* p, int flags) {
       js_consumeToken(p);
       init = Assignment(p, flags | JS_PF_COMMA);
     }
-    PushNode(decls, Node2(JS_TOK_VAR, name, init));
+    js_pushNode(decls, Node2(JS_TOK_VAR, name, init));
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
   if (decls.count == 1 && !decls.failed) {
     js_Node* one = decls.items[0];
     decls.count = 0;
-    FreeNodeList(decls);
+    js_freeNodeList(decls);
     return one;
   }
   if (decls.count == 0) {
-    FreeNodeList(decls);
+    js_freeNodeList(decls);
     return nullptr;
   }
-  return PopNodesInto(decls, JS_NODE_VAR_LIST);
+  return js_popNodesInto(decls, JS_NODE_VAR_LIST);
 }
 
 // Statements until the end of input, "}", "case" or "default"; a 154 node, or NULL for none.
@@ -484,16 +484,16 @@ js_Node* StatementList(js_Parser* p, int flags) {
     const int before = p->position;
     js_Node* s = Statement(p, flags);
     if (s) {
-      PushNode(list, s);
+      js_pushNode(list, s);
     } else if (p->errors != errors || (p->position == before && p->token != JS_TOK_NONE)) {
       break;
     }
   }
   if (list.count == 0) {
-    FreeNodeList(list);
+    js_freeNodeList(list);
     return nullptr;
   }
-  return PopNodesInto(list, JS_NODE_LIST);
+  return js_popNodesInto(list, JS_NODE_LIST);
 }
 
 // "(" expression ")"
@@ -552,11 +552,11 @@ js_Node* SwitchStatement(js_Parser* p, int flags) {
       js_consumeToken(p);
       js_Node* value = Expression(p, flags | JS_PF_COLON);
       js_expect(p, JS_TOK_COLON, flags);
-      PushNode(clauses, Node2(JS_TOK_CASE, value, StatementList(p, bodyFlags)));
+      js_pushNode(clauses, Node2(JS_TOK_CASE, value, StatementList(p, bodyFlags)));
     } else if (t == JS_TOK_DEFAULT) {
       js_consumeToken(p);
       js_expect(p, JS_TOK_COLON, flags);
-      PushNode(clauses, Node1(JS_TOK_DEFAULT, StatementList(p, bodyFlags)));
+      js_pushNode(clauses, Node1(JS_TOK_DEFAULT, StatementList(p, bodyFlags)));
     } else {
       const int before = p->position;
       js_syntaxError(p, JS_TOK_RBRACE, flags);
@@ -564,8 +564,8 @@ js_Node* SwitchStatement(js_Parser* p, int flags) {
       if (p->position == before) break;
     }
   }
-  js_setChild(n, 1, clauses.count ? PopNodesInto(clauses, JS_NODE_LIST) : nullptr);
-  FreeNodeList(clauses);
+  js_setChild(n, 1, clauses.count ? js_popNodesInto(clauses, JS_NODE_LIST) : nullptr);
+  js_freeNodeList(clauses);
   js_expect(p, JS_TOK_RBRACE, flags);
   return n;
 }
@@ -711,23 +711,23 @@ js_Node* SourceElements(js_Parser* p, int flags, bool program) {
     const int before = p->position;
     js_Node* element = t == JS_TOK_FUNCTION ? Function(p, 0, flags) : Statement(p, flags);
     if (element) {
-      PushNode(list, element);
+      js_pushNode(list, element);
     } else if (p->position == before && p->token != JS_TOK_NONE) {
       js_syntaxError(p, JS_TOK_EOF, -1);
       if (js_peekToken(p) != JS_TOK_EOF) js_consumeToken(p);
     }
   }
   if (list.count == 0) {
-    FreeNodeList(list);
+    js_freeNodeList(list);
     return nullptr;
   }
   if (list.count == 1 && !list.failed) {
     js_Node* one = list.items[0];
     list.count = 0;
-    FreeNodeList(list);
+    js_freeNodeList(list);
     return one;
   }
-  return PopNodesInto(list, JS_NODE_LIST);
+  return js_popNodesInto(list, JS_NODE_LIST);
 }
 
 }  // namespace
