@@ -8,10 +8,6 @@
 #include "game/state/wemPlayer.h"
 
 // The hooks of the modules not built yet.
-void bixStartUpTree() {}
-void bixFieldEnterTree() {}
-void bixTreeProc() {}
-void bixExitTree() {}
 void bixStartUpObake() {}
 void bixInitObake() {}
 void bixObakeProc() {}
