@@ -286,9 +286,10 @@ int js_push(js_Context* cx, js_Value v) {
   return 1;
 }
 
+// Depths are measured between frame addresses: a local's address would lie on the address sanitizer's
+// separate stack of frames, not on the thread's stack whose overflow the guard prevents.
 void js_setStackGuard(int limitBytes) {
-  char here;
-  tStackBase = reinterpret_cast<uintptr_t>(&here);
+  tStackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   tStackLimit = limitBytes;
   tDeepest = 0;
 }
@@ -296,8 +297,7 @@ void js_setStackGuard(int limitBytes) {
 int js_checkStack(js_Context* cx) {
   if (cx && js_stackFree(cx) < 8) return 1;
   if (!tStackBase) return 0;
-  char here;
-  uintptr_t pos = reinterpret_cast<uintptr_t>(&here);
+  const uintptr_t pos = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   int depth = pos < tStackBase ? static_cast<int>(tStackBase - pos) : 0;
   if (depth > tDeepest) tDeepest = depth;
   return depth > tStackLimit ? 1 : 0;

@@ -309,12 +309,20 @@ __attribute__((noinline)) int CheckFromDepth(int depth) {
   return r + pad[0] - static_cast<char>(depth);
 }
 
+// The depth is compared between deeper and shallower calls, not against the frames' sizes: under the
+// address sanitizer the locals of a frame may live off the thread's stack.
 TEST(ScriptStackGuard, NativeDepthIsMeasuredFromTheBase) {
   js_setStackGuard(1 << 20);
   EXPECT_EQ(CheckFromDepth(4), 0);
-  EXPECT_GT(js_deepestNativeDepth(), 4 * 512);
-  js_setStackGuard(1024);
-  EXPECT_EQ(CheckFromDepth(8), 1);
+  const int shallow = js_deepestNativeDepth();
+  EXPECT_GT(shallow, 0);
+  js_setStackGuard(1 << 20);
+  EXPECT_EQ(CheckFromDepth(40), 0);
+  const int deep = js_deepestNativeDepth();
+  EXPECT_GT(deep, shallow + 36 * 16);  // at least a return address and a frame pointer a call
+  js_setStackGuard(shallow);
+  EXPECT_EQ(CheckFromDepth(40), 1);
+  EXPECT_EQ(CheckFromDepth(0), 0);
 }
 
 }  // namespace
