@@ -40,6 +40,9 @@ inline const std::string& TempFolder() {
   static const std::string folder = [] {
     const bool deathTestChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
     std::string path = detail::FolderOf(deathTestChild ? getppid() : getpid());
+    // A folder of this number left by an earlier process that failed (its folder is kept) is stale.
+    std::error_code ec;
+    if (!deathTestChild) std::filesystem::remove_all(path, ec);
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ADD_FAILURE() << "cannot make the scratch folder " << path;
     return path;
   }();
