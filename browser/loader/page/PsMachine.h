@@ -86,11 +86,18 @@ struct ps_DomBuild {
   const char* data;
   int32_t sessionID;
   int32_t charCode;
-  int32_t phase;  // kind 0: 0 first data, 1 more data or resume, 2 end of data
+  int32_t phase;  // ps_DomBuildPhase (HTML documents)
   int32_t kind;   // ps_DomBuildKind
   int32_t resourceMode;
   int32_t flush;
   int32_t loadMode;
+};
+
+// Where a document build stands in an HTML document's bytes.
+enum ps_DomBuildPhase : int {
+  PS_DOM_FIRST_DATA = 0,  // the first bytes: a new document
+  PS_DOM_MORE_DATA = 1,   // more bytes, or a resumed build
+  PS_DOM_END_DATA = 2,    // the end of the data
 };
 
 enum ps_DomBuildKind : int {

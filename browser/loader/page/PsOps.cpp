@@ -100,9 +100,10 @@ ps_DomBuildResult* ps_standInDomBuild(const ps_DomBuild* r) {
     case PS_DOM_HTML:
     case PS_DOM_TEXT:
     case PS_DOM_IMAGE: {
-      if (r->kind == PS_DOM_HTML && (r->phase < 0 || r->phase > 2)) return nullptr;
+      if (r->kind == PS_DOM_HTML && (r->phase < PS_DOM_FIRST_DATA || r->phase > PS_DOM_END_DATA)) return nullptr;
       HST_Node* node = HST_getNodeBySessionID(r->sessionID);
-      if (node && (r->kind != PS_DOM_HTML || r->phase == 0)) HST_setDocument(node, &gPlaceholderDocument);
+      if (node && (r->kind != PS_DOM_HTML || r->phase == PS_DOM_FIRST_DATA))
+        HST_setDocument(node, &gPlaceholderDocument);
       return newResult(0);
     }
     case PS_DOM_STYLE:
@@ -480,7 +481,7 @@ void ps_finishDocument(int sessionID) {
   ps_DomBuild r = requestFor(node);
   r.sessionID = sessionID;
   r.kind = PS_DOM_HTML;
-  r.phase = 2;
+  r.phase = PS_DOM_END_DATA;
   ps_freeDomResult(parseDomBuild(&r));
   ps_commSend(MQ_LO, sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
 }
@@ -493,7 +494,7 @@ void ps_showText(HST_Node* node, const char* text) {
   r.data = text;
   r.dataLength = text ? int(strlen(text)) : 0;
   r.kind = PS_DOM_HTML;
-  r.phase = 0;
+  r.phase = PS_DOM_FIRST_DATA;
   ps_freeDomResult(parseDomBuild(&r));
   ps_notifyLayout(node->sessionID);
 }
@@ -558,7 +559,7 @@ int ps_buildFromData(ps_Body* message) {
   ps_DomBuild r = requestFor(node);
   r.charCode = ps_chooseCharset(node, nullptr);
   r.kind = PS_DOM_HTML;
-  r.phase = 1;
+  r.phase = PS_DOM_MORE_DATA;
   ps_DomBuildResult* result = parseDomBuild(&r);
   ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   const int next = ps_actOnOutcome(node, result);

@@ -42,7 +42,7 @@ void buildText(HST_Node* node, const char* text, int length, int charCode) {
   r.dataLength = length;
   r.charCode = charCode;
   r.kind = PS_DOM_HTML;
-  r.phase = 0;
+  r.phase = PS_DOM_FIRST_DATA;
   ps_freeDomResult(parseDomBuild(&r));
 }
 
@@ -116,9 +116,9 @@ int ps_i2406(ps_Body* body) {
   const char* bytes = data;
   int count = length;
   if (!(body->arg2 == 1 && body->arg4 == 0)) bytes = afterHeader(data, length, &count);
-  int phase = 1;
+  ps_DomBuildPhase phase = PS_DOM_MORE_DATA;
   if (node->loadState == PS_LS_HEADER) {
-    phase = 0;
+    phase = PS_DOM_FIRST_DATA;
     HST_setState(node, PS_LS_DATA);
   }
   int kind;
@@ -126,7 +126,7 @@ int ps_i2406(ps_Body* body) {
     kind = typeIs(node->header, "text/plain") ? PS_DOM_TEXT : PS_DOM_HTML;
   } else if (body->arg2 == 0 && body->arg4 == 0) {
     kind = typeIs(node->header, "text/html") ? PS_DOM_HTML : PS_DOM_TEXT;
-    if (kind == PS_DOM_HTML) phase = 0;
+    if (kind == PS_DOM_HTML) phase = PS_DOM_FIRST_DATA;
   } else {
     kind = body->arg4 == 2 ? PS_DOM_SCRIPT : PS_DOM_STYLE;
   }
@@ -405,7 +405,7 @@ int ps_l3912(ps_Body* body) {
   r.data = static_cast<const char*>(body->payload.get());
   r.dataLength = r.data ? body->length : 0;
   r.kind = PS_DOM_WRITE;
-  r.phase = 1;
+  r.phase = PS_DOM_MORE_DATA;
   r.flush = 0;
   ps_freeDomResult(parseDomBuild(&r));
   ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 2, 0, 0, nullptr);
@@ -443,7 +443,7 @@ int ps_l1B12(ps_Body* body) {
   ps_DomBuild r = requestFor(node);
   r.charCode = ps_chooseCharset(node, nullptr);
   r.kind = PS_DOM_HTML;
-  r.phase = 1;
+  r.phase = PS_DOM_MORE_DATA;
   if (ps_state.writePending) {
     r.kind = PS_DOM_WRITE;
     r.flush = 1;
@@ -486,7 +486,7 @@ int ps_i241A(ps_Body* body) {
   r.data = bytes;
   r.dataLength = bytes ? count : 0;
   r.charCode = owner->charset;
-  r.phase = 1;
+  r.phase = PS_DOM_MORE_DATA;
   r.kind = body->arg4 == 1 ? PS_DOM_STYLE : PS_DOM_SCRIPT;
   ps_DomBuildResult* result = parseDomBuild(&r);
   ps_commSend(MQ_LO, owner->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
