@@ -116,6 +116,9 @@ enum ps_DomBuildKind : int {
   PS_DOM_END = 12,
 };
 
+// A document build request for a node: its URL, referer, frame name and session (empty for none).
+ps_DomBuild ps_domBuildFor(const HST_Node* node);
+
 // The builder's answer, allocated with E_malloc and freed by the caller (ps_freeDomResult).
 struct ps_DomBuildResult {
   int32_t outcome;  // 0 nothing further, 1 script text, 2 waits for a script, 3 waits for a style sheet

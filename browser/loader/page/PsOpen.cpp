@@ -85,15 +85,7 @@ int enterHistory(int openKind, const char* url, int urlLength, const char* refer
 }
 
 void buildImage(HST_Node* node) {
-  ps_DomBuild r{};
-  r.uriLength = node->uriLength;
-  r.uri = node->uri;
-  r.refererLength = node->refererLength;
-  r.referer = node->referer;
-  r.frameNameLength = node->frameNameLength;
-  r.frameName = node->frameName;
-  r.sessionID = node->sessionID;
-  r.resourceMode = ps_state.historyNavigation;
+  ps_DomBuild r = ps_domBuildFor(node);
   r.kind = PS_DOM_IMAGE;
   ps_freeDomResult(parseDomBuild(&r));
 }

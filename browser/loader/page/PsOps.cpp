@@ -43,20 +43,6 @@ void forEachNode(HST_Node* root, F f) {
   }
 }
 
-ps_DomBuild requestFor(const HST_Node* node) {
-  ps_DomBuild r{};
-  if (!node) return r;
-  r.uriLength = node->uriLength;
-  r.uri = node->uri;
-  r.refererLength = node->refererLength;
-  r.referer = node->referer;
-  r.frameNameLength = node->frameNameLength;
-  r.frameName = node->frameName;
-  r.sessionID = node->sessionID;
-  r.resourceMode = ps_state.historyNavigation;
-  return r;
-}
-
 // The stand-in's document: one marker for every node that has one.
 char gPlaceholderDocument;
 
@@ -478,7 +464,7 @@ int ps_chooseCharset(HST_Node* node, int* unknown) {
 
 void ps_finishDocument(int sessionID) {
   HST_Node* node = HST_getNodeBySessionID(sessionID);
-  ps_DomBuild r = requestFor(node);
+  ps_DomBuild r = ps_domBuildFor(node);
   r.sessionID = sessionID;
   r.kind = PS_DOM_HTML;
   r.phase = PS_DOM_END_DATA;
@@ -490,7 +476,7 @@ void ps_showText(HST_Node* node, const char* text) {
   if (!node) return;
   HST_setState(node, PS_LS_SHOWN);
   if (node->sessionID == 0) HST_setSessionID(node, ps_newSessionID());
-  ps_DomBuild r = requestFor(node);
+  ps_DomBuild r = ps_domBuildFor(node);
   r.data = text;
   r.dataLength = text ? int(strlen(text)) : 0;
   r.kind = PS_DOM_HTML;
@@ -556,7 +542,7 @@ int ps_buildFromData(ps_Body* message) {
     if (message->length != 0) ps_freePayload(message);
     return 0;
   }
-  ps_DomBuild r = requestFor(node);
+  ps_DomBuild r = ps_domBuildFor(node);
   r.charCode = ps_chooseCharset(node, nullptr);
   r.kind = PS_DOM_HTML;
   r.phase = PS_DOM_MORE_DATA;
@@ -589,7 +575,7 @@ void ps_requestFrames(HST_Node* node) {
     const int type = n->uri ? mime_getTypeByExtension(n->uri) : MIME_UNKNOWN;
     if (type >= 1 && type <= 4) {
       if (n->sessionID == 0) HST_setSessionID(n, ps_newSessionID());
-      ps_DomBuild r = requestFor(n);
+      ps_DomBuild r = ps_domBuildFor(n);
       r.kind = PS_DOM_IMAGE;
       ps_freeDomResult(parseDomBuild(&r));
       ps_notifyLayout(n->sessionID);
@@ -695,3 +681,18 @@ void ps_sendSecureNotice(int sessionID, int outTag, int inTag) {
 
 int ps_downloadCancelWord() { return gDownloadCancel.load(); }
 void ps_setDownloadCancelWord(int value) { gDownloadCancel.store(value); }
+
+// A document build request for the node: its URL, referer, frame name and session (empty for none).
+ps_DomBuild ps_domBuildFor(const HST_Node* node) {
+  ps_DomBuild r{};
+  if (!node) return r;
+  r.uriLength = node->uriLength;
+  r.uri = node->uri;
+  r.refererLength = node->refererLength;
+  r.referer = node->referer;
+  r.frameNameLength = node->frameNameLength;
+  r.frameName = node->frameName;
+  r.sessionID = node->sessionID;
+  r.resourceMode = ps_state.historyNavigation;
+  return r;
+}

@@ -23,21 +23,8 @@ bool isPageSession(int word1) {
   return !(key >= 0x8000001u && key <= 0x10000000u);
 }
 
-ps_DomBuild requestFor(const HST_Node* node) {
-  ps_DomBuild r{};
-  r.uriLength = node->uriLength;
-  r.uri = node->uri;
-  r.refererLength = node->refererLength;
-  r.referer = node->referer;
-  r.frameNameLength = node->frameNameLength;
-  r.frameName = node->frameName;
-  r.sessionID = node->sessionID;
-  r.resourceMode = ps_state.historyNavigation;
-  return r;
-}
-
 void buildText(HST_Node* node, const char* text, int length, int charCode) {
-  ps_DomBuild r = requestFor(node);
+  ps_DomBuild r = ps_domBuildFor(node);
   r.data = text;
   r.dataLength = length;
   r.charCode = charCode;
@@ -130,7 +117,7 @@ int ps_i2406(ps_Body* body) {
   } else {
     kind = body->arg4 == 2 ? PS_DOM_SCRIPT : PS_DOM_STYLE;
   }
-  ps_DomBuild r = requestFor(node);
+  ps_DomBuild r = ps_domBuildFor(node);
   r.data = bytes;
   r.dataLength = bytes ? count : 0;
   r.charCode = ps_chooseCharset(node, nullptr);
@@ -401,7 +388,7 @@ int ps_l3912(ps_Body* body) {
     return stay();
   }
   ps_state.writePending = 1;
-  ps_DomBuild r = requestFor(node);
+  ps_DomBuild r = ps_domBuildFor(node);
   r.data = static_cast<const char*>(body->payload.get());
   r.dataLength = r.data ? body->length : 0;
   r.kind = PS_DOM_WRITE;
@@ -440,7 +427,7 @@ int ps_l1B12(ps_Body* body) {
     freeScriptRecord(body);
     return stay();
   }
-  ps_DomBuild r = requestFor(node);
+  ps_DomBuild r = ps_domBuildFor(node);
   r.charCode = ps_chooseCharset(node, nullptr);
   r.kind = PS_DOM_HTML;
   r.phase = PS_DOM_MORE_DATA;
@@ -482,7 +469,7 @@ int ps_i241A(ps_Body* body) {
   HST_setState(res, PS_LS_DATA);
   int count = 0;
   const char* bytes = afterHeader(static_cast<const char*>(body->payload.get()), body->length, &count);
-  ps_DomBuild r = requestFor(owner);
+  ps_DomBuild r = ps_domBuildFor(owner);
   r.data = bytes;
   r.dataLength = bytes ? count : 0;
   r.charCode = owner->charset;
