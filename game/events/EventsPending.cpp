@@ -8,10 +8,6 @@
 #include "game/state/wemPlayer.h"
 
 // The hooks of the modules not built yet.
-void bixStartUpObake() {}
-void bixInitObake() {}
-void bixObakeProc() {}
-void bixExitObake() {}
 void bixStartUpUranaisou() {}
 void bixInitUranaisou() {}
 void bixUranaisouProc() {}

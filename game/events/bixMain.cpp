@@ -6,6 +6,7 @@
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
+#include "game/events/bixObake.h"
 #include "game/events/bixTree.h"
 #include "gxo/GxoDebug.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/field/qujField.h"
+#include "game/field/qujIni.h"
 #include "game/kmGame.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
@@ -60,6 +61,8 @@ class FieldFixture : public ::testing::Test {
       // the game's.
       __lsan::ScopedDisabler startUpLivesForEver;
 #endif
+      // a start in a new process finds no ini key registered yet
+      qujIniClearKeys();
       kmAppStartUp();
     }
     GxoSetMusicFlag(0);
