@@ -1,0 +1,36 @@
+// The ruled panel frame of the fortune panels and of the result windows: a sheet of ruled paper 368
+// pixels wide with one ruled line per text row, which zooms open out of the screen centre and back into
+// it. The frame draws no text and reads no input; each window owns one record and runs the zoom.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kHobiFTDMaxRows = 8;
+constexpr int32_t kHobiFTDMaxPieces = 2 * kHobiFTDMaxRows + 8;
+
+struct hobiFTDFrame {
+  float width;   // always 368
+  float height;  // 24 x rows + 64
+  float x, y;    // top-left corner
+  float depth;   // depth of the pieces; the ruled lines lie at depth + 1
+  int32_t rows;
+  int32_t pieceCount;  // 2 x rows + 6
+  // Pieces band by band, left half before right: top, strip under the last row, bottom, then the
+  // text rows from the top.
+  int32_t pieces[kHobiFTDMaxPieces];
+  int32_t lines[kHobiFTDMaxRows];
+  // Full-size rectangles taken before the first zoom step.
+  float pieceW[kHobiFTDMaxPieces], pieceH[kHobiFTDMaxPieces], pieceX[kHobiFTDMaxPieces], pieceY[kHobiFTDMaxPieces];
+  float lineW[kHobiFTDMaxRows], lineH[kHobiFTDMaxRows], lineX[kHobiFTDMaxRows], lineY[kHobiFTDMaxRows];
+  int32_t animStep;  // next zoom step
+};
+
+// Clears the record and builds the hidden pieces and ruled lines of a frame of `rows` rows (limited to
+// 0-8) with its top-left corner at (x, y).
+hobiFTDFrame* hobiCreateFTDFrame(hobiFTDFrame* frame, int32_t rows, float x, float y, float depth);
+// Takes the full-size rectangles of every sprite and sets the zoom back to its first step.
+void hobiStoreFTDFrameRect(hobiFTDFrame* frame);
+// One zoom step (direction 0 opens, 1 closes); 1 once the direction's steps are done.
+int32_t hobiAnimFTDFrame(hobiFTDFrame* frame, int32_t direction);
+void hobiHideFTDFrame(hobiFTDFrame* frame);
+void hobiReleaseFTDFrame(hobiFTDFrame* frame);
