@@ -1,0 +1,106 @@
+// The element table and the implied-end rules, seen through the trees they build: paragraphs, lists,
+// tables and cells, forms and selects, end tags with nothing to close, and the open counts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/loader/dom/DomTree.h"
+#include "browser/loader/html/HtmlDump.h"
+#include "tests/browser/host/BrowserPoolFixture.h"
+#include "tests/browser/loader/HtmlTestSupport.h"
+
+namespace {
+
+using html_test::Utf16;
+
+class HtmlRulesTest : public quj_test::BrowserPoolTest {
+ protected:
+  dom_Node* NewElement(dom_Node* doc, const std::u16string& name) {
+    dom_StrRec* field = &dom_emptyStr;
+    EXPECT_EQ(dom_strNew(&field, {static_cast<uint32_t>(name.size()), reinterpret_cast<const uint16_t*>(name.data())}),
+              1);
+    auto* e = static_cast<dom_Element*>(dom_alloc(sizeof(dom_Element)));
+    dom_initElement(e, nullptr, doc, &field);
+    dom_strRelease(&field);
+    dom_orphanPush(e);
+    return e;
+  }
+  // The BODY subtree after parsing the markup in one block.
+  std::string Tree(const std::string& html, ps_ParserContext** keep = nullptr) {
+    auto* doc = static_cast<dom_Document*>(dom_alloc(sizeof(dom_Document)));
+    dom_initDocument(doc, nullptr, nullptr, nullptr);
+    dom_Node* root = NewElement(doc, u"HTML");
+    dom_Node* body = NewElement(doc, u"BODY");
+    dom_Node* out;
+    dom_treeAppend(doc, root, &out);
+    dom_treeAppend(root, body, &out);
+    ps_ParserContext* ctx = html_newParser();
+    ctx->document = doc;
+    ctx->insertion = body;
+    std::u16string u = Utf16(html);
+    html_appendBlock(ctx, reinterpret_cast<const uint16_t*>(u.data()), static_cast<uint32_t>(u.size()));
+    html_tokenize(ctx);
+    std::string dump = html_dumpTree(body);
+    if (keep)
+      *keep = ctx;
+    else
+      html_freeParser(ctx);
+    dom_destroyNode(doc);
+    return dump;
+  }
+};
+
+struct Case {
+  const char* html;
+  const char* tree;
+};
+
+TEST_F(HtmlRulesTest, ImpliedEnds) {
+  const Case cases[] = {
+      {"<p>a<p>b", "BODY\n  P\n    \"a\"\n  P\n    \"b\"\n"},
+      {"<p>a<table>", "BODY\n  P\n    \"a\"\n    TABLE\n"},
+      {"<p>a<div>b", "BODY\n  P\n    \"a\"\n  DIV\n    \"b\"\n"},
+      {"<ul><li>a<li>b</ul>c", "BODY\n  UL\n    LI\n      \"a\"\n    LI\n      \"b\"\n  \"c\"\n"},
+      {"<dl><dt>a<dd>b<dt>c</dl>", "BODY\n  DL\n    DT\n      \"a\"\n    DD\n      \"b\"\n    DT\n      \"c\"\n"},
+      {"<table><td>x", "BODY\n  TABLE\n    TR\n      TD\n        \"x\"\n"},
+      {"<table><tr><td>a<td>b", "BODY\n  TABLE\n    TR\n      TD\n        \"a\"\n      TD\n        \"b\"\n"},
+      {"<table><tr><td>a<tr><th>b</table>c",
+       "BODY\n  TABLE\n    TR\n      TD\n        \"a\"\n    TR\n      TH\n        \"b\"\n  \"c\"\n"},
+      {"<table><tr><td><table>", "BODY\n  TABLE\n    TR\n      TD\n        TABLE\n"},
+      {"<table><tr><table>", "BODY\n  TABLE\n    TR\n  TABLE\n"},
+      {"<b>x</div>y", "BODY\n  B\n    \"x\"\n    \"y\"\n"},
+      {"<b><table><tr><td>x</b>y", "BODY\n  B\n    TABLE\n      TR\n        TD\n          \"x\"\n          \"y\"\n"},
+      {"<form><table><tr><td></form>x", "BODY\n  FORM\n    TABLE\n      TR\n        TD\n          \"x\"\n"},
+      {"<select><option>a<option>b</select>c",
+       "BODY\n  SELECT\n    OPTION\n      \"a\"\n    OPTION\n      \"b\"\n  \"c\"\n"},
+      // Void elements take no children; unknown elements are never closed by their end tags.
+      {"<br>a<img>b", "BODY\n  BR\n  \"a\"\n  IMG\n  \"b\"\n"},
+      {"<blah>a</blah>b", "BODY\n  BLAH\n    \"a\"\n    \"b\"\n"},
+      {"<i>a<b>b</i>c", "BODY\n  I\n    \"a\"\n    B\n      \"b\"\n  \"c\"\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tree(c.html), c.tree) << c.html;
+}
+
+TEST_F(HtmlRulesTest, OpenCountsFollowTheTree) {
+  ps_ParserContext* ctx = nullptr;
+  Tree("<ul><li>a<li>b</ul><div><div></div>", &ctx);
+  EXPECT_EQ(html_openCount(ctx, &html_ElementTable[HTML_UL]), 0);
+  // A closed target keeps its own count (only the elements passed below it lose theirs).
+  EXPECT_EQ(html_openCount(ctx, &html_ElementTable[HTML_LI]), 1);
+  EXPECT_EQ(html_openCount(ctx, html_lookupElement(reinterpret_cast<const uint16_t*>(u"div"), 3)), 1);
+  EXPECT_EQ(html_countClose(ctx, &html_ElementTable[HTML_UL]), 1);  // already 0: nothing changes
+  html_freeParser(ctx);
+}
+
+TEST(HtmlElementTable, LookupIsExact) {
+  for (const html_Element& e : html_ElementTable) {
+    std::u16string name = Utf16(e.name);
+    EXPECT_EQ(html_lookupElement(reinterpret_cast<const uint16_t*>(name.data()), static_cast<uint32_t>(name.size())),
+              &e);
+  }
+  for (const char16_t* name : {u"", u"t", u"tables", u"TABLE", u"bl"})
+    EXPECT_EQ(html_lookupElement(reinterpret_cast<const uint16_t*>(name), std::char_traits<char16_t>::length(name))->id,
+              HTML_UNKNOWN);
+}
+
+}  // namespace
