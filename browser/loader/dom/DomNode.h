@@ -245,11 +245,54 @@ struct dom_PI : dom_Leaf {
   dom_StrRec* data;
 };
 
+struct dom_MapOps;
+
 // The attribute map of an element.
 struct dom_NamedNodeMap {
-  const void* ops;
-  dom_Node* owner;
-  uint32_t flags;
+  const dom_MapOps* ops;
+  dom_Node* owner;  // the element that embeds the map
+  uint32_t flags;   // bit 0 read-only
+};
+
+// The map's method table. A status is 0 success, -1 failure, else an exception code.
+struct dom_MapOps {
+  int (*getNamedItem)(dom_NamedNodeMap* map, dom_StrView name, dom_Node** out);
+  int (*setNamedItem)(dom_NamedNodeMap* map, dom_Node* attr, dom_Node** replaced);
+  int (*removeNamedItem)(dom_NamedNodeMap* map, dom_StrView name, dom_Node** out);
+  dom_Node* (*item)(dom_NamedNodeMap* map, uint32_t index);
+  uint32_t (*length)(dom_NamedNodeMap* map);
+  int (*getNamedItemNS)(dom_NamedNodeMap* map, dom_Node** out);
+  int (*setNamedItemNS)(dom_NamedNodeMap* map, dom_Node** out);
+  int (*removeNamedItemNS)(dom_NamedNodeMap* map, dom_Node** out);
+};
+
+// A live list of nodes below its root, computed on demand and cached on the root. The matcher fills
+// the items from scratch and answers 1, or 0 when it ran out of memory.
+struct dom_NodeList {
+  dom_Link link;     // next list of the root's nodeLists; first, so a link is its list
+  dom_StrRec* name;  // the tag asked for; dom_emptyStr for a child list
+  dom_Node* root;
+  int (*matcher)(dom_NodeList* list);
+  dom_PtrArray items;  // grow step 4
+  uint8_t complete;
+};
+
+// The list of no nodes: complete, no root, no matcher. It never changes.
+extern dom_NodeList dom_emptyNodeList;
+
+// The implementation object's method table.
+struct dom_ImplOps {
+  void (*finalize)(dom_Implementation* impl);
+  int (*hasFeature)(dom_Implementation* impl, dom_StrView feature, dom_StrView version);
+  int (*createDocumentType)(dom_Implementation* impl, dom_StrView name, dom_StrView publicId, dom_StrView systemId,
+                            dom_Node** out);
+  int (*createDocument)(dom_Implementation* impl, dom_StrView namespaceURI, dom_StrView qualifiedName,
+                        dom_Node* doctype, dom_Node** out);
+};
+
+struct dom_Implementation {
+  const dom_ImplOps* ops;
+  dom_Link documents;  // threaded through the documents' docLink; nothing puts one there
 };
 
 struct dom_Element : dom_ChildContainer {

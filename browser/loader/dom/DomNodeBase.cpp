@@ -40,24 +40,42 @@ void dom_initChildContainer(dom_ChildContainer* node, const dom_NodeOps* ops, ui
   node->nextSibling = nullptr;
 }
 
-int dom_getNodeType(const dom_Node* node) { return node ? node->nodeType : 0; }
+int dom_getNodeType(const dom_Node* node) {
+  dom_exception = 0;
+  return node ? node->nodeType : 0;
+}
 
-dom_Node* dom_getOwnerDocument(const dom_Node* node) { return node ? node->ownerDocument : nullptr; }
+dom_Node* dom_getOwnerDocument(const dom_Node* node) {
+  dom_exception = 0;
+  return node ? node->ownerDocument : nullptr;
+}
 
 void dom_setLayoutBox(dom_Node* node, void* box) {
+  dom_exception = 0;
   if (node) node->layoutBox = box;
 }
 
-void* dom_getLayoutBox(const dom_Node* node) { return node ? node->layoutBox : nullptr; }
+void* dom_getLayoutBox(const dom_Node* node) {
+  dom_exception = 0;
+  return node ? node->layoutBox : nullptr;
+}
 
 void dom_setDocSessionID(dom_Node* doc, uint32_t id) {
+  dom_exception = 0;
   if (doc) doc->sessionID = id;
 }
 
-uint32_t dom_getDocSessionID(const dom_Node* doc) { return doc ? doc->sessionID : 0; }
+uint32_t dom_getDocSessionID(const dom_Node* doc) {
+  dom_exception = 0;
+  return doc ? doc->sessionID : 0;
+}
 
 void dom_setScriptObject(dom_Node* node, void* object) {
+  dom_exception = 0;
   if (node) node->scriptObject = object;
 }
 
-void* dom_getScriptObject(const dom_Node* node) { return node ? node->scriptObject : nullptr; }
+void* dom_getScriptObject(const dom_Node* node) {
+  dom_exception = 0;
+  return node ? node->scriptObject : nullptr;
+}

@@ -91,6 +91,7 @@ void ReleaseOwn(dom_Node* n) {
     case DOM_DOCUMENT_NODE: DestroyOrphans(static_cast<dom_Document*>(n)); break;
     default: break;
   }
+  if (IsContainer(n)) dom_listsFree(static_cast<dom_Container*>(n));
   dom_strRelease(&n->name);
 }
 
@@ -123,31 +124,6 @@ dom_Node* ContainerLast(dom_Node* n) { return static_cast<dom_Container*>(n)->la
 int ContainerHasChildren(dom_Node* n) { return static_cast<dom_Container*>(n)->firstChild ? 1 : 0; }
 int AnswerZero(dom_Node*) { return 0; }
 
-// The next node of a walk in document order below root, attributes before children; descend says
-// whether the walk enters the current node.
-dom_Node* WalkNext(dom_Node* n, dom_Node* root, bool descend) {
-  if (descend) {
-    if (n->nodeType == DOM_ELEMENT_NODE && static_cast<dom_Element*>(n)->attributes.count)
-      return static_cast<dom_Node*>(static_cast<dom_Element*>(n)->attributes.items[0]);
-    if (IsContainer(n) && static_cast<dom_Container*>(n)->firstChild) return static_cast<dom_Container*>(n)->firstChild;
-  }
-  while (n != root) {
-    dom_Node* up = UpOf(n);
-    if (!up) return nullptr;
-    if (n->nodeType == DOM_ATTRIBUTE_NODE) {
-      auto* e = static_cast<dom_Element*>(up);
-      uint32_t i = 0;
-      while (i < e->attributes.count && e->attributes.items[i] != n) ++i;
-      if (i + 1 < e->attributes.count) return static_cast<dom_Node*>(e->attributes.items[i + 1]);
-      if (e->firstChild) return e->firstChild;
-    } else if (dom_Node* next = n->ops->nextSibling(n)) {
-      return next;
-    }
-    n = up;
-  }
-  return nullptr;
-}
-
 // Slot 5: ORs the bits in and pushes them down (an element's attribute map too) wherever a bit is new.
 void SetFlags(dom_Node* root, uint8_t bits) {
   dom_Node* n = root;
@@ -155,26 +131,39 @@ void SetFlags(dom_Node* root, uint8_t bits) {
     bool fresh = (bits & ~n->flags) != 0;
     n->flags |= bits;
     if (n->nodeType == DOM_ELEMENT_NODE) static_cast<dom_Element*>(n)->attributeMap.flags |= bits;
-    n = WalkNext(n, root, fresh);
+    n = dom_walkNext(n, root, fresh);
   }
 }
 
-// Slot 1: nothing to invalidate until a node holds computed lists; elements and entity references pass
-// the news up while their document has lists in use.
+// Slot 1: a container empties its lists; elements and entity references pass the news up while
+// their document has lists in use.
 void SubtreeChanged(dom_Node* n) {
-  while (n && IsChildContainer(n)) {
+  while (n && IsContainer(n)) {
+    dom_listsInvalidate(static_cast<dom_Container*>(n));
+    if (!IsChildContainer(n)) return;
     auto* doc = static_cast<dom_Document*>(n->ownerDocument);
     if (doc && !doc->listsInUse) return;
     n = static_cast<dom_ChildContainer*>(n)->parent;
   }
 }
 
-// Slot 6: the document drops its orphans and forgets that lists were in use.
-void ReleaseCaches(dom_Node* n) {
-  if (n->nodeType != DOM_DOCUMENT_NODE) return;
-  auto* d = static_cast<dom_Document*>(n);
+// Slot 6: every list in the subtree (attributes included) is freed; a document then drops its
+// orphans and forgets that lists were in use.
+void ReleaseCaches(dom_Node* root) {
+  for (dom_Node* n = root; n; n = dom_walkNext(n, root, true))
+    if (IsContainer(n)) dom_listsFree(static_cast<dom_Container*>(n));
+  if (root->nodeType != DOM_DOCUMENT_NODE) return;
+  auto* d = static_cast<dom_Document*>(root);
   DestroyOrphans(d);
   d->listsInUse = 0;
+}
+
+// Slot 20: the implementation of the node's document answers.
+int IsSupported(dom_Node* n, dom_StrView feature, dom_StrView version) {
+  dom_Node* doc = dom_documentOf(n);
+  if (!doc) return 0;
+  dom_Implementation* impl = static_cast<dom_Document*>(doc)->implementation;
+  return impl ? impl->ops->hasFeature(impl, feature, version) : 0;
 }
 
 int EmptyValue(dom_Node*, dom_StrView* out) {
@@ -203,11 +192,8 @@ int SetText(dom_Node* n, dom_StrView v) {
   return dom_textBufInsert(b, 0, v) ? 0 : DOM_FAILURE;
 }
 int SetPIData(dom_Node* n, dom_StrView v) { return dom_strNew(&static_cast<dom_PI*>(n)->data, v) ? 0 : DOM_FAILURE; }
-int SetAttrValue(dom_Node* n, dom_StrView v) {
-  return dom_strNew(&static_cast<dom_Attr*>(n)->value, v) ? 0 : DOM_FAILURE;
-}
 
-dom_NodeList* NoList(dom_Node*) { return nullptr; }
+dom_NodeList* NoList(dom_Node*) { return &dom_emptyNodeList; }
 dom_NamedNodeMap* NoMap(dom_Node*) { return nullptr; }
 dom_NamedNodeMap* ElementMap(dom_Node* n) { return &static_cast<dom_Element*>(n)->attributeMap; }
 
@@ -223,12 +209,6 @@ int CloneNotSupported(dom_Node*, int, dom_Node** out) {
   *out = nullptr;
   return DOM_NOT_SUPPORTED_ERR;
 }
-// Copies go through the owner document's factories, which are not there yet.
-int CloneUnavailable(dom_Node*, int, dom_Node** out) {
-  *out = nullptr;
-  return DOM_FAILURE;
-}
-int NotSupportedHere(dom_Node*, dom_StrView, dom_StrView) { return 0; }
 dom_StrView EmptyView(dom_Node*) { return {0, nullptr}; }
 int NamespaceError(dom_Node*, dom_StrView) { return DOM_NAMESPACE_ERR; }
 
@@ -247,7 +227,7 @@ constexpr dom_NodeOps MakeOps(void (*finalize)(dom_Node*), void (*changed)(dom_N
   o.getNodeValue = getValue;
   o.setNodeValue = setValue;
   o.parentNode = leafLinks ? LeafParent : childLinks ? ChildParent : NoNode;
-  o.childNodes = NoList;
+  o.childNodes = container ? dom_childList : NoList;
   o.firstChild = container ? ContainerFirst : NoNode;
   o.lastChild = container ? ContainerLast : NoNode;
   o.previousSibling = leafLinks ? LeafPrevious : childLinks ? ChildPrevious : NoNode;
@@ -257,7 +237,7 @@ constexpr dom_NodeOps MakeOps(void (*finalize)(dom_Node*), void (*changed)(dom_N
   o.removeChild = container ? dom_containerRemoveChild : RefuseRemove;
   o.hasChildNodes = container ? ContainerHasChildren : AnswerZero;
   o.cloneNode = clone;
-  o.isSupported = NotSupportedHere;
+  o.isSupported = IsSupported;
   o.namespaceURI = EmptyView;
   o.prefix = EmptyView;
   o.setPrefix = NamespaceError;
@@ -266,17 +246,51 @@ constexpr dom_NodeOps MakeOps(void (*finalize)(dom_Node*), void (*changed)(dom_N
   return o;
 }
 
+constexpr dom_ElementOps MakeElementOps() {
+  dom_ElementOps o{};
+  static_cast<dom_NodeOps&>(o) =
+      MakeOps(Finalize, SubtreeChanged, false, true, EmptyValue, NoValue, true, ElementMap, dom_cloneElement);
+  o.findAttribute = dom_elemFindAttribute;
+  o.defaultAttribute = dom_elemDefaultAttribute;
+  o.putAttribute = dom_elemPutAttribute;
+  o.takeAttribute = dom_elemTakeAttribute;
+  o.getElementsByTagName = dom_elemGetElementsByTagName;
+  return o;
+}
+
+constexpr dom_DocumentOps MakeDocumentOps() {
+  dom_DocumentOps o{};
+  static_cast<dom_NodeOps&>(o) =
+      MakeOps(Finalize, SubtreeChanged, false, false, EmptyValue, NoValue, true, NoMap, CloneNotSupported);
+  o.doctype = dom_docDoctype;
+  o.createElement = dom_docCreateElement;
+  o.createDocumentFragment = dom_docCreateDocumentFragment;
+  o.createTextNode = dom_docCreateTextNode;
+  o.createComment = dom_docCreateComment;
+  o.createCDATASection = dom_docCreateCDATASection;
+  o.createProcessingInstruction = dom_docCreateProcessingInstruction;
+  o.createAttribute = dom_docCreateAttribute;
+  o.createEntityReference = dom_docCreateEntityReference;
+  o.getElementsByTagName = dom_docGetElementsByTagNameSlot;
+  o.importNode = dom_docImportNode;
+  o.createElementNS = dom_docCreateElementNS;
+  o.createAttributeNS = dom_docCreateAttributeNS;
+  o.getElementsByTagNameNS = dom_docGetElementsByTagNameNS;
+  o.getElementById = dom_docGetElementById;
+  return o;
+}
+
 }  // namespace
 
 // clang-format off
-constinit const dom_NodeOps dom_charDataOps = MakeOps(Finalize, DoNothing, true, false, TextValue, SetText, false, NoMap, CloneUnavailable);
-constinit const dom_NodeOps dom_piOps = MakeOps(Finalize, DoNothing, true, false, PIValue, SetPIData, false, NoMap, CloneUnavailable);
-constinit const dom_NodeOps dom_elementOps = MakeOps(Finalize, SubtreeChanged, false, true, EmptyValue, NoValue, true, ElementMap, CloneUnavailable);
+constinit const dom_NodeOps dom_charDataOps = MakeOps(Finalize, DoNothing, true, false, TextValue, SetText, false, NoMap, dom_cloneCharData);
+constinit const dom_NodeOps dom_piOps = MakeOps(Finalize, DoNothing, true, false, PIValue, SetPIData, false, NoMap, dom_clonePI);
+constinit const dom_ElementOps dom_elementOps = MakeElementOps();
 constinit const dom_NodeOps dom_entityRefOps = MakeOps(Finalize, SubtreeChanged, false, true, EmptyValue, NoValue, true, NoMap, CloneNotSupported);
-constinit const dom_NodeOps dom_documentOps = MakeOps(Finalize, DoNothing, false, false, EmptyValue, NoValue, true, NoMap, CloneNotSupported);
-constinit const dom_NodeOps dom_fragmentOps = MakeOps(Finalize, DoNothing, false, false, EmptyValue, NoValue, true, NoMap, CloneUnavailable);
-constinit const dom_NodeOps dom_attrOps = MakeOps(Finalize, DoNothing, false, false, AttrValue, SetAttrValue, true, NoMap, CloneUnavailable);
-constinit const dom_NodeOps dom_entityOps = MakeOps(Finalize, DoNothing, false, false, EmptyValue, NoValue, true, NoMap, CloneUnavailable);
+constinit const dom_DocumentOps dom_documentOps = MakeDocumentOps();
+constinit const dom_NodeOps dom_fragmentOps = MakeOps(Finalize, SubtreeChanged, false, false, EmptyValue, NoValue, true, NoMap, dom_cloneFragment);
+constinit const dom_NodeOps dom_attrOps = MakeOps(Finalize, SubtreeChanged, false, false, AttrValue, dom_attrSetValue, true, NoMap, dom_cloneAttr);
+constinit const dom_NodeOps dom_entityOps = MakeOps(Finalize, SubtreeChanged, false, false, EmptyValue, NoValue, true, NoMap, dom_cloneEntity);
 constinit const dom_NodeOps dom_notationOps = MakeOps(Finalize, DoNothing, false, false, EmptyValue, NoValue, false, NoMap, CloneNotSupported);
 // clang-format on
 
@@ -294,7 +308,7 @@ void dom_initPI(dom_PI* node, dom_Node* document, dom_StrRec* const* target) {
 void dom_initElement(dom_Element* node, const dom_NodeOps* ops, dom_Node* document, dom_StrRec* const* name) {
   dom_initChildContainer(node, ops ? ops : &dom_elementOps, 0, DOM_ELEMENT_NODE, document, name);
   dom_ptrArrayInit(&node->attributes, 1);
-  node->attributeMap = {nullptr, node, 0};
+  node->attributeMap = {&dom_mapOps, node, 0};
 }
 
 void dom_initEntityRef(dom_EntityRef* node, dom_Node* document, dom_StrRec* const* name) {
@@ -374,6 +388,35 @@ void dom_destroyNode(dom_Node* node) {
   }
 }
 
+dom_Node* dom_walkNext(dom_Node* n, dom_Node* root, bool descend) {
+  if (descend) {
+    if (n->nodeType == DOM_ELEMENT_NODE && static_cast<dom_Element*>(n)->attributes.count)
+      return static_cast<dom_Node*>(static_cast<dom_Element*>(n)->attributes.items[0]);
+    if (IsContainer(n) && static_cast<dom_Container*>(n)->firstChild) return static_cast<dom_Container*>(n)->firstChild;
+  }
+  while (n != root) {
+    dom_Node* up = UpOf(n);
+    if (!up) return nullptr;
+    if (n->nodeType == DOM_ATTRIBUTE_NODE) {
+      auto* e = static_cast<dom_Element*>(up);
+      uint32_t i = 0;
+      while (i < e->attributes.count && e->attributes.items[i] != n) ++i;
+      if (i + 1 < e->attributes.count) return static_cast<dom_Node*>(e->attributes.items[i + 1]);
+      if (e->firstChild) return e->firstChild;
+    } else if (dom_Node* next = n->ops->nextSibling(n)) {
+      return next;
+    }
+    n = up;
+  }
+  return nullptr;
+}
+
+bool dom_isAncestorOrSelf(const dom_Node* ancestor, dom_Node* node) {
+  for (dom_Node* up = node; up; up = UpOf(up))
+    if (up == ancestor) return true;
+  return false;
+}
+
 dom_Node* dom_documentOf(dom_Node* node) {
   if (!node) return nullptr;
   return node->nodeType == DOM_DOCUMENT_NODE ? node : node->ownerDocument;
@@ -389,8 +432,7 @@ int InsertOne(dom_Node* node, dom_Node* newChild, dom_Node* refChild) {
   dom_Node* readBack = newChild->ops->parentNode(newChild);
   newChild->ops->setParent(newChild, oldParent);
   if (readBack != node) return DOM_HIERARCHY_REQUEST_ERR;
-  for (dom_Node* up = node; up; up = up->ops->parentNode(up))
-    if (up == newChild) return DOM_HIERARCHY_REQUEST_ERR;
+  if (dom_isAncestorOrSelf(newChild, node)) return DOM_HIERARCHY_REQUEST_ERR;
   if (oldParent) {
     dom_Node* removed;
     oldParent->ops->removeChild(oldParent, newChild, &removed);
@@ -425,8 +467,7 @@ int dom_containerInsertBefore(dom_Node* node, dom_Node* newChild, dom_Node* refC
   if (refChild && refChild->ops->parentNode(refChild) != node) return DOM_NOT_FOUND_ERR;
   // A node before itself and a node into itself or below itself would break the chain or loop for ever.
   if (refChild == newChild) return DOM_HIERARCHY_REQUEST_ERR;
-  for (dom_Node* up = node; up; up = up->ops->parentNode(up))
-    if (up == newChild) return DOM_HIERARCHY_REQUEST_ERR;
+  if (dom_isAncestorOrSelf(newChild, node)) return DOM_HIERARCHY_REQUEST_ERR;
   if (newChild->nodeType == DOM_DOCUMENT_FRAGMENT_NODE) {
     auto* fragment = static_cast<dom_Container*>(newChild);
     while (dom_Node* child = fragment->firstChild) {
@@ -482,4 +523,19 @@ int dom_treeReplace(dom_Node* node, dom_Node* newChild, dom_Node* oldChild, dom_
   int status = node->ops->insertBefore(node, newChild, oldChild, &inserted);
   if (status) return status;
   return node->ops->removeChild(node, oldChild, out);
+}
+
+void dom_linkFreshChild(dom_Node* parent, dom_Node* child) {
+  dom_orphanTake(child);
+  auto* c = static_cast<dom_Container*>(parent);
+  dom_Node* previous = c->lastChild;
+  child->ops->setNextSibling(child, nullptr);
+  child->ops->setPreviousSibling(child, previous);
+  if (previous)
+    previous->ops->setNextSibling(previous, child);
+  else
+    c->firstChild = child;
+  c->lastChild = child;
+  child->ops->setFlags(child, parent->flags);
+  child->ops->setParent(child, parent);
 }
