@@ -168,7 +168,7 @@ void StepItemWindow() {
       const int32_t model = kmwemGetPlayerItemModelID(slot);
       kmhobiCloseItemWin();
       tr.itemObject = qujItemObjectCreate(qujGetModelInfo(model));
-      if (!kmhobiRemoveOneItem(slot)) {
+      if (kmhobiRemoveOneItem(slot) < 0) {  // the stock refused
         if (tr.itemObject >= 0) qujItemObjectDelete(tr.itemObject);
         tr.itemObject = -1;
         EndEvent();
