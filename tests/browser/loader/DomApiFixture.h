@@ -25,7 +25,7 @@ inline bool IsOrphan(const dom_Node* n) { return n->docLink.next != nullptr; }
 
 template <size_t kPoolBytes = (4u << 20)>
 class DomApiTestBase : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ASSERT_TRUE(pool_.ok());
     before_ = pool_.pool()->usedBytes;
