@@ -16,6 +16,7 @@
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixMain.h"
+#include "game/events/bixUranaisou.h"
 #include "game/field/FieldPending.h"
 #include "game/field/kmFieldImport.h"
 #include "game/field/qujCamera.h"
@@ -50,8 +51,10 @@
 #include "game/hobi/hobiString.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiProfileWin.h"
+#include "game/menu/hobiTarotWin.h"
 #include "game/modes/qujCwLoad.h"
 #include "game/modes/qujDebugMenu.h"
 #include "game/modes/qujStaffRoll.h"
@@ -240,23 +243,30 @@ constexpr QujLoadingWindows kLoadingWindows = {
     .closeGauge = hobiCloseDownloadGauge,
 };
 
+// The fortune-grass panels the grass event calls.
+constexpr BixGrassPanel kGrassPanel = {
+    .setText = kmhobiFTD_SetGrassStr,
+    .openSingle = kmhobiOpenFTD_GrassSingle,
+    .isOpen = kmhobiIsFTD_GrassOpen,
+};
+
 // The window task's module lists, in call order: the application-mode program's, then the browser-mode
 // program's.
 constexpr hobiWinHook kAppLoad[] = {
     hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad, hobiStarPanelWinLoad,
     hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusWinLoad,    hobiIconPanelLoad,
     hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,    hobiNewspaperWinLoad,
-    hobiCountDownWinLoad,  hobiLANNameLoad,    hobiTarotWinLoad,    hobiDownloadWinLoad,  hobiBrowserKeyboardLoad,
+    hobiCountDownWinLoad,  hobiLANNameLoad,    hobiTarotLoad,       hobiDownloadWinLoad,  hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
     hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,     hobiFTDWinInit,
     hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,   hobiOpeningWinInit,
     hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,    hobiBottleMailWinInit,
     hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperWinInit, hobiCountDownWinInit,
-    hobiLANNameInit,    hobiTarotWinInit,     hobiDialogInit,       hobiDownloadWinInit,  hobiBrowserKeyboardInit,
+    hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,       hobiDownloadWinInit,  hobiBrowserKeyboardInit,
 };
 constexpr hobiWinHook kAppTerm[] = {
-    hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotWinTerm,     hobiLANNameTerm,    hobiCountDownWinTerm,
+    hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotTerm,        hobiLANNameTerm,    hobiCountDownWinTerm,
     hobiNewspaperWinTerm,    hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
     hobiIconPanelTerm,       hobiStatusWinTerm,    hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
     hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
@@ -268,7 +278,7 @@ constexpr hobiWinHook kAppUpdate[] = {
     hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
     hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,       hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
-    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotWinUpdate,
+    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,
     hobiDialogUpdate,        hobiDownloadWinUpdate,  hobiBrowserKeyboardUpdate,
 };
 constexpr hobiWinHook kNetLoad[] = {hobiDownloadWinLoad, hobiBrowserKeyboardLoad};
@@ -288,5 +298,6 @@ void kmInstallGame() {
   qujLoadingSetWindows(&kLoadingWindows);
   hobi2DSetModules(&kAppWindows, &kNetWindows);
   kmbixSetLanHooks(&kLanIsland, nullptr);
+  kmbixSetGrassPanel(&kGrassPanel);
   kmbixSetCoopImport(&kCoop);
 }

@@ -8,10 +8,6 @@
 #include "game/state/wemPlayer.h"
 
 // The hooks of the modules not built yet.
-void bixStartUpUranaisou() {}
-void bixInitUranaisou() {}
-void bixUranaisouProc() {}
-void bixExitUranaisou() {}
 void bixStartUpButterfly() {}
 void bixInitButterfly() {}
 void bixButterflyProc() {}
@@ -42,24 +38,6 @@ void bixRockProc() {}
 void bixExitRock() {}
 
 // The mini-event services the island event record calls.
-void kmbixUranaisouDayStart() {
-  int32_t a = rand() % 400;
-  const int32_t step = rand() % 10 + 1;
-  for (int32_t grass = 0; grass < 3; grass++) {
-    int32_t text = a;
-    for (int32_t k = 0; k < 400; k++) {
-      const int32_t t = (a + k) % 400;
-      if (!kmbixGetUranaisouUsedFlag(t)) {
-        text = t;
-        break;
-      }
-    }
-    kmbixSetUranaisouFlag(grass, 0);
-    kmbixSetUranaisouTextID(grass, text);
-    a = (text + step) % 400;
-  }
-}
-
 int32_t kmbixIsSagashiItem(int32_t item) {
   (void)item;
   return 0;

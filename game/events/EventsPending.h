@@ -8,10 +8,6 @@
 #include "k5w/K5WMath.h"
 
 // The hooks of the mini-event modules of the host's table that are not built yet: each does nothing.
-void bixStartUpUranaisou();
-void bixInitUranaisou();
-void bixUranaisouProc();
-void bixExitUranaisou();
 void bixStartUpButterfly();
 void bixInitButterfly();
 void bixButterflyProc();
@@ -42,9 +38,6 @@ void bixRockProc();
 void bixExitRock();
 
 // The mini-event services the island event record calls.
-// Chooses the three fortune grass texts of the day among the 400 not yet used.
-void kmbixUranaisouDayStart();
-
 // 1 for an item of the treasure search.
 int32_t kmbixIsSagashiItem(int32_t item);
 

@@ -8,6 +8,7 @@
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixObake.h"
 #include "game/events/bixTree.h"
+#include "game/events/bixUranaisou.h"
 #include "gxo/GxoDebug.h"
 
 namespace {

@@ -111,19 +111,6 @@ void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode) {
   (void)mode;
 }
 void kmhobiCloseCrossHint() {}
-void kmhobiOpenTarot() {}
-int32_t kmhobiGetTarotOpen() { return 0; }
-int32_t kmhobiGetTarotCard() { return 0; }
-static int32_t tarotStat;
-void kmhobiOpenFTD_Tarot(int32_t card, const char* text1, const char* text2, const char* text3) {
-  (void)card;
-  (void)text1;
-  (void)text2;
-  (void)text3;
-  tarotStat = 1;
-}
-void kmhobiCloseFTD_Tarot() { tarotStat = 0; }
-int32_t kmhobiGetFTD_TarotStat() { return tarotStat; }
 void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number) {
   (void)npc;
   (void)text;
@@ -135,49 +122,6 @@ void kmhobiCloseStarPanelView() {}
 void voraJigsawViewOpen(int32_t puzzle) { (void)puzzle; }
 void voraJigsawViewStartClose() {}
 int32_t voraJigsawIsActive() { return 0; }
-void kmhobiOpenFTD_GrassSingle(const char* text) { (void)text; }
-void kmhobiCloseFTD_GrassSingle() {}
-namespace {
-int32_t ftdStat[3];
-hobiPendingFTDView ftdLast;
-void OpenFTD(int32_t panel, const char* title, const char* text, const char* name, int32_t stars, int32_t colour,
-             int32_t id) {
-  if (ftdStat[panel] != 0) return;
-  ftdStat[panel] = 1;
-  ftdLast.panel = panel;
-  ftdLast.title = title != nullptr ? title : "";
-  ftdLast.text = text != nullptr ? text : "";
-  ftdLast.name = name != nullptr ? name : "";
-  ftdLast.stars = stars;
-  ftdLast.colour = colour;
-  ftdLast.id = id;
-}
-}  // namespace
-void kmhobiOpenFTD_General(const char* title, const char* text, int32_t stars, int32_t) {
-  OpenFTD(0, title, text, nullptr, stars, 0, 0);
-}
-int32_t kmhobiCloseFTD_General() {
-  ftdStat[0] = 0;
-  return 1;
-}
-int32_t kmhobiGetFTD_GeneralStat() { return ftdStat[0]; }
-void kmhobiOpenFTD_Marianne(const char* title, const char* text, int32_t stars, int32_t, int32_t colour) {
-  OpenFTD(1, title, text, nullptr, stars, colour, 0);
-}
-int32_t kmhobiCloseFTD_Marianne() {
-  ftdStat[1] = 0;
-  return 1;
-}
-int32_t kmhobiGetFTD_MarianneStat() { return ftdStat[1]; }
-void kmhobiOpenFTD_Adana(const char* kind, const char* name, const char* text, int32_t id) {
-  OpenFTD(2, kind, text, name, 0, 0, id);
-}
-int32_t kmhobiCloseFTD_Adana() {
-  ftdStat[2] = 0;
-  return 1;
-}
-int32_t kmhobiGetFTD_AdanaStat() { return ftdStat[2]; }
-const hobiPendingFTDView& hobiPendingFTDLast() { return ftdLast; }
 // The date window: nothing shows until its module is built.
 void kmhobiOpenDateWin(int32_t) {}
 int32_t kmhobiCloseDateWin(int32_t) { return 1; }
@@ -187,6 +131,5 @@ void kmhobiOpenNewspaper(const int32_t*) {}
 void kmhobiCloseNewspaper() {}
 void kmhobiOpenTodayRanking() {}
 void kmhobiCloseTodayRanking() {}
-void kmhobiOpenSendMessage() {}
-void kmhobiCloseSendMessage() {}
-int32_t kmhobiGetSendMessageStat() { return 0; }
+
+const char* kmwemGetSendMessage() { return nullptr; }

@@ -31,10 +31,10 @@ void hobiReloadCrossData();
 // hooks do nothing.
 // clang-format off
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
-  X(hobiDiaryWin) X(hobiFTDWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
+  X(hobiDiaryWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)           \
   X(hobiStatusWin) X(hobiTreasureWin)                                                 \
-  X(hobiNewspaperWin) X(hobiTarotWin)
+  X(hobiNewspaperWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
@@ -82,16 +82,10 @@ int32_t kmhobiGetColorTherapyResultStat();
 void kmhobiOpenSagashiWin(int32_t level);
 void kmhobiCloseSagashiWin();
 int32_t kmhobiGetSagashiWinStat();
-// The crossword hint view of a cell, the tarot spread (12 cards) and the tarot fortune panel.
+// The crossword hint view of a cell.
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode);
 void kmhobiCloseCrossHint();
-void kmhobiOpenTarot();
-int32_t kmhobiGetTarotOpen();
-int32_t kmhobiGetTarotCard();
-void kmhobiOpenFTD_Tarot(int32_t card, const char* text1, const char* text2, const char* text3);
-void kmhobiCloseFTD_Tarot();
-int32_t kmhobiGetFTD_TarotStat();
-// The trivia window, the star panel and jigsaw views, the single fortune grass panel.
+// The trivia window, the star panel and jigsaw views.
 void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number);
 void kmhobiCloseUnchiku();
 void kmhobiOpenStarPanelView(int32_t panel);
@@ -99,34 +93,14 @@ void kmhobiCloseStarPanelView();
 void voraJigsawViewOpen(int32_t puzzle);
 void voraJigsawViewStartClose();
 int32_t voraJigsawIsActive();
-void kmhobiOpenFTD_GrassSingle(const char* text);
-void kmhobiCloseFTD_GrassSingle();
-// The fortune display panels: the general panel (title, text, stars 0-4, side labels), Marianne's
-// panel (the same and a lucky colour 0-9) and the nickname panel (category title, nickname, its
-// explanation, global nickname number). They read open (1) from their open to their close (0).
-void kmhobiOpenFTD_General(const char* title, const char* text, int32_t stars, int32_t sideLabels);
-int32_t kmhobiCloseFTD_General();
-int32_t kmhobiGetFTD_GeneralStat();
-void kmhobiOpenFTD_Marianne(const char* title, const char* text, int32_t stars, int32_t sideLabels, int32_t colour);
-int32_t kmhobiCloseFTD_Marianne();
-int32_t kmhobiGetFTD_MarianneStat();
-void kmhobiOpenFTD_Adana(const char* kind, const char* name, const char* text, int32_t id);
-int32_t kmhobiCloseFTD_Adana();
-int32_t kmhobiGetFTD_AdanaStat();
-// What the fortune panels were last opened with (0 general, 1 Marianne, 2 nickname; -1 none).
-struct hobiPendingFTDView {
-  int32_t panel = -1;
-  std::string title, text, name;
-  int32_t stars = 0, colour = 0, id = 0;
-};
-const hobiPendingFTDView& hobiPendingFTDLast();
 
-// The service windows the game-start and service commands open: the newspaper, today's ranking and the
-// send-message window. Until they are built they never open (their states read 0, closed).
+// The service windows the game-start and service commands open: the newspaper and today's ranking.
+// Until they are built they never open.
 void kmhobiOpenNewspaper(const int32_t* gameTime);
 void kmhobiCloseNewspaper();
 void kmhobiOpenTodayRanking();
 void kmhobiCloseTodayRanking();
-void kmhobiOpenSendMessage();
-void kmhobiCloseSendMessage();
-int32_t kmhobiGetSendMessageStat();
+
+// The game state's message composed from the three psychology examination results: none until the
+// composition is built.
+const char* kmwemGetSendMessage();

@@ -6,6 +6,7 @@
 
 #include "game/hobi/hobi2D.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"

@@ -12,6 +12,7 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiProfileWin.h"
+#include "game/menu/hobiSendMessage.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/scpCommands.h"
 #include "game/script/scpFeatures.h"

@@ -12,6 +12,8 @@
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiFTDWin.h"
+#include "game/menu/hobiTarotWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
@@ -153,7 +155,7 @@ void OpenTarotView() {
   }
   char text[3][361];
   for (int32_t k = 0; k < 3; k++) scpCopySlot(text[k], sizeof text[k], entry + 360 * k, 360);
-  kmhobiOpenFTD_Tarot(card, text[0], text[1], text[2]);
+  kmhobiOpenFTD_Tarot(card, text[0], text[1], text[2], 0);
   kmvoraSetTarotCard(int8_t(card));
   kmvoraSetTarotText(text[2]);
 }

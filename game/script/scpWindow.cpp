@@ -9,6 +9,7 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"

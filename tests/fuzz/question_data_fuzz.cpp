@@ -6,6 +6,7 @@
 
 #include "FuzzInput.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
@@ -83,9 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voraScript.work_common3 = entries[k];
     scpAdanaOpen(0);
     scpFortuneViewOpen(0);
-    kmhobiCloseFTD_Adana();
-    kmhobiCloseFTD_General();
-    kmhobiCloseFTD_Marianne();
+    hobiFTDWinInit();  // every panel closed for the next slot
   }
   voraScriptState.voraScriptBuf = nullptr;
   voraScriptState.size = 0;

@@ -2,6 +2,7 @@
 // and the fortune panels, run by scripts with the real windows where they are built.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "ScriptFixture.h"
@@ -11,6 +12,7 @@
 #include "game/hobi/hobiString.h"
 #include "game/kmGame.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/state/hobiSmallData.h"
 #include "game/state/voraEventFlag.h"
@@ -30,14 +32,13 @@ class Panels : public ScriptFixture {
     Gxo2DExit();
     hobiStringInit();
     hobi2DInit();
+    hobiFTDWinInit();
   }
   void TearDown() override {
     ScriptFixture::TearDown();
     hobi2DTerm();
     Gxo2DExit();
-    kmhobiCloseFTD_Adana();
-    kmhobiCloseFTD_General();
-    kmhobiCloseFTD_Marianne();
+    hobiFTDWinInit();
   }
   // A script of `source` whose data area holds these 360-byte text slots.
   void AddScriptWithSlots(const std::string& source, const std::vector<std::string>& slots) {
@@ -49,6 +50,14 @@ class Panels : public ScriptFixture {
     for (size_t s = 0; s < slots.size(); s++)
       std::memcpy(&file[kVoraDataOffset + 360 * s], slots[s].data(), slots[s].size());
     AddFile("pakon", file);
+  }
+  // Frames until `done` holds (at most 60); false when it never did.
+  bool RunUntil(const std::function<bool()>& done) {
+    for (int32_t i = 0; i < 60; i++) {
+      if (done()) return true;
+      Run(1);
+    }
+    return done();
   }
   // Frames of the script task and of the windows.
   void Run(int32_t n = 1) {
@@ -138,12 +147,11 @@ TEST_F(Panels, TheNicknameFortunePanelShowsAndRecordsTheNickname) {
   Start(1);
   // the open waits until the panel is open
   EXPECT_EQ(voraScriptState.pc, 0);
-  EXPECT_EQ(kmhobiGetFTD_AdanaStat(), 1);
-  const hobiPendingFTDView& shown = hobiPendingFTDLast();
-  EXPECT_EQ(shown.panel, 2);
-  EXPECT_EQ(shown.title, "Flower" + Sjis("占い"));
-  EXPECT_EQ(shown.name, "Lily");
-  EXPECT_EQ(shown.text, "white and tall");
+  EXPECT_EQ(kmhobiGetFTD_AdanaStat(), 2) << "zooming open";
+  const hobiFTDAdanaView shown = hobiFTDGetAdana();
+  EXPECT_EQ(std::string(shown.kind), "Flower" + Sjis("占い"));
+  EXPECT_STREQ(shown.name, "Lily");
+  EXPECT_STREQ(shown.text, "white and tall");
   EXPECT_EQ(shown.id, kmhobiGetAdanaID(3, 1));
   // recorded: category name, flag, nickname, explanation, index, the player's nickname
   EXPECT_STREQ(kmvoraGetAdanaCategoryName(3), "Flower");
@@ -153,23 +161,25 @@ TEST_F(Panels, TheNicknameFortunePanelShowsAndRecordsTheNickname) {
   EXPECT_STREQ(kmvoraGetAdanaText(3), "white and tall");
   EXPECT_EQ(kmvoraGetAdanaIdx(3), 1);
   EXPECT_STREQ(kmwemGetPlayerAdana(), "Lily");
+  ASSERT_TRUE(RunUntil([] { return voraScriptState.pc == 1; }));
+  EXPECT_EQ(kmhobiGetFTD_AdanaStat(), 1);
   Run(3);
   EXPECT_EQ(voraScriptState.pc, 1);  // the wait holds while the panel is open
   Fake().pressed[0] = 0x400;
-  Run(2);
-  EXPECT_EQ(voraScriptState.pc, 2);
+  Run(1);
+  ASSERT_TRUE(RunUntil([] { return voraScriptState.pc == 2; }));
+  EXPECT_EQ(kmhobiGetFTD_AdanaStat(), 0);
   // show only: nickname 0 of the same category, nothing recorded
   voraScript.work_common2 = 0;
   Run(1);
-  EXPECT_EQ(hobiPendingFTDLast().name, "Rose");
+  EXPECT_STREQ(hobiFTDGetAdana().name, "Rose");
   EXPECT_STREQ(kmvoraGetAdanaName(3), "Lily");
   EXPECT_EQ(kmvoraGetAdanaIdx(3), 1);
   EXPECT_STREQ(kmwemGetPlayerAdana(), "Lily");
-  Run(1);
-  EXPECT_EQ(voraScriptState.pc, 3);
+  ASSERT_TRUE(RunUntil([] { return voraScriptState.pc == 3; }));
   Fake().pressed[0] = 0x400;
-  Run(3);
-  EXPECT_FALSE(Running());
+  Run(1);
+  EXPECT_TRUE(RunUntil([this] { return !Running(); }));
 }
 
 TEST_F(Panels, ANicknameOutsideTheFileEndsTheEvent) {
@@ -216,13 +226,12 @@ TEST_F(Panels, TheFortunePanelsShowAReadingAndRecordTodaysFortune) {
     voraScript.work_common2 = 1;
     voraScript.work_common3 = c.value;
     Start(1);
-    const hobiPendingFTDView& shown = hobiPendingFTDLast();
-    EXPECT_EQ(shown.panel, c.panel);
-    EXPECT_EQ(shown.title, Sjis(c.title));
-    EXPECT_EQ(shown.text, "the reading");
-    EXPECT_EQ(shown.stars, c.level);
-    Run(1);
-    EXPECT_EQ(voraScriptState.pc, 1);
+    const hobiFTDGeneralView shown = hobiFTDGetGeneral();
+    EXPECT_EQ(shown.lucky, c.panel);
+    EXPECT_EQ(std::string(shown.title), Sjis(c.title));
+    EXPECT_STREQ(shown.text, "the reading");
+    EXPECT_EQ(shown.stars, c.level + 1) << "filled stars";
+    ASSERT_TRUE(RunUntil([] { return voraScriptState.pc == 1; }));
     EXPECT_EQ(c.panel == 1 ? kmhobiGetFTD_MarianneStat() : kmhobiGetFTD_GeneralStat(), 1);
     // recorded as today's fortune by kinds 0 to 3 only
     EXPECT_STREQ(kmvoraGetMarianneText(), c.kind == 0 ? "the reading" : "m");
@@ -245,8 +254,8 @@ TEST_F(Panels, TheFortunePanelsShowAReadingAndRecordTodaysFortune) {
     }
     // cross closes it and the script goes on
     Fake().pressed[0] = 0x400;
-    Run(3);
-    EXPECT_FALSE(Running());
+    Run(1);
+    EXPECT_TRUE(RunUntil([this] { return !Running(); }));
     EXPECT_EQ(kmhobiGetFTD_MarianneStat() + kmhobiGetFTD_GeneralStat(), 0);
   }
 }
