@@ -5,6 +5,7 @@
 #include "browser/script/jsInterp.h"
 #include "browser/script/jsLexer.h"
 #include "browser/script/jsObject.h"
+#include "browser/script/jsRegExp.h"
 #include "browser/script/jsString.h"
 
 const js_Class js_numberClass = {"number", JS_CLASS_NUMBER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -18,6 +19,7 @@ int js_initEngine() {
     js_registerClassPool(&js_userClass, sizeof(js_UserObject), 100, 100);
     js_initFunctionPool();
     js_initScopePool();
+    js_initRegExpPools();
   }
   js_initKeywords();
   int ok = js_initPredefinedAtoms();

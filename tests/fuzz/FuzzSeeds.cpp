@@ -366,6 +366,30 @@ bool ScriptPrograms(Seeds* seeds) {
   return true;
 }
 
+// Regular expressions: a flags byte (1 g, 2 i, 4 m), the pattern, a NUL, the subject.
+bool ScriptRegExps(Seeds* seeds) {
+  struct {
+    uint8_t flags;
+    const char* pattern;
+    const char* subject;
+  } const texts[] = {
+      {1, "(a|ab)(c|bcd)(d*)", "abcd abcd"},
+      {3, "^(?:[a-z]\\d+|(?=x)x\\b)\\1?$", "x\nA1\nb22"},
+      {0, "(a*)*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {5, "[^\\s\\x41-\\u005a]{2,3}?(?!\\w)", "AB ab, c"},
+      {0, "((((a)))){", "a"},
+  };
+  int n = 0;
+  for (const auto& t : texts) {
+    Bytes bytes{t.flags};
+    bytes.insert(bytes.end(), t.pattern, t.pattern + std::strlen(t.pattern));
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), t.subject, t.subject + std::strlen(t.subject));
+    (*seeds)["regexp_" + std::to_string(n++)] = bytes;
+  }
+  return true;
+}
+
 bool IniFiles(Seeds* seeds) {
   (*seeds)["ini_lines"] = Text("# tuning\nKinokoRecoveryRate=10\nitem_haifu_fruit_1 =5\nratio=0.25\n");
   (*seeds)["ini_crlf"] = Text("KinokoRecoveryRate=7\r\n#x=1\r\nratio=1e3 # big\r\n");
@@ -924,6 +948,7 @@ int main(int argc, char** argv) {
       {"fuzz_coop_records", CoopRecords},
       {"fuzz_adhoc_link", AdhocLink},
       {"fuzz_script_program", ScriptPrograms},
+      {"fuzz_script_regexp", ScriptRegExps},
   };
   Seeds seeds;
   auto it = makers.find(target);

@@ -1,0 +1,1138 @@
+// Regular expressions: parser, compiled tree, backtracking matcher and the RegExp built-in.
+#include "browser/script/jsRegExp.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <new>
+
+#include "browser/script/jsConvert.h"
+#include "browser/script/jsError.h"
+#include "browser/script/jsNumber.h"
+#include "browser/script/jsString.h"
+#include "browser/script/jsStringBuiltins.h"
+
+// The compiled tree. Nodes refer to each other by index; literal texts live in one unit array.
+enum RegNodeKind : uint8_t {
+  REG_EMPTY,
+  REG_ALTERNATIVE,  // a | b
+  REG_SEQUENCE,     // first, rest
+  REG_REPEAT,       // atom with min, max (-1 unbounded), greedy, first capture and capture count inside
+  REG_ASSERTION,    // ^ $ b B
+  REG_GROUP,        // inner, group number
+  REG_LOOKAHEAD,
+  REG_NEGATIVE_LOOKAHEAD,
+  REG_LITERAL,  // units [text, text + length)
+  REG_CLASS,    // items [text, text + length) of the item array, negated
+  REG_BACKREFERENCE,
+  REG_ANY,
+};
+
+// One element of a class: a unit, a range, or one of the escapes \d \D \s \S \w \W.
+enum RegItemKind : uint8_t {
+  ITEM_UNIT,
+  ITEM_RANGE,
+  ITEM_DIGIT,
+  ITEM_NOT_DIGIT,
+  ITEM_SPACE,
+  ITEM_NOT_SPACE,
+  ITEM_WORD,
+  ITEM_NOT_WORD
+};
+
+struct RegItem {
+  uint8_t kind;
+  uint16_t lo;
+  uint16_t hi;
+};
+
+struct RegNode {
+  uint8_t kind;
+  uint8_t greedy;
+  uint8_t negated;
+  int32_t a = -1;  // left, first, atom or inner node; assertion unit; group or reference number
+  int32_t b = -1;  // right or rest node
+  int32_t min = 0;
+  int32_t max = 0;
+  int32_t capFirst = 0;
+  int32_t capCount = 0;
+  int32_t text = 0;  // literal: offset in units; class: offset in items
+  int32_t length = 0;
+};
+
+struct js_RegProgram {
+  std::vector<RegNode> nodes;
+  std::vector<uint16_t> units;
+  std::vector<RegItem> items;
+  int32_t root = -1;
+};
+
+namespace {
+
+constexpr int kFlagsFixed = JS_PROP_READONLY | JS_PROP_DONTENUM | JS_PROP_PERMANENT;
+// Memory one attempt may hold for continuations, frames and capture copies.
+constexpr size_t kMatchMemoryLimit = 16u << 20;
+
+bool Failed(js_Context* cx) { return cx->exception != JS_UNDEFINED; }
+
+void OutOfMemory(js_Context* cx) {
+  if (!Failed(cx)) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+}
+
+bool IsWordUnit(uint16_t c) { return js_isWordChar(c) != 0; }
+bool IsLineTerminator(uint16_t c) { return c == 10 || c == 13 || c == 0x2028 || c == 0x2029; }
+bool IsRegSpace(uint16_t c) {
+  return c == 9 || c == 11 || c == 12 || c == 32 || c == 0xA0 || c == 0x2000 || c == 0x2001 || IsLineTerminator(c);
+}
+
+// ---- Parser ----
+
+class Parser {
+ public:
+  Parser(const uint16_t* src, int32_t length, js_RegProgram* prog) : s_(src), n_(length), prog_(prog) {}
+
+  int32_t Parse() { return Alternation(); }
+  bool error() const { return error_; }
+  int32_t groups() const { return groups_; }
+
+ private:
+  int32_t Peek(int32_t k = 0) const { return pos_ + k < n_ ? s_[pos_ + k] : -1; }
+
+  int32_t Add(const RegNode& n) {
+    prog_->nodes.push_back(n);
+    return static_cast<int32_t>(prog_->nodes.size() - 1);
+  }
+  int32_t Make(uint8_t kind, int32_t a = -1, int32_t b = -1) {
+    RegNode n{};
+    n.kind = kind;
+    n.a = a;
+    n.b = b;
+    return Add(n);
+  }
+
+  int32_t Alternation() {
+    const int32_t left = Sequence();
+    if (Peek() != '|') return left;
+    ++pos_;
+    const int32_t right = Alternation();
+    return Make(REG_ALTERNATIVE, left, right);
+  }
+
+  int32_t Sequence() {
+    std::vector<int32_t> terms;
+    for (;;) {
+      const int32_t t = Term();
+      if (t < 0) break;
+      terms.push_back(t);
+    }
+    if (terms.empty()) return Make(REG_EMPTY);
+    int32_t chain = terms.back();
+    for (size_t i = terms.size() - 1; i-- > 0;) chain = Make(REG_SEQUENCE, terms[i], chain);
+    return chain;
+  }
+
+  // A decimal number at the position; -1 when none (values saturate).
+  int32_t Number() {
+    if (Peek() < 0 || js_decimalDigit(static_cast<uint16_t>(Peek())) < 0) return -1;
+    int64_t v = 0;
+    while (Peek() >= 0 && js_decimalDigit(static_cast<uint16_t>(Peek())) >= 0) {
+      v = v * 10 + js_decimalDigit(static_cast<uint16_t>(Peek()));
+      if (v > 0x7FFFFFFF) v = 0x7FFFFFFF;
+      ++pos_;
+    }
+    return static_cast<int32_t>(v);
+  }
+
+  int32_t Term() {
+    const int32_t c = Peek();
+    if (c < 0) return -1;
+    if (c == '^' || c == '$') {
+      ++pos_;
+      return Make(REG_ASSERTION, c);
+    }
+    if (c == '\\' && (Peek(1) == 'b' || Peek(1) == 'B')) {
+      pos_ += 2;
+      return Make(REG_ASSERTION, s_[pos_ - 1]);
+    }
+    const int32_t groupsBefore = groups_;
+    const int32_t atom = Atom();
+    if (atom < 0) return -1;
+    int32_t min = 0;
+    int32_t max = 0;
+    const int32_t q = Peek();
+    if (q == '*') {
+      max = -1;
+    } else if (q == '+') {
+      min = 1;
+      max = -1;
+    } else if (q == '?') {
+      max = 1;
+    } else if (q == '{') {
+      ++pos_;
+      const int32_t n = Number();
+      min = n < 0 ? 0 : n;
+      max = min;
+      if (Peek() == ',') {
+        ++pos_;
+        const int32_t m = Number();
+        max = m < 0 ? -1 : (m < min ? min : m);
+      }
+      if (Peek() != '}') {
+        error_ = true;
+        return atom;
+      }
+    } else {
+      return atom;
+    }
+    ++pos_;
+    RegNode r{};
+    r.kind = REG_REPEAT;
+    r.a = atom;
+    r.min = min;
+    r.max = max;
+    r.greedy = 1;
+    if (Peek() == '?') {
+      r.greedy = 0;
+      ++pos_;
+    }
+    r.capFirst = groupsBefore;
+    r.capCount = groups_ - groupsBefore;
+    return Add(r);
+  }
+
+  // The length of the escape at pos_ (a backslash) as an atom or class element.
+  int32_t EscapeLength(int32_t at) const {
+    auto unit = [&](int32_t k) { return at + k < n_ ? static_cast<int32_t>(s_[at + k]) : -1; };
+    const int32_t c = unit(1);
+    if (c < 0) return 1;
+    if (c == '0') {
+      const int32_t first = unit(2);
+      const int most = first >= '0' && first < '4' ? 3 : 2;
+      int k = 0;
+      while (k < most && unit(2 + k) >= '0' && unit(2 + k) <= '7') ++k;
+      return 2 + k;
+    }
+    if (c == 'c') return unit(2) < 0 ? 2 : 3;
+    if (c == 'x' || c == 'u') {
+      const int digits = c == 'x' ? 2 : 4;
+      for (int k = 0; k < digits; ++k) {
+        const int32_t d = unit(2 + k);
+        if (d < 0 || js_hexDigit(static_cast<uint16_t>(d)) < 0) return 2;
+      }
+      return 2 + digits;
+    }
+    return 2;
+  }
+
+  int32_t ClassNode(int32_t textStart, int32_t textEnd, bool negated) {
+    RegNode n{};
+    n.kind = REG_CLASS;
+    n.negated = negated ? 1 : 0;
+    n.text = static_cast<int32_t>(prog_->items.size());
+    ParseItems(textStart, textEnd);
+    n.length = static_cast<int32_t>(prog_->items.size()) - n.text;
+    return Add(n);
+  }
+
+  // One element of class text at i: its item and where the next begins. A unit value or -1 when the
+  // element is a class escape (\d and the like).
+  int32_t Element(int32_t i, int32_t end, RegItem* item, int32_t* next) const {
+    const uint16_t c = s_[i];
+    if (c != '\\' || i + 1 >= end) {
+      *next = i + 1;
+      item->kind = ITEM_UNIT;
+      item->lo = item->hi = c;
+      return c;
+    }
+    int32_t len = EscapeLength(i);
+    if (i + len > end) len = end - i;
+    *next = i + len;
+    const uint16_t e = s_[i + 1];
+    int32_t v = e;
+    switch (e) {
+      case 'd': item->kind = ITEM_DIGIT; return -1;
+      case 'D': item->kind = ITEM_NOT_DIGIT; return -1;
+      case 's': item->kind = ITEM_SPACE; return -1;
+      case 'S': item->kind = ITEM_NOT_SPACE; return -1;
+      case 'w': item->kind = ITEM_WORD; return -1;
+      case 'W': item->kind = ITEM_NOT_WORD; return -1;
+      case 'b': v = 8; break;
+      case 'f': v = 12; break;
+      case 'n': v = 10; break;
+      case 'r': v = 13; break;
+      case 't': v = 9; break;
+      case 'v': v = 11; break;
+      case 'c':
+        if (len == 3) v = s_[i + 2] & 31;
+        break;
+      case 'x':
+      case 'u':
+        if (len > 2) {
+          v = 0;
+          for (int32_t k = i + 2; k < i + len; ++k) v = v * 16 + js_hexDigit(s_[k]);
+        }
+        break;
+      case '0':
+        v = 0;
+        for (int32_t k = i + 2; k < i + len; ++k) v = v * 8 + (s_[k] - '0');
+        break;
+      default: break;
+    }
+    item->kind = ITEM_UNIT;
+    item->lo = item->hi = static_cast<uint16_t>(v);
+    return v & 0xFFFF;
+  }
+
+  void ParseItems(int32_t i, int32_t end) {
+    while (i < end) {
+      RegItem x{};
+      int32_t next = 0;
+      const int32_t xv = Element(i, end, &x, &next);
+      if (xv >= 0 && next < end && s_[next] == '-' && next + 1 < end) {
+        RegItem y{};
+        int32_t after = 0;
+        const int32_t yv = Element(next + 1, end, &y, &after);
+        if (yv >= 0) {
+          RegItem r{ITEM_RANGE, static_cast<uint16_t>(xv), static_cast<uint16_t>(yv)};
+          prog_->items.push_back(r);
+          i = after;
+          continue;
+        }
+      }
+      prog_->items.push_back(x);
+      i = next;
+    }
+  }
+
+  int32_t Atom() {
+    const int32_t c = Peek();
+    if (c == '.') {
+      ++pos_;
+      return Make(REG_ANY);
+    }
+    if (c == '\\') {
+      const int32_t d = Peek(1);
+      if (d >= '1' && d <= '9') {
+        ++pos_;
+        return Make(REG_BACKREFERENCE, Number());
+      }
+      const int32_t len = EscapeLength(pos_);
+      const int32_t start = pos_;
+      pos_ += len;
+      return ClassNode(start, pos_, false);
+    }
+    if (c == '[') {
+      ++pos_;
+      bool negated = false;
+      if (Peek() == '^') {
+        negated = true;
+        ++pos_;
+      }
+      const int32_t start = pos_;
+      while (pos_ < n_ && s_[pos_] != ']') pos_ += s_[pos_] == '\\' ? 2 : 1;
+      if (pos_ > n_) pos_ = n_;
+      const int32_t end = pos_;
+      if (pos_ >= n_) {
+        error_ = true;
+      } else {
+        ++pos_;
+      }
+      return ClassNode(start, end, negated);
+    }
+    if (c == '(') {
+      if (depth_ >= kMaxDepth) {
+        error_ = true;
+        return -1;
+      }
+      ++pos_;
+      const DepthScope scope(&depth_);
+      if (Peek() == '?' && (Peek(1) == ':' || Peek(1) == '=' || Peek(1) == '!')) {
+        const int32_t k = Peek(1);
+        pos_ += 2;
+        const int32_t inner = Alternation();
+        if (Peek() == ')') {
+          ++pos_;
+        } else {
+          error_ = true;
+        }
+        if (k == ':') return inner;
+        return Make(k == '=' ? REG_LOOKAHEAD : REG_NEGATIVE_LOOKAHEAD, inner);
+      }
+      const int32_t number = ++groups_;
+      const int32_t inner = Alternation();
+      if (Peek() == ')') {
+        ++pos_;
+      } else {
+        error_ = true;
+      }
+      return Make(REG_GROUP, inner, number);
+    }
+    // a literal run
+    auto stops = [](int32_t u, const char* set) { return u < 0 || js_charInAscii(static_cast<uint16_t>(u), set); };
+    if (stops(c, "()|\\.[^$")) return -1;
+    const int32_t start = pos_++;
+    while (!stops(Peek(), "*+?{()|\\.[^$")) ++pos_;
+    const int32_t q = Peek();
+    if (pos_ - start >= 2 && (q == '*' || q == '+' || q == '?' || q == '{')) --pos_;
+    RegNode n{};
+    n.kind = REG_LITERAL;
+    n.text = static_cast<int32_t>(prog_->units.size());
+    n.length = pos_ - start;
+    prog_->units.insert(prog_->units.end(), s_ + start, s_ + pos_);
+    return Add(n);
+  }
+
+  // Groups nest at most this deep (the parser recurses once a level).
+  static constexpr int kMaxDepth = 200;
+  struct DepthScope {
+    explicit DepthScope(int* d) : d_(d) { ++*d_; }
+    ~DepthScope() { --*d_; }
+    int* d_;
+  };
+
+  const uint16_t* s_;
+  int32_t n_;
+  int32_t pos_ = 0;
+  int32_t groups_ = 0;
+  int depth_ = 0;
+  bool error_ = false;
+  js_RegProgram* prog_;
+};
+
+// ---- Matcher ----
+
+bool ClassTest(const js_RegProgram& p, const RegNode& n, uint16_t u, bool ignoreCase) {
+  const uint16_t up = ignoreCase ? js_toUpperChar(u) : u;
+  const uint16_t low = ignoreCase ? js_toLowerChar(u) : u;
+  for (int32_t i = 0; i < n.length; ++i) {
+    const RegItem& it = p.items[n.text + i];
+    bool hit = false;
+    switch (it.kind) {
+      case ITEM_UNIT: hit = u == it.lo || up == it.lo || low == it.lo; break;
+      case ITEM_RANGE:
+        hit = (up >= it.lo && up <= it.hi) || (low >= it.lo && low <= it.hi) || (u >= it.lo && u <= it.hi);
+        break;
+      case ITEM_DIGIT: hit = u >= '0' && u <= '9'; break;
+      case ITEM_NOT_DIGIT: hit = !(u >= '0' && u <= '9'); break;
+      case ITEM_SPACE: hit = IsRegSpace(u); break;
+      case ITEM_NOT_SPACE: hit = !IsRegSpace(u); break;
+      case ITEM_WORD: hit = IsWordUnit(u); break;
+      case ITEM_NOT_WORD: hit = !IsWordUnit(u); break;
+      default: break;
+    }
+    if (hit) return true;
+  }
+  return false;
+}
+
+enum ContKind : uint8_t { CONT_NODE, CONT_GROUP_END, CONT_REPEAT_STEP };
+enum FrameKind : uint8_t { FRAME_ALTERNATIVE, FRAME_SKIP, FRAME_LAZY, FRAME_LOOKAHEAD, FRAME_NEGATIVE };
+
+// What must match after a node: a chain through next (-1 ends it).
+struct Cont {
+  uint8_t kind;
+  int32_t node;
+  int32_t next;
+  int32_t min;
+  int32_t max;
+  int32_t pos;  // group or iteration start
+};
+
+struct State {
+  int32_t pos;
+  int32_t caps;  // offset of the capture pairs in the capture store
+};
+
+struct Frame {
+  uint8_t kind;
+  int32_t node;
+  State state;
+  int32_t cont;
+  int32_t min;
+  int32_t max;
+  // the stores' sizes when the frame was pushed: a failure back to it gives the rest back
+  size_t conts;
+  size_t caps;
+};
+
+// The memory of the attempts, kept between them (scans try one position after another); emptied at
+// each start and given back when an attempt made it large.
+struct MatchStore {
+  std::vector<Cont> conts;
+  std::vector<Frame> frames;
+  std::vector<int32_t> caps;
+
+  void Begin() {
+    conts.clear();
+    frames.clear();
+    caps.clear();
+  }
+  void End() {
+    constexpr size_t kKeep = 256u << 10;
+    if (conts.capacity() * sizeof(Cont) + frames.capacity() * sizeof(Frame) + caps.capacity() * sizeof(int32_t) >
+        kKeep) {
+      std::vector<Cont>().swap(conts);
+      std::vector<Frame>().swap(frames);
+      std::vector<int32_t>().swap(caps);
+    }
+  }
+};
+
+class Matcher {
+ public:
+  Matcher(js_Context* cx, const js_RegExp* re, const uint16_t* subject, int32_t length, MatchStore& store)
+      : cx_(cx),
+        p_(*re->program),
+        ncap_(re->captureCount),
+        s_(subject),
+        n_(length),
+        ic_(re->ignoreCase != 0),
+        ml_(re->multiline != 0),
+        store_(store) {
+    store_.Begin();
+  }
+  ~Matcher() { store_.End(); }
+
+  // 1 matched, 0 not, -1 with an exception pending.
+  int Run(int32_t index, js_Match* out) {
+    State st{index, NewCaps(-1)};
+    int32_t node = p_.root;
+    int32_t k = -1;
+    enum { RUN, SUCCEED, FAIL } mode = RUN;
+    int32_t steps = 0;
+    for (;;) {
+      if (++steps > JS_REGEXP_STEP_LIMIT) return Abort("regular expression too complex");
+      if ((steps & 4095) == 0) {
+        if (cx_->stop.load(std::memory_order_relaxed)) return Abort("script stopped");
+        if (cx_->budgetOn && --cx_->budget < 0) {
+          cx_->budget = 0;
+          return Abort("instruction budget exhausted");
+        }
+      }
+      if (Memory() > kMatchMemoryLimit) return Abort("regular expression too complex");
+      if (mode == RUN) {
+        const RegNode& n = p_.nodes[node];
+        switch (n.kind) {
+          case REG_EMPTY: mode = SUCCEED; break;
+          case REG_ALTERNATIVE:
+            Push(FRAME_ALTERNATIVE, n.b, st, k);
+            node = n.a;
+            break;
+          case REG_SEQUENCE:
+            k = NewCont(CONT_NODE, n.b, k);
+            node = n.a;
+            break;
+          case REG_GROUP:
+            k = NewCont(CONT_GROUP_END, node, k);
+            conts_[k].pos = st.pos;
+            node = n.a;
+            break;
+          case REG_LOOKAHEAD:
+            Push(FRAME_LOOKAHEAD, node, st, k);
+            node = n.a;
+            k = -1;
+            break;
+          case REG_NEGATIVE_LOOKAHEAD:
+            Push(FRAME_NEGATIVE, node, st, k);
+            node = n.a;
+            k = -1;
+            break;
+          case REG_LITERAL:
+            if (st.pos + n.length <= n_ &&
+                js_equalCharsCase(s_ + st.pos, p_.units.data() + n.text, n.length, ic_ ? 1 : 0)) {
+              st.pos += n.length;
+              mode = SUCCEED;
+            } else {
+              mode = FAIL;
+            }
+            break;
+          case REG_CLASS:
+            if (st.pos < n_ && ClassTest(p_, n, s_[st.pos], ic_) != (n.negated != 0)) {
+              ++st.pos;
+              mode = SUCCEED;
+            } else {
+              mode = FAIL;
+            }
+            break;
+          case REG_ANY:
+            if (st.pos < n_ && !IsLineTerminator(s_[st.pos])) {
+              ++st.pos;
+              mode = SUCCEED;
+            } else {
+              mode = FAIL;
+            }
+            break;
+          case REG_ASSERTION: mode = Assertion(n.a, st.pos) ? SUCCEED : FAIL; break;
+          case REG_BACKREFERENCE: mode = BackReference(n.a, &st) ? SUCCEED : FAIL; break;
+          case REG_REPEAT: mode = Repeat(node, n.min, n.max, &st, &node, &k) ? RUN : SUCCEED; break;
+          default: mode = FAIL; break;
+        }
+        continue;
+      }
+      if (mode == SUCCEED) {
+        if (k < 0) {
+          // the continuation ran out: choices left open are dropped up to a lookahead
+          bool resumed = false;
+          while (!frames_.empty()) {
+            Frame f = frames_.back();
+            frames_.pop_back();
+            if (f.kind == FRAME_LOOKAHEAD) {
+              st.pos = f.state.pos;
+              k = f.cont;
+              resumed = true;
+              break;
+            }
+            if (f.kind == FRAME_NEGATIVE) {
+              mode = FAIL;
+              resumed = true;
+              break;
+            }
+          }
+          if (resumed) continue;
+          out->end = st.pos;
+          out->captures.assign(caps_.begin() + st.caps, caps_.begin() + st.caps + 2 * ncap_);
+          return 1;
+        }
+        const Cont c = conts_[k];
+        switch (c.kind) {
+          case CONT_NODE:
+            node = c.node;
+            k = c.next;
+            mode = RUN;
+            break;
+          case CONT_GROUP_END: {
+            const int32_t group = p_.nodes[c.node].b;
+            st.caps = CopyCaps(st.caps);
+            if (group >= 1 && group <= ncap_) {
+              caps_[st.caps + 2 * (group - 1)] = c.pos;
+              caps_[st.caps + 2 * (group - 1) + 1] = st.pos;
+            }
+            k = c.next;
+            break;
+          }
+          case CONT_REPEAT_STEP:
+            if (c.min == 0 && st.pos == c.pos) {
+              mode = FAIL;
+              break;
+            }
+            k = c.next;
+            mode = Repeat(c.node, c.min > 0 ? c.min - 1 : 0, c.max > 0 ? c.max - 1 : c.max, &st, &node, &k) ? RUN
+                                                                                                            : SUCCEED;
+            break;
+          default: mode = FAIL; break;
+        }
+        continue;
+      }
+      // FAIL: resume the innermost open choice
+      if (frames_.empty()) return 0;
+      const Frame f = frames_.back();
+      frames_.pop_back();
+      conts_.resize(f.conts);
+      caps_.resize(f.caps);
+      switch (f.kind) {
+        case FRAME_ALTERNATIVE:
+          node = f.node;
+          st = f.state;
+          k = f.cont;
+          mode = RUN;
+          break;
+        case FRAME_SKIP:
+          st = f.state;
+          k = f.cont;
+          mode = SUCCEED;
+          break;
+        case FRAME_LAZY: {
+          const RegNode& r = p_.nodes[f.node];
+          st = f.state;
+          st.caps = ResetCaps(st.caps, r);
+          node = r.a;
+          k = f.cont;
+          mode = RUN;
+          break;
+        }
+        case FRAME_NEGATIVE:
+          st = f.state;
+          k = f.cont;
+          mode = SUCCEED;
+          break;
+        default: break;  // a failed lookahead fails on
+      }
+    }
+  }
+
+ private:
+  int Abort(const char* text) {
+    js_Object* e = js_newErrorText(cx_, text, JS_ATOM_InternalError);
+    if (e) {
+      cx_->exception = js_objectValue(e);
+    } else {
+      OutOfMemory(cx_);
+    }
+    return -1;
+  }
+
+  size_t Memory() const {
+    return conts_.size() * sizeof(Cont) + frames_.size() * sizeof(Frame) + caps_.size() * sizeof(int32_t);
+  }
+
+  int32_t NewCaps(int32_t fill) {
+    const auto at = static_cast<int32_t>(caps_.size());
+    caps_.insert(caps_.end(), static_cast<size_t>(2 * ncap_), fill);
+    return at;
+  }
+  int32_t CopyCaps(int32_t from) {
+    const auto at = static_cast<int32_t>(caps_.size());
+    for (int32_t i = 0; i < 2 * ncap_; ++i) caps_.push_back(caps_[from + i]);
+    return at;
+  }
+  int32_t ResetCaps(int32_t from, const RegNode& r) {
+    if (r.capCount <= 0) return from;
+    const int32_t at = CopyCaps(from);
+    for (int32_t g = r.capFirst; g < r.capFirst + r.capCount && g < ncap_; ++g) {
+      caps_[at + 2 * g] = -1;
+      caps_[at + 2 * g + 1] = -1;
+    }
+    return at;
+  }
+
+  int32_t NewCont(uint8_t kind, int32_t node, int32_t next) {
+    Cont c{kind, node, next, 0, 0, 0};
+    conts_.push_back(c);
+    return static_cast<int32_t>(conts_.size() - 1);
+  }
+
+  void Push(uint8_t kind, int32_t node, State st, int32_t cont, int32_t min = 0, int32_t max = 0) {
+    Frame f{kind, node, st, cont, min, max, conts_.size(), caps_.size()};
+    frames_.push_back(f);
+  }
+
+  bool Assertion(int32_t which, int32_t pos) const {
+    switch (which) {
+      case '^': return pos == 0 || (ml_ && pos <= n_ && IsLineTerminator(s_[pos - 1]));
+      case '$': return pos == n_ || (ml_ && pos < n_ && IsLineTerminator(s_[pos]));
+      case 'b':
+      case 'B': {
+        const bool before = pos > 0 && pos <= n_ && IsWordUnit(s_[pos - 1]);
+        const bool at = pos < n_ && IsWordUnit(s_[pos]);
+        return (before != at) == (which == 'b');
+      }
+      default: return false;
+    }
+  }
+
+  bool BackReference(int32_t n, State* st) const {
+    if (n < 1 || n > ncap_) return false;
+    const int32_t a = caps_[st->caps + 2 * (n - 1)];
+    const int32_t b = caps_[st->caps + 2 * (n - 1) + 1];
+    if (a < 0 || b < a) return true;
+    const int32_t len = b - a;
+    if (st->pos + len > n_ || !js_equalCharsCase(s_ + st->pos, s_ + a, len, ic_ ? 1 : 0)) return false;
+    st->pos += len;
+    return true;
+  }
+
+  // Starts a repeat of the node with the counts: true when the atom runs next (node and k set), false
+  // when the state succeeds with k as it is.
+  bool Repeat(int32_t repeatNode, int32_t min, int32_t max, State* st, int32_t* node, int32_t* k) {
+    const RegNode& r = p_.nodes[repeatNode];
+    if (max == 0) return false;
+    const int32_t step = NewCont(CONT_REPEAT_STEP, repeatNode, *k);
+    conts_[step].min = min;
+    conts_[step].max = max;
+    conts_[step].pos = st->pos;
+    if (min == 0 && !r.greedy) {
+      Push(FRAME_LAZY, repeatNode, *st, step);
+      return false;
+    }
+    if (min == 0) Push(FRAME_SKIP, repeatNode, *st, *k);
+    st->caps = ResetCaps(st->caps, r);
+    *node = r.a;
+    *k = step;
+    return true;
+  }
+
+  js_Context* cx_;
+  const js_RegProgram& p_;
+  int32_t ncap_;
+  const uint16_t* s_;
+  int32_t n_;
+  bool ic_;
+  bool ml_;
+  MatchStore& store_;
+  std::vector<Cont>& conts_ = store_.conts;
+  std::vector<Frame>& frames_ = store_.frames;
+  std::vector<int32_t>& caps_ = store_.caps;
+};
+
+// ---- The RegExp object ----
+
+js_Value RegExpGet(js_Context* cx, js_Object* obj, js_Value key) {
+  auto* re = reinterpret_cast<js_RegExp*>(obj);
+  if (key == js_predefinedAtom(JS_ATOM_source)) return re->source;
+  if (key == js_predefinedAtom(JS_ATOM_global) || key == js_predefinedAtom(JS_ATOM_global2)) {
+    return js_boolean(re->global != 0);
+  }
+  if (key == js_predefinedAtom(JS_ATOM_ignoreCase)) return js_boolean(re->ignoreCase != 0);
+  if (key == js_predefinedAtom(JS_ATOM_multiline)) return js_boolean(re->multiline != 0);
+  if (key == js_predefinedAtom(JS_ATOM_lastIndex)) return js_newNumber(cx, re->lastIndex);
+  return js_getOwnProperty(obj, key);
+}
+
+void RegExpPut(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
+  auto* re = reinterpret_cast<js_RegExp*>(obj);
+  if (key == js_predefinedAtom(JS_ATOM_lastIndex)) {
+    const double d = js_valueToDouble(js_toNumber(cx, value));
+    re->lastIndex = std::isfinite(d) ? d : 0;
+    return;
+  }
+  js_defineProperty(obj, key, value, JS_PROP_KEEP);
+}
+
+int RegExpCanPut(js_Context* cx, js_Object* obj, js_Value key) {
+  (void)cx;
+  if (key == js_predefinedAtom(JS_ATOM_lastIndex)) return 1;
+  if (key == js_predefinedAtom(JS_ATOM_source) || key == js_predefinedAtom(JS_ATOM_global) ||
+      key == js_predefinedAtom(JS_ATOM_ignoreCase) || key == js_predefinedAtom(JS_ATOM_multiline)) {
+    return 0;
+  }
+  return js_ownWritable(obj, key);
+}
+
+void RegExpMark(void* cell) {
+  js_objectMark(cell);
+  js_mark(static_cast<js_RegExp*>(cell)->source);
+}
+
+void RegExpFinalize(void* cell) {
+  auto* re = static_cast<js_RegExp*>(cell);
+  delete re->program;
+  re->program = nullptr;
+  js_objectFinalize(cell);
+}
+
+// The RegExp converted to a string: "/" source "/" and the flags.
+js_Value RegExpText(js_Context* cx, const js_RegExp* re) {
+  std::vector<uint16_t> u{'/'};
+  const js_String* s = js_stringOf(re->source);
+  if (js_stringChars(s)) u.insert(u.end(), js_stringChars(s), js_stringChars(s) + s->length);
+  u.push_back('/');
+  if (re->global) u.push_back('g');
+  if (re->ignoreCase) u.push_back('i');
+  if (re->multiline) u.push_back('m');
+  js_Value v = js_newStringFromChars(cx, u.data(), static_cast<int>(u.size()));
+  if (!js_isString(v)) OutOfMemory(cx);
+  return js_isString(v) ? v : JS_UNDEFINED;
+}
+
+void SyntaxError(js_Context* cx, js_Value message) {
+  if (Failed(cx)) return;
+  js_Object* e = js_newError(cx, message, JS_ATOM_SyntaxError);
+  if (e) {
+    cx->exception = js_objectValue(e);
+  } else {
+    OutOfMemory(cx);
+  }
+}
+
+// The global RegExp constructor of the context, or NULL.
+js_Object* GlobalRegExp(js_Context* cx) {
+  if (!js_isObject(cx->global)) return nullptr;
+  js_Value v = js_getProperty(cx, cx->global, js_predefinedAtom(JS_ATOM_RegExp));
+  return js_isObject(v) ? js_objectOf(v) : nullptr;
+}
+
+// "$1" to "$9" of the global RegExp get a match's first nine captures.
+void SetLegacyCaptures(js_Context* cx, js_Value subject, const js_Match& m) {
+  js_Object* ctor = GlobalRegExp(cx);
+  if (!ctor) return;
+  js_RootGuard guard(cx);
+  guard.push(js_objectValue(ctor));
+  for (int k = 1; k <= 9 && k <= m.captureCount(); ++k) {
+    js_Value v = js_captureValue(cx, subject, m, k);
+    if (Failed(cx)) return;
+    if (v == JS_UNDEFINED) v = js_emptyString();
+    guard.push(v);
+    char name[3] = {'$', static_cast<char>('0' + k), 0};
+    js_Value key = js_atomizeName(cx, name);
+    if (!js_isString(key)) return;
+    js_defineProperty(ctor, key, v, JS_PROP_PERMANENT);
+  }
+}
+
+js_RegExp* ThisRegExp(js_Context* cx, const js_CallRecord* call) {
+  js_RegExp* re = js_regExpOf(call->thisv);
+  if (!re) js_throwTypeError(cx, JS_UNDEFINED);
+  return re;
+}
+
+// The subject of exec and test: the argument, or without one the global RegExp's "input".
+js_Value Subject(js_Context* cx, const js_CallRecord* call) {
+  js_Value v = call->args[0];
+  if (call->argc < 1) {
+    js_Object* ctor = GlobalRegExp(cx);
+    v = ctor ? js_getProperty(cx, js_objectValue(ctor), js_predefinedAtom(JS_ATOM_input)) : JS_UNDEFINED;
+    if (v == JS_NOVALUE) v = JS_UNDEFINED;
+  }
+  return js_toString(cx, v);
+}
+
+js_Value RegExpConstructor(js_Context* cx, const js_CallRecord* call) {
+  return js_toRegExp(cx, call->args[0], call->args[1], call->construct);
+}
+
+js_Value RegExpExecNative(js_Context* cx, const js_CallRecord* call) {
+  js_RegExp* re = ThisRegExp(cx, call);
+  if (!re) return JS_UNDEFINED;
+  js_RootGuard guard(cx);
+  js_Value s = Subject(cx, call);
+  if (Failed(cx)) return JS_UNDEFINED;
+  guard.push(s);
+  return js_regexpExec(cx, re, s, 1);
+}
+
+js_Value RegExpTestNative(js_Context* cx, const js_CallRecord* call) {
+  js_RegExp* re = ThisRegExp(cx, call);
+  if (!re) return JS_UNDEFINED;
+  js_RootGuard guard(cx);
+  js_Value s = Subject(cx, call);
+  if (Failed(cx)) return JS_UNDEFINED;
+  guard.push(s);
+  js_Match m;
+  js_Value r = js_regexpExec(cx, re, s, 0, &m);
+  if (Failed(cx)) return JS_UNDEFINED;
+  return js_boolean(r != JS_NULL);
+}
+
+js_Value RegExpToStringNative(js_Context* cx, const js_CallRecord* call) {
+  js_RegExp* re = ThisRegExp(cx, call);
+  if (!re) return JS_UNDEFINED;
+  return RegExpText(cx, re);
+}
+
+const js_MethodSpec kRegExpMethods[] = {
+    {"exec", RegExpExecNative, 1},
+    {"test", RegExpTestNative, 1},
+    {"toString", RegExpToStringNative, 0},
+};
+
+}  // namespace
+
+const js_Class js_regexpClass = {"regexp",  JS_CLASS_REGEXP, RegExpMark,   RegExpFinalize,
+                                 RegExpGet, RegExpPut,       RegExpCanPut, nullptr};
+
+void js_initRegExpPools() { js_registerClassPool(&js_regexpClass, sizeof(js_RegExp), 16, 16); }
+
+js_RegExp* js_regExpOf(js_Value v) {
+  if (!js_isObject(v) || js_classOf(js_objectOf(v)) != &js_regexpClass) return nullptr;
+  return reinterpret_cast<js_RegExp*>(js_objectOf(v));
+}
+
+int js_initRegExpClass(js_Context* cx, js_Object* global) {
+  js_RootGuard guard(cx);
+  js_Object* proto = js_newObject(cx, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
+  if (!proto) return 0;
+  guard.push(js_objectValue(proto));
+  js_setStandardPrototype(JS_ATOM_RegExp, proto);
+  js_Value name = js_predefinedAtom(JS_ATOM_RegExp);
+  js_NativeFunction* ctor = js_newNativeFunction(cx, name, RegExpConstructor, 2, 1);
+  if (!ctor) return 0;
+  const js_Value ctorValue = js_objectValue(&ctor->header);
+  guard.push(ctorValue);
+  js_defineProperty(global, name, ctorValue, kFlagsFixed);
+  js_defineProperty(&ctor->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), kFlagsFixed);
+  js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), ctorValue, JS_PROP_DONTENUM);
+  for (int k = 1; k <= 9; ++k) {
+    char n[3] = {'$', static_cast<char>('0' + k), 0};
+    js_defineNamed(cx, &ctor->header, n, js_emptyString(), 0, 0);
+  }
+  js_defineMethods(cx, proto, kRegExpMethods, static_cast<int>(std::size(kRegExpMethods)));
+  return !Failed(cx);
+}
+
+js_RegExp* js_newRegExp(js_Context* cx, js_Value source, js_Value flags) {
+  js_RootGuard guard(cx);
+  guard.push(source);
+  guard.push(flags);
+  auto* re = static_cast<js_RegExp*>(js_allocCell(cx, JS_CLASS_REGEXP));
+  if (!re) return nullptr;
+  js_initObject(&re->header, JS_ATOM_RegExp, js_standardPrototype(JS_ATOM_RegExp));
+  re->source = js_isString(source) ? source : js_emptyString();
+  re->program = nullptr;
+  re->lastIndex = 0;
+  re->captureCount = 0;
+  re->global = re->ignoreCase = re->multiline = 0;
+  if (js_isString(flags)) {
+    const js_String* f = js_stringOf(flags);
+    for (int i = 0; i < f->length; ++i) {
+      const uint16_t c = js_stringChars(f)[i];
+      if (c == 'g') {
+        re->global = 1;
+      } else if (c == 'i') {
+        re->ignoreCase = 1;
+      } else if (c == 'm') {
+        re->multiline = 1;
+      } else {
+        guard.push(js_objectValue(&re->header));
+        SyntaxError(cx, flags);
+        break;
+      }
+    }
+  }
+  return re;
+}
+
+int js_compileRegExp(js_Context* cx, js_RegExp* re) {
+  auto* prog = new (std::nothrow) js_RegProgram;
+  if (!prog) {
+    OutOfMemory(cx);
+    return 0;
+  }
+  const js_String* s = js_stringOf(re->source);
+  Parser parser(js_stringChars(s), s->length, prog);
+  try {
+    prog->root = parser.Parse();
+  } catch (const std::bad_alloc&) {
+    delete prog;
+    OutOfMemory(cx);
+    return 0;
+  }
+  delete re->program;
+  re->program = prog;
+  re->captureCount = parser.groups();
+  if (parser.error()) {
+    js_RootGuard guard(cx);
+    guard.push(js_objectValue(&re->header));
+    js_Value text = RegExpText(cx, re);
+    if (js_isString(text)) {
+      guard.push(text);
+      SyntaxError(cx, text);
+    }
+  }
+  return 1;
+}
+
+js_Value js_toRegExp(js_Context* cx, js_Value pattern, js_Value flags, int construct) {
+  js_RootGuard guard(cx);
+  js_RegExp* from = js_regExpOf(pattern);
+  if (from && !construct && flags == JS_UNDEFINED) return pattern;
+  if (from && flags != JS_UNDEFINED) return js_throwTypeError(cx, JS_UNDEFINED);
+  js_Value source;
+  js_Value flagText = JS_UNDEFINED;
+  if (from) {
+    source = from->source;
+  } else {
+    source = pattern == JS_UNDEFINED ? js_emptyString() : js_toString(cx, pattern);
+    if (Failed(cx)) return JS_UNDEFINED;
+    guard.push(source);
+    if (flags != JS_UNDEFINED) {
+      flagText = js_toString(cx, flags);
+      if (Failed(cx)) return JS_UNDEFINED;
+      guard.push(flagText);
+    }
+  }
+  js_RegExp* re = js_newRegExp(cx, source, flagText);
+  if (!re) return JS_UNDEFINED;
+  guard.push(js_objectValue(&re->header));
+  if (from) {
+    re->global = from->global;
+    re->ignoreCase = from->ignoreCase;
+    re->multiline = from->multiline;
+  }
+  if (Failed(cx)) return JS_UNDEFINED;
+  js_compileRegExp(cx, re);
+  if (Failed(cx)) return JS_UNDEFINED;
+  return js_objectValue(&re->header);
+}
+
+int js_regexpMatchAt(js_Context* cx, js_Value pattern, js_Value subject, int32_t index, js_Match* match) {
+  const js_String* s = js_stringOf(subject);
+  if (index < 0 || index > s->length) return 0;
+  js_RegExp* re = js_regExpOf(pattern);
+  if (!re) {
+    if (!js_isString(pattern)) return 0;
+    const js_String* p = js_stringOf(pattern);
+    if (index + p->length > s->length) return 0;
+    if (p->length > 0 && !js_equalChars(js_stringChars(s) + index, js_stringChars(p), p->length)) return 0;
+    match->end = index + p->length;
+    match->captures.clear();
+    return 1;
+  }
+  if (!re->program && !js_compileRegExp(cx, re)) return -1;
+  if (!re->program || re->program->root < 0) return 0;
+  int r = 0;
+  try {
+    static thread_local MatchStore store;
+    Matcher m(cx, re, js_stringChars(s), s->length, store);
+    r = m.Run(index, match);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(cx);
+    return -1;
+  }
+  if (r > 0 && re->captureCount > 0) {
+    js_RootGuard guard(cx);
+    guard.push(pattern);
+    guard.push(subject);
+    SetLegacyCaptures(cx, subject, *match);
+    if (Failed(cx)) return -1;
+  }
+  return r;
+}
+
+js_Value js_captureValue(js_Context* cx, js_Value subject, const js_Match& match, int index) {
+  if (index < 1 || index > match.captureCount()) return JS_UNDEFINED;
+  const int32_t a = match.captures[2 * (index - 1)];
+  const int32_t b = match.captures[2 * (index - 1) + 1];
+  if (a < 0 || b < a) return JS_UNDEFINED;
+  js_Value v = js_newStringFromChars(cx, js_stringChars(js_stringOf(subject)) + a, b - a);
+  if (!js_isString(v)) {
+    OutOfMemory(cx);
+    return JS_UNDEFINED;
+  }
+  return v;
+}
+
+js_Value js_regexpExec(js_Context* cx, js_RegExp* re, js_Value subject, int wantArray, js_Match* match,
+                       int32_t* startOut) {
+  js_RootGuard guard(cx);
+  guard.push(js_objectValue(&re->header));
+  guard.push(subject);
+  js_Match local;
+  js_Match& m = match ? *match : local;
+  const int32_t length = js_stringOf(subject)->length;
+  int64_t i = 0;
+  if (re->global) {
+    const double li = re->lastIndex;
+    i = li > 2147483647.0 ? 2147483647 : static_cast<int64_t>(std::trunc(li));
+  }
+  for (;; ++i) {
+    if (i < 0 || i > length) {
+      re->lastIndex = 0;
+      return JS_NULL;
+    }
+    const int r = js_regexpMatchAt(cx, js_objectValue(&re->header), subject, static_cast<int32_t>(i), &m);
+    if (r < 0) return JS_UNDEFINED;
+    if (r > 0) break;
+  }
+  const auto start = static_cast<int32_t>(i);
+  if (startOut) *startOut = start;
+  if (re->global) re->lastIndex = m.end;
+  js_Value text = js_newStringFromChars(cx, js_stringChars(js_stringOf(subject)) + start, m.end - start);
+  if (!js_isString(text)) {
+    OutOfMemory(cx);
+    return JS_UNDEFINED;
+  }
+  if (!wantArray) return text;
+  guard.push(text);
+  js_Object* array = js_newResultArray(cx);
+  if (!array) return JS_UNDEFINED;
+  const js_Value av = js_objectValue(array);
+  guard.push(av);
+  js_putProperty(cx, av, js_predefinedAtom(JS_ATOM_index), js_makeInt(start));
+  js_putProperty(cx, av, js_predefinedAtom(JS_ATOM_input), subject);
+  if (!js_resultArrayAppend(cx, array, text)) return JS_UNDEFINED;
+  for (int k = 1; k <= re->captureCount; ++k) {
+    js_Value c = js_captureValue(cx, subject, m, k);
+    if (Failed(cx) || !js_resultArrayAppend(cx, array, c)) return JS_UNDEFINED;
+  }
+  return Failed(cx) ? JS_UNDEFINED : av;
+}

@@ -1,0 +1,100 @@
+// Regular expressions from page text: the first byte's low three bits pick the flags (g, i, m); the
+// rest up to the first NUL is the pattern, the bytes after it the subject (both Latin-1). The pattern
+// is compiled and searched over the subject, then used to replace and split it, under the matcher's
+// step budget and the context's instruction budget. Whatever the pattern, each operation ends with a
+// result or a pending exception and the value stack is back where it started.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "BrowserFuzzPool.h"
+#include "browser/script/jsEngine.h"
+#include "browser/script/jsGlobal.h"
+#include "browser/script/jsInterp.h"
+#include "browser/script/jsRegExp.h"
+#include "browser/script/jsString.h"
+#include "browser/script/jsStringBuiltins.h"
+
+namespace {
+
+bool EngineReady() {
+  static const bool ready = [] {
+    if (!fuzz::BrowserPoolReady()) return false;
+    js_initAtoms();
+    js_resetClassPools();
+    return js_initEngine() == 1;
+  }();
+  return ready;
+}
+
+js_Value Latin1(js_Context* cx, const uint8_t* p, size_t n) {
+  uint16_t units[512];
+  for (size_t i = 0; i < n; ++i) units[i] = p[i];
+  return js_newStringFromChars(cx, units, static_cast<int>(n));
+}
+
+// Calls a String.prototype native on the subject with two arguments.
+void CallMethod(js_Context* cx, js_Native native, js_Value subject, js_Value a, js_Value b) {
+  js_Value argv[2] = {a, b};
+  js_CallRecord call{};
+  call.args[0] = a;
+  call.args[1] = b;
+  for (int i = 2; i < JS_NATIVE_MAX_ARGS; ++i) call.args[i] = JS_UNDEFINED;
+  call.argc = 2;
+  call.argv = argv;
+  call.thisv = subject;
+  call.callee = JS_UNDEFINED;
+  call.construct = 0;
+  native(cx, &call);
+  cx->exception = JS_UNDEFINED;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 513 || !EngineReady()) return 0;
+  js_setStackGuard(256 * 1024);
+  js_Context* cx = js_newContext(JS_STACK_SLOTS);
+  if (!cx) return 0;
+  js_setInstructionBudget(cx, 20);
+  js_Value* const top = cx->stackTop;
+  const uint8_t* body = data + 1;
+  const size_t rest = size - 1;
+  const auto* nul = static_cast<const uint8_t*>(std::memchr(body, 0, rest));
+  const size_t patternLength = nul ? static_cast<size_t>(nul - body) : rest;
+  const uint8_t* subjectStart = nul ? nul + 1 : body + rest;
+  const size_t subjectLength = static_cast<size_t>(body + rest - subjectStart);
+  char flags[4] = {};
+  int f = 0;
+  if (data[0] & 1) flags[f++] = 'g';
+  if (data[0] & 2) flags[f++] = 'i';
+  if (data[0] & 4) flags[f++] = 'm';
+  int pushed = 0;
+  auto keep = [&](js_Value v) { pushed += js_push(cx, v); };
+  js_Value pattern = Latin1(cx, body, patternLength);
+  keep(pattern);
+  js_Value subject = Latin1(cx, subjectStart, subjectLength);
+  keep(subject);
+  js_Value flagText = js_newStringFromCString(cx, flags, 0);
+  keep(flagText);
+  js_Value re = js_toRegExp(cx, pattern, flagText, 1);
+  cx->exception = JS_UNDEFINED;
+  if (js_regExpOf(re) && js_isString(subject)) {
+    keep(re);
+    js_RegExp* r = js_regExpOf(re);
+    for (int n = 0; n < 4; ++n) {
+      js_Value m = js_regexpExec(cx, r, subject, 1);
+      cx->exception = JS_UNDEFINED;
+      if (m == JS_NULL || m == JS_UNDEFINED) break;
+    }
+    js_Value replacement = js_newStringFromCString(cx, "<$1$&$`$'$$$10>", 0);
+    keep(replacement);
+    CallMethod(cx, js_stringReplace, subject, re, replacement);
+    CallMethod(cx, js_stringSplit, subject, re, JS_UNDEFINED);
+    CallMethod(cx, js_stringMatch, subject, re, JS_UNDEFINED);
+  }
+  // the operations leave the stack as they found it
+  if (cx->stackTop != top - pushed) std::abort();
+  js_freeContext(cx);
+  return 0;
+}
