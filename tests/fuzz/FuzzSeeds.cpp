@@ -669,17 +669,17 @@ bool Charsets(Seeds* seeds) {
   return true;
 }
 
-// HTML pages (the first byte sets the piece size): a Shift_JIS page with a META declaration, tables,
-// forms, references, comments, scripts and styles, and broken markup.
+// HTML pages (the first byte sets the piece size, the second the HTTP charset): a Shift_JIS page with a META
+// declaration, tables, forms, references, comments, scripts and styles, and broken markup.
 bool HtmlPages(Seeds* seeds) {
   (*seeds)["page"] = Text(
-      "\x07<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+      "\x07\x06<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
       "<title> \x93\x87 </title><style>p{color:red}</style></head><body bgcolor=#fff>"
       "<table><tr><td>a &amp; &copy2006 &#169;<td>b</table><form action=x><input type=text name=q>"
       "<select><option>1<option selected>2</select><textarea>t<b></textarea></form>"
       "<!-- c <p> --><script>document.write('<b>x</b>')</script><p>\x82\xA0<br/>end</body></html>");
   (*seeds)["broken"] = Text(
-      "\x01<p <a href='x>< 1<<!--<![x]><?y<!DOCTYPE<ul><li>a<li>b</ul></div><table><td><table><tr>"
+      "\x01\x01<p <a href='x>< 1<<!--<![x]><?y<!DOCTYPE<ul><li>a<li>b</ul></div><table><td><table><tr>"
       "<frameset><frame src=a></frameset><blah x=&notit;>&#65534;&#x0;</");
   return true;
 }

@@ -144,6 +144,7 @@ struct ps_ParserContext {
   uint16_t openCounts[HTML_ELEMENT_COUNT + 1];  // the last one is shared by every unknown element
   dom_Node* document;
   dom_Node* insertion;
+  dom_Node* created;  // the element of the start tag being read, none when it made none
   uint8_t scriptState;
   html_Units scriptText;
   int32_t scriptCharset;
@@ -224,3 +225,73 @@ dom_Node* html_createText(ps_ParserContext* ctx, const uint16_t* units, uint32_t
 int html_closeUpTo(ps_ParserContext* ctx, const int16_t* targets, const int16_t* stops);
 void html_startRules(ps_ParserContext* ctx);
 void html_endRules(ps_ParserContext* ctx);
+
+// ---- Tree building outside the document: the script engine, the style sheets and the user interface
+// live in higher layers and hand their entries down in this table; an entry left none does nothing
+// (no script object, no style sheet, no notice).
+
+// The script objects the tree builder asks for.
+enum html_ObjectKind : int {
+  HTML_OBJ_WINDOW,
+  HTML_OBJ_LINK,
+  HTML_OBJ_FORM,
+  HTML_OBJ_IMAGE,
+  HTML_OBJ_BUTTON,
+  HTML_OBJ_CHECKBOX,
+  HTML_OBJ_TEXT,
+  HTML_OBJ_SUBMIT,
+  HTML_OBJ_RESET,
+  HTML_OBJ_RADIO,
+  HTML_OBJ_PASSWORD,
+  HTML_OBJ_HIDDEN,
+  HTML_OBJ_FILE_UPLOAD,
+  HTML_OBJ_OPTION,
+  HTML_OBJ_SELECT,
+  HTML_OBJ_TEXTAREA,
+};
+
+// An event attribute ("on..."), NUL-terminated name and value; a list ends with a none pair.
+struct html_EventAttr {
+  uint16_t* name;
+  uint16_t* value;
+};
+constexpr int HTML_EVENT_ATTR_MAX = 15;
+
+struct html_Imports {
+  // A new script object of the kind under the parent object, for the element (none for the window).
+  void* (*newObject)(int kind, void* parent, dom_Node* element, const html_EventAttr* events);
+  void (*setWindowEvents)(void* window, const html_EventAttr* events);
+  // Parses style text into the style-sheet record (none for a new one); the record to keep.
+  void* (*parseStyleText)(void* sheets, const uint16_t* text, uint32_t length);
+  // A FRAMESET start tag was read.
+  void (*notifyFrameset)();
+};
+extern html_Imports html_imports;
+
+// The event attributes of an element (at most 15), or none; free with html_freeEventAttrs.
+html_EventAttr* html_collectEventAttrs(dom_Node* element);
+void html_freeEventAttrs(html_EventAttr* list);
+// Sets the attribute unless the node is none or has one of that name already (case folded).
+void html_setAttribute(dom_Node* node, const uint16_t* name, uint32_t nameLength, const uint16_t* value,
+                       uint32_t valueLength);
+void html_bindWindow(ps_ParserContext* ctx, void* parentWindow);
+void html_bindImage(ps_ParserContext* ctx, dom_Node* element);
+// Parses style text into the style sheets of the session's page.
+void html_applyStyleText(uint32_t sessionId, const uint16_t* text, uint32_t length);
+// 2 when the bytes hold "</script" (any case) and a ">" after it, outside comments; else 0.
+int html_scriptEndInBytes(const uint8_t* bytes, uint32_t count);
+// Everything from the cursor to the end as one text node in a new PRE element.
+void html_buildPlainText(ps_ParserContext* ctx);
+// Whether a page may load a resource (both as UTF-8 URLs).
+int html_mayLoad(const char* page, const char* resource);
+
+// The parser contexts of the page-loading task by history session id.
+struct html_ParserList {
+  ps_ParserContext** items;
+  uint32_t count;
+  uint32_t capacity;
+};
+html_ParserList* html_newParserList();
+int html_addParser(html_ParserList* list, ps_ParserContext* ctx);
+ps_ParserContext* html_findParser(html_ParserList* list, uint32_t sessionId);  // the last one added
+void html_freeParserList(html_ParserList* list);

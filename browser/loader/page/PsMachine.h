@@ -128,8 +128,9 @@ struct ps_DomBuildResult {
 };
 
 using ps_DomBuilder = ps_DomBuildResult* (*)(const ps_DomBuild* request);
-// The builder the loader calls; NULL restores the stand-in, which binds pages and frames into the
-// history, gives each document a placeholder and never waits for anything.
+// The builder the loader calls; NULL restores the document builder of the HTML parser. The stand-in
+// binds pages and frames into the history, gives each document a placeholder and never waits for
+// anything; the document builder uses it for the history side of its changes.
 void ps_setDomBuilder(ps_DomBuilder builder);
 ps_DomBuildResult* parseDomBuild(const ps_DomBuild* request);
 ps_DomBuildResult* ps_standInDomBuild(const ps_DomBuild* request);

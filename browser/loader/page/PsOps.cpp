@@ -8,6 +8,7 @@
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/base/MimeType.h"
 #include "browser/host/os/EMem.h"
+#include "browser/loader/html/HtmlDocument.h"
 #include "browser/loader/page/PsMachine.h"
 #include "browser/loader/page/PsRequest.h"
 
@@ -77,7 +78,7 @@ ps_DomBuildResult* newResult(int outcome) {
 void ps_setDomBuilder(ps_DomBuilder builder) { gBuilder = builder; }
 
 ps_DomBuildResult* parseDomBuild(const ps_DomBuild* request) {
-  return gBuilder ? gBuilder(request) : ps_standInDomBuild(request);
+  return gBuilder ? gBuilder(request) : html_domBuild(request);
 }
 
 ps_DomBuildResult* ps_standInDomBuild(const ps_DomBuild* r) {

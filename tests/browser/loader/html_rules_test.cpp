@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "browser/loader/dom/DomTree.h"
-#include "browser/loader/html/HtmlDump.h"
+#include "browser/loader/dom/DomApi.h"
+#include "browser/loader/dom/DomDump.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 #include "tests/browser/loader/HtmlTestSupport.h"
 
@@ -15,40 +15,46 @@ using html_test::Utf16;
 
 class HtmlRulesTest : public quj_test::BrowserPoolTest {
  protected:
-  dom_Node* NewElement(dom_Node* doc, const std::u16string& name) {
-    dom_StrRec* field = &dom_emptyStr;
-    EXPECT_EQ(dom_strNew(&field, {static_cast<uint32_t>(name.size()), reinterpret_cast<const uint16_t*>(name.data())}),
-              1);
-    auto* e = static_cast<dom_Element*>(dom_alloc(sizeof(dom_Element)));
-    dom_initElement(e, nullptr, doc, &field);
-    dom_strRelease(&field);
-    dom_orphanPush(e);
-    return e;
-  }
   // The BODY subtree after parsing the markup in one block.
   std::string Tree(const std::string& html, ps_ParserContext** keep = nullptr) {
-    auto* doc = static_cast<dom_Document*>(dom_alloc(sizeof(dom_Document)));
-    dom_initDocument(doc, nullptr, nullptr, nullptr);
-    dom_Node* root = NewElement(doc, u"HTML");
-    dom_Node* body = NewElement(doc, u"BODY");
-    dom_Node* out;
-    dom_treeAppend(doc, root, &out);
-    dom_treeAppend(root, body, &out);
+    dom_init();
+    dom_Implementation* impl = dom_newImplementation();
+    dom_Node* doc = dom_createHTMLDocument(impl);
+    dom_Node* body = dom_getBodyElement(doc);
     ps_ParserContext* ctx = html_newParser();
     ctx->document = doc;
     ctx->insertion = body;
     std::u16string u = Utf16(html);
     html_appendBlock(ctx, reinterpret_cast<const uint16_t*>(u.data()), static_cast<uint32_t>(u.size()));
     html_tokenize(ctx);
-    std::string dump = html_dumpTree(body);
+    std::string dump = dom_dumpTree(body);
     if (keep)
       *keep = ctx;
     else
       html_freeParser(ctx);
-    dom_destroyNode(doc);
+    dom_freeImplementation(impl);
+    dom_term();
     return dump;
   }
 };
+
+// The tree picture from a shorter writing: element lines without their angle brackets.
+std::string Picture(const std::string& compact) {
+  std::string out;
+  size_t at = 0;
+  while (at < compact.size()) {
+    size_t end = compact.find('\n', at);
+    std::string line = compact.substr(at, end - at);
+    size_t indent = line.find_first_not_of(' ');
+    if (line[indent] == '"')
+      out += line;
+    else
+      out.append(line, 0, indent).append("<").append(line, indent, std::string::npos).append(">");
+    out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
 
 struct Case {
   const char* html;
@@ -78,7 +84,7 @@ TEST_F(HtmlRulesTest, ImpliedEnds) {
       {"<blah>a</blah>b", "BODY\n  BLAH\n    \"a\"\n    \"b\"\n"},
       {"<i>a<b>b</i>c", "BODY\n  I\n    \"a\"\n    B\n      \"b\"\n  \"c\"\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Tree(c.html), c.tree) << c.html;
+  for (const Case& c : cases) EXPECT_EQ(Tree(c.html), Picture(c.tree)) << c.html;
 }
 
 TEST_F(HtmlRulesTest, OpenCountsFollowTheTree) {
