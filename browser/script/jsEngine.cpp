@@ -1,6 +1,7 @@
 // Start and shutdown of the script engine.
 #include "browser/script/jsEngine.h"
 
+#include "browser/script/jsDate.h"
 #include "browser/script/jsHost.h"
 #include "browser/script/jsInterp.h"
 #include "browser/script/jsLexer.h"
@@ -20,6 +21,7 @@ int js_initEngine() {
     js_initFunctionPool();
     js_initScopePool();
     js_initRegExpPools();
+    js_initDatePools();
   }
   js_initKeywords();
   int ok = js_initPredefinedAtoms();

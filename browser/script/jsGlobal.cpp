@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "browser/script/jsConvert.h"
+#include "browser/script/jsDate.h"
 #include "browser/script/jsRegExp.h"
 #include "browser/script/jsString.h"
 #include "browser/script/jsStringBuiltins.h"
@@ -51,6 +52,7 @@ js_Object* BuildSharedGlobal(js_Context* cx) {
   js_defineProperty(global, js_predefinedAtom(JS_ATOM_undefined), JS_UNDEFINED, JS_PROP_DONTENUM | JS_PROP_PERMANENT);
   if (!js_initObjectClass(cx, global)) return nullptr;
   if (!js_initStringClass(cx, global)) return nullptr;
+  if (!js_initDateClass(cx, global)) return nullptr;
   if (!js_initRegExpClass(cx, global)) return nullptr;
   js_setStandardPrototype(JS_ATOM_global, global);
   return global;

@@ -362,6 +362,10 @@ bool ScriptPrograms(Seeds* seeds) {
   (*seeds)["script_recursion"] = Text("\x01function r(n){ return r(n + 1) + 1 } r(0)");
   (*seeds)["script_loop"] = Text("\x01while (1) { try { for (;;) {} } catch (e) {} }");
   (*seeds)["script_handler"] = Text("\x09x = this; return arguments.length");
+  (*seeds)["script_builtins"] = Text(
+      "\x01var s = 'abcabc'; s.replace(/(b)(c)?/g, '$2$1$&'); s.split(/b/, 3); s.match(/c/g);"
+      " new Date(2005, 1, 2).toString(); Date.parse('2005/1/1 gmt+0100'); new Date('x').setMonth(13);"
+      " /(a*)*b/.test('aaaaaaaaaaaaaaaaaaaaaaaaa')");
   (*seeds)["script_syntax"] = Text("\x01} x = (1 + ; if (a { var 1 } --> b\n<!-- c\n/re[/gi");
   return true;
 }
@@ -387,6 +391,15 @@ bool ScriptRegExps(Seeds* seeds) {
     bytes.insert(bytes.end(), t.subject, t.subject + std::strlen(t.subject));
     (*seeds)["regexp_" + std::to_string(n++)] = bytes;
   }
+  return true;
+}
+
+// Date texts as pages write them.
+bool ScriptDateTexts(Seeds* seeds) {
+  (*seeds)["date_slashes"] = Text("2005/12/31 23:59:59 GMT+0100");
+  (*seeds)["date_names"] = Text("Sun, 02 Jan 2005 03:04:05 JST");
+  (*seeds)["date_clock"] = Text("12/25/99 10:30 pm gmt");
+  (*seeds)["date_big"] = Text("99999999999/2147483648/0 gmt-99999999 13 am");
   return true;
 }
 
@@ -949,6 +962,7 @@ int main(int argc, char** argv) {
       {"fuzz_adhoc_link", AdhocLink},
       {"fuzz_script_program", ScriptPrograms},
       {"fuzz_script_regexp", ScriptRegExps},
+      {"fuzz_script_date_text", ScriptDateTexts},
   };
   Seeds seeds;
   auto it = makers.find(target);
