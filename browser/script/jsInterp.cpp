@@ -8,6 +8,7 @@
 #include "browser/script/jsNative.h"
 #include "browser/script/jsNumber.h"
 #include "browser/script/jsObject.h"
+#include "browser/script/jsRegExp.h"
 #include "browser/script/jsString.h"
 
 // ---- the scope class ----
@@ -728,9 +729,18 @@ js_Value js_interpret(js_Context* cx) {
             const bool construct = in.op == OP_NEW;
             const int n = a < 0 ? 0 : a;
             js_Value* calleeWord = sp + n;
-            const js_Value callee = *calleeWord;
+            js_Value callee = *calleeWord;
             js_Value thisv = r.thisv;
             if (!construct && calleeWord[1] != JS_UNDEFINED) thisv = calleeWord[1];
+            if (!construct && js_regExpOf(callee)) {
+              // calling a RegExp calls its exec with the RegExp as this (kept in the this word)
+              js_Value exec = js_getProperty(cx, callee, js_predefinedAtom(JS_ATOM_exec));
+              if (cx->exception != JS_UNDEFINED) break;
+              calleeWord[1] = callee;
+              thisv = callee;
+              callee = exec == JS_NOVALUE ? JS_UNDEFINED : exec;
+              *calleeWord = callee;
+            }
             js_Function* sf = js_functionOf(callee);
             js_NativeFunction* nf = sf ? nullptr : js_nativeFunctionOf(callee);
             if (!sf && !nf) {

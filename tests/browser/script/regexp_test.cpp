@@ -106,6 +106,10 @@ TEST_F(RegExpTest, ObjectsAndMethods) {
       {"var o = {e: /a/.exec}; o.e('a')", "throw: undefined"},
       {"RegExp.prototype.exec.length + RegExp.prototype.test.length + RegExp.length", "4"},
       {"var s = ''; for (var k in /a/) s += k; s", ""},
+      {"var r = /(b)/; r('abc')[1] + ',' + (function () { return r('x') })()", "b,null"},
+      {"var r = /a/g; r('aa'); r.lastIndex + ',' + ex(r, 'aa')", "1,a@1"},
+      {"var o = {r: /c/}; o.r('abc').index", "2"},
+      {"new (/a/)()", "throw: undefined"},
   };
   RunTable(cases, std::size(cases));
 }
