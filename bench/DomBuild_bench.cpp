@@ -1,10 +1,14 @@
 // The document tree: nodes built per second. Each round makes a document, appends elements that each
-// hold one text node (the shape a page's paragraphs take), then destroys the document.
+// hold one text node (the shape a page's paragraphs take), then destroys the document. The second
+// benchmark builds attribute-heavy elements (the shape of form controls and table cells) through the
+// programming interface, as the tree builder does, and reads every attribute back once.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "browser/host/os/EMem.h"
+#include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomTree.h"
 #include "platform/ConsoleHeap.h"
 
@@ -50,5 +54,52 @@ void BM_BuildElementsWithText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count * 2);
 }
 BENCHMARK(BM_BuildElementsWithText)->Arg(1000)->Arg(20000);
+
+dom_String Ascii(const char* text, std::u16string* store) {
+  store->assign(text, text + std::char_traits<char>::length(text));
+  return {static_cast<uint32_t>(store->size()), static_cast<uint32_t>(store->size()),
+          reinterpret_cast<uint16_t*>(store->data())};
+}
+
+void BM_BuildAttributeHeavyElements(benchmark::State& state) {
+  if (!Pool()) {
+    state.SkipWithError("no pool");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  const int perElement = static_cast<int>(state.range(1));
+  // Names in the order a page writes them, not sorted; values of a typical length.
+  static const char* const kNames[] = {"TYPE",   "NAME",   "VALUE",   "SIZE",     "MAXLENGTH", "CLASS",
+                                       "STYLE",  "ID",     "TITLE",   "TABINDEX", "ALIGN",     "WIDTH",
+                                       "HEIGHT", "BORDER", "BGCOLOR", "VALIGN"};
+  std::u16string stores[16];
+  dom_String names[16];
+  for (int i = 0; i < 16; ++i) names[i] = Ascii(kNames[i], &stores[i]);
+  std::u16string valueStore;
+  std::u16string tagStore;
+  const dom_String value = Ascii("some-value-12", &valueStore);
+  const dom_String tag = Ascii("INPUT", &tagStore);
+  dom_init();
+  dom_Implementation* impl = dom_newImplementation();
+  int64_t reads = 0;
+  for (auto _ : state) {
+    dom_Node* doc = dom_createHTMLDocument(impl);
+    dom_Node* body = dom_getBodyElement(doc);
+    for (int i = 0; i < count; ++i) {
+      dom_Node* e = dom_createElement(doc, &tag);
+      for (int a = 0; a < perElement; ++a) dom_setAttribute(e, &names[(a * 7 + i) % 16], &value);
+      dom_appendChild(body, e);
+      for (int a = 0; a < perElement; ++a) reads += dom_getAttribute(e, &names[a]).length;
+    }
+    dom_destroyNode(doc);
+  }
+  benchmark::DoNotOptimize(reads);
+  dom_freeImplementation(impl);
+  dom_term();
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["attributes/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count * perElement, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BuildAttributeHeavyElements)->Args({2000, 4})->Args({2000, 16});
 
 }  // namespace

@@ -697,6 +697,20 @@ bool HtmlPages(Seeds* seeds) {
   return true;
 }
 
+// Operation sequences over the document tree (a code byte, then its argument bytes): elements built,
+// nested, moved and given attributes; copies, imports, text edits and splits; lists taken before and
+// after changes; the caches released with lists and orphans alive.
+bool DomOps(Seeds* seeds) {
+  (*seeds)["build"] =
+      Bytes{0,   0,   0,  0, 0, 1, 1,   0,  3, 'a', 'b', 'c', 6,  4, 5, 6,  5, 6, 6,  6, 7, 12, 5,  6, 2,
+            'x', 'y', 12, 5, 2, 1, 'z', 20, 4, 21,  0,   3,   22, 0, 1, 10, 4, 1, 11, 1, 4, 1,  25, 0};
+  (*seeds)["edit"] = Bytes{1, 0, 5, 'h', 'e', 'l', 'l', 'o', 0, 0,   0,   6,  4, 3, 18, 3, 2,  19, 3, 1, 2,  1, 'q',
+                           2, 1, 1, 0,   17,  4,   27,  3,   2, 'n', 'o', 25, 4, 8, 4,  3, 23, 22, 0, 0, 25, 0};
+  (*seeds)["attributes"] = Bytes{0, 0, 4, 1, 4, 6, 14, 3, 4, 14, 3, 5, 16, 3, 6, 15,  3,  4,  24, 3,  1, 5, 24,
+                                 3, 2, 1, 6, 5, 3, 14, 3, 5, 6,  3, 6, 28, 5, 1, 'v', 23, 26, 0,  10, 3, 1};
+  return true;
+}
+
 // URLs, response headers and colour texts of the browser, a few typical ones each.
 bool Urls(Seeds* seeds) {
   (*seeds)["http"] = Text("http://user:pw@example.jp:8080/a/b/../c/./d.html?q=1#top");
@@ -946,6 +960,7 @@ int main(int argc, char** argv) {
       {"fuzz_http_date", HttpDates},
       {"fuzz_cookie", SetCookies},
       {"fuzz_html", HtmlPages},
+      {"fuzz_dom_ops", DomOps},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
       {"fuzz_png", Pngs},

@@ -132,6 +132,9 @@ int dom_elemPutAttribute(dom_Node* element, dom_Node* attr, dom_Node** replaced)
     }
     return 1;
   }
+  // The array grows by as many slots as it holds (one at first): adding n attributes costs O(n) copies
+  // and O(log n) blocks instead of a new block for every attribute.
+  a->grow = a->count ? a->count : 1;
   return dom_ptrArrayInsert(a, i, attr);
 }
 
