@@ -167,6 +167,9 @@ struct ps_ParserContext {
   // comment left open over many blocks is searched once, not once per block.
   uint32_t commentAt;
   uint32_t commentScanned;
+  // Buffers the tokenizer collects character data and attribute values in, kept between uses.
+  html_Units text;
+  html_Units value;
 };
 
 // The tree builder: the sink of a new context.

@@ -212,6 +212,8 @@ void html_freeParser(ps_ParserContext* ctx) {
   if (!ctx) return;
   html_resetParser(ctx);
   html_unitsFree(&ctx->scriptText);
+  html_unitsFree(&ctx->text);
+  html_unitsFree(&ctx->value);
   if (ctx->scriptSource) E_free(nullptr, ctx->scriptSource);
   if (ctx->writtenText) E_free(nullptr, ctx->writtenText);
   E_free(nullptr, ctx);
@@ -324,8 +326,8 @@ void StartTag(ps_ParserContext* ctx) {
     uint16_t u = Cur(ctx);
     if (u == '>' || (u == '/' && html_peek(ctx, 1) == '>')) break;
     uint32_t before = ctx->cursor;
-    html_Units value;
-    html_unitsInit(&value);
+    html_Units& value = ctx->value;
+    value.length = 0;
     // Attribute name: up to "=", a blank, ">" or "/>", raised to upper case.
     uint16_t attr[HTML_NAME_MAX];
     uint32_t attrLength = 0;
@@ -383,7 +385,6 @@ void StartTag(ps_ParserContext* ctx) {
     } else if (!lost) {
       Send(ctx, HTML_TOKEN_ATTR, attr, attrLength);
     }
-    html_unitsFree(&value);
     if (ctx->cursor == before) break;
   }
   bool selfClosing = false;
@@ -470,8 +471,8 @@ void Classify(ps_ParserContext* ctx) {
 void Text(ps_ParserContext* ctx) {
   if (Cur(ctx) == '>' && html_advance(ctx)) return;
   if (Cur(ctx) == '<' && IsTagStart(html_peek(ctx, 1))) return;
-  html_Units text;
-  html_unitsInit(&text);
+  html_Units& text = ctx->text;
+  text.length = 0;
   for (;;) {
     uint16_t u = Cur(ctx);
     if (u == '<' && IsTagStart(html_peek(ctx, 1))) break;
@@ -483,7 +484,6 @@ void Text(ps_ParserContext* ctx) {
     if (html_advance(ctx)) break;  // the last unit is included
   }
   if (text.length) Send(ctx, HTML_TOKEN_TEXT, nullptr, 0, text.data, text.length);
-  html_unitsFree(&text);
 }
 
 }  // namespace
