@@ -9,6 +9,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/html/HtmlParser.h"
+#include "browser/loader/page/PsTask.h"
 
 html_Imports html_imports = {};
 
@@ -522,9 +523,12 @@ void html_bindImage(ps_ParserContext* ctx, dom_Node* element) { NewObject(HTML_O
 void html_applyStyleText(uint32_t sessionId, const uint16_t* text, uint32_t length) {
   HST_Node* page = sessionId ? HST_getNodeBySessionID(static_cast<int>(sessionId)) : nullptr;
   if (!page || !html_imports.parseStyleText) return;
-  // The loader's style mutex is held by the caller's task around style work.
+  // The page-loading task's style mutex: the layout reads the same style sheets.
+  OS_mutex_t mutex = ps_mutex;
+  if (mutex) OS_mutex_lock(mutex);
   void* sheets = html_imports.parseStyleText(HST_getStyleSheets(page), text, length);
   HST_setStyleSheets(page, sheets);
+  if (mutex) OS_mutex_unlock(mutex);
 }
 
 int html_scriptEndInBytes(const uint8_t* b, uint32_t n) {

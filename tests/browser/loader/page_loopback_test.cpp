@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,9 +13,12 @@
 #include <vector>
 
 #include "browser/host/api/CoreConfig.h"
+#include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LayoutPending.h"
+#include "browser/loader/dom/DomApi.h"
+#include "browser/loader/dom/DomDump.h"
 #include "browser/loader/net/CookieJar.h"
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsMachine.h"
@@ -150,6 +154,39 @@ TEST_F(PageLoopbackTest, AnOrdinaryPageIsRequestedReceivedAndShown) {
   EXPECT_EQ(seen_.front(), PS_UI_URL);
   EXPECT_NE(std::find(seen_.begin(), seen_.end(), PS_UI_COMPLETE), seen_.end());
   EXPECT_EQ(Logged("/page.html", 1).size(), 1u);
+}
+
+TEST_F(PageLoopbackTest, AShiftJisPageWithMetaAndCookiesBecomesADocumentTree) {
+  // "島の広場" in Shift_JIS, declared by META only; the answer also sets two cookies.
+  const std::string html =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+      "<title>\x93\x87\x82\xCC\x8DL\x8F\xEA</title></head><body><p>\x93\x87</p></body></html>";
+  // The server reads the query as UTF-8 and sends each character as one byte: every byte goes as the
+  // UTF-8 form of the character of its value.
+  std::string body;
+  for (unsigned char c : html) {
+    char hex[8];
+    if (c < 0x80)
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+    else
+      std::snprintf(hex, sizeof hex, "%%%02X%%%02X", 0xC0 | (c >> 6), 0x80 | (c & 0x3F));
+    body += hex;
+  }
+  Open(server().Url("/sjis.html?body=" + body + "&cookies=2&h=Content-Type:text/html"));
+  const Notice done = Until(PS_UI_DONE);
+  ASSERT_EQ(done.code, PS_UI_DONE);
+  EXPECT_NE(std::find(seen_.begin(), seen_.end(), PS_UI_COMPLETE), seen_.end());
+  EXPECT_EQ(ck_count(), 2);
+  // The loader is idle once the page is done: its history and document can be read.
+  HST_Node* page = HST_getHeadHistoryNode();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(HST_getCharset(page), CHR_DOC_SJIS);
+  EXPECT_STREQ(HST_getTitle(page), "\xE5\xB3\xB6\xE3\x81\xAE\xE5\xBA\x83\xE5\xA0\xB4");
+  auto* doc = static_cast<dom_Node*>(HST_getDocument(page));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(dom_dumpTree(dom_getBodyElement(doc)),
+            "<BODY>\n  <META CONTENT=\"text/html; charset=Shift_JIS\" HTTP-EQUIV=\"Content-Type\">\n  <P>\n"
+            "    \"\xE5\xB3\xB6\"\n");
 }
 
 TEST_F(PageLoopbackTest, ARedirectChainEndsInThePage) {
