@@ -32,10 +32,6 @@ void bixStatueStartUp() {}
 void bixFieldEnterStatue() {}
 void bixStatueProc() {}
 void bixExitStatue() {}
-void bixRockStartUp() {}
-void bixInitRock() {}
-void bixRockProc() {}
-void bixExitRock() {}
 
 // The mini-event services the island event record calls.
 int32_t kmbixIsSagashiItem(int32_t item) {
