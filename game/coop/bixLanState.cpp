@@ -31,6 +31,7 @@
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformDialog.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -547,6 +548,7 @@ void kmbixSetCoopImport(const kmCoopImport* import) { gImport = import; }
 
 void bixLanSetState(int32_t state) {
   bixLanModule* m = bixLanGetModule();
+  if (m->state != state) PlatformTrace("coop state %d\n", static_cast<int>(state));
   m->state = state;
   switch (state) {
     case 0: ClearBits(kEvent | kLan | kBusy); break;

@@ -1,0 +1,181 @@
+// Co-op play between quj processes on the sample disc: the hub program (adhochub, in lockstep) joins
+// them on the loopback interface, each process starts on the gathering plaza (map 92) with its own
+// address and a pad script, and the runs are checked by the co-op states they trace and by pictures of
+// their last frames (tests/e2e/golden; QUJ_UPDATE_GOLDEN=1 stores new ones after a deliberate change).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/GoldenPicture.h"
+#include "common/TempFiles.h"
+#include "platform/PlatformPng.h"
+
+namespace {
+
+// The hub program, steered through its standard input; closing that ends it.
+class Hub {
+ public:
+  explicit Hub(const std::vector<std::string>& options) {
+    int in[2], out[2];
+    if (pipe(in) != 0) return;
+    if (pipe(out) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      std::vector<char*> argv{const_cast<char*>(QUJ_ADHOC_HUB_PROGRAM), const_cast<char*>("--lockstep")};
+      for (const auto& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    steer_ = in[1];
+    char line[32] = {};
+    size_t n = 0;
+    while (n + 1 < sizeof line && read(out[0], line + n, 1) == 1 && line[n] != '\n') n++;
+    close(out[0]);
+    port_ = std::atoi(line);
+  }
+  ~Hub() {
+    if (steer_ >= 0) close(steer_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  // A console removed as if killed, so that it no longer holds the lockstep.
+  void Kill(const std::string& mac) {
+    const std::string line = "kill " + mac + "\n";
+    if (steer_ >= 0 && write(steer_, line.data(), line.size()) != ssize_t(line.size())) ADD_FAILURE() << "hub";
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int steer_ = -1;
+  int port_ = 0;
+};
+
+// One console: a quj process started on the plaza with its address, pad script and screenshots.
+struct Console {
+  Console(std::string n, std::string m, std::string p, int f, std::string s)
+      : name(std::move(n)), mac(std::move(m)), pad(std::move(p)), frames(f), shots(std::move(s)) {}
+  std::string name, mac, pad;
+  int frames = 0;
+  std::string shots;  // --screenshot frames
+  pid_t pid = -1;
+  std::string dir;
+
+  void Start(int hubPort) {
+    dir = quj_test::TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("-") + name);
+    std::filesystem::create_directories(dir);
+    quj_test::WriteFile(dir + "/pad.txt", pad);
+    const std::string frameText = std::to_string(frames), port = std::to_string(hubPort);
+    pid = fork();
+    if (pid == 0) {
+      setenv("QUJ_ADHOC_MAC", mac.c_str(), 1);
+      const int out = open((dir + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0) _exit(126);
+      dup2(out, 1);
+      dup2(err, 2);
+      const std::string save = dir + "/save", pads = dir + "/pad.txt";
+      std::vector<const char*> argv{QUJ_PROGRAM,           "--headless",       "--trace",    "--start-time",
+                                    "2006-07-15 12:00:00", "--save",           save.c_str(), "--frames",
+                                    frameText.c_str(),     "--debug-start",    "92",         "--adhoc-hub",
+                                    port.c_str(),          "--pad-script",     pads.c_str(), "--screenshot",
+                                    shots.c_str(),         "--screenshot-dir", dir.c_str(),  nullptr};
+      execv(argv[0], const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+  }
+  // The co-op states the run went through, in order.
+  std::vector<int> States() const {
+    std::vector<int> states;
+    const std::string out = quj_test::ReadText(dir + "/out.txt");
+    size_t at = 0;
+    while ((at = out.find("coop state ", at)) != std::string::npos) {
+      at += 11;
+      states.push_back(std::atoi(out.c_str() + at));
+    }
+    return states;
+  }
+  void ExpectPicture(int frame, const std::string& golden) const {
+    char file[32];
+    std::snprintf(file, sizeof file, "/quj-%06d.png", frame);
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(PlatformPngRead(dir + file, &shot, &w, &h, &error)) << error;
+    ASSERT_EQ(w, 480);
+    ASSERT_EQ(h, 272);
+    quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + golden,
+                                  golden);
+  }
+};
+
+// Runs the consoles together and waits for them; each that ends is taken off the hub at once, so that
+// the others do not wait for its frames.
+void RunTogether(Hub* hub, std::vector<Console*> consoles) {
+  for (Console* c : consoles) c->Start(hub->port());
+  size_t left = consoles.size();
+  while (left > 0) {
+    int status = 0;
+    const pid_t done = wait(&status);
+    if (done < 0) break;
+    for (Console* c : consoles) {
+      if (c->pid != done) continue;
+      c->pid = -1;
+      left--;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c->name << ": " << status;
+      hub->Kill(c->mac);
+    }
+  }
+}
+
+// The states in `want`, in order, among `states`.
+bool Passes(const std::vector<int>& states, const std::vector<int>& want) {
+  size_t i = 0;
+  for (int s : states)
+    if (i < want.size() && s == want[i]) i++;
+  return i == want.size();
+}
+
+std::string Print(const std::vector<int>& states) {
+  std::string text;
+  for (int s : states) text += std::to_string(s) + " ";
+  return text;
+}
+
+// The plaza's script offers to open a room: circle on its first row, then the network set-up dialog
+// confirmed; the link comes up and the owner waits for guests in state 18.
+TEST(CoopE2e, OnePlayerOpensARoomOnThePlazaAndWaitsForGuests) {
+  Hub hub({});
+  ASSERT_GT(hub.port(), 0);
+  Console parent{"parent", "02:00:00:00:00:01", "80 tap:circle\n100 dialog:ok\n", 300, "299"};
+  RunTogether(&hub, {&parent});
+  const std::vector<int> states = parent.States();
+  EXPECT_TRUE(Passes(states, {5, 6, 8, 9, 10, 13, 16, 18})) << Print(states);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), 18) << Print(states);
+  parent.ExpectPicture(299, "coop-plaza-waiting.png");
+}
+
+}  // namespace
