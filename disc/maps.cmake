@@ -2,7 +2,7 @@
 # player's home: terrain, fine-weather and rain overlays, ground and wall collision, field data), the
 # stages of map 5 (new game) and map 3 (continue), the player's room r001 (map 99), and the map objects
 # they show (o001, a tree; o137, the house of map 22; o028, a rock; o314, the event object of map 36),
-# and item objects (i001, an acorn; i004, a fruit; i019, a puzzle piece). Folders follow the model table's convention
+# and item objects (i001, an acorn; i004, a fruit; i015, a fortune grass blade; i019, a puzzle piece). Folders follow the model table's convention
 # (docs/ARCHITECTURE.md). A map's folder is written for every season: the game reads the season's
 # folder ("normal" in summer, "spring", "fall", "winter"), so each holds the same files.
 # disc/maps/make_sources.py wrote m022.obj.
@@ -86,6 +86,7 @@ quj_map_file(k5wmodel o028.mdl obj/o028/o028.k5r)
 quj_map_file(k5wmodel o314.mdl obj/o314/o314.k5r)
 # item objects
 quj_map_file(k5wmodel i001.mdl item/i001/i001.k5r)
+quj_map_file(k5wmodel i015.mdl item/i015/i015.k5r)
 quj_map_file(k5wmodel i004.mdl item/i004/i004.k5r)
 quj_map_file(k5wmodel i019.mdl item/i019/i019.k5r)
 # the field effects' models (disc/pictures/make_effects.py): the ring and the water splash

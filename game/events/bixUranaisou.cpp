@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t kTexts = 400;
 constexpr int32_t kBlades = 10;
 constexpr int32_t kBladeModel = 452;
+constexpr int32_t kPickMotion = 34;
 constexpr const char* kPath = "disc0:/PSP_GAME/USRDIR/data/misctext/uso_data.bin";
 
 struct Spot {
@@ -110,7 +111,7 @@ void StepWaiting() {
     qujItemObjectGetPos(gGrass.blade[i].object, &at);
     if (!kmbixIsInFrontOf(&position, &rotation, &at, 40.0f)) continue;
     kmStatusFlags |= KM_STATUS_EVENT;
-    kmbixPlayerSetMotion(34, 0);
+    kmbixPlayerSetMotion(kPickMotion, 0);
     qujPlayerTurnToPoint(&at);
     gGrass.chosen = i;
     gGrass.counter = 0;
@@ -127,7 +128,8 @@ void StepPicking() {
     kmbixCameraAtHold(&offset);
     HoldBlade();
   }
-  if (qujPlayerIsMotionPlaying()) return;
+  // The picking motion has ended once it no longer plays (a body without it never started it).
+  if (qujPlayerIsMotionPlaying() && qujPlayerGetMotion() == kPickMotion) return;
   K5WVector first{};
   if (gGrass.blade[0].object >= 0) qujItemObjectGetPos(gGrass.blade[0].object, &first);
   bixPlayEffect(14, &first);

@@ -185,3 +185,42 @@ bool TriviaFromText(const std::string& source, std::vector<uint8_t>* out, std::s
   *out = TextChunkFile(texts);
   return true;
 }
+
+bool FortuneGrassFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
+  std::vector<uint8_t> file;
+  std::istringstream lines(source);
+  std::string line;
+  int32_t records = 0;
+  for (int32_t number = 1; std::getline(lines, line); number++) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::string at = "line " + std::to_string(number) + ": ";
+    std::string ks, cs, rest, text;
+    SplitWord(line, &ks, &rest);
+    SplitWord(rest, &cs, &text);
+    int32_t kind = 0, change = 0;
+    const bool negative = !cs.empty() && cs[0] == '-';
+    if (!ParseInt(ks, 0, 5, &kind) || !ParseInt(negative ? cs.substr(1) : cs, 0, 999999, &change)) {
+      *error = at + "a record is KIND (0-5) CHANGE (-999999 to 999999) TEXT";
+      return false;
+    }
+    if (negative) change = -change;
+    std::string sjis;
+    if (!TextToSjis(text, &sjis, error)) {
+      *error = at + *error;
+      return false;
+    }
+    const uint32_t size = uint32_t((12 + sjis.size() + 1 + 3) / 4 * 4);
+    for (uint32_t word : {size, uint32_t(kind), uint32_t(change)})
+      for (int b = 0; b < 4; b++) file.push_back(uint8_t(word >> (8 * b)));
+    file.insert(file.end(), sjis.begin(), sjis.end());
+    file.resize(file.size() + (size - 12 - sjis.size()), 0);
+    records++;
+  }
+  if (records > 400) {
+    *error = "at most 400 records";
+    return false;
+  }
+  *out = std::move(file);
+  return true;
+}

@@ -8,6 +8,8 @@
 //   row CELLS                  one line a row, `side` full-width characters, "０" for a cell without a letter
 //   across X Y TEXT            a clue: start cell of its word (column X, row Y) and its text (at most 69 bytes)
 //   down X Y TEXT
+// Fortune grass source ("data/misctext/uso_data.bin"), one record a line in record order:
+//   KIND CHANGE TEXT           fortune kind 0-5, the signed change, the text ("<n>" breaks lines)
 // Trivia source, one entry a line: "TYPE NUMBER TEXT" (type 0-4; number 0-299, 0-454 for type 4); the
 // entry is chunk NUMBER + 300 x TYPE, and the chunks between entries hold empty texts.
 #pragma once
@@ -27,3 +29,7 @@ std::vector<uint8_t> TextChunkFile(const std::vector<std::string>& sjisTexts);
 
 // The trivia chunk file from its source.
 bool TriviaFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error);
+
+// The fortune grass file from its source: records of a 4-byte size (a multiple of 4, the record with
+// its size word), the kind, the change, and the NUL-terminated text padded with NULs, all little-endian.
+bool FortuneGrassFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error);
