@@ -231,7 +231,7 @@ void html_endRules(ps_ParserContext* ctx);
 
 // ---- Tree building outside the document: the script engine, the style sheets and the user interface
 // live in higher layers and hand their entries down in this table; an entry left none does nothing
-// (no script object, no style sheet, no notice).
+// (no script object, no style sheet).
 
 // The script objects the tree builder asks for.
 enum html_ObjectKind : int {
@@ -266,7 +266,7 @@ struct html_Imports {
   void (*setWindowEvents)(void* window, const html_EventAttr* events);
   // Parses style text into the style-sheet record (none for a new one); the record to keep.
   void* (*parseStyleText)(void* sheets, const uint16_t* text, uint32_t length);
-  // A FRAMESET start tag was read.
+  // A FRAMESET start tag was read (none: the page-loading task tells the user interface).
   void (*notifyFrameset)();
 };
 extern html_Imports html_imports;

@@ -603,7 +603,8 @@ void html_handleToken(ps_ParserContext* ctx, const html_Token* t) {
     case HTML_FRAME:
     case HTML_NOFRAMES: return;
     case HTML_FRAMESET:
-      if (t->kind == HTML_TOKEN_START && html_imports.notifyFrameset) html_imports.notifyFrameset();
+      if (t->kind == HTML_TOKEN_START)
+        (html_imports.notifyFrameset ? html_imports.notifyFrameset : ps_notifyFrameset)();
       return;
     case HTML_SCRIPT:
       switch (t->kind) {

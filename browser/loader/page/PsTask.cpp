@@ -214,6 +214,8 @@ int ps_commSend(int destination, int arg1, int arg2, int code, int arg3, int arg
   return ps_comm(&body, destination);
 }
 
+void ps_notifyFrameset() { ps_commSend(MQ_UI, 0, 0, PS_UI_FRAMESET, 0, 0, 0, nullptr); }
+
 void ps_save(const ps_Body* body, int word5) {
   ps_Body copy = *body;
   if (word5 != 0) copy.arg4 = word5;

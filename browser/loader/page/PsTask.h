@@ -138,6 +138,7 @@ constexpr int PS_UI_DOWNLOAD_OFFER = 17;
 constexpr int PS_UI_LINK = 20;
 constexpr int PS_UI_SUBMIT = 21;
 constexpr int PS_UI_REDIRECT_URL = 22;
+constexpr int PS_UI_FRAMESET = 28;  // the page is a frameset page (no payload)
 constexpr int PS_UI_OUT_OF_MEMORY = 0xFFFF;
 constexpr int PS_LO_START = 0x0301;
 constexpr int PS_LO_TERMINATE = 0x0302;
@@ -233,6 +234,8 @@ void ps_closeQueues();
 
 int ps_comm(const ps_Body* body, int destination);  // PS_OK sent, PS_ERROR not (the payload stays with the caller)
 int ps_commSend(int destination, int arg1, int arg2, int code, int arg3, int arg4, int length, void* payload);
+// Tells the user interface that the page being parsed is a frameset page.
+void ps_notifyFrameset();
 void ps_save(const ps_Body* body, int word5);
 void ps_MailBoxClean();
 ps_Body* ps_tryReceive(OS_mqd_t queue, ps_Body* buffer);
