@@ -8,25 +8,15 @@ dom_Element* AsElement(dom_Node* n) { return static_cast<dom_Element*>(n); }
 dom_Attr* AsAttr(dom_Node* n) { return static_cast<dom_Attr*>(n); }
 dom_Node* AttrAt(const dom_PtrArray& a, uint32_t i) { return static_cast<dom_Node*>(a.items[i]); }
 
-// Binary search over names in ascending unit order; the index found, or the insertion point.
+// The order of the index-th attribute's name against the key, a name view.
+int CompareName(void* const* array, uint32_t index, const void* key) {
+  const dom_StrView& name = static_cast<dom_Node*>(array[index])->name->view;
+  const auto* want = static_cast<const dom_StrView*>(key);
+  return dom_ucsCompare(name.data, name.length, want->data, want->length);
+}
+
 bool Search(const dom_PtrArray& a, dom_StrView key, uint32_t* index) {
-  uint32_t low = 0;
-  uint32_t high = a.count;
-  while (low < high) {
-    uint32_t middle = low + (high - low) / 2;
-    const dom_StrView& name = AttrAt(a, middle)->name->view;
-    int order = dom_ucsCompare(name.data, name.length, key.data, key.length);
-    if (order == 0) {
-      *index = middle;
-      return true;
-    }
-    if (order > 0)
-      high = middle;
-    else
-      low = middle + 1;
-  }
-  *index = low;
-  return false;
+  return dom_bsearch(a.items, a.count, CompareName, &key, index) != 0;
 }
 
 void Detach(dom_Node* attr) {
@@ -104,6 +94,26 @@ int MapNotFound(dom_NamedNodeMap*, dom_Node** out) {
 }
 
 }  // namespace
+
+int dom_bsearch(void* const* array, uint32_t count, int (*compare)(void* const*, uint32_t, const void*),
+                const void* key, uint32_t* index) {
+  uint32_t low = 0;
+  uint32_t high = count;
+  while (low < high) {
+    uint32_t middle = low + (high - low) / 2;
+    int order = compare(array, middle, key);
+    if (order == 0) {
+      *index = middle;
+      return 1;
+    }
+    if (order > 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  *index = low;
+  return 0;
+}
 
 constinit const dom_MapOps dom_mapOps = {MapGetNamedItem, MapSetNamedItem, MapRemoveNamedItem, MapItem,
                                          MapLength,       MapNoItem,       MapNoChange,        MapNotFound};

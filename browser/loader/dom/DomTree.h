@@ -92,6 +92,11 @@ int dom_textSplit(dom_Node* node, uint32_t offset, dom_Node** out);
 // Merges adjacent text nodes and drops empty ones everywhere below the node, attributes included.
 int dom_treeNormalize(dom_Node* node);
 
+// Binary search of a sorted array: compare(array, i, key) orders entry i against the key. 1 and the
+// index when found, else 0 and the insertion point.
+int dom_bsearch(void* const* array, uint32_t count, int (*compare)(void* const* array, uint32_t index, const void* key),
+                const void* key, uint32_t* index);
+
 // Elements and attributes: the element slots 26-30, the map table and the element operations.
 extern const dom_MapOps dom_mapOps;
 int dom_elemFindAttribute(dom_Node* element, dom_StrView name, dom_Node** out);
