@@ -97,3 +97,16 @@ TEST(WindowsOverTheField, TheSavedataDialogAsksBeforeOverwriting) {
 }
 
 }  // namespace
+
+// The fortune panels after a fortune, the tarot spread swirling and the send-message window without
+// examination results.
+TEST(WindowsOverTheField, TheFortunePanels) {
+  for (const char* panel : {"general", "lucky", "nickname", "tarot", "grass"}) {
+    SCOPED_TRACE(panel);
+    ExpectScene(std::string("fortune-") + panel, 30);
+  }
+}
+
+TEST(WindowsOverTheField, TheTarotSpread) { ExpectScene("tarot", 30); }
+
+TEST(WindowsOverTheField, TheSendMessageWindow) { ExpectScene("sendmessage", 30); }

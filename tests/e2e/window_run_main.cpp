@@ -8,7 +8,11 @@
 // chosen item asked for as the shop's script asks (the list locked, the purchase window opened). The
 // window end-to-end tests run it headless with --frames, --screenshot and a pad script. "--scene save"
 // asks the save task to save the game, as the main menu's save does: the savedata dialog's screens.
+// The fortune scenes open a fortune panel after today's fortune ("fortune-general", "fortune-lucky",
+// "fortune-nickname", "fortune-tarot", "fortune-grass": the list with fortune grass picked on two
+// spots), the tarot spread ("tarot") and the send-message window ("sendmessage").
 #include <cstring>
+#include <string>
 
 #include "RunMain.h"
 #include "game/field/FieldPending.h"
@@ -18,7 +22,11 @@
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiProfileWin.h"
+#include "game/menu/hobiSendMessage.h"
+#include "game/menu/hobiTarotWin.h"
+#include "game/state/bixSaveData.h"
 #include "game/state/voraShop.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
@@ -47,6 +55,26 @@ void OpenWindows() {
     kmwemSetPlayerMoney(5000);
     kmwemClearPlayerItems();
     kmhobiOpenShopList(0);
+    return;
+  }
+  if (strncmp(scene, "fortune-", 8) == 0 || strcmp(scene, "tarot") == 0 || strcmp(scene, "sendmessage") == 0) {
+    const char* reading = "今日は思いがけない幸運に恵まれそう。<n>人との出会いを大切にすると、さらに運気が上がります。";
+    const std::string which = scene;
+    if (which == "fortune-general") kmhobiOpenFTD_General("星座・総合運", reading, 3, 1);
+    if (which == "fortune-lucky") kmhobiOpenFTD_Marianne("星座・恋愛運", reading, 2, 0, 5);
+    if (which == "fortune-nickname") kmhobiOpenFTD_Adana("花占い", "ユリ", "まっすぐで清らかな人。", 0);
+    if (which == "fortune-tarot") {
+      kmhobiOpenFTD_Tarot(6, kmhobiGetTarotName(6), kmhobiGetTarotPosition(6), reading, 1);
+    }
+    if (which == "fortune-grass") {
+      kmbixSetUranaisouTextID(0, 7);
+      kmbixSetUranaisouFlag(0, 1);
+      kmbixSetUranaisouTextID(2, 3);
+      kmbixSetUranaisouFlag(2, 1);
+      kmhobiOpenFTD_GrassList();
+    }
+    if (which == "tarot") kmhobiOpenTarot();
+    if (which == "sendmessage") kmhobiOpenSendMessage();
     return;
   }
   if (strcmp(scene, "save") == 0) {
