@@ -1,6 +1,7 @@
 // Start and shutdown of the script engine.
 #include "browser/script/jsEngine.h"
 
+#include "browser/script/jsArray.h"
 #include "browser/script/jsDate.h"
 #include "browser/script/jsHost.h"
 #include "browser/script/jsInterp.h"
@@ -22,6 +23,7 @@ int js_initEngine() {
     js_initScopePool();
     js_initRegExpPools();
     js_initDatePools();
+    js_initArrayPool();
   }
   js_initKeywords();
   int ok = js_initPredefinedAtoms();

@@ -14,3 +14,22 @@ js_Object* js_newTypeError(js_Context* cx, js_Value value);
 js_Object* js_newStackError(js_Context* cx, int overflow);
 // An error of the kind with a Latin-1 message.
 js_Object* js_newErrorText(js_Context* cx, const char* message, int kind);
+
+struct js_CallRecord;
+
+// Errors of one kind (the message as in js_newError); also the way the constructors of the kinds make
+// them.
+js_Object* js_newEvalError(js_Context* cx, js_Value message);
+js_Object* js_newRangeError(js_Context* cx, js_Value message);
+js_Object* js_newReferenceError(js_Context* cx, js_Value message);
+js_Object* js_newSyntaxError(js_Context* cx, js_Value message);
+js_Object* js_newURIError(js_Context* cx, js_Value message);
+js_Object* js_newInternalError(js_Context* cx, js_Value message);
+// A SyntaxError with a Latin-1 message and the own integers "line" and "column".
+js_Object* js_newSyntaxErrorAt(js_Context* cx, const char* message, int line, int column);
+
+// Error and the seven error kinds on the global object, each prototype with its "name" and an empty
+// "message", and Error.prototype.toString; 0 when out of memory.
+int js_initErrorClasses(js_Context* cx, js_Object* global);
+// "name: message", with " at line N column M" when the error has them.
+js_Value js_errorToString(js_Context* cx, const js_CallRecord* call);

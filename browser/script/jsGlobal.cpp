@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <iterator>
 
+#include "browser/script/jsArray.h"
 #include "browser/script/jsConvert.h"
 #include "browser/script/jsDate.h"
+#include "browser/script/jsError.h"
+#include "browser/script/jsGlobalFunctions.h"
+#include "browser/script/jsMath.h"
+#include "browser/script/jsNumber.h"
 #include "browser/script/jsRegExp.h"
 #include "browser/script/jsString.h"
 #include "browser/script/jsStringBuiltins.h"
@@ -50,10 +55,17 @@ js_Object* BuildSharedGlobal(js_Context* cx) {
   if (!global) return nullptr;
   cx->global = js_objectValue(global);
   js_defineProperty(global, js_predefinedAtom(JS_ATOM_undefined), JS_UNDEFINED, JS_PROP_DONTENUM | JS_PROP_PERMANENT);
+  if (!js_initGlobalFunctions(cx, global)) return nullptr;
   if (!js_initObjectClass(cx, global)) return nullptr;
+  if (!js_initFunctionClass(cx, global)) return nullptr;
+  if (!js_initArrayClass(cx, global)) return nullptr;
   if (!js_initStringClass(cx, global)) return nullptr;
+  if (!js_initBooleanClass(cx, global)) return nullptr;
+  if (!js_initNumberClass(cx, global)) return nullptr;
+  if (!js_initMathObject(cx, global)) return nullptr;
   if (!js_initDateClass(cx, global)) return nullptr;
   if (!js_initRegExpClass(cx, global)) return nullptr;
+  if (!js_initErrorClasses(cx, global)) return nullptr;
   js_setStandardPrototype(JS_ATOM_global, global);
   return global;
 }
@@ -77,6 +89,23 @@ int js_initObjectClass(js_Context* cx, js_Object* global) {
   js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), ctorValue, JS_PROP_DONTENUM);
   js_defineMethods(cx, proto, kObjectMethods, static_cast<int>(std::size(kObjectMethods)));
   return cx->exception == JS_UNDEFINED;
+}
+
+js_NativeFunction* js_initStandardClass(js_Context* cx, js_Object* global, int kind, js_Object* proto,
+                                        js_Native constructor, int argCount, const js_MethodSpec* methods, int count) {
+  if (!global || !proto) return nullptr;
+  js_RootGuard guard(cx);
+  guard.push(js_objectValue(proto));
+  js_setStandardPrototype(kind, proto);
+  js_Value name = js_predefinedAtom(kind);
+  js_NativeFunction* ctor = js_newNativeFunction(cx, name, constructor, argCount, 1);
+  if (!ctor) return nullptr;
+  const js_Value ctorValue = js_objectValue(&ctor->header);
+  js_defineProperty(global, name, ctorValue, kFlagsFixed);
+  js_defineProperty(&ctor->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), kFlagsFixed);
+  js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), ctorValue, JS_PROP_DONTENUM);
+  if (methods) js_defineMethods(cx, proto, methods, count);
+  return cx->exception == JS_UNDEFINED ? ctor : nullptr;
 }
 
 js_Context* js_newContext(int stackSlots) {

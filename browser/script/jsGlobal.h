@@ -21,6 +21,14 @@ js_Object* js_newObjectPrototype(js_Context* cx);
 // of memory.
 int js_initObjectClass(js_Context* cx, js_Object* global);
 
+// Installs a standard class: the prototype (kept in the prototype table at the kind) gets the
+// constructor, a native function named after the kind with the argument count and the constructor
+// flag, bound on the global object and given "prototype" (both fixed) and bound back as the
+// prototype's "constructor" (not enumerable), then the prototype's methods. The constructor, or NULL
+// when out of memory.
+js_NativeFunction* js_initStandardClass(js_Context* cx, js_Object* global, int kind, js_Object* proto,
+                                        js_Native constructor, int argCount, const js_MethodSpec* methods, int count);
+
 // The natives of the Object constructor and of Object.prototype.
 js_Value js_objectConstructor(js_Context* cx, const js_CallRecord* call);
 js_Value js_objectToString(js_Context* cx, const js_CallRecord* call);

@@ -5,8 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
+#include "browser/script/jsConvert.h"
 #include "browser/script/jsEngine.h"
+#include "browser/script/jsError.h"
+#include "browser/script/jsGlobal.h"
 #include "browser/script/jsString.h"
 
 namespace {
@@ -390,4 +395,193 @@ js_Value js_numberToString(js_Context* cx, js_Value number) {
   if (number == JS_NEGINF) return js_predefinedAtom(JS_ATOM_MinusInfinity);
   if (number == JS_NAN) return js_predefinedAtom(JS_ATOM_NaN);
   return js_formatNumber(cx, js_numberToDouble(number), 0);
+}
+
+// The Number built-ins.
+
+namespace {
+
+constexpr int kFixed = JS_PROP_READONLY | JS_PROP_DONTENUM | JS_PROP_PERMANENT;
+
+const js_MethodSpec kNumberMethods[] = {
+    {"toString", js_numberProtoToString, 1},      {"toLocaleString", js_numberProtoToString, 1},
+    {"valueOf", js_numberProtoValueOf, 0},        {"toFixed", js_numberToFixed, 1},
+    {"toExponential", js_numberToExponential, 1}, {"toPrecision", js_numberToPrecision, 1},
+};
+
+// this as a number (a Number object's value); NO value with a TypeError pending otherwise.
+js_Value ThisNumber(js_Context* cx, const js_CallRecord* call) {
+  js_Value v = call->thisv;
+  if (js_isObject(v) && js_objectOf(v)->kind == JS_ATOM_Number) v = js_objectOf(v)->value;
+  if (js_isNumber(v)) return v;
+  js_throwTypeError(cx, JS_UNDEFINED);
+  return JS_NOVALUE;
+}
+
+bool IsSpecial(js_Value v) { return v == JS_NEGZERO || v == JS_POSINF || v == JS_NEGINF || v == JS_NAN; }
+
+// A RangeError whose message is the number's text; undefined.
+js_Value ThrowRange(js_Context* cx, js_Value n) {
+  js_RootGuard guard(cx);
+  guard.push(n);
+  js_Value text = js_toString(cx, n);
+  if (cx->exception != JS_UNDEFINED) return JS_UNDEFINED;
+  js_Object* e = js_newError(cx, text, JS_ATOM_RangeError);
+  if (e) cx->exception = js_objectValue(e);
+  return JS_UNDEFINED;
+}
+
+// The digit count argument converted to an int32; false with a RangeError when it lies outside
+// [low, high] (or with the conversion's exception).
+bool DigitCount(js_Context* cx, js_Value arg, int low, int high, int* out) {
+  js_RootGuard guard(cx);
+  js_Value n = js_toNumber(cx, arg);
+  if (cx->exception != JS_UNDEFINED) return false;
+  guard.push(n);
+  const int32_t d = js_toInt32(cx, n);
+  if (cx->exception != JS_UNDEFINED) return false;
+  if (d < low || d > high) {
+    ThrowRange(cx, n);
+    return false;
+  }
+  *out = d;
+  return true;
+}
+
+js_Value Ascii(js_Context* cx, const char* text, int n) {
+  js_Value s = js_newStringFromCString(cx, text, n);
+  if (!js_isString(s) && cx->exception == JS_UNDEFINED) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+  return js_isString(s) ? s : JS_UNDEFINED;
+}
+
+}  // namespace
+
+int js_initNumberClass(js_Context* cx, js_Object* global) {
+  js_Object* proto = js_newObject(cx, JS_ATOM_Number, js_standardPrototype(JS_ATOM_Object));
+  if (!proto) return 0;
+  proto->value = js_makeInt(0);
+  js_NativeFunction* ctor = js_initStandardClass(cx, global, JS_ATOM_Number, proto, js_numberConstructor, 1,
+                                                 kNumberMethods, static_cast<int>(std::size(kNumberMethods)));
+  if (!ctor) return 0;
+  js_RootGuard guard(cx);
+  js_Value max = js_newNumber(cx, std::numeric_limits<double>::max());
+  guard.push(max);
+  js_Value min = js_newNumber(cx, std::numeric_limits<double>::denorm_min());
+  guard.push(min);
+  if (cx->exception != JS_UNDEFINED) return 0;
+  js_Object* c = &ctor->header;
+  js_defineProperty(c, js_predefinedAtom(JS_ATOM_MAX_VALUE), max, kFixed);
+  js_defineProperty(c, js_predefinedAtom(JS_ATOM_MIN_VALUE), min, kFixed);
+  js_defineProperty(c, js_predefinedAtom(JS_ATOM_NaN), JS_NAN, kFixed);
+  js_defineProperty(c, js_predefinedAtom(JS_ATOM_NEGATIVE_INFINITY), JS_NEGINF, kFixed);
+  js_defineProperty(c, js_predefinedAtom(JS_ATOM_POSITIVE_INFINITY), JS_POSINF, kFixed);
+  js_defineProperty(global, js_predefinedAtom(JS_ATOM_NaN), JS_NAN, JS_PROP_DONTENUM | JS_PROP_PERMANENT);
+  js_defineProperty(global, js_predefinedAtom(JS_ATOM_Infinity), JS_POSINF, JS_PROP_DONTENUM | JS_PROP_PERMANENT);
+  return 1;
+}
+
+js_Value js_numberConstructor(js_Context* cx, const js_CallRecord* call) {
+  js_Value n = call->argc == 0 ? js_makeInt(0) : js_toNumber(cx, call->args[0]);
+  if (cx->exception != JS_UNDEFINED) return JS_UNDEFINED;
+  if (!call->construct || !js_isObject(call->thisv)) return n;
+  js_Object* self = js_objectOf(call->thisv);
+  self->kind = JS_ATOM_Number;
+  self->value = n;
+  return call->thisv;
+}
+
+js_Value js_numberProtoToString(js_Context* cx, const js_CallRecord* call) {
+  js_Value v = ThisNumber(cx, call);
+  if (v == JS_NOVALUE) return JS_UNDEFINED;
+  const js_Value radix = call->args[0];
+  if (js_isInt(v) && js_isInt(radix) && js_intValue(radix) >= 2 && js_intValue(radix) <= 36) {
+    const int r = js_intValue(radix);
+    int64_t n = js_intValue(v);
+    char text[48];
+    int len = 0;
+    if (n < 0) {
+      text[len++] = '-';
+      n = -n;
+    }
+    if (r == 16) {
+      text[len++] = '0';
+      text[len++] = 'x';
+    }
+    char digits[40];
+    int count = 0;
+    do {
+      const int d = static_cast<int>(n % r);
+      digits[count++] = static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
+      n /= r;
+    } while (n > 0);
+    while (count > 0) text[len++] = digits[--count];
+    return Ascii(cx, text, len);
+  }
+  js_Value s = js_numberToString(cx, v);
+  return js_isString(s) ? s : JS_UNDEFINED;
+}
+
+js_Value js_numberProtoValueOf(js_Context* cx, const js_CallRecord* call) {
+  js_Value v = ThisNumber(cx, call);
+  return v == JS_NOVALUE ? JS_UNDEFINED : v;
+}
+
+js_Value js_numberToFixed(js_Context* cx, const js_CallRecord* call) {
+  js_Value v = ThisNumber(cx, call);
+  if (v == JS_NOVALUE) return JS_UNDEFINED;
+  if (IsSpecial(v) && v != JS_NEGZERO) return js_numberToString(cx, v);
+  int digits = 0;
+  if (!DigitCount(cx, call->args[0], 0, 20, &digits)) return JS_UNDEFINED;
+  double x = js_numberToDouble(v);
+  // From 1e21 up the number's own text (the scaled value would not fit the digits).
+  if (std::fabs(x) >= 1e21) return js_numberToString(cx, v);
+  char text[JS_NUMBER_TEXT_MAX + 24];
+  int len = 0;
+  if (x < 0) {
+    text[len++] = '-';
+    x = -x;
+  }
+  // floor(x * 10^digits + 0.5), its exact integer digits, then the point before the last ones.
+  const double scaled = std::floor(x * PowerOfTen(digits) + 0.5);
+  char whole[48];
+  int count = std::snprintf(whole, sizeof whole, "%.0f", scaled);
+  DigitWriter w(text + len, static_cast<int>(sizeof text) - len);
+  w.Write(whole, count, digits);
+  len += w.Finish();
+  return Ascii(cx, text, len);
+}
+
+js_Value js_numberToExponential(js_Context* cx, const js_CallRecord* call) {
+  js_Value v = ThisNumber(cx, call);
+  if (v == JS_NOVALUE) return JS_UNDEFINED;
+  int digits = 0;
+  if (!DigitCount(cx, call->args[0], 0, 20, &digits)) return JS_UNDEFINED;
+  if (IsSpecial(v)) return js_numberToString(cx, v);
+  double x = js_numberToDouble(v);
+  if (x == 0) return Ascii(cx, "0", 1);
+  // Without an argument as many digits as 16 significant ones need; an explicit 0 writes none.
+  const bool omitted = call->args[0] == JS_UNDEFINED;
+  const int d = omitted ? 16 : digits;
+  char text[JS_NUMBER_TEXT_MAX + 24];
+  DigitWriter w(text, static_cast<int>(sizeof text));
+  if (x < 0) {
+    w.Put('-');
+    x = -x;
+  }
+  char sig[24];
+  const int n = SignificantDigits(x, d + 1, sig);
+  w.Write(sig, d + 1, d);
+  if (omitted) w.TrimFraction();
+  w.Exponent(n);
+  const int len = w.Finish();
+  return Ascii(cx, text, len);
+}
+
+js_Value js_numberToPrecision(js_Context* cx, const js_CallRecord* call) {
+  js_Value v = ThisNumber(cx, call);
+  if (v == JS_NOVALUE) return JS_UNDEFINED;
+  if (IsSpecial(v) || call->args[0] == JS_UNDEFINED) return js_numberToString(cx, v);
+  int precision = 0;
+  if (!DigitCount(cx, call->args[0], 1, 21, &precision)) return JS_UNDEFINED;
+  return js_formatNumber(cx, js_numberToDouble(v), precision);
 }

@@ -57,3 +57,18 @@ js_Value js_formatNumber(js_Context* cx, double v, int precision);
 // The same text as ASCII into out (at least JS_NUMBER_TEXT_MAX bytes, NUL-terminated); its length.
 constexpr int JS_NUMBER_TEXT_MAX = 48;
 int js_formatNumberAscii(double v, int precision, char* out);
+
+struct js_Object;
+struct js_CallRecord;
+
+// The Number constructor with its constants, Number.prototype with its methods, and the global "NaN"
+// and "Infinity"; 0 when out of memory. Number.MAX_VALUE is the largest double itself.
+int js_initNumberClass(js_Context* cx, js_Object* global);
+
+// The natives of Number and Number.prototype.
+js_Value js_numberConstructor(js_Context* cx, const js_CallRecord* call);
+js_Value js_numberProtoToString(js_Context* cx, const js_CallRecord* call);
+js_Value js_numberProtoValueOf(js_Context* cx, const js_CallRecord* call);
+js_Value js_numberToFixed(js_Context* cx, const js_CallRecord* call);
+js_Value js_numberToExponential(js_Context* cx, const js_CallRecord* call);
+js_Value js_numberToPrecision(js_Context* cx, const js_CallRecord* call);

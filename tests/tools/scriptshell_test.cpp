@@ -52,10 +52,10 @@ TEST_F(ScriptShellTest, UncaughtExceptionsEndTheRunWithTheirText) {
   };
   const Case cases[] = {
       {"print('before'); throw 'boom'; print('after')", "uncaught exception: boom"},
-      {"function r(){ r() } r()", "uncaught exception: stack overflow"},
-      {"missing + 1", "uncaught exception: missing"},
-      {"x = (1;", "uncaught exception: expect ')' (line 1, column 7)"},
-      {"while (true) {}", "uncaught exception: instruction budget exhausted"},
+      {"function r(){ r() } r()", "uncaught exception: InternalError: stack overflow"},
+      {"missing + 1", "uncaught exception: ReferenceError: missing"},
+      {"x = (1;", "uncaught exception: SyntaxError: expect ')' (line 1, column 7)"},
+      {"while (true) {}", "uncaught exception: InternalError: instruction budget exhausted"},
   };
   for (const Case& c : cases) {
     const std::string f = Write("e.js", c.text);

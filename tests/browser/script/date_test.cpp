@@ -53,7 +53,7 @@ TEST_F(DateTest, ClockAndTexts) {
       {"Date.UTC(2005, 0, 1, 18, 4, 5) + ',' + Date.UTC() + ',' + Date.UTC(1970, 0.5)", "1104602645000,0,NaN"},
       {"new Date(new Date(5005)).getTime() + ',' + new Date('x').getFullYear()", "5000,0"},
       {"var d = new Date(0); (d + 1).length > 10", "true"},
-      {"var o = {g: Date.prototype.getTime}; o.g()", "throw: undefined"},
+      {"var o = {g: Date.prototype.getTime}; o.g()", "throw: "},
       {"var d = new Date(0); d.t = Object.prototype.toString; Date.prototype.getTime() + ',' + d.t()",
        "NaN,[object Date]"},
       {"new Date(8.64e15).getTime() + ',' + new Date(8.64e15 + 1).getTime()", "8640000000000000,NaN"},

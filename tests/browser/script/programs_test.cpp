@@ -46,7 +46,7 @@ TEST_F(ProgramTest, CompletionValuesAndOperators) {
       {"delete zz", "false"},
       {"x = 5; delete x", "true"},
       {"var o = {a: 1}; 'a' in o && !('b' in o)", "true"},
-      {"'a' in 5", "throw: undefined"},
+      {"'a' in 5", "throw: "},
       {"1e21 + 1", "1e+21"},
       {"0x10 + 010", "24"},
   };
@@ -93,7 +93,7 @@ TEST_F(ProgramTest, ForInListsOwnKeysThenInheritedOnes) {
       {"var s = ''; for (var k in {1: 0, 2: 0, 3: 0}) { if (k == 2) continue; s += k } s", "13"},
       {"var s = ''; for (var i = 0; i < 2; i++) { for (var k in {1: 0, 2: 0}) { s += k; break } } s", "11"},
       {"var s = ''; o: for (var k in {1: 0}) { for (var j in {5: 0, 6: 0}) { s += j; continue o } } s", "5"},
-      {"for (var k in null) ;", "throw: undefined"},
+      {"for (var k in null) ;", "throw: "},
   };
   RunTable(cases, std::size(cases));
 }
@@ -113,12 +113,12 @@ TEST_F(ProgramTest, CallsArgumentsAndThis) {
       {"function G(){ return {w: 2} } new G().w", "2"},
       {"function F(){} new F() instanceof F", "true"},
       {"function F(){} ({}) instanceof F", "false"},
-      {"1 instanceof 2", "throw: undefined"},
+      {"1 instanceof 2", "throw: "},
       {"var o = {m: function(){ return this === o }}; o.m()", "true"},
       {"var o = {m: function(){ return inner(); function inner(){ return this === o } }}; o.m()", "true"},
       {"var f = function fact(n){ return n <= 1 ? 1 : n * fact(n - 1) }; f(10)", "3628800"},
       {"function sum(n){ return n == 0 ? 0 : n + sum(n - 1) } sum(1000)", "500500"},
-      {"var x = 1; x()", "throw: undefined"},
+      {"var x = 1; x()", "throw: "},
       {"function f(){ return arguments.callee === f } f()", "true"},
       {"function f(a, b){} f.length", "2"},
       {"var o = new Object(); o.x = 1; o.x", "1"},

@@ -93,7 +93,7 @@ TEST_F(RegExpTest, ObjectsAndMethods) {
       {"var r = /a/; RegExp(r) === r", "true"},
       {"var r = /a/; new RegExp(r) === r", "false"},
       {"var r = /a/g; new RegExp(r).global", "true"},
-      {"new RegExp(/a/, 'g')", "throw: undefined"},
+      {"new RegExp(/a/, 'g')", "throw: "},
       {"new RegExp('a', 'x')", "throw: x"},
       {"new RegExp('a{')", "throw: /a{/"},
       {"new RegExp('(a')", "throw: /(a/"},
@@ -103,13 +103,13 @@ TEST_F(RegExpTest, ObjectsAndMethods) {
       {"/(a)(b)?/.exec('a'); RegExp.$1 + '|' + RegExp.$2 + '|' + RegExp.$9", "a||"},
       {"/(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)/.exec('abcdefghij'); RegExp.$9 + RegExp.$1 + typeof RegExp.$10", "iaundefined"},
       {"RegExp.input = 'xay'; /a/.exec()[0]", "a"},
-      {"var o = {e: /a/.exec}; o.e('a')", "throw: undefined"},
+      {"var o = {e: /a/.exec}; o.e('a')", "throw: "},
       {"RegExp.prototype.exec.length + RegExp.prototype.test.length + RegExp.length", "4"},
       {"var s = ''; for (var k in /a/) s += k; s", ""},
       {"var r = /(b)/; r('abc')[1] + ',' + (function () { return r('x') })()", "b,null"},
       {"var r = /a/g; r('aa'); r.lastIndex + ',' + ex(r, 'aa')", "1,a@1"},
       {"var o = {r: /c/}; o.r('abc').index", "2"},
-      {"new (/a/)()", "throw: undefined"},
+      {"new (/a/)()", "throw: "},
   };
   RunTable(cases, std::size(cases));
 }

@@ -38,8 +38,8 @@ TEST_F(StringBuiltinTest, ConstructorAndConversions) {
       {"String.fromCharCode(-1).charCodeAt(0)", "65535"},
       {"String.prototype.length + typeof String.prototype.valueOf()", "0string"},
       {"String.length + String.prototype.slice.length + String.prototype.replace.length", "5"},
-      {"var o = {toString: String.prototype.toString}; o.toString()", "throw: undefined"},
-      {"String.prototype.valueOf.call(5)", "throw: undefined"},
+      {"var o = {toString: String.prototype.toString}; o.toString()", "throw: "},
+      {"String.prototype.valueOf.call(5)", "throw: "},
       {"'abc'.constructor === String", "true"},
       {"var s = 'x'; s.length = 5; s.length", "1"},
   };
