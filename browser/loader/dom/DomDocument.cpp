@@ -2,6 +2,8 @@
 // owns built documents and gives the memory of unused ones back when an allocation fails.
 #include "browser/loader/dom/DomDocument.h"
 
+#include <initializer_list>
+
 #include "browser/loader/dom/DomTree.h"
 
 namespace {
@@ -306,6 +308,16 @@ dom_DocCache* dom_getDocCache() { return &gCache; }
 
 int dom_cacheAdd(const dom_String* name, dom_Node* document) {
   if (!document) return 0;
+  // A document already there keeps its one entry (two would free it twice); it becomes current.
+  if (gCache.current && gCache.current->document == document) return 1;
+  for (dom_Link* head : {&gCache.inactive, &gCache.held}) {
+    if (dom_Link* before = FindBefore(head, document)) {
+      dom_DocCacheEntry* e = TakeAfter(before);
+      Deactivate();
+      gCache.current = e;
+      return 1;
+    }
+  }
   auto* e = static_cast<dom_DocCacheEntry*>(dom_alloc(sizeof(dom_DocCacheEntry)));
   if (!e) return 0;
   e->name = &dom_emptyStr;

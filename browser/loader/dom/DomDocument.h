@@ -42,7 +42,8 @@ void dom_init();
 void dom_term();
 
 // Makes the document current under the name; the previous current one becomes inactive. 1 when it is
-// cached; 0 when out of memory, and the document then stays with the caller.
+// cached; 0 when out of memory, and the document then stays with the caller. A document already in the
+// cache (or held after leaving it) keeps its entry and name and becomes current.
 int dom_cacheAdd(const dom_String* name, dom_Node* document);
 // The document of that name, made current; none when there is none.
 dom_Node* dom_cacheGet(const dom_String* name);

@@ -117,6 +117,26 @@ TEST_F(DomCacheTest, AFullPoolDestroysCachedDocumentsToMakeRoom) {
   before_ -= E_RESERVE_SIZE - pool()->reserveSize;
 }
 
+TEST_F(DomCacheTest, AddingADocumentTwiceKeepsOneEntry) {
+  dom_Node* a = Page();
+  dom_Node* b = Page();
+  ASSERT_EQ(dom_cacheAdd(S(u"a"), a), 1);
+  ASSERT_EQ(dom_cacheAdd(S(u"a"), a), 1);
+  EXPECT_EQ(Inactive(), std::vector<dom_Node*>{});
+  ASSERT_EQ(dom_cacheAdd(S(u"b"), b), 1);
+  ASSERT_EQ(dom_cacheAdd(S(u"again"), a), 1);
+  EXPECT_EQ(cache()->current->document, a);
+  EXPECT_EQ(Inactive(), (std::vector<dom_Node*>{b}));
+  // Held after leaving the cache, it comes back with its holder's count.
+  dom_cacheRetain(b);
+  dom_cacheClear();
+  ASSERT_EQ(dom_cacheAdd(S(u"b"), b), 1);
+  EXPECT_EQ(cache()->current->document, b);
+  EXPECT_EQ(cache()->held.next, &cache()->held);
+  dom_cacheDrop(b);
+  EXPECT_EQ(Inactive(), (std::vector<dom_Node*>{a}));
+}
+
 TEST_F(DomCacheTest, FreeingTheImplementationTakesItsDocuments) {
   dom_Implementation* other = dom_newImplementation();
   dom_Node* mine = Page();
