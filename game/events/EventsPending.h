@@ -8,10 +8,6 @@
 #include "k5w/K5WMath.h"
 
 // The hooks of the mini-event modules of the host's table that are not built yet: each does nothing.
-void bixStartUpButterfly();
-void bixInitButterfly();
-void bixButterflyProc();
-void bixExitButterfly();
 void bixStartUpKingyo();
 void bixFieldEnterKingyo();
 void bixKingyoProc();
@@ -20,10 +16,6 @@ void bixSagashiStartUp();
 void bixInitSagashi();
 void bixSagashiProc();
 void bixExitSagashi();
-void bixStarPieceStartUp();
-void bixInitStarPiece();
-void bixStarPieceProc();
-void bixExitStarPiece();
 void bixMayoiStartUp();
 void bixInitMayoi();
 void bixMayoiProc();

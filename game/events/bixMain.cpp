@@ -4,10 +4,12 @@
 #include <cstddef>
 
 #include "game/events/EventsPending.h"
+#include "game/events/bixButterfly.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixObake.h"
 #include "game/events/bixRock.h"
+#include "game/events/bixStarPiece.h"
 #include "game/events/bixTree.h"
 #include "game/events/bixUranaisou.h"
 #include "gxo/GxoDebug.h"
