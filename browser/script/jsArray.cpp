@@ -230,7 +230,7 @@ js_Value Join(js_Context* cx, js_Value o, js_Value separator, bool locale) {
       if (Failed(cx)) break;
       if (!js_isFunction(f)) continue;
       inner.push(f);
-      text = js_callFunction(cx, f, nullptr, obj, 1);
+      text = js_callFunction(cx, f, nullptr, obj, 0);
       if (Failed(cx)) break;
       if (!js_isString(text)) continue;
     } else {
@@ -459,7 +459,7 @@ struct SortOrder {
     }
     js_valueArrayData(args)[0] = x;
     js_valueArrayData(args)[1] = y;
-    js_Value r = js_callFunction(cx, compare, args, self, 1);
+    js_Value r = js_callFunction(cx, compare, args, self, 0);
     if (Failed(cx)) return 0;
     if (js_isInt(r)) return js_intValue(r) > 0 ? 1 : js_intValue(r) < 0 ? -1 : 0;
     if (js_isBoxedNumber(r) || r == JS_POSINF || r == JS_NEGINF) {
@@ -766,7 +766,7 @@ js_Value js_functionToString(js_Context* cx, const js_CallRecord* call) {
     js_freeTextBuf(buf);
     return s;
   }
-  return js_newStringFromCString(cx, "function(){}", -1);
+  return js_newStringFromCString(cx, "function(){}", 0);
 }
 
 js_Value js_functionApply(js_Context* cx, const js_CallRecord* call) {
@@ -796,7 +796,7 @@ js_Value js_functionApply(js_Context* cx, const js_CallRecord* call) {
       }
     }
   }
-  js_Value r = js_callFunction(cx, call->thisv, args, self, 1);
+  js_Value r = js_callFunction(cx, call->thisv, args, self, 0);
   return Failed(cx) || r == JS_NOVALUE ? JS_UNDEFINED : r;
 }
 
@@ -812,6 +812,6 @@ js_Value js_functionCall(js_Context* cx, const js_CallRecord* call) {
     if (!args) return OutOfMemory(cx);
     for (int i = 1; i < call->argc; ++i) js_valueArrayData(args)[i - 1] = call->argv[i];
   }
-  js_Value r = js_callFunction(cx, call->thisv, args, self, 1);
+  js_Value r = js_callFunction(cx, call->thisv, args, self, 0);
   return Failed(cx) || r == JS_NOVALUE ? JS_UNDEFINED : r;
 }

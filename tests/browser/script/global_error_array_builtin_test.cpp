@@ -1,0 +1,162 @@
+// The global functions with URI coding, the Error built-ins, and Function and Array: tables of
+// results, the error texts and kinds, and the array length rules.
+#include <string>
+
+#include "ScriptRun.h"
+
+namespace quj_test {
+namespace {
+
+struct Case {
+  const char* text;
+  const char* result;
+};
+
+class GlobalErrorArrayBuiltinTest : public ScriptProgramTest {
+ protected:
+  void RunTable(const Case* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(Run(cases[i].text), cases[i].result) << cases[i].text;
+  }
+};
+
+TEST_F(GlobalErrorArrayBuiltinTest, ParseIntParseFloatIsNaNIsFinite) {
+  const Case cases[] = {
+      {"parseInt('0x1F') + ' ' + parseInt('010') + ' ' + parseInt('08') + ' ' + parseInt('10', 16)", "31 8 8 16"},
+      {"parseInt('12abc') + ' ' + 1 / parseInt('-0') + ' ' + parseInt('--5') + ' ' + parseInt('-+5')",
+       "12 -Infinity -5 -5"},
+      {"parseInt('1', 1) + ' ' + parseInt('1', 37) + ' ' + parseInt('\\n1') + ' ' + parseInt()", "NaN NaN NaN NaN"},
+      {"parseInt('  z', 36) + ' ' + parseInt('ff', 16) + ' ' + parseInt('0x') + ' ' + parseInt('9', 8)",
+       "35 255 NaN NaN"},
+      {"parseFloat('3.5e2px') + ' ' + parseFloat('1e') + ' ' + parseFloat('') + ' ' + parseFloat('0x1A')",
+       "350 NaN NaN 0"},
+      {"isFinite('12') + ' ' + isFinite(Infinity) + ' ' + isFinite(NaN) + ' ' + isNaN(undefined) + ' ' + isNaN('5')",
+       "true false false true false"},
+      {"eval(5) + eval('1 + 2') + typeof eval", "8function"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(GlobalErrorArrayBuiltinTest, EscapeAndUriCoding) {
+  const Case cases[] = {
+      {"escape(' ') + escape('\\u3042') + escape('a@*_+-./')", "%20%u3042a@*_+-./"},
+      {"unescape('%u3042') === '\\u3042' && unescape('%41%4') === 'A%4'", "true"},
+      {"unescape('%zz') + unescape('%u12')", "%zz%u12"},
+      {"encodeURIComponent('/') + ' ' + encodeURI('/') + ' ' + encodeURI('\\u00e9')", "%2F / %C3%A9"},
+      {"encodeURIComponent('\\ud83d\\ude00') + ' ' + encodeURI(';/?#') + ' ' + encodeURIComponent(';/?#')",
+       "%F0%9F%98%80 ;/?# %3B%2F%3F%23"},
+      {"decodeURI('%2F') + ' ' + decodeURIComponent('%2F') + ' ' + (decodeURIComponent('%E3%81%82') === '\\u3042')",
+       "%2F / true"},
+      {"decodeURIComponent('%F0%9F%98%80') === '\\ud83d\\ude00'", "true"},
+      // malformed text: a URIError whose message is the input
+      {"try { decodeURI('%E3%81') } catch (e) { e.name + ' ' + e.message }", "URIError %E3%81"},
+      {"try { decodeURI('%') } catch (e) { e instanceof URIError }", "true"},
+      {"try { decodeURI('%C0%AF') } catch (e) { e instanceof URIError }", "true"},
+      {"try { decodeURI('%ED%A0%80') } catch (e) { e instanceof URIError }", "true"},
+      {"try { decodeURI('%FF') } catch (e) { e instanceof URIError }", "true"},
+      {"try { encodeURI('\\ud800') } catch (e) { e instanceof URIError }", "true"},
+      {"try { encodeURIComponent('\\udc00x') } catch (e) { e instanceof URIError }", "true"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(GlobalErrorArrayBuiltinTest, ErrorTextsAndKinds) {
+  const Case cases[] = {
+      {"new Error('x').toString()", "Error: x"},
+      {"'[' + new Error().toString() + ']'", "[Error: ]"},
+      {"var e = new RangeError('r'); e.name + ' ' + e + ' ' + Object.prototype.toString.call(e)",
+       "RangeError RangeError: r [object Error]"},
+      {"new TypeError(42).hasOwnProperty('message') + ' ' + new RangeError(42).message", "false 42"},
+      {"TypeError('t') instanceof TypeError && new SyntaxError('s') instanceof Error", "true"},
+      {"var e = new Error('m'); delete Error.prototype.name; var t = e.toString(); Error.prototype.name = 'Error'; t",
+       "Error: m"},
+      {"try { eval('x = (1;') } catch (e) { e.toString() }", "SyntaxError: expect ')' at line 1 column 7"},
+      {"try { (5)() } catch (e) { e instanceof TypeError && e.name === 'TypeError' }", "true"},
+      {"try { missingName } catch (e) { e.name + ' ' + e.message }", "ReferenceError missingName"},
+      {"EvalError.prototype.name + URIError.prototype.name + InternalError.prototype.message.length",
+       "EvalErrorURIError0"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(GlobalErrorArrayBuiltinTest, FunctionConstructorApplyCallToString) {
+  const Case cases[] = {
+      {"var f = new Function('a', 'b', 'return a + b'); f(2, 3) + ' ' + f.length", "5 2"},
+      {"Function('a, b', 'c', 'return a + b + c')(1, 2, 3)", "6"},
+      {"Function()() + ' ' + typeof Function('return 1')", "undefined function"},
+      {"Function('var v = 4; return v * 2')()", "8"},
+      {"try { Function('return (') } catch (e) { e instanceof SyntaxError }", "true"},
+      {"try { Function('a b', '') } catch (e) { e instanceof SyntaxError }", "true"},
+      {"var f = Function('return 1'); f.prototype.constructor === f", "true"},
+      {"Math.max.apply(null, [1, 5, 2]) + Math.max.apply(null) + Math.min.call(null, 4, 3)", "-Infinity"},
+      {"(function () { return this }).call(5) instanceof Number", "true"},
+      {"(function () { return this }).call(null) === this", "true"},
+      {"(function () { return Array.prototype.slice.call(arguments, 1) }).apply(null, [1, 2, 3]).join()", "2,3"},
+      {"(function () { return Math.max.apply(null, arguments) })(1, 7, 3)", "7"},
+      {"try { Function.prototype.call.call(5) } catch (e) { e instanceof TypeError }", "true"},
+      {"try { Math.max.apply(null, 5) } catch (e) { e instanceof TypeError }", "true"},
+      {"function m(x, y) { return 1 } String(m)", "function m(x,y){[byte code]}"},
+      {"String(Math.atan2) + ' ' + String(Function('a', 'return a'))",
+       "function atan2(a,b){[native]} function(a){[byte code]}"},
+      {"Function.prototype.toString.call({})", "function(){}"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(GlobalErrorArrayBuiltinTest, ArrayConstructorAndLength) {
+  const Case cases[] = {
+      {"var a = Array(3); a.length + ' ' + (0 in a) + ' ' + Array('3').length + ' ' + new Array(1, 2).length",
+       "3 false 1 2"},
+      {"try { Array(-1) } catch (e) { e.name + ' ' + e.message }", "RangeError -1"},
+      {"try { new Array(1.5) } catch (e) { e.name + ' ' + e.message }", "RangeError 1.5"},
+      {"var c = []; c[9] = 1; var s = c.length; c['10'] = 1; s += ' ' + c.length; c['010'] = 1; s + ' ' + c.length",
+       "10 11 11"},
+      {"var c = [1, 2, 3, 4]; c.length = 2; c.length + ' ' + c[3] + ' ' + (2 in c)", "2 undefined false"},
+      {"var c = [1, 2]; try { c.length = -1 } catch (e) { e.name + ' ' + c.length }", "TypeError 2"},
+      {"var c = [1, 2]; try { c.length = '1' } catch (e) { e.name + ' ' + c.length }", "TypeError 2"},
+      {"var c = [1, 2]; c.length = new Number(1); c.length", "1"},
+      // a huge sparse length shrinks at once
+      {"var z = [1]; z[4294967294] = 5; var s = z.length; z.length = 0; s + ' ' + z.length + ' ' + z[4294967294]",
+       "4294967295 0 undefined"},
+      {"Object.prototype.toString.call([]) + ' ' + Array.prototype.length + ' ' + Array.length", "[object Array] 0 1"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+TEST_F(GlobalErrorArrayBuiltinTest, ArrayMethods) {
+  const Case cases[] = {
+      {"[1, undefined, 2, null].join() + '|' + [1, 2].join(' - ') + '|' + [].join()", "1,,2,|1 - 2|"},
+      {"[1, 2, 3].slice(1) + '|' + [1, 2, 3].slice(-2) + '|' + [1, 2, 3].slice(0, -1) + '|' + [1, 2].slice(5)",
+       "2,3|2,3|1,2|"},
+      {"var b = [1, 2, 3]; var r = b.splice(1, 1); r + '|' + b + '|' + b.length", "2|1,3|2"},
+      {"var b = [1, 2, 3]; b.splice(1, 0, 9); b + '|' + b.length", "1,9,2,3|4"},
+      {"var b = [1, 2, 3, 4]; var r = b.splice(-3, 2, 'x', 'y', 'z'); r + '|' + b", "2,3|1,x,y,z,4"},
+      {"var b = [1, 2, 3]; b.splice(1); b.length", "3"},
+      {"[10, 9, 1, undefined, 2].sort() + '|' + [3, 1, 2].sort(function (x, y) { return x - y })", "1,10,2,9,|1,2,3"},
+      {"var s = []; s[3] = 'a'; s[0] = undefined; s[1] = 'b'; s.sort(); s.length + ' ' + s[0] + s[1] + s[2] + ' ' + "
+       "(3 in s)",
+       "4 abundefined false"},
+      // stable: equal keys keep their order
+      {"var p = [[1, 'a'], [0, 'b'], [1, 'c'], [0, 'd']];"
+       " p.sort(function (x, y) { return x[0] - y[0] }); p.join(';')",
+       "0,b;0,d;1,a;1,c"},
+      {"try { [2, 1].sort(function () { throw 'stop' }) } catch (e) { e }", "stop"},
+      {"var big = []; for (var i = 0; i < 5000; i++) big.push((i * 7919) % 5000);"
+       " big.sort(function (x, y) { return x - y }); big[0] + ' ' + big[4999] + ' ' + big[2500]",
+       "0 4999 2500"},
+      {"[].pop() + ' ' + [].shift() + ' ' + [1, 2].pop() + ' ' + [1, 2].shift()", "undefined undefined 2 1"},
+      {"var b = [1, 2]; b.push(3, 4) + '|' + b + '|' + b.unshift(0) + '|' + b + '|' + b.unshift()",
+       "4|1,2,3,4|5|0,1,2,3,4|5"},
+      {"[1, 2, 3].reverse() + '|' + [1, , 3, 4].reverse().length", "3,2,1|4"},
+      {"[1].concat([2, 3], 4, [[5]]).length + ' ' + Array.prototype.concat.call(1, 2).length", "5 2"},
+      {"var o = {length: 2, 0: 'a', 1: 'b'}; Array.prototype.join.call(o, '+') + ' ' + Array.prototype.pop.call(o) +"
+       " ' ' + o.length",
+       "a+b b 1"},
+      {"var o = {}; Array.prototype.push.call(o, 'x'); o.length + o[0]", "1x"},
+      {"[1, [2, 3]].toString() + ' ' + [{toLocaleString: function () { return 'L' }}, null].toLocaleString()",
+       "1,2,3 L,"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace quj_test
