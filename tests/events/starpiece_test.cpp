@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "common/GoldenPicture.h"
 #include "common/Sjis.h"
 #include "events/MapReentry.h"
 #include "field/FieldFixture.h"
@@ -18,6 +20,7 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "gxo/gxo3d/Gxo3DSprite.h"
+#include "platform/PlatformDisplay.h"
 
 namespace {
 
@@ -183,6 +186,20 @@ TEST_F(StarPieceTest, WithFullBelongingsThePieceIsNotTakenAndTheCountStays) {
   CloseDialog();
   ASSERT_GT(RunUntil([] { return Sp()->state == 1; }), 0);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
+}
+
+// On the day of moon age 29 the five yellow pieces float over map 30 before the player, beside the
+// flowers and their butterflies (a golden picture).
+TEST_F(StarPieceTest, FiveYellowPiecesFloatOnTheDayOfMoonAge29) {
+  Day(29);
+  srand(5);
+  Reenter();
+  ASSERT_EQ(Sp()->count, 5);
+  for (int i = 0; i < 60; i++) kmFrameLoopOnce();
+  std::vector<uint32_t> pixels(480 * 272);
+  ASSERT_TRUE(PlatformDisplayCopyShown(pixels.data()));
+  quj_test::ExpectGoldenPicture(pixels.data(), 480, QUJ_SOURCE_DIR "/tests/events/golden/starpieces-map30.png",
+                                "starpieces-map30");
 }
 
 }  // namespace
