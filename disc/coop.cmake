@@ -1,8 +1,8 @@
 # The maps of co-op play (disc/coop/): map 92, the gathering plaza where rooms are opened and joined,
 # and map 91, where co-op play arrives on the co-op island; both on map 22's ground under their own
-# grids, with their collision and field data; and the plaza's stone (o120), door (o111) and portal
-# (o303). A map's folder is named after its file number (map 91 m109, map 92 m110). The plaza's script
-# (script 97) is disc/script/lan_boss.txt.
+# grids, with their collision and field data; the plaza's stone (o120), portal (o303) and the gate that
+# marks a door cell (o111). A map's folder is named after its file number (map 91 m109, map 92 m110).
+# The plaza's script (script 97) is disc/script/lan_boss.txt.
 set(quj_coop_outputs)
 
 # quj_coop_file(<tool> <source> <disc path>): one file written by a tool from a source of disc/coop/

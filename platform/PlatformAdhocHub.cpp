@@ -53,7 +53,8 @@ struct PlatformAdhocHub::State {
   mutable std::condition_variable changed;
   std::vector<Member> members;
   std::vector<Pending> pending;
-  uint32_t frame = 0;  // the frame released last
+  uint32_t frame = 0;      // the frame released last
+  size_t holdMembers = 0;  // no frame released before this many members joined
   uint64_t delivered = 0, dropped = 0;
 
   Member* Find(const uint8_t* mac) {
@@ -102,6 +103,8 @@ struct PlatformAdhocHub::State {
   // Releases the next frame once every member has finished the current one.
   void MaybeRelease() {
     if (!lockstep || members.empty()) return;
+    if (members.size() < holdMembers) return;
+    holdMembers = 0;
     for (const Member& m : members)
       if (m.done < int64_t(frame)) return;
     const uint32_t next = frame + 1;
@@ -210,6 +213,11 @@ void PlatformAdhocHub::Partition(const uint8_t mac[6], bool cut) {
 void PlatformAdhocHub::Kill(const uint8_t mac[6]) {
   std::lock_guard<std::mutex> hold(state_->lock);
   if (Member* m = state_->Find(mac)) state_->members.erase(state_->members.begin() + (m - state_->members.data()));
+  state_->MaybeRelease();
+}
+void PlatformAdhocHub::HoldUntilMembers(int n) {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  state_->holdMembers = n > 0 ? size_t(n) : 0;
   state_->MaybeRelease();
 }
 int PlatformAdhocHub::members() const {

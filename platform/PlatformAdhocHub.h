@@ -39,6 +39,9 @@ class PlatformAdhocHub {
   uint32_t frame() const;
   uint64_t delivered() const;
   uint64_t dropped() const;
+  // Lockstep: holds the frames until `n` consoles have joined, so that consoles started together begin
+  // their lockstep on the same frame whatever their start-up took; once reached the hold is over.
+  void HoldUntilMembers(int n);
   // Waits (host time, at most limitMs) until `n` consoles have joined; false on time-out.
   bool WaitMembers(int n, int limitMs = 20000) const;
 

@@ -243,4 +243,23 @@ TEST_F(AdhocLink, HubFaultsDropCutAndReleaseAKilledConsole) {
   EXPECT_EQ(hub.frame(), before + 5);
 }
 
+TEST_F(AdhocLink, AHeldHubReleasesNoFrameBeforeEnoughConsolesJoinedAndThenNoLongerHolds) {
+  PlatformAdhocHub hub(true);
+  hub.HoldUntilMembers(2);
+  a_ = PlatformAdhocNewConsole(kMacA, hub.address());
+  Bring(a_);
+  PlatformAdhocUse(a_);
+  PlatformAdhocEndFrame(300);  // the first alone: its frame is done but the next is not released
+  EXPECT_EQ(hub.frame(), 0u);
+  b_ = PlatformAdhocNewConsole(kMacB, hub.address());
+  Bring(b_);
+  Step(3);
+  EXPECT_EQ(hub.frame(), 3u);
+  // the hold is over once reached: a console killed later does not stop the other's frames
+  hub.Kill(kMacB);
+  PlatformAdhocUse(a_);
+  for (int i = 0; i < 4; i++) PlatformAdhocEndFrame();
+  EXPECT_EQ(hub.frame(), 7u);
+}
+
 }  // namespace

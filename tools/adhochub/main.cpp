@@ -1,6 +1,7 @@
 // adhochub: the ad-hoc link's hub (platform/PlatformAdhocHub.h) as a program. It binds a free port on
 // 127.0.0.1, prints it on a line of its own and runs until its standard input ends, which also ends it
-// when whoever started it goes away. Lines on the standard input steer it:
+// when whoever started it goes away. --members N holds the lockstep's frames until N consoles have
+// joined. Lines on the standard input steer it:
 //   cut MAC / join MAC   cut a console off or join it again
 //   kill MAC             remove a console as if it was killed
 // MAC is written as 02:00:00:00:00:07.
@@ -34,8 +35,8 @@ bool mac(const char* text, uint8_t out[6]) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: adhochub [--lockstep] [--seed N] [--loss PERCENT] [--duplicate PERCENT] [--reorder]\n"
-               "                [--delay FRAMES] [--port-only PORT]\n");
+               "usage: adhochub [--lockstep] [--members N] [--seed N] [--loss PERCENT] [--duplicate PERCENT]\n"
+               "                [--reorder] [--delay FRAMES] [--port-only PORT]\n");
   return 2;
 }
 
@@ -43,6 +44,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   bool lockstep = false;
+  long hold = 0;
   PlatformAdhocHubFaults faults;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
     const char* next = i + 1 < argc ? argv[i + 1] : "";
     if (a == "--lockstep") {
       lockstep = true;
+    } else if (a == "--members" && number(next, 1, 64, &v)) {
+      hold = v;
+      i++;
     } else if (a == "--reorder") {
       faults.reorder = true;
     } else if (a == "--seed" && number(next, 0, 0xffffffffL, &v)) {
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "adhochub: cannot bind a port on 127.0.0.1\n");
     return 1;
   }
+  hub.HoldUntilMembers(int(hold));
   std::printf("%u\n", unsigned(hub.port()));
   std::fflush(stdout);
   char line[256];
