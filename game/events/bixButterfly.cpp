@@ -113,7 +113,7 @@ void StartCatch(int32_t b) {
   bf.caught = b;
   bf.counter = 0;
   GxoPlaySE(95);
-  bf.state = 2;
+  bf.state = BIX_BUTTERFLY_CATCHING;
 }
 
 }  // namespace
@@ -202,7 +202,7 @@ void bixInitButterfly() {
   n = bixButterflyCapped(n, kmbixGetButterflyCount(bf.kind), bfmaxperday);
   if (n <= 0) return;
   bf.count = n;
-  bf.state = 1;
+  bf.state = BIX_BUTTERFLY_ACTIVE;
   for (int32_t b = 0; b < n; b++) {
     bixButterflyOne& f = bf.fly[b];
     f.state = BIX_BUTTERFLY_FREE;
@@ -235,10 +235,10 @@ void bixInitButterfly() {
 }
 
 void bixButterflyProc() {
-  if (bf.state == 0) return;
+  if (bf.state == BIX_BUTTERFLY_OFF) return;
   const int32_t catchable = bixButterflyMove();
   switch (bf.state) {
-    case 1:
+    case BIX_BUTTERFLY_ACTIVE:
       if (catchable < 0) break;
       qujPlayerSetHoldMotion(1);
       if ((qujPadState.held[0] & QUJ_PAD_CIRCLE) && kmbixIsFree()) {
@@ -247,23 +247,23 @@ void bixButterflyProc() {
         if (kmbixIsInFrontOfPlayer(&at, kCatchRange)) StartCatch(catchable);
       }
       break;
-    case 2:
+    case BIX_BUTTERFLY_CATCHING:
       if (++bf.counter <= 30) break;
       GxoPlaySE(20);
       kmhobiOpenDialog1("蝶々を捕まえた！");
       kmbixSetButterflyCount(bf.kind, kmbixGetButterflyCount(bf.kind) + 1);
-      bf.state = 3;
+      bf.state = BIX_BUTTERFLY_CAUGHT_MESSAGE;
       break;
-    case 3:
+    case BIX_BUTTERFLY_CAUGHT_MESSAGE:
       if (!DialogClosed()) break;
       {
         const K5WVector offset = V(-72.0f, 0.5f, -16.0f);
         kmbixCameraAtHold(&offset);
       }
       bf.counter = 0;
-      bf.state = 4;
+      bf.state = BIX_BUTTERFLY_SHOW;
       break;
-    case 4:
+    case BIX_BUTTERFLY_SHOW:
       if (++bf.counter <= 30) break;
       if (Held().carry == 1) {
         char text[128];
@@ -272,9 +272,9 @@ void bixButterflyProc() {
       } else {
         kmhobiOpenDialog1("蝶々は何も持っていなかった！");
       }
-      bf.state = 5;
+      bf.state = BIX_BUTTERFLY_CARRY_MESSAGE;
       break;
-    case 5: {
+    case BIX_BUTTERFLY_CARRY_MESSAGE: {
       if (!DialogClosed()) break;
       bf.counter = 0;
       bixButterflyOne& f = Held();
@@ -285,18 +285,18 @@ void bixButterflyProc() {
         bixPlayEffect(13, &at);
         qujObjectSetPos(f.coin, &at);
         qujObjectSetVisible(f.coin, 1);
-        bf.state = 6;
+        bf.state = BIX_BUTTERFLY_COIN;
       } else {
-        bf.state = 7;
+        bf.state = BIX_BUTTERFLY_RELEASE;
       }
       break;
     }
-    case 6:
+    case BIX_BUTTERFLY_COIN:
       if (++bf.counter <= 30) break;
-      bf.state = 7;
+      bf.state = BIX_BUTTERFLY_RELEASE;
       bf.counter = 0;
       break;
-    case 7: {
+    case BIX_BUTTERFLY_RELEASE: {
       bf.counter++;
       K5WVector at{};
       HeldPos(&at);
@@ -310,7 +310,7 @@ void bixButterflyProc() {
       kmStatusFlags &= ~KM_STATUS_EVENT;
       qujCameraRestoreType();
       qujCameraUpdate();
-      bf.state = 1;
+      bf.state = BIX_BUTTERFLY_ACTIVE;
       if (f.carry == 1 && f.coin >= 0) {
         bixStartItemPop(f.coin);
         kmwemIncPlayerMoney(f.value);

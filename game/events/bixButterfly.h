@@ -20,6 +20,18 @@ enum BixButterflyFly : int32_t {
   BIX_BUTTERFLY_GONE = 3,
 };
 
+// The module's steps: off this map, watching the butterflies, then the catch in order.
+enum BixButterflyStep : int32_t {
+  BIX_BUTTERFLY_OFF = 0,
+  BIX_BUTTERFLY_ACTIVE = 1,
+  BIX_BUTTERFLY_CATCHING = 2,
+  BIX_BUTTERFLY_CAUGHT_MESSAGE = 3,
+  BIX_BUTTERFLY_SHOW = 4,
+  BIX_BUTTERFLY_CARRY_MESSAGE = 5,
+  BIX_BUTTERFLY_COIN = 6,
+  BIX_BUTTERFLY_RELEASE = 7,
+};
+
 struct bixButterflyOne {
   int32_t slot;   // character slot, -1 none
   int32_t state;  // BixButterflyFly
@@ -31,7 +43,7 @@ struct bixButterflyOne {
 };
 
 struct bixButterflyModule {
-  int32_t state;  // 0 inactive, 1 active, 2-7 a catch
+  int32_t state;  // BixButterflyStep
   int32_t count;
   int32_t kind;
   bixButterflyOne fly[kBixButterflyMax];

@@ -132,7 +132,7 @@ TEST_F(ButterflyTest, CatchingNeedsCircleHeldWithinThirtyInFront) {
   }
   // holding circle while keeping 10 units behind the butterfly catches it when it comes low enough
   int frames = 0;
-  for (; frames < 300 && Bf()->state == 1; frames++) {
+  for (; frames < 300 && Bf()->state == BIX_BUTTERFLY_ACTIVE; frames++) {
     K5WVector at{};
     qujCharaGetPos(Bf()->fly[0].slot, &at);
     K5WVector ground = at;
@@ -151,9 +151,11 @@ TEST_F(ButterflyTest, CatchingNeedsCircleHeldWithinThirtyInFront) {
   const int32_t money = kmwemGetPlayerMoney();
   const bixButterflyOne one = Bf()->fly[Bf()->caught];
   Tap("cross");
-  ASSERT_GT(RunUntil([] { return Bf()->state == 5 && hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
+  ASSERT_GT(
+      RunUntil([] { return Bf()->state == BIX_BUTTERFLY_CARRY_MESSAGE && hobiGetDialogStat() == HOBI_DIALOG_OPEN; }),
+      0);
   Tap("cross");
-  ASSERT_GT(RunUntil([] { return Bf()->state == 1; }), 0);
+  ASSERT_GT(RunUntil([] { return Bf()->state == BIX_BUTTERFLY_ACTIVE; }), 0);
   EXPECT_EQ(kmwemGetPlayerMoney(), money + (one.carry == 1 ? one.value : 0));
   EXPECT_FALSE(qujCharaIsVisible(one.slot));
   if (one.carry == 1) {
