@@ -196,6 +196,30 @@ js_Value NewArrayValue(js_Context* cx, uint32_t length) {
   return a ? js_objectValue(a) : OutOfMemory(cx);
 }
 
+// The generic methods' start: this as an object, rooted in guard, and its length. False when either
+// threw.
+bool ThisAndLength(js_Context* cx, const js_CallRecord* call, js_RootGuard& guard, js_Value* o, uint32_t* length) {
+  *o = ThisObject(cx, call);
+  if (Failed(cx)) return false;
+  guard.push(*o);
+  *length = LengthProperty(cx, *o);
+  return !Failed(cx);
+}
+
+// Appends the elements start..end-1 of source to out, absent ones as holes' values. False when a read
+// or the append threw.
+bool AppendElements(js_Context* cx, js_Object* out, js_Value source, uint32_t start, uint32_t end) {
+  for (uint32_t i = start; i < end; ++i) {
+    js_Value e = GetAt(cx, source, i);
+    if (Failed(cx)) return false;
+    js_RootGuard inner(cx);
+    inner.push(e);
+    js_arrayAppend(cx, out, e);
+    if (Failed(cx)) return false;
+  }
+  return true;
+}
+
 // ---- Array.prototype
 
 js_Value Join(js_Context* cx, js_Value o, js_Value separator, bool locale) {
@@ -259,15 +283,7 @@ js_Value ArrayConcat(js_Context* cx, const js_CallRecord* call) {
   for (int k = -1; k < call->argc; ++k) {
     const js_Value item = k < 0 ? call->thisv : call->argv[k];
     if (js_arrayOf(item)) {
-      const uint32_t n = js_arrayOf(item)->length;
-      for (uint32_t i = 0; i < n; ++i) {
-        js_Value e = GetAt(cx, item, i);
-        if (Failed(cx)) return JS_UNDEFINED;
-        js_RootGuard inner(cx);
-        inner.push(e);
-        js_arrayAppend(cx, out, e);
-        if (Failed(cx)) return JS_UNDEFINED;
-      }
+      if (!AppendElements(cx, out, item, 0, js_arrayOf(item)->length)) return JS_UNDEFINED;
     } else {
       js_arrayAppend(cx, out, item);
       if (Failed(cx)) return JS_UNDEFINED;
@@ -276,33 +292,35 @@ js_Value ArrayConcat(js_Context* cx, const js_CallRecord* call) {
   return result;
 }
 
-js_Value ArrayPop(js_Context* cx, const js_CallRecord* call) {
-  js_Value o = ThisObject(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
+// pop and shift: the last or the first element taken out (for shift the others move down one).
+js_Value TakeElement(js_Context* cx, const js_CallRecord* call, bool first) {
   js_RootGuard guard(cx);
-  guard.push(o);
-  const uint32_t length = LengthProperty(cx, o);
-  if (Failed(cx)) return JS_UNDEFINED;
+  js_Value o;
+  uint32_t length;
+  if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
   if (length == 0) {
     SetLength(cx, o, 0);
     return JS_UNDEFINED;
   }
-  js_Value e = GetAt(cx, o, length - 1);
+  js_Value e = GetAt(cx, o, first ? 0 : length - 1);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(e);
+  for (uint32_t i = 1; first && i < length && !Failed(cx); ++i) MoveElement(cx, o, i, i - 1);
+  if (Failed(cx)) return JS_UNDEFINED;
   DeleteAt(cx, o, length - 1);
   if (Failed(cx)) return JS_UNDEFINED;
   SetLength(cx, o, length - 1.0);
   return e == JS_NOVALUE ? JS_UNDEFINED : e;
 }
 
+js_Value ArrayPop(js_Context* cx, const js_CallRecord* call) { return TakeElement(cx, call, false); }
+
 js_Value ArrayPush(js_Context* cx, const js_CallRecord* call) {
-  js_Value o = ThisObject(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
   js_RootGuard guard(cx);
-  guard.push(o);
-  double length = LengthProperty(cx, o);
-  if (Failed(cx)) return JS_UNDEFINED;
+  js_Value o;
+  uint32_t start;
+  if (!ThisAndLength(cx, call, guard, &o, &start)) return JS_UNDEFINED;
+  double length = start;
   for (int i = 0; i < call->argc; ++i, ++length) {
     js_Value key = js_toPropertyKey(cx, js_newNumber(cx, length));
     if (Failed(cx)) return JS_UNDEFINED;
@@ -316,11 +334,10 @@ js_Value ArrayPush(js_Context* cx, const js_CallRecord* call) {
 }
 
 js_Value ArrayReverse(js_Context* cx, const js_CallRecord* call) {
-  js_Value o = ThisObject(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
   js_RootGuard guard(cx);
-  guard.push(o);
-  const uint32_t length = LengthProperty(cx, o);
+  js_Value o;
+  uint32_t length;
+  if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
   for (uint32_t i = 0; i < length / 2 && !Failed(cx); ++i) {
     const uint32_t j = length - 1 - i;
     js_RootGuard inner(cx);
@@ -343,25 +360,7 @@ js_Value ArrayReverse(js_Context* cx, const js_CallRecord* call) {
   return Failed(cx) ? JS_UNDEFINED : o;
 }
 
-js_Value ArrayShift(js_Context* cx, const js_CallRecord* call) {
-  js_Value o = ThisObject(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
-  js_RootGuard guard(cx);
-  guard.push(o);
-  const uint32_t length = LengthProperty(cx, o);
-  if (Failed(cx)) return JS_UNDEFINED;
-  if (length == 0) {
-    SetLength(cx, o, 0);
-    return JS_UNDEFINED;
-  }
-  js_Value first = GetAt(cx, o, 0);
-  guard.push(first);
-  for (uint32_t i = 1; i < length && !Failed(cx); ++i) MoveElement(cx, o, i, i - 1);
-  if (Failed(cx)) return JS_UNDEFINED;
-  DeleteAt(cx, o, length - 1);
-  SetLength(cx, o, length - 1.0);
-  return first == JS_NOVALUE ? JS_UNDEFINED : first;
-}
+js_Value ArrayShift(js_Context* cx, const js_CallRecord* call) { return TakeElement(cx, call, true); }
 
 js_Value ArraySlice(js_Context* cx, const js_CallRecord* call) {
   js_RootGuard guard(cx);
@@ -374,24 +373,14 @@ js_Value ArraySlice(js_Context* cx, const js_CallRecord* call) {
   js_Value result = NewArrayValue(cx, 0);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(result);
-  for (uint32_t i = start; i < end; ++i) {
-    js_Value e = GetAt(cx, o, i);
-    if (Failed(cx)) return JS_UNDEFINED;
-    js_RootGuard inner(cx);
-    inner.push(e);
-    js_arrayAppend(cx, js_objectOf(result), e);
-    if (Failed(cx)) return JS_UNDEFINED;
-  }
-  return result;
+  return AppendElements(cx, js_objectOf(result), o, start, end) ? result : JS_UNDEFINED;
 }
 
 js_Value ArraySplice(js_Context* cx, const js_CallRecord* call) {
-  js_Value o = ThisObject(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
   js_RootGuard guard(cx);
-  guard.push(o);
-  const uint32_t length = LengthProperty(cx, o);
-  if (Failed(cx)) return JS_UNDEFINED;
+  js_Value o;
+  uint32_t length;
+  if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
   const uint32_t start = Position(cx, call->args[0], length);
   double count = call->argc < 2 ? 0 : js_valueToDouble(js_toInteger(cx, call->args[1]));
   if (Failed(cx)) return JS_UNDEFINED;
@@ -402,13 +391,7 @@ js_Value ArraySplice(js_Context* cx, const js_CallRecord* call) {
   js_Value result = NewArrayValue(cx, 0);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(result);
-  for (uint32_t i = 0; i < removed; ++i) {
-    js_Value e = GetAt(cx, o, start + i);
-    if (Failed(cx)) return JS_UNDEFINED;
-    js_RootGuard inner(cx);
-    inner.push(e);
-    js_arrayAppend(cx, js_objectOf(result), e);
-  }
+  if (!AppendElements(cx, js_objectOf(result), o, start, start + removed)) return JS_UNDEFINED;
   if (items < removed) {
     for (uint32_t i = start; i < length - removed && !Failed(cx); ++i) MoveElement(cx, o, i + removed, i + items);
     for (uint32_t i = length; i > length - removed + items && !Failed(cx); --i) DeleteAt(cx, o, i - 1);
@@ -424,12 +407,10 @@ js_Value ArraySplice(js_Context* cx, const js_CallRecord* call) {
 }
 
 js_Value ArrayUnshift(js_Context* cx, const js_CallRecord* call) {
-  js_Value o = ThisObject(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
   js_RootGuard guard(cx);
-  guard.push(o);
-  const uint32_t length = LengthProperty(cx, o);
-  if (Failed(cx)) return JS_UNDEFINED;
+  js_Value o;
+  uint32_t length;
+  if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
   const uint32_t n = static_cast<uint32_t>(call->argc);
   if (n == 0) return js_newNumberFromUint(cx, length);
   for (uint32_t i = length; i > 0 && !Failed(cx); --i) MoveElement(cx, o, i - 1, i - 1 + n);

@@ -9,12 +9,12 @@
 
 #include "browser/host/os/TmTime.h"
 #include "browser/script/jsConvert.h"
+#include "browser/script/jsGlobal.h"
 #include "browser/script/jsNumber.h"
 #include "browser/script/jsString.h"
 
 namespace {
 
-constexpr int kFlagsFixed = JS_PROP_READONLY | JS_PROP_DONTENUM | JS_PROP_PERMANENT;
 constexpr int64_t kMsPerDay = 86400000;
 // Years beyond this either way make a date invalid (the time values of the language end well before).
 constexpr int64_t kYearLimit = 400000;
@@ -625,16 +625,9 @@ int js_initDateClass(js_Context* cx, js_Object* global) {
   if (!proto) return 0;
   proto->header.proto = js_objectValue(js_standardPrototype(JS_ATOM_Object));
   guard.push(js_objectValue(&proto->header));
-  js_setStandardPrototype(JS_ATOM_Date, &proto->header);
-  js_Value name = js_predefinedAtom(JS_ATOM_Date);
-  js_NativeFunction* ctor = js_newNativeFunction(cx, name, DateConstructor, 7, 1);
+  js_NativeFunction* ctor = js_initStandardClass(cx, global, JS_ATOM_Date, &proto->header, DateConstructor, 7,
+                                                 kDateMethods, static_cast<int>(std::size(kDateMethods)));
   if (!ctor) return 0;
-  const js_Value ctorValue = js_objectValue(&ctor->header);
-  guard.push(ctorValue);
-  js_defineProperty(global, name, ctorValue, kFlagsFixed);
-  js_defineProperty(&ctor->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(&proto->header), kFlagsFixed);
-  js_defineProperty(&proto->header, js_predefinedAtom(JS_ATOM_constructor), ctorValue, JS_PROP_DONTENUM);
   js_defineMethods(cx, &ctor->header, kDateStatics, static_cast<int>(std::size(kDateStatics)));
-  js_defineMethods(cx, &proto->header, kDateMethods, static_cast<int>(std::size(kDateMethods)));
   return !Failed(cx);
 }

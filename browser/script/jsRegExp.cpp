@@ -8,6 +8,7 @@
 
 #include "browser/script/jsConvert.h"
 #include "browser/script/jsError.h"
+#include "browser/script/jsGlobal.h"
 #include "browser/script/jsNumber.h"
 #include "browser/script/jsString.h"
 #include "browser/script/jsStringBuiltins.h"
@@ -69,7 +70,6 @@ struct js_RegProgram {
 
 namespace {
 
-constexpr int kFlagsFixed = JS_PROP_READONLY | JS_PROP_DONTENUM | JS_PROP_PERMANENT;
 // Memory one attempt may hold for continuations, frames and capture copies.
 constexpr size_t kMatchMemoryLimit = 16u << 20;
 
@@ -636,11 +636,6 @@ class Matcher {
           k = f.cont;
           mode = RUN;
           break;
-        case FRAME_SKIP:
-          st = f.state;
-          k = f.cont;
-          mode = SUCCEED;
-          break;
         case FRAME_LAZY: {
           const RegNode& r = p_.nodes[f.node];
           st = f.state;
@@ -650,6 +645,7 @@ class Matcher {
           mode = RUN;
           break;
         }
+        case FRAME_SKIP:
         case FRAME_NEGATIVE:
           st = f.state;
           k = f.cont;
@@ -880,25 +876,21 @@ js_Value RegExpConstructor(js_Context* cx, const js_CallRecord* call) {
   return js_toRegExp(cx, call->args[0], call->args[1], call->construct);
 }
 
-js_Value RegExpExecNative(js_Context* cx, const js_CallRecord* call) {
+// exec and test: the match on the subject text of the arguments; test wants no result array.
+js_Value ExecOnSubject(js_Context* cx, const js_CallRecord* call, int wantArray) {
   js_RegExp* re = ThisRegExp(cx, call);
   if (!re) return JS_UNDEFINED;
   js_RootGuard guard(cx);
   js_Value s = Subject(cx, call);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(s);
-  return js_regexpExec(cx, re, s, 1);
+  return js_regexpExec(cx, re, s, wantArray);
 }
 
+js_Value RegExpExecNative(js_Context* cx, const js_CallRecord* call) { return ExecOnSubject(cx, call, 1); }
+
 js_Value RegExpTestNative(js_Context* cx, const js_CallRecord* call) {
-  js_RegExp* re = ThisRegExp(cx, call);
-  if (!re) return JS_UNDEFINED;
-  js_RootGuard guard(cx);
-  js_Value s = Subject(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
-  guard.push(s);
-  js_Match m;
-  js_Value r = js_regexpExec(cx, re, s, 0, &m);
+  js_Value r = ExecOnSubject(cx, call, 0);
   if (Failed(cx)) return JS_UNDEFINED;
   return js_boolean(r != JS_NULL);
 }
@@ -932,20 +924,13 @@ int js_initRegExpClass(js_Context* cx, js_Object* global) {
   js_Object* proto = js_newObject(cx, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
   if (!proto) return 0;
   guard.push(js_objectValue(proto));
-  js_setStandardPrototype(JS_ATOM_RegExp, proto);
-  js_Value name = js_predefinedAtom(JS_ATOM_RegExp);
-  js_NativeFunction* ctor = js_newNativeFunction(cx, name, RegExpConstructor, 2, 1);
+  js_NativeFunction* ctor = js_initStandardClass(cx, global, JS_ATOM_RegExp, proto, RegExpConstructor, 2,
+                                                 kRegExpMethods, static_cast<int>(std::size(kRegExpMethods)));
   if (!ctor) return 0;
-  const js_Value ctorValue = js_objectValue(&ctor->header);
-  guard.push(ctorValue);
-  js_defineProperty(global, name, ctorValue, kFlagsFixed);
-  js_defineProperty(&ctor->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), kFlagsFixed);
-  js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), ctorValue, JS_PROP_DONTENUM);
   for (int k = 1; k <= 9; ++k) {
     char n[3] = {'$', static_cast<char>('0' + k), 0};
     js_defineNamed(cx, &ctor->header, n, js_emptyString(), 0, 0);
   }
-  js_defineMethods(cx, proto, kRegExpMethods, static_cast<int>(std::size(kRegExpMethods)));
   return !Failed(cx);
 }
 

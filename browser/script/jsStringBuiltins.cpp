@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/script/jsConvert.h"
+#include "browser/script/jsGlobal.h"
 #include "browser/script/jsNumber.h"
 #include "browser/script/jsRegExp.h"
 #include "browser/script/jsString.h"
@@ -189,6 +190,17 @@ int CallReplacer(js_Context* cx, js_Value fn, js_Value thisv, js_Value subject, 
   return 1;
 }
 
+// match and search: this as a string and the first argument as a RegExp, both rooted in guard. False
+// when either threw.
+bool ThisAndPattern(js_Context* cx, const js_CallRecord* call, js_RootGuard& guard, js_String** s, js_Value* rv) {
+  *s = ThisString(cx, call, guard);
+  if (!*s) return false;
+  *rv = PatternRegExp(cx, call);
+  if (Failed(cx)) return false;
+  guard.push(*rv);
+  return true;
+}
+
 }  // namespace
 
 js_Object* js_newResultArray(js_Context* cx) {
@@ -237,20 +249,13 @@ int js_initStringClass(js_Context* cx, js_Object* global) {
   guard.push(js_objectValue(proto));
   proto->value = js_emptyString();
   js_defineProperty(proto, js_predefinedAtom(JS_ATOM_length), js_makeInt(0), kFlagsFixed);
-  js_setStandardPrototype(JS_ATOM_String, proto);
-  js_Value name = js_predefinedAtom(JS_ATOM_String);
-  js_NativeFunction* ctor = js_newNativeFunction(cx, name, js_stringConstructor, 1, 1);
+  js_NativeFunction* ctor = js_initStandardClass(cx, global, JS_ATOM_String, proto, js_stringConstructor, 1,
+                                                 kStringMethods, static_cast<int>(std::size(kStringMethods)));
   if (!ctor) return 0;
-  const js_Value ctorValue = js_objectValue(&ctor->header);
-  guard.push(ctorValue);
-  js_defineProperty(global, name, ctorValue, kFlagsFixed);
-  js_defineProperty(&ctor->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), kFlagsFixed);
-  js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), ctorValue, JS_PROP_DONTENUM);
   js_NativeFunction* from =
       js_newNativeFunction(cx, js_predefinedAtom(JS_ATOM_fromCharCode), js_stringFromCharCode, 1, 0);
   if (!from) return 0;
   js_defineProperty(&ctor->header, js_predefinedAtom(JS_ATOM_fromCharCode), js_objectValue(&from->header), 0);
-  js_defineMethods(cx, proto, kStringMethods, static_cast<int>(std::size(kStringMethods)));
   return !Failed(cx);
 }
 
@@ -366,11 +371,9 @@ js_Value js_stringLocaleCompare(js_Context* cx, const js_CallRecord* call) {
 
 js_Value js_stringMatch(js_Context* cx, const js_CallRecord* call) {
   js_RootGuard guard(cx);
-  js_String* s = ThisString(cx, call, guard);
-  if (!s) return JS_UNDEFINED;
-  js_Value rv = PatternRegExp(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
-  guard.push(rv);
+  js_String* s = nullptr;
+  js_Value rv;
+  if (!ThisAndPattern(cx, call, guard, &s, &rv)) return JS_UNDEFINED;
   js_RegExp* re = js_regExpOf(rv);
   if (!re) return JS_NULL;
   const js_Value subject = js_stringValue(s);
@@ -396,11 +399,9 @@ js_Value js_stringMatch(js_Context* cx, const js_CallRecord* call) {
 
 js_Value js_stringSearch(js_Context* cx, const js_CallRecord* call) {
   js_RootGuard guard(cx);
-  js_String* s = ThisString(cx, call, guard);
-  if (!s) return JS_UNDEFINED;
-  js_Value rv = PatternRegExp(cx, call);
-  if (Failed(cx)) return JS_UNDEFINED;
-  guard.push(rv);
+  js_String* s = nullptr;
+  js_Value rv;
+  if (!ThisAndPattern(cx, call, guard, &s, &rv)) return JS_UNDEFINED;
   js_Match m;
   for (int32_t i = 0; i <= s->length; ++i) {
     const int r = js_regexpMatchAt(cx, rv, js_stringValue(s), i, &m);
