@@ -7,22 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BrowserFuzzPool.h"
+#include "ScriptFuzzEngine.h"
 #include "browser/script/jsEngine.h"
 #include "browser/script/jsNumber.h"
 #include "browser/script/jsString.h"
 
 namespace {
-
-bool EngineReady() {
-  static const bool ready = [] {
-    if (!fuzz::BrowserPoolReady()) return false;
-    js_initAtoms();
-    js_resetClassPools();
-    return js_initEngine() == 1;
-  }();
-  return ready;
-}
 
 void Check(js_Value v) {
   if (v == JS_UNDEFINED) return;  // a number cell could not be had
@@ -41,7 +31,7 @@ void Check(js_Value v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4096 || !EngineReady()) return 0;
+  if (size > 4096 || !fuzz::ScriptEngineReady()) return 0;
   std::vector<uint16_t> wide(size / 2);
   for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
   std::vector<uint16_t> narrow(data, data + size);

@@ -5,23 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "BrowserFuzzPool.h"
+#include "ScriptFuzzEngine.h"
 #include "browser/script/jsEngine.h"
 #include "browser/script/jsGlobal.h"
 #include "browser/script/jsInterp.h"
 #include "browser/script/jsString.h"
 
 namespace {
-
-bool EngineReady() {
-  static const bool ready = [] {
-    if (!fuzz::BrowserPoolReady()) return false;
-    js_initAtoms();
-    js_resetClassPools();
-    return js_initEngine() == 1;
-  }();
-  return ready;
-}
 
 js_Value Eval(js_Context* cx, const js_CallRecord* call) { return js_evalString(cx, call->args[0], call->thisv); }
 
@@ -37,7 +27,7 @@ struct Input {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > 4096 || !EngineReady()) return 0;
+  if (size < 1 || size > 4096 || !fuzz::ScriptEngineReady()) return 0;
   js_setStackGuard(256 * 1024);
   js_Context* cx = js_newContext(JS_STACK_SLOTS);
   if (!cx) return 0;

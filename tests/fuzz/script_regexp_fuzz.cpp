@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "BrowserFuzzPool.h"
+#include "ScriptFuzzEngine.h"
 #include "browser/script/jsEngine.h"
 #include "browser/script/jsGlobal.h"
 #include "browser/script/jsInterp.h"
@@ -16,16 +16,6 @@
 #include "browser/script/jsStringBuiltins.h"
 
 namespace {
-
-bool EngineReady() {
-  static const bool ready = [] {
-    if (!fuzz::BrowserPoolReady()) return false;
-    js_initAtoms();
-    js_resetClassPools();
-    return js_initEngine() == 1;
-  }();
-  return ready;
-}
 
 js_Value Latin1(js_Context* cx, const uint8_t* p, size_t n) {
   uint16_t units[512];
@@ -52,7 +42,7 @@ void CallMethod(js_Context* cx, js_Native native, js_Value subject, js_Value a, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > 513 || !EngineReady()) return 0;
+  if (size < 1 || size > 513 || !fuzz::ScriptEngineReady()) return 0;
   js_setStackGuard(256 * 1024);
   js_Context* cx = js_newContext(JS_STACK_SLOTS);
   if (!cx) return 0;

@@ -72,19 +72,11 @@ bool endAborted(ps_Body* body) {
     if (text && body->length > 0 && text[0] != 0) {
       const int before = node->charset;
       int unknown = 0;
-      ps_DomBuild r{};
-      r.uriLength = node->uriLength;
-      r.uri = node->uri;
-      r.refererLength = node->refererLength;
-      r.referer = node->referer;
-      r.frameNameLength = node->frameNameLength;
-      r.frameName = node->frameName;
+      ps_DomBuild r = ps_domBuildFor(node);
       r.data = text;
       r.dataLength = int(strnlen(text, size_t(body->length)));
-      r.sessionID = node->sessionID;
       r.charCode = ps_chooseCharset(node, &unknown);
       r.kind = PS_DOM_HTML;
-      r.resourceMode = ps_state.historyNavigation;
       ps_freeDomResult(parseDomBuild(&r));
       if (before == HST_CHARSET_UNKNOWN) HST_setCharset(node, HST_CHARSET_UNKNOWN);
     }
