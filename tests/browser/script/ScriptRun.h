@@ -18,6 +18,12 @@ inline js_Value TestEval(js_Context* cx, const js_CallRecord* call) {
   return js_evalString(cx, call->args[0], call->thisv);
 }
 
+// A program and the text of its completion value.
+struct ScriptCase {
+  const char* text;
+  const char* result;
+};
+
 class ScriptProgramTest : public ScriptEngineTest {
  protected:
   void SetUp() override {
@@ -54,6 +60,11 @@ class ScriptProgramTest : public ScriptEngineTest {
     std::string out = Describe(v);
     js_pop(page_);
     return out;
+  }
+
+  // Runs each case after the prelude (definitions the cases call); its completion must read as given.
+  void RunTable(const ScriptCase* cases, size_t count, const std::string& prelude = std::string()) {
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(Run(prelude + cases[i].text), cases[i].result) << cases[i].text;
   }
 
   js_Context* page_ = nullptr;

@@ -8,10 +8,7 @@
 namespace quj_test {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* result;
-};
+using Case = ScriptCase;
 
 class DateTest : public ScriptProgramTest {
  protected:
@@ -19,9 +16,6 @@ class DateTest : public ScriptProgramTest {
     // the console clock reads universal time: 2005-01-01 18:04:05 is 03:04:05 on the 2nd in Japan
     ScriptProgramTest::SetUp();
     PlatformClockUseVirtualTime(ScePspDateTime{2005, 1, 1, 18, 4, 5, 250000});
-  }
-  void RunTable(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(Run(cases[i].text), cases[i].result) << cases[i].text;
   }
 };
 

@@ -7,17 +7,9 @@
 namespace quj_test {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* result;
-};
+using Case = ScriptCase;
 
-class GlobalErrorArrayBuiltinTest : public ScriptProgramTest {
- protected:
-  void RunTable(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(Run(cases[i].text), cases[i].result) << cases[i].text;
-  }
-};
+class GlobalErrorArrayBuiltinTest : public ScriptProgramTest {};
 
 TEST_F(GlobalErrorArrayBuiltinTest, ParseIntParseFloatIsNaNIsFinite) {
   const Case cases[] = {

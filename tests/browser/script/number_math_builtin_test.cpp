@@ -7,17 +7,9 @@
 namespace quj_test {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* result;
-};
+using Case = ScriptCase;
 
-class NumberMathBuiltinTest : public ScriptProgramTest {
- protected:
-  void RunTable(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(Run(cases[i].text), cases[i].result) << cases[i].text;
-  }
-};
+class NumberMathBuiltinTest : public ScriptProgramTest {};
 
 TEST_F(NumberMathBuiltinTest, NumberTextBothWays) {
   const Case cases[] = {

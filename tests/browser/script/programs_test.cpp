@@ -6,17 +6,9 @@
 namespace quj_test {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* result;
-};
+using Case = ScriptCase;
 
-class ProgramTest : public ScriptProgramTest {
- protected:
-  void RunTable(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(Run(cases[i].text), cases[i].result) << cases[i].text;
-  }
-};
+class ProgramTest : public ScriptProgramTest {};
 
 TEST_F(ProgramTest, CompletionValuesAndOperators) {
   const Case cases[] = {

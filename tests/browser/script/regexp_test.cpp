@@ -8,10 +8,7 @@
 namespace quj_test {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* result;
-};
+using Case = ScriptCase;
 
 // An exec result as "text|capture1|capture2@index", or "null".
 constexpr const char* kExec =
@@ -20,11 +17,7 @@ constexpr const char* kExec =
 
 class RegExpTest : public ScriptProgramTest {
  protected:
-  void RunTable(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(Run(std::string(kExec) + cases[i].text), cases[i].result) << cases[i].text;
-    }
-  }
+  void RunTable(const Case* cases, size_t count) { ScriptProgramTest::RunTable(cases, count, kExec); }
 };
 
 TEST_F(RegExpTest, MatcherCases) {

@@ -7,10 +7,7 @@
 namespace quj_test {
 namespace {
 
-struct Case {
-  const char* text;
-  const char* result;
-};
+using Case = ScriptCase;
 
 // Lists an array-like result as "a,b,c#3" (elements, then the length).
 constexpr const char* kShow =
@@ -19,11 +16,7 @@ constexpr const char* kShow =
 
 class StringBuiltinTest : public ScriptProgramTest {
  protected:
-  void RunTable(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(Run(std::string(kShow) + cases[i].text), cases[i].result) << cases[i].text;
-    }
-  }
+  void RunTable(const Case* cases, size_t count) { ScriptProgramTest::RunTable(cases, count, kShow); }
 };
 
 TEST_F(StringBuiltinTest, ConstructorAndConversions) {
