@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/Sjis.h"
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujFieldItem.h"
@@ -22,30 +22,18 @@
 
 namespace {
 
-class AngelTest : public FieldFixture {
+class AngelTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
     EnterAfterTheWipe(22);
     SetLevel(10);
   }
-  // Sets the angel's tuning keys as an ini file holding these lines would (the next test reads the
-  // disc's file again).
-  static void Ini(const std::string& lines) { qujIniApplyText(lines.c_str(), static_cast<int32_t>(lines.size())); }
   static void SetLevel(int32_t level) {
     kmbixSetGuardAngelLevel(level);
     kmbixSetGuardAngelExp(bixGuardAngelLevelEnergy(level));
     kmbixSetGuardAngelMaxHP(bixGuardAngelLevelMaxHP(level));
     kmbixSetGuardAngelHP(bixGuardAngelLevelMaxHP(level));
-  }
-  // Runs frames until the condition holds; the number of frames run, -1 when it never did.
-  template <typename F>
-  static int RunUntil(F done, int limit = 200) {
-    for (int i = 1; i <= limit; i++) {
-      kmFrameLoopOnce();
-      if (done()) return i;
-    }
-    return -1;
   }
   static int32_t State() { return bixGetGuardAngel()->state; }
   // The platform clock moves on by whole seconds; the next frame reads it.
@@ -56,18 +44,6 @@ class AngelTest : public FieldFixture {
   void CallOut() {
     Tap("square");
     ASSERT_GT(RunUntil([] { return State() == BIX_ANGEL_OUT; }), 0);
-  }
-  static std::string DialogText() {
-    hobiDialogLayout layout{};
-    hobiGetDialogLayout(&layout);
-    std::string text;
-    for (int32_t i = 0; i < layout.lines; i++) text += std::string(i ? "<n>" : "") + layout.line[i];
-    return text;
-  }
-  static void CloseDialog() {
-    ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), -1);
-    Tap("cross");
-    ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_NONE; }), 0);
   }
 };
 

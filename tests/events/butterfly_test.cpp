@@ -5,8 +5,7 @@
 
 #include <cstdlib>
 
-#include "events/MapReentry.h"
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixButterfly.h"
 #include "game/events/bixMain.h"
 #include "game/field/qujChara.h"
@@ -47,7 +46,7 @@ TEST(ButterflyTables, TheHostsRowCallsTheButterflyHooks) {
   EXPECT_EQ(row.exit, &bixExitButterfly);
 }
 
-class ButterflyTest : public FieldFixture {
+class ButterflyTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
@@ -59,14 +58,6 @@ class ButterflyTest : public FieldFixture {
   }
   static void Reenter() { EnterMapByDoor(30, 13, 9); }
   static const bixButterflyModule* Bf() { return bixGetButterfly(); }
-  template <typename F>
-  static int RunUntil(F done, int limit = 400) {
-    for (int i = 1; i <= limit; i++) {
-      kmFrameLoopOnce();
-      if (done()) return i;
-    }
-    return -1;
-  }
 };
 
 TEST_F(ButterflyTest, OnlyFromSevenToEighteenAndTheyFlyOffAtNineteen) {
@@ -108,8 +99,7 @@ TEST_F(ButterflyTest, TheDaysCatchesAndTheIniCapHowManyAppear) {
   EXPECT_EQ(Bf()->count, 0);
   // a cap of 0 (or the key missing from the ini file) means none at all
   kmbixSetButterflyCount(kind, 0);
-  const std::string none = "bfmaxperday=0\n";
-  qujIniApplyText(none.c_str(), static_cast<int32_t>(none.size()));
+  Ini("bfmaxperday=0\n");
   Reenter();
   EXPECT_EQ(Bf()->count, 0);
 }

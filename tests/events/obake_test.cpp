@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/Sjis.h"
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixObake.h"
 #include "game/events/bixUtil.h"
@@ -22,27 +22,18 @@
 
 namespace {
 
-class ObakeTest : public FieldFixture {
+class ObakeTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
     EnterAfterTheWipe(22);
     srand(7);
   }
-  static void Ini(const std::string& lines) { qujIniApplyText(lines.c_str(), static_cast<int32_t>(lines.size())); }
   // The ghost map's entry with n ghosts and the other lines in the ini file.
   static void EnterGhostMap(int32_t n, int32_t map = 48, const std::string& more = "") {
     Ini("obake=" + std::to_string(n) + "\n" + more);
     kmwemSetPlayerMapID(map);
     bixInitObake();
-  }
-  template <typename F>
-  static int RunUntil(F done, int limit = 400) {
-    for (int i = 1; i <= limit; i++) {
-      kmFrameLoopOnce();
-      if (done()) return i;
-    }
-    return -1;
   }
   // Puts the player on the cell; the player task reads the cell on the next frame.
   static void StandOn(int32_t x, int32_t z) {
@@ -51,13 +42,6 @@ class ObakeTest : public FieldFixture {
     qujPlayerSetPosNow(&at);
   }
   static int32_t GhostState(int32_t i = 0) { return bixGetObake(i)->state; }
-  static std::string DialogText() {
-    hobiDialogLayout layout{};
-    hobiGetDialogLayout(&layout);
-    std::string text;
-    for (int32_t i = 0; i < layout.lines; i++) text += std::string(i ? "<n>" : "") + layout.line[i];
-    return text;
-  }
   static int Distance(int32_t ax, int32_t az, int32_t bx, int32_t bz) { return std::abs(ax - bx) + std::abs(az - bz); }
 };
 

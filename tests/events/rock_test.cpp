@@ -5,8 +5,7 @@
 
 #include <cstdlib>
 
-#include "events/MapReentry.h"
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixMain.h"
 #include "game/events/bixRock.h"
 #include "game/field/qujMap.h"
@@ -63,7 +62,7 @@ TEST(RockTables, TheHostsRowCallsTheRockHooks) {
   EXPECT_EQ(row.exit, &bixExitRock);
 }
 
-class RockTest : public FieldFixture {
+class RockTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
@@ -71,14 +70,6 @@ class RockTest : public FieldFixture {
   }
   // Enters map 30 again, on the first marker.
   static void EnterRockMap() { EnterMapByDoor(30, 12, 15); }
-  template <typename F>
-  static int RunUntil(F done, int limit = 400) {
-    for (int i = 1; i <= limit; i++) {
-      kmFrameLoopOnce();
-      if (done()) return i;
-    }
-    return -1;
-  }
   static const bixRockRecord& Rock() { return bixGetRock()->rocks[0]; }
   // Draws the rock again with the seed, releasing the objects of the last draw first (the map object
   // pool is only reset at a mode entry).

@@ -9,8 +9,7 @@
 
 #include "common/GoldenPicture.h"
 #include "common/Sjis.h"
-#include "events/MapReentry.h"
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixMain.h"
 #include "game/events/bixStarPiece.h"
 #include "game/field/qujMap.h"
@@ -48,7 +47,7 @@ TEST(StarPieceTables, TheHostsRowCallsTheStarPieceHooks) {
   EXPECT_EQ(row.exit, &bixExitStarPiece);
 }
 
-class StarPieceTest : public FieldFixture {
+class StarPieceTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
@@ -61,14 +60,6 @@ class StarPieceTest : public FieldFixture {
   }
   static void Reenter() { EnterMapByDoor(30, 13, 9); }
   static const bixStarPieceModule* Sp() { return bixGetStarPiece(); }
-  template <typename F>
-  static int RunUntil(F done, int limit = 400) {
-    for (int i = 1; i <= limit; i++) {
-      kmFrameLoopOnce();
-      if (done()) return i;
-    }
-    return -1;
-  }
   // Puts the player the distance in front of the piece (facing it) and presses circle.
   static void PressCircleAt(int32_t piece, float distance) {
     K5WVector at{};
@@ -81,18 +72,6 @@ class StarPieceTest : public FieldFixture {
     kmFrameLoopOnce();
     Tap("circle");
     kmFrameLoopOnce();
-  }
-  static std::string DialogText() {
-    hobiDialogLayout layout{};
-    hobiGetDialogLayout(&layout);
-    std::string text;
-    for (int32_t i = 0; i < layout.lines; i++) text += std::string(i ? "<n>" : "") + layout.line[i];
-    return text;
-  }
-  static void CloseDialog() {
-    ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
-    Tap("cross");
-    ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_NONE; }), 0);
   }
 };
 

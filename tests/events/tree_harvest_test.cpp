@@ -11,7 +11,7 @@
 
 #include "common/GoldenPicture.h"
 #include "common/Sjis.h"
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixTree.h"
 #include "game/field/qujFieldItem.h"
@@ -29,7 +29,7 @@ constexpr int32_t kLargeOrb = 44;  // 15 energy
 constexpr int32_t kTreeMap = 13;
 constexpr int32_t kPlateX = 20, kPlateZ = 5, kTreeX = 21, kTreeZ = 5;
 
-class TreeHarvestTest : public FieldFixture {
+class TreeHarvestTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
@@ -39,22 +39,7 @@ class TreeHarvestTest : public FieldFixture {
     kmwemAddPlayerItem(kLargeOrb, 4);
     EnterAfterTheWipe(kTreeMap, kPlateX, kPlateZ);
   }
-  template <typename F>
-  static int RunUntil(F done, int limit = 600) {
-    for (int i = 1; i <= limit; i++) {
-      kmFrameLoopOnce();
-      if (done()) return i;
-    }
-    return -1;
-  }
   static int32_t State() { return bixGetTree()->state; }
-  static std::string DialogText() {
-    hobiDialogLayout layout{};
-    hobiGetDialogLayout(&layout);
-    std::string text;
-    for (int32_t i = 0; i < layout.lines; i++) text += std::string(i ? "<n>" : "") + layout.line[i];
-    return text;
-  }
   // Circle on the plate, then the choice's second row.
   static void ChooseSecondRow() {
     Tap("circle");

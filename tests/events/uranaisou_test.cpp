@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/Sjis.h"
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixUranaisou.h"
 #include "game/events/bixUtil.h"
 #include "game/field/qujItemObject.h"
@@ -127,7 +127,7 @@ TEST(UranaisouDraw, StartAndStepPickTheSpotsTexts) {
   ClearGrassDays();
 }
 
-class UranaisouField : public FieldFixture {
+class UranaisouField : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
@@ -140,24 +140,9 @@ class UranaisouField : public FieldFixture {
     ClearGrassDays();
     FieldFixture::TearDown();
   }
-  template <typename F>
-  static int RunUntil(F done, int limit = 400) {
-    for (int i = 1; i <= limit; i++) {
-      kmFrameLoopOnce();
-      if (done()) return i;
-    }
-    return -1;
-  }
   static void EnterGrassMap(int32_t map) {
     kmwemSetPlayerMapID(map);
     bixInitUranaisou();
-  }
-  static std::string DialogText() {
-    hobiDialogLayout layout{};
-    hobiGetDialogLayout(&layout);
-    std::string text;
-    for (int32_t i = 0; i < layout.lines; i++) text += std::string(i ? "<n>" : "") + layout.line[i];
-    return text;
   }
 };
 
