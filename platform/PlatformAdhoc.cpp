@@ -655,10 +655,14 @@ int sceNetAdhocMatchingStop(int id) {
   auto it = c.matchings.find(id);
   if (it == c.matchings.end()) return kSceNetAdhocErrorInvalidId;
   Matching& m = it->second;
-  if (m.running && m.mode == kSceNetAdhocMatchingModeParent) {
-    c.SendMatching(m, adhocwire::kBroadcast, kBye);  // the room closes for everyone who saw it
-  } else if (m.running) {
-    for (const Peer& p : m.peers) c.SendMatching(m, p.mac, kBye);
+  // A goodbye is never answered, so it goes out three times: one lost datagram does not leave the
+  // others waiting for a peer that has gone. A repeat finds the peer already dropped.
+  for (int copy = 0; copy < 3; copy++) {
+    if (m.running && m.mode == kSceNetAdhocMatchingModeParent) {
+      c.SendMatching(m, adhocwire::kBroadcast, kBye);  // the room closes for everyone who saw it
+    } else if (m.running) {
+      for (const Peer& p : m.peers) c.SendMatching(m, p.mac, kBye);
+    }
   }
   m.peers.clear();
   m.running = false;

@@ -204,4 +204,41 @@ TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
   child.ExpectPicture(800, "coop-island-child.png");
 }
 
+// The guest's process ends in the middle of play without a word (its run stops at frame 700, as a
+// killed process would); the owner's records from it stop, the guest times out, the owner's co-op
+// cannot go on: the dialog closed with circle, it goes home through the portal to the plaza.
+TEST(CoopE2e, TheOwnerEndsCoopCleanlyWhenTheGuestIsKilled) {
+  Hub hub({"--members", "2"});
+  ASSERT_GT(hub.port(), 0);
+  std::string pad =
+      "80 tap:circle\n100 dialog:ok\n200-330 up\n331-352 left\n"
+      "420 tap:circle\n440 tap:left\n441 tap:up\n450 tap:circle\n";
+  for (int f = 1000; f <= 1300; f += 20) pad += std::to_string(f) + " tap:cross\n";
+  Console parent{"parent", "02:00:00:00:00:01", pad, 1600, "1600"};
+  Console child{"child", "02:00:00:00:00:02", "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n", 700,
+                "700"};
+  RunTogether(&hub, {&parent, &child});
+  const std::vector<int> p = parent.States();
+  EXPECT_TRUE(Passes(p, {20, 22, 23, 24, 25, 30, 26, 27, 34, 35, 1, 5})) << Print(p);
+}
+
+// The same meeting through a hub that loses a fifth of the packets, doubles some and reorders them:
+// both still reach play on the co-op island and neither refuses to go on.
+TEST(CoopE2e, BothArriveOnTheCoopIslandThroughALossyLink) {
+  Hub hub({"--members", "2", "--seed", "7", "--loss", "20", "--duplicate", "5", "--reorder"});
+  ASSERT_GT(hub.port(), 0);
+  Console parent{"parent", "02:00:00:00:00:01",
+                 "80 tap:circle\n100 dialog:ok\n200-330 up\n331-352 left\n"
+                 "420 tap:circle\n440 tap:left\n441 tap:up\n450 tap:circle\n",
+                 1100, "1100"};
+  Console child{"child", "02:00:00:00:00:02", "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n", 1100,
+                "1100"};
+  RunTogether(&hub, {&parent, &child});
+  const std::vector<int> p = parent.States(), c = child.States();
+  EXPECT_TRUE(Passes(p, {18, 15, 20, 22, 23, 24, 25})) << Print(p);
+  EXPECT_TRUE(Passes(c, {11, 19, 20, 22, 23, 24, 25})) << Print(c);
+  EXPECT_EQ(p.back(), 25) << Print(p);
+  EXPECT_EQ(c.back(), 25) << Print(c);
+}
+
 }  // namespace
