@@ -10,6 +10,7 @@ foreach(item
     "kb_elmnt.png;PSP_GAME/USRDIR/data/window/2d/kb_elmnt.gim;gim;--layout t4"
     "windows.png;PSP_GAME/USRDIR/data/window/2d/windows.gim;gim;--layout t8"
     "ftwin.png;PSP_GAME/USRDIR/data/window/2d/ftwin.gim;gim;--layout t8"
+    "unchiku.png;PSP_GAME/USRDIR/data/window/2d/unchiku.gim;gim;--layout t4"
     "tarot1.png;PSP_GAME/USRDIR/data/window/2d/tcilust/pic1.gim;gim;--layout t8"
     "tarot2.png;PSP_GAME/USRDIR/data/window/2d/tcilust/pic2.gim;gim;--layout t8"
     "tarot3.png;PSP_GAME/USRDIR/data/window/2d/tcilust/pic3.gim;gim;--layout t8"

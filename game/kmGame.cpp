@@ -55,6 +55,7 @@
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiTarotWin.h"
+#include "game/menu/hobiUnchikuWin.h"
 #include "game/modes/qujCwLoad.h"
 #include "game/modes/qujDebugMenu.h"
 #include "game/modes/qujStaffRoll.h"

@@ -111,12 +111,6 @@ void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode) {
   (void)mode;
 }
 void kmhobiCloseCrossHint() {}
-void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number) {
-  (void)npc;
-  (void)text;
-  (void)number;
-}
-void kmhobiCloseUnchiku() {}
 void kmhobiOpenStarPanelView(int32_t panel) { (void)panel; }
 void kmhobiCloseStarPanelView() {}
 void voraJigsawViewOpen(int32_t puzzle) { (void)puzzle; }

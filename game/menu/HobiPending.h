@@ -32,7 +32,7 @@ void hobiReloadCrossData();
 // clang-format off
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
   X(hobiDiaryWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
-  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin) X(hobiUnchikuWin)           \
+  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin)                              \
   X(hobiStatusWin) X(hobiTreasureWin)                                                 \
   X(hobiNewspaperWin)
 // clang-format on
@@ -85,9 +85,7 @@ int32_t kmhobiGetSagashiWinStat();
 // The crossword hint view of a cell.
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode);
 void kmhobiCloseCrossHint();
-// The trivia window, the star panel and jigsaw views.
-void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number);
-void kmhobiCloseUnchiku();
+// The star panel and jigsaw views.
 void kmhobiOpenStarPanelView(int32_t panel);
 void kmhobiCloseStarPanelView();
 void voraJigsawViewOpen(int32_t puzzle);

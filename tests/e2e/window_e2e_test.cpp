@@ -110,3 +110,11 @@ TEST(WindowsOverTheField, TheFortunePanels) {
 TEST(WindowsOverTheField, TheTarotSpread) { ExpectScene("tarot", 30); }
 
 TEST(WindowsOverTheField, TheSendMessageWindow) { ExpectScene("sendmessage", 30); }
+
+// The trivia window: a trivia told by a resident, the book of the four kinds, and a kind's second
+// page read from the sample disc's trivia file.
+TEST(WindowsOverTheField, TheTriviaWindow) {
+  ExpectScene("trivia", 30);
+  ExpectScene("trivia-book", 30);
+  ExpectScene("trivia-book", 50, "20 tap:circle\n40 tap:right\n", "trivia-pages");
+}

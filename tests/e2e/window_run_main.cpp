@@ -10,7 +10,9 @@
 // asks the save task to save the game, as the main menu's save does: the savedata dialog's screens.
 // The fortune scenes open a fortune panel after today's fortune ("fortune-general", "fortune-lucky",
 // "fortune-nickname", "fortune-tarot", "fortune-grass": the list with fortune grass picked on two
-// spots), the tarot spread ("tarot") and the send-message window ("sendmessage").
+// spots), the tarot spread ("tarot") and the send-message window ("sendmessage"). "--scene trivia" shows
+// a trivia a resident told, "--scene trivia-book" the trivia book with five collected trivia of three
+// kinds (the pad script opens a kind's pages).
 #include <cstring>
 #include <string>
 
@@ -26,7 +28,9 @@
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiSendMessage.h"
 #include "game/menu/hobiTarotWin.h"
+#include "game/menu/hobiUnchikuWin.h"
 #include "game/state/bixSaveData.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/voraShop.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
@@ -75,6 +79,17 @@ void OpenWindows() {
     }
     if (which == "tarot") kmhobiOpenTarot();
     if (which == "sendmessage") kmhobiOpenSendMessage();
+    return;
+  }
+  if (strcmp(scene, "trivia") == 0) {
+    kmhobiOpenUnchiku(21, "ヤシの実は海に浮かんで<n>何千キロも旅をすることがあるんだほ。", 0);
+    return;
+  }
+  if (strcmp(scene, "trivia-book") == 0) {
+    for (int32_t n : {0, 1, 2}) kmvoraSetUnchikuFlag(0, n);
+    kmvoraSetUnchikuFlag(1, 1);
+    kmvoraSetUnchikuFlag(3, 0);
+    kmhobiOpenUnchikuBook();
     return;
   }
   if (strcmp(scene, "save") == 0) {

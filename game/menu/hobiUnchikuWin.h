@@ -1,0 +1,37 @@
+// The trivia window: a notebook page showing the trivia a resident told (single mode), the book of the
+// four kinds with the number collected of each (book mode), and the pages of one kind's collected
+// trivia read from the trivia file (page mode). Its module also steps the butterfly maxims window.
+#pragma once
+
+#include <cstdint>
+
+// The window task's hooks of the trivia module.
+void hobiUnchikuWinLoad();
+void hobiUnchikuWinInit();
+void hobiUnchikuWinTerm();
+void hobiUnchikuWinUpdate();
+
+// Shows the trivia `text` of the resident `npc` (12 English, 22 miscellany, 11 scientific, any other
+// intellectual) numbered `number` (shown + 1). Ignored unless the window is closed.
+void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number);
+// Opens the book of the four kinds; returns 1 (also when ignored because the window is open).
+int32_t kmhobiOpenUnchikuBook();
+// Asks a shown window to close (sound 4).
+void kmhobiCloseUnchiku();
+// -1 while a kind's pages are being opened or read, 1 while open, 0 closed.
+int32_t kmhobiGetUnchikuStat();
+
+enum hobiUnchikuMode : int32_t { HOBI_UNCHIKU_BOOK = 0, HOBI_UNCHIKU_PAGE = 1, HOBI_UNCHIKU_SINGLE = 2 };
+
+// What the window holds (tests).
+struct hobiUnchikuView {
+  int32_t state;
+  int32_t mode;
+  int32_t row;   // the book's cursor row (the kind chosen)
+  int32_t page;  // page index in page mode, the shown number in single mode
+  int32_t count[4];
+  const char* title[4];
+  const char* text;
+  int32_t cursorSprite;  // the left piece of the book's cursor bar, -1 when not built
+};
+hobiUnchikuView hobiUnchikuGetView();
