@@ -53,6 +53,7 @@
 #include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMainMenu.h"
+#include "game/menu/hobiNewspaperWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiUnchikuWin.h"
@@ -254,21 +255,21 @@ constexpr BixGrassPanel kGrassPanel = {
 // The window task's module lists, in call order: the application-mode program's, then the browser-mode
 // program's.
 constexpr hobiWinHook kAppLoad[] = {
-    hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad, hobiStarPanelWinLoad,
-    hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusWinLoad,    hobiIconPanelLoad,
-    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,    hobiNewspaperWinLoad,
-    hobiCountDownWinLoad,  hobiLANNameLoad,    hobiTarotLoad,       hobiDownloadWinLoad,  hobiBrowserKeyboardLoad,
+    hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad,    hobiStarPanelWinLoad,
+    hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusWinLoad,       hobiIconPanelLoad,
+    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,       hobiCountDownWinLoad,
+    hobiLANNameLoad,       hobiTarotLoad,      hobiDownloadWinLoad, hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
-    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,     hobiFTDWinInit,
-    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,   hobiOpeningWinInit,
-    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,    hobiBottleMailWinInit,
-    hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperWinInit, hobiCountDownWinInit,
-    hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,       hobiDownloadWinInit,  hobiBrowserKeyboardInit,
+    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,    hobiFTDWinInit,
+    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,  hobiOpeningWinInit,
+    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,   hobiBottleMailWinInit,
+    hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperInit,   hobiCountDownWinInit,
+    hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,       hobiDownloadWinInit, hobiBrowserKeyboardInit,
 };
 constexpr hobiWinHook kAppTerm[] = {
     hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotTerm,        hobiLANNameTerm,    hobiCountDownWinTerm,
-    hobiNewspaperWinTerm,    hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
+    hobiNewspaperTerm,       hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
     hobiIconPanelTerm,       hobiStatusWinTerm,    hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
     hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
     hobiDiaryWinTerm,        hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
@@ -279,7 +280,7 @@ constexpr hobiWinHook kAppUpdate[] = {
     hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
     hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,       hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
-    hobiNewspaperWinUpdate,  hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,
+    hobiNewspaperUpdate,     hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,
     hobiDialogUpdate,        hobiDownloadWinUpdate,  hobiBrowserKeyboardUpdate,
 };
 constexpr hobiWinHook kNetLoad[] = {hobiDownloadWinLoad, hobiBrowserKeyboardLoad};

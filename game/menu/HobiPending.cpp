@@ -120,9 +120,7 @@ int32_t voraJigsawIsActive() { return 0; }
 void kmhobiOpenDateWin(int32_t) {}
 int32_t kmhobiCloseDateWin(int32_t) { return 1; }
 
-// The service windows are not built: they never open.
-void kmhobiOpenNewspaper(const int32_t*) {}
-void kmhobiCloseNewspaper() {}
+// Today's ranking window is not built: it never opens.
 void kmhobiOpenTodayRanking() {}
 void kmhobiCloseTodayRanking() {}
 

@@ -33,8 +33,7 @@ void hobiReloadCrossData();
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
   X(hobiDiaryWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin)                              \
-  X(hobiStatusWin) X(hobiTreasureWin)                                                 \
-  X(hobiNewspaperWin)
+  X(hobiStatusWin) X(hobiTreasureWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
@@ -92,10 +91,7 @@ void voraJigsawViewOpen(int32_t puzzle);
 void voraJigsawViewStartClose();
 int32_t voraJigsawIsActive();
 
-// The service windows the game-start and service commands open: the newspaper and today's ranking.
-// Until they are built they never open.
-void kmhobiOpenNewspaper(const int32_t* gameTime);
-void kmhobiCloseNewspaper();
+// Today's ranking window the game-start and service commands open: until it is built it never opens.
 void kmhobiOpenTodayRanking();
 void kmhobiCloseTodayRanking();
 

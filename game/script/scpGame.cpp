@@ -11,6 +11,7 @@
 #include "game/field/qujScreenFx.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiNewspaperWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiSendMessage.h"
 #include "game/script/ScriptPending.h"

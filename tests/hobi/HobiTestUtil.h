@@ -22,20 +22,22 @@
 namespace hobi_test {
 
 // The window task over fresh 2D and string layers, with no button down; ended after each test.
+inline void StartWindowTask() {
+  kmInstallGame();  // the window task's module lists
+  Gxo2DExit();
+  qujPadState = {};
+  hobiStringInit();
+  hobi2DInit();
+}
+inline void StopWindowTask() {
+  hobi2DTerm();
+  Gxo2DExit();
+  qujPadState = {};
+}
 class WindowTaskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kmInstallGame();  // the window task's module lists
-    Gxo2DExit();
-    qujPadState = {};
-    hobiStringInit();
-    hobi2DInit();
-  }
-  void TearDown() override {
-    hobi2DTerm();
-    Gxo2DExit();
-    qujPadState = {};
-  }
+  void SetUp() override { StartWindowTask(); }
+  void TearDown() override { StopWindowTask(); }
 };
 
 // A glyph as drawn: lower-left corner, box size, half-width flag, the blank of the '?' rule, colour.

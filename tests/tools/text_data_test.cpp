@@ -111,4 +111,28 @@ TEST(TextData, TriviaChunks) {
   for (const auto& r : refused) EXPECT_FALSE(TriviaFromText(r.source, &file, &error)) << r.what;
 }
 
+// A month of articles: a chunk for each of the 31 days, empty where no article is given; an article
+// the paper could not show whole is refused.
+TEST(TextData, NewspaperMonth) {
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(NewspaperFromText("# news\n1 ついたち<n>晴れ\n31 みそか 100%\n", &file, &error)) << error;
+  const std::vector<std::string> texts = Chunks(file);
+  ASSERT_EQ(texts.size(), 31u);
+  EXPECT_EQ(texts[0], quj_test::Sjis("ついたち<n>晴れ"));
+  EXPECT_EQ(texts[1], "");
+  EXPECT_EQ(texts[30], quj_test::Sjis("みそか 100%"));
+  const std::string longest(699, 'a');
+  EXPECT_TRUE(NewspaperFromText("2 " + longest + "\n", &file, &error)) << error;
+  const struct {
+    const char* what;
+    std::string source;
+  } refused[] = {{"day 0", "0 x\n"},
+                 {"day 32", "32 x\n"},
+                 {"twice", "3 a\n3 b\n"},
+                 {"700 bytes", "4 " + longest + "b\n"},
+                 {"no day", "x\n"}};
+  for (const auto& r : refused) EXPECT_FALSE(NewspaperFromText(r.source, &file, &error)) << r.what;
+}
+
 }  // namespace

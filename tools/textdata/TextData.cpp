@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -152,16 +153,32 @@ std::vector<uint8_t> TextChunkFile(const std::vector<std::string>& sjisTexts) {
   return file;
 }
 
-bool TriviaFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
-  static constexpr int32_t kPerType = 300;
-  static constexpr int32_t kCount[5] = {300, 300, 300, 300, 455};
-  std::map<int32_t, std::string> entries;
+// Calls `entry` with each line of a source that is not empty or a comment ("#") and the line's
+// "line N: " prefix for messages; stops at the first entry that fails.
+static bool ForEachEntry(const std::string& source,
+                         const std::function<bool(const std::string&, const std::string&)>& entry) {
   std::istringstream lines(source);
   std::string line;
   for (int32_t number = 1; std::getline(lines, line); number++) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    const std::string at = "line " + std::to_string(number) + ": ";
+    if (!entry(line, "line " + std::to_string(number) + ": ")) return false;
+  }
+  return true;
+}
+
+// A text of a source line in Shift-JIS, the message prefixed with the line.
+static bool EntrySjis(const std::string& text, const std::string& at, std::string* sjis, std::string* error) {
+  if (TextToSjis(text, sjis, error)) return true;
+  *error = at + *error;
+  return false;
+}
+
+bool TriviaFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
+  static constexpr int32_t kPerType = 300;
+  static constexpr int32_t kCount[5] = {300, 300, 300, 300, 455};
+  std::map<int32_t, std::string> entries;
+  const bool ok = ForEachEntry(source, [&](const std::string& line, const std::string& at) {
     std::string ts, ns, rest, text;
     SplitWord(line, &ts, &rest);
     SplitWord(rest, &ns, &text);
@@ -171,17 +188,48 @@ bool TriviaFromText(const std::string& source, std::vector<uint8_t>* out, std::s
       return false;
     }
     std::string sjis;
-    if (!TextToSjis(text, &sjis, error)) {
-      *error = at + *error;
-      return false;
-    }
+    if (!EntrySjis(text, at, &sjis, error)) return false;
     if (!entries.emplace(n + kPerType * type, sjis).second) {
       *error = at + "entry " + ts + " " + ns + " given twice";
       return false;
     }
-  }
+    return true;
+  });
+  if (!ok) return false;
   std::vector<std::string> texts(entries.empty() ? 0 : size_t(entries.rbegin()->first + 1));
   for (const auto& [index, sjis] : entries) texts[size_t(index)] = sjis;
+  *out = TextChunkFile(texts);
+  return true;
+}
+
+bool NewspaperFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
+  static constexpr int32_t kDays = 31;
+  static constexpr size_t kArticleMax = 699;
+  std::vector<std::string> texts(kDays);
+  std::vector<bool> given(kDays, false);
+  const bool ok = ForEachEntry(source, [&](const std::string& line, const std::string& at) {
+    std::string ds, text;
+    SplitWord(line, &ds, &text);
+    int32_t day = 0;
+    if (!ParseInt(ds, 1, kDays, &day)) {
+      *error = at + "an article is DAY (1-31) TEXT";
+      return false;
+    }
+    std::string sjis;
+    if (!EntrySjis(text, at, &sjis, error)) return false;
+    if (sjis.size() > kArticleMax) {
+      *error = at + "the article is " + std::to_string(sjis.size()) + " bytes, at most 699 are shown";
+      return false;
+    }
+    if (given[size_t(day - 1)]) {
+      *error = at + "day " + ds + " given twice";
+      return false;
+    }
+    given[size_t(day - 1)] = true;
+    texts[size_t(day - 1)] = sjis;
+    return true;
+  });
+  if (!ok) return false;
   *out = TextChunkFile(texts);
   return true;
 }

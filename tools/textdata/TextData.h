@@ -10,6 +10,9 @@
 //   down X Y TEXT
 // Fortune grass source ("data/misctext/uso_data.bin"), one record a line in record order:
 //   KIND CHANGE TEXT           fortune kind 0-5, the signed change, the text ("<n>" breaks lines)
+// Newspaper month source ("data/newsppr/jan.bin" ... "dec.bin"), one article a line: "DAY TEXT" (day
+// 1-31, the text at most 699 Shift-JIS bytes, "<n>" breaks lines); the file holds a chunk for each of
+// the 31 days, empty for the days without an article, so any day of any month can be looked up.
 // Trivia source, one entry a line: "TYPE NUMBER TEXT" (type 0-4; number 0-299, 0-454 for type 4); the
 // entry is chunk NUMBER + 300 x TYPE, and the chunks between entries hold empty texts.
 #pragma once
@@ -29,6 +32,9 @@ std::vector<uint8_t> TextChunkFile(const std::vector<std::string>& sjisTexts);
 
 // The trivia chunk file from its source.
 bool TriviaFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error);
+
+// A newspaper month file from its source.
+bool NewspaperFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error);
 
 // The fortune grass file from its source: records of a 4-byte size (a multiple of 4, the record with
 // its size word), the kind, the change, and the NUL-terminated text padded with NULs, all little-endian.

@@ -3,6 +3,7 @@
 //   quj_textdata crossword --out N.bin SOURCE     a crossword puzzle file ("data/cwdat/N.bin")
 //   quj_textdata trivia --out unchiku.bin SOURCE  the trivia text chunks
 //   quj_textdata grass --out uso_data.bin SOURCE  the fortune grass records
+//   quj_textdata newspaper --out jan.bin SOURCE   a newspaper month file
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,7 @@
 #include "tools/textdata/TextData.h"
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: quj_textdata crossword|trivia|grass --out FILE SOURCE\n";
+  const char* usage = "usage: quj_textdata crossword|trivia|grass|newspaper --out FILE SOURCE\n";
   if (argc != 5 || std::string(argv[2]) != "--out") {
     std::fputs(usage, stderr);
     return 2;
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     ok = CrosswordFromText(source.str(), &bytes, &error);
   } else if (kind == "trivia") {
     ok = TriviaFromText(source.str(), &bytes, &error);
+  } else if (kind == "newspaper") {
+    ok = NewspaperFromText(source.str(), &bytes, &error);
   } else if (kind == "grass") {
     ok = FortuneGrassFromText(source.str(), &bytes, &error);
   } else {

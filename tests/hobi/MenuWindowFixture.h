@@ -1,0 +1,52 @@
+// What the feature window tests share: a disc image of the test's files, the memory sections the
+// windows load into (section 8 of type 2 and work section 0), and the window task over fresh 2D and
+// string layers with no button down; frames step the given window hooks and the 2D layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+
+#include "HobiTestUtil.h"
+#include "gxo/GxoDiscFixture.h"
+#include "gxo/GxoMem.h"
+
+namespace hobi_test {
+
+class MenuWindowTest : public GxoDiscFixture {
+ protected:
+  void SetUp() override {
+    GxoDiscFixture::SetUp();
+    GxoSetMemSectionNum(GXO_MEM_WORK, 1);
+    GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
+    GxoSetMemSectionNum(GXO_MEM_SECTION, 9);
+    for (int32_t i = 0; i < 9; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, i == 8 ? 2 << 20 : 64 << 10);
+    GxoBuildMemSections();
+    StartWindowTask();
+  }
+  void TearDown() override {
+    StopWindowTask();
+    GxoDiscFixture::TearDown();
+  }
+  // Frames of the given hooks; `press` is pressed (and repeated) on the first frame only.
+  void Frames(int n, std::initializer_list<void (*)()> hooks, uint32_t press = 0) {
+    for (int i = 0; i < n; i++) {
+      qujPadState.pressed[0] = qujPadState.repeat[0] = i == 0 ? press : 0;
+      for (auto hook : hooks) hook();
+      Gxo2DFrame();
+      GxoMemFrameEnd();
+    }
+    qujPadState = {};
+  }
+  // Frames until `done` holds; the count, -1 past the limit.
+  int FramesUntil(const std::function<bool()>& done, std::initializer_list<void (*)()> hooks, int limit = 200) {
+    for (int i = 1; i <= limit; i++) {
+      Frames(1, hooks);
+      if (done()) return i;
+    }
+    return -1;
+  }
+};
+
+}  // namespace hobi_test
