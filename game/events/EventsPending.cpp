@@ -12,10 +12,6 @@ void bixStartUpKingyo() {}
 void bixFieldEnterKingyo() {}
 void bixKingyoProc() {}
 void bixExitKingyo() {}
-void bixSagashiStartUp() {}
-void bixInitSagashi() {}
-void bixSagashiProc() {}
-void bixExitSagashi() {}
 void bixMayoiStartUp() {}
 void bixInitMayoi() {}
 void bixMayoiProc() {}
@@ -24,13 +20,3 @@ void bixStatueStartUp() {}
 void bixFieldEnterStatue() {}
 void bixStatueProc() {}
 void bixExitStatue() {}
-
-// The mini-event services the island event record calls.
-int32_t kmbixIsSagashiItem(int32_t item) {
-  (void)item;
-  return 0;
-}
-
-int32_t kmbixGetSagashiItemSubID(int32_t level) { return level + 172; }
-void kmbixStartSagashi() {}
-void kmbixSagashiLevelUp() {}

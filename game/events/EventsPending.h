@@ -12,10 +12,6 @@ void bixStartUpKingyo();
 void bixFieldEnterKingyo();
 void bixKingyoProc();
 void bixExitKingyo();
-void bixSagashiStartUp();
-void bixInitSagashi();
-void bixSagashiProc();
-void bixExitSagashi();
 void bixMayoiStartUp();
 void bixInitMayoi();
 void bixMayoiProc();
@@ -24,12 +20,3 @@ void bixStatueStartUp();
 void bixFieldEnterStatue();
 void bixStatueProc();
 void bixExitStatue();
-
-// The mini-event services the island event record calls.
-// 1 for an item of the treasure search.
-int32_t kmbixIsSagashiItem(int32_t item);
-
-// The treasure search: the search item of a level (model id), the start of a search, the next level.
-int32_t kmbixGetSagashiItemSubID(int32_t level);
-void kmbixStartSagashi();
-void kmbixSagashiLevelUp();

@@ -9,6 +9,7 @@
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixObake.h"
 #include "game/events/bixRock.h"
+#include "game/events/bixSagashi.h"
 #include "game/events/bixStarPiece.h"
 #include "game/events/bixTree.h"
 #include "game/events/bixUranaisou.h"

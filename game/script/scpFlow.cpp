@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/events/EventsPending.h"
+#include "game/events/bixSagashi.h"
 #include "game/field/qujField.h"
 #include "game/field/qujStamp.h"
 #include "game/menu/HobiPending.h"
@@ -354,7 +354,7 @@ int32_t scpFlagOnStatuePresent(int32_t pc) {
 
 int32_t scpItemIn(int32_t pc) {
   if (E.work_num == 0) E.work_num = 1;
-  if (kmbixIsSagashiItem(E.iItemID)) kmvoraSetEventFlag(12);
+  if (IsSagashiItem(E.iItemID)) kmvoraSetEventFlag(12);
   const int32_t model = E.iItemModelID;
   if (model == 455) return pc + 1;
   if (model == 456) {

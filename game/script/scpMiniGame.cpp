@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/events/EventsPending.h"
+#include "game/events/bixSagashi.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiExamMarks.h"
@@ -454,21 +454,21 @@ int32_t scpSagashiLevelProc(int32_t pc) {
   const int32_t l = kmbixGetSagashiLEVEL();
   E.work_common = l + 1;
   E.work_common2 = l;
-  E.iItemModelID = kmbixGetSagashiItemSubID(l);
+  E.iItemModelID = kmbixGetSagashiItemSubID();
   E.iItemID = kmwemConvIDModel2ItemData(E.iItemModelID);
   return pc + 1;
 }
 
 int32_t scpSagashiStartProc(int32_t pc) {
-  kmbixSetSagashiNextLEVEL(E.work_common);
+  kmbixSetSagashiTarget(E.work_common);
   kmbixStartSagashi();
-  E.iItemModelID = kmbixGetSagashiItemSubID(kmbixGetSagashiLEVEL());
+  E.iItemModelID = kmbixGetSagashiItemSubID();
   E.iItemID = kmwemConvIDModel2ItemData(E.iItemModelID);
   return pc + 1;
 }
 
 int32_t scpSagashiEndProc(int32_t pc) {
-  kmbixSagashiLevelUp();
+  kmbixEndSagashi();
   kmwemClearSearchPath(1);
   return pc + 1;
 }

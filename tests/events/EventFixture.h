@@ -1,6 +1,6 @@
 // The mini events' tests' common fixture: the game started on the sample disc and the field entered
-// (FieldFixture), with frames run until a condition holds, the dialog's text and its closing, ini
-// lines applied, and a map entered again as a door does.
+// (FieldFixture), with frames run until a condition holds, the player put on a cell, the dialog's text
+// and its closing, ini lines applied, and a map entered again as a door does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include "field/FieldFixture.h"
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
+#include "game/field/qujMap.h"
+#include "game/field/qujPlayer.h"
 #include "game/hobi/hobiDialog.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
@@ -36,6 +38,13 @@ class EventFixture : public FieldFixture {
       if (done()) return i;
     }
     return -1;
+  }
+  // Puts the player on the cell's centre and runs a frame.
+  static void StandOn(int32_t x, int32_t z) {
+    K5WVector at{};
+    qujGridToWorld(&at, x, z);
+    qujPlayerSetPosNow(&at);
+    kmFrameLoopOnce();
   }
   static void RunFrames(int frames) {
     for (int i = 0; i < frames; i++) kmFrameLoopOnce();

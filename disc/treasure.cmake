@@ -1,0 +1,79 @@
+# The treasure search's, the maze cave's and the golden statues' disc content (disc/treasure/): maps on
+# map 22's ground with their own field data, and the search items (model rows 172-196, the balls
+# b173-b197: one chest figure for all). Folders follow the model table (game/field/data/models.tsv).
+set(quj_treasure_src ${CMAKE_CURRENT_SOURCE_DIR}/treasure)
+set(quj_treasure_maps ${CMAKE_CURRENT_SOURCE_DIR}/maps)
+set(quj_treasure_outputs)
+
+# quj_treasure_model(<source> <path under data/> [extra dependency]): one figure written by k5wmodel.
+function(quj_treasure_model src out)
+  set(out_path ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${out})
+  get_filename_component(out_dir ${out_path} DIRECTORY)
+  add_custom_command(OUTPUT ${out_path}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND k5wmodel ${src} ${out_path}
+    DEPENDS k5wmodel ${src} ${ARGN}
+    COMMENT "Writing data/${out}"
+    VERBATIM)
+  set(quj_treasure_outputs ${quj_treasure_outputs} ${out_path} PARENT_SCOPE)
+endfunction()
+
+# quj_treasure_map(<map number> <field text>): the map on map 22's ground in every season's folder
+# with the field data of the text, and map 22's collision.
+function(quj_treasure_map n text)
+  string(LENGTH "${n}" len)
+  if(len EQUAL 1)
+    set(m m00${n})
+  else()
+    set(m m0${n})
+  endif()
+  set(outs)
+  foreach(season normal spring fall winter)
+    set(d map/${season}/${m})
+    set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
+    foreach(part "" f r)
+      set(out_path ${fd}/${m}${part}.k5r)
+      add_custom_command(OUTPUT ${out_path}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
+        COMMAND k5wmodel ${quj_treasure_maps}/m022${part}.mdl ${out_path}
+        DEPENDS k5wmodel ${quj_treasure_maps}/m022${part}.mdl ${quj_treasure_maps}/m022.obj
+        VERBATIM)
+      list(APPEND outs ${out_path})
+    endforeach()
+    add_custom_command(OUTPUT ${fd}/grass.gim
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
+      COMMAND picwrite gim --layout 8888 -o ${fd}/grass.gim ${CMAKE_CURRENT_SOURCE_DIR}/objects/grass.png
+      DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/objects/grass.png
+      VERBATIM)
+    list(APPEND outs ${fd}/grass.gim)
+    add_custom_command(OUTPUT ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
+      COMMAND quj_fieldmap ${text} ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin
+      DEPENDS quj_fieldmap ${text}
+      COMMENT "Writing the field data of map ${n}"
+      VERBATIM)
+    list(APPEND outs ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin)
+  endforeach()
+  set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/map/normal/${m})
+  foreach(pair "c.mdl;k5wmodel;c.k5r" "c.col;k5wcollision;c.k5c" "cw.mdl;k5wmodel;cw.k5r" "cw.col;k5wcollision;cw.k5c")
+    list(GET pair 0 src)
+    list(GET pair 1 tool)
+    list(GET pair 2 ext)
+    add_custom_command(OUTPUT ${fd}/${m}${ext}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
+      COMMAND ${tool} ${quj_treasure_maps}/m022${src} ${fd}/${m}${ext}
+      DEPENDS ${tool} ${quj_treasure_maps}/m022${src} ${quj_treasure_maps}/m022.obj
+      VERBATIM)
+    list(APPEND outs ${fd}/${m}${ext})
+  endforeach()
+  set(quj_treasure_outputs ${quj_treasure_outputs} ${outs} PARENT_SCOPE)
+endfunction()
+
+quj_treasure_map(4 ${quj_treasure_src}/field04.txt)
+
+foreach(n RANGE 173 197)
+  quj_treasure_model(${quj_treasure_src}/chest.mdl ball/b${n}/b${n}.k5r)
+endforeach()
+
+quj_disc_generated(${quj_treasure_outputs})
+add_custom_target(disc_treasure ALL DEPENDS ${quj_treasure_outputs})
