@@ -51,6 +51,7 @@
 #include "game/hobi/hobiString.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
+#include "game/menu/hobiDiaryWin.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiNewspaperWin.h"
@@ -255,13 +256,13 @@ constexpr BixGrassPanel kGrassPanel = {
 // The window task's module lists, in call order: the application-mode program's, then the browser-mode
 // program's.
 constexpr hobiWinHook kAppLoad[] = {
-    hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad,    hobiStarPanelWinLoad,
-    hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusWinLoad,       hobiIconPanelLoad,
-    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,       hobiCountDownWinLoad,
-    hobiLANNameLoad,       hobiTarotLoad,      hobiDownloadWinLoad, hobiBrowserKeyboardLoad,
+    hobiDiaryLoad,        hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad,
+    hobiStarPanelWinLoad, hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusWinLoad,
+    hobiIconPanelLoad,    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,
+    hobiCountDownWinLoad, hobiLANNameLoad,       hobiTarotLoad,      hobiDownloadWinLoad, hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
-    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryWinInit,    hobiFTDWinInit,
+    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryInit,       hobiFTDWinInit,
     hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,  hobiOpeningWinInit,
     hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,   hobiBottleMailWinInit,
     hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperInit,   hobiCountDownWinInit,
@@ -272,11 +273,11 @@ constexpr hobiWinHook kAppTerm[] = {
     hobiNewspaperTerm,       hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
     hobiIconPanelTerm,       hobiStatusWinTerm,    hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
     hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
-    hobiDiaryWinTerm,        hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
+    hobiDiaryTerm,           hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
 };
 constexpr hobiWinHook kAppUpdate[] = {
     hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,          hobiItemWinUpdate,
-    hobiDiaryWinUpdate,      hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
+    hobiDiaryUpdate,         hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
     hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
     hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,       hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,

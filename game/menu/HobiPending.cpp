@@ -19,8 +19,6 @@ void hobiMenuPendingPageClose() {}
 int32_t hobiRoomPCPage() { return -1; }
 void kmhobiOpenStatus() {}
 void kmhobiCloseStatus() {}
-void kmhobiOpenDiary() {}
-int32_t kmhobiGetDiaryStat() { return 0; }
 void kmhobiCloseCrossword() {}
 
 void hobiReloadCrossData() {

@@ -15,12 +15,9 @@ int32_t hobiMenuPendingPageUpdate();
 void hobiMenuPendingPageClose();
 // The room's PC page: -1 when it has ended (at once).
 int32_t hobiRoomPCPage();
-// Windows the main menu opens or takes down: the status window, the diary (state 0 closed), the
-// crossword window.
+// Windows the main menu opens or takes down: the status window, the crossword window.
 void kmhobiOpenStatus();
 void kmhobiCloseStatus();
-void kmhobiOpenDiary();
-int32_t kmhobiGetDiaryStat();
 void kmhobiCloseCrossword();
 
 // The crossword window's reload of the crossword of the week (the day change): reads it into the
@@ -31,7 +28,7 @@ void hobiReloadCrossData();
 // hooks do nothing.
 // clang-format off
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
-  X(hobiDiaryWin) X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
+  X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin)                              \
   X(hobiStatusWin) X(hobiTreasureWin)
 // clang-format on

@@ -23,6 +23,7 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiDiaryWin.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
