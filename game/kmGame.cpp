@@ -57,6 +57,7 @@
 #include "game/menu/hobiNewspaperWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiTarotWin.h"
+#include "game/menu/hobiTreasureWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/modes/qujCwLoad.h"
 #include "game/modes/qujDebugMenu.h"

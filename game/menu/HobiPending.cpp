@@ -89,7 +89,7 @@ void kmhobiOpenColorTherapy(const char* text, int32_t colour1, int32_t colour2) 
 }
 void kmhobiCloseColorTherapy() {}
 int32_t kmhobiGetColorTherapySelect() { return 0; }
-static int32_t colorTherapyResultStat, sagashiWinStat;
+static int32_t colorTherapyResultStat;
 void kmhobiOpenColorTherapyResult(const char* title, const char* text) {
   (void)title;
   (void)text;
@@ -97,12 +97,6 @@ void kmhobiOpenColorTherapyResult(const char* title, const char* text) {
 }
 void kmhobiCloseColorTherapyResult() { colorTherapyResultStat = 0; }
 int32_t kmhobiGetColorTherapyResultStat() { return colorTherapyResultStat; }
-void kmhobiOpenSagashiWin(int32_t level) {
-  (void)level;
-  sagashiWinStat = 1;
-}
-void kmhobiCloseSagashiWin() { sagashiWinStat = 0; }
-int32_t kmhobiGetSagashiWinStat() { return sagashiWinStat; }
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode) {
   (void)x;
   (void)y;

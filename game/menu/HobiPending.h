@@ -30,7 +30,7 @@ void hobiReloadCrossData();
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
   X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
   X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin)                              \
-  X(hobiStatusWin) X(hobiTreasureWin)
+  X(hobiStatusWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
@@ -67,17 +67,13 @@ void kmhobiOpenPsyResult(const char* title, const char* text);
 void kmhobiClosePsyResult();
 void kmhobiOpenPsyKensaResult(const char* title, const char* text);
 void kmhobiClosePsyKensaResult();
-// The colour therapy window (two colours 0-11 as rows 0 and 1) and its result window; the treasure
-// search window of a level.
+// The colour therapy window (two colours 0-11 as rows 0 and 1) and its result window.
 void kmhobiOpenColorTherapy(const char* text, int32_t colour1, int32_t colour2);
 void kmhobiCloseColorTherapy();
 int32_t kmhobiGetColorTherapySelect();
 void kmhobiOpenColorTherapyResult(const char* title, const char* text);
 void kmhobiCloseColorTherapyResult();
 int32_t kmhobiGetColorTherapyResultStat();
-void kmhobiOpenSagashiWin(int32_t level);
-void kmhobiCloseSagashiWin();
-int32_t kmhobiGetSagashiWinStat();
 // The crossword hint view of a cell.
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode);
 void kmhobiCloseCrossHint();

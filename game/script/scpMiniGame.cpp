@@ -13,6 +13,7 @@
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiProfileWin.h"
+#include "game/menu/hobiTreasureWin.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraNPC.h"
@@ -475,12 +476,15 @@ int32_t scpSagashiEndProc(int32_t pc) {
 
 namespace {
 void OpenSagashi() { kmhobiOpenSagashiWin(E.work_common); }
+void CloseSagashi() { kmhobiCloseSagashiWin(); }
 }  // namespace
 
-int32_t scpSagashiOpen(int32_t pc) { return scpStateWaitOpen(pc, kmhobiGetSagashiWinStat(), OpenSagashi); }
-int32_t scpSagashiClose(int32_t pc) {
-  return scpStateWaitClose(pc, kmhobiGetSagashiWinStat(), kmhobiCloseSagashiWin, true);
+int32_t scpSagashiOpen(int32_t pc) {
+  // the plaque refuses an index outside the ranks (script data): go on instead of waiting for ever
+  if (E.work_common < 1 || E.work_common > 25) return pc + 1;
+  return scpStateWaitOpen(pc, kmhobiGetSagashiWinStat(), OpenSagashi);
 }
+int32_t scpSagashiClose(int32_t pc) { return scpStateWaitClose(pc, kmhobiGetSagashiWinStat(), CloseSagashi, true); }
 
 // ---- Colour therapy
 

@@ -82,4 +82,14 @@ inline Run Capture(const std::function<void()>& fn) {
   return run;
 }
 
+// Runs the window's frame step until the condition holds; the number of steps run, -1 when it never did.
+template <typename Step, typename F>
+int StepUntil(Step step, F done, int limit = 60) {
+  for (int i = 1; i <= limit; i++) {
+    step(1);
+    if (done()) return i;
+  }
+  return -1;
+}
+
 }  // namespace hobi_test
