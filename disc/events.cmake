@@ -1,7 +1,8 @@
 # The mini events' disc content (disc/events/, make_sources.py wrote the figures and pictures): map 30,
 # the yellow star pieces' map, on map 22's ground and collision with its own field data (flowers, two
-# rock markers and their rocks); the rocks of the five kinds (models 1428-1432, one figure), the rock
-# marker (1476), the broken rock (1669), the coins (676-679), the flowers (1433-1444), the fishing
+# rock markers and their rocks); map 68, the fishing map, with its shore, tide water and water surface
+# and the fishing grass patch; the rocks of the five kinds (models 1428-1432, one figure), the rock
+# marker (1476), the broken rock (1669), the coins (676-680), the flowers (1433-1444), the fishing
 # grass (706), the butterflies (415-426) and the fish (362-365), and the star piece strips
 # data/2deffect/texstar1.gim..texstar7.gim. Folders follow the model table (game/field/data/models.tsv).
 set(quj_events_src ${CMAKE_CURRENT_SOURCE_DIR}/events)
@@ -29,27 +30,42 @@ function(quj_events_file tool src out)
   set(quj_events_outputs ${quj_events_outputs} ${out_path} PARENT_SCOPE)
 endfunction()
 
-# map 30: map 22's ground in every season's folder, its own field data
-foreach(season normal spring fall winter)
-  set(d map/${season}/m030)
-  quj_events_file(k5wmodel ${quj_events_maps}/m022.mdl ${d}/m030.k5r ${quj_events_maps}/m022.obj)
-  quj_events_file(k5wmodel ${quj_events_maps}/m022f.mdl ${d}/m030f.k5r ${quj_events_maps}/m022.obj)
-  quj_events_file(k5wmodel ${quj_events_maps}/m022r.mdl ${d}/m030r.k5r ${quj_events_maps}/m022.obj)
-  quj_events_file(picwrite ${CMAKE_CURRENT_SOURCE_DIR}/objects/grass.png ${d}/grass.gim)
-  set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
-  add_custom_command(OUTPUT ${fd}/field30.bin ${fd}/putstat30.bin ${fd}/attr30.bin
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
-    COMMAND quj_fieldmap ${quj_events_src}/field30.txt ${fd}/field30.bin ${fd}/putstat30.bin ${fd}/attr30.bin
-    DEPENDS quj_fieldmap ${quj_events_src}/field30.txt
-    COMMENT "Writing data/${d}/field30.bin, putstat30.bin and attr30.bin"
-    VERBATIM)
-  list(APPEND quj_events_outputs ${fd}/field30.bin ${fd}/putstat30.bin ${fd}/attr30.bin)
-endforeach()
-set(d map/normal/m030)
-quj_events_file(k5wmodel ${quj_events_maps}/m022c.mdl ${d}/m030c.k5r ${quj_events_maps}/m022.obj)
-quj_events_file(k5wcollision ${quj_events_maps}/m022c.col ${d}/m030c.k5c ${quj_events_maps}/m022.obj)
-quj_events_file(k5wmodel ${quj_events_maps}/m022cw.mdl ${d}/m030cw.k5r ${quj_events_maps}/m022.obj)
-quj_events_file(k5wcollision ${quj_events_maps}/m022cw.col ${d}/m030cw.k5c ${quj_events_maps}/m022.obj)
+# quj_events_map(<map> <terrain figure> <terrain mesh> <ground collision>): a map in every season's
+# folder on its own field data (events/field<map>.txt) with map 22's overlays, marker objects and walls.
+function(quj_events_map n terrain mesh ground)
+  set(m m0${n})
+  set(m22 ${quj_events_maps}/m022.obj)
+  foreach(season normal spring fall winter)
+    set(d map/${season}/${m})
+    quj_events_file(k5wmodel ${terrain} ${d}/${m}.k5r ${mesh})
+    quj_events_file(k5wmodel ${quj_events_maps}/m022f.mdl ${d}/${m}f.k5r ${m22})
+    quj_events_file(k5wmodel ${quj_events_maps}/m022r.mdl ${d}/${m}r.k5r ${m22})
+    quj_events_file(picwrite ${CMAKE_CURRENT_SOURCE_DIR}/objects/grass.png ${d}/grass.gim)
+    set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
+    set(files ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin)
+    add_custom_command(OUTPUT ${files}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
+      COMMAND quj_fieldmap ${quj_events_src}/field${n}.txt ${files}
+      DEPENDS quj_fieldmap ${quj_events_src}/field${n}.txt
+      COMMENT "Writing data/${d}/field${n}.bin, putstat${n}.bin and attr${n}.bin"
+      VERBATIM)
+    list(APPEND quj_events_outputs ${files})
+  endforeach()
+  set(d map/normal/${m})
+  quj_events_file(k5wmodel ${quj_events_maps}/m022c.mdl ${d}/${m}c.k5r ${m22})
+  quj_events_file(k5wcollision ${ground} ${d}/${m}c.k5c ${mesh})
+  quj_events_file(k5wmodel ${quj_events_maps}/m022cw.mdl ${d}/${m}cw.k5r ${m22})
+  quj_events_file(k5wcollision ${quj_events_maps}/m022cw.col ${d}/${m}cw.k5c ${m22})
+  set(quj_events_outputs ${quj_events_outputs} PARENT_SCOPE)
+endfunction()
+
+# map 30 on map 22's ground
+quj_events_map(30 ${quj_events_maps}/m022.mdl ${quj_events_maps}/m022.obj ${quj_events_maps}/m022c.col)
+# map 68, the fishing map, on its own ground with its tide water (tide row 26: w026) and water surface
+quj_events_map(68 ${quj_events_src}/m068.mdl ${quj_events_src}/m068.obj ${quj_events_src}/m068c.col)
+quj_events_file(k5wmodel ${quj_events_src}/w026.mdl map/water/w026/w026.k5r)
+quj_events_file(k5wmodel ${quj_events_src}/w026c.mdl map/water/w026/w026c.k5r)
+quj_events_file(k5wcollision ${quj_events_src}/m068cwt1.col map/water/m068/m068cwt1.k5c)
 
 # map objects and items
 foreach(n RANGE 30 34)
@@ -60,7 +76,7 @@ foreach(n RANGE 35 46)
 endforeach()
 quj_events_file(k5wmodel ${quj_events_src}/marker.mdl obj/o109/o109.k5r)
 quj_events_file(k5wmodel ${quj_events_src}/rubble.mdl obj/o302/o302.k5r)
-foreach(n RANGE 239 242)
+foreach(n RANGE 239 243)
   quj_events_file(k5wmodel ${quj_events_src}/coin.mdl item/i${n}/i${n}.k5r)
 endforeach()
 quj_events_file(k5wmodel ${quj_events_src}/grass.mdl item/i269/i269.k5r)

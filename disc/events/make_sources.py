@@ -2,9 +2,12 @@
 """Writes the sources of the mini events' figures and pictures into this folder: the rock (one figure
 for the five kinds), the rock marker, the broken rock, the coin, the flower, the fishing grass, the
 butterfly and the fish (these two on the player's skeleton, disc/chara/make_sources.py, so that the
-player's motions move them), and the star piece strips texstar1.png..texstar7.png (four frames of a
-star across, one colour each). The world's y grows downward; figures stand on y 0.
+player's motions move them), the star piece strips texstar1.png..texstar7.png (four frames of a
+star across, one colour each), and m068.obj, the terrain of map 68 (the fishing map): map 22's ground
+with its near shore (z below 176.4) sloping into the sea, under water level 12 from z 166 on. The
+world's y grows downward; figures stand on y 0.
 Run it again after a change: python3 make_sources.py"""
+import importlib.util
 import os
 import sys
 
@@ -60,6 +63,28 @@ BUTTERFLY = ["use wing", "box -9 -34 -1 -1 -26 1 c 1 0.8 0.2 1 bone body",
 FISH = ["use scale", "box -3 -36 -12 3 -28 10 c 0.4 0.55 0.8 1 bone body",
         "box -1 -38 10 1 -26 16 c 0.35 0.5 0.75 1 bone body"]
 
+WATER_LEVEL = 12.0
+SHORE_Z = 176.4  # the centre of grid row 4, where the fishing spot of map 68 lies
+
+
+def load_map_sources():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "maps", "make_sources.py")
+    spec = importlib.util.spec_from_file_location("map_sources", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def write_fishing_map(here):
+    maps = load_map_sources()
+
+    def height(x, z):
+        shore = (SHORE_Z - z) * 1.2 if z < SHORE_Z else 0.0
+        return max(maps.height(x, z), shore)
+
+    maps.write_terrain(os.path.join(here, "m068.obj"), height, "map 68", (137.2, 156.8, 166.6, SHORE_Z))
+
+
 STAR_COLOURS = [(255, 230, 60), (80, 140, 255), (255, 130, 200), (255, 150, 40), (170, 90, 230), (80, 210, 100),
                 (240, 60, 50)]
 
@@ -86,5 +111,6 @@ if __name__ == "__main__":
                       ["material wing lighting 1", "material body lighting 1"], BUTTERFLY))
     with open(os.path.join(here, "fish.mdl"), "w") as f:
         f.write(model("A fish hanging head down.", ["material scale lighting 1"], FISH))
+    write_fishing_map(here)
     for i, colour in enumerate(STAR_COLOURS):
         write_png(os.path.join(here, "texstar%d.png" % (i + 1)), 64, 16, star_pixel(colour))

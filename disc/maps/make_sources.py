@@ -23,26 +23,28 @@ def height(x, z):
     return fall + ridge + (0.0 if flat else bumps)
 
 
-def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'm022.obj')
-    lines = ['# Terrain of map 22, written by make_sources.py: a 1568 x 1568 field of 20 x 20 squares.']
+def write_terrain(out, height, title, extra_z=()):
+    """Writes the terrain of the height function (x, z) -> y into out: 20 x 20 squares, with more rows
+    of vertices at the extra z values (where a shore needs them)."""
+    lines = ['# Terrain of %s, written by make_sources.py: a 1568 x 1568 field of 20 x 20 squares.' % title]
     step = SIZE / N
-    for j in range(N + 1):
-        for i in range(N + 1):
-            x, z = i * step, j * step
+    xs = [i * step for i in range(N + 1)]
+    zs = sorted(set(xs) | set(extra_z))
+    for z in zs:
+        for x in xs:
             lines.append('v %g %.3f %g' % (x, height(x, z), z))
-    for j in range(N + 1):
-        for i in range(N + 1):
-            lines.append('vt %g %g' % (i * step / 78.4, j * step / 78.4))
-    for j in range(N + 1):
-        for i in range(N + 1):
-            x, z, e = i * step, j * step, 0.5
+    for z in zs:
+        for x in xs:
+            lines.append('vt %g %g' % (x / 78.4, z / 78.4))
+    for z in zs:
+        for x in xs:
+            e = 0.5
             fx = (height(x + e, z) - height(x - e, z)) / (2 * e)
             fz = (height(x, z + e) - height(x, z - e)) / (2 * e)
             n = math.sqrt(fx * fx + 1 + fz * fz)
             lines.append('vn %.4f %.4f %.4f' % (fx / n, -1 / n, fz / n))
     corner = lambda v: '%d/%d/%d' % (v, v, v)
-    for j in range(N):
+    for j in range(len(zs) - 1):
         for i in range(N):
             a = j * (N + 1) + i + 1
             b, c, d = a + 1, a + N + 2, a + N + 1
@@ -50,6 +52,10 @@ def main():
             lines.append('f %s %s %s' % (corner(a), corner(c), corner(d)))
     with open(out, 'w') as f:
         f.write('\n'.join(lines) + '\n')
+
+
+def main():
+    write_terrain(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'm022.obj'), height, 'map 22')
 
 
 if __name__ == '__main__':

@@ -8,10 +8,6 @@
 #include "game/state/wemPlayer.h"
 
 // The hooks of the modules not built yet.
-void bixStartUpKingyo() {}
-void bixFieldEnterKingyo() {}
-void bixKingyoProc() {}
-void bixExitKingyo() {}
 void bixMayoiStartUp() {}
 void bixInitMayoi() {}
 void bixMayoiProc() {}

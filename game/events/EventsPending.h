@@ -8,10 +8,6 @@
 #include "k5w/K5WMath.h"
 
 // The hooks of the mini-event modules of the host's table that are not built yet: each does nothing.
-void bixStartUpKingyo();
-void bixFieldEnterKingyo();
-void bixKingyoProc();
-void bixExitKingyo();
 void bixMayoiStartUp();
 void bixInitMayoi();
 void bixMayoiProc();

@@ -7,6 +7,7 @@
 #include "game/events/bixButterfly.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
+#include "game/events/bixKingyo.h"
 #include "game/events/bixObake.h"
 #include "game/events/bixRock.h"
 #include "game/events/bixSagashi.h"

@@ -155,37 +155,27 @@ void StepChoice() {
 }
 
 void StepItemWindow() {
-  const int32_t stat = kmhobiGetItemWinStat();
-  if (stat == 1) {
-    const uint32_t pressed = qujPadState.pressed[0];
-    if (pressed & QUJ_PAD_CROSS) {
-      kmhobiCloseItemWin();
-      EndEvent();
-      tr.state = BIX_TREE_IDLE;
-    } else if (pressed & QUJ_PAD_CIRCLE) {
-      const int32_t slot = kmhobiGetItemWinSelect();
-      tr.item = kmwemGetPlayerItemID(slot);
-      const int32_t model = kmwemGetPlayerItemModelID(slot);
-      kmhobiCloseItemWin();
-      tr.itemObject = qujItemObjectCreate(qujGetModelInfo(model));
-      if (kmhobiRemoveOneItem(slot) < 0) {  // the stock refused
-        if (tr.itemObject >= 0) qujItemObjectDelete(tr.itemObject);
-        tr.itemObject = -1;
-        EndEvent();
-        tr.state = BIX_TREE_IDLE;
-        return;
-      }
-      K5WVector target{};
-      StageGround(&target);
-      bixStartItemThrowEx(tr.itemObject, &target, 0.08f, 3.0f);
-      GxoPlaySE(9);
-      tr.state = BIX_TREE_THROW;
-    }
-  } else if (stat == 0) {
-    kmhobiCloseItemWin();
+  int32_t slot = -1;
+  const BixItemWinAnswer answer = kmbixReadItemWin(&slot);
+  if (answer == BIX_ITEMWIN_CANCEL) {
     EndEvent();
     tr.state = BIX_TREE_IDLE;
   }
+  if (answer != BIX_ITEMWIN_CHOSEN) return;
+  tr.item = kmwemGetPlayerItemID(slot);
+  tr.itemObject = qujItemObjectCreate(qujGetModelInfo(kmwemGetPlayerItemModelID(slot)));
+  if (kmhobiRemoveOneItem(slot) < 0) {  // the stock refused
+    if (tr.itemObject >= 0) qujItemObjectDelete(tr.itemObject);
+    tr.itemObject = -1;
+    EndEvent();
+    tr.state = BIX_TREE_IDLE;
+    return;
+  }
+  K5WVector target{};
+  StageGround(&target);
+  bixStartItemThrowEx(tr.itemObject, &target, 0.08f, 3.0f);
+  GxoPlaySE(9);
+  tr.state = BIX_TREE_THROW;
 }
 
 void StepAbsorb() {

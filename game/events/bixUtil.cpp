@@ -10,9 +10,11 @@
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujObject.h"
+#include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujScreenFx.h"
 #include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiItemWin.h"
 #include "game/state/qujGrid.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
@@ -181,3 +183,16 @@ void kmbixGetCellGroundPos(K5WVector* out, int32_t x, int32_t z) {
 }
 
 int32_t kmbixIsFree() { return (kmStatusFlags & kBusyBits) ? 0 : 1; }
+
+BixItemWinAnswer kmbixReadItemWin(int32_t* slot) {
+  const int32_t stat = kmhobiGetItemWinStat();
+  const uint32_t pressed = qujPadState.pressed[0];
+  if (stat == 0 || (stat == 1 && (pressed & QUJ_PAD_CROSS))) {
+    kmhobiCloseItemWin();
+    return BIX_ITEMWIN_CANCEL;
+  }
+  if (stat != 1 || !(pressed & QUJ_PAD_CIRCLE)) return BIX_ITEMWIN_WAIT;
+  *slot = kmhobiGetItemWinSelect();
+  kmhobiCloseItemWin();
+  return BIX_ITEMWIN_CHOSEN;
+}

@@ -58,3 +58,9 @@ void kmbixShowMoneyMessage(int32_t amount);
 void kmbixGetCellGroundPos(K5WVector* out, int32_t x, int32_t z);
 // 1 when no fade, menu, message window, event or mini game holds the player (status bits 0x1f).
 int32_t kmbixIsFree();
+
+// The answer of the open item window this frame.
+enum BixItemWinAnswer : int32_t { BIX_ITEMWIN_WAIT = 0, BIX_ITEMWIN_CANCEL = 1, BIX_ITEMWIN_CHOSEN = 2 };
+// Cross, or the window gone, closes it: cancel. Circle closes it with the selected slot in *slot:
+// chosen. Otherwise wait.
+BixItemWinAnswer kmbixReadItemWin(int32_t* slot);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "field/FieldFixture.h"
+#include "game/events/bixMain.h"
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
@@ -26,6 +27,17 @@ inline void EnterMapByDoor(int32_t map, int32_t x, int32_t z) {
   for (int i = 0; i < 60 && (kmStatusFlags & KM_STATUS_FADE); i++) kmFrameLoopOnce();
   ASSERT_EQ(GxoGetMode(), KM_MODE_FIELD);
   ASSERT_FALSE(kmStatusFlags & KM_STATUS_FADE);
+}
+
+// The host's table row of a module calls exactly these hooks (nullptr: none).
+inline void ExpectModuleHooks(BixModule module, BixHook startUp, BixHook init, BixHook fieldEnter, BixHook frame,
+                              BixHook exit) {
+  const BixModuleHooks& row = bixDefaultModuleTable()[module];
+  EXPECT_EQ(row.startUp, startUp) << row.name;
+  EXPECT_EQ(row.init, init) << row.name;
+  EXPECT_EQ(row.fieldEnter, fieldEnter) << row.name;
+  EXPECT_EQ(row.frame, frame) << row.name;
+  EXPECT_EQ(row.exit, exit) << row.name;
 }
 
 class EventFixture : public FieldFixture {

@@ -38,12 +38,8 @@ TEST(ButterflyTables, HoursCapAndCoins) {
 }
 
 TEST(ButterflyTables, TheHostsRowCallsTheButterflyHooks) {
-  const BixModuleHooks& row = bixDefaultModuleTable()[BIX_MODULE_BUTTERFLY];
-  EXPECT_EQ(row.startUp, &bixStartUpButterfly);
-  EXPECT_EQ(row.init, &bixInitButterfly);
-  EXPECT_EQ(row.fieldEnter, nullptr);
-  EXPECT_EQ(row.frame, &bixButterflyProc);
-  EXPECT_EQ(row.exit, &bixExitButterfly);
+  ExpectModuleHooks(BIX_MODULE_BUTTERFLY, &bixStartUpButterfly, &bixInitButterfly, nullptr, &bixButterflyProc,
+                    &bixExitButterfly);
 }
 
 class ButterflyTest : public EventFixture {

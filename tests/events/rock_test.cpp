@@ -54,12 +54,7 @@ TEST(RockTables, KindsHitsRewardsAndSounds) {
 }
 
 TEST(RockTables, TheHostsRowCallsTheRockHooks) {
-  const BixModuleHooks& row = bixDefaultModuleTable()[BIX_MODULE_ROCK];
-  EXPECT_EQ(row.startUp, &bixRockStartUp);
-  EXPECT_EQ(row.init, &bixInitRock);
-  EXPECT_EQ(row.fieldEnter, nullptr);
-  EXPECT_EQ(row.frame, &bixRockProc);
-  EXPECT_EQ(row.exit, &bixExitRock);
+  ExpectModuleHooks(BIX_MODULE_ROCK, &bixRockStartUp, &bixInitRock, nullptr, &bixRockProc, &bixExitRock);
 }
 
 class RockTest : public EventFixture {

@@ -39,12 +39,8 @@ TEST(StarPieceTables, MapsItemsAndNames) {
 }
 
 TEST(StarPieceTables, TheHostsRowCallsTheStarPieceHooks) {
-  const BixModuleHooks& row = bixDefaultModuleTable()[BIX_MODULE_STARPIECE];
-  EXPECT_EQ(row.startUp, &bixStarPieceStartUp);
-  EXPECT_EQ(row.init, &bixInitStarPiece);
-  EXPECT_EQ(row.fieldEnter, nullptr);
-  EXPECT_EQ(row.frame, &bixStarPieceProc);
-  EXPECT_EQ(row.exit, &bixExitStarPiece);
+  ExpectModuleHooks(BIX_MODULE_STARPIECE, &bixStarPieceStartUp, &bixInitStarPiece, nullptr, &bixStarPieceProc,
+                    &bixExitStarPiece);
 }
 
 class StarPieceTest : public EventFixture {

@@ -3,7 +3,7 @@
 // row of the module.
 #include <gtest/gtest.h>
 
-#include "field/FieldFixture.h"
+#include "events/EventFixture.h"
 #include "game/events/bixMain.h"
 #include "game/events/bixTree.h"
 #include "game/state/bixSaveData.h"
@@ -61,13 +61,8 @@ TEST(TreeTables, TheStampCountsHoursAcrossMonthsAndYears) {
 }
 
 TEST(TreeTables, TheHostsRowCallsTheTreeHooks) {
-  const BixModuleHooks& row = bixDefaultModuleTable()[BIX_MODULE_TREE];
-  EXPECT_STREQ(row.name, "tree");
-  EXPECT_EQ(row.startUp, &bixStartUpTree);
-  EXPECT_EQ(row.init, nullptr);
-  EXPECT_EQ(row.fieldEnter, &bixFieldEnterTree);
-  EXPECT_EQ(row.frame, &bixTreeProc);
-  EXPECT_EQ(row.exit, &bixExitTree);
+  EXPECT_STREQ(bixDefaultModuleTable()[BIX_MODULE_TREE].name, "tree");
+  ExpectModuleHooks(BIX_MODULE_TREE, &bixStartUpTree, nullptr, &bixFieldEnterTree, &bixTreeProc, &bixExitTree);
 }
 
 // Map entry on tree 0's map with the game clock set by hand; the frame loop is not run in between,
