@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "common/GoldenPicture.h"
 #include "field/FieldFixture.h"
 #include "game/events/bixMain.h"
 #include "game/field/qujField.h"
@@ -16,6 +18,7 @@
 #include "game/hobi/hobiDialog.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
+#include "platform/PlatformDisplay.h"
 
 // Entering a map again within a test as a door does: the field change goes through the mode change,
 // which releases the map's 3D objects, so that the next map's objects are the only ones on the grid.
@@ -74,6 +77,12 @@ class EventFixture : public FieldFixture {
     ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
     Tap("cross");
     ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_NONE; }), 0);
+  }
+  // The picture shown now against tests/events/golden/<name>.png.
+  static void ExpectGoldenScreen(const std::string& name) {
+    std::vector<uint32_t> pixels(480 * 272);
+    ASSERT_TRUE(PlatformDisplayCopyShown(pixels.data()));
+    quj_test::ExpectGoldenPicture(pixels.data(), 480, QUJ_SOURCE_DIR "/tests/events/golden/" + name + ".png", name);
   }
   // Sets the keys as an ini file holding these lines would (the next test reads the disc's file again).
   static void Ini(const std::string& lines) { qujIniApplyText(lines.c_str(), static_cast<int32_t>(lines.size())); }

@@ -46,6 +46,7 @@ class ButterflyTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
+    srand(1);  // the butterflies' draws and flights
     EnterAfterTheWipe(30);
   }
   static void Clock(int hour, int minute) {
@@ -134,6 +135,8 @@ TEST_F(ButterflyTest, CatchingNeedsCircleHeldWithinThirtyInFront) {
   EXPECT_EQ(Bf()->fly[Bf()->caught].state, BIX_BUTTERFLY_HELD);
   ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
   EXPECT_EQ(kmbixGetButterflyCount(kind), caught + 1);
+  RunFrames(5);
+  ExpectGoldenScreen("butterfly-caught");  // the catch's message over the field
   const int32_t money = kmwemGetPlayerMoney();
   const bixButterflyOne one = Bf()->fly[Bf()->caught];
   Tap("cross");

@@ -7,9 +7,7 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "common/GoldenPicture.h"
 #include "common/Sjis.h"
 #include "events/EventFixture.h"
 #include "game/events/bixKingyo.h"
@@ -22,7 +20,6 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
-#include "platform/PlatformDisplay.h"
 
 namespace {
 
@@ -69,6 +66,7 @@ class FishingTest : public EventFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
+    srand(1);  // the field effects' draws in the pictures
     EnterAfterTheWipe(kMap, kStartX, kStartZ);
   }
   static const bixKingyoModule* Kg() { return bixGetKingyo(); }
@@ -189,10 +187,7 @@ TEST_F(FishingTest, ALineSetTodayBitesAfterTheDayChangeAndBringsUpTheCatch) {
   EXPECT_EQ(kmwemCountPlayerItem(GrassItem()), 0);
   // the float flies in an arc from the player's hand to the line position on the sea
   ASSERT_GT(RunUntil([] { return Kg()->state == BIX_KINGYO_FLY && Kg()->timer >= 0.94f; }), 0);
-  std::vector<uint32_t> pixels(480 * 272);
-  ASSERT_TRUE(PlatformDisplayCopyShown(pixels.data()));
-  quj_test::ExpectGoldenPicture(pixels.data(), 480, QUJ_SOURCE_DIR "/tests/events/golden/fishing-cast.png",
-                                "fishing-cast");
+  ExpectGoldenScreen("fishing-cast");
   ASSERT_GT(RunUntil([] { return Kg()->state == BIX_KINGYO_END; }), 0);
   EXPECT_EQ(DialogText(), quj_test::Sjis("ウオツリ草を仕掛けました"));
   EXPECT_EQ(kmbixGetKingyoFlag(kSpot), 1);

@@ -158,6 +158,9 @@ TEST_F(RockTest, TheLastHitBreaksTheRockPaysTheCoinAndTheRockStaysBrokenToday) {
   EXPECT_TRUE(qujObjectIsVisible(Rock().reward));
   EXPECT_EQ(kmbixGetRockCount(), broken + 1);
   EXPECT_EQ(bixRockBrokenToday(30), 1);
+  // the rubble and the coin on it while the camera's shake dies down (a golden picture)
+  ASSERT_GT(RunUntil([] { return bixGetRock()->timer <= 10; }, 60), 0);
+  ExpectGoldenScreen("rock-broken");
   ASSERT_GT(RunUntil([] { return bixGetRock()->state == BIX_ROCK_ACTIVE; }, 60), 0);
   EXPECT_EQ(kmwemGetPlayerMoney(), money + value);
   EXPECT_TRUE(kmStatusFlags & KM_STATUS_EVENT);  // the money dialog holds the player

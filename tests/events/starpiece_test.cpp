@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "common/GoldenPicture.h"
 #include "common/Sjis.h"
 #include "events/EventFixture.h"
 #include "game/events/bixMain.h"
@@ -19,7 +17,6 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "gxo/gxo3d/Gxo3DSprite.h"
-#include "platform/PlatformDisplay.h"
 
 namespace {
 
@@ -171,10 +168,7 @@ TEST_F(StarPieceTest, FiveYellowPiecesFloatOnTheDayOfMoonAge29) {
   Reenter();
   ASSERT_EQ(Sp()->count, 5);
   for (int i = 0; i < 60; i++) kmFrameLoopOnce();
-  std::vector<uint32_t> pixels(480 * 272);
-  ASSERT_TRUE(PlatformDisplayCopyShown(pixels.data()));
-  quj_test::ExpectGoldenPicture(pixels.data(), 480, QUJ_SOURCE_DIR "/tests/events/golden/starpieces-map30.png",
-                                "starpieces-map30");
+  ExpectGoldenScreen("starpieces-map30");
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "common/GoldenPicture.h"
 #include "common/Sjis.h"
 #include "events/EventFixture.h"
 #include "game/events/bixGuardAngel.h"
@@ -21,7 +19,6 @@
 #include "game/state/bixSaveData.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
-#include "platform/PlatformDisplay.h"
 
 namespace {
 
@@ -109,9 +106,7 @@ TEST_F(TreeHarvestTest, FedToStageFiveItBearsFruitThatIsShakenDownADayLater) {
   Tap("square");
   ASSERT_GT(RunUntil([] { return bixGetGuardAngel()->state == BIX_ANGEL_OUT; }), 0);
   RunUntil([] { return false; }, 90);
-  std::vector<uint32_t> pixels(480 * 272);
-  ASSERT_TRUE(PlatformDisplayCopyShown(pixels.data()));
-  quj_test::ExpectGoldenPicture(pixels.data(), 480, QUJ_SOURCE_DIR "/tests/events/golden/tree-angel.png", "tree-angel");
+  ExpectGoldenScreen("tree-angel");
 }
 
 }  // namespace
