@@ -1,4 +1,4 @@
-// Comparison of a 480 x 272 picture with a stored one (a PNG file of the repository). With
+// Comparison of a picture (480 x 272 unless given) with a stored one (a PNG file of the repository). With
 // QUJ_UPDATE_GOLDEN=1 the picture is stored instead, after a deliberate change. On a difference the
 // picture is written to the test's scratch folder for a look, and the failure names it.
 #pragma once
@@ -15,31 +15,31 @@
 
 namespace quj_test {
 
-// pixels: 272 rows of stride 32-bit pixels (0xAABBGGRR); alpha is not compared.
-inline void ExpectGoldenPicture(const uint32_t* pixels, int stride, const std::string& stored,
-                                const std::string& name) {
+// pixels: height rows of stride 32-bit pixels (0xAABBGGRR); alpha is not compared.
+inline void ExpectGoldenPicture(const uint32_t* pixels, int stride, const std::string& stored, const std::string& name,
+                                int width = 480, int height = 272) {
   std::string error;
   const char* update = std::getenv("QUJ_UPDATE_GOLDEN");
   if (update && *update == '1') {
-    ASSERT_TRUE(PlatformPngWrite(stored, pixels, 480, 272, stride, false, &error)) << error;
+    ASSERT_TRUE(PlatformPngWrite(stored, pixels, width, height, stride, false, &error)) << error;
     return;
   }
   std::vector<uint32_t> want;
   int w = 0, h = 0;
   ASSERT_TRUE(PlatformPngRead(stored, &want, &w, &h, &error)) << error;
-  ASSERT_EQ(w, 480);
-  ASSERT_EQ(h, 272);
+  ASSERT_EQ(w, width);
+  ASSERT_EQ(h, height);
   int differ = 0, fx = -1, fy = -1;
-  for (int y = 0; y < 272; y++) {
-    for (int x = 0; x < 480; x++) {
-      if ((pixels[y * stride + x] & 0xFFFFFF) != (want[y * 480 + x] & 0xFFFFFF) && !differ++) fx = x, fy = y;
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) {
+      if ((pixels[y * stride + x] & 0xFFFFFF) != (want[y * width + x] & 0xFFFFFF) && !differ++) fx = x, fy = y;
     }
   }
   if (differ) {
     const std::string actual = TempPath(name + ".actual.png");
-    PlatformPngWrite(actual, pixels, 480, 272, stride, false, &error);
+    PlatformPngWrite(actual, pixels, width, height, stride, false, &error);
     ADD_FAILURE() << name << ": " << differ << " pixels differ, the first at (" << fx << ", " << fy << "): " << std::hex
-                  << (pixels[fy * stride + fx] & 0xFFFFFF) << " instead of " << (want[fy * 480 + fx] & 0xFFFFFF)
+                  << (pixels[fy * stride + fx] & 0xFFFFFF) << " instead of " << (want[fy * width + fx] & 0xFFFFFF)
                   << "; the picture is in " << actual;
   }
 }

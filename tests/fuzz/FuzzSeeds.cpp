@@ -767,6 +767,17 @@ bool Colours(Seeds* seeds) {
   return true;
 }
 
+// Widget-tree scenes of the picture tool, with page texts of every width.
+bool ViewScenes(Seeds* seeds) {
+  (*seeds)["controls"] = Text(
+      "button 8 8 \"Send\" focus pressed\ncheckbox 8 40 checked\nradio 30 40\ninput 8 60 120 16 \"typed\" max=3\n"
+      "listbox 8 80 100 40 multiple select=1 \"a\" \"b\"\ndropdown 200 8 80 16 selected=0 open \"x\" \"y\"\n");
+  (*seeds)["text"] = Text(
+      "mode key\ntext 0 0 \"\xE5\xB3\xB6\xE3\x81\x82 ab\\ncd\" wrap=30 colour=FF0000\n"
+      "textarea 4 4 60 30 \"line\\nline\\nline\" readonly top=1\n");
+  return true;
+}
+
 // File paths of "file:" URLs: plain, with ".." inside and past the root, an overlong "..", Japanese.
 bool FilePaths(Seeds* seeds) {
   (*seeds)["plain"] = Text("/www/index.html");
@@ -957,6 +968,7 @@ int main(int argc, char** argv) {
       {"fuzz_http_header", HttpHeaders},
       {"fuzz_http_response", HttpResponses},
       {"fuzz_colour", Colours},
+      {"fuzz_view_scene", ViewScenes},
       {"fuzz_http_date", HttpDates},
       {"fuzz_cookie", SetCookies},
       {"fuzz_html", HtmlPages},

@@ -9,7 +9,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/FileLayer.h"
 #include "browser/host/os/OSTimer.h"
-#include "browser/host/view/ViewPending.h"
+#include "browser/host/view/View.h"
 
 core_Record* core_record = nullptr;
 fnt_Obj** core_view = nullptr;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "browser/host/os/EMem.h"
-#include "browser/host/view/ViewPending.h"
+#include "browser/host/view/View.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "browser/host/api/CoreBridge.h"
-#include "browser/host/view/ViewPending.h"
+#include "browser/host/view/View.h"
 
 // The host's configuration (kept for restarts; the pointers stay the host's).
 struct pspBrowserInitData {

@@ -180,7 +180,9 @@ class BrowserHostTest : public ::testing::Test {
     EXPECT_EQ(first[0].openURL, "http://start.example/");
     // The page loads (the loader reports its end), the first picture is taken, nothing is pending.
     PostUi(CORE_UI_DONE);
-    ASSERT_TRUE(WaitFor([] { return (pspBrowserUpdate(nullptr) & PSPBROWSER_STATUS_BUSY) == 0; }));
+    // The view draws only on frames that get input: an idle pointer draws the first picture.
+    static const view_Input idle{0, 0, 0};
+    ASSERT_TRUE(WaitFor([] { return (pspBrowserUpdate(&idle) & PSPBROWSER_STATUS_BUSY) == 0; }));
     pspBrowserSetState(PSPBROWSER_EXEC_UPDATE, nullptr);
     ASSERT_EQ(pspBrowserUpdate(nullptr) & PSPBROWSER_STATUS_CODE, 0u);
   }

@@ -132,19 +132,21 @@ TEST_F(BrowserHostTest, ReadErrorDetails) {
 TEST_F(BrowserHostTest, InputIsHeldBackWhileAStatusIsPending) {
   Start();
   const view_Input press{10, 10, 0x10};
-  const int before = view_pendingInputFrames();
+  const int before = view_inspect().inputFrames;
   pspBrowserUpdate(&press);
-  EXPECT_EQ(view_pendingInputFrames(), before + 1);
+  EXPECT_EQ(view_inspect().inputFrames, before + 1);
   // The press became a pointer input for the page.
   std::vector<LoaderRequest> r = Requests(1);
   ASSERT_FALSE(r.empty());
   EXPECT_EQ(r[0].msg.code, CORE_REQ_INPUT);
+  // The press moved the focus, which asked for a picture: the host takes it.
+  pspBrowserSetState(PSPBROWSER_EXEC_UPDATE, nullptr);
   PostUi(CORE_UI_DONE, 0, -1404);
   UntilCode(PSPBROWSER_READ_ERROR);
-  const int held = view_pendingInputFrames();
+  const int held = view_inspect().inputFrames;
   pspBrowserUpdate(&press);
   pspBrowserUpdate(&press);
-  EXPECT_EQ(view_pendingInputFrames(), held);
+  EXPECT_EQ(view_inspect().inputFrames, held);
 }
 
 TEST_F(BrowserHostTest, DialogsByPriorityAndThePictureRule) {
@@ -153,8 +155,9 @@ TEST_F(BrowserHostTest, DialogsByPriorityAndThePictureRule) {
   view_requestRedraw();
   PostDialog(0, {"hello"}, 7, 70);
   uint32_t status = 0;
+  const view_Input idle{0, 0, 0};
   WaitFor([&] {
-    status = pspBrowserUpdate(nullptr);
+    status = pspBrowserUpdate(&idle);
     api_TextQuery q{};
     return pspBrowserGetState(PSPBROWSER_ALERT, &q) == 0;
   });
@@ -377,7 +380,7 @@ TEST_F(BrowserHostTest, FatalErrorRestartKeepsCookiesAndReopensTheLastPage) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].openURL, "http://last.example/page.html");
   EXPECT_EQ(FakeLoader::get().cookieKeeps, (std::vector<int>{0, 1}));
-  EXPECT_EQ(view_pendingRangeCount(), 3);
+  EXPECT_EQ(fnt_getRangeCount(), 3);
   // The host's handlers are gone: "prize" can be registered again; "psp" is there.
   EXPECT_EQ(pspBrowserAddProc(
                 "prize", [](const char*, const char*, void*) { return 0; }, nullptr),
