@@ -55,6 +55,7 @@
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiNewspaperWin.h"
+#include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiTreasureWin.h"

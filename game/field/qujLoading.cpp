@@ -24,7 +24,7 @@ qujLoadingState loading;
 qujLoadingImageState image = {-1, -1, 0, 0};
 
 void NoDateWin(int32_t) {}
-int32_t NoCloseDateWin(int32_t) { return 1; }
+int32_t NoCloseDateWin() { return 1; }
 void NoGauge(int32_t, float) {}
 void NoSetGauge(float) {}
 void NoCloseGauge() {}
@@ -79,7 +79,7 @@ void ProcessEntry() {
 void CloseWindows() {
   windows->closeGauge();
   qujLoadingImageHide();
-  windows->closeDateWin(0);
+  windows->closeDateWin();
 }
 
 GXO2DSPRITE PictureTemplate() {

@@ -61,7 +61,7 @@ void qujLoadingExit();
 // over at program start (none: nothing opens).
 struct QujLoadingWindows {
   void (*openDateWin)(int32_t mode);
-  int32_t (*closeDateWin)(int32_t mode);
+  int32_t (*closeDateWin)();
   void (*openGauge)(int32_t mode, float percent);
   void (*setGauge)(float percent);
   void (*closeGauge)();

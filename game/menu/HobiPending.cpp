@@ -49,12 +49,6 @@ const char* kmhobiGetCrossComment(int32_t second) {
   (void)second;
   return "";
 }
-void kmhobiOpenQuiz2Win(const char* question, const char* answers) {
-  (void)question;
-  (void)answers;
-}
-void kmhobiCloseQuiz2Win() {}
-int32_t kmhobiGetQuiz2Select() { return 0; }
 void kmhobiOpenPsyPicture(const char* choices, int32_t picture1, int32_t picture2, int32_t picture3) {
   (void)choices;
   (void)picture1;
@@ -82,21 +76,6 @@ void kmhobiOpenPsyKensaResult(const char* title, const char* text) {
   (void)text;
 }
 void kmhobiClosePsyKensaResult() {}
-void kmhobiOpenColorTherapy(const char* text, int32_t colour1, int32_t colour2) {
-  (void)text;
-  (void)colour1;
-  (void)colour2;
-}
-void kmhobiCloseColorTherapy() {}
-int32_t kmhobiGetColorTherapySelect() { return 0; }
-static int32_t colorTherapyResultStat;
-void kmhobiOpenColorTherapyResult(const char* title, const char* text) {
-  (void)title;
-  (void)text;
-  colorTherapyResultStat = 1;
-}
-void kmhobiCloseColorTherapyResult() { colorTherapyResultStat = 0; }
-int32_t kmhobiGetColorTherapyResultStat() { return colorTherapyResultStat; }
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode) {
   (void)x;
   (void)y;
@@ -108,12 +87,5 @@ void kmhobiCloseStarPanelView() {}
 void voraJigsawViewOpen(int32_t puzzle) { (void)puzzle; }
 void voraJigsawViewStartClose() {}
 int32_t voraJigsawIsActive() { return 0; }
-// The date window: nothing shows until its module is built.
-void kmhobiOpenDateWin(int32_t) {}
-int32_t kmhobiCloseDateWin(int32_t) { return 1; }
-
-// Today's ranking window is not built: it never opens.
-void kmhobiOpenTodayRanking() {}
-void kmhobiCloseTodayRanking() {}
 
 const char* kmwemGetSendMessage() { return nullptr; }

@@ -29,7 +29,7 @@ void hobiReloadCrossData();
 // clang-format off
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
   X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
-  X(hobiStarPanelWin) X(hobiPsyTestWin) X(hobiOpeningWin)                              \
+  X(hobiStarPanelWin) X(hobiPsyTestWin)                              \
   X(hobiStatusWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
@@ -40,10 +40,6 @@ void hobiReloadCrossData();
 HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
 #undef HOBI_PENDING_HOOKS
 
-// The date window (days played): opened in mode 0 it closes without animation; closing in mode 1
-// starts the close animation (0), otherwise it closes at once (1). Not built: nothing shows.
-void kmhobiOpenDateWin(int32_t mode);
-int32_t kmhobiCloseDateWin(int32_t mode);
 // The size class of today's crossword (1-4), -1 while the crossword window is not built.
 int32_t kmhobiGetCrosswordSize();
 // The crossword cell check of a cell (column, row) of the current grid: 0 for a cell that gets a
@@ -52,10 +48,6 @@ int32_t kmhobiCrossCellCheck(int32_t column, int32_t row);
 // The crossword window's texts of the current puzzle (of the second island when `second` is 1).
 const char* kmhobiGetCrossTitle(int32_t second);
 const char* kmhobiGetCrossComment(int32_t second);
-// The two-choice quiz window, as a closed window: selection 0.
-void kmhobiOpenQuiz2Win(const char* question, const char* answers);
-void kmhobiCloseQuiz2Win();
-int32_t kmhobiGetQuiz2Select();
 // The psychology windows: the picture choice, the answer comment, the test and examination results.
 void kmhobiOpenPsyPicture(const char* choices, int32_t picture1, int32_t picture2, int32_t picture3);
 void kmhobiClosePsyPicture();
@@ -67,13 +59,6 @@ void kmhobiOpenPsyResult(const char* title, const char* text);
 void kmhobiClosePsyResult();
 void kmhobiOpenPsyKensaResult(const char* title, const char* text);
 void kmhobiClosePsyKensaResult();
-// The colour therapy window (two colours 0-11 as rows 0 and 1) and its result window.
-void kmhobiOpenColorTherapy(const char* text, int32_t colour1, int32_t colour2);
-void kmhobiCloseColorTherapy();
-int32_t kmhobiGetColorTherapySelect();
-void kmhobiOpenColorTherapyResult(const char* title, const char* text);
-void kmhobiCloseColorTherapyResult();
-int32_t kmhobiGetColorTherapyResultStat();
 // The crossword hint view of a cell.
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode);
 void kmhobiCloseCrossHint();
@@ -83,10 +68,6 @@ void kmhobiCloseStarPanelView();
 void voraJigsawViewOpen(int32_t puzzle);
 void voraJigsawViewStartClose();
 int32_t voraJigsawIsActive();
-
-// Today's ranking window the game-start and service commands open: until it is built it never opens.
-void kmhobiOpenTodayRanking();
-void kmhobiCloseTodayRanking();
 
 // The game state's message composed from the three psychology examination results: none until the
 // composition is built.

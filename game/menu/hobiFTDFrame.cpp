@@ -92,3 +92,64 @@ void hobiReleaseFTDFrame(hobiFTDFrame* frame) {
     frame->lines[i] = -1;
   }
 }
+
+namespace {
+
+enum PanelState : int32_t { kPanelClosed = 0, kPanelOpening = 1, kPanelShown = 2, kPanelClosing = 3, kPanelDone = 4 };
+
+}  // namespace
+
+void hobiFTDPanelWinClear(hobiFTDPanelWin* win) {
+  std::memset(win, 0, sizeof *win);
+  win->footer = -1;
+}
+
+void hobiFTDPanelWinOpen(hobiFTDPanelWin* win, int32_t rows, float x, float y, float depth, float footerX,
+                         float footerY) {
+  hobiCreateFTDFrame(&win->panel, rows, x, y, depth);
+  const float pos[2] = {footerX, footerY}, size[2] = {80, 16}, uv[4] = {96, 176, 176, 192}, white[4] = {1, 1, 1, 1};
+  win->footer = hobiNewSprite(pos, size, uv, white, hobiWinTexture[HOBI_TEX_FTWIN], depth + 1);
+  hobiStoreFTDFrameRect(&win->panel);
+  win->state = kPanelOpening;
+}
+
+void hobiFTDPanelWinClose(hobiFTDPanelWin* win) {
+  if (win->state == kPanelOpening || win->state == kPanelShown) win->closeRequest = 1;
+}
+
+void hobiFTDPanelWinStep(hobiFTDPanelWin* win, void (*draw)()) {
+  switch (win->state) {
+    case kPanelOpening:
+      if (hobiAnimFTDFrame(&win->panel, 0) == 1) {
+        if (win->footer >= 0) Gxo2DSetSpriteDisp(win->footer, 1);
+        win->panel.animStep = 0;  // the closing zoom starts from its first step
+        win->state = kPanelShown;
+      }
+      break;
+    case kPanelShown:
+      draw();
+      if (win->closeRequest) {
+        if (win->footer >= 0) Gxo2DSetSpriteDisp(win->footer, 0);
+        win->state = kPanelClosing;
+      }
+      break;
+    case kPanelClosing:
+      if (hobiAnimFTDFrame(&win->panel, 1) == 1) {
+        hobiReleaseFTDFrame(&win->panel);
+        if (win->footer >= 0) Gxo2DClearSprite(win->footer);
+        win->footer = -1;
+        win->state = kPanelDone;
+      }
+      break;
+    case kPanelDone:
+      win->closeRequest = 0;
+      win->state = kPanelClosed;
+      break;
+    default: break;
+  }
+}
+
+int32_t hobiFTDPanelWinStat(const hobiFTDPanelWin* win) {
+  if (win->state == kPanelShown || (win->state == kPanelClosed && win->closeRequest)) return HOBI_PANEL_OPEN;
+  return win->state == kPanelClosed ? HOBI_PANEL_CLOSED : HOBI_PANEL_MOVING;
+}

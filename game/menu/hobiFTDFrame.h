@@ -34,3 +34,24 @@ void hobiStoreFTDFrameRect(hobiFTDFrame* frame);
 int32_t hobiAnimFTDFrame(hobiFTDFrame* frame, int32_t direction);
 void hobiHideFTDFrame(hobiFTDFrame* frame);
 void hobiReleaseFTDFrame(hobiFTDFrame* frame);
+
+// A panel window on the frame: the frame and a footer label under it (the close key's picture), which
+// zooms open, stays shown and zooms closed on request. States: closed, opening, shown, closing, and
+// closed with the request cleared on the next step.
+struct hobiFTDPanelWin {
+  hobiFTDFrame panel;
+  int32_t footer;
+  int32_t state;
+  int32_t closeRequest;
+};
+void hobiFTDPanelWinClear(hobiFTDPanelWin* win);
+// Builds the frame of `rows` rows at (x, y) and the footer at (footerX, footerY) one step above the
+// frame, both hidden, and starts the opening zoom.
+void hobiFTDPanelWinOpen(hobiFTDPanelWin* win, int32_t rows, float x, float y, float depth, float footerX,
+                         float footerY);
+// Asks a window that opens or is shown to close.
+void hobiFTDPanelWinClose(hobiFTDPanelWin* win);
+// One frame; `draw` draws the window's texts while it is shown (also on the frame the close begins).
+void hobiFTDPanelWinStep(hobiFTDPanelWin* win, void (*draw)());
+// 0 closed, 1 shown (or closed with the request still set), 2 opening or closing.
+int32_t hobiFTDPanelWinStat(const hobiFTDPanelWin* win);

@@ -12,6 +12,7 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiNewspaperWin.h"
+#include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiSendMessage.h"
 #include "game/script/ScriptPending.h"
@@ -187,7 +188,7 @@ int32_t scpDateOpen(int32_t pc) {
 }
 
 int32_t scpDateClose(int32_t pc) {
-  kmhobiCloseDateWin(1);
+  kmhobiCloseDateWin();
   return pc + 1;
 }
 

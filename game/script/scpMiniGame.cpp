@@ -12,6 +12,7 @@
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiTreasureWin.h"
 #include "game/script/ScriptPending.h"

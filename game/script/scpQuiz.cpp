@@ -14,6 +14,7 @@
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
+#include "game/menu/hobiOpeningWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"

@@ -118,3 +118,13 @@ TEST(WindowsOverTheField, TheTriviaWindow) {
   ExpectScene("trivia-book", 30);
   ExpectScene("trivia-book", 50, "20 tap:circle\n40 tap:right\n", "trivia-pages");
 }
+
+// The opening screens' windows: the two-choice quiz with its bar moved to the second answer, the
+// colour therapy chart and result, and the date and today's ranking over the opening picture.
+TEST(WindowsOverTheField, TheOpeningScreens) {
+  ExpectScene("quiz2", 30, "20 tap:down\n");
+  ExpectScene("colour-chart", 30);
+  ExpectScene("colour-result", 40);
+  ExpectScene("date", 30);
+  ExpectScene("ranking", 30);
+}

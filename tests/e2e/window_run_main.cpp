@@ -12,7 +12,9 @@
 // "fortune-nickname", "fortune-tarot", "fortune-grass": the list with fortune grass picked on two
 // spots), the tarot spread ("tarot") and the send-message window ("sendmessage"). "--scene trivia" shows
 // a trivia a resident told, "--scene trivia-book" the trivia book with five collected trivia of three
-// kinds (the pad script opens a kind's pages).
+// kinds (the pad script opens a kind's pages). "--scene quiz2" the two-choice quiz, "--scene colour-chart"
+// and "--scene colour-result" the colour therapy chart and result, "--scene date" and "--scene ranking"
+// the date and today's ranking over the opening picture.
 #include <cstring>
 #include <string>
 
@@ -25,12 +27,14 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/hobiFTDWin.h"
+#include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiSendMessage.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/voraFortuneData.h"
 #include "game/state/voraShop.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
@@ -90,6 +94,29 @@ void OpenWindows() {
     kmvoraSetUnchikuFlag(1, 1);
     kmvoraSetUnchikuFlag(3, 0);
     kmhobiOpenUnchikuBook();
+    return;
+  }
+  if (strcmp(scene, "quiz2") == 0) {
+    kmhobiOpenQuiz2Win("島でいちばん<col.RED>高い</col>ところは<n>どこでしょう？", "ほし岳<n>あおぞら峠");
+    return;
+  }
+  if (strcmp(scene, "colour-chart") == 0) {
+    kmhobiOpenColorTherapy("直感で下の２色から<n>気に入った色を選んでください。", 2, 5);
+    return;
+  }
+  if (strcmp(scene, "colour-result") == 0) {
+    kmhobiOpenColorTherapyResult("今日のあなたのコンディション",
+                                 "気持ちが前に向いています。<n>新しいことを始めるのにいい日です。");
+    return;
+  }
+  if (strcmp(scene, "date") == 0) {
+    kmhobiOpenDateWin(HOBI_DATE_PICTURE);
+    return;
+  }
+  if (strcmp(scene, "ranking") == 0) {
+    kmvoraSetTodayRank(17);
+    kmvoraSetTodayBest(4, 2, 1);
+    kmhobiOpenTodayRanking();
     return;
   }
   if (strcmp(scene, "save") == 0) {
