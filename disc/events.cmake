@@ -1,6 +1,7 @@
 # The mini events' disc content (disc/events/, make_sources.py wrote the figures and pictures): map 30,
 # the yellow star pieces' map, on map 22's ground and collision with its own field data (flowers, two
-# rock markers and their rocks); map 68, the fishing map, with its shore, tide water and water surface
+# rock markers and their rocks); maps 47 and 52 with their fortune grass spots free (a row of pines, a
+# ring of stones); map 68, the fishing map, with its shore, tide water and water surface
 # and the fishing grass patch; the rocks of the five kinds (models 1428-1432, one figure), the rock
 # marker (1476), the broken rock (1669), the coins (676-680), the flowers (1433-1444), the fishing
 # grass (706), the butterflies (415-426) and the fish (362-365), and the star piece strips
@@ -59,8 +60,10 @@ function(quj_events_map n terrain mesh ground)
   set(quj_events_outputs ${quj_events_outputs} PARENT_SCOPE)
 endfunction()
 
-# map 30 on map 22's ground
-quj_events_map(30 ${quj_events_maps}/m022.mdl ${quj_events_maps}/m022.obj ${quj_events_maps}/m022c.col)
+# maps 30, 47 and 52 on map 22's ground (the three fortune grass maps)
+foreach(n 30 47 52)
+  quj_events_map(${n} ${quj_events_maps}/m022.mdl ${quj_events_maps}/m022.obj ${quj_events_maps}/m022c.col)
+endforeach()
 # map 68, the fishing map, on its own ground with its tide water (tide row 26: w026) and water surface
 quj_events_map(68 ${quj_events_src}/m068.mdl ${quj_events_src}/m068.obj ${quj_events_src}/m068c.col)
 quj_events_file(k5wmodel ${quj_events_src}/w026.mdl map/water/w026/w026.k5r)

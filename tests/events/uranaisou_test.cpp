@@ -140,6 +140,19 @@ class UranaisouField : public EventFixture {
     ClearGrassDays();
     FieldFixture::TearDown();
   }
+  // The ten blades stand on cells x0..x1-1, z0..z1-1.
+  static void ExpectBladesOn(int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
+    for (int32_t i = 0; i < 10; i++) {
+      const int32_t blade = bixUranaisouGetBlade(i);
+      ASSERT_GE(blade, 0) << i;
+      K5WVector at{};
+      qujItemObjectGetPos(blade, &at);
+      int32_t x = 0, z = 0;
+      qujWorldToGrid(&at, &x, &z);
+      EXPECT_TRUE(x >= x0 && x < x1 && z >= z0 && z < z1)
+          << x << "," << z << " at " << at.x << " " << at.y << " " << at.z;
+    }
+  }
   static void EnterGrassMap(int32_t map) {
     kmwemSetPlayerMapID(map);
     bixInitUranaisou();
@@ -151,15 +164,7 @@ TEST_F(UranaisouField, ABladePickedShowsItsTextAndChangesTheFortune) {
   EnterGrassMap(30);
   ASSERT_EQ(bixUranaisouGetState(), 1);
   EXPECT_EQ(bixUranaisouGetSpot(), 0);
-  for (int32_t i = 0; i < 10; i++) {
-    const int32_t blade = bixUranaisouGetBlade(i);
-    ASSERT_GE(blade, 0) << i;
-    K5WVector at{};
-    qujItemObjectGetPos(blade, &at);
-    int32_t x = 0, z = 0;
-    qujWorldToGrid(&at, &x, &z);
-    EXPECT_TRUE(x >= 20 && x < 23 && z >= 1 && z < 4) << x << "," << z << " at " << at.x << " " << at.y << " " << at.z;
-  }
+  ExpectBladesOn(20, 23, 1, 4);
   // the player a little beside blade 0, facing it
   K5WVector blade{};
   qujItemObjectGetPos(bixUranaisouGetBlade(0), &blade);
@@ -194,6 +199,23 @@ TEST_F(UranaisouField, ABladePickedShowsItsTextAndChangesTheFortune) {
   EnterGrassMap(30);
   EXPECT_EQ(bixUranaisouGetState(), 0);
   EXPECT_EQ(bixUranaisouGetBlade(0), -1);
+}
+
+// The sample disc's three grass maps, entered through the field: each grows its ten blades on its own
+// spot's cells.
+TEST_F(UranaisouField, TheSampleDiscsGrassMapsGrowBladesOnTheirSpots) {
+  struct GrassMap {
+    int32_t map, spot, x0, x1, z0, z1;  // blades on cells x0..x1-1, z0..z1-1
+  };
+  const GrassMap maps[] = {{30, 0, 20, 23, 1, 4}, {47, 1, 15, 18, 21, 22}, {52, 2, 19, 22, 2, 3}};
+  for (const GrassMap& g : maps) {
+    EnterMapByDoor(g.map, 13, 9);
+    ASSERT_EQ(kmwemGetPlayerMapID(), g.map);
+    ASSERT_EQ(bixUranaisouGetState(), 1) << g.map;
+    EXPECT_EQ(bixUranaisouGetSpot(), g.spot) << g.map;
+    SCOPED_TRACE(g.map);
+    ExpectBladesOn(g.x0, g.x1, g.z0, g.z1);
+  }
 }
 
 TEST_F(UranaisouField, TheListShowsPickedSpotsFromTheTop) {
