@@ -57,6 +57,7 @@
 #include "game/menu/hobiNewspaperWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
+#include "game/menu/hobiStatusWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiTreasureWin.h"
 #include "game/menu/hobiUnchikuWin.h"
@@ -259,21 +260,21 @@ constexpr BixGrassPanel kGrassPanel = {
 // program's.
 constexpr hobiWinHook kAppLoad[] = {
     hobiDiaryLoad,        hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad,
-    hobiStarPanelWinLoad, hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusWinLoad,
+    hobiStarPanelWinLoad, hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusLoad,
     hobiIconPanelLoad,    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,
     hobiCountDownWinLoad, hobiLANNameLoad,       hobiTarotLoad,      hobiDownloadWinLoad, hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
     hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryInit,       hobiFTDWinInit,
     hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,  hobiOpeningWinInit,
-    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusWinInit,    hobiIconPanelInit,   hobiBottleMailWinInit,
+    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusInit,       hobiIconPanelInit,   hobiBottleMailWinInit,
     hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperInit,   hobiCountDownWinInit,
     hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,       hobiDownloadWinInit, hobiBrowserKeyboardInit,
 };
 constexpr hobiWinHook kAppTerm[] = {
     hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotTerm,        hobiLANNameTerm,    hobiCountDownWinTerm,
     hobiNewspaperTerm,       hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
-    hobiIconPanelTerm,       hobiStatusWinTerm,    hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
+    hobiIconPanelTerm,       hobiStatusTerm,       hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
     hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
     hobiDiaryTerm,           hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
 };
@@ -281,7 +282,7 @@ constexpr hobiWinHook kAppUpdate[] = {
     hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,          hobiItemWinUpdate,
     hobiDiaryUpdate,         hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
     hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
-    hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusWinUpdate,       hobiIconPanelUpdate,
+    hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusUpdate,          hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
     hobiNewspaperUpdate,     hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,
     hobiDialogUpdate,        hobiDownloadWinUpdate,  hobiBrowserKeyboardUpdate,

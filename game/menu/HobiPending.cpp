@@ -17,8 +17,6 @@ int32_t hobiMenuPendingPageUpdate() {
 }
 void hobiMenuPendingPageClose() {}
 int32_t hobiRoomPCPage() { return -1; }
-void kmhobiOpenStatus() {}
-void kmhobiCloseStatus() {}
 void kmhobiCloseCrossword() {}
 
 void hobiReloadCrossData() {

@@ -15,9 +15,7 @@ int32_t hobiMenuPendingPageUpdate();
 void hobiMenuPendingPageClose();
 // The room's PC page: -1 when it has ended (at once).
 int32_t hobiRoomPCPage();
-// Windows the main menu opens or takes down: the status window, the crossword window.
-void kmhobiOpenStatus();
-void kmhobiCloseStatus();
+// The crossword window, which the main menu takes down.
 void kmhobiCloseCrossword();
 
 // The crossword window's reload of the crossword of the week (the day change): reads it into the
@@ -29,8 +27,7 @@ void hobiReloadCrossData();
 // clang-format off
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
   X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
-  X(hobiStarPanelWin) X(hobiPsyTestWin)                              \
-  X(hobiStatusWin)
+  X(hobiStarPanelWin) X(hobiPsyTestWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \

@@ -24,6 +24,7 @@
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiDiaryWin.h"
+#include "game/menu/hobiStatusWin.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/state/bixSaveData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraPsyData.h"
 #include "game/state/wemGame.h"
@@ -607,6 +608,17 @@ const char* kmwemGetCharaName(int32_t chara) {
 }
 
 int32_t kmwemGetCharaModel(int32_t chara) { return chara >= 0 && chara < WEM_CHARA_COUNT ? kChara[chara].model : -1; }
+
+int32_t kmwemGetGuardAngelChara() {
+  const int32_t kind = kmbixGetGuardAngelKind();
+  return kind >= 0 && kind < 48 ? 88 + kind : -1;
+}
+
+int32_t kmwemGetGuardAngelKindNum() {
+  int32_t n = 0;
+  for (int32_t k = 0; k < 47; k++) n += kmbixGetGuardAngelKindFlag(k) ? 1 : 0;
+  return n;
+}
 
 const char* kmwemGetCharaNameByModel(int32_t model) {
   for (const wemCharaRow& row : kChara)

@@ -38,3 +38,7 @@ const char* kmwemGetHoroscopeName(int32_t sign);
 const char* kmwemGetCharaName(int32_t chara);
 int32_t kmwemGetCharaModel(int32_t chara);
 const char* kmwemGetCharaNameByModel(int32_t model);
+// The character of the current guardian angel (the angels are characters 88-135 in kind order), -1
+// for a kind outside 0-47; the number of angel kinds 0-46 that have appeared.
+int32_t kmwemGetGuardAngelChara();
+int32_t kmwemGetGuardAngelKindNum();

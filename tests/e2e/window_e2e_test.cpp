@@ -128,3 +128,11 @@ TEST(WindowsOverTheField, TheOpeningScreens) {
   ExpectScene("date", 30);
   ExpectScene("ranking", 30);
 }
+
+// The status window on its profile page and, flipped twice to the right, on today's fortune; the
+// guardian angel's soul status.
+TEST(WindowsOverTheField, TheStatusWindows) {
+  ExpectScene("status", 20);
+  ExpectScene("status", 30, "22 tap:right\n26 tap:right\n", "status-fortune");
+  ExpectScene("soulstatus", 20);
+}

@@ -15,6 +15,8 @@
 // kinds (the pad script opens a kind's pages). "--scene quiz2" the two-choice quiz, "--scene colour-chart"
 // and "--scene colour-result" the colour therapy chart and result, "--scene date" and "--scene ranking"
 // the date and today's ranking over the opening picture.
+// "--scene status" opens the status window on its profile page (the pad script flips the pages),
+// "--scene soulstatus" the guardian angel's soul status.
 #include <cstring>
 #include <string>
 
@@ -30,6 +32,7 @@
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiSendMessage.h"
+#include "game/menu/hobiStatusWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/state/bixSaveData.h"
@@ -117,6 +120,22 @@ void OpenWindows() {
     kmvoraSetTodayRank(17);
     kmvoraSetTodayBest(4, 2, 1);
     kmhobiOpenTodayRanking();
+    return;
+  }
+  if (strcmp(scene, "status") == 0) {
+    kmwemSetPlayerNickName("たろう");
+    kmwemSetPlayerMoney(4321);
+    kmhobiOpenStatus();
+    return;
+  }
+  if (strcmp(scene, "soulstatus") == 0) {
+    kmbixSetGuardAngelKind(1);
+    kmbixSetGuardAngelGeneration(2);
+    kmbixSetGuardAngelLevel(5);
+    kmbixSetGuardAngelMaxHP(16);
+    kmbixSetGuardAngelHP(12);
+    kmbixSetGuardAngelExp(80);
+    kmhobiOpenSoulStatus();
     return;
   }
   if (strcmp(scene, "save") == 0) {
