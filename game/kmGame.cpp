@@ -53,6 +53,7 @@
 #include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiDiaryWin.h"
 #include "game/menu/hobiFTDWin.h"
+#include "game/menu/hobiJigsawWin.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiNewspaperWin.h"
 #include "game/menu/hobiOpeningWin.h"
@@ -281,7 +282,7 @@ constexpr hobiWinHook kAppTerm[] = {
 constexpr hobiWinHook kAppUpdate[] = {
     hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,          hobiItemWinUpdate,
     hobiDiaryUpdate,         hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
-    hobiJigsawWinUpdate,     hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
+    voraJigsawProc,          hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
     hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusUpdate,          hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
     hobiNewspaperUpdate,     hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,

@@ -82,8 +82,5 @@ void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode) {
 void kmhobiCloseCrossHint() {}
 void kmhobiOpenStarPanelView(int32_t panel) { (void)panel; }
 void kmhobiCloseStarPanelView() {}
-void voraJigsawViewOpen(int32_t puzzle) { (void)puzzle; }
-void voraJigsawViewStartClose() {}
-int32_t voraJigsawIsActive() { return 0; }
 
 const char* kmwemGetSendMessage() { return nullptr; }

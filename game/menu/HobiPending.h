@@ -26,7 +26,7 @@ void hobiReloadCrossData();
 // hooks do nothing.
 // clang-format off
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
-  X(hobiCrossword) X(hobiIslandMapWin) X(hobiJigsawWin) \
+  X(hobiCrossword) X(hobiIslandMapWin) \
   X(hobiStarPanelWin) X(hobiPsyTestWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
@@ -62,9 +62,6 @@ void kmhobiCloseCrossHint();
 // The star panel and jigsaw views.
 void kmhobiOpenStarPanelView(int32_t panel);
 void kmhobiCloseStarPanelView();
-void voraJigsawViewOpen(int32_t puzzle);
-void voraJigsawViewStartClose();
-int32_t voraJigsawIsActive();
 
 // The game state's message composed from the three psychology examination results: none until the
 // composition is built.

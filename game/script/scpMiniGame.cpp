@@ -12,6 +12,7 @@
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiJigsawWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiTreasureWin.h"
@@ -339,17 +340,10 @@ int32_t scpAffinityProc(int32_t pc) {
 
 namespace {
 
-// The layout a piece operation works on: the bonus puzzle's on the second island, in the online mode
-// and for puzzle 25; puzzle p's otherwise (-1 reads empty outside the grids).
-bool JigsawUsesBonus(int32_t p) { return qujIsSecondIsland() || GxoGetMode() == KM_MODE_ONLINE || p == 25; }
-int32_t JigsawGetPiece(int32_t p, int32_t column, int32_t row) {
-  return JigsawUsesBonus(p) ? kmvoraGetBonusJigsawBoard(column, row) : kmvoraGetJigsawBoard(p, column, row);
-}
+// The layout a piece operation works on is the jigsaw window's (-1 reads empty outside the grids).
+int32_t JigsawGetPiece(int32_t p, int32_t column, int32_t row) { return voraJigsawGetPiece(p, column, row); }
 void JigsawSetPiece(int32_t p, int32_t column, int32_t row, int32_t piece) {
-  if (JigsawUsesBonus(p))
-    kmvoraSetBonusJigsawBoard(column, row, piece);
-  else
-    kmvoraSetJigsawBoard(p, column, row, piece);
+  voraJigsawSetPiece(p, column, row, piece);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiFTDWin.h"
+#include "game/menu/hobiJigsawWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/script/scpFeatures.h"

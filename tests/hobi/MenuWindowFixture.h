@@ -1,5 +1,5 @@
 // What the feature window tests share: a disc image of the test's files, the memory sections the
-// windows load into (section 8 of type 2 and work section 0), and the window task over fresh 2D and
+// windows load into (section 8 of type 2 and work section 0), the texture table, and the window task over fresh 2D and
 // string layers with no button down; frames step the given window hooks and the 2D layer.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "HobiTestUtil.h"
 #include "gxo/GxoDiscFixture.h"
 #include "gxo/GxoMem.h"
+#include "gxo/gxo3d/Gxo3DTexture.h"
 
 namespace hobi_test {
 
@@ -23,10 +24,12 @@ class MenuWindowTest : public GxoDiscFixture {
     GxoSetMemSectionNum(GXO_MEM_SECTION, 9);
     for (int32_t i = 0; i < 9; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, i == 8 ? 2 << 20 : 64 << 10);
     GxoBuildMemSections();
+    Gxo3DTextureStartUp();
     StartWindowTask();
   }
   void TearDown() override {
     StopWindowTask();
+    Gxo3DTextureShutDown();
     GxoDiscFixture::TearDown();
   }
   // Frames of the given hooks; `press` is pressed (and repeated) on the first frame only.
