@@ -59,7 +59,7 @@ void kmhobiClosePsyKensaResult();
 // The crossword hint view of a cell.
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode);
 void kmhobiCloseCrossHint();
-// The star panel and jigsaw views.
+// The star panel view.
 void kmhobiOpenStarPanelView(int32_t panel);
 void kmhobiCloseStarPanelView();
 
