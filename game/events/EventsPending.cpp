@@ -12,3 +12,7 @@ void bixMayoiStartUp() {}
 void bixInitMayoi() {}
 void bixMayoiProc() {}
 void bixExitMayoi() {}
+void bixStatueStartUp() {}
+void bixFieldEnterStatue() {}
+void bixStatueProc() {}
+void bixExitStatue() {}
