@@ -58,6 +58,7 @@
 #include "game/menu/hobiNewspaperWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
+#include "game/menu/hobiPsyTestWin.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiTreasureWin.h"
@@ -261,13 +262,13 @@ constexpr BixGrassPanel kGrassPanel = {
 // program's.
 constexpr hobiWinHook kAppLoad[] = {
     hobiDiaryLoad,        hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad,
-    hobiStarPanelWinLoad, hobiPsyTestWinLoad,    hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusLoad,
+    hobiStarPanelWinLoad, hobiPsyTestLoad,       hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusLoad,
     hobiIconPanelLoad,    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,
     hobiCountDownWinLoad, hobiLANNameLoad,       hobiTarotLoad,      hobiDownloadWinLoad, hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
     hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryInit,       hobiFTDWinInit,
-    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestWinInit,  hobiOpeningWinInit,
+    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestInit,     hobiOpeningWinInit,
     hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusInit,       hobiIconPanelInit,   hobiBottleMailWinInit,
     hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperInit,   hobiCountDownWinInit,
     hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,       hobiDownloadWinInit, hobiBrowserKeyboardInit,
@@ -276,13 +277,13 @@ constexpr hobiWinHook kAppTerm[] = {
     hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotTerm,        hobiLANNameTerm,    hobiCountDownWinTerm,
     hobiNewspaperTerm,       hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
     hobiIconPanelTerm,       hobiStatusTerm,       hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
-    hobiPsyTestWinTerm,      hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
+    hobiPsyTestTerm,         hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
     hobiDiaryTerm,           hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
 };
 constexpr hobiWinHook kAppUpdate[] = {
     hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,          hobiItemWinUpdate,
     hobiDiaryUpdate,         hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
-    voraJigsawProc,          hobiStarPanelWinUpdate, hobiPsyTestWinUpdate,      hobiOpeningWinUpdate,
+    voraJigsawProc,          hobiStarPanelWinUpdate, hobiPsyTestUpdate,         hobiOpeningWinUpdate,
     hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusUpdate,          hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
     hobiNewspaperUpdate,     hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,

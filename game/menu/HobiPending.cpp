@@ -47,33 +47,6 @@ const char* kmhobiGetCrossComment(int32_t second) {
   (void)second;
   return "";
 }
-void kmhobiOpenPsyPicture(const char* choices, int32_t picture1, int32_t picture2, int32_t picture3) {
-  (void)choices;
-  (void)picture1;
-  (void)picture2;
-  (void)picture3;
-}
-void kmhobiClosePsyPicture() {}
-int32_t kmhobiGetPsyPictureCursor() { return 0; }
-// A window with a state reads open (1) from its open to its close, so that state waits go on.
-static int32_t psyAnswerStat;
-void kmhobiOpenPsyAnswer(const char* title, const char* text) {
-  (void)title;
-  (void)text;
-  psyAnswerStat = 1;
-}
-void kmhobiClosePsyAnswer() { psyAnswerStat = 0; }
-int32_t kmhobiGetPsyAnswerStat() { return psyAnswerStat; }
-void kmhobiOpenPsyResult(const char* title, const char* text) {
-  (void)title;
-  (void)text;
-}
-void kmhobiClosePsyResult() {}
-void kmhobiOpenPsyKensaResult(const char* title, const char* text) {
-  (void)title;
-  (void)text;
-}
-void kmhobiClosePsyKensaResult() {}
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode) {
   (void)x;
   (void)y;

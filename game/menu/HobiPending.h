@@ -27,7 +27,7 @@ void hobiReloadCrossData();
 // clang-format off
 #define HOBI_PENDING_WINDOW_MODULES(X)                                                \
   X(hobiCrossword) X(hobiIslandMapWin) \
-  X(hobiStarPanelWin) X(hobiPsyTestWin)
+  X(hobiStarPanelWin)
 // clang-format on
 #define HOBI_PENDING_HOOKS(m) \
   void m##Load();             \
@@ -45,17 +45,6 @@ int32_t kmhobiCrossCellCheck(int32_t column, int32_t row);
 // The crossword window's texts of the current puzzle (of the second island when `second` is 1).
 const char* kmhobiGetCrossTitle(int32_t second);
 const char* kmhobiGetCrossComment(int32_t second);
-// The psychology windows: the picture choice, the answer comment, the test and examination results.
-void kmhobiOpenPsyPicture(const char* choices, int32_t picture1, int32_t picture2, int32_t picture3);
-void kmhobiClosePsyPicture();
-int32_t kmhobiGetPsyPictureCursor();
-void kmhobiOpenPsyAnswer(const char* title, const char* text);
-void kmhobiClosePsyAnswer();
-int32_t kmhobiGetPsyAnswerStat();
-void kmhobiOpenPsyResult(const char* title, const char* text);
-void kmhobiClosePsyResult();
-void kmhobiOpenPsyKensaResult(const char* title, const char* text);
-void kmhobiClosePsyKensaResult();
 // The crossword hint view of a cell.
 void kmhobiOpenCrossHint(int32_t x, int32_t y, int32_t mode);
 void kmhobiCloseCrossHint();

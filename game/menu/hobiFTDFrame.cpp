@@ -97,20 +97,31 @@ namespace {
 
 enum PanelState : int32_t { kPanelClosed = 0, kPanelOpening = 1, kPanelShown = 2, kPanelClosing = 3, kPanelDone = 4 };
 
+void ShowOwn(hobiFTDPanelWin* win, uint8_t on) {
+  for (int32_t i = 0; i < win->ownCount; i++)
+    if (win->own[i] >= 0) Gxo2DSetSpriteDisp(win->own[i], on);
+}
+
 }  // namespace
 
 void hobiFTDPanelWinClear(hobiFTDPanelWin* win) {
   std::memset(win, 0, sizeof *win);
-  win->footer = -1;
+  for (int32_t& s : win->own) s = -1;
 }
 
-void hobiFTDPanelWinOpen(hobiFTDPanelWin* win, int32_t rows, float x, float y, float depth, float footerX,
-                         float footerY) {
+void hobiFTDPanelWinOpen(hobiFTDPanelWin* win, int32_t rows, float x, float y, float depth) {
   hobiCreateFTDFrame(&win->panel, rows, x, y, depth);
-  const float pos[2] = {footerX, footerY}, size[2] = {80, 16}, uv[4] = {96, 176, 176, 192}, white[4] = {1, 1, 1, 1};
-  win->footer = hobiNewSprite(pos, size, uv, white, hobiWinTexture[HOBI_TEX_FTWIN], depth + 1);
   hobiStoreFTDFrameRect(&win->panel);
   win->state = kPanelOpening;
+}
+
+void hobiFTDPanelWinAdd(hobiFTDPanelWin* win, int32_t sprite) {
+  if (win->ownCount < kHobiFTDPanelSprites) win->own[win->ownCount++] = sprite;
+}
+
+int32_t hobiFTDLabelSprite(float x, float y, float u, float v, float depth) {
+  const float pos[2] = {x, y}, size[2] = {80, 16}, uv[4] = {u, v, u + 80, v + 16}, white[4] = {1, 1, 1, 1};
+  return hobiNewSprite(pos, size, uv, white, hobiWinTexture[HOBI_TEX_FTWIN], depth);
 }
 
 void hobiFTDPanelWinClose(hobiFTDPanelWin* win) {
@@ -121,7 +132,7 @@ void hobiFTDPanelWinStep(hobiFTDPanelWin* win, void (*draw)()) {
   switch (win->state) {
     case kPanelOpening:
       if (hobiAnimFTDFrame(&win->panel, 0) == 1) {
-        if (win->footer >= 0) Gxo2DSetSpriteDisp(win->footer, 1);
+        ShowOwn(win, 1);
         win->panel.animStep = 0;  // the closing zoom starts from its first step
         win->state = kPanelShown;
       }
@@ -129,15 +140,18 @@ void hobiFTDPanelWinStep(hobiFTDPanelWin* win, void (*draw)()) {
     case kPanelShown:
       draw();
       if (win->closeRequest) {
-        if (win->footer >= 0) Gxo2DSetSpriteDisp(win->footer, 0);
+        ShowOwn(win, 0);
         win->state = kPanelClosing;
       }
       break;
     case kPanelClosing:
       if (hobiAnimFTDFrame(&win->panel, 1) == 1) {
         hobiReleaseFTDFrame(&win->panel);
-        if (win->footer >= 0) Gxo2DClearSprite(win->footer);
-        win->footer = -1;
+        for (int32_t i = 0; i < win->ownCount; i++) {
+          if (win->own[i] >= 0) Gxo2DClearSprite(win->own[i]);
+          win->own[i] = -1;
+        }
+        win->ownCount = 0;
         win->state = kPanelDone;
       }
       break;

@@ -35,20 +35,24 @@ int32_t hobiAnimFTDFrame(hobiFTDFrame* frame, int32_t direction);
 void hobiHideFTDFrame(hobiFTDFrame* frame);
 void hobiReleaseFTDFrame(hobiFTDFrame* frame);
 
-// A panel window on the frame: the frame and a footer label under it (the close key's picture), which
-// zooms open, stays shown and zooms closed on request. States: closed, opening, shown, closing, and
-// closed with the request cleared on the next step.
+// A panel window on the frame with sprites of its own (captions, marks), which zooms open, shows its
+// sprites, stays shown and, on request, hides them and zooms closed. States: closed, opening, shown,
+// closing, and closed with the request cleared on the next step.
+constexpr int32_t kHobiFTDPanelSprites = 8;
 struct hobiFTDPanelWin {
   hobiFTDFrame panel;
-  int32_t footer;
+  int32_t own[kHobiFTDPanelSprites];
+  int32_t ownCount;
   int32_t state;
   int32_t closeRequest;
 };
 void hobiFTDPanelWinClear(hobiFTDPanelWin* win);
-// Builds the frame of `rows` rows at (x, y) and the footer at (footerX, footerY) one step above the
-// frame, both hidden, and starts the opening zoom.
-void hobiFTDPanelWinOpen(hobiFTDPanelWin* win, int32_t rows, float x, float y, float depth, float footerX,
-                         float footerY);
+// Builds the frame of `rows` rows at (x, y), hidden, and starts the opening zoom.
+void hobiFTDPanelWinOpen(hobiFTDPanelWin* win, int32_t rows, float x, float y, float depth);
+// A hidden sprite of the window's own, shown with the open frame and released with it.
+void hobiFTDPanelWinAdd(hobiFTDPanelWin* win, int32_t sprite);
+// An 80 x 16 label of the panels' picture (the close key's at (96, 176)), hidden.
+int32_t hobiFTDLabelSprite(float x, float y, float u, float v, float depth);
 // Asks a window that opens or is shown to close.
 void hobiFTDPanelWinClose(hobiFTDPanelWin* win);
 // One frame; `draw` draws the window's texts while it is shown (also on the frame the close begins).

@@ -569,7 +569,8 @@ int32_t kmhobiGetColorTherapySelect() { return gChart.select; }
 
 void kmhobiOpenColorTherapyResult(const char* title, const char* text) {
   if (gResult.win.state != kClosed) return;
-  hobiFTDPanelWinOpen(&gResult.win, 5, 56, 48, -7, 200, 208);
+  hobiFTDPanelWinOpen(&gResult.win, 5, 56, 48, -7);
+  hobiFTDPanelWinAdd(&gResult.win, hobiFTDLabelSprite(200, 208, 96, 176, -6));
   // Titles and texts are data: kept and drawn as they are, cut to their buffers.
   std::snprintf(gResult.title, sizeof gResult.title, "%s", title != nullptr ? title : "");
   std::snprintf(gResult.text, 256, "%s", text != nullptr ? text : "");

@@ -15,6 +15,7 @@
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiOpeningWin.h"
+#include "game/menu/hobiPsyTestWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraTag.h"
@@ -472,7 +473,7 @@ int32_t scpPsyTestResultOpen(int32_t pc) {
   const uint8_t* text =
       scpDataRecord(kPsyTraitTexts + uint64_t(kPsyTraitText) * uint32_t(E.work_common), kPsyTraitText);
   if (E.work_common < 0 || text == nullptr) return scpRefuse(pc, "psychology trait text", E.work_common);
-  kmhobiOpenPsyResult("", Slot(text, 0, kPsyTraitText).c_str());
+  kmhobiOpenPsyResult("", Slot(text, 0, kPsyTraitText).c_str(), 1);
   return scpFrameEnd(pc);
 }
 

@@ -136,3 +136,10 @@ TEST(WindowsOverTheField, TheStatusWindows) {
   ExpectScene("status", 30, "22 tap:right\n26 tap:right\n", "status-fortune");
   ExpectScene("soulstatus", 20);
 }
+
+// The psychology test windows: a picture question with the cursor moved to the last row, and a
+// trait's result page with two marks.
+TEST(WindowsOverTheField, ThePsychologyTestWindows) {
+  ExpectScene("psy-picture", 30, "20 tap:up\n");
+  ExpectScene("psy-result", 50);
+}

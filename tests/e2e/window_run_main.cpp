@@ -17,6 +17,8 @@
 // the date and today's ranking over the opening picture.
 // "--scene status" opens the status window on its profile page (the pad script flips the pages),
 // "--scene soulstatus" the guardian angel's soul status.
+// the date and today's ranking over the opening picture; "--scene psy-picture" a psychology test's
+// picture question of three rows and "--scene psy-result" a trait's result page.
 #include <cstring>
 #include <string>
 
@@ -31,6 +33,7 @@
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
+#include "game/menu/hobiPsyTestWin.h"
 #include "game/menu/hobiSendMessage.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/menu/hobiTarotWin.h"
@@ -136,6 +139,15 @@ void OpenWindows() {
     kmbixSetGuardAngelHP(12);
     kmbixSetGuardAngelExp(80);
     kmhobiOpenSoulStatus();
+    return;
+  }
+  if (strcmp(scene, "psy-picture") == 0) {
+    kmhobiOpenPsyPicture("森の中の小屋<n>海辺の灯台<n>山の上の城", 3, 31, 62);
+    return;
+  }
+  if (strcmp(scene, "psy-result") == 0) {
+    kmhobiOpenPsyResult(kmhobiGetPsyTraitName(6),
+                        "まわりと力を合わせるのが得意です。<n>みんなの意見をまとめる役にも向いています。", 2);
     return;
   }
   if (strcmp(scene, "save") == 0) {
