@@ -1,9 +1,14 @@
 // The least each co-op stand-in does until its module is built (see CoopPending.h).
 #include "game/coop/CoopPending.h"
 
+#include "game/coop/bixLanPlay.h"
+#include "game/coop/bixLanState.h"
 #include "gxo/GxoDebug.h"
 
-void bixCallBackThroughDoor(int32_t, int32_t, int32_t) { GxoPrintf("*=*=*=* CallBack Through the Door.\n"); }
-void bixLanPlaceRocks() {}
-void bixLanClearRocks() {}
+void bixCallBackThroughDoor(int32_t map, int32_t, int32_t) {
+  if (bixLanIsState(25))
+    kmbixLanDoorCallBack(map);
+  else
+    GxoPrintf("*=*=*=* CallBack Through the Door.\n");
+}
 void bixLanApplyDempa(int32_t) {}

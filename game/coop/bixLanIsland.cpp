@@ -9,6 +9,8 @@
 #include "game/coop/CoopPending.h"
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanLink.h"
+#include "game/coop/bixLanPlay.h"
+#include "game/coop/bixLanRock.h"
 #include "game/coop/bixLanState.h"
 #include "game/coop/hobiLanName.h"
 #include "game/coop/qujLanAvatar.h"
@@ -17,6 +19,8 @@
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
+#include "game/hobi/hobiChoiceWin.h"
+#include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/state/qujGrid.h"
 #include "game/state/wemItem.h"
@@ -38,6 +42,9 @@ constexpr int32_t kSeAppear = 195;
 constexpr int32_t kTimeoutLimit = 210;      // frames without records before a partner is gone
 constexpr int32_t kTimeoutDoorLimit = 900;  // the same while the partner passes a door
 constexpr float kPi = 3.1416f;
+constexpr int32_t kEffectReceived = 19;
+constexpr int32_t kSeReceived = 20;
+constexpr int32_t kMotionWithdraw = 18;
 
 int32_t MessageTimer = 0;
 
@@ -57,19 +64,37 @@ float Wrap(float a) {
   return a;
 }
 
-void ShowMessage(const char* text) {
+bool IsMember(const PeerInfo& e) { return e.state == BIX_PEER_ESTABLISHED || e.state == BIX_PEER_IN_ROOM; }
+
+void Point(float out[4], const K5WVector& v) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+  out[3] = 1.0f;
+}
+
+}  // namespace
+
+void bixLanShowMessage(const char* text) {
+  bixLanModule* m = bixLanGetModule();
+  std::snprintf(m->message, sizeof m->message, "%s", text);
   kmhobiOpenMsgWin(text);
   MessageTimer = 150;
 }
 
-void TickMessage() {
+int32_t bixLanMessageQuiet() { return MessageTimer < 100 || kmhobiGetMsgWinStat() == 0 ? 1 : 0; }
+
+void bixLanCloseWindows() {
+  kmhobiCloseDialog();
+  kmhobiCloseDialog2();
+  kmhobiCloseChoiceWin();
+  bixLanCloseMenus();
+}
+
+void bixLanTickMessage() {
   if (MessageTimer <= 0) return;
   if (--MessageTimer == 0) kmhobiCloseMsgWin();
 }
-
-bool IsMember(const PeerInfo& e) { return e.state == BIX_PEER_ESTABLISHED || e.state == BIX_PEER_IN_ROOM; }
-
-}  // namespace
 
 void bixInitLanIsland() {
   bixLanModule* m = bixLanGetModule();
@@ -98,6 +123,7 @@ void bixInitLanIsland() {
   } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL && (s == 24 || s == 25)) {
     bixLanBeginPlay();
     bixLanSetState(25);
+    bixLanCreateRock();
   } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL && m->errorPending) {
     bixLanSetState(29);
   } else {
@@ -122,6 +148,7 @@ void bixLanBeginPlay() {
   kmStatusFlags |= KM_STATUS_LAN;
   kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LANBUSY);
   if (m->pdp[1] <= 0) bixLanPdpCreate(1);
+  if (m->state != 25) bixLanResetDeals();  // the first entry of this play
   bixLanSetAction(0);
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     m->avatar[slot] = -1;
@@ -197,6 +224,10 @@ void bixLanExchangePlayers() {
       m->refused++;
       continue;
     }
+    // A record no newer than one already taken (doubled, replayed or overtaken) is dropped.
+    if (m->seqSeen[slot] && (int16_t)(uint16_t)(record.seq - m->seqIn[slot]) <= 0) continue;
+    m->seqSeen[slot] = 1;
+    m->seqIn[slot] = record.seq;
     m->players[slot] = record;
     m->peers[slot].timeout = 0;
     bixLanNoteMoveStep(slot);
@@ -210,6 +241,7 @@ void bixLanExchangePlayers() {
       const int32_t target = (int32_t)(frame % 10) / 2;
       if (target != own && IsMember(m->peers[target])) {
         m->peers[target].timeout = (int16_t)(m->peers[target].timeout + 10);
+        m->players[own].seq = ++m->seqOut;
         sceNetAdhocPdpSend(m->pdp[1], m->peers[target].mac, BIX_LAN_PLAYER_PORT, &m->players[own],
                            (int)sizeof(bixLanPlayer), 0, 1);
       }
@@ -231,17 +263,60 @@ void bixLanSetAction(int32_t action) {
   GxoPrintf("** Action changed:%d\n", action);
   m->action = action;
   if (m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS) m->players[m->ownSlot].action = (uint8_t)action;
+  const uint32_t both = KM_STATUS_EVENT | KM_STATUS_LANBUSY;
   switch (action) {
     case 0:
-      kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LANBUSY);
+      kmStatusFlags &= ~both;
       qujPlayerSetHoldMotion(0);
       break;
+    case 1:
+      kmStatusFlags |= KM_STATUS_EVENT;
+      bixLanHideRockPieces();
+      bixLanCloseMenus();
+      break;
+    case 3:
+    case 4:
+    case 6:
+    case 9:
+    case 14:
+    case 15:
+    case 20: kmStatusFlags |= both; break;
+    case 5:
+    case 7:
+      kmStatusFlags = (kmStatusFlags & ~KM_STATUS_EVENT) | KM_STATUS_LANBUSY;
+      bixLanShowMessage(action == 5 ? "アイテムを渡したい人に近づいてください" : "名刺を渡したい人に近づいてください");
+      break;
+    case 8: kmStatusFlags = (kmStatusFlags & ~KM_STATUS_EVENT) | KM_STATUS_LANBUSY; break;
+    case 10:
+    case 16:
+      kmStatusFlags |= both;
+      bixLanShowMessage(action == 10 ? "アイテムが受け取られるのを待っています" : "名刺が受け取られるのを待っています");
+      m->actionWait = 0;
+      break;
+    case 11:
+    case 17:
     case 21:
       m->actionWait = 0;
-      kmStatusFlags |= KM_STATUS_EVENT | KM_STATUS_LANBUSY;
+      kmStatusFlags |= both;
+      break;
+    case 12:
+    case 18: {
+      K5WVector hold;
+      qujPlayerGetHoldPos(&hold);
+      bixPlayEffect(kEffectReceived, &hold);
+      GxoPlaySE(kSeReceived);
+      kmStatusFlags |= KM_STATUS_LANBUSY;
+      break;
+    }
+    case 13:
+    case 19:
+      kmStatusFlags |= both;
+      qujPlayerPlayMotion(kMotionWithdraw, 0);
+      if (m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS) m->players[m->ownSlot].itemScale = 1.0f;
+      qujPlayerSetHoldMotion(0);
       break;
     case 22: kmStatusFlags |= KM_STATUS_LANBUSY; break;
-    default: break;
+    default: break;  // 2, 23
   }
 }
 
@@ -250,18 +325,19 @@ void bixLanIslandProc() {
   const int32_t own = m->ownSlot;
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     bixLanPlayer& p = m->players[slot];
+    bixLanCopyCardDisclosure(slot);
     if (slot == own) {
-      K5WVector pos;
+      K5WVector pos, hold;
       qujPlayerGetPos(&pos);
-      p.pos[0] = pos.x;
-      p.pos[1] = pos.y;
-      p.pos[2] = pos.z;
-      p.pos[3] = 1.0f;
+      qujPlayerGetHoldPos(&hold);
+      Point(p.pos, pos);
+      Point(p.hold, hold);
       p.rot = qujPlayerGetRotY();
       p.motion = (uint8_t)qujPlayerGetMotion();
-      p.map = (uint8_t)kmwemGetPlayerMapID();
-      p.partner = -1;
-      p.item = -1;
+      if (m->action != 3) p.map = (uint8_t)kmwemGetPlayerMapID();
+      bixLanUpdateRocks();
+      bixLanSettleDeals();
+      bixLanStepOwnAction();
       switch (m->action) {
         case 21:
           if (++m->actionWait > 30) {
@@ -279,6 +355,10 @@ void bixLanIslandProc() {
       continue;
     }
     if (!IsMember(m->peers[slot])) continue;
+    if (p.action == 0) {
+      p.partner = -1;
+      p.item = -1;
+    }
     char text[256];
     char name[BIX_LAN_NAME_CHARS + 1];
     std::memcpy(name, m->peers[slot].card.name, BIX_LAN_NAME_CHARS);
@@ -288,7 +368,7 @@ void bixLanIslandProc() {
         std::snprintf(
             text, sizeof text,
             m->peers[slot].timeout >= 211 ? "%sさんとの通信が切れました" : "%sさんは<n>集いの広場に帰りました", name);
-        ShowMessage(text);
+        bixLanShowMessage(text);
         m->leaveShown[slot] = 1;
       }
       p.action = 22;
@@ -297,7 +377,7 @@ void bixLanIslandProc() {
       p.action = 23;
     }
   }
-  TickMessage();
+  bixLanTickMessage();
 }
 
 void bixLanChooseDempa() {

@@ -1,6 +1,6 @@
 // Co-op island play, the part the state machine stands on: the field-entry and field-exit hooks, the
 // start of play, the portal, the player-record exchange with the partners' time-outs, and the own
-// actions of leaving. The exchanges of items and name cards and the rocks are not built yet.
+// actions of leaving. The hand-overs are in bixLanPlay.h.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,12 @@ void bixLanSetAction(int32_t action);
 void bixLanChooseDempa();
 // Every slot's carried item hidden (no item is carried yet).
 void bixLanHideAllHeldItems();
+// The message window with the text for 150 frames, and its count (once a frame in play).
+void bixLanShowMessage(const char* text);
+void bixLanTickMessage();
+// 1 when the message window is closed or its text has stood 50 frames.
+int32_t bixLanMessageQuiet();
+// The dialog, the yes/no dialog, the choice window, the main menu and the island map closed.
+void bixLanCloseWindows();
 // The name of an item (Shift-JIS).
 const char* bixLanItemName(int32_t item);

@@ -117,6 +117,22 @@ struct bixLanModule {
   bixLanPlayer players[BIX_LAN_PEERS];  // the player records in play, the own one at the own slot
   float moveStep[BIX_LAN_PEERS];        // a partner's walking speed towards its last received place
 
+  // Hand-overs. A giver has at most one offer that the taker has not settled yet: its taker slot (-1
+  // none), its number (per taker slot, one more for each offer) and the item it gives (-1 a name card).
+  // The giver's item leaves the belongings only when the taker's record says it took that offer.
+  uint8_t dealCount[BIX_LAN_PEERS];
+  int32_t dealTaker;
+  uint8_t dealNumber;
+  int32_t dealItem;
+  int32_t offerItem;   // the item held out (wemItemID), -1 none
+  int32_t takeItem;    // the item a taker is about to receive (wemItemID)
+  int32_t timeUpDone;  // the end of the play time was shown
+  int32_t doorMap;     // where the door being passed leads
+  char message[256];   // the last text of the auto-closing message window
+  uint16_t seqOut;     // the own record number
+  uint16_t seqIn[BIX_LAN_PEERS];
+  uint8_t seqSeen[BIX_LAN_PEERS];
+
   // What a partner's island passed on at the start (shown back in the plaza).
   char dempaName[BIX_LAN_NAME_CHARS + 1];
   int32_t dempaTree;

@@ -8,6 +8,7 @@
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
+#include "game/coop/bixLanRock.h"
 #include "game/coop/hobiLanCntDwn.h"
 #include "game/coop/hobiLanName.h"
 #include "game/coop/qujLanAvatar.h"
@@ -545,6 +546,11 @@ void Step(bixLanModule* m) {
 }  // namespace
 
 void kmbixSetCoopImport(const kmCoopImport* import) { gImport = import; }
+
+void bixLanCloseMenus() {
+  CloseMainMenu();
+  CloseIslandMap();
+}
 
 void bixLanSetState(int32_t state) {
   bixLanModule* m = bixLanGetModule();

@@ -29,6 +29,8 @@ enum : int32_t {
 };
 
 void bixLanSetState(int32_t state);
+// The main menu and the island map closed (through the functions the game handed down).
+void bixLanCloseMenus();
 int32_t bixLanGetState();
 int32_t bixLanIsState(int32_t state);
 void bixLanUtilityConnectCompleted();

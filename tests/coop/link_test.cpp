@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "coop/LockstepFrame.h"
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
@@ -115,35 +116,23 @@ class CoopLink : public ::testing::Test {
   }
   // Every console ends the frame; then each runs its co-op frame.
   void Step(int frames = 1) {
-    for (int f = 0; f < frames; f++) {
-      std::vector<std::thread> ends;
-      for (auto& c : consoles_)
-        if (!c->killed)
-          ends.emplace_back([&c] {
-            PlatformAdhocUse(c->link);
-            PlatformAdhocEndFrame();
-          });
-      for (auto& t : ends) t.join();
-      GxoSystemInfo.frameCount = ++frame_;
-      for (auto& c : consoles_) {
-        if (c->killed) continue;
-        Use(*c);
-        bixLanDrainMatchingEvents();
-        bixLanUpdateLeaving();
-        bixLanModule* m = c->module.get();
-        if (m->matchingId == 0) continue;
-        if (!m->child) {
-          bixLanCancelDenied();
-          for (int32_t s = 1; s < BIX_LAN_PEERS; s++) {
-            if (m->peers[s].state == BIX_PEER_REQUESTED) bixLanSelectGuest(s, &m->ownProfile);
-            if (m->peers[s].state == BIX_PEER_ESTABLISHED) m->peers[s].state = BIX_PEER_IN_ROOM;
-          }
-        } else if (bixLanGetState() == 11) {
-          bixLanAgeRooms();
+    RunLockstepFrames(consoles_, &frame_, frames, [this](Console& c) {
+      Use(c);
+      bixLanDrainMatchingEvents();
+      bixLanUpdateLeaving();
+      bixLanModule* m = c.module.get();
+      if (m->matchingId == 0) return;
+      if (!m->child) {
+        bixLanCancelDenied();
+        for (int32_t s = 1; s < BIX_LAN_PEERS; s++) {
+          if (m->peers[s].state == BIX_PEER_REQUESTED) bixLanSelectGuest(s, &m->ownProfile);
+          if (m->peers[s].state == BIX_PEER_ESTABLISHED) m->peers[s].state = BIX_PEER_IN_ROOM;
         }
-        if (bixLanSyncPeerTable() == 1 && frame_ % 10 == 0 && m->missCount == 0) c->tables++;
+      } else if (bixLanGetState() == 11) {
+        bixLanAgeRooms();
       }
-    }
+      if (bixLanSyncPeerTable() == 1 && frame_ % 10 == 0 && m->missCount == 0) c.tables++;
+    });
   }
   std::vector<std::unique_ptr<Console>> consoles_;
   uint32_t frame_ = 0;

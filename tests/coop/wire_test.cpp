@@ -223,12 +223,17 @@ TEST(CoopWire, PlayerRecordGoldenBytes) {
   p.lost = 0x04;
   for (int a = 0; a < 9; a++) p.hits[a] = uint8_t(a + 1);
   p.broken[1] = 1;
+  p.seq = 0x1234;
+  p.deal = 7;
+  p.dealTo = 2;
+  p.answer[4] = 9;
+  p.taken = 0x10;
   const std::vector<uint8_t> want =
       Hex("0000803f 000020c0 0000c842 0000803f"
           "0000003f 00000000 000080bf 0000803f"
           "db0f4940 0000803f c702 ffff ff 2e 03 15 2d 04"
           "010203040506070809 000100000000000000"
-          "000000000000000000000000");
+          "3412 07 02 0000000009 10 0000");
   EXPECT_EQ(Bytes(p), want);
   bixLanPlayer read;
   ASSERT_EQ(bixLanReadPlayer(want.data(), 80, &read), BIX_RECORD_OK);
@@ -318,6 +323,8 @@ TEST(CoopWire, ReadersRefuseMalformedRecords) {
       {"map 255 in a door", kPlayer, [](Sound& s) { s.player.map = 255; }, 0, BIX_RECORD_OK},
       {"offered item -2", kPlayer, [](Sound& s) { s.player.item = -2; }, 0, BIX_RECORD_RANGE},
       {"lost mask bit 5", kPlayer, [](Sound& s) { s.player.lost = 0x20; }, 0, BIX_RECORD_RANGE},
+      {"offer to slot 5", kPlayer, [](Sound& s) { s.player.dealTo = 6; }, 0, BIX_RECORD_RANGE},
+      {"taken mask bit 5", kPlayer, [](Sound& s) { s.player.taken = 0x20; }, 0, BIX_RECORD_RANGE},
       {"broken seen 2", kPlayer, [](Sound& s) { s.player.broken[8] = 2; }, 0, BIX_RECORD_RANGE},
       {"position NaN", kPlayer, [nan](Sound& s) { s.player.pos[0] = nan; }, 0, BIX_RECORD_FLOAT},
       {"hold infinite", kPlayer, [inf](Sound& s) { s.player.hold[2] = inf; }, 0, BIX_RECORD_FLOAT},

@@ -1,0 +1,533 @@
+// Co-op island play: the hand-overs of items and name cards between partners and the end of the time.
+#include "game/coop/bixLanPlay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "game/coop/bixLanIsland.h"
+#include "game/coop/bixLanLink.h"
+#include "game/coop/bixLanRock.h"
+#include "game/coop/hobiLanCntDwn.h"
+#include "game/coop/hobiLanName.h"
+#include "game/coop/qujLanAvatar.h"
+#include "game/events/bixEffect.h"
+#include "game/events/bixUtil.h"
+#include "game/field/qujPad.h"
+#include "game/field/qujPlayer.h"
+#include "game/hobi/hobiDialog.h"
+#include "game/state/hobiBottleMail.h"
+#include "game/state/wemItem.h"
+#include "game/state/wemPlayer.h"
+#include "gxo/GxoDebug.h"
+#include "gxo/GxoSfx.h"
+#include "gxo/kmMain.h"
+
+namespace {
+
+enum Action : int32_t {
+  kFree = 0,
+  kTimeUp = 1,
+  kEndBanner = 2,
+  kDoor = 3,
+  kItemOffer = 4,
+  kItemHeldOut = 5,
+  kCardOffer = 6,
+  kCardHeldOut = 7,
+  kApproach = 8,
+  kItemConfirm = 9,
+  kItemWait = 10,
+  kItemTakerWait = 11,
+  kItemReceived = 12,
+  kItemShrink = 13,
+  kGiveUp = 14,
+  kCardConfirm = 15,
+  kCardWait = 16,
+  kCardTakerWait = 17,
+  kCardReceived = 18,
+  kCardShrink = 19,
+  kRockHit = 20,
+  kLeaving = 21
+};
+
+constexpr float kFacingRange = 64.0f;
+enum : int32_t { kGiveWaitLimit = 90 /* frames a giver waits for the taker */, kEndBannerSeconds = 3 };
+const char kError[] = "えらー";
+
+bool IsMember(const PeerInfo& e) { return e.state == BIX_PEER_ESTABLISHED || e.state == BIX_PEER_IN_ROOM; }
+bool Pressed(uint32_t bit) { return (qujPadState.pressed[0] & bit) != 0; }
+
+bool Gone(const bixLanModule* m, int32_t slot) {
+  return slot < 0 || slot >= BIX_LAN_PEERS || !IsMember(m->peers[slot]) || m->players[slot].action >= kLeaving ||
+         m->leaveState[slot] != 0;
+}
+
+const char* Name(const bixLanModule* m, int32_t slot) {
+  static char name[BIX_LAN_NAME_CHARS + 1];
+  name[0] = 0;
+  if (slot >= 0 && slot < BIX_LAN_PEERS) {
+    std::memcpy(name, m->peers[slot].card.name, BIX_LAN_NAME_CHARS);
+    name[BIX_LAN_NAME_CHARS] = 0;
+  }
+  return name;
+}
+
+void Say(const char* format, const char* a = "", const char* b = "") {
+  char text[256];
+  std::snprintf(text, sizeof text, format, a, b);
+  bixLanShowMessage(text);
+}
+
+bixLanPlayer& Own(bixLanModule* m) { return m->players[m->ownSlot]; }
+
+// The taker's answer to the offer of giver slot g: settled once, never changed afterwards.
+void Answer(bixLanModule* m, int32_t g, uint8_t deal, bool taken) {
+  bixLanPlayer& own = Own(m);
+  own.answer[g] = deal;
+  if (taken)
+    own.taken = (uint8_t)(own.taken | (1u << g));
+  else
+    own.taken = (uint8_t)(own.taken & ~(1u << g));
+}
+
+// The giver's offer the own console has still to settle, when giver slot g holds one out to it.
+bool OpenOfferFrom(const bixLanModule* m, int32_t g) {
+  const bixLanPlayer& gp = m->players[g];
+  return gp.deal != 0 && gp.dealTo == m->ownSlot + 1 && m->players[m->ownSlot].answer[g] != gp.deal;
+}
+
+void TurnToSlot(const bixLanModule* m, int32_t slot) {
+  K5WVector p{m->players[slot].pos[0], m->players[slot].pos[1], m->players[slot].pos[2], 1.0f};
+  qujPlayerTurnToPoint(&p);
+}
+
+void Ask(const char* format, const char* name) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, name);
+  kmhobiOpenDialog2Hold(text);
+}
+
+// The held question answered with circle: 1 yes, 0 no, -1 not yet.
+int32_t Answered() {
+  if (!Pressed(QUJ_PAD_CIRCLE)) return -1;
+  const int32_t yes = kmhobiGetDialog2Select() == 0 ? 1 : 0;
+  kmhobiCloseDialog2();
+  return yes;
+}
+
+// A new offer to the taker: its number, kept until the taker settles it.
+void OpenDeal(bixLanModule* m, int32_t taker, int32_t item) {
+  uint8_t n = (uint8_t)(m->dealCount[taker] + 1);
+  if (n == 0) n = 1;
+  m->dealCount[taker] = n;
+  m->dealTaker = taker;
+  m->dealNumber = n;
+  m->dealItem = item;
+  Own(m).deal = n;
+  Own(m).dealTo = (uint8_t)(taker + 1);
+}
+
+const char* ItemName(int32_t item) { return bixLanItemName(item); }
+
+// The item a giver's record holds out: its value read as a model id first, then as a sub id.
+int32_t OfferedItem(int16_t value) {
+  const int32_t byModel = kmwemConvIDModel2ItemData(value);
+  return byModel >= 0 ? byModel : kmwemConvIDSub2ItemData(value);
+}
+
+// The giver's step while it waits for the taker (actions 10 and 16).
+void GiverWaits(bixLanModule* m, int32_t heldOut, int32_t shrink, const char* failed) {
+  const int32_t t = Own(m).partner;
+  if (t < 0 || m->players[t].partner != m->ownSlot) {
+    bixLanSetAction(heldOut);
+  } else if (m->dealTaker < 0) {
+    // The taker settled the offer: taken (bixLanSettleDeals said so and cleared the held item) or not.
+    if (Own(m).item < 0) {
+      bixLanSetAction(kFree);
+    } else {
+      bixLanShowMessage(failed);
+      bixLanSetAction(shrink);
+    }
+  } else if (m->actionWait > kGiveWaitLimit) {
+    bixLanShowMessage(failed);
+    bixLanSetAction(shrink);
+  }
+  m->actionWait++;
+}
+
+// The giver's step while it holds something out (actions 5 and 7).
+void GiverHoldsOut(bixLanModule* m, int32_t shrink, int32_t confirm, const char* stopped, const char* question) {
+  if (Pressed(QUJ_PAD_CROSS)) {
+    bixLanShowMessage(stopped);
+    bixLanSetAction(shrink);
+    return;
+  }
+  const int32_t action = bixLanFindFacingPartner(m->ownSlot);
+  const int32_t t = Own(m).partner;
+  // One offer at a time: the last one must be settled first.
+  if (action == kApproach && m->players[t].partner == m->ownSlot && m->dealTaker < 0) {
+    TurnToSlot(m, t);
+    Ask(question, Name(m, t));
+    OpenDeal(m, t, confirm == kItemConfirm ? m->offerItem : -1);
+    bixLanSetAction(confirm);
+  }
+}
+
+// The giver's question answered (actions 9 and 15).
+void GiverConfirms(bixLanModule* m, int32_t wait, int32_t shrink, const char* notGiven, const char* notGivenTo,
+                   const char* stopped) {
+  const int32_t yes = Answered();
+  if (yes < 0) return;
+  const int32_t t = Own(m).partner;
+  if (yes == 0) {
+    bixLanShowMessage(stopped);
+    bixLanSetAction(shrink);
+  } else if (t >= 0 && m->players[t].partner == m->ownSlot) {
+    bixLanSetAction(wait);
+  } else {
+    const char* name = Name(m, t);
+    if (name[0])
+      Say(notGivenTo, name);
+    else
+      bixLanShowMessage(notGiven);
+    bixLanSetAction(shrink);
+  }
+}
+
+// The taker's step while it waits for the giver's yes (actions 11 and 17): the offer is taken (the
+// answer first, so that it is never taken twice) when the giver waits for it to be taken.
+void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, int32_t received, const char* notReceived) {
+  const int32_t me = m->ownSlot;
+  const int32_t t = Own(m).partner;
+  if (t < 0 || m->players[t].partner != me) {
+    bixLanSetAction(kFree);
+  } else if (m->players[t].action == giverWaits && OpenOfferFrom(m, t)) {
+    Answer(m, t, m->players[t].deal, true);
+    if (received == kItemReceived) {
+      kmwemAddPlayerItemOne(m->takeItem);
+      Say("%sさんから<n>%sを受け取りました", Name(m, t), ItemName(m->takeItem));
+    } else {
+      hobiNameCard card;
+      bixLanUnpackNameCard(&m->peers[t].card, &card);
+      kmhobiAddNCBData(&card);
+      Say("%sさんから<n>名刺を受け取りました", Name(m, t));
+    }
+    bixLanSetAction(received);
+  } else if (Pressed(QUJ_PAD_CROSS) || m->players[t].action != giverAsks) {
+    Say(notReceived, Name(m, t));
+    bixLanSetAction(kFree);
+  }
+}
+
+void Shrink(bixLanModule* m) {
+  bixLanPlayer& own = Own(m);
+  own.itemScale = own.itemScale - 0.1f < 0.0f ? 0.0f : own.itemScale - 0.1f;
+  if (!qujPlayerIsMotionPlaying()) {
+    own.item = -1;
+    m->offerItem = -1;
+    bixLanSetAction(kFree);
+  }
+}
+
+}  // namespace
+
+void kmbixLanGiveItem(int32_t item) {
+  bixLanModule* m = bixLanGetModule();
+  if (m->ownSlot < 0 || m->ownSlot >= BIX_LAN_PEERS) return;
+  const int32_t sub = kmwemGetItemDataSubID(item);
+  Own(m).item = (int16_t)(sub >= 0 ? sub : kmwemGetItemDataModelID(item));
+  m->offerItem = item;
+  bixLanSetAction(kItemOffer);
+}
+
+void kmbixLanGiveNameCard() {
+  bixLanModule* m = bixLanGetModule();
+  if (m->ownSlot < 0 || m->ownSlot >= BIX_LAN_PEERS) return;
+  bixLanSetCardDisclosure();
+  bixLanSetAction(kCardOffer);
+}
+
+void kmbixLanDoorCallBack(int32_t map) {
+  bixLanModule* m = bixLanGetModule();
+  GxoPrintf("*=*=*=* CallBack Through the Door.\n");
+  m->doorMap = map;
+  if (m->action == kItemHeldOut && m->ownSlot >= 0) {
+    Own(m).item = -1;
+    m->offerItem = -1;
+  }
+  bixLanSetAction(kDoor);
+}
+
+void bixLanSetCardDisclosure() {
+  bixLanModule* m = bixLanGetModule();
+  if (m->ownSlot < 0 || m->ownSlot >= BIX_LAN_PEERS) return;
+  const hobiNameCard* card = kmhobiUpdateNameCard();
+  uint8_t bits = 0;
+  for (int32_t k = 0; k < 6; k++)
+    if (card->open[k]) bits = (uint8_t)(bits | (1u << k));
+  Own(m).open = bits;
+}
+
+void bixLanCopyCardDisclosure(int32_t slot) {
+  bixLanModule* m = bixLanGetModule();
+  if (slot < 0 || slot >= BIX_LAN_PEERS) return;
+  m->peers[slot].card.open = m->players[slot].open;
+}
+
+int32_t kmbixLanGetMemberNum() {
+  const bixLanModule* m = bixLanGetModule();
+  int32_t n = 0;
+  for (const PeerInfo& e : m->peers)
+    if (IsMember(e)) n++;
+  return n;
+}
+
+int32_t bixLanGetMemberSlot(int32_t n) {
+  const bixLanModule* m = bixLanGetModule();
+  if (n == 0) return m->ownSlot;
+  int32_t k = 0;
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
+    if (slot == m->ownSlot || !IsMember(m->peers[slot])) continue;
+    if (++k == n) return slot;
+  }
+  return -1;
+}
+
+const char* kmbixLanGetMemberName(int32_t n) {
+  const int32_t slot = bixLanGetMemberSlot(n);
+  return slot < 0 ? kError : Name(bixLanGetModule(), slot);
+}
+
+const char* kmbixLanGetMemberType(int32_t n) {
+  const int32_t slot = bixLanGetMemberSlot(n);
+  if (slot < 0) return kError;
+  const char* name = qujLanPsyTypeName(bixLanGetModule()->peers[slot].profile[0]);
+  return name ? name : kError;
+}
+
+float kmbixLanGetMemberAffinity(int32_t n) {
+  const bixLanModule* m = bixLanGetModule();
+  if (n <= 0 || n > BIX_LAN_PEERS - 1 || m->ownSlot < 0 || m->ownSlot >= BIX_LAN_PEERS) return 0.0f;
+  return std::trunc(m->peers[m->ownSlot].affinity[n - 1]);
+}
+
+int32_t bixLanFindFacingPartner(int32_t slot) {
+  bixLanModule* m = bixLanGetModule();
+  if (slot < 0 || slot >= BIX_LAN_PEERS) return -1;
+  bixLanPlayer& me = m->players[slot];
+  const K5WVector from{me.pos[0], me.pos[1], me.pos[2], 1.0f};
+  const K5WVector rot{0.0f, me.rot, 0.0f, 0.0f};
+  int32_t best = -1;
+  float bestDistance = kFacingRange;
+  for (int32_t other = 0; other < BIX_LAN_PEERS; other++) {
+    if (other == slot || Gone(m, other) || m->players[other].map != me.map) continue;
+    const bixLanPlayer& o = m->players[other];
+    const K5WVector to{o.pos[0], o.pos[1], o.pos[2], 1.0f};
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    if (distance < bestDistance && kmbixIsInFrontOf(&from, &rot, &to, kFacingRange)) {
+      best = other;
+      bestDistance = distance;
+    }
+  }
+  me.partner = (int16_t)best;
+  return best < 0 ? -1 : m->players[best].action;
+}
+
+int32_t bixLanIsGiverInFront(float range) {
+  bixLanModule* m = bixLanGetModule();
+  const bixLanPlayer& me = m->players[m->ownSlot];
+  const K5WVector from{me.pos[0], me.pos[1], me.pos[2], 1.0f};
+  const K5WVector rot{0.0f, me.rot, 0.0f, 0.0f};
+  for (int32_t other = 0; other < BIX_LAN_PEERS; other++) {
+    if (other == m->ownSlot || Gone(m, other) || m->players[other].map != me.map) continue;
+    const bixLanPlayer& o = m->players[other];
+    if (o.action != kItemHeldOut && o.action != kCardHeldOut && o.action != kItemWait && o.action != kCardWait)
+      continue;
+    const K5WVector to{o.pos[0], o.pos[1], o.pos[2], 1.0f};
+    if (kmbixIsInFrontOf(&from, &rot, &to, range)) return 1;
+  }
+  return 0;
+}
+
+void bixLanResetDeals() {
+  bixLanModule* m = bixLanGetModule();
+  std::memset(m->dealCount, 0, sizeof m->dealCount);
+  std::memset(m->seqSeen, 0, sizeof m->seqSeen);
+  m->dealTaker = -1;
+  m->dealNumber = 0;
+  m->dealItem = -1;
+  m->offerItem = -1;
+  m->takeItem = -1;
+  m->timeUpDone = 0;
+  if (m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS) {
+    bixLanPlayer& own = Own(m);
+    std::memset(own.answer, 0, sizeof own.answer);
+    own.taken = 0;
+    own.deal = 0;
+    own.dealTo = 0;
+    own.item = -1;
+    own.partner = -1;
+  }
+}
+
+void bixLanSettleDeals() {
+  bixLanModule* m = bixLanGetModule();
+  const int32_t me = m->ownSlot;
+  if (me < 0 || me >= BIX_LAN_PEERS) return;
+  bixLanPlayer& own = Own(m);
+  // As taker: an offer held out to this console that it is not about to take is declined for good.
+  for (int32_t g = 0; g < BIX_LAN_PEERS; g++) {
+    if (g == me || !OpenOfferFrom(m, g)) continue;
+    const int32_t ga = m->players[g].action;
+    const bool asking = ga == kItemConfirm || ga == kItemWait || ga == kCardConfirm || ga == kCardWait;
+    const bool engaged =
+        own.partner == g && (m->action == kApproach || m->action == kItemTakerWait || m->action == kCardTakerWait);
+    if (Gone(m, g) || !asking || !engaged) Answer(m, g, m->players[g].deal, false);
+  }
+  // As giver: the own offer ends when the taker settled it or is gone.
+  const int32_t t = m->dealTaker;
+  if (t >= 0) {
+    const bixLanPlayer& tp = m->players[t];
+    if (tp.answer[me] == m->dealNumber) {
+      if (tp.taken & (1u << me)) {
+        if (m->dealItem >= 0) {
+          kmwemDelPlayerItemOne(m->dealItem);
+          Say("%sさんに<n>%sを渡しました", Name(m, t), ItemName(m->dealItem));
+        } else {
+          Say("%sさんに名刺を渡しました", Name(m, t));
+        }
+        own.item = -1;
+        m->offerItem = -1;
+      }
+      m->dealTaker = -1;
+    } else if (Gone(m, t)) {
+      m->dealTaker = -1;  // the item stays with the giver
+    }
+  }
+  own.deal = m->dealTaker >= 0 ? m->dealNumber : 0;
+  own.dealTo = (uint8_t)(m->dealTaker + 1);
+}
+
+void bixLanStepOwnAction() {
+  bixLanModule* m = bixLanGetModule();
+  const int32_t me = m->ownSlot;
+  if (me < 0 || me >= BIX_LAN_PEERS) return;
+  bixLanPlayer& own = Own(m);
+  const int32_t a = m->action;
+  switch (a) {
+    case kItemHeldOut:
+    case kCardHeldOut:
+    case kApproach:
+    case kItemConfirm:
+    case kItemWait:
+    case kItemTakerWait:
+    case kItemReceived:
+    case kGiveUp:
+    case kCardConfirm:
+    case kCardWait:
+    case kCardTakerWait: qujPlayerSetHoldMotion(1); break;
+    default: break;
+  }
+  const int32_t t = own.partner;
+  switch (a) {
+    case kFree:
+      own.partner = -1;
+      own.item = -1;
+      own.map = (uint8_t)kmwemGetPlayerMapID();
+      if (!m->timeUpDone && kmhobiIsLANCntDwnActive() && kmhobiGetLANCntDwnLeft() == 0) {
+        m->timeUpDone = 1;
+        bixLanSetAction(kTimeUp);
+      } else if (kmbixIsActionPressed(Pressed(QUJ_PAD_CIRCLE) ? 1 : 0)) {
+        if (bixLanStartRockHit()) {
+          bixLanSetAction(kRockHit);
+        } else if (bixLanIsGiverInFront(kFacingRange)) {
+          bixLanSetAction(kApproach);
+          qujPlayerSetHoldMotion(1);
+        }
+      }
+      break;
+    case kTimeUp:
+      if (!(kmStatusFlags & KM_STATUS_MENU)) {
+        kmhobiOpenLANEnd(kEndBannerSeconds);
+        bixLanSetAction(kEndBanner);
+      }
+      break;
+    case kEndBanner:
+      if (!kmhobiIsLANEndOpen()) bixLanSetAction(kFree);
+      break;
+    case kDoor:
+      own.map = BIX_LAN_MAP_IN_DOOR;
+      if (kmwemGetPlayerMapID() == m->doorMap) bixLanSetAction(kFree);
+      break;
+    case kItemOffer: bixLanSetAction(kItemHeldOut); break;
+    case kItemHeldOut:
+      GiverHoldsOut(m, kItemShrink, kItemConfirm, "アイテムを渡すのをやめました", "%sさんに<n>アイテムを渡しますか？");
+      break;
+    case kCardOffer:
+      own.item = BIX_LAN_NAME_CARD_ITEM;
+      bixLanSetAction(kCardHeldOut);
+      break;
+    case kCardHeldOut:
+      GiverHoldsOut(m, kCardShrink, kCardConfirm, "名刺を渡すのをやめました", "%sさんに<n>名刺を渡しますか？");
+      break;
+    case kApproach: {
+      const int32_t pa = bixLanFindFacingPartner(me);
+      const int32_t p = own.partner;
+      if (pa < 0 || m->players[p].partner != me) {
+        bixLanSetAction(kFree);
+      } else if ((pa == kItemConfirm || pa == kItemWait) && OpenOfferFrom(m, p)) {
+        // Also an offer already waiting: the record of its question was lost.
+        TurnToSlot(m, p);
+        m->takeItem = OfferedItem(m->players[p].item);
+        if (m->takeItem < 0 || kmwemTestAddPlayerItemOne(m->takeItem) < 0) {
+          Say("持ち物がいっぱいです<n>%sをもらうことは出来ません", ItemName(m->takeItem));
+          bixLanSetAction(kGiveUp);
+        } else {
+          Say("%sさんから<n>%sをもらおうとしています", Name(m, p), ItemName(m->takeItem));
+          bixLanSetAction(kItemTakerWait);
+        }
+      } else if ((pa == kCardConfirm || pa == kCardWait) && OpenOfferFrom(m, p)) {
+        TurnToSlot(m, p);
+        if (!kmhobiCanAddNCB()) {
+          bixLanShowMessage("これ以上名刺を持てません");
+          bixLanSetAction(kGiveUp);
+        } else {
+          Say("%sさんから<n>名刺をもらおうとしています", Name(m, p));
+          bixLanSetAction(kCardTakerWait);
+        }
+      }
+      break;
+    }
+    case kItemConfirm:
+      GiverConfirms(m, kItemWait, kItemShrink, "アイテムを渡せませんでした", "%sさんに<n>アイテムを渡せませんでした",
+                    "アイテムを渡すのをやめました");
+      break;
+    case kItemWait: GiverWaits(m, kItemHeldOut, kItemShrink, "アイテムを渡せませんでした"); break;
+    case kItemTakerWait:
+      TakerWaits(m, kItemWait, kItemConfirm, kItemReceived, "%sさんから<n>アイテムを受け取れませんでした");
+      break;
+    case kItemReceived:
+    case kCardReceived: {
+      const int32_t holding = a == kItemReceived ? kItemWait : kCardWait;
+      if (t < 0 || m->players[t].partner != me || m->players[t].action != holding)
+        bixLanSetAction(a == kItemReceived ? kItemShrink : kCardShrink);
+      break;
+    }
+    case kItemShrink:
+    case kCardShrink: Shrink(m); break;
+    case kGiveUp: bixLanSetAction(kFree); break;
+    case kRockHit:
+      if (bixLanStepRockHit()) bixLanSetAction(kFree);
+      break;
+    case kCardConfirm:
+      GiverConfirms(m, kCardWait, kCardShrink, "名刺を渡せませんでした", "%sさんに<n>名刺を渡せませんでした",
+                    "名刺を渡すのをやめました");
+      break;
+    case kCardWait: GiverWaits(m, kCardHeldOut, kCardShrink, "名刺を渡せませんでした"); break;
+    case kCardTakerWait:
+      TakerWaits(m, kCardWait, kCardConfirm, kCardReceived, "%sさんから<n>名刺を受け取れませんでした");
+      break;
+    default: break;
+  }
+}
