@@ -226,7 +226,10 @@ void StepAtRock() {
     case BIX_ROCK_REWARD: {
       rk.timer--;
       const float t = static_cast<float>(rk.timer);
-      PlaceCamera(bixRandSigned(0.3f * t), bixRandSigned(0.3f * t));
+      // two statements: the draws come in the same order with every compiler
+      const float dx = bixRandSigned(0.3f * t);
+      const float dz = bixRandSigned(0.3f * t);
+      PlaceCamera(dx, dz);
       if (r.reward >= 0) {
         K5WVector rot{};
         qujObjectGetRot(r.reward, &rot);
