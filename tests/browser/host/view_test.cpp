@@ -118,6 +118,47 @@ TEST_F(ViewTest, ScrollOfASmallPageStaysAtTheOrigin) {
   EXPECT_EQ(y, 1000 - kH);
 }
 
+// A frame repaints only its pending rectangle, through its paint callback, in content coordinates;
+// what the callback draws stays inside the frame on the screen.
+TEST_F(ViewTest, FramesPaintTheirPendingRectangleInContentCoordinates) {
+  struct Paint {
+    int calls = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+  } paint;
+  wgt_Node* frame = wgt_createFrame(
+      root_,
+      [](wgt_Node*, gc_Obj* gc, void* data, int x, int y, int w, int h) {
+        auto* p = static_cast<Paint*>(data);
+        *p = Paint{p->calls + 1, x, y, w, h};
+        gc_setColor(gc, 255, 0, 0);
+        gc_fillRect(gc, -1000, -1000, 3000, 3000);
+        gc_setColor(gc, 0, 0, 255);
+        gc_fillRect(gc, 5, 7, 1, 1);  // the content's point (5, 7): the frame's top-left pixel
+        return 0;
+      },
+      &paint);
+  wgt_setPosition(frame, 10, 20);
+  wgt_setSize(frame, 100, 50);
+  wgt_setContentSize(frame, 400, 400);
+  Frame(0, 0, 0);
+  pixels_.assign(pixels_.size(), 0);
+  wgt_setScrollPos(frame, 5, 7);
+  Frame(0, 0, 0);
+  ASSERT_EQ(paint.calls, 1);
+  EXPECT_EQ((std::vector<int>{paint.x, paint.y, paint.w, paint.h}), (std::vector<int>{5, 7, 100, 50}));
+  const uint16_t red = 0x801F, blue = 0xFC00;
+  EXPECT_EQ(Px(10, 20), blue);
+  EXPECT_EQ(Px(11, 20), red);
+  EXPECT_EQ(Px(109, 69), red);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{9, 20}, {10, 19}, {110, 69}, {109, 70}}) {
+    EXPECT_EQ(Px(x, y), 0) << x << "," << y;
+  }
+  // Nothing pending: the next redraw leaves the frame's pixels alone.
+  view_requestRedraw();
+  Frame(0, 0, 0);
+  EXPECT_EQ(paint.calls, 1);
+}
+
 TEST_F(ViewTest, HitTestSkipsDisabledWidgetsWithTheirChildren) {
   wgt_Node* outer = wgt_createButton(root_, "big", nullptr, 0);
   wgt_setSize(outer, 100, 100);
