@@ -2,7 +2,7 @@
 // has the Hoshidake group on the meadow, the player walks up to them with the pad and presses circle,
 // their script (the sample disc's quiz) asks three questions from its file, the pad moves the choice
 // cursor and answers, the correct and wrong marks show, and the score lands in its work variable and
-// in the closing words.
+// in the closing words. The sample disc's psychology test runs the same way with its pages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/hobiPsyTestWin.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
 #include "game/state/voraEventFlag.h"
@@ -26,9 +27,9 @@ constexpr int32_t kHoshidake = 296;
 
 class QuizRun : public FieldFixture {
  protected:
-  // Lays out the day with the Hoshidake group (their script is the quiz, number 12) standing on the
-  // meadow of map 22, and enters the map.
-  void Enter() {
+  // Lays out the day with the Hoshidake group standing on the meadow of map 22 with a script (the quiz,
+  // number 12, unless another is given), and enters the map.
+  void Enter(int32_t script = 12) {
     srand(29);
     kmvoraClearNPCLayoutTime();
     kmvoraInitNPCDayStart();
@@ -43,7 +44,7 @@ class QuizRun : public FieldFixture {
     r.map = 22;
     r.x = 20;
     r.y = 20;
-    r.script = 12;
+    r.script = script;
     r.resident = 20;
     EnterAfterTheWipe(22);
   }
@@ -129,6 +130,54 @@ TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
   EXPECT_EQ(voraScript.work_common2, 2);
   EXPECT_EQ(voraScript.work_common3, 3);
   EXPECT_EQ(voraScript.work_num, 2);  // the closing words tell it through <NUM>
+  Press("circle");
+  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
+  EXPECT_FALSE(voraScriptState.running);
+}
+
+// The sample disc's psychology test (script 14): two questions answered in the choice window, a third
+// with two pictures answered with down and circle, each answer's explanation page closed with cross,
+// and the result page of the analysed trait closed with circle.
+TEST_F(QuizRun, TheSamplePsychologyTestWithItsPicturesAndPages) {
+  Enter(14);
+  WalkUpAndTalk();
+  ASSERT_TRUE(UntilTyped());  // the greeting
+  Press("circle");
+  for (int q = 0; q < 3; q++) {
+    SCOPED_TRACE(q);
+    for (int i = 0; i < 10; i++) kmFrameLoopOnce();
+    ASSERT_TRUE(UntilTyped());  // the question
+    Press("circle");
+    if (q < 2) {
+      for (int i = 0; i < 200 && kmhobiIsChoiceWinOpen() != 1; i++) kmFrameLoopOnce();
+      ASSERT_EQ(kmhobiIsChoiceWinOpen(), 1);
+      for (int i = 0; i < 10; i++) kmFrameLoopOnce();
+    } else {
+      for (int i = 0; i < 200 && kmhobiGetPsyPictureState() != 2; i++) kmFrameLoopOnce();
+      ASSERT_EQ(kmhobiGetPsyPictureState(), 2);
+      EXPECT_EQ(hobiPsyGetView().pictureRows, 2);
+      Press("down");
+      EXPECT_EQ(kmhobiGetPsyPictureCursor(), 1);
+    }
+    Press("circle");
+    for (int i = 0; i < 10; i++) kmFrameLoopOnce();
+    ASSERT_TRUE(UntilTyped());  // the words after the answer
+    Press("circle");
+    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != 1; i++) kmFrameLoopOnce();
+    ASSERT_EQ(kmhobiGetPsyAnswerStat(), 1);
+    for (int i = 0; i < 5; i++) kmFrameLoopOnce();
+    Press("cross");
+    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != 0; i++) kmFrameLoopOnce();
+    ASSERT_EQ(kmhobiGetPsyAnswerStat(), 0);
+  }
+  EXPECT_EQ(voraScript.work_select, 1);  // the second picture
+  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != 1; i++) kmFrameLoopOnce();
+  ASSERT_EQ(kmhobiGetPsyResultStat(), 1);
+  for (int i = 0; i < 30; i++) kmFrameLoopOnce();
+  Press("circle");
+  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != 0; i++) kmFrameLoopOnce();
+  EXPECT_EQ(kmhobiGetPsyResultStat(), 0);
+  ASSERT_TRUE(UntilTyped());  // the closing words
   Press("circle");
   for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
   EXPECT_FALSE(voraScriptState.running);
