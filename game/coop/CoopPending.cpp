@@ -11,4 +11,3 @@ void bixCallBackThroughDoor(int32_t map, int32_t, int32_t) {
   else
     GxoPrintf("*=*=*=* CallBack Through the Door.\n");
 }
-void bixLanApplyDempa(int32_t) {}

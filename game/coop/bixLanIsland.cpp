@@ -22,7 +22,9 @@
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/state/bixSaveData.h"
 #include "game/state/qujGrid.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
@@ -42,6 +44,7 @@ constexpr int32_t kSeAppear = 195;
 constexpr int32_t kTimeoutLimit = 210;      // frames without records before a partner is gone
 constexpr int32_t kTimeoutDoorLimit = 900;  // the same while the partner passes a door
 constexpr float kPi = 3.1416f;
+constexpr int32_t kFruitItem[8] = {3, 4, 5, 6, 7, 8, 9, 10};  // the item of each extra fruit kind
 constexpr int32_t kEffectReceived = 19;
 constexpr int32_t kSeReceived = 20;
 constexpr int32_t kMotionWithdraw = 18;
@@ -399,7 +402,27 @@ void bixLanChooseDempa() {
   GxoPrintf("!!**!!**!! DEMPA Decided srcid=%d -> dstid = %d\n", src, own);
   std::memcpy(m->dempaName, m->peers[src].card.name, BIX_LAN_NAME_CHARS);
   m->dempaName[BIX_LAN_NAME_CHARS] = 0;
-  bixLanApplyDempa(src);
+  const PeerInfo& from = m->peers[src];
+  const PeerInfo& self = m->peers[own];
+  // A tree seed and a fruit come over from an island of another sex or blood type.
+  if (from.card.sex != self.card.sex || from.card.blood != self.card.blood) {
+    const int32_t tree = from.profile[3];
+    if (!kmbixGetTreeKindFlag(tree)) {
+      kmbixSetTreeKindFlag(tree, 1);
+      m->dempaTree = 1;
+    }
+    const int32_t fruit = from.profile[5];
+    if (!kmvoraGetFruitFlag(fruit)) {
+      kmvoraSetFruitFlag(fruit);
+      m->dempaFruit = kFruitItem[fruit];
+    }
+  }
+  // A butterfly comes over from an island of another star sign.
+  const int32_t sign = from.profile[4];
+  if (from.card.horoscope != self.card.horoscope && !kmbixGetDempaFlag(sign)) {
+    kmbixSetDempaFlag(sign, 1);
+    m->dempaButterfly = 1;
+  }
 }
 
 void bixLanHideAllHeldItems() {}

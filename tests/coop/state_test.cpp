@@ -15,6 +15,8 @@
 #include "game/field/qujPad.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/kmGame.h"
+#include "game/state/bixSaveData.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDialog.h"
 #include "gxo/GxoSystem.h"
@@ -334,6 +336,52 @@ TEST_F(CoopState, TheLeaveQuestionInThePlaza) {
   kmhobiSetDialog2Select(1);  // yes
   Frame(QUJ_PAD_CIRCLE);
   EXPECT_EQ(bixLanGetState(), 34);
+}
+
+// At the start a partner's island passes on what the own one lacks: a tree seed and a fruit from an
+// island of another sex or blood type, a butterfly from one of another star sign. Back in the plaza the
+// three messages come one at a time, each after the last one closed, before the plaza's script.
+TEST_F(CoopState, APartnersIslandPassesOnASeedAFruitAndAButterfly) {
+  module_.ownSlot = 0;
+  Member(0, BIX_PEER_IN_ROOM, 2, "ME", ownMac_);
+  Member(1, BIX_PEER_IN_ROOM, 2, "YOU");
+  PeerInfo& own = module_.peers[0];
+  PeerInfo& other = module_.peers[1];
+  own.card.sex = 0;
+  own.card.blood = 0;
+  own.card.horoscope = 3;
+  other.card.sex = 1;
+  other.card.blood = 2;
+  other.card.horoscope = 7;
+  other.profile[3] = 5;  // tree kind: blood type 2 x 2 + sex 1
+  other.profile[4] = 7;  // star sign
+  other.profile[5] = 6;  // extra fruit kind
+  kmbixSetTreeKindFlag(5, 0);
+  kmvoraSetFruitFlagValue(6, 0);
+  kmbixSetDempaFlag(7, 0);
+  bixLanChooseDempa();
+  EXPECT_EQ(kmbixGetTreeKindFlag(5), 1);
+  EXPECT_EQ(kmvoraGetFruitFlag(6), 1);
+  EXPECT_EQ(kmbixGetDempaFlag(7), 1);
+  const std::string fruit = bixLanItemName(9);
+  const std::string lines[3][2] = {{"YOUの島から", "新たな育つ木の種が飛んできた！"},
+                                   {"YOUの島から", fruit + "が伝わった！"},
+                                   {"YOUの島から", "新種の蝶々が飛んできた！"}};
+  kmwemSetPlayerMapID(BIX_LAN_MAP_PLAZA);
+  bixLanSetState(5);
+  Frame();  // the wipe opens
+  for (const auto& want : lines) {
+    Frame();
+    EXPECT_EQ(bixLanGetState(), 5);
+    EXPECT_EQ(DialogLine(0), want[0]);
+    EXPECT_EQ(DialogLine(1), want[1]);
+    CloseDialog();
+  }
+  // Passed on once: a second start with the same partner brings nothing new.
+  bixLanChooseDempa();
+  EXPECT_EQ(module_.dempaTree, 0);
+  EXPECT_EQ(module_.dempaFruit, -1);
+  EXPECT_EQ(module_.dempaButterfly, 0);
 }
 
 }  // namespace
