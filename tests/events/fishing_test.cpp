@@ -237,7 +237,9 @@ TEST_F(FishingTest, ALineSetTodayBitesAfterTheDayChangeAndBringsUpTheCatch) {
   ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
   EXPECT_EQ(DialogText(), quj_test::Sjis("魚が釣れた"));
   Tap("cross");
-  // the fish drops back into the sea and the coin is paid
+  // the fish drops back into the sea, the coin hangs in its place (a golden picture), and is paid
+  ASSERT_GT(RunUntil([] { return Kg()->state == BIX_KINGYO_DROP && Kg()->timer >= 0.3f; }), 0);
+  ExpectGoldenScreen("fishing-catch");
   ASSERT_GT(RunUntil([] { return Kg()->state == BIX_KINGYO_PLACE; }), 0);
   EXPECT_EQ(kmwemGetPlayerMoney(), money + 1000);
   EXPECT_FALSE(qujCharaIsVisible(Kg()->spot[kSpot].fish));
