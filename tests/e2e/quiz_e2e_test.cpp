@@ -2,7 +2,8 @@
 // has the Hoshidake group on the meadow, the player walks up to them with the pad and presses circle,
 // their script (the sample disc's quiz) asks three questions from its file, the pad moves the choice
 // cursor and answers, the correct and wrong marks show, and the score lands in its work variable and
-// in the closing words. The sample disc's psychology test runs the same way with its pages.
+// in the closing words. The sample disc's psychology test and colour therapy run the same way with their
+// windows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiPsyTestWin.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
@@ -178,6 +180,33 @@ TEST_F(QuizRun, TheSamplePsychologyTestWithItsPicturesAndPages) {
   for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != 0; i++) kmFrameLoopOnce();
   EXPECT_EQ(kmhobiGetPsyResultStat(), 0);
   ASSERT_TRUE(UntilTyped());  // the closing words
+  Press("circle");
+  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
+  EXPECT_FALSE(voraScriptState.running);
+}
+
+// The sample disc's colour therapy (script 15): the chart of two colours, down and circle choose the
+// second, and the result panel shows a text of that colour until circle closes it.
+TEST_F(QuizRun, TheSampleColourTherapyWithItsChartAndResult) {
+  Enter(15);
+  WalkUpAndTalk();
+  ASSERT_TRUE(UntilTyped());  // the greeting
+  Press("circle");
+  for (int i = 0; i < 200 && hobiOpeningGetView().chartState != 2; i++) kmFrameLoopOnce();
+  ASSERT_EQ(hobiOpeningGetView().chartState, 2);
+  Press("down");
+  EXPECT_EQ(kmhobiGetColorTherapySelect(), 1);
+  Press("circle");
+  EXPECT_EQ(voraScript.work_select, 1);
+  for (int i = 0; i < 200 && kmhobiGetColorTherapyResultStat() != 1; i++) kmFrameLoopOnce();
+  ASSERT_EQ(kmhobiGetColorTherapyResultStat(), 1);
+  EXPECT_EQ(hobiOpeningGetView().chartState, 0);  // the chart went once its sprites were free
+  for (int i = 0; i < 30; i++) kmFrameLoopOnce();
+  Press("circle");
+  for (int i = 0; i < 200 && kmhobiGetColorTherapyResultStat() != 0; i++) kmFrameLoopOnce();
+  EXPECT_EQ(kmhobiGetColorTherapyResultStat(), 0);
+  for (int i = 0; i < 10; i++) kmFrameLoopOnce();
+  ASSERT_TRUE(UntilTyped());  // the goodbye
   Press("circle");
   for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
   EXPECT_FALSE(voraScriptState.running);
