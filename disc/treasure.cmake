@@ -1,6 +1,7 @@
 # The treasure search's, the maze cave's and the golden statues' disc content (disc/treasure/): maps on
-# map 22's ground with their own field data, and the search items (model rows 172-196, the balls
-# b173-b197: one chest figure for all). Folders follow the model table (game/field/data/models.tsv).
+# map 22's ground with their own field data (4: the fourth search's hiding place; 46: statue 13's
+# pedestal; 88: golden statue 31's), the search items (model rows 172-196, the balls b173-b197: one chest figure for all) and
+# the statues' pedestal, plate and figures. Folders follow the model table (game/field/data/models.tsv).
 set(quj_treasure_src ${CMAKE_CURRENT_SOURCE_DIR}/treasure)
 set(quj_treasure_maps ${CMAKE_CURRENT_SOURCE_DIR}/maps)
 set(quj_treasure_outputs)
@@ -18,15 +19,10 @@ function(quj_treasure_model src out)
   set(quj_treasure_outputs ${quj_treasure_outputs} ${out_path} PARENT_SCOPE)
 endfunction()
 
-# quj_treasure_map(<map number> <field text>): the map on map 22's ground in every season's folder
-# with the field data of the text, and map 22's collision.
-function(quj_treasure_map n text)
-  string(LENGTH "${n}" len)
-  if(len EQUAL 1)
-    set(m m00${n})
-  else()
-    set(m m0${n})
-  endif()
+# quj_treasure_map(<map number> <map file name> <field text>): the map on map 22's ground in every
+# season's folder (named by the map's file name: map 88 is m106) with the field data of the text, and
+# map 22's collision.
+function(quj_treasure_map n m text)
   set(outs)
   foreach(season normal spring fall winter)
     set(d map/${season}/${m})
@@ -69,7 +65,17 @@ function(quj_treasure_map n text)
   set(quj_treasure_outputs ${quj_treasure_outputs} ${outs} PARENT_SCOPE)
 endfunction()
 
-quj_treasure_map(4 ${quj_treasure_src}/field04.txt)
+quj_treasure_map(4 m004 ${quj_treasure_src}/field04.txt)
+quj_treasure_map(46 m046 ${quj_treasure_src}/field46.txt)
+quj_treasure_map(88 m106 ${quj_treasure_src}/field88.txt)
+
+# the statues: pedestal (row 1668, o301), stand plate (row 1480, o113) and the statues of the forty
+# rows (rows 1561-1617, o194-o250), one figure each kind
+quj_treasure_model(${quj_treasure_src}/pedestal.mdl obj/o301/o301.k5r)
+quj_treasure_model(${quj_treasure_src}/plate.mdl obj/o113/o113.k5r)
+foreach(n RANGE 194 250)
+  quj_treasure_model(${quj_treasure_src}/statue.mdl obj/o${n}/o${n}.k5r)
+endforeach()
 
 foreach(n RANGE 173 197)
   quj_treasure_model(${quj_treasure_src}/chest.mdl ball/b${n}/b${n}.k5r)

@@ -12,7 +12,3 @@ void bixMayoiStartUp() {}
 void bixInitMayoi() {}
 void bixMayoiProc() {}
 void bixExitMayoi() {}
-void bixStatueStartUp() {}
-void bixFieldEnterStatue() {}
-void bixStatueProc() {}
-void bixExitStatue() {}

@@ -12,6 +12,7 @@
 #include "game/events/bixRock.h"
 #include "game/events/bixSagashi.h"
 #include "game/events/bixStarPiece.h"
+#include "game/events/bixStatue.h"
 #include "game/events/bixTree.h"
 #include "game/events/bixUranaisou.h"
 #include "gxo/GxoDebug.h"
@@ -48,7 +49,7 @@ BixModuleTable gameTable = {
     {"sagashi", bixSagashiStartUp, bixInitSagashi, nullptr, bixSagashiProc, bixExitSagashi},
     {"starpiece", bixStarPieceStartUp, bixInitStarPiece, nullptr, bixStarPieceProc, bixExitStarPiece},
     {"mayoi", bixMayoiStartUp, bixInitMayoi, nullptr, bixMayoiProc, bixExitMayoi},
-    {"statue", bixStatueStartUp, nullptr, bixFieldEnterStatue, bixStatueProc, bixExitStatue},
+    {"statue", bixStatueStartUp, nullptr, bixInitStatue, bixStatueProc, bixExitStatue},
     {"rock", bixRockStartUp, bixInitRock, nullptr, bixRockProc, bixExitRock},
     {"effect", bixEffectStartUp, bixInitEffect, nullptr, bixEffectProc, bixExitEffect},
     {"lanisland", nullptr, nullptr, nullptr, nullptr, nullptr},
