@@ -120,10 +120,6 @@ void SetUpRow(int32_t r, int32_t map) {
     qujObjectSetPos(one.pedestal, &pedestal);
     qujObjectSetVisible(one.pedestal, 1);
     qujObjectSetVisible(one.statue, 0);
-    if (statue >= 0) {
-      one.item = qujItemObjectCreate(qujGetModelInfo(kmwemGetItemDataSubID(kmwemConvIDStatue2ItemData(statue))));
-      if (one.item >= 0) qujItemObjectSetVisibleFlag(one.item, 0);
-    }
     kmqujGridSetCell(map, row.pedestalX, row.pedestalZ, kBixStatuePedestalModel, 0, 100, 100);
   }
   one.plate = qujObjectCreate(qujGetModelInfo(kBixStatuePlateModel), kObjType, kObjSection);
@@ -183,6 +179,11 @@ void Step() {
     return;
   }
   kmwemDelPlayerItemOne(item);
+  // the carried statue's item object is made when it is taken out, so that an untouched pedestal
+  // keeps no slot of the item objects' pool
+  bixStatueOne& one = Current();
+  if (one.item < 0) one.item = qujItemObjectCreate(qujGetModelInfo(kmwemGetItemDataSubID(item)));
+  if (one.item >= 0) qujItemObjectSetVisibleFlag(one.item, 0);
   kmbixPlayerSetMotion(16, 0);
   sm.timer = 0;
   sm.state = BIX_STATUE_PLACING;
@@ -221,13 +222,15 @@ void Place() {
     if (s > 1.0f) s = 1.0f;
     const K5WVector scale = V(s, s, s);
     qujItemObjectSetScale(one.item, &scale);
-    qujItemObjectSetVisibleFlag(one.item, sm.timer < 64);
+    qujItemObjectSetVisibleFlag(one.item, 1);
   }
   K5WVector at{};
   if (sm.timer == 50) kmbixPlayerSetMotion(19, 0);
   if (sm.timer == 64) {
     bixPlayEffect(19, &hold);
     GxoPlaySE(192);
+    if (one.item >= 0) qujItemObjectDelete(one.item);
+    one.item = -1;
   }
   if (sm.timer == 72) {
     PedestalPoint(&at, 20);

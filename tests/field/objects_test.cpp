@@ -67,8 +67,9 @@ TEST_F(Objects, TheMapObjectTable) {
 TEST_F(Objects, TheMapObjectPoolFillsTheSpareRecordWhenFull) {
   int32_t used = 0;
   for (qujObjectID i = 0; i < QUJ_OBJECT_MAX; i++) used += qujObjectIsUsed(i);
-  EXPECT_EQ(used, 63);  // the map's 13 trees, 2 rocks, the house and its five doors with their markers,
-                        // the hidden effect of a resident (259) and the field effects' 36 prepared models
+  EXPECT_EQ(used, 72);  // the map's 13 trees, 2 rocks, the house and its five doors with their markers,
+                        // the hidden effect of a resident (259), the field effects' 36 prepared models and
+                        // the three statues' pedestals, plates and hidden statues
   std::vector<qujObjectID> made;
   for (int32_t i = used; i < QUJ_OBJECT_MAX; i++)
     made.push_back(qujObjectCreate(qujGetModelInfo(1426), GXO_MEM_SECTION, 6));
