@@ -241,4 +241,25 @@ TEST(CoopE2e, BothArriveOnTheCoopIslandThroughALossyLink) {
   EXPECT_EQ(c.back(), 25) << Print(c);
 }
 
+// Three processes: two guests find the room and join it, the owner starts, all three arrive on the
+// co-op island.
+TEST(CoopE2e, AnOwnerAndTwoGuestsArriveTogether) {
+  Hub hub({"--members", "3"});
+  ASSERT_GT(hub.port(), 0);
+  Console parent{"parent", "02:00:00:00:00:01",
+                 "80 tap:circle\n100 dialog:ok\n200-330 up\n331-352 left\n"
+                 "480 tap:circle\n500 tap:left\n501 tap:up\n510 tap:circle\n",
+                 1200, "1200"};
+  const std::string guestPad = "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n";
+  Console first{"first", "02:00:00:00:00:02", guestPad, 1200, "1200"};
+  Console second{"second", "02:00:00:00:00:03", guestPad, 1200, "1200"};
+  RunTogether(&hub, {&parent, &first, &second});
+  for (const Console* k : {&parent, &first, &second}) {
+    const std::vector<int> states = k->States();
+    EXPECT_TRUE(Passes(states, {20, 22, 23, 24, 25})) << k->name << ": " << Print(states);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), 25) << k->name << ": " << Print(states);
+  }
+}
+
 }  // namespace
