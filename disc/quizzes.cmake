@@ -1,6 +1,6 @@
 # The question games of the sample disc: script files PSP_GAME/USRDIR/data/script/NAME.scb assembled by
-# tools/scbasm from disc/quizzes/NAME.sca (a quiz, a certification exam, a psychology test and a colour
-# therapy with their questions and texts in the data area).
+# tools/scbasm from disc/quizzes/NAME.sca (a quiz, a certification exam, a psychology test, a colour
+# therapy and a two-choice quiz with their questions and texts in the data area).
 set(quj_quiz_outputs)
 file(GLOB quj_quiz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/quizzes/*.sca)
 foreach(src IN LISTS quj_quiz_sources)

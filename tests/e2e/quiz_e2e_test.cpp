@@ -2,8 +2,8 @@
 // has the Hoshidake group on the meadow, the player walks up to them with the pad and presses circle,
 // their script (the sample disc's quiz) asks three questions from its file, the pad moves the choice
 // cursor and answers, the correct and wrong marks show, and the score lands in its work variable and
-// in the closing words. The sample disc's psychology test and colour therapy run the same way with their
-// windows.
+// in the closing words. The sample disc's psychology test, colour therapy and two-choice quiz against the
+// count-down run the same way with their windows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiPsyTestWin.h"
 #include "game/script/voraNPC.h"
@@ -85,6 +86,7 @@ class QuizRun : public FieldFixture {
     }
     return false;
   }
+  void TwoChoiceQuiz(bool answer);
   int32_t npc_ = -1;
 };
 
@@ -211,5 +213,39 @@ TEST_F(QuizRun, TheSampleColourTherapyWithItsChartAndResult) {
   for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
   EXPECT_FALSE(voraScriptState.running);
 }
+
+// The sample disc's two-choice quiz against the count-down (script 16): answered right in time with the
+// pad, or left to run out.
+void QuizRun::TwoChoiceQuiz(bool answer) {
+  Enter(16);
+  WalkUpAndTalk();
+  ASSERT_TRUE(UntilTyped());  // the greeting
+  Press("circle");
+  for (int i = 0; i < 200 && hobiOpeningGetView().quizState != 2; i++) kmFrameLoopOnce();
+  ASSERT_EQ(hobiOpeningGetView().quizState, 2);
+  for (int i = 0; i < 10; i++) kmFrameLoopOnce();
+  EXPECT_GT(kmhobiGetCountDownLeft(), 0);
+  if (answer) {
+    if (voraScript.quiz_answer == 1) Press("down");
+    EXPECT_EQ(kmhobiGetQuiz2Select(), voraScript.quiz_answer);
+    Press("circle");
+    EXPECT_EQ(voraScript.work_common, 1);
+    EXPECT_EQ(voraScript.work_common2, 1);
+  } else {
+    for (int i = 0; i < 400 && voraScript.work_common != 2; i++) kmFrameLoopOnce();
+    EXPECT_EQ(voraScript.work_common, 2);  // time over
+    EXPECT_EQ(kmhobiGetCountDownLeft(), 0);
+  }
+  for (int i = 0; i < 20; i++) kmFrameLoopOnce();
+  EXPECT_EQ(hobiOpeningGetView().quizState, 0);
+  ASSERT_TRUE(UntilTyped());  // right, or too bad
+  Press("circle");
+  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
+  EXPECT_FALSE(voraScriptState.running);
+}
+
+TEST_F(QuizRun, TheSampleTwoChoiceQuizAnsweredInTime) { TwoChoiceQuiz(true); }
+
+TEST_F(QuizRun, TheSampleTwoChoiceQuizTimesOut) { TwoChoiceQuiz(false); }
 
 }  // namespace
