@@ -347,6 +347,56 @@ TEST_F(ViewTest, KeyModeStepping) {
   EXPECT_TRUE(Codes().empty());
 }
 
+// Key mode: select becomes keys 162 and 163 and, on release, activation (128) for the widget that
+// had the focus at the press; the digit buttons become the digit characters on release.
+TEST_F(ViewTest, KeyModeKeysGoToTheFocus) {
+  Stop();
+  Start(0);
+  wgt_Node* button = wgt_createButton(root_, "b", nullptr, 0);
+  wgt_setFocusColor(button, 255, 0, 0);
+  wgt_setFocus(button, 1);
+  records().clear();
+  Frame(0, 0, kSelect);
+  EXPECT_EQ(button->pressed, 1);  // key 162 presses the button and goes no further
+  Frame(0, 0, 0);
+  EXPECT_EQ(button->pressed, 0);
+  Frame(0, 0, VIEW_BTN_DIGIT1 << 2);
+  Frame(0, 0, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{1000 + VIEW_KEY_ACTIVATE, 1000 + '3'}));
+  EXPECT_EQ(records()[0].target, button);
+  // A press whose focus moved away before the release activates nothing: the new focus only gets
+  // the release (163), which an input passes on.
+  wgt_Node* other = wgt_createInput(root_);
+  records().clear();
+  Frame(0, 0, kSelect);
+  wgt_setFocus(other, 1);
+  Frame(0, 0, 0);
+  EXPECT_EQ(Codes(), (std::vector<int>{1000 + VIEW_KEY_SELECT_UP}));
+}
+
+// A read-only text area scrolls by a line for each click in its 16-pixel strip.
+TEST_F(ViewTest, ReadOnlyTextAreasScrollFromTheirStrip) {
+  wgt_Node* area = wgt_createTextArea(root_);
+  wgt_setSize(area, 100, 40);
+  wgt_textareaSetReadOnly(area, 0);
+  wgt_textareaSetText(area, "1\n2\n3\n4\n5\n6\n7");
+  Frame(0, 0, 0);
+  ASSERT_EQ(area->lastTopLine, 3);  // six breaks, three lines shown
+  auto click = [&](int x, int y) {
+    Frame(x, y, 0);
+    Frame(x, y, kSelect);
+    Frame(x, y, 0);
+  };
+  for (int i = 0; i < 6; ++i) click(95, 35);
+  EXPECT_EQ(area->topLine, 3);
+  click(95, 3);
+  EXPECT_EQ(area->topLine, 2);
+  records().clear();
+  click(50, 20);  // outside the strip: the hook gets the click
+  EXPECT_EQ(area->topLine, 2);
+  EXPECT_EQ(Codes().back(), VIEW_EV_CLICK);
+}
+
 TEST_F(ViewTest, InputTextIsCutAtItsLimitWithoutTouchingTheCallersText) {
   wgt_Node* in = wgt_createInput(root_);
   wgt_inputSetMaxLength(in, 3);
