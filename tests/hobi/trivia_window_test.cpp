@@ -8,10 +8,12 @@
 
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
+#include "common/TempFiles.h"
 #include "game/menu/hobiMaximWin.h"
 #include "game/menu/hobiSightWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/voraJigsawData.h"
 #include "game/state/voraNewGame.h"
 #include "gxo/GxoDiscFixture.h"
 #include "tools/textdata/TextData.h"
@@ -251,6 +253,22 @@ TEST_F(TriviaWindow, TheSightZoomsInFadesAndZoomsOut) {
   EXPECT_EQ(kmhobiGetSightStat(), -1);
   for (int32_t i = 0; i < 25 && kmhobiGetSightStat() != 0; i++) hobiSightWinUpdate();
   EXPECT_EQ(kmhobiGetSightStat(), 0);
+}
+
+// The sample disc's trivia file: the first entry and the last chunk (kind 4, number 454) are reached
+// by walking the chunks; an entry the file does not hold gives an empty text.
+TEST(TriviaFile, TheSampleDiscsFirstAndLastEntries) {
+  const std::vector<uint8_t> file =
+      quj_test::ReadFile(std::string(QUJ_DISC_STAGE_PATH) + "/PSP_GAME/USRDIR/data/unchiku/unchiku.bin");
+  ASSERT_FALSE(file.empty());
+  const auto text = [&](int32_t kind, int32_t n) {
+    return std::string(kmvoraGetUnchikuTextSized(file.data(), uint32_t(file.size()), kind, n));
+  };
+  EXPECT_EQ(
+      text(0, 0),
+      Sjis("ヤシの実は海に浮かんで<n>何千キロも旅をすることがあるんだほ。<p>流れ着いた浜で芽を出すこともあるんだほ。"));
+  EXPECT_EQ(text(4, 454), Sjis("島の一日は、朝日にはじまって<n>夕日におわるんだほ。<p>今日も一日おつかれさまだほ。"));
+  EXPECT_EQ(text(4, 453), "");
 }
 
 }  // namespace
