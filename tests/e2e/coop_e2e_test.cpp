@@ -241,25 +241,38 @@ TEST(CoopE2e, BothArriveOnTheCoopIslandThroughALossyLink) {
   EXPECT_EQ(c.back(), 25) << Print(c);
 }
 
-// Three processes: two guests find the room and join it, the owner starts, all three arrive on the
-// co-op island.
-TEST(CoopE2e, AnOwnerAndTwoGuestsArriveTogether) {
-  Hub hub({"--members", "3"});
+// Three processes through a hub that loses a fifth of the packets, doubles some and reorders them:
+// two guests look for the room and the owner starts once they had time to join. A join may fail when
+// the matching's three tries are all lost; that guest then goes the error path back to the plaza.
+// The owner and every guest that joined arrive on the co-op island, and nobody is left hanging.
+TEST(CoopE2e, AnOwnerAndTwoGuestsMeetThroughALossyLink) {
+  Hub hub({"--members", "3", "--seed", "5", "--loss", "20", "--duplicate", "5", "--reorder"});
   ASSERT_GT(hub.port(), 0);
   Console parent{"parent", "02:00:00:00:00:01",
                  "80 tap:circle\n100 dialog:ok\n200-330 up\n331-352 left\n"
-                 "480 tap:circle\n500 tap:left\n501 tap:up\n510 tap:circle\n",
-                 1200, "1200"};
-  const std::string guestPad = "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n";
-  Console first{"first", "02:00:00:00:00:02", guestPad, 1200, "1200"};
-  Console second{"second", "02:00:00:00:00:03", guestPad, 1200, "1200"};
+                 "700 tap:circle\n720 tap:left\n721 tap:up\n730 tap:circle\n",  // once both could join
+                 1400, "1400"};
+  std::string guestPad = "80 tap:down\n84 tap:circle\n100 dialog:ok\n";
+  for (int f = 300; f <= 420; f += 30) guestPad += std::to_string(f) + " tap:circle\n";  // until a room is listed
+  for (int f = 600; f <= 1200; f += 40) guestPad += std::to_string(f) + " dialog:ok\n";  // an error's message
+  Console first{"first", "02:00:00:00:00:02", guestPad, 1400, "1400"};
+  Console second{"second", "02:00:00:00:00:03", guestPad, 1400, "1400"};
   RunTogether(&hub, {&parent, &first, &second});
-  for (const Console* k : {&parent, &first, &second}) {
+  const std::vector<int> p = parent.States();
+  EXPECT_TRUE(Passes(p, {18, 15, 20, 22, 23, 24, 25})) << Print(p);
+  EXPECT_EQ(p.back(), 25) << Print(p);
+  int arrived = 0;
+  for (const Console* k : {&first, &second}) {
     const std::vector<int> states = k->States();
-    EXPECT_TRUE(Passes(states, {20, 22, 23, 24, 25})) << k->name << ": " << Print(states);
     ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.back(), 25) << k->name << ": " << Print(states);
+    if (states.back() == 25) {
+      arrived++;
+      EXPECT_TRUE(Passes(states, {11, 19, 20, 22, 23, 24, 25})) << k->name << ": " << Print(states);
+    } else {
+      EXPECT_TRUE(Passes(states, {19, 28, 29, 31, 32, 33, 5})) << k->name << ": " << Print(states);
+    }
   }
+  EXPECT_GE(arrived, 1);
 }
 
 }  // namespace
