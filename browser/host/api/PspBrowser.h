@@ -163,6 +163,17 @@ int pspBrowserSetNotifyHook(pspBrowserNotifyHook hook, int value);
 // Kept over a restart.
 int pspBrowserAllowProcOrigin(const char* host);
 
+// Drawing helpers for the host: text with the browser's fonts into a picture buffer of its own (over
+// the view's drawing, browser/host/view/Draw.h). pspBrowserSetDrawTarget makes the buffer the drawing
+// target and enables the others when width and height are both non-zero, disables them otherwise; the
+// others return 0 while disabled. pspBrowserDrawTextBox wraps the text at the box width, stops at the
+// line limit (at least 1) as the bottom, and returns the line breaks the whole text needs.
+int pspBrowserSetDrawTarget(uint16_t* pixels, int width, int height);
+int pspBrowserSetDrawClip(int x, int y, int w, int h);
+int pspBrowserDrawText(int x, int y, const char* text, int length, int colour);
+int pspBrowserDrawTextBox(int x, int y, const char* text, int length, int colour, int width, int lineLimit);
+int pspBrowserDrawNothing();
+
 // Character helpers for the host, over the browser's conversions (browser/host/base/ChrConvert.h): the
 // output is written unterminated and a null output only counts; results are in bytes, and UCS-2 texts are
 // measured in bytes both ways (an odd last byte is left out). A null input or a length of 0 or less gives

@@ -374,6 +374,7 @@ int view_init(const view_Display* display) {
   ctl_setPatternSize(s);
   fnt_setMetrics(int(display->flags), s, s / 2, s);  // also empties the glyph ranges
   drw_setView(display->pixels, display->viewWidth, display->viewHeight);
+  drw_setHostTarget(nullptr, 0, 0);  // a host area of an earlier run is forgotten
   drw_resetTarget();
   drw_setOrigin(0, 0);
   memset(display->pixels, 0, size_t(display->bufferWidth) * size_t(display->bufferHeight) * 2);

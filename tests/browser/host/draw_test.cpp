@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "browser/host/api/PspBrowser.h"
 #include "tests/browser/host/ViewFixture.h"
 
 namespace quj_test {
@@ -124,6 +125,26 @@ TEST_F(DrawTest, ScaledBlocksTakeTheNearestSourcePixel) {
   drw_imageScaled(8, 10, 2, 2, 4, 4, block, DRW_BLOCK_OPAQUE);
   EXPECT_EQ(Px(9, 10), 0);
   EXPECT_EQ(Px(10, 10), 0x8002);
+}
+
+// The host's helpers draw into its own buffer, clipped to it, and only while a target is set.
+TEST_F(DrawTest, HostHelpersDrawIntoTheHostsBuffer) {
+  std::vector<uint16_t> own(16 * 8, 0);
+  EXPECT_EQ(pspBrowserDrawText(0, 0, "a", 1, kInk), 0);
+  ASSERT_EQ(pspBrowserSetDrawTarget(own.data(), 16, 8), 0);
+  pspBrowserSetDrawClip(2, 0, 100, 100);
+  EXPECT_EQ(pspBrowserDrawText(0, 0, "abc", 3, kInk), 0);
+  // "a" at 0-5 is clipped to 2-5, "b" fills 6-11, "c" at 12-17 is cut at the buffer's edge.
+  std::string row;
+  for (int x = 0; x < 16; ++x) row += own[size_t(x)] == (kInk | 0x8000) ? '#' : '.';
+  EXPECT_EQ(row, "..##############");
+  EXPECT_EQ(pspBrowserDrawTextBox(0, 0, "abcd", 4, kInk, 12, 8), 1);
+  EXPECT_EQ(pspBrowserDrawNothing(), 0);
+  for (uint16_t p : pixels_) ASSERT_NE(p, kInk | 0x8000);  // the view's buffer is untouched
+  ASSERT_EQ(pspBrowserSetDrawTarget(nullptr, 0, 0), 0);
+  own.assign(own.size(), 0);
+  EXPECT_EQ(pspBrowserDrawTextBox(0, 0, "abcd", 4, kInk, 12, 8), 0);
+  for (uint16_t p : own) ASSERT_EQ(p, 0);
 }
 
 TEST(ViewStart, UnusableDisplaysAreRefused) {
