@@ -51,8 +51,10 @@
 #include "game/hobi/hobiString.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiDiaryWin.h"
 #include "game/menu/hobiFTDWin.h"
+#include "game/menu/hobiIslandMapWin.h"
 #include "game/menu/hobiJigsawWin.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiNewspaperWin.h"
@@ -198,7 +200,7 @@ constexpr KmStateImport kState = {
     .debugPrintf = voraDebugPrintf,
     .resetGuardAngel = kmbixResetGuardAngel,
     .uranaisouDayStart = kmbixUranaisouDayStart,
-    .reloadCrossData = hobiReloadCrossData,
+    .reloadCrossData = kmhobiReloadDailyCross,
 };
 
 constexpr KmFieldImport kField = {
@@ -308,4 +310,5 @@ void kmInstallGame() {
   kmbixSetLanHooks(&kLanIsland, nullptr);
   kmbixSetGrassPanel(&kGrassPanel);
   kmbixSetCoopImport(&kCoop);
+  hobiCrosswordSetRefreshObjects(kmvoraRefreshCrossObjects);
 }

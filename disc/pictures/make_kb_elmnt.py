@@ -19,8 +19,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
+from unifont import glyph_pixels  # noqa: E402
 
-FONT = '/usr/share/unifont/unifont_jp.hex'
 W, H = 256, 512
 CLEAR = (0, 0, 0, 0)
 INK = (255, 255, 255, 255)
@@ -37,30 +37,9 @@ def put(x, y, c):
         pix[y][x] = c
 
 
-def load_font():
-    glyphs = {}
-    with open(FONT) as f:
-        for line in f:
-            code, _, bits = line.strip().partition(':')
-            glyphs[int(code, 16)] = bits
-    return glyphs
-
-
-GLYPHS = load_font()
-
-
 def glyph(ch, x0, y0):
     """Draws one character with a dark edge; returns its width."""
-    bits = GLYPHS.get(ord(ch))
-    if bits is None:
-        return 16
-    width = len(bits) // 4  # 32 hex digits: 8 wide, 64: 16 wide
-    on = set()
-    for row in range(16):
-        word = int(bits[row * width // 4:(row + 1) * width // 4], 16)
-        for col in range(width):
-            if word & (1 << (width - 1 - col)):
-                on.add((col, row))
+    width, on = glyph_pixels(ch)
     for (col, row) in on:
         for dx, dy in ((1, 0), (0, 1), (1, 1), (-1, 0), (0, -1)):
             if (col + dx, row + dy) not in on and 0 <= col + dx < width and 0 <= row + dy < 16:
@@ -73,7 +52,7 @@ def glyph(ch, x0, y0):
 
 def text(s, x, y, w=None):
     """Draws a text centred in a box of width w (or from x)."""
-    total = sum(len(GLYPHS.get(ord(c), '0' * 64)) // 4 for c in s)
+    total = sum(glyph_pixels(c)[0] for c in s)
     x0 = x + (w - total) // 2 if w else x
     for c in s:
         x0 += glyph(c, x0, y)

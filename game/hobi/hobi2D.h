@@ -57,6 +57,10 @@ int32_t hobiNewSprite(const float* pos, const float* size, const float* uv, cons
                       float depth);
 int32_t hobiNewSpriteRot(const float* pos, const float* size, const float* uv, const float* colour, int32_t tex,
                          uint8_t centre, float depth, float rotation);
+// The same from plain numbers, white at the given alpha: position, size, texel rectangle (left, top,
+// right, bottom), alpha, texture and sort key.
+int32_t hobiNewSpriteAt(float x, float y, float w, float h, float u0, float v0, float u1, float v1, float alpha,
+                        int32_t tex, float depth);
 // The sprite's size and position.
 void hobiGetSpriteRect(int32_t sprite, float* w, float* h, float* x, float* y);
 

@@ -104,6 +104,12 @@ int32_t hobiNewSprite(const float* pos, const float* size, const float* uv, cons
   return Gxo2DEntrySprite(tex, &s);
 }
 
+int32_t hobiNewSpriteAt(float x, float y, float w, float h, float u0, float v0, float u1, float v1, float alpha,
+                        int32_t tex, float depth) {
+  const float pos[2] = {x, y}, size[2] = {w, h}, uv[4] = {u0, v0, u1, v1}, colour[4] = {1, 1, 1, alpha};
+  return hobiNewSprite(pos, size, uv, colour, tex, depth);
+}
+
 int32_t hobiNewSpriteRot(const float* pos, const float* size, const float* uv, const float* colour, int32_t tex,
                          uint8_t centre, float depth, float rotation) {
   const int32_t id = hobiNewSprite(pos, size, uv, colour, tex, depth);

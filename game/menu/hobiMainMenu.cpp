@@ -23,6 +23,7 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiDiaryWin.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/state/tezRoom.h"
@@ -157,6 +158,53 @@ int32_t SwapUpdate() {
 }
 void SwapClose() { CloseList(gMenu.furnitureWin); }
 
+// Play: the list of collections and puzzles; its sub-pages open their windows.
+enum hobiPlayRow : int32_t { HOBI_PLAY_CROSSWORD = 0, HOBI_PLAY_JIGSAW = 1, HOBI_PLAY_STAR_PANEL = 2 };
+bool CoopPlay() { return (kmStatusFlags & KM_STATUS_LAN) != 0; }
+bool PlayRowRefused(int32_t row) {
+  if (gMenu.coopIslandAtOpening) {
+    if (row == HOBI_PLAY_CROSSWORD) return kmtezGetNetCrossWorldFlag() == 0 || CoopPlay();
+    if (row == HOBI_PLAY_JIGSAW) return CoopPlay();
+    return row >= HOBI_PLAY_STAR_PANEL;
+  }
+  return row == HOBI_PLAY_CROSSWORD && hobiIsMapOpen() == 0;
+}
+void PlayOpen() {
+  kmhobiSetFieldInfoEnable(1);
+  gMenu.playWin =
+      OpenList(gMenu.coopIslandAtOpening
+                   ? "クロスワード<n>ボーナスジグソー<n>星座パネル<n>探し道<n>資格試験<n>ボトルメール<n>マイうんちく集"
+                   : "クロスワード<n>ジグソーパズル<n>星座パネル<n>探し道<n>資格試験<n>ボトルメール<n>マイうんちく集",
+               32, 40, -16);
+  for (int32_t row = 0; row < 7; row++)
+    if (PlayRowRefused(row)) hobiDisableMenuWinItem(gMenu.playWin, row);
+  gMenu.playList = 1;
+}
+int32_t PlayUpdate() {
+  if (Pressed(QUJ_PAD_CIRCLE)) {
+    const int32_t row = hobiGetMenuWinCursor(gMenu.playWin);
+    if ((gMenu.coopIslandAtOpening && CoopPlay()) || PlayRowRefused(row)) {
+      GxoPlaySE(2);
+      return HOBI_PAGE_STAY;
+    }
+    gMenu.subSelection = row;
+    kmhobiSetFieldInfoEnable(0);
+    GxoPlaySE(0);
+    return HOBI_PAGE_SUB;
+  }
+  if (Pressed(QUJ_PAD_CROSS)) {
+    GxoPlaySE(2);
+    return HOBI_PAGE_BACK;
+  }
+  return HOBI_PAGE_STAY;
+}
+void PlayClose() { CloseList(gMenu.playWin); }
+
+// The crossword sub-page: the crossword window until it has closed.
+void CrosswordOpen() { kmhobiOpenCrossword(); }
+int32_t CrosswordUpdate() { return kmhobiGetCrosswordStat() == HOBI_CROSS_CLOSED ? HOBI_PAGE_BACK : HOBI_PAGE_STAY; }
+void CrosswordClose() {}
+
 // ---- The page table
 
 struct Page {
@@ -169,12 +217,14 @@ constexpr Page kStatus = {StatusOpen, StatusUpdate, StatusClose};
 constexpr Page kNotebook = {NotebookOpen, NotebookUpdate, NotebookClose};
 constexpr Page kSystem = {SystemOpen, SystemUpdate, SystemClose};
 constexpr Page kSwap = {SwapOpen, SwapUpdate, SwapClose};
+constexpr Page kPlay = {PlayOpen, PlayUpdate, PlayClose};
+constexpr Page kCrossword = {CrosswordOpen, CrosswordUpdate, CrosswordClose};
 
-// Entries in list order; the pages of belongings, fortune, chart, angel, play, network, furniture and
-// the play sub-pages are not built yet.
-constexpr Page kFieldPages[9] = {kPending, kPending,  kPending, kStatus, kPending,
-                                 kPending, kNotebook, kPending, kSystem};
-constexpr Page kRoomPages[9] = {kSwap, kPending, kPending, kPending, kStatus, kPending, kPending, kNotebook, kSystem};
+// Entries in list order; the pages of belongings, fortune, chart, angel, network, furniture and the
+// play sub-pages other than the crossword are not built yet.
+constexpr Page kFieldPages[9] = {kPending, kPending, kPending, kStatus, kPending, kPlay, kNotebook, kPending, kSystem};
+constexpr Page kRoomPages[9] = {kSwap, kPending, kPending, kPending, kStatus, kPending, kPlay, kNotebook, kSystem};
+constexpr Page kPlayPages[7] = {kCrossword, kPending, kPending, kPending, kPending, kPending, kPending};
 
 // The 99 hooks in their groups: field open, update, close (0-26); room (27-53); furniture (54-77);
 // play (78-98).
@@ -203,9 +253,9 @@ constexpr PageTable MakeTable() {
     t.hook[70 + i] = kPending.close;
   }
   for (int32_t i = 0; i < 7; i++) {
-    t.hook[78 + i] = kPending.open;
-    t.update[85 + i] = kPending.update;
-    t.hook[92 + i] = kPending.close;
+    t.hook[78 + i] = kPlayPages[i].open;
+    t.update[85 + i] = kPlayPages[i].update;
+    t.hook[92 + i] = kPlayPages[i].close;
   }
   return t;
 }

@@ -11,6 +11,7 @@
 #include "game/field/qujField.h"
 #include "game/field/qujStamp.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/script/ScriptPending.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraNPC.h"
@@ -644,20 +645,6 @@ namespace {
 
 // The crossword window's debug loader: crossword file n (at most 120) becomes the net crossword, its
 // saved answers marked for a reset (-2) and the net-crossword flag set.
-void LoadNetCrosswordForDebug(int32_t n) {
-  if (n > 120) {
-    voraDebugPrintf(
-        "Warning! - kmhobiSetNetCrossData_Debug( cross_id ), cross_id overed the max number!______________\n");
-    n = 120;
-  }
-  static qujCrossData cross;
-  std::memset(&cross, 0, sizeof cross);
-  kmqujReadCrossData(&cross, n);
-  kmhobiSetNetCrossAnswerID(-2);
-  kmqujSetNetCrossData(&cross);
-  kmtezSetNetCrossWorldFlag(1);
-}
-
 }  // namespace
 
 int32_t scpDebugProc(int32_t pc) {
@@ -683,7 +670,7 @@ int32_t scpDebugProc(int32_t pc) {
     case 4: scpShowScriptText(E.work_common); break;
     case 5: kmvoraSetPsyKensaResult(0, E.work_select); break;
     case 6:
-      LoadNetCrosswordForDebug(E.work_select);
+      kmhobiSetNetCrossData_Debug(E.work_select);
       kmvoraClearEventFlag(23);
       break;
     case 7: kmwemSetPlayerStamp(E.work_select); break;

@@ -12,6 +12,7 @@
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/script/scpFeatures.h"
@@ -97,13 +98,13 @@ int32_t scpCrossHintOpen(int32_t pc) {
   voraWorld().charaGetPos(E.iNPCChrID, &pos);
   int32_t x, y;
   voraGetCrossCell(&pos, &x, &y);
-  kmhobiOpenCrossHint(x, y, E.work_common);
+  kmhobiOpenCrossPiece(x, y, E.work_common);
   return scpFrameEnd(pc);
 }
 
 int32_t scpCrossHintWait(int32_t pc) {
+  // the piece view closes itself on cross
   if (!(voraWorld().padPressed(0) & kCross)) return pc;
-  kmhobiCloseCrossHint();
   return pc + 1;
 }
 

@@ -14,6 +14,7 @@
 #include "game/field/qujPlayer.h"
 #include "game/field/qujWarpDoor.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"
 #include "game/script/voraScript.h"
@@ -249,7 +250,7 @@ void PlaceNetCrossword(int32_t map, bool& trioPlaced) {
   const int32_t baseX = guide->x, baseY = guide->y;
   for (int32_t r = 0; r < side && r < 9; r++)
     for (int32_t c = 0; c < side && c < 9; c++) {
-      if (82 + 3 * (r / 3) + c / 3 != map || kmhobiCrossCellCheck(c, r) != 0) continue;
+      if (82 + 3 * (r / 3) + c / 3 != map || kmhobiCanPutCrossPiece(c, r) != 0) continue;
       int32_t x = baseX + 8 * (c % 3) + 1, y = baseY - 8 * (r % 3) - 1;
       voraDebugPrintf("base:%d %d\n", x, y);
       RegisterTrioOnce(trioPlaced);

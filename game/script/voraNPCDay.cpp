@@ -7,6 +7,7 @@
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"
 #include "game/script/voraScript.h"
@@ -149,7 +150,7 @@ void ExpandCrossword(const voraNPCInitData& row) {
   const int32_t side = kSide[size >= 1 && size <= 4 ? size : 0];
   for (int32_t r = 0; r < side; r++)
     for (int32_t c = 0; c < side; c++) {
-      if (kmhobiCrossCellCheck(c, r) != 0) continue;
+      if (kmhobiCanPutCrossPiece(c, r) != 0) continue;
       voraNPCInitData copy = row;
       copy.map = (uint8_t)(31 + 10 * (r / 3) + c / 3);
       copy.x = (uint8_t)(row.x + 8 * (c % 3) + 1);

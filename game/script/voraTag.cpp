@@ -10,6 +10,7 @@
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
 #include "game/state/kmFortune.h"
@@ -130,8 +131,8 @@ std::string Replacement(int32_t tag) {
       const int64_t at = int64_t(kVoraDataOffset) + 360 + 720 * int64_t(e.work_common2);
       return at < 0 || at > int64_t(UINT32_MAX) ? "" : Text(voraGetScriptFileText(uint32_t(at)));
     }
-    case kVoraTagCROSS: return Text(kmhobiGetCrossTitle(qujIsSecondIsland() ? 1 : 0));
-    case kVoraTagCROSS_COME: return Text(kmhobiGetCrossComment(qujIsSecondIsland() ? 1 : 0));
+    case kVoraTagCROSS: return Text(kmhobiGetCrossTitle());
+    case kVoraTagCROSS_COME: return Text(kmhobiGetCrossComment());
     case kVoraTagCERT: return e.cert_no < 0 ? "" : Text(kmvoraGetCertName(uint32_t(e.cert_no)));
     case kVoraTagDAN: return e.work_common >= 1 && e.work_common <= 25 ? kRanks[e.work_common] : "";
     case kVoraTagPSYTESTPER: return Ratio(kmvoraGetPsyTestAnalyzeRatio() * 100.0f);

@@ -15,11 +15,22 @@
 #include "game/hobi/hobiString.h"
 #include "game/kmGame.h"
 #include "gxo/GxoSfx.h"
+#include "gxo/GxoTask.h"
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/gxofont/GxoFont.h"
+#include "gxo/kmGameImport.h"
 #include "platform/PlatformLog.h"
 
 namespace hobi_test {
+
+// Enters a mode of a scheduler table with no task (the windows only ask for the mode).
+inline void EnterMode(int32_t mode) {
+  static const int32_t priority[KM_MODE_MAX] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static const GxoTaskFunc none[1] = {nullptr};
+  GxoSetTaskTable(priority, none, none, none, KM_MODE_MAX, 1);
+  GxoSetMode(mode);
+  GxoTaskInit();
+}
 
 // The window task over fresh 2D and string layers, with no button down; ended after each test.
 inline void StartWindowTask() {

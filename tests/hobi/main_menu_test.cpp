@@ -22,17 +22,9 @@
 namespace {
 
 using hobi_test::Capture;
+using hobi_test::EnterMode;
 
 constexpr uint32_t kTriangle = QUJ_PAD_TRIANGLE, kCircle = QUJ_PAD_CIRCLE, kCross = QUJ_PAD_CROSS;
-
-// Enters a mode of a scheduler table with no task (the menu only asks for the mode).
-void EnterMode(int32_t mode) {
-  static const int32_t priority[KM_MODE_MAX] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  static const GxoTaskFunc none[1] = {nullptr};
-  GxoSetTaskTable(priority, none, none, none, KM_MODE_MAX, 1);
-  GxoSetMode(mode);
-  GxoTaskInit();
-}
 
 class MainMenuTest : public ::testing::Test {
  protected:

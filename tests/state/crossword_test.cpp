@@ -19,11 +19,11 @@ const char kSource[] =
     "side 5\n"
     "cross しまのクロスワード\n"
     "come 今週のクロスワードだよ\n"
-    "row さくらんぼ\n"
-    "row つ０００う\n"
-    "row ま０００し\n"
-    "row い０に００\n"
-    "row もみじ００\n"
+    "row サクランボ\n"
+    "row ツ０００ウ\n"
+    "row マ０００シ\n"
+    "row イ０ニ００\n"
+    "row モミジ００\n"
     "across 0 0 赤い果物\n"
     "across 0 4 秋の葉\n"
     "down 0 0 秋のお芋\n"
@@ -42,7 +42,7 @@ class CrosswordFileTest : public GxoDiscFixture {
   void SetUp() override {
     GxoDiscFixture::SetUp();
     std::vector<uint8_t> seven = Written(kSource);
-    std::vector<uint8_t> eight = Written(std::string(kSource) + "across 1 1 ふたつめ\n");
+    std::vector<uint8_t> eight = Written(std::string(kSource) + "across 2 3 ふたつめ\n");
     std::vector<uint8_t> shortFile(seven.begin(), seven.begin() + 9000);
     std::vector<uint8_t> damaged = seven;
     damaged[0] = 13;  // side 13
@@ -66,10 +66,10 @@ TEST_F(CrosswordFileTest, AWrittenFileReadsBackThroughTheCache) {
   EXPECT_EQ(cw.side, 5);
   EXPECT_EQ(Text(cw.cross), Sjis("しまのクロスワード"));
   EXPECT_EQ(Text(cw.crossCome), Sjis("今週のクロスワードだよ"));
-  EXPECT_EQ(std::string(cw.answer[0], 10), Sjis("さくらんぼ"));
-  EXPECT_EQ(std::string(cw.answer[5], 2), Sjis("つ"));
+  EXPECT_EQ(std::string(cw.answer[0], 10), Sjis("サクランボ"));
+  EXPECT_EQ(std::string(cw.answer[5], 2), Sjis("ツ"));
   EXPECT_EQ(std::string(cw.answer[6], 2), Sjis("０"));
-  EXPECT_EQ(std::string(cw.answer[20], 6), Sjis("もみじ"));
+  EXPECT_EQ(std::string(cw.answer[20], 6), Sjis("モミジ"));
   EXPECT_EQ(cw.acrossNum, 2);
   EXPECT_EQ(cw.downNum, 3);
   EXPECT_EQ(cw.acrossY[1], 4);

@@ -27,25 +27,28 @@ std::vector<std::string> Chunks(const std::vector<uint8_t>& file) {
 }
 
 const std::string kGrid =
-    "side 2\n"
-    "row あい\n"
-    "row う０\n";
+    "side 5\n"
+    "row アイ０００\n"
+    "row ウ００００\n"
+    "row ０００００\n"
+    "row ０００００\n"
+    "row ０００００\n";
 
 TEST(TextData, CrosswordLayout) {
   std::vector<uint8_t> bytes;
   std::string error;
-  ASSERT_TRUE(CrosswordFromText("# a comment\r\n" + kGrid + "cross 題\ncome 来た\nacross 0 0 あい\ndown 0 0 あう\n",
+  ASSERT_TRUE(CrosswordFromText("# a comment\r\n" + kGrid + "cross 題\ncome 来た\nacross 0 0 アイ\ndown 0 0 アウ\n",
                                 &bytes, &error))
       << error;
   ASSERT_EQ(bytes.size(), 9816u);
   qujCrossData cw;
   std::memcpy(&cw, bytes.data(), sizeof cw);
-  EXPECT_EQ(cw.side, 2);
+  EXPECT_EQ(cw.side, 5);
   EXPECT_EQ(std::string(cw.cross), quj_test::Sjis("題"));
-  EXPECT_EQ(std::string(cw.answer[0], 8), quj_test::Sjis("あいう０"));
+  EXPECT_EQ(std::string(cw.answer[0], 12), quj_test::Sjis("アイ０００ウ"));
   EXPECT_EQ(cw.acrossNum, 1);
   EXPECT_EQ(cw.downNum, 1);
-  EXPECT_EQ(std::string(cw.downText[0]), quj_test::Sjis("あう"));
+  EXPECT_EQ(std::string(cw.downText[0]), quj_test::Sjis("アウ"));
 }
 
 TEST(TextData, CrosswordSourcesRefused) {
@@ -55,14 +58,19 @@ TEST(TextData, CrosswordSourcesRefused) {
     std::string source;
     bool ok;
   } cases[] = {
-      {"no side", "row あい\n", false},
+      {"no side", "row アイ０００\n", false},
+      {"side 7", "side 7\n", false},
       {"side 13", "side 13\n", false},
       {"side 0", "side 0\n", false},
-      {"too few rows", "side 2\nrow あい\n", false},
-      {"too many rows", kGrid + "row あい\n", false},
-      {"a half-width cell", "side 2\nrow aい\nrow う０\n", false},
-      {"a short row", "side 2\nrow あ\nrow う０\n", false},
-      {"a clue outside the grid", kGrid + "across 2 0 x\n", false},
+      {"too few rows", "side 5\nrow アイ０００\n", false},
+      {"too many rows", kGrid + "row アイ０００\n", false},
+      {"a half-width cell", "side 5\nrow aイ０００\n", false},
+      {"a hiragana cell", "side 5\nrow あイ０００\n", false},
+      {"a small kana cell", "side 5\nrow ッイ０００\n", false},
+      {"a short row", "side 5\nrow ア\n", false},
+      {"a clue outside the grid", kGrid + "across 5 0 x\n", false},
+      {"a clue inside a word", kGrid + "across 1 0 x\n", false},
+      {"a clue on a blocked cell", kGrid + "down 2 2 x\n", false},
       {"a clue with no numbers", kGrid + "down x y z\n", false},
       {"a 69-byte clue", kGrid + "across 0 0 " + clue69 + "\n", true},
       {"a 70-byte clue", kGrid + "across 0 0 " + clue70 + "\n", false},

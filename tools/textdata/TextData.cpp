@@ -68,6 +68,42 @@ bool TextToSjis(const std::string& utf8, std::string* sjis, std::string* error) 
   return true;
 }
 
+namespace {
+
+// The characters a crossword cell may hold: the 71 katakana of the crossword's glyphs and "０".
+bool IsCrosswordCell(const std::string& utf8) {
+  static const std::string kCells =
+      "アイウエオハヒフヘホカキクケコマミムメモサシスセソヤユヨタチツテトラリルレロナニヌネノワンー"
+      "ガギグゲゴバビブベボザジズゼゾパピプペポダヂヅデド０";
+  for (size_t at = 0; at < kCells.size(); at += 3)
+    if (kCells.compare(at, 3, utf8) == 0) return true;
+  return false;
+}
+
+// Every character of a UTF-8 row a crossword cell.
+bool CrosswordRowCells(const std::string& row, std::string* fault) {
+  for (size_t at = 0; at < row.size();) {
+    const uint8_t lead = uint8_t(row[at]);
+    const size_t len = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    const std::string ch = row.substr(at, len);
+    if (!IsCrosswordCell(ch)) {
+      *fault = "\"" + ch + "\" is no crossword cell (katakana of the glyph table or \"０\")";
+      return false;
+    }
+    at += len;
+  }
+  return true;
+}
+
+// A clue's start cell: an open cell where its word begins (the grid's edge or a blocked cell before).
+bool ClueStartsWord(const qujCrossData& cw, bool across, int32_t x, int32_t y) {
+  auto open = [&cw](int32_t cx, int32_t cy) { return std::memcmp(cw.answer[cx + cy * cw.side], "\x82\x4f", 2) != 0; };
+  if (!open(x, y)) return false;
+  return across ? x == 0 || !open(x - 1, y) : y == 0 || !open(x, y - 1);
+}
+
+}  // namespace
+
 bool CrosswordFromText(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
   static qujCrossData cw;
   std::memset(&cw, 0, sizeof cw);
@@ -82,7 +118,11 @@ bool CrosswordFromText(const std::string& source, std::vector<uint8_t>* out, std
     std::string fault;
     const std::string at = "line " + std::to_string(number) + ": ";
     if (word == "side") {
-      if (!ParseInt(rest, 1, QUJ_CROSS_SIDE_MAX, &cw.side)) fault = "the side is 1-12";
+      if (!ParseInt(rest, 1, QUJ_CROSS_SIDE_MAX, &cw.side) ||
+          (cw.side != 5 && cw.side != 8 && cw.side != 10 && cw.side != 12)) {
+        cw.side = 0;
+        fault = "the side is 5, 8, 10 or 12";
+      }
     } else if (word == "cross") {
       PutText(rest, cw.cross, sizeof cw.cross, "the title", &fault);
     } else if (word == "come") {
@@ -93,7 +133,7 @@ bool CrosswordFromText(const std::string& source, std::vector<uint8_t>* out, std
         fault = "a row before the side";
       } else if (rows >= cw.side) {
         fault = "more rows than the side";
-      } else if (TextToSjis(rest, &sjis, &fault)) {
+      } else if (CrosswordRowCells(rest, &fault) && TextToSjis(rest, &sjis, &fault)) {
         // every cell one full-width character: two bytes, the first a lead byte
         bool ok = sjis.size() == size_t(2 * cw.side);
         for (size_t i = 0; ok && i < sjis.size(); i += 2) {
@@ -137,6 +177,16 @@ bool CrosswordFromText(const std::string& source, std::vector<uint8_t>* out, std
   if (cw.side == 0 || rows != cw.side) {
     *error = "the grid needs its side and one row a line";
     return false;
+  }
+  for (int32_t i = 0; i < cw.acrossNum + cw.downNum; i++) {
+    const bool across = i < cw.acrossNum;
+    const int32_t k = across ? i : i - cw.acrossNum;
+    const int32_t x = across ? cw.acrossX[k] : cw.downX[k], y = across ? cw.acrossY[k] : cw.downY[k];
+    if (!ClueStartsWord(cw, across, x, y)) {
+      *error = std::string(across ? "the across" : "the down") + " clue at " + std::to_string(x) + " " +
+               std::to_string(y) + " does not start a word";
+      return false;
+    }
   }
   out->assign((const uint8_t*)&cw, (const uint8_t*)&cw + sizeof cw);
   return true;

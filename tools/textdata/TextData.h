@@ -2,11 +2,13 @@
 // ("data/cwdat/N.bin") and the trivia text chunks ("data/unchiku/unchiku.bin").
 //
 // Crossword source, one statement a line ("#" starts a comment line):
-//   side 5                     cells on a side, 1-12
+//   side 5                     cells on a side: 5, 8, 10 or 12
 //   cross TEXT                 the crossword's title (the "<CROSS>" tag), at most 49 Shift-JIS bytes
 //   come TEXT                  the line that announces it ("<CROSS_COME>"), at most 99 bytes
-//   row CELLS                  one line a row, `side` full-width characters, "０" for a cell without a letter
-//   across X Y TEXT            a clue: start cell of its word (column X, row Y) and its text (at most 69 bytes)
+//   row CELLS                  one line a row, `side` cells: the 71 katakana the crossword window draws
+//                              (no small kana), "０" for a blocked cell
+//   across X Y TEXT            a clue: start cell of its word (column X, row Y) and its text (at most 69 bytes);
+//                              the start cell is open with the grid's edge or a blocked cell before it
 //   down X Y TEXT
 // Fortune grass source ("data/misctext/uso_data.bin"), one record a line in record order:
 //   KIND CHANGE TEXT           fortune kind 0-5, the signed change, the text ("<n>" breaks lines)

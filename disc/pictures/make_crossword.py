@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Writes cw_elmnt.png, the crossword window's picture (256 x 256), with glyphs from Debian's unifont
+(unifont_jp.hex). Run by hand after a change; the build reads what it wrote.
+
+Cells (u, v of the top-left texel to the bottom-right one):
+  (0,0)-(16,16) the blocked-cell mark of the glyph table; open cell (48,0); cursor (64,0); blocked
+    cell (80,0); blocked-cell cursors across (64,32) and down (80,32)
+  across bar caps and middle (48,16)-(56,32), (64,16)-(80,32), (88,16)-(96,32); down bar (96,0)-(112,8),
+    (96,16)-(112,32), (96,40)-(112,48)
+  hint labels: down (112,16)-(176,32), across (112,32)-(176,48)
+  board frame: corners (192,0) (208,0) (192,16) (208,16), edges top (224,0) bottom (240,0) left
+    (224,16) right (240,16), filler (192,32), each 16 x 16 and stretched
+  column numbers (0,48)-(192,64); row numbers (0,64)-(16,256)
+  kana glyphs 16 x 16 at (16 + 16 col, 64 + 16 row): rows 0-4 the kana panel (with the two mark keys
+    at row 4, columns 7 and 8), rows 6-8 the voiced kana; the guide labels (16,144)-(160,160)
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..'))
+from png_source import write_png  # noqa: E402
+from unifont import glyph_pixels  # noqa: E402
+
+
+W, H = 256, 256
+CLEAR = (0, 0, 0, 0)
+PAPER = (250, 248, 236, 255)
+INK = (24, 24, 40, 255)
+WHITE = (255, 255, 255, 255)
+EDGE = (16, 24, 48, 255)
+BLOCK = (40, 52, 96, 255)
+CURSOR = (255, 200, 40, 255)
+BAR = (80, 170, 255, 255)
+WOOD = (150, 100, 60, 255)
+WOOD_DARK = (100, 64, 36, 255)
+LABEL = (60, 110, 200, 255)
+
+pix = [[CLEAR] * W for _ in range(H)]
+
+
+def put(x, y, c):
+    if 0 <= x < W and 0 <= y < H:
+        pix[y][x] = c
+
+
+def glyph(ch, x0, y0, ink, edge=None):
+    """Draws one character, with a one-pixel edge when asked; returns its width."""
+    width, on = glyph_pixels(ch)
+    for (col, row) in (on if edge else ()):
+        for dx, dy in ((1, 0), (0, 1), (1, 1), (-1, 0), (0, -1)):
+            if (col + dx, row + dy) not in on:
+                put(x0 + col + dx, y0 + row + dy, edge)
+    for (col, row) in on:
+        put(x0 + col, y0 + row, ink)
+    return width
+
+
+def text(s, x, y, ink, edge=None, w=None):
+    total = sum(glyph_pixels(c)[0] for c in s)
+    x0 = x + (w - total) // 2 if w else x
+    for c in s:
+        x0 += glyph(c, x0, y, ink, edge)
+
+
+def fill(u, v, w, h, c):
+    for y in range(h):
+        for x in range(w):
+            put(u + x, v + y, c)
+
+
+def cell(u, v, face=PAPER):
+    """A white square with a thin dark rim: a cell of the board."""
+    fill(u, v, 16, 16, face)
+    for i in range(16):
+        put(u + i, v, INK)
+        put(u, v + i, INK)
+        put(u + i, v + 15, INK)
+        put(u + 15, v + i, INK)
+
+
+def outline(u, v, w, h, c, thick=2):
+    for y in range(h):
+        for x in range(w):
+            if x < thick or y < thick or x >= w - thick or y >= h - thick:
+                put(u + x, v + y, c)
+
+
+# the blocked-cell mark of the glyph table, open and blocked cells, cursors
+cell(0, 0, BLOCK)
+cell(48, 0)
+outline(64, 0, 16, 16, CURSOR)
+cell(80, 0, BLOCK)
+outline(64, 32, 16, 16, CURSOR)
+for i in range(3, 13):
+    put(64 + i, 32 + 8, CURSOR)  # across arrow on a blocked cell
+    put(64 + i, 32 + 7, CURSOR)
+outline(80, 32, 16, 16, CURSOR)
+for i in range(3, 13):
+    put(80 + 8, 32 + i, CURSOR)
+    put(80 + 7, 32 + i, CURSOR)
+
+# the word bars: a blue frame drawn over the word's cells
+for (u, v, w, h, sides) in ((48, 16, 8, 16, 'ltb'), (64, 16, 16, 16, 'tb'), (88, 16, 8, 16, 'rtb'),
+                            (96, 0, 16, 8, 'tlr'), (96, 16, 16, 16, 'lr'), (96, 40, 16, 8, 'blr')):
+    for y in range(h):
+        for x in range(w):
+            on = ('l' in sides and x < 2) or ('r' in sides and x >= w - 2) or \
+                 ('t' in sides and y < 2) or ('b' in sides and y >= h - 2)
+            if on:
+                put(u + x, v + y, BAR)
+
+# the hint labels
+fill(112, 16, 64, 16, LABEL)
+text('たて', 112, 16, WHITE, EDGE, 64)
+fill(112, 32, 64, 16, LABEL)
+text('よこ', 112, 32, WHITE, EDGE, 64)
+
+# the board frame: wood corners and edges, a light filler
+for (u, v) in ((192, 0), (208, 0), (192, 16), (208, 16)):
+    fill(u, v, 16, 16, WOOD)
+    outline(u, v, 16, 16, WOOD_DARK, 3)
+fill(224, 0, 16, 16, WOOD)
+for x in range(16):
+    for y in range(3):
+        put(224 + x, y, WOOD_DARK)
+        put(240 + x, 13 + y, WOOD_DARK)
+        put(224 + y, 16 + x, WOOD_DARK)
+        put(240 + 13 + y, 16 + x, WOOD_DARK)
+fill(240, 0, 16, 13, WOOD)
+fill(227, 16, 13, 16, WOOD)
+fill(240, 16, 13, 16, WOOD)
+fill(192, 32, 16, 16, (226, 214, 180, 255))
+
+# column numbers along v 48-64 and row numbers along u 0-16, one per cell
+for i in range(12):
+    label = str(i + 1)
+    text(label, 16 * i, 48, WHITE, EDGE, 16)
+    text(label, 0, 64 + 16 * i, WHITE, EDGE, 16)
+
+# the kana glyphs: the panel rows, then the voiced rows
+PANEL = ['アイウエオハヒフヘホ', 'カキクケコマミムメモ', 'サシスセソヤユヨ　　', 'タチツテトラリルレロ', 'ナニヌネノワン゜゛ー']
+VOICED = ['ガギグゲゴバビブベボ', 'ザジズゼゾパピプペポ', 'ダヂヅデド']
+for r, row in enumerate(PANEL):
+    for c, ch in enumerate(row):
+        u, v = 16 + 16 * c, 64 + 16 * r
+        cell(u, v)
+        if ch != '　':
+            glyph(ch, u, v, INK)
+for r, row in enumerate(VOICED):
+    for c, ch in enumerate(row):
+        u, v = 16 + 16 * c, 64 + 16 * (6 + r)
+        cell(u, v)
+        glyph(ch, u, v, INK)
+
+# the guide labels under the board
+text('○:入力', 16, 144, WHITE, EDGE, 72)
+text('×:戻る', 88, 144, WHITE, EDGE, 72)
+
+write_png(os.path.join(HERE, 'cw_elmnt.png'), W, H, lambda x, y: pix[y][x])
