@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes cw_elmnt.png, the crossword window's picture (256 x 256), with glyphs from Debian's unifont
+"""Writes cw_elmnt.png, the crossword window's picture (192 x 256), with glyphs from Debian's unifont
 (unifont_jp.hex). Run by hand after a change; the build reads what it wrote.
 
 Cells (u, v of the top-left texel to the bottom-right one):
@@ -8,8 +8,8 @@ Cells (u, v of the top-left texel to the bottom-right one):
   across bar caps and middle (48,16)-(56,32), (64,16)-(80,32), (88,16)-(96,32); down bar (96,0)-(112,8),
     (96,16)-(112,32), (96,40)-(112,48)
   hint labels: down (112,16)-(176,32), across (112,32)-(176,48)
-  board frame: corners (192,0) (208,0) (192,16) (208,16), edges top (224,0) bottom (240,0) left
-    (224,16) right (240,16), filler (192,32), each 16 x 16 and stretched
+  board frame: corners (112,0) (128,0) (144,0) (160,0), edges top (96,192) bottom (112,192) left
+    (128,192) right (144,192), filler (160,192), each 16 x 16 and stretched
   column numbers (0,48)-(192,64); row numbers (0,64)-(16,256)
   kana glyphs 16 x 16 at (16 + 16 col, 64 + 16 row): rows 0-4 the kana panel (with the two mark keys
     at row 4, columns 7 and 8), rows 6-8 the voiced kana; the guide labels (16,144)-(160,160)
@@ -23,7 +23,7 @@ from png_source import write_png  # noqa: E402
 from unifont import glyph_pixels  # noqa: E402
 
 
-W, H = 256, 256
+W, H = 192, 256
 CLEAR = (0, 0, 0, 0)
 PAPER = (250, 248, 236, 255)
 INK = (24, 24, 40, 255)
@@ -116,21 +116,17 @@ text('たて', 112, 16, WHITE, EDGE, 64)
 fill(112, 32, 64, 16, LABEL)
 text('よこ', 112, 32, WHITE, EDGE, 64)
 
-# the board frame: wood corners and edges, a light filler
-for (u, v) in ((192, 0), (208, 0), (192, 16), (208, 16)):
-    fill(u, v, 16, 16, WOOD)
-    outline(u, v, 16, 16, WOOD_DARK, 3)
-fill(224, 0, 16, 16, WOOD)
-for x in range(16):
-    for y in range(3):
-        put(224 + x, y, WOOD_DARK)
-        put(240 + x, 13 + y, WOOD_DARK)
-        put(224 + y, 16 + x, WOOD_DARK)
-        put(240 + 13 + y, 16 + x, WOOD_DARK)
-fill(240, 0, 16, 13, WOOD)
-fill(227, 16, 13, 16, WOOD)
-fill(240, 16, 13, 16, WOOD)
-fill(192, 32, 16, 16, (226, 214, 180, 255))
+# the board frame: wood corners and edges (the dark rim on the outer side), a light filler
+for u in (112, 128, 144, 160):
+    fill(u, 0, 16, 16, WOOD)
+    outline(u, 0, 16, 16, WOOD_DARK, 3)
+for (u, side) in ((96, 't'), (112, 'b'), (128, 'l'), (144, 'r')):
+    fill(u, 192, 16, 16, WOOD)
+    for i in range(16):
+        for k in range(3):
+            x, y = {'t': (i, k), 'b': (i, 15 - k), 'l': (k, i), 'r': (15 - k, i)}[side]
+            put(u + x, 192 + y, WOOD_DARK)
+fill(160, 192, 16, 16, (226, 214, 180, 255))
 
 # column numbers along v 48-64 and row numbers along u 0-16, one per cell
 for i in range(12):

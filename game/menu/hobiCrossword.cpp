@@ -27,6 +27,7 @@ constexpr int32_t kHintText = 80;
 constexpr int32_t kHintBuffer = 70;
 constexpr int32_t kFrameSprites = 12;
 constexpr int32_t kFadeMax = kCells + 47;
+constexpr int32_t kCrossTextureSection = 8;
 const char kEmpty[] = "０";
 
 // ---- Glyph tables
@@ -257,10 +258,12 @@ void BuildBoardFrame() {
   struct Piece {
     float x, y, w, h, u, v;
   };
+  // corners, edges (top, bottom, left, right) and the four fillers
   const Piece pieces[kFrameSprites] = {
-      {32, 16, 16, 16, 192, 0},  {256, 16, 16, 16, 208, 0},     {32, 240, 16, 16, 192, 16}, {256, 240, 16, 16, 208, 16},
-      {48, 16, 208, 16, 224, 0}, {48, 240, 208, 16, 240, 0},    {32, 32, 16, 208, 224, 16}, {256, 32, 16, 208, 240, 16},
-      {48, 32, 208, t, 192, 32}, {48, y0 + g, 208, t, 192, 32}, {48, y0, t, g, 192, 32},    {x0 + g, y0, t, g, 192, 32},
+      {32, 16, 16, 16, 112, 0},       {256, 16, 16, 16, 128, 0},    {32, 240, 16, 16, 144, 0},
+      {256, 240, 16, 16, 160, 0},     {48, 16, 208, 16, 96, 192},   {48, 240, 208, 16, 112, 192},
+      {32, 32, 16, 208, 128, 192},    {256, 32, 16, 208, 144, 192}, {48, 32, 208, t, 160, 192},
+      {48, y0 + g, 208, t, 160, 192}, {48, y0, t, g, 160, 192},     {x0 + g, y0, t, g, 160, 192},
   };
   for (int32_t i = 0; i < kFrameSprites; i++) {
     const Piece& p = pieces[i];
@@ -809,7 +812,9 @@ void hobiCrosswordLoad() {
   kmhobiClearCrossAnswer();
   kmhobiClearNetCrossAnswer();
   for (int32_t& t : M.typed) t = -1;
-  M.texture = GxoEntry2DTexture("cw_elmnt", "disc0:/PSP_GAME/USRDIR/data/window/2d/cw_elmnt.gim", GXO_MEM_SECTION, 2);
+  // kept for the whole run in the window pictures' section 8: section 2 is filled by the shared pictures
+  M.texture = GxoEntry2DTexture("cw_elmnt", "disc0:/PSP_GAME/USRDIR/data/window/2d/cw_elmnt.gim", GXO_MEM_SECTION,
+                                kCrossTextureSection);
 }
 
 void hobiCrosswordInit() {
