@@ -237,10 +237,10 @@ constexpr KmFieldImport kField = {
 constexpr BixModuleHooks kLanIsland = {
     "lanisland", bixLanStartUp, bixInitLanIsland, nullptr, bixLanUtilityConnectCompleted, bixExitLanIsland};
 
-// What co-op play calls above it (the island map is not built: nothing to close).
+// What co-op play calls above it.
 constexpr kmCoopImport kCoop = {
     .closeMainMenu = kmhobiCloseMainMenu,
-    .closeIslandMap = nullptr,
+    .closeIslandMap = kmhobiCloseRadarMap,
     .startScript = voraStartScript,
 };
 
