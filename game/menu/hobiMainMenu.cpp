@@ -25,6 +25,7 @@
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiDiaryWin.h"
+#include "game/menu/hobiMenuFortune.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
@@ -219,11 +220,12 @@ constexpr Page kSystem = {SystemOpen, SystemUpdate, SystemClose};
 constexpr Page kSwap = {SwapOpen, SwapUpdate, SwapClose};
 constexpr Page kPlay = {PlayOpen, PlayUpdate, PlayClose};
 constexpr Page kCrossword = {CrosswordOpen, CrosswordUpdate, CrosswordClose};
+constexpr Page kFortune = {hobiMenuFortuneOpen, hobiMenuFortuneUpdate, hobiMenuFortuneClose};
 
-// Entries in list order; the pages of belongings, fortune, chart, angel, network, furniture and the
-// play sub-pages other than the crossword are not built yet.
-constexpr Page kFieldPages[9] = {kPending, kPending, kPending, kStatus, kPending, kPlay, kNotebook, kPending, kSystem};
-constexpr Page kRoomPages[9] = {kSwap, kPending, kPending, kPending, kStatus, kPending, kPlay, kNotebook, kSystem};
+// Entries in list order; the pages of belongings, chart, angel, network, furniture and the play
+// sub-pages other than the crossword are not built yet.
+constexpr Page kFieldPages[9] = {kPending, kFortune, kPending, kStatus, kPending, kPlay, kNotebook, kPending, kSystem};
+constexpr Page kRoomPages[9] = {kSwap, kPending, kFortune, kPending, kStatus, kPending, kPlay, kNotebook, kSystem};
 constexpr Page kPlayPages[7] = {kCrossword, kPending, kPending, kPending, kPending, kPending, kPending};
 
 // The 99 hooks in their groups: field open, update, close (0-26); room (27-53); furniture (54-77);

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "HobiTestUtil.h"
+#include "common/Sjis.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujSave.h"
 #include "game/hobi/hobi2D.h"
 #include "game/kmGame.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMainMenu.h"
+#include "game/menu/hobiMenuFortune.h"
 #include "game/state/tezRoom.h"
+#include "game/state/voraFortuneData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
@@ -262,6 +266,53 @@ TEST_F(MainMenuTest, WardrobeSequence) {
   EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
   EXPECT_EQ(kmStatusFlags & KM_STATUS_MENU, 0u);
   EXPECT_NE(kmStatusFlags & KM_STATUS_FADE, 0u);  // the field's own closing wipe
+}
+
+// The fortune page: today's panels paged with right and left (the tarot panel after the blood type's,
+// the lucky colour's after the tarot), each change taking 16 + 5 frames before the next panel opens;
+// without a fortune every panel says so; cross goes back to the page's list, and cross there to the top.
+TEST_F(MainMenuTest, TheFortunePagesTodaysPanels) {
+  kmvoraClearFortuneTexts();
+  OpenTop();
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 1);
+  Frame(kCircle);
+  Frames(6);
+  ASSERT_EQ(hobiMainMenuGetStep(), 3);
+  ASSERT_GE(hobiMenuFortuneGetView().list, 0);
+  Frame(kCircle);  // 今日の占い
+  for (int i = 0; i < 60 && kmhobiGetFTD_MarianneStat() != 1; i++) Frame();
+  ASSERT_EQ(kmhobiGetFTD_MarianneStat(), 1);
+  EXPECT_EQ(std::string(hobiFTDGetGeneral().text), quj_test::Sjis("占いを受けていません"));
+  struct Turn {
+    uint32_t key;
+    int32_t panel;
+  } turns[] = {{QUJ_PAD_LEFT, 4}, {QUJ_PAD_RIGHT, 0}, {QUJ_PAD_RIGHT, 1}};
+  for (const Turn& t : turns) {
+    Frame(t.key);
+    EXPECT_EQ(hobiMenuFortuneGetView().panel, t.panel);
+    const auto stat = [&] {
+      return t.panel == 0   ? kmhobiGetFTD_MarianneStat()
+             : t.panel == 4 ? kmhobiGetFTD_TarotStat()
+                            : kmhobiGetFTD_GeneralStat();
+    };
+    // the next panel opens 16 + 5 frames after the change (the page then settles for 6 more)
+    constexpr int32_t kSettling = 8;
+    int frames = 0;
+    while (hobiMenuFortuneGetView().step != kSettling && frames < 60) {
+      Frame();
+      frames++;
+    }
+    EXPECT_EQ(frames, 21) << t.panel;
+    for (int i = 0; i < 60 && stat() != 1; i++) Frame();
+    ASSERT_EQ(stat(), 1) << t.panel;
+    Frames(6);
+  }
+  EXPECT_EQ(Capture([] { Frame(kCross); }).sounds, std::vector<int>{2});
+  for (int i = 0; i < 60 && hobiMenuFortuneGetView().list < 0; i++) Frame();
+  EXPECT_GE(hobiMenuFortuneGetView().list, 0);
+  EXPECT_EQ(kmhobiGetFTD_GeneralStat(), 0);
+  Frame(kCross);
+  EXPECT_EQ(hobiMainMenuGetStep(), 0);
 }
 
 }  // namespace
