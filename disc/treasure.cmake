@@ -1,6 +1,6 @@
 # The treasure search's, the maze cave's and the golden statues' disc content (disc/treasure/): maps on
 # map 22's ground with their own field data (4: the fourth search's hiding place; 46: statue 13's
-# pedestal; 88: golden statue 31's), the search items (model rows 172-196, the balls b173-b197: one chest figure for all) and
+# pedestal; 88: golden statue 31's; 35, 81 and 37: the maze cave's entrance, inside and exit), the search items (model rows 172-196, the balls b173-b197: one chest figure for all) and
 # the statues' pedestal, plate and figures. Folders follow the model table (game/field/data/models.tsv).
 set(quj_treasure_src ${CMAKE_CURRENT_SOURCE_DIR}/treasure)
 set(quj_treasure_maps ${CMAKE_CURRENT_SOURCE_DIR}/maps)
@@ -68,6 +68,9 @@ endfunction()
 quj_treasure_map(4 m004 ${quj_treasure_src}/field04.txt)
 quj_treasure_map(46 m046 ${quj_treasure_src}/field46.txt)
 quj_treasure_map(88 m106 ${quj_treasure_src}/field88.txt)
+foreach(n 35 37 81)
+  quj_treasure_map(${n} m0${n} ${quj_treasure_src}/field${n}.txt)
+endforeach()
 
 # the statues: pedestal (row 1668, o301), stand plate (row 1480, o113) and the statues of the forty
 # rows (rows 1561-1617, o194-o250), one figure each kind

@@ -8,7 +8,3 @@
 #include "game/state/wemPlayer.h"
 
 // The hooks of the modules not built yet.
-void bixMayoiStartUp() {}
-void bixInitMayoi() {}
-void bixMayoiProc() {}
-void bixExitMayoi() {}

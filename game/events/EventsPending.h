@@ -8,7 +8,3 @@
 #include "k5w/K5WMath.h"
 
 // The hooks of the mini-event modules of the host's table that are not built yet: each does nothing.
-void bixMayoiStartUp();
-void bixInitMayoi();
-void bixMayoiProc();
-void bixExitMayoi();

@@ -8,6 +8,7 @@
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixKingyo.h"
+#include "game/events/bixMayoi.h"
 #include "game/events/bixObake.h"
 #include "game/events/bixRock.h"
 #include "game/events/bixSagashi.h"
