@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "browser/host/view/View.h"
 #include "common/GoldenPicture.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 #include "tools/viewpic/ViewPic.h"
@@ -80,6 +81,37 @@ TEST(ViewGolden, PopupModes) {
 listbox 8 8 160 80 multiple cursor=2 select=0 select=3 "alpha" "beta" "gamma" "delta" "epsilon" "zeta" "eta" "theta"
 )",
               "keymode-list");
+}
+
+// The six control patterns in their three sizes (font sizes 12, 14 and 16), each drawn four times
+// as large, on a mid-grey ground, with red as the caller's colour.
+TEST(ViewGolden, ControlPatternsInEverySize) {
+  BrowserPool pool;
+  ASSERT_TRUE(pool.ok());
+  std::vector<uint16_t> screen(size_t(viewpic::kWidth) * 512, 0);
+  std::vector<uint16_t> cell(16 * 16);
+  const int sizes[3] = {12, 14, 16};
+  for (int row = 0; row < 3; ++row) {
+    const view_Display d{screen.data(), viewpic::kWidth, 512, viewpic::kWidth, viewpic::kHeight, 0, sizes[row]};
+    std::vector<uint16_t> keep(screen);
+    ASSERT_EQ(view_init(&d), 0);  // clears the buffer: the rows drawn so far are put back
+    screen = keep;
+    if (row == 0) drw_fillRect(0, 0, viewpic::kWidth, viewpic::kHeight, 0x4210);
+    const int p = ctl_patternSize();
+    for (int k = 0; k < 6; ++k) {
+      cell.assign(cell.size(), 0);
+      drw_setTarget(cell.data(), 0, 0, p, p, p, p);
+      drw_pattern(0, 0, k, 0x001F);
+      drw_resetTarget();
+      drw_imageScaled(8 + k * 80, 8 + row * 88, p, p, 4 * p, 4 * p, cell.data(), DRW_BLOCK_TRANSPARENT);
+    }
+    view_term();
+  }
+  std::vector<uint32_t> pixels(size_t(viewpic::kWidth) * viewpic::kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = viewpic::ToRgba(screen[i]);
+  ExpectGoldenPicture(pixels.data(), viewpic::kWidth,
+                      std::string(QUJ_SOURCE_DIR) + "/tests/browser/host/golden/patterns.png", "patterns",
+                      viewpic::kWidth, viewpic::kHeight);
 }
 
 }  // namespace
