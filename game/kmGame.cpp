@@ -61,6 +61,7 @@
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiPsyTestWin.h"
+#include "game/menu/hobiStarPanelWin.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiTreasureWin.h"
@@ -264,28 +265,28 @@ constexpr BixGrassPanel kGrassPanel = {
 // program's.
 constexpr hobiWinHook kAppLoad[] = {
     hobiDiaryLoad,        hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad,
-    hobiStarPanelWinLoad, hobiPsyTestLoad,       hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusLoad,
+    hobiStarPanelLoad,    hobiPsyTestLoad,       hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusLoad,
     hobiIconPanelLoad,    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,
     hobiCountDownWinLoad, hobiLANNameLoad,       hobiTarotLoad,      hobiDownloadWinLoad, hobiBrowserKeyboardLoad,
 };
 constexpr hobiWinHook kAppInit[] = {
-    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,      hobiDiaryInit,       hobiFTDWinInit,
-    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelWinInit, hobiPsyTestInit,     hobiOpeningWinInit,
-    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusInit,       hobiIconPanelInit,   hobiBottleMailWinInit,
-    hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit,    hobiNewspaperInit,   hobiCountDownWinInit,
-    hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,       hobiDownloadWinInit, hobiBrowserKeyboardInit,
+    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,   hobiDiaryInit,       hobiFTDWinInit,
+    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelInit, hobiPsyTestInit,     hobiOpeningWinInit,
+    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusInit,    hobiIconPanelInit,   hobiBottleMailWinInit,
+    hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit, hobiNewspaperInit,   hobiCountDownWinInit,
+    hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,    hobiDownloadWinInit, hobiBrowserKeyboardInit,
 };
 constexpr hobiWinHook kAppTerm[] = {
-    hobiBrowserKeyboardTerm, hobiDownloadWinTerm,  hobiTarotTerm,        hobiLANNameTerm,    hobiCountDownWinTerm,
-    hobiNewspaperTerm,       hobiExamMarksTerm,    hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
-    hobiIconPanelTerm,       hobiStatusTerm,       hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
-    hobiPsyTestTerm,         hobiStarPanelWinTerm, hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
-    hobiDiaryTerm,           hobiItemWinTerm,      hobiMsgWinTerm,       hobiChoiceWinTerm,
+    hobiBrowserKeyboardTerm, hobiDownloadWinTerm, hobiTarotTerm,        hobiLANNameTerm,    hobiCountDownWinTerm,
+    hobiNewspaperTerm,       hobiExamMarksTerm,   hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
+    hobiIconPanelTerm,       hobiStatusTerm,      hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
+    hobiPsyTestTerm,         hobiStarPanelTerm,   hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
+    hobiDiaryTerm,           hobiItemWinTerm,     hobiMsgWinTerm,       hobiChoiceWinTerm,
 };
 constexpr hobiWinHook kAppUpdate[] = {
     hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,          hobiItemWinUpdate,
     hobiDiaryUpdate,         hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
-    voraJigsawProc,          hobiStarPanelWinUpdate, hobiPsyTestUpdate,         hobiOpeningWinUpdate,
+    voraJigsawProc,          hobiStarPanelUpdate,    hobiPsyTestUpdate,         hobiOpeningWinUpdate,
     hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusUpdate,          hobiIconPanelUpdate,
     hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
     hobiNewspaperUpdate,     hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,

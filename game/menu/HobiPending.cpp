@@ -12,15 +12,4 @@ int32_t hobiMenuPendingPageUpdate() {
 void hobiMenuPendingPageClose() {}
 int32_t hobiRoomPCPage() { return -1; }
 
-#define HOBI_PENDING_HOOKS(m) \
-  void m##Load() {}           \
-  void m##Init() {}           \
-  void m##Term() {}           \
-  void m##Update() {}
-HOBI_PENDING_WINDOW_MODULES(HOBI_PENDING_HOOKS)
-#undef HOBI_PENDING_HOOKS
-
-void kmhobiOpenStarPanelView(int32_t panel) { (void)panel; }
-void kmhobiCloseStarPanelView() {}
-
 const char* kmwemGetSendMessage() { return nullptr; }

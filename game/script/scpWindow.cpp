@@ -12,6 +12,7 @@
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiJigsawWin.h"
 #include "game/menu/hobiOpeningWin.h"
+#include "game/menu/hobiStarPanelWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"

@@ -25,7 +25,6 @@ void kmhobiAddStarItem(int32_t c, int32_t n);
 void kmhobiDelStarItem(int32_t c, int32_t n);
 void kmhobiClearStarPanelStat();
 void kmhobiSetStarPanelStat(int32_t stat);
-int32_t kmhobiGetStarPanelStat();
 
 // Newspaper read flags, one per day of a 366-day year.
 void kmhobiSetNewsReadFlag(const wemGameTime* t);

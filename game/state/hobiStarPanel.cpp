@@ -167,7 +167,6 @@ void kmhobiDelStarItem(int32_t c, int32_t n) {
 
 void kmhobiClearStarPanelStat() { hobiStarPanelStat = 0; }
 void kmhobiSetStarPanelStat(int32_t stat) { hobiStarPanelStat = stat; }
-int32_t kmhobiGetStarPanelStat() { return hobiStarPanelStat; }
 
 void* kmhobiGetSaveStarPanel(int32_t* size) {
   *size = (int32_t)sizeof hobiStarPanel;
