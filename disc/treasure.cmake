@@ -84,5 +84,35 @@ foreach(n RANGE 173 197)
   quj_treasure_model(${quj_treasure_src}/chest.mdl ball/b${n}/b${n}.k5r)
 endforeach()
 
+# the maze cave: the guide and the fork characters (rows 272-275, chara/c016-c019) on the residents'
+# figure with the player's stand and walk motions (its path markers are the warp pad's model, row
+# 1466, which the sample disc leaves without a figure)
+foreach(n RANGE 16 19)
+  set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/chara/c0${n})
+  add_custom_command(OUTPUT ${dir}/c0${n}.k5r ${dir}/stand.k5m ${dir}/walk.k5m
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND k5wmodel ${CMAKE_CURRENT_SOURCE_DIR}/residents/c003.mdl ${dir}/c0${n}.k5r
+    COMMAND k5wmotion ${CMAKE_CURRENT_SOURCE_DIR}/chara/stand.mot ${dir}/stand.k5m
+    COMMAND k5wmotion ${CMAKE_CURRENT_SOURCE_DIR}/chara/walk.mot ${dir}/walk.k5m
+    DEPENDS k5wmodel k5wmotion ${CMAKE_CURRENT_SOURCE_DIR}/residents/c003.mdl
+            ${CMAKE_CURRENT_SOURCE_DIR}/chara/stand.mot ${CMAKE_CURRENT_SOURCE_DIR}/chara/walk.mot
+    COMMENT "Writing the maze cave's character data/chara/c0${n}"
+    VERBATIM)
+  list(APPEND quj_treasure_outputs ${dir}/c0${n}.k5r ${dir}/stand.k5m ${dir}/walk.k5m)
+endforeach()
+
+# the rank plaque's pictures (make_plaque.py drew the sources)
+foreach(pair "plaqueA;window65" "plaqueB;window66")
+  list(GET pair 0 src)
+  list(GET pair 1 name)
+  set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/window/2d/sagashi/${name}.gim)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/window/2d/sagashi
+    COMMAND picwrite gim --layout 8888 -o ${out} ${quj_treasure_src}/${src}.png
+    DEPENDS picwrite ${quj_treasure_src}/${src}.png
+    VERBATIM)
+  list(APPEND quj_treasure_outputs ${out})
+endforeach()
+
 quj_disc_generated(${quj_treasure_outputs})
 add_custom_target(disc_treasure ALL DEPENDS ${quj_treasure_outputs})

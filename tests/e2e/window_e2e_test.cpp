@@ -137,6 +137,9 @@ TEST(WindowsOverTheField, TheStatusWindows) {
   ExpectScene("soulstatus", 20);
 }
 
+// The treasure search's rank plaque of rank index 10 (the first dan), zoomed open.
+TEST(WindowsOverTheField, TheRankPlaque) { ExpectScene("plaque", 40); }
+
 // The psychology test windows: a picture question with the cursor moved to the last row, and a
 // trait's result page with two marks.
 TEST(WindowsOverTheField, ThePsychologyTestWindows) {

@@ -16,7 +16,8 @@
 // and "--scene colour-result" the colour therapy chart and result, "--scene date" and "--scene ranking"
 // the date and today's ranking over the opening picture.
 // "--scene status" opens the status window on its profile page (the pad script flips the pages),
-// "--scene soulstatus" the guardian angel's soul status.
+// "--scene soulstatus" the guardian angel's soul status, "--scene plaque" the treasure search's rank
+// plaque of rank index 10.
 // the date and today's ranking over the opening picture; "--scene psy-picture" a psychology test's
 // picture question of three rows and "--scene psy-result" a trait's result page.
 #include <cstring>
@@ -37,6 +38,7 @@
 #include "game/menu/hobiSendMessage.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/menu/hobiTarotWin.h"
+#include "game/menu/hobiTreasureWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/voraEventFlag.h"
@@ -129,6 +131,10 @@ void OpenWindows() {
     kmwemSetPlayerNickName("たろう");
     kmwemSetPlayerMoney(4321);
     kmhobiOpenStatus();
+    return;
+  }
+  if (strcmp(scene, "plaque") == 0) {
+    kmhobiOpenSagashiWin(10);
     return;
   }
   if (strcmp(scene, "soulstatus") == 0) {
