@@ -71,7 +71,7 @@ int32_t Float() {
     bixStarPieceOne& p = sp.piece[i];
     if (p.sprite < 0) continue;
     K5WVector at{};
-    if (p.state == 0) {
+    if (p.state == BIX_STAR_FLOATING) {
       if (frame % 180 == 0) GxoPlaySE(96);
       p.a = GxoWrapAngle(p.a + 0.01f * static_cast<float>(i) + 0.05f);
       p.b = GxoWrapAngle(p.b + 0.05f * std::sin(p.a) + 0.01f);
@@ -104,13 +104,13 @@ void StepWaiting(int32_t reach) {
   if (!kmbixIsInFrontOfPlayer(&at, kCatchRange)) return;
   kmStatusFlags |= KM_STATUS_EVENT;
   sp.picked = reach;
-  sp.piece[reach].state = 1;
+  sp.piece[reach].state = BIX_STAR_HELD;
   kmbixPlayerSetMotion(17, 0);
   sp.counter = 0;
   K5WVector hold{};
   qujPlayerGetHoldPos(&hold);
   bixPlayEffect(19, &hold);
-  sp.state = 2;
+  sp.state = BIX_STAR_CATCHING;
 }
 
 void StepGot() {
@@ -127,7 +127,7 @@ void StepGot() {
                   static_cast<int>(kmwemCountPlayerItem(item)));
     kmhobiOpenDialog1(text);
   }
-  sp.state = 5;
+  sp.state = BIX_STAR_COUNT_MESSAGE;
 }
 
 }  // namespace
@@ -194,10 +194,10 @@ void bixInitStarPiece() {
         Gxo3DSetShadowPos(p.shadow, &at);
         Gxo3DSetShadowDisp(p.shadow, 1);
       }
-      p.state = 0;
+      p.state = BIX_STAR_FLOATING;
     }
     sp.active = 1;
-    sp.state = 1;
+    sp.state = BIX_STAR_WAITING;
   }
   GxoPrintf("/*--- bixInitStarPiece ---*/\n");
 }
@@ -206,27 +206,27 @@ void bixStarPieceProc() {
   if (!sp.active) return;
   const int32_t reach = Float();
   switch (sp.state) {
-    case 1: StepWaiting(reach); break;
-    case 2: {
+    case BIX_STAR_WAITING: StepWaiting(reach); break;
+    case BIX_STAR_CATCHING: {
       if (++sp.counter <= 30) break;
       GxoPlaySE(20);
       char text[160];
       std::snprintf(text, sizeof text, "%sの星のかけらを手に入れた", kNames[sp.colour]);
       kmhobiOpenDialog1(text);
-      sp.state = 3;
+      sp.state = BIX_STAR_GOT_MESSAGE;
       break;
     }
-    case 3:
+    case BIX_STAR_GOT_MESSAGE:
       if (!DialogClosed()) break;
       {
         const K5WVector offset = V(-72.0f, 0.5f, -16.0f);
         kmbixCameraAtHold(&offset);
       }
       sp.counter = 0;
-      sp.state = 4;
+      sp.state = BIX_STAR_ADDING;
       break;
-    case 4: StepGot(); break;
-    case 5:
+    case BIX_STAR_ADDING: StepGot(); break;
+    case BIX_STAR_COUNT_MESSAGE:
       if (!DialogClosed()) break;
       {
         const K5WVector offset = V(78.0f, 0.5f, -16.0f);
@@ -236,18 +236,18 @@ void bixStarPieceProc() {
       sp.counter = 0;
       sp.scale = 16.0f;
       GxoPlaySE(8);
-      sp.state = 6;
+      sp.state = BIX_STAR_PUTTING_AWAY;
       break;
-    case 6: {
+    case BIX_STAR_PUTTING_AWAY: {
       if (++sp.counter >= 5) {
         sp.scale = sp.scale > 1.6f ? sp.scale - 1.6f : 0.0f;
         const K5WVector scale = V(sp.scale, sp.scale, sp.scale);
         Gxo3DSetSpriteScale(Picked().sprite, &scale);
       }
-      if (!qujPlayerIsMotionPlaying()) sp.state = 7;
+      if (!qujPlayerIsMotionPlaying()) sp.state = BIX_STAR_DONE;
       break;
     }
-    case 7: {
+    case BIX_STAR_DONE: {
       bixStarPieceOne& p = Picked();
       Gxo3DSetSpriteDisp(p.sprite, 0);
       if (p.shadow >= 0) Gxo3DSetShadowDisp(p.shadow, 0);
@@ -255,7 +255,7 @@ void bixStarPieceProc() {
       kmStatusFlags &= ~KM_STATUS_EVENT;
       qujCameraRestoreType();
       qujCameraUpdate();
-      sp.state = 1;
+      sp.state = BIX_STAR_WAITING;
       break;
     }
     default: break;

@@ -8,10 +8,25 @@
 constexpr int32_t kBixStarColours = 7;
 constexpr int32_t kBixStarPiecesMax = 5;
 
+enum BixStarPieceFloat : int32_t { BIX_STAR_FLOATING = 0, BIX_STAR_HELD = 1 };
+
+// The catch, step by step: the wait for a circle in reach, the catch motion, the "got" message, the
+// item added, the count message, the piece put away while it shrinks, and the camera given back.
+enum BixStarPieceStep : int32_t {
+  BIX_STAR_OFF = 0,
+  BIX_STAR_WAITING = 1,
+  BIX_STAR_CATCHING = 2,
+  BIX_STAR_GOT_MESSAGE = 3,
+  BIX_STAR_ADDING = 4,
+  BIX_STAR_COUNT_MESSAGE = 5,
+  BIX_STAR_PUTTING_AWAY = 6,
+  BIX_STAR_DONE = 7,
+};
+
 struct bixStarPieceOne {
   int32_t sprite;  // 3D sprite, -1 none
   int32_t shadow;  // ground shadow, -1 none
-  int32_t state;   // 0 floating, 1 held
+  int32_t state;   // BixStarPieceFloat
   int32_t x, z;    // cell
   float a, b;      // phases
 };
@@ -24,7 +39,7 @@ struct bixStarPieceModule {
   int32_t picked;  // -1 none
   int32_t counter;
   int32_t texture;
-  int32_t state;  // 0-7
+  int32_t state;  // BixStarPieceStep
   float scale;    // the held piece's shrinking size
 };
 

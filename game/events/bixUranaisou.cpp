@@ -36,8 +36,6 @@ struct Spot {
 };
 constexpr Spot kSpots[3] = {{30, 20, 1, 23, 4}, {47, 15, 21, 18, 22}, {52, 19, 2, 22, 3}};
 
-enum State : int32_t { kNothing = 0, kWaiting = 1, kPicking = 2, kPanel = 3, kMessage = 4, kFinish = 10 };
-
 struct Blade {
   int32_t object, x, z;
 };
@@ -115,7 +113,7 @@ void StepWaiting() {
     qujPlayerTurnToPoint(&at);
     gGrass.chosen = i;
     gGrass.counter = 0;
-    gGrass.state = kPicking;
+    gGrass.state = BIX_URANAISOU_PICKING;
     return;
   }
 }
@@ -139,7 +137,7 @@ void StepPicking() {
   GxoPlaySE(98);
   for (int32_t i = 0; i < kBlades; i++)
     if (i != gGrass.chosen && gGrass.blade[i].object >= 0) qujItemObjectSetVisibleFlag(gGrass.blade[i].object, 0);
-  gGrass.state = kPanel;
+  gGrass.state = BIX_URANAISOU_PANEL;
 }
 
 void StepPanel() {
@@ -157,7 +155,7 @@ void StepPanel() {
     kmwemDecPlayerAddFortune(record.kind, size);
   }
   kmhobiOpenDialog1(text);
-  gGrass.state = kMessage;
+  gGrass.state = BIX_URANAISOU_MESSAGE;
 }
 
 }  // namespace
@@ -228,7 +226,7 @@ void bixStartUpUranaisou() { kmbixUranaisouDayStart(); }
 void bixInitUranaisou() {
   gGrass.file = nullptr;
   gGrass.fileSize = 0;
-  gGrass.state = kNothing;
+  gGrass.state = BIX_URANAISOU_NOTHING;
   gGrass.spot = -1;
   gGrass.chosen = -1;
   for (Blade& b : gGrass.blade) b = {-1, 0, 0};
@@ -236,7 +234,7 @@ void bixInitUranaisou() {
   for (int32_t spot = 0; spot < 3; spot++) {
     if (kSpots[spot].map != map || kmbixGetUranaisouFlag(spot)) continue;
     PlaceBlades(kSpots[spot]);
-    gGrass.state = kWaiting;
+    gGrass.state = BIX_URANAISOU_WAITING;
     gGrass.spot = spot;
     PublishTexts();
     break;
@@ -246,29 +244,29 @@ void bixInitUranaisou() {
 
 void bixUranaisouProc() {
   switch (gGrass.state) {
-    case kWaiting: StepWaiting(); break;
-    case kPicking: StepPicking(); break;
-    case kPanel: StepPanel(); break;
-    case kMessage:
+    case BIX_URANAISOU_WAITING: StepWaiting(); break;
+    case BIX_URANAISOU_PICKING: StepPicking(); break;
+    case BIX_URANAISOU_PANEL: StepPanel(); break;
+    case BIX_URANAISOU_MESSAGE:
       HoldBlade();
       if (hobiGetDialogStat() == HOBI_DIALOG_NONE) {
         qujCameraRestoreType();
         qujCameraUpdate();
-        gGrass.state = kFinish;
+        gGrass.state = BIX_URANAISOU_FINISH;
       }
       break;
-    case kFinish:
+    case BIX_URANAISOU_FINISH:
       kmStatusFlags &= ~KM_STATUS_EVENT;
       kmbixPlayerSetMotion(1, 1);
       if (gGrass.chosen >= 0 && gGrass.blade[gGrass.chosen].object >= 0)
         qujItemObjectSetVisibleFlag(gGrass.blade[gGrass.chosen].object, 0);
-      gGrass.state = kNothing;
+      gGrass.state = BIX_URANAISOU_NOTHING;
       break;
     default: break;
   }
 }
 
-void bixExitUranaisou() { gGrass.state = kNothing; }
+void bixExitUranaisou() { gGrass.state = BIX_URANAISOU_NOTHING; }
 
 int32_t bixUranaisouGetState() { return gGrass.state; }
 int32_t bixUranaisouGetSpot() { return gGrass.spot; }

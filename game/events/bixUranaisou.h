@@ -44,8 +44,18 @@ const char* kmbixGetTextUranaisou(int32_t spot);
 // Record n of the loaded file (loading it when needed), or {0, 0, "エラー"} when there is none.
 BixUranaisouRecord bixUranaisouGetRecord(int32_t n);
 
-// The module's state (tests): 0 nothing to pick, 1 waiting, 2 picking, 3 panel open, 4 message open,
-// 10 finish; the spot on this map (-1 none) and blade i's item object.
+// The module's states: nothing to pick, waiting for a pick, picking, the panel open, the message open,
+// finished.
+enum BixUranaisouState : int32_t {
+  BIX_URANAISOU_NOTHING = 0,
+  BIX_URANAISOU_WAITING = 1,
+  BIX_URANAISOU_PICKING = 2,
+  BIX_URANAISOU_PANEL = 3,
+  BIX_URANAISOU_MESSAGE = 4,
+  BIX_URANAISOU_FINISH = 10,
+};
+
+// The module's state (tests), the spot on this map (-1 none) and blade i's item object.
 int32_t bixUranaisouGetState();
 int32_t bixUranaisouGetSpot();
 int32_t bixUranaisouGetBlade(int32_t i);

@@ -61,11 +61,11 @@ TEST_F(ButterflyTest, OnlyFromSevenToEighteenAndTheyFlyOffAtNineteen) {
   ASSERT_GT(qujGetStarSignFlowerCount(), 0);
   Clock(6, 59);
   Reenter();
-  EXPECT_EQ(Bf()->state, 0);
+  EXPECT_EQ(Bf()->state, BIX_BUTTERFLY_OFF);
   EXPECT_EQ(Bf()->count, 0);
   Clock(18, 59);
   Reenter();
-  ASSERT_EQ(Bf()->state, 1);
+  ASSERT_EQ(Bf()->state, BIX_BUTTERFLY_ACTIVE);
   ASSERT_GE(Bf()->count, 1);
   ASSERT_LE(Bf()->count, 3);
   const int32_t kind = Bf()->kind;
@@ -92,7 +92,7 @@ TEST_F(ButterflyTest, TheDaysCatchesAndTheIniCapHowManyAppear) {
   }
   kmbixSetButterflyCount(kind, 3);
   Reenter();
-  EXPECT_EQ(Bf()->state, 0);
+  EXPECT_EQ(Bf()->state, BIX_BUTTERFLY_OFF);
   EXPECT_EQ(Bf()->count, 0);
   // a cap of 0 (or the key missing from the ini file) means none at all
   kmbixSetButterflyCount(kind, 0);
@@ -103,7 +103,7 @@ TEST_F(ButterflyTest, TheDaysCatchesAndTheIniCapHowManyAppear) {
 
 TEST_F(ButterflyTest, CatchingNeedsCircleHeldWithinThirtyInFront) {
   Clock(12, 0);
-  ASSERT_EQ(Bf()->state, 1);
+  ASSERT_EQ(Bf()->state, BIX_BUTTERFLY_ACTIVE);
   const int32_t kind = Bf()->kind;
   const int32_t caught = kmbixGetButterflyCount(kind);
   // taps of circle from 100 units in front only show the carrying pose
@@ -115,7 +115,7 @@ TEST_F(ButterflyTest, CatchingNeedsCircleHeldWithinThirtyInFront) {
     qujPlayerSetRotY(0.0f);
     if (i % 2 == 0) Hold("circle", 1);
     kmFrameLoopOnce();
-    ASSERT_EQ(Bf()->state, 1) << i;
+    ASSERT_EQ(Bf()->state, BIX_BUTTERFLY_ACTIVE) << i;
   }
   // holding circle while keeping 10 units behind the butterfly catches it when it comes low enough
   int frames = 0;
@@ -130,7 +130,7 @@ TEST_F(ButterflyTest, CatchingNeedsCircleHeldWithinThirtyInFront) {
     Hold("circle", 1);
     kmFrameLoopOnce();
   }
-  ASSERT_EQ(Bf()->state, 2);
+  ASSERT_EQ(Bf()->state, BIX_BUTTERFLY_CATCHING);
   EXPECT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
   EXPECT_EQ(Bf()->fly[Bf()->caught].state, BIX_BUTTERFLY_HELD);
   ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);

@@ -114,14 +114,14 @@ TEST_F(StarPieceTest, CatchingFromWithinThirtyGivesTheItemAndLowersTheCount) {
   const int32_t items = kmwemCountPlayerItem(131);
   // from 100 away circle does nothing
   PressCircleAt(0, 100.0f);
-  EXPECT_EQ(Sp()->state, 1);
+  EXPECT_EQ(Sp()->state, BIX_STAR_WAITING);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
   int32_t piece = -1;
-  for (int i = 0; i < 800 && Sp()->state == 1; i++) {
+  for (int i = 0; i < 800 && Sp()->state == BIX_STAR_WAITING; i++) {
     PressCircleAt(0, 15.0f);
     piece = Sp()->picked;
   }
-  ASSERT_EQ(Sp()->state, 2);
+  ASSERT_EQ(Sp()->state, BIX_STAR_CATCHING);
   ASSERT_GE(piece, 0);
   EXPECT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
   ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
@@ -132,7 +132,7 @@ TEST_F(StarPieceTest, CatchingFromWithinThirtyGivesTheItemAndLowersTheCount) {
   EXPECT_EQ(kmwemCountPlayerItem(131), items + 1);
   EXPECT_EQ(kmbixGetStarPieceNum(0), 4);
   CloseDialog();
-  ASSERT_GT(RunUntil([] { return Sp()->state == 1; }), 0);
+  ASSERT_GT(RunUntil([] { return Sp()->state == BIX_STAR_WAITING; }), 0);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
   EXPECT_FALSE(Gxo3DGetSpriteDisp(Sp()->piece[piece].sprite));
   // the caught piece is gone for the day
@@ -147,8 +147,8 @@ TEST_F(StarPieceTest, WithFullBelongingsThePieceIsNotTakenAndTheCountStays) {
   ASSERT_LT(kmwemTestAddPlayerItemOne(131), 0);
   const int32_t items = kmwemCountPlayerItem(131);
   Reenter();
-  for (int i = 0; i < 800 && Sp()->state == 1; i++) PressCircleAt(0, 15.0f);
-  ASSERT_EQ(Sp()->state, 2);
+  for (int i = 0; i < 800 && Sp()->state == BIX_STAR_WAITING; i++) PressCircleAt(0, 15.0f);
+  ASSERT_EQ(Sp()->state, BIX_STAR_CATCHING);
   ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
   CloseDialog();
   ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
@@ -156,7 +156,7 @@ TEST_F(StarPieceTest, WithFullBelongingsThePieceIsNotTakenAndTheCountStays) {
   EXPECT_EQ(kmwemCountPlayerItem(131), items);
   EXPECT_EQ(kmbixGetStarPieceNum(0), 5);
   CloseDialog();
-  ASSERT_GT(RunUntil([] { return Sp()->state == 1; }), 0);
+  ASSERT_GT(RunUntil([] { return Sp()->state == BIX_STAR_WAITING; }), 0);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
 }
 

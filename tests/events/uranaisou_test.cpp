@@ -162,7 +162,7 @@ class UranaisouField : public EventFixture {
 TEST_F(UranaisouField, ABladePickedShowsItsTextAndChangesTheFortune) {
   kmbixSetUranaisouTextID(0, 7);  // kind 1, change +6 in the sample disc's file
   EnterGrassMap(30);
-  ASSERT_EQ(bixUranaisouGetState(), 1);
+  ASSERT_EQ(bixUranaisouGetState(), BIX_URANAISOU_WAITING);
   EXPECT_EQ(bixUranaisouGetSpot(), 0);
   ExpectBladesOn(20, 23, 1, 4);
   // the player a little beside blade 0, facing it
@@ -175,9 +175,9 @@ TEST_F(UranaisouField, ABladePickedShowsItsTextAndChangesTheFortune) {
   kmFrameLoopOnce();
   const int32_t before = kmwemGetPlayerAddFortune(1);
   Tap("circle");
-  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == 2; }, 5), 0);
+  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == BIX_URANAISOU_PICKING; }, 5), 0);
   EXPECT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
-  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == 3; }), 0)
+  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == BIX_URANAISOU_PANEL; }), 0)
       << int(qujPlayerIsMotionPlaying()) << " motion " << qujPlayerGetMotion() << " state " << bixUranaisouGetState();
   EXPECT_EQ(kmbixGetUranaisouFlag(0), 1);
   EXPECT_EQ(kmbixGetUranaisouUsedFlag(7), 1);
@@ -187,17 +187,17 @@ TEST_F(UranaisouField, ABladePickedShowsItsTextAndChangesTheFortune) {
   ASSERT_GT(RunUntil([] { return kmhobiIsFTD_GrassOpen() == 1; }, 30), 0);
   EXPECT_EQ(kmwemGetPlayerAddFortune(1), before) << "changed only after the panel";
   Tap("cross");
-  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == 4; }, 30), 0);
+  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == BIX_URANAISOU_MESSAGE; }, 30), 0);
   EXPECT_EQ(DialogText(), Sjis("恋愛運が＋6されました"));
   EXPECT_EQ(kmwemGetPlayerAddFortune(1), before + 6);
   ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }, 30), -1);
   Tap("cross");
-  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == 0; }, 60), 0);
+  ASSERT_GT(RunUntil([] { return bixUranaisouGetState() == BIX_URANAISOU_NOTHING; }, 60), 0);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
   EXPECT_STREQ(kmbixGetTextUranaisou(0), text.c_str());
   // picked today: the next entry places no blade
   EnterGrassMap(30);
-  EXPECT_EQ(bixUranaisouGetState(), 0);
+  EXPECT_EQ(bixUranaisouGetState(), BIX_URANAISOU_NOTHING);
   EXPECT_EQ(bixUranaisouGetBlade(0), -1);
 }
 
@@ -211,7 +211,7 @@ TEST_F(UranaisouField, TheSampleDiscsGrassMapsGrowBladesOnTheirSpots) {
   for (const GrassMap& g : maps) {
     EnterMapByDoor(g.map, 13, 9);
     ASSERT_EQ(kmwemGetPlayerMapID(), g.map);
-    ASSERT_EQ(bixUranaisouGetState(), 1) << g.map;
+    ASSERT_EQ(bixUranaisouGetState(), BIX_URANAISOU_WAITING) << g.map;
     EXPECT_EQ(bixUranaisouGetSpot(), g.spot) << g.map;
     SCOPED_TRACE(g.map);
     ExpectBladesOn(g.x0, g.x1, g.z0, g.z1);
