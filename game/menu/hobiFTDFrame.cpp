@@ -95,8 +95,6 @@ void hobiReleaseFTDFrame(hobiFTDFrame* frame) {
 
 namespace {
 
-enum PanelState : int32_t { kPanelClosed = 0, kPanelOpening = 1, kPanelShown = 2, kPanelClosing = 3, kPanelDone = 4 };
-
 void ShowOwn(hobiFTDPanelWin* win, uint8_t on) {
   for (int32_t i = 0; i < win->ownCount; i++)
     if (win->own[i] >= 0) Gxo2DSetSpriteDisp(win->own[i], on);
@@ -112,7 +110,7 @@ void hobiFTDPanelWinClear(hobiFTDPanelWin* win) {
 void hobiFTDPanelWinOpen(hobiFTDPanelWin* win, int32_t rows, float x, float y, float depth) {
   hobiCreateFTDFrame(&win->panel, rows, x, y, depth);
   hobiStoreFTDFrameRect(&win->panel);
-  win->state = kPanelOpening;
+  win->state = HOBI_FTD_PANEL_OPENING;
 }
 
 void hobiFTDPanelWinAdd(hobiFTDPanelWin* win, int32_t sprite) {
@@ -125,26 +123,26 @@ int32_t hobiFTDLabelSprite(float x, float y, float u, float v, float depth) {
 }
 
 void hobiFTDPanelWinClose(hobiFTDPanelWin* win) {
-  if (win->state == kPanelOpening || win->state == kPanelShown) win->closeRequest = 1;
+  if (win->state == HOBI_FTD_PANEL_OPENING || win->state == HOBI_FTD_PANEL_SHOWN) win->closeRequest = 1;
 }
 
 void hobiFTDPanelWinStep(hobiFTDPanelWin* win, void (*draw)()) {
   switch (win->state) {
-    case kPanelOpening:
+    case HOBI_FTD_PANEL_OPENING:
       if (hobiAnimFTDFrame(&win->panel, 0) == 1) {
         ShowOwn(win, 1);
         win->panel.animStep = 0;  // the closing zoom starts from its first step
-        win->state = kPanelShown;
+        win->state = HOBI_FTD_PANEL_SHOWN;
       }
       break;
-    case kPanelShown:
+    case HOBI_FTD_PANEL_SHOWN:
       draw();
       if (win->closeRequest) {
         ShowOwn(win, 0);
-        win->state = kPanelClosing;
+        win->state = HOBI_FTD_PANEL_CLOSING;
       }
       break;
-    case kPanelClosing:
+    case HOBI_FTD_PANEL_CLOSING:
       if (hobiAnimFTDFrame(&win->panel, 1) == 1) {
         hobiReleaseFTDFrame(&win->panel);
         for (int32_t i = 0; i < win->ownCount; i++) {
@@ -152,18 +150,19 @@ void hobiFTDPanelWinStep(hobiFTDPanelWin* win, void (*draw)()) {
           win->own[i] = -1;
         }
         win->ownCount = 0;
-        win->state = kPanelDone;
+        win->state = HOBI_FTD_PANEL_DONE;
       }
       break;
-    case kPanelDone:
+    case HOBI_FTD_PANEL_DONE:
       win->closeRequest = 0;
-      win->state = kPanelClosed;
+      win->state = HOBI_FTD_PANEL_CLOSED;
       break;
     default: break;
   }
 }
 
 int32_t hobiFTDPanelWinStat(const hobiFTDPanelWin* win) {
-  if (win->state == kPanelShown || (win->state == kPanelClosed && win->closeRequest)) return HOBI_PANEL_OPEN;
-  return win->state == kPanelClosed ? HOBI_PANEL_CLOSED : HOBI_PANEL_MOVING;
+  if (win->state == HOBI_FTD_PANEL_SHOWN || (win->state == HOBI_FTD_PANEL_CLOSED && win->closeRequest))
+    return HOBI_PANEL_OPEN;
+  return win->state == HOBI_FTD_PANEL_CLOSED ? HOBI_PANEL_CLOSED : HOBI_PANEL_MOVING;
 }

@@ -39,11 +39,18 @@ void hobiReleaseFTDFrame(hobiFTDFrame* frame);
 // sprites, stays shown and, on request, hides them and zooms closed. States: closed, opening, shown,
 // closing, and closed with the request cleared on the next step.
 constexpr int32_t kHobiFTDPanelSprites = 8;
+enum hobiFTDPanelState : int32_t {
+  HOBI_FTD_PANEL_CLOSED = 0,
+  HOBI_FTD_PANEL_OPENING = 1,
+  HOBI_FTD_PANEL_SHOWN = 2,
+  HOBI_FTD_PANEL_CLOSING = 3,
+  HOBI_FTD_PANEL_DONE = 4,  // released; the request is cleared on the next step
+};
 struct hobiFTDPanelWin {
   hobiFTDFrame panel;
   int32_t own[kHobiFTDPanelSprites];
   int32_t ownCount;
-  int32_t state;
+  int32_t state;  // hobiFTDPanelState
   int32_t closeRequest;
 };
 void hobiFTDPanelWinClear(hobiFTDPanelWin* win);

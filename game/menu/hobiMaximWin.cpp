@@ -31,7 +31,7 @@ void hobiMaximClear() {
 }
 
 void kmhobiOpenMaxim(const char* text, int32_t number) {
-  if (gWin.win.state != 0) return;
+  if (gWin.win.state != HOBI_FTD_PANEL_CLOSED) return;
   hobiFTDPanelWinOpen(&gWin.win, 6, 56, 32, -5);
   hobiFTDPanelWinAdd(&gWin.win, hobiFTDLabelSprite(200, 216, 96, 176, -4));
   // A maxim is data: kept and drawn as it is, cut to the buffer.

@@ -23,8 +23,6 @@ namespace {
 
 // ---- Shared pieces
 
-enum WinState : int32_t { kClosed = 0, kOpened = 1, kShown = 2, kClosing = 3, kFinishing = 4 };
-
 constexpr int32_t kLineUnits = 28;
 constexpr int32_t kLineSize = 50;
 const hobiColor kFrameColour = {1, 1, 1, 0.8f};
@@ -202,19 +200,19 @@ void ClearQuiz() {
 }
 
 void QuizStep() {
-  if (gQuiz.state == kClosed) return;
-  if (gQuiz.state == kOpened) {
+  if (gQuiz.state == HOBI_OPENING_CLOSED) return;
+  if (gQuiz.state == HOBI_OPENING_OPENED) {
     hobiShowFrame(&gQuiz.question, 1);
     hobiShowFrame(&gQuiz.answerFrame, 1);
     EachQuizSprite([](int32_t& s) { Show(s, 1); });
-    gQuiz.state = kShown;
+    gQuiz.state = HOBI_OPENING_SHOWN;
   } else if (gQuiz.closeRequest) {
     hobiShowFrame(&gQuiz.question, 0);
     hobiShowFrame(&gQuiz.answerFrame, 0);
     hobiReleaseFrame(&gQuiz.question);
     hobiReleaseFrame(&gQuiz.answerFrame);
     EachQuizSprite([](int32_t& s) { Release(s); });
-    gQuiz.state = kClosed;
+    gQuiz.state = HOBI_OPENING_CLOSED;
     gQuiz.closeRequest = 0;
     return;
   }
@@ -279,18 +277,18 @@ int32_t ColourIndex(int32_t c) { return c >= 0 && c < 12 ? c : 0; }
 
 void ChartStep() {
   switch (gChart.state) {
-    case kOpened:
+    case HOBI_OPENING_OPENED:
       hobiShowFrame(&gChart.question, 1);
       hobiShowFrame(&gChart.colourFrame, 1);
       EachChartSprite([](int32_t& s) { Show(s, 1); });
-      gChart.state = kShown;
+      gChart.state = HOBI_OPENING_SHOWN;
       [[fallthrough]];
-    case kShown: {
+    case HOBI_OPENING_SHOWN: {
       if (gChart.closeRequest) {
         hobiShowFrame(&gChart.question, 0);
         hobiShowFrame(&gChart.colourFrame, 0);
         EachChartSprite([](int32_t& s) { Show(s, 0); });
-        gChart.state = kClosing;
+        gChart.state = HOBI_OPENING_CLOSING;
         break;
       }
       DrawQuestion(gChart.lines, false);
@@ -322,14 +320,14 @@ void ChartStep() {
       }
       break;
     }
-    case kClosing:
+    case HOBI_OPENING_CLOSING:
       if (gChart.swatch[0] >= 0 && !Gxo2DIsSpriteFree(gChart.swatch[0])) break;
       hobiReleaseFrame(&gChart.question);
       hobiReleaseFrame(&gChart.colourFrame);
       EachChartSprite([](int32_t& s) { Release(s); });
       GiveBack(gTexture[kTexColourChart]);
       gChart.closeRequest = 0;
-      gChart.state = kClosed;
+      gChart.state = HOBI_OPENING_CLOSED;
       break;
     default: break;
   }
@@ -443,32 +441,32 @@ void DrawDateTexts() {
 }
 
 void DateStep() {
-  if (gDate.state == kClosed) return;
+  if (gDate.state == HOBI_OPENING_CLOSED) return;
   if (gDate.form == HOBI_DATE_TEXT_ONLY) {
     DrawDateTexts();
     return;
   }
-  if (gDate.state == kOpened) {
+  if (gDate.state == HOBI_OPENING_OPENED) {
     ShowOpening(gDate.sprite, 1);
-    gDate.state = kShown;
+    gDate.state = HOBI_OPENING_SHOWN;
   } else if (!gDate.closeRequest) {
     DrawDateTexts();
   } else if (ReleaseOpeningWhenFree(gDate.sprite)) {
     gDate.closeRequest = 0;
-    gDate.state = kClosed;
+    gDate.state = HOBI_OPENING_CLOSED;
   }
 }
 
 void RankingStep() {
-  if (gRank.state == kOpened) {
+  if (gRank.state == HOBI_OPENING_OPENED) {
     ShowOpening(gRank.sprite, 1);
-    gRank.state = kShown;
-  } else if (gRank.state == kShown && !gRank.closeRequest) {
+    gRank.state = HOBI_OPENING_SHOWN;
+  } else if (gRank.state == HOBI_OPENING_SHOWN && !gRank.closeRequest) {
     hobiPrintf("%s", gRank.playerX, gRank.playerY, gRank.depth, gRank.player);
     hobiPrintf("%s", gRank.topX, gRank.topY, gRank.depth, gRank.top);
-  } else if (gRank.state == kShown && ReleaseOpeningWhenFree(gRank.sprite)) {
+  } else if (gRank.state == HOBI_OPENING_SHOWN && ReleaseOpeningWhenFree(gRank.sprite)) {
     gRank.closeRequest = 0;
-    gRank.state = kClosed;
+    gRank.state = HOBI_OPENING_CLOSED;
   }
 }
 
@@ -507,7 +505,7 @@ void hobiOpeningWinUpdate() {
 // ---- Two-choice quiz
 
 void kmhobiOpenQuiz2Win(const char* question, const char* answers) {
-  if (gQuiz.state != kClosed) return;
+  if (gQuiz.state != HOBI_OPENING_CLOSED) return;
   ClearQuiz();
   gQuiz.lines = SplitQuestion(question != nullptr ? question : "", true);
   gQuiz.two = uint8_t(gQuiz.lines.two);
@@ -527,11 +525,11 @@ void kmhobiOpenQuiz2Win(const char* question, const char* answers) {
   BuildRow(gQuiz.row2, x + 8, 120, f - 48, false, -7);
   BuildRow(gQuiz.bar, x + 8, 104, f - 48, true, -6);
   gQuiz.select = 0;
-  gQuiz.state = kOpened;
+  gQuiz.state = HOBI_OPENING_OPENED;
 }
 
 void kmhobiCloseQuiz2Win() {
-  if (gQuiz.state > kClosed) gQuiz.closeRequest = 1;
+  if (gQuiz.state > HOBI_OPENING_CLOSED) gQuiz.closeRequest = 1;
 }
 
 int32_t kmhobiGetQuiz2Select() { return gQuiz.select; }
@@ -541,7 +539,7 @@ int32_t kmhobiGetQuiz2Select() { return gQuiz.select; }
 const char* hobiColorTherapyName(int32_t colour) { return colour >= 0 && colour < 12 ? kColours[colour].name : "　"; }
 
 void kmhobiOpenColorTherapy(const char* question, int32_t colour1, int32_t colour2) {
-  if (gChart.state != kClosed) return;
+  if (gChart.state != HOBI_OPENING_CLOSED) return;
   gTexture[kTexColourChart] = GxoEntry2DTexture("hobi_colch", kColourChartPath, GXO_MEM_SECTION, 8);
   ClearChart();
   gChart.colour[0] = colour1;
@@ -558,17 +556,17 @@ void kmhobiOpenColorTherapy(const char* question, int32_t colour1, int32_t colou
   BuildRow(gChart.bar, 208, 120, 80, true, -6);
   gChart.lines = SplitQuestion(question != nullptr ? question : "", false);
   gChart.select = 0;
-  gChart.state = kOpened;
+  gChart.state = HOBI_OPENING_OPENED;
 }
 
 void kmhobiCloseColorTherapy() {
-  if (gChart.state > kClosed) gChart.closeRequest = 1;
+  if (gChart.state > HOBI_OPENING_CLOSED) gChart.closeRequest = 1;
 }
 
 int32_t kmhobiGetColorTherapySelect() { return gChart.select; }
 
 void kmhobiOpenColorTherapyResult(const char* title, const char* text) {
-  if (gResult.win.state != kClosed) return;
+  if (gResult.win.state != HOBI_FTD_PANEL_CLOSED) return;
   hobiFTDPanelWinOpen(&gResult.win, 5, 56, 48, -7);
   hobiFTDPanelWinAdd(&gResult.win, hobiFTDLabelSprite(200, 208, 96, 176, -6));
   // Titles and texts are data: kept and drawn as they are, cut to their buffers.
@@ -584,9 +582,9 @@ int32_t kmhobiGetColorTherapyResultStat() { return hobiFTDPanelWinStat(&gResult.
 // ---- Date and ranking
 
 void kmhobiOpenDateWin(int32_t form) {
-  if (gDate.state != kClosed) return;
+  if (gDate.state != HOBI_OPENING_CLOSED) return;
   // The picture form shares the ranking's picture handles: one of the two at a time.
-  if (form == HOBI_DATE_PICTURE && gRank.state != kClosed) return;
+  if (form == HOBI_DATE_PICTURE && gRank.state != HOBI_OPENING_CLOSED) return;
   ClearDate();
   gDate.form = form == HOBI_DATE_PICTURE ? HOBI_DATE_PICTURE : HOBI_DATE_TEXT_ONLY;
   const wemGameTime* now = kmwemGetGameTime();
@@ -605,13 +603,13 @@ void kmhobiOpenDateWin(int32_t form) {
     gDate.dateY = 120;
     gDate.daysY = 152;
   }
-  gDate.state = kOpened;
+  gDate.state = HOBI_OPENING_OPENED;
 }
 
 int32_t kmhobiCloseDateWin() {
-  if (gDate.state == kClosed) return 0;
+  if (gDate.state == HOBI_OPENING_CLOSED) return 0;
   if (gDate.form == HOBI_DATE_TEXT_ONLY) {
-    gDate.state = kClosed;
+    gDate.state = HOBI_OPENING_CLOSED;
     gDate.closeRequest = 0;
     return 1;
   }
@@ -621,8 +619,8 @@ int32_t kmhobiCloseDateWin() {
 }
 
 void kmhobiOpenTodayRanking() {
-  if (gRank.state != kClosed) return;
-  if (gDate.state != kClosed && gDate.form == HOBI_DATE_PICTURE) return;
+  if (gRank.state != HOBI_OPENING_CLOSED) return;
+  if (gDate.state != HOBI_OPENING_CLOSED && gDate.form == HOBI_DATE_PICTURE) return;
   ClearRanking();
   const int32_t sign = kmwemGetPlayerHoroscope();
   std::snprintf(gRank.player, sizeof gRank.player, "%s×%s×%s ＝ %d/%d位", SignName(sign),
@@ -638,11 +636,11 @@ void kmhobiOpenTodayRanking() {
   gRank.topX = 240.0f - 4.0f * float(std::strlen(gRank.top));
   gRank.topY = 176;
   BuildOpening(gRank.sprite, true);
-  gRank.state = kOpened;
+  gRank.state = HOBI_OPENING_OPENED;
 }
 
 void kmhobiCloseTodayRanking() {
-  if (gRank.state <= kClosed) return;
+  if (gRank.state <= HOBI_OPENING_CLOSED) return;
   ShowOpening(gRank.sprite, 0);
   gRank.closeRequest = 1;
 }

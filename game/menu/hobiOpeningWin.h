@@ -41,6 +41,15 @@ int32_t kmhobiCloseDateWin();
 void kmhobiOpenTodayRanking();
 void kmhobiCloseTodayRanking();
 
+// The states of the quiz, the chart, the date and the ranking window: opened (shown on the next frame),
+// shown, and (the chart) closing until its sprites are free.
+enum hobiOpeningWinState : int32_t {
+  HOBI_OPENING_CLOSED = 0,
+  HOBI_OPENING_OPENED = 1,
+  HOBI_OPENING_SHOWN = 2,
+  HOBI_OPENING_CLOSING = 3,
+};
+
 // What the windows hold (tests).
 struct hobiOpeningView {
   int32_t quizState, quizSelect, quizTwoLines;
@@ -51,8 +60,8 @@ struct hobiOpeningView {
   const char* chartLine1;
   const char* chartLine2;
   float chartWidth1, chartWidth2;
-  int32_t chartBar;  // the bar's left piece
-  int32_t resultState;
+  int32_t chartBar;     // the bar's left piece
+  int32_t resultState;  // hobiFTDPanelState
   float resultTitleX;
   int32_t dateState, dateForm;
   const char* dateText;

@@ -64,7 +64,6 @@ struct Answer {
 };
 Answer gAnswer;
 
-enum PictureState : int32_t { kPicClosed = 0, kPicOpened = 1, kPicShown = 2, kPicClosing = 3 };
 struct Picture {
   hobiFrame frame;
   char text[70];
@@ -150,21 +149,21 @@ void DrawPictureText() {
 
 void PictureStep() {
   switch (gPicture.state) {
-    case kPicOpened:
+    case HOBI_PSY_PICTURE_OPENED:
       hobiShowFrame(&gPicture.frame, 1);
       EachPictureSprite([](int32_t& s) {
         if (s >= 0) Gxo2DSetSpriteDisp(s, 1);
       });
-      gPicture.state = kPicShown;
+      gPicture.state = HOBI_PSY_PICTURE_SHOWN;
       DrawPictureText();
       break;
-    case kPicShown:
+    case HOBI_PSY_PICTURE_SHOWN:
       if (gPicture.closeRequest) {
         hobiShowFrame(&gPicture.frame, 0);
         EachPictureSprite([](int32_t& s) {
           if (s >= 0) Gxo2DSetSpriteDisp(s, 0);
         });
-        gPicture.state = kPicClosing;
+        gPicture.state = HOBI_PSY_PICTURE_CLOSING;
         break;
       }
       if (qujPadState.pressed[0] & QUJ_PAD_UP) {
@@ -176,7 +175,7 @@ void PictureStep() {
       }
       DrawPictureText();
       break;
-    case kPicClosing:
+    case HOBI_PSY_PICTURE_CLOSING:
       if (gPicture.picture[0] >= 0 && !Gxo2DIsSpriteFree(gPicture.picture[0])) break;
       hobiReleaseFrame(&gPicture.frame);
       EachPictureSprite([](int32_t& s) {
@@ -188,7 +187,7 @@ void PictureStep() {
         t = -1;
       }
       gPicture.closeRequest = 0;
-      gPicture.state = kPicClosed;
+      gPicture.state = HOBI_PSY_PICTURE_CLOSED;
       break;
     default: break;
   }
@@ -215,7 +214,7 @@ void hobiPsyTestTerm() {}
 
 void hobiPsyTestUpdate() {
   for (Menu* m : {&gAnalysisMenu, &gTraitMenu, &gTestMenu})
-    if (m->open && hobiGetMenuWinStat(m->slot) == 0) m->open = 0;
+    if (m->open && !hobiGetMenuWinStat(m->slot)) m->open = 0;  // the menu window has let its slot go
   hobiFTDPanelWinStep(&gResult.win, DrawResult);
   hobiFTDPanelWinStep(&gKensa.win, DrawKensa);
   PictureStep();
@@ -266,7 +265,7 @@ int32_t kmhobiGetPsyTestMenuOpen() { return gTestMenu.open; }
 // ---- Text pages
 
 void kmhobiOpenPsyResult(const char* name, const char* text, int32_t degree) {
-  if (gResult.win.state != 0) return;
+  if (gResult.win.state != HOBI_FTD_PANEL_CLOSED) return;
   std::memset(&gResult, 0, sizeof gResult);
   hobiFTDPanelWinClear(&gResult.win);
   // "あなたの" and at most 14 bytes of the name.
@@ -292,7 +291,7 @@ int32_t kmhobiClosePsyResult() {
 int32_t kmhobiGetPsyResultStat() { return hobiFTDPanelWinStat(&gResult.win); }
 
 void kmhobiOpenPsyKensaResult(const char* title, const char* text) {
-  if (gKensa.win.state != 0) return;
+  if (gKensa.win.state != HOBI_FTD_PANEL_CLOSED) return;
   std::memset(&gKensa, 0, sizeof gKensa);
   hobiFTDPanelWinClear(&gKensa.win);
   Copy(gKensa.title, sizeof gKensa.title, title);
@@ -308,7 +307,7 @@ int32_t kmhobiClosePsyKensaResult() {
 int32_t kmhobiGetPsyKensaResultStat() { return hobiFTDPanelWinStat(&gKensa.win); }
 
 void kmhobiOpenPsyAnswer(const char* title, const char* text) {
-  if (gAnswer.win.state != 0) return;
+  if (gAnswer.win.state != HOBI_FTD_PANEL_CLOSED) return;
   std::memset(&gAnswer, 0, sizeof gAnswer);
   hobiFTDPanelWinClear(&gAnswer.win);
   Copy(gAnswer.title, sizeof gAnswer.title, title);
@@ -334,7 +333,7 @@ hobiPsyPictureCell hobiPsyPictureCellOf(int32_t picture) {
 }
 
 void kmhobiOpenPsyPicture(const char* text, int32_t pictureA, int32_t pictureB, int32_t pictureC) {
-  if (gPicture.state != kPicClosed) return;
+  if (gPicture.state != HOBI_PSY_PICTURE_CLOSED) return;
   ClearPicture();
   Copy(gPicture.text, sizeof gPicture.text, text);
   // One row, and one more per line break after the first byte; the window holds three pictures.
@@ -367,11 +366,11 @@ void kmhobiOpenPsyPicture(const char* text, int32_t pictureA, int32_t pictureB, 
     gPicture.bar[i] = hobiNewSprite(pos, size, uv, white1, sheet, -6);
   }
   gPicture.cursor = 0;
-  gPicture.state = kPicOpened;
+  gPicture.state = HOBI_PSY_PICTURE_OPENED;
 }
 
 void kmhobiClosePsyPicture() {
-  if (gPicture.state == kPicOpened || gPicture.state == kPicShown) gPicture.closeRequest = 1;
+  if (gPicture.state == HOBI_PSY_PICTURE_OPENED || gPicture.state == HOBI_PSY_PICTURE_SHOWN) gPicture.closeRequest = 1;
 }
 int32_t kmhobiGetPsyPictureCursor() { return gPicture.cursor; }
 int32_t kmhobiGetPsyPictureState() { return gPicture.state; }

@@ -49,6 +49,13 @@ int32_t kmhobiGetPsyAnswerStat();
 void kmhobiOpenPsyPicture(const char* text, int32_t pictureA, int32_t pictureB, int32_t pictureC);
 void kmhobiClosePsyPicture();
 int32_t kmhobiGetPsyPictureCursor();
+// The window's state: opened (shown on the next frame), shown, closing until its sprites are free.
+enum hobiPsyPictureState : int32_t {
+  HOBI_PSY_PICTURE_CLOSED = 0,
+  HOBI_PSY_PICTURE_OPENED = 1,
+  HOBI_PSY_PICTURE_SHOWN = 2,
+  HOBI_PSY_PICTURE_CLOSING = 3,
+};
 int32_t kmhobiGetPsyPictureState();
 
 // A picture's place: its sheet 0-2 (pic1-pic3) and its 48 x 48 cell's top-left texel.

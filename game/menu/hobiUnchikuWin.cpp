@@ -26,17 +26,6 @@ constexpr int32_t kTitleSize = 40;
 constexpr int32_t kTextSize = 500;
 constexpr int32_t kTriviaSection = 8;
 
-// The frame step's states.
-enum State : int32_t {
-  kClosed = 0,
-  kOpening = 1,       // the wait counter passes 4, then the page shows
-  kShown = 2,         // book or single mode
-  kKindChosen = 3,    // the wait counter passes 4, then the trivia file is read
-  kPagesOpening = 4,  // the wait counter passes 1, then the pages open
-  kPaging = 5,
-  kClosedNext = 6,  // closed on the next frame
-};
-
 constexpr int32_t kNpcIntellectual = 21, kNpcScientific = 11, kNpcMiscellany = 22, kNpcEnglish = 12;
 constexpr int32_t kKindNpc[kKinds] = {kNpcIntellectual, kNpcScientific, kNpcMiscellany, kNpcEnglish};
 constexpr const char* kKindSuffix[kKinds] = {"の知的うんちく", "の科学的うんちく", "の雑学的うんちく",
@@ -243,23 +232,23 @@ void BackToBook() {
   gWin.mode = HOBI_UNCHIKU_BOOK;
   BuildPage();
   PlaceCursor();
-  gWin.state = kOpening;
+  gWin.state = HOBI_UNCHIKU_OPENING;
 }
 
 void Step() {
   switch (gWin.state) {
-    case kOpening:
+    case HOBI_UNCHIKU_OPENING:
       if (!WaitPassed(4)) break;
       ShowAll();
-      gWin.state = kShown;
+      gWin.state = HOBI_UNCHIKU_SHOWN;
       gWin.busy = 0;
       hobiWinInputWait = 0;
       break;
-    case kShown:
+    case HOBI_UNCHIKU_SHOWN:
       if (gWin.closeRequest) {
         ReleaseAll();
         gWin.closeRequest = 0;
-        gWin.state = kClosedNext;
+        gWin.state = HOBI_UNCHIKU_CLOSED_NEXT;
         break;
       }
       if (gWin.mode != HOBI_UNCHIKU_BOOK) break;
@@ -268,14 +257,14 @@ void Step() {
           GxoPlaySE(0);
           ReleaseAll();
           gWin.busy = 1;
-          gWin.state = kKindChosen;
+          gWin.state = HOBI_UNCHIKU_KIND_CHOSEN;
           break;
         }
         GxoPlaySE(2);
       }
       MoveBookCursor();
       break;
-    case kKindChosen:
+    case HOBI_UNCHIKU_KIND_CHOSEN:
       if (!WaitPassed(4)) break;
       gTriviaFile = GxoLoadFile(kTriviaPath, GXO_MEM_SECTION, kTriviaSection);
       if (gTriviaFile == nullptr) {
@@ -285,9 +274,9 @@ void Step() {
         BackToBook();
         break;
       }
-      gWin.state = kPagesOpening;
+      gWin.state = HOBI_UNCHIKU_PAGES_OPENING;
       break;
-    case kPagesOpening:
+    case HOBI_UNCHIKU_PAGES_OPENING:
       if (!WaitPassed(1)) break;
       GxoPlaySE(3);
       gWin.mode = HOBI_UNCHIKU_PAGE;
@@ -295,24 +284,24 @@ void Step() {
       BuildPage();
       ShowAll();
       CopyCollectedText();
-      gWin.state = kPaging;
+      gWin.state = HOBI_UNCHIKU_PAGING;
       break;
-    case kPaging:
+    case HOBI_UNCHIKU_PAGING:
       if (!PageKeys()) break;
       BackToBook();
       GxoResetMemSection(GXO_MEM_SECTION, kTriviaSection);
       gTriviaFile = nullptr;
       break;
-    case kClosedNext: gWin.state = kClosed; break;
+    case HOBI_UNCHIKU_CLOSED_NEXT: gWin.state = HOBI_UNCHIKU_CLOSED; break;
     default: break;
   }
 }
 
 void Draw() {
-  if (gWin.mode == HOBI_UNCHIKU_BOOK && gWin.state == kShown) DrawBook();
-  if (gWin.mode == HOBI_UNCHIKU_PAGE && gWin.state == kPaging)
+  if (gWin.mode == HOBI_UNCHIKU_BOOK && gWin.state == HOBI_UNCHIKU_SHOWN) DrawBook();
+  if (gWin.mode == HOBI_UNCHIKU_PAGE && gWin.state == HOBI_UNCHIKU_PAGING)
     DrawPage(gWin.row, gWin.numbers[gWin.row][gWin.index], 48, 72);
-  if (gWin.mode == HOBI_UNCHIKU_SINGLE && gWin.state == kShown) DrawPage(0, gWin.index, 56, 80);
+  if (gWin.mode == HOBI_UNCHIKU_SINGLE && gWin.state == HOBI_UNCHIKU_SHOWN) DrawPage(0, gWin.index, 56, 80);
 }
 
 }  // namespace
@@ -334,7 +323,7 @@ void hobiUnchikuWinUpdate() {
 }
 
 void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number) {
-  if (gWin.state != kClosed) return;
+  if (gWin.state != HOBI_UNCHIKU_CLOSED) return;
   ClearRecord();
   gWin.mode = HOBI_UNCHIKU_SINGLE;
   BuildPage();
@@ -342,12 +331,12 @@ void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number) {
   SetTitle(0, npc, kind);
   CopyText(text);
   gWin.index = number;
-  gWin.state = kOpening;
+  gWin.state = HOBI_UNCHIKU_OPENING;
   GxoPlaySE(3);
 }
 
 int32_t kmhobiOpenUnchikuBook() {
-  if (gWin.state != kClosed) return 1;
+  if (gWin.state != HOBI_UNCHIKU_CLOSED) return 1;
   ClearRecord();
   gWin.mode = HOBI_UNCHIKU_BOOK;
   BuildPage();
@@ -360,19 +349,19 @@ int32_t kmhobiOpenUnchikuBook() {
     }
     SetTitle(kind, kKindNpc[kind], kind);
   }
-  gWin.state = kOpening;
+  gWin.state = HOBI_UNCHIKU_OPENING;
   return 1;
 }
 
 void kmhobiCloseUnchiku() {
-  if (gWin.state != kOpening && gWin.state != kShown) return;
+  if (gWin.state != HOBI_UNCHIKU_OPENING && gWin.state != HOBI_UNCHIKU_SHOWN) return;
   GxoPlaySE(4);
   gWin.closeRequest = 1;
 }
 
 int32_t kmhobiGetUnchikuStat() {
   if (gWin.busy) return -1;
-  return gWin.state > kClosed ? 1 : 0;
+  return gWin.state > HOBI_UNCHIKU_CLOSED ? 1 : 0;
 }
 
 hobiUnchikuView hobiUnchikuGetView() {

@@ -22,10 +22,20 @@ void kmhobiCloseUnchiku();
 int32_t kmhobiGetUnchikuStat();
 
 enum hobiUnchikuMode : int32_t { HOBI_UNCHIKU_BOOK = 0, HOBI_UNCHIKU_PAGE = 1, HOBI_UNCHIKU_SINGLE = 2 };
+// The frame step's states.
+enum hobiUnchikuState : int32_t {
+  HOBI_UNCHIKU_CLOSED = 0,
+  HOBI_UNCHIKU_OPENING = 1,        // the wait counter passes 4, then the page shows
+  HOBI_UNCHIKU_SHOWN = 2,          // book or single mode
+  HOBI_UNCHIKU_KIND_CHOSEN = 3,    // the wait counter passes 4, then the trivia file is read
+  HOBI_UNCHIKU_PAGES_OPENING = 4,  // the wait counter passes 1, then the pages open
+  HOBI_UNCHIKU_PAGING = 5,
+  HOBI_UNCHIKU_CLOSED_NEXT = 6,  // closed on the next frame
+};
 
 // What the window holds (tests).
 struct hobiUnchikuView {
-  int32_t state;
+  int32_t state;  // hobiUnchikuState
   int32_t mode;
   int32_t row;   // the book's cursor row (the kind chosen)
   int32_t page;  // page index in page mode, the shown number in single mode

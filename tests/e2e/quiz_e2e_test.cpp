@@ -13,6 +13,7 @@
 #include "field/FieldFixture.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujPlayer.h"
+#include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
@@ -81,7 +82,7 @@ class QuizRun : public FieldFixture {
   // Frames until the message window has typed its page.
   static bool UntilTyped() {
     for (int i = 0; i < 200; i++) {
-      if (kmhobiGetMsgWinStat() == 2 && kmhobiGetMsgEnd() == 1) return true;
+      if (kmhobiGetMsgWinStat() == MSGWIN_OPENCOMP && kmhobiGetMsgEnd() == 1) return true;
       kmFrameLoopOnce();
     }
     return false;
@@ -120,8 +121,8 @@ TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
     Press("circle");
     for (int i = 0; i < 60; i++) {
       kmFrameLoopOnce();
-      correctShown = correctShown || kmhobiGetCorrectStat() == 2;
-      wrongShown = wrongShown || kmhobiGetWrongStat() == 2;
+      correctShown = correctShown || kmhobiGetCorrectStat() == HOBI_WIN_OPEN;
+      wrongShown = wrongShown || kmhobiGetWrongStat() == HOBI_WIN_OPEN;
     }
   }
   EXPECT_TRUE(correctShown);
@@ -157,8 +158,8 @@ TEST_F(QuizRun, TheSamplePsychologyTestWithItsPicturesAndPages) {
       ASSERT_EQ(kmhobiIsChoiceWinOpen(), 1);
       for (int i = 0; i < 10; i++) kmFrameLoopOnce();
     } else {
-      for (int i = 0; i < 200 && kmhobiGetPsyPictureState() != 2; i++) kmFrameLoopOnce();
-      ASSERT_EQ(kmhobiGetPsyPictureState(), 2);
+      for (int i = 0; i < 200 && kmhobiGetPsyPictureState() != HOBI_PSY_PICTURE_SHOWN; i++) kmFrameLoopOnce();
+      ASSERT_EQ(kmhobiGetPsyPictureState(), HOBI_PSY_PICTURE_SHOWN);
       EXPECT_EQ(hobiPsyGetView().pictureRows, 2);
       Press("down");
       EXPECT_EQ(kmhobiGetPsyPictureCursor(), 1);
@@ -167,20 +168,20 @@ TEST_F(QuizRun, TheSamplePsychologyTestWithItsPicturesAndPages) {
     for (int i = 0; i < 10; i++) kmFrameLoopOnce();
     ASSERT_TRUE(UntilTyped());  // the words after the answer
     Press("circle");
-    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != 1; i++) kmFrameLoopOnce();
-    ASSERT_EQ(kmhobiGetPsyAnswerStat(), 1);
+    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != HOBI_PANEL_OPEN; i++) kmFrameLoopOnce();
+    ASSERT_EQ(kmhobiGetPsyAnswerStat(), HOBI_PANEL_OPEN);
     for (int i = 0; i < 5; i++) kmFrameLoopOnce();
     Press("cross");
-    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != 0; i++) kmFrameLoopOnce();
-    ASSERT_EQ(kmhobiGetPsyAnswerStat(), 0);
+    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
+    ASSERT_EQ(kmhobiGetPsyAnswerStat(), HOBI_PANEL_CLOSED);
   }
   EXPECT_EQ(voraScript.work_select, 1);  // the second picture
-  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != 1; i++) kmFrameLoopOnce();
-  ASSERT_EQ(kmhobiGetPsyResultStat(), 1);
+  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != HOBI_PANEL_OPEN; i++) kmFrameLoopOnce();
+  ASSERT_EQ(kmhobiGetPsyResultStat(), HOBI_PANEL_OPEN);
   for (int i = 0; i < 30; i++) kmFrameLoopOnce();
   Press("circle");
-  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != 0; i++) kmFrameLoopOnce();
-  EXPECT_EQ(kmhobiGetPsyResultStat(), 0);
+  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
+  EXPECT_EQ(kmhobiGetPsyResultStat(), HOBI_PANEL_CLOSED);
   ASSERT_TRUE(UntilTyped());  // the closing words
   Press("circle");
   for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
@@ -194,19 +195,19 @@ TEST_F(QuizRun, TheSampleColourTherapyWithItsChartAndResult) {
   WalkUpAndTalk();
   ASSERT_TRUE(UntilTyped());  // the greeting
   Press("circle");
-  for (int i = 0; i < 200 && hobiOpeningGetView().chartState != 2; i++) kmFrameLoopOnce();
-  ASSERT_EQ(hobiOpeningGetView().chartState, 2);
+  for (int i = 0; i < 200 && hobiOpeningGetView().chartState != HOBI_OPENING_SHOWN; i++) kmFrameLoopOnce();
+  ASSERT_EQ(hobiOpeningGetView().chartState, HOBI_OPENING_SHOWN);
   Press("down");
   EXPECT_EQ(kmhobiGetColorTherapySelect(), 1);
   Press("circle");
   EXPECT_EQ(voraScript.work_select, 1);
-  for (int i = 0; i < 200 && kmhobiGetColorTherapyResultStat() != 1; i++) kmFrameLoopOnce();
-  ASSERT_EQ(kmhobiGetColorTherapyResultStat(), 1);
-  EXPECT_EQ(hobiOpeningGetView().chartState, 0);  // the chart went once its sprites were free
+  for (int i = 0; i < 200 && kmhobiGetColorTherapyResultStat() != HOBI_PANEL_OPEN; i++) kmFrameLoopOnce();
+  ASSERT_EQ(kmhobiGetColorTherapyResultStat(), HOBI_PANEL_OPEN);
+  EXPECT_EQ(hobiOpeningGetView().chartState, HOBI_OPENING_CLOSED);  // the chart went once its sprites were free
   for (int i = 0; i < 30; i++) kmFrameLoopOnce();
   Press("circle");
-  for (int i = 0; i < 200 && kmhobiGetColorTherapyResultStat() != 0; i++) kmFrameLoopOnce();
-  EXPECT_EQ(kmhobiGetColorTherapyResultStat(), 0);
+  for (int i = 0; i < 200 && kmhobiGetColorTherapyResultStat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
+  EXPECT_EQ(kmhobiGetColorTherapyResultStat(), HOBI_PANEL_CLOSED);
   for (int i = 0; i < 10; i++) kmFrameLoopOnce();
   ASSERT_TRUE(UntilTyped());  // the goodbye
   Press("circle");
@@ -221,8 +222,8 @@ void QuizRun::TwoChoiceQuiz(bool answer) {
   WalkUpAndTalk();
   ASSERT_TRUE(UntilTyped());  // the greeting
   Press("circle");
-  for (int i = 0; i < 200 && hobiOpeningGetView().quizState != 2; i++) kmFrameLoopOnce();
-  ASSERT_EQ(hobiOpeningGetView().quizState, 2);
+  for (int i = 0; i < 200 && hobiOpeningGetView().quizState != HOBI_OPENING_SHOWN; i++) kmFrameLoopOnce();
+  ASSERT_EQ(hobiOpeningGetView().quizState, HOBI_OPENING_SHOWN);
   for (int i = 0; i < 10; i++) kmFrameLoopOnce();
   EXPECT_GT(kmhobiGetCountDownLeft(), 0);
   if (answer) {
@@ -237,7 +238,7 @@ void QuizRun::TwoChoiceQuiz(bool answer) {
     EXPECT_EQ(kmhobiGetCountDownLeft(), 0);
   }
   for (int i = 0; i < 20; i++) kmFrameLoopOnce();
-  EXPECT_EQ(hobiOpeningGetView().quizState, 0);
+  EXPECT_EQ(hobiOpeningGetView().quizState, HOBI_OPENING_CLOSED);
   ASSERT_TRUE(UntilTyped());  // right, or too bad
   Press("circle");
   for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();

@@ -8,6 +8,7 @@
 
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
+#include "game/hobi/hobi2D.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemDayRules.h"
@@ -94,7 +95,7 @@ TEST_F(OpeningWindows, TheQuizAnswerFrameAndItsBar) {
   EXPECT_EQ(V().quizAnswerFrameW, 80.0f);  // 8 x 6 + 16, and 16 more
   kmhobiOpenQuiz2Win("ignored", "x<n>y");
   EXPECT_EQ(V().quizAnswerFrameW, 80.0f);
-  EXPECT_EQ(V().quizState, 1);
+  EXPECT_EQ(V().quizState, HOBI_OPENING_OPENED);
   struct Step {
     uint32_t pressed;
     int32_t select;
@@ -109,19 +110,19 @@ TEST_F(OpeningWindows, TheQuizAnswerFrameAndItsBar) {
     EXPECT_TRUE(run.sounds.empty());
     EXPECT_EQ(kmhobiGetQuiz2Select(), s.select) << s.pressed;
   }
-  EXPECT_EQ(V().quizState, 2);
+  EXPECT_EQ(V().quizState, HOBI_OPENING_SHOWN);
   kmhobiCloseQuiz2Win();
   Frame();
-  EXPECT_EQ(V().quizState, 0);
+  EXPECT_EQ(V().quizState, HOBI_OPENING_CLOSED);
   EXPECT_EQ(kmhobiGetQuiz2Select(), 1);  // read after the close
   // A close before the window was shown takes effect after one shown frame.
   kmhobiOpenQuiz2Win("q", "a<n>b");
   EXPECT_EQ(kmhobiGetQuiz2Select(), 0);
   kmhobiCloseQuiz2Win();
   Frame();
-  EXPECT_EQ(V().quizState, 2);
+  EXPECT_EQ(V().quizState, HOBI_OPENING_SHOWN);
   Frame();
-  EXPECT_EQ(V().quizState, 0);
+  EXPECT_EQ(V().quizState, HOBI_OPENING_CLOSED);
 }
 
 TEST_F(OpeningWindows, TheChartRowsAndTheBlinkingBar) {
@@ -151,19 +152,19 @@ TEST_F(OpeningWindows, TheChartRowsAndTheBlinkingBar) {
   EXPECT_EQ(shown[24], 1);
   kmhobiCloseColorTherapy();
   Frame();
-  EXPECT_EQ(V().chartState, 3);
-  for (int i = 0; i < 4 && V().chartState != 0; i++) Frame();
-  EXPECT_EQ(V().chartState, 0);
+  EXPECT_EQ(V().chartState, HOBI_OPENING_CLOSING);
+  for (int i = 0; i < 4 && V().chartState != HOBI_OPENING_CLOSED; i++) Frame();
+  EXPECT_EQ(V().chartState, HOBI_OPENING_CLOSED);
 }
 
 TEST_F(OpeningWindows, TheColourTherapyResultOpensShowsAndCloses) {
   const std::string title = Sjis("今日のあなたのコンディション");
   kmhobiOpenColorTherapyResult(title.c_str(), "text");
   EXPECT_EQ(V().resultTitleX, 128.0f);
-  EXPECT_EQ(kmhobiGetColorTherapyResultStat(), 2);
+  EXPECT_EQ(kmhobiGetColorTherapyResultStat(), HOBI_PANEL_MOVING);
   kmhobiCloseColorTherapyResult();  // during the opening zoom: once shown
   std::vector<int32_t> stats;
-  for (int i = 0; i < 60 && kmhobiGetColorTherapyResultStat() != 0; i++) {
+  for (int i = 0; i < 60 && kmhobiGetColorTherapyResultStat() != HOBI_PANEL_CLOSED; i++) {
     Frame();
     if (stats.empty() || stats.back() != kmhobiGetColorTherapyResultStat())
       stats.push_back(kmhobiGetColorTherapyResultStat());
@@ -197,16 +198,16 @@ TEST_F(OpeningWindows, TheDateTextsAndDaysPlayed) {
   kmhobiOpenDateWin(HOBI_DATE_PICTURE);  // ignored while open
   EXPECT_EQ(V().dateForm, HOBI_DATE_TEXT_ONLY);
   EXPECT_EQ(kmhobiCloseDateWin(), 1);
-  EXPECT_EQ(V().dateState, 0);
+  EXPECT_EQ(V().dateState, HOBI_OPENING_CLOSED);
 
   kmhobiOpenDateWin(HOBI_DATE_PICTURE);
   Frame();
-  EXPECT_EQ(V().dateState, 2);
+  EXPECT_EQ(V().dateState, HOBI_OPENING_SHOWN);
   kmhobiOpenTodayRanking();  // shares the opening pictures: refused while the date stands on them
-  EXPECT_EQ(V().rankState, 0);
+  EXPECT_EQ(V().rankState, HOBI_OPENING_CLOSED);
   EXPECT_EQ(kmhobiCloseDateWin(), 0);
-  for (int i = 0; i < 4 && V().dateState != 0; i++) Frame();
-  EXPECT_EQ(V().dateState, 0);
+  for (int i = 0; i < 4 && V().dateState != HOBI_OPENING_CLOSED; i++) Frame();
+  EXPECT_EQ(V().dateState, HOBI_OPENING_CLOSED);
   now = saved;
   start = savedStart;
 }
@@ -235,10 +236,10 @@ TEST_F(OpeningWindows, TodaysRankingLines) {
     EXPECT_EQ(std::string(V().rankTop), Sjis("ＴＯＰランキング ＝ ") + kmwemGetHoroscopeName(s) + Sjis("×ＡＢ型×亥"));
   }
   Frame();
-  EXPECT_EQ(V().rankState, 2);
+  EXPECT_EQ(V().rankState, HOBI_OPENING_SHOWN);
   kmhobiCloseTodayRanking();
-  for (int i = 0; i < 4 && V().rankState != 0; i++) Frame();
-  EXPECT_EQ(V().rankState, 0);
+  for (int i = 0; i < 4 && V().rankState != HOBI_OPENING_CLOSED; i++) Frame();
+  EXPECT_EQ(V().rankState, HOBI_OPENING_CLOSED);
   kmwemSetPlayerHoroscope(sign);
   kmwemSetPlayerBlood(blood);
   kmwemSetPlayerZodiac(zodiac);

@@ -8,6 +8,7 @@
 
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
+#include "game/hobi/hobi2D.h"
 #include "game/menu/hobiPsyTestWin.h"
 #include "game/state/voraEventFlag.h"
 
@@ -65,8 +66,8 @@ TEST_F(PsyWindows, ThePictureWindowForTwoAndThreeRowsAndItsCursor) {
     const int32_t last = c.rows - 1;
     EXPECT_EQ(rows, (std::vector<int32_t>{last, last - 1, last, 0, 1}));
     kmhobiClosePsyPicture();
-    for (int i = 0; i < 5 && kmhobiGetPsyPictureState() != 0; i++) Frame();
-    EXPECT_EQ(kmhobiGetPsyPictureState(), 0);
+    for (int i = 0; i < 5 && kmhobiGetPsyPictureState() != HOBI_PSY_PICTURE_CLOSED; i++) Frame();
+    EXPECT_EQ(kmhobiGetPsyPictureState(), HOBI_PSY_PICTURE_CLOSED);
     EXPECT_EQ(kmhobiGetPsyPictureCursor(), 1);  // the answer stays readable after the close
   }
 }
@@ -85,8 +86,8 @@ TEST_F(PsyWindows, TheResultPageTitleAndMarks) {
       EXPECT_EQ(title.size(), 22u);
     }
     EXPECT_EQ(V().resultMarks, c.marks);
-    for (int i = 0; i < 60 && kmhobiGetPsyResultStat() != 1; i++) Frame();
-    ASSERT_EQ(kmhobiGetPsyResultStat(), 1);
+    for (int i = 0; i < 60 && kmhobiGetPsyResultStat() != HOBI_PANEL_OPEN; i++) Frame();
+    ASSERT_EQ(kmhobiGetPsyResultStat(), HOBI_PANEL_OPEN);
     for (int i = 0; i < 3; i++) {
       const int32_t mark = V().markSprite[i];
       EXPECT_EQ(mark >= 0 && Gxo2DGetSpriteDisp(mark) == 1, i < c.marks) << c.degree << " mark " << i;
@@ -94,8 +95,8 @@ TEST_F(PsyWindows, TheResultPageTitleAndMarks) {
   }
   EXPECT_EQ(std::string(kmhobiGetPsyTraitName(19)), Sjis("不思議ちゃん度"));
   kmhobiClosePsyResult();
-  for (int i = 0; i < 60 && kmhobiGetPsyResultStat() != 0; i++) Frame();
-  EXPECT_EQ(kmhobiGetPsyResultStat(), 0);
+  for (int i = 0; i < 60 && kmhobiGetPsyResultStat() != HOBI_PANEL_CLOSED; i++) Frame();
+  EXPECT_EQ(kmhobiGetPsyResultStat(), HOBI_PANEL_CLOSED);
 }
 
 TEST_F(PsyWindows, TheFarewellRowWaitsForItsFlag) {
@@ -119,7 +120,7 @@ TEST_F(PsyWindows, TitlesOfTheAnalysisAndAnswerPages) {
   EXPECT_EQ(std::string(V().kensaTitle), "");
   kmhobiOpenPsyAnswer("abcde", "text");  // five bytes: x = 240 - 2 x 8
   EXPECT_EQ(V().answerTitleX, 224.0f);
-  EXPECT_EQ(kmhobiGetPsyAnswerStat(), 2);
+  EXPECT_EQ(kmhobiGetPsyAnswerStat(), HOBI_PANEL_MOVING);
   kmhobiOpenPsyAnswer("ignored while open", "x");
   EXPECT_EQ(V().answerTitleX, 224.0f);
 }

@@ -9,6 +9,7 @@
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
 #include "common/TempFiles.h"
+#include "game/hobi/hobi2D.h"
 #include "game/menu/hobiMaximWin.h"
 #include "game/menu/hobiSightWin.h"
 #include "game/menu/hobiUnchikuWin.h"
@@ -81,8 +82,6 @@ class TriviaWindow : public GxoDiscFixture {
   static std::string Text() { return hobiUnchikuGetView().text; }
 };
 
-constexpr int32_t kShown = 2, kPaging = 5, kClosedNext = 6;
-
 TEST_F(TriviaWindow, SingleModeTitlesByResidentAndCutsTheText) {
   struct Case {
     int32_t npc;
@@ -107,14 +106,14 @@ TEST_F(TriviaWindow, SingleModeTitlesByResidentAndCutsTheText) {
   kmhobiOpenUnchiku(12, "other", 4);  // ignored while open
   EXPECT_EQ(Text().size(), 499u);
   EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
-  ASSERT_TRUE(FramesUntil(kShown));
+  ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
   // The number is shown + 1 in three digits, at (408, 56).
   bool numberDrawn = false;
   for (const hobi_test::Glyph& g : hobi_test::Glyphs(0)) numberDrawn |= g.x == 408 && g.y == 56;
   EXPECT_TRUE(numberDrawn);
   EXPECT_EQ(Capture([] { kmhobiCloseUnchiku(); }).sounds, std::vector<int>{4});
   Frame();
-  EXPECT_EQ(hobiUnchikuGetView().state, kClosedNext);
+  EXPECT_EQ(hobiUnchikuGetView().state, HOBI_UNCHIKU_CLOSED_NEXT);
   Frame();
   EXPECT_EQ(kmhobiGetUnchikuStat(), 0);
 }
@@ -130,9 +129,9 @@ TEST_F(TriviaWindow, TheBookCountsEachKindAndItsCursorWraps) {
   EXPECT_EQ(std::string(v.title[3]), std::string(kmvoraGetNPCName(12)) + Sjis("の英語的うんちく"));
   // The page shows only after the wait counter passes 4.
   for (int32_t i = 0; i < 4; i++) Frame();
-  EXPECT_EQ(hobiUnchikuGetView().state, 1);
+  EXPECT_EQ(hobiUnchikuGetView().state, HOBI_UNCHIKU_OPENING);
   Frame();
-  ASSERT_EQ(hobiUnchikuGetView().state, kShown);
+  ASSERT_EQ(hobiUnchikuGetView().state, HOBI_UNCHIKU_SHOWN);
   struct Step {
     uint32_t pressed;
     int32_t row;
@@ -145,7 +144,7 @@ TEST_F(TriviaWindow, TheBookCountsEachKindAndItsCursorWraps) {
   }
   Frame(QUJ_PAD_DOWN);  // row 2: nothing collected
   EXPECT_EQ(Capture([] { Frame(QUJ_PAD_CIRCLE); }).sounds, std::vector<int>{2});
-  EXPECT_EQ(hobiUnchikuGetView().state, kShown);
+  EXPECT_EQ(hobiUnchikuGetView().state, HOBI_UNCHIKU_SHOWN);
   EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
 }
 
@@ -155,11 +154,11 @@ TEST_F(TriviaWindow, PagesOfAKindFromTheTriviaFile) {
   kmvoraSetUnchikuFlagValue(1, 17, 1);
   kmvoraSetUnchikuFlagValue(1, 250, 1);
   kmhobiOpenUnchikuBook();
-  ASSERT_TRUE(FramesUntil(kShown));
+  ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
   Frame(QUJ_PAD_DOWN);
   EXPECT_EQ(Capture([] { Frame(QUJ_PAD_CIRCLE); }).sounds, std::vector<int>{0});
   EXPECT_EQ(kmhobiGetUnchikuStat(), -1);
-  const hobi_test::Run opening = Capture([] { ASSERT_TRUE(FramesUntil(kPaging)); });
+  const hobi_test::Run opening = Capture([] { ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_PAGING)); });
   EXPECT_EQ(opening.sounds, std::vector<int>{3});
   EXPECT_EQ(hobiUnchikuGetView().mode, HOBI_UNCHIKU_PAGE);
   EXPECT_EQ(Text(), "trivia 305");
@@ -179,7 +178,7 @@ TEST_F(TriviaWindow, PagesOfAKindFromTheTriviaFile) {
   }
   EXPECT_EQ(Capture([] { Frame(QUJ_PAD_CROSS); }).sounds, (std::vector<int>{2, 4}));
   EXPECT_EQ(hobiUnchikuGetView().mode, HOBI_UNCHIKU_BOOK);
-  ASSERT_TRUE(FramesUntil(kShown));
+  ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
   EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
   EXPECT_EQ(hobiUnchikuGetView().row, 1);
 }
@@ -188,10 +187,10 @@ TEST_F(TriviaWindow, OneCollectedTriviaKeepsItsPage) {
   TriviaDisc();
   kmvoraSetUnchikuFlagValue(3, 0, 1);
   kmhobiOpenUnchikuBook();
-  ASSERT_TRUE(FramesUntil(kShown));
+  ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
   Frame(QUJ_PAD_UP);  // row 3
   Frame(QUJ_PAD_CIRCLE);
-  ASSERT_TRUE(FramesUntil(kPaging));
+  ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_PAGING));
   for (uint32_t key : {QUJ_PAD_LEFT, QUJ_PAD_RIGHT, QUJ_PAD_L, QUJ_PAD_R}) {
     Frame(key);
     EXPECT_EQ(Text(), "trivia 900");
@@ -203,26 +202,26 @@ TEST_F(TriviaWindow, AMissingTriviaFileBringsTheBookBack) {
   TriviaDisc(false);
   kmvoraSetUnchikuFlagValue(0, 7, 1);
   kmhobiOpenUnchikuBook();
-  ASSERT_TRUE(FramesUntil(kShown));
+  ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
   Frame(QUJ_PAD_CIRCLE);
-  const hobi_test::Run run = Capture([] { ASSERT_TRUE(FramesUntil(kShown)); });
+  const hobi_test::Run run = Capture([] { ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN)); });
   EXPECT_NE(run.log.find("read disc0:/PSP_GAME/USRDIR/data/unchiku/unchiku.bin failed"), std::string::npos);
   EXPECT_EQ(hobiUnchikuGetView().mode, HOBI_UNCHIKU_BOOK);
   EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
 }
 
 TEST_F(TriviaWindow, TheMaximPanelOpensShowsAndCloses) {
-  EXPECT_EQ(kmhobiGetMaximStat(), 0);
+  EXPECT_EQ(kmhobiGetMaximStat(), HOBI_PANEL_CLOSED);
   kmhobiOpenMaxim("a maxim", 6);
-  EXPECT_EQ(kmhobiGetMaximStat(), 2);
+  EXPECT_EQ(kmhobiGetMaximStat(), HOBI_PANEL_MOVING);
   kmhobiCloseMaxim();  // a close while opening takes effect once shown
   bool shown = false;
-  for (int32_t i = 0; i < 60 && kmhobiGetMaximStat() != 0; i++) {
+  for (int32_t i = 0; i < 60 && kmhobiGetMaximStat() != HOBI_PANEL_CLOSED; i++) {
     Frame();
     for (const hobi_test::Glyph& g : hobi_test::Glyphs(0)) shown |= g.x == 344 && g.y == 60;
   }
   EXPECT_TRUE(shown);  // "no.007" was drawn while shown
-  EXPECT_EQ(kmhobiGetMaximStat(), 0);
+  EXPECT_EQ(kmhobiGetMaximStat(), HOBI_PANEL_CLOSED);
 }
 
 TEST_F(TriviaWindow, TheSightZoomsInFadesAndZoomsOut) {
