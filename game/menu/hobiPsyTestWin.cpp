@@ -100,22 +100,31 @@ void CloseMenu(Menu& m) { hobiCloseMenuWin(m.slot); }
 
 // ---- Text pages
 
-void DrawResult() {
-  hobiPrintf("%s", 96, 36, -6, gResult.title);
-  const hobiPos pos{80, 64, -6};
-  hobiDrawTextWrap(&pos, 20, gResult.text, 8);
+// A page's title, and its text wrapped from 28 pixels below it.
+void DrawPage(float titleX, float titleY, const char* title, const char* text) {
+  hobiPrintf("%s", titleX, titleY, -6, title);
+  const hobiPos pos{80, titleY + 28, -6};
+  hobiDrawTextWrap(&pos, 20, text, 8);
 }
 
-void DrawKensa() {
-  hobiPrintf("%s", gKensa.titleX, 36, -6, gKensa.title);
-  const hobiPos pos{80, 64, -6};
-  hobiDrawTextWrap(&pos, 20, gKensa.text, 8);
+void DrawResult() { DrawPage(96, 36, gResult.title, gResult.text); }
+void DrawKensa() { DrawPage(gKensa.titleX, 36, gKensa.title, gKensa.text); }
+void DrawAnswer() { DrawPage(gAnswer.titleX, 52, gAnswer.title, gAnswer.text); }
+
+// Starts a text page unless its window is still open: the record cleared, the title and text kept.
+template <typename Page>
+bool StartPage(Page& page, const char* title, const char* text) {
+  if (page.win.state != HOBI_FTD_PANEL_CLOSED) return false;
+  std::memset(&page, 0, sizeof page);
+  hobiFTDPanelWinClear(&page.win);
+  Copy(page.title, sizeof page.title, title);
+  Copy(page.text, sizeof page.text, text);
+  return true;
 }
 
-void DrawAnswer() {
-  hobiPrintf("%s", gAnswer.titleX, 52, -6, gAnswer.title);
-  const hobiPos pos{80, 80, -6};
-  hobiDrawTextWrap(&pos, 20, gAnswer.text, 8);
+int32_t ClosePage(hobiFTDPanelWin& win) {
+  hobiFTDPanelWinClose(&win);
+  return 1;
 }
 
 // ---- Picture choice
@@ -265,12 +274,9 @@ int32_t kmhobiGetPsyTestMenuOpen() { return gTestMenu.open; }
 // ---- Text pages
 
 void kmhobiOpenPsyResult(const char* name, const char* text, int32_t degree) {
-  if (gResult.win.state != HOBI_FTD_PANEL_CLOSED) return;
-  std::memset(&gResult, 0, sizeof gResult);
-  hobiFTDPanelWinClear(&gResult.win);
+  if (!StartPage(gResult, "", text)) return;
   // "あなたの" and at most 14 bytes of the name.
   std::snprintf(gResult.title, sizeof gResult.title, "あなたの%.14s", name != nullptr ? name : "");
-  Copy(gResult.text, sizeof gResult.text, text);
   gResult.marks = degree > 3 ? 3 : degree < 0 ? 0 : degree;
   hobiFTDPanelWinOpen(&gResult.win, 8, 56, 8, -7);
   const int32_t ftwin = hobiWinTexture[HOBI_TEX_FTWIN];
@@ -284,44 +290,27 @@ void kmhobiOpenPsyResult(const char* name, const char* text, int32_t degree) {
   hobiFTDPanelWinAdd(&gResult.win, hobiFTDLabelSprite(96, 236, 96, 240, -6));
   hobiFTDPanelWinAdd(&gResult.win, hobiFTDLabelSprite(304, 236, 96, 224, -6));
 }
-int32_t kmhobiClosePsyResult() {
-  hobiFTDPanelWinClose(&gResult.win);
-  return 1;
-}
+int32_t kmhobiClosePsyResult() { return ClosePage(gResult.win); }
 int32_t kmhobiGetPsyResultStat() { return hobiFTDPanelWinStat(&gResult.win); }
 
 void kmhobiOpenPsyKensaResult(const char* title, const char* text) {
-  if (gKensa.win.state != HOBI_FTD_PANEL_CLOSED) return;
-  std::memset(&gKensa, 0, sizeof gKensa);
-  hobiFTDPanelWinClear(&gKensa.win);
-  Copy(gKensa.title, sizeof gKensa.title, title);
+  if (!StartPage(gKensa, title, text)) return;
   gKensa.titleX = 240.0f - 4.0f * float(std::strlen(gKensa.title));
-  Copy(gKensa.text, sizeof gKensa.text, text);
   hobiFTDPanelWinOpen(&gKensa.win, 8, 56, 8, -7);
   hobiFTDPanelWinAdd(&gKensa.win, hobiFTDLabelSprite(200, 236, 96, 176, -6));
 }
-int32_t kmhobiClosePsyKensaResult() {
-  hobiFTDPanelWinClose(&gKensa.win);
-  return 1;
-}
+int32_t kmhobiClosePsyKensaResult() { return ClosePage(gKensa.win); }
 int32_t kmhobiGetPsyKensaResultStat() { return hobiFTDPanelWinStat(&gKensa.win); }
 
 void kmhobiOpenPsyAnswer(const char* title, const char* text) {
-  if (gAnswer.win.state != HOBI_FTD_PANEL_CLOSED) return;
-  std::memset(&gAnswer, 0, sizeof gAnswer);
-  hobiFTDPanelWinClear(&gAnswer.win);
-  Copy(gAnswer.title, sizeof gAnswer.title, title);
+  if (!StartPage(gAnswer, title, text)) return;
   gAnswer.titleX = 240.0f - float(std::strlen(gAnswer.title) / 2) * 8.0f;
-  Copy(gAnswer.text, sizeof gAnswer.text, text);
   hobiFTDPanelWinOpen(&gAnswer.win, 7, 56, 24, -7);
   const int32_t ftwin = hobiWinTexture[HOBI_TEX_FTWIN];
   hobiFTDPanelWinAdd(&gAnswer.win, Own(112, 220, 96, 32, 0, 176, -6, ftwin));
   hobiFTDPanelWinAdd(&gAnswer.win, Own(272, 220, 96, 32, 0, 208, -6, ftwin));
 }
-int32_t kmhobiClosePsyAnswer() {
-  hobiFTDPanelWinClose(&gAnswer.win);
-  return 1;
-}
+int32_t kmhobiClosePsyAnswer() { return ClosePage(gAnswer.win); }
 int32_t kmhobiGetPsyAnswerStat() { return hobiFTDPanelWinStat(&gAnswer.win); }
 
 // ---- Picture choice
