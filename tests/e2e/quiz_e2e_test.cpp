@@ -87,15 +87,26 @@ class QuizRun : public FieldFixture {
     }
     return false;
   }
+  // The resident's script `script` started and its greeting closed with circle.
+  void StartAndGreet(int32_t script) {
+    Enter(script);
+    ASSERT_NO_FATAL_FAILURE(WalkUpAndTalk());
+    ASSERT_TRUE(UntilTyped());  // the greeting
+    Press("circle");
+  }
+  // The last words typed and closed with circle; the script then ends.
+  void LastWordsEndTheScript() {
+    ASSERT_TRUE(UntilTyped());
+    Press("circle");
+    for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
+    EXPECT_FALSE(voraScriptState.running);
+  }
   void TwoChoiceQuiz(bool answer);
   int32_t npc_ = -1;
 };
 
 TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
-  Enter();
-  WalkUpAndTalk();
-  ASSERT_TRUE(UntilTyped());  // the greeting
-  Press("circle");
+  ASSERT_NO_FATAL_FAILURE(StartAndGreet(12));
   std::vector<int32_t> asked;
   bool correctShown = false, wrongShown = false;
   for (int q = 0; q < 3; q++) {
@@ -135,19 +146,14 @@ TEST_F(QuizRun, ThreeQuestionsOfTheSampleQuizAnsweredWithThePad) {
   EXPECT_EQ(voraScript.work_common2, 2);
   EXPECT_EQ(voraScript.work_common3, 3);
   EXPECT_EQ(voraScript.work_num, 2);  // the closing words tell it through <NUM>
-  Press("circle");
-  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
-  EXPECT_FALSE(voraScriptState.running);
+  LastWordsEndTheScript();
 }
 
 // The sample disc's psychology test (script 14): two questions answered in the choice window, a third
 // with two pictures answered with down and circle, each answer's explanation page closed with cross,
 // and the result page of the analysed trait closed with circle.
 TEST_F(QuizRun, TheSamplePsychologyTestWithItsPicturesAndPages) {
-  Enter(14);
-  WalkUpAndTalk();
-  ASSERT_TRUE(UntilTyped());  // the greeting
-  Press("circle");
+  ASSERT_NO_FATAL_FAILURE(StartAndGreet(14));
   for (int q = 0; q < 3; q++) {
     SCOPED_TRACE(q);
     for (int i = 0; i < 10; i++) kmFrameLoopOnce();
@@ -182,19 +188,13 @@ TEST_F(QuizRun, TheSamplePsychologyTestWithItsPicturesAndPages) {
   Press("circle");
   for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
   EXPECT_EQ(kmhobiGetPsyResultStat(), HOBI_PANEL_CLOSED);
-  ASSERT_TRUE(UntilTyped());  // the closing words
-  Press("circle");
-  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
-  EXPECT_FALSE(voraScriptState.running);
+  LastWordsEndTheScript();  // the closing words
 }
 
 // The sample disc's colour therapy (script 15): the chart of two colours, down and circle choose the
 // second, and the result panel shows a text of that colour until circle closes it.
 TEST_F(QuizRun, TheSampleColourTherapyWithItsChartAndResult) {
-  Enter(15);
-  WalkUpAndTalk();
-  ASSERT_TRUE(UntilTyped());  // the greeting
-  Press("circle");
+  ASSERT_NO_FATAL_FAILURE(StartAndGreet(15));
   for (int i = 0; i < 200 && hobiOpeningGetView().chartState != HOBI_OPENING_SHOWN; i++) kmFrameLoopOnce();
   ASSERT_EQ(hobiOpeningGetView().chartState, HOBI_OPENING_SHOWN);
   Press("down");
@@ -209,19 +209,13 @@ TEST_F(QuizRun, TheSampleColourTherapyWithItsChartAndResult) {
   for (int i = 0; i < 200 && kmhobiGetColorTherapyResultStat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
   EXPECT_EQ(kmhobiGetColorTherapyResultStat(), HOBI_PANEL_CLOSED);
   for (int i = 0; i < 10; i++) kmFrameLoopOnce();
-  ASSERT_TRUE(UntilTyped());  // the goodbye
-  Press("circle");
-  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
-  EXPECT_FALSE(voraScriptState.running);
+  LastWordsEndTheScript();  // the goodbye
 }
 
 // The sample disc's two-choice quiz against the count-down (script 16): answered right in time with the
 // pad, or left to run out.
 void QuizRun::TwoChoiceQuiz(bool answer) {
-  Enter(16);
-  WalkUpAndTalk();
-  ASSERT_TRUE(UntilTyped());  // the greeting
-  Press("circle");
+  ASSERT_NO_FATAL_FAILURE(StartAndGreet(16));
   for (int i = 0; i < 200 && hobiOpeningGetView().quizState != HOBI_OPENING_SHOWN; i++) kmFrameLoopOnce();
   ASSERT_EQ(hobiOpeningGetView().quizState, HOBI_OPENING_SHOWN);
   for (int i = 0; i < 10; i++) kmFrameLoopOnce();
@@ -239,10 +233,7 @@ void QuizRun::TwoChoiceQuiz(bool answer) {
   }
   for (int i = 0; i < 20; i++) kmFrameLoopOnce();
   EXPECT_EQ(hobiOpeningGetView().quizState, HOBI_OPENING_CLOSED);
-  ASSERT_TRUE(UntilTyped());  // right, or too bad
-  Press("circle");
-  for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
-  EXPECT_FALSE(voraScriptState.running);
+  LastWordsEndTheScript();  // right, or too bad
 }
 
 TEST_F(QuizRun, TheSampleTwoChoiceQuizAnsweredInTime) { TwoChoiceQuiz(true); }

@@ -51,6 +51,14 @@ class WindowTaskTest : public ::testing::Test {
   void TearDown() override { StopWindowTask(); }
 };
 
+// One frame of a window module: the 2D layer's frame, then its update with `pressed` down for it only.
+inline void UpdateFrame(void (*update)(), uint32_t pressed = 0) {
+  Gxo2DFrame();
+  qujPadState.pressed[0] = pressed;
+  update();
+  qujPadState.pressed[0] = 0;
+}
+
 // A glyph as drawn: lower-left corner, box size, half-width flag, the blank of the '?' rule, colour.
 struct Glyph {
   float x, y, w, h, depth;

@@ -22,12 +22,7 @@ using quj_test::Sjis;
 
 class OpeningWindows : public hobi_test::WindowTaskTest {
  protected:
-  static void Frame(uint32_t pressed = 0) {
-    Gxo2DFrame();
-    qujPadState.pressed[0] = pressed;
-    hobiOpeningWinUpdate();
-    qujPadState.pressed[0] = 0;
-  }
+  static void Frame(uint32_t pressed = 0) { hobi_test::UpdateFrame(hobiOpeningWinUpdate, pressed); }
   static hobiOpeningView V() { return hobiOpeningGetView(); }
 };
 

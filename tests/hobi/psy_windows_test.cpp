@@ -18,12 +18,7 @@ using quj_test::Sjis;
 
 class PsyWindows : public hobi_test::WindowTaskTest {
  protected:
-  static void Frame(uint32_t pressed = 0) {
-    Gxo2DFrame();
-    qujPadState.pressed[0] = pressed;
-    hobiPsyTestUpdate();
-    qujPadState.pressed[0] = 0;
-  }
+  static void Frame(uint32_t pressed = 0) { hobi_test::UpdateFrame(hobiPsyTestUpdate, pressed); }
   static hobiPsyView V() { return hobiPsyGetView(); }
 };
 

@@ -37,18 +37,12 @@ class TriviaWindow : public GxoDiscFixture {
     GxoSetMemSectionNum(GXO_MEM_SECTION, 9);
     for (int32_t i = 0; i < 9; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 256 << 10);
     GxoBuildMemSections();
-    kmInstallGame();
-    Gxo2DExit();
-    qujPadState = {};
-    hobiStringInit();
-    hobi2DInit();
+    hobi_test::StartWindowTask();
     for (int32_t kind = 0; kind < 4; kind++)
       for (int32_t n = 0; n < 300; n++) kmvoraSetUnchikuFlagValue(kind, n, 0);
   }
   void TearDown() override {
-    hobi2DTerm();
-    Gxo2DExit();
-    qujPadState = {};
+    hobi_test::StopWindowTask();
     for (int32_t kind = 0; kind < 4; kind++)
       for (int32_t n = 0; n < 300; n++) kmvoraSetUnchikuFlagValue(kind, n, 0);
     GxoDiscFixture::TearDown();
@@ -65,12 +59,7 @@ class TriviaWindow : public GxoDiscFixture {
     StartDisc();
   }
 
-  static void Frame(uint32_t pressed = kPressNothing) {
-    Gxo2DFrame();
-    qujPadState.pressed[0] = pressed;
-    hobiUnchikuWinUpdate();
-    qujPadState.pressed[0] = 0;
-  }
+  static void Frame(uint32_t pressed = kPressNothing) { hobi_test::UpdateFrame(hobiUnchikuWinUpdate, pressed); }
   // Frames until the window's state is `state` (at most 30).
   static bool FramesUntil(int32_t state) {
     for (int32_t i = 0; i < 30; i++) {
