@@ -2,9 +2,10 @@
 #include "game/online/OnlinePending.h"
 
 #include "browser/host/api/PspBrowser.h"
-#include "browser/layout/LayoutPending.h"
+#include "browser/layout/LoTask.h"
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsTask.h"
+#include "browser/script/jsTask.h"
 #include "gxo/GxoDebug.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformLog.h"
@@ -36,6 +37,7 @@ void releaseMemory() {
 void voraInitBrowser() {
   if (gBrowser.started) return;
   ps_install(lo_main, iom_main);
+  js_installTask();
   gBrowser.heap = PlatformHeapAlloc(kHeapSize, 16);
   gBrowser.work = PlatformHeapAlloc(kWorkSize, 16);
   gBrowser.pixels = static_cast<uint16_t*>(PlatformHeapAlloc(size_t(kBufferSide) * kBufferSide * 2, 16));

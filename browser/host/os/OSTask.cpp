@@ -349,16 +349,28 @@ void OS_mutex_delete(OS_mutex_t mutex) {
 
 int OS_mutex_lock(OS_mutex_t mutex) {
   if (!mutex) return OS_EINVAL;
-  return sceKernelWaitSema(mutex->sema, 1, nullptr) == 0 ? 0 : OS_EBUSY;
+  if (sceKernelWaitSema(mutex->sema, 1, nullptr) != 0) return OS_EBUSY;
+  __atomic_store_n(&mutex->owner, sceKernelGetThreadId(), __ATOMIC_RELAXED);
+  return 0;
 }
 
 int OS_mutex_trylock(OS_mutex_t mutex) {
   if (!mutex) return OS_EINVAL;
-  return sceKernelPollSema(mutex->sema, 1) == 0 ? 0 : OS_EBUSY;
+  if (sceKernelPollSema(mutex->sema, 1) != 0) return OS_EBUSY;
+  __atomic_store_n(&mutex->owner, sceKernelGetThreadId(), __ATOMIC_RELAXED);
+  return 0;
+}
+
+int OS_mutex_unlockOwned(OS_mutex_t mutex) {
+  if (!mutex) return OS_EINVAL;
+  // Only the holder itself can find its own id here: another thread's lock or unlock never writes it.
+  if (__atomic_load_n(&mutex->owner, __ATOMIC_RELAXED) != sceKernelGetThreadId()) return OS_EBUSY;
+  return OS_mutex_unlock(mutex) == 0 ? 0 : OS_EBUSY;
 }
 
 int OS_mutex_unlock(OS_mutex_t mutex) {
   if (!mutex) return OS_EINVAL;
+  __atomic_store_n(&mutex->owner, 0, __ATOMIC_RELAXED);
   const int r = sceKernelSignalSema(mutex->sema, 1);
   // an unlocked mutex stays at 1: the signal beyond the maximum is refused, which is that rule
   return r == 0 || r == kSceErrorSemaOverflow ? 0 : 1;

@@ -85,10 +85,12 @@ struct OS_thread_attr {
   int priority;
 };
 
-// A mutex: one word holding the id of a binary kernel semaphore. Any thread may unlock what another
-// locked; unlocking an unlocked mutex does nothing.
+// A mutex: the id of a binary kernel semaphore and the kernel thread that locked it last. Any thread may
+// unlock what another locked; unlocking an unlocked mutex does nothing. Out-of-memory paths, which may or
+// may not be inside a critical section, release through OS_mutex_unlockOwned instead.
 struct OS_mutex_obj {
-  SceUID sema;  // 0 before OS_mutex_init
+  SceUID sema;   // 0 before OS_mutex_init
+  SceUID owner;  // the locking kernel thread while locked, else 0 (read and written atomically)
 };
 using OS_mutex_t = OS_mutex_obj*;
 
@@ -122,6 +124,9 @@ void OS_mutex_delete(OS_mutex_t mutex);                 // its semaphore, then t
 int OS_mutex_lock(OS_mutex_t mutex);                    // 0, OS_EINVAL, OS_EBUSY
 int OS_mutex_trylock(OS_mutex_t mutex);                 // 0, OS_EINVAL, OS_EBUSY
 int OS_mutex_unlock(OS_mutex_t mutex);                  // 0, 1 (platform call failed), OS_EINVAL
+// Unlocks only when the calling thread locked the mutex and still holds it: 0 unlocked, OS_EBUSY when
+// another thread (or nobody) holds it, OS_EINVAL for NULL.
+int OS_mutex_unlockOwned(OS_mutex_t mutex);
 // Deletes the semaphore of a mutex object the caller keeps in its own record (the memory pools).
 void OS_mutex_destroy(OS_mutex_obj* mutex);
 

@@ -409,8 +409,9 @@ void ps_allocError() {
   }
   ps_comm(&report, MQ_UI);
   ps_state.outOfMemory = 1;
-  if (js_mutex) OS_mutex_unlock(js_mutex);
-  if (ps_mutex) OS_mutex_unlock(ps_mutex);
+  // Only what this thread holds: another thread's critical section stays closed.
+  if (js_mutex) OS_mutex_unlockOwned(js_mutex);
+  if (ps_mutex) OS_mutex_unlockOwned(ps_mutex);
 
   setBlocking(gMqPs, true);
   bool stopped = false;

@@ -299,6 +299,44 @@ TEST_F(OsTaskTest, AMutexTakenOnOneThreadIsReleasedOnAnother) {
   OS_mutex_delete(h.mutex);
 }
 
+void* ReleaseIfOwned(void* arg) {
+  auto* h = static_cast<Handoff*>(arg);
+  h->step = OS_mutex_unlockOwned(h->mutex);  // the test thread holds it: refused
+  return nullptr;
+}
+
+void* LockThenReleaseOwned(void* arg) {
+  auto* h = static_cast<Handoff*>(arg);
+  EXPECT_EQ(OS_mutex_lock(h->mutex), 0);
+  h->step = OS_mutex_unlockOwned(h->mutex);
+  return nullptr;
+}
+
+// An out-of-memory path releases only what its own thread holds: another thread's section stays closed.
+TEST_F(OsTaskTest, AnOwnedReleaseLeavesAnotherThreadsLockTaken) {
+  Handoff h;
+  h.mutex = OS_mutex_create();
+  ASSERT_EQ(OS_mutex_init(h.mutex, nullptr), 0);
+  EXPECT_EQ(OS_mutex_unlockOwned(h.mutex), OS_EBUSY);  // nobody holds it
+  ASSERT_EQ(OS_mutex_lock(h.mutex), 0);
+  OS_thread_t t;
+  ASSERT_EQ(OS_thread_create(&t, nullptr, ReleaseIfOwned, &h), 0);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(h.step, OS_EBUSY);
+  EXPECT_EQ(OS_mutex_trylock(h.mutex), OS_EBUSY);  // still taken
+  // Released by another thread (a lock without an owner), then taken by a third: not the first's any more.
+  ASSERT_EQ(OS_thread_create(&t, nullptr, UnlockForOther, &h), 0);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  ASSERT_EQ(OS_thread_create(&t, nullptr, LockThenReleaseOwned, &h), 0);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(h.step, 0);
+  EXPECT_EQ(OS_mutex_unlockOwned(h.mutex), OS_EBUSY);
+  EXPECT_EQ(OS_mutex_trylock(h.mutex), 0);
+  EXPECT_EQ(OS_mutex_unlockOwned(h.mutex), 0);
+  EXPECT_EQ(OS_mutex_unlockOwned(nullptr), OS_EINVAL);
+  OS_mutex_delete(h.mutex);
+}
+
 // Many threads count under one mutex and trade messages: the count and every message arrive.
 struct Counter {
   OS_mutex_t mutex;

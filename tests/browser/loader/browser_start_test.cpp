@@ -1,5 +1,5 @@
 // The whole browser started and stopped through the host interface: the core, the page-loading task,
-// and the layout and I/O-manager tasks the program has until they are built.
+// the layout task with the script task, and the I/O manager.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,9 +9,10 @@
 #include "browser/host/api/Core.h"
 #include "browser/host/api/PspBrowser.h"
 #include "browser/host/os/EMem.h"
-#include "browser/layout/LayoutPending.h"
+#include "browser/layout/LoTask.h"
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsTask.h"
+#include "browser/script/jsTask.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
 
@@ -22,6 +23,7 @@ class BrowserStartTest : public ::testing::Test {
   void SetUp() override {
     PlatformClockUseVirtualTime(ScePspDateTime{2024, 5, 1, 12, 0, 0, 0});
     ps_install(lo_main, iom_main);
+    js_installTask();
     heap_ = PlatformHeapAlloc(4u << 20, 16);
     work_ = PlatformHeapAlloc(0x10000, 16);
     pixels_.assign(512 * 512, 0);
@@ -42,6 +44,7 @@ class BrowserStartTest : public ::testing::Test {
   void TearDown() override {
     core_setLoaderImport(nullptr);
     ps_setTaskEntries(nullptr, nullptr);
+    lo_setScriptEntries(nullptr);
     PlatformHeapFree(work_);
     PlatformHeapFree(heap_);
   }

@@ -1,5 +1,5 @@
 // The page-loading task with the real I/O manager and HTTP transport against the loopback test server,
-// the layout task's stand-in answering as the layout does; the test plays the host side on the UI
+// the layout and script tasks answering; the test plays the host side on the UI
 // queue: an ordinary page, a redirect chain, a password asked through the host's dialog, a download.
 #include <gtest/gtest.h>
 
@@ -16,12 +16,13 @@
 #include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
-#include "browser/layout/LayoutPending.h"
+#include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomDump.h"
 #include "browser/loader/net/CookieJar.h"
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsMachine.h"
+#include "browser/script/jsTask.h"
 #include "common/HttpTestServer.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformHttp.h"
@@ -64,6 +65,7 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
     ps_ = OS_mq_open("/tmp/mq_ps", OS_O_RDWR, 0, nullptr);
     ui_ = OS_mq_open("/tmp/mq_ui", OS_O_RDWR | OS_O_NONBLOCK, 0, nullptr);
     ps_setTaskEntries(lo_main, iom_main);
+    js_installTask();
     ASSERT_EQ(OS_thread_create(&thread_, nullptr, ps_main, nullptr), 0);
     static int coreRecord = 0;
     Send(PS_EV_START, 0, 0, &coreRecord, 0);
@@ -77,6 +79,7 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
     EXPECT_EQ(Until(PS_UI_STOPPED).code, PS_UI_STOPPED);
     OS_thread_join(thread_, nullptr);
     ps_setTaskEntries(nullptr, nullptr);
+    lo_setScriptEntries(nullptr);
     OS_mq_close(ps_);
     OS_mq_close(ui_);
     OS_mq_unlink("/tmp/mq_ui");

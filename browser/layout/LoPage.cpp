@@ -1,0 +1,279 @@
+// The page loader's messages to the layout task and the timer messages it sends itself: start and stop,
+// document ready, stop loading or leave page, relayout, text search, display mode and meta refresh.
+#include <cstring>
+
+#include "browser/host/api/CoreConfig.h"
+#include "browser/host/base/HstHistory.h"
+#include "browser/host/os/EMem.h"
+#include "browser/host/os/OSTimer.h"
+#include "browser/layout/LoBox.h"
+#include "browser/layout/LoTask.h"
+
+namespace {
+
+void queueShown(int session, bool withProcList) {
+  lo_state.flags &= ~LO_F_ABORT;
+  lo_queueMessage(MQ_PS, session, PS_EV_DOC_SHOWN);
+  if (!withProcList) return;
+  // The "proc:" image list: none until image boxes exist (count 0).
+  auto* list = static_cast<int32_t*>(E_calloc(nullptr, 4));
+  if (list) lo_queueMessage(MQ_PS, session, PS_EV_LAYOUT_3C, 0, 0, 4, list);
+}
+
+// Sends an I/O abort at once: it asks nothing back, so it never waits in the request list.
+void abortIo(int session) {
+  ps_Body body{MQ_LO, session, 0, LO_IOM_ABORT, 0, 0, 0, p32<void>()};
+  OS_mq_msg msg{};
+  memcpy(&msg.source, &body, sizeof body);
+  if (lo_state.mqIom >= 0) OS_mq_send(lo_state.mqIom, &msg, OS_MQ_MSG_SIZE, 0);
+}
+
+// Every frame page below the page, children before their parent, then the page itself.
+template <typename F>
+void forEachFrameInnermostFirst(HST_Node* page, F f) {
+  for (HST_Node* c = HST_getChildNode(page); c; c = HST_getNextNode(c)) forEachFrameInnermostFirst(c, f);
+  f(page);
+}
+
+bool framesComplete(HST_Node* page) {
+  for (HST_Node* c = HST_getChildNode(page); c; c = HST_getNextNode(c)) {
+    lo_Box* box = lo_pageBox(HST_getSessionID(c));
+    if (box && lo_docData(box)->state < LO_DOC_DONE) return false;
+    if (!framesComplete(c)) return false;
+  }
+  return true;
+}
+
+// Document ready (0x303).
+void documentReady(const ps_Body* body) {
+  const int s = body->arg1;
+  const int k = body->arg3;
+  if (lo_state.flags & LO_F_ABORT) {
+    if (k == LO_DOC_COMPLETE) {
+      queueShown(s, false);
+      return;
+    }
+    if (k == LO_DOC_AFTER_WRITE) {
+      lo_state.flags &= ~LO_F_ABORT;
+      lo_releaseWriteLock();
+      return;
+    }
+    lo_state.flags &= ~LO_F_ABORT;
+  }
+  HST_Node* page = HST_getNodeBySessionID(s);
+  if (!page) return;
+  if (char* url = lo_copyText(HST_getCurURI(page), HST_getCurURILength(page))) {
+    if (!lo_visitedAdd(url)) E_free(nullptr, url);
+  }
+  if (!HST_getDocument(page)) {
+    if (k == LO_DOC_COMPLETE) queueShown(s, false);
+    return;
+  }
+  lo_Box* d = lo_pageBox(s);
+  if (d && (lo_docData(d)->state == LO_DOC_LOADING || lo_docData(d)->state == LO_DOC_DONE)) {
+    if (k == LO_DOC_AFTER_WRITE) lo_releaseWriteLock();
+    return;
+  }
+  if (lo_task) lo_task->pointerBox = nullptr;
+  lo_setupRefresh();
+  lo_beginChange();
+  d = lo_buildBoxes(page, k == LO_DOC_FIRST_BUILD ? 0 : 1);
+  HST_Node* top = HST_getHeadHistoryNode();
+  lo_Box* t = top ? lo_pageBox(HST_getSessionID(top)) : nullptr;
+  if (!t && k != LO_DOC_FIRST_BUILD && d) {
+    lo_endChange();
+    queueShown(s, true);
+    lo_docData(d)->state = LO_DOC_DONE;
+    return;
+  }
+  if (!t) {
+    lo_endChange();
+    return;
+  }
+  lo_layoutDocument(k == LO_DOC_FIRST_BUILD || !d ? t : d);
+  lo_DocumentData* td = lo_docData(t);
+  if (td->hasFrameset) {
+    t->width = td->frameWidth;
+    t->height = td->frameHeight;
+  } else {
+    if (t->width < td->frameWidth) t->width = td->frameWidth;
+    if (t->height < td->frameHeight) t->height = td->frameHeight;
+  }
+  lo_endChange();
+  if (k != LO_DOC_COMPLETE) {
+    if (k == LO_DOC_AFTER_WRITE) lo_releaseWriteLock();
+    return;
+  }
+  if (!d) {
+    queueShown(s, false);
+    return;
+  }
+  lo_docData(d)->state = LO_DOC_LOADING;
+  lo_docData(d)->resumePoint = nullptr;
+  lo_memoAdd(s);
+  if (!lo_pagePending(&lo_state.requests, s) && framesComplete(page)) {
+    lo_docData(d)->state = LO_DOC_DONE;
+    for (HST_Node* p = page; p; p = HST_getParentNode(p)) {
+      if (p != page && !framesComplete(p)) break;
+      lo_documentEvent(p, JS_EV_LOAD);
+    }
+    queueShown(s, true);
+  }
+  lo_memoPurge(s);
+}
+
+// Stop loading or leave page (0x304).
+void stopOrLeave(const ps_Body* body) {
+  const int s = body->arg1;
+  const int k = body->arg3;
+  lo_state.flags |= LO_F_ABORT;
+  HST_Node* top = HST_getHeadHistoryNode();
+  if (k == LO_STOP_LOADING) {
+    for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
+      if (r->answered || !r->box || !r->box->node) continue;
+      js_EventRecord record;
+      lo_eventInit(&record, JS_EV_ABORT, r->box->node, 0, 0);
+      lo_eventSend(nullptr, &record, r->sessionKey);
+    }
+    abortIo(0);
+    if (top) {
+      forEachFrameInnermostFirst(top, [](HST_Node* frame) {
+        lo_Box* box = lo_pageBox(HST_getSessionID(frame));
+        if (!box || (lo_docData(box)->state != LO_DOC_NEW && lo_docData(box)->state != LO_DOC_LOADING)) return;
+        lo_docData(box)->state = LO_DOC_DONE;
+        lo_documentEvent(frame, JS_EV_LOAD);
+      });
+    }
+    lo_queueMessage(MQ_PS, s, PS_EV_LAYOUT_STOPPED);
+    lo_releaseWriteLock();
+    return;
+  }
+  HST_Node* page = s ? HST_getNodeBySessionID(s) : top;
+  if (!page || !HST_getDocument(page)) {
+    lo_queueMessage(MQ_PS, s, PS_EV_LAYOUT_STOPPED);
+    return;
+  }
+  lo_Box* d = lo_pageBox(HST_getSessionID(page));
+  if (!d) {
+    lo_queueMessage(LO_TO_SCRIPT, s, LO_JS_UNBIND, 0, 0, 0, page);
+    lo_state.flags |= LO_F_REPLACED;
+    return;
+  }
+  lo_docData(d)->state = LO_DOC_STOPPED;
+  if (s != 0) {
+    forEachFrameInnermostFirst(page, [&](HST_Node* frame) {
+      lo_Box* box = lo_pageBox(HST_getSessionID(frame));
+      if (frame == page || (box && lo_docData(box)->state != LO_DOC_STOPPED)) abortIo(HST_getSessionID(frame));
+    });
+  } else {
+    // The whole page: its pictures still loading are cancelled (one abort for all of them).
+    for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
+      if (r->destination == LO_TO_IOM && !r->answered) {
+        abortIo(0);
+        break;
+      }
+    }
+  }
+  lo_queueMessage(MQ_PS, 0, PS_EV_LAYOUT_3E);
+  forEachFrameInnermostFirst(page, [](HST_Node* frame) { lo_documentEvent(frame, JS_EV_UNLOAD); });
+  lo_queueMessage(LO_TO_SCRIPT, s, LO_JS_UNBIND, 0, 0, 0, page);
+  lo_state.flags |= LO_F_REPLACED;
+  lo_releaseWriteLock();
+}
+
+void relayout(const ps_Body* body) {
+  HST_Node* top = HST_getHeadHistoryNode();
+  lo_Box* t = top ? lo_pageBox(HST_getSessionID(top)) : nullptr;
+  if (!t) return;
+  lo_setupRefresh();
+  lo_beginChange();
+  if (body->arg3 == 0 && core_config) config_getInt(core_config, FONT_SIZE, &lo_state.curFontSize);
+  lo_layoutDocument(t);
+  lo_state.prevFontSize = lo_state.curFontSize;
+  lo_endChange();
+}
+
+// Text search (0x308): nothing is searched until the boxes hold text.
+void findText(const ps_Body* body) {
+  lo_freePayload(body);
+  if (body->arg3 == 1)
+    lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, 1);
+  else
+    lo_queueMessage(MQ_PS, body->arg1, PS_EV_FIND_RESULT, 0);
+}
+
+// The navigation payload of 0x17: {u16 kind, u16 mode, u16 0, u16 extra, three counted texts}.
+void* navigationPayload(int kind, int mode, const char* url, const char* referrer, const char* target, int* length) {
+  const int u = url ? int(strlen(url)) : 0;
+  const int r = referrer ? int(strlen(referrer)) : 0;
+  const int t = target ? int(strlen(target)) : 0;
+  const int size = 33 + u + (referrer ? r + 1 : 0) + (target ? t + 1 : 0);
+  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size_t(size)));
+  if (!block) return nullptr;
+  auto* half = reinterpret_cast<uint16_t*>(block);
+  half[0] = uint16_t(kind);
+  half[1] = uint16_t(mode);
+  auto* words = reinterpret_cast<int32_t*>(block);
+  uint8_t* at = block + 32;
+  const char* texts[3] = {url, referrer, target};
+  const int lengths[3] = {u, r, t};
+  for (int i = 0; i < 3; ++i) {
+    if (!texts[i]) continue;
+    words[2 + 2 * i] = lengths[i];
+    words[3 + 2 * i] = int32_t(p32<uint8_t>(at).raw());
+    memcpy(at, texts[i], size_t(lengths[i]));
+    at += lengths[i] + 1;
+  }
+  *length = size;
+  return block;
+}
+
+}  // namespace
+
+void lo_metaRefresh(ps_Body* body) {
+  HST_Node* page = HST_getNodeBySessionID(body->arg1);
+  lo_Box* d = page ? lo_pageBox(body->arg1) : nullptr;
+  lo_timerRemove(body->arg3);
+  if (!d || !lo_isLive(d)) return;
+  const lo_DocumentData* data = lo_docData(d);
+  const int kind = data->refreshURL ? 2 : 1;
+  char* own = lo_copyText(HST_getCurURI(page), HST_getCurURILength(page));
+  char* target = lo_copyText(HST_getFrameName(page), HST_getFrameNameLength(page));
+  int length = 0;
+  if (void* payload = navigationPayload(kind, 1, data->refreshURL ? data->refreshURL : own, own, target, &length))
+    lo_queueMessage(MQ_PS, 0, PS_EV_LINK, 0, 0, length, payload);
+  if (own) E_free(nullptr, own);
+  if (target) E_free(nullptr, target);
+}
+
+void lo_pageMessage(ps_Body* body) {
+  switch (body->code) {
+    case LO_PS_START: lo_start(body); break;
+    case LO_PS_STOP: lo_stop(body); break;
+    case LO_PS_DOCUMENT:
+    case LO_PS_RELAYOUT:
+      // The animation does not step in the middle of a layout.
+      if (lo_state.animTimer > 0) OS_timer_stop(lo_state.animTimer);
+      if (body->code == LO_PS_DOCUMENT)
+        documentReady(body);
+      else
+        relayout(body);
+      if (lo_state.animTimer > 0) OS_timer_start(lo_state.animTimer);
+      break;
+    case LO_PS_LEAVE: stopOrLeave(body); break;
+    case LO_PS_FIND: findText(body); return;
+    case LO_PS_DISPLAY_MODE: lo_state.displayMode = body->arg3 ? 1 : 0; break;
+    case LO_PS_SCRIPT_TEXT:
+    case LO_PS_DIALOG_ANSWER: lo_scriptMessage(body); return;
+    default: break;
+  }
+  // Input commands, pointer reports, text entry, field text, jumps and POST submissions act on boxes
+  // that the page does not have yet: their payloads go.
+  lo_freePayload(body);
+}
+
+void lo_iomMessage(ps_Body* body, int) {
+  // No picture is requested until image boxes exist; a late answer finds no request.
+  if (lo_Request* r = lo_findRequest(&lo_state.requests, body->arg1)) r->answered = 1;
+  lo_freePayload(body);
+}

@@ -1,0 +1,269 @@
+// The layout task's side of the script traffic: the script task's messages (0x801-0x80f), the loader's
+// script text and dialog answers, and DOM events sent to the handlers of a page.
+#include <cstring>
+
+#include "browser/host/base/ChrConvert.h"
+#include "browser/host/base/HstHistory.h"
+#include "browser/host/os/EMem.h"
+#include "browser/layout/LoBox.h"
+#include "browser/layout/LoTask.h"
+#include "browser/loader/dom/DomNode.h"
+
+namespace {
+
+bool pageLive(int session) {
+  lo_Box* d = HST_getNodeBySessionID(session) ? lo_pageBox(session) : nullptr;
+  return d && lo_isLive(d);
+}
+
+// The UTF-16 units of a payload {leading words, count, units} whose count word is at `countAt`; NULL
+// when the count does not fit the payload's length.
+const uint16_t* countedUnits(const ps_Body* body, int countAt, int* count) {
+  if (!body->payload || body->length < countAt + 4) return nullptr;
+  const auto* bytes = static_cast<const uint8_t*>(body->payload.get());
+  int32_t n;
+  memcpy(&n, bytes + countAt, 4);
+  if (n < 0 || n > (body->length - countAt - 4) / 2) return nullptr;
+  *count = n;
+  // The units end the block.
+  return reinterpret_cast<const uint16_t*>(bytes + body->length - 2 * n);
+}
+
+// The answer payload of 0x407 {u32 count, units, u16 0} from UTF-8 bytes.
+void* answerText(const uint8_t* text, int length, int* size) {
+  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, 4 + 2 * size_t(length) + 2));
+  if (!block) return nullptr;
+  const int n = chr_utf8ToUcs2(reinterpret_cast<uint16_t*>(block + 4), text, length);
+  const int32_t count = n < 0 ? 0 : n;
+  memcpy(block, &count, 4);
+  *size = 2 * count + 6;
+  return block;
+}
+
+// Script text for a node (0x30b): payload {document node, count, units}.
+void runScriptText(ps_Body* body) {
+  int count = 0;
+  const uint16_t* units = countedUnits(body, 4, &count);
+  auto* text =
+      units && pageLive(body->arg1) ? static_cast<uint16_t*>(E_malloc(nullptr, 2 * size_t(count) + 2)) : nullptr;
+  auto* request = text ? static_cast<int32_t*>(E_calloc(nullptr, 8)) : nullptr;
+  if (!request) {
+    if (text) E_free(nullptr, text);
+    lo_freePayload(body);
+    if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 0, zero);
+    return;
+  }
+  memcpy(text, units, 2 * size_t(count));
+  text[count] = 0;
+  int32_t node;
+  memcpy(&node, body->payload.get(), 4);
+  void* binding = node ? dom_getScriptObject(p32<dom_Node>::fromRaw(uint32_t(node)).get()) : nullptr;
+  request[0] = int32_t(p32<void>(binding).raw());
+  request[1] = int32_t(p32<uint16_t>(text).raw());
+  lo_freePayload(body);
+  const ps_Body eval{MQ_LO, body->arg1, 0, LO_JS_EVAL, 0, 0, 8, p32<void>(request)};
+  const lo_ScriptEntries* js = lo_scriptEntries();
+  if (js->sendToScript && lo_state.jsThread > 0 && js->sendToScript(&eval) == 0) return;
+  // No script task: the text is not run, and the loader hears so.
+  E_free(nullptr, text);
+  E_free(nullptr, request);
+  if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 0, zero);
+}
+
+// Dialog answer (0x30f): payload {kind, L1, text 1 padded to 4, L2, text 2}.
+void dialogAnswer(ps_Body* body) {
+  if (lo_state.flags & LO_F_DIALOG) {
+    lo_state.flags &= ~LO_F_DIALOG;
+    void* answer = nullptr;
+    int size = 0;
+    const auto* bytes = static_cast<const uint8_t*>(body->payload.get());
+    int32_t kind = 0, l1 = 0, l2 = 0;
+    if (bytes && body->length >= 12) {
+      memcpy(&kind, bytes, 4);
+      memcpy(&l1, bytes + 4, 4);
+      const int64_t at = 8 + ((int64_t(l1) + 3) & ~int64_t(3));
+      if (l1 >= 0 && at + 4 <= body->length) {
+        memcpy(&l2, bytes + at, 4);
+        if (kind == 2 && l2 > 0 && at + 4 + l2 <= body->length) answer = answerText(bytes + at + 4, l2, &size);
+      }
+    }
+    lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_DIALOG_ANSWER, body->arg3, 0, answer ? size : 0, answer);
+  } else if (lo_state.flags & LO_F_ASK) {
+    lo_state.flags &= ~LO_F_ASK;
+  }
+  lo_freePayload(body);
+}
+
+// A dialog request of the script task (js_DialogRequest, UTF-16) as the loader's 0x38 (UTF-8).
+void dialogRequest(ps_Body* body) {
+  const auto* bytes = static_cast<const uint8_t*>(body->payload.get());
+  int32_t kind = 0, m = 0, d = 0;
+  if (!bytes || body->length < 12) {
+    lo_freePayload(body);
+    return;
+  }
+  memcpy(&kind, bytes, 4);
+  memcpy(&m, bytes + 4, 4);
+  const int64_t dAt = 8 + 2 * (int64_t(m) + (m & 1));
+  if (m < 0 || dAt + 4 > body->length) {
+    lo_freePayload(body);
+    return;
+  }
+  memcpy(&d, bytes + dAt, 4);
+  if (d < 0 || dAt + 4 + 2 * int64_t(d) > body->length) d = 0;
+  auto* message = reinterpret_cast<const uint16_t*>(bytes + 8);
+  auto* def = reinterpret_cast<const uint16_t*>(bytes + dAt + 4);
+  const size_t l1Max = 3 * size_t(m), l2Max = 3 * size_t(d);
+  auto* out = static_cast<uint8_t*>(E_calloc(nullptr, 12 + ((l1Max + 3) & ~size_t(3)) + l2Max + 4));
+  if (out) {
+    const int l1 = chr_ucs2ToUtf8(out + 8, message, m);
+    const size_t l1Padded = (size_t(l1 < 0 ? 0 : l1) + 3) & ~size_t(3);
+    int32_t words[2] = {kind, l1 < 0 ? 0 : l1};
+    memcpy(out, words, 8);
+    const int l2 = d ? chr_ucs2ToUtf8(out + 12 + l1Padded, def, d) : 0;
+    const int32_t l2Word = l2 < 0 ? 0 : l2;
+    memcpy(out + 8 + l1Padded, &l2Word, 4);
+    lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DIALOG, body->arg3, 0, int(12 + l1Padded) + l2Word, out);
+    lo_state.flags |= LO_F_DIALOG;
+  }
+  lo_freePayload(body);
+}
+
+// Document text of a script (0x809): payload {count, units}.
+void documentWrite(ps_Body* body) {
+  int count = 0;
+  const uint16_t* units = countedUnits(body, 0, &count);
+  const bool accept = units && pageLive(body->arg1) && !(lo_state.flags & (LO_F_ABORT | LO_F_STOPPING));
+  void* copy = accept ? E_malloc(nullptr, 2 * size_t(count) + 1) : nullptr;
+  if (!copy) {
+    // Refused: the script may write again.
+    lo_freePayload(body);
+    lo_releaseWriteLock();
+    return;
+  }
+  memcpy(copy, units, 2 * size_t(count));
+  lo_freePayload(body);
+  // writeLock stays taken until the loader has handed the text back laid out (0x303 with word 4 = 2).
+  lo_queueMessage(MQ_PS, body->arg1, PS_EV_WRITE, 0, 0, 2 * count, copy);
+}
+
+// Document reset (0x80f, the answer to 0x409).
+void documentReset(ps_Body* body) {
+  HST_Node* page = HST_getNodeBySessionID(body->arg1);
+  HST_Node* top = HST_getHeadHistoryNode();
+  HST_Node* target = body->arg1 == 0 ? top : page;
+  lo_Box* d = target ? lo_pageBox(HST_getSessionID(target)) : nullptr;
+  if (d) {
+    lo_beginChange();
+    if (body->arg1 == 0 || page == top) {
+      lo_dropRequests(&lo_state.requests, 0);
+      lo_freeBox(d);
+    } else {
+      for (HST_Node* c = HST_getChildNode(page); c; c = HST_getNextNode(c))
+        lo_dropRequests(&lo_state.requests, HST_getSessionID(c));
+      lo_dropRequests(&lo_state.requests, body->arg1);
+      lo_resetDocumentBox(d);
+    }
+    lo_endChange();
+  }
+  lo_state.flags &= ~(LO_F_ABORT | LO_F_REPLACED);
+  lo_queueMessage(MQ_PS, body->arg1, PS_EV_LAYOUT_STOPPED);
+  lo_freePayload(body);
+}
+
+}  // namespace
+
+void lo_scriptMessage(ps_Body* body) {
+  if (body->source == MQ_PS) {
+    if (body->code == LO_PS_SCRIPT_TEXT)
+      runScriptText(body);
+    else
+      dialogAnswer(body);
+    return;
+  }
+  switch (body->code) {
+    case LO_JS_READY: lo_queueMessage(MQ_PS, body->arg1, PS_EV_LAYOUT_READY, body->arg3); return;
+    case LO_JS_EVAL_DONE:
+      if (body->arg4 != 0) {
+        if (body->payload && body->length >= 12) {
+          int32_t text;
+          memcpy(&text, static_cast<uint8_t*>(body->payload.get()) + 8, 4);
+          if (text) E_free(nullptr, p32<void>::fromRaw(uint32_t(text)).get());
+        }
+        lo_freePayload(body);
+      } else {
+        lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 0, body->payload.get());
+      }
+      return;
+    case LO_JS_ENDED: lo_shutdown(body);
+    case LO_JS_NAVIGATE:
+      // History steps go to the loader; opening a URL comes with link activation.
+      if (pageLive(body->arg1) && body->arg3 != 0) lo_queueMessage(MQ_PS, body->arg1, PS_EV_LINK, body->arg3);
+      break;
+    case LO_JS_WINDOW_STOP:
+      if (pageLive(body->arg1)) {
+        lo_queueMessage(MQ_PS, body->arg1, PS_EV_PAGE_STOP, body->arg3, 0, body->length, body->payload.get());
+        return;
+      }
+      break;
+    case LO_JS_FIND_OR_ASK:
+      if (body->arg3 != 0) {
+        lo_freePayload(body);
+        auto* ask = static_cast<int32_t*>(E_calloc(nullptr, 4));
+        if (ask) {
+          *ask = 5;
+          if (lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DIALOG, 0, 0, 4, ask)) lo_state.flags |= LO_F_ASK;
+        }
+        return;
+      }
+      lo_freePayload(body);
+      lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, 1);
+      return;
+    case LO_JS_FOCUS:
+    case LO_JS_SELECT:
+    case LO_JS_FORM_ACTION: return;  // the payload is a DOM node, not owned; no box acts yet
+    case LO_JS_WRITE: documentWrite(body); return;
+    case LO_JS_DIALOG: dialogRequest(body); return;
+    case LO_JS_RESET_DONE: documentReset(body); return;
+    default: break;  // handler answers, scrolls and picture changes act on boxes the page has not yet
+  }
+  lo_freePayload(body);
+}
+
+// ---- DOM events
+
+void lo_eventInit(js_EventRecord* record, int type, void* target, int x, int y) {
+  memset(record, 0, sizeof *record);
+  record->type = int16_t(type);
+  record->target = p32<void>(target);
+  record->x = record->pageX = record->screenX = int16_t(x);
+  record->y = record->pageY = record->screenY = int16_t(y);
+  record->which = 1;
+  if (lo_state.setup) {
+    record->width = int16_t(lo_state.setup->viewWidth);
+    record->height = int16_t(lo_state.setup->viewHeight);
+  }
+}
+
+int lo_eventSend(void* binding, const js_EventRecord* record, int session) {
+  const lo_ScriptEntries* js = lo_scriptEntries();
+  if (!binding || !js->dispatchEvent || lo_state.jsThread <= 0) return -1;
+  auto* payload = static_cast<uint8_t*>(E_malloc(nullptr, 40));
+  if (!payload) return -1;
+  const int32_t word = int32_t(p32<void>(binding).raw());
+  memcpy(payload, &word, 4);
+  memcpy(payload + 4, record, sizeof *record);
+  ps_Body body{MQ_LO, session, 0, LO_JS_EVENT, 0, 0, 40, p32<void>(payload)};
+  if (js->dispatchEvent(&body) == 1) return 1;
+  E_free(nullptr, payload);
+  return 0;
+}
+
+void lo_documentEvent(HST_Node* page, int type) {
+  auto* document = static_cast<dom_Node*>(HST_getDocument(page));
+  void* binding = document ? dom_getScriptObject(document) : nullptr;
+  if (!binding) return;
+  js_EventRecord record;
+  lo_eventInit(&record, type, document, 0, 0);
+  lo_eventSend(binding, &record, HST_getSessionID(page));
+}
