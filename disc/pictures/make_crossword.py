@@ -27,6 +27,7 @@ W, H = 192, 256
 CLEAR = (0, 0, 0, 0)
 PAPER = (250, 248, 236, 255)
 INK = (24, 24, 40, 255)
+RIM = (150, 150, 165, 255)
 WHITE = (255, 255, 255, 255)
 EDGE = (16, 24, 48, 255)
 BLOCK = (40, 52, 96, 255)
@@ -70,13 +71,14 @@ def fill(u, v, w, h, c):
 
 
 def cell(u, v, face=PAPER):
-    """A white square with a thin dark rim: a cell of the board."""
+    """A white square with a thin grey rim (lighter than the ink, so that the voiced marks at a glyph's
+    corner stay visible): a cell of the board."""
     fill(u, v, 16, 16, face)
     for i in range(16):
-        put(u + i, v, INK)
-        put(u, v + i, INK)
-        put(u + i, v + 15, INK)
-        put(u + 15, v + i, INK)
+        put(u + i, v, RIM)
+        put(u, v + i, RIM)
+        put(u + i, v + 15, RIM)
+        put(u + 15, v + i, RIM)
 
 
 def outline(u, v, w, h, c, thick=2):
@@ -100,13 +102,13 @@ for i in range(3, 13):
     put(80 + 8, 32 + i, CURSOR)
     put(80 + 7, 32 + i, CURSOR)
 
-# the word bars: a blue frame drawn over the word's cells
+# the word bars: a thin blue frame drawn over the word's cells
 for (u, v, w, h, sides) in ((48, 16, 8, 16, 'ltb'), (64, 16, 16, 16, 'tb'), (88, 16, 8, 16, 'rtb'),
                             (96, 0, 16, 8, 'tlr'), (96, 16, 16, 16, 'lr'), (96, 40, 16, 8, 'blr')):
     for y in range(h):
         for x in range(w):
-            on = ('l' in sides and x < 2) or ('r' in sides and x >= w - 2) or \
-                 ('t' in sides and y < 2) or ('b' in sides and y >= h - 2)
+            on = ('l' in sides and x < 1) or ('r' in sides and x >= w - 1) or \
+                 ('t' in sides and y < 1) or ('b' in sides and y >= h - 1)
             if on:
                 put(u + x, v + y, BAR)
 
@@ -142,15 +144,16 @@ for r, row in enumerate(PANEL):
         u, v = 16 + 16 * c, 64 + 16 * r
         cell(u, v)
         if ch != '　':
-            glyph(ch, u, v, INK)
+            glyph(ch, u, v + 1, INK)  # a pixel down: the voiced marks clear the word bar
 for r, row in enumerate(VOICED):
     for c, ch in enumerate(row):
         u, v = 16 + 16 * c, 64 + 16 * (6 + r)
         cell(u, v)
-        glyph(ch, u, v, INK)
+        glyph(ch, u, v + 1, INK)
 
 # the guide labels under the board
 text('○:入力', 16, 144, WHITE, EDGE, 72)
 text('×:戻る', 88, 144, WHITE, EDGE, 72)
 
 write_png(os.path.join(HERE, 'cw_elmnt.png'), W, H, lambda x, y: pix[y][x])
+

@@ -673,8 +673,9 @@ void Answering() {
     }
     if (W.panel == HOBI_KANA_OPENED &&
         !((qujPadState.pressed[0] & QUJ_PAD_CIRCLE) && (qujPadState.held[0] & QUJ_PAD_CIRCLE)))
-      W.panel = HOBI_KANA_ACTIVE;
-    if (W.panel == HOBI_KANA_ACTIVE) KanaMode();
+      W.panel = HOBI_KANA_ACTIVE;  // keys count from the next frame: the opening circle is no key
+    else if (W.panel == HOBI_KANA_ACTIVE)
+      KanaMode();
   }
   BarsAndHints();
 }

@@ -146,3 +146,87 @@ TEST(WindowsOverTheField, ThePsychologyTestWindows) {
   ExpectScene("psy-picture", 30, "20 tap:up\n");
   ExpectScene("psy-result", 50);
 }
+
+namespace {
+
+// A pad script of taps two frames apart, and the kana panel's cursor it has moved (from (0, 0)).
+struct CrosswordPad {
+  std::string text;
+  int frame = 40, kx = 0, ky = 0;
+  void Tap(const std::string& button, int times = 1) {
+    for (int i = 0; i < times; i++, frame += 2) text += std::to_string(frame) + " tap:" + button + "\n";
+  }
+  // Circle on the grid opens the kana panel with its cursor on the first key.
+  void OpenPanel() {
+    Tap("circle");
+    kx = ky = 0;
+  }
+  void Key(int x, int y) {
+    Tap("down", (y - ky + 5) % 5);
+    Tap("right", (x - kx + 10) % 10);
+    Tap("circle");
+    kx = x;
+    ky = y;
+  }
+};
+
+}  // namespace
+
+// The crossword of the first week from the main menu's play list, typed in whole on the kana panel:
+// カ and the voiced mark give ガ in the cell behind the cursor; the last letter completes the puzzle,
+// which plays the completion sound once and shows the badge.
+TEST(WindowsOverTheField, TheCrosswordTypedInWhole) {
+  CrosswordPad pad;
+  pad.Tap("triangle");
+  pad.frame += 8;
+  pad.Tap("down", 5);  // 遊び
+  pad.Tap("circle");
+  pad.frame += 8;
+  pad.Tap("circle");  // クロスワード
+  pad.frame += 14;
+  // across メガネ from (0, 0): メ, カ, the voiced mark, ネ
+  pad.OpenPanel();
+  for (auto [x, y] : {std::pair{8, 1}, {0, 1}, {8, 4}, {3, 4}}) pad.Key(x, y);
+  const std::string halfway = pad.text;
+  const int halfwayFrame = pad.frame + 4;
+  // down ネコ: コ at (2, 1)
+  pad.Tap("cross");
+  pad.Tap("r");
+  pad.Tap("down");
+  pad.OpenPanel();
+  pad.Key(4, 1);
+  // down メロン from (0, 0)
+  pad.Tap("cross");
+  pad.Tap("left", 2);
+  pad.Tap("up");
+  pad.OpenPanel();
+  for (auto [x, y] : {std::pair{8, 1}, {9, 3}, {6, 4}}) pad.Key(x, y);
+  // down イチゴ from (4, 0): ゴ is コ and the voiced mark on the cell itself
+  pad.Tap("cross");
+  pad.Tap("up", 2);
+  pad.Tap("left");
+  pad.OpenPanel();
+  for (auto [x, y] : {std::pair{1, 0}, {1, 3}, {4, 1}, {8, 4}}) pad.Key(x, y);
+  // across ハガキ from (0, 4)
+  pad.Tap("cross");
+  pad.Tap("down", 2);
+  pad.Tap("right");
+  pad.Tap("l");
+  pad.OpenPanel();
+  for (auto [x, y] : {std::pair{5, 0}, {0, 1}, {8, 4}, {1, 1}}) pad.Key(x, y);
+  const int done = pad.frame + 12;
+  ExpectScene("crossword", halfwayFrame, halfway, "crossword-typing");
+  ExpectScene("crossword", done, pad.text, "crossword-complete", "--log");
+  const std::string base = quj_test::TempPath("window-crossword-complete");
+  const std::string log = quj_test::ReadText(base + ".err") + quj_test::ReadText(base + ".out");
+  int completions = 0;
+  for (size_t at = log.find("num: 20 "); at != std::string::npos; at = log.find("num: 20 ", at + 1)) completions++;
+  EXPECT_EQ(completions, 1) << "the completion sound plays once";
+}
+
+// L on map 22 opens the island map of stage 0 with the marker on the player's area; a second L lays
+// the crossword over the island and shows the player's dot.
+TEST(WindowsOverTheField, TheIslandMap) {
+  ExpectScene("islandmap", 50, "40 tap:l\n", "islandmap");
+  ExpectScene("islandmap", 60, "40 tap:l\n50 tap:l\n", "islandmap-crossword");
+}

@@ -10,7 +10,9 @@
 // asks the save task to save the game, as the main menu's save does: the savedata dialog's screens.
 // The fortune scenes open a fortune panel after today's fortune ("fortune-general", "fortune-lucky",
 // "fortune-nickname", "fortune-tarot", "fortune-grass": the list with fortune grass picked on two
-// spots), the tarot spread ("tarot") and the send-message window ("sendmessage"). "--scene trivia" shows
+// spots), the tarot spread ("tarot") and the send-message window ("sendmessage"). "--scene crossword" and
+// "--scene islandmap" open the crossword of the first week on the island (the pad script opens its
+// window from the main menu, or the island map with L), with the sound effects in the log. "--scene trivia" shows
 // a trivia a resident told, "--scene trivia-book" the trivia book with five collected trivia of three
 // kinds (the pad script opens a kind's pages). "--scene quiz2" the two-choice quiz, "--scene colour-chart"
 // and "--scene colour-result" the colour therapy chart and result, "--scene date" and "--scene ranking"
@@ -31,6 +33,7 @@
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
@@ -44,8 +47,11 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/voraShop.h"
+#include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 
@@ -55,6 +61,15 @@ const char* scene = "talk";
 
 void OpenWindows() {
   if (strcmp(scene, "menu") == 0) return;
+  if (strcmp(scene, "crossword") == 0 || strcmp(scene, "islandmap") == 0) {
+    // the crossword of the first week, open on the island (statue 6 stands), read as a field start
+    // does; the sound effects go to the log
+    kmwemSetCrossMapID(1);
+    kmwemSetStatueFlag(6);
+    hobiCrosswordInit();
+    GxoSetSoundFlag(0);
+    return;
+  }
   if (strcmp(scene, "items") == 0) {
     kmwemClearPlayerItems();
     for (int32_t i = 0; i < 6; i++) kmwemAddPlayerItem(kmvoraGetShopItem(2, i), i + 1);
