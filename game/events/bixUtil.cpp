@@ -187,11 +187,11 @@ int32_t kmbixIsFree() { return (kmStatusFlags & kBusyBits) ? 0 : 1; }
 BixItemWinAnswer kmbixReadItemWin(int32_t* slot) {
   const int32_t stat = kmhobiGetItemWinStat();
   const uint32_t pressed = qujPadState.pressed[0];
-  if (stat == 0 || (stat == 1 && (pressed & QUJ_PAD_CROSS))) {
+  if (stat == HOBI_ITEMLIST_CLOSED || (stat == HOBI_ITEMLIST_OPEN && (pressed & QUJ_PAD_CROSS))) {
     kmhobiCloseItemWin();
     return BIX_ITEMWIN_CANCEL;
   }
-  if (stat != 1 || !(pressed & QUJ_PAD_CIRCLE)) return BIX_ITEMWIN_WAIT;
+  if (stat != HOBI_ITEMLIST_OPEN || !(pressed & QUJ_PAD_CIRCLE)) return BIX_ITEMWIN_WAIT;
   *slot = kmhobiGetItemWinSelect();
   kmhobiCloseItemWin();
   return BIX_ITEMWIN_CHOSEN;

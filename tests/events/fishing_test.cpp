@@ -180,7 +180,10 @@ TEST_F(FishingTest, ALineSetTodayBitesAfterTheDayChangeAndBringsUpTheCatch) {
   kmwemAddPlayerItem(GrassItem(), 1);
   PassTheFirstApproach("ここで魚釣りが出来そうだ");
   Tap("circle");
-  ASSERT_GT(RunUntil([] { return Kg()->state == BIX_KINGYO_ITEM_WINDOW && kmhobiGetItemWinStat() == 1; }, 60), 0);
+  ASSERT_GT(
+      RunUntil([] { return Kg()->state == BIX_KINGYO_ITEM_WINDOW && kmhobiGetItemWinStat() == HOBI_ITEMLIST_OPEN; },
+               60),
+      0);
   RunFrames(10);
   Tap("circle");
   ASSERT_GT(RunUntil([] { return Kg()->state == BIX_KINGYO_CAST; }, 10), 0);

@@ -58,7 +58,9 @@ TEST_F(TreeHarvestTest, FedToStageFiveItBearsFruitThatIsShakenDownADayLater) {
   ASSERT_EQ(bixGetTree()->stage, 1);
   for (int32_t stage = 2; stage <= 5; stage++) {
     ChooseSecondRow();
-    ASSERT_GT(RunUntil([] { return State() == BIX_TREE_ITEM_WINDOW && kmhobiGetItemWinStat() == 1; }, 60), 0) << stage;
+    ASSERT_GT(
+        RunUntil([] { return State() == BIX_TREE_ITEM_WINDOW && kmhobiGetItemWinStat() == HOBI_ITEMLIST_OPEN; }, 60), 0)
+        << stage;
     RunUntil([] { return false; }, 10);
     Tap("circle");
     ASSERT_GT(RunUntil([] { return State() == BIX_TREE_THROW; }, 10), 0) << stage;

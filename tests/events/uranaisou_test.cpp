@@ -17,6 +17,7 @@
 #include "game/field/qujItemObject.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujPlayer.h"
+#include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/state/bixSaveData.h"
@@ -226,15 +227,15 @@ TEST_F(UranaisouField, TheListShowsPickedSpotsFromTheTop) {
   EXPECT_EQ(std::string(hobiFTDGetGrassText(0)), Sjis("うっかり忘れ物に気をつけて（3）"));
   EXPECT_EQ(std::string(hobiFTDGetGrassText(1)), Sjis("占いを受けていません"));
   EXPECT_EQ(std::string(hobiFTDGetGrassText(2)), Sjis("占いを受けていません"));
-  ASSERT_GT(RunUntil([] { return kmhobiGetFTD_GrassListStat() == 1; }, 30), 0);
+  ASSERT_GT(RunUntil([] { return kmhobiGetFTD_GrassListStat() == HOBI_PANEL_OPEN; }, 30), 0);
   kmhobiCloseFTD_GrassList();
-  ASSERT_GT(RunUntil([] { return kmhobiGetFTD_GrassListStat() == 0; }, 30), 0);
+  ASSERT_GT(RunUntil([] { return kmhobiGetFTD_GrassListStat() == HOBI_PANEL_CLOSED; }, 30), 0);
   // before any fortune every slot says so
   kmbixSetUranaisouFlag(2, 0);
   kmhobiOpenFTD_GrassList();
   for (int32_t i = 0; i < 3; i++) EXPECT_EQ(std::string(hobiFTDGetGrassText(i)), Sjis("占いを受けていません")) << i;
   kmhobiCloseFTD_GrassList();
-  RunUntil([] { return kmhobiGetFTD_GrassListStat() == 0; }, 30);
+  RunUntil([] { return kmhobiGetFTD_GrassListStat() == HOBI_PANEL_CLOSED; }, 30);
 }
 
 TEST_F(UranaisouField, AMissingFileGivesTheErrorRecordAndNoChange) {
