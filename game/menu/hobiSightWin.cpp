@@ -134,8 +134,8 @@ int32_t kmhobiIsSightFadingOut() { return gWin.fadeOutRequest; }
 int32_t kmhobiIsSightFadingIn() { return gWin.fadeInRequest; }
 
 int32_t kmhobiGetSightStat() {
-  if (gWin.state == kClosed) return 0;
-  return gWin.zoomPhase == kSettled && !gWin.closing ? 1 : -1;
+  if (gWin.state == kClosed) return HOBI_SIGHT_STAT_CLOSED;
+  return gWin.zoomPhase == kSettled && !gWin.closing ? HOBI_SIGHT_STAT_SETTLED : HOBI_SIGHT_STAT_MOVING;
 }
 
 hobiSightView hobiSightGetView() { return {gWin.state, gWin.mapName, gWin.nameX, gWin.left, gWin.right, gWin.fade}; }

@@ -21,7 +21,8 @@ void kmhobiSightFadeIn();
 // 1 while the fade is still running.
 int32_t kmhobiIsSightFadingOut();
 int32_t kmhobiIsSightFadingIn();
-// 0 closed, 1 settled and not closing, -1 otherwise.
+// Settled: zoomed in and not closing; moving otherwise.
+enum hobiSightStat : int32_t { HOBI_SIGHT_STAT_MOVING = -1, HOBI_SIGHT_STAT_CLOSED = 0, HOBI_SIGHT_STAT_SETTLED = 1 };
 int32_t kmhobiGetSightStat();
 
 // What the window holds (tests).

@@ -360,8 +360,8 @@ void kmhobiCloseUnchiku() {
 }
 
 int32_t kmhobiGetUnchikuStat() {
-  if (gWin.busy) return -1;
-  return gWin.state > HOBI_UNCHIKU_CLOSED ? 1 : 0;
+  if (gWin.busy) return HOBI_UNCHIKU_STAT_BUSY;
+  return gWin.state > HOBI_UNCHIKU_CLOSED ? HOBI_UNCHIKU_STAT_OPEN : HOBI_UNCHIKU_STAT_CLOSED;
 }
 
 hobiUnchikuView hobiUnchikuGetView() {

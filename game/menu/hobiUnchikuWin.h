@@ -18,7 +18,12 @@ void kmhobiOpenUnchiku(int32_t npc, const char* text, int32_t number);
 int32_t kmhobiOpenUnchikuBook();
 // Asks a shown window to close (sound 4).
 void kmhobiCloseUnchiku();
-// -1 while a kind's pages are being opened or read, 1 while open, 0 closed.
+// Busy while a kind's pages are being opened or read.
+enum hobiUnchikuStat : int32_t {
+  HOBI_UNCHIKU_STAT_BUSY = -1,
+  HOBI_UNCHIKU_STAT_CLOSED = 0,
+  HOBI_UNCHIKU_STAT_OPEN = 1
+};
 int32_t kmhobiGetUnchikuStat();
 
 enum hobiUnchikuMode : int32_t { HOBI_UNCHIKU_BOOK = 0, HOBI_UNCHIKU_PAGE = 1, HOBI_UNCHIKU_SINGLE = 2 };

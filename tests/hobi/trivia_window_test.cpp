@@ -94,7 +94,7 @@ TEST_F(TriviaWindow, SingleModeTitlesByResidentAndCutsTheText) {
   EXPECT_EQ(Text().size(), 499u);
   kmhobiOpenUnchiku(12, "other", 4);  // ignored while open
   EXPECT_EQ(Text().size(), 499u);
-  EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
+  EXPECT_EQ(kmhobiGetUnchikuStat(), HOBI_UNCHIKU_STAT_OPEN);
   ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
   // The number is shown + 1 in three digits, at (408, 56).
   bool numberDrawn = false;
@@ -104,7 +104,7 @@ TEST_F(TriviaWindow, SingleModeTitlesByResidentAndCutsTheText) {
   Frame();
   EXPECT_EQ(hobiUnchikuGetView().state, HOBI_UNCHIKU_CLOSED_NEXT);
   Frame();
-  EXPECT_EQ(kmhobiGetUnchikuStat(), 0);
+  EXPECT_EQ(kmhobiGetUnchikuStat(), HOBI_UNCHIKU_STAT_CLOSED);
 }
 
 TEST_F(TriviaWindow, TheBookCountsEachKindAndItsCursorWraps) {
@@ -134,7 +134,7 @@ TEST_F(TriviaWindow, TheBookCountsEachKindAndItsCursorWraps) {
   Frame(QUJ_PAD_DOWN);  // row 2: nothing collected
   EXPECT_EQ(Capture([] { Frame(QUJ_PAD_CIRCLE); }).sounds, std::vector<int>{2});
   EXPECT_EQ(hobiUnchikuGetView().state, HOBI_UNCHIKU_SHOWN);
-  EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
+  EXPECT_EQ(kmhobiGetUnchikuStat(), HOBI_UNCHIKU_STAT_OPEN);
 }
 
 TEST_F(TriviaWindow, PagesOfAKindFromTheTriviaFile) {
@@ -146,7 +146,7 @@ TEST_F(TriviaWindow, PagesOfAKindFromTheTriviaFile) {
   ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
   Frame(QUJ_PAD_DOWN);
   EXPECT_EQ(Capture([] { Frame(QUJ_PAD_CIRCLE); }).sounds, std::vector<int>{0});
-  EXPECT_EQ(kmhobiGetUnchikuStat(), -1);
+  EXPECT_EQ(kmhobiGetUnchikuStat(), HOBI_UNCHIKU_STAT_BUSY);
   const hobi_test::Run opening = Capture([] { ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_PAGING)); });
   EXPECT_EQ(opening.sounds, std::vector<int>{3});
   EXPECT_EQ(hobiUnchikuGetView().mode, HOBI_UNCHIKU_PAGE);
@@ -168,7 +168,7 @@ TEST_F(TriviaWindow, PagesOfAKindFromTheTriviaFile) {
   EXPECT_EQ(Capture([] { Frame(QUJ_PAD_CROSS); }).sounds, (std::vector<int>{2, 4}));
   EXPECT_EQ(hobiUnchikuGetView().mode, HOBI_UNCHIKU_BOOK);
   ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN));
-  EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
+  EXPECT_EQ(kmhobiGetUnchikuStat(), HOBI_UNCHIKU_STAT_OPEN);
   EXPECT_EQ(hobiUnchikuGetView().row, 1);
 }
 
@@ -196,7 +196,7 @@ TEST_F(TriviaWindow, AMissingTriviaFileBringsTheBookBack) {
   const hobi_test::Run run = Capture([] { ASSERT_TRUE(FramesUntil(HOBI_UNCHIKU_SHOWN)); });
   EXPECT_NE(run.log.find("read disc0:/PSP_GAME/USRDIR/data/unchiku/unchiku.bin failed"), std::string::npos);
   EXPECT_EQ(hobiUnchikuGetView().mode, HOBI_UNCHIKU_BOOK);
-  EXPECT_EQ(kmhobiGetUnchikuStat(), 1);
+  EXPECT_EQ(kmhobiGetUnchikuStat(), HOBI_UNCHIKU_STAT_OPEN);
 }
 
 TEST_F(TriviaWindow, TheMaximPanelOpensShowsAndCloses) {
@@ -218,7 +218,7 @@ TEST_F(TriviaWindow, TheSightZoomsInFadesAndZoomsOut) {
   kmhobiOpenSight(HOBI_SIGHT_ZOOM_IN);
   const hobiSightView v = hobiSightGetView();
   EXPECT_EQ(v.nameX, 240.0f - 4.0f * float(std::string(v.mapName).size()));
-  EXPECT_EQ(kmhobiGetSightStat(), -1);
+  EXPECT_EQ(kmhobiGetSightStat(), HOBI_SIGHT_STAT_MOVING);
   hobiSightWinUpdate();  // step 1: 930 x 1054 at (-690, -391)
   EXPECT_EQ(Gxo2DGetSpriteW(v.leftHalf), 930.0f);
   EXPECT_EQ(Gxo2DGetSpriteX(v.leftHalf), -690.0f);
@@ -228,7 +228,7 @@ TEST_F(TriviaWindow, TheSightZoomsInFadesAndZoomsOut) {
   EXPECT_EQ(Gxo2DGetSpriteW(v.leftHalf), 240.0f);
   EXPECT_EQ(Gxo2DGetSpriteX(v.leftHalf), 0.0f);
   hobiSightWinUpdate();
-  EXPECT_EQ(kmhobiGetSightStat(), 1);
+  EXPECT_EQ(kmhobiGetSightStat(), HOBI_SIGHT_STAT_SETTLED);
   kmhobiSightFadeOut();
   for (int32_t i = 0; i < 51; i++) hobiSightWinUpdate();
   EXPECT_EQ(kmhobiIsSightFadingOut(), 0);
@@ -238,9 +238,9 @@ TEST_F(TriviaWindow, TheSightZoomsInFadesAndZoomsOut) {
   EXPECT_EQ(kmhobiIsSightFadingIn(), 0);
   EXPECT_EQ(Gxo2DGetSpriteAlpha(v.fade), 0.0f);
   kmhobiCloseSight();
-  EXPECT_EQ(kmhobiGetSightStat(), -1);
-  for (int32_t i = 0; i < 25 && kmhobiGetSightStat() != 0; i++) hobiSightWinUpdate();
-  EXPECT_EQ(kmhobiGetSightStat(), 0);
+  EXPECT_EQ(kmhobiGetSightStat(), HOBI_SIGHT_STAT_MOVING);
+  for (int32_t i = 0; i < 25 && kmhobiGetSightStat() != HOBI_SIGHT_STAT_CLOSED; i++) hobiSightWinUpdate();
+  EXPECT_EQ(kmhobiGetSightStat(), HOBI_SIGHT_STAT_CLOSED);
 }
 
 // The sample disc's trivia file: the first entry and the last chunk (kind 4, number 454) are reached
