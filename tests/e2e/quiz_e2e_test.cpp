@@ -101,6 +101,15 @@ class QuizRun : public FieldFixture {
     for (int i = 0; i < 60 && voraScriptState.running; i++) kmFrameLoopOnce();
     EXPECT_FALSE(voraScriptState.running);
   }
+  // A text page that opens, stays `frames` frames and closes with `button`.
+  void PageShownThenClosed(int32_t (*stat)(), int frames, const char* button) {
+    for (int i = 0; i < 200 && stat() != HOBI_PANEL_OPEN; i++) kmFrameLoopOnce();
+    ASSERT_EQ(stat(), HOBI_PANEL_OPEN);
+    for (int i = 0; i < frames; i++) kmFrameLoopOnce();
+    Press(button);
+    for (int i = 0; i < 200 && stat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
+    ASSERT_EQ(stat(), HOBI_PANEL_CLOSED);
+  }
   void TwoChoiceQuiz(bool answer);
   int32_t npc_ = -1;
 };
@@ -174,20 +183,10 @@ TEST_F(QuizRun, TheSamplePsychologyTestWithItsPicturesAndPages) {
     for (int i = 0; i < 10; i++) kmFrameLoopOnce();
     ASSERT_TRUE(UntilTyped());  // the words after the answer
     Press("circle");
-    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != HOBI_PANEL_OPEN; i++) kmFrameLoopOnce();
-    ASSERT_EQ(kmhobiGetPsyAnswerStat(), HOBI_PANEL_OPEN);
-    for (int i = 0; i < 5; i++) kmFrameLoopOnce();
-    Press("cross");
-    for (int i = 0; i < 200 && kmhobiGetPsyAnswerStat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
-    ASSERT_EQ(kmhobiGetPsyAnswerStat(), HOBI_PANEL_CLOSED);
+    ASSERT_NO_FATAL_FAILURE(PageShownThenClosed(kmhobiGetPsyAnswerStat, 5, "cross"));
   }
   EXPECT_EQ(voraScript.work_select, 1);  // the second picture
-  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != HOBI_PANEL_OPEN; i++) kmFrameLoopOnce();
-  ASSERT_EQ(kmhobiGetPsyResultStat(), HOBI_PANEL_OPEN);
-  for (int i = 0; i < 30; i++) kmFrameLoopOnce();
-  Press("circle");
-  for (int i = 0; i < 200 && kmhobiGetPsyResultStat() != HOBI_PANEL_CLOSED; i++) kmFrameLoopOnce();
-  EXPECT_EQ(kmhobiGetPsyResultStat(), HOBI_PANEL_CLOSED);
+  ASSERT_NO_FATAL_FAILURE(PageShownThenClosed(kmhobiGetPsyResultStat, 30, "circle"));
   LastWordsEndTheScript();  // the closing words
 }
 
