@@ -171,7 +171,7 @@ void Step() {
   const int32_t item = StatueItem();
   const bool stands = kmwemGetStatueFlag(sm.statue) == 1;
   // the statue is only taken out when the belongings let one go (else it would be placed and kept)
-  if (kmwemCountPlayerItem(item) <= 0 || kmwemTestDelPlayerItemOne(item) < 0) {
+  if (kmwemGetPlayerItemSlot(item) < 0 || kmwemTestDelPlayerItemOne(item) < 0) {
     kmbixPlayerSetMotion(1, 1);
     CameraAt(75, -65, 100, stands ? 36.0f : 15.0f);
     sm.timer = stands ? 0 : 20;

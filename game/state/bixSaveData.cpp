@@ -181,8 +181,8 @@ int32_t kmbixGetButterflyCount(int32_t area) { return get(bixSaveData.butterfly,
 void kmbixSetButterflyCount(int32_t area, int32_t count) { set(bixSaveData.butterfly, area, count); }
 int32_t kmbixGetMayoiState() { return bixSaveData.mayoiState; }
 void kmbixSetMayoiState(int32_t state) { bixSaveData.mayoiState = state; }
-int32_t kmbixGetMayoiClear() { return bixSaveData.mayoiClear; }
-void kmbixSetMayoiClear(int32_t n) { bixSaveData.mayoiClear = n; }
+int32_t kmbixGetMayoiClearCount() { return bixSaveData.mayoiClear; }
+void kmbixSetMayoiClearCount(int32_t n) { bixSaveData.mayoiClear = n; }
 int32_t kmbixGetRockState(int32_t rock) { return get(bixSaveData.rockState, rock); }
 void kmbixSetRockState(int32_t rock, int32_t state) { set(bixSaveData.rockState, rock, state); }
 int32_t kmbixGetRockCount() { return bixSaveData.rockCount; }
