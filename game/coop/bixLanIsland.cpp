@@ -49,8 +49,6 @@ constexpr int32_t kEffectReceived = 19;
 constexpr int32_t kSeReceived = 20;
 constexpr int32_t kMotionWithdraw = 18;
 
-int32_t MessageTimer = 0;
-
 int32_t CreateOnCell(int32_t model, int32_t x, int32_t z) {
   const int32_t o = qujObjectCreate(qujGetModelInfo(model), GXO_MEM_SECTION, kMapSection);
   if (o < 0) return -1;
@@ -82,10 +80,10 @@ void bixLanShowMessage(const char* text) {
   bixLanModule* m = bixLanGetModule();
   std::snprintf(m->message, sizeof m->message, "%s", text);
   kmhobiOpenMsgWin(text);
-  MessageTimer = 150;
+  m->messageTimer = 150;
 }
 
-int32_t bixLanMessageQuiet() { return MessageTimer < 100 || kmhobiGetMsgWinStat() == 0 ? 1 : 0; }
+int32_t bixLanMessageQuiet() { return bixLanGetModule()->messageTimer < 100 || kmhobiGetMsgWinStat() == 0 ? 1 : 0; }
 
 void bixLanCloseWindows() {
   kmhobiCloseDialog();
@@ -95,8 +93,9 @@ void bixLanCloseWindows() {
 }
 
 void bixLanTickMessage() {
-  if (MessageTimer <= 0) return;
-  if (--MessageTimer == 0) kmhobiCloseMsgWin();
+  bixLanModule* m = bixLanGetModule();
+  if (m->messageTimer <= 0) return;
+  if (--m->messageTimer == 0) kmhobiCloseMsgWin();
 }
 
 void bixInitLanIsland() {
@@ -104,7 +103,7 @@ void bixInitLanIsland() {
   GxoPrintf("/*--- bixInitLanIsland ---*/\n");
   kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LAN | KM_STATUS_LANBUSY);
   m->leaveQuestion = 0;
-  MessageTimer = 0;
+  m->messageTimer = 0;
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     m->avatar[slot] = -1;
     m->label[slot] = -1;

@@ -124,12 +124,15 @@ struct bixLanModule {
   int32_t dealTaker;
   uint8_t dealNumber;
   int32_t dealItem;
-  int32_t offerItem;   // the item held out (wemItemID), -1 none
-  int32_t takeItem;    // the item a taker is about to receive (wemItemID)
-  int32_t timeUpDone;  // the end of the play time was shown
-  int32_t doorMap;     // where the door being passed leads
-  char message[256];   // the last text of the auto-closing message window
-  uint16_t seqOut;     // the own record number
+  int32_t offerItem;     // the item held out (wemItemID), -1 none
+  int32_t takeItem;      // the item a taker is about to receive (wemItemID)
+  int32_t timeUpDone;    // the end of the play time was shown
+  int32_t doorMap;       // where the door being passed leads
+  char message[256];     // the last text of the auto-closing message window
+  int32_t messageTimer;  // frames until that window closes, 0 none
+  int32_t rewardFlag;    // a rock's reward waits to be shown
+  int32_t reward;
+  uint16_t seqOut;  // the own record number
   uint16_t seqIn[BIX_LAN_PEERS];
   uint8_t seqSeen[BIX_LAN_PEERS];
 

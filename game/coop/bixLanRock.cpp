@@ -55,8 +55,6 @@ struct RockState {
   int32_t rock = -1;
   int32_t pieces[5] = {-1, -1, -1, -1, -1};
   int32_t money = -1;
-  int32_t reward = 0;
-  int32_t rewardFlag = 0;
   int32_t hitCounter = 0;
 };
 RockState Rocks;
@@ -102,7 +100,7 @@ void bixLanClearRocks() {
     std::memset(p.hits, 0, sizeof p.hits);
     std::memset(p.broken, 0, sizeof p.broken);
   }
-  Rocks.rewardFlag = 0;
+  m->rewardFlag = 0;
 }
 
 void bixLanPlaceRocks() {
@@ -215,19 +213,19 @@ void bixLanUpdateRocks() {
       bixLanHideRockPieces();
     }
     if (me.hits[a] != 0) {
-      Rocks.reward = bixLanRockShare(m->peers[0].rockReward[a], me.hits[a], m->peers[0].rockStrength[a]);
-      kmwemIncPlayerMoney(Rocks.reward);
+      m->reward = bixLanRockShare(m->peers[0].rockReward[a], me.hits[a], m->peers[0].rockStrength[a]);
+      kmwemIncPlayerMoney(m->reward);
       kmbixSetRockCount(kmbixGetRockCount() + 1);
       kmwemIncRockCount();
-      Rocks.rewardFlag = 1;
+      m->rewardFlag = 1;
     }
     me.broken[a] = 1;
   }
-  if (Rocks.rewardFlag && kmbixIsFree() && m->action == 0 && bixLanMessageQuiet()) {
-    Rocks.rewardFlag = 0;
+  if (m->rewardFlag && kmbixIsFree() && m->action == 0 && bixLanMessageQuiet()) {
+    m->rewardFlag = 0;
     bixLanCloseWindows();
     char text[128];
-    std::snprintf(text, sizeof text, "岩を破壊した<n>%dｚを得た", Rocks.reward);
+    std::snprintf(text, sizeof text, "岩を破壊した<n>%dｚを得た", m->reward);
     bixLanShowMessage(text);
     if (Rocks.money >= 0) bixStartItemPop(Rocks.money);
   }

@@ -309,4 +309,38 @@ TEST_F(CoopPlay, HandOversHappenExactlyOnceThroughALossyLinkAndAKill) {
   EXPECT_GE(handed, 5) << "most tries hand the item over";
 }
 
+// Two players hit the rock of area 1 (strength 5, reward 100): three hits and two. When the records
+// carry the sum to the strength, both see it broken and each is paid its share (60 and 40) with the
+// message.
+TEST_F(CoopPlay, ARockBrokenTogetherPaysEachItsShare) {
+  PlatformAdhocHub hub(true);
+  ASSERT_NE(hub.port(), 0);
+  Start(hub, 2, 0);
+  const int32_t hits[2] = {3, 2};
+  std::vector<int32_t> money;
+  for (int i = 0; i < 2; i++) {
+    Console& c = *consoles_[size_t(i)];
+    Use(c);
+    Load(c);
+    kmwemSetPlayerMapID(BIX_LAN_MAP_FIRST_AREA + 1);
+    money.push_back(kmwemGetPlayerMoney());
+    Store(c);
+    c.module->peers[0].rockKind[1] = 1;
+    c.module->peers[0].rockStrength[1] = 5;
+    c.module->peers[0].rockReward[1] = 100;
+    c.module->players[i].hits[1] = uint8_t(hits[i]);
+  }
+  Step(30);
+  const int32_t share[2] = {60, 40};
+  for (int i = 0; i < 2; i++) {
+    Console& c = *consoles_[size_t(i)];
+    Use(c);
+    Load(c);
+    EXPECT_EQ(c.module->players[i].broken[1], 1) << i;
+    EXPECT_EQ(kmwemGetPlayerMoney() - money[size_t(i)], share[i]) << i;
+    EXPECT_NE(c.messages.find("岩を破壊した<n>" + std::to_string(share[i]) + "ｚを得た"), std::string::npos)
+        << c.messages;
+  }
+}
+
 }  // namespace
