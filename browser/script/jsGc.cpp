@@ -95,6 +95,38 @@ void MarkRoots() {
   RescanPools();
 }
 
+// Small blocks: value arrays, property nodes and short texts come and go with every call and object.
+// The pool's first-fit lists get slower with every fragment, so these are carved from chunks, one
+// chunk per 8-byte size class, and freed blocks wait on their class's list for the next request.
+// Like the cell blocks, chunks go back to the pool only at shutdown.
+constexpr size_t kSmallStep = 8;
+constexpr int kSmallClasses = static_cast<int>(JS_SMALL_MAX / kSmallStep);
+constexpr size_t kChunkBytes = 4096;
+struct SmallClass {
+  void* freeList;  // each free block's first pointer leads to the next
+  char* cursor;    // the unused rest of the newest chunk
+  char* end;
+};
+SmallClass gSmall[kSmallClasses];
+void* gChunks = nullptr;  // every chunk, linked through its first word
+
+int SmallClassOf(size_t bytes) { return static_cast<int>((bytes + kSmallStep - 1) / kSmallStep) - 1; }
+
+// A new chunk for the class: as large as the pool grants, at least one block.
+bool GrowSmall(SmallClass& c, size_t blockBytes) {
+  for (size_t bytes = kChunkBytes; bytes >= kBlockHeader + blockBytes; bytes /= 2) {
+    size_t n = (bytes - kBlockHeader) / blockBytes;
+    auto* chunk = static_cast<char*>(E_malloc(nullptr, kBlockHeader + n * blockBytes));
+    if (!chunk) continue;
+    *reinterpret_cast<void**>(chunk) = gChunks;
+    gChunks = chunk;
+    c.cursor = chunk + kBlockHeader;
+    c.end = c.cursor + n * blockBytes;
+    return true;
+  }
+  return false;
+}
+
 void SetOutOfMemory(js_Context* cx) {
   if (cx) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
 }
@@ -103,6 +135,9 @@ void SetOutOfMemory(js_Context* cx) {
 
 void js_resetClassPools() {
   std::memset(gPools, 0, sizeof gPools);
+  // a new start may stand on a new memory pool: the old chunks are forgotten like the old blocks
+  std::memset(gSmall, 0, sizeof gSmall);
+  gChunks = nullptr;
   gGcOn = false;
 }
 
@@ -151,17 +186,6 @@ void* js_allocCell(js_Context* cx, int classId) {
   pool.liveCount += 1;
   FirstWord(cell) = js_word32(pool.cls);
   return cell;
-}
-
-void js_mark(js_Value v) {
-  switch (v.tag()) {
-    case JS_TAG_INT: return;
-    case JS_TAG_STRING: js_stringOf(v)->chars |= JS_CELL_MARK; return;
-    case JS_TAG_NUMBER: js_numberCellOf(v)->classWord |= JS_CELL_MARK; return;
-    default:
-      if (js_isObject(v)) MarkObjectLike(js_objectOf(v));
-      return;
-  }
 }
 
 void js_markCell(void* cell) {
@@ -216,11 +240,49 @@ void js_freeAllCells() {
     }
     pool.blocks = nullptr;
   }
+  js_freeSmallBlocks();
+}
+
+void* js_takeSmall(size_t bytes) {
+  if (bytes == 0) return nullptr;
+  if (bytes > JS_SMALL_MAX) return E_malloc(nullptr, bytes);
+  const int k = SmallClassOf(bytes);
+  SmallClass& c = gSmall[k];
+  if (c.freeList) {
+    void* b = c.freeList;
+    c.freeList = *static_cast<void**>(b);
+    return b;
+  }
+  const size_t blockBytes = (static_cast<size_t>(k) + 1) * kSmallStep;
+  if (c.cursor == c.end && !GrowSmall(c, blockBytes)) return nullptr;
+  void* b = c.cursor;
+  c.cursor += blockBytes;
+  return b;
+}
+
+void js_giveSmall(void* block, size_t bytes) {
+  if (!block) return;
+  if (bytes > JS_SMALL_MAX) {
+    E_free(nullptr, block);
+    return;
+  }
+  SmallClass& c = gSmall[SmallClassOf(bytes)];
+  *static_cast<void**>(block) = c.freeList;
+  c.freeList = block;
+}
+
+void js_freeSmallBlocks() {
+  while (gChunks) {
+    void* next = *static_cast<void**>(gChunks);
+    E_free(nullptr, gChunks);
+    gChunks = next;
+  }
+  std::memset(gSmall, 0, sizeof gSmall);
 }
 
 js_ValueArray* js_newValueArray(int count, js_Value fill) {
   if (count < 1) return nullptr;
-  auto* a = static_cast<js_ValueArray*>(E_malloc(nullptr, sizeof(js_ValueArray) + 4u * static_cast<size_t>(count)));
+  auto* a = static_cast<js_ValueArray*>(js_takeSmall(sizeof(js_ValueArray) + 4u * static_cast<size_t>(count)));
   if (!a) return nullptr;
   a->count = count;
   js_Value* v = js_valueArrayData(a);
@@ -229,7 +291,7 @@ js_ValueArray* js_newValueArray(int count, js_Value fill) {
 }
 
 void js_freeValueArray(js_ValueArray* a) {
-  if (a) E_free(nullptr, a);
+  if (a) js_giveSmall(a, sizeof(js_ValueArray) + 4u * static_cast<size_t>(a->count));
 }
 
 void js_markValueArray(js_ValueArray* a) {

@@ -77,7 +77,7 @@ struct js_Context {
   std::atomic<uint8_t> stop;
 };
 
-// Counted value array: the count, then the values (one pool block).
+// Counted value array: the count, then the values (one small block, js_takeSmall).
 struct js_ValueArray {
   int32_t count;
 };
@@ -96,16 +96,36 @@ bool js_gcEnabled();
 // "OutOfMemory" atom (a NULL context only gets NULL).
 void* js_allocCell(js_Context* cx, int classId);
 
-// Marks a value and, through the class mark hooks, everything it reaches.
-void js_mark(js_Value v);
 // Marks an object-like cell held by address (scopes, regular-expression records).
 void js_markCell(void* cell);
+// Marks a value and, through the class mark hooks, everything it reaches. Strings and numbers only
+// take their bit; an object already marked is passed over here.
+inline void js_mark(js_Value v) {
+  switch (v.tag()) {
+    case JS_TAG_INT: return;
+    case JS_TAG_STRING: js_stringOf(v)->chars |= JS_CELL_MARK; return;
+    case JS_TAG_NUMBER: js_numberCellOf(v)->classWord |= JS_CELL_MARK; return;
+    default:
+      if (js_isObject(v) && !(*reinterpret_cast<const uint32_t*>(js_objectOf(v)) & JS_CELL_MARK))
+        js_markCell(js_objectOf(v));
+      return;
+  }
+}
 // One full collection.
 void js_gc();
 // Finalizes every allocated cell of every pool and frees all blocks (engine shutdown).
 void js_freeAllCells();
 // Counts of the last collection's mark stack overflows (cells found again by walking the pools).
 int js_markOverflowCount();
+
+// Small blocks of up to JS_SMALL_MAX bytes from per-size chunks (larger ones straight from the pool);
+// the block's contents are left as the last owner left them. js_giveSmall takes the same byte count
+// the block was taken with. NULL without memory.
+constexpr size_t JS_SMALL_MAX = 256;
+void* js_takeSmall(size_t bytes);
+void js_giveSmall(void* block, size_t bytes);
+// Hands every chunk back to the pool (with js_freeAllCells, at shutdown).
+void js_freeSmallBlocks();
 
 // Value arrays: every slot set to fill; NULL for count < 1 or without memory.
 js_ValueArray* js_newValueArray(int count, js_Value fill);

@@ -472,7 +472,7 @@ js_Value js_interpret(js_Context* cx) {
             if (handlers) {
               js_Handler* h = handlers;
               handlers = h->next;
-              E_free(nullptr, h);
+              js_giveSmall(h, sizeof(js_Handler));
             }
             break;
           case OP_THROW:
@@ -707,7 +707,7 @@ js_Value js_interpret(js_Context* cx) {
             pc += a;
             break;
           case OP_TRY: {
-            auto* h = static_cast<js_Handler*>(E_malloc(nullptr, sizeof(js_Handler)));
+            auto* h = static_cast<js_Handler*>(js_takeSmall(sizeof(js_Handler)));
             if (!h) {
               Raise(cx, nullptr);
               break;
@@ -827,7 +827,7 @@ js_Value js_interpret(js_Context* cx) {
       while (handlers && handlers->fp == fp) {
         js_Handler* h = handlers;
         handlers = h->next;
-        E_free(nullptr, h);
+        js_giveSmall(h, sizeof(js_Handler));
       }
       if (fp == entryTop) {
         result = v;
@@ -866,7 +866,7 @@ js_Value js_interpret(js_Context* cx) {
       fp = h->fp;
       Load(r, h->activation);
       pc = h->catchOffset;
-      E_free(nullptr, h);
+      js_giveSmall(h, sizeof(js_Handler));
       push(cx->exception);
       cx->exception = JS_UNDEFINED;
     }
@@ -874,7 +874,7 @@ js_Value js_interpret(js_Context* cx) {
   while (handlers) {
     js_Handler* h = handlers;
     handlers = h->next;
-    E_free(nullptr, h);
+    js_giveSmall(h, sizeof(js_Handler));
   }
   cx->stackTop = entryTop;
   cx->scope = start;

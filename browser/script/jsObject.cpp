@@ -1,14 +1,18 @@
 // Objects, the property B-tree and the generic property operations.
 #include "browser/script/jsObject.h"
 
-#include "browser/host/os/EMem.h"
 #include "browser/script/jsString.h"
 
 namespace {
 
 bool Less(js_Value a, js_Value b) { return a.word() < b.word(); }
 
-js_PropNode* NewNode() { return static_cast<js_PropNode*>(E_calloc(nullptr, sizeof(js_PropNode))); }
+js_PropNode* NewNode() {
+  void* node = js_takeSmall(sizeof(js_PropNode));
+  if (node) js_zeroBytes(node, sizeof(js_PropNode));
+  return static_cast<js_PropNode*>(node);
+}
+void FreeNode(js_PropNode* node) { js_giveSmall(node, sizeof(js_PropNode)); }
 
 // Nodes taken before an insertion, one for each node a split may need, so that a failed allocation
 // leaves the tree as it was.
@@ -25,7 +29,7 @@ struct NodeReserve {
     return true;
   }
   ~NodeReserve() {
-    while (count > 0) E_free(nullptr, nodes[--count]);
+    while (count > 0) FreeNode(nodes[--count]);
   }
 };
 
@@ -133,7 +137,7 @@ void Repair(js_PropNode* n, int i) {
     }
     left->count += 1 + c->count;
     RemoveAt(n, i - 1);
-    E_free(nullptr, c);
+    FreeNode(c);
     return;
   }
   js_PropNode* right = n->children[1];
@@ -156,7 +160,7 @@ void Repair(js_PropNode* n, int i) {
   }
   c->count += 1 + right->count;
   RemoveAt(n, 0);
-  E_free(nullptr, right);
+  FreeNode(right);
 }
 
 // Removes and returns the smallest entry of the subtree.
@@ -297,7 +301,7 @@ void js_removeProperty(js_Object* obj, js_Value key) {
   if (!root || !Remove(root, key)) return;
   if (root->count == 0) {
     obj->props = root->children[0];
-    E_free(nullptr, root);
+    FreeNode(root);
   }
 }
 
@@ -409,7 +413,7 @@ void js_markPropTree(const js_PropNode* node) {
 void js_freePropTree(js_PropNode* node) {
   if (!node) return;
   for (int i = 0; i <= node->count && i <= JS_NODE_ENTRIES; ++i) js_freePropTree(node->children[i]);
-  E_free(nullptr, node);
+  FreeNode(node);
 }
 
 void js_objectMark(void* cell) {

@@ -34,7 +34,7 @@ const char* const kNames[JS_ATOM_COUNT] = {
 void StringFinalize(void* cell) {
   auto* s = static_cast<js_String*>(cell);
   void* chars = js_fromWord32<void>(s->chars);
-  if (chars) E_free(nullptr, chars);
+  if (chars) js_giveSmall(chars, 2u * static_cast<size_t>(s->length));
   s->chars = 0;
   s->length = 0;
 }
@@ -98,7 +98,7 @@ js_Value js_newStringFromChars(js_Context* cx, const uint16_t* units, int count)
   s->chars = 0;
   s->length = 0;
   if (count >= 1) {
-    void* chars = E_malloc(nullptr, 2u * static_cast<size_t>(count));
+    void* chars = js_takeSmall(2u * static_cast<size_t>(count));
     if (!chars) return JS_UNDEFINED;  // the cell stays without chars and is swept
     if (units) std::memcpy(chars, units, 2u * static_cast<size_t>(count));
     s->chars = js_word32(chars);
@@ -142,7 +142,7 @@ uint32_t js_hashChars(const uint16_t* units, int count) {
 
 void js_addAtom(js_Value atom, uint32_t hash) {
   if (!js_isString(atom)) return;
-  auto* e = static_cast<AtomEntry*>(E_malloc(nullptr, sizeof(AtomEntry)));
+  auto* e = static_cast<AtomEntry*>(js_takeSmall(sizeof(AtomEntry)));
   if (!e) return;
   e->atom = atom;
   e->hash = hash;
@@ -225,7 +225,7 @@ void js_sweepAtoms() {
         link = &e->next;
       } else {
         *link = e->next;
-        E_free(nullptr, e);
+        js_giveSmall(e, sizeof(AtomEntry));
       }
     }
   }
@@ -235,7 +235,7 @@ void js_freeAtoms() {
   for (AtomEntry*& head : gBuckets) {
     while (head) {
       AtomEntry* next = head->next;
-      E_free(nullptr, head);
+      js_giveSmall(head, sizeof(AtomEntry));
       head = next;
     }
   }

@@ -1,7 +1,9 @@
 // The value word, cell pools and the collector.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "browser/script/ScriptFixture.h"
 #include "browser/script/jsGc.h"
@@ -10,6 +12,7 @@
 
 namespace {
 
+using quj_test::BrowserPoolTest;
 using quj_test::ScriptEngineTest;
 
 static_assert(!std::is_constructible_v<js_Value, bool>);
@@ -277,6 +280,50 @@ TEST_F(ScriptGcTest, FailedBlockReportsOutOfMemoryAndLeavesThePool) {
   EXPECT_EQ(gPairsFinalized, live);
   EXPECT_EQ(Pairs().liveCount, 0);
   EXPECT_NE(Pair(JS_NULL, JS_NULL), JS_UNDEFINED);
+}
+
+TEST_F(BrowserPoolTest, SmallBlocksAreReusedBySizeAndAllGoBackAtShutdown) {
+  js_resetClassPools();
+  const int usedBefore = pool()->usedBytes;
+  // sizes within one 8-byte class share blocks; past the largest class the pool serves directly
+  for (size_t bytes : {size_t(1), size_t(8), size_t(9), size_t(96), JS_SMALL_MAX, JS_SMALL_MAX + 1, size_t(4000)}) {
+    auto* a = static_cast<uint8_t*>(js_takeSmall(bytes));
+    auto* b = static_cast<uint8_t*>(js_takeSmall(bytes));
+    ASSERT_NE(a, nullptr) << bytes;
+    ASSERT_NE(b, nullptr) << bytes;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u) << bytes;
+    EXPECT_TRUE(PlatformIsConsoleMemory(a, bytes)) << bytes;
+    EXPECT_TRUE(a + bytes <= b || b + bytes <= a) << bytes;  // no overlap
+    std::memset(a, 0xA5, bytes);
+    std::memset(b, 0x5A, bytes);
+    EXPECT_EQ(a[bytes - 1], 0xA5) << bytes;
+    js_giveSmall(a, bytes);
+    if (bytes <= JS_SMALL_MAX) {
+      EXPECT_EQ(js_takeSmall((bytes + 7) / 8 * 8), a) << bytes;  // the same class hands it out again
+      js_giveSmall(a, bytes);
+    }
+    js_giveSmall(b, bytes);
+  }
+  EXPECT_EQ(js_takeSmall(0), nullptr);
+  js_giveSmall(nullptr, 8);
+  js_freeSmallBlocks();
+  EXPECT_EQ(pool()->usedBytes, usedBefore);  // every chunk went back
+  EXPECT_NE(js_takeSmall(24), nullptr);      // a fresh start after the hand-back
+  js_freeSmallBlocks();
+}
+
+TEST_F(BrowserPoolTest, SmallBlocksStillComeFromANearlyFullPool) {
+  js_resetClassPools();
+  // the pool is filled until a full chunk no longer fits; single blocks must still be had
+  std::vector<void*> fill;
+  while (void* p = E_malloc(nullptr, 2048)) fill.push_back(p);
+  while (void* p = E_malloc(nullptr, 64)) fill.push_back(p);
+  E_free(nullptr, fill.back());  // room for one small chunk only
+  fill.pop_back();
+  void* block = js_takeSmall(40);
+  EXPECT_NE(block, nullptr);
+  for (void* p : fill) E_free(nullptr, p);
+  js_freeSmallBlocks();
 }
 
 TEST_F(ScriptEngineTest, ValueArraysAndStackChecks) {
