@@ -20,13 +20,13 @@ while read -r name file rounds; do
     cat "$here/driver.js"
   } >"$out/$name.js"
 done <<LIST
-Richards richards.js 20
+Richards richards.js 40
 DeltaBlue deltablue.js 20
 Crypto crypto.js 2
-RayTrace raytrace.js 4
-EarleyBoyer earley-boyer.js 2
+RayTrace raytrace.js 8
+EarleyBoyer earley-boyer.js 1
 RegExp regexp.js 1
-Splay splay.js 4
+Splay splay.js 1
 NavierStokes navier-stokes.js 2
 LIST
 ls "$out"

@@ -699,6 +699,7 @@ js_Value js_functionConstructor(js_Context* cx, const js_CallRecord* call) {
   const js_Value fv = js_objectValue(&fn->header);
   guard.push(fv);
   fn->scope = cx->scope;
+  js_holdChain(cx->scope);
   js_Object* proto = js_newObject(cx, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
   if (!proto) return OutOfMemory(cx);
   js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), fv, JS_PROP_DONTENUM);

@@ -113,7 +113,7 @@ js_Value js_toPrimitive(js_Context* cx, js_Value v, int hint) {
     js_Value method = js_getProperty(cx, v, js_predefinedAtom(name));
     if (!js_isFunction(method)) continue;
     guard.push(method);
-    js_Value result = js_callFunction(cx, method, nullptr, v, 1);
+    js_Value result = js_callFunction(cx, method, nullptr, v, 0);
     if (result != JS_NOVALUE && !js_isObject(result)) return result;
     if (Failed(cx)) return JS_UNDEFINED;
   }

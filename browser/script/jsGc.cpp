@@ -188,6 +188,16 @@ void* js_allocCell(js_Context* cx, int classId) {
   return cell;
 }
 
+void js_freeCell(void* cell) {
+  const js_Class* cls = js_cellClass(cell);
+  js_Pool& pool = gPools[cls->id];
+  if (cls->finalize) cls->finalize(cell);
+  FirstWord(cell) = pool.freeList | JS_CELL_FREE;
+  pool.freeList = js_word32(cell);
+  pool.freeCount += 1;
+  pool.liveCount -= 1;
+}
+
 void js_markCell(void* cell) {
   if (cell) MarkObjectLike(cell);
 }

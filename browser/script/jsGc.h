@@ -96,6 +96,8 @@ bool js_gcEnabled();
 // "OutOfMemory" atom (a NULL context only gets NULL).
 void* js_allocCell(js_Context* cx, int classId);
 
+// Finalizes a cell that nothing can reach any more and puts it back on its pool's free list at once.
+void js_freeCell(void* cell);
 // Marks an object-like cell held by address (scopes, regular-expression records).
 void js_markCell(void* cell);
 // Marks a value and, through the class mark hooks, everything it reaches. Strings and numbers only

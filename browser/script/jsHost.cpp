@@ -132,7 +132,7 @@ js_Value js_callHandler(js_Context* cx, js_Value handler, int count, const js_Va
   js_ValueArray* argv = count > 0 && args ? js_newValueArray(count, JS_UNDEFINED) : nullptr;
   for (int i = 0; argv && i < count; ++i) js_valueArrayData(argv)[i] = args[i];
   if (!js_isString(handler)) {
-    js_Value result = js_callFunction(cx, handler, argv, thisv, 1);
+    js_Value result = js_callFunction(cx, handler, argv, thisv, 0);
     return result == JS_NOVALUE ? JS_UNDEFINED : result;
   }
   // handler text: the body of a function without parameters

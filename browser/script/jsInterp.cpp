@@ -77,7 +77,10 @@ js_Value js_scopeGetProperty(js_Context*, js_Object* obj, js_Value key) {
   js_Value own = js_getOwnProperty(obj, key);
   if (own != JS_NOVALUE) return own;
   if (script && script->name != JS_UNDEFINED && key == script->name) return s->function;
-  if (key == js_predefinedAtom(JS_ATOM_arguments)) return js_objectValue(obj);
+  if (key == js_predefinedAtom(JS_ATOM_arguments)) {
+    js_holdChain(s);
+    return js_objectValue(obj);
+  }
   if (key == js_predefinedAtom(JS_ATOM_callee)) return s->function;
   if (key == js_predefinedAtom(JS_ATOM_length)) return js_makeInt(Count(s->args));
   if (js_isInt(key) && js_intValue(key) >= 0) {
@@ -124,7 +127,7 @@ js_Scope* js_newScope(js_Context* cx, int type, js_Value function, js_Value this
   s->type = static_cast<uint8_t>(type);
   s->noVar = 0;
   s->construct = 0;
-  s->spare = 0;
+  s->held = 0;
   s->parent = nullptr;
   s->thisv = thisv;
   s->function = function;
@@ -163,6 +166,10 @@ js_Scope* js_newActivation(js_Context* cx, js_Value callee, js_ValueArray* args,
   }
   s->args = args;
   return s;
+}
+
+void js_holdChain(js_Scope* chain) {
+  for (js_Scope* s = chain; s && !s->held; s = s->parent) s->held = 1;
 }
 
 // ---- names ----
@@ -321,6 +328,7 @@ js_Value MakeClosure(js_Context* cx, js_Value templ, js_Scope* chain) {
   js_Function* f = js_newFunction(cx, t->script);
   if (!f) return JS_UNDEFINED;
   f->scope = chain;
+  js_holdChain(chain);
   const js_Value fv = js_objectValue(&f->header);
   guard.push(fv);
   js_Object* proto = js_newObject(cx, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
@@ -841,6 +849,7 @@ js_Value js_interpret(js_Context* cx) {
       sp = frame + 3;
       *sp = v;
       fp = cx->stack + link;
+      if (!r.activation->held) js_freeCell(&r.activation->header);
       Load(r, callerAct);
       continue;
     }
@@ -898,6 +907,7 @@ js_Value js_evalString(js_Context* cx, js_Value value, js_Value thisv) {
   const js_Value fv = js_objectValue(&fn->header);
   guard.push(fv);
   fn->scope = cx->scope;
+  js_holdChain(cx->scope);
   return js_callFunction(cx, fv, nullptr, thisv, 1);
 }
 
@@ -934,6 +944,7 @@ js_Value js_runScript(js_Context* cx, js_Reader* reader) {
   const js_Value fv = js_objectValue(&fn->header);
   guard.push(fv);
   fn->scope = cx->scope ? cx->scope->parent : nullptr;
+  js_holdChain(fn->scope);
   const js_Value thisv = cx->scope ? cx->scope->thisv : cx->global;
   return js_callFunction(cx, fv, nullptr, thisv, 1);
 }

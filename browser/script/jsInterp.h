@@ -29,9 +29,9 @@ enum js_ScopeType : uint8_t {
 struct js_Scope {
   js_Object header;
   uint8_t type;
-  uint8_t noVar;      // an activation entered from native code: skipped by lookup and var declaration
-  uint8_t construct;  // called by "new"
-  uint8_t spare;
+  uint8_t noVar;           // an activation entered from native code: skipped by lookup and var declaration
+  uint8_t construct;       // called by "new"
+  uint8_t held;            // reachable from outside its call (closure, eval code, arguments): see js_holdChain
   js_Scope* parent;        // NULL at the end of the chain (the global object is consulted after it)
   js_Value thisv;          // a catch scope's caught value
   js_Value function;       // the callee; a with scope's object; a catch scope's name
@@ -56,6 +56,10 @@ void js_clearStop(js_Context* cx);
 js_Value js_interpret(js_Context* cx);
 js_Value js_evalString(js_Context* cx, js_Value value, js_Value thisv);
 
+// Marks the chain, up to its first scope already held, as reachable from outside the running calls:
+// a function closed over it, eval code run in it or an arguments object taken from it. An activation
+// that is not held when its call returns goes straight back to its pool.
+void js_holdChain(js_Scope* chain);
 js_Scope* js_newScope(js_Context* cx, int type, js_Value function, js_Value thisv);
 // NULL when the callee cannot be called (the arguments are then not adopted).
 js_Scope* js_newActivation(js_Context* cx, js_Value callee, js_ValueArray* args, js_Value thisv);

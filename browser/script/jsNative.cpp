@@ -46,6 +46,7 @@ js_Value CallScript(js_Context* cx, js_Value f, js_ValueArray* args, js_Value th
   cx->scope = act;
   js_Value result = js_interpret(cx);
   cx->scope = saved;
+  if (!act->held && cx->exception == JS_UNDEFINED) js_freeCell(&act->header);
   return result;
 }
 

@@ -53,7 +53,8 @@ js_Value js_callNative(js_Context* cx, js_NativeFunction* f, const js_Value* arg
 // when the value cannot be called; 0 with an exception pending when the call failed; InternalError
 // "stack overflow" when the native stack or the value stack is nearly used up. A script function runs
 // in the interpreter over a new activation (fromNative: one that name lookup and var declarations
-// skip, as for programs and eval code).
+// skip, as for programs and eval code; a function that a built-in or the host calls back passes 0, so
+// that it sees its own arguments and name).
 js_Value js_callFunction(js_Context* cx, js_Value f, js_ValueArray* args, js_Value thisv, int fromNative);
 
 // The class hooks.

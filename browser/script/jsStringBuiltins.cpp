@@ -180,7 +180,7 @@ int CallReplacer(js_Context* cx, js_Value fn, js_Value thisv, js_Value subject, 
   }
   a[captures + 1] = js_newNumberFromInt(cx, start);
   a[captures + 2] = subject;
-  js_Value r = js_callFunction(cx, fn, args, thisv, 1);
+  js_Value r = js_callFunction(cx, fn, args, thisv, 0);
   if (Failed(cx)) return 0;
   if (r == JS_NOVALUE) r = JS_UNDEFINED;
   guard.push(r);

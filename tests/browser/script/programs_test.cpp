@@ -136,6 +136,37 @@ TEST_F(ProgramTest, ClosuresKeepTheirOwnScope) {
   RunTable(cases, std::size(cases));
 }
 
+TEST_F(ProgramTest, ActivationsReachedFromOutsideOutliveTheirCall) {
+  // each escape is followed by enough calls to reuse any activation given back too early
+  const char* churn = " for (var i = 0; i < 3000; i++) (function(a){ var t = {p: a}; return t.p })(i);";
+  const std::string prefix[] = {
+      std::string("function f(){ return arguments } var got = f(1, 2);") + churn + " got[1] + ',' + got.length",
+      std::string("function f(x){ eval('var g = function(){ return x }'); return g } var got = f('e');") + churn +
+          " got()",
+      std::string("function f(x){ with ({y: x}) { return function(){ return y } } } var got = f('w');") + churn +
+          " got()",
+      std::string("function f(){ try { throw 'c' } catch (e) { return function(){ return e } } } var got = f();") +
+          churn + " got()",
+      std::string("function f(x){ return new Function('return typeof x') } var got = f(1);") + churn + " got()",
+  };
+  const char* expected[] = {"2,2", "e", "w", "c", "number"};
+  for (size_t i = 0; i < std::size(prefix); ++i) EXPECT_EQ(Run(prefix[i]), expected[i]) << prefix[i];
+  // plain calls hand their activations back: the scope pool keeps its first block
+  Run("function g(a){ return a + 1 } var n = 0; for (var i = 0; i < 5000; i++) n = g(n); n");
+  const js_Pool* scopes = js_getPool(JS_CLASS_SCOPE);
+  EXPECT_LE(scopes->liveCount + scopes->freeCount, 100);
+}
+
+TEST_F(ProgramTest, FunctionsCalledBackByBuiltInsSeeTheirArguments) {
+  const Case cases[] = {
+      {"'abc'.replace(/b/, function(){ return arguments.length })", "a3c"},
+      {"function r(m){ return arguments[0].toUpperCase() } 'abc'.replace('b', r)", "aBc"},
+      {"var o = {valueOf: function(){ return arguments.length + 5 }}; o + 1", "6"},
+      {"[3, 1, 2].sort(function(a, b){ return arguments[0] - arguments[1] }).join()", "1,2,3"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
 TEST_F(ProgramTest, ExceptionsAndFinally) {
   const Case cases[] = {
       {"try { throw 1 } catch (e) { e + 1 }", "2"},
