@@ -481,6 +481,9 @@ int js_findJumpTarget(js_Compiler* c, int kind, js_Value label) {
       if (t.label >= 0) js_emitJump(c->buf, OP_CALL_FINALLY, t.label);
     } else if (t.kind == JS_TARGET_FOR_IN) {
       Op(c, OP_NIP2);
+    } else if (t.kind == JS_TARGET_FINALLY) {
+      Op(c, OP_POP);  // the completion word
+      Op(c, OP_POP);  // the return address
     }
   }
   c->targets[found].used = 1;
@@ -615,7 +618,11 @@ void CompileTry(js_Compiler* c, js_Node* n) {
   if (finallyLabel >= 0) {
     js_placeLabel(c->buf, finallyLabel);
     Op(c, OP_PUSH_UNDEFINED);
+    // a break or continue out of the finally block drops the two words below its own
+    const int finallyMark = c->targetCount;
+    PushTarget(c, JS_TARGET_FINALLY, nullptr, -1);
     js_compileStatement(c, finallyBlock, nullptr);
+    PopTargets(c, finallyMark);
     if (js_isReachable(c->buf)) {
       Op(c, OP_POP);
       Op(c, OP_RET_FINALLY);

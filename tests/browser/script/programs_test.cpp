@@ -187,6 +187,13 @@ TEST_F(ProgramTest, ExceptionsAndFinally) {
       {"throw 'up'", "throw: up"},
       {"function f(){ try { return 1 } catch (e) {} } f(); try { throw 2 } catch (x) { x }", "2"},
       {"var n = 0; function g(){ try { return 1 } finally { n++ } } for (var i = 0; i < 100; i++) g(); n", "100"},
+      // break and continue inside a finally block leave nothing of it on the stack
+      {"var c = 0; for (var k in {a: 1, b: 2, c: 3}) { try { throw 1 } catch (e) { c++ } finally { continue } } c",
+       "3"},
+      {"var n = 0; for (var i = 0; i < 20000; i++) { try { n++ } finally { continue } } n", "20000"},
+      {"var s = ''; for (var k in {a: 1, b: 2}) { for (;;) { try { s += k } finally { break } } } s.length", "2"},
+      {"var s = ''; try { for (;;) { try { throw 'x' } finally { break } } s = 'after' } catch (e) { s = e } s",
+       "after"},
   };
   RunTable(cases, std::size(cases));
 }
