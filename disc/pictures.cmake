@@ -9,7 +9,7 @@ foreach(item
     "icon000.png;PSP_GAME/USRDIR/data/window/2d/icon000.gim;gim;--layout t8"
     "kb_elmnt.png;PSP_GAME/USRDIR/data/window/2d/kb_elmnt.gim;gim;--layout t4"
     "windows.png;PSP_GAME/USRDIR/data/window/2d/windows.gim;gim;--layout t8"
-    "ftwin.png;PSP_GAME/USRDIR/data/window/2d/ftwin.gim;gim;--layout t8"
+    "ftwin.png;PSP_GAME/USRDIR/data/window/2d/ftwin.gim;gim;--layout t4"
     "unchiku.png;PSP_GAME/USRDIR/data/window/2d/unchiku.gim;gim;--layout t4"
     "window70.png;PSP_GAME/USRDIR/data/window/2d/window70.gim;gim;--layout t8"
     "window71.png;PSP_GAME/USRDIR/data/window/2d/window71.gim;gim;--layout t8"

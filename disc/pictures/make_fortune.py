@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes ftwin.png, the picture of the ruled fortune panels (256 x 256, at most 256 colours), and
+"""Writes ftwin.png, the picture of the ruled fortune panels (256 x 256, at most 16 colours: it shares its memory section with the other window pictures), and
 tarot1.png ... tarot6.png, the tarot card sheets (192 x 256: 2 x 2 cells of 96 x 128).
 Run by hand after a change; the build reads what it wrote.
 

@@ -203,7 +203,7 @@ TEST_F(K5WModelDrawTest, MaterialPacketsAreCachedPerStage) {
   EXPECT_NE(K5WMaterialPacket__Get(other, material, nullptr), a);
 }
 
-// The words of a layer list for the Part's material cases.
+// The words of a layer list for the material cases below.
 TEST_F(K5WModelDrawTest, LayerStateWords) {
   auto m = Model(
       "node n -\n"

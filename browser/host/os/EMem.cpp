@@ -18,7 +18,7 @@
 
 namespace {
 
-// The smallest block the Part's callers may hand over; below this E_init refuses.
+// The smallest block a caller may hand over; below this E_init refuses.
 constexpr size_t kMinPoolBytes = 268;
 constexpr size_t kMaxRequest = 0x7fff0000u;
 
