@@ -1,7 +1,22 @@
 # Pictures of the sample disc, written by picwrite from the PNG sources in disc/pictures/ into the
 # staged tree: source, path on the disc, format, picwrite options.
 set(quj_picture_outputs)
-foreach(item
+# The diary, newspaper, star panel and jigsaw pictures (disc/pictures/make_diary.py); one star sky
+# serves every panel and one island every jigsaw. Their fields are joined with "|". The shared
+# pictures notebook.png and sp_elmnt.png are not on the disc yet: the shared window section has no room.
+set(quj_window_picture_items
+    "newsppr.png|PSP_GAME/USRDIR/data/window/2d/newsppr.gim|gim|--layout t4"
+    "jigsaw_sheet.png|PSP_GAME/USRDIR/data/jigsaw/window30.gim|gim|--layout t4")
+foreach(stem ari tau gem cnc leo vir lib sco sgr cap aqr psc lyr aql ori umi uma cru cas and peg cmi mon lep cyg)
+  foreach(kind a b)
+    list(APPEND quj_window_picture_items
+         "starpanel_${kind}.png|PSP_GAME/USRDIR/data/window/2d/starpnl/${stem}_${kind}.gim|gim|--layout t4")
+  endforeach()
+endforeach()
+foreach(n RANGE 200 224)
+  list(APPEND quj_window_picture_items "jigsaw_picture.png|PSP_GAME/USRDIR/data/jigsaw/icon${n}.gim|gim|--layout t4")
+endforeach()
+foreach(item ${quj_window_picture_items}
     "effect.png;PSP_GAME/USRDIR/data/2deffect/effect.gim;gim;--layout t8"
     "scope.png;PSP_GAME/USRDIR/data/2deffect/scope.gim;gim;--layout t4"
     "hair.png;PSP_GAME/USRDIR/data/2deffect/hair.gim;gim;--layout t8"
@@ -32,6 +47,7 @@ foreach(item
     "tqalogo.png;PSP_GAME/USRDIR/data/title/tqalogo.gim;gim;--layout t8"
     "vytlogo.png;PSP_GAME/USRDIR/data/title/vytlogo.gim;gim;--layout t8"
     "quorlogo.png;PSP_GAME/USRDIR/data/title/quorlogo.gim;gim;--layout t8")
+  string(REPLACE "|" ";" item "${item}")
   list(GET item 0 src)
   list(GET item 1 out)
   list(GET item 2 format)

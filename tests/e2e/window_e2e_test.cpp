@@ -230,3 +230,14 @@ TEST(WindowsOverTheField, TheIslandMap) {
   ExpectScene("islandmap", 50, "40 tap:l\n", "islandmap");
   ExpectScene("islandmap", 60, "40 tap:l\n50 tap:l\n", "islandmap-crossword");
 }
+
+// The diary's calendar with today's cell and three newspaper marks, then the page of the 12th with
+// its moon; the paper of 15 December; a shuffled jigsaw with a piece in hand; the first star panel
+// with two yellow stars and one blue lit from the fragments held.
+TEST(WindowsOverTheField, TheDiaryNewspaperJigsawAndStarPanelWindows) {
+  ExpectScene("diary", 20);
+  ExpectScene("diary", 40, "16 tap:up\n18 tap:left\n20 tap:left\n22 tap:left\n24 tap:circle\n", "diary-page");
+  ExpectScene("newspaper", 25);
+  ExpectScene("jigsaw", 40, "24 tap:right\n26 tap:circle\n28 tap:down\n");
+  ExpectScene("starpanel", 90, "38 tap:circle\n");
+}

@@ -22,6 +22,10 @@
 // plaque of rank index 10.
 // the date and today's ranking over the opening picture; "--scene psy-picture" a psychology test's
 // picture question of three rows and "--scene psy-result" a trait's result page.
+// "--scene diary" the diary's calendar of the game month with three read papers, "--scene newspaper" the
+// paper of 15 December 2006, "--scene jigsaw" a shuffled first jigsaw, "--scene starpanel" the first
+// star panel with four fragments held (the pad script uses them).
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,16 +38,21 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/hobiCrossword.h"
+#include "game/menu/hobiDiaryWin.h"
 #include "game/menu/hobiFTDWin.h"
+#include "game/menu/hobiJigsawWin.h"
+#include "game/menu/hobiNewspaperWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/menu/hobiPsyTestWin.h"
 #include "game/menu/hobiSendMessage.h"
+#include "game/menu/hobiStarPanelWin.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/menu/hobiTarotWin.h"
 #include "game/menu/hobiTreasureWin.h"
 #include "game/menu/hobiUnchikuWin.h"
 #include "game/state/bixSaveData.h"
+#include "game/state/hobiSmallData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/voraShop.h"
@@ -169,6 +178,35 @@ void OpenWindows() {
   if (strcmp(scene, "psy-result") == 0) {
     kmhobiOpenPsyResult(kmhobiGetPsyTraitName(6),
                         "まわりと力を合わせるのが得意です。<n>みんなの意見をまとめる役にも向いています。", 2);
+    return;
+  }
+  if (strcmp(scene, "diary") == 0) {
+    wemGameTime t = *kmwemGetGameTime();
+    for (int32_t day : {3, 8, 12}) {
+      t.day = day;
+      kmhobiSetNewsReadFlag(&t);
+    }
+    kmhobiOpenDiary();
+    return;
+  }
+  if (strcmp(scene, "newspaper") == 0) {
+    const int32_t date[7] = {2006, 12, 15, 12, 0, 0, 5};  // a day of the sample disc's December
+    kmhobiOpenNewspaper(date);
+    return;
+  }
+  if (strcmp(scene, "jigsaw") == 0) {
+    std::srand(11);
+    voraJigsawSetSolved(0);
+    voraJigsawShuffle(0);
+    voraJigsawOpen(0);
+    return;
+  }
+  if (strcmp(scene, "starpanel") == 0) {
+    kmwemSetStarPanelID(0);
+    kmhobiStartStarPanel(0);
+    kmwemAddPlayerItem(131, 3);
+    kmwemAddPlayerItem(132, 1);
+    kmhobiOpenStarPanel(0);
     return;
   }
   if (strcmp(scene, "save") == 0) {
