@@ -10,6 +10,7 @@
 
 #include "HobiTestUtil.h"
 #include "gxo/GxoDiscFixture.h"
+#include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 
@@ -24,6 +25,10 @@ class MenuWindowTest : public GxoDiscFixture {
     GxoSetMemSectionNum(GXO_MEM_SECTION, 9);
     for (int32_t i = 0; i < 9; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, i == 8 ? 2 << 20 : 64 << 10);
     GxoBuildMemSections();
+    // No file is on the disc until a test makes its own: the sample disc's table would send reads to a
+    // disc that is not there.
+    static const GxoDiscFile kNoFiles[1] = {};
+    GxoSetDiscFileTable(kNoFiles, 0);
     Gxo3DTextureStartUp();
     StartWindowTask();
   }
