@@ -179,6 +179,9 @@ TEST_F(PageLoopbackTest, AShiftJisPageWithMetaAndCookiesBecomesADocumentTree) {
   const Notice done = Until(PS_UI_DONE);
   ASSERT_EQ(done.code, PS_UI_DONE);
   EXPECT_NE(std::find(seen_.begin(), seen_.end(), PS_UI_COMPLETE), seen_.end());
+  // The I/O manager stores the answer's cookies in the step after it reported the answer done, on its
+  // own thread (before it takes another request): wait for them a little.
+  for (int i = 0; i < 10000 && ck_count() < 2; ++i) std::this_thread::sleep_for(std::chrono::microseconds(500));
   EXPECT_EQ(ck_count(), 2);
   // The loader is idle once the page is done: its history and document can be read.
   HST_Node* page = HST_getHeadHistoryNode();
