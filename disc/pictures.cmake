@@ -2,9 +2,11 @@
 # staged tree: source, path on the disc, format, picwrite options.
 set(quj_picture_outputs)
 # The diary, newspaper, star panel and jigsaw pictures (disc/pictures/make_diary.py); one star sky
-# serves every panel and one island every jigsaw. Their fields are joined with "|". The shared
-# pictures notebook.png and sp_elmnt.png are not on the disc yet: the shared window section has no room.
+# serves every panel and one island every jigsaw. Their fields are joined with "|". The shared window
+# picture sp_elmnt is written with sixteen colours: it shares its memory section with the other window
+# pictures and the loading picture, where notebook.png finds no room yet.
 set(quj_window_picture_items
+    "sp_elmnt.png|PSP_GAME/USRDIR/data/window/2d/sp_elmnt.gim|gim|--layout t4"
     "newsppr.png|PSP_GAME/USRDIR/data/window/2d/newsppr.gim|gim|--layout t4"
     "jigsaw_sheet.png|PSP_GAME/USRDIR/data/jigsaw/window30.gim|gim|--layout t4")
 foreach(stem ari tau gem cnc leo vir lib sco sgr cap aqr psc lyr aql ori umi uma cru cas and peg cmi mon lep cyg)
