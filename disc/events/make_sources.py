@@ -7,9 +7,10 @@ star across, one colour each), and m068.obj, the terrain of map 68 (the fishing 
 with its near shore (z below 176.4) sloping into the sea, under water level 12 from z 166 on. The
 world's y grows downward; figures stand on y 0.
 Run it again after a change: python3 make_sources.py"""
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 sys.dont_write_bytecode = True
 
@@ -69,10 +70,7 @@ SHORE_Z = 176.4  # the centre of grid row 4, where the fishing spot of map 68 li
 
 def load_map_sources():
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "maps", "make_sources.py")
-    spec = importlib.util.spec_from_file_location("map_sources", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(path))
 
 
 def write_fishing_map(here):

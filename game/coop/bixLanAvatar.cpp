@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
 #include "game/coop/hobiLanName.h"
@@ -208,7 +209,7 @@ void bixLanUpdatePartners() {
     // Another partner lost this one: it is gone for everybody.
     if (p.action < 21)
       for (const bixLanPlayer& q : m->players)
-        if (q.lost & (1u << slot)) p.action = 21;
+        if (q.lost & (1u << slot)) p.action = BIX_LAN_ACT_LEAVING;
     const int32_t index = m->avatar[slot];
     if (!HasAvatar(index)) continue;
     const K5WVector to{p.pos[0], p.pos[1], p.pos[2], 1.0f};
@@ -220,7 +221,7 @@ void bixLanUpdatePartners() {
       qujLanAvatarMoveTo(index, &to);
     }
     const bool here = p.map == ownMap;
-    qujLanAvatarSetVisible(index, here && p.action != 22 ? 1 : 0);
+    qujLanAvatarSetVisible(index, here && p.action != BIX_LAN_ACT_LEFT ? 1 : 0);
     const K5WVector rot{0.0f, p.rot, 0.0f, 0.0f};
     qujLanAvatarTurnTo(index, &rot);
     const int32_t motion = ShownMotion(p.motion, step > 0.0f);

@@ -151,7 +151,7 @@ void bixLanBeginPlay() {
   kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LANBUSY);
   if (m->pdp[1] <= 0) bixLanPdpCreate(1);
   if (m->state != 25) bixLanResetDeals();  // the first entry of this play
-  bixLanSetAction(0);
+  bixLanSetAction(BIX_LAN_ACT_FREE);
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     m->avatar[slot] = -1;
     m->label[slot] = -1;
@@ -254,8 +254,8 @@ void bixLanExchangePlayers() {
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     if (slot == own || !IsMember(m->peers[slot]) || m->leaveState[slot] != 0) continue;
     bixLanPlayer& p = m->players[slot];
-    const int32_t limit = p.action == 3 ? kTimeoutDoorLimit : kTimeoutLimit;
-    if (m->peers[slot].timeout > limit && p.action < 21) p.action = 21;
+    const int32_t limit = p.action == BIX_LAN_ACT_DOOR ? kTimeoutDoorLimit : kTimeoutLimit;
+    if (m->peers[slot].timeout > limit && p.action < BIX_LAN_ACT_LEAVING) p.action = BIX_LAN_ACT_LEAVING;
   }
   bixLanUpdatePartners();
 }
@@ -267,42 +267,44 @@ void bixLanSetAction(int32_t action) {
   if (m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS) m->players[m->ownSlot].action = (uint8_t)action;
   const uint32_t both = KM_STATUS_EVENT | KM_STATUS_LANBUSY;
   switch (action) {
-    case 0:
+    case BIX_LAN_ACT_FREE:
       kmStatusFlags &= ~both;
       qujPlayerSetHoldMotion(0);
       break;
-    case 1:
+    case BIX_LAN_ACT_TIME_UP:
       kmStatusFlags |= KM_STATUS_EVENT;
       bixLanHideRockPieces();
       bixLanCloseMenus();
       break;
-    case 3:
-    case 4:
-    case 6:
-    case 9:
-    case 14:
-    case 15:
-    case 20: kmStatusFlags |= both; break;
-    case 5:
-    case 7:
+    case BIX_LAN_ACT_DOOR:
+    case BIX_LAN_ACT_ITEM_OFFER:
+    case BIX_LAN_ACT_CARD_OFFER:
+    case BIX_LAN_ACT_ITEM_CONFIRM:
+    case BIX_LAN_ACT_GIVE_UP:
+    case BIX_LAN_ACT_CARD_CONFIRM:
+    case BIX_LAN_ACT_ROCK_HIT: kmStatusFlags |= both; break;
+    case BIX_LAN_ACT_ITEM_HELD_OUT:
+    case BIX_LAN_ACT_CARD_HELD_OUT:
       kmStatusFlags = (kmStatusFlags & ~KM_STATUS_EVENT) | KM_STATUS_LANBUSY;
-      bixLanShowMessage(action == 5 ? "アイテムを渡したい人に近づいてください" : "名刺を渡したい人に近づいてください");
+      bixLanShowMessage(action == BIX_LAN_ACT_ITEM_HELD_OUT ? "アイテムを渡したい人に近づいてください"
+                                                            : "名刺を渡したい人に近づいてください");
       break;
-    case 8: kmStatusFlags = (kmStatusFlags & ~KM_STATUS_EVENT) | KM_STATUS_LANBUSY; break;
-    case 10:
-    case 16:
+    case BIX_LAN_ACT_APPROACH: kmStatusFlags = (kmStatusFlags & ~KM_STATUS_EVENT) | KM_STATUS_LANBUSY; break;
+    case BIX_LAN_ACT_ITEM_WAIT:
+    case BIX_LAN_ACT_CARD_WAIT:
       kmStatusFlags |= both;
-      bixLanShowMessage(action == 10 ? "アイテムが受け取られるのを待っています" : "名刺が受け取られるのを待っています");
+      bixLanShowMessage(action == BIX_LAN_ACT_ITEM_WAIT ? "アイテムが受け取られるのを待っています"
+                                                        : "名刺が受け取られるのを待っています");
       m->actionWait = 0;
       break;
-    case 11:
-    case 17:
-    case 21:
+    case BIX_LAN_ACT_ITEM_TAKER_WAIT:
+    case BIX_LAN_ACT_CARD_TAKER_WAIT:
+    case BIX_LAN_ACT_LEAVING:
       m->actionWait = 0;
       kmStatusFlags |= both;
       break;
-    case 12:
-    case 18: {
+    case BIX_LAN_ACT_ITEM_RECEIVED:
+    case BIX_LAN_ACT_CARD_RECEIVED: {
       K5WVector hold;
       qujPlayerGetHoldPos(&hold);
       bixPlayEffect(kEffectReceived, &hold);
@@ -310,15 +312,15 @@ void bixLanSetAction(int32_t action) {
       kmStatusFlags |= KM_STATUS_LANBUSY;
       break;
     }
-    case 13:
-    case 19:
+    case BIX_LAN_ACT_ITEM_SHRINK:
+    case BIX_LAN_ACT_CARD_SHRINK:
       kmStatusFlags |= both;
       qujPlayerPlayMotion(kMotionWithdraw, 0);
       if (m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS) m->players[m->ownSlot].itemScale = 1.0f;
       qujPlayerSetHoldMotion(0);
       break;
-    case 22: kmStatusFlags |= KM_STATUS_LANBUSY; break;
-    default: break;  // 2, 23
+    case BIX_LAN_ACT_LEFT: kmStatusFlags |= KM_STATUS_LANBUSY; break;
+    default: break;  // the end banner and the end of play
   }
 }
 
@@ -336,28 +338,28 @@ void bixLanIslandProc() {
       Point(p.hold, hold);
       p.rot = qujPlayerGetRotY();
       p.motion = (uint8_t)qujPlayerGetMotion();
-      if (m->action != 3) p.map = (uint8_t)kmwemGetPlayerMapID();
+      if (m->action != BIX_LAN_ACT_DOOR) p.map = (uint8_t)kmwemGetPlayerMapID();
       bixLanUpdateRocks();
       bixLanSettleDeals();
       bixLanStepOwnAction();
       switch (m->action) {
-        case 21:
+        case BIX_LAN_ACT_LEAVING:
           if (++m->actionWait > 30) {
             kmhobiDeleteLANName(m->label[slot]);
             m->label[slot] = -1;
-            bixLanSetAction(22);
+            bixLanSetAction(BIX_LAN_ACT_LEFT);
           }
           break;
-        case 22:
+        case BIX_LAN_ACT_LEFT:
           bixLanSetState(26);
-          bixLanSetAction(23);
+          bixLanSetAction(BIX_LAN_ACT_GONE);
           break;
         default: break;
       }
       continue;
     }
     if (!IsMember(m->peers[slot])) continue;
-    if (p.action == 0) {
+    if (p.action == BIX_LAN_ACT_FREE) {
       p.partner = -1;
       p.item = -1;
     }
@@ -365,7 +367,7 @@ void bixLanIslandProc() {
     char name[BIX_LAN_NAME_CHARS + 1];
     std::memcpy(name, m->peers[slot].card.name, BIX_LAN_NAME_CHARS);
     name[BIX_LAN_NAME_CHARS] = 0;
-    if (p.action == 21) {
+    if (p.action == BIX_LAN_ACT_LEAVING) {
       if (!m->leaveShown[slot]) {
         std::snprintf(
             text, sizeof text,
@@ -373,10 +375,10 @@ void bixLanIslandProc() {
         bixLanShowMessage(text);
         m->leaveShown[slot] = 1;
       }
-      p.action = 22;
-    } else if (p.action == 22) {
+      p.action = BIX_LAN_ACT_LEFT;
+    } else if (p.action == BIX_LAN_ACT_LEFT) {
       bixLanRequestLeave(slot, 1);
-      p.action = 23;
+      p.action = BIX_LAN_ACT_GONE;
     }
   }
   bixLanTickMessage();

@@ -17,6 +17,33 @@ int32_t bixLanGrowPortal();
 void bixLanExchangePlayers();
 // Once a frame in play: the own action's step and the partners' leaving.
 void bixLanIslandProc();
+// The own action in play (the partners see it in the player record).
+enum bixLanAction : int32_t {
+  BIX_LAN_ACT_FREE = 0,  // nothing under way
+  BIX_LAN_ACT_TIME_UP = 1,
+  BIX_LAN_ACT_END_BANNER = 2,
+  BIX_LAN_ACT_DOOR = 3,
+  BIX_LAN_ACT_ITEM_OFFER = 4,
+  BIX_LAN_ACT_ITEM_HELD_OUT = 5,
+  BIX_LAN_ACT_CARD_OFFER = 6,
+  BIX_LAN_ACT_CARD_HELD_OUT = 7,
+  BIX_LAN_ACT_APPROACH = 8,
+  BIX_LAN_ACT_ITEM_CONFIRM = 9,
+  BIX_LAN_ACT_ITEM_WAIT = 10,
+  BIX_LAN_ACT_ITEM_TAKER_WAIT = 11,
+  BIX_LAN_ACT_ITEM_RECEIVED = 12,
+  BIX_LAN_ACT_ITEM_SHRINK = 13,
+  BIX_LAN_ACT_GIVE_UP = 14,
+  BIX_LAN_ACT_CARD_CONFIRM = 15,
+  BIX_LAN_ACT_CARD_WAIT = 16,
+  BIX_LAN_ACT_CARD_TAKER_WAIT = 17,
+  BIX_LAN_ACT_CARD_RECEIVED = 18,
+  BIX_LAN_ACT_CARD_SHRINK = 19,
+  BIX_LAN_ACT_ROCK_HIT = 20,
+  BIX_LAN_ACT_LEAVING = 21,  // the leave message shown to the partners
+  BIX_LAN_ACT_LEFT = 22,     // the own label taken down, play ends next
+  BIX_LAN_ACT_GONE = 23,     // play has ended
+};
 void bixLanSetAction(int32_t action);
 // The island whose seed, fruit and butterfly come over at the start.
 void bixLanChooseDempa();

@@ -25,31 +25,6 @@
 
 namespace {
 
-enum Action : int32_t {
-  kFree = 0,
-  kTimeUp = 1,
-  kEndBanner = 2,
-  kDoor = 3,
-  kItemOffer = 4,
-  kItemHeldOut = 5,
-  kCardOffer = 6,
-  kCardHeldOut = 7,
-  kApproach = 8,
-  kItemConfirm = 9,
-  kItemWait = 10,
-  kItemTakerWait = 11,
-  kItemReceived = 12,
-  kItemShrink = 13,
-  kGiveUp = 14,
-  kCardConfirm = 15,
-  kCardWait = 16,
-  kCardTakerWait = 17,
-  kCardReceived = 18,
-  kCardShrink = 19,
-  kRockHit = 20,
-  kLeaving = 21
-};
-
 constexpr float kFacingRange = 64.0f;
 enum : int32_t { kGiveWaitLimit = 90 /* frames a giver waits for the taker */, kEndBannerSeconds = 3 };
 const char kError[] = "えらー";
@@ -58,8 +33,8 @@ bool IsMember(const PeerInfo& e) { return e.state == BIX_PEER_ESTABLISHED || e.s
 bool Pressed(uint32_t bit) { return (qujPadState.pressed[0] & bit) != 0; }
 
 bool Gone(const bixLanModule* m, int32_t slot) {
-  return slot < 0 || slot >= BIX_LAN_PEERS || !IsMember(m->peers[slot]) || m->players[slot].action >= kLeaving ||
-         m->leaveState[slot] != 0;
+  return slot < 0 || slot >= BIX_LAN_PEERS || !IsMember(m->peers[slot]) ||
+         m->players[slot].action >= BIX_LAN_ACT_LEAVING || m->leaveState[slot] != 0;
 }
 
 const char* Name(const bixLanModule* m, int32_t slot) {
@@ -143,7 +118,7 @@ void GiverWaits(bixLanModule* m, int32_t heldOut, int32_t shrink, const char* fa
   } else if (m->dealTaker < 0) {
     // The taker settled the offer: taken (bixLanSettleDeals said so and cleared the held item) or not.
     if (Own(m).item < 0) {
-      bixLanSetAction(kFree);
+      bixLanSetAction(BIX_LAN_ACT_FREE);
     } else {
       bixLanShowMessage(failed);
       bixLanSetAction(shrink);
@@ -165,10 +140,10 @@ void GiverHoldsOut(bixLanModule* m, int32_t shrink, int32_t confirm, const char*
   const int32_t action = bixLanFindFacingPartner(m->ownSlot);
   const int32_t t = Own(m).partner;
   // One offer at a time: the last one must be settled first.
-  if (action == kApproach && m->players[t].partner == m->ownSlot && m->dealTaker < 0) {
+  if (action == BIX_LAN_ACT_APPROACH && m->players[t].partner == m->ownSlot && m->dealTaker < 0) {
     TurnToSlot(m, t);
     Ask(question, Name(m, t));
-    OpenDeal(m, t, confirm == kItemConfirm ? m->offerItem : -1);
+    OpenDeal(m, t, confirm == BIX_LAN_ACT_ITEM_CONFIRM ? m->offerItem : -1);
     bixLanSetAction(confirm);
   }
 }
@@ -200,10 +175,10 @@ void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, int32_t 
   const int32_t me = m->ownSlot;
   const int32_t t = Own(m).partner;
   if (t < 0 || m->players[t].partner != me) {
-    bixLanSetAction(kFree);
+    bixLanSetAction(BIX_LAN_ACT_FREE);
   } else if (m->players[t].action == giverWaits && OpenOfferFrom(m, t)) {
     Answer(m, t, m->players[t].deal, true);
-    if (received == kItemReceived) {
+    if (received == BIX_LAN_ACT_ITEM_RECEIVED) {
       kmwemAddPlayerItemOne(m->takeItem);
       Say("%sさんから<n>%sを受け取りました", Name(m, t), ItemName(m->takeItem));
     } else {
@@ -215,7 +190,7 @@ void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, int32_t 
     bixLanSetAction(received);
   } else if (Pressed(QUJ_PAD_CROSS) || m->players[t].action != giverAsks) {
     Say(notReceived, Name(m, t));
-    bixLanSetAction(kFree);
+    bixLanSetAction(BIX_LAN_ACT_FREE);
   }
 }
 
@@ -225,7 +200,7 @@ void Shrink(bixLanModule* m) {
   if (!qujPlayerIsMotionPlaying()) {
     own.item = -1;
     m->offerItem = -1;
-    bixLanSetAction(kFree);
+    bixLanSetAction(BIX_LAN_ACT_FREE);
   }
 }
 
@@ -237,25 +212,25 @@ void kmbixLanGiveItem(int32_t item) {
   const int32_t sub = kmwemGetItemDataSubID(item);
   Own(m).item = (int16_t)(sub >= 0 ? sub : kmwemGetItemDataModelID(item));
   m->offerItem = item;
-  bixLanSetAction(kItemOffer);
+  bixLanSetAction(BIX_LAN_ACT_ITEM_OFFER);
 }
 
 void kmbixLanGiveNameCard() {
   bixLanModule* m = bixLanGetModule();
   if (m->ownSlot < 0 || m->ownSlot >= BIX_LAN_PEERS) return;
   bixLanSetCardDisclosure();
-  bixLanSetAction(kCardOffer);
+  bixLanSetAction(BIX_LAN_ACT_CARD_OFFER);
 }
 
 void kmbixLanDoorCallBack(int32_t map) {
   bixLanModule* m = bixLanGetModule();
   GxoPrintf("*=*=*=* CallBack Through the Door.\n");
   m->doorMap = map;
-  if (m->action == kItemHeldOut && m->ownSlot >= 0) {
+  if (m->action == BIX_LAN_ACT_ITEM_HELD_OUT && m->ownSlot >= 0) {
     Own(m).item = -1;
     m->offerItem = -1;
   }
-  bixLanSetAction(kDoor);
+  bixLanSetAction(BIX_LAN_ACT_DOOR);
 }
 
 void bixLanSetCardDisclosure() {
@@ -342,7 +317,8 @@ int32_t bixLanIsGiverInFront(float range) {
   for (int32_t other = 0; other < BIX_LAN_PEERS; other++) {
     if (other == m->ownSlot || Gone(m, other) || m->players[other].map != me.map) continue;
     const bixLanPlayer& o = m->players[other];
-    if (o.action != kItemHeldOut && o.action != kCardHeldOut && o.action != kItemWait && o.action != kCardWait)
+    if (o.action != BIX_LAN_ACT_ITEM_HELD_OUT && o.action != BIX_LAN_ACT_CARD_HELD_OUT &&
+        o.action != BIX_LAN_ACT_ITEM_WAIT && o.action != BIX_LAN_ACT_CARD_WAIT)
       continue;
     const K5WVector to{o.pos[0], o.pos[1], o.pos[2], 1.0f};
     if (kmbixIsInFrontOf(&from, &rot, &to, range)) return 1;
@@ -380,9 +356,11 @@ void bixLanSettleDeals() {
   for (int32_t g = 0; g < BIX_LAN_PEERS; g++) {
     if (g == me || !OpenOfferFrom(m, g)) continue;
     const int32_t ga = m->players[g].action;
-    const bool asking = ga == kItemConfirm || ga == kItemWait || ga == kCardConfirm || ga == kCardWait;
+    const bool asking = ga == BIX_LAN_ACT_ITEM_CONFIRM || ga == BIX_LAN_ACT_ITEM_WAIT ||
+                        ga == BIX_LAN_ACT_CARD_CONFIRM || ga == BIX_LAN_ACT_CARD_WAIT;
     const bool engaged =
-        own.partner == g && (m->action == kApproach || m->action == kItemTakerWait || m->action == kCardTakerWait);
+        own.partner == g && (m->action == BIX_LAN_ACT_APPROACH || m->action == BIX_LAN_ACT_ITEM_TAKER_WAIT ||
+                             m->action == BIX_LAN_ACT_CARD_TAKER_WAIT);
     if (Gone(m, g) || !asking || !engaged) Answer(m, g, m->players[g].deal, false);
   }
   // As giver: the own offer ends when the taker settled it or is gone.
@@ -416,117 +394,125 @@ void bixLanStepOwnAction() {
   bixLanPlayer& own = Own(m);
   const int32_t a = m->action;
   switch (a) {
-    case kItemHeldOut:
-    case kCardHeldOut:
-    case kApproach:
-    case kItemConfirm:
-    case kItemWait:
-    case kItemTakerWait:
-    case kItemReceived:
-    case kGiveUp:
-    case kCardConfirm:
-    case kCardWait:
-    case kCardTakerWait: qujPlayerSetHoldMotion(1); break;
+    case BIX_LAN_ACT_ITEM_HELD_OUT:
+    case BIX_LAN_ACT_CARD_HELD_OUT:
+    case BIX_LAN_ACT_APPROACH:
+    case BIX_LAN_ACT_ITEM_CONFIRM:
+    case BIX_LAN_ACT_ITEM_WAIT:
+    case BIX_LAN_ACT_ITEM_TAKER_WAIT:
+    case BIX_LAN_ACT_ITEM_RECEIVED:
+    case BIX_LAN_ACT_GIVE_UP:
+    case BIX_LAN_ACT_CARD_CONFIRM:
+    case BIX_LAN_ACT_CARD_WAIT:
+    case BIX_LAN_ACT_CARD_TAKER_WAIT: qujPlayerSetHoldMotion(1); break;
     default: break;
   }
   const int32_t t = own.partner;
   switch (a) {
-    case kFree:
+    case BIX_LAN_ACT_FREE:
       own.partner = -1;
       own.item = -1;
       own.map = (uint8_t)kmwemGetPlayerMapID();
       if (!m->timeUpDone && kmhobiIsLANCntDwnActive() && kmhobiGetLANCntDwnLeft() == 0) {
         m->timeUpDone = 1;
-        bixLanSetAction(kTimeUp);
+        bixLanSetAction(BIX_LAN_ACT_TIME_UP);
       } else if (kmbixIsActionPressed(Pressed(QUJ_PAD_CIRCLE) ? 1 : 0)) {
         if (bixLanStartRockHit()) {
-          bixLanSetAction(kRockHit);
+          bixLanSetAction(BIX_LAN_ACT_ROCK_HIT);
         } else if (bixLanIsGiverInFront(kFacingRange)) {
-          bixLanSetAction(kApproach);
+          bixLanSetAction(BIX_LAN_ACT_APPROACH);
           qujPlayerSetHoldMotion(1);
         }
       }
       break;
-    case kTimeUp:
+    case BIX_LAN_ACT_TIME_UP:
       if (!(kmStatusFlags & KM_STATUS_MENU)) {
         kmhobiOpenLANEnd(kEndBannerSeconds);
-        bixLanSetAction(kEndBanner);
+        bixLanSetAction(BIX_LAN_ACT_END_BANNER);
       }
       break;
-    case kEndBanner:
-      if (!kmhobiIsLANEndOpen()) bixLanSetAction(kFree);
+    case BIX_LAN_ACT_END_BANNER:
+      if (!kmhobiIsLANEndOpen()) bixLanSetAction(BIX_LAN_ACT_FREE);
       break;
-    case kDoor:
+    case BIX_LAN_ACT_DOOR:
       own.map = BIX_LAN_MAP_IN_DOOR;
-      if (kmwemGetPlayerMapID() == m->doorMap) bixLanSetAction(kFree);
+      if (kmwemGetPlayerMapID() == m->doorMap) bixLanSetAction(BIX_LAN_ACT_FREE);
       break;
-    case kItemOffer: bixLanSetAction(kItemHeldOut); break;
-    case kItemHeldOut:
-      GiverHoldsOut(m, kItemShrink, kItemConfirm, "アイテムを渡すのをやめました", "%sさんに<n>アイテムを渡しますか？");
+    case BIX_LAN_ACT_ITEM_OFFER: bixLanSetAction(BIX_LAN_ACT_ITEM_HELD_OUT); break;
+    case BIX_LAN_ACT_ITEM_HELD_OUT:
+      GiverHoldsOut(m, BIX_LAN_ACT_ITEM_SHRINK, BIX_LAN_ACT_ITEM_CONFIRM, "アイテムを渡すのをやめました",
+                    "%sさんに<n>アイテムを渡しますか？");
       break;
-    case kCardOffer:
+    case BIX_LAN_ACT_CARD_OFFER:
       own.item = BIX_LAN_NAME_CARD_ITEM;
-      bixLanSetAction(kCardHeldOut);
+      bixLanSetAction(BIX_LAN_ACT_CARD_HELD_OUT);
       break;
-    case kCardHeldOut:
-      GiverHoldsOut(m, kCardShrink, kCardConfirm, "名刺を渡すのをやめました", "%sさんに<n>名刺を渡しますか？");
+    case BIX_LAN_ACT_CARD_HELD_OUT:
+      GiverHoldsOut(m, BIX_LAN_ACT_CARD_SHRINK, BIX_LAN_ACT_CARD_CONFIRM, "名刺を渡すのをやめました",
+                    "%sさんに<n>名刺を渡しますか？");
       break;
-    case kApproach: {
+    case BIX_LAN_ACT_APPROACH: {
       const int32_t pa = bixLanFindFacingPartner(me);
       const int32_t p = own.partner;
       if (pa < 0 || m->players[p].partner != me) {
-        bixLanSetAction(kFree);
-      } else if ((pa == kItemConfirm || pa == kItemWait) && OpenOfferFrom(m, p)) {
+        bixLanSetAction(BIX_LAN_ACT_FREE);
+      } else if ((pa == BIX_LAN_ACT_ITEM_CONFIRM || pa == BIX_LAN_ACT_ITEM_WAIT) && OpenOfferFrom(m, p)) {
         // Also an offer already waiting: the record of its question was lost.
         TurnToSlot(m, p);
         m->takeItem = OfferedItem(m->players[p].item);
         if (m->takeItem < 0 || kmwemTestAddPlayerItemOne(m->takeItem) < 0) {
           Say("持ち物がいっぱいです<n>%sをもらうことは出来ません", ItemName(m->takeItem));
-          bixLanSetAction(kGiveUp);
+          bixLanSetAction(BIX_LAN_ACT_GIVE_UP);
         } else {
           Say("%sさんから<n>%sをもらおうとしています", Name(m, p), ItemName(m->takeItem));
-          bixLanSetAction(kItemTakerWait);
+          bixLanSetAction(BIX_LAN_ACT_ITEM_TAKER_WAIT);
         }
-      } else if ((pa == kCardConfirm || pa == kCardWait) && OpenOfferFrom(m, p)) {
+      } else if ((pa == BIX_LAN_ACT_CARD_CONFIRM || pa == BIX_LAN_ACT_CARD_WAIT) && OpenOfferFrom(m, p)) {
         TurnToSlot(m, p);
         if (!kmhobiCanAddNCB()) {
           bixLanShowMessage("これ以上名刺を持てません");
-          bixLanSetAction(kGiveUp);
+          bixLanSetAction(BIX_LAN_ACT_GIVE_UP);
         } else {
           Say("%sさんから<n>名刺をもらおうとしています", Name(m, p));
-          bixLanSetAction(kCardTakerWait);
+          bixLanSetAction(BIX_LAN_ACT_CARD_TAKER_WAIT);
         }
       }
       break;
     }
-    case kItemConfirm:
-      GiverConfirms(m, kItemWait, kItemShrink, "アイテムを渡せませんでした", "%sさんに<n>アイテムを渡せませんでした",
-                    "アイテムを渡すのをやめました");
+    case BIX_LAN_ACT_ITEM_CONFIRM:
+      GiverConfirms(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_SHRINK, "アイテムを渡せませんでした",
+                    "%sさんに<n>アイテムを渡せませんでした", "アイテムを渡すのをやめました");
       break;
-    case kItemWait: GiverWaits(m, kItemHeldOut, kItemShrink, "アイテムを渡せませんでした"); break;
-    case kItemTakerWait:
-      TakerWaits(m, kItemWait, kItemConfirm, kItemReceived, "%sさんから<n>アイテムを受け取れませんでした");
+    case BIX_LAN_ACT_ITEM_WAIT:
+      GiverWaits(m, BIX_LAN_ACT_ITEM_HELD_OUT, BIX_LAN_ACT_ITEM_SHRINK, "アイテムを渡せませんでした");
       break;
-    case kItemReceived:
-    case kCardReceived: {
-      const int32_t holding = a == kItemReceived ? kItemWait : kCardWait;
+    case BIX_LAN_ACT_ITEM_TAKER_WAIT:
+      TakerWaits(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_CONFIRM, BIX_LAN_ACT_ITEM_RECEIVED,
+                 "%sさんから<n>アイテムを受け取れませんでした");
+      break;
+    case BIX_LAN_ACT_ITEM_RECEIVED:
+    case BIX_LAN_ACT_CARD_RECEIVED: {
+      const int32_t holding = a == BIX_LAN_ACT_ITEM_RECEIVED ? BIX_LAN_ACT_ITEM_WAIT : BIX_LAN_ACT_CARD_WAIT;
       if (t < 0 || m->players[t].partner != me || m->players[t].action != holding)
-        bixLanSetAction(a == kItemReceived ? kItemShrink : kCardShrink);
+        bixLanSetAction(a == BIX_LAN_ACT_ITEM_RECEIVED ? BIX_LAN_ACT_ITEM_SHRINK : BIX_LAN_ACT_CARD_SHRINK);
       break;
     }
-    case kItemShrink:
-    case kCardShrink: Shrink(m); break;
-    case kGiveUp: bixLanSetAction(kFree); break;
-    case kRockHit:
-      if (bixLanStepRockHit()) bixLanSetAction(kFree);
+    case BIX_LAN_ACT_ITEM_SHRINK:
+    case BIX_LAN_ACT_CARD_SHRINK: Shrink(m); break;
+    case BIX_LAN_ACT_GIVE_UP: bixLanSetAction(BIX_LAN_ACT_FREE); break;
+    case BIX_LAN_ACT_ROCK_HIT:
+      if (bixLanStepRockHit()) bixLanSetAction(BIX_LAN_ACT_FREE);
       break;
-    case kCardConfirm:
-      GiverConfirms(m, kCardWait, kCardShrink, "名刺を渡せませんでした", "%sさんに<n>名刺を渡せませんでした",
-                    "名刺を渡すのをやめました");
+    case BIX_LAN_ACT_CARD_CONFIRM:
+      GiverConfirms(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_SHRINK, "名刺を渡せませんでした",
+                    "%sさんに<n>名刺を渡せませんでした", "名刺を渡すのをやめました");
       break;
-    case kCardWait: GiverWaits(m, kCardHeldOut, kCardShrink, "名刺を渡せませんでした"); break;
-    case kCardTakerWait:
-      TakerWaits(m, kCardWait, kCardConfirm, kCardReceived, "%sさんから<n>名刺を受け取れませんでした");
+    case BIX_LAN_ACT_CARD_WAIT:
+      GiverWaits(m, BIX_LAN_ACT_CARD_HELD_OUT, BIX_LAN_ACT_CARD_SHRINK, "名刺を渡せませんでした");
+      break;
+    case BIX_LAN_ACT_CARD_TAKER_WAIT:
+      TakerWaits(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_CONFIRM, BIX_LAN_ACT_CARD_RECEIVED,
+                 "%sさんから<n>名刺を受け取れませんでした");
       break;
     default: break;
   }

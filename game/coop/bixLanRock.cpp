@@ -221,7 +221,7 @@ void bixLanUpdateRocks() {
     }
     me.broken[a] = 1;
   }
-  if (m->rewardFlag && kmbixIsFree() && m->action == 0 && bixLanMessageQuiet()) {
+  if (m->rewardFlag && kmbixIsFree() && m->action == BIX_LAN_ACT_FREE && bixLanMessageQuiet()) {
     m->rewardFlag = 0;
     bixLanCloseWindows();
     char text[128];

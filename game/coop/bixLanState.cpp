@@ -742,7 +742,7 @@ int32_t bixLanCheckLeaveDialog() {
   if (yes && !(kmStatusFlags & kLan))
     bixLanSetState(34);
   else if (yes)
-    bixLanSetAction(21);
+    bixLanSetAction(BIX_LAN_ACT_LEAVING);
   else
     ClearBits(kEvent);
   m->leaveQuestion = 0;

@@ -244,8 +244,8 @@ TEST_F(CoopAvatar, APartnerLostByAnotherIsGone) {
   ASSERT_EQ(bixLanGetState(), 25);
   module_.players[2].lost = 1u << 1;
   bixLanUpdatePartners();
-  EXPECT_EQ(module_.players[1].action, 21);
-  EXPECT_LT(module_.players[2].action, 21);
+  EXPECT_EQ(module_.players[1].action, BIX_LAN_ACT_LEAVING);
+  EXPECT_LT(module_.players[2].action, BIX_LAN_ACT_LEAVING);
 }
 
 }  // namespace

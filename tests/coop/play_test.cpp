@@ -201,11 +201,11 @@ TEST_F(CoopPlay, AnItemIsHandedOverFaceToFace) {
   Console& taker = *consoles_[1];
   kmbixLanGiveItem(kItem);
   Step(12);
-  EXPECT_EQ(Action(giver), 5);
+  EXPECT_EQ(Action(giver), BIX_LAN_ACT_ITEM_HELD_OUT);
   taker.pad = QUJ_PAD_CIRCLE;
   Step(30);
-  EXPECT_EQ(Action(taker), 11) << taker.messages;
-  EXPECT_EQ(Action(giver), 9);
+  EXPECT_EQ(Action(taker), BIX_LAN_ACT_ITEM_TAKER_WAIT) << taker.messages;
+  EXPECT_EQ(Action(giver), BIX_LAN_ACT_ITEM_CONFIRM);
   giver.pad = QUJ_PAD_CIRCLE;  // yes
   Step(60);
   EXPECT_EQ(Items(giver), 2) << giver.messages;
@@ -213,8 +213,8 @@ TEST_F(CoopPlay, AnItemIsHandedOverFaceToFace) {
   const std::string name = bixLanItemName(kItem);
   EXPECT_NE(giver.messages.find("P1さんに<n>" + name + "を渡しました"), std::string::npos) << giver.messages;
   EXPECT_NE(taker.messages.find("P0さんから<n>" + name + "を受け取りました"), std::string::npos) << taker.messages;
-  EXPECT_EQ(Action(giver), 0);
-  EXPECT_EQ(Action(taker), 0);
+  EXPECT_EQ(Action(giver), BIX_LAN_ACT_FREE);
+  EXPECT_EQ(Action(taker), BIX_LAN_ACT_FREE);
 }
 
 // The same with the own name card: the taker keeps the giver's card among its received cards.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanWire.h"
 
 namespace {
@@ -218,7 +219,7 @@ TEST(CoopWire, PlayerRecordGoldenBytes) {
   p.map = BIX_LAN_MAP_IN_DOOR;
   p.motion = 46;
   p.slot = 3;
-  p.action = 21;
+  p.action = BIX_LAN_ACT_LEAVING;
   p.open = 0x2d;
   p.lost = 0x04;
   for (int a = 0; a < 9; a++) p.hits[a] = uint8_t(a + 1);
