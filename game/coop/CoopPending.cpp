@@ -6,7 +6,7 @@
 #include "gxo/GxoDebug.h"
 
 void bixCallBackThroughDoor(int32_t map, int32_t, int32_t) {
-  if (bixLanIsState(25))
+  if (bixLanIsState(BIX_LAN_ST_PLAY))
     kmbixLanDoorCallBack(map);
   else
     GxoPrintf("*=*=*=* CallBack Through the Door.\n");

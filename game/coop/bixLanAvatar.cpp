@@ -86,7 +86,8 @@ void bixLanSyncAvatars(int32_t effect) {
   const int32_t own = bixLanGetOwnSlot();
   if (own < 0) return;
   const int32_t state = bixLanGetState();
-  const bool placed = state == 24 || state == 25;  // in play the places come from the records
+  const bool placed =
+      state == BIX_LAN_ST_ARRIVING || state == BIX_LAN_ST_PLAY;  // in play the places come from the records
   char name[BIX_LAN_NAME_CHARS + 1];
   int32_t index = 0;
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
@@ -130,8 +131,8 @@ void bixLanSyncAvatars(int32_t effect) {
 void bixLanRequestLeave(int32_t slot, int32_t effect) {
   if (slot < 0 || slot >= BIX_LAN_PEERS) return;
   bixLanModule* m = bixLanGetModule();
-  if (m->leaveState[slot] != 0) return;
-  m->leaveState[slot] = 1;
+  if (m->leaveState[slot] != BIX_LAN_LEAVE_NONE) return;
+  m->leaveState[slot] = BIX_LAN_LEAVE_STARTED;
   m->leaveEffect[slot] = effect;
 }
 
@@ -144,7 +145,7 @@ void bixLanUpdateLeaving() {
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     const int32_t index = m->avatar[slot];
     int32_t& leave = m->leaveState[slot];
-    if (leave == 1 && HasAvatar(index)) {
+    if (leave == BIX_LAN_LEAVE_STARTED && HasAvatar(index)) {
       if (m->leaveEffect[slot] && m->players[slot].map == (uint8_t)kmwemGetPlayerMapID()) {
         K5WVector p, ground;
         qujLanAvatarGetPos(index, &p);
@@ -155,9 +156,9 @@ void bixLanUpdateLeaving() {
         GxoPlaySE(kSeAppear);
       }
       qujLanAvatarSetVisible(index, 0);
-      leave = 2;
-    } else if (leave == 1 || leave == 2) {
-      if (leave == 2 && HasAvatar(index)) {
+      leave = BIX_LAN_LEAVE_RELEASING;
+    } else if (leave == BIX_LAN_LEAVE_STARTED || leave == BIX_LAN_LEAVE_RELEASING) {
+      if (leave == BIX_LAN_LEAVE_RELEASING && HasAvatar(index)) {
         // The parts stay until the drawing layer no longer uses them.
         if (!qujLanAvatarCanRelease(index)) continue;
         qujLanAvatarRelease(index);
@@ -167,9 +168,9 @@ void bixLanUpdateLeaving() {
       m->avatar[slot] = -1;
       m->joined[slot] = 0;
       DelPeerInfo(slot);
-      leave = 0;
+      leave = BIX_LAN_LEAVE_NONE;
     } else {
-      leave = 0;
+      leave = BIX_LAN_LEAVE_NONE;
     }
   }
 }
@@ -200,7 +201,7 @@ void bixLanUpdatePartners() {
   const int32_t own = m->ownSlot;
   const uint8_t ownMap = (uint8_t)kmwemGetPlayerMapID();
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
-    if (!IsMember(m->peers[slot].state) || m->leaveState[slot] != 0) continue;
+    if (!IsMember(m->peers[slot].state) || m->leaveState[slot] != BIX_LAN_LEAVE_NONE) continue;
     if (slot == own) {
       PlaceOwnLabel(m, slot);
       continue;

@@ -108,7 +108,7 @@ void bixInitLanIsland() {
     m->avatar[slot] = -1;
     m->label[slot] = -1;
     m->joined[slot] = 0;
-    m->leaveState[slot] = 0;
+    m->leaveState[slot] = BIX_LAN_LEAVE_NONE;
     m->leaveEffect[slot] = 0;
     m->leaveShown[slot] = 0;
   }
@@ -121,15 +121,15 @@ void bixInitLanIsland() {
     m->plazaObject = CreateOnCell(kModelPlazaStone, 13, 10);
     CreateOnCell(kModelPortal, 12, 25);
     CreateOnCell(kModelPlazaDoor, 12, 24);
-    bixLanSetState(5);
+    bixLanSetState(BIX_LAN_ST_PLAZA_ARRIVED);
   } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL && (s == 24 || s == 25)) {
     bixLanBeginPlay();
-    bixLanSetState(25);
+    bixLanSetState(BIX_LAN_ST_PLAY);
     bixLanCreateRock();
   } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL && m->errorPending) {
-    bixLanSetState(29);
+    bixLanSetState(BIX_LAN_ST_AFTER_ERROR);
   } else {
-    bixLanSetState(0);
+    bixLanSetState(BIX_LAN_ST_OFF);
     m->errorPending = 0;
   }
 }
@@ -150,7 +150,7 @@ void bixLanBeginPlay() {
   kmStatusFlags |= KM_STATUS_LAN;
   kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LANBUSY);
   if (m->pdp[1] <= 0) bixLanPdpCreate(1);
-  if (m->state != 25) bixLanResetDeals();  // the first entry of this play
+  if (m->state != BIX_LAN_ST_PLAY) bixLanResetDeals();  // the first entry of this play
   bixLanSetAction(BIX_LAN_ACT_FREE);
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     m->avatar[slot] = -1;
@@ -252,7 +252,7 @@ void bixLanExchangePlayers() {
   }
   // A partner whose records stopped is gone.
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
-    if (slot == own || !IsMember(m->peers[slot]) || m->leaveState[slot] != 0) continue;
+    if (slot == own || !IsMember(m->peers[slot]) || m->leaveState[slot] != BIX_LAN_LEAVE_NONE) continue;
     bixLanPlayer& p = m->players[slot];
     const int32_t limit = p.action == BIX_LAN_ACT_DOOR ? kTimeoutDoorLimit : kTimeoutLimit;
     if (m->peers[slot].timeout > limit && p.action < BIX_LAN_ACT_LEAVING) p.action = BIX_LAN_ACT_LEAVING;
@@ -351,7 +351,7 @@ void bixLanIslandProc() {
           }
           break;
         case BIX_LAN_ACT_LEFT:
-          bixLanSetState(26);
+          bixLanSetState(BIX_LAN_ST_LEAVING_PLAY);
           bixLanSetAction(BIX_LAN_ACT_GONE);
           break;
         default: break;

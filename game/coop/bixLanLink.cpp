@@ -20,6 +20,7 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSystem.h"
+#include "platform/PlatformSavedata.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ const char kErrorSwitchOff[] = "通信エラーが発生しました。\nワイ�
 
 bool sameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
 
-bool roomState(int32_t s) { return s == 15 || s == 17 || s == 18 || s == 21; }
+bool roomState(int32_t s) {
+  return s == BIX_LAN_ST_ASK_START || s == BIX_LAN_ST_ASK_CLOSE_ROOM || s == BIX_LAN_ST_WAIT_GUESTS ||
+         s == BIX_LAN_ST_ASK_LEAVE_ROOM;
+}
 
 // A message with the name put in for %s.
 void message(const char* format, const char* name) {
@@ -154,7 +158,7 @@ int32_t bixLanUtilityAdhocConnectStat() {
     return status;
   }
   switch (status) {
-    case 0: {
+    case kSceUtilityStatusNone: {
       const int32_t result = bixLanGetModule()->netconf.base.result;
       if (result != 0) {
         GxoPrintf("bixLanUtilityAdhocConnect:result = 0x%x\n", (unsigned)result);
@@ -163,7 +167,7 @@ int32_t bixLanUtilityAdhocConnectStat() {
       GxoPrintf("bixLanUtilityAdhocConnect:Success\n");
       return 1;
     }
-    case 3: {
+    case kSceUtilityStatusQuit: {
       const int32_t r = sceUtilityNetconfShutdownStart();
       if (r < 0) GxoPrintf("sceUtilityNetconfShutdownStart() failed. ret = 0x%x\n", (unsigned)r);
       return r < 0 ? r : 0;
@@ -173,7 +177,7 @@ int32_t bixLanUtilityAdhocConnectStat() {
 }
 
 void kmbixLanNetconfUpdate() {
-  if (sceUtilityNetconfGetStatus() != 2) return;
+  if (sceUtilityNetconfGetStatus() != kSceUtilityStatusVisible) return;
   const int32_t r = sceUtilityNetconfUpdate(2);
   if (r < 0) GxoPrintf("sceUtilityNetconfUpdate() failed. ret = 0x%x\n", (unsigned)r);
 }
@@ -340,7 +344,7 @@ int32_t bixLanCheckAdhocConnectedError() {
   else
     m->errorText = kErrorGeneric;
   GxoPrintf("***** ***** bixLanCheckAdhocConnectedError ***** *****\n");
-  bixLanSetState(28);
+  bixLanSetState(BIX_LAN_ST_ERROR_SHOWN);
   return code;
 }
 
@@ -352,7 +356,7 @@ void bixLanSetError(const char* text) {
   kmhobiCloseChoiceWin();
   kmhobiStopLANCntDwn();
   everyoneLeaves(0);
-  bixLanSetState(28);
+  bixLanSetState(BIX_LAN_ST_ERROR_SHOWN);
 }
 
 // The matching handlers: on the link's thread, they check what came and queue it.
@@ -394,7 +398,7 @@ void parentEvent(bixLanModule* m, const bixLanMatchingEvent& e) {
       bixLanDenyRequest(e.mac);
     } else if (roomState(state)) {
       AddPeerInfo(slot, e.mac, BIX_LAN_PROFILE_SIZE, &e.profile, BIX_PEER_REQUESTED);
-      bixLanSetState(18);
+      bixLanSetState(BIX_LAN_ST_WAIT_GUESTS);
     }
     return;
   }
@@ -419,7 +423,7 @@ void parentEvent(bixLanModule* m, const bixLanMatchingEvent& e) {
       if (roomState(state)) {
         message("%sさんは退出しました", peerName(m, slot));
         bixLanRequestLeave(slot, 1);
-        bixLanSetState(18);
+        bixLanSetState(BIX_LAN_ST_WAIT_GUESTS);
       }
       break;
     case kSceNetAdhocMatchingEventEstablished:
@@ -430,18 +434,18 @@ void parentEvent(bixLanModule* m, const bixLanMatchingEvent& e) {
       }
       break;
     case kSceNetAdhocMatchingEventTimeout:
-      if (roomState(state) || state == 20) {
+      if (roomState(state) || state == BIX_LAN_ST_START_AWAITED) {
         message("%sさんからの応答がなくなりました<n>引き続きゲストの参加を待っています", peerName(m, slot));
         bixLanRequestLeave(slot, 1);
-        bixLanSetState(18);
+        bixLanSetState(BIX_LAN_ST_WAIT_GUESTS);
       }
       break;
     case kSceNetAdhocMatchingEventBye:
       if (roomState(state)) {
         message("%sさんはマッチングを終了しました<n>引き続きゲストの参加を待っています", peerName(m, slot));
         bixLanRequestLeave(slot, 1);
-        bixLanSetState(18);
-      } else if (state == 20 && m->peers[slot].state == BIX_PEER_IN_ROOM) {
+        bixLanSetState(BIX_LAN_ST_WAIT_GUESTS);
+      } else if (state == BIX_LAN_ST_START_AWAITED && m->peers[slot].state == BIX_PEER_IN_ROOM) {
         m->joined[slot] = 2;
       }
       break;
@@ -456,29 +460,30 @@ void childEvent(bixLanModule* m, const bixLanMatchingEvent& e) {
   const bool fromOwner = sameMac(e.mac, m->peers[0].mac);
   switch (e.event) {
     case kSceNetAdhocMatchingEventHello:
-      if (state == 11 && bixLanAddRoom(e.mac, BIX_LAN_PROFILE_SIZE, &e.profile) >= 0) bixLanRefreshRoomMenu();
+      if (state == BIX_LAN_ST_CHOOSE_ROOM && bixLanAddRoom(e.mac, BIX_LAN_PROFILE_SIZE, &e.profile) >= 0)
+        bixLanRefreshRoomMenu();
       break;
     case kSceNetAdhocMatchingEventLeave:
     case kSceNetAdhocMatchingEventDeny:
-      if (state == 11 || state == 12 || state == 19) {
+      if (state == BIX_LAN_ST_CHOOSE_ROOM || state == BIX_LAN_ST_ASK_STOP_CHOOSING || state == BIX_LAN_ST_WAIT_ANSWER) {
         bixLanRequestLeave(0, 1);
         if (name) message("%sさんの部屋は満室のようです<n>部屋に参加することはできません", name);
-        bixLanSetState(11);
+        bixLanSetState(BIX_LAN_ST_CHOOSE_ROOM);
       }
       break;
     case kSceNetAdhocMatchingEventEstablished:
-      if (state == 19 && name) message("%sさんの部屋に参加が決まりました", name);
+      if (state == BIX_LAN_ST_WAIT_ANSWER && name) message("%sさんの部屋に参加が決まりました", name);
       break;
     case kSceNetAdhocMatchingEventTimeout:
-      if ((state == 20 || state == 21) && fromOwner) {
+      if ((state == BIX_LAN_ST_START_AWAITED || state == BIX_LAN_ST_ASK_LEAVE_ROOM) && fromOwner) {
         if (name) dialog("%sさんの部屋からの<n>応答がありません", name);
         everyoneLeaves(1);
         bixLanClearRooms();
-        bixLanSetState(36);
-      } else if (state == 11 || state == 12) {
+        bixLanSetState(BIX_LAN_ST_ROOM_LOST);
+      } else if (state == BIX_LAN_ST_CHOOSE_ROOM || state == BIX_LAN_ST_ASK_STOP_CHOOSING) {
         if (name) message("%sさんの部屋からの応答がなくなりました", name);
         bixLanClearRooms();
-        bixLanSetState(11);
+        bixLanSetState(BIX_LAN_ST_CHOOSE_ROOM);
       }
       break;
     case kSceNetAdhocMatchingEventError:
@@ -487,16 +492,16 @@ void childEvent(bixLanModule* m, const bixLanMatchingEvent& e) {
       bixLanSetError(kErrorStart);
       break;
     case kSceNetAdhocMatchingEventBye:
-      if ((state == 20 || state == 21) && fromOwner) {
+      if ((state == BIX_LAN_ST_START_AWAITED || state == BIX_LAN_ST_ASK_LEAVE_ROOM) && fromOwner) {
         if (name) dialog("%sさんの部屋が終了しました", name);
         everyoneLeaves(1);
         bixLanClearRooms();
-        bixLanSetState(36);
-      } else if ((state == 11 || state == 12) && name) {
+        bixLanSetState(BIX_LAN_ST_ROOM_LOST);
+      } else if ((state == BIX_LAN_ST_CHOOSE_ROOM || state == BIX_LAN_ST_ASK_STOP_CHOOSING) && name) {
         message("%sさんの部屋が終了しました<n>部屋を探しています", name);
         everyoneLeaves(1);
         bixLanClearRooms();
-        bixLanSetState(11);
+        bixLanSetState(BIX_LAN_ST_CHOOSE_ROOM);
       }
       break;
     default: break;
@@ -659,7 +664,7 @@ int32_t bixLanCancelGuest(int32_t slot) {
   if (slot < 0 || slot >= BIX_LAN_PEERS) return 0;
   if (sceNetAdhocMatchingCancelTarget(m->matchingId, m->peers[slot].mac) >= 0)
     m->peers[slot].state = BIX_PEER_CANCELLED;
-  bixLanSetState(16);
+  bixLanSetState(BIX_LAN_ST_MATCHING_START);
   return 0;
 }
 
@@ -788,7 +793,9 @@ void bixLanRefreshRoomMenu() {
 
 void bixLanSelectRoom(int32_t index) {
   bixLanModule* m = bixLanGetModule();
-  if (index < 0 || index >= BIX_LAN_ROOMS || !m->rooms[index].used || bixLanGetState() != 11 || !m->child) return;
+  if (index < 0 || index >= BIX_LAN_ROOMS || !m->rooms[index].used || bixLanGetState() != BIX_LAN_ST_CHOOSE_ROOM ||
+      !m->child)
+    return;
   const bixLanRoom& room = m->rooms[index];
   std::memcpy(m->peers[0].mac, room.mac, 6);
   m->chosenRoom = index;
@@ -796,7 +803,7 @@ void bixLanSelectRoom(int32_t index) {
   bixLanSetPeerFromProfile(&m->peers[0], &room.profile);
   const int32_t r = sceNetAdhocMatchingSelectTarget(m->matchingId, room.mac, BIX_LAN_PROFILE_SIZE, &m->ownProfile);
   if (r < 0) GxoPrintf("sceNetAdhocMatchingSelectTarget() failed. ret = 0x%x\n", (unsigned)r);
-  bixLanSetState(19);
+  bixLanSetState(BIX_LAN_ST_WAIT_ANSWER);
 }
 
 void bixLanAgeRooms() {

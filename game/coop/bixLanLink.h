@@ -64,6 +64,13 @@ struct bixLanMatchingEvent {
 };
 
 // The module's record.
+// A partner's leave sequence.
+enum BixLanLeaveState : int32_t {
+  BIX_LAN_LEAVE_NONE = 0,
+  BIX_LAN_LEAVE_STARTED = 1,   // hide the avatar (with the effect when asked) this frame
+  BIX_LAN_LEAVE_RELEASING = 2  // waiting until the avatar's parts can be released
+};
+
 struct bixLanModule {
   SceNetAdhocctlAdhocId product;
   uint8_t group[8];
@@ -108,7 +115,7 @@ struct bixLanModule {
   int32_t actionWait;  // frames in the own action
 
   // Per slot: the partner's avatar index (-1 none, 100 the own slot's label), name label (-1 none),
-  // leave state (0 none, 1 leaving, 2 waiting for release) and its effect flag, the leave message shown.
+  // leave state (BixLanLeaveState) and its effect flag, the leave message shown.
   int32_t avatar[BIX_LAN_PEERS];
   int32_t label[BIX_LAN_PEERS];
   int32_t leaveState[BIX_LAN_PEERS];

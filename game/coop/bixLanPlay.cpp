@@ -34,7 +34,7 @@ bool Pressed(uint32_t bit) { return (qujPadState.pressed[0] & bit) != 0; }
 
 bool Gone(const bixLanModule* m, int32_t slot) {
   return slot < 0 || slot >= BIX_LAN_PEERS || !IsMember(m->peers[slot]) ||
-         m->players[slot].action >= BIX_LAN_ACT_LEAVING || m->leaveState[slot] != 0;
+         m->players[slot].action >= BIX_LAN_ACT_LEAVING || m->leaveState[slot] != BIX_LAN_LEAVE_NONE;
 }
 
 const char* Name(const bixLanModule* m, int32_t slot) {

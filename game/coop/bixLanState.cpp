@@ -33,6 +33,7 @@
 #include "gxo/kmMain.h"
 #include "platform/PlatformDialog.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlatformSavedata.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void StartPlay(bixLanModule* m) {
   PlaceOnCell(12, 24);
   kmhobiOpenLANStart(2);
   (void)m;
-  bixLanSetState(22);
+  bixLanSetState(BIX_LAN_ST_START_BANNER);
 }
 
 // The parent's scan of slots 1-4 in state 18.
@@ -169,12 +170,12 @@ void ParentScan(bixLanModule* m) {
   if (DialogClosed() && someone && settled && Circle() && OnCell(12, 24)) {
     AskNo("ここにいる人たちで<n>協力プレイを始めますか？");
     qujPlayerPlayMotion(kMotionStand, 1);
-    bixLanSetState(15);
+    bixLanSetState(BIX_LAN_ST_ASK_START);
     bixLanPlaceRocks();
   } else if (Cross() && DialogClosed()) {
     AskNo("作成した部屋を閉じますか？");
     qujPlayerPlayMotion(kMotionStand, 1);
-    bixLanSetState(17);
+    bixLanSetState(BIX_LAN_ST_ASK_CLOSE_ROOM);
   }
 }
 
@@ -201,17 +202,17 @@ int32_t ShowPropagation(bixLanModule* m) {
 void ShowError(bixLanModule* m) {
   m->errorPending = 1;
   const int32_t status = sceUtilityNetconfGetStatus();
-  if (status == 2) {
+  if (status == kSceUtilityStatusVisible) {
     m->errorText = nullptr;  // the configuration dialog shows its own error
     m->errorNumber = 0;
     return;
   }
-  if (status == 3) {
+  if (status == kSceUtilityStatusQuit) {
     sceUtilityNetconfShutdownStart();
     return;
   }
-  if (status == 4) return;
-  if (status == 0) {
+  if (status == kSceUtilityStatusFinished) return;
+  if (status == kSceUtilityStatusNone) {
     if (m->errorNumber == 0 && m->errorText) {
       GxoSetMsgDialogText(m->errorText);
       GxoStartMsgDialog(kSceMsgDialogText, 0);
@@ -222,37 +223,37 @@ void ShowError(bixLanModule* m) {
     m->errorText = nullptr;
     m->errorNumber = 0;
   }
-  bixLanSetState(29);
+  bixLanSetState(BIX_LAN_ST_AFTER_ERROR);
 }
 
 void Step(bixLanModule* m) {
   switch (m->state) {
-    case 0: break;
-    case 2: {
+    case BIX_LAN_ST_OFF: break;
+    case BIX_LAN_ST_ASK_GO: {
       const int32_t a = Answer();
       if (a == 1) {
         bixLanOpenPortal();
-        bixLanSetState(3);
+        bixLanSetState(BIX_LAN_ST_PORTAL_GROW);
       } else if (a == 0) {
-        bixLanSetState(0);
+        bixLanSetState(BIX_LAN_ST_OFF);
       }
       break;
     }
-    case 3:
+    case BIX_LAN_ST_PORTAL_GROW:
       if (bixLanGrowPortal()) {
         qujPlayerPlayMotion(kMotionPortal, 0);
         kmbixStartWipe(1);
-        bixLanSetState(4);
+        bixLanSetState(BIX_LAN_ST_LEAVE_ISLAND);
       }
       break;
-    case 4:
+    case BIX_LAN_ST_LEAVE_ISLAND:
       if (MotionEnded()) {
         ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
         GxoPlaySE(kSeWarp);
-        bixLanSetState(1);
+        bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
       }
       break;
-    case 5:
+    case BIX_LAN_ST_PLAZA_ARRIVED:
       m->errorPending = 0;
       if (!Fading() && DialogClosed()) {
         if (ShowPropagation(m)) break;
@@ -261,10 +262,10 @@ void Step(bixLanModule* m) {
         if (gImport && gImport->startScript) gImport->startScript(BIX_LAN_PLAZA_SCRIPT);
         SetBits(kEvent);
         kmhobiCloseMsgWin();
-        bixLanSetState(6);
+        bixLanSetState(BIX_LAN_ST_IN_PLAZA);
       }
       break;
-    case 6:
+    case BIX_LAN_ST_IN_PLAZA:
       if (kmbixIsActionPressed(Circle() ? 1 : 0) && OnCell(12, 24)) {
         K5WVector p;
         kmbixGetCellGroundPos(&p, 12, 24);
@@ -273,37 +274,37 @@ void Step(bixLanModule* m) {
         qujPlayerTurnToPoint(&p);
         qujPlayerPlayMotion(kMotionPortal, 0);
         kmbixStartWipe(1);
-        bixLanSetState(7);
+        bixLanSetState(BIX_LAN_ST_PLAZA_DOOR);
       } else if (kmbixIsFree()) {
         ShowPlazaObject(1);
       }
       break;
-    case 7:
+    case BIX_LAN_ST_PLAZA_DOOR:
       if (MotionEnded()) {
         GxoPlaySE(kSeWarp);
         ChangeField(BIX_LAN_MAP_ARRIVAL, 13, 2);
-        bixLanSetState(1);
+        bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
       }
       break;
-    case 8:
+    case BIX_LAN_ST_NET_START:
       bixLanClearPeerInfo();
       m->readyCount = 0;
       if (net_init() == 0) {
         kmbixStartWipe(1);
-        bixLanSetState(9);
+        bixLanSetState(BIX_LAN_ST_ADHOC_CONNECT);
       } else {
         bixLanSetError(kErrNoNetwork);
       }
       break;
-    case 9:
+    case BIX_LAN_ST_ADHOC_CONNECT:
       m->denyPending = 0;
       sceNetGetLocalEtherAddr(m->ownMac);
       if (bixLanUtilityAdhocConnect() >= 0)
-        bixLanSetState(10);
+        bixLanSetState(BIX_LAN_ST_NETCONF_RUNNING);
       else
         bixLanSetError(kErrNoNetwork);
       break;
-    case 10: {
+    case BIX_LAN_ST_NETCONF_RUNNING: {
       const int32_t r = bixLanUtilityAdhocConnectStat();
       GxoPrintf("bixLanUtilityConnectCompleted(). ret = 0x%x\n", (unsigned)r);
       if (r == 1) {
@@ -314,7 +315,7 @@ void Step(bixLanModule* m) {
       }
       break;
     }
-    case 11:
+    case BIX_LAN_ST_CHOOSE_ROOM:
       bixLanSyncPeerTable();
       if (kmhobiIsChoiceWinOpen() && Circle()) {
         const int32_t i = kmhobiGetChoiceCursor();
@@ -325,40 +326,41 @@ void Step(bixLanModule* m) {
       } else if (!Cross()) {
         bixLanAgeRooms();
       }
-      if (m->state == 11 && Cross() && DialogClosed()) {
+      if (m->state == BIX_LAN_ST_CHOOSE_ROOM && Cross() && DialogClosed()) {
         kmhobiCloseChoiceWin();
         AskNo("部屋選択を中断しますか？");
         qujPlayerPlayMotion(kMotionStand, 1);
-        bixLanSetState(12);
+        bixLanSetState(BIX_LAN_ST_ASK_STOP_CHOOSING);
       }
       break;
-    case 12: {
+    case BIX_LAN_ST_ASK_STOP_CHOOSING: {
       bixLanSyncPeerTable();
       const int32_t a = Answer();
       if (a >= 0) bixLanSetState(a ? 31 : 11);
       break;
     }
-    case 13:
-    case 14:
+    case BIX_LAN_ST_ROOM_OPENED:
+    case BIX_LAN_ST_SEARCH_BEGINS:
       if (!Fading()) {
-        kmhobiOpenMsgWin(m->state == 13 ? "ゲストの参加を待っています<n>×ボタンでキャンセルします" : kSearching);
-        bixLanSetState(16);
+        kmhobiOpenMsgWin(m->state == BIX_LAN_ST_ROOM_OPENED ? "ゲストの参加を待っています<n>×ボタンでキャンセルします"
+                                                            : kSearching);
+        bixLanSetState(BIX_LAN_ST_MATCHING_START);
       }
       break;
-    case 15: {
+    case BIX_LAN_ST_ASK_START: {
       bixLanSyncPeerTable();
       const int32_t a = Answer();
       if (a == 1) {
         m->peers[0].state = BIX_PEER_IN_ROOM;
         m->joined[0] = 2;
-        bixLanSetState(20);
+        bixLanSetState(BIX_LAN_ST_START_AWAITED);
       } else if (a == 0) {
-        bixLanSetState(18);
+        bixLanSetState(BIX_LAN_ST_WAIT_GUESTS);
       }
       bixLanCancelDenied();
       break;
     }
-    case 16:
+    case BIX_LAN_ST_MATCHING_START:
       if (bixLanMatchingInit() < 0) {
         bixLanSetError(kErrComm);
       } else {
@@ -366,25 +368,25 @@ void Step(bixLanModule* m) {
         bixLanSetState(m->child ? 11 : 18);
       }
       break;
-    case 17: {
+    case BIX_LAN_ST_ASK_CLOSE_ROOM: {
       bixLanSyncPeerTable();
       const int32_t a = Answer();
       if (a >= 0) bixLanSetState(a ? 31 : 18);
       bixLanCancelDenied();
       break;
     }
-    case 18:
+    case BIX_LAN_ST_WAIT_GUESTS:
       bixLanSyncPeerTable();
       bixLanSyncAvatars(1);
       ParentScan(m);
       bixLanCancelDenied();
       break;
-    case 19:
+    case BIX_LAN_ST_WAIT_ANSWER:
       bixLanSyncPeerTable();
       bixLanSyncAvatars(1);
       m->ownSlot = bixLanGetOwnSlot();
       if (m->ownSlot > 0 && m->peers[0].state > BIX_PEER_REQUESTED && m->peers[m->ownSlot].state == BIX_PEER_IN_ROOM) {
-        bixLanSetState(20);
+        bixLanSetState(BIX_LAN_ST_START_AWAITED);
         break;
       }
       m->waitCount++;
@@ -395,7 +397,7 @@ void Step(bixLanModule* m) {
         bixLanSetError(kErrJoin);
       }
       break;
-    case 20:
+    case BIX_LAN_ST_START_AWAITED:
       bixLanSyncPeerTable();
       bixLanSyncAvatars(1);
       m->ownSlot = bixLanGetOwnSlot();
@@ -409,7 +411,7 @@ void Step(bixLanModule* m) {
         if (m->child && DialogClosed()) {
           AskNo("接続を中断して<n>この部屋から出ますか？");
           qujPlayerPlayMotion(kMotionStand, 1);
-          bixLanSetState(21);
+          bixLanSetState(BIX_LAN_ST_ASK_LEAVE_ROOM);
         }
       } else if (!m->child && ++m->waitCount == 61) {
         if (bixLanDropUnready())
@@ -418,7 +420,7 @@ void Step(bixLanModule* m) {
           bixLanSetError(kErrStart);
       }
       break;
-    case 21: {
+    case BIX_LAN_ST_ASK_LEAVE_ROOM: {
       bixLanSyncPeerTable();
       if (m->missCount > kMissLimit) {
         bixLanSetError(kErrStart);
@@ -431,96 +433,96 @@ void Step(bixLanModule* m) {
       }
       break;
     }
-    case 22:
+    case BIX_LAN_ST_START_BANNER:
       if (!kmhobiIsLANStartOpen()) {
         kmbixStartWipe(1);
         qujPlayerPlayMotion(kMotionPortal, 0);
         const wemGameTime* t = kmwemGetGameTime();
         m->startTime = t->hour * 3600 + t->minute * 60 + t->second;
         kmhobiStartLANCntDwn(bixLanCalcTimeLimit());
-        bixLanSetState(23);
+        bixLanSetState(BIX_LAN_ST_TO_ISLAND);
       }
       break;
-    case 23:
+    case BIX_LAN_ST_TO_ISLAND:
       if (MotionEnded()) {
         static const int32_t kX[BIX_LAN_PEERS] = {12, 13, 14, 12, 14};
         static const int32_t kZ[BIX_LAN_PEERS] = {1, 1, 1, 2, 2};
         const int32_t slot = m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS ? m->ownSlot : 0;
         GxoPlaySE(kSeWarp);
         ChangeField(BIX_LAN_MAP_ARRIVAL, kX[slot], kZ[slot]);
-        bixLanSetState(24);
+        bixLanSetState(BIX_LAN_ST_ARRIVING);
       }
       break;
-    case 24: break;
-    case 25:
+    case BIX_LAN_ST_ARRIVING: break;
+    case BIX_LAN_ST_PLAY:
       bixLanExchangePlayers();
       bixLanIslandProc();
-      if (m->state != 25) break;
+      if (m->state != BIX_LAN_ST_PLAY) break;
       if (m->errorPending)
-        bixLanSetState(29);
+        bixLanSetState(BIX_LAN_ST_AFTER_ERROR);
       else if (bixLanIsTooFew())
-        bixLanSetState(30);
+        bixLanSetState(BIX_LAN_ST_TOO_FEW);
       break;
-    case 26:
+    case BIX_LAN_ST_LEAVING_PLAY:
       if (DialogClosed()) {
         if (kmStatusFlags & kLan) {
           bixLanMatchingTerm();
           bixLanPdpDelete(0);
           bixLanPdpDelete(1);
           bixLanAdhocDisconnect();
-          bixLanSetState(27);
+          bixLanSetState(BIX_LAN_ST_PLAY_DISCONNECTING);
         } else {
-          bixLanSetState(34);
+          bixLanSetState(BIX_LAN_ST_PORTAL_HOME);
         }
       }
       break;
-    case 27:
-      if (!(kmStatusFlags & kLan) || bixLanIsAdhocDisconnected() >= 0) bixLanSetState(34);
+    case BIX_LAN_ST_PLAY_DISCONNECTING:
+      if (!(kmStatusFlags & kLan) || bixLanIsAdhocDisconnected() >= 0) bixLanSetState(BIX_LAN_ST_PORTAL_HOME);
       break;
-    case 28: ShowError(m); break;
-    case 29:
+    case BIX_LAN_ST_ERROR_SHOWN: ShowError(m); break;
+    case BIX_LAN_ST_AFTER_ERROR:
       if (GxoGetUtilType() == GXO_UTIL_NONE) {
         if (kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
-          bixLanSetState(31);
+          bixLanSetState(BIX_LAN_ST_QUIT_ROOM);
         } else {
           if (DialogClosed()) kmhobiOpenDialog1("通信エラーが発生しました<n>集いの広場に戻ります");
-          bixLanSetState(26);
+          bixLanSetState(BIX_LAN_ST_LEAVING_PLAY);
         }
       }
       break;
-    case 30:
+    case BIX_LAN_ST_TOO_FEW:
       if (GxoGetUtilType() == GXO_UTIL_NONE) {
         if (DialogClosed()) kmhobiOpenDialog1("協力プレイを続行できません<n>集いの広場に戻ります");
-        bixLanSetState(26);
+        bixLanSetState(BIX_LAN_ST_LEAVING_PLAY);
       }
       break;
-    case 31:
+    case BIX_LAN_ST_QUIT_ROOM:
       bixLanMatchingTerm();
       bixLanPdpDelete(0);
       bixLanPdpDelete(1);
       bixLanAdhocDisconnect();
-      bixLanSetState(32);
+      bixLanSetState(BIX_LAN_ST_QUIT_DISCONNECTING);
       break;
-    case 32:
+    case BIX_LAN_ST_QUIT_DISCONNECTING:
       if (bixLanIsAdhocDisconnected() >= 0) {
         bixLanNetTerm();
-        bixLanSetState(33);
+        bixLanSetState(BIX_LAN_ST_BACK_TO_PLAZA);
       }
       break;
-    case 33:
-      if (!Fading()) bixLanSetState(5);
+    case BIX_LAN_ST_BACK_TO_PLAZA:
+      if (!Fading()) bixLanSetState(BIX_LAN_ST_PLAZA_ARRIVED);
       break;
-    case 34:
+    case BIX_LAN_ST_PORTAL_HOME:
       SetBits(kEvent);
       if (bixLanGrowPortal()) {
         bixLanNetTerm();
         qujPlayerPlayMotion(kMotionPortal, 0);
         kmhobiStopLANCntDwn();
         kmbixStartWipe(1);
-        bixLanSetState(35);
+        bixLanSetState(BIX_LAN_ST_LEAVE_BY_PORTAL);
       }
       break;
-    case 35:
+    case BIX_LAN_ST_LEAVE_BY_PORTAL:
       if (MotionEnded()) {
         GxoPlaySE(kSeWarp);
         if (!(kmStatusFlags & kLan) && kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
@@ -529,14 +531,14 @@ void Step(bixLanModule* m) {
         } else {
           ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
         }
-        bixLanSetState(1);
+        bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
         SetBits(kEvent);
       }
       break;
-    case 36:
+    case BIX_LAN_ST_ROOM_LOST:
       if (DialogClosed()) {
         kmhobiOpenMsgWin(kSearching);
-        bixLanSetState(11);
+        bixLanSetState(BIX_LAN_ST_CHOOSE_ROOM);
       }
       break;
     default: break;
@@ -557,21 +559,21 @@ void bixLanSetState(int32_t state) {
   if (m->state != state) PlatformTrace("coop state %d\n", static_cast<int>(state));
   m->state = state;
   switch (state) {
-    case 0: ClearBits(kEvent | kLan | kBusy); break;
-    case 1:
-    case 22:
-    case 23:
-    case 35:
-    case 36: SetBits(kEvent | kBusy); break;
-    case 3: kmbixReturnGuardAngel(); break;
-    case 4:
-    case 7:
-    case 12:
-    case 15:
-    case 16:
-    case 17:
-    case 21: SetBits(kEvent); break;
-    case 5:
+    case BIX_LAN_ST_OFF: ClearBits(kEvent | kLan | kBusy); break;
+    case BIX_LAN_ST_WAIT_FIELD:
+    case BIX_LAN_ST_START_BANNER:
+    case BIX_LAN_ST_TO_ISLAND:
+    case BIX_LAN_ST_LEAVE_BY_PORTAL:
+    case BIX_LAN_ST_ROOM_LOST: SetBits(kEvent | kBusy); break;
+    case BIX_LAN_ST_PORTAL_GROW: kmbixReturnGuardAngel(); break;
+    case BIX_LAN_ST_LEAVE_ISLAND:
+    case BIX_LAN_ST_PLAZA_DOOR:
+    case BIX_LAN_ST_ASK_STOP_CHOOSING:
+    case BIX_LAN_ST_ASK_START:
+    case BIX_LAN_ST_MATCHING_START:
+    case BIX_LAN_ST_ASK_CLOSE_ROOM:
+    case BIX_LAN_ST_ASK_LEAVE_ROOM: SetBits(kEvent); break;
+    case BIX_LAN_ST_PLAZA_ARRIVED:
       ClearBits(kEvent | kLan | kBusy);
       kmhobiCloseDialog2();
       kmhobiCloseMsgWin();
@@ -585,12 +587,12 @@ void bixLanSetState(int32_t state) {
       kmbixStartWipe(0);
       m->waitCount = 0;
       break;
-    case 8:
+    case BIX_LAN_ST_NET_START:
       SetBits(kEvent | kBusy);
       ShowPlazaObject(0);
       PlaceOnCell(13, 11);
       break;
-    case 9:
+    case BIX_LAN_ST_ADHOC_CONNECT:
       SetBits(kEvent | kLan | kBusy);
       bixLanClearPeerInfo();
       bixLanClearRooms();
@@ -598,15 +600,15 @@ void bixLanSetState(int32_t state) {
       PlaceOnCell(13, 11);
       kmbixReturnGuardAngel();
       break;
-    case 10: SetBits(kEvent | kLan | kBusy); break;
-    case 11:
+    case BIX_LAN_ST_NETCONF_RUNNING: SetBits(kEvent | kLan | kBusy); break;
+    case BIX_LAN_ST_CHOOSE_ROOM:
       kmhobiCloseDialog2();
       bixLanResetRoomMenu();
       SetBits(kEvent);
       break;
-    case 13:
-    case 14: {
-      const bool parent = state == 13;
+    case BIX_LAN_ST_ROOM_OPENED:
+    case BIX_LAN_ST_SEARCH_BEGINS: {
+      const bool parent = state == BIX_LAN_ST_ROOM_OPENED;
       K5WVector p;
       kmbixGetCellGroundPos(&p, parent ? 13 : 19, parent ? 18 : 14);
       qujPlayerSetPosNow(&p);
@@ -614,12 +616,12 @@ void bixLanSetState(int32_t state) {
       GxoPlaySE(kSeAppear);
       break;
     }
-    case 18:
+    case BIX_LAN_ST_WAIT_GUESTS:
       kmhobiCloseDialog2();
       ClearBits(kEvent);
       break;
-    case 19: m->waitCount = 0; break;
-    case 20:
+    case BIX_LAN_ST_WAIT_ANSWER: m->waitCount = 0; break;
+    case BIX_LAN_ST_START_AWAITED:
       kmhobiCloseDialog2();
       ClearBits(kEvent);
       SetBits(kBusy);
@@ -633,8 +635,8 @@ void bixLanSetState(int32_t state) {
         kmhobiSetMsgWinText("協力プレイを開始します");
       }
       break;
-    case 25: ClearBits(kEvent | kBusy); break;
-    case 28:
+    case BIX_LAN_ST_PLAY: ClearBits(kEvent | kBusy); break;
+    case BIX_LAN_ST_ERROR_SHOWN:
       SetBits(kEvent | kBusy);
       kmhobiCloseDialog2();
       ShowPlazaObject(0);
@@ -643,21 +645,21 @@ void bixLanSetState(int32_t state) {
       bixLanHideAllHeldItems();
       m->errorPending = 1;
       break;
-    case 29:
-    case 30:
+    case BIX_LAN_ST_AFTER_ERROR:
+    case BIX_LAN_ST_TOO_FEW:
       SetBits(kEvent);
       CloseAllWindows();
       ShowPlazaObject(0);
       m->errorPending = 1;
       break;
-    case 31:
+    case BIX_LAN_ST_QUIT_ROOM:
       SetBits(kEvent | kBusy);
       for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++)
         if (m->peers[slot].state > BIX_PEER_CANCELLED && m->matchingId > 0)
           sceNetAdhocMatchingCancelTarget(m->matchingId, m->peers[slot].mac);
       kmbixStartWipe(1);
       break;
-    case 32:
+    case BIX_LAN_ST_QUIT_DISCONNECTING:
       SetBits(kEvent | kBusy);
       kmhobiCloseDialog2();
       kmhobiCloseMsgWin();
@@ -667,7 +669,7 @@ void bixLanSetState(int32_t state) {
       CloseIslandMap();
       bixLanLeaveAll(1);
       break;
-    case 34:
+    case BIX_LAN_ST_PORTAL_HOME:
       SetBits(kEvent | kBusy);
       bixLanHideAllHeldItems();
       bixLanOpenPortal();
@@ -693,22 +695,22 @@ void bixLanUtilityConnectCompleted() {
 
 void kmbixLanStartParent() {
   bixLanGetModule()->child = 0;
-  bixLanSetState(8);
+  bixLanSetState(BIX_LAN_ST_NET_START);
 }
 
 void kmbixLanStartChild() {
   bixLanGetModule()->child = 1;
-  bixLanSetState(8);
+  bixLanSetState(BIX_LAN_ST_NET_START);
 }
 
-void kmbixLanReset() { bixLanSetState(0); }
+void kmbixLanReset() { bixLanSetState(BIX_LAN_ST_OFF); }
 
 void kmbixLanAskGoIsland() {
   bixLanModule* m = bixLanGetModule();
-  if (m->state != 0) return;
+  if (m->state != BIX_LAN_ST_OFF) return;
   kmhobiOpenDialog2Hold("縁縁島に行きますか？");
   SetBits(kEvent);
-  bixLanSetState(2);
+  bixLanSetState(BIX_LAN_ST_ASK_GO);
   m->returnMap = kmwemGetPlayerMapID();
   K5WVector p;
   qujPlayerGetPos(&p);
@@ -740,7 +742,7 @@ int32_t bixLanCheckLeaveDialog() {
   if (!Circle()) return 1;
   const bool yes = kmhobiGetDialog2Select() == 0;
   if (yes && !(kmStatusFlags & kLan))
-    bixLanSetState(34);
+    bixLanSetState(BIX_LAN_ST_PORTAL_HOME);
   else if (yes)
     bixLanSetAction(BIX_LAN_ACT_LEAVING);
   else

@@ -28,6 +28,47 @@ enum : int32_t {
   BIX_LAN_PLAZA_SCRIPT = 97
 };
 
+// The states of the co-op state machine.
+enum BixLanStateId : int32_t {
+  BIX_LAN_ST_OFF = 0,                  // no co-op; only the leave question
+  BIX_LAN_ST_WAIT_FIELD = 1,           // waiting for a field change
+  BIX_LAN_ST_ASK_GO = 2,               // asked whether to go to the co-op island
+  BIX_LAN_ST_PORTAL_GROW = 3,          // the portal grows
+  BIX_LAN_ST_LEAVE_ISLAND = 4,         // leaving the own island
+  BIX_LAN_ST_PLAZA_ARRIVED = 5,        // arrived in the plaza
+  BIX_LAN_ST_IN_PLAZA = 6,             // walking in the plaza
+  BIX_LAN_ST_PLAZA_DOOR = 7,           // through the plaza door
+  BIX_LAN_ST_NET_START = 8,            // network start
+  BIX_LAN_ST_ADHOC_CONNECT = 9,        // ad-hoc connect
+  BIX_LAN_ST_NETCONF_RUNNING = 10,     // the network configuration dialog runs
+  BIX_LAN_ST_CHOOSE_ROOM = 11,         // child: choosing a room
+  BIX_LAN_ST_ASK_STOP_CHOOSING = 12,   // child: stop choosing?
+  BIX_LAN_ST_ROOM_OPENED = 13,         // parent: room opened
+  BIX_LAN_ST_SEARCH_BEGINS = 14,       // child: the search begins
+  BIX_LAN_ST_ASK_START = 15,           // parent: start now?
+  BIX_LAN_ST_MATCHING_START = 16,      // matching start
+  BIX_LAN_ST_ASK_CLOSE_ROOM = 17,      // parent: close the room?
+  BIX_LAN_ST_WAIT_GUESTS = 18,         // parent: waiting for guests
+  BIX_LAN_ST_WAIT_ANSWER = 19,         // child: waiting for the owner's answer
+  BIX_LAN_ST_START_AWAITED = 20,       // in the room, the start awaited
+  BIX_LAN_ST_ASK_LEAVE_ROOM = 21,      // child: leave the room?
+  BIX_LAN_ST_START_BANNER = 22,        // the start banner
+  BIX_LAN_ST_TO_ISLAND = 23,           // to the co-op island
+  BIX_LAN_ST_ARRIVING = 24,            // arriving on the co-op island
+  BIX_LAN_ST_PLAY = 25,                // play
+  BIX_LAN_ST_LEAVING_PLAY = 26,        // leaving play
+  BIX_LAN_ST_PLAY_DISCONNECTING = 27,  // disconnecting after play
+  BIX_LAN_ST_ERROR_SHOWN = 28,         // the pending error shown
+  BIX_LAN_ST_AFTER_ERROR = 29,         // after an error
+  BIX_LAN_ST_TOO_FEW = 30,             // too few players to go on
+  BIX_LAN_ST_QUIT_ROOM = 31,           // quitting the room
+  BIX_LAN_ST_QUIT_DISCONNECTING = 32,  // disconnecting after quitting
+  BIX_LAN_ST_BACK_TO_PLAZA = 33,       // back to the plaza
+  BIX_LAN_ST_PORTAL_HOME = 34,         // the portal home grows
+  BIX_LAN_ST_LEAVE_BY_PORTAL = 35,     // leaving by the portal
+  BIX_LAN_ST_ROOM_LOST = 36            // child: the room was lost
+};
+
 void bixLanSetState(int32_t state);
 // The main menu and the island map closed (through the functions the game handed down).
 void bixLanCloseMenus();

@@ -54,9 +54,9 @@ void Redraw() { hobiDrawLANCntDwn(gCount.mode, gCount.minutes, gCount.seconds); 
 void Tick() {
   if (gCount.fixed) return;
   const int32_t s = ClockSecond();
-  if (gCount.mode == 0) {
+  if (gCount.mode == HOBI_LAN_CNTDWN_MINUTES) {
     if (gCount.minutes < 2) {
-      gCount.mode = 1;
+      gCount.mode = HOBI_LAN_CNTDWN_LAST_MINUTE;
       gCount.seconds = 60;
       gCount.lastSecond = s;
     } else if (s != gCount.lastSecond) {
@@ -69,7 +69,7 @@ void Tick() {
           gCount.seconds = 120 - gCount.seconds;
           if (gCount.seconds < 0) gCount.seconds = 0;
           gCount.minutes = 60;
-          gCount.mode = 1;
+          gCount.mode = HOBI_LAN_CNTDWN_LAST_MINUTE;
         } else {
           gCount.seconds = 0;
         }
@@ -122,7 +122,7 @@ void hobiCreateLANCntDwn() {
 }
 
 int32_t hobiDrawLANCntDwn(int32_t mode, int32_t value, int32_t seconds) {
-  if (mode == 0) {
+  if (mode == HOBI_LAN_CNTDWN_MINUTES) {
     if (value < 0) value = 0;
     if (value > 99) value = 99;
     Disp(HOBI_LAN_CNTDWN_TENS, 0);
@@ -168,7 +168,7 @@ void kmhobiStartLANCntDwn(int32_t minutes) {
   for (int32_t i = 0; i < HOBI_LAN_CNTDWN_SPRITES; i++) Disp(i, 1);
   gCount.lastSecond = ClockSecond();
   gCount.shown = 1;
-  gCount.minutes = hobiDrawLANCntDwn(0, minutes, -1);
+  gCount.minutes = hobiDrawLANCntDwn(HOBI_LAN_CNTDWN_MINUTES, minutes, -1);
   gCount.map = kmwemGetPlayerMapID();
   gCount.day = kmwemGetGameTime()->day;
   gCount.active = 1;
@@ -183,7 +183,7 @@ void kmhobiStopLANCntDwn() {
 void kmhobiShowLANCntDwn(int32_t flag) {
   for (int32_t i = 0; i < HOBI_LAN_CNTDWN_SPRITES; i++) Disp(i, flag ? 1 : 0);
   if (flag) {
-    if (gCount.mode == 0) {
+    if (gCount.mode == HOBI_LAN_CNTDWN_MINUTES) {
       if (gCount.minutes <= 9) Disp(HOBI_LAN_CNTDWN_TENS, 0);
     } else if (gCount.seconds <= 10) {
       Disp(HOBI_LAN_CNTDWN_MINUTE, 0);
@@ -197,7 +197,9 @@ void kmhobiShowLANCntDwn(int32_t flag) {
 
 int32_t kmhobiIsLANCntDwnShown() { return gCount.shown; }
 
-int32_t kmhobiGetLANCntDwnLeft() { return gCount.mode == 1 && gCount.seconds <= 0 ? 0 : gCount.minutes; }
+int32_t kmhobiGetLANCntDwnLeft() {
+  return gCount.mode == HOBI_LAN_CNTDWN_LAST_MINUTE && gCount.seconds <= 0 ? 0 : gCount.minutes;
+}
 
 int32_t kmhobiIsLANCntDwnActive() { return gCount.active; }
 

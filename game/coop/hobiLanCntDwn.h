@@ -13,13 +13,19 @@ enum : int32_t {
   HOBI_LAN_CNTDWN_SPRITES = 13
 };
 
+// What the count-down shows.
+enum HobiLanCntDwnMode : int32_t {
+  HOBI_LAN_CNTDWN_MINUTES = 0,     // whole minutes
+  HOBI_LAN_CNTDWN_LAST_MINUTE = 1  // the seconds of the last minute
+};
+
 struct hobiLanCntDwn {
   int32_t sprite[HOBI_LAN_CNTDWN_SPRITES];
   int32_t map;  // the player's map when the sprites were built
   int32_t day;  // the game day at the start
   int32_t minutes;
-  int32_t mode;        // 0 counting minutes, 1 the last minute
-  int32_t seconds;     // mode 0: seconds gathered towards the next minute; mode 1: seconds left
+  int32_t mode;        // HobiLanCntDwnMode
+  int32_t seconds;     // minutes: seconds gathered towards the next minute; last minute: seconds left
   int32_t lastSecond;  // the game clock's second last seen
   int32_t gameMinute;
   uint8_t fixed;
@@ -42,7 +48,7 @@ int32_t kmhobiIsLANCntDwnActive();
 
 // Builds the sprites, hidden.
 void hobiCreateLANCntDwn();
-// Sets the digits for minutes (mode 0) or the last minute's seconds (mode 1); gives the value back,
+// Sets the digits for minutes or the last minute's seconds (HobiLanCntDwnMode); gives the value back,
 // minutes clamped to 0-99.
 int32_t hobiDrawLANCntDwn(int32_t mode, int32_t value, int32_t seconds);
 // Every frame while active.

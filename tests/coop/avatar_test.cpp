@@ -88,7 +88,7 @@ TEST_F(CoopAvatar, RoomMembersGetThreePartAvatarsAndLabels) {
   Member(3, BIX_PEER_REQUESTED, "WAIT");
   Member(4, BIX_PEER_IN_ROOM, "FOUR", 7, 999, 1000);  // outfits outside their ranges: body alone
   module_.ownSlot = 1;
-  module_.state = 18;
+  module_.state = BIX_LAN_ST_WAIT_GUESTS;
   bixLanSyncAvatars(1);
   EXPECT_EQ(module_.avatar[1], QUJ_LAN_OWN_AVATAR);
   EXPECT_EQ(LabelText(1), "ME");
@@ -139,20 +139,20 @@ TEST_F(CoopAvatar, APartnerWhoLeavesIsFreedAndTheOthersKeepTheirIndex) {
   Member(1, BIX_PEER_IN_ROOM, "GOES");
   Member(2, BIX_PEER_IN_ROOM, "STAYS");
   module_.ownSlot = 0;
-  module_.state = 18;
+  module_.state = BIX_LAN_ST_WAIT_GUESTS;
   bixLanSyncAvatars(1);
   ASSERT_EQ(module_.avatar[1], 0);
   ASSERT_EQ(module_.avatar[2], 1);
   const qujCharaID body = qujLanAvatarTable[0].body;
   module_.peers[1].state = BIX_PEER_CANCELLED;
   bixLanSyncAvatars(1);
-  EXPECT_EQ(module_.leaveState[1], 1);
+  EXPECT_EQ(module_.leaveState[1], BIX_LAN_LEAVE_STARTED);
   LeaveFrame();
-  EXPECT_EQ(module_.leaveState[1], 2);
+  EXPECT_EQ(module_.leaveState[1], BIX_LAN_LEAVE_RELEASING);
   EXPECT_FALSE(qujCharaIsVisible(body));
   EXPECT_EQ(module_.peers[1].state, BIX_PEER_CANCELLED) << "the entry stays until the parts are released";
   LeaveFrame();
-  EXPECT_EQ(module_.leaveState[1], 0);
+  EXPECT_EQ(module_.leaveState[1], BIX_LAN_LEAVE_NONE);
   EXPECT_EQ(module_.avatar[1], -1);
   EXPECT_EQ(module_.label[1], -1);
   EXPECT_EQ(module_.peers[1].state, BIX_PEER_FREE);
@@ -181,9 +181,9 @@ TEST_F(CoopAvatar, PlayerRecordsMoveAndShowTheAvatars) {
   Own(0, "ME");
   Member(1, BIX_PEER_IN_ROOM, "YOU");
   module_.ownSlot = 0;
-  module_.state = 24;
+  module_.state = BIX_LAN_ST_ARRIVING;
   bixInitLanIsland();
-  ASSERT_EQ(bixLanGetState(), 25);
+  ASSERT_EQ(bixLanGetState(), BIX_LAN_ST_PLAY);
   ASSERT_EQ(module_.avatar[1], 0);
   EXPECT_FALSE(qujCharaIsVisible(qujLanAvatarTable[0].body)) << "hidden until its first record";
   struct Case {
@@ -239,9 +239,9 @@ TEST_F(CoopAvatar, APartnerLostByAnotherIsGone) {
   Member(1, BIX_PEER_IN_ROOM, "LOST");
   Member(2, BIX_PEER_IN_ROOM, "SEES");
   module_.ownSlot = 0;
-  module_.state = 24;
+  module_.state = BIX_LAN_ST_ARRIVING;
   bixInitLanIsland();
-  ASSERT_EQ(bixLanGetState(), 25);
+  ASSERT_EQ(bixLanGetState(), BIX_LAN_ST_PLAY);
   module_.players[2].lost = 1u << 1;
   bixLanUpdatePartners();
   EXPECT_EQ(module_.players[1].action, BIX_LAN_ACT_LEAVING);

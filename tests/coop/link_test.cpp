@@ -110,7 +110,7 @@ class CoopLink : public ::testing::Test {
     EXPECT_EQ(PlatformAdhocConnect(c->module->group), 0);
     EXPECT_EQ(bixLanMatchingInit(), 0);
     EXPECT_GT(bixLanPdpCreate(0), 0);
-    bixLanSetState(child ? 11 : 18);
+    bixLanSetState(child ? BIX_LAN_ST_CHOOSE_ROOM : BIX_LAN_ST_WAIT_GUESTS);
     consoles_.push_back(std::move(c));
     return *consoles_.back();
   }
@@ -128,7 +128,7 @@ class CoopLink : public ::testing::Test {
           if (m->peers[s].state == BIX_PEER_REQUESTED) bixLanSelectGuest(s, &m->ownProfile);
           if (m->peers[s].state == BIX_PEER_ESTABLISHED) m->peers[s].state = BIX_PEER_IN_ROOM;
         }
-      } else if (bixLanGetState() == 11) {
+      } else if (bixLanGetState() == BIX_LAN_ST_CHOOSE_ROOM) {
         bixLanAgeRooms();
       }
       if (bixLanSyncPeerTable() == 1 && frame_ % 10 == 0 && m->missCount == 0) c.tables++;
@@ -153,7 +153,7 @@ TEST_F(CoopLink, ChildSeesTheRoomJoinsItAndReceivesThePeerTable) {
 
   Use(child);
   bixLanSelectRoom(0);
-  EXPECT_EQ(bixLanGetState(), 19);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_WAIT_ANSWER);
   Step(6);
   // The parent took the request into slot 1, accepted it, and both ends see the link established.
   bixLanModule* pm = parent.module.get();
@@ -199,10 +199,10 @@ TEST_F(CoopLink, FiveConsolesFillARoomAndASixthIsRefused) {
   Console& sixth = *guests[4];
   Use(sixth);
   bixLanSelectRoom(0);
-  ASSERT_EQ(bixLanGetState(), 19);
+  ASSERT_EQ(bixLanGetState(), BIX_LAN_ST_WAIT_ANSWER);
   Step(6);
   // The full room refused it: the guest is back to choosing a room and its room entry is free.
-  EXPECT_EQ(bixLanGetState(), 11);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_CHOOSE_ROOM);
   EXPECT_EQ(sixth.module->peers[0].state, BIX_PEER_FREE);
   EXPECT_EQ(pm->denyPending, 0);
   for (int32_t s = 1; s < BIX_LAN_PEERS; s++) EXPECT_NE(std::memcmp(pm->peers[s].mac, sixth.mac, 6), 0) << s;
@@ -257,14 +257,14 @@ TEST_F(CoopLink, AHubProgramWithFaultsCarriesTheRoomAndAKilledParentIsReported) 
   EXPECT_EQ(cm->refused, 0u) << "duplicates are whole tables from the owner";
 
   Use(child);
-  bixLanSetState(20);
+  bixLanSetState(BIX_LAN_ST_START_AWAITED);
   hub.Say("kill 02:00:00:00:00:10");
   parent.killed = true;
-  for (int i = 0; i < 2000 && bixLanGetState() == 20; i++) {
+  for (int i = 0; i < 2000 && bixLanGetState() == BIX_LAN_ST_START_AWAITED; i++) {
     Step();
     Use(child);
   }
-  EXPECT_EQ(bixLanGetState(), 36);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_ROOM_LOST);
   EXPECT_EQ(cm->rooms[0].used, 0);
 }
 

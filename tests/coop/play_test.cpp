@@ -120,12 +120,12 @@ class CoopPlay : public ::testing::Test {
       std::memcpy(m->ownMac, c.mac, 6);
       m->ownSlot = i;
       m->child = i > 0;
-      m->state = 24;
+      m->state = BIX_LAN_ST_ARRIVING;
       while (kmwemCountPlayerItem(kItem) > 0) kmwemDelPlayerItemOne(kItem);
       for (int k = 0; k < items; k++) kmwemAddPlayerItemOne(kItem);
       Store(c);
       bixLanBeginPlay();
-      bixLanSetState(25);
+      bixLanSetState(BIX_LAN_ST_PLAY);
     }
   }
   void Place(Console& c, float x, float z, float rot) {

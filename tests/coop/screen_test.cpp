@@ -108,7 +108,7 @@ TEST_F(CoopCountDown, SecondsCountByTheClockNotByTheFrames) {
 TEST_F(CoopCountDown, OneMinuteIsTheLastMinuteAtOnce) {
   kmhobiStartLANCntDwn(1);
   hobiCountDownWinUpdate();
-  EXPECT_EQ(hobiGetLANCntDwn()->mode, 1);
+  EXPECT_EQ(hobiGetLANCntDwn()->mode, HOBI_LAN_CNTDWN_LAST_MINUTE);
   EXPECT_EQ(hobiGetLANCntDwn()->seconds, 60);
   EXPECT_EQ(kmhobiGetLANCntDwnLeft(), 1);
   Seconds(30);
@@ -235,22 +235,22 @@ TEST_F(CoopLabels, TheStartBannerHoldsTheStartForTwoSeconds) {
   module_.peers[1].mac[5] = 1;
   module_.joined[0] = module_.joined[1] = 2;
   module_.ownSlot = 0;
-  bixLanSetState(20);
+  bixLanSetState(BIX_LAN_ST_START_AWAITED);
   int frames = 0, started = -1;
-  while (bixLanGetState() != 23 && frames < 300) {
+  while (bixLanGetState() != BIX_LAN_ST_TO_ISLAND && frames < 300) {
     GxoSystemInfo.frameCount++;
     hobiLANNameUpdate();
     bixLanUtilityConnectCompleted();
     kmStatusFlags &= ~KM_STATUS_FADE;
     frames++;
-    if (started < 0 && bixLanGetState() == 22) {
+    if (started < 0 && bixLanGetState() == BIX_LAN_ST_START_BANNER) {
       started = frames;
       EXPECT_EQ(kmhobiIsLANStartOpen(), 1);
       kmhobiOpenLANEnd(3);  // refused while the start banner runs
     }
   }
   ASSERT_GE(started, 0);
-  EXPECT_EQ(bixLanGetState(), 23);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_TO_ISLAND);
   EXPECT_GE(frames - started, 60);
   EXPECT_LE(frames - started, 63);
   EXPECT_EQ(kmhobiIsLANStartOpen(), 0);

@@ -123,32 +123,32 @@ TEST_F(CoopState, EachStateSetsAndClearsItsStatusBits) {
       CloseDialog();
     }
   }
-  EXPECT_EQ(bixLanIsState(36), 1);
-  EXPECT_EQ(bixLanIsState(35), 0);
+  EXPECT_EQ(bixLanIsState(BIX_LAN_ST_ROOM_LOST), 1);
+  EXPECT_EQ(bixLanIsState(BIX_LAN_ST_LEAVE_BY_PORTAL), 0);
 }
 
 // Without a hub the network start fails: the error goes 28 -> 29 and, in the plaza, on to 31.
 TEST_F(CoopState, AFailedNetworkStartShowsItsTextThenQuitsTheRoom) {
   kmwemSetPlayerMapID(BIX_LAN_MAP_PLAZA);
   kmbixLanStartParent();
-  EXPECT_EQ(bixLanGetState(), 8);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_NET_START);
   Frame();
-  ASSERT_EQ(bixLanGetState(), 28);
+  ASSERT_EQ(bixLanGetState(), BIX_LAN_ST_ERROR_SHOWN);
   EXPECT_TRUE(module_.errorPending);
   Frame();  // the platform's message dialog shows the pending text
-  EXPECT_EQ(bixLanGetState(), 29);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_AFTER_ERROR);
   EXPECT_EQ(module_.errorText, nullptr);
   GxoMsgDialogFrame();
   const PlatformDialogView view = PlatformDialogGetView();
   EXPECT_EQ(view.kind, PlatformDialogView::kMessage);
   EXPECT_EQ(view.text, u"ネットワーク接続できません");
   Frame();
-  EXPECT_EQ(bixLanGetState(), 29) << "waits while the system dialog is up";
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_AFTER_ERROR) << "waits while the system dialog is up";
   GxoSetUtilType(GXO_UTIL_NONE);
   Frame();
-  EXPECT_EQ(bixLanGetState(), 31);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_QUIT_ROOM);
   Frame();
-  EXPECT_EQ(bixLanGetState(), 32);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_QUIT_DISCONNECTING);
 }
 
 // On the co-op island an error (and too few players) ends play with the one-button dialog, then leaves.
@@ -165,29 +165,29 @@ TEST_F(CoopState, ErrorsOnTheIslandShowTheirDialogAndLeavePlay) {
   for (const Case& c : cases) {
     kmwemSetPlayerMapID(BIX_LAN_MAP_ARRIVAL);
     module_.errorPending = 0;
-    bixLanSetState(25);
+    bixLanSetState(BIX_LAN_ST_PLAY);
     module_.ownSlot = 0;
     Member(0, BIX_PEER_IN_ROOM, 0, "ME", ownMac_);
     if (c.error) {
       Member(1, BIX_PEER_IN_ROOM, 0, "YOU");
       bixLanSetError("通信エラーが発生しました。");
-      ASSERT_EQ(bixLanGetState(), 28);
+      ASSERT_EQ(bixLanGetState(), BIX_LAN_ST_ERROR_SHOWN);
       Frame();
       GxoSetUtilType(GXO_UTIL_NONE);
     } else {
       Frame();  // alone in the room
-      EXPECT_EQ(bixLanGetState(), 30);
+      EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_TOO_FEW);
     }
-    ASSERT_EQ(bixLanGetState(), c.error ? 29 : 30);
+    ASSERT_EQ(bixLanGetState(), c.error ? BIX_LAN_ST_AFTER_ERROR : BIX_LAN_ST_TOO_FEW);
     Frame();
-    EXPECT_EQ(bixLanGetState(), 26);
+    EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_LEAVING_PLAY);
     EXPECT_EQ(DialogLine(0), c.line0);
     EXPECT_EQ(DialogLine(1), c.line1);
     CloseDialog();
     Frame();
-    EXPECT_EQ(bixLanGetState(), 34) << "without the co-op bit nothing is left to disconnect";
-    for (int i = 0; i < 12 && bixLanGetState() == 34; i++) Frame();
-    EXPECT_EQ(bixLanGetState(), 35);
+    EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_PORTAL_HOME) << "without the co-op bit nothing is left to disconnect";
+    for (int i = 0; i < 12 && bixLanGetState() == BIX_LAN_ST_PORTAL_HOME; i++) Frame();
+    EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_LEAVE_BY_PORTAL);
     EXPECT_TRUE(kmStatusFlags & KM_STATUS_EVENT);
   }
 }
@@ -199,7 +199,7 @@ TEST_F(CoopState, AnErrorWhileTheConfigurationDialogRunsIsNumberZero) {
   for (int i = 0; i < 10 && sceUtilityNetconfGetStatus() != 2; i++) sceUtilityNetconfUpdate(1);
   ASSERT_EQ(sceUtilityNetconfGetStatus(), 2);
   Frame();
-  EXPECT_EQ(bixLanGetState(), 28);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_ERROR_SHOWN);
   EXPECT_EQ(module_.errorText, nullptr);
   EXPECT_EQ(module_.errorNumber, 0);
 }
@@ -234,31 +234,31 @@ TEST_F(CoopState, TheParentDropsGuestsNotReadyEverySixtyOneFrames) {
   Member(0, BIX_PEER_IN_ROOM, 2, "P", ownMac_);
   Member(1, BIX_PEER_IN_ROOM, 2, "READY");
   Member(2, BIX_PEER_IN_ROOM, 1, "SILENT");
-  bixLanSetState(20);
+  bixLanSetState(BIX_LAN_ST_START_AWAITED);
   for (int i = 0; i < 60; i++) Frame();
   EXPECT_EQ(module_.peers[2].state, BIX_PEER_IN_ROOM);
   Frame();
   // Its avatar is hidden at once and released, with its entry, in the next frame.
-  EXPECT_EQ(module_.leaveState[2], 2);
+  EXPECT_EQ(module_.leaveState[2], BIX_LAN_LEAVE_RELEASING);
   EXPECT_FALSE(qujLanAvatarIsUsed(module_.avatar[2]) && qujCharaIsVisible(qujLanAvatarTable[module_.avatar[2]].body));
   Frame();
   EXPECT_EQ(module_.peers[2].state, BIX_PEER_FREE) << "left at the end of the next frame";
   EXPECT_EQ(module_.avatar[2], -1);
   EXPECT_EQ(module_.joined[2], 0);
   EXPECT_EQ(module_.waitCount, 1) << "counted afresh from the drop";
-  EXPECT_EQ(bixLanGetState(), 20);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_START_AWAITED);
   for (int i = 0; i < 11; i++) Frame();
-  EXPECT_EQ(bixLanGetState(), 22) << "the two ready members start";
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_START_BANNER) << "the two ready members start";
 }
 
 TEST_F(CoopState, WithNoGuestReadyTheStartFails) {
   Member(0, BIX_PEER_IN_ROOM, 2, "P", ownMac_);
   Member(1, BIX_PEER_IN_ROOM, 1, "G1");
-  bixLanSetState(20);
+  bixLanSetState(BIX_LAN_ST_START_AWAITED);
   for (int i = 0; i < 60; i++) Frame();
-  EXPECT_EQ(bixLanGetState(), 20);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_START_AWAITED);
   Frame();
-  EXPECT_EQ(bixLanGetState(), 28);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_ERROR_SHOWN);
   EXPECT_STREQ(module_.errorText, "通信エラーが発生しました。\n協力プレイを開始できません。");
 }
 
@@ -292,19 +292,19 @@ TEST_F(CoopState, APartnerWhoseRecordsStopLeavesNoGhost) {
   Member(0, BIX_PEER_IN_ROOM, 2, "P", ownMac_);
   Member(1, BIX_PEER_IN_ROOM, 2, "GONE");
   module_.ownSlot = 0;
-  bixLanSetState(24);
+  bixLanSetState(BIX_LAN_ST_ARRIVING);
   bixInitLanIsland();
-  ASSERT_EQ(bixLanGetState(), 25);
+  ASSERT_EQ(bixLanGetState(), BIX_LAN_ST_PLAY);
   EXPECT_TRUE(kmStatusFlags & KM_STATUS_LAN);
   EXPECT_EQ(module_.avatar[1], 0);
   int frames = 0;
-  while (bixLanGetState() == 25 && frames < 400) {
+  while (bixLanGetState() == BIX_LAN_ST_PLAY && frames < 400) {
     Frame();
     frames++;
   }
   EXPECT_GT(frames, 210);
   EXPECT_LT(frames, 260);
-  EXPECT_EQ(bixLanGetState(), 30);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_TOO_FEW);
   EXPECT_EQ(module_.peers[1].state, BIX_PEER_FREE);
   EXPECT_EQ(module_.avatar[1], -1);
   EXPECT_EQ(module_.label[1], -1);
@@ -313,14 +313,14 @@ TEST_F(CoopState, APartnerWhoseRecordsStopLeavesNoGhost) {
   GxoSetUtilType(GXO_UTIL_NONE);
   Frame();
   CloseDialog();
-  for (int i = 0; i < 40 && bixLanGetState() != 35; i++) Frame();
-  EXPECT_EQ(bixLanGetState(), 35);
+  for (int i = 0; i < 40 && bixLanGetState() != BIX_LAN_ST_LEAVE_BY_PORTAL; i++) Frame();
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_LEAVE_BY_PORTAL);
 }
 
 // The leave question: no clears the event bit; yes in the plaza opens the portal home.
 TEST_F(CoopState, TheLeaveQuestionInThePlaza) {
   kmwemSetPlayerMapID(BIX_LAN_MAP_PLAZA);
-  bixLanSetState(6);
+  bixLanSetState(BIX_LAN_ST_IN_PLAZA);
   kmbixLanAskLeave();
   EXPECT_EQ(DialogLine(0), "吉吉島に戻りますか？");
   EXPECT_EQ(kmhobiGetDialog2Select(), 1) << "the cursor starts on no";
@@ -328,14 +328,14 @@ TEST_F(CoopState, TheLeaveQuestionInThePlaza) {
   EXPECT_TRUE(kmStatusFlags & KM_STATUS_EVENT) << "held while the question is up";
   Frame(QUJ_PAD_CIRCLE);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
-  EXPECT_EQ(bixLanGetState(), 6);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_IN_PLAZA);
   EXPECT_EQ(module_.leaveQuestion, 0);
 
   CloseDialog();
   kmbixLanAskLeave();
   kmhobiSetDialog2Select(1);  // yes
   Frame(QUJ_PAD_CIRCLE);
-  EXPECT_EQ(bixLanGetState(), 34);
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_PORTAL_HOME);
 }
 
 // At the start a partner's island passes on what the own one lacks: a tree seed and a fruit from an
@@ -368,11 +368,11 @@ TEST_F(CoopState, APartnersIslandPassesOnASeedAFruitAndAButterfly) {
                                    {"YOUの島から", fruit + "が伝わった！"},
                                    {"YOUの島から", "新種の蝶々が飛んできた！"}};
   kmwemSetPlayerMapID(BIX_LAN_MAP_PLAZA);
-  bixLanSetState(5);
+  bixLanSetState(BIX_LAN_ST_PLAZA_ARRIVED);
   Frame();  // the wipe opens
   for (const auto& want : lines) {
     Frame();
-    EXPECT_EQ(bixLanGetState(), 5);
+    EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_PLAZA_ARRIVED);
     EXPECT_EQ(DialogLine(0), want[0]);
     EXPECT_EQ(DialogLine(1), want[1]);
     CloseDialog();
