@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "game/comm/CommPending.h"
+#include "game/coop/hobiLanCntDwn.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/field/FieldPending.h"
@@ -201,9 +202,14 @@ int32_t PlayUpdate() {
 }
 void PlayClose() { CloseList(gMenu.playWin); }
 
-// The crossword sub-page: the crossword window until it has closed.
+// The crossword sub-page: the crossword window until it has closed; then, in co-op play, the time left
+// is shown again.
 void CrosswordOpen() { kmhobiOpenCrossword(); }
-int32_t CrosswordUpdate() { return kmhobiGetCrosswordStat() == HOBI_CROSS_CLOSED ? HOBI_PAGE_BACK : HOBI_PAGE_STAY; }
+int32_t CrosswordUpdate() {
+  if (kmhobiGetCrosswordStat() != HOBI_CROSS_CLOSED) return HOBI_PAGE_STAY;
+  if (CoopPlay()) kmhobiShowLANCntDwn(1);
+  return HOBI_PAGE_BACK;
+}
 void CrosswordClose() {}
 
 // ---- The page table

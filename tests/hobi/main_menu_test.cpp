@@ -7,16 +7,19 @@
 
 #include "HobiTestUtil.h"
 #include "common/Sjis.h"
+#include "game/coop/hobiLanCntDwn.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujSave.h"
 #include "game/hobi/hobi2D.h"
 #include "game/kmGame.h"
+#include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/menu/hobiMenuFortune.h"
 #include "game/state/tezRoom.h"
 #include "game/state/voraFortuneData.h"
+#include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
@@ -151,6 +154,30 @@ TEST_F(MainMenuTest, RoomListAndThePageRoundTrip) {
   EXPECT_EQ(hobiMainMenuGetStep(), 3);
   EXPECT_EQ(Capture([] { Frame(); }).sounds, std::vector<int>{2});
   EXPECT_EQ(hobiMainMenuGetStep(), 0);
+}
+
+// In co-op play away from the co-op island, leaving the crossword brings back the co-op time left that
+// a window over the list had hidden.
+TEST_F(MainMenuTest, LeavingTheCrosswordInCoopPlayShowsTheTimeLeftAgain) {
+  kmwemSetStatueFlag(6);  // the crossword row is open
+  kmStatusFlags = KM_STATUS_LAN;
+  kmhobiStartLANCntDwn(5);
+  OpenTop();
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 5);  // 遊び
+  Frame(kCircle);
+  for (int i = 0; i < 10 && hobiMainMenuGetStep() != MAINMENU_STEP_PAGE; i++) Frame();
+  Frame(kCircle);  // クロスワード
+  for (int i = 0; i < 20 && kmhobiGetCrosswordStat() != HOBI_CROSS_ANSWERING; i++) Frame();
+  ASSERT_EQ(kmhobiGetCrosswordStat(), HOBI_CROSS_ANSWERING);
+  kmhobiShowLANCntDwn(0);
+  Frame(kCross);
+  for (int i = 0; i < 20 && kmhobiGetCrosswordStat() != HOBI_CROSS_CLOSED; i++) Frame();
+  EXPECT_EQ(kmhobiIsLANCntDwnShown(), 1);
+  for (int i = 0; i < 10 && hobiMainMenuGetStep() != MAINMENU_STEP_PAGE; i++) Frame();
+  EXPECT_EQ(hobiMainMenuGetStep(), MAINMENU_STEP_PAGE);  // back on the play list
+  EXPECT_EQ(kmhobiIsLANCntDwnShown(), 1);
+  kmhobiStopLANCntDwn();
+  kmwemClearStatueFlag(6);
 }
 
 TEST_F(MainMenuTest, SystemPageSavesOrDeletes) {
