@@ -3,10 +3,12 @@
 set(quj_picture_outputs)
 # The diary, newspaper, star panel and jigsaw pictures (disc/pictures/make_diary.py); one star sky
 # serves every panel and one island every jigsaw. Their fields are joined with "|". The shared window
-# picture sp_elmnt is written with sixteen colours: it shares its memory section with the other window
-# pictures and the loading picture, where notebook.png finds no room yet.
+# pictures sp_elmnt and window45 (the badge and the exams' stamps, disc/pictures/make_window45.py) are
+# written with sixteen colours: they share their memory section with the other window pictures, the
+# loading picture and the item icons, where notebook.png finds no room yet.
 set(quj_window_picture_items
     "sp_elmnt.png|PSP_GAME/USRDIR/data/window/2d/sp_elmnt.gim|gim|--layout t4"
+    "window45.png|PSP_GAME/USRDIR/data/window/2d/window45.gim|gim|--layout t4"
     "newsppr.png|PSP_GAME/USRDIR/data/window/2d/newsppr.gim|gim|--layout t4"
     "jigsaw_sheet.png|PSP_GAME/USRDIR/data/jigsaw/window30.gim|gim|--layout t4")
 foreach(stem ari tau gem cnc leo vir lib sco sgr cap aqr psc lyr aql ori umi uma cru cas and peg cmi mon lep cyg)

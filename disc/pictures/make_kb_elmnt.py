@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes kb_elmnt.png, the shared picture of the kana keyboard and the profile windows (256 x 512),
-with glyphs from Debian's unifont (unifont_jp.hex). Run by hand after a change; the build reads what
+"""Writes kb_elmnt.png, the shared picture of the kana keyboard and the profile windows (256 x 288:
+nothing lies below the blood types, and the shared pictures' memory section has no room to spare), with
+glyphs from Debian's unifont (unifont_jp.hex). Run by hand after a change; the build reads what
 it wrote.
 
 Cells (u, v of the top-left texel to the bottom-right one):
@@ -21,7 +22,7 @@ sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
 from unifont import glyph_pixels  # noqa: E402
 
-W, H = 256, 512
+W, H = 256, 288
 CLEAR = (0, 0, 0, 0)
 INK = (255, 255, 255, 255)
 EDGE = (16, 24, 48, 255)
