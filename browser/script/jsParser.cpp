@@ -682,7 +682,9 @@ js_Node* Statement(js_Parser* p, int flags) {
       if (e->kind == JS_NODE_IDENT && js_peekToken(p) == JS_TOK_COLON) {
         js_consumeToken(p);
         n = Node2(JS_NODE_LABEL, e, Statement(p, flags));
-      } else if (e->kind == JS_NODE_FUNCTION_EXPR) {
+      } else if (e->kind == JS_NODE_FUNCTION_EXPR && t == JS_TOK_FUNCTION) {
+        // a bare function expression stands as a statement; one in parentheses is an expression whose
+        // value is the statement's completion value
         n = e;
       } else {
         n = Node1(JS_NODE_EXPR_STMT, e);

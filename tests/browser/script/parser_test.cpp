@@ -107,6 +107,7 @@ TEST_F(ParserTest, TreeShapes) {
       {"throw a, b", "(19 (58 a b))"},
       {"var f = function g(x) {}", "(4 f (151 g (152 x) -))"},
       {"function(){}", "(151 - (152) -)"},
+      {"(function(){})", "(167 (151 - (152) -))"},
       {"a in b; delete a.b; void 0", "(154 (167 (21 a b)) (167 (20 (162 a b))) (167 (8 0)))"},
       {"a.b[c](d, e)", "(167 (153 (161 (162 a b) c) d e))"},
       {"x = function(){}\n(1)", "(167 (85 x (153 (151 - (152) -) 1)))"},

@@ -209,6 +209,12 @@ TEST_F(ProgramTest, EvalPlacesVarsInTheCallingFunction) {
       {"eval('x = )')", "throw: expect expression"},
       {"eval('x = ')", "undefined"},
       {"var o = {m: function(){ return eval('this') === o }}; o.m()", "true"},
+      // a parenthesised function expression is an expression statement: its value is the result, and
+      // its name binds nothing outside it
+      {"typeof eval('(function(){})')", "function"},
+      {"eval('1; (function(){ return 4 })')()", "4"},
+      {"eval('(function pf(){ return typeof pf })')() + typeof pf", "functionundefined"},
+      {"eval('(function(){ return 5 })\\n')()", "5"},
   };
   RunTable(cases, std::size(cases));
 }
