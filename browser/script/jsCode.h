@@ -80,7 +80,8 @@ enum js_Op : uint8_t {
   OP_POST_INC_PROP = 60,
   OP_PRE_DEC_PROP = 61,
   OP_POST_DEC_PROP = 62,
-  OP_PLAIN_COUNT = 63,
+  OP_LEAVE_FINALLY = 63,
+  OP_PLAIN_COUNT = 64,
 
   // Operand opcodes, as the byte of their four-byte form (0xC0 + n).
   OP_PUSH_INT = 0xC0,

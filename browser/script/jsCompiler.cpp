@@ -482,8 +482,7 @@ int js_findJumpTarget(js_Compiler* c, int kind, js_Value label) {
     } else if (t.kind == JS_TARGET_FOR_IN) {
       Op(c, OP_NIP2);
     } else if (t.kind == JS_TARGET_FINALLY) {
-      Op(c, OP_POP);  // the completion word
-      Op(c, OP_POP);  // the return address
+      Op(c, OP_LEAVE_FINALLY);  // completion word, return address, and an exception being carried
     }
   }
   c->targets[found].used = 1;
@@ -607,7 +606,11 @@ void CompileTry(js_Compiler* c, js_Node* n) {
       js_emitJump(c->buf, OP_JUMP, endLabel);
     }
     if (rethrow >= 0) {
+      // the rethrow handler was set while the first exception was still on the stack: drop that word,
+      // so that the finally block sees the same stack as from a try without catch
       js_placeLabel(c->buf, rethrow);
+      Op(c, OP_SWAP);
+      Op(c, OP_POP);
       js_emitJump(c->buf, OP_CALL_FINALLY, finallyLabel);
       Op(c, OP_THROW);
     }
@@ -618,7 +621,7 @@ void CompileTry(js_Compiler* c, js_Node* n) {
   if (finallyLabel >= 0) {
     js_placeLabel(c->buf, finallyLabel);
     Op(c, OP_PUSH_UNDEFINED);
-    // a break or continue out of the finally block drops the two words below its own
+    // a break or continue out of the finally block drops the words below its own (OP_LEAVE_FINALLY)
     const int finallyMark = c->targetCount;
     PushTarget(c, JS_TARGET_FINALLY, nullptr, -1);
     js_compileStatement(c, finallyBlock, nullptr);

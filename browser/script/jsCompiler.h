@@ -20,7 +20,8 @@ enum js_TargetKind : uint8_t {
   JS_TARGET_SCOPE = 3,
   JS_TARGET_TRY = 4,
   JS_TARGET_FOR_IN = 5,
-  JS_TARGET_FINALLY = 6,  // inside a finally block: its return address and completion word are on the stack
+  JS_TARGET_FINALLY = 6,  // inside a finally block: its return address and completion word are on the stack,
+                          // above the exception when one entered it
 };
 
 struct js_JumpTarget {

@@ -476,6 +476,17 @@ js_Value js_interpret(js_Context* cx) {
             pc = js_intValue(to);
             break;
           }
+          case OP_LEAVE_FINALLY: {
+            // a break or continue leaving a finally block: its completion word and return offset go;
+            // when it was entered by an exception (its return offset is the OP_THROW raising it
+            // again), the exception value below them is dropped too, as the jump discards it
+            const js_Value to = sp[1];
+            sp += 2;
+            if (js_isInt(to) && js_intValue(to) >= 0 && js_intValue(to) < r.length &&
+                r.code[js_intValue(to)] == OP_THROW)
+              ++sp;
+            break;
+          }
           case OP_POP_HANDLER:
             if (handlers) {
               js_Handler* h = handlers;

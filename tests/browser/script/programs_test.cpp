@@ -194,6 +194,14 @@ TEST_F(ProgramTest, ExceptionsAndFinally) {
       {"var s = ''; for (var k in {a: 1, b: 2}) { for (;;) { try { s += k } finally { break } } } s.length", "2"},
       {"var s = ''; try { for (;;) { try { throw 'x' } finally { break } } s = 'after' } catch (e) { s = e } s",
        "after"},
+      // ... also when an exception entered it (no catch, or one escaping the catch block): the jump drops it
+      {"var c = 0; for (var k in {a: 1, b: 2, c: 3}) { try { c++; throw 1 } finally { continue } } c", "3"},
+      {"var n = 0; for (var i = 0; i < 20000; i++) { try { throw i } finally { n++; continue } } n", "20000"},
+      {"var c = 0; for (var k in {a: 1, b: 2}) { try { throw 1 } catch (e) { c++; throw 2 } finally { continue } } c",
+       "2"},
+      {"var s = ''; for (var k in {a: 1, b: 2}) { for (;;) { try { throw k } finally { break } } s += k } s.length",
+       "2"},
+      {"function f(){ for (var k in {a: 1}) { try { throw 1 } finally { break } } return 'r' } f()", "r"},
   };
   RunTable(cases, std::size(cases));
 }
