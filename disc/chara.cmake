@@ -3,7 +3,8 @@
 # heads 558, 567, 568, uppers 490, 518, 519 and lowers 520, 548, in item/girl/ and item/boy/ (the
 # registry reads the boy's folder for a player of sex 0); the parts of one kind share their source.
 # Every folder holds its model and the motions walk, stand, run, pick and lift (the model table puts them
-# in slots 0, 1, 2, 21 and 18; the slots between stand).
+# in slots 0, 1, 2, 21 and 18; the slots between stand). The co-op partners' figures (models 367-386)
+# follow.
 set(quj_chara_src ${CMAKE_CURRENT_SOURCE_DIR}/chara)
 set(quj_chara_outputs)
 # pairs: source, model file on the disc
@@ -16,6 +17,11 @@ foreach(sex girl boy)
     list(GET pair 1 n)
     list(APPEND quj_chara_folders ${src} item/${sex}/i${n}/i${n}.k5r)
   endforeach()
+endforeach()
+# the co-op partners' figures of the twenty psychology types (models 367-386, chara/c111-c130): all wear
+# the player's head figure here
+foreach(n RANGE 111 130)
+  list(APPEND quj_chara_folders head.mdl chara/c${n}/c${n}.k5r)
 endforeach()
 list(LENGTH quj_chara_folders n)
 math(EXPR last "${n} - 1")

@@ -1,6 +1,8 @@
 # The maps of co-op play (disc/coop/): map 92, the gathering plaza where rooms are opened and joined,
 # and map 91, where co-op play arrives on the co-op island; both on map 22's ground under their own
-# grids, with their collision and field data; the plaza's stone (o120), portal (o303) and the gate that
+# grids, with their collision and field data; the co-op island's areas 82-90 on map 22's ground with
+# their field data (map 88, area 6, carries golden statue 31's pedestal and is written by
+# disc/treasure.cmake); the plaza's stone (o120), portal (o303) and the gate that
 # marks a door cell (o111). A map's folder is named after its file number (map 91 m109, map 92 m110).
 # The plaza's script (script 97) is disc/script/lan_boss.txt.
 set(quj_coop_outputs)
@@ -49,6 +51,10 @@ foreach(map 91 92)
   quj_coop_file(k5wcollision ${f}c.col map/normal/${f}/${f}c.k5c)
   quj_coop_file(k5wmodel ${f}cw.mdl map/normal/${f}/${f}cw.k5r)
   quj_coop_file(k5wcollision ${f}cw.col map/normal/${f}/${f}cw.k5c)
+endforeach()
+foreach(map 82 83 84 85 86 87 89 90)
+  math(EXPR number "${map} + 18")
+  quj_disc_ground_map(quj_coop_outputs ${map} m${number} ${CMAKE_CURRENT_SOURCE_DIR}/coop/field${map}.txt)
 endforeach()
 foreach(o o111 o120 o303)
   quj_coop_file(k5wmodel ${o}.mdl obj/${o}/${o}.k5r)

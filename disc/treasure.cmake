@@ -3,7 +3,6 @@
 # pedestal; 88: golden statue 31's; 35, 81 and 37: the maze cave's entrance, inside and exit), the search items (model rows 172-196, the balls b173-b197: one chest figure for all) and
 # the statues' pedestal, plate and figures. Folders follow the model table (game/field/data/models.tsv).
 set(quj_treasure_src ${CMAKE_CURRENT_SOURCE_DIR}/treasure)
-set(quj_treasure_maps ${CMAKE_CURRENT_SOURCE_DIR}/maps)
 set(quj_treasure_outputs)
 
 # quj_treasure_model(<source> <path under data/> [extra dependency]): one figure written by k5wmodel.
@@ -19,57 +18,11 @@ function(quj_treasure_model src out)
   set(quj_treasure_outputs ${quj_treasure_outputs} ${out_path} PARENT_SCOPE)
 endfunction()
 
-# quj_treasure_map(<map number> <map file name> <field text>): the map on map 22's ground in every
-# season's folder (named by the map's file name: map 88 is m106) with the field data of the text, and
-# map 22's collision.
-function(quj_treasure_map n m text)
-  set(outs)
-  foreach(season normal spring fall winter)
-    set(d map/${season}/${m})
-    set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
-    foreach(part "" f r)
-      set(out_path ${fd}/${m}${part}.k5r)
-      add_custom_command(OUTPUT ${out_path}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
-        COMMAND k5wmodel ${quj_treasure_maps}/m022${part}.mdl ${out_path}
-        DEPENDS k5wmodel ${quj_treasure_maps}/m022${part}.mdl ${quj_treasure_maps}/m022.obj
-        VERBATIM)
-      list(APPEND outs ${out_path})
-    endforeach()
-    add_custom_command(OUTPUT ${fd}/grass.gim
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
-      COMMAND picwrite gim --layout 8888 -o ${fd}/grass.gim ${CMAKE_CURRENT_SOURCE_DIR}/objects/grass.png
-      DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/objects/grass.png
-      VERBATIM)
-    list(APPEND outs ${fd}/grass.gim)
-    add_custom_command(OUTPUT ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
-      COMMAND quj_fieldmap ${text} ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin
-      DEPENDS quj_fieldmap ${text}
-      COMMENT "Writing the field data of map ${n}"
-      VERBATIM)
-    list(APPEND outs ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin)
-  endforeach()
-  set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/map/normal/${m})
-  foreach(pair "c.mdl;k5wmodel;c.k5r" "c.col;k5wcollision;c.k5c" "cw.mdl;k5wmodel;cw.k5r" "cw.col;k5wcollision;cw.k5c")
-    list(GET pair 0 src)
-    list(GET pair 1 tool)
-    list(GET pair 2 ext)
-    add_custom_command(OUTPUT ${fd}/${m}${ext}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
-      COMMAND ${tool} ${quj_treasure_maps}/m022${src} ${fd}/${m}${ext}
-      DEPENDS ${tool} ${quj_treasure_maps}/m022${src} ${quj_treasure_maps}/m022.obj
-      VERBATIM)
-    list(APPEND outs ${fd}/${m}${ext})
-  endforeach()
-  set(quj_treasure_outputs ${quj_treasure_outputs} ${outs} PARENT_SCOPE)
-endfunction()
-
-quj_treasure_map(4 m004 ${quj_treasure_src}/field04.txt)
-quj_treasure_map(46 m046 ${quj_treasure_src}/field46.txt)
-quj_treasure_map(88 m106 ${quj_treasure_src}/field88.txt)
+quj_disc_ground_map(quj_treasure_outputs 4 m004 ${quj_treasure_src}/field04.txt)
+quj_disc_ground_map(quj_treasure_outputs 46 m046 ${quj_treasure_src}/field46.txt)
+quj_disc_ground_map(quj_treasure_outputs 88 m106 ${quj_treasure_src}/field88.txt)
 foreach(n 35 37 81)
-  quj_treasure_map(${n} m0${n} ${quj_treasure_src}/field${n}.txt)
+  quj_disc_ground_map(quj_treasure_outputs ${n} m0${n} ${quj_treasure_src}/field${n}.txt)
 endforeach()
 
 # the statues: pedestal (row 1668, o301), stand plate (row 1480, o113) and the statues of the forty

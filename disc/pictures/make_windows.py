@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes windows.png, the shared picture of the window frames, cursor bars and marks (256 x 256, at
-most 256 colours: the disc stores it indexed).
+most 16 colours: the disc stores it indexed at 4 bits a texel).
 Run by hand after a change; the build reads what it wrote.
 
 Cells (u, v of the top-left texel, 16 x 16 unless noted):
@@ -73,9 +73,9 @@ frame_cells((0, 80), (16, 80), (224, 112), (32, 80), fill=(20, 30, 70, 230))
 # Scroll bar and frame type 4 share the top-left cells: track, thumb and arrows.
 for y in range(16):
     for x in range(16):
-        put(x, y, (200, 200, 220, 255) if x in (6, 9) else (0, 0, 0, 0))            # track top
-        put(16 + x, y, (200, 200, 220, 255) if x in (6, 9) else (0, 0, 0, 0))       # track body
-        put(32 + x, y, (255, 220, 90, 255) if 3 <= x <= 12 and 3 <= y <= 12 else (0, 0, 0, 0))  # thumb
+        put(x, y, (160, 160, 170, 255) if x in (6, 9) else (0, 0, 0, 0))            # track top
+        put(16 + x, y, (160, 160, 170, 255) if x in (6, 9) else (0, 0, 0, 0))       # track body
+        put(32 + x, y, (255, 230, 120, 255) if 3 <= x <= 12 and 3 <= y <= 12 else (0, 0, 0, 0))  # thumb
         up = y >= 4 and abs(x - 7.5) <= (y - 4) * 0.7 and y <= 11
         down = y <= 11 and abs(x - 7.5) <= (11 - y) * 0.7 and y >= 4
         put(x, 16 + y, (255, 255, 255, 255) if up else (0, 0, 0, 0))
@@ -112,6 +112,7 @@ for frame, v in enumerate((16, 32, 48)):
             tri = 4 <= ty <= 11 and abs(x - 7.5) <= (11 - ty) * 0.6
             put(240 + x, v + y, (255, 230, 120, 255) if tri else (0, 0, 0, 0))
 
-# Every channel in 4-bit steps (0, 17, ... 255): the window colours as they were drawn, in a palette of
-# under 256 colours, so the disc stores the picture indexed at 8 bits a texel.
+# Every channel in 4-bit steps (0, 17, ... 255): the window colours as they were drawn, sixteen of them,
+# so the disc stores the picture indexed at 4 bits a texel (it shares its memory section with the other
+# window pictures and the loading picture).
 write_png(os.path.join(HERE, 'windows.png'), W, H, lambda x, y: tuple(v >> 4 | (v >> 4) << 4 for v in pix[y][x]))
