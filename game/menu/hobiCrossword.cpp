@@ -27,7 +27,10 @@ constexpr int32_t kHintText = 80;
 constexpr int32_t kHintBuffer = 70;
 constexpr int32_t kFrameSprites = 12;
 constexpr int32_t kFadeMax = kCells + 47;
-constexpr int32_t kCrossTextureSection = 8;
+// The crossword's picture lives in the island map's section 9 for one field visit: the shared
+// pictures' section 2 has no room for it, and section 8 is emptied whenever the jigsaw or the trivia
+// window closes.
+constexpr int32_t kCrossTextureSection = 9;
 const char kEmpty[] = "０";
 
 // ---- Glyph tables
@@ -813,9 +816,7 @@ void hobiCrosswordLoad() {
   kmhobiClearCrossAnswer();
   kmhobiClearNetCrossAnswer();
   for (int32_t& t : M.typed) t = -1;
-  // kept for the whole run in the window pictures' section 8: section 2 is filled by the shared pictures
-  M.texture = GxoEntry2DTexture("cw_elmnt", "disc0:/PSP_GAME/USRDIR/data/window/2d/cw_elmnt.gim", GXO_MEM_SECTION,
-                                kCrossTextureSection);
+  M.texture = -1;
 }
 
 void hobiCrosswordInit() {
@@ -829,6 +830,10 @@ void hobiCrosswordInit() {
   std::memset(&W, 0, sizeof W);
   ResetSprites();
   ResetCursorState();
+  // Registered anew at every field start: a mode change purges the textures nobody keeps and empties
+  // the section (a handle kept from the start-up would name another picture, or none).
+  M.texture = GxoEntry2DTexture("cw_elmnt", "disc0:/PSP_GAME/USRDIR/data/window/2d/cw_elmnt.gim", GXO_MEM_SECTION,
+                                kCrossTextureSection);
   M.second = qujIsSecondIsland() == 1;
   if (M.second)
     LoadNet();

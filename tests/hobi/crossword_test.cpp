@@ -8,9 +8,12 @@
 #include <string>
 
 #include "CrosswordFixture.h"
+#include "common/PictureSamples.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiIslandMapWin.h"
+#include "gxo/GxoMem.h"
 #include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/gxo3d/Gxo3DTexture.h"
 
 namespace {
 
@@ -400,6 +403,42 @@ TEST_F(CrosswordTest, TheMapOverlayHasASquareForEveryBlockedCell) {
   const hobiMapView v = hobiMapGetView();
   ASSERT_EQ(v.state, HOBI_MAP_MARKER);
   EXPECT_EQ(v.squareCount, 127);
+}
+
+// ---- The picture
+
+// A mode change purges the textures nobody keeps and empties their sections; the next field start
+// registers the crossword's picture again, so the cells never draw with a handle another picture took.
+TEST_F(CrosswordTest, ThePictureIsRegisteredAgainAtEveryFieldStart) {
+  const std::vector<uint8_t> picture = samples::Gim({samples::Pattern(192, 256, 16)}, picwrite::GimOptions{});
+  MakeDisc({{"USRDIR/data/cwdat/1.bin", hobi_test::CrosswordFile(hobi_test::kCrossFive)},
+            {"USRDIR/data/window/2d/cw_elmnt.gim", picture},
+            {"USRDIR/data/window/2d/other.gim", picture}});
+  StartDisc();
+  GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
+  for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
+  GxoBuildMemSections();
+  Gxo3DTextureStartUp();
+  hobiCrosswordLoad();  // the program's start-up
+  FieldStart();
+  const int32_t first = Gxo3DGetTextureID("cw_elmnt");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Gxo2DGetSpriteTex(hobiCrossGetCellSprite(0)), first);
+  // the mode change: the purge, the emptied section and the 2D layer's sprites given back
+  Gxo3DReleaseUnusedTextures();
+  GxoResetMemSection(GXO_MEM_SECTION, 9);
+  GxoMemFrameEnd();
+  Gxo2DExit();
+  EXPECT_EQ(Gxo3DGetTextureID("cw_elmnt"), -1);
+  const int32_t other =
+      GxoEntry2DTexture("other", "disc0:/PSP_GAME/USRDIR/data/window/2d/other.gim", GXO_MEM_SECTION, 4);
+  ASSERT_GE(other, 0);
+  FieldStart();
+  const int32_t again = Gxo3DGetTextureID("cw_elmnt");
+  ASSERT_GE(again, 0);
+  EXPECT_NE(again, other);
+  EXPECT_EQ(Gxo2DGetSpriteTex(hobiCrossGetCellSprite(0)), again);
+  Gxo3DTextureShutDown();
 }
 
 }  // namespace
