@@ -20,6 +20,21 @@ endforeach()
 foreach(n RANGE 200 224)
   list(APPEND quj_window_picture_items "jigsaw_picture.png|PSP_GAME/USRDIR/data/jigsaw/icon${n}.gim|gim|--layout t4")
 endforeach()
+# The island map's 25 stages: a stage whose open areas are those of the stage before shows the same
+# pair of pictures (disc/pictures/make_islandmap.py draws the others).
+set(quj_island_drawn 00 01 02 03 06 07 08 09 13 14 16 17 18 19 20 21 23 24)
+foreach(stage RANGE 0 24)
+  if(stage LESS 10)
+    set(stage "0${stage}")
+  endif()
+  if(stage IN_LIST quj_island_drawn)
+    set(drawn ${stage})
+  endif()
+  foreach(part a b)
+    list(APPEND quj_window_picture_items
+         "map${drawn}${part}.png|PSP_GAME/USRDIR/data/window/2d/map/map${stage}${part}.gim|gim|--layout t8")
+  endforeach()
+endforeach()
 foreach(item ${quj_window_picture_items}
     "effect.png;PSP_GAME/USRDIR/data/2deffect/effect.gim;gim;--layout t8"
     "scope.png;PSP_GAME/USRDIR/data/2deffect/scope.gim;gim;--layout t4"
@@ -39,8 +54,6 @@ foreach(item ${quj_window_picture_items}
     "psytest2.png;PSP_GAME/USRDIR/data/window/2d/psytest/pic2.gim;gim;--layout t4"
     "psytest3.png;PSP_GAME/USRDIR/data/window/2d/psytest/pic3.gim;gim;--layout t4"
     "cw_elmnt.png;PSP_GAME/USRDIR/data/window/2d/cw_elmnt.gim;gim;--layout t4"
-    "map00a.png;PSP_GAME/USRDIR/data/window/2d/map/map00a.gim;gim;--layout t8"
-    "map00b.png;PSP_GAME/USRDIR/data/window/2d/map/map00b.gim;gim;--layout t8"
     "netmap.png;PSP_GAME/USRDIR/data/window/2d/map/netmap.gim;gim;--layout t8"
     "tarot1.png;PSP_GAME/USRDIR/data/window/2d/tcilust/pic1.gim;gim;--layout t8"
     "tarot2.png;PSP_GAME/USRDIR/data/window/2d/tcilust/pic2.gim;gim;--layout t8"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the island map window's pictures: map00a.png and map00b.png, the island of development
-stage 0 in two parts, and netmap.png, the second island. Run by hand after a change (with a stage
-number to write another stage's pair); the build reads what it wrote.
+"""Writes the island map window's pictures: mapNNa.png and mapNNb.png, the island of development stage
+NN in two parts, for every stage whose open areas differ from the stage before (disc/pictures.cmake
+gives the stages between them the same pair), and netmap.png, the second island. Run by hand after a
+change (with a stage number to write that stage's pair alone); the build reads what it wrote.
 
 The island picture is 336 x 272: its left 272 columns are map00a.png, the rest the left 64 columns
 of map00b.png. The ten by eight areas of 32 x 32 lie at (2 + 32 c, 2 + 32 r). Land is where an area is
@@ -36,8 +37,30 @@ OPEN_CELL = (255, 255, 255, 255)
 
 FULL = [".##..##.#.", ".###.####.", ".########.", "#########.", "#########.", ".######...", ".#########",
         "...###...."]
-STAGES = {0: ["..........", "..........", "..#.......", "..........", "..........", "..........", "..........",
-              ".........."]}
+# The open areas of each development stage (rows 0-7, columns 0-9), as the island map window opens
+# them; stages with the same areas share one pair of pictures (GROUPS: stage -> the stage drawn).
+STAGE_ROWS = [
+    (0, ".......... .......... ..#....... .......... .......... .......... .......... .........."),
+    (1, ".......... .......... ..#....... ..#....... .......... .......... .......... .........."),
+    (2, ".......... .......... ..#....... ..###..... .......... .......... .......... .........."),
+    (3, ".......... .......... ..#....... #####..... #####..... .####..... ....#..... .........."),
+    (6, ".##....... .###...... .##....... #####..... #####..... .####..... ....#..... .........."),
+    (7, ".##....... .###...... .##....... #####..... #####..... .####..... .####..... .........."),
+    (8, ".##....... .###...... .##....... #####..... #####..... .####..... .####..... ...##....."),
+    (9, ".##....... .###...... .###...... #####..... #####..... .####..... .####..... ...##....."),
+    (13, ".##....... .###...... .###...... ########.. ######.... .####..... .####..... ...##....."),
+    (14, ".##....... .###...... .###...... ########.. ########.. .#####.... .#######.. ...##....."),
+    (16, ".##....... .###...... .###...... ########.. ########.. .#####.... .######### ...##....."),
+    (17, ".##....... .###...##. .###...#.. ########.. ########.. .#####.... .######### ...##....."),
+    (18, ".##....... .###...##. .###..###. #########. ########.. .#####.... .######### ...##....."),
+    (19, ".##..##... .###.####. .########. #########. ########.. .#####.... .######### ...##....."),
+    (20, ".##..##... .###.####. .########. #########. ########.. .#####.... .######### ...###...."),
+    (21, ".##..##.#. .###.####. .########. #########. ########.. .#####.... .######### ...###...."),
+    (23, ".##..##.#. .###.####. .########. #########. #########. .#####.... .######### ...###...."),
+    (24, ".##..##.#. .###.####. .########. #########. #########. .######... .######### ...###...."),
+]
+STAGES = {stage: rows.split() for stage, rows in STAGE_ROWS}
+GROUPS = {s: max(d for d in STAGES if d <= s) for s in range(25)}
 
 
 def island(width, height, areas, origin, open_now):
@@ -123,5 +146,6 @@ def net_map():
     write_png(os.path.join(HERE, 'netmap.png'), 256, 224, lambda x, y: pix[y][x])
 
 
-stage_pair(int(sys.argv[1]) if len(sys.argv) > 1 else 0)
+for drawn in (sorted(STAGES) if len(sys.argv) < 2 else [int(sys.argv[1])]):
+    stage_pair(drawn)
 net_map()
