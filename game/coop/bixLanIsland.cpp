@@ -16,6 +16,7 @@
 #include "game/coop/qujLanAvatar.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixUtil.h"
+#include "game/field/qujItemObject.h"
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
@@ -111,6 +112,9 @@ void bixInitLanIsland() {
     m->leaveState[slot] = BIX_LAN_LEAVE_NONE;
     m->leaveEffect[slot] = 0;
     m->leaveShown[slot] = 0;
+    m->heldObject[slot] = -1;
+    m->heldModel[slot] = -1;
+    m->heldRelease[slot] = 0;
   }
   qujLanAvatarInit();
   m->plazaObject = -1;
@@ -122,7 +126,8 @@ void bixInitLanIsland() {
     CreateOnCell(kModelPortal, 12, 25);
     CreateOnCell(kModelPlazaDoor, 12, 24);
     bixLanSetState(BIX_LAN_ST_PLAZA_ARRIVED);
-  } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL && (s == 24 || s == 25)) {
+  } else if (map >= BIX_LAN_MAP_FIRST_AREA && map <= BIX_LAN_MAP_ARRIVAL &&
+             (s == BIX_LAN_ST_ARRIVING || s == BIX_LAN_ST_PLAY)) {
     bixLanBeginPlay();
     bixLanSetState(BIX_LAN_ST_PLAY);
     bixLanCreateRock();
@@ -159,6 +164,9 @@ void bixLanBeginPlay() {
     m->leaveShown[slot] = 0;
     m->moveStep[slot] = 999.0f;
     m->peers[slot].timeout = 0;
+    m->heldObject[slot] = -1;  // the field's item objects are new on every entry
+    m->heldModel[slot] = -1;
+    m->heldRelease[slot] = 0;
   }
   bixLanSyncAvatars(0);
 }
@@ -381,6 +389,7 @@ void bixLanIslandProc() {
       p.action = BIX_LAN_ACT_GONE;
     }
   }
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) bixLanSyncHeldItem(slot);
   bixLanTickMessage();
 }
 
@@ -426,7 +435,102 @@ void bixLanChooseDempa() {
   }
 }
 
-void bixLanHideAllHeldItems() {}
+namespace {
+
+bool HeldSlot(int32_t slot) { return slot >= 0 && slot < BIX_LAN_PEERS; }
+
+// The model of the item a record holds out: its value read as the taker reads it, as an item's model id
+// first, then as its sub id; the name card's model for a card.
+int32_t HeldItemModel(int16_t value) {
+  int32_t item = kmwemConvIDModel2ItemData(value);
+  if (item < 0) item = kmwemConvIDSub2ItemData(value);
+  return item >= 0 ? kmwemGetItemDataModelID(item) : value;
+}
+
+}  // namespace
+
+void bixLanShowHeldItem(int32_t slot, int32_t show) {
+  bixLanModule* m = bixLanGetModule();
+  if (!HeldSlot(slot) || m->heldObject[slot] < 0) return;
+  const bool here = m->players[slot].map == (uint8_t)kmwemGetPlayerMapID();
+  qujItemObjectSetVisibleFlag(m->heldObject[slot], show == 1 && here ? 1 : 0);
+}
+
+void bixLanHideHeldItem(int32_t slot) {
+  bixLanModule* m = bixLanGetModule();
+  if (!HeldSlot(slot) || m->heldObject[slot] < 0) return;
+  // Marked even when it was not in view (its holder on another map), so that a later item never
+  // reuses an object of another model.
+  qujItemObjectSetVisibleFlag(m->heldObject[slot], 0);
+  m->heldRelease[slot] = 1;
+}
+
+void bixLanFreeHeldItem(int32_t slot) {
+  bixLanModule* m = bixLanGetModule();
+  if (!HeldSlot(slot) || m->heldObject[slot] < 0 || !m->heldRelease[slot]) return;
+  if (!qujItemObjectCanRelease(m->heldObject[slot])) return;
+  qujItemObjectDelete(m->heldObject[slot]);
+  GxoPrintf("==--- ItemObject(%d) deleted.\n", (int)m->heldObject[slot]);
+  m->heldObject[slot] = -1;
+  m->heldModel[slot] = -1;
+  m->heldRelease[slot] = 0;
+  if (slot == m->ownSlot) m->players[slot].item = -1;
+}
+
+void bixLanTakeHeldItem(int32_t from) {
+  bixLanModule* m = bixLanGetModule();
+  const int32_t own = m->ownSlot;
+  if (!HeldSlot(from) || !HeldSlot(own) || from == own) return;
+  m->players[own].item = m->players[from].item;
+  m->players[own].itemScale = 1.0f;
+  if (m->heldObject[own] >= 0) return;  // the own one is still being let go: a new one follows
+  m->heldObject[own] = m->heldObject[from];
+  m->heldModel[own] = m->heldModel[from];
+  m->heldRelease[own] = m->heldRelease[from];
+  m->heldObject[from] = -1;
+  m->heldModel[from] = -1;
+  m->heldRelease[from] = 0;
+}
+
+void bixLanHideAllHeldItems() {
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) bixLanHideHeldItem(slot);
+}
+
+void bixLanSyncHeldItem(int32_t slot) {
+  bixLanModule* m = bixLanGetModule();
+  if (!HeldSlot(slot)) return;
+  const bixLanPlayer& p = m->players[slot];
+  const bool member = slot == m->ownSlot || IsMember(m->peers[slot]);
+  const int32_t model = member && p.item >= 0 ? HeldItemModel(p.item) : -1;
+  int32_t& object = m->heldObject[slot];
+  const K5WVector hold{p.hold[0], p.hold[1], p.hold[2], 1.0f};
+  if (object < 0) {
+    const QUJMODELINFO* row = model >= 0 ? qujGetModelInfo(model) : nullptr;
+    if (row != nullptr) {
+      object = qujItemObjectCreate(row);
+      if (object >= 0) {
+        qujItemObjectSetGravityFlag(object, 0);
+        GxoPrintf("==--- ItemObject(%d) registered.\n", (int)object);
+        m->heldModel[slot] = model;
+        m->heldRelease[slot] = 0;
+        const K5WVector one{1.0f, 1.0f, 1.0f, 0.0f};
+        qujItemObjectSetPos(object, &hold);
+        qujItemObjectSetScale(object, &one);
+        bixLanShowHeldItem(slot, 1);
+      }
+    }
+  } else if (model < 0 || model != m->heldModel[slot]) {
+    bixLanHideHeldItem(slot);
+  } else if (!m->heldRelease[slot]) {
+    const K5WVector scale{p.itemScale, p.itemScale, p.itemScale, 0.0f};
+    const K5WVector rot{0.0f, p.rot, 0.0f, 0.0f};
+    qujItemObjectSetPos(object, &hold);
+    qujItemObjectSetScale(object, &scale);
+    qujItemObjectSetRot(object, &rot);
+    bixLanShowHeldItem(slot, 1);
+  }
+  bixLanFreeHeldItem(slot);
+}
 
 const char* bixLanItemName(int32_t item) {
   const char* name = kmwemGetItemDataName(item);

@@ -47,8 +47,17 @@ enum bixLanAction : int32_t {
 void bixLanSetAction(int32_t action);
 // The island whose seed, fruit and butterfly come over at the start.
 void bixLanChooseDempa();
-// Every slot's carried item hidden (no item is carried yet).
+// The items the players hold out, drawn as item objects at their hold positions. Show: visible only
+// when show is 1 and the slot's record is on the own map. Hide: hidden and marked for deletion. Free:
+// a marked object is deleted once the item-object layer lets it go (the own record then holds out
+// nothing). Sync: once a frame per slot, the object follows the slot's record.
+void bixLanShowHeldItem(int32_t slot, int32_t show);
+void bixLanHideHeldItem(int32_t slot);
+void bixLanFreeHeldItem(int32_t slot);
 void bixLanHideAllHeldItems();
+void bixLanSyncHeldItem(int32_t slot);
+// A taker takes over the item object the giver in slot `from` held out, and holds its item.
+void bixLanTakeHeldItem(int32_t from);
 // The message window with the text for 150 frames, and its count (once a frame in play).
 void bixLanShowMessage(const char* text);
 void bixLanTickMessage();

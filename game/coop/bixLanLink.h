@@ -122,7 +122,12 @@ struct bixLanModule {
   int32_t leaveEffect[BIX_LAN_PEERS];
   int32_t leaveShown[BIX_LAN_PEERS];
   bixLanPlayer players[BIX_LAN_PEERS];  // the player records in play, the own one at the own slot
-  float moveStep[BIX_LAN_PEERS];        // a partner's walking speed towards its last received place
+  // Per slot: the item object drawn where its record holds an item out (-1 none), the model it shows,
+  // and whether it waits to be deleted (it is deleted once the item-object layer lets it go).
+  int32_t heldObject[BIX_LAN_PEERS];
+  int32_t heldModel[BIX_LAN_PEERS];
+  uint8_t heldRelease[BIX_LAN_PEERS];
+  float moveStep[BIX_LAN_PEERS];  // a partner's walking speed towards its last received place
 
   // Hand-overs. A giver has at most one offer that the taker has not settled yet: its taker slot (-1
   // none), its number (per taker slot, one more for each offer) and the item it gives (-1 a name card).

@@ -178,6 +178,7 @@ void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, int32_t 
     bixLanSetAction(BIX_LAN_ACT_FREE);
   } else if (m->players[t].action == giverWaits && OpenOfferFrom(m, t)) {
     Answer(m, t, m->players[t].deal, true);
+    bixLanTakeHeldItem(t);
     if (received == BIX_LAN_ACT_ITEM_RECEIVED) {
       kmwemAddPlayerItemOne(m->takeItem);
       Say("%sさんから<n>%sを受け取りました", Name(m, t), ItemName(m->takeItem));

@@ -20,6 +20,7 @@
 #include "game/coop/bixLanRock.h"
 #include "game/coop/bixLanState.h"
 #include "game/events/bixUtil.h"
+#include "game/field/qujItemObject.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/hobi/hobiDialog.h"
@@ -202,12 +203,35 @@ TEST_F(CoopPlay, AnItemIsHandedOverFaceToFace) {
   kmbixLanGiveItem(kItem);
   Step(12);
   EXPECT_EQ(Action(giver), BIX_LAN_ACT_ITEM_HELD_OUT);
+  // Both consoles draw the item the giver holds out, and nothing in the taker's hands.
+  for (Console* c : {&giver, &taker}) {
+    const int32_t held = c->module->heldObject[0];
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(kmtezItemObjectGetVisibleFlag(held), 1);
+    EXPECT_EQ(c->module->heldObject[1], -1);
+  }
   taker.pad = QUJ_PAD_CIRCLE;
   Step(30);
   EXPECT_EQ(Action(taker), BIX_LAN_ACT_ITEM_TAKER_WAIT) << taker.messages;
   EXPECT_EQ(Action(giver), BIX_LAN_ACT_ITEM_CONFIRM);
   giver.pad = QUJ_PAD_CIRCLE;  // yes
-  Step(60);
+  // The taker takes the giver's item object over; on each console the item then leaves the giver's
+  // hands and is in the taker's, until the taker puts it away.
+  bool takenOver = false, seen[2] = {false, false};
+  for (int f = 0; f < 60; f++) {
+    const int32_t before = taker.module->heldObject[0];
+    Step();
+    if (Action(taker) == BIX_LAN_ACT_ITEM_RECEIVED && before >= 0 && taker.module->heldObject[1] == before)
+      takenOver = true;
+    for (int k = 0; k < 2; k++) {
+      const bixLanModule* m = consoles_[k]->module.get();
+      if (m->heldObject[0] == -1 && m->heldObject[1] >= 0) seen[k] = true;
+    }
+  }
+  EXPECT_TRUE(takenOver);
+  EXPECT_TRUE(seen[0] && seen[1]);
+  for (Console* c : {&giver, &taker})
+    for (int slot = 0; slot < 2; slot++) EXPECT_EQ(c->module->heldObject[slot], -1) << "put away";
   EXPECT_EQ(Items(giver), 2) << giver.messages;
   EXPECT_EQ(Items(taker), 4) << taker.messages;
   const std::string name = bixLanItemName(kItem);
