@@ -25,9 +25,11 @@
 #include "game/field/qujPlayer.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiMsgWin.h"
+#include "game/state/bixSaveData.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/kmMain.h"
@@ -69,11 +71,12 @@ class CoopPlay : public ::testing::Test {
     PlatformAdhocUse(c.link);
     bixLanUseModule(c.module.get());
   }
-  // The blocks of game data each console has its own of: the belongings, the money and the rest.
+  // The blocks of game data each console has its own of: the belongings, the money, the play counts,
+  // the mini events' record and the rest.
   static std::vector<std::pair<uint8_t*, size_t>> Blocks() {
     std::vector<std::pair<uint8_t*, size_t>> blocks;
-    for (void* (*get)(int32_t*) :
-         {kmwemGetSaveGameData, kmwemGetSavePlayerItem, kmwemGetSavePlayerItemHidden, kmwemGetSavePlayerData}) {
+    for (void* (*get)(int32_t*) : {kmwemGetSaveGameData, kmwemGetSavePlayerItem, kmwemGetSavePlayerItemHidden,
+                                   kmwemGetSavePlayerData, kmwemGetSavePlayData, kmbixGetSaveData}) {
       int32_t size = 0;
       auto* data = static_cast<uint8_t*>(get(&size));
       blocks.emplace_back(data, size_t(size));
@@ -341,13 +344,15 @@ TEST_F(CoopPlay, ARockBrokenTogetherPaysEachItsShare) {
   ASSERT_NE(hub.port(), 0);
   Start(hub, 2, 0);
   const int32_t hits[2] = {3, 2};
-  std::vector<int32_t> money;
+  std::vector<int32_t> money, rocks, broken;
   for (int i = 0; i < 2; i++) {
     Console& c = *consoles_[size_t(i)];
     Use(c);
     Load(c);
     kmwemSetPlayerMapID(BIX_LAN_MAP_FIRST_AREA + 1);
     money.push_back(kmwemGetPlayerMoney());
+    rocks.push_back(kmbixGetRockCount());
+    broken.push_back(kmwemGetPlayCounter(WEM_PLAY_COUNT_ROCK));
     Store(c);
     c.module->peers[0].rockKind[1] = 1;
     c.module->peers[0].rockStrength[1] = 5;
@@ -362,6 +367,8 @@ TEST_F(CoopPlay, ARockBrokenTogetherPaysEachItsShare) {
     Load(c);
     EXPECT_EQ(c.module->players[i].broken[1], 1) << i;
     EXPECT_EQ(kmwemGetPlayerMoney() - money[size_t(i)], share[i]) << i;
+    EXPECT_EQ(kmbixGetRockCount() - rocks[size_t(i)], 1) << i;  // each island counts the rock once
+    EXPECT_EQ(kmwemGetPlayCounter(WEM_PLAY_COUNT_ROCK) - broken[size_t(i)], 1) << i;
     EXPECT_NE(c.messages.find("岩を破壊した<n>" + std::to_string(share[i]) + "ｚを得た"), std::string::npos)
         << c.messages;
   }
