@@ -985,6 +985,16 @@ int main(int argc, char** argv) {
       {"fuzz_browser_png", BrowserPngs},
       {"fuzz_browser_jpeg", BrowserJpegs},
       {"fuzz_browser_gif", BrowserGifs},
+      {"fuzz_browser_view_image", [](Seeds* s) {
+         // One byte for the conversion before each picture.
+         Seeds pictures;
+         if (!BrowserPngs(&pictures) || !BrowserJpegs(&pictures) || !BrowserGifs(&pictures)) return false;
+         for (auto& [name, bytes] : pictures) {
+           bytes.insert(bytes.begin(), uint8_t(name.size()));
+           (*s)[name] = bytes;
+         }
+         return true;
+       }},
       {"fuzz_coop_records", CoopRecords},
       {"fuzz_adhoc_link", AdhocLink},
       {"fuzz_script_program", ScriptPrograms},

@@ -312,6 +312,9 @@ int gif_decodeFrame(gif_Decoder* d) {
   uint64_t size = static_cast<uint64_t>(f->width) * f->height * 3;
   if (size == 0) return IMGDEC_ERR_DATA;
   if (size > static_cast<uint64_t>(INT32_MAX - 64)) return IMGDEC_ERR_MEMORY;
+  const int64_t framePixels = static_cast<int64_t>(f->width) * f->height;
+  if (d->pixelBudget > 0 && d->pixelsAllocated + framePixels > d->pixelBudget) return IMGDEC_ERR_MEMORY;
+  d->pixelsAllocated += framePixels;
   // A band of gif_decodeRows may hold the buffer: a buffer of another size is replaced.
   if (f->pixels && f->size != static_cast<int>(size)) {
     imgdec_free(f->pixels);
@@ -645,6 +648,7 @@ int gif_reset(gif_Decoder* d) {
   gif_freeFrames(d);
   gif_freeRowList(d);
   d->rowsDelivered = 0;
+  d->pixelsAllocated = 0;
   d->savedPos = nullptr;
   imgdec_readerInit(d->reader);
   d->bitCount = d->blockPos = d->blockSize = d->stackDepth = 0;

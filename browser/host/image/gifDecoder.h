@@ -7,6 +7,14 @@
 
 #include "browser/host/image/imgdec.h"
 
+// A frame's disposal method: what becomes of the screen after the frame was shown.
+enum gif_Disposal : int {
+  GIF_DISPOSE_NONE = 0,
+  GIF_DISPOSE_KEEP = 1,
+  GIF_DISPOSE_BACKGROUND = 2,
+  GIF_DISPOSE_PREVIOUS = 3,
+};
+
 struct gif_Frame {
   gif_Frame* next;
   uint16_t x, y;  // position on the logical screen
@@ -69,6 +77,10 @@ struct gif_Decoder {
   int suffix[4096];
   const uint8_t* savedPos;  // the first image's data (set by gif_getInfo)
   int rowsDelivered;        // rows delivered by gif_decodeRows
+  // Frame pixels gif_decode may still allocate for all frames together; a frame beyond it fails with
+  // -2 before its buffer is allocated. 0 (the default) sets no limit.
+  int64_t pixelBudget;
+  int64_t pixelsAllocated;
 };
 
 struct gif_Info {

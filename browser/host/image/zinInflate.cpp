@@ -4,6 +4,7 @@
 #include "browser/host/image/zinInflate.h"
 
 #include <cstring>
+#include <utility>
 
 #include "browser/host/image/imgdecMemory.h"
 
@@ -850,4 +851,35 @@ int zin_assignCodes(zin_Code* codes, int largest, int count, int leftAlign) {
     if (leftAlign && static_cast<int>(len) <= largest) codes[s].code <<= largest - static_cast<int>(len);
   }
   return ZIN_OK;
+}
+
+namespace {
+// Quicksort by code value with the middle element as pivot; the smaller side is sorted by recursion,
+// the larger one by the loop, so the depth stays below log2(count).
+void SortByCode(zin_Code* c, int lo, int hi) {
+  while (lo < hi) {
+    const uint32_t pivot = c[lo + (hi - lo) / 2].code;
+    int i = lo, j = hi;
+    while (i <= j) {
+      while (c[i].code < pivot) i++;
+      while (c[j].code > pivot) j--;
+      if (i <= j) std::swap(c[i++], c[j--]);
+    }
+    if (j - lo < hi - i) {
+      SortByCode(c, lo, j);
+      lo = i;
+    } else {
+      SortByCode(c, i, hi);
+      hi = j;
+    }
+  }
+}
+}  // namespace
+
+int zin_sortCodes(zin_Code* codes, int count) {
+  int used = 0;
+  for (int s = 0; s < count; s++)
+    if (codes[s].length) codes[used++] = codes[s];
+  SortByCode(codes, 0, used - 1);
+  return used;
 }

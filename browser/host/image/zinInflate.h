@@ -69,3 +69,7 @@ int zin_output(zin_Stream* stream, const uint8_t* bytes, int count);
 // Canonical codes for the lengths in codes[0..count) (largest length L); with leftAlign each code is
 // shifted left by L - length. 0.
 int zin_assignCodes(zin_Code* codes, int largest, int count, int leftAlign);
+// Moves the used codes (length above 0) of codes[0..count) to the front with their symbols and sorts
+// them by code value (left-aligned codes of one alphabet then run from short to long): the number of
+// used codes.
+int zin_sortCodes(zin_Code* codes, int count);

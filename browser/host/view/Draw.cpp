@@ -7,6 +7,7 @@
 
 #include "browser/host/os/EMem.h"
 #include "browser/host/view/View.h"
+#include "browser/host/view/ViewImage.h"
 
 namespace {
 
@@ -582,6 +583,7 @@ gc_Obj* gc_createWindow(const wgt_Node* root) {
 
 gc_Obj* gc_create(void*, img_Obj* image) {
   if (!isImage(image)) return nullptr;
+  if (gc_Obj* cached = img_lendCachedGc(image)) return cached;
   auto* g = static_cast<gc_Obj*>(E_hostMalloc(sizeof(gc_Obj)));
   if (!g) return nullptr;
   *g = gc_Obj{};
@@ -595,6 +597,7 @@ gc_Obj* gc_create(void*, img_Obj* image) {
 
 int gc_release(gc_Obj* gc) {
   if (!isGc(gc)) return -1;
+  if (img_returnCachedGc(gc)) return 0;
   gc->kind = VIEW_REC_NONE;
   E_hostFree(gc);
   return 0;

@@ -45,8 +45,9 @@ struct fnt_Obj {
   int style;  // kept for the owner
 };
 
-// The part of an image the drawing reads: pixel kind 0 is opaque, any other kind treats 0 pixels as
-// transparent, and kind 10 is the window image (the view's pixel buffer, no pixels of its own).
+// An image (ViewImage.h makes them): pixel kind 0 is opaque, any other kind treats 0 pixels as
+// transparent, and kind 10 is the window image (the view's pixel buffer, no pixels of its own). Pixels
+// of kinds 0 and 1 are the image's own, width x height row after row, freed with it.
 struct img_Obj {
   uint8_t kind;  // VIEW_REC_IMAGE
   int pixelKind;
@@ -55,6 +56,7 @@ struct img_Obj {
   uint16_t* pixels;
 };
 constexpr int IMG_PIXELS_OPAQUE = 0;
+constexpr int IMG_PIXELS_KEYED = 1;
 constexpr int IMG_PIXELS_WINDOW = 10;
 
 struct gc_Obj {

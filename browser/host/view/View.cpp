@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/ViewImage.h"
 
 namespace {
 
@@ -401,6 +402,11 @@ int wgt_systemInit(wgt_Node* root, view_Hook hook) {
   if (!view_internal::isWidget(root)) return VIEW_ERROR;
   gc_Obj* gc = gc_createWindow(root);
   if (!gc) return VIEW_ERROR;
+  if (img_cacheInit(gV.display.viewWidth, gV.display.viewHeight) != 0) {
+    gc_release(gc);
+    return VIEW_ERROR;
+  }
+  img_initDither();
   if (gV.windowGc) gc_release(gV.windowGc);
   gV.windowGc = gc;
   gV.hookWidget = root;
@@ -412,6 +418,7 @@ void wgt_systemTerm() {
   Guard g(gLock);
   if (gV.windowGc) gc_release(gV.windowGc);
   gV.windowGc = nullptr;
+  img_cacheTerm();
   gV.hookFn = noHook;
 }
 

@@ -307,3 +307,20 @@ TEST_F(ZinInflateTest, BitReadingAndOutput) {
 }
 
 }  // namespace
+
+// The code set of RFC 1951's example (lengths 3 3 3 3 3 2 4 4 for A-H) with unused symbols between:
+// left-aligned to 4 bits and sorted, the codes run from F (00) to H (1111) with their symbols.
+TEST(ZinCodes, AssignedCodesSortByValueWithTheirSymbols) {
+  const uint32_t lengths[] = {0, 3, 3, 0, 3, 3, 3, 2, 0, 4, 4, 0};
+  zin_Code codes[12] = {};
+  for (int s = 0; s < 12; s++) codes[s].length = lengths[s];
+  ASSERT_EQ(zin_assignCodes(codes, 4, 12, 1), 0);
+  ASSERT_EQ(zin_sortCodes(codes, 12), 8);
+  std::vector<std::vector<uint32_t>> got;
+  for (int i = 0; i < 8; i++) got.push_back({codes[i].code, codes[i].length, codes[i].symbol});
+  const std::vector<std::vector<uint32_t>> want = {{0, 2, 7},  {4, 3, 1},  {6, 3, 2},  {8, 3, 4},
+                                                   {10, 3, 5}, {12, 3, 6}, {14, 4, 9}, {15, 4, 10}};
+  EXPECT_EQ(got, want);
+  zin_Code none[3] = {};
+  EXPECT_EQ(zin_sortCodes(none, 3), 0);
+}
