@@ -985,7 +985,8 @@ int main(int argc, char** argv) {
       {"fuzz_browser_png", BrowserPngs},
       {"fuzz_browser_jpeg", BrowserJpegs},
       {"fuzz_browser_gif", BrowserGifs},
-      {"fuzz_browser_view_image", [](Seeds* s) {
+      {"fuzz_browser_view_image",
+       [](Seeds* s) {
          // One byte for the conversion before each picture.
          Seeds pictures;
          if (!BrowserPngs(&pictures) || !BrowserJpegs(&pictures) || !BrowserGifs(&pictures)) return false;

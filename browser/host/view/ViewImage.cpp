@@ -153,9 +153,9 @@ img_Obj* decodePng(const uint8_t* data, int size) {
   if (png_create(&d) != 1) return nullptr;
   img_Obj* image = nullptr;
   png_Info header{}, info{};
-  if (png_setData(d, data, size) == 1 && png_getInfo(d, &header) == 1 &&
-      sizeAllowed(header.width, header.height) && png_decode(d, &info) == 1 && info.width == header.width &&
-      info.height == header.height && info.rgb && info.alpha) {
+  if (png_setData(d, data, size) == 1 && png_getInfo(d, &header) == 1 && sizeAllowed(header.width, header.height) &&
+      png_decode(d, &info) == 1 && info.width == header.width && info.height == header.height && info.rgb &&
+      info.alpha) {
     const bool keyed = info.transparent != 0;
     image = newImage(int(info.width), int(info.height), keyed ? IMG_PIXELS_KEYED : IMG_PIXELS_OPAQUE);
     if (image) {

@@ -24,7 +24,9 @@ using quj_test::BrowserPoolTest;
 
 const std::string kAnimDir = std::string(QUJ_SOURCE_DIR) + "/tests/browser/host/data/anim/";
 
-uint16_t Plain(const uint8_t* rgb) { return uint16_t((rgb[0] >> 3) | (rgb[1] >> 3) << 5 | (rgb[2] >> 3) << 10 | 0x8000); }
+uint16_t Plain(const uint8_t* rgb) {
+  return uint16_t((rgb[0] >> 3) | (rgb[1] >> 3) << 5 | (rgb[2] >> 3) << 10 | 0x8000);
+}
 
 // Sets the conversion switch for a test and puts the initial (plain) value back after it.
 class ConversionScope {
@@ -46,14 +48,12 @@ TEST_F(ViewImageTest, ConversionPlainAndDithered) {
     int conversion, x, y, r, g, b;
     uint16_t want;
   } cases[] = {
-      {IMG_PLAIN, 0, 0, 255, 0, 0, 0x801F},
-      {IMG_PLAIN, 5, 3, 128, 128, 128, 0xC210},
-      {IMG_PLAIN, 0, 0, 0, 0, 255, 0xFC00},
-      {IMG_DITHER, 0, 0, 128, 128, 128, 0xB18C},  // matrix 0: -32
-      {IMG_DITHER, 1, 0, 128, 128, 128, 0xC210},  // matrix 32: +0
-      {IMG_DITHER, 9, 8, 128, 128, 128, 0xC210},  // positions repeat every 8
-      {IMG_DITHER, 0, 7, 250, 10, 0, 0x8CBF},     // matrix 63: +31, red clamped at 255
-      {IMG_DITHER, 0, 0, 20, 255, 31, 0x8360},    // -32, red and blue clamped at 0
+      {IMG_PLAIN, 0, 0, 255, 0, 0, 0x801F},      {IMG_PLAIN, 5, 3, 128, 128, 128, 0xC210},
+      {IMG_PLAIN, 0, 0, 0, 0, 255, 0xFC00},      {IMG_DITHER, 0, 0, 128, 128, 128, 0xB18C},  // matrix 0: -32
+      {IMG_DITHER, 1, 0, 128, 128, 128, 0xC210},                                             // matrix 32: +0
+      {IMG_DITHER, 9, 8, 128, 128, 128, 0xC210},                                             // positions repeat every 8
+      {IMG_DITHER, 0, 7, 250, 10, 0, 0x8CBF},   // matrix 63: +31, red clamped at 255
+      {IMG_DITHER, 0, 0, 20, 255, 31, 0x8360},  // -32, red and blue clamped at 0
   };
   for (const Case& c : cases) {
     ConversionScope scope(c.conversion);
@@ -321,8 +321,8 @@ TEST_F(ViewImageTest, PlaybackOnThePlatformClock) {
   std::vector<std::pair<int64_t, int>> shown;  // (milliseconds, frame)
   for (int step = 0; step < 10; ++step) {
     img_Obj* image = anm_nextFrame(a, ANM_STEP);
-    shown.emplace_back((PlatformClockNowUs() - start) / 1000, int(std::find(images.begin(), images.end(), image) -
-                                                                  images.begin()));
+    shown.emplace_back((PlatformClockNowUs() - start) / 1000,
+                       int(std::find(images.begin(), images.end(), image) - images.begin()));
     anm_getFrameInfo(a, &x, &y, &w, &h, &delay);
     if (delay == ANM_DELAY_HOLD) break;
     sceKernelDelayThread(SceUInt(delay) * 10000);
@@ -399,7 +399,11 @@ Bytes JpegClaiming(int w, int h) {
 }
 
 Bytes GreyPng(int w, int h) {
-  return image_test::PngBuilder().Header(uint32_t(w), uint32_t(h), 8, 0).Data(Bytes(size_t(w + 1) * h, 0)).End().bytes();
+  return image_test::PngBuilder()
+      .Header(uint32_t(w), uint32_t(h), 8, 0)
+      .Data(Bytes(size_t(w + 1) * h, 0))
+      .End()
+      .bytes();
 }
 
 // A pool big enough that every bomb below would decode if its size were not refused first.
@@ -420,8 +424,8 @@ TEST_F(ViewImageLimitTest, PictureBombsAreRefusedBeforeTheirPixelsAreAllocated) 
   } cases[] = {
       {"PNG 2100 x 2100", GreyPng(2100, 2100), false, IMG_TYPE_PNG},
       {"PNG 9000 x 1", GreyPng(9000, 1), false, IMG_TYPE_PNG},
-      {"PNG 60000 x 60000 (header only)",
-       image_test::PngBuilder().Header(60000, 60000, 8, 6).End().bytes(), false, IMG_TYPE_PNG},
+      {"PNG 60000 x 60000 (header only)", image_test::PngBuilder().Header(60000, 60000, 8, 6).End().bytes(), false,
+       IMG_TYPE_PNG},
       {"JPEG claiming 2100 x 2100", JpegClaiming(2100, 2100), false, IMG_TYPE_JPEG},
       {"GIF screen 2100 x 2100", TinyFramesGif(2100, 2100, {{0, 0, 1, 1}}), false, IMG_TYPE_GIF},
       {"GIF frame 3000 x 3000 on a small screen", TinyFramesGif(16, 16, {{0, 0, 3000, 3000}}), false, IMG_TYPE_GIF},
