@@ -312,4 +312,5 @@ void kmInstallGame() {
   kmbixSetGrassPanel(&kGrassPanel);
   kmbixSetCoopImport(&kCoop);
   hobiCrosswordSetRefreshObjects(kmvoraRefreshCrossObjects);
+  voraJigsawSetRemoveHiddenPieces(voraNPCClearPieces);
 }

@@ -54,6 +54,8 @@ struct Window {
 };
 Window gJig = {0, 0, 0, 0, 0, 0, 0, 0, -1, {}, {}, {}, {}, {}, {}, -1, -1, -1, -1, -1, -1, -1, VORA_JIGSAW_IDLE,
                0, 0, 0, 0};
+// The residents' manager takes the pieces still hidden on the island off (handed down by the program).
+void (*gRemoveHiddenPieces)() = nullptr;
 
 bool Pressed(uint32_t button) { return (qujPadState.pressed[0] & button) != 0; }
 
@@ -274,6 +276,7 @@ void PlayInput() {
     w.holding = 0;
     w.heldPiece = -1;
     PlacePieces();
+    if (gRemoveHiddenPieces) gRemoveHiddenPieces();
     if (qujIsSecondIsland()) {
       kmvoraSetEventFlag(24);
     } else if (kmvoraGetJigsawCompFlag(w.puzzle) == 0) {
@@ -589,3 +592,5 @@ voraJigsawView voraJigsawGetView() {
 }
 int32_t voraJigsawGetPieceSprite(int32_t piece) { return piece >= 0 && piece < kPieces ? gJig.piece[piece] : -1; }
 int32_t voraJigsawGetCompletionSprite() { return gJig.completion; }
+
+void voraJigsawSetRemoveHiddenPieces(void (*remove)()) { gRemoveHiddenPieces = remove; }

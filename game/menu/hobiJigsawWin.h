@@ -55,6 +55,10 @@ int32_t voraJigsawBonusPictureOk(const uint8_t* record, uint32_t recordSize);
 // 1 when the bonus file's expiry date lies before the date (the expiry day itself is still valid).
 int32_t voraJigsawBonusExpired(const uint8_t* record, int32_t year, int32_t month, int32_t day);
 
+// The debug solve takes the pieces still hidden on the island off through this (the residents'
+// manager's, which lies above the windows).
+void voraJigsawSetRemoveHiddenPieces(void (*remove)());
+
 // The window as it stands (tests).
 struct voraJigsawView {
   int32_t state, puzzle, column, row;

@@ -10,6 +10,7 @@
 
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
+#include "game/menu/hobiJigsawWin.h"
 #include "game/script/voraWorld.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/voraEventFlag.h"
@@ -377,6 +378,9 @@ void voraDebugPrintf(const char* fmt, ...) {
 void voraScriptStartUp() {
   voraScript.kurere_A = 2;
   qujIniRegist("kurere_A", QUJ_INI_INT, &voraScript.kurere_A, nullptr);
+  // the bonus puzzle is laid out afresh at every start (a loaded game brings its own layout)
+  voraJigsawSetSolved(kVoraJigsawBonus);
+  voraJigsawShuffle(kVoraJigsawBonus);
 }
 
 void voraInitScript() {

@@ -12,6 +12,8 @@
 
 #include "MenuWindowFixture.h"
 #include "common/PictureSamples.h"
+#include "game/script/voraNPC.h"
+#include "game/script/voraScript.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraJigsawData.h"
 #include "game/state/wemBonusJigsaw.h"
@@ -134,6 +136,49 @@ TEST_F(Jigsaw, PickAndPlaceUpToTheCompletion) {
   EXPECT_EQ(v.complete, 1);
   EXPECT_EQ(v.reset, 1);
   EXPECT_EQ(kmvoraGetEventFlag(3), 0);
+}
+
+// The debug solve lays the puzzle out solved and takes the pieces still hidden on the island off
+// through the residents' manager the program hands down.
+TEST_F(Jigsaw, TheDebugSolveTakesTheHiddenPiecesOff) {
+  kmvoraResetJigsawPieces();
+  kmvoraSetJigsawPiecePos(4, 30, 6, 7);
+  kmvoraSetJigsawPiecePos(9, 22, 3, 3);
+  voraNPCPlacePieces();  // the hunt's records of the two hidden pieces
+  voraJigsawSetRemoveHiddenPieces(voraNPCClearPieces);
+  kmvoraSetDebugMode(1);
+  AllButOne();
+  OpenAndPlay(kPuzzle);
+  Step(1, QUJ_PAD_R);
+  EXPECT_EQ(voraJigsawIsSolved(kPuzzle), 1);
+  EXPECT_EQ(kmvoraGetEventFlag(3), 1);
+  for (int32_t piece : {4, 9}) {
+    int32_t map, x, z;
+    kmvoraGetJigsawPiecePos(piece, &map, &x, &z);
+    EXPECT_EQ(map, VORA_JIGSAW_NO_MAP) << piece;
+  }
+  kmvoraSetDebugMode(0);
+  voraJigsawSetRemoveHiddenPieces(nullptr);
+}
+
+// The program's start-up lays the bonus puzzle out shuffled, the same way the bonus file's new
+// identifier does.
+TEST_F(Jigsaw, TheStartUpShufflesTheBonusPuzzle) {
+  const auto layout = [] {
+    std::vector<int32_t> cells;
+    for (int32_t r = 0; r < 4; r++)
+      for (int32_t c = 0; c < 6; c++) cells.push_back(voraJigsawGetPiece(kVoraJigsawBonus, c, r));
+    return cells;
+  };
+  voraJigsawSetSolved(kVoraJigsawBonus);
+  std::srand(11);
+  voraScriptStartUp();
+  const std::vector<int32_t> started = layout();
+  EXPECT_EQ(voraJigsawIsSolved(kVoraJigsawBonus), 0);
+  std::srand(11);
+  voraJigsawSetSolved(kVoraJigsawBonus);
+  voraJigsawShuffle(kVoraJigsawBonus);
+  EXPECT_EQ(layout(), started);
 }
 
 // A puzzle solved but not yet recorded shows its completion picture without outlines or cursor.
