@@ -87,7 +87,10 @@ void documentReady(const ps_Body* body) {
     return;
   }
   if (!t) {
+    // A document without BODY or FRAMESET has no box: the loader still hears that the page is done.
     lo_endChange();
+    if (k == LO_DOC_COMPLETE) queueShown(s, false);
+    if (k == LO_DOC_AFTER_WRITE) lo_releaseWriteLock();
     return;
   }
   lo_layoutDocument(k == LO_DOC_FIRST_BUILD || !d ? t : d);
@@ -109,7 +112,7 @@ void documentReady(const ps_Body* body) {
     return;
   }
   lo_docData(d)->state = LO_DOC_LOADING;
-  lo_docData(d)->resumePoint = nullptr;
+  lo_docData(d)->resumeNode = nullptr;
   lo_memoAdd(s);
   if (!lo_pagePending(&lo_state.requests, s) && framesComplete(page)) {
     lo_docData(d)->state = LO_DOC_DONE;

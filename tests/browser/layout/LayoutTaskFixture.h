@@ -39,6 +39,16 @@ class LayoutTaskTest : public BrowserPoolTest {
     impl_ = dom_newImplementation();
     doc_ = dom_implCreateDocument(impl_, nullptr, nullptr, nullptr);
     ASSERT_NE(doc_, nullptr);
+    // A page has its HTML and BODY elements, which its document box is made for.
+    dom_Node* parent = doc_;
+    for (const char* name : {"HTML", "BODY"}) {
+      dom_String tag = dom_strFromASCII(name);
+      dom_Node* element = dom_createElement(doc_, &tag);
+      dom_freeString(&tag);
+      ASSERT_NE(element, nullptr);
+      dom_appendChild(parent, element);
+      parent = element;
+    }
     ASSERT_EQ(HST_init(), 0);
     HST_Node* page = HST_newNode();
     ASSERT_NE(page, nullptr);

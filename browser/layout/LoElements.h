@@ -1,0 +1,33 @@
+// The element table and what the element box builders share among themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/layout/LoBuild.h"
+
+struct lo_ElementEntry {
+  const char* name;  // upper case
+  lo_Builder build;
+  int16_t id;  // lo_ElementId
+};
+struct lo_CloseEntry {
+  const char* name;
+  lo_CloseHandler close;
+};
+
+constexpr int LO_ELEMENT_ENTRIES = 95;
+constexpr int LO_CLOSE_ENTRIES = 6;
+// Sorted by name.
+extern const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES];
+extern const lo_CloseEntry lo_closeTable[LO_CLOSE_ENTRIES];
+
+// The element id of the table entry of an element; LO_EL_NONE for text and unknown names.
+int lo_elementIdOf(dom_Node* node);
+// Whether an attribute value equals an upper-case keyword, ASCII letters folded.
+bool lo_keyIs(const char* value, const char* keyword);
+inline int16_t lo_clamp16(int v) { return int16_t(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v); }
+
+// The intrinsic size of a text run: its text measured in its style's font.
+void lo_measureText(lo_Box* box);
+// Moves a box and its descendants and grows the document's content extent to the box's new edges.
+void lo_moveBox(lo_Box* box, int dx, int dy);
