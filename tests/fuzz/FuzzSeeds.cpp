@@ -6,8 +6,10 @@
 // images, the saves of two new games, and typical options, pad scripts and key maps.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -697,6 +699,20 @@ bool HtmlPages(Seeds* seeds) {
   return true;
 }
 
+// Pages for the box builders: a byte that says where the page is cut, then the page.
+bool BoxPages(Seeds* seeds) {
+  (*seeds)["text"] = Text(
+      "\x60<html><head><base href=\"http://b.example/\"><meta http-equiv=refresh content=\"5;url='n.html'\">"
+      "<basefont size=4></head><body marginwidth=3 bgcolor=red><h1 align=center>T</h1><p>a <b>b</b> <font "
+      "size=+2 color=blue>c</font><br>d<pre>\r\n\tx\r\n\r\ny</pre><hr noshade size=8 width=50%><marquee "
+      "behavior=slide width=100>m</marquee><blockquote>q<span>s</span>t</blockquote></body></html>");
+  (*seeds)["table"] = Text(
+      "\x30<body><table border=1>stray<caption>c</caption><tr><td>1<td bgcolor=red>2<form><tr><th>3</form>"
+      "<tr><td><table><tr><td>in</table>x</table><fieldset><legend align=RIGHT>L</legend>f</fieldset>"
+      "<button><a href=x>a</a><input></button><select><option>o</select><img align=left width=50%></body>");
+  return true;
+}
+
 // Operation sequences over the document tree (a code byte, then its argument bytes): elements built,
 // nested, moved and given attributes; copies, imports, text edits and splits; lists taken before and
 // after changes; the caches released with lists and orphans alive.
@@ -972,6 +988,7 @@ int main(int argc, char** argv) {
       {"fuzz_http_date", HttpDates},
       {"fuzz_cookie", SetCookies},
       {"fuzz_html", HtmlPages},
+      {"fuzz_box_build", BoxPages},
       {"fuzz_dom_ops", DomOps},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},

@@ -61,12 +61,12 @@ TEST_F(BoxPageTest, APageParsedInTwoHalvesGivesTheTreeOfOneParse) {
 
 TEST_F(BoxPageTest, TheLastNodeOfAPartialRunWaitsForTheNextRun) {
   Feed("<html><body><p>one</p><p>tw", PS_DOM_FIRST_DATA);
-  lo_Box* root = lo_buildBoxes(page_, 0);
+  lo_Box* root = lo_buildBoxes(box_.page(), 0);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Texts(root), (std::vector<std::string>{"one"}));
   Feed("o</p></body></html>", PS_DOM_MORE_DATA);
   Feed("", PS_DOM_END_DATA);
-  lo_buildBoxes(page_, 1);
+  lo_buildBoxes(box_.page(), 1);
   EXPECT_EQ(Texts(root), (std::vector<std::string>{"one", "two"}));
 }
 
