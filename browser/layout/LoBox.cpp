@@ -9,6 +9,7 @@
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBuild.h"
+#include "browser/layout/LoFloat.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 
@@ -55,7 +56,7 @@ void freeOne(lo_Box* box, int dropSession) {
     default: break;
   }
   if (box->data) E_free(nullptr, box->data);
-  if (box->floats) E_free(nullptr, box->floats);
+  lo_freeFloatArea(box->floats);
   if (box->node && dom_getLayoutBox(box->node) == box) dom_setLayoutBox(box->node, nullptr);
   E_free(nullptr, box);
 }
@@ -262,6 +263,7 @@ void lo_resetDocumentBox(lo_Box* box, int dropSession) {
   lo_initStyle(box);
   for (int16_t& p : box->style->padding) p = 0;
   for (lo_BoxList* list : {&d->frameBoxes, &d->line, &d->outOfFlow, &d->procImages}) lo_boxListClear(list);
+  lo_resetFloatArea(box->floats, d->frameWidth);
   lo_detachWidget(box);
 }
 
@@ -301,6 +303,7 @@ lo_Box* lo_newDocumentBox(HST_Node* frame, lo_Box* parent, lo_Box* after) {
   box->width = d->frameWidth;
   for (int16_t& p : box->style->padding) p = 0;
   d->charCode = HST_getCharset(frame);
+  box->floats = lo_newFloatArea(box, d->frameWidth);
   d->nextDocument = lo_state.documents;
   lo_state.documents = box;
   return box;

@@ -13,6 +13,7 @@
 #include "browser/host/view/ColValue.h"
 #include "browser/host/view/Draw.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoFloat.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 
@@ -753,6 +754,11 @@ lo_Box* lo_buildBody(dom_Node* node, lo_Box* parent, lo_Box*) {
   lo_attrVlink(node, doc);
   doc->style->bgSet = 1;
   lo_cascade(node, doc);
+  const int width = lo_docData(doc)->frameWidth;
+  if (doc->floats)
+    lo_resetFloatArea(doc->floats, width);
+  else
+    doc->floats = lo_newFloatArea(doc, width);
   return nullptr;
 }
 
