@@ -103,9 +103,11 @@ void forEachPainted(const gif_Frame* f, int canvasW, int canvasH, Fn fn) {
   }
 }
 
-void paintFrame(uint16_t* canvas, int canvasW, int canvasH, const gif_Frame* f, const Converter& convert) {
+// The dither position of a pixel is its place in the frame's own rectangle moved by (dx, dy).
+void paintFrame(uint16_t* canvas, int canvasW, int canvasH, const gif_Frame* f, int dx, int dy) {
+  const Converter convert;
   forEachPainted(f, canvasW, canvasH,
-                 [&](size_t at, const uint8_t* rgb, int fx, int fy) { canvas[at] = convert(fx, fy, rgb); });
+                 [&](size_t at, const uint8_t* rgb, int fx, int fy) { canvas[at] = convert(fx + dx, fy + dy, rgb); });
 }
 
 bool coversCanvas(const gif_Frame* f, int canvasW, int canvasH) {
@@ -140,7 +142,7 @@ img_Obj* decodeStillGif(const uint8_t* data, int size) {
   if (image) {
     // A first frame smaller than the screen is placed at its offsets; the rest stays transparent.
     if (keyed) std::memset(image->pixels, 0, size_t(info.width) * info.height * sizeof(uint16_t));
-    paintFrame(image->pixels, info.width, info.height, first, Converter());
+    paintFrame(image->pixels, info.width, info.height, first, first->x, first->y);  // image positions
   }
   gif_destroy(d);
   return image;
@@ -218,7 +220,7 @@ bool composeFrame(anm_Frame** tail, uint16_t* canvas, int w, int h, const gif_Fr
   const size_t bytes = size_t(w) * h * sizeof(uint16_t);
   uint16_t* pixels = frame->image->pixels;
   std::memcpy(pixels, canvas, bytes);
-  paintFrame(pixels, w, h, f, Converter());
+  paintFrame(pixels, w, h, f, 0, 0);  // positions inside the frame
   switch (f->disposal) {
     case GIF_DISPOSE_NONE:
     case GIF_DISPOSE_KEEP: std::memcpy(canvas, pixels, bytes); break;

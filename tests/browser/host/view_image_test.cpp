@@ -298,6 +298,21 @@ TEST_F(ViewImageTest, StillGifPlacesAFirstFrameSmallerThanTheScreen) {
   EXPECT_EQ(image.image->pixelKind, IMG_PIXELS_KEYED);
   EXPECT_EQ(PixelsOf(image.image), Reference("anim_offset", 16, 12)[0]);
 
+  // Dithered, a still picture takes its positions from the image and an animation frame from the
+  // frame's own rectangle: the sprite's green at screen (6, 5) is its pixel (1, 1).
+  {
+    ConversionScope scope(IMG_DITHER);
+    ImageHolder dithered{img_decode(file.data(), int(file.size()), IMG_TYPE_GIF)};
+    anm_Obj* a = anm_decode(file.data(), int(file.size()));
+    ASSERT_NE(dithered.image, nullptr);
+    ASSERT_NE(a, nullptr);
+    const size_t at = 5 * 16 + 6;
+    EXPECT_EQ(dithered.image->pixels[at], img_ditherPixel(6, 5, 0x20, 0xC0, 0x40));
+    EXPECT_EQ(a->frames->image->pixels[at], img_ditherPixel(1, 1, 0x20, 0xC0, 0x40));
+    EXPECT_NE(img_ditherPixel(6, 5, 0x20, 0xC0, 0x40), img_ditherPixel(1, 1, 0x20, 0xC0, 0x40));
+    anm_free(a);
+  }
+
   const Bytes still = Fixture("still.gif");
   ImageHolder full{img_decode(still.data(), int(still.size()), IMG_TYPE_GIF)};
   ASSERT_NE(full.image, nullptr);
