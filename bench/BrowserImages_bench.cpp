@@ -409,14 +409,18 @@ void BM_InflateOurs(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
 }
 
+bool ZlibOnce(const InflateInput& in, Bytes* out) {
+  uLongf size = out->size();
+  const bool ok = uncompress(out->data(), &size, in.z.data(), in.z.size()) == Z_OK;
+  benchmark::DoNotOptimize(out->data());
+  return ok;
+}
+
 void BM_InflateZlib(benchmark::State& state) {
   InflateInput in = InflateFile(state);
   Bytes out(in.raw.size());
-  for (auto _ : state) {
-    uLongf size = out.size();
-    if (uncompress(out.data(), &size, in.z.data(), in.z.size()) != Z_OK) state.SkipWithError("zlib failed");
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state)
+    if (!ZlibOnce(in, &out)) state.SkipWithError("zlib failed");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.raw.size()));
 }
 
@@ -486,15 +490,15 @@ void BM_JpegVersus(benchmark::State& state) {
       });
 }
 
-// Inflate against libdeflate.
+// Inflate against zlib and libdeflate.
 void BM_InflateVersus(benchmark::State& state) {
   InflateInput in = InflateFile(state);
   Bytes out(in.raw.size());
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   if (!Pool()) state.SkipWithError("no pool");
   Versus(
-      state, Repeats(state), {"libdeflate"}, [&] { return OursInflate(in); },
-      [&] { return LibdeflateOnce(d, in, &out); });
+      state, Repeats(state), {"zlib", "libdeflate"}, [&] { return OursInflate(in); },
+      [&] { return ZlibOnce(in, &out); }, [&] { return LibdeflateOnce(d, in, &out); });
   libdeflate_free_decompressor(d);
 }
 
