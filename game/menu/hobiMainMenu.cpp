@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "game/comm/CommPending.h"
-#include "game/coop/hobiLanCntDwn.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/field/FieldPending.h"
@@ -23,10 +22,14 @@
 #include "game/hobi/hobiFieldInfo.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiDiaryWin.h"
+#include "game/menu/hobiMenuBottleMail.h"
+#include "game/menu/hobiMenuChart.h"
 #include "game/menu/hobiMenuFortune.h"
+#include "game/menu/hobiMenuItem.h"
+#include "game/menu/hobiMenuNetwork.h"
+#include "game/menu/hobiMenuPlay.h"
 #include "game/menu/hobiStatusWin.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemItem.h"
@@ -92,6 +95,10 @@ void ClearPageState() {
   gMenu.topSelection = gMenu.subSelection = 0;
   gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
   gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
+  hobiMenuItemReset();
+  hobiMenuChartReset();
+  hobiMenuNetworkReset();
+  hobiMenuPlayReset();
 }
 
 // ---- Pages of this module
@@ -160,57 +167,48 @@ int32_t SwapUpdate() {
 }
 void SwapClose() { CloseList(gMenu.furnitureWin); }
 
-// Play: the list of collections and puzzles; its sub-pages open their windows.
-enum hobiPlayRow : int32_t { HOBI_PLAY_CROSSWORD = 0, HOBI_PLAY_JIGSAW = 1, HOBI_PLAY_STAR_PANEL = 2 };
-bool CoopPlay() { return (kmStatusFlags & KM_STATUS_LAN) != 0; }
-bool PlayRowRefused(int32_t row) {
-  if (gMenu.coopIslandAtOpening) {
-    if (row == HOBI_PLAY_CROSSWORD) return kmtezGetNetCrossWorldFlag() == 0 || CoopPlay();
-    if (row == HOBI_PLAY_JIGSAW) return CoopPlay();
-    return row >= HOBI_PLAY_STAR_PANEL;
-  }
-  return row == HOBI_PLAY_CROSSWORD && hobiIsMapOpen() == 0;
+// The pages of the other modules, with the list flags the menu keeps for them.
+void ItemOpen() {
+  hobiMenuItemOpen();
+  gMenu.itemList = 1;
+}
+void AngelOpen() {
+  hobiMenuAngelOpen();
+  gMenu.angelList = 1;
+}
+void AngelClose() {
+  hobiMenuAngelClose();
+  gMenu.angelList = 0;
 }
 void PlayOpen() {
-  kmhobiSetFieldInfoEnable(1);
-  gMenu.playWin =
-      OpenList(gMenu.coopIslandAtOpening
-                   ? "クロスワード<n>ボーナスジグソー<n>星座パネル<n>探し道<n>資格試験<n>ボトルメール<n>マイうんちく集"
-                   : "クロスワード<n>ジグソーパズル<n>星座パネル<n>探し道<n>資格試験<n>ボトルメール<n>マイうんちく集",
-               32, 40, -16);
-  for (int32_t row = 0; row < 7; row++)
-    if (PlayRowRefused(row)) hobiDisableMenuWinItem(gMenu.playWin, row);
+  hobiMenuPlayOpen();
   gMenu.playList = 1;
 }
-int32_t PlayUpdate() {
-  if (Pressed(QUJ_PAD_CIRCLE)) {
-    const int32_t row = hobiGetMenuWinCursor(gMenu.playWin);
-    if ((gMenu.coopIslandAtOpening && CoopPlay()) || PlayRowRefused(row)) {
-      GxoPlaySE(2);
-      return HOBI_PAGE_STAY;
-    }
-    gMenu.subSelection = row;
-    kmhobiSetFieldInfoEnable(0);
-    GxoPlaySE(0);
-    return HOBI_PAGE_SUB;
-  }
-  if (Pressed(QUJ_PAD_CROSS)) {
-    GxoPlaySE(2);
-    return HOBI_PAGE_BACK;
-  }
-  return HOBI_PAGE_STAY;
-}
-void PlayClose() { CloseList(gMenu.playWin); }
 
-// The crossword sub-page: the crossword window until it has closed; then, in co-op play, the time left
-// is shown again.
-void CrosswordOpen() { kmhobiOpenCrossword(); }
-int32_t CrosswordUpdate() {
-  if (kmhobiGetCrosswordStat() != HOBI_CROSS_CLOSED) return HOBI_PAGE_STAY;
-  if (CoopPlay()) kmhobiShowLANCntDwn(1);
-  return HOBI_PAGE_BACK;
+template <int32_t K>
+void FurnitureOpen() {
+  hobiMenuFurnitureOpen(K);
 }
-void CrosswordClose() {}
+template <int32_t K>
+int32_t FurnitureUpdate() {
+  return hobiMenuFurnitureUpdate(K);
+}
+template <int32_t K>
+void FurnitureClose() {
+  hobiMenuFurnitureClose(K);
+}
+template <int32_t R>
+void PlaySubOpen() {
+  hobiMenuPlaySubOpen(R);
+}
+template <int32_t R>
+int32_t PlaySubUpdate() {
+  return hobiMenuPlaySubUpdate(R);
+}
+template <int32_t R>
+void PlaySubClose() {
+  hobiMenuPlaySubClose(R);
+}
 
 // ---- The page table
 
@@ -219,20 +217,28 @@ struct Page {
   hobiMenuPageUpdate update;
   hobiMenuPageHook close;
 };
-constexpr Page kPending = {hobiMenuPendingPageOpen, hobiMenuPendingPageUpdate, hobiMenuPendingPageClose};
 constexpr Page kStatus = {StatusOpen, StatusUpdate, StatusClose};
 constexpr Page kNotebook = {NotebookOpen, NotebookUpdate, NotebookClose};
 constexpr Page kSystem = {SystemOpen, SystemUpdate, SystemClose};
 constexpr Page kSwap = {SwapOpen, SwapUpdate, SwapClose};
-constexpr Page kPlay = {PlayOpen, PlayUpdate, PlayClose};
-constexpr Page kCrossword = {CrosswordOpen, CrosswordUpdate, CrosswordClose};
+constexpr Page kPlay = {PlayOpen, hobiMenuPlayUpdate, hobiMenuPlayClose};
 constexpr Page kFortune = {hobiMenuFortuneOpen, hobiMenuFortuneUpdate, hobiMenuFortuneClose};
+constexpr Page kItem = {ItemOpen, hobiMenuItemUpdate, hobiMenuItemClose};
+constexpr Page kChart = {hobiMenuChartOpen, hobiMenuChartUpdate, hobiMenuChartClose};
+constexpr Page kAngel = {AngelOpen, hobiMenuAngelUpdate, AngelClose};
+constexpr Page kNetwork = {hobiMenuNetworkOpen, hobiMenuNetworkUpdate, hobiMenuNetworkClose};
 
-// Entries in list order; the pages of belongings, chart, angel, network, furniture and the play
-// sub-pages other than the crossword are not built yet.
-constexpr Page kFieldPages[9] = {kPending, kFortune, kPending, kStatus, kPending, kPlay, kNotebook, kPending, kSystem};
-constexpr Page kRoomPages[9] = {kSwap, kPending, kFortune, kPending, kStatus, kPending, kPlay, kNotebook, kSystem};
-constexpr Page kPlayPages[7] = {kCrossword, kPending, kPending, kPending, kPending, kPending, kPending};
+// Entries in list order.
+constexpr Page kFieldPages[9] = {kItem, kFortune, kChart, kStatus, kAngel, kPlay, kNotebook, kNetwork, kSystem};
+constexpr Page kRoomPages[9] = {kSwap, kItem, kFortune, kChart, kStatus, kAngel, kPlay, kNotebook, kSystem};
+template <int32_t K>
+constexpr Page kFurniturePage = {FurnitureOpen<K>, FurnitureUpdate<K>, FurnitureClose<K>};
+constexpr Page kFurniturePages[8] = {kFurniturePage<0>, kFurniturePage<1>, kFurniturePage<2>, kFurniturePage<3>,
+                                     kFurniturePage<4>, kFurniturePage<5>, kFurniturePage<6>, kFurniturePage<7>};
+template <int32_t R>
+constexpr Page kPlaySubPage = {PlaySubOpen<R>, PlaySubUpdate<R>, PlaySubClose<R>};
+constexpr Page kPlayPages[7] = {kPlaySubPage<0>, kPlaySubPage<1>, kPlaySubPage<2>, kPlaySubPage<3>,
+                                kPlaySubPage<4>, kPlaySubPage<5>, kPlaySubPage<6>};
 
 // The 99 hooks in their groups: field open, update, close (0-26); room (27-53); furniture (54-77);
 // play (78-98).
@@ -256,9 +262,9 @@ constexpr PageTable MakeTable() {
     t.hook[45 + i] = kRoomPages[i].close;
   }
   for (int32_t i = 0; i < 8; i++) {
-    t.hook[54 + i] = kPending.open;
-    t.update[62 + i] = kPending.update;
-    t.hook[70 + i] = kPending.close;
+    t.hook[54 + i] = kFurniturePages[i].open;
+    t.update[62 + i] = kFurniturePages[i].update;
+    t.hook[70 + i] = kFurniturePages[i].close;
   }
   for (int32_t i = 0; i < 7; i++) {
     t.hook[78 + i] = kPlayPages[i].open;
@@ -480,6 +486,7 @@ int32_t hobiMainMenuIdle(int32_t mode) {
           qujPlayerPlayMotion(1, 1);
           kmStatusFlags |= KM_STATUS_MENU;
           gMenu.pcRequest = 1;
+          hobiMenuNetworkReset();
           kmhobiShowFieldInfo();
           return MAINMENU_ROOM;
         }
@@ -591,7 +598,7 @@ int32_t StepTop(bool room) {
 int32_t StepOpenPage(bool room) {
   if (gMenu.frames++ < 5) return MenuMode(room);
   OpenHook(room ? kRoomBase : kFieldBase, gMenu.topSelection);
-  if (gMenu.playList == 1) hobiSetMenuWinCursor(gMenu.playWin, gMenu.subSelection);
+  if (gMenu.playList == 1) hobiSetMenuWinCursor(hobiMenuPlayGetList(), gMenu.subSelection);
   if (room && gMenu.furnitureList == 1) hobiSetMenuWinCursor(gMenu.furnitureWin, gMenu.subSelection);
   StepTo(MAINMENU_STEP_PAGE);
   return MenuMode(room);
@@ -624,7 +631,7 @@ int32_t StepOpenSub(bool room) {
   if (gMenu.frames++ < (room ? 5 : 3)) return MenuMode(room);
   if (room && gMenu.furnitureList == 1) OpenHook(kFurnitureBase, ClampEntry(gMenu.subSelection, 8));
   if (gMenu.playList == 1) {
-    gMenu.systemStep = HOBI_SYSTEM_CHOOSING;  // (the bottle mail page's two words are cleared here once it is built)
+    hobiMenuBottleMailReset();
     OpenHook(kPlayBase, ClampEntry(gMenu.subSelection, 7));
   }
   StepTo(MAINMENU_STEP_SUB);
@@ -743,6 +750,10 @@ void hobiMainMenuUpdate() {
       gMenu.wardrobeRequest = gMenu.pcRequest = 0;
       gMenu.lanAtOpening = gMenu.coopIslandAtOpening = 0;
       gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
+      hobiMenuItemReset();
+      hobiMenuChartReset();
+      hobiMenuNetworkReset();
+      hobiMenuPlayReset();
     }
     if (++gMenu.closingCounter > 4) {
       gMenu.closeRequest = 0;
@@ -767,3 +778,20 @@ int32_t hobiMainMenuGetStep() { return gMenu.step; }
 int32_t hobiMainMenuGetTopSelection() { return gMenu.topSelection; }
 int32_t hobiMainMenuGetTopWin() { return gMenu.topWin; }
 int32_t hobiMainMenuGetSystemWin() { return gMenu.systemWin; }
+
+int32_t hobiMainMenuIsCoopIsland() { return gMenu.coopIslandAtOpening; }
+int32_t hobiMainMenuIsLanAtOpening() { return gMenu.lanAtOpening; }
+void hobiMainMenuClearOpening() { gMenu.lanAtOpening = gMenu.coopIslandAtOpening = 0; }
+void hobiMainMenuSetStep(int32_t step) { StepTo(step); }
+void hobiMainMenuSetSubSelection(int32_t entry) { gMenu.subSelection = entry; }
+void hobiMainMenuClearChoices() {
+  gMenu.step = MAINMENU_STEP_OPEN_TOP;
+  gMenu.frames = 0;
+  gMenu.topSelection = gMenu.subSelection = 0;
+  gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
+}
+void hobiMainMenuLeavePC() {
+  hobiMainMenuClearChoices();
+  gMenu.mode = MAINMENU_CLOSED;
+  gMenu.pcRequest = 0;
+}

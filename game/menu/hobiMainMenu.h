@@ -54,3 +54,15 @@ int32_t hobiMainMenuGetStep();
 int32_t hobiMainMenuGetTopSelection();
 int32_t hobiMainMenuGetTopWin();
 int32_t hobiMainMenuGetSystemWin();
+
+// What the pages share with the menu: the place where the field menu was opened (the co-op island,
+// maps 82-98, and co-op play running then), the menu's step (a page may send the menu back to its top
+// list or have its sub-page opened again), and the clearing a page does before it hands the player
+// over (the step, the selections and the list flags; with the mode too for the room's PC).
+int32_t hobiMainMenuIsCoopIsland();
+int32_t hobiMainMenuIsLanAtOpening();
+void hobiMainMenuClearOpening();
+void hobiMainMenuSetStep(int32_t step);
+void hobiMainMenuSetSubSelection(int32_t entry);
+void hobiMainMenuClearChoices();
+void hobiMainMenuLeavePC();

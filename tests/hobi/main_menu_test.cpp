@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HobiTestUtil.h"
+#include "MainMenuTestUtil.h"
 #include "common/Sjis.h"
 #include "game/coop/hobiLanCntDwn.h"
 #include "game/field/qujPad.h"
@@ -30,58 +31,10 @@ namespace {
 
 using hobi_test::Capture;
 using hobi_test::EnterMode;
-
-constexpr uint32_t kTriangle = QUJ_PAD_TRIANGLE, kCircle = QUJ_PAD_CIRCLE, kCross = QUJ_PAD_CROSS;
-
-class MainMenuTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    kmInstallGame();  // the window task's module lists
-    Gxo2DExit();
-    qujPadState = {};
-    kmStatusFlags = 0;
-    EnterMode(KM_MODE_FIELD);
-    kmwemSetPlayerMapID(22);
-    hobiStringInit();
-    hobi2DInit();
-    hobiMainMenuStartUp();
-    hobiMainMenuInit();
-  }
-  void TearDown() override {
-    hobiMainMenuTerm();
-    hobi2DTerm();
-    Gxo2DExit();
-    qujPadState = {};
-    kmStatusFlags = 0;
-  }
-  // One frame: the window task, the menu task, then the frame loop's clearing of the menu status.
-  static void Frame(uint32_t pressed = 0) {
-    GxoFontClearBuffer(0);
-    qujPadState.pressed[0] = pressed;
-    hobi2DUpdate();
-    hobiMainMenuUpdate();
-    qujPlayerUpdateOutfit();  // the player task's outfit step
-    qujPadState.pressed[0] = 0;
-    if (GxoClearMenuStatusReq == 1) {
-      GxoClearMenuStatusReq = 0;
-      kmStatusFlags &= ~KM_STATUS_MENU;
-    }
-  }
-  static void Frames(int n) {
-    for (int i = 0; i < n; i++) Frame();
-  }
-  // Opens the menu and waits for its top list.
-  static void OpenTop() {
-    Frame(kTriangle);
-    for (int i = 0; i < 10 && hobiMainMenuGetStep() != 1; i++) Frame();
-    ASSERT_EQ(hobiMainMenuGetStep(), 1);
-  }
-  static std::vector<int32_t> Disabled(int32_t win) {
-    int32_t rows[kHobiMenuWinRows];
-    const int32_t n = hobiGetMenuWinDisabled(win, rows);
-    return std::vector<int32_t>(rows, rows + (n > 0 ? n : 0));
-  }
-};
+using hobi_test::kCircle;
+using hobi_test::kCross;
+using hobi_test::kTriangle;
+using hobi_test::MainMenuTest;
 
 TEST_F(MainMenuTest, TriangleOpensTheFieldListAfterFiveFrames) {
   Frame(kTriangle);
@@ -147,12 +100,13 @@ TEST_F(MainMenuTest, RoomListAndThePageRoundTrip) {
   EXPECT_EQ(hobiMainMenuGetStep(), 0);
   OpenTop();
   EXPECT_EQ(hobiGetMenuWinCursor(hobiMainMenuGetTopWin()), 4);
-  // a page not built yet refuses and goes back
+  // the belongings (row 1 in the room): its action list, cross back to the top list
   hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 1);
   Frame(kCircle);
   Frames(6);
   EXPECT_EQ(hobiMainMenuGetStep(), 3);
-  EXPECT_EQ(Capture([] { Frame(); }).sounds, std::vector<int>{2});
+  EXPECT_EQ(hobiGetMenuWinRows(hobiGetLastMenuWin()), 8);
+  EXPECT_EQ(Capture([] { Frame(kCross); }).sounds, std::vector<int>{2});
   EXPECT_EQ(hobiMainMenuGetStep(), 0);
 }
 
