@@ -43,7 +43,6 @@ using hobi_test::kCross;
 using hobi_test::MainMenuTest;
 using quj_test::Sjis;
 
-
 std::vector<int> Sounds(const std::function<void()>& fn) { return Capture(fn).sounds; }
 
 class MenuPagesTest : public MainMenuTest {
