@@ -5,6 +5,7 @@
 
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
+#include "game/events/bixStatueWin.h"
 #include "game/events/bixUtil.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujChara.h"
@@ -355,6 +356,7 @@ void bixInitStatue() {
 }
 
 void bixStatueProc() {
+  bixStatueWinProc();
   switch (sm.state) {
     case BIX_STATUE_WAITING:
       if (!(kmStatusFlags & KM_STATUS_LAN)) Wait();

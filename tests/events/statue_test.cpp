@@ -10,8 +10,10 @@
 #include "events/EventFixture.h"
 #include "game/events/bixMain.h"
 #include "game/events/bixStatue.h"
+#include "game/events/bixStatueWin.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujWarpDoor.h"
+#include "game/hobi/hobiItemWin.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
@@ -131,6 +133,63 @@ TEST_F(StatueTest, TheLastGoldenStatueBringsTheCongratulation) {
     ASSERT_GT(RunUntil([] { return !(kmStatusFlags & KM_STATUS_EVENT); }), 0);
     EXPECT_EQ(hobiGetDialogStat(), HOBI_DIALOG_NONE);
   }
+}
+
+// The window-style placing: the carried statues in the item window, a candidate built after 60
+// frames (it leaves the belongings and stands), another statue refused, cross giving up, and the
+// answer when none of the candidates is carried.
+TEST_F(StatueTest, TheStatueWindowBuildsACarriedCandidate) {
+  EnterAfterTheWipe(22);
+  const int32_t s13 = kmwemConvIDStatue2ItemData(13), s5 = kmwemConvIDStatue2ItemData(5);
+  const int32_t candidates[kBixStatueWinCandidates] = {kmwemConvIDStatue2ItemData(2), s13, -1, -1, -1, -1};
+  kmwemClearStatueFlag(13);
+
+  kmbixOpenStatueWin(candidates);
+  EXPECT_EQ(kmbixGetStatueWinStat(), BIX_STATUE_WIN_NONE_FITS);
+  EXPECT_EQ(DialogText(), Sjis("ここに置ける像は持っていません"));
+  CloseDialog();
+  ASSERT_GT(RunUntil([] { return kmbixGetStatueWinStat() == BIX_STATUE_WIN_CLOSED; }), 0);
+
+  kmwemAddPlayerItemOne(s5);
+  kmwemAddPlayerItemOne(s13);
+  kmbixOpenStatueWin(candidates);
+  ASSERT_EQ(kmbixGetStatueWinStat(), BIX_STATUE_WIN_CHOOSING);
+  ASSERT_GT(RunUntil([] { return kmhobiGetItemWinStat() == HOBI_ITEMLIST_OPEN; }), 0);
+  // the list is sorted by item id: statue 5's item first or second
+  const auto onItem = [](int32_t item) {
+    for (int i = 0; i < 4 && kmwemGetPlayerItemID(kmhobiGetItemWinSelect()) != item; i++) {
+      Tap("down");
+      RunUntil([] { return false; }, 2);
+    }
+    ASSERT_EQ(kmwemGetPlayerItemID(kmhobiGetItemWinSelect()), item);
+  };
+  onItem(s5);
+  Tap("circle");
+  RunUntil([] { return false; }, 2);
+  EXPECT_EQ(kmbixGetStatueWinStat(), BIX_STATUE_WIN_CHOOSING) << "statue 5 is no candidate";
+  EXPECT_EQ(kmwemCountPlayerItem(s5), 1);
+  onItem(s13);
+  Tap("circle");
+  ASSERT_GT(RunUntil([] { return kmbixGetStatueWinStat() == BIX_STATUE_WIN_BUILDING; }), 0);
+  EXPECT_EQ(kmwemCountPlayerItem(s13), 0);
+  EXPECT_EQ(kmwemGetStatueFlag(13), 1);
+  const int frames = RunUntil([] { return kmbixGetStatueWinStat() == BIX_STATUE_WIN_BUILT; }, 100);
+  EXPECT_GE(frames, kBixStatueWinBuildFrames - 2);
+  EXPECT_EQ(DialogText(), kmwemGetItemDataName(s13) + Sjis("<n>を建てた"));
+  EXPECT_EQ(kmbixGetStatueWinBuilt(), s13);
+  CloseDialog();
+  ASSERT_GT(RunUntil([] { return kmbixGetStatueWinStat() == BIX_STATUE_WIN_CLOSED; }), 0);
+
+  // cross gives up with the list's statue kept
+  const int32_t with5[kBixStatueWinCandidates] = {s5, -1, -1, -1, -1, -1};
+  kmbixOpenStatueWin(with5);
+  ASSERT_GT(RunUntil([] { return kmhobiGetItemWinStat() == HOBI_ITEMLIST_OPEN; }), 0);
+  Tap("cross");
+  ASSERT_GT(RunUntil([] { return kmbixGetStatueWinStat() == BIX_STATUE_WIN_CLOSED; }), 0);
+  EXPECT_EQ(kmwemCountPlayerItem(s5), 1);
+  EXPECT_EQ(kmbixGetStatueWinBuilt(), -1);
+  kmwemClearStatueFlag(13);
+  kmwemDelPlayerItemOne(s5);
 }
 
 }  // namespace
