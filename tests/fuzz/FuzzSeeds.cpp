@@ -713,6 +713,20 @@ bool BoxPages(Seeds* seeds) {
   return true;
 }
 
+// Style texts (the first byte 0: one unit per byte): a sheet with every kind of rule, selectors,
+// shorthands and broken endings, and a STYLE attribute.
+bool StyleTexts(Seeds* seeds) {
+  (*seeds)["sheet"] =
+      Text(std::string(1, '\0') +
+           "@charset \"x\"; @import url(a.css) print; <!-- p.Big > a:link, h1 + #x[t='1'] :lang(ja) "
+           "{ color: #f0a; margin: 1px 2px 3px; font: bold 12px/14px serif, 'a b'; border: 1px solid red } "
+           "@media screen, tv { div * { background: url(\"b.gif\") no-repeat top left rgb(1,2%,3) } @foo; } "
+           "@page :first { margin: 1in } @font-face { x: y } @bar { { } } p { text-shadow: 1px 1px red, 2px 2px; "
+           "content: counters(c, '.', disc) attr(x) 'q\\\n'; clip: rect(1px,auto,2em 3pt); counter-reset: a 2 b } -->");
+  (*seeds)["attribute"] = Text(std::string(1, '\0') + "color:red;;margin:2px !important; width: -5px; x: 'unclosed");
+  return true;
+}
+
 // Operation sequences over the document tree (a code byte, then its argument bytes): elements built,
 // nested, moved and given attributes; copies, imports, text edits and splits; lists taken before and
 // after changes; the caches released with lists and orphans alive.
@@ -984,6 +998,7 @@ int main(int argc, char** argv) {
       {"fuzz_http_header", HttpHeaders},
       {"fuzz_http_response", HttpResponses},
       {"fuzz_colour", Colours},
+      {"fuzz_css", StyleTexts},
       {"fuzz_view_scene", ViewScenes},
       {"fuzz_http_date", HttpDates},
       {"fuzz_cookie", SetCookies},
