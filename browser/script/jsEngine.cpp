@@ -14,9 +14,14 @@ const js_Class js_numberClass = {"number", JS_CLASS_NUMBER, nullptr, nullptr, nu
 
 int js_initEngine() {
   if (!js_gcEnabled()) {
+    // Objects and numbers are made at every turn and most die young: their pools grow to a few thousand
+    // cells before the first collection, and never collect below that, so that a collection (which
+    // marks the whole heap) comes once per thousands of allocations, not once per block. Strings keep
+    // a low threshold: their texts lie outside the cells, and a few thousand long dead texts could
+    // fill the memory pool before their cells run out.
     js_registerClassPool(&js_stringClass, sizeof(js_String), 100, 100);
-    js_registerClassPool(&js_objectClass, sizeof(js_Object), 100, 100);
-    js_registerClassPool(&js_numberClass, sizeof(js_NumberCell), 100, 100);
+    js_registerClassPool(&js_objectClass, sizeof(js_Object), 100, JS_YOUNG_CELLS_FLOOR);
+    js_registerClassPool(&js_numberClass, sizeof(js_NumberCell), 100, 2 * JS_YOUNG_CELLS_FLOOR);
     js_registerClassPool(&js_nativeClass, sizeof(js_NativeFunction), 100, 100);
     js_registerClassPool(&js_userClass, sizeof(js_UserObject), 100, 100);
     js_initFunctionPool();

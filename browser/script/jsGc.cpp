@@ -149,6 +149,7 @@ void js_registerClassPool(const js_Class* cls, int cellSize, int cellsPerBlock, 
   p.cellSize = (cellSize < 8 ? 8 : cellSize + 7) & ~7;
   p.cellsPerBlock = cellsPerBlock;
   p.threshold = firstThreshold;
+  p.floor = firstThreshold;
 }
 
 const js_Pool* js_getPool(int classId) { return classId >= 0 && classId < JS_CLASS_COUNT ? &gPools[classId] : nullptr; }
@@ -156,16 +157,40 @@ const js_Pool* js_getPool(int classId) { return classId >= 0 && classId < JS_CLA
 void js_enableGc(bool on) { gGcOn = on; }
 bool js_gcEnabled() { return gGcOn; }
 
+namespace {
+
+// Hands out the first cell of a non-empty free list.
+void* TakeFree(js_Pool& pool) {
+  void* cell = js_fromWord32<void>(pool.freeList);
+  pool.freeList = FirstWord(cell) & ~JS_CELL_FREE;
+  pool.freeCount -= 1;
+  pool.liveCount += 1;
+  FirstWord(cell) = js_word32(pool.cls);
+  return cell;
+}
+
+}  // namespace
+
 void* js_allocCell(js_Context* cx, int classId) {
   if (classId < 0 || classId >= JS_CLASS_COUNT || !gPools[classId].cls) {
     SetOutOfMemory(cx);
     return nullptr;
   }
   js_Pool& pool = gPools[classId];
-  if (!pool.freeList && gGcOn && pool.liveCount >= pool.threshold) js_gc();
+  bool collected = false;
+  if (!pool.freeList && gGcOn && pool.liveCount >= pool.threshold) {
+    js_gc();
+    collected = true;
+  }
   if (!pool.freeList) {
     size_t bytes = kBlockHeader + static_cast<size_t>(pool.cellSize) * pool.cellsPerBlock;
     char* block = static_cast<char*>(E_calloc(nullptr, bytes));
+    // the memory pool is full before the threshold was reached: what is garbage makes room first
+    if (!block && gGcOn && !collected) {
+      js_gc();
+      if (pool.freeList) return TakeFree(pool);
+      block = static_cast<char*>(E_calloc(nullptr, bytes));
+    }
     if (!block) {
       SetOutOfMemory(cx);
       return nullptr;
@@ -180,12 +205,7 @@ void* js_allocCell(js_Context* cx, int classId) {
     }
     pool.freeCount += pool.cellsPerBlock;
   }
-  void* cell = js_fromWord32<void>(pool.freeList);
-  pool.freeList = FirstWord(cell) & ~JS_CELL_FREE;
-  pool.freeCount -= 1;
-  pool.liveCount += 1;
-  FirstWord(cell) = js_word32(pool.cls);
-  return cell;
+  return TakeFree(pool);
 }
 
 void js_freeCell(void* cell) {
@@ -227,7 +247,7 @@ void js_gc() {
       pool.freeList = js_word32(cell);
       pool.freeCount += 1;
     });
-    pool.threshold = 2 * pool.liveCount;
+    pool.threshold = 2 * pool.liveCount > pool.floor ? 2 * pool.liveCount : pool.floor;
   }
 }
 

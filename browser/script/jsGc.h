@@ -2,11 +2,12 @@
 //
 // Every cell comes from one pool per class (13 classes), handed out from a free list in blocks of
 // 16 to 100 cells from the browser's default memory pool. A pool with no free cell collects first when
-// its live count has reached its threshold (twice the survivors of the last collection); otherwise it
-// grows by a block. The collector is a stop-the-world mark and sweep over all pools. Marking keeps an
-// explicit stack of cells still to scan (never the native stack), so deep chains built by a page
-// cannot overflow it; when that stack is full, the cells left unscanned are found again by a walk over
-// the pools.
+// its live count has reached its threshold (twice the survivors of the last collection, and never less
+// than the pool's first threshold, so that a pool whose cells die young does not start a full
+// collection every block); otherwise it grows by a block, and collects when no block can be had. The collector is a
+// stop-the-world mark and sweep over all pools. Marking keeps an explicit stack of cells still to scan (never the
+// native stack), so deep chains built by a page cannot overflow it; when that stack is full, the cells left unscanned
+// are found again by a walk over the pools.
 //
 // Roots: the predefined atoms, the standard prototypes and the empty string; for every context its
 // parse roots, global object, current scope, pending exception and value stack. A native function
@@ -49,6 +50,7 @@ struct js_Pool {
   int32_t freeCount;
   int32_t liveCount;  // handed out since the last collection plus its survivors
   int32_t threshold;  // collect before growing once liveCount reaches it
+  int32_t floor;      // the least threshold: the first one, kept after collections with few survivors
 };
 
 struct js_Scope;
@@ -84,6 +86,8 @@ struct js_ValueArray {
 inline js_Value* js_valueArrayData(js_ValueArray* a) { return reinterpret_cast<js_Value*>(a + 1); }
 
 // Pools.
+// The least threshold of the pools whose cells mostly die young (objects, numbers, scopes).
+constexpr int JS_YOUNG_CELLS_FLOOR = 2048;
 void js_resetClassPools();  // clears all 13 descriptors and turns the collector off
 // Fills the descriptor of cls->id; the cell size is rounded up to 8 bytes.
 void js_registerClassPool(const js_Class* cls, int cellSize, int cellsPerBlock, int firstThreshold);

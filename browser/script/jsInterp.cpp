@@ -63,7 +63,7 @@ const js_Class js_scopeClass = {
     "scope",        JS_CLASS_SCOPE, ScopeMark, ScopeFinalize, js_scopeGetProperty, js_scopeSetProperty,
     js_scopeCanPut, nullptr};
 
-void js_initScopePool() { js_registerClassPool(&js_scopeClass, sizeof(js_Scope), 100, 100); }
+void js_initScopePool() { js_registerClassPool(&js_scopeClass, sizeof(js_Scope), 100, JS_YOUNG_CELLS_FLOOR); }
 
 js_Value js_scopeGetProperty(js_Context*, js_Object* obj, js_Value key) {
   auto* s = reinterpret_cast<js_Scope*>(obj);

@@ -1,6 +1,8 @@
 // The parser and the syntax tree.
 #include "browser/script/jsParser.h"
 
+#include <cstring>
+
 #include "browser/host/os/EMem.h"
 #include "browser/script/jsError.h"
 #include "browser/script/jsObject.h"
@@ -781,19 +783,82 @@ int js_expect(js_Parser* p, int token, int flags) {
   return 1;
 }
 
+namespace {
+
+// The node heap. A node and its children array are one block (the array right after the node). Blocks
+// of up to kNodeSmallMax bytes are cut from chunks, one free list per 8 bytes of size; larger ones
+// come from the memory pool. A tree is made and freed node by node, thousands of them for a large
+// script, and the pool's address-ordered free list makes freeing them one by one costly; so the
+// chunks are kept while any node lives and all go back to the pool when the last node is freed.
+constexpr size_t kNodeStep = 8;
+constexpr size_t kNodeSmallMax = 256;
+constexpr size_t kNodeChunkBytes = 32768;
+
+struct NodeHeap {
+  void* chunks = nullptr;  // each chunk's first word links to the next
+  char* cursor = nullptr;
+  char* end = nullptr;
+  void* freeLists[kNodeSmallMax / kNodeStep] = {};
+  int64_t live = 0;  // nodes handed out and not yet freed
+};
+NodeHeap gNodes;
+
+size_t NodeBytes(int kind, int count) {
+  const bool children = kind != JS_NODE_IDENT && kind != JS_NODE_NUMBER && kind != JS_NODE_STRING && count > 0;
+  return sizeof(js_Node) + (children ? sizeof(js_Node*) * static_cast<size_t>(count) : 0);
+}
+
+void* TakeNodeBlock(size_t bytes) {
+  if (bytes > kNodeSmallMax) return E_malloc(nullptr, bytes);
+  void*& list = gNodes.freeLists[(bytes - 1) / kNodeStep];
+  if (list) {
+    void* b = list;
+    list = *static_cast<void**>(b);
+    return b;
+  }
+  const size_t rounded = (bytes + kNodeStep - 1) & ~(kNodeStep - 1);
+  if (static_cast<size_t>(gNodes.end - gNodes.cursor) < rounded) {
+    auto* chunk = static_cast<char*>(E_malloc(nullptr, kNodeChunkBytes));
+    if (!chunk) return nullptr;
+    *reinterpret_cast<void**>(chunk) = gNodes.chunks;
+    gNodes.chunks = chunk;
+    gNodes.cursor = chunk + kNodeStep;
+    gNodes.end = chunk + kNodeChunkBytes;
+  }
+  void* b = gNodes.cursor;
+  gNodes.cursor += rounded;
+  return b;
+}
+
+void GiveNodeBlock(void* block, size_t bytes) {
+  if (bytes > kNodeSmallMax) {
+    E_free(nullptr, block);
+  } else {
+    void*& list = gNodes.freeLists[(bytes - 1) / kNodeStep];
+    *static_cast<void**>(block) = list;
+    list = block;
+  }
+  if (--gNodes.live > 0) return;
+  while (gNodes.chunks) {
+    void* next = *static_cast<void**>(gNodes.chunks);
+    E_free(nullptr, gNodes.chunks);
+    gNodes.chunks = next;
+  }
+  gNodes = NodeHeap{};
+}
+
+}  // namespace
+
 js_Node* js_newNode(int kind, int count) {
   if (count < 0 || count > 0xFFFF) return nullptr;
-  auto* n = static_cast<js_Node*>(E_calloc(nullptr, sizeof(js_Node)));
+  const size_t bytes = NodeBytes(kind, count);
+  auto* n = static_cast<js_Node*>(TakeNodeBlock(bytes));
   if (!n) return nullptr;
+  ++gNodes.live;
+  std::memset(static_cast<void*>(n), 0, bytes);
   n->kind = static_cast<uint16_t>(kind);
   n->count = static_cast<uint16_t>(count);
-  if (js_hasChildren(n) && count > 0) {
-    n->children = static_cast<js_Node**>(E_calloc(nullptr, sizeof(js_Node*) * count));
-    if (!n->children) {
-      E_free(nullptr, n);
-      return nullptr;
-    }
-  }
+  if (bytes > sizeof(js_Node)) n->children = reinterpret_cast<js_Node**>(n + 1);
   return n;
 }
 
@@ -801,9 +866,8 @@ void js_freeNode(js_Node* tree) {
   if (!tree) return;
   if (js_hasChildren(tree) && tree->children) {
     for (int i = 0; i < tree->count; ++i) js_freeNode(tree->children[i]);
-    E_free(nullptr, tree->children);
   }
-  E_free(nullptr, tree);
+  GiveNodeBlock(tree, NodeBytes(tree->kind, tree->count));
 }
 
 void js_setChild(js_Node* node, int index, js_Node* child) {

@@ -183,6 +183,21 @@ TEST_F(ParserTest, DeepNestingIsTooComplex) {
   EXPECT_EQ(Parse(chain).message, "too complex");
 }
 
+// A large tree takes many node chunks; freeing it (whole, or what a failed parse made) gives all of
+// them back to the memory pool.
+TEST_F(ParserTest, FreedTreesGiveTheirMemoryBack) {
+  const std::string line = "a.b[c] = function(x, y){ return [x, {k: y}] }(1, z);\n";
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += line;
+  for (const std::string& text : {big, big + "x = (1;"}) {
+    Parse(line + "x = (1;");  // makes the atoms, which stay
+    const int used = pool()->usedBytes;
+    const Result r = Parse(text);
+    EXPECT_EQ(pool()->usedBytes, used);
+    EXPECT_EQ(r.errors != 0, text != big);
+  }
+}
+
 TEST_F(ParserTest, NodeListsAndChildren) {
   js_Node* n = js_newNode(JS_NODE_LIST, 2);
   ASSERT_NE(n, nullptr);

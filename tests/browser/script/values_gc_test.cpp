@@ -127,8 +127,8 @@ TEST_F(ScriptGcTest, PoolGrowsBelowItsThresholdAndCollectsOnceReached) {
   EXPECT_EQ(gPairsFinalized, 16);
   EXPECT_EQ(Pairs().liveCount, 1);
   EXPECT_EQ(Pairs().freeCount, 15);
-  EXPECT_EQ(Pairs().threshold, 0);
-  // no survivors: threshold 0, so the next exhaustion collects again before growing
+  EXPECT_EQ(Pairs().threshold, 16);
+  // no survivors: the threshold falls back to the first one, so the next exhaustion collects again
   for (int i = 0; i < 15; ++i) Pair(JS_NULL, JS_NULL);
   EXPECT_EQ(Pairs().freeCount, 0);
   Pair(JS_NULL, JS_NULL);
@@ -280,6 +280,24 @@ TEST_F(ScriptGcTest, FailedBlockReportsOutOfMemoryAndLeavesThePool) {
   EXPECT_EQ(gPairsFinalized, live);
   EXPECT_EQ(Pairs().liveCount, 0);
   EXPECT_NE(Pair(JS_NULL, JS_NULL), JS_UNDEFINED);
+}
+
+// A pool below its threshold grows; when the memory pool has no block left, it collects instead of
+// failing, and only what is rooted survives.
+TEST_F(ScriptGcTest, FullMemoryCollectsBelowTheThreshold) {
+  js_registerClassPool(&kPairClass, sizeof(PairCell), 16, 1 << 30);
+  const js_Value kept = Pair(js_makeInt(7), JS_NULL);
+  ASSERT_TRUE(js_push(cx_, kept));
+  int made = 0;
+  while (gPairsFinalized == 0 && made < 50000000) {
+    ASSERT_NE(Pair(JS_NULL, JS_NULL), JS_UNDEFINED) << made;
+    ++made;
+  }
+  EXPECT_EQ(gPairsFinalized, made - 1);  // all but the cell the collection made room for
+  EXPECT_EQ(cx_->exception, JS_UNDEFINED);
+  EXPECT_EQ(Pairs().liveCount, 2);
+  EXPECT_EQ(js_intValue(PairOf(kept)->a), 7);
+  js_pop(cx_);
 }
 
 TEST_F(BrowserPoolTest, SmallBlocksAreReusedBySizeAndAllGoBackAtShutdown) {
