@@ -2,13 +2,16 @@
 # staged tree: source, path on the disc, format, picwrite options.
 set(quj_picture_outputs)
 # The diary, newspaper, star panel and jigsaw pictures (disc/pictures/make_diary.py); one star sky
-# serves every panel and one island every jigsaw. Their fields are joined with "|". The shared window
-# pictures sp_elmnt and window45 (the badge and the exams' stamps, disc/pictures/make_window45.py) are
-# written with sixteen colours: they share their memory section with the other window pictures, the
-# loading picture and the item icons, where notebook.png finds no room yet.
+# serves every panel and one island every jigsaw, and the jigsaw's completion picture is the shared
+# badge picture (the jigsaw registers it under the shared picture's tag, so the shared one shows).
+# Their fields are joined with "|". The shared window pictures sp_elmnt and window45 (the badge and
+# the exams' stamps, disc/pictures/make_window45.py) are written with sixteen colours: they share their
+# memory section with the other window pictures, the loading picture and the item icons, where
+# notebook.png finds no room yet.
 set(quj_window_picture_items
     "sp_elmnt.png|PSP_GAME/USRDIR/data/window/2d/sp_elmnt.gim|gim|--layout t4"
     "window45.png|PSP_GAME/USRDIR/data/window/2d/window45.gim|gim|--layout t4"
+    "window45.png|PSP_GAME/USRDIR/data/jigsaw/window45.gim|gim|--layout t4"
     "newsppr.png|PSP_GAME/USRDIR/data/window/2d/newsppr.gim|gim|--layout t4"
     "jigsaw_sheet.png|PSP_GAME/USRDIR/data/jigsaw/window30.gim|gim|--layout t4")
 foreach(stem ari tau gem cnc leo vir lib sco sgr cap aqr psc lyr aql ori umi uma cru cas and peg cmi mon lep cyg)
