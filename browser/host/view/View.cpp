@@ -17,7 +17,8 @@ constexpr uint32_t kDirections[4] = {VIEW_BTN_UP, VIEW_BTN_DOWN, VIEW_BTN_LEFT, 
 
 int noHook(wgt_Node*, view_Event*) { return 0; }
 
-struct ViewState {
+// The view's state (the cached off-screen image and its context are kept by ViewImage.cpp).
+struct view_State {
   std::atomic<bool> started{false};
   view_Display display{};
   wgt_Node* root = nullptr;

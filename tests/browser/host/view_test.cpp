@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/ViewImage.h"
 #include "tests/browser/host/ViewFixture.h"
 
 namespace quj_test {
@@ -461,6 +462,28 @@ TEST_F(ViewTest, ATaskChangingWidgetsNeverMeetsADrawingFrame) {
   stop = true;
   task.join();
   EXPECT_EQ(root_->firstChild, nullptr);
+}
+
+// The widget system's start makes the off-screen image of view size that repaints borrow, and its
+// end gives it back to the pool.
+TEST_F(ViewTest, TheWidgetSystemKeepsTheCachedOffScreenImage) {
+  img_Obj* lent = img_create(kW, kH);
+  ASSERT_NE(lent, nullptr);
+  img_release(lent);
+  EXPECT_EQ(img_create(kH, kW), lent);  // the same area, lent again
+  gc_Obj* gc = gc_create(nullptr, lent);
+  EXPECT_EQ(gc_fillRect(gc, 0, 0, 2, 2), 0);
+  EXPECT_EQ(gc_release(gc), 0);
+  img_release(lent);
+  const int before = E_getPool(nullptr)->usedBytes;
+  wgt_systemTerm();
+  const int after = E_getPool(nullptr)->usedBytes;
+  EXPECT_LE(after, before - kW * kH * 2);
+  img_Obj* own = img_create(kW, kH);  // no cache after the end: an image of its own, freed on release
+  ASSERT_NE(own, nullptr);
+  EXPECT_GE(E_getPool(nullptr)->usedBytes, after + kW * kH * 2);
+  img_release(own);
+  EXPECT_EQ(E_getPool(nullptr)->usedBytes, after);
 }
 
 }  // namespace
