@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -131,6 +132,12 @@ std::string PlatformProgramExecutable(const std::string& program) {
   return {};
 }
 
+namespace {
+std::atomic<PlatformLoadExecRecorder> gLoadExecRecorder{nullptr};
+}
+
+void PlatformSetLoadExecRecorder(PlatformLoadExecRecorder recorder) { gLoadExecRecorder = recorder; }
+
 int sceKernelLoadExec(const char* path, const PlatformLoadExecParam* param) {
   if (!path) return kIoErrorInvalid;
   if (strcmp(path, "disc0:/PSP_GAME/USRDIR/netbquj.psp.prx") == 0) {
@@ -141,6 +148,13 @@ int sceKernelLoadExec(const char* path, const PlatformLoadExecParam* param) {
   const std::string program = PlatformLoadExecProgram(path);
   if (program.empty()) return kIoErrorNoEntry;
   if (!PlatformDiscHasFile(path)) return kIoErrorNoEntry;
+  if (PlatformLoadExecRecorder recorder = gLoadExecRecorder) {
+    std::vector<std::string> args;
+    if (param && param->argp && param->args > 0)
+      args = PlatformSplitArgBlock(static_cast<const char*>(param->argp), param->args);
+    recorder(path, args);
+    return 0;
+  }
   const std::string exe = PlatformProgramExecutable(program);
   if (exe.empty()) {
     PlatformLog("platform: load-and-execute of %s: no host program %s\n", path, program.c_str());

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/PlatformKernel.h"
 
@@ -52,6 +53,10 @@ struct PlatformLoadExecParam {
 // Replaces the program; returns only on failure (an unknown program, a file not on the disc, an exec
 // that failed), with an error code.
 int sceKernelLoadExec(const char* path, const PlatformLoadExecParam* param);
+// Tests: with a recorder set, load-and-execute of a program of this system hands the recorder the
+// module path and the arguments it would pass and replaces nothing (it returns 0). nullptr: exec again.
+using PlatformLoadExecRecorder = void (*)(const char* path, const std::vector<std::string>& args);
+void PlatformSetLoadExecRecorder(PlatformLoadExecRecorder recorder);
 // The host program that load-and-execute runs for a module path ("quj", "netquj"), or empty.
 std::string PlatformLoadExecProgram(const char* path);
 // The host executable of a program: beside the running one, or in its build folder's sibling.
