@@ -66,6 +66,23 @@ TEST(WindowsOverTheField, TheKanaKeyboardWithATypedName) {
 // Triangle on the island opens the main menu's list.
 TEST(WindowsOverTheField, TheMainMenuOpenOnMapTwentyTwo) { ExpectScene("menu", 60, "40 tap:triangle\n"); }
 
+// The main menu's pages over map 22, each reached from the top list with the pad: the belongings'
+// actions, the chart's diagnoses and analyses, the network list (away from the co-op island) and the
+// play list.
+TEST(WindowsOverTheField, TheMainMenusPages) {
+  struct Page {
+    const char* picture;
+    int32_t downs;
+  } pages[] = {{"menu-belongings", 0}, {"menu-chart", 2}, {"menu-network", 7}, {"menu-play", 5}};
+  for (const Page& p : pages) {
+    std::string pad = "40 tap:triangle\n";
+    int frame = 48;
+    for (int32_t i = 0; i < p.downs; i++, frame += 2) pad += std::to_string(frame) + " tap:down\n";
+    pad += std::to_string(frame) + " tap:circle\n";
+    ExpectScene("menu", frame + 14, pad, p.picture);
+  }
+}
+
 // The cursor moved to the third row.
 TEST(WindowsOverTheField, TheBelongingsList) { ExpectScene("items", 40, "16 tap:down\n18 tap:down\n"); }
 
