@@ -8,38 +8,6 @@
 
 // ---- decoding ----
 
-js_Instruction js_decode(const uint8_t* code, int at, int end) {
-  js_Instruction in{0, 0, 0, 0};
-  if (at < 0 || at >= end) return in;
-  const uint8_t b = code[at];
-  if (b < 0x80) {
-    in.op = b;
-    in.length = 1;
-    return in;
-  }
-  in.op = 0xC0 | (b & 0x1F);
-  const uint8_t form = b & 0xE0;
-  const int size = form == JS_OPERAND_1 ? 1 : form == JS_OPERAND_2 ? 2 : form == JS_OPERAND_4 ? 4 : 8;
-  if (end - at - 1 < size) return in;
-  const uint8_t* p = code + at + 1;
-  switch (size) {
-    case 1: in.operand = static_cast<int8_t>(p[0]); break;
-    case 2: in.operand = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); break;
-    case 4:
-      in.operand = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-      break;
-    default: {
-      uint64_t bits = 0;
-      for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
-      std::memcpy(&in.number, &bits, 8);
-      break;
-    }
-  }
-  in.length = 1 + size;
-  return in;
-}
-
 // ---- the code buffer ----
 
 namespace {

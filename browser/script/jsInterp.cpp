@@ -370,6 +370,48 @@ js_Value AppendElement(js_Context* cx, js_Value arr, js_Value v) {
   return arr;
 }
 
+// The binary operators on two small integers, the common case, without the general conversions: the
+// same results they give. false for the cases left to them (a product that is not a small nonzero
+// integer, a quotient or remainder that is not an exact integer or may be -0).
+inline bool IntOperation(js_Context* cx, int op, int32_t x, int32_t y, js_Value* out) {
+  const int64_t a = x, b = y;
+  switch (op) {
+    case OP_ADD: *out = js_newNumberFromInt(cx, static_cast<int32_t>(a + b)); return true;
+    case OP_SUB: *out = js_newNumberFromInt(cx, static_cast<int32_t>(a - b)); return true;
+    case OP_MUL: {
+      const int64_t p = a * b;
+      if (p == 0 || !js_intFits(p)) return false;
+      *out = js_makeInt(static_cast<int32_t>(p));
+      return true;
+    }
+    case OP_DIV:
+      if (b == 0 || a % b != 0 || (a == 0 && b < 0)) return false;
+      *out = js_newNumberFromInt(cx, static_cast<int32_t>(a / b));  // the least integer over -1 leaves the range
+      return true;
+    case OP_MOD:
+      if (a < 0 || b <= 0) return false;
+      *out = js_makeInt(static_cast<int32_t>(a % b));
+      return true;
+    case OP_BIT_AND: *out = js_makeInt(x & y); return true;
+    case OP_BIT_OR: *out = js_makeInt(x | y); return true;
+    case OP_BIT_XOR: *out = js_makeInt(x ^ y); return true;
+    case OP_SHL:
+      *out = js_newNumberFromInt(cx, static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)));
+      return true;
+    case OP_SAR: *out = js_makeInt(x >> (y & 31)); return true;
+    case OP_SHR: *out = js_newNumberFromUint(cx, static_cast<uint32_t>(x) >> (y & 31)); return true;
+    case OP_EQ:
+    case OP_STRICT_EQ: *out = js_boolean(x == y); return true;
+    case OP_NE:
+    case OP_STRICT_NE: *out = js_boolean(x != y); return true;
+    case OP_GE: *out = js_boolean(x >= y); return true;
+    case OP_GT: *out = js_boolean(x > y); return true;
+    case OP_LE: *out = js_boolean(x <= y); return true;
+    case OP_LT: *out = js_boolean(x < y); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 js_Value js_interpret(js_Context* cx) {
@@ -562,6 +604,11 @@ js_Value js_interpret(js_Context* cx) {
           case OP_LT: {
             const js_Value x = sp[1], y = sp[0];
             js_Value v = JS_UNDEFINED;
+            if (js_isInt(x) && js_isInt(y) && IntOperation(cx, in.op, js_intValue(x), js_intValue(y), &v)) {
+              sp[1] = v;
+              ++sp;
+              break;
+            }
             switch (in.op) {
               case OP_ADD: v = js_add(cx, x, y); break;
               case OP_SUB: v = js_subtract(cx, x, y); break;

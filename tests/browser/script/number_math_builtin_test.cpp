@@ -75,6 +75,28 @@ TEST_F(NumberMathBuiltinTest, MethodsRefuseOtherThis) {
   RunTable(cases, std::size(cases));
 }
 
+// Operators on two small integers take a shorter way in the interpreter: their results (zero's sign,
+// results past the small integer range, inexact quotients) match the general way's, reached here by
+// an operand that converts through valueOf.
+TEST_F(NumberMathBuiltinTest, IntegerOperatorsMatchTheGeneralWay) {
+  const std::string program =
+      "var xs = [0, 1, -1, 7, -7, 2, -2, 31, 32, 33, 536870911, -536870912, 65536];"
+      "var ops = ['+', '-', '*', '/', '%', '&', '|', '^', '<<', '>>', '>>>', '==', '!=', '<', '>', '<=', '>='];"
+      "function show(r){ return String(r) + (r === 0 ? (1 / r > 0 ? '+' : '-') : '') }"
+      "var bad = [];"
+      "for (var k = 0; k < ops.length; k++) {"
+      "  var f = new Function('x', 'y', 'return x ' + ops[k] + ' y');"
+      "  for (var i = 0; i < xs.length; i++) for (var j = 0; j < xs.length; j++) {"
+      "    var y = xs[j], o = {valueOf: function(){ return y }};"
+      "    var fast = show(f(xs[i], y)), slow = show(f(xs[i], o));"
+      "    if (fast != slow) bad.push(xs[i] + ops[k] + y + ':' + fast + '/' + slow);"
+      "  }"
+      "}"
+      "bad.join(' ') + '|' + show(536870911 + 1) + show(1 << 31) + show(-1 >>> 0) + show(7 / 2) + show(0 * -1) +"
+      "show(-7 % 2) + show(7 === 7) + show(7 !== 7)";
+  EXPECT_EQ(Run(program), "|536870912-214748364842949672953.50+-1truefalse");
+}
+
 TEST_F(NumberMathBuiltinTest, MathSpecialCases) {
   const Case cases[] = {
       {"Math.max() + ' ' + Math.min()", "-Infinity Infinity"},
