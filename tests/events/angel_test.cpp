@@ -15,8 +15,14 @@
 #include "game/field/qujIni.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujPlayer.h"
+#include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiItemWin.h"
+#include "game/menu/hobiMainMenu.h"
+#include "game/menu/hobiMenuChart.h"
+#include "game/menu/hobiStatusWin.h"
 #include "game/state/bixSaveData.h"
+#include "game/state/wemItem.h"
 #include "gxo/gxo3d/Gxo3DSprite.h"
 #include "platform/PlatformKernel.h"
 
@@ -204,6 +210,45 @@ TEST_F(AngelTest, FeedingAnOrbShowsTheMessageAndTheAngelComesBackOut) {
   kmFrameLoopOnce();
   EXPECT_EQ(State(), BIX_ANGEL_OUT);
   EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
+}
+
+// The main menu's guardian angel entry calls the angel out; its page feeds it a soul orb from the
+// belongings, shows its status and sends it back, after which the top list comes again.
+TEST_F(AngelTest, TheMenuPageFeedsTheAngelShowsItsStatusAndSendsItBack) {
+  SetLevel(1);
+  kmwemClearPlayerItems();
+  ASSERT_GE(kmwemAddPlayerItemOne(44), 0);  // the orb worth 15
+  Tap("triangle");
+  ASSERT_GT(RunUntil([] { return hobiMainMenuGetTopWin() >= 0; }), 0);
+  hobiSetMenuWinCursor(hobiMainMenuGetTopWin(), 4);  // 守護天使
+  Tap("circle");
+  ASSERT_GT(RunUntil([] { return hobiMenuChartGetView().angelList >= 0 && State() == BIX_ANGEL_OUT; }), 0);
+  auto choose = [](int32_t entry) {
+    hobiSetMenuWinCursor(hobiMenuChartGetView().angelList, entry);
+    Tap("circle");
+  };
+  choose(0);  // ソウル
+  ASSERT_GT(RunUntil([] { return kmhobiGetItemWinStat() == HOBI_ITEMLIST_OPEN; }), 0);
+  RunFrames(2);
+  Tap("circle");
+  ASSERT_GT(RunUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }), 0);
+  EXPECT_EQ(kmbixGetGuardAngelExp(), 15);
+  EXPECT_EQ(kmwemCountPlayerItem(44), 0);
+  CloseDialog();
+  ASSERT_GT(RunUntil([] { return hobiMenuChartGetView().angelList >= 0; }), 0);
+  RunFrames(2);
+  choose(1);  // ステータス
+  ASSERT_GT(RunUntil([] { return kmhobiGetSoulStatusStat() == HOBI_STATUS_OPEN; }), 0);
+  Tap("cross");
+  ASSERT_GT(RunUntil([] { return hobiMenuChartGetView().angelList >= 0; }), 0);
+  EXPECT_NE(kmhobiGetSoulStatusStat(), HOBI_STATUS_OPEN);
+  RunFrames(2);
+  choose(2);  // もどす
+  ASSERT_GT(RunUntil([] { return State() == BIX_ANGEL_REST; }), 0);
+  ASSERT_GT(RunUntil([] { return hobiMainMenuGetTopWin() >= 0; }), 0);  // the top list again
+  EXPECT_EQ(hobiGetMenuWinCursor(hobiMainMenuGetTopWin()), 4);
+  Tap("cross");
+  ASSERT_GT(RunUntil([] { return (kmStatusFlags & KM_STATUS_MENU) == 0; }), 0);
 }
 
 // The day's hidden item lies on map 22 when it is entered.
