@@ -19,8 +19,10 @@
 #include "game/hobi/hobiIconPanel.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"
+#include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMenuBottleMail.h"
 #include "game/menu/hobiMenuChart.h"
+#include "game/menu/hobiMenuFortune.h"
 #include "game/menu/hobiMenuItem.h"
 #include "game/menu/hobiMenuNetwork.h"
 #include "game/menu/hobiMenuPlay.h"
@@ -499,6 +501,36 @@ TEST_F(MenuPagesTest, BottleMailDeskWithoutABottle) {
   EXPECT_EQ(Sounds([] { Frame(kCross); }), std::vector<int>{2});
   ASSERT_TRUE(Until([] { return hobiMenuPlayGetList() >= 0; }));
   EXPECT_EQ(hobiMenuBottleMailCanAttach(-1), 0);
+}
+
+// The nickname fortunes: 50 icons over two pages; an icon never earned is refused, L on the first page
+// and R on the second do nothing, an earned one opens its nickname panel.
+TEST_F(MenuPagesTest, TheNicknameCollectionOverTwoPages) {
+  kmvoraClearEventFlagData();
+  kmvoraSetSkulFlag(0);
+  kmvoraSetSkulFlag(31);  // page 1, cell 6
+  OpenPage(1);
+  hobiSetMenuWinCursor(hobiMenuFortuneGetView().list, 1);  // あだな占い
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return hobiGetIconPanelState()->open == 1 && hobiMenuFortuneGetView().step == 2; }));
+  Frames(6);
+  EXPECT_TRUE(hobiIsIconPanelCellShown(0, 0));
+  EXPECT_FALSE(hobiIsIconPanelCellShown(1, 0));
+  hobiSetIconPanelCursor(1, 0);
+  Frames(1);
+  EXPECT_EQ(Sounds([] { Frame(kCircle); }), std::vector<int>{2});
+  EXPECT_EQ(Sounds([] { Frame(QUJ_PAD_L); }), std::vector<int>{});
+  EXPECT_EQ(Sounds([] { Frame(QUJ_PAD_R); }), std::vector<int>{0});
+  EXPECT_EQ(hobiMenuFortuneGetView().iconPage, 1);
+  Frames(1);
+  EXPECT_TRUE(hobiIsIconPanelCellShown(1, 1));
+  EXPECT_FALSE(hobiIsIconPanelCellShown(0, 0));
+  EXPECT_EQ(Sounds([] { Frame(QUJ_PAD_R); }), std::vector<int>{});
+  hobiSetIconPanelCursor(1, 1);
+  Frames(1);
+  EXPECT_EQ(Sounds([] { Frame(kCircle); }), std::vector<int>{0});
+  ASSERT_TRUE(Until([] { return kmhobiGetFTD_AdanaStat() == 1; }));
+  kmvoraClearEventFlagData();
 }
 
 }  // namespace
