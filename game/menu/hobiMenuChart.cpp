@@ -290,9 +290,10 @@ int32_t hobiMenuAngelUpdate() {
   switch (gAngel.step) {
     case kAngelList:
       if (kmbixIsGuardAngelOut() != 1) break;
-      if (Pressed(QUJ_PAD_CIRCLE)) {
+      if (Pressed(QUJ_PAD_CIRCLE) && gAngel.list >= 0) {
         GxoPlaySE(0);
         gAngel.entry = hobiGetMenuWinCursor(gAngel.list);
+        if (gAngel.entry < kSoul || gAngel.entry > kSendBack) gAngel.entry = kSoul;
         CloseAngelList();
         AngelGo(kAngelOpen);
       } else if (Pressed(QUJ_PAD_CROSS)) {
