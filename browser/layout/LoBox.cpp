@@ -393,13 +393,6 @@ void lo_closeNodeBox(dom_Node* node) {
   if (auto* box = static_cast<lo_Box*>(dom_getLayoutBox(node))) lo_closeElement(node, box);
 }
 
-void lo_layoutDocument(lo_Box* document) {
-  if (!document) return;
-  lo_DocumentData* d = lo_docData(document);
-  if (d->contentWidth < d->frameWidth) d->contentWidth = d->frameWidth;
-  if (d->contentHeight < d->frameHeight) d->contentHeight = d->frameHeight;
-}
-
 // ---- Queries
 
 namespace {

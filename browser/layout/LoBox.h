@@ -302,8 +302,6 @@ lo_Box* lo_buildBoxes(HST_Node* frame, int complete);
 void lo_buildWalk(dom_Node* document, int complete);
 void lo_buildNodeBox(dom_Node* node);
 void lo_closeNodeBox(dom_Node* node);
-// Lays the document out: until the layout pass comes the document takes its frame's size.
-void lo_layoutDocument(lo_Box* document);
 
 // ---- Queries
 

@@ -24,6 +24,7 @@ constexpr int kHrDefaultHeight = 2;
 constexpr int kHrMaxHeight = 100;
 constexpr int kHrMargin = 4;
 constexpr int kLegendIndent = 8;
+constexpr int kUnknownImageSide = 20;
 constexpr int kRefreshMaxSeconds = 24 * 60 * 60;  // keeps the delay in milliseconds within an int
 
 bool insideButton(lo_Box* parent) { return lo_findElement(parent, LO_EL_BUTTON) != nullptr; }
@@ -665,7 +666,16 @@ lo_Box* buildImage(dom_Node* node, lo_Box* parent, lo_Box* after) {
   lo_attrBorder(node, box);
   lo_attrHspace(node, box);
   lo_attrVspace(node, box);
-  return finish(node, box);
+  lo_cascade(node, box);
+  // Until the picture arrives: its pixel size, or 20 x 20.
+  const css_Style* s = box->style;
+  const int w = (s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX ? s->width : kUnknownImageSide;
+  const int h = (s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX ? s->height : kUnknownImageSide;
+  box->width = w + s->margin[CSS_SIDE_LEFT] + s->margin[CSS_SIDE_RIGHT] + s->borderWidth[CSS_SIDE_LEFT] +
+               s->borderWidth[CSS_SIDE_RIGHT] + s->padding[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_RIGHT];
+  box->height = h + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM] + s->borderWidth[CSS_SIDE_TOP] +
+                s->borderWidth[CSS_SIDE_BOTTOM] + s->padding[CSS_SIDE_TOP] + s->padding[CSS_SIDE_BOTTOM];
+  return box;
 }
 
 lo_Box* buildFrameset(dom_Node* node, lo_Box* parent, lo_Box* after) {
@@ -764,34 +774,6 @@ lo_Box* lo_buildBody(dom_Node* node, lo_Box* parent, lo_Box*) {
 
 bool lo_keyIs(const char* value, const char* keyword) {
   return startsWithFolded(value, keyword) && value[std::strlen(keyword)] == 0;
-}
-
-void lo_measureText(lo_Box* box) {
-  const lo_TextData* t = lo_textData(box);
-  int w = 0, h = 0;
-  if (box->style && box->style->font) fnt_getTextExtent(box->style->font, t->text, t->length, &w, &h);
-  box->width = w;
-  box->height = h;
-}
-
-void lo_moveBox(lo_Box* box, int dx, int dy) {
-  lo_Box* doc = lo_documentOf(box->parent);
-  for (lo_Box* b = box;;) {
-    b->x += dx;
-    b->y += dy;
-    if (doc) {
-      lo_DocumentData* d = lo_docData(doc);
-      if (b->x + b->width > d->contentWidth) d->contentWidth = b->x + b->width;
-      if (b->y + b->height > d->contentHeight) d->contentHeight = b->y + b->height;
-    }
-    if (b->child) {
-      b = b->child;
-      continue;
-    }
-    while (b != box && !b->next) b = b->parent;
-    if (b == box) return;
-    b = b->next;
-  }
 }
 
 // clang-format off

@@ -27,7 +27,4 @@ int lo_elementIdOf(dom_Node* node);
 bool lo_keyIs(const char* value, const char* keyword);
 inline int16_t lo_clamp16(int v) { return int16_t(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v); }
 
-// The intrinsic size of a text run: its text measured in its style's font.
-void lo_measureText(lo_Box* box);
-// Moves a box and its descendants and grows the document's content extent to the box's new edges.
-void lo_moveBox(lo_Box* box, int dx, int dy);
+#include "browser/layout/LoLayout.h"

@@ -7,6 +7,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/OSTimer.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
 
 namespace {

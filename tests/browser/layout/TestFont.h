@@ -22,6 +22,11 @@ class FixedFont {
       ownSetup_ = true;
     }
     fnt_setMetrics(0, kFullWidth, kHalfWidth, kLineHeight);
+    // Latin-1 is half width, everything above it full width (no glyphs: only the metrics count).
+    const pspBrowserFont half{FNT_RANGE_HALF, 0x20, 0xFF, nullptr, nullptr};
+    const pspBrowserFont full{FNT_RANGE_FULL, 0x100, 0xFFFF, nullptr, nullptr};
+    fnt_addRange(&half);
+    fnt_addRange(&full);
     lo_Setup* s = lo_state.setup;
     for (int i = 0; s && i < CSS_FONT_COUNT; ++i)
       s->fonts[i] = fnt_create(nullptr, i % CSS_FONT_SIZES, i / CSS_FONT_SIZES);

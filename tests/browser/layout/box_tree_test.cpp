@@ -9,6 +9,7 @@
 
 #include "browser/host/base/HstHistory.h"
 #include "browser/layout/LoBuild.h"
+#include "browser/layout/LoLayout.h"
 #include "browser/loader/dom/DomApi.h"
 #include "tests/browser/layout/BoxPageFixture.h"
 
@@ -41,7 +42,11 @@ TEST_F(BoxPageTest, CorpusPagesGiveTheirGoldenTrees) {
     Restart();
     lo_Box* root = Build(ReadFile(PagePath(name)));
     ASSERT_NE(root, nullptr) << name;
-    ExpectGolden(DumpBoxes(root), std::string(name) + ".boxes");
+    lo_layoutDocument(root);
+    const std::string dump = DumpBoxes(root);
+    ExpectGolden(dump, std::string(name) + ".boxes");
+    lo_layoutDocument(root);  // the pieces of the first layout are joined and split the same way again
+    EXPECT_EQ(DumpBoxes(root), dump) << name;
   }
 }
 
@@ -119,7 +124,7 @@ TEST_F(BoxPageTest, RulesTakeTheirSizeShadeAndAlignment) {
   } expected[] = {
       {2, 1, 1, 1, 1, CSS_ALIGN_CENTER, CSS_HEIGHT_PX, 0},
       {8, 8, 0, 0, 0, CSS_ALIGN_CENTER, CSS_HEIGHT_PX, 0},
-      {1, 1, 1, 2, 1, CSS_ALIGN_CENTER, CSS_HEIGHT_PX, 0},  // under 2 pixels: the bottom keeps its 2
+      {1, 1, 1, 0, 1, CSS_ALIGN_CENTER, CSS_HEIGHT_PX, 0},  // under 2 pixels: the bottom keeps the cascade's 0
       {2, 1, 1, 1, 1, CSS_ALIGN_CENTER, CSS_HEIGHT_PX | CSS_WIDTH_PERCENT, 50},
       {100, 1, 1, 1, 1, CSS_ALIGN_LEFT, CSS_HEIGHT_PX | CSS_WIDTH_PX, 120},
       {2, 1, 1, 1, 1, CSS_ALIGN_RIGHT, CSS_HEIGHT_PX, 0},

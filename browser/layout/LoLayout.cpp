@@ -1,0 +1,797 @@
+// The layout pass with block and line layout. Blocks stack at their container's cursor (usedHeight)
+// with collapsing margins; inline boxes go on the current line at the pen, text runs are split where a
+// line ends and joined again before the next layout; a closed line is aligned and its height added
+// to the container's cursor. Tables, cells and rows are laid out as blocks until table layout comes.
+#include "browser/layout/LoLayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "browser/host/os/EMem.h"
+#include "browser/host/view/Draw.h"
+#include "browser/layout/LoBuild.h"
+#include "browser/layout/LoElements.h"
+#include "browser/layout/LoFloat.h"
+#include "browser/layout/LoTask.h"
+#include "browser/loader/dom/DomApi.h"
+
+namespace {
+
+constexpr int kTextExtraHeight = 2;
+
+// ---- Extras and origins
+
+int hExtras(const css_Style* s) {
+  if (!s) return 0;
+  return s->margin[CSS_SIDE_LEFT] + s->margin[CSS_SIDE_RIGHT] + s->borderWidth[CSS_SIDE_LEFT] +
+         s->borderWidth[CSS_SIDE_RIGHT] + s->padding[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_RIGHT];
+}
+
+int vExtras(const css_Style* s) {
+  if (!s) return 0;
+  return s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM] + s->borderWidth[CSS_SIDE_TOP] +
+         s->borderWidth[CSS_SIDE_BOTTOM] + s->padding[CSS_SIDE_TOP] + s->padding[CSS_SIDE_BOTTOM];
+}
+
+// Vertical borders and paddings (no margins).
+int vInner(const css_Style* s) {
+  if (!s) return 0;
+  return s->borderWidth[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_BOTTOM] + s->padding[CSS_SIDE_TOP] +
+         s->padding[CSS_SIDE_BOTTOM];
+}
+
+struct Origin {
+  int x, y;
+};
+
+Origin contentOrigin(const lo_Box* b) {
+  const css_Style* s = b->style;
+  if (!s) return {b->x, b->y};
+  return {b->x + s->margin[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_LEFT],
+          b->y + s->margin[CSS_SIDE_TOP] + s->padding[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP]};
+}
+
+int textHeight(const fnt_Obj* font, const char* text) {
+  int w = 0, h = 0;
+  if (font) fnt_getTextExtent(font, text, int(std::strlen(text)), &w, &h);
+  return h;
+}
+
+bool inMarquee(lo_Box* b) { return lo_findElement(b, LO_EL_MARQUEE) != nullptr; }
+
+bool isBlockFlow(const lo_Box* b) { return b->flow == LO_FLOW_BLOCK || b->flow == LO_FLOW_INLINE_BLOCK; }
+
+// ---- Pen and band
+
+int& pen(lo_LayoutContext* ctx) { return lo_docData(ctx->lineOwner)->penX; }
+
+struct Band {
+  int left, width;  // left relative to the container's content origin
+};
+
+Band bandAt(lo_LayoutContext* ctx, lo_Box* container, int y) {
+  Band b{0, lo_contentWidth(container)};
+  if (ctx->floats) lo_getLineSpace(ctx->floats, container, y, &b.left, &b.width);
+  return b;
+}
+
+// Moves the cursor down to the first y with `width` pixels of room and answers the band there.
+Band roomBelow(lo_LayoutContext* ctx, lo_Box* container, int width) {
+  if (ctx->floats)
+    container->usedHeight = lo_findFloatClear(ctx->floats, container, container->usedHeight, LO_CLEAR_ROOM, width);
+  return bandAt(ctx, container, container->usedHeight);
+}
+
+// ---- Line geometry
+
+int lineWidth(const lo_BoxList* line) {
+  if (!line->first) return 0;
+  return line->last->box->x + line->last->box->width - line->first->box->x;
+}
+
+bool isInlineContainer(const lo_Box* b) {
+  if (b->kind == LO_BOX_COL) return true;
+  if (b->kind != LO_BOX_PLAIN || b->flow != LO_FLOW_INLINE) return false;
+  switch (b->elementId) {
+    case LO_EL_BR:
+    case LO_EL_IMG:
+    case LO_EL_INPUT:
+    case LO_EL_SELECT:
+    case LO_EL_TEXTAREA: return false;
+    default: return true;
+  }
+}
+
+// Each inline container among the box's ancestors (below stop) takes the union of its children.
+void updateAncestorBounds(lo_Box* box, lo_Box* stop) {
+  for (lo_Box* a = box->parent; a && a != stop && isInlineContainer(a); a = a->parent) {
+    if (!a->child) continue;
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (lo_Box* c = a->child; c; c = c->next) {
+      left = std::min(left, c->x);
+      top = std::min(top, c->y);
+      right = std::max(right, c->x + c->width);
+      bottom = std::max(bottom, c->y + c->height);
+    }
+    a->x = left;
+    a->y = top;
+    a->width = right - left;
+    a->height = bottom - top;
+  }
+}
+
+void moveOnLine(lo_Box* box, lo_Box* container, int dx, int dy) {
+  lo_moveBox(box, dx, dy);
+  updateAncestorBounds(box, container);
+}
+
+void alignLine(lo_LayoutContext* ctx, lo_Box* container) {
+  if (!ctx->line->first || inMarquee(container)) return;
+  const int free = bandAt(ctx, container, container->usedHeight).width - lineWidth(ctx->line);
+  if (free <= 0 || !container->style) return;
+  int dx = 0;
+  if (container->style->textAlign == CSS_ALIGN_CENTER) dx = free / 2;
+  if (container->style->textAlign == CSS_ALIGN_RIGHT) dx = free;
+  if (dx == 0) return;
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) moveOnLine(e->box, container, dx, 0);
+}
+
+// Aligns the line's boxes on a common baseline; answers the line's height.
+int alignLineVertically(lo_LayoutContext* ctx, lo_Box* container) {
+  if (!ctx->line->first) return 0;
+  const int f = container->style ? textHeight(container->style->font, "A") : 0;
+  int top = INT32_MAX;
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) top = std::min(top, e->box->y);
+  int base = 0;
+  auto pushEarlier = [&](lo_BoxEntry* upTo, int s) {
+    for (lo_BoxEntry* e = ctx->line->first; e != upTo; e = e->next)
+      if (!e->box->style || e->box->style->verticalAlign != CSS_VALIGN_TOP) moveOnLine(e->box, container, 0, s);
+  };
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) {
+    lo_Box* b = e->box;
+    const int align = b->style ? int(b->style->verticalAlign) : int(CSS_VALIGN_BASELINE);
+    int s = 0;
+    switch (align) {
+      case CSS_VALIGN_BASELINE:
+      case CSS_VALIGN_BOTTOM:
+        s = b->height - base;
+        if (s > 0) {
+          pushEarlier(e, s);
+          base = b->height;
+        } else if (s < 0) {
+          moveOnLine(b, container, 0, -s);
+        }
+        break;
+      case CSS_VALIGN_SUB:
+        s = base - f / 2;
+        if (s > 0) moveOnLine(b, container, 0, s);
+        break;
+      case CSS_VALIGN_SUPER:
+        s = f / 2 + b->height - base;
+        if (s > 0) {
+          pushEarlier(e, s);
+          base = f / 2 + b->height;
+        } else if (s < 0) {
+          moveOnLine(b, container, 0, -s);
+        }
+        break;
+      case CSS_VALIGN_MIDDLE:
+        s = b->height / 2 - (base - f / 2);
+        if (s > 0) {
+          pushEarlier(e, s);
+          base += s;
+        } else if (s < 0) {
+          moveOnLine(b, container, 0, -s);
+        }
+        break;
+      default: break;
+    }
+  }
+  int height = 0;
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) height = std::max(height, e->box->y - top + e->box->height);
+  return height;
+}
+
+// ---- Text
+
+bool isBreakChar(uint32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x31BF) || (c >= 0x31F0 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FAF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+int measure(const fnt_Obj* font, const char* text, int length) {
+  int w = 0, h = 0;
+  if (font) fnt_getTextExtent(font, text, length, &w, &h);
+  return w;
+}
+
+lo_Box* newTextPiece(lo_Box* text, char* copy, int length, int width) {
+  auto* data = static_cast<lo_TextData*>(E_calloc(nullptr, sizeof(lo_TextData)));
+  // Not recorded in the DOM node: the node keeps pointing at its run, which outlives the piece.
+  lo_Box* piece = data ? lo_newBox(nullptr, 0) : nullptr;
+  if (!piece) {
+    if (data) E_free(nullptr, data);
+    E_free(nullptr, copy);
+    return nullptr;
+  }
+  piece->node = text->node;
+  lo_insertBox(piece, text->parent, text);
+  piece->kind = LO_BOX_TEXT;
+  piece->flow = LO_FLOW_INLINE;
+  piece->elementId = LO_EL_TEXT;
+  piece->style = text->style;
+  piece->data = data;
+  data->text = copy;
+  data->length = length;
+  data->sizeIndex = lo_textData(text)->sizeIndex;
+  data->continuation = 1;
+  piece->width = width;
+  piece->height = text->height;
+  return piece;
+}
+
+void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text);
+
+// Text runs of one NOBR element, laid out side by side on a new line when the run overflows.
+void wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
+  const Origin o = contentOrigin(container);
+  const Band band = bandAt(ctx, container, container->usedHeight);
+  if (text->x + text->width <= o.x + band.left + band.width || pen(ctx) == band.left) return;
+  lo_Box* nobr = lo_findElement(text, LO_EL_NOBR);
+  lo_BoxEntry* first = nullptr;
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) {
+    if (nobr && lo_findElement(e->box, LO_EL_NOBR) == nobr) {
+      first = e;
+      break;
+    }
+  }
+  if (!first) first = ctx->line->last;
+  // Cut the run off the line, close what is left, and put the run on the next line.
+  lo_BoxList run{};
+  for (lo_BoxEntry* e = first; e; e = e->next) lo_boxListAppend(&run, e->box);
+  while (ctx->line->last && ctx->line->last != first->prev) {
+    const bool last = ctx->line->last == first;
+    lo_boxListRemove(ctx->line, ctx->line->last->box);
+    if (last) break;
+  }
+  container->usedHeight += lo_closeLine(ctx, container);
+  if (run.first && run.first->box->kind == LO_BOX_TEXT) lo_stripLeadingSpace(run.first->box);
+  int total = 0;
+  for (lo_BoxEntry* e = run.first; e; e = e->next) total += e->box->width;
+  const Band next = roomBelow(ctx, container, total);
+  int x = o.x + next.left;
+  for (lo_BoxEntry* e = run.first; e; e = e->next) {
+    lo_moveBox(e->box, x - e->box->x, o.y + container->usedHeight - e->box->y);
+    x += e->box->width;
+    lo_boxListAppend(ctx->line, e->box);
+  }
+  lo_boxListClear(&run);
+  pen(ctx) = x - o.x;
+}
+
+void breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
+  const Origin o = contentOrigin(container);
+  const int ws = text->style ? int(text->style->whiteSpace) : int(CSS_WS_NORMAL);
+  if (inMarquee(text) || ws == CSS_WS_PRE) return;
+  if (ws == CSS_WS_NOWRAP) {
+    wrapNowrap(ctx, container, text);
+    return;
+  }
+  Band band = bandAt(ctx, container, container->usedHeight);
+  int room = o.x + band.left + band.width - text->x;
+  while (text->width > room) {
+    int firstWidth = 0;
+    lo_Box* piece = lo_splitText(text, room, band.width, &firstWidth);
+    if (piece) {
+      container->usedHeight += lo_closeLine(ctx, container);
+      band = roomBelow(ctx, container, 1);
+      lo_stripLeadingSpace(piece);
+      piece->x = o.x + band.left;
+      piece->y = o.y + container->usedHeight;
+      lo_boxListAppend(ctx->line, piece);
+      text = piece;
+      room = band.width;
+      continue;
+    }
+    // Nothing fits here: a run that starts its line stays (overflowing); another moves down.
+    if (ctx->line->first && ctx->line->first->box == text) break;
+    lo_boxListRemove(ctx->line, text);
+    container->usedHeight += lo_closeLine(ctx, container);
+    const int oldRoom = room;
+    band = roomBelow(ctx, container, firstWidth);
+    lo_stripLeadingSpace(text);
+    text->x = o.x + band.left;
+    text->y = o.y + container->usedHeight;
+    lo_boxListAppend(ctx->line, text);
+    room = band.width;
+    if (room <= oldRoom) break;
+  }
+  pen(ctx) = text->x + text->width - o.x;
+}
+
+void placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
+  const Origin o = contentOrigin(container);
+  if (!inMarquee(box) && (!box->style || box->style->whiteSpace == CSS_WS_NORMAL)) {
+    const Band band = bandAt(ctx, container, container->usedHeight);
+    if (box->x + box->width > o.x + band.left + band.width && pen(ctx) > band.left) {
+      lo_boxListRemove(ctx->line, box);
+      container->usedHeight += lo_closeLine(ctx, container);
+      const Band next = roomBelow(ctx, container, box->width);
+      lo_moveBox(box, o.x + next.left - box->x, o.y + container->usedHeight - box->y);
+      lo_boxListAppend(ctx->line, box);
+    }
+  }
+  pen(ctx) = box->x + box->width - o.x;
+}
+
+// BR: breaks the line; with CLEAR the break reaches below the floats of the sides named.
+void handleBreak(lo_LayoutContext* ctx, lo_Box* container, lo_Box* br) {
+  br->width = 0;
+  const int lineHeight = ctx->line->first ? alignLineVertically(ctx, container) : 0;
+  br->height = lineHeight > 0 ? lineHeight : textHeight(br->style ? br->style->font : nullptr, "A") + kTextExtraHeight;
+  if (char* clear = br->node ? lo_getAttrText(br->node, "CLEAR") : nullptr) {
+    const int mode = lo_keyIs(clear, "LEFT")    ? LO_CLEAR_LEFT
+                     : lo_keyIs(clear, "RIGHT") ? LO_CLEAR_RIGHT
+                     : lo_keyIs(clear, "ALL")   ? LO_CLEAR_BOTH
+                                                : 0;
+    E_free(nullptr, clear);
+    if (mode && ctx->floats) {
+      const int cleared = lo_findFloatClear(ctx->floats, container, container->usedHeight, mode, 0);
+      br->height = std::max(br->height, cleared - container->usedHeight);
+    }
+  }
+  const int h = lo_closeLine(ctx, container);
+  container->usedHeight += std::max(h, br->height);
+}
+
+void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
+  if (lo_BoxEntry* last = ctx->line->last) {
+    lo_Box* prev = last->box;
+    if (prev->kind == LO_BOX_TEXT && prev->data) {
+      const lo_TextData* t = lo_textData(prev);
+      if (t->length == 0 || t->text[t->length - 1] == ' ') lo_stripLeadingSpace(text);
+    }
+  }
+  lo_boxListAppend(ctx->line, text);
+  breakText(ctx, container, text);
+}
+
+// ---- Start and end handlers
+
+void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
+  lo_Box* c = lo_containingBlock(b);
+  if (!c || !b->style) return;
+  css_Style* s = b->style;
+  b->height = 0;
+  if (ctx->line->first) c->usedHeight += lo_closeLine(ctx, c);
+  const Origin o = contentOrigin(c);
+  int left = o.x, avail = lo_contentWidth(c);
+  const bool rule = b->kind == LO_BOX_RULE;
+  if (rule || b->kind == LO_BOX_MARQUEE) {
+    const Band band = bandAt(ctx, c, c->usedHeight);
+    left = o.x + band.left;
+    avail = band.width;
+  }
+  if (!rule && c->usedHeight == 0) s->margin[CSS_SIDE_TOP] = 0;
+  lo_Box* sib = b->prev;
+  for (lo_Box* p = b; !sib && p->parent && !isBlockFlow(p->parent); p = p->parent) sib = p->parent->prev;
+  if (sib && isBlockFlow(sib) && !rule && sib->kind != LO_BOX_RULE && sib->style)
+    c->usedHeight -= std::min<int>(s->margin[CSS_SIDE_TOP], sib->style->margin[CSS_SIDE_BOTTOM]);
+  b->x = left;
+  b->y = o.y + c->usedHeight;
+  const int ml = s->margin[CSS_SIDE_LEFT], mr = s->margin[CSS_SIDE_RIGHT];
+  if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX)
+    b->width = ml + s->width + mr;
+  else if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PERCENT)
+    b->width = ml + (avail - ml - mr) * s->width / 100 + mr;
+  else
+    b->width = avail;
+  if (b->width < avail) {
+    const int align = rule ? int(s->textAlign) : (c->style ? int(c->style->textAlign) : int(CSS_ALIGN_UNSET));
+    if (align == CSS_ALIGN_CENTER) b->x += (avail - b->width) / 2;
+    if (align == CSS_ALIGN_RIGHT) b->x += avail - b->width;
+  }
+  b->width = std::max(b->width, hExtras(s));
+  b->usedHeight = 0;
+  pen(ctx) = 0;
+}
+
+void inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
+  lo_Box* c = ctx->block;
+  if (!c) return;
+  const Origin o = contentOrigin(c);
+  Band band = bandAt(ctx, c, c->usedHeight);
+  if (band.width == 0) band = roomBelow(ctx, c, 1);
+  if (pen(ctx) != 0) {
+    b->x = o.x + pen(ctx);
+  } else {
+    b->x = o.x + band.left;
+    if (b->kind == LO_BOX_TEXT) lo_stripLeadingSpace(b);
+  }
+  b->y = o.y + c->usedHeight;
+  if (b->elementId == LO_EL_BR && b->kind == LO_BOX_PLAIN) {
+    handleBreak(ctx, c, b);
+    return;
+  }
+  if (isInlineContainer(b)) return;
+  if (b->kind == LO_BOX_TEXT) {
+    placeText(ctx, c, b);
+    return;
+  }
+  lo_boxListAppend(ctx->line, b);
+  placeOnLine(ctx, c, b);
+}
+
+void floatStart(lo_LayoutContext* ctx, lo_Box* b) {
+  lo_Box* c = ctx->block;
+  if (!c || !ctx->floats) return;
+  const Origin o = contentOrigin(c);
+  const int side = b->style && b->style->floatSide == CSS_FLOAT_LEFT ? LO_FLOAT_LEFT : LO_FLOAT_RIGHT;
+  int lineHeight = 0;
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) lineHeight = std::max(lineHeight, e->box->height);
+  int fx = 0, fy = 0;
+  if (lo_placeFloat(ctx->floats, c, c->usedHeight + lineHeight, b->width, b->height, side, &fx, &fy) == 0)
+    lo_moveBox(b, o.x + fx - b->x, o.y + fy - b->y);
+}
+
+void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
+  css_Style* s = b->style;
+  if (!s) return;
+  if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) b->usedHeight = std::max(b->usedHeight, s->height - vInner(s));
+  const int content = b->usedHeight + vInner(s);
+  if (content == 0) {
+    s->margin[CSS_SIDE_BOTTOM] = int16_t(std::max(0, s->margin[CSS_SIDE_BOTTOM] - s->margin[CSS_SIDE_TOP]));
+    const int inner = s->borderWidth[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_RIGHT] + s->padding[CSS_SIDE_LEFT] +
+                      s->padding[CSS_SIDE_RIGHT];
+    if (inner == 0 && (s->margin[CSS_SIDE_LEFT] || s->margin[CSS_SIDE_RIGHT])) {
+      s->margin[CSS_SIDE_LEFT] = s->margin[CSS_SIDE_RIGHT] = 0;
+      for (lo_Box* a = b->parent; a; a = a->parent)
+        if (a->kind == LO_BOX_TABLE || a->kind == LO_BOX_CELL || a->kind == LO_BOX_DOCUMENT) a->flags |= LO_BOXF_DIRTY;
+    }
+  }
+  b->height = std::max(b->height, content + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM]);
+  if (b->elementId == LO_EL_TABLEWRAP && b->child) b->width = b->child->width;
+  if (lo_Box* c = lo_containingBlock(b)) c->usedHeight += b->height;
+  (void)ctx;
+}
+
+void inlineEnd(lo_LayoutContext* ctx, lo_Box* b) {
+  if (isInlineContainer(b)) {
+    if (b->child) {
+      updateAncestorBounds(b->child, b->parent);
+    } else {
+      b->width = std::max(b->width, 0);
+      b->height = std::max(b->height, 0);
+    }
+  }
+  if (b->next && b->next->flow == LO_FLOW_BLOCK && ctx->block) ctx->block->usedHeight += lo_closeLine(ctx, ctx->block);
+}
+
+void documentEnd(lo_LayoutContext* ctx, lo_Box* d) {
+  alignLine(ctx, d);
+  d->usedHeight += alignLineVertically(ctx, d);
+  const int floatBottom = d->floats ? lo_getFloatBottom(d->floats) : 0;
+  d->height = std::max(floatBottom, d->usedHeight) + vInner(d->style);
+  lo_DocumentData* data = lo_docData(d);
+  data->contentHeight = std::max(data->contentHeight, d->height);
+}
+
+int closeBoxLine(lo_LayoutContext* ctx, lo_Box* b) {
+  if (b->elementId == LO_EL_HEAD) return 0;
+  return lo_closeLine(ctx, b);
+}
+
+void sizeTopDocument(lo_Box* d, int width, int height) {
+  lo_DocumentData* data = lo_docData(d);
+  d->usedHeight = 0;
+  d->flags &= uint16_t(~LO_BOXF_DIRTY);
+  data->penX = 0;
+  data->frameWidth = data->contentWidth = width;
+  data->frameHeight = data->contentHeight = height;
+  d->width = width;
+  d->height = 0;
+  if (d->floats) lo_resetFloatArea(d->floats, lo_contentWidth(d));
+  lo_boxListClear(&data->line);
+}
+
+void startContext(lo_LayoutContext* ctx, lo_Box* d, int force) {
+  *ctx = lo_LayoutContext{d, d, d, &lo_docData(d)->line, d->floats, int16_t(force)};
+}
+
+}  // namespace
+
+// ---- The pass
+
+void lo_layoutDocument(lo_Box* d, int force) {
+  if (!d || d->kind != LO_BOX_DOCUMENT || !d->data) return;
+  lo_DocumentData* data = lo_docData(d);
+  const int viewWidth = lo_state.setup ? lo_state.setup->viewWidth : data->frameWidth;
+  const int viewHeight = lo_state.setup ? lo_state.setup->viewHeight : data->frameHeight;
+  lo_LayoutContext ctx;
+  for (int pass = 0; pass < 2; ++pass) {
+    startContext(&ctx, d, pass == 0 ? force : 0);
+    if (!d->parent) sizeTopDocument(d, viewWidth, viewHeight);
+    lo_layoutWalk(&ctx, d);
+    lo_boxEnd(&ctx, d);
+    // An empty block that lost its side margins asks for one more pass with its new width.
+    if (!(d->flags & LO_BOXF_DIRTY)) break;
+  }
+  if (!d->parent) data->frameWidth = viewWidth;
+  d->width = std::max(d->width, data->contentWidth);
+  d->height = std::max(d->height, data->contentHeight);
+}
+
+void lo_layoutWalk(lo_LayoutContext* ctx, lo_Box* root) {
+  lo_Box* b = root->child;
+  while (b) {
+    lo_enterBox(ctx, b);
+    bool skip = lo_state.skipChildren != 0;
+    lo_state.skipChildren = 0;
+    if (b->child && !skip) {
+      b = b->child;
+      continue;
+    }
+    for (;;) {
+      lo_leaveBox(ctx, b);
+      if (b->next) {
+        b = b->next;
+        break;
+      }
+      b = b->parent;
+      if (!b || b == root) return;
+    }
+  }
+}
+
+void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
+  switch (b->kind) {
+    case LO_BOX_PLAIN:
+      if (b->elementId != LO_EL_OPTION) lo_boxStart(ctx, b);
+      break;
+    case LO_BOX_DOCUMENT: break;  // frames come with frame layout
+    case LO_BOX_TEXT:
+      if (b->data && lo_textData(b)->continuation) break;
+      if (b->elementId == LO_EL_MARKER) break;
+      lo_prepareText(b);
+      lo_boxStart(ctx, b);
+      break;
+    default: lo_boxStart(ctx, b); break;
+  }
+  if (isBlockFlow(b)) ctx->block = b;
+  if (b->floats) ctx->floats = b->floats;
+}
+
+void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
+  if (b->floats && b->kind != LO_BOX_DOCUMENT) ctx->floats = lo_floatAreaOf(b->parent);
+  if (isBlockFlow(b)) {
+    b->usedHeight += closeBoxLine(ctx, b);
+    ctx->block = lo_containingBlock(b);
+  }
+  lo_boxEnd(ctx, b);
+  lo_Box* d = ctx->document;
+  if (b->kind == LO_BOX_DOCUMENT || (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_INLINE)) return;
+  if (lo_findElement(b, LO_EL_BUTTON) || lo_findElement(b, LO_EL_MARQUEE)) return;
+  lo_DocumentData* data = lo_docData(d);
+  if (b->x + b->width > data->contentWidth) {
+    const css_Style* s = d->style;
+    data->contentWidth =
+        b->x + b->width +
+        (s ? s->padding[CSS_SIDE_RIGHT] + s->borderWidth[CSS_SIDE_RIGHT] + s->margin[CSS_SIDE_RIGHT] : 0);
+  }
+}
+
+void lo_boxStart(lo_LayoutContext* ctx, lo_Box* b) {
+  if (!b->parent || b->kind == LO_BOX_DOCUMENT) return;
+  switch (b->flow) {
+    case LO_FLOW_BLOCK:
+    case LO_FLOW_INLINE_BLOCK:
+      if (b->elementId != LO_EL_HEAD) blockStart(ctx, b);
+      break;
+    case LO_FLOW_INLINE: inlineStart(ctx, b); break;
+    case LO_FLOW_FLOAT: floatStart(ctx, b); break;
+    default: break;
+  }
+}
+
+void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
+  switch (b->kind) {
+    case LO_BOX_DOCUMENT: documentEnd(ctx, b); break;
+    case LO_BOX_TEXT: inlineEnd(ctx, b); break;
+    case LO_BOX_FRAMESET:
+    case LO_BOX_FRAMEBORDER:
+    case LO_BOX_IMAGE:
+    case LO_BOX_TEXTFIELD:
+    case LO_BOX_CHECKBOX:
+    case LO_BOX_RADIO:
+    case LO_BOX_INPUTBUTTON:
+    case LO_BOX_SELECT: break;
+    default:
+      if (b->elementId == LO_EL_HEAD) break;
+      if (isBlockFlow(b))
+        blockEnd(ctx, b);
+      else
+        inlineEnd(ctx, b);
+      break;
+  }
+}
+
+int lo_closeLine(lo_LayoutContext* ctx, lo_Box* container) {
+  alignLine(ctx, container);
+  const int height = alignLineVertically(ctx, container);
+  lo_boxListClear(ctx->line);
+  pen(ctx) = 0;
+  return height;
+}
+
+lo_FloatArea* lo_floatAreaOf(lo_Box* box) {
+  while (box && !box->floats) box = box->parent;
+  return box ? box->floats : nullptr;
+}
+
+// ---- Text
+
+int lo_fitText(const fnt_Obj* font, const char* text, int length, int available, int lineWidth, int* outWidth) {
+  int left = available, taken = 0, wordStart = 0, pos = 0;
+  int firstWidth = -1, firstEnd = 0;
+  auto take = [&](int from, int to) {
+    const int w = measure(font, text + from, to - from);
+    if (firstWidth < 0) {
+      firstWidth = w;
+      firstEnd = to;
+    }
+    if (w > left) return false;
+    left -= w;
+    taken = to;
+    return true;
+  };
+  bool stopped = false;
+  while (pos < length && !stopped) {
+    uint32_t c = 0;
+    const int n = drw_utf8Next(text, pos, length, &c);
+    if (n == 0) break;
+    const int next = pos + n;
+    if (c == ' ' || isBreakChar(c)) {
+      if (pos > wordStart && !take(wordStart, pos)) {
+        stopped = true;
+        break;
+      }
+      if (!take(pos, next)) {
+        stopped = true;
+        break;
+      }
+      wordStart = next;
+    } else if (c == '-') {
+      if (!take(wordStart, next)) {
+        stopped = true;
+        break;
+      }
+      wordStart = next;
+    }
+    pos = next;
+  }
+  if (!stopped && pos > wordStart) take(wordStart, pos);
+  if (outWidth) *outWidth = available - left;
+  if (taken == 0) {
+    if (outWidth) *outWidth = std::max(firstWidth, 0);
+    if (lineWidth >= 0 && firstWidth > lineWidth) return firstEnd;
+  }
+  return taken;
+}
+
+lo_Box* lo_splitText(lo_Box* text, int available, int lineWidth, int* outWidth) {
+  if (!text->parent || !text->data) return nullptr;
+  lo_TextData* t = lo_textData(text);
+  if (t->length == 0) return nullptr;
+  const fnt_Obj* font = text->style ? text->style->font : nullptr;
+  const int keep = lo_fitText(font, t->text, t->length, available - hExtras(text->style), lineWidth, outWidth);
+  if (keep <= 0 || keep >= t->length) return nullptr;
+  char* head = lo_copyText(t->text, keep);
+  char* rest = lo_copyText(t->text + keep, t->length - keep);
+  if (!head || !rest) {
+    if (head) E_free(nullptr, head);
+    if (rest) E_free(nullptr, rest);
+    return nullptr;
+  }
+  const int oldWidth = text->width, oldLength = t->length, oldEnd = t->selEnd;
+  E_free(nullptr, t->text);
+  t->text = head;
+  t->length = keep;
+  lo_measureText(text);
+  lo_Box* piece = newTextPiece(text, rest, oldLength - keep, oldWidth - text->width + hExtras(text->style));
+  if (piece && oldEnd > keep) {
+    lo_textData(piece)->selEnd = oldEnd - keep;
+    t->selEnd = keep;
+  }
+  return piece;
+}
+
+void lo_joinText(lo_Box* text, lo_Box* piece) {
+  lo_TextData* t = lo_textData(text);
+  lo_TextData* p = lo_textData(piece);
+  const bool tBlank = t->length > 0 && t->text[t->length - 1] == ' ';
+  int drop = 0, insert = 0;
+  if (!p->strippedBlank || tBlank) {
+    if (tBlank && p->length > 0 && p->text[0] == ' ') drop = 1;
+  } else {
+    insert = 1;
+  }
+  const int m = t->length - drop;
+  auto* joined = static_cast<char*>(E_malloc(nullptr, size_t(m + insert + p->length + 1)));
+  if (!joined) return;
+  std::memcpy(joined, t->text, size_t(m));
+  if (insert) joined[m] = ' ';
+  std::memcpy(joined + m + insert, p->text, size_t(p->length));
+  joined[m + insert + p->length] = 0;
+  if (t->selEnd == t->length && p->selStart == 0 && p->selEnd > 0) t->selEnd = m + insert + p->selEnd;
+  E_free(nullptr, t->text);
+  t->text = joined;
+  t->length = m + insert + p->length;
+  lo_unlinkBox(piece);
+  if (lo_Box* d = lo_documentOf(text)) lo_boxListRemove(&lo_docData(d)->line, piece);
+  lo_freeBox(piece);
+}
+
+void lo_prepareText(lo_Box* text) {
+  if (!text->data) return;
+  lo_TextData* t = lo_textData(text);
+  bool changed = false;
+  if (t->strippedBlank) {
+    if (char* restored = static_cast<char*>(E_malloc(nullptr, size_t(t->length) + 2))) {
+      restored[0] = ' ';
+      std::memcpy(restored + 1, t->text, size_t(t->length) + 1);
+      E_free(nullptr, t->text);
+      t->text = restored;
+      ++t->length;
+      t->strippedBlank = 0;
+      changed = true;
+    }
+  }
+  while (text->next && text->next->kind == LO_BOX_TEXT && text->next->data && lo_textData(text->next)->continuation) {
+    lo_joinText(text, text->next);
+    changed = true;
+  }
+  if (changed || lo_state.prevFontSize != lo_state.curFontSize) lo_measureText(text);
+  t->continuation = 0;
+}
+
+void lo_stripLeadingSpace(lo_Box* text) {
+  if (!text->data || (text->style && text->style->whiteSpace == CSS_WS_PRE)) return;
+  lo_TextData* t = lo_textData(text);
+  if (t->length == 0 || t->text[0] != ' ') return;
+  std::memmove(t->text, t->text + 1, size_t(t->length));
+  --t->length;
+  t->strippedBlank = 1;
+  lo_measureText(text);
+}
+
+void lo_measureText(lo_Box* box) {
+  const lo_TextData* t = lo_textData(box);
+  int w = 0, h = 0;
+  if (box->style && box->style->font) fnt_getTextExtent(box->style->font, t->text, t->length, &w, &h);
+  if (w == 0) h = 0;
+  if (h > 0) h += kTextExtraHeight;
+  box->width = w + hExtras(box->style);
+  box->height = h == 0 ? 0 : h + vExtras(box->style);
+}
+
+void lo_moveBox(lo_Box* box, int dx, int dy) {
+  lo_Box* doc = lo_documentOf(box->parent);
+  for (lo_Box* b = box;;) {
+    b->x += dx;
+    b->y += dy;
+    if (doc) {
+      lo_DocumentData* d = lo_docData(doc);
+      d->contentWidth = std::max(d->contentWidth, b->x + b->width);
+      d->contentHeight = std::max(d->contentHeight, b->y + b->height);
+    }
+    const bool options = b->elementId == LO_EL_SELECT;  // a SELECT's options stay where they are
+    if (b->child && !options) {
+      b = b->child;
+      continue;
+    }
+    while (b != box && !b->next) b = b->parent;
+    if (b == box) return;
+    b = b->next;
+  }
+}
