@@ -10,6 +10,7 @@
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoTask.h"
+#include "browser/layout/css/CssStyle.h"
 #include "browser/loader/dom/DomApi.h"
 
 namespace {
@@ -143,19 +144,9 @@ void lo_closeElement(dom_Node* node, lo_Box* box) {
   }
 }
 
-void lo_cascade(dom_Node*, lo_Box* box) {
-  // The style engine's rules and STYLE attributes apply here once it is linked in. Its closing step
-  // runs already: a side whose border style stays none has no border width (taken off the box).
-  css_Style* s = box->style;
-  if (!s) return;
-  for (int side = 0; side < CSS_SIDE_COUNT; ++side) {
-    if (s->borderStyle[side] != CSS_BORDER_NONE) continue;
-    if (side == CSS_SIDE_TOP || side == CSS_SIDE_BOTTOM)
-      box->height -= s->borderWidth[side];
-    else
-      box->width -= s->borderWidth[side];
-    s->borderWidth[side] = 0;
-  }
+void lo_cascade(dom_Node* element, lo_Box* box) {
+  css_applyStyleSheets(element, box);
+  css_applyInlineStyle(element, box);
 }
 
 // ---- Attribute and text helpers

@@ -13,6 +13,8 @@
 #include "browser/host/os/OSTimer.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/css/CssParser.h"
+#include "browser/loader/html/HtmlParser.h"
 
 lo_State lo_state;
 lo_TaskRecord* lo_task = nullptr;
@@ -308,6 +310,8 @@ void lo_dispatch(ps_Body* body, int mode) {
 
 void lo_start(ps_Body*) {
   lo_state.memos = nullptr;
+  // The page loader hands every style text of a page to the style engine.
+  if (!html_imports.parseStyleText) html_imports.parseStyleText = css_parsePageStyleText;
   // Without a script task the page loader still gets its answer: pages show without scripts.
   if (!gScript.sendStart || lo_state.jsThread <= 0 || gScript.sendStart() != 0)
     lo_queueMessage(MQ_PS, 0, PS_EV_LAYOUT_READY);

@@ -396,13 +396,13 @@ int css_lookupProperty(const uint16_t* name) {
       break;
     }
   }
-  --hi;
-  while (lo <= hi) {
+  // Half-open range [lo, hi).
+  while (lo < hi) {
     const int mid = (lo + hi) / 2;
     const int c = css_asciiCaseCmp(name, css_propertyNames[mid]);
     if (c == 0) return mid;
     if (c < 0) {
-      hi = mid - 1;
+      hi = mid;
     } else {
       lo = mid + 1;
     }
