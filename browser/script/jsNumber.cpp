@@ -394,6 +394,20 @@ js_Value js_numberToString(js_Context* cx, js_Value number) {
   if (number == JS_POSINF) return js_predefinedAtom(JS_ATOM_Infinity);
   if (number == JS_NEGINF) return js_predefinedAtom(JS_ATOM_MinusInfinity);
   if (number == JS_NAN) return js_predefinedAtom(JS_ATOM_NaN);
+  if (js_isInt(number)) {
+    // a small integer's text is its plain decimal digits, which needs no look at a double's expansion
+    char text[16];
+    char* end = text + sizeof text;
+    char* at = end;
+    const int32_t n = js_intValue(number);
+    uint32_t m = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    do {
+      *--at = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m);
+    if (n < 0) *--at = '-';
+    return AsciiString(cx, at, static_cast<int>(end - at));
+  }
   return js_formatNumber(cx, js_numberToDouble(number), 0);
 }
 

@@ -16,6 +16,9 @@ TEST_F(NumberMathBuiltinTest, NumberTextBothWays) {
       {"String(1e21) + ' ' + String(1e20)", "1e+21 100000000000000000000"},
       {"String(0.000001) + ' ' + String(0.0000001)", "0.000001 1e-7"},
       {"String(123.456) + ' ' + String(-0)", "123.456 0"},
+      // the small integers' ends, either side of zero, and just past them (a double)
+      {"[0, 7, -7, 10, -10, 536870911, -536870912, 536870912, -536870913].join(' ')",
+       "0 7 -7 10 -10 536870911 -536870912 536870912 -536870913"},
       {"Number('0x1A') + ' ' + Number('-0x10') + ' ' + Number('0x')", "26 -16 0"},
       {"Number(' 12 ') + ' ' + Number('12px') + ' ' + Number('')", "12 NaN 0"},
       {"1 / Number('-0')", "-Infinity"},
