@@ -2,7 +2,9 @@
 # - the crossword puzzle files PSP_GAME/USRDIR/data/cwdat/N.bin from disc/cwdat/N.txt;
 # - the trivia texts PSP_GAME/USRDIR/data/unchiku/unchiku.bin from disc/unchiku/unchiku.txt;
 # - the fortune grass texts PSP_GAME/USRDIR/data/misctext/uso_data.bin from disc/misctext/uso_data.txt;
-# - the newspaper months PSP_GAME/USRDIR/data/newsppr/MON.bin from disc/newsppr/MON.txt.
+# - the newspaper months PSP_GAME/USRDIR/data/newsppr/MON.bin from disc/newsppr/MON.txt;
+# - the bottle mail's fixed phrases PSP_GAME/USRDIR/data/bottmail/teikei.bin from disc/bottmail/teikei.txt
+#   (text chunks, as the trivia).
 set(quj_textdata_outputs)
 # One file of the disc, PSP_GAME/USRDIR/data/<dir>/<name>, written by `quj_textdata <kind>` from src.
 function(quj_textdata_file kind src dir name)
@@ -21,6 +23,7 @@ foreach(src IN LISTS quj_crosswords)
   quj_textdata_file(crossword ${src} cwdat ${n}.bin)
 endforeach()
 quj_textdata_file(trivia ${CMAKE_CURRENT_SOURCE_DIR}/unchiku/unchiku.txt unchiku unchiku.bin)
+quj_textdata_file(trivia ${CMAKE_CURRENT_SOURCE_DIR}/bottmail/teikei.txt bottmail teikei.bin)
 quj_textdata_file(grass ${CMAKE_CURRENT_SOURCE_DIR}/misctext/uso_data.txt misctext uso_data.bin)
 file(GLOB quj_newspapers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/newsppr/*.txt)
 foreach(src IN LISTS quj_newspapers)

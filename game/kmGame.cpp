@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "game/comm/CommPending.h"
+#include "game/comm/hobiBottleMailWin.h"
+#include "game/comm/hobiNCRuleWin.h"
 #include "game/coop/CoopPending.h"
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
@@ -73,6 +75,7 @@
 #include "game/script/scpFeatures.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
+#include "game/script/voraTag.h"
 #include "game/state/kmStateImport.h"
 #include "game/state/wemDayRules.h"
 #include "game/state/wemGame.h"
@@ -313,4 +316,5 @@ void kmInstallGame() {
   kmbixSetCoopImport(&kCoop);
   hobiCrosswordSetRefreshObjects(kmvoraRefreshCrossObjects);
   voraJigsawSetRemoveHiddenPieces(voraNPCClearPieces);
+  hobiSetBMTagExpander(voraExpandTextTags);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "game/comm/CommPending.h"
+#include "game/comm/hobiNCRuleWin.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/field/FieldPending.h"

@@ -4,7 +4,7 @@
 // mails that wash ashore from the receive stock and the golden statues of the milestones.
 #include <cstdio>
 
-#include "game/comm/CommPending.h"
+#include "game/comm/hobiBottleMailWin.h"
 #include "game/field/qujFieldItem.h"
 #include "game/field/qujIni.h"
 #include "game/field/qujItemObject.h"
@@ -244,13 +244,13 @@ int32_t scpBottleMailOpen(int32_t pc) {
   if (top != nullptr) {
     voraDebugPrintf("stock->handlename:%.*s\n", int(sizeof top->handlename), top->handlename);
     voraDebugPrintf("stock->text:%.*s\n", int(sizeof top->text), top->text);
-    kmhobiOpenBMReader(top);
+    kmhobiOpenBMReadWin(top);
   }
   return pc + 1;
 }
 
 int32_t scpBottleMailClose(int32_t pc) {
-  if (kmhobiGetBMReaderStat() != 0) kmhobiCloseBMReader();
+  if (kmhobiGetBMReadWinStat() != 0) kmhobiCloseBMReadWin();
   return FrameEnd(pc);
 }
 

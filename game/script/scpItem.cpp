@@ -4,7 +4,7 @@
 // items themselves.
 #include <cstring>
 
-#include "game/comm/CommPending.h"
+#include "game/comm/hobiBottleMailWin.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"

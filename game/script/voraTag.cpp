@@ -1,6 +1,6 @@
 // Message tag expansion and the two message calls of the talk commands (see voraTag.h).
 #include "game/script/voraTag.h"
-#include "game/comm/CommPending.h"
+#include "game/comm/hobiBottleMailWin.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,36 +57,10 @@ std::string Ratio(float v) {
   return buf;
 }
 
-// The bottle mail under the list's cursor: its first 20 bytes without line breaks, "…" when cut.
-std::string MailPreview() {
-  const int32_t mail = kmhobiGetBMListWinSelect();
-  if (mail < 0) return "";
-  const std::string text = Text(kmhobiGetBMPreview(mail));
-  std::string out;
-  size_t i = 0;
-  while (i < text.size() && out.size() < 20) {
-    if (text.compare(i, 3, "<n>") == 0) {
-      i += 3;
-      continue;
-    }
-    const size_t n = IsLead(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
-    if (out.size() + n > 20) break;
-    out.append(text, i, n);
-    i += n;
-  }
-  if (out.size() == 20) out += "…";
-  return out;
-}
-
-std::string MailDate() {
-  const int32_t mail = kmhobiGetBMListWinSelect();
-  if (mail < 0) return "";
-  int32_t y = 0, m = 0, d = 0;
-  kmhobiGetBMDateText(mail, &y, &m, &d);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%4d.%02d.%02d", y, m, d);
-  return buf;
-}
+// The written mail under the list's cursor: its first 20 bytes without line breaks ("…" when cut),
+// and its date.
+std::string MailPreview() { return Text(kmhobiGetBMTagText(kmhobiGetBMListWinSelect())); }
+std::string MailDate() { return Text(kmhobiGetBMTagDate(kmhobiGetBMListWinSelect())); }
 
 std::string Replacement(int32_t tag) {
   VoraScriptRecord& e = voraScript;

@@ -7,7 +7,9 @@
 #include "game/state/hobiSmallData.h"
 #include "game/state/voraNewGame.h"
 #include "game/state/wemGameData.h"
+#include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoDebug.h"
 
 namespace {
 
@@ -94,6 +96,23 @@ void loadList(hobiBMList* list, const void* data, int32_t size, const char* name
   for (bmdata& m : list->data) hobiTerminateBMData(&m);
 }
 
+// The received mails of a save that may be shown, in their order; the others are dropped with a log
+// line (an item the game does not have would break the reader).
+void keepShowable(hobiBMList* list) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < list->num; i++) {
+    if (hobiCheckBMData(&list->data[i]) == 0) {
+      GxoPrintf("hobi bmr: received mail %d dropped (item %d, date %d.%d.%d)\n", (int)i, (int)list->data[i].item_id,
+                (int)list->data[i].year, (int)list->data[i].month, (int)list->data[i].date);
+      continue;
+    }
+    if (kept != i) list->data[kept] = list->data[i];
+    kept++;
+  }
+  for (int32_t i = kept; i < list->num; i++) std::memset(&list->data[i], 0, sizeof list->data[i]);
+  list->num = kept;
+}
+
 void terminateCard(hobiNameCard* card) { card->nickname[HOBI_BM_NAME_SIZE - 1] = 0; }
 
 // The player's identity on the own card: nickname, user id, birthday, sex, blood type, star sign
@@ -113,6 +132,12 @@ void fillOwnCard() {
 void hobiTerminateBMData(bmdata* mail) {
   mail->handlename[HOBI_BM_NAME_SIZE - 1] = 0;
   mail->text[HOBI_BM_TEXT_SIZE - 1] = 0;
+}
+
+int32_t hobiCheckBMData(const bmdata* mail) {
+  if (mail->item_id >= WEM_ITEM_MAX) return 0;
+  if (mail->year < 0 || mail->year > 9999 || mail->month < 1 || mail->month > 12) return 0;
+  return mail->date >= 1 && mail->date <= 31 ? 1 : 0;
 }
 
 int32_t kmhobiGetBMNum() { return hobiBM.num; }
@@ -154,6 +179,17 @@ void kmhobiAddBMData(int32_t type, const int32_t* date, const char* name, const 
 }
 void kmhobiAddBMRData(int32_t type, const int32_t* date, const char* name, const uint8_t* uid, const char* text,
                       int32_t itemId, int32_t teikeiId) {
+  bmdata probe = {};
+  probe.bm_type = type;
+  probe.year = date[0];
+  probe.month = date[1];
+  probe.date = date[2];
+  probe.item_id = itemId;
+  if (hobiCheckBMData(&probe) == 0) {
+    GxoPrintf("hobi bmr: received mail refused (item %d, date %d.%d.%d)\n", (int)itemId, (int)date[0], (int)date[1],
+              (int)date[2]);
+    return;
+  }
   addMail(&hobiBMR, type, date, name, uid, text, itemId, teikeiId);
 }
 void kmhobiDelBMData(int32_t i) { delMail(&hobiBM, i); }
@@ -233,7 +269,10 @@ void* kmhobiGetSaveBMRData(int32_t* size) {
   *size = (int32_t)sizeof hobiBMR;
   return &hobiBMR;
 }
-void kmhobiSetSaveBMRData(const void* data, int32_t size) { loadList(&hobiBMR, data, size, "hobi bmr"); }
+void kmhobiSetSaveBMRData(const void* data, int32_t size) {
+  loadList(&hobiBMR, data, size, "hobi bmr");
+  keepShowable(&hobiBMR);
+}
 void* kmhobiGetSaveNameCard(int32_t* size) {
   *size = (int32_t)sizeof hobiNC;
   return &hobiNC;

@@ -60,6 +60,10 @@ static_assert(offsetof(hobiNameCard, uid) == 25 && offsetof(hobiNameCard, birthd
 
 // Forces the terminators of a mail's name and text (mail from the online service or a save).
 void hobiTerminateBMData(bmdata* mail);
+// 1 when a mail from outside may be kept and shown: its item is none (negative) or a known item
+// (below WEM_ITEM_MAX) and its date a date (year 0-9999, month 1-12, day 1-31); else 0. The received list takes only
+// such mails, from the game and from a save.
+int32_t hobiCheckBMData(const bmdata* mail);
 
 // Written (BM) and received (BMR) bottle mail; i = entry 0 .. count - 1, oldest first.
 int32_t kmhobiGetBMNum();
@@ -74,7 +78,8 @@ void kmhobiSetBMItemID(int32_t i, int32_t itemId);
 void kmhobiSetBMName(int32_t i, const char* name);
 void kmhobiSetBMUid(int32_t i, const uint8_t* uid);
 void kmhobiSetBMText(int32_t i, const char* text);
-// Appends a mail; a full list drops its oldest.
+// Appends a mail; a full list drops its oldest. A received mail that hobiCheckBMData refuses is not
+// added (a log line says so).
 void kmhobiAddBMData(int32_t type, const int32_t* date, const char* name, const uint8_t* uid, const char* text,
                      int32_t itemId, int32_t teikeiId);
 void kmhobiAddBMRData(int32_t type, const int32_t* date, const char* name, const uint8_t* uid, const char* text,

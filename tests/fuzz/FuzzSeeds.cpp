@@ -628,6 +628,28 @@ bool Wavs(Seeds* seeds) {
 
 // Co-op records: a kind byte (profile, peer table, player record) and a record of zeros, which every
 // reader takes.
+// A received bottle mail (256 bytes) followed by a name card (212 bytes): one from the card's owner
+// with a known item, and one whose item and fields are out of their ranges.
+bool BottleMails(Seeds* seeds) {
+  Bytes mail(256 + 212, 0);
+  auto put = [&mail](size_t at, int32_t v) { std::memcpy(&mail[at], &v, 4); };
+  put(4, 2006);
+  put(8, 5);
+  put(12, 1);
+  std::memcpy(&mail[16], "friend", 6);
+  std::memcpy(&mail[46], "hello<n>there", 13);
+  put(248, 12);
+  put(256 + 60, 2);
+  for (int k = 0; k < 6; k++) put(256 + 72 + 4 * size_t(k), 1);
+  (*seeds)["mail_and_card"] = mail;
+  put(248, 289);
+  put(256 + 60, 77);
+  put(256 + 64, -3);
+  put(256 + 68, 12);
+  (*seeds)["out_of_range"] = mail;
+  return true;
+}
+
 bool CoopRecords(Seeds* seeds) {
   const size_t sizes[3] = {620, 980, 80};
   const char* names[3] = {"profile", "peer_table", "player"};
@@ -1029,6 +1051,7 @@ int main(int argc, char** argv) {
          return true;
        }},
       {"fuzz_coop_records", CoopRecords},
+      {"fuzz_bottle_mail", BottleMails},
       {"fuzz_adhoc_link", AdhocLink},
       {"fuzz_script_program", ScriptPrograms},
       {"fuzz_script_regexp", ScriptRegExps},

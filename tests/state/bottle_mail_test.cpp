@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,7 +225,9 @@ TEST(hobiBottleMail, DamagedCountsLoadWithinTheirLists) {
       int32_t size;
       const uint8_t* record = (const uint8_t*)b.get(&size);
       const int32_t loaded = ReadI32(record, b.countOffset);
-      EXPECT_EQ(loaded, stored < 0 ? 0 : stored > b.max ? b.max : stored);
+      const int32_t expected = stored < 0 ? 0 : stored > b.max ? b.max : stored;
+      // the received list keeps only mails it can show, and 'q' records have no known item
+      EXPECT_EQ(loaded, b.set == kmhobiSetSaveBMRData ? 0 : expected);
     }
   }
   // the lists then work within their records
@@ -250,3 +253,42 @@ TEST(hobiBottleMail, DamagedCountsLoadWithinTheirLists) {
 }
 
 }  // namespace
+
+// Received mail comes from other players through the online service and from saves: a mail with an
+// item the game does not have, or a date that is no date, is refused when it arrives and dropped when a
+// save brings it, the others keeping their order.
+TEST(hobiBottleMail, ReceivedMailOutsideItsRangesIsRefused) {
+  struct Case {
+    int32_t item, year, month, day;
+    bool kept;
+  } cases[] = {{-1, 2006, 5, 1, true},   {0, 2006, 5, 1, true},          {288, 2006, 12, 31, true},
+               {289, 2006, 5, 1, false}, {INT32_MAX, 2006, 5, 1, false}, {5, 2006, 13, 1, false},
+               {5, 2006, 0, 1, false},   {5, 2006, 5, 32, false},        {5, -1, 5, 1, false},
+               {5, 10000, 5, 1, false}};
+  std::vector<bmdata> block(100);
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item << " " << c.year << "." << c.month << "." << c.day);
+    kmhobiClearBMRData();
+    const int32_t date[3] = {c.year, c.month, c.day};
+    kmhobiAddBMRData(0, date, "name", kUid, "text", c.item, 0);
+    EXPECT_EQ(kmhobiGetBMRNum(), c.kept ? 1 : 0);
+    bmdata& m = block[size_t(n++)];
+    m.year = c.year;
+    m.month = c.month;
+    m.date = c.day;
+    m.item_id = c.item;
+    std::snprintf(m.text, sizeof m.text, "mail %d", static_cast<int>(n));
+  }
+  std::vector<uint8_t> bytes(25348);
+  std::memcpy(bytes.data(), block.data(), sizeof(bmdata) * 99);
+  std::memcpy(&bytes[25344], &n, 4);
+  kmhobiSetSaveBMRData(bytes.data(), 25348);
+  ASSERT_EQ(kmhobiGetBMRNum(), 3);
+  const char* kept[] = {"mail 1", "mail 2", "mail 3"};
+  for (int32_t i = 0; i < 3; i++) {
+    bmdata m;
+    ASSERT_EQ(kmhobiGetBMRData(i, &m), 0);
+    EXPECT_STREQ(m.text, kept[i]);
+  }
+}
