@@ -79,6 +79,8 @@ char gTagDate[16];
 
 // ---- Shared
 
+bool TeikeiLoaded();
+
 int32_t PageRows() { return gList.win.kind == HOBI_BMLIST_TEIKEI ? kTeikeiRows : kMailRows; }
 
 // Copies a mail text into out, "<n>" skipped, up to 20 bytes of whole characters (a two-byte character
@@ -202,7 +204,7 @@ void ReleaseList() {
 }
 
 void DropTeikei() {
-  if (gTeikei == nullptr) return;
+  if (!TeikeiLoaded()) return;
   GxoResetMemSection(GXO_MEM_SECTION, kTeikeiSection);
   gTeikei = nullptr;
   gTeikeiSize = 0;
@@ -375,8 +377,18 @@ void SetListCursor(int32_t row) {
 
 // ---- The reader
 
+// The phrases in memory: a block the window section still holds (a caller may have emptied the section
+// since the load).
+bool TeikeiLoaded() {
+  uint32_t size = 0;
+  if (gTeikei != nullptr && GxoLoadedBlockSize(gTeikei, &size)) return true;
+  gTeikei = nullptr;
+  gTeikeiSize = 0;
+  return false;
+}
+
 bool LoadTeikei() {
-  if (gTeikei != nullptr) return true;
+  if (TeikeiLoaded()) return true;
   gTeikei = GxoLoadFile(kHobiBMTeikeiPath, GXO_MEM_SECTION, kTeikeiSection);
   if (gTeikei == nullptr) {
     GxoPrintf("!!Error!! in hobiLoadBMTeikeiText() - read %s failed\n", kHobiBMTeikeiPath);
@@ -658,9 +670,11 @@ int32_t kmhobiGetBMReadWinStat() { return ReaderStat(); }
 
 // ---- Other operations
 
+int32_t hobiLoadBMTeikeiText() { return LoadTeikei() ? 1 : 0; }
+
 void kmhobiGetBMTeikeiText(int32_t i, char* buffer) {
   buffer[0] = 0;
-  const char* phrase = gTeikei != nullptr ? kmvoraFindTextChunk(gTeikei, gTeikeiSize, i) : nullptr;
+  const char* phrase = TeikeiLoaded() ? kmvoraFindTextChunk(gTeikei, gTeikeiSize, i) : nullptr;
   if (phrase == nullptr) return;
   std::snprintf(buffer, kHobiBMTeikeiTextBytes, "%.255s", phrase);
   if (gExpand != nullptr) gExpand(buffer, kHobiBMTeikeiTextBytes);

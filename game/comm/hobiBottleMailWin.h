@@ -131,6 +131,9 @@ int32_t kmhobiGetBMWReadWinStat();
 int32_t kmhobiGetBMReadWinStat();
 
 // ---- Other operations
+// Loads teikei.bin into the window section (once while the section holds it); 0 when it cannot be read
+// (the error line is logged and the phrases read empty).
+int32_t hobiLoadBMTeikeiText();
 // Phrase i (0-129) with its tags expanded into buffer (at least 256 bytes); empty when not loaded.
 void kmhobiGetBMTeikeiText(int32_t i, char* buffer);
 // The "<BTLTXT>" and "<BTLDT>" texts of written mail i; no pointer outside the written list.

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "game/comm/hobiBMEditWin.h"
+#include "game/comm/hobiBottleMailWin.h"
+#include "game/comm/hobiNCRuleWin.h"
 #include "game/field/qujPad.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiItemWin.h"
@@ -148,14 +151,14 @@ int32_t Menu() {
     return HOBI_PAGE_STAY;
   }
   if (Pressed(QUJ_PAD_CIRCLE)) {
-    const int32_t row = kmhobiGetBMMenuCursor();
-    if (row == kRowNew && kmhobiHasEmptyBottle() == 0) {
+    const int32_t row = kmhobiGetBMMenuWinCursor();
+    if (row == kRowNew && kmhobiGetBMBottleFlag() == 0) {
       GxoPlaySE(2);
       return HOBI_PAGE_STAY;
     }
     gDesk.full = row == kRowNew && kmhobiGetBMNum() >= HOBI_BM_MAX;
     GxoPlaySE(0);
-    kmhobiCloseBMMenu();
+    kmhobiCloseBMMenuWin();
     gDesk.row = row;
     gDesk.card = gDesk.phrase = gDesk.received = gDesk.written = -1;
     gDesk.deleteCard = 0;
@@ -288,8 +291,8 @@ void NewMail() {
         Ask("これ以上ボトルメールを作成して保存<n>すると、古いものから削除されますが<n>よろしいですか？", true);
       } else {
         if (!After(5)) return;
-        kmhobiOpenBMToList();
-        kmhobiSetBMToListCursor(gDesk.kind);
+        kmhobiOpenBMAddressWin();
+        kmhobiSetBMAddressWinCursor(gDesk.kind);
       }
       Go(kNewKindChoice);
       break;
@@ -302,12 +305,12 @@ void NewMail() {
         Go(yes ? kNewKind : kMenuAgain);
       } else if (Pressed(QUJ_PAD_CIRCLE)) {
         GxoPlaySE(0);
-        gDesk.kind = kmhobiGetBMToListCursor() == kToResidents ? kToResidents : kToFriend;
-        kmhobiCloseBMToList();
+        gDesk.kind = kmhobiGetBMAddressWinCursor() == kToResidents ? kToResidents : kToFriend;
+        kmhobiCloseBMAddressWin();
         Go(kNewOpenList);
       } else if (Pressed(QUJ_PAD_CROSS)) {
         GxoPlaySE(2);
-        kmhobiCloseBMToList();
+        kmhobiCloseBMAddressWin();
         gDesk.kind = kToFriend;
         Go(kMenuAgain);
       }
@@ -420,8 +423,8 @@ void EditRowStep() {
     case kEditItem:
       if (Pressed(QUJ_PAD_CIRCLE)) {
         GxoPlaySE(0);
-        gDesk.attachRow = kmhobiGetBMAttachMenuCursor() == kAttachItem ? kAttachItem : kAttachNone;
-        kmhobiCloseBMAttachMenu();
+        gDesk.attachRow = kmhobiGetBMAttachWinCursor() == kAttachItem ? kAttachItem : kAttachNone;
+        kmhobiCloseBMAttachWin();
         const int32_t carried = kmhobiGetBMItemID(gDesk.written);
         if (carried >= 0 && kmwemCountPlayerItem(carried) > kItemStockMax) {
           kmhobiOpenDialog1Hold("このアイテムはもういっぱいです<n>ストックに空きがないとはずせません");
@@ -434,7 +437,7 @@ void EditRowStep() {
         }
       } else if (Pressed(QUJ_PAD_CROSS)) {
         GxoPlaySE(2);
-        kmhobiCloseBMAttachMenu();
+        kmhobiCloseBMAttachWin();
         gDesk.attachRow = 0;
         EditGo(kEditOpenMenu);
       }
@@ -473,22 +476,22 @@ int32_t Edit() {
       }
       if (stat != kListMailShown || !Pressed(QUJ_PAD_CIRCLE)) break;
       GxoPlaySE(0);
-      const int32_t mail = kmhobiGetBMListWinCursor();
+      const int32_t mail = kmhobiGetBMListWinSelect();
       if (mail < 0 || mail >= kmhobiGetBMNum()) break;
       gDesk.written = mail;
-      kmhobiCloseBMViewWin();
+      kmhobiCloseBMWReadWin();
       gDesk.kind = kmhobiGetBMType(mail) == kToResidents ? kToResidents : kToFriend;
       const char* text = kmhobiGetBMText(mail);
       if (gDesk.kind == kToFriend && text) std::strncpy(gDesk.text, text, sizeof gDesk.text - 1);
-      kmhobiResetBMListWin();
+      kmhobiReleaseBMListWin();
       EditGo(kEditOpenMenu);
       break;
     }
     case kEditOpenMenu:
-      if (kmhobiGetBMViewWinStat() != 0 || !After(5)) break;
-      kmhobiOpenBMEditMenu();
-      kmhobiSetBMEditMenuCursor(gDesk.editRow);
-      if (gDesk.kind == kToResidents) kmhobiDisableBMEditMenuItem(kEditAddressee);
+      if (kmhobiGetBMWReadWinStat() != 0 || !After(5)) break;
+      kmhobiOpenBMEditMenuWin();
+      kmhobiSetBMEditMenuWinCursor(gDesk.editRow);
+      if (gDesk.kind == kToResidents) kmhobiDisableBMEditMenuWinItem(kEditAddressee);
       EditGo(kEditMenu);
       break;
     case kEditMenu:
@@ -497,14 +500,14 @@ int32_t Edit() {
         break;
       }
       if (!Pressed(QUJ_PAD_CIRCLE)) break;
-      if (kmhobiGetBMEditMenuCursor() == kEditAddressee && gDesk.kind == kToResidents) {
+      if (kmhobiGetBMEditMenuWinCursor() == kEditAddressee && gDesk.kind == kToResidents) {
         GxoPlaySE(2);
         break;
       }
       GxoPlaySE(0);
-      gDesk.editRow = kmhobiGetBMEditMenuCursor();
+      gDesk.editRow = kmhobiGetBMEditMenuWinCursor();
       if (gDesk.editRow < kEditAddressee || gDesk.editRow > kEditEnd) gDesk.editRow = kEditEnd;
-      kmhobiCloseBMEditMenu();
+      kmhobiCloseBMEditMenuWin();
       EditGo(kEditOpenRow);
       break;
     case kEditOpenRow:
@@ -517,8 +520,8 @@ int32_t Edit() {
       } else if (gDesk.editRow == kEditAddressee) {
         kmhobiOpenFriendListWin();
       } else if (gDesk.editRow == kEditItem) {
-        kmhobiOpenBMAttachMenu();
-        kmhobiSetBMAttachMenuCursor(gDesk.attachRow);
+        kmhobiOpenBMAttachWin();
+        kmhobiSetBMAttachWinCursor(gDesk.attachRow);
       } else {
         Ask("保存しますか？", false);
       }
@@ -580,8 +583,8 @@ void Read() {
       } else if (stat == kListMailShown && Pressed(QUJ_PAD_SQUARE)) {
         GxoPlaySE(0);
         gDesk.received = kmhobiGetBMRListWinSelect();
-        kmhobiCloseBMViewWin();
-        kmhobiResetBMRListWin();
+        kmhobiCloseBMRReadWin();
+        kmhobiReleaseBMRListWin();
         Go(kReadAsk);
       }
       break;
@@ -641,19 +644,19 @@ void hobiMenuBottleMailReset() {
   ClearEdit();
 }
 
-void hobiMenuBottleMailOpen() { kmhobiOpenBMMenu(); }
+void hobiMenuBottleMailOpen() { kmhobiOpenBMMenuWin(); }
 
 int32_t hobiMenuBottleMailUpdate() {
   switch (gDesk.step) {
     case kMenuAgain:
       if (hobiGetDialogStat() != HOBI_DIALOG_NONE || !After(5)) break;
-      kmhobiOpenBMMenu();
-      kmhobiSetBMMenuCursor(gDesk.row);
+      kmhobiOpenBMMenuWin();
+      kmhobiSetBMMenuWinCursor(gDesk.row);
       Go(kMenu);
       break;
     case kMenu: return Menu();
     case kMenuClosing:
-      if (kmhobiGetBMMenuStat() != 0) break;
+      if (kmhobiGetBMMenuWinStat() != 0) break;
       Go(gDesk.row == kRowNew ? kNewKind : gDesk.row == kRowEdit ? kEdit : kRead);
       break;
     case kEdit:
@@ -668,6 +671,6 @@ int32_t hobiMenuBottleMailUpdate() {
   return HOBI_PAGE_STAY;
 }
 
-void hobiMenuBottleMailClose() { kmhobiCloseBMMenu(); }
+void hobiMenuBottleMailClose() { kmhobiCloseBMMenuWin(); }
 
 hobiMenuBottleMailView hobiMenuBottleMailGetView() { return {gDesk.step, gDesk.editStep}; }

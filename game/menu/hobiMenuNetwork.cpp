@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/comm/CommPending.h"
+#include "game/comm/hobiNCRuleWin.h"
 #include "game/coop/bixLanPlay.h"
 #include "game/coop/bixLanState.h"
 #include "game/coop/hobiLanCntDwn.h"
@@ -455,7 +455,7 @@ int32_t hobiRoomPCPage() {
         if (kmhobiGetRuleWinStat() != 1 || !Pressed(QUJ_PAD_CIRCLE)) break;
         GxoPlaySE(0);
         kmhobiCloseRuleWin();
-        if (kmhobiGetRuleWinResult() != 1) {
+        if (kmhobiGetRuleWinSelect() != 1) {
           Go(kLeave);
         } else {
           kmhobiSetBrowserCOU(1);

@@ -52,13 +52,37 @@ int32_t scpItemWin(int32_t pc) {
     case 0: kmhobiOpenItemWin(0xFFFF); break;
     case 1: kmhobiOpenItemWin(0x0001); break;
     case 2: kmhobiOpenItemWin(0x0080); break;
-    default: break;  // the written-mail list (3) belongs to the online windows, not built here
+    case 3: kmhobiOpenBMListWinScript(); break;
+    default: break;
   }
   return FrameEnd(pc);
 }
 
+namespace {
+
+// The written-mail list's wait: the cursor is free every frame; circle on a mail freezes it and lets
+// the script go on with that mail (scpBottleProc takes it), cross answers -1.
+int32_t WaitWrittenMail(int32_t pc) {
+  kmhobiUnfreezeBMListWin();
+  if (kmhobiGetBMListWinStat() != 1) return pc;
+  const uint32_t pressed = Pressed();
+  if ((pressed & kCircle) && kmhobiGetBMListWinSelect() != -1) {
+    kmhobiFreezeBMListWin();
+    E.work_select = 0;
+    return pc + 1;
+  }
+  if (pressed & kCross) {
+    E.work_select = -1;
+    return pc + 1;
+  }
+  return pc;
+}
+
+}  // namespace
+
 int32_t scpItemWinWait(int32_t pc) {
   const int32_t k = voraArg(pc, 0);
+  if (k == 3) return WaitWrittenMail(pc);
   if (k < 0 || k > 2) return pc;
   kmhobiUnlockItemWin();
   const uint32_t pressed = Pressed();
@@ -86,7 +110,10 @@ int32_t scpItemWinWait(int32_t pc) {
 int32_t scpItemWinClose(int32_t pc) {
   const int32_t k = voraArg(pc, 0);
   if (k < 0 || k > 3) return pc + 1;
-  if (k <= 2) kmhobiCloseItemWin();
+  if (k <= 2)
+    kmhobiCloseItemWin();
+  else
+    kmhobiCloseBMListWin();
   return FrameEnd(pc);
 }
 

@@ -10,6 +10,7 @@
 #include "HobiTestUtil.h"
 #include "MainMenuTestUtil.h"
 #include "common/Sjis.h"
+#include "game/comm/hobiNCRuleWin.h"
 #include "game/coop/bixLanLink.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/field/qujPlayer.h"

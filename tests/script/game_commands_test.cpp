@@ -7,7 +7,9 @@
 #include <string>
 
 #include "ScriptFixture.h"
+#include "game/comm/hobiBottleMailWin.h"
 #include "game/field/qujField.h"
+#include "game/field/qujPad.h"
 #include "game/kmGame.h"
 #include "game/menu/HobiPending.h"
 #include "game/menu/hobiProfileWin.h"
@@ -181,6 +183,52 @@ TEST_F(GameCommands, ProfileWaitsTakeTheSelectionOnCircle) {
     Frames(5);
     EXPECT_TRUE(Running());
     voraEndScript();
+  }
+}
+
+// A resident takes a written mail to throw: the written-mail list opens for the script, circle on a
+// mail freezes the list and the mail goes to the send stock; cross answers -1.
+TEST_F(GameCommands, TheWrittenMailListForAScript) {
+  AddScript("pakon", "ItemWin 3\nItemWinWait 3\nBottleProc\nItemWinClose 3\nExit\n");
+  AddScript("pekon", "ItemWin 3\nItemWinWait 3\nItemWinClose 3\nExit\n");
+  Disc();
+  const int32_t date[3] = {2006, 5, 1};
+  for (uint32_t answer : {0x200u, 0x400u}) {
+    SCOPED_TRACE(answer);
+    kmhobiClearBMData();
+    kmvoraClearSendStock();
+    kmhobiAddBMData(1, date, "", nullptr, "first", -1, 3);
+    kmhobiAddBMData(0, date, "friend", nullptr, "second", -1, 0);
+    auto windowFrame = [](uint32_t pressed) {
+      qujPadState.pressed[0] = pressed;
+      hobiBottleMailWinUpdate();
+      qujPadState.pressed[0] = 0;
+    };
+    Start(answer == 0x200 ? 1 : 2);
+    EXPECT_EQ(hobiBMGetListView().caller, HOBI_BM_CALLER_SCRIPT);
+    for (int i = 0; i < 5; i++) {
+      windowFrame(0);
+      Frames(1);
+    }
+    ASSERT_EQ(hobiBMGetListView().state, HOBI_BMLIST_OPEN);
+    windowFrame(QUJ_PAD_DOWN);
+    Fake().pressed[0] = answer;
+    Frames(1);
+    if (answer == 0x200) {
+      EXPECT_EQ(voraScript.work_select, 0);
+      EXPECT_EQ(kmvoraGetSendStockNum(), 1);
+      EXPECT_EQ(std::string(kmvoraGetSendStockData(0)->text), "second");
+      EXPECT_EQ(kmhobiGetBMNum(), 1);
+      EXPECT_EQ(std::string(voraScript.work_str), "friend");
+    } else {
+      EXPECT_EQ(voraScript.work_select, -1);
+      EXPECT_EQ(kmvoraGetSendStockNum(), 0);
+    }
+    Frames(2);
+    windowFrame(0);
+    windowFrame(0);
+    EXPECT_EQ(kmhobiGetBMListWinStat(), 0);
+    if (Running()) voraEndScript();
   }
 }
 
