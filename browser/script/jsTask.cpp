@@ -2,13 +2,22 @@
 // for answers, the binding table and the out-of-memory path.
 #include "browser/script/jsTask.h"
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/os/OSTimer.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomNode.h"
+#include "browser/script/jsArray.h"
+#include "browser/script/jsConvert.h"
+#include "browser/script/jsHost.h"
+#include "browser/script/jsInterp.h"
+#include "browser/script/jsNumber.h"
+#include "browser/script/jsPage.h"
 
 namespace {
 
@@ -34,6 +43,126 @@ int* gCurrentFrame = nullptr;
 int* gNavigated = nullptr;
 int* gColourChanged = nullptr;
 js_EventRecord* gCurrentEvent = nullptr;
+
+// The context running a script, for a stop asked on another thread; guarded by gRunMutex.
+OS_mutex_t gRunMutex = nullptr;
+js_Context* gRunning = nullptr;
+std::atomic<bool> gStopAsked{false};
+
+// A timer behind setTimeout / setInterval. The code is a copy of the text, or a function whose value,
+// this and extra arguments are kept in the context's timer holder (so the collector sees them).
+struct js_Timer {
+  int osId;
+  int kind;
+  js_Context* cx;
+  int length;
+  uint16_t* text;  // NULL for a function timer
+};
+
+struct js_TimerNode {
+  int kind;
+  int osId;
+  int cancelled;
+  OS_mq_msg* stored;  // the 0x810 message the timer service hands back
+  js_Timer* timer;
+  js_TimerNode* next;
+};
+js_TimerNode* gTimers = nullptr;
+
+void setRunning(js_Context* cx) {
+  OS_mutex_lock(gRunMutex);
+  gRunning = cx;
+  OS_mutex_unlock(gRunMutex);
+}
+
+// Runs f as one budgeted run of the context (a run inside a run shares the outer one's budget); the
+// error a script leaves is dropped (undefined). JS_NOVALUE when the browser is stopping (nothing ran).
+template <typename F>
+js_Value guardedRun(js_Context* cx, F f) {
+  if (gStopAsked.load()) return JS_NOVALUE;
+  const bool outer = gRunning == nullptr;
+  if (outer) {
+    js_setStackGuard(JS_NATIVE_STACK_GUARD);
+    js_clearStop(cx);
+    js_setInstructionBudget(cx, JS_RUN_BUDGET);
+    setRunning(cx);
+    // A stop asked just before the run was recorded.
+    if (gStopAsked.load()) js_requestStop(cx);
+  }
+  js_refreshWindowMetrics(cx);
+  const js_Value v = f();
+  const bool failed = cx->exception != JS_UNDEFINED;
+  cx->exception = JS_UNDEFINED;
+  if (outer) {
+    setRunning(nullptr);
+    js_setInstructionBudget(cx, -1);
+    js_clearStop(cx);
+  }
+  return failed ? JS_UNDEFINED : v;
+}
+
+struct ByteRange {
+  const uint8_t* at;
+  const uint8_t* end;
+};
+int readByte(void* arg) {
+  auto* r = static_cast<ByteRange*>(arg);
+  return r->at < r->end ? *r->at++ : -1;
+}
+
+js_Context* contextOf(const js_Binding* binding) {
+  return binding && js_bindingLive(binding) ? static_cast<js_Context*>(binding->context) : nullptr;
+}
+
+js_TimerNode* findTimer(int osId) {
+  for (js_TimerNode* n = gTimers; n; n = n->next)
+    if (n->osId == osId) return n;
+  return nullptr;
+}
+
+js_TimerNode* findStored(const OS_mq_msg* stored) {
+  for (js_TimerNode* n = gTimers; n; n = n->next)
+    if (n->stored == stored) return n;
+  return nullptr;
+}
+
+// Unlinks and frees the node with its OS timer and records (a timer of a context already gone leaves
+// the holder alone: it went with the context).
+void removeTimer(js_TimerNode* node) {
+  for (js_TimerNode** link = &gTimers; *link; link = &(*link)->next) {
+    if (*link != node) continue;
+    *link = node->next;
+    break;
+  }
+  OS_timer_delete(node->osId);
+  if (js_Timer* t = node->timer) {
+    if (!node->cancelled && !t->text) js_timerHolderRemove(t->cx, node->osId);
+    if (t->text) E_free(nullptr, t->text);
+    E_free(nullptr, t);
+  }
+  E_free(nullptr, node->stored);
+  E_free(nullptr, node);
+}
+
+void onTimer(const ps_Body* body) {
+  js_TimerNode* node = findTimer(body->payload ? static_cast<js_Timer*>(body->payload.get())->osId : -1);
+  if (!node) return;
+  if (node->cancelled) {
+    removeTimer(node);
+    return;
+  }
+  *gCurrentFrame = body->arg1;
+  *gNavigated = 0;
+  js_Timer* t = node->timer;
+  if (node->kind == JS_TIMER_INTERVAL) OS_timer_start(node->osId);
+  if (t->text) {
+    js_runSource(t->cx, t->text, t->length, JS_SOURCE_PROGRAM);
+  } else {
+    js_timerHolderCall(t->cx, node->osId);
+  }
+  // The run may have cleared the timer (marked) or ended the context (marked too).
+  if (node->kind == JS_TIMER_TIMEOUT) removeTimer(node);
+}
 
 // Opens the named queue for one send.
 int sendTo(const char* name, const ps_Body* body) {
@@ -76,6 +205,8 @@ void unbind(HST_Node* page, int frame, bool answer) {
   if (page) {
     dropFrameBindings(page);
     dropDocumentBindings(page);
+    // A whole page is gone: the next one starts the engine afresh.
+    if (!HST_getParentNode(page)) js_dropAllBindings();
   }
   if (gCurrentEvent) memset(gCurrentEvent, 0, sizeof *gCurrentEvent);
   if (answer) answerLayout(LO_JS_RESET_DONE, frame);
@@ -83,25 +214,55 @@ void unbind(HST_Node* page, int frame, bool answer) {
 
 void onEval(ps_Body* body) {
   *gCurrentFrame = body->arg1;
-  if (body->payload) {
+  js_Binding* binding = nullptr;
+  uint16_t* text = nullptr;
+  if (body->payload && body->length >= 8) {
     int32_t words[2];
     memcpy(words, body->payload.get(), sizeof words);
-    if (words[1]) E_free(nullptr, p32<void>::fromRaw(uint32_t(words[1])).get());
-    lo_freePayload(body);
+    binding = p32<js_Binding>::fromRaw(uint32_t(words[0])).get();
+    text = p32<uint16_t>::fromRaw(uint32_t(words[1])).get();
   }
+  lo_freePayload(body);
   *gNavigated = 0;
-  // Not run: the loader sees the result of a text that ran nothing.
-  auto* result = static_cast<int32_t*>(E_calloc(nullptr, 12));
-  answerLayout(LO_JS_EVAL_DONE, body->arg1, 0, body->arg4, result ? 12 : 0, result);
+  js_Value result = JS_UNDEFINED;  // a text not run answers as one that ran nothing
+  if (js_Context* cx = contextOf(binding); cx && text) {
+    int count = 0;
+    while (text[count]) ++count;
+    result = js_runSource(cx, text, count, JS_SOURCE_PROGRAM);
+  }
+  if (text) E_free(nullptr, text);
+  if (*gNavigated) return;  // the navigation replaces the page: no answer
+  auto* answer = static_cast<int32_t*>(E_calloc(nullptr, 12));
+  if (answer && result == JS_NOVALUE) answer[0] = -1;
+  answerLayout(LO_JS_EVAL_DONE, body->arg1, 0, body->arg4, answer ? 12 : 0, answer);
 }
 
+// The handler is read again here rather than taken from word 4: a script may have replaced it (and the
+// collector freed the old one) since the layout task looked.
 void onEvent(ps_Body* body) {
   *gCurrentFrame = body->arg1;
-  if (body->payload && body->length >= 40)
+  js_Binding* binding = nullptr;
+  if (body->payload && body->length >= 40) {
+    int32_t word;
+    memcpy(&word, body->payload.get(), 4);
+    binding = p32<js_Binding>::fromRaw(uint32_t(word)).get();
     memcpy(gCurrentEvent, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof(js_EventRecord));
+  }
   *gNavigated = 0;
   *gColourChanged = 0;
-  const int outcome = body->arg3 == 0 ? JS_NO_HANDLER : JS_HANDLER_OTHER;
+  int outcome = JS_NO_HANDLER;
+  js_Context* cx = contextOf(binding);
+  const js_Value handler = cx && body->arg3 != 0 ? js_eventHandler(cx, binding, gCurrentEvent->type) : JS_NOVALUE;
+  if (handler != JS_NOVALUE) {
+    const js_Value thisv = js_Value::fromWord(binding->object);
+    const js_Value r = guardedRun(cx, [&] { return js_callHandler(cx, handler, 0, nullptr, thisv); });
+    outcome = r == JS_FALSE ? JS_HANDLER_FALSE : JS_HANDLER_OTHER;
+  }
+  if (*gNavigated) {
+    lo_freePayload(body);
+    return;
+  }
+  if (*gColourChanged) outcome |= JS_COLOUR_CHANGED;
   answerLayout(LO_JS_EVENT_DONE, body->arg1, outcome, 0, 0, body->payload.get());
 }
 
@@ -110,13 +271,9 @@ void taskTerm(int frame) {
   if (!task) return;
   if (task->oomMsg) E_free(nullptr, task->oomMsg);
   task->oomMsg = nullptr;
+  js_dropAllBindings();
+  while (gTimers) removeTimer(gTimers);
   if (gBindings) {
-    for (int i = 0; i < JS_BINDING_SLOTS; ++i) {
-      while (js_Binding* b = gBindings[i].first) {
-        gBindings[i].first = b->next;
-        E_free(nullptr, b);
-      }
-    }
     E_free(nullptr, gBindings);
     gBindings = nullptr;
   }
@@ -139,6 +296,8 @@ void taskTerm(int frame) {
   OS_mutex_t mutex = js_mutex;
   js_mutex = nullptr;
   if (mutex) OS_mutex_delete(mutex);
+  if (gRunMutex) OS_mutex_delete(gRunMutex);
+  gRunMutex = nullptr;
 }
 
 void allocErrorHook() {
@@ -181,6 +340,13 @@ void allocErrorHook() {
 
 bool taskInit() {
   gOomPayload = nullptr;
+  gStopAsked = false;
+  gRunning = nullptr;
+  gRunMutex = OS_mutex_create();
+  if (gRunMutex && OS_mutex_init(gRunMutex, nullptr) != 0) {
+    OS_mutex_delete(gRunMutex);
+    gRunMutex = nullptr;
+  }
   js_mutex = OS_mutex_create();
   if (!js_mutex || OS_mutex_init(js_mutex, nullptr) != 0) {
     OS_mutex_delete(js_mutex);
@@ -205,8 +371,8 @@ bool taskInit() {
   gNavigated = newCell();
   gColourChanged = newCell();
   gCurrentEvent = static_cast<js_EventRecord*>(E_calloc(nullptr, sizeof(js_EventRecord)));
-  return gTask->mqJs >= 0 && gTask->mqJsReserve >= 0 && gBindings && gCurrentFrame && gNavigated && gColourChanged &&
-         gCurrentEvent;
+  return gRunMutex && gTask->mqJs >= 0 && gTask->mqJsReserve >= 0 && gBindings && gCurrentFrame && gNavigated &&
+         gColourChanged && gCurrentEvent;
 }
 
 }  // namespace
@@ -226,6 +392,13 @@ int js_sendStart() {
 int js_sendToScript(const ps_Body* body) { return sendTo("/tmp/mq_js", body); }
 
 int js_sendStop(OS_mq_msg* message) {
+  // The running script ends at its next instruction, and no other starts before the stop is read.
+  gStopAsked = true;
+  if (OS_mutex_t run = gRunMutex) {
+    OS_mutex_lock(run);
+    if (gRunning) js_requestStop(gRunning);
+    OS_mutex_unlock(run);
+  }
   ps_Body body;
   memcpy(&body, &message->source, sizeof body);
   const int r = sendTo("/tmp/mq_js", &body);
@@ -238,15 +411,25 @@ int js_dispatchEvent(ps_Body* body) {
   js_EventRecord record;
   memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
   if (record.type < 1 || record.type > JS_EVENT_TYPE_LAST) return -1;
-  // The handler is the binding's "on" property; no script object carries one before the window
-  // objects exist.
-  return 0;
+  int32_t word;
+  memcpy(&word, body->payload.get(), 4);
+  auto* binding = p32<js_Binding>::fromRaw(uint32_t(word)).get();
+  if (!js_mutex) return 0;
+  OS_mutex_lock(js_mutex);
+  js_Context* cx = contextOf(binding);
+  const js_Value handler = cx ? js_eventHandler(cx, binding, record.type) : JS_NOVALUE;
+  OS_mutex_unlock(js_mutex);
+  if (handler == JS_NOVALUE) return 0;
+  // Only a sign that there is one: the script task reads the handler again when it calls it.
+  body->arg3 = int32_t(handler.word() ? handler.word() : 1);
+  return sendTo("/tmp/mq_js", body) == 0 ? 1 : -1;
 }
 
 void js_installTask() {
   OS_thread_registerEntry("pspBrowser-JavaScript", js_main);
   static const lo_ScriptEntries kEntries{js_startTask, js_sendStart, js_sendToScript, js_sendStop, js_dispatchEvent};
   lo_setScriptEntries(&kEntries);
+  js_installPageObjects();
 }
 
 // ---- Task
@@ -260,10 +443,13 @@ void* js_main(void*) {
       body = ps_Body{MQ_LO, 0, 0, LO_JS_STOP, 0, 0, 0, p32<void>()};
     }
     OS_mutex_lock(js_mutex);
-    if (body.source == MQ_TIMER && body.arg1) {
-      OS_mq_msg stored;
-      memcpy(&stored, p32<OS_mq_msg>::fromRaw(uint32_t(body.arg1)).get(), sizeof stored);
-      memcpy(&body, &stored.source, sizeof body);
+    if (body.source == MQ_TIMER) {
+      // Only a timer still listed is read: its stored message lives as long as its node.
+      const js_TimerNode* node = findStored(p32<OS_mq_msg>::fromRaw(uint32_t(body.arg1)).get());
+      if (node)
+        memcpy(&body, &node->stored->source, sizeof body);
+      else
+        body.code = 0;
     }
     switch (body.code) {
       case LO_JS_START: answerLayout(LO_JS_READY, body.arg1); break;
@@ -280,7 +466,10 @@ void* js_main(void*) {
       }
       case LO_JS_EVENT: onEvent(&body); break;
       case LO_JS_UNBIND: unbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, true); break;
-      case LO_JS_TIMER: break;  // no timer exists before the window objects
+      case LO_JS_TIMER:
+        if (body.source == JS_SOURCE) onTimer(&body);  // one the task posted itself through the service
+        break;
+      case 0: break;  // a timer already removed
       default:
         // The page node of 0x409 and the timers' records are not the receiver's; everything else is.
         lo_freePayload(&body);
@@ -345,18 +534,141 @@ int js_bindingAdd(js_Binding* binding) {
   return -1;
 }
 
+namespace {
+
+// Empties a slot: its context's timers are marked (removed when they next fire), the context goes with
+// its frame's records, and every binding of the chain is freed.
+void dropSlot(BindingSlot* slot, bool freeContext) {
+  auto* cx = static_cast<js_Context*>(slot->context);
+  for (js_TimerNode* n = gTimers; n; n = n->next)
+    if (n->timer && n->timer->cx == cx) n->cancelled = 1;
+  js_frameDropped(cx, freeContext);
+  while (js_Binding* b = slot->first) {
+    slot->first = b->next;
+    E_free(nullptr, b);
+  }
+  slot->context = nullptr;
+}
+
+}  // namespace
+
 int js_dropBindings(js_Binding* binding) {
-  if (!binding) return -1;
-  void* context = binding->context;
-  if (!gBindings) return -1;
+  if (!binding || !gBindings) return -1;
   for (int i = 0; i < JS_BINDING_SLOTS; ++i) {
-    if (gBindings[i].context != context) continue;
-    while (js_Binding* b = gBindings[i].first) {
-      gBindings[i].first = b->next;
-      E_free(nullptr, b);
-    }
-    gBindings[i].context = nullptr;
+    if (gBindings[i].context != binding->context) continue;
+    dropSlot(&gBindings[i], true);
     return 0;
   }
   return 0;
+}
+
+void js_dropAllBindings() {
+  if (gBindings)
+    for (int i = 0; i < JS_BINDING_SLOTS; ++i)
+      if (gBindings[i].context) dropSlot(&gBindings[i], false);
+  js_engineStop();
+}
+
+bool js_bindingLive(const js_Binding* binding) {
+  if (!binding || !gBindings) return false;
+  for (int i = 0; i < JS_BINDING_SLOTS; ++i) {
+    if (gBindings[i].context != binding->context || !binding->context) continue;
+    for (const js_Binding* b = gBindings[i].first; b; b = b->next)
+      if (b == binding) return true;
+  }
+  return false;
+}
+
+bool js_bindingSlotFree() {
+  if (!gBindings) return false;
+  for (int i = 0; i < JS_BINDING_SLOTS; ++i)
+    if (!gBindings[i].context) return true;
+  return false;
+}
+
+// ---- Running scripts
+
+js_Value js_runSource(js_Context* cx, const uint16_t* units, int count, int mode) {
+  ByteRange range{reinterpret_cast<const uint8_t*>(units), reinterpret_cast<const uint8_t*>(units + count)};
+  return guardedRun(cx, [&] {
+    js_Reader* reader = js_newReader(readByte, &range, JS_ENC_UTF16LE);
+    if (!reader) return JS_NOVALUE;
+    if (mode == JS_SOURCE_PROGRAM) return js_runScript(cx, reader);
+    js_Function* f = js_compileText(cx, reader, 1);
+    return f ? js_objectValue(&f->header) : JS_NOVALUE;
+  });
+}
+
+js_Value js_runFunction(js_Context* cx, js_Value function, int argc, const js_Value* argv, js_Value thisv) {
+  return guardedRun(cx, [&] { return js_callHandler(cx, function, argc, argv, thisv); });
+}
+
+int js_currentFrameId() { return gCurrentFrame ? *gCurrentFrame : 0; }
+void js_markNavigated() {
+  if (gNavigated) *gNavigated = 1;
+}
+void js_markColourChanged() {
+  if (gColourChanged) *gColourChanged = 1;
+}
+const js_EventRecord* js_currentEvent() { return gCurrentEvent; }
+
+// ---- Timers
+
+js_Value js_addTimer(js_Context* cx, const js_CallRecord* call, int kind) {
+  if (call->argc < 2 || !gTask) return js_makeInt(0);
+  const js_Value code = call->argv[0];
+  const bool isText = js_isString(code);
+  if (!isText && !js_isFunction(code)) return js_makeInt(0);
+  const js_Value number = js_toNumber(cx, call->argv[1]);
+  if (cx->exception != JS_UNDEFINED) return JS_UNDEFINED;
+  double delay = js_numberToDouble(number);
+  // A fraction is cut off; NaN and what is not positive run once at once.
+  if (!(delay > 0)) {
+    delay = 0;
+    kind = JS_TIMER_TIMEOUT;
+  }
+  if (delay > JS_INT_MAX) delay = JS_INT_MAX;
+  int live = 0;
+  for (js_TimerNode* n = gTimers; n; n = n->next) ++live;
+  if (live >= JS_TIMER_LIMIT) return js_makeInt(0);
+  auto* t = static_cast<js_Timer*>(E_calloc(nullptr, sizeof(js_Timer)));
+  auto* stored = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
+  auto* node = static_cast<js_TimerNode*>(E_calloc(nullptr, sizeof(js_TimerNode)));
+  bool ok = t && stored && node;
+  if (ok && isText) {
+    // A copy: the string may be collected before the timer fires.
+    const js_String* s = js_stringOf(code);
+    t->length = s->length;
+    t->text = static_cast<uint16_t*>(E_malloc(nullptr, 2 * size_t(s->length) + 2));
+    ok = t->text != nullptr;
+    if (ok) memcpy(t->text, js_stringChars(s), 2 * size_t(s->length));
+  }
+  const int osId = ok ? OS_timer_create(gTask->mqJs, 0, int(delay), int(p32<OS_mq_msg>(stored).raw()), 0) : -1;
+  if (osId < 0 || (!isText && !js_timerHolderAdd(cx, osId, call))) {
+    if (osId >= 0) OS_timer_delete(osId);
+    if (t && t->text) E_free(nullptr, t->text);
+    for (void* p : {static_cast<void*>(t), static_cast<void*>(stored), static_cast<void*>(node)})
+      if (p) E_free(nullptr, p);
+    return js_makeInt(0);
+  }
+  t->osId = osId;
+  t->kind = kind;
+  t->cx = cx;
+  *stored = OS_mq_msg{
+      0, JS_SOURCE, js_currentFrameId(), 0, LO_JS_TIMER, isText ? 0 : 1, 0, int(sizeof(js_Timer)), p32<void>(t)};
+  *node = js_TimerNode{kind, osId, 0, stored, t, nullptr};
+  js_TimerNode** link = &gTimers;
+  while (*link) link = &(*link)->next;
+  *link = node;
+  OS_timer_start(osId);
+  return js_makeInt(osId);
+}
+
+void js_cancelTimer(int id, int kind, int mark) {
+  js_TimerNode* node = findTimer(id);
+  if (!node || (kind != JS_TIMER_ANY && kind != node->kind)) return;
+  if (mark)
+    node->cancelled = 1;
+  else
+    removeTimer(node);
 }

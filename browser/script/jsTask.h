@@ -3,14 +3,16 @@
 // scripts set come back to it through the timer service. It holds js_mutex for the whole handling of
 // each message, so nothing else touches the engine meanwhile.
 //
-// Until the window and document objects exist no page has a script object: texts are answered without
-// being run, and handler calls find no handler.
+// Every run (a page's text, a handler, a timer) has an instruction budget: a script that never ends is
+// stopped by it with an InternalError and the page goes on. A stop of the browser also ends the running
+// script at once and keeps the task from starting others before it reads the stop.
 #pragma once
 
 #include <cstdint>
 
 #include "browser/host/os/OSTask.h"
 #include "browser/layout/LoTask.h"
+#include "browser/script/jsNative.h"
 
 // The messages' codes are the layout task's (lo_Code: LO_JS_*); the task's own report:
 constexpr int JS_OUT_ALLOC_ERROR = 0xFFFF;
@@ -18,6 +20,8 @@ constexpr int JS_SOURCE = 8;
 
 // Outcomes of a handler call (word 4 of 0x804).
 enum js_Outcome : int { JS_HANDLER_FALSE = 0, JS_HANDLER_OTHER = 2, JS_NO_HANDLER = 3 };
+// Added to the outcome when a script changed a document colour during the call.
+constexpr int JS_COLOUR_CHANGED = 4;
 
 // A DOM node's script object in its context.
 struct js_Binding {
@@ -25,6 +29,17 @@ struct js_Binding {
   uint32_t object;  // js_Value
   js_Binding* next;
 };
+
+// Instructions one run of a script may take before it is stopped.
+constexpr int64_t JS_RUN_BUDGET = 4000000;
+// Bytes of native stack a run may use (the script thread has far more).
+constexpr int JS_NATIVE_STACK_GUARD = 0x20000;
+
+// js_runSource modes.
+enum js_SourceMode : int { JS_SOURCE_FUNCTION = 0, JS_SOURCE_PROGRAM = 1 };
+// Timer kinds (js_cancelTimer: JS_TIMER_ANY matches both).
+enum js_TimerKind : int { JS_TIMER_INTERVAL = 1, JS_TIMER_TIMEOUT = 2, JS_TIMER_ANY = 3 };
+constexpr int JS_TIMER_LIMIT = 11;
 constexpr int JS_BINDING_SLOTS = 10;
 
 // A message a binding sends (js_post).
@@ -52,3 +67,28 @@ int js_post(const js_Request* request, const char* queue);
 ps_Body* js_waitReply(int code, int frame);
 int js_bindingAdd(js_Binding* binding);
 int js_dropBindings(js_Binding* binding);
+// Whether a binding is one the table holds (a node may keep a pointer to one already dropped).
+bool js_bindingLive(const js_Binding* binding);
+// Whether a new context would find a slot in the binding table.
+bool js_bindingSlotFree();
+// Empties the whole table and shuts the engine down (a top-level page is gone, or the task ends).
+void js_dropAllBindings();
+
+// Runs UTF-16 text in the context: a program (its completion value; undefined for empty text or an
+// error, which is dropped) or a parameterless function body (the function). JS_NOVALUE when the
+// browser is stopping and nothing ran.
+js_Value js_runSource(js_Context* cx, const uint16_t* units, int count, int mode);
+// Calls a function value as a handler (a string is a function body); the result, undefined when it
+// threw.
+js_Value js_runFunction(js_Context* cx, js_Value function, int argc, const js_Value* argv, js_Value thisv);
+
+// The per-call cells the bindings read and set.
+int js_currentFrameId();
+void js_markNavigated();
+void js_markColourChanged();
+const js_EventRecord* js_currentEvent();
+
+// setTimeout / setInterval over the call's arguments: the timer id, 0 when nothing was scheduled.
+js_Value js_addTimer(js_Context* cx, const js_CallRecord* call, int kind);
+// mark 1: the timer is removed when it next fires; 0: removed now.
+void js_cancelTimer(int id, int kind, int mark);

@@ -261,7 +261,8 @@ struct html_EventAttr {
 constexpr int HTML_EVENT_ATTR_MAX = 15;
 
 struct html_Imports {
-  // A new script object of the kind under the parent object, for the element (none for the window).
+  // A new script object of the kind under the parent object, for the element (the document for the
+  // window).
   void* (*newObject)(int kind, void* parent, dom_Node* element, const html_EventAttr* events);
   void (*setWindowEvents)(void* window, const html_EventAttr* events);
   // Parses style text into the style-sheet record (none for a new one); the record to keep.

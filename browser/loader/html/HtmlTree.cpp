@@ -513,7 +513,7 @@ void html_freeEventAttrs(html_EventAttr* list) {
 
 void html_bindWindow(ps_ParserContext* ctx, void* parentWindow) {
   if (!html_imports.newObject || !ctx->document) return;
-  void* w = html_imports.newObject(HTML_OBJ_WINDOW, parentWindow, nullptr, nullptr);
+  void* w = html_imports.newObject(HTML_OBJ_WINDOW, parentWindow, ctx->document, nullptr);
   ctx->windowObject = w;
   if (w) ctx->document->scriptObject = w;
 }

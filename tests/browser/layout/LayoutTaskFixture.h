@@ -22,6 +22,13 @@
 
 namespace quj_test {
 
+// The DOM with one empty document, as the loader would have made it.
+inline void OpenTestDocument(dom_Implementation** impl, dom_Node** doc) {
+  dom_init();
+  *impl = dom_newImplementation();
+  *doc = dom_implCreateDocument(*impl, nullptr, nullptr, nullptr);
+}
+
 struct LoMessage {
   int source = -1, arg1 = 0, code = -1, arg3 = 0, length = 0;
   p32<void> payload;
@@ -35,9 +42,7 @@ class LayoutTaskTest : public BrowserPoolTest {
   void SetUp() override {
     BrowserPoolTest::SetUp();
     timers_ = OS_timer_init() == 0;
-    dom_init();
-    impl_ = dom_newImplementation();
-    doc_ = dom_implCreateDocument(impl_, nullptr, nullptr, nullptr);
+    OpenTestDocument(&impl_, &doc_);
     ASSERT_NE(doc_, nullptr);
     // A page has its HTML and BODY elements, which its document box is made for.
     dom_Node* parent = doc_;

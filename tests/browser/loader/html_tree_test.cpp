@@ -38,7 +38,9 @@ const char* KindName(int kind) {
 void* NewObject(int kind, void* parent, dom_Node* element, const html_EventAttr* events) {
   std::string line = KindName(kind);
   if (parent) line.append(" in ").append(std::to_string(static_cast<char*>(parent) - gFakes->objects));
-  if (element) line.append(" ").append(html_test::Utf8(element->name->view.data, element->name->view.length));
+  // The window comes with its document, which has no name.
+  if (element && element->name && element->name->view.length)
+    line.append(" ").append(html_test::Utf8(element->name->view.data, element->name->view.length));
   for (const html_EventAttr* e = events; e && e->name; ++e) {
     uint32_t n = 0, v = 0;
     while (e->name[n]) ++n;
