@@ -22,11 +22,12 @@
 
 namespace quj_test {
 
-// The DOM with one empty document, as the loader would have made it.
-inline void OpenTestDocument(dom_Implementation** impl, dom_Node** doc) {
+// The DOM with one empty document (html: with its HTML, HEAD and BODY elements, as the loader makes a
+// page's document).
+inline void OpenTestDocument(dom_Implementation** impl, dom_Node** doc, bool html = false) {
   dom_init();
   *impl = dom_newImplementation();
-  *doc = dom_implCreateDocument(*impl, nullptr, nullptr, nullptr);
+  *doc = html ? dom_createHTMLDocument(*impl) : dom_implCreateDocument(*impl, nullptr, nullptr, nullptr);
 }
 
 struct LoMessage {

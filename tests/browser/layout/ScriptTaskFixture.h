@@ -34,11 +34,10 @@ class ScriptTaskTest : public BrowserPoolTest {
   void SetUp() override {
     BrowserPoolTest::SetUp();
     timers_ = OS_timer_init() == 0;
-    OpenTestDocument(&impl_, &doc_);
+    OpenTestDocument(&impl_, &doc_, true);
     ASSERT_NE(doc_, nullptr);
     dom_setDocSessionID(doc_, kSession);
-    root_ = Element("HTML", {});
-    dom_appendChild(doc_, root_);
+    root_ = dom_getBodyElement(doc_);
     ASSERT_EQ(HST_init(), 0);
     page_ = NewPage(kSession, "http://example.com/dir/a.html?q=1#top");
     HST_setDocument(page_, doc_);
