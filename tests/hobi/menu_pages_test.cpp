@@ -17,6 +17,7 @@
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujSave.h"
 #include "game/hobi/hobiDialog.h"
+#include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiIconPanel.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/menu/HobiPending.h"
@@ -467,6 +468,35 @@ TEST_F(MenuPagesTest, SearchPathShowsItsFindsAndDescribesTheOneChosen) {
   EXPECT_EQ(column, 1);  // where the player left it
   Frame(kCross);
   ASSERT_TRUE(Until([] { return hobiMenuPlayGetList() >= 0; }));
+}
+
+// The certificates: a passed one is shown and opens its certificate; cross on it brings the panel back
+// with its cursor where it was; a cell not passed is refused.
+TEST_F(MenuPagesTest, CertificatesOpenThePassedOne) {
+  kmvoraClearEventFlagData();
+  kmvoraSetCertFlag(6);  // column 1, row 1
+  OpenPage(5);
+  hobiSetMenuWinCursor(hobiMenuPlayGetList(), HOBI_PLAY_CERTIFICATE);
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return hobiGetIconPanelState()->open == 1 && hobiMainMenuGetStep() == 5; }));
+  Frames(2);
+  EXPECT_TRUE(hobiIsIconPanelCellShown(1, 1));
+  EXPECT_FALSE(hobiIsIconPanelCellShown(0, 0));
+  EXPECT_EQ(Sounds([] { Frame(kCircle); }), std::vector<int>{2});
+  hobiSetIconPanelCursor(1, 1);
+  EXPECT_EQ(Sounds([] { Frame(kCircle); }), std::vector<int>{0});
+  ASSERT_TRUE(Until([] { return kmhobiGetCertWinStat() == 1; }));
+  EXPECT_EQ(Sounds([] { Frame(kCross); }), std::vector<int>{2});
+  ASSERT_TRUE(
+      Until([] { return hobiGetIconPanelState()->open == 1 && hobiMenuPlayGetSubStep(HOBI_PLAY_CERTIFICATE) == 0; }));
+  Frames(2);
+  int32_t column = -1, row = -1;
+  hobiGetIconPanelCursor(&column, &row);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 1);
+  Frame(kCross);
+  ASSERT_TRUE(Until([] { return hobiMenuPlayGetList() >= 0; }));
+  kmvoraClearEventFlagData();
 }
 
 TEST_F(MenuPagesTest, StarPanelsWithNoneReachableOnlyLetCrossLeave) {
