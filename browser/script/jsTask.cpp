@@ -126,8 +126,8 @@ js_TimerNode* findStored(const OS_mq_msg* stored) {
   return nullptr;
 }
 
-// Unlinks and frees the node with its OS timer and records (a timer of a context already gone leaves
-// the holder alone: it went with the context).
+// Unlinks and frees the node with its OS timer and records (the holder's entry too while the timer's
+// context lives; a context already gone took its holder with it).
 void removeTimer(js_TimerNode* node) {
   for (js_TimerNode** link = &gTimers; *link; link = &(*link)->next) {
     if (*link != node) continue;
@@ -136,7 +136,7 @@ void removeTimer(js_TimerNode* node) {
   }
   OS_timer_delete(node->osId);
   if (js_Timer* t = node->timer) {
-    if (!node->cancelled && !t->text) js_timerHolderRemove(t->cx, node->osId);
+    if (!t->text && js_frameOf(t->cx)) js_timerHolderRemove(t->cx, node->osId);
     if (t->text) E_free(nullptr, t->text);
     E_free(nullptr, t);
   }
@@ -271,12 +271,15 @@ void taskTerm(int frame) {
   if (!task) return;
   if (task->oomMsg) E_free(nullptr, task->oomMsg);
   task->oomMsg = nullptr;
+  // The page loader may still be making script objects: the tables go under js_mutex.
+  if (js_mutex) OS_mutex_lock(js_mutex);
   js_dropAllBindings();
   while (gTimers) removeTimer(gTimers);
   if (gBindings) {
     E_free(nullptr, gBindings);
     gBindings = nullptr;
   }
+  if (js_mutex) OS_mutex_unlock(js_mutex);
   for (int** cell : {&gCurrentFrame, &gNavigated, &gColourChanged}) {
     if (*cell) E_free(nullptr, *cell);
     *cell = nullptr;
