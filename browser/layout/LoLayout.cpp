@@ -378,16 +378,47 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   for (lo_Box* p = b; !sib && p->parent && !isBlockFlow(p->parent); p = p->parent) sib = p->parent->prev;
   if (sib && isBlockFlow(sib) && !rule && sib->kind != LO_BOX_RULE && sib->style)
     c->usedHeight -= std::min<int>(s->margin[CSS_SIDE_TOP], sib->style->margin[CSS_SIDE_BOTTOM]);
+  const bool outOfFlow = s->position >= CSS_POS_ABSOLUTE;
   b->x = left;
   b->y = o.y + c->usedHeight;
+  if (outOfFlow) {
+    // At its offsets from the inner border edge of the nearest document or positioned block.
+    lo_Box* anchor = b->parent;
+    while (anchor && anchor->kind != LO_BOX_DOCUMENT &&
+           !(isBlockFlow(anchor) && anchor->style && anchor->style->position))
+      anchor = anchor->parent;
+    if (anchor && anchor->style) {
+      const css_Style* a = anchor->style;
+      b->x = anchor->x + a->margin[CSS_SIDE_LEFT] + a->borderWidth[CSS_SIDE_LEFT] + s->left;
+      b->y = anchor->y + a->margin[CSS_SIDE_TOP] + a->borderWidth[CSS_SIDE_TOP] + s->top;
+      avail = anchor->width - a->margin[CSS_SIDE_LEFT] - a->margin[CSS_SIDE_RIGHT] - a->borderWidth[CSS_SIDE_LEFT] -
+              a->borderWidth[CSS_SIDE_RIGHT];
+    }
+    if (s->position == CSS_POS_FIXED) {
+      // Placed like an absolute block, with the width it was built with and no float area.
+      b->usedHeight = 0;
+      pen(ctx) = 0;
+      return;
+    }
+  }
   const int ml = s->margin[CSS_SIDE_LEFT], mr = s->margin[CSS_SIDE_RIGHT];
-  if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX)
+  if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) {
     b->width = ml + s->width + mr;
-  else if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PERCENT)
+  } else if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PERCENT) {
     b->width = ml + (avail - ml - mr) * s->width / 100 + mr;
-  else
+  } else if (outOfFlow) {
+    const int viewWidth = lo_docData(ctx->document)->frameWidth;
+    b->width = std::max(0, std::min(lo_maxContentWidth(ctx, b), viewWidth - b->x));
+  } else {
     b->width = avail;
-  if (b->width < avail) {
+  }
+  if (outOfFlow && b->kind != LO_BOX_RULE && b->kind != LO_BOX_MARQUEE) {
+    if (b->floats)
+      lo_resetFloatArea(b->floats, lo_contentWidth(b));
+    else
+      b->floats = lo_newFloatArea(b, b->width);
+  }
+  if (!outOfFlow && b->width < avail) {
     const int align = rule ? int(s->textAlign) : (c->style ? int(c->style->textAlign) : int(CSS_ALIGN_UNSET));
     if (align == CSS_ALIGN_CENTER) b->x += (avail - b->width) / 2;
     if (align == CSS_ALIGN_RIGHT) b->x += avail - b->width;
@@ -452,8 +483,12 @@ void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   }
   b->height = std::max(b->height, content + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM]);
   if (b->elementId == LO_EL_TABLEWRAP && b->child) b->width = b->child->width;
-  if (lo_Box* c = lo_containingBlock(b)) c->usedHeight += b->height;
-  (void)ctx;
+  if (s->position >= CSS_POS_ABSOLUTE) {
+    lo_DocumentData* d = lo_docData(ctx->document);
+    d->contentHeight = std::max(d->contentHeight, b->y + b->height);
+  } else if (lo_Box* c = lo_containingBlock(b)) {
+    c->usedHeight += b->height;
+  }
 }
 
 void inlineEnd(lo_LayoutContext* ctx, lo_Box* b) {
@@ -622,6 +657,64 @@ int lo_closeLine(lo_LayoutContext* ctx, lo_Box* container) {
   lo_boxListClear(ctx->line);
   pen(ctx) = 0;
   return height;
+}
+
+int lo_maxContentWidth(lo_LayoutContext*, lo_Box* box) {
+  int line = 0, extras = 0, widest = 0;
+  auto closeLine = [&] {
+    widest = std::max(widest, line + extras);
+    line = 0;
+  };
+  auto isPlainBlock = [](const lo_Box* b) {
+    return b->flow == LO_FLOW_BLOCK && (b->kind == LO_BOX_PLAIN || b->kind == LO_BOX_LIST) && b->style;
+  };
+  lo_Box* b = box->child;
+  while (b) {
+    bool descend = true;
+    if (b->kind == LO_BOX_RULE) {
+      closeLine();
+      if (b->style && (b->style->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX)
+        widest = std::max(widest, b->style->width + extras);
+      descend = false;
+    } else if (isPlainBlock(b)) {
+      closeLine();
+      const css_Style* s = b->style;
+      if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) {
+        widest = std::max(widest, s->width + hExtras(s) + extras);
+        descend = false;
+      } else {
+        extras += hExtras(s);
+      }
+    } else if (b->kind == LO_BOX_PLAIN && b->elementId == LO_EL_BR) {
+      closeLine();
+    } else if (b->kind == LO_BOX_TEXT && b->elementId != LO_EL_MARKER) {
+      if (b->data && !lo_textData(b)->continuation) lo_prepareText(b);
+      if (b->data && !lo_textData(b)->continuation) line += b->width;
+    } else if (b->kind != LO_BOX_PLAIN || !isInlineContainer(b)) {
+      if (b->flow == LO_FLOW_INLINE || b->flow == LO_FLOW_FLOAT) line += b->width;
+    }
+    if (descend && b->child) {
+      b = b->child;
+      continue;
+    }
+    // Leave b and the ancestors it finishes.
+    for (;;) {
+      if (isPlainBlock(b) && (b->style->sizeUnits & CSS_WIDTH_MASK) != CSS_WIDTH_PX) {
+        closeLine();
+        extras -= hExtras(b->style);
+      }
+      if (b->next) {
+        b = b->next;
+        break;
+      }
+      b = b->parent;
+      if (!b || b == box) {
+        b = nullptr;
+        break;
+      }
+    }
+  }
+  return std::max(widest, line) + hExtras(box->style);
 }
 
 lo_FloatArea* lo_floatAreaOf(lo_Box* box) {

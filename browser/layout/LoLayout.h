@@ -49,3 +49,6 @@ void lo_measureText(lo_Box* box);
 // Moves a box and its descendants and grows the document's content extent to the moved edges.
 void lo_moveBox(lo_Box* box, int dx, int dy);
 lo_FloatArea* lo_floatAreaOf(lo_Box* box);
+// The width of the box's content laid side by side without breaking (its longest line), with the
+// box's own horizontal margins, borders and paddings: the width a shrinking block takes.
+int lo_maxContentWidth(lo_LayoutContext* ctx, lo_Box* box);

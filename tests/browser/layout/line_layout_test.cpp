@@ -171,4 +171,28 @@ TEST_F(LineLayoutTest, ASecondLayoutGivesTheSameBoxes) {
   EXPECT_EQ(lo_test::DumpBoxes(root_), first);
 }
 
+TEST_F(LineLayoutTest, AbsoluteBlocksSitAtTheirOffsetsAndShrinkToTheirContent) {
+  const std::string html =
+      "<body><div style=\"position: absolute; left: 10px; top: 20px\">ab cd<br>efghi</div><p>flow</p>"
+      "<div style=\"position: absolute; left: 470px; top: 0\">too wide for the view</div></body>";
+  const std::vector<lo_Box*> divs = LaidOut(html, LO_EL_DIV);
+  ASSERT_EQ(divs.size(), 2u);
+  EXPECT_EQ(divs[0]->x, 10);
+  EXPECT_EQ(divs[0]->y, 20);
+  EXPECT_EQ(divs[0]->width, 40);  // its longest line, "efghi"
+  EXPECT_EQ(divs[1]->x, 470);
+  EXPECT_EQ(divs[1]->width, 10);  // up to the view's right edge
+  // The paragraph takes no notice of them: it starts the flow.
+  const std::vector<Run> runs = Runs();
+  ASSERT_FALSE(runs.empty());
+  bool found = false;
+  for (const Run& r : runs)
+    if (r.text == "flow") {
+      found = true;
+      EXPECT_EQ(r.x, 0);
+      EXPECT_EQ(r.y, 0);  // the first block of the flow, without its top margin
+    }
+  EXPECT_TRUE(found);
+}
+
 }  // namespace
