@@ -11,6 +11,8 @@ HST_History* hst_history = nullptr;
 
 namespace {
 
+void (*gStyleSheetRelease)(void* sheets) = nullptr;
+
 void release(void* p) {
   if (p) E_free(nullptr, p);
 }
@@ -78,6 +80,8 @@ void releaseFields(HST_Node* node) {
   HST_freePostData(node);
   freeJumpChain(node->jump0.next);
   release(node->jump0.text);
+  if (node->styleSheets && gStyleSheetRelease) gStyleSheetRelease(node->styleSheets);
+  node->styleSheets = nullptr;
   node->uri = node->baseURI = node->referer = node->frameName = node->title = nullptr;
   node->authUser = node->authPassword = node->baseTarget = nullptr;
   node->header = nullptr;
@@ -464,6 +468,8 @@ void HST_freeReleasedSessions() {
 }
 
 // ---- Nodes and trees
+
+void HST_setStyleSheetRelease(void (*release)(void* sheets)) { gStyleSheetRelease = release; }
 
 HST_Node* HST_newNode() { return static_cast<HST_Node*>(E_calloc(nullptr, sizeof(HST_Node))); }
 

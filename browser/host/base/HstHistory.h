@@ -77,7 +77,7 @@ struct HST_Node {
   HST_PostData* postData;
   void* document;  // the DOM document (not owned)
   void* documentExtra;
-  void* styleSheets;  // not owned
+  void* styleSheets;  // released with the node through HST_setStyleSheetRelease
   HST_Node* jsList;
   int jsCount;
   HST_Node* cssList;
@@ -195,6 +195,9 @@ int HST_setDocument(HST_Node* node, void* document);
 void* HST_getDocument(const HST_Node* node);
 int HST_setStyleSheets(HST_Node* node, void* sheets);
 void* HST_getStyleSheets(const HST_Node* node);
+// The style engine's release of a node's style sheets, called when the node is freed (none: the
+// sheets are left to their owner).
+void HST_setStyleSheetRelease(void (*release)(void* sheets));
 int HST_setMark(HST_Node* node, int mark);
 int HST_getMark(const HST_Node* node);
 int HST_setComplete(HST_Node* node, int complete);

@@ -617,3 +617,12 @@ void* css_parsePageStyleText(void* sheet, const uint16_t* text, uint32_t length)
   E_free(nullptr, copy);
   return result ? result : sheet;
 }
+
+void css_releasePageSheets(void* sheet) {
+  auto* s = static_cast<css_StyleSheet*>(sheet);
+  while (s && s->kind == CSS_NODE_SHEET) {
+    css_StyleSheet* next = s->nextSheet;
+    css_freeStyleSheet(s);
+    s = next;
+  }
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/layout/css/CssCascade.h"
 #include "browser/layout/css/CssValues.h"
 #include "tests/browser/layout/CssTestSupport.h"
 
@@ -363,6 +364,29 @@ TEST_F(CssTest, DeclarationChainsAreReadAndChangedByPropertyName) {
   EXPECT_EQ(css_declarationCount(d), 1);
   EXPECT_EQ(css_removeProperty(&d, U(W("color"))), nullptr);
   css_freeDeclarationChain(d);
+}
+
+TEST_F(CssTest, TheMediaAwareWalkCollectsSimpleRulesForScreenMedia) {
+  css_StyleSheet* sheet = Sheet(
+      "p { color: red } p.x { margin: 1px } div p { top: 1px } p[t] { left: 1px } "
+      "@media print { p { height: 1px } } @media screen, print { P#A { width: 1px } }");
+  const std::u16string p = W("p"), a = W("a"), x = W("X");
+  const struct {
+    const uint16_t* id;
+    const uint16_t* klass;
+    std::vector<int> properties;
+  } cases[] = {{nullptr, nullptr, {CSS_P_COLOR}}, {U(a), nullptr, {CSS_P_WIDTH}}, {nullptr, U(x), {CSS_P_MARGIN}}};
+  for (const auto& c : cases) {
+    const css_ElementDescription e{U(p), c.id, c.klass, nullptr};
+    css_Declaration* list = css_collectDeclarations(sheet, &e);
+    std::vector<int> got;
+    for (css_Declaration* d = list; d; d = static_cast<css_Declaration*>(d->next)) got.push_back(d->property);
+    EXPECT_EQ(got, c.properties);
+    css_freeCollected(list);
+  }
+  sheet->media = CSS_MEDIA_PRINT;
+  const css_ElementDescription e{U(p), nullptr, nullptr, nullptr};
+  EXPECT_EQ(css_collectDeclarations(sheet, &e), nullptr);
 }
 
 }  // namespace

@@ -21,21 +21,17 @@ class CssStyleTest : public lo_test::BoxPageTest {
  protected:
   void SetUp() override {
     html_imports.parseStyleText = css_parsePageStyleText;
+    HST_setStyleSheetRelease(css_releasePageSheets);
     BoxPageTest::SetUp();
   }
   void TearDown() override {
-    FreeSheet();
     BoxPageTest::TearDown();
     html_imports = {};
+    HST_setStyleSheetRelease(nullptr);
   }
-  void FreeSheet() {
-    if (!box_.page()) return;
-    css_freeStyleSheet(static_cast<css_StyleSheet*>(HST_getStyleSheets(box_.page())));
-    HST_setStyleSheets(box_.page(), nullptr);
-  }
-  // A new page of the style text and body; the boxes of the element.
+  // A new page of the style text and body (the last page's sheet goes with its history node); the
+  // boxes of the element.
   std::vector<lo_Box*> Styled(const std::string& css, const std::string& body, int elementId) {
-    FreeSheet();
     Restart();
     return BuildAndFind("<html><head><style>" + css + "</style></head><body>" + body + "</body></html>", elementId);
   }
@@ -235,6 +231,20 @@ TEST_F(CssStyleTest, PaddingOfATablesInnerBoxStaysZero) {
       EXPECT_EQ(t->style->padding[CSS_SIDE_LEFT], 0);
     }
   }
+}
+
+TEST_F(CssStyleTest, APagesSheetIsFreedWithItsHistoryNode) {
+  HST_freeReleasedSessions();
+  const int before = pool()->usedBytes;
+  HST_Node* node = HST_newNode();
+  ASSERT_NE(node, nullptr);
+  const std::u16string css = u"p { color: red } @media print { p { margin: 1px } }";
+  HST_setStyleSheets(
+      node, css_parsePageStyleText(nullptr, reinterpret_cast<const uint16_t*>(css.c_str()), uint32_t(css.size())));
+  ASSERT_NE(HST_getStyleSheets(node), nullptr);
+  HST_freeNode(node);
+  HST_freeReleasedSessions();  // the record of the node's released session
+  EXPECT_EQ(pool()->usedBytes, before);
 }
 
 TEST_F(CssStyleTest, FontIndexForHeightTakesTheLargestSizeThatFits) {
