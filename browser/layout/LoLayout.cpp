@@ -799,30 +799,54 @@ lo_Box* lo_splitText(lo_Box* text, int available, int lineWidth, int* outWidth) 
   return piece;
 }
 
-void lo_joinText(lo_Box* text, lo_Box* piece) {
-  lo_TextData* t = lo_textData(text);
-  lo_TextData* p = lo_textData(piece);
-  const bool tBlank = t->length > 0 && t->text[t->length - 1] == ' ';
+namespace {
+
+bool isPiece(lo_Box* b) { return b && b->kind == LO_BOX_TEXT && b->data && lo_textData(b)->continuation; }
+
+// Appends a piece's text to a run's text being joined in buf (m bytes so far, room for the piece and
+// one blank): one blank is dropped where both sides have one, one put back where layout stripped it.
+void appendPiece(char* buf, int* m, lo_TextData* t, const lo_TextData* p) {
+  const bool tBlank = *m > 0 && buf[*m - 1] == ' ';
   int drop = 0, insert = 0;
   if (!p->strippedBlank || tBlank) {
     if (tBlank && p->length > 0 && p->text[0] == ' ') drop = 1;
   } else {
     insert = 1;
   }
-  const int m = t->length - drop;
-  auto* joined = static_cast<char*>(E_malloc(nullptr, size_t(m + insert + p->length + 1)));
-  if (!joined) return;
-  std::memcpy(joined, t->text, size_t(m));
-  if (insert) joined[m] = ' ';
-  std::memcpy(joined + m + insert, p->text, size_t(p->length));
-  joined[m + insert + p->length] = 0;
-  if (t->selEnd == t->length && p->selStart == 0 && p->selEnd > 0) t->selEnd = m + insert + p->selEnd;
-  E_free(nullptr, t->text);
-  t->text = joined;
-  t->length = m + insert + p->length;
+  const int before = *m;
+  *m -= drop;
+  if (insert) buf[(*m)++] = ' ';
+  if (t->selEnd == before && p->selStart == 0 && p->selEnd > 0) t->selEnd = *m + p->selEnd;
+  std::memcpy(buf + *m, p->text, size_t(p->length));
+  *m += p->length;
+}
+
+void dropPiece(lo_Box* text, lo_Box* piece) {
   lo_unlinkBox(piece);
   if (lo_Box* d = lo_documentOf(text)) lo_boxListRemove(&lo_docData(d)->line, piece);
   lo_freeBox(piece);
+}
+
+void replaceText(lo_TextData* t, char* buf, int m) {
+  buf[m] = 0;
+  E_free(nullptr, t->text);
+  t->text = buf;
+  t->length = m;
+}
+
+}  // namespace
+
+bool lo_joinText(lo_Box* text, lo_Box* piece) {
+  lo_TextData* t = lo_textData(text);
+  const lo_TextData* p = lo_textData(piece);
+  auto* buf = static_cast<char*>(E_malloc(nullptr, size_t(t->length) + size_t(p->length) + 2));
+  if (!buf) return false;
+  std::memcpy(buf, t->text, size_t(t->length));
+  int m = t->length;
+  appendPiece(buf, &m, t, p);
+  replaceText(t, buf, m);
+  dropPiece(text, piece);
+  return true;
 }
 
 void lo_prepareText(lo_Box* text) {
@@ -840,9 +864,23 @@ void lo_prepareText(lo_Box* text) {
       changed = true;
     }
   }
-  while (text->next && text->next->kind == LO_BOX_TEXT && text->next->data && lo_textData(text->next)->continuation) {
-    lo_joinText(text, text->next);
+  // All pieces go back in one buffer: joining them one by one would copy the run once a piece.
+  size_t room = size_t(t->length) + 1;
+  for (lo_Box* p = text->next; isPiece(p); p = p->next) room += size_t(lo_textData(p)->length) + 1;
+  if (isPiece(text->next)) {
     changed = true;
+    if (auto* buf = static_cast<char*>(E_malloc(nullptr, room))) {
+      std::memcpy(buf, t->text, size_t(t->length));
+      int m = t->length;
+      while (isPiece(text->next)) {
+        appendPiece(buf, &m, t, lo_textData(text->next));
+        dropPiece(text, text->next);
+      }
+      replaceText(t, buf, m);
+    } else {
+      while (isPiece(text->next) && lo_joinText(text, text->next)) {
+      }
+    }
   }
   if (changed || lo_state.prevFontSize != lo_state.curFontSize) lo_measureText(text);
   t->continuation = 0;

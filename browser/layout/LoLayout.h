@@ -37,8 +37,8 @@ int lo_fitText(const fnt_Obj* font, const char* text, int length, int available,
 // Splits a text run at the last break that fits in `available`: the run keeps the first part and a
 // continuation piece after it takes the rest (answered); NULL when nothing or everything fits.
 lo_Box* lo_splitText(lo_Box* text, int available, int lineWidth, int* outWidth);
-// Joins a continuation piece back into its run and frees it.
-void lo_joinText(lo_Box* text, lo_Box* piece);
+// Joins a continuation piece back into its run and frees it; false (nothing changed) on no memory.
+bool lo_joinText(lo_Box* text, lo_Box* piece);
 // Before a run is placed: its stripped blank back, its pieces joined, measured again when changed.
 void lo_prepareText(lo_Box* text);
 void lo_stripLeadingSpace(lo_Box* text);
