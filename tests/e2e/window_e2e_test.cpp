@@ -67,13 +67,14 @@ TEST(WindowsOverTheField, TheKanaKeyboardWithATypedName) {
 TEST(WindowsOverTheField, TheMainMenuOpenOnMapTwentyTwo) { ExpectScene("menu", 60, "40 tap:triangle\n"); }
 
 // The main menu's pages over map 22, each reached from the top list with the pad: the belongings'
-// actions, the chart's diagnoses and analyses, the network list (away from the co-op island) and the
-// play list.
+// actions, the fortune list, the chart's diagnoses and analyses, the play list, the network list (away
+// from the co-op island) and the system list.
 TEST(WindowsOverTheField, TheMainMenusPages) {
   struct Page {
     const char* picture;
     int32_t downs;
-  } pages[] = {{"menu-belongings", 0}, {"menu-chart", 2}, {"menu-network", 7}, {"menu-play", 5}};
+  } pages[] = {{"menu-belongings", 0}, {"menu-fortune", 1}, {"menu-chart", 2},
+               {"menu-play", 5},       {"menu-network", 7}, {"menu-system", 8}};
   for (const Page& p : pages) {
     std::string pad = "40 tap:triangle\n";
     int frame = 48;
