@@ -14,6 +14,10 @@ set(quj_window_picture_items
     "window45.png|PSP_GAME/USRDIR/data/jigsaw/window45.gim|gim|--layout t4"
     "newsppr.png|PSP_GAME/USRDIR/data/window/2d/newsppr.gim|gim|--layout t4"
     "jigsaw_sheet.png|PSP_GAME/USRDIR/data/jigsaw/window30.gim|gim|--layout t4")
+# The terms of use's four rule pictures (disc/pictures/make_rules.py).
+foreach(n RANGE 1 4)
+  list(APPEND quj_window_picture_items "rule${n}.png|PSP_GAME/USRDIR/data/window/2d/rule${n}.gim|gim|--layout t4")
+endforeach()
 foreach(stem ari tau gem cnc leo vir lib sco sgr cap aqr psc lyr aql ori umi uma cru cas and peg cmi mon lep cyg)
   foreach(kind a b)
     list(APPEND quj_window_picture_items

@@ -33,9 +33,9 @@ constexpr int32_t kOpeningFrames = 4;
 // The four choice windows.
 enum ChoiceWin : int32_t { CHOICE_MENU, CHOICE_ADDRESS, CHOICE_EDIT, CHOICE_ATTACH, CHOICE_COUNT };
 
-struct ListWin {
+struct hobiBMListWin {
   hobiGWinC frame;
-  char title[22];
+  char title[23];  // 22 bytes and a terminator
   char numbers[8][13];
   char rows[8][kHobiBMRowBytes];
   int8_t kind;
@@ -45,14 +45,14 @@ struct ListWin {
 };
 
 struct ListModule {
-  ListWin win;
+  hobiBMListWin win;
   int32_t state;
   uint8_t closeRequest;
   int32_t counter;
   uint8_t caller, hidden, frozen;
 };
 
-struct ReadWin {
+struct hobiBMReadWin {
   uint8_t kind;
   char title[21];
   char text[256];
@@ -70,7 +70,7 @@ struct ReadWin {
 int32_t gChoice[CHOICE_COUNT];
 uint8_t gBottle;
 ListModule gList;
-ReadWin gRead;
+hobiBMReadWin gRead;
 const void* gTeikei;
 uint32_t gTeikeiSize;
 hobiBMTagExpander gExpand;
@@ -128,7 +128,7 @@ void CloseChoice(ChoiceWin which) {
 // ---- The list
 
 void FormatRows() {
-  ListWin& w = gList.win;
+  hobiBMListWin& w = gList.win;
   std::memset(w.rows, 0, sizeof w.rows);
   std::memset(w.numbers, 0, sizeof w.numbers);
   const int32_t page = PageRows();
@@ -152,13 +152,13 @@ void FormatRows() {
 }
 
 void PlaceCursorAndBar() {
-  ListWin& w = gList.win;
+  hobiBMListWin& w = gList.win;
   hobiSetGWinC_Cursor(&w.frame, w.index - w.top);
   hobiSetGWinC_ScrollBar(&w.frame, w.top, w.index - w.top);
 }
 
 void BuildList() {
-  ListWin& w = gList.win;
+  hobiBMListWin& w = gList.win;
   const bool teikei = w.kind == HOBI_BMLIST_TEIKEI;
   const int32_t page = PageRows();
   const hobiBox box = teikei ? hobiBox{320, 176, 80, 40, kListDepth} : hobiBox{320, 184, 80, 24, kListDepth};
@@ -183,7 +183,7 @@ void ClearListRecord() {
 void OpenList(hobiBMListKind kind, const char* title, int32_t count, hobiBMCaller caller) {
   if (gList.state != HOBI_BMLIST_CLOSED) return;
   ClearListRecord();
-  ListWin& w = gList.win;
+  hobiBMListWin& w = gList.win;
   w.kind = kind;
   w.count = count;
   BuildList();
@@ -212,7 +212,7 @@ void DropTeikei() {
 
 // Up/down and L/R on a list longer than a page; rows formatted again when the page moved.
 void ScrollList() {
-  ListWin& w = gList.win;
+  hobiBMListWin& w = gList.win;
   const int32_t row = hobiGetGWinC_Cursor(&w.frame);
   if (comm::ScrollPage(&w.frame, PageRows(), w.count, &w.index, &w.top)) FormatRows();
   // the cursor row a move to an end of the list left
@@ -221,7 +221,7 @@ void ScrollList() {
 }
 
 void DrawList() {
-  const ListWin& w = gList.win;
+  const hobiBMListWin& w = gList.win;
   const int32_t page = PageRows(), shown = std::min(page, w.count - w.top);
   if (w.kind == HOBI_BMLIST_TEIKEI) {
     for (int32_t r = 0; r < shown; r++) {
@@ -238,7 +238,7 @@ void DrawList() {
 }
 
 void OpenReaderOnChoice() {
-  const ListWin& w = gList.win;
+  const hobiBMListWin& w = gList.win;
   const int32_t i = w.top + hobiGetGWinC_Cursor(&w.frame);
   bmdata mail;
   switch (w.kind) {
@@ -269,7 +269,7 @@ int32_t CloseReaderOfKind() {
 }
 
 void ListOpenFrame() {
-  ListWin& w = gList.win;
+  hobiBMListWin& w = gList.win;
   if (gList.closeRequest) {
     ReleaseList();
     gList.state = HOBI_BMLIST_CLOSING;
@@ -407,7 +407,7 @@ void ClearReader() {
 }
 
 void BuildReader() {
-  ReadWin& r = gRead;
+  hobiBMReadWin& r = gRead;
   const int32_t tex = hobiWinTexture[HOBI_TEX_WINDOWS];
   const hobiBox box = {320, 200, 80, 24, -20};
   const hobiColor white = {1, 1, 1, 0.9f};
@@ -416,10 +416,11 @@ void BuildReader() {
   const float top = r.kind == HOBI_BMREAD_TEIKEI ? 96 : 80;
   for (int32_t k = 0; k < 5; k++) r.line[k] = comm::Plain(96, top + 1 + 24.0f * float(k), 288, 1, rule, -19);
   if (r.kind == HOBI_BMREAD_TEIKEI) return;
-  // The item field: its underline, a mark before it and a mark at its end (at x 200 for a script).
-  r.extra[0] = comm::Plain(96, 194, 48, 16, kEdge, -19);
+  // The item field: the label's rule, the field's rule and its end mark (at x 200 for a script, whose
+  // reader has no field rule).
+  r.extra[0] = comm::Plain(96, 209, 40, 1, rule, -19);
   if (r.caller != HOBI_BM_CALLER_SCRIPT) r.extra[1] = comm::Plain(144, 209, 160, 1, rule, -19);
-  r.extra[2] = comm::Plain(r.caller == HOBI_BM_CALLER_SCRIPT ? 200 : 304, 194, 16, 16, rule, -19);
+  r.extra[2] = comm::Plain(r.caller == HOBI_BM_CALLER_SCRIPT ? 200 : 304, 205, 4, 4, rule, -19);
 }
 
 void ShowReader(bool on) {
@@ -476,7 +477,7 @@ void MailTitle(const char* handlename, const char* suffix, char* out, size_t siz
 }
 
 void DrawReader() {
-  const ReadWin& r = gRead;
+  const hobiBMReadWin& r = gRead;
   const hobiTextColor colour = {kInk, kEdge};
   if (r.kind == HOBI_BMREAD_TEIKEI) {
     hobiPrintfEdge(&kInk, &kEdge, "%s", 96, 64, r.depth, r.title);
@@ -487,6 +488,7 @@ void DrawReader() {
   hobiPrintfEdge(&kInk, &kEdge, "%s", 96, 48, r.depth, r.title);
   const hobiPos pos = {96, 80, r.depth};
   hobiDrawTextWrapColor(&pos, 18, &colour, r.text, 8);
+  hobiPrintfEdge(&kInk, &kEdge, "%s", 96, 208, r.depth, "添付");
   hobiPrintfEdge(&kInk, &kEdge, "%s", 144, 208, r.depth, r.item);
   if (r.kind != HOBI_BMREAD_RECEIVED) return;
   if (r.compatibility > kHobiBMAffinityHidden)

@@ -155,7 +155,7 @@ struct hobiBMListView {
   int8_t kind;
   uint8_t chosen, hidden, frozen, caller, closeRequest;
   int32_t count, index, top, cursorRow;
-  char title[22];
+  char title[23];
   char rows[8][kHobiBMRowBytes];
   char numbers[8][13];
 };

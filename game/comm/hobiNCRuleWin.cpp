@@ -146,7 +146,7 @@ void RuleFrame() {
 
 // ---- Name-card lists
 
-struct ListWin {
+struct hobiNCListWin {
   hobiGWinC frame;
   uint8_t kind;
   char title[14];
@@ -160,11 +160,11 @@ struct ListWin {
   uint8_t closeRequest;
   int32_t counter;
 };
-ListWin L;
+hobiNCListWin L;
 
 // ---- Name card view
 
-struct CardWin {
+struct hobiNameCardWin {
   uint8_t mode;
   hobiFrame frame;
   char title[32];
@@ -177,7 +177,7 @@ struct CardWin {
   int32_t state;
   uint8_t closeRequest;
 };
-CardWin C;
+hobiNameCardWin C;
 
 void FillFriendRows() {
   std::memset(L.number, 0, sizeof L.number);
@@ -403,7 +403,7 @@ void DrawCard() {
 void OwnSwitches() {
   if (comm::Pressed(QUJ_PAD_UP)) C.switchRow = std::max(C.switchRow - 1, 0);
   if (comm::Pressed(QUJ_PAD_DOWN)) C.switchRow = std::min(C.switchRow + 1, 5);
-  if (C.switchCursor >= 0) Gxo2DSetSpriteY(C.switchCursor, 96 + 16.0f * float(C.switchRow + 1));
+  if (C.switchCursor >= 0) Gxo2DSetSpriteY(C.switchCursor, 96 + 16.0f * float(C.switchRow));
   if (comm::Pressed(QUJ_PAD_LEFT | QUJ_PAD_RIGHT)) {
     kmhobiSetNameCardOpen(C.switchRow, kmhobiGetNameCardOpen(C.switchRow) == 1 ? 0 : 1);
     SetSwitchLook(C.switchRow);
@@ -559,11 +559,11 @@ void kmhobiOpenNameCardWin(int32_t mode, int32_t index) {
     FillCard(index);
   } else {
     for (int32_t k = 0; k < 6; k++) {
-      C.switchSprite[k] = comm::Plain(256, 96 + 16.0f * float(k + 1), 64, 16, kWhite, -9);
+      C.switchSprite[k] = comm::Plain(256, 96 + 16.0f * float(k), 64, 16, kWhite, -9);
       SetSwitchLook(k);
     }
     const hobiColor light = {1.0f, 0.85f, 0.3f, 0.6f};
-    C.switchCursor = comm::Plain(152, 112, 176, 16, light, -8);
+    C.switchCursor = comm::Plain(152, 96, 176, 16, light, -8);
   }
   C.state = HOBI_NCVIEW_BUILT;
 }

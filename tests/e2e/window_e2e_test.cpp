@@ -259,3 +259,20 @@ TEST(WindowsOverTheField, TheDiaryNewspaperJigsawAndStarPanelWindows) {
   ExpectScene("jigsaw", 40, "24 tap:right\n26 tap:circle\n28 tap:down\n");
   ExpectScene("starpanel", 90, "38 tap:circle\n");
 }
+
+// The communication windows: the received bottle mails with the cursor on the third, that mail in the
+// reader with the sender's compatibility, the fixed phrases, the editor's keyboard with "か" voiced
+// to "が" typed after the text, the terms of use scrolled and agreed to, the friend list, a received
+// card and the own card's switches with the second row flipped.
+TEST(WindowsOverTheField, TheCommunicationWindows) {
+  ExpectScene("bm-received", 30, "20 tap:down\n22 tap:down\n");
+  ExpectScene("bm-reader", 30);
+  ExpectScene("bm-teikei", 30, "22 tap:down\n");
+  ExpectScene("bm-editor", 50,
+              "14 tap:down\n16 tap:circle\n26 tap:down\n28 tap:circle\n30 tap:down\n32 tap:left\n34 tap:left\n"
+              "36 tap:left\n38 tap:left\n40 tap:circle\n");
+  ExpectScene("rules", 30, "14 tap:down\n16 tap:down\n18 tap:down\n20 tap:left\n");
+  ExpectScene("friends", 30, "20 tap:down\n");
+  ExpectScene("namecard", 30);
+  ExpectScene("owncard", 30, "14 tap:down\n16 tap:right\n");
+}

@@ -25,11 +25,20 @@
 // "--scene diary" the diary's calendar of the game month with three read papers, "--scene newspaper" the
 // paper of 15 December 2006, "--scene jigsaw" a shuffled first jigsaw, "--scene starpanel" the first
 // star panel with four fragments held (the pad script uses them).
+// The communication windows: "--scene bm-received" the received bottle mails (five, one from a friend
+// whose card discloses the compatibility), "--scene bm-reader" that friend's mail in the reader,
+// "--scene bm-teikei" the fixed phrases, "--scene bm-editor" the bottle mail editor on a two-line text
+// (the pad script opens its keyboard), "--scene rules" the terms of use, "--scene friends" the friend
+// list of nine cards, "--scene namecard" a received card and "--scene owncard" the own card's switches.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "RunMain.h"
+#include "game/comm/hobiBMEditWin.h"
+#include "game/comm/hobiBottleMailWin.h"
+#include "game/comm/hobiNCRuleWin.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
 #include "game/field/qujSave.h"
@@ -68,8 +77,87 @@ namespace {
 
 const char* scene = "talk";
 
+// A friend's card (uid 1..16) that shows everything, and five received mails, the third from him.
+hobiNameCard FriendCard(int32_t n) {
+  hobiNameCard c = {};
+  const char* names[] = {"たけし", "はなこ", "ゆうき", "さくら", "けんた", "みどり", "そら", "あおい", "りく"};
+  std::snprintf(c.nickname, sizeof c.nickname, "%s", names[n % 9]);
+  for (int32_t k = 0; k < 16; k++) c.uid[k] = uint8_t(k + 1 + n);
+  c.date[0] = 2006;
+  c.date[1] = 6;
+  c.date[2] = 1 + n;
+  c.birthday[0] = 1990;
+  c.birthday[1] = 4;
+  c.birthday[2] = 12;
+  c.sex = n % 2;
+  c.blood = n % 4;
+  c.horoscope = n % 12;
+  c.zodiac = (n * 5) % 12;
+  for (int32_t& o : c.open) o = 1;
+  c.open[1] = n % 2;
+  return c;
+}
+
+void ReceivedMails() {
+  const hobiNameCard friendCard = FriendCard(0);
+  kmhobiAddNCBData(&friendCard);
+  const char* texts[] = {"はじめまして！<n>島の暮らしは楽しいです。", "今日は海がとてもきれいでした。",
+                         "こんにちは、たけしです。<n>浜辺で大きな貝がらを拾ったので<n>送ります。大事にしてね！",
+                         "お祭りが楽しみです。", "夜空の星がきれいに見えました。<n>流れ星も見えたよ。"};
+  for (int32_t i = 0; i < 5; i++) {
+    const int32_t date[3] = {2006, 7, 2 + 3 * i};
+    kmhobiAddBMRData(i == 2 ? 0 : 1, date, i == 2 ? "たけし" : "吉吉島の住人", i == 2 ? friendCard.uid : nullptr,
+                     texts[i], i == 2 ? 12 : -1, 0);
+  }
+}
+
+// The communication windows' scenes; false for another scene.
+bool OpenCommWindows() {
+  const std::string s = scene;
+  if (s == "bm-received" || s == "bm-reader") {
+    ReceivedMails();
+    if (s == "bm-received") {
+      kmhobiOpenBMRListWin();
+      return true;
+    }
+    bmdata mail;
+    kmhobiGetBMRData(2, &mail);
+    kmhobiOpenBMReadWin(&mail);
+    return true;
+  }
+  if (s == "bm-teikei") {
+    kmhobiOpenBMTeikeiWin();
+    return true;
+  }
+  if (s == "bm-editor") {
+    kmhobiOpenBMEditWin();
+    kmhobiSetBMEditText("こんにちは！<n>げんきですか？");
+    return true;
+  }
+  if (s == "rules") {
+    kmhobiOpenRuleWin();
+    return true;
+  }
+  if (s == "friends" || s == "namecard") {
+    for (int32_t n = 0; n < 9; n++) {
+      const hobiNameCard c = FriendCard(n);
+      kmhobiAddNCBData(&c);
+    }
+    if (s == "friends")
+      kmhobiOpenFriendListWin();
+    else
+      kmhobiOpenNameCardWin(HOBI_NCVIEW_RECEIVED, 1);
+    return true;
+  }
+  if (s == "owncard") {
+    kmhobiOpenNameCardWin(HOBI_NCVIEW_OWN, 0);
+    return true;
+  }
+  return false;
+}
+
 void OpenWindows() {
-  if (strcmp(scene, "menu") == 0) return;
+  if (strcmp(scene, "menu") == 0 || OpenCommWindows()) return;
   if (strcmp(scene, "crossword") == 0 || strcmp(scene, "islandmap") == 0) {
     // the crossword of the first week, open on the island (statue 6 stands), read as a field start
     // does; the sound effects go to the log
