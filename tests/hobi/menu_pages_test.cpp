@@ -10,6 +10,7 @@
 #include "HobiTestUtil.h"
 #include "MainMenuTestUtil.h"
 #include "common/Sjis.h"
+#include "game/comm/hobiBottleMailWin.h"
 #include "game/comm/hobiNCRuleWin.h"
 #include "game/coop/bixLanLink.h"
 #include "game/events/bixGuardAngel.h"
@@ -532,6 +533,43 @@ TEST_F(MenuPagesTest, BottleMailDeskWithoutABottle) {
   EXPECT_EQ(Sounds([] { Frame(kCross); }), std::vector<int>{2});
   ASSERT_TRUE(Until([] { return hobiMenuPlayGetList() >= 0; }));
   EXPECT_EQ(hobiMenuBottleMailCanAttach(-1), 0);
+}
+
+// The bottle mail desk's read row: the received list opens from the main menu, triangle reads the
+// mail under the cursor in the reader, cross goes back to the list and square asks to delete the mail
+// being read; yes deletes it.
+TEST_F(MenuPagesTest, BottleMailDeskReadsAndDeletesAReceivedMail) {
+  kmhobiClearBMRData();
+  const int32_t date[3] = {2006, 7, 1};
+  kmhobiAddBMRData(1, date, "a", nullptr, "first mail", -1, 0);
+  kmhobiAddBMRData(1, date, "b", nullptr, "second mail", -1, 0);
+  OpenPage(5);
+  hobiSetMenuWinCursor(hobiMenuPlayGetList(), HOBI_PLAY_BOTTLE_MAIL);
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return kmhobiGetBMMenuWinStat() == 1; }));
+  Frames(6);
+  kmhobiSetBMMenuWinCursor(2);
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return hobiBMGetListView().state == HOBI_BMLIST_OPEN; }));
+  EXPECT_EQ(hobiBMGetListView().kind, HOBI_BMLIST_RECEIVED);
+  EXPECT_EQ(kmhobiGetBMRListWinNum(), 2);
+  Frame(QUJ_PAD_DOWN);
+  Frame(QUJ_PAD_TRIANGLE);
+  ASSERT_TRUE(Until([] { return hobiBMGetReadView().state == HOBI_BMREAD_SHOWN; }));
+  EXPECT_EQ(std::string(hobiBMGetReadView().text), "second mail");
+  Frame(kCross);
+  ASSERT_TRUE(Until([] { return hobiBMGetListView().state == HOBI_BMLIST_OPEN; }));
+  Frame(QUJ_PAD_TRIANGLE);
+  ASSERT_TRUE(Until([] { return hobiBMGetReadView().state == HOBI_BMREAD_SHOWN; }));
+  Frame(QUJ_PAD_SQUARE);
+  ASSERT_TRUE(Until(DialogOpen));
+  EXPECT_EQ(hobiBMGetListView().state, HOBI_BMLIST_CLOSED);
+  kmhobiSetDialog2Select(1);  // the question starts on no
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return kmhobiGetBMRNum() == 1; }));
+  bmdata left;
+  ASSERT_EQ(kmhobiGetBMRData(0, &left), 0);
+  EXPECT_STREQ(left.text, "first mail");
 }
 
 // The nickname fortunes: 50 icons over two pages; an icon never earned is refused, L on the first page
