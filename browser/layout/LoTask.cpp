@@ -6,13 +6,16 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "browser/host/api/Core.h"
 #include "browser/host/api/CoreConfig.h"
 #include "browser/host/base/AuthCache.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/OSTimer.h"
+#include "browser/host/view/Draw.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoStyle.h"
 #include "browser/layout/css/CssParser.h"
 #include "browser/loader/html/HtmlParser.h"
 
@@ -664,4 +667,13 @@ void lo_setupRefresh() {
   s->viewWidth = 480;
   s->viewHeight = 272;
   s->imagesOff = images ? 0 : 1;
+  static_assert(CORE_FONT_COUNT == CSS_FONT_COUNT, "the core makes the fonts the styles index");
+  // The 28 fonts the core made at its start (face x 7 + size), and the em width of the default font.
+  if (core_record) {
+    for (int i = 0; i < CORE_FONT_COUNT; ++i) s->fonts[i] = core_record->fonts[i];
+    const fnt_Obj* plain = fnt_getDefault() ? fnt_getDefault() : core_record->fonts[CSS_FONT_SIZE_NORMAL];
+    int w = 0, h = 0;
+    if (plain) fnt_getTextExtent(plain, "m", 1, &w, &h);
+    s->emWidth = w;
+  }
 }
