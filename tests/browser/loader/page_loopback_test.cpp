@@ -41,6 +41,21 @@ int CollectDownload(const void* bytes, int count) {
   return count;
 }
 
+// The text as a query value: the server reads the query as UTF-8 and sends each character as one
+// byte, so every byte goes as the UTF-8 form of the character of its value.
+std::string Encoded(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    char hex[8];
+    if (c < 0x80)
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+    else
+      std::snprintf(hex, sizeof hex, "%%%02X%%%02X", 0xC0 | (c >> 6), 0x80 | (c & 0x3F));
+    out += hex;
+  }
+  return out;
+}
+
 struct Notice {
   int code, arg1, arg4, arg5;
   std::string bytes;
@@ -164,18 +179,7 @@ TEST_F(PageLoopbackTest, AShiftJisPageWithMetaAndCookiesBecomesADocumentTree) {
   const std::string html =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
       "<title>\x93\x87\x82\xCC\x8DL\x8F\xEA</title></head><body><p>\x93\x87</p></body></html>";
-  // The server reads the query as UTF-8 and sends each character as one byte: every byte goes as the
-  // UTF-8 form of the character of its value.
-  std::string body;
-  for (unsigned char c : html) {
-    char hex[8];
-    if (c < 0x80)
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-    else
-      std::snprintf(hex, sizeof hex, "%%%02X%%%02X", 0xC0 | (c >> 6), 0x80 | (c & 0x3F));
-    body += hex;
-  }
-  Open(server().Url("/sjis.html?body=" + body + "&cookies=2&h=Content-Type:text/html"));
+  Open(server().Url("/sjis.html?body=" + Encoded(html) + "&cookies=2&h=Content-Type:text/html"));
   const Notice done = Until(PS_UI_DONE);
   ASSERT_EQ(done.code, PS_UI_DONE);
   EXPECT_NE(std::find(seen_.begin(), seen_.end(), PS_UI_COMPLETE), seen_.end());
@@ -257,6 +261,32 @@ TEST_F(PageLoopbackTest, ADownloadGoesToTheHostsCallback) {
   EXPECT_EQ(done.arg4, 0);
   std::lock_guard<std::mutex> hold(gDownloadLock);
   EXPECT_EQ(gDownloaded, quj_test::BodyPattern(5000));
+}
+
+// A page's script writes into the page and asks the host's dialog; the written text becomes part of
+// the document, and the script goes on once the host has answered.
+TEST_F(PageLoopbackTest, APageScriptWritesIntoThePageAndWaitsForTheHostsDialog) {
+  const std::string html =
+      "<html><body><script>document.write('<p>wr' + 'itten</p>'); alert('hi' + (1 + 1));"
+      "document.write(document.forms.length)</script><form name=f></form>"
+      "<script>document.write(document.f.name, document.forms.length)</script></body></html>";
+  Open(server().Url("/script.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  const Notice dialog = Until(MPU_REQ_SHOW_DIALOG);
+  ASSERT_EQ(dialog.code, MPU_REQ_SHOW_DIALOG);
+  ASSERT_GE(dialog.bytes.size(), 12u);
+  int32_t head[2];
+  memcpy(head, dialog.bytes.data(), 8);
+  EXPECT_EQ(head[0], 0);  // alert
+  EXPECT_EQ(dialog.bytes.substr(8, size_t(head[1])), "hi2");
+  auto* answer = static_cast<int32_t*>(E_calloc(nullptr, 12));
+  Send(PS_EV_DIALOG_ANSWER, 0, dialog.arg5, answer, 12, dialog.arg1);
+  const Notice done = Until(PS_UI_DONE);
+  ASSERT_EQ(done.code, PS_UI_DONE);
+  auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
+  ASSERT_NE(doc, nullptr);
+  // The form is not there yet for the first script, and is for the second.
+  EXPECT_EQ(dom_dumpTree(dom_getBodyElement(doc)),
+            "<BODY>\n  <P>\n    \"written\"\n  \"0\"\n  <FORM NAME=\"f\">\n  \"f1\"\n");
 }
 
 }  // namespace
