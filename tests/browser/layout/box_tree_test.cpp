@@ -51,15 +51,22 @@ TEST_F(BoxPageTest, CorpusPagesGiveTheirGoldenTrees) {
 }
 
 // The geometry that builders preset (a block's width from its parent's) is the layout pass's to settle:
-// a BODY whose attributes arrive after its first children were built presets other widths.
+// a BODY whose attributes arrive after its first children were built presets other widths, so the
+// trees are compared as built without geometry, and with it once laid out.
 TEST_F(BoxPageTest, APageParsedInTwoHalvesGivesTheTreeOfOneParse) {
   for (const char* name : kCorpus) {
     const std::string html = ReadFile(PagePath(name));
     Restart();
-    const std::string whole = lo_test::DumpStructure(Build(html));
+    lo_Box* root = Build(html);
+    const std::string whole = lo_test::DumpStructure(root);
+    lo_layoutDocument(root);
+    const std::string laidOut = DumpBoxes(root);
     for (size_t cut = 1; cut < html.size(); cut += 3) {
       Restart();
-      ASSERT_EQ(lo_test::DumpStructure(BuildInTwo(html, cut)), whole) << name << " cut at " << cut;
+      root = BuildInTwo(html, cut);
+      ASSERT_EQ(lo_test::DumpStructure(root), whole) << name << " cut at " << cut;
+      lo_layoutDocument(root);
+      ASSERT_EQ(DumpBoxes(root), laidOut) << name << " cut at " << cut;
     }
   }
 }
