@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HobiTestUtil.h"
+#include "KanaKanjiEngine.h"
 #include "common/Sjis.h"
 #include "game/comm/hobiBMEditWin.h"
 #include "game/comm/hobiBottleMailWin.h"
@@ -185,6 +186,38 @@ TEST_F(BottleMailEditor, ConfirmFromTheMenu) {
   EXPECT_EQ(kmhobiGetBMEditWinStat(), -1);  // until the next open
   kmhobiOpenBMEditWin();
   EXPECT_EQ(kmhobiGetBMEditWinStat(), 1);
+}
+
+// Conversion of the composed reading: candidates that begin with an ASCII digit are left out, three
+// are shown, the list scrolls under the highlight, and the chosen one replaces the reading.
+TEST_F(BottleMailEditor, ConvertingTheComposition) {
+  hobi_test::KanaKanjiEngine engine;
+  engine.Start({{"き", {"木", "9時", "気"}}});
+  OpenKeyboard();
+  Key(1, 1);  // き
+  EXPECT_EQ(Function(HOBI_BMKEY_CONVERT), kDecide);
+  EXPECT_EQ(V().state, HOBI_BMEDIT_CONVERTING);
+  for (int i = 0; i < 5; i++) Frame();
+  ASSERT_EQ(V().state, HOBI_BMEDIT_CANDIDATES);
+  EXPECT_EQ(V().candCount, 4);  // 木, 気, き, キ
+  EXPECT_EQ(std::string(V().shown), Sjis("木\n気\nき\n"));
+  for (int i = 0; i < 3; i++) Frame(QUJ_PAD_DOWN);
+  EXPECT_EQ(V().candRow, 2);
+  EXPECT_EQ(V().candFirst, 1);
+  EXPECT_EQ(std::string(V().shown), Sjis("気\nき\nキ\n"));
+  Frame(QUJ_PAD_CIRCLE);  // キ
+  EXPECT_EQ(V().state, HOBI_BMEDIT_KEYBOARD);
+  EXPECT_EQ(Comp(), Sjis("キ"));
+  EXPECT_EQ(V().convStart, 2);
+  EXPECT_EQ(Function(HOBI_BMKEY_CONVERT), kRefuse);  // nothing unconverted is left
+  Key(2, 1);                                         // く after it converts alone
+  EXPECT_EQ(Function(HOBI_BMKEY_CONVERT), kDecide);
+  for (int i = 0; i < 5; i++) Frame();
+  const hobi_test::Run cross = hobi_test::Capture([] { Frame(QUJ_PAD_CROSS); });
+  EXPECT_EQ(cross.sounds, kRefuse);
+  EXPECT_EQ(V().state, HOBI_BMEDIT_KEYBOARD);
+  EXPECT_EQ(Comp(), Sjis("キく"));
+  EXPECT_EQ(V().convertible, 1);
 }
 
 TEST(BottleMailEditorText, LoadedAndReadBackUnchanged) {

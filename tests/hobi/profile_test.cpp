@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HobiTestUtil.h"
+#include "KanaKanjiEngine.h"
 #include "common/Sjis.h"
 #include "game/field/qujPad.h"
 #include "game/hobi/hobi2D.h"
@@ -305,31 +306,11 @@ class ConversionTest : public ProfileTest {
   void SetUp() override {
     kmInstallGame();  // the window task's module lists
     ProfileTest::SetUp();
-    std::vector<kkdic::Entry> entries;
-    auto add = [&](const char* reading, std::vector<const char*> cands) {
-      kkdic::Entry e{Sjis(reading), {}};
-      for (const char* c : cands) e.candidates.push_back(Sjis(c));
-      entries.push_back(e);
-    };
-    add("かんじ", {"漢字", "感じ", "幹事", "監事", "完治"});
-    add("き", {"木", "気"});
-    add("かかかかかかかかか", {"一二三四五六七八九十", "一二三四五六七八九"});
-    std::string error;
-    ASSERT_TRUE(kkdic::WriteStem(entries, &stem_, &error)) << error;
-    ASSERT_TRUE(kkdic::WriteAttached(kkdic::DefaultAttachedWords(), &attached_, &error)) << error;
-    kkInit(1);
-    ASSERT_EQ(kkSetStemDictionary(stem_.data(), uint32_t(stem_.size()), freq_, sizeof freq_), 1);
-    ASSERT_EQ(kkSetAttachedDictionary(attached_.data(), uint32_t(attached_.size())), 2);
-    work_.assign(kkGetWorkSize() + 16, 0);
-    env_.assign(kkGetEnvSize() + 16, 0);
-    ASSERT_EQ(kkSetWork(Aligned(work_), kkGetWorkSize()), 0);
-    ASSERT_EQ(kkSetEnv(Aligned(env_), kkGetEnvSize()), 0);
+    engine_.Start({{"かんじ", {"漢字", "感じ", "幹事", "監事", "完治"}},
+                   {"き", {"木", "気"}},
+                   {"かかかかかかかかか", {"一二三四五六七八九十", "一二三四五六七八九"}}});
   }
-  static void* Aligned(std::vector<uint8_t>& v) {
-    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(v.data()) + 15) & ~uintptr_t(15));
-  }
-  std::vector<uint8_t> stem_, attached_, work_, env_;
-  uint8_t freq_[kGxoWnnFreqSize] = {};
+  hobi_test::KanaKanjiEngine engine_;
 };
 
 TEST_F(ConversionTest, CandidatesOfTheFirstSegment) {
