@@ -1,6 +1,7 @@
 // The page history: list entries, node trees, resource lists, searches and in-page jumps.
 #include "browser/host/base/HstHistory.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "browser/host/base/HdrInfo.h"
@@ -11,7 +12,8 @@ HST_History* hst_history = nullptr;
 
 namespace {
 
-void (*gStyleSheetRelease)(void* sheets) = nullptr;
+// Set by the layout task's start, read by whichever thread frees a node.
+std::atomic<void (*)(void*)> gStyleSheetRelease{nullptr};
 
 void release(void* p) {
   if (p) E_free(nullptr, p);
@@ -80,7 +82,8 @@ void releaseFields(HST_Node* node) {
   HST_freePostData(node);
   freeJumpChain(node->jump0.next);
   release(node->jump0.text);
-  if (node->styleSheets && gStyleSheetRelease) gStyleSheetRelease(node->styleSheets);
+  if (auto* releaseSheets = gStyleSheetRelease.load(); node->styleSheets && releaseSheets)
+    releaseSheets(node->styleSheets);
   node->styleSheets = nullptr;
   node->uri = node->baseURI = node->referer = node->frameName = node->title = nullptr;
   node->authUser = node->authPassword = node->baseTarget = nullptr;
@@ -469,7 +472,7 @@ void HST_freeReleasedSessions() {
 
 // ---- Nodes and trees
 
-void HST_setStyleSheetRelease(void (*release)(void* sheets)) { gStyleSheetRelease = release; }
+void HST_setStyleSheetRelease(void (*release)(void* sheets)) { gStyleSheetRelease.store(release); }
 
 HST_Node* HST_newNode() { return static_cast<HST_Node*>(E_calloc(nullptr, sizeof(HST_Node))); }
 
