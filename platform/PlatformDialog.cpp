@@ -233,12 +233,39 @@ int sceNetInetInit() { return Up(&PlatformNetState::inet, true); }
 int sceNetInetTerm() { return Down(&PlatformNetState::inet); }
 int sceNetResolverInit() { return Up(&PlatformNetState::resolver, true); }
 int sceNetResolverTerm() { return Down(&PlatformNetState::resolver); }
-int sceNetApctlInit(int, int) { return Up(&PlatformNetState::apctl, true); }
-int sceNetApctlTerm() { return Down(&PlatformNetState::apctl); }
-int sceNetApctlAddHandler(SceNetApctlHandler handler, void*) {
-  std::lock_guard<std::mutex> hold(gDlg.lock);
-  return handler && gDlg.netState.apctl ? 0 : kErrNetNotUp;
+namespace {
+std::atomic<int> gApctlState{4};
+std::atomic<bool> gApctlDisconnected{false};  // by sceNetApctlDisconnect: the next start connects again
+}  // namespace
+
+int sceNetApctlInit(int, int) {
+  const int r = Up(&PlatformNetState::apctl, true);
+  if (r == 0 && gApctlDisconnected.exchange(false)) gApctlState.store(4);
+  return r;
 }
+int sceNetApctlTerm() { return Down(&PlatformNetState::apctl); }
+namespace {
+SceNetApctlHandler gApctlHandler = nullptr;
+void* gApctlHandlerArg = nullptr;
+}  // namespace
+
+int sceNetApctlAddHandler(SceNetApctlHandler handler, void* arg) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (!handler || !gDlg.netState.apctl) return kErrNetNotUp;
+  gApctlHandler = handler;
+  gApctlHandlerArg = arg;
+  return 0;
+}
+
+int sceNetApctlDelHandler(int handlerId) {
+  std::lock_guard<std::mutex> hold(gDlg.lock);
+  if (handlerId != 0 || !gApctlHandler) return kSceUtilityErrorBadParam;
+  gApctlHandler = nullptr;
+  gApctlHandlerArg = nullptr;
+  return 0;
+}
+
+int sceNetFreeThreadinfo(int) { return 0; }
 int sceNetApctlGetInfo(int code, SceNetApctlInfo* info) {
   std::lock_guard<std::mutex> hold(gDlg.lock);
   if (!gDlg.netState.apctl) return kErrNetNotUp;
@@ -248,10 +275,6 @@ int sceNetApctlGetInfo(int code, SceNetApctlInfo* info) {
   return 0;
 }
 
-namespace {
-std::atomic<int> gApctlState{4};
-}  // namespace
-
 int sceNetApctlGetState(int* state) {
   std::lock_guard<std::mutex> hold(gDlg.lock);
   if (!gDlg.netState.apctl) return kErrNetNotUp;
@@ -260,7 +283,27 @@ int sceNetApctlGetState(int* state) {
   return 0;
 }
 
-void PlatformNetSetApctlState(int state) { gApctlState.store(state); }
+void PlatformNetSetApctlState(int state) {
+  const int before = gApctlState.exchange(state);
+  SceNetApctlHandler handler = nullptr;
+  void* arg = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gDlg.lock);
+    handler = gApctlHandler;
+    arg = gApctlHandlerArg;
+  }
+  if (handler && before != state) handler(before, state, state == 0 ? 6 : 5, 0, arg);
+}
+
+int sceNetApctlDisconnect() {
+  {
+    std::lock_guard<std::mutex> hold(gDlg.lock);
+    if (!gDlg.netState.apctl) return kErrNetNotUp;
+  }
+  PlatformNetSetApctlState(0);
+  gApctlDisconnected.store(true);
+  return 0;
+}
 
 void PlatformDialogAnswer(DialogAnswer answer, const std::string& utf8Text) {
   std::lock_guard<std::mutex> hold(gDlg.lock);

@@ -96,8 +96,15 @@ union SceNetApctlInfo {
 int sceNetApctlGetInfo(int code, SceNetApctlInfo* info);
 // The access point's connection state (4: connected with an address) while the library is up.
 int sceNetApctlGetState(int* state);
-// The state sceNetApctlGetState reports from now on (tests; 4 by default).
+// The state sceNetApctlGetState reports from now on (tests; 4 by default); a change is reported to
+// the handler that is registered (event 6, "disconnected", when the new state is 0; 5 otherwise).
 void PlatformNetSetApctlState(int state);
+// The one handler the stand-in keeps: its id (0), or an error while the access point is down.
+int sceNetApctlDelHandler(int handlerId);
+// Disconnects: the state becomes 0 (reported to the handler).
+int sceNetApctlDisconnect();
+// Frees the calling thread's network information (nothing to free here).
+int sceNetFreeThreadinfo(int threadId);
 
 // Answers of the dialogs: the pad script's items reach the dialogs here.
 enum class DialogAnswer { kOk, kCancel, kText };

@@ -510,6 +510,29 @@ int sceHttpsEnd() {
   return 0;
 }
 
+namespace {
+std::atomic<int> gSslInits{0}, gCacheInits{0};
+}  // namespace
+
+int sceSslInit(unsigned poolSize) {
+  if (poolSize == 0) return SCE_HTTP_ERROR_INVALID_VALUE;
+  gSslInits++;
+  return 0;
+}
+int sceSslEnd() {
+  if (gSslInits.load() > 0) gSslInits--;
+  return 0;
+}
+int sceHttpsLoadDefaultCert(int, int) { return 0; }
+int sceHttpInitCache(unsigned) {
+  gCacheInits++;
+  return 0;
+}
+int sceHttpEndCache() {
+  if (gCacheInits.load() > 0) gCacheInits--;
+  return 0;
+}
+
 int sceHttpsDisableOption(unsigned options) {
   Library& l = L();
   std::lock_guard<std::mutex> lk(l.m);

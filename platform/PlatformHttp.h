@@ -92,6 +92,13 @@ int sceHttpInit(unsigned poolSize);
 int sceHttpEnd();
 int sceHttpsInit();
 int sceHttpsEnd();
+// The SSL library's pool, the default certificates (the system's store is always used) and the HTTP
+// cache (the library keeps none): accepted and counted, so that starts and ends pair up.
+int sceSslInit(unsigned poolSize);
+int sceSslEnd();
+int sceHttpsLoadDefaultCert(int, int);
+int sceHttpInitCache(unsigned size);
+int sceHttpEndCache();
 int sceHttpsDisableOption(unsigned options);  // remembered; verification stays on
 int sceHttpsEnableOption(unsigned options);
 // The CA bundle verification uses from now on (a PEM file); NULL or "" is the system's store.

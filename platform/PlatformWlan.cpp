@@ -1,6 +1,7 @@
 // The wireless LAN address stand-in (see PlatformWlan.h).
 #include "platform/PlatformWlan.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -21,3 +22,11 @@ void PlatformSetEtherAddr(const uint8_t etherAddr[6]) {
   std::lock_guard<std::mutex> hold(wlanLock);
   std::memcpy(wlanAddr, etherAddr, sizeof wlanAddr);
 }
+
+namespace {
+std::atomic<int> wlanSwitch{1};
+}  // namespace
+
+int sceWlanGetSwitchState() { return wlanSwitch.load(); }
+
+void PlatformSetWlanSwitch(int on) { wlanSwitch.store(on ? 1 : 0); }

@@ -11,3 +11,7 @@
 int sceWlanGetEtherAddr(uint8_t* etherAddr);
 // The address the stand-in reports from now on.
 void PlatformSetEtherAddr(const uint8_t etherAddr[6]);
+// The wireless LAN switch: 1 on (the stand-in's default), 0 off.
+int sceWlanGetSwitchState();
+// The switch position the stand-in reports from now on (tests).
+void PlatformSetWlanSwitch(int on);

@@ -51,6 +51,40 @@ struct LoggedRequest {
   }
 };
 
+// The requests of a test server's log (REQ, H and B lines, each request ended by "."), oldest first.
+inline std::vector<LoggedRequest> ParseRequestLog(const std::string& text) {
+  std::vector<LoggedRequest> out;
+  std::istringstream in(text);
+  std::string line;
+  LoggedRequest cur;
+  while (std::getline(in, line)) {
+    if (line.rfind("REQ ", 0) == 0) {
+      cur = LoggedRequest{};
+      std::istringstream w(line.substr(4));
+      w >> cur.connection >> cur.method >> cur.target;
+    } else if (line.rfind("H ", 0) == 0) {
+      size_t colon = line.find(':');
+      std::string value = colon + 1 < line.size() ? line.substr(colon + 1) : "";
+      if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+      cur.headers.emplace_back(line.substr(2, colon - 2), value);
+    } else if (line.rfind("B ", 0) == 0 || line == "B") {
+      std::string hex = line.size() > 2 ? line.substr(2) : "";
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) cur.body += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    } else if (line == ".") {
+      out.push_back(cur);
+    }
+  }
+  return out;
+}
+
+// The requests of a log whose target begins with the text.
+inline std::vector<LoggedRequest> RequestsStarting(const std::vector<LoggedRequest>& log, const std::string& text) {
+  std::vector<LoggedRequest> out;
+  for (auto& r : log)
+    if (r.target.rfind(text, 0) == 0) out.push_back(r);
+  return out;
+}
+
 class HttpTestServer {
  public:
   // The server of this program; started on first use. ok() is false when it could not start.
@@ -74,37 +108,9 @@ class HttpTestServer {
   const std::string& CaBundle() const { return ca_; }
 
   // Every request logged so far, oldest first.
-  std::vector<LoggedRequest> Log() const {
-    std::vector<LoggedRequest> out;
-    std::istringstream in(ReadText(folder_ + "log.txt"));
-    std::string line;
-    LoggedRequest cur;
-    while (std::getline(in, line)) {
-      if (line.rfind("REQ ", 0) == 0) {
-        cur = LoggedRequest{};
-        std::istringstream w(line.substr(4));
-        w >> cur.connection >> cur.method >> cur.target;
-      } else if (line.rfind("H ", 0) == 0) {
-        size_t colon = line.find(':');
-        std::string value = colon + 1 < line.size() ? line.substr(colon + 1) : "";
-        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-        cur.headers.emplace_back(line.substr(2, colon - 2), value);
-      } else if (line.rfind("B ", 0) == 0 || line == "B") {
-        std::string hex = line.size() > 2 ? line.substr(2) : "";
-        for (size_t i = 0; i + 1 < hex.size(); i += 2) cur.body += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-      } else if (line == ".") {
-        out.push_back(cur);
-      }
-    }
-    return out;
-  }
+  std::vector<LoggedRequest> Log() const { return ParseRequestLog(ReadText(folder_ + "log.txt")); }
   // The requests whose target begins with the text.
-  std::vector<LoggedRequest> Starting(const std::string& text) const {
-    std::vector<LoggedRequest> out;
-    for (auto& r : Log())
-      if (r.target.rfind(text, 0) == 0) out.push_back(r);
-    return out;
-  }
+  std::vector<LoggedRequest> Starting(const std::string& text) const { return RequestsStarting(Log(), text); }
   // The requests whose target contains the text.
   std::vector<LoggedRequest> Find(const std::string& text) const {
     std::vector<LoggedRequest> out;

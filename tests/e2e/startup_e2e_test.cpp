@@ -61,8 +61,11 @@ std::vector<std::string> Expected(const std::string& startLine, int mode, int fr
   // The 3D layer reports its work area on standard output before the game's start-up hooks run.
   std::vector<std::string> v{startLine, "[GXO3D] Trash Malloc."};
   v.insert(v.end(), kStartUpHooks.begin(), kStartUpHooks.end());
-  if (mode == 6) v.push_back("browser started");  // the online mode starts the browser's core first
   v.push_back("mode enter " + std::to_string(mode));
+  // The online mode's visit begins by loading the save; without one it asks whether to leave.
+  if (mode == 6)
+    for (const char* s : {"online state 0", "online state 1", "online state 2", "online state 4", "online state 5"})
+      v.push_back(s);
   v.push_back("end after " + std::to_string(frames) + " frames");
   return v;
 }

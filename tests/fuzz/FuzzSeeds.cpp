@@ -661,6 +661,16 @@ bool CoopRecords(Seeds* seeds) {
   return true;
 }
 
+// The online service's mail replies: an addressed mail, a system mail, another date form, "OK".
+bool MailReplies(Seeds* seeds) {
+  const char* replies[4] = {
+      "id=m1\nfromuser=0102030405060708090a0b0c0d0e0f10\ndate=2005/11/25\nhandle=a\nmessage=hi\nitem=3",
+      "id=m2\nfromuser=SYSTEMMAIL\ndate=2006-01-02\nmessage=notice\nitem=-1", "date=2006\nhandle=\nfromuser=01", "OK"};
+  for (int k = 0; k < 4; k++)
+    (*seeds)["reply" + std::to_string(k)] = Bytes(replies[k], replies[k] + std::strlen(replies[k]));
+  return true;
+}
+
 // Ad-hoc link input: datagrams as the fuzz target frames them (control byte, 16-bit length, bytes). A
 // guest's request with its profile, its completion and keep-alive, a room's hello, PDP data and frames.
 bool AdhocLink(Seeds* seeds) {
@@ -1052,6 +1062,7 @@ int main(int argc, char** argv) {
        }},
       {"fuzz_coop_records", CoopRecords},
       {"fuzz_bottle_mail", BottleMails},
+      {"fuzz_online_mail_reply", MailReplies},
       {"fuzz_adhoc_link", AdhocLink},
       {"fuzz_script_program", ScriptPrograms},
       {"fuzz_script_regexp", ScriptRegExps},

@@ -1,5 +1,5 @@
 // The browser-mode program runs the online task.
 #include "game/kmGame.h"
-#include "game/online/OnlinePending.h"
+#include "game/online/voraBrowser.h"
 
 const KmOnlineTask kmOnlineTask = {voraInitBrowser, voraUpdateBrowser, voraTermBrowser};

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""A stand-in for the island's online service on the loopback interface, for the tests and for trying
+netquj by hand.
+
+Usage: service_standin.py FOLDER [--seed FILE] [--port N]
+
+Listens on 127.0.0.1 (a free port unless --port) and prints one line:
+  READY port=P
+then serves until it is killed. netquj reaches it with QUJ_ONLINE_HOST=127.0.0.1:P.
+
+Every request is logged to FOLDER/log.txt before it is answered:
+  REQ 0 <method> <target>
+  H <name>: <value>     (one per header line)
+  B <body in hex>
+  .
+Endpoints (form bodies are Shift-JIS, cut at the first zero byte; %XX escapes are decoded):
+  GET  bgcolor.php?uid=U, top.php?uid=U    small pages of the service
+  POST setuserinfo.php                     uid, handle, mileage, money kept; "OK"
+  POST receivemail.php                     uid: the oldest mail addressed to uid as key lines, or "OK"
+                                           uid&del_id: that mail deleted; "OK"
+  POST receivebottlemail.php               the same over the bottle mails not thrown by uid
+  POST sendmail.php                        a mail for the addressee (sender=32 hex digits); "OK"
+  POST sendbottlemail.php                  a bottle mail into the sea; "OK"
+The seed file (JSON) fills the mail boxes and may refuse endpoints:
+  {"mail": {"<uid>": [{"fromuser": "...", "date": "2005/11/25", "handle": "...", "message": "...",
+   "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"]}
+Texts of the seed are written to the wire in Shift-JIS.
+"""
+import http.server
+import json
+import os
+import socketserver
+import sys
+import threading
+import urllib.parse
+
+LOCK = threading.RLock()
+STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'next': 1}
+LOG = None
+
+
+def form(body):
+    """The fields of a form body (bytes), values kept as bytes."""
+    body = body.split(b'\0', 1)[0]
+    out = {}
+    for part in body.split(b'&'):
+        key, _, value = part.partition(b'=')
+        out[key.decode('latin-1')] = urllib.parse.unquote_to_bytes(value)
+    return out
+
+
+def new_mail(fields):
+    with LOCK:
+        n = STATE['next']
+        STATE['next'] += 1
+    mail = dict(fields)
+    mail['id'] = 'm%d' % n
+    return mail
+
+
+def mail_text(mail):
+    def text(value):
+        return value if isinstance(value, bytes) else str(value).encode('shift_jis')
+    lines = [b'id=' + text(mail['id']), b'fromuser=' + text(mail.get('fromuser', 'SYSTEMMAIL')),
+             b'date=' + text(mail.get('date', '2006/07/15')), b'handle=' + text(mail.get('handle', '')),
+             b'message=' + text(mail.get('message', '')), b'item=' + text(mail.get('item', -1))]
+    return b'\n'.join(lines)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, body, kind='text/plain'):
+        self.send_response(200)
+        self.send_header('Content-Type', kind)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def record(self, body):
+        with LOCK:
+            LOG.write('REQ 0 %s %s\n' % (self.command, self.path))
+            for name, value in self.headers.items():
+                LOG.write('H %s: %s\n' % (name, value))
+            LOG.write('B %s\n.\n' % body.hex())
+            LOG.flush()
+
+    def do_GET(self):
+        self.record(b'')
+        url = urllib.parse.urlsplit(self.path)
+        uid = urllib.parse.parse_qs(url.query).get('uid', [''])[0]
+        if url.path == '/bgcolor.php':
+            page = ('<html><body bgcolor="#FFFFFF"><p>Welcome, %s</p>'
+                    '<a href="top.php?uid=%s">top</a></body></html>' % (uid, uid))
+        elif url.path == '/top.php':
+            page = '<html><body><h1>top</h1><p>%s</p></body></html>' % uid
+        else:
+            self.send_response(404)
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        self.answer(page.encode('ascii'), 'text/html')
+
+    def do_POST(self):
+        length = int(self.headers.get('Content-Length', '0'))
+        body = self.rfile.read(length)
+        self.record(body)
+        name = urllib.parse.urlsplit(self.path).path.lstrip('/')
+        if name in STATE['refuse']:
+            self.answer(b'NG')
+            return
+        f = form(body)
+        uid = f.get('uid', b'').decode('latin-1')
+        reply = b'OK'
+        with LOCK:
+            if name == 'setuserinfo.php':
+                STATE['users'][uid] = f
+            elif name in ('receivemail.php', 'receivebottlemail.php'):
+                box = STATE['mail'].setdefault(uid, []) if name == 'receivemail.php' else \
+                    [m for m in STATE['bottle'] if m.get('thrower') != uid]
+                if 'del_id' in f:
+                    gone = f['del_id'].decode('latin-1')
+                    STATE['mail'][uid] = [m for m in STATE['mail'].get(uid, []) if m['id'] != gone]
+                    STATE['bottle'] = [m for m in STATE['bottle'] if m['id'] != gone]
+                elif box:
+                    reply = mail_text(box[0])
+            elif name == 'sendmail.php':
+                to = f.get('sender', b'').decode('latin-1')
+                STATE['mail'].setdefault(to, []).append(new_mail(
+                    {'fromuser': uid, 'handle': f.get('handle', b''), 'message': f.get('message', b''),
+                     'item': f.get('item', b'-1')}))
+            elif name == 'sendbottlemail.php':
+                STATE['bottle'].append(new_mail(
+                    {'fromuser': uid, 'thrower': uid, 'handle': f.get('handle', b''),
+                     'message': f.get('message', b''), 'item': f.get('item', b'-1')}))
+            else:
+                reply = b'NG'
+        self.answer(reply)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    global LOG
+    args = sys.argv[1:]
+    if not args:
+        sys.exit('usage: service_standin.py FOLDER [--seed FILE] [--port N]')
+    folder, port = args[0], 0
+    if '--port' in args:
+        port = int(args[args.index('--port') + 1])
+    if '--seed' in args:
+        with open(args[args.index('--seed') + 1], encoding='utf-8') as f:
+            seed = json.load(f)
+        for uid, mails in seed.get('mail', {}).items():
+            STATE['mail'][uid] = [new_mail(m) for m in mails]
+        STATE['bottle'] = [new_mail(m) for m in seed.get('bottle', [])]
+        STATE['refuse'] = set(seed.get('refuse', []))
+    os.makedirs(folder, exist_ok=True)
+    LOG = open(os.path.join(folder, 'log.txt'), 'w')
+    server = Server(('127.0.0.1', port), Handler)
+    print('READY port=%d' % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == '__main__':
+    main()
