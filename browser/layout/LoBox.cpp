@@ -10,6 +10,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFloat.h"
+#include "browser/layout/LoList.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 
@@ -53,6 +54,8 @@ void freeOne(lo_Box* box, int dropSession) {
     case LO_BOX_TEXT:
       if (box->data) freeText(lo_textData(box)->text);
       break;
+    case LO_BOX_LIST:
+    case LO_BOX_LISTITEM: lo_freeListRecord(box); break;
     default: break;
   }
   if (box->data) E_free(nullptr, box->data);

@@ -1,7 +1,7 @@
 // The element box builders: text runs, phrase, style and special inline elements, blocks, headings,
 // rules, fonts, the document-level elements (HEAD, BODY, BASE, BASEFONT, META) and MARQUEE, with the
-// element table that picks them. Tables, lists, form controls, images and frames get plain boxes of
-// their kind here until their own builders give them their records.
+// element table that picks them (lists have theirs in LoList). Tables, form controls, images and frames get plain boxes
+// of their kind here until their own builders give them their records.
 #include "browser/layout/LoElements.h"
 
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "browser/host/view/Draw.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoFloat.h"
+#include "browser/layout/LoList.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 
@@ -638,16 +639,6 @@ lo_Box* buildTablePart(dom_Node* node, lo_Box* parent, lo_Box* after) {
   return finish(node, box);
 }
 
-lo_Box* buildList(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  return finish(node, lo_newListBox(node, parent, after, lo_elementIdOf(node)));
-}
-
-lo_Box* buildListItem(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  lo_Box* box = blockBox(node, parent, after);
-  if (box) box->kind = LO_BOX_LISTITEM;
-  return finish(node, box);
-}
-
 lo_Box* buildControl(dom_Node* node, lo_Box* parent, lo_Box* after) {
   if (lo_elementIdOf(node) != LO_EL_OPTION && insideButton(parent)) return nullptr;
   lo_Box* box = inlineBox(node, parent, after);
@@ -803,7 +794,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"DD", buildBlock, LO_EL_DD},
     {"DEL", buildStyle, LO_EL_DEL},
     {"DFN", buildPhrase, LO_EL_DFN},
-    {"DIR", buildList, LO_EL_UL},
+    {"DIR", lo_buildUnorderedList, LO_EL_UL},
     {"DIV", buildBlock, LO_EL_DIV},
     {"DL", buildBlock, LO_EL_DL},
     {"DT", buildBlock, LO_EL_DT},
@@ -831,17 +822,17 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"KBD", buildPhrase, LO_EL_KBD},
     {"LABEL", buildSimpleInline, LO_EL_LABEL},
     {"LEGEND", buildSimpleInline, LO_EL_LEGEND},
-    {"LI", buildListItem, LO_EL_LI},
+    {"LI", lo_buildListItem, LO_EL_LI},
     {"LINK", lo_buildNothing, LO_EL_LINK},
     {"MAP", lo_buildNothing, LO_EL_MAP},
     {"MARQUEE", buildMarquee, LO_EL_MARQUEE},
-    {"MENU", buildList, LO_EL_UL},
+    {"MENU", lo_buildUnorderedList, LO_EL_UL},
     {"META", buildMeta, LO_EL_META},
     {"NOBR", buildSimpleInline, LO_EL_NOBR},
     {"NOFRAMES", buildNoframes, LO_EL_NOFRAMES},
     {"NOSCRIPT", lo_buildNothing, LO_EL_NOSCRIPT},
     {"OBJECT", buildImage, LO_EL_OBJECT},
-    {"OL", buildList, LO_EL_OL},
+    {"OL", lo_buildOrderedList, LO_EL_OL},
     {"OPTGROUP", lo_buildNothing, LO_EL_OPTGROUP},
     {"OPTION", buildControl, LO_EL_OPTION},
     {"P", buildBlock, LO_EL_P},
@@ -870,7 +861,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"TR", buildTablePart, LO_EL_TR},
     {"TT", buildStyle, LO_EL_TT},
     {"U", buildStyle, LO_EL_U},
-    {"UL", buildList, LO_EL_UL},
+    {"UL", lo_buildUnorderedList, LO_EL_UL},
     {"VAR", buildPhrase, LO_EL_VAR},
     {"XMP", buildBlock, LO_EL_PRE},
 };

@@ -580,6 +580,15 @@ void lo_layoutWalk(lo_LayoutContext* ctx, lo_Box* root) {
 }
 
 void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
+  if (b->elementId == LO_EL_MARKER) {
+    // Outside the flow: in front of the item's first line, in the item's left margin.
+    if (b->parent) {
+      const Origin o = contentOrigin(b->parent);
+      b->x = o.x - b->width;
+      b->y = o.y;
+    }
+    return;
+  }
   switch (b->kind) {
     case LO_BOX_PLAIN:
       if (b->elementId != LO_EL_OPTION) lo_boxStart(ctx, b);
@@ -598,6 +607,7 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
 }
 
 void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
+  if (b->elementId == LO_EL_MARKER) return;
   if (b->floats && b->kind != LO_BOX_DOCUMENT) ctx->floats = lo_floatAreaOf(b->parent);
   if (isBlockFlow(b)) {
     b->usedHeight += closeBoxLine(ctx, b);
@@ -690,7 +700,7 @@ int lo_maxContentWidth(lo_LayoutContext*, lo_Box* box) {
     } else if (b->kind == LO_BOX_TEXT && b->elementId != LO_EL_MARKER) {
       if (b->data && !lo_textData(b)->continuation) lo_prepareText(b);
       if (b->data && !lo_textData(b)->continuation) line += b->width;
-    } else if (b->kind != LO_BOX_PLAIN || !isInlineContainer(b)) {
+    } else if (b->elementId != LO_EL_MARKER && (b->kind != LO_BOX_PLAIN || !isInlineContainer(b))) {
       if (b->flow == LO_FLOW_INLINE || b->flow == LO_FLOW_FLOAT) line += b->width;
     }
     if (descend && b->child) {

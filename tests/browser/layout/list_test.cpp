@@ -1,0 +1,163 @@
+// Lists: OL numbering (START, VALUE, what follows a VALUE), the marker texts of every numeral kind,
+// bullet kinds by nesting and TYPE, items outside lists, and where layout puts a marker.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "browser/host/os/EMem.h"
+#include "browser/layout/LoLayout.h"
+#include "browser/layout/LoList.h"
+#include "tests/browser/layout/BoxPageFixture.h"
+
+namespace {
+
+using lo_test::BoxPageTest;
+
+class ListTest : public BoxPageTest {
+ protected:
+  // Each item's marker: its text, or "disc", "circle" or "square" for a bullet.
+  std::vector<std::string> Markers(const std::string& html) {
+    std::vector<std::string> out;
+    for (lo_Box* item : BuildAndFind(html, LO_EL_LI)) {
+      lo_Box* m = item->child;
+      if (!m || m->elementId != LO_EL_MARKER) {
+        out.push_back("(none)");
+      } else if (m->kind == LO_BOX_TEXT) {
+        out.push_back(lo_textData(m)->text);
+      } else {
+        static const char* const kNames[] = {"disc", "circle", "square"};
+        out.push_back(kNames[static_cast<lo_BulletData*>(m->data)->picture]);
+      }
+    }
+    return out;
+  }
+};
+
+std::string Text(int number, int kind) {
+  char* t = lo_markerText(number, kind);
+  std::string s = t ? t : "(null)";
+  E_free(nullptr, t);
+  return s;
+}
+
+TEST_F(ListTest, MarkerTextsOfEveryNumeral) {
+  const struct {
+    int number, kind;
+    const char* text;
+  } kCases[] = {
+      {1, LO_MARKER_DECIMAL, "1."},
+      {42, LO_MARKER_NOT_GIVEN, "42."},
+      {1, LO_MARKER_UPPER_ALPHA, "A."},
+      {26, LO_MARKER_UPPER_ALPHA, "Z."},
+      {27, LO_MARKER_UPPER_ALPHA, "AA."},
+      {52, LO_MARKER_LOWER_ALPHA, "az."},
+      {702, LO_MARKER_UPPER_ALPHA, "ZZ."},
+      {703, LO_MARKER_LOWER_ALPHA, "aaa."},
+      {4, LO_MARKER_UPPER_ROMAN, "IV."},
+      {9, LO_MARKER_LOWER_ROMAN, "ix."},
+      {1994, LO_MARKER_UPPER_ROMAN, "MCMXCIV."},
+      {3999, LO_MARKER_UPPER_ROMAN, "MMMCMXCIX."},
+      {4000, LO_MARKER_UPPER_ROMAN, "4000."},
+      {2147483647, LO_MARKER_UPPER_ALPHA, "FXSHRXW."},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Text(c.number, c.kind), c.text) << c.number << " kind " << c.kind;
+}
+
+TEST_F(ListTest, OrderedListsNumberFromStartAndValue) {
+  const struct {
+    const char* html;
+    std::vector<std::string> markers;
+  } kCases[] = {
+      {"<ol start=5><li>a<li>b<li>c</ol>", {"5.", "6.", "7."}},
+      {"<ol start=5><li>a<li value=10>b<li>c<li>d</ol>", {"5.", "10.", "11.", "12."}},
+      {"<ol start=0><li>a<li>b</ol>", {"1.", "2."}},
+      {"<ol start=-3><li>a</ol>", {"1."}},
+      {"<ol type=i><li>a<li>b<li>c</ol>", {"i.", "ii.", "iii."}},
+      {"<ol type=A><li>a<li type=I value=1994>b<li>c</ol>", {"A.", "MCMXCIV.", "BXS."}},
+      {"<ol type=disc><li>a</ol>", {"1."}},
+      {"<ol type=x><li type=a>a<li>b</ol>", {"a.", "2."}},
+      {"<ol><li>a<ol><li>b</ol><li>c</ol>", {"1.", "1.", "2."}},
+      {"<ol start=2147483647><li>a<li>b</ol>", {"2147483647.", "2147483647."}},
+  };
+  for (const auto& c : kCases) {
+    Restart();
+    EXPECT_EQ(Markers(c.html), c.markers) << c.html;
+  }
+}
+
+TEST_F(ListTest, LettersRunPastZ) {
+  std::string html = "<ol type=a>";
+  for (int i = 0; i < 52; ++i) html += "<li>x";
+  const std::vector<std::string> m = Markers(html + "</ol>");
+  ASSERT_EQ(m.size(), 52u);
+  EXPECT_EQ(m[0], "a.");
+  EXPECT_EQ(m[25], "z.");
+  EXPECT_EQ(m[26], "aa.");
+  EXPECT_EQ(m[51], "az.");
+}
+
+TEST_F(ListTest, BulletsByNestingAndType) {
+  const struct {
+    const char* html;
+    std::vector<std::string> markers;
+  } kCases[] = {
+      {"<ul><li>1<ul><li>2<ul><li>3<ul><li>4</ul></ul></ul></ul>", {"disc", "circle", "square", "disc"}},
+      {"<ul type=square><li>a<li type=CIRCLE>b<li type=A>c</ul>", {"square", "circle", "disc"}},
+      {"<ul type=Circle><li>a<ul><li>b</ul></ul>", {"circle", "square"}},
+      {"<dir><li>a</dir><menu><li>b</menu>", {"disc", "disc"}},
+      {"<li>alone", {"disc"}},
+      {"<ol><li>a<ul><li>b</ul></ol>", {"1.", "disc"}},
+  };
+  for (const auto& c : kCases) {
+    Restart();
+    EXPECT_EQ(Markers(c.html), c.markers) << c.html;
+  }
+}
+
+TEST_F(ListTest, ItemsJoinTheirListAndMarkersComeFirst) {
+  lo_Box* root = Build("<ol><li>one<li>two</ol><ul><li>three</ul>");
+  ASSERT_NE(root, nullptr);
+  std::vector<lo_Box*> lists, items;
+  lo_test::CollectBoxes(root, LO_EL_OL, lists);
+  lo_test::CollectBoxes(root, LO_EL_LI, items);
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(items.size(), 3u);
+  const lo_ListData* data = lo_listData(lists[0]);
+  ASSERT_EQ(data->items.count, 2);
+  EXPECT_EQ(data->items.first->box, items[0]);
+  EXPECT_EQ(data->items.last->box, items[1]);
+  EXPECT_EQ(lo_listItemData(items[1])->number, 2);
+  EXPECT_EQ(lo_listItemData(items[2])->number, 0);
+  for (lo_Box* item : items) {
+    EXPECT_EQ(item->kind, LO_BOX_LISTITEM);
+    ASSERT_NE(item->child, nullptr);
+    EXPECT_EQ(item->child->elementId, LO_EL_MARKER);
+    EXPECT_EQ(item->child->node, nullptr);
+  }
+  EXPECT_EQ(lo_itemNumber(lists[0], items[0]), 1);
+}
+
+TEST_F(ListTest, MarkersSitLeftOfTheFirstLine) {
+  lo_Box* root = Build("<ol><li>one</ol><ul><li>two</ul>");
+  ASSERT_NE(root, nullptr);
+  lo_layoutDocument(root);
+  std::vector<lo_Box*> items, texts;
+  lo_test::CollectBoxes(root, LO_EL_LI, items);
+  lo_test::CollectBoxes(root, LO_EL_TEXT, texts);
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(texts.size(), 2u);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const lo_Box* marker = items[i]->child;
+    // The item text starts at the item's left edge; the marker ends there (its right margin included).
+    EXPECT_EQ(texts[i]->x, items[i]->x) << i;
+    EXPECT_EQ(marker->x + marker->width, items[i]->x) << i;
+    EXPECT_EQ(marker->y, items[i]->y) << i;
+    EXPECT_GT(marker->width, 0) << i;
+  }
+  // The list indents its items by four em widths.
+  EXPECT_GT(items[0]->x, 0);
+}
+
+}  // namespace
