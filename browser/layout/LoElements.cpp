@@ -545,14 +545,10 @@ lo_Box* buildMeta(dom_Node* node, lo_Box* parent, lo_Box*) {
 }
 
 lo_Box* buildMarquee(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  auto* data = static_cast<lo_MarqueeData*>(E_calloc(nullptr, sizeof(lo_MarqueeData)));
-  lo_Box* box = data ? blockBox(node, parent, after) : nullptr;
-  if (!box) {
-    if (data) E_free(nullptr, data);
-    return nullptr;
-  }
+  lo_Box* box = lo_newRecordBlock(node, parent, after, sizeof(lo_MarqueeData));
+  if (!box) return nullptr;
   box->kind = LO_BOX_MARQUEE;
-  box->data = data;
+  auto* data = static_cast<lo_MarqueeData*>(box->data);
   if (lo_Box* block = lo_containingBlock(box)) box->width = lo_contentWidth(block);
   lo_attrBgColor(node, box);
   data->behavior = LO_MARQUEE_SCROLL;
@@ -736,6 +732,17 @@ void closeLegend(dom_Node* node, lo_Box* box) {
 }  // namespace
 
 lo_Box* lo_buildNothing(dom_Node*, lo_Box*, lo_Box*) { return nullptr; }
+
+lo_Box* lo_newRecordBlock(dom_Node* node, lo_Box* parent, lo_Box* after, size_t recordSize) {
+  void* data = E_calloc(nullptr, recordSize);
+  lo_Box* box = data ? blockBox(node, parent, after) : nullptr;
+  if (!box) {
+    if (data) E_free(nullptr, data);
+    return nullptr;
+  }
+  box->data = data;
+  return box;
+}
 
 lo_Box* lo_buildText(dom_Node* node, lo_Box* parent, lo_Box* after) {
   if (!parent || dom_getNodeType(node) != DOM_TEXT_NODE || textRefused(parent)) return nullptr;

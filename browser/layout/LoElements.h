@@ -1,6 +1,7 @@
 // The element table and what the element box builders share among themselves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "browser/layout/LoBuild.h"
@@ -23,6 +24,9 @@ extern const lo_CloseEntry lo_closeTable[LO_CLOSE_ENTRIES];
 
 // The element id of the table entry of an element; LO_EL_NONE for text and unknown names.
 int lo_elementIdOf(dom_Node* node);
+// A block box of the element's id with its style initialised and a zeroed kind record of the size
+// given; NULL (nothing left behind) on no memory.
+lo_Box* lo_newRecordBlock(dom_Node* node, lo_Box* parent, lo_Box* after, size_t recordSize);
 // Whether an attribute value equals an upper-case keyword, ASCII letters folded.
 bool lo_keyIs(const char* value, const char* keyword);
 inline int16_t lo_clamp16(int v) { return int16_t(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v); }

@@ -205,16 +205,10 @@ lo_Box* lo_buildUnorderedList(dom_Node* node, lo_Box* parent, lo_Box* after) {
 }
 
 lo_Box* lo_buildListItem(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  auto* data = static_cast<lo_ListItemData*>(E_calloc(nullptr, sizeof(lo_ListItemData)));
-  lo_Box* box = data ? lo_newBlockBox(node, parent, after) : nullptr;
-  if (!box) {
-    if (data) E_free(nullptr, data);
-    return nullptr;
-  }
-  box->elementId = LO_EL_LI;
+  lo_Box* box = lo_newRecordBlock(node, parent, after, sizeof(lo_ListItemData));
+  if (!box) return nullptr;
   box->kind = LO_BOX_LISTITEM;
-  box->data = data;
-  lo_initStyle(box);
+  lo_ListItemData* data = lo_listItemData(box);
   lo_Box* list = box->parent;
   while (list && list->kind != LO_BOX_LIST && list->elementId != LO_EL_BUTTON) list = list->parent;
   if (list && (list->kind != LO_BOX_LIST || !list->data)) list = nullptr;
