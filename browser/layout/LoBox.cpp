@@ -2,6 +2,7 @@
 // incremental build walk over the DOM. Document boxes are also chained in the task's state so that a
 // history session finds its box.
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoFocus.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -201,6 +202,7 @@ void lo_unlinkBox(lo_Box* box) {
 void lo_releaseBox(lo_Box* box) {
   if (box->kind != LO_BOX_DOCUMENT || !box->data) return;
   lo_DocumentData* d = lo_docData(box);
+  lo_freeFocusList(box);
   d->focusFirst = d->focusLast = d->focusCurrent = nullptr;
   d->mapFirst = d->mapLast = nullptr;
   d->forms = d->radioGroups = nullptr;
@@ -253,6 +255,7 @@ void lo_resetDocumentBox(lo_Box* box, int dropSession) {
   d->contentWidth = d->frameWidth;
   d->contentHeight = d->frameHeight;
   d->scrollX = d->scrollY = 0;
+  lo_freeFocusList(box);
   d->focusFirst = d->focusLast = d->focusCurrent = nullptr;
   d->mapFirst = d->mapLast = nullptr;
   d->radioGroups = nullptr;

@@ -3,6 +3,7 @@
 // element table that picks them (lists have theirs in LoList). Tables, form controls, images and frames get plain boxes
 // of their kind here until their own builders give them their records.
 #include "browser/layout/LoElements.h"
+#include "browser/layout/LoFocus.h"
 
 #include <cstring>
 
@@ -322,6 +323,8 @@ lo_Box* buildA(dom_Node* node, lo_Box* parent, lo_Box* after) {
     s->textDecoration |= CSS_DECO_UNDERLINE;
     if (url) E_free(nullptr, url);
     if (href) E_free(nullptr, href);
+    // A link is focusable: its entry goes in tab order.
+    if (doc) lo_addFocusEntry(doc, LO_FOCUS_ELEMENT, box, lo_getAttrInt(node, "TABINDEX"), nullptr);
   }
   return finish(node, box);
 }

@@ -745,6 +745,15 @@ bool BoxPages(Seeds* seeds) {
   return true;
 }
 
+// Pages of links for the direction pad (the first byte: the moves), with tab indexes and FOCUSNAVI texts.
+bool FocusPages(Seeds* seeds) {
+  (*seeds)["links"] = Text(
+      "\x1b<body><a href=a tabindex=2 focusnavi=\"navi-down:'b';navi-left:x\">a</a> <a href=b name=b>b</a><br>"
+      "<a href=c tabindex=1><img width=20 height=20></a><p><a href=#d>d</a> <a href=e focusnavi='navi-up:a'>e</a>"
+      "</body>");
+  return true;
+}
+
 // Style texts (the first byte 0: one unit per byte): a sheet with every kind of rule, selectors,
 // shorthands and broken endings, and a STYLE attribute.
 bool StyleTexts(Seeds* seeds) {
@@ -1036,6 +1045,7 @@ int main(int argc, char** argv) {
       {"fuzz_cookie", SetCookies},
       {"fuzz_html", HtmlPages},
       {"fuzz_box_build", BoxPages},
+      {"fuzz_focus_navigation", FocusPages},
       {"fuzz_dom_ops", DomOps},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
