@@ -1,19 +1,7 @@
 // Stand-ins until their modules are built (see OnlinePending.h).
 #include "game/online/OnlinePending.h"
 
-#include "browser/host/api/PspBrowser.h"
-#include "game/online/voraBrowser.h"
-
 void voraAddBrowserFonts() {}
-
-void voraAddBrowserProcs(char*) {}
-
-void voraDownloadFrame() {
-  pspBrowserSetState(PSPBROWSER_EXEC_DOWNLOADING, nullptr);
-  voraBrowserState = VORA_BROWSER_STATE_BROWSE;
-}
-
-void voraSaveAfterProcFrame() { voraBrowserState = VORA_BROWSER_STATE_BROWSE; }
 
 namespace {
 int32_t gKeypadValue = 0;

@@ -14,7 +14,9 @@
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/online/OnlinePending.h"
+#include "game/online/voraDownload.h"
 #include "game/online/voraNet.h"
+#include "game/online/voraProc.h"
 #include "game/state/voraNewGame.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoDialog.h"
@@ -332,6 +334,15 @@ int32_t voraOnServicePage() {
 }
 void voraClearBusyCounter() { gTask.busy = 0; }
 int32_t voraGetDownloadSize() { return gTask.downloadSize; }
+
+void voraError(const char* text, int32_t state) { Error(text, state); }
+void voraAsk(const char* text, int32_t wait) { Ask(text, wait); }
+void voraOnAnswer(int32_t yes, int32_t no) { OnAnswer(yes, no); }
+int32_t voraApConnected() {
+  int apState = 0;
+  if (sceNetApctlGetState(&apState) != 0) return -1;
+  return apState == 0 ? 0 : 1;
+}
 
 void voraInitBrowser() {
   voraNetClearUserInfoSent();

@@ -27,12 +27,27 @@ enum VoraBrowserState : int32_t {
   VORA_BROWSER_STATE_OPEN_PAGE = 99,
   VORA_BROWSER_STATE_BROWSE = 100,
   VORA_BROWSER_STATE_DOWNLOAD = 101,  // the download states run from here to 113
+  VORA_BROWSER_STATE_DOWNLOAD_EXEC = 102,
+  VORA_BROWSER_STATE_DOWNLOAD_END = 103,
+  VORA_BROWSER_STATE_DOWNLOAD_FAILED = 104,
+  VORA_BROWSER_STATE_DOWNLOAD_SAVE_START = 106,
+  VORA_BROWSER_STATE_DOWNLOAD_SAVE_WAIT = 107,
+  VORA_BROWSER_STATE_DOWNLOAD_NOSAVE_ASK = 108,
+  VORA_BROWSER_STATE_DOWNLOAD_NOSAVE_WAIT = 109,
+  VORA_BROWSER_STATE_DOWNLOAD_DELETE_ASK = 110,
+  VORA_BROWSER_STATE_DOWNLOAD_DELETE_WAIT = 111,
+  VORA_BROWSER_STATE_DOWNLOAD_DELETE_START = 112,
+  VORA_BROWSER_STATE_DOWNLOAD_DELETE_BUSY = 113,
   VORA_BROWSER_STATE_DOWNLOAD_LAST = 113,
   VORA_BROWSER_STATE_MENU_OPEN = 200,
   VORA_BROWSER_STATE_MENU = 201,
   VORA_BROWSER_STATE_BET_SAVE = 300,  // the bet's saving states run to 303
+  VORA_BROWSER_STATE_BET_SAVE_WAIT = 301,
+  VORA_BROWSER_STATE_BET_NOSAVE_ASK = 302,
+  VORA_BROWSER_STATE_BET_NOSAVE_WAIT = 303,
   VORA_BROWSER_STATE_BET_SAVE_LAST = 303,
   VORA_BROWSER_STATE_PRIZE_SAVE = 400,  // the prize's to 401
+  VORA_BROWSER_STATE_PRIZE_SAVE_WAIT = 401,
   VORA_BROWSER_STATE_PRIZE_SAVE_LAST = 401,
   VORA_BROWSER_STATE_QUIT_ASK = 700,
   VORA_BROWSER_STATE_QUIT_WAIT = 701,
@@ -93,5 +108,12 @@ void voraUpdateBrowser();
 void voraTermBrowser();
 // 1 when the wireless LAN switch is on; otherwise the error dialog, state 13 and the page stopped.
 int32_t voraCheckWlanSwitch();
+// The task's dialogs: a message then state `state`; a yes/no question then state `wait`, in which
+// voraOnAnswer moves on to `yes` or `no` once it is answered.
+void voraError(const char* text, int32_t state);
+void voraAsk(const char* text, int32_t wait);
+void voraOnAnswer(int32_t yes, int32_t no);
+// 1 when the access point reports a connection, 0 when it reports none, -1 when it cannot be asked.
+int32_t voraApConnected();
 // One browsing frame (state 100).
 void voraBrowseFrame();

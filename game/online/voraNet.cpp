@@ -17,6 +17,8 @@
 #include "game/hobi/hobiDialog.h"
 #include "game/online/OnlinePending.h"
 #include "game/online/voraBrowser.h"
+#include "game/online/voraDownload.h"
+#include "game/online/voraProc.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/voraBrowserData.h"
 #include "game/state/voraEventFlag.h"

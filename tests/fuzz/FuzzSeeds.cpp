@@ -671,6 +671,19 @@ bool MailReplies(Seeds* seeds) {
   return true;
 }
 
+// The service pages' "proc:" queries: a bet, a mileage exchange, a prize; and a jigsaw download's start.
+bool ProcQueries(Seeds* seeds) {
+  const char* queries[4] = {
+      "bet1=100&bet2=0&bet3=5&bet4=0&bet5=0&bet6=0&urlok=aHR0cDovL2lzbGFuZC5leGFtcGxlL29rPw==&urlng="
+      "aHR0cDovL2lzbGFuZC5leGFtcGxlL25nPw==",
+      "mileage=00030000000000000000000000000155&returl=aHR0cDovL2lzbGFuZC5leGFtcGxlL20/bT0=",
+      "returl=aHR0cDovL2lzbGFuZC5leGFtcGxlL3A/&value=QUJDREVGR0gsMTAwCUFCQ0RFRkdILDUw",
+      "20051225________________________picture"};
+  for (int k = 0; k < 4; k++)
+    (*seeds)["query" + std::to_string(k)] = Bytes(queries[k], queries[k] + std::strlen(queries[k]));
+  return true;
+}
+
 // Ad-hoc link input: datagrams as the fuzz target frames them (control byte, 16-bit length, bytes). A
 // guest's request with its profile, its completion and keep-alive, a room's hello, PDP data and frames.
 bool AdhocLink(Seeds* seeds) {
@@ -1073,6 +1086,7 @@ int main(int argc, char** argv) {
       {"fuzz_coop_records", CoopRecords},
       {"fuzz_bottle_mail", BottleMails},
       {"fuzz_online_mail_reply", MailReplies},
+      {"fuzz_online_proc", ProcQueries},
       {"fuzz_adhoc_link", AdhocLink},
       {"fuzz_script_program", ScriptPrograms},
       {"fuzz_script_regexp", ScriptRegExps},

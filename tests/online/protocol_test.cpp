@@ -10,13 +10,14 @@
 #include "game/state/hobiBottleMail.h"
 #include "game/state/voraBrowserData.h"
 #include "game/state/wemPlayer.h"
+#include "online/OnlineNet.h"
 #include "online/ServiceStandin.h"
 #include "platform/PlatformDialog.h"
 #include "platform/PlatformHttp.h"
 
 namespace {
 
-constexpr char kUid[] = "00112233445566778899aabbccddeeff";
+constexpr const char* kUid = quj_test::kOnlineUid;
 constexpr char kFriend[] = "0102030405060708090a0b0c0d0e0f10";
 constexpr char kStranger[] = "ffeeddccbbaa99887766554433221100";
 
@@ -49,13 +50,10 @@ TEST(OnlineMailReply, KeysAreFoundAnywhereAndMissingOnesKeepTheirValue) {
   EXPECT_EQ(m->sender[1], 0);
 }
 
-class OnlineProtocol : public ::testing::Test {
+class OnlineProtocol : public quj_test::OnlineNetTest {
  protected:
   void SetUp() override {
-    sceNetInit(0x20000, 42, 4096, 42, 4096);
-    sceNetInetInit();
-    sceNetApctlInit(0x8000, 48);
-    sceHttpInit(40960);
+    OnlineNetTest::SetUp();
     kmvoraClearSendStock();
     kmvoraClearRecvStock();
     kmhobiClearNCBData();
@@ -63,21 +61,6 @@ class OnlineProtocol : public ::testing::Test {
     kmwemSetPlayerMoney(1234);
     voraNetClearUserInfoSent();
     voraNetSetVisitCount(0);
-  }
-  void TearDown() override {
-    sceHttpEnd();
-    sceNetApctlTerm();
-    sceNetInetTerm();
-    sceNetTerm();
-  }
-  // The task's texts pointed at the service, the browser on its first page.
-  void Visit(const quj_test::ServiceStandin& service) {
-    ASSERT_TRUE(service.ok());
-    voraBrowserTexts* t = voraGetBrowserTexts();
-    std::snprintf(t->uid, sizeof t->uid, "%s", kUid);
-    const std::string base = "http://" + service.Host() + "/";
-    std::snprintf(t->base, sizeof t->base, "%s", base.c_str());
-    std::snprintf(t->current, sizeof t->current, "%s", (base + "bgcolor.php?uid=" + kUid).c_str());
   }
   // Runs the exchange's states until it ends (state 99) or the frame limit.
   void Exchange() {

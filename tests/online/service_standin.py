@@ -15,6 +15,8 @@ Every request is logged to FOLDER/log.txt before it is answered:
   .
 Endpoints (form bodies are Shift-JIS, cut at the first zero byte; %XX escapes are decoded):
   GET  bgcolor.php?uid=U, top.php?uid=U    small pages of the service
+  GET  prize.php?answer=ok|ng&money=N       a prize's confirmation: "OK=" or "NG=" and the Base64 of
+                                           the page to show (prizeok.php / prizeng.php, "?money=")
   POST setuserinfo.php                     uid, handle, mileage, money kept; "OK"
   POST receivemail.php                     uid: the oldest mail addressed to uid as key lines, or "OK"
                                            uid&del_id: that mail deleted; "OK"
@@ -26,6 +28,7 @@ The seed file (JSON) fills the mail boxes and may refuse endpoints:
    "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"]}
 Texts of the seed are written to the wire in Shift-JIS.
 """
+import base64
 import http.server
 import json
 import os
@@ -97,6 +100,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     '<a href="top.php?uid=%s">top</a></body></html>' % (uid, uid))
         elif url.path == '/top.php':
             page = '<html><body><h1>top</h1><p>%s</p></body></html>' % uid
+        elif url.path == '/prize.php':
+            answer = urllib.parse.parse_qs(url.query).get('answer', ['ok'])[0]
+            page = 'http://%s/prize%s.php?money=' % (self.headers.get('Host', ''), answer)
+            key = b'OK=' if answer == 'ok' else b'NG='
+            self.answer(key + base64.b64encode(page.encode('ascii')) + b'\n')
+            return
         else:
             self.send_response(404)
             self.send_header('Content-Length', '0')
