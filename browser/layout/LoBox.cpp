@@ -12,6 +12,7 @@
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFloat.h"
 #include "browser/layout/LoList.h"
+#include "browser/layout/LoTable.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 
@@ -57,6 +58,10 @@ void freeOne(lo_Box* box, int dropSession) {
       break;
     case LO_BOX_LIST:
     case LO_BOX_LISTITEM: lo_freeListRecord(box); break;
+    case LO_BOX_TABLE:
+    case LO_BOX_ROW:
+    case LO_BOX_CELL:
+    case LO_BOX_COL: lo_freeTableRecord(box); break;
     default: break;
   }
   if (box->data) E_free(nullptr, box->data);

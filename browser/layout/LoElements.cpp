@@ -1,7 +1,7 @@
 // The element box builders: text runs, phrase, style and special inline elements, blocks, headings,
 // rules, fonts, the document-level elements (HEAD, BODY, BASE, BASEFONT, META) and MARQUEE, with the
-// element table that picks them (lists have theirs in LoList). Tables, form controls, images and frames get plain boxes
-// of their kind here until their own builders give them their records.
+// element table that picks them (lists and tables have theirs in LoList and LoTable). Form controls, images and frames
+// get plain boxes of their kind here until their own builders give them their records.
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
 
@@ -16,6 +16,7 @@
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoFloat.h"
 #include "browser/layout/LoList.h"
+#include "browser/layout/LoTable.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 
@@ -596,48 +597,6 @@ lo_Box* buildMarquee(dom_Node* node, lo_Box* parent, lo_Box* after) {
 
 // ---- Elements whose own builders come with tables, lists, forms, images and frames
 
-lo_Box* buildTable(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  lo_Box* wrap = lo_newBlockBox(node, parent, after);
-  if (!wrap) return nullptr;
-  wrap->elementId = LO_EL_TABLEWRAP;
-  lo_initStyle(wrap);
-  lo_Box* inner = lo_newBlockBox(node, wrap, nullptr);
-  if (!inner) {
-    lo_unlinkBox(wrap);
-    lo_freeBox(wrap);
-    return nullptr;
-  }
-  inner->kind = LO_BOX_TABLE;
-  inner->elementId = LO_EL_TABLE;
-  lo_initStyle(inner);
-  lo_attrBorder(node, inner);
-  lo_attrBgColor(node, inner);
-  return finish(node, inner);
-}
-
-lo_Box* buildTablePart(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  // The parts of a table link plainly: only foreign content leaves the table.
-  lo_Box* box = lo_newBox(node, 1);
-  if (!box) return nullptr;
-  lo_appendBox(box, parent, after);
-  box->flow = LO_FLOW_BLOCK;
-  box->elementId = int16_t(lo_elementIdOf(node));
-  if (lo_Box* block = lo_containingBlock(box)) box->width = lo_contentWidth(block);
-  lo_initStyle(box);
-  switch (box->elementId) {
-    case LO_EL_TR: box->kind = LO_BOX_ROW; break;
-    case LO_EL_TD:
-    case LO_EL_TH:
-      box->kind = LO_BOX_CELL;
-      lo_attrBgColor(node, box);
-      break;
-    case LO_EL_COL:
-    case LO_EL_COLGROUP: box->kind = LO_BOX_COL; break;
-    default: break;
-  }
-  return finish(node, box);
-}
-
 lo_Box* buildControl(dom_Node* node, lo_Box* parent, lo_Box* after) {
   if (lo_elementIdOf(node) != LO_EL_OPTION && insideButton(parent)) return nullptr;
   lo_Box* box = inlineBox(node, parent, after);
@@ -795,12 +754,12 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"BODY", lo_buildBody, LO_EL_BODY},
     {"BR", buildSimpleInline, LO_EL_BR},
     {"BUTTON", buildControl, LO_EL_BUTTON},
-    {"CAPTION", buildTablePart, LO_EL_CAPTION},
+    {"CAPTION", lo_buildCaption, LO_EL_CAPTION},
     {"CENTER", buildBlock, LO_EL_CENTER},
     {"CITE", buildPhrase, LO_EL_CITE},
     {"CODE", buildPhrase, LO_EL_CODE},
-    {"COL", buildTablePart, LO_EL_COL},
-    {"COLGROUP", buildTablePart, LO_EL_COLGROUP},
+    {"COL", lo_buildColumn, LO_EL_COL},
+    {"COLGROUP", lo_buildColumn, LO_EL_COLGROUP},
     {"DD", buildBlock, LO_EL_DD},
     {"DEL", buildStyle, LO_EL_DEL},
     {"DFN", buildPhrase, LO_EL_DFN},
@@ -860,15 +819,15 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"STYLE", lo_buildNothing, LO_EL_STYLE},
     {"SUB", buildStyle, LO_EL_SUB},
     {"SUP", buildStyle, LO_EL_SUP},
-    {"TABLE", buildTable, LO_EL_TABLE},
-    {"TBODY", buildTablePart, LO_EL_TBODY},
-    {"TD", buildTablePart, LO_EL_TD},
+    {"TABLE", lo_buildTable, LO_EL_TABLE},
+    {"TBODY", lo_buildRowGroup, LO_EL_TBODY},
+    {"TD", lo_buildCell, LO_EL_TD},
     {"TEXTAREA", buildControl, LO_EL_TEXTAREA},
-    {"TFOOT", buildTablePart, LO_EL_TFOOT},
-    {"TH", buildTablePart, LO_EL_TH},
-    {"THEAD", buildTablePart, LO_EL_THEAD},
+    {"TFOOT", lo_buildRowGroup, LO_EL_TFOOT},
+    {"TH", lo_buildCell, LO_EL_TH},
+    {"THEAD", lo_buildRowGroup, LO_EL_THEAD},
     {"TITLE", lo_buildNothing, LO_EL_TITLE},
-    {"TR", buildTablePart, LO_EL_TR},
+    {"TR", lo_buildRow, LO_EL_TR},
     {"TT", buildStyle, LO_EL_TT},
     {"U", buildStyle, LO_EL_U},
     {"UL", lo_buildUnorderedList, LO_EL_UL},
