@@ -7,6 +7,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/OSTimer.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
 
@@ -206,8 +207,10 @@ void findText(const ps_Body* body) {
     lo_queueMessage(MQ_PS, body->arg1, PS_EV_FIND_RESULT, 0);
 }
 
-// The navigation payload of 0x17: {u16 kind, u16 mode, u16 0, u16 extra, three counted texts}.
-void* navigationPayload(int kind, int mode, const char* url, const char* referrer, const char* target, int* length) {
+}  // namespace
+
+void* lo_navigationPayload(int kind, int mode, int extra, const char* url, const char* referrer, const char* target,
+                           int* length) {
   const int u = url ? int(strlen(url)) : 0;
   const int r = referrer ? int(strlen(referrer)) : 0;
   const int t = target ? int(strlen(target)) : 0;
@@ -217,6 +220,7 @@ void* navigationPayload(int kind, int mode, const char* url, const char* referre
   auto* half = reinterpret_cast<uint16_t*>(block);
   half[0] = uint16_t(kind);
   half[1] = uint16_t(mode);
+  half[3] = uint16_t(extra);
   auto* words = reinterpret_cast<int32_t*>(block);
   uint8_t* at = block + 32;
   const char* texts[3] = {url, referrer, target};
@@ -232,8 +236,6 @@ void* navigationPayload(int kind, int mode, const char* url, const char* referre
   return block;
 }
 
-}  // namespace
-
 void lo_metaRefresh(ps_Body* body) {
   HST_Node* page = HST_getNodeBySessionID(body->arg1);
   lo_Box* d = page ? lo_pageBox(body->arg1) : nullptr;
@@ -244,7 +246,7 @@ void lo_metaRefresh(ps_Body* body) {
   char* own = lo_copyText(HST_getCurURI(page), HST_getCurURILength(page));
   char* target = lo_copyText(HST_getFrameName(page), HST_getFrameNameLength(page));
   int length = 0;
-  if (void* payload = navigationPayload(kind, 1, data->refreshURL ? data->refreshURL : own, own, target, &length))
+  if (void* payload = lo_navigationPayload(kind, 1, 0, data->refreshURL ? data->refreshURL : own, own, target, &length))
     lo_queueMessage(MQ_PS, 0, PS_EV_LINK, 0, 0, length, payload);
   if (own) E_free(nullptr, own);
   if (target) E_free(nullptr, target);
@@ -267,11 +269,12 @@ void lo_pageMessage(ps_Body* body) {
     case LO_PS_LEAVE: stopOrLeave(body); break;
     case LO_PS_FIND: findText(body); return;
     case LO_PS_DISPLAY_MODE: lo_state.displayMode = body->arg3 ? 1 : 0; break;
+    case LO_PS_INPUT: lo_inputCommand(body); return;
     case LO_PS_SCRIPT_TEXT:
     case LO_PS_DIALOG_ANSWER: lo_scriptMessage(body); return;
     default: break;
   }
-  // Input commands, pointer reports, text entry, field text, jumps and POST submissions act on boxes
+  // Pointer reports, text entry, field text, jumps and POST submissions act on boxes
   // that the page does not have yet: their payloads go.
   lo_freePayload(body);
 }

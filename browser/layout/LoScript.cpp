@@ -6,6 +6,7 @@
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoInput.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomNode.h"
 
@@ -171,6 +172,22 @@ void documentReset(ps_Body* body) {
   lo_freePayload(body);
 }
 
+// A handler finished (0x804): a click whose handler did not return false gets its default action on the
+// target's box. The payload is the event payload sent: the binding, then the record.
+void handlerFinished(ps_Body* body) {
+  constexpr int kNotFalse = 2;
+  if (pageLive(body->arg1) && (body->arg3 & kNotFalse) && body->payload && body->length >= 40) {
+    js_EventRecord record;
+    memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
+    auto* node = static_cast<dom_Node*>(record.target.get());
+    if (record.type == JS_EV_CLICK && node && node->layoutBox) {
+      body->arg3 = 0;
+      lo_activateBox(body, static_cast<lo_Box*>(node->layoutBox), node, record.x, record.y);
+    }
+  }
+  lo_freePayload(body);
+}
+
 }  // namespace
 
 void lo_scriptMessage(ps_Body* body) {
@@ -219,6 +236,7 @@ void lo_scriptMessage(ps_Body* body) {
       lo_freePayload(body);
       lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, 1);
       return;
+    case LO_JS_EVENT_DONE: handlerFinished(body); return;
     case LO_JS_FOCUS:
     case LO_JS_SELECT:
     case LO_JS_FORM_ACTION: return;  // the payload is a DOM node, not owned; no box acts yet

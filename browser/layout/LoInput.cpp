@@ -1,0 +1,497 @@
+// Input commands and link activation (LoInput.h).
+#include "browser/layout/LoInput.h"
+
+#include <strings.h>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "browser/host/base/ChrConvert.h"
+#include "browser/host/base/HstHistory.h"
+#include "browser/host/base/UrlInfo.h"
+#include "browser/host/os/EMem.h"
+#include "browser/layout/LoBox.h"
+#include "browser/layout/LoBuild.h"
+#include "browser/layout/LoElements.h"
+#include "browser/layout/LoFocus.h"
+#include "browser/layout/LoTask.h"
+#include "browser/loader/dom/DomApi.h"
+#include "browser/loader/dom/DomNode.h"
+
+namespace {
+
+bool live(lo_Box* document) {
+  return document && document->kind == LO_BOX_DOCUMENT && lo_isLive(document) &&
+         lo_docData(document)->state != LO_DOC_STOPPED;
+}
+
+bool startsWith(const char* text, const char* prefix) { return strncasecmp(text, prefix, strlen(prefix)) == 0; }
+
+bool isElement(dom_Node* node) { return node && node->nodeType == DOM_ELEMENT_NODE; }
+
+// An owned copy of a history text; NULL when absent or empty.
+char* historyText(const char* text, int length) { return text && length > 0 ? lo_copyText(text, length) : nullptr; }
+
+lo_Box* documentOfPage(HST_Node* page) { return page ? lo_pageBox(HST_getSessionID(page)) : nullptr; }
+
+// The page's base: its BASE element's, else the page's own address (owned).
+char* baseOf(HST_Node* page) {
+  lo_Box* d = documentOfPage(page);
+  if (d && lo_docData(d)->baseURL) return lo_copyText(lo_docData(d)->baseURL, int(strlen(lo_docData(d)->baseURL)));
+  if (char* base = historyText(HST_getBaseURI(page), HST_getBaseURILength(page))) return base;
+  return historyText(HST_getCurURI(page), HST_getCurURILength(page));
+}
+
+void freeText(char* text) {
+  if (text) E_free(nullptr, text);
+}
+
+// UTF-8 to a NUL-terminated UTF-16 copy.
+uint16_t* toUtf16(const char* text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  const int count = int(strlen(text));
+  const int n = chr_utf8ToUcs2(nullptr, bytes, count);
+  auto* out = static_cast<uint16_t*>(E_malloc(nullptr, 2 * size_t(n) + 2));
+  if (!out) return nullptr;
+  chr_utf8ToUcs2(out, bytes, count);
+  out[n] = 0;
+  return out;
+}
+
+// Message 0x402 with the page document's script object and the code.
+int runScriptURL(HST_Node* page, const char* code) {
+  if (!*code) return -1;
+  uint16_t* units = toUtf16(code);
+  auto* request = units ? static_cast<int32_t*>(E_calloc(nullptr, 8)) : nullptr;
+  if (!request) {
+    freeText(reinterpret_cast<char*>(units));
+    return -1;
+  }
+  auto* document = static_cast<dom_Node*>(HST_getDocument(page));
+  request[0] = int32_t(p32<void>(document ? document->scriptObject : nullptr).raw());
+  request[1] = int32_t(p32<uint16_t>(units).raw());
+  return lo_queueMessage(LO_TO_SCRIPT, HST_getSessionID(page), LO_JS_EVAL, 0, 1, 8, request) ? 0 : -1;
+}
+
+// Message 0x16 with the text: {length, pointer, the text with a NUL}.
+int hostURL(const ps_Body* message, const char* url) {
+  const int n = int(strlen(url));
+  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size_t(n) + 9));
+  if (!block) return -1;
+  auto* words = reinterpret_cast<int32_t*>(block);
+  words[0] = n;
+  words[1] = int32_t(p32<uint8_t>(block + 8).raw());
+  memcpy(block + 8, url, size_t(n));
+  return lo_queueMessage(MQ_PS, message ? message->arg1 : 0, PS_EV_HOST_LINK, 0, message ? message->arg4 : 0, n + 9,
+                         block)
+             ? 0
+             : -1;
+}
+
+bool sameAttr(dom_Node* element, const char* name, const char* value) {
+  char* own = lo_getAttrText(element, name);
+  bool same = false;
+  if (own) same = strcmp(own, value) == 0 || (own[0] == '#' && strcmp(own + 1, value) == 0);
+  freeText(own);
+  return same;
+}
+
+// The target frame's name (owned), NULL for the whole window.
+char* targetName(HST_Node* page, const char* target) {
+  char* given = target && *target ? lo_copyText(target, int(strlen(target)))
+                                  : historyText(HST_getBaseTarget(page), HST_getBaseTargetLength(page));
+  HST_Node* frame = page;
+  if (given && strcasecmp(given, "_parent") == 0) {
+    frame = HST_getParentNode(page);
+    freeText(given);
+    return frame ? historyText(HST_getFrameName(frame), HST_getFrameNameLength(frame)) : nullptr;
+  }
+  if (given && (strcasecmp(given, "_top") == 0 || strcasecmp(given, "_blank") == 0)) {
+    freeText(given);
+    return nullptr;
+  }
+  if (!given || strcasecmp(given, "_self") == 0) {
+    freeText(given);
+    return historyText(HST_getFrameName(frame), HST_getFrameNameLength(frame));
+  }
+  return given;
+}
+
+// A jump inside the page: the target's box goes to the view's top-left corner and the focus to the
+// entry nearest below it. Answers false when the page has no such element.
+bool jumpInPage(HST_Node* page, const char* fragment) {
+  lo_Box* d = documentOfPage(page);
+  auto* document = static_cast<dom_Node*>(HST_getDocument(page));
+  dom_Node* target = lo_findAnchorTarget(document, fragment);
+  if (!target) return false;
+  if (lo_elementIdOf(target) == LO_EL_OPTION)
+    while (target && lo_elementIdOf(target) != LO_EL_SELECT) target = dom_getParentNode(target);
+  dom_Node* n = target;
+  while (n && !n->layoutBox) n = dom_getParentNode(n);
+  if (!d || !n) return true;
+  auto* box = static_cast<lo_Box*>(n->layoutBox);
+  lo_scrollDocument(d, box->x, box->y);
+  lo_FocusEntry* near = lo_focusNear(d, lo_focusFirst(d), lo_focusCurrent(d), box);
+  if (near) lo_setFocus(d, near, LO_FOCUS_GIVE);
+  return true;
+}
+
+bool sameDocument(const char* resolved, const char* base) {
+  url_Info* a = url_parse(resolved);
+  url_Info* b = url_parse(base);
+  const bool same = a && b && url_equals(a, b) == 1;
+  url_free(a);
+  url_free(b);
+  return same;
+}
+
+// The query of the URL replaced by the extra one (owned).
+char* withQuery(const char* url, const char* query) {
+  url_Info* info = url_parse(url);
+  if (!info) return nullptr;
+  char* out = url_setQuery(info, query) == URL_OK ? url_toString(info) : nullptr;
+  url_free(info);
+  return out;
+}
+
+int deviceOf(const char* url) {
+  url_Info* info = url_parse(url);
+  const int device = info ? url_getDevice(info) : URL_NO_DEVICE;
+  url_free(info);
+  return device;
+}
+constexpr int kMemoryStick = 1;
+
+// Sends a click to the element (or its document); true when a handler took it.
+bool clickTaken(dom_Node* element, int session, int x, int y) {
+  if (lo_state.displayMode != 0 || !element) return false;
+  dom_Node* target = element->scriptObject ? element : element->ownerDocument;
+  if (!target || !target->scriptObject) return false;
+  js_EventRecord record;
+  lo_eventInit(&record, JS_EV_CLICK, target, x, y);
+  return lo_eventSend(target->scriptObject, &record, session) == 1;
+}
+
+bool contains(const lo_Box* b, int x, int y) {
+  return x >= b->x && x < b->x + b->width && y >= b->y && y < b->y + b->height;
+}
+
+lo_Box* search(lo_Box* box, int x, int y) {
+  const bool inside = contains(box, x, y);
+  if (box->kind == LO_BOX_BUTTON) return inside ? box : nullptr;
+  if (!inside && box->flow == LO_FLOW_INLINE_BLOCK) return nullptr;
+  for (lo_Box* c = box->child; c; c = c->next)
+    if (c->kind != LO_BOX_DOCUMENT)
+      if (lo_Box* hit = search(c, x, y)) return hit;
+  const bool generic = box->kind == LO_BOX_PLAIN || box->kind == LO_BOX_FRAMESET || box->kind == LO_BOX_ROW;
+  return inside && !generic ? box : nullptr;
+}
+
+int sessionOf(lo_Box* document) { return document ? lo_docData(document)->session : 0; }
+
+using Command = lo_FocusEntry* (*)(lo_Box*, lo_FocusEntry*, lo_FocusEntry*);
+
+Command moveFor(int code) {
+  switch (code) {
+    case LO_IN_PAGE_UP: return lo_pageUp;
+    case LO_IN_PAGE_DOWN: return lo_pageDown;
+    case LO_IN_HOME: return lo_scrollHome;
+    case LO_IN_END: return lo_scrollEnd;
+    case LO_IN_LINE_UP: return lo_scrollLineUp;
+    case LO_IN_LINE_DOWN: return lo_scrollLineDown;
+    case LO_IN_COLUMN_LEFT: return lo_scrollColumnLeft;
+    case LO_IN_COLUMN_RIGHT: return lo_scrollColumnRight;
+    case LO_IN_PREVIOUS: return lo_focusPrevious;
+    case LO_IN_NEXT: return lo_focusNext;
+    case LO_IN_UP: return lo_moveUp;
+    case LO_IN_DOWN: return lo_moveDown;
+    case LO_IN_LEFT: return lo_moveLeft;
+    case LO_IN_RIGHT: return lo_moveRight;
+    default: return nullptr;
+  }
+}
+
+lo_Box* topDocument() {
+  HST_Node* head = HST_getHeadHistoryNode();
+  return head ? lo_pageBox(HST_getSessionID(head)) : nullptr;
+}
+
+void press(const lo_InputCommand& c) {
+  if (!lo_task) return;
+  lo_task->pointerBox = nullptr;
+  if (c.button != LO_BUTTON_MAIN) return;
+  lo_Box* top = topDocument();
+  lo_Box* hit = top ? lo_hitTest(top, c.value, c.y) : nullptr;
+  if (!hit || hit == top || hit->disabled) return;
+  lo_Box* d = lo_documentOf(hit);
+  if (lo_state.displayMode == 0 && d) {
+    lo_focusBox(d, hit, LO_FOCUS_GIVE);
+    lo_task->focusSession = sessionOf(d);
+  }
+  lo_task->pointerBox = hit;
+}
+
+void click(const ps_Body* message, const lo_InputCommand& c) {
+  if (!lo_task || c.button == LO_BUTTON_REPORT) return;
+  lo_Box* pressed = lo_task->pointerBox;
+  lo_task->pointerBox = nullptr;
+  if (!pressed || lo_task->focusSession == 0 || lo_state.displayMode != 0) return;
+  lo_Box* d = lo_documentOf(pressed);
+  if (!live(d)) return;
+  dom_Node* element = lo_elementOfBox(pressed);
+  if (clickTaken(element, sessionOf(d), c.value, c.y)) return;
+  lo_activateBox(message, pressed, element, c.value, c.y);
+}
+
+void accessKey(const ps_Body* message, int key) {
+  lo_Box* d = lo_focusedDocument();
+  if (!live(d)) return;
+  lo_Box* box = lo_findAccessKey(d, key);
+  if (!box) return;
+  lo_focusBox(d, box, LO_FOCUS_GIVE);
+  lo_scrollFocusIntoView(d);
+  dom_Node* element = lo_elementOfBox(box);
+  if (clickTaken(element, sessionOf(d), 0, 0)) return;
+  lo_activateBox(message, box, element, 0, 0);
+}
+
+void activate(const ps_Body* message) {
+  lo_Box* d = lo_focusedDocument();
+  if (!live(d)) return;
+  lo_FocusEntry* e = lo_focusCurrent(d);
+  if (!e || !e->box || e->box->disabled || lo_entryVisible(d, e) != 0) return;
+  dom_Node* element = lo_elementOfBox(e->box);
+  if (clickTaken(element, sessionOf(d), 0, 0)) return;
+  lo_activateEntry(message, e, element);
+}
+
+// Elements that answer an access key; INPUT only of these types.
+bool answersAccessKey(dom_Node* node) {
+  switch (lo_elementIdOf(node)) {
+    case LO_EL_A:
+    case LO_EL_AREA:
+    case LO_EL_BUTTON:
+    case LO_EL_TEXTAREA: return true;
+    case LO_EL_INPUT: break;
+    default: return false;
+  }
+  char* type = lo_getAttrText(node, "TYPE");
+  bool found = false;
+  if (type)
+    for (const char* t : {"BUTTON", "CHECKBOX", "IMAGE", "PASSWORD", "RADIO", "RESET", "SUBMIT", "TEXT", "FILE"})
+      found = found || strcasecmp(type, t) == 0;
+  freeText(type);
+  return found;
+}
+
+}  // namespace
+
+// ---- Commands
+
+lo_Box* lo_focusedDocument() {
+  if (lo_task && lo_task->focusSession) {
+    lo_Box* d = lo_pageBox(lo_task->focusSession);
+    if (d) return d;
+  }
+  HST_Node* node = HST_getHeadHistoryNode();
+  if (!node) return nullptr;
+  for (HST_Node* c = HST_getChildNode(node); c && HST_getState(c) >= 0; c = HST_getChildNode(c)) node = c;
+  return lo_pageBox(HST_getSessionID(node));
+}
+
+void lo_inputCommand(ps_Body* message) {
+  lo_InputCommand c{};
+  if (message->payload && message->length >= int(sizeof c))
+    memcpy(&c, message->payload.get(), sizeof c);
+  else
+    c.code = LO_IN_NONE;
+  if (Command move = moveFor(c.code)) {
+    lo_Box* d = lo_focusedDocument();
+    if (live(d)) move(d, lo_focusFirst(d), lo_focusCurrent(d));
+    lo_reportViewState(message->arg1);
+  } else {
+    switch (c.code) {
+      case LO_IN_PRESS: press(c); break;
+      case LO_IN_CLICK: click(message, c); break;
+      case LO_IN_ACCESS_KEY: accessKey(message, c.value); break;
+      case LO_IN_ACTIVATE: activate(message); break;
+      case LO_IN_NEXT_FRAME: lo_reportViewState(message->arg1); break;
+      default: break;
+    }
+  }
+  lo_freePayload(message);
+}
+
+int lo_reportViewState(int messageArg) {
+  lo_Box* d = lo_focusedDocument();
+  if (!live(d)) return -1;
+  const lo_DocumentData* data = lo_docData(d);
+  const int32_t view[6] = {data->scrollX,     data->scrollY,      data->frameWidth,
+                           data->frameHeight, data->contentWidth, data->contentHeight};
+  auto* words = static_cast<int32_t*>(E_malloc(nullptr, sizeof view));
+  if (!words) return -1;
+  memcpy(words, view, sizeof view);
+  return lo_queueMessage(MQ_PS, messageArg, PS_EV_LAYOUT_3A, 0, 0, 24, words) ? 0 : -1;
+}
+
+// ---- Activation
+
+int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x, int y) {
+  if (!box) return -1;
+  if (!element) element = lo_elementOfBox(box);
+  // An IMG's box is an image whether or not its picture record was made yet.
+  const bool image = box->kind == LO_BOX_IMAGE || box->elementId == LO_EL_IMG;
+  if (image && lo_elementIdOf(box->node) != LO_EL_INPUT) {
+    lo_Box* d = lo_documentOf(box);
+    if (d) {
+      x += lo_docData(d)->scrollX - lo_docData(d)->frameX;
+      y += lo_docData(d)->scrollY - lo_docData(d)->frameY;
+    }
+    dom_Node* link = lo_findLinkAncestor(box->node);
+    if (link && lo_hasAttrName(box->node, "ISMAP") == 0) {
+      char query[32];
+      snprintf(query, sizeof query, "?%d,%d", x - box->x, y - box->y);
+      return lo_followAnchor(message, link, query);
+    }
+    return link ? lo_followAnchor(message, link, nullptr) : -1;
+  }
+  dom_Node* link = lo_findLinkAncestor(element ? element : box->node);
+  return link ? lo_followAnchor(message, link, nullptr) : -1;
+}
+
+int lo_activateEntry(const ps_Body* message, lo_FocusEntry* entry, dom_Node* element) {
+  if (!entry || !entry->box) return -1;
+  if (entry->kind == LO_FOCUS_AREA) return -1;  // areas follow their map's links once maps are built
+  return lo_activateBox(message, entry->box, element, 0, 0);
+}
+
+int lo_followAnchor(const ps_Body* message, dom_Node* element, const char* extraQuery) {
+  char* href = lo_getAttrText(element, "HREF");
+  if (!href) return -1;
+  auto* box = static_cast<lo_Box*>(element->layoutBox);
+  lo_Box* d = box ? lo_documentOf(box) : nullptr;
+  HST_Node* page = d ? lo_docData(d)->frameContext : nullptr;
+  char* target = lo_getAttrText(element, "TARGET");
+  const int uid = lo_hasAttrName(element, "UID") == 0 ? 1 : 0;
+  const int result = page ? lo_openLink(message, page, href, target, extraQuery, 0, 0, uid) : -1;
+  freeText(target);
+  freeText(href);
+  return result;
+}
+
+int lo_openLink(const ps_Body* message, HST_Node* page, const char* url, const char* target, const char* extraQuery,
+                int kind, int mode, int extra) {
+  if (!page || !url) return -1;
+  if (startsWith(url, "javascript:")) return runScriptURL(page, strchr(url, ':') + 1);
+  for (const char* scheme : {"mailto:", "proc:", "fax:", "tel:"})
+    if (startsWith(url, scheme)) return hostURL(message, url);
+  char* base = baseOf(page);
+  char* resolved = url_resolve(base ? base : "", url);
+  if (resolved && extraQuery) {
+    char* replaced = withQuery(resolved, extraQuery);
+    freeText(resolved);
+    resolved = replaced;
+  }
+  int result = -1;
+  if (resolved) {
+    const char* hash = strchr(resolved, '#');
+    if (!extraQuery && hash && hash[1] && base && sameDocument(resolved, base)) {
+      jumpInPage(page, hash + 1);
+      result = 0;
+    } else if (base && deviceOf(base) == kMemoryStick && deviceOf(resolved) != kMemoryStick) {
+      result = -1;  // a memory-stick page opens only memory-stick files
+    } else {
+      char* name = targetName(page, target);
+      char* referrer = historyText(HST_getCurURI(page), HST_getCurURILength(page));
+      int length = 0;
+      if (void* payload = lo_navigationPayload(kind, mode, extra, resolved, referrer, name, &length))
+        result = lo_queueMessage(MQ_PS, message ? message->arg1 : 0, PS_EV_LINK, 0, 0, length, payload) ? 0 : -1;
+      freeText(name);
+      freeText(referrer);
+    }
+  }
+  freeText(resolved);
+  freeText(base);
+  return result;
+}
+
+// ---- Lookups
+
+dom_Node* lo_nextNode(dom_Node* root, dom_Node* node) {
+  if (!node) return nullptr;
+  if (dom_Node* child = dom_getFirstChild(node)) return child;
+  while (node && node != root) {
+    if (dom_Node* next = dom_getNextSibling(node)) return next;
+    node = dom_getParentNode(node);
+  }
+  return nullptr;
+}
+
+dom_Node* lo_findAnchorTarget(dom_Node* document, const char* fragment) {
+  if (!document || !fragment) return nullptr;
+  for (dom_Node* n = lo_nextNode(document, document); n; n = lo_nextNode(document, n)) {
+    if (!isElement(n)) continue;
+    if (lo_elementIdOf(n) == LO_EL_A) {
+      char* name = lo_getAttrText(n, "NAME");
+      const bool hasName = name != nullptr;
+      freeText(name);
+      if (sameAttr(n, hasName ? "NAME" : "ID", fragment)) return n;
+    } else if (sameAttr(n, "ID", fragment)) {
+      return n;
+    }
+  }
+  return nullptr;
+}
+
+dom_Node* lo_findLinkAncestor(dom_Node* element) {
+  for (dom_Node* n = element; n; n = dom_getParentNode(n))
+    if (isElement(n) && lo_elementIdOf(n) == LO_EL_A && lo_hasAttrName(n, "HREF") == 0) return n;
+  return nullptr;
+}
+
+lo_Box* lo_hitTest(lo_Box* box, int x, int y) {
+  if (!box) return nullptr;
+  if (box->kind != LO_BOX_DOCUMENT) return search(box, x, y);
+  const lo_DocumentData* d = lo_docData(box);
+  if (d->state == LO_DOC_STOPPED) return nullptr;
+  if (x < d->frameX || y < d->frameY || x >= d->frameX + d->frameWidth || y >= d->frameY + d->frameHeight)
+    return nullptr;
+  const int px = x + d->scrollX - d->frameX;
+  const int py = y + d->scrollY - d->frameY;
+  for (lo_BoxEntry* e = d->outOfFlow.first; e; e = e->next)
+    if (contains(e->box, px, py)) {
+      lo_Box* hit = search(e->box, px, py);
+      return hit ? hit : e->box;
+    }
+  lo_Box* hit = nullptr;
+  for (lo_Box* c = box->child; c && !hit; c = c->next) hit = search(c, px, py);
+  return hit ? hit : box;
+}
+
+dom_Node* lo_elementOfBox(lo_Box* box) {
+  lo_Box* b = box;
+  while (b && !b->node) b = b->parent;
+  for (dom_Node* n = b ? b->node : nullptr; n; n = dom_getParentNode(n))
+    if (isElement(n) && n->scriptObject && n->layoutBox) return n;
+  return nullptr;
+}
+
+lo_Box* lo_findAccessKey(lo_Box* document, int key) {
+  const bool counts = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+  if (!counts || !document) return nullptr;
+  HST_Node* page = lo_docData(document)->frameContext;
+  auto* root = page ? static_cast<dom_Node*>(HST_getDocument(page)) : nullptr;
+  for (dom_Node* n = lo_nextNode(root, root); n; n = lo_nextNode(root, n)) {
+    if (!isElement(n) || !n->layoutBox || !answersAccessKey(n)) continue;
+    char* own = lo_getAttrText(n, "ACCESSKEY");
+    const bool match = own && own[1] == 0 && (own[0] == key || (own[0] >= 'a' && own[0] <= 'z' && own[0] - 32 == key));
+    freeText(own);
+    if (!match) continue;
+    auto* box = static_cast<lo_Box*>(n->layoutBox);
+    char* type = lo_getAttrText(n, "TYPE");
+    const bool file = type && strcasecmp(type, "FILE") == 0;
+    freeText(type);
+    return file && box->next ? box->next : box;
+  }
+  return nullptr;
+}
