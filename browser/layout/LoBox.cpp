@@ -9,6 +9,7 @@
 
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/View.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFloat.h"
 #include "browser/layout/LoList.h"
@@ -280,6 +281,8 @@ void lo_resetDocumentBox(lo_Box* box, int dropSession) {
 
 void lo_detachWidget(lo_Box* box) {
   if (box->kind != LO_BOX_DOCUMENT) return;
+  // The frame widget goes with every control widget inside it.
+  if (box->widget) wgt_destroy(static_cast<wgt_Node*>(box->widget));
   box->widget = nullptr;
 }
 

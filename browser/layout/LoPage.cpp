@@ -10,6 +10,7 @@
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
+#include "browser/layout/LoWidget.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void documentReady(const ps_Body* body) {
     if (t->width < td->frameWidth) t->width = td->frameWidth;
     if (t->height < td->frameHeight) t->height = td->frameHeight;
   }
+  lo_paintDocument(t);
   lo_endChange();
   if (k != LO_DOC_COMPLETE) {
     if (k == LO_DOC_AFTER_WRITE) lo_releaseWriteLock();
@@ -195,6 +197,7 @@ void relayout(const ps_Body* body) {
   if (body->arg3 == 0 && core_config) config_getInt(core_config, FONT_SIZE, &lo_state.curFontSize);
   lo_layoutDocument(t);
   lo_state.prevFontSize = lo_state.curFontSize;
+  lo_paintDocument(t);
   lo_endChange();
 }
 

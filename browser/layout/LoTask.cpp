@@ -675,5 +675,6 @@ void lo_setupRefresh() {
     int w = 0, h = 0;
     if (plain) fnt_getTextExtent(plain, "m", 1, &w, &h);
     s->emWidth = w;
+    s->topWidget = core_record->root;
   }
 }

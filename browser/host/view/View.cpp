@@ -154,8 +154,9 @@ void drawTree(wgt_Node* w, int ox, int oy) {
     w->absX = int16_t(ox + w->x);
     w->absY = int16_t(oy + w->y);
     if (w->flags & WGT_DIRTY) {
-      redrawFrameRect(w);
+      // Cleared first: a paint callback that cannot draw now invalidates its rectangle again.
       w->flags &= ~WGT_DIRTY;
+      redrawFrameRect(w);
     }
     view_internal::drawLook(w);
     const bool frame = typeOf(w) == WGT_FRAME;

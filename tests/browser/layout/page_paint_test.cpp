@@ -1,0 +1,197 @@
+// A page on the screen: the frame widget its document gets after a layout, the repaint through the
+// frame's draw callback into a started view, a golden picture of a sample page, the repaint skipped
+// while the layout holds its data lock, and a page relaid out and repainted every frame from two
+// threads (run under ThreadSanitizer in CI).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser/host/os/EMem.h"
+#include "browser/host/os/OSTask.h"
+#include "browser/host/view/View.h"
+#include "browser/layout/LoBox.h"
+#include "browser/layout/LoLayout.h"
+#include "browser/layout/LoTask.h"
+#include "browser/layout/LoWidget.h"
+#include "tests/browser/layout/BoxPageFixture.h"
+#include "tests/common/GoldenPicture.h"
+
+namespace {
+
+constexpr int kW = 480, kH = 272;
+
+// A sample page: a coloured body, bordered blocks of the border styles, and text.
+const char* const kSample =
+    "<html><body bgcolor=#E0F0FF>"
+    "<div style=\"border: 3px double #203060; background-color: #FFFFE0; width: 200px\">double</div>"
+    "<div style=\"border: 5px groove #A0A0A0; width: 200px\">groove</div>"
+    "<div style=\"border: 2px dashed #800000; width: 200px\">dashed</div>"
+    "<div style=\"border-left: 2px solid #FF0000; border-top: 6px solid #00A000; width: 120px\">mitre</div>"
+    "<p><u>under</u> <s>struck</s></p>"
+    "</body></html>";
+
+class PagePaintTest : public lo_test::BoxPageTest {
+ protected:
+  void SetUp() override {
+    lo_test::BoxPageTest::SetUp();
+    pixels_.assign(size_t(kW) * kH, 0x1234);
+    const view_Display d{pixels_.data(), kW, kH, kW, kH, VIEW_POINTER | VIEW_SCROLL_X | VIEW_SCROLL_Y, 16};
+    ASSERT_EQ(view_init(&d), 0);
+    // Solid 8 x 16 cells for the half-width characters, so that text shows where it is drawn.
+    glyphs_.assign(size_t(0x7E - 0x20 + 1) * 16, 0xFF);
+    const pspBrowserFont half{FNT_RANGE_HALF, 0x21, 0x7E, glyphs_.data() + 16, nullptr};
+    fnt_addRange(&half);
+    root_ = wgt_create(nullptr);
+    ASSERT_NE(root_, nullptr);
+    wgt_setSize(root_, kW, kH);
+    ASSERT_EQ(wgt_systemInit(root_, [](wgt_Node*, view_Event*) { return 0; }), 0);
+    lo_state.setup->topWidget = root_;
+    lo_task = static_cast<lo_TaskRecord*>(E_calloc(nullptr, sizeof(lo_TaskRecord)));
+    ASSERT_NE(lo_task, nullptr);
+    lo_task->dataLock = OS_mutex_create();
+    ASSERT_EQ(OS_mutex_init(lo_task->dataLock, nullptr), 0);
+  }
+  void TearDown() override {
+    lo_test::BoxPageTest::TearDown();
+    wgt_destroyAll();
+    wgt_systemTerm();
+    view_term();
+    OS_mutex_delete(lo_task->dataLock);
+    E_free(nullptr, lo_task);
+    lo_task = nullptr;
+  }
+
+  // The page built, laid out and given its widgets, as the layout task does after a document arrives.
+  lo_Box* Show(const std::string& html) {
+    lo_Box* d = Build(html);
+    if (!d) return nullptr;
+    lo_beginChange();
+    lo_layoutDocument(d, 1);
+    EXPECT_EQ(lo_paintDocument(d), LO_WIDGET_OK);
+    lo_endChange();
+    return d;
+  }
+  int Frame() {
+    const view_Input in{0, 0, 0};
+    const int r = view_update(&in);
+    view_framePresented();
+    return r;
+  }
+  uint16_t Px(int x, int y) const { return pixels_[size_t(y) * kW + size_t(x)] & 0x7FFF; }
+  std::vector<uint32_t> Picture() const {
+    std::vector<uint32_t> out(pixels_.size());
+    auto c8 = [](int c5) { return uint32_t(c5 << 3 | c5 >> 2); };
+    for (size_t i = 0; i < out.size(); ++i) {
+      const uint16_t p = pixels_[i];
+      out[i] = 0xFF000000 | c8(p & 31) | c8(p >> 5 & 31) << 8 | c8(p >> 10 & 31) << 16;
+    }
+    return out;
+  }
+  static wgt_Node* Widget(lo_Box* b) { return static_cast<wgt_Node*>(b->widget); }
+
+  std::vector<uint16_t> pixels_;
+  std::vector<uint8_t> glyphs_;
+  wgt_Node* root_ = nullptr;
+};
+
+TEST_F(PagePaintTest, DocumentGetsOneFrameWidgetPlacedAndScrollingSet) {
+  lo_Box* d = Show("<body><p>text</p></body>");
+  ASSERT_NE(d, nullptr);
+  wgt_Node* frame = Widget(d);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->flags & WGT_TYPE_MASK, uint32_t(WGT_FRAME));
+  EXPECT_EQ(wgt_getParent(frame), root_);
+  EXPECT_EQ(frame->scrolling1, LO_SCROLL_AUTO);
+
+  // A second update makes no new widget; it moves the one there and takes the SCROLLING text anew.
+  struct Case {
+    const char* scrolling;
+    int displayMode, want;
+  } cases[] = {{"NO", 0, LO_SCROLL_NEVER},
+               {"Yes", 0, LO_SCROLL_ALWAYS},
+               {"auto", 0, LO_SCROLL_AUTO},
+               {"yes", 1, LO_SCROLL_NEVER}};
+  lo_DocumentData* data = lo_docData(d);
+  char text[8] = {};
+  data->scrolling = text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scrolling);
+    std::snprintf(text, sizeof text, "%s", c.scrolling);
+    lo_state.displayMode = c.displayMode;
+    data->frameX = 10;
+    data->frameWidth = 300;
+    ASSERT_EQ(lo_paintDocument(d), LO_WIDGET_OK);
+    EXPECT_EQ(Widget(d), frame);
+    EXPECT_EQ(frame->scrolling1, c.want);
+    EXPECT_EQ(frame->scrolling2, c.want);
+    int x = 0, y = 0, w = 0, h = 0;
+    wgt_getPosition(frame, &x, &y);
+    wgt_getSize(frame, &w, &h);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(w, 300);
+  }
+  data->scrolling = nullptr;
+  lo_state.displayMode = 0;
+  EXPECT_EQ(lo_paintDocument(nullptr), LO_WIDGET_OK);
+}
+
+TEST_F(PagePaintTest, ScrollingStaysInsideTheContent) {
+  lo_Box* d = Show("<body><p>short</p></body>");
+  ASSERT_NE(d, nullptr);
+  int x = -1, y = -1;
+  ASSERT_EQ(lo_scrollBy(d, 50, 50), LO_WIDGET_OK);
+  lo_getScrollPos(d, &x, &y);
+  EXPECT_EQ(x, 0) << "content no larger than the view";
+  EXPECT_EQ(y, 0);
+  // A box outside any document has no frame to invalidate or scroll.
+  lo_Box loose{};
+  EXPECT_EQ(lo_invalidateBox(&loose), LO_WIDGET_ERROR);
+  EXPECT_EQ(lo_scrollBy(&loose, 1, 1), LO_WIDGET_ERROR);
+}
+
+TEST_F(PagePaintTest, SamplePageGoldenPicture) {
+  ASSERT_NE(Show(kSample), nullptr);
+  EXPECT_EQ(Frame(), 1);
+  const std::vector<uint32_t> picture = Picture();
+  quj_test::ExpectGoldenPicture(picture.data(), kW,
+                                std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/sample.png", "sample");
+}
+
+TEST_F(PagePaintTest, RepaintWaitsWhileTheLayoutHoldsItsDataLock) {
+  ASSERT_NE(Show("<body bgcolor=#00FF00></body>"), nullptr);
+  ASSERT_EQ(OS_mutex_lock(lo_task->dataLock), 0);
+  Frame();
+  EXPECT_NE(Px(100, 100), drw_rgb15(0, 255, 0)) << "nothing painted while the boxes may change";
+  ASSERT_EQ(OS_mutex_unlock(lo_task->dataLock), 0);
+  Frame();
+  EXPECT_EQ(Px(100, 100), drw_rgb15(0, 255, 0)) << "the skipped frame is painted later";
+}
+
+TEST_F(PagePaintTest, PageRelaidOutAndRepaintedEveryFrameFromTwoThreads) {
+  lo_Box* d = Show(kSample);
+  ASSERT_NE(d, nullptr);
+  std::atomic<bool> stop{false};
+  std::thread layout([&] {
+    while (!stop.load()) {
+      lo_beginChange();
+      lo_layoutDocument(d, 1);
+      lo_paintDocument(d);
+      lo_endChange();
+    }
+  });
+  for (int i = 0; i < 200; ++i) Frame();
+  stop = true;
+  layout.join();
+  // Once the layout rests, the next frames show the same picture as a single-threaded run.
+  for (int i = 0; i < 3; ++i) Frame();
+  const std::vector<uint32_t> picture = Picture();
+  quj_test::ExpectGoldenPicture(picture.data(), kW,
+                                std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/sample.png", "sample");
+}
+
+}  // namespace
