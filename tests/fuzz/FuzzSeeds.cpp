@@ -767,6 +767,18 @@ bool FocusPages(Seeds* seeds) {
   return true;
 }
 
+// Pages to paint (the first byte: the rectangle's top row / 16): the border styles, backgrounds,
+// decorations and hidden boxes, with widths a hostile page may give.
+bool PaintPages(Seeds* seeds) {
+  (*seeds)["borders"] = Text(
+      "\x02<body bgcolor=#e0e0ff><div style=\"border: 3px double red; background-color: #ff0\">d</div>"
+      "<div style=\"border: 5px groove; border-left: 30000px dashed blue\">g</div><span style=\"border: 2px "
+      "dotted; margin: -40px; padding: -9px\">s</span><p style=\"visibility: hidden\"><u>u</u><s>s</s>"
+      "<span style=\"visibility: visible; border: 4px ridge green\">v</span></p><marquee>m</marquee>"
+      "<blink>b</blink></body>");
+  return BoxPages(seeds);
+}
+
 // Style texts (the first byte 0: one unit per byte): a sheet with every kind of rule, selectors,
 // shorthands and broken endings, and a STYLE attribute.
 bool StyleTexts(Seeds* seeds) {
@@ -1059,6 +1071,7 @@ int main(int argc, char** argv) {
       {"fuzz_html", HtmlPages},
       {"fuzz_box_build", BoxPages},
       {"fuzz_focus_navigation", FocusPages},
+      {"fuzz_box_paint", PaintPages},
       {"fuzz_dom_ops", DomOps},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
