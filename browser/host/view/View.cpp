@@ -24,6 +24,7 @@ struct view_State {
   wgt_Node* root = nullptr;
   wgt_Node* focus = nullptr;
   uint32_t flags = 0;
+  int updateDepth = 0;  // open update brackets: they nest (the layout's change holds its widget update)
   view_Hook hookFn = noHook;
   wgt_Node* hookWidget = nullptr;
   gc_Obj* windowGc = nullptr;
@@ -360,6 +361,7 @@ int view_init(const view_Display* display) {
   Guard g(gLock);
   gV.root = gV.focus = nullptr;
   gV.flags = 0;
+  gV.updateDepth = 0;
   fnt_setDefault(nullptr);
   gV.popupMode = VIEW_POPUP_NONE;
   gV.popupWidget = nullptr;
@@ -742,12 +744,14 @@ int wgt_invalidate(wgt_Node* widget, int x, int y, int w, int h) {
 
 void wgt_beginUpdate() {
   Guard g(gLock);
+  ++gV.updateDepth;
   gV.flags |= VIEW_FLAG_UPDATE;
 }
 
 void wgt_endUpdate() {
   Guard g(gLock);
-  gV.flags &= ~VIEW_FLAG_UPDATE;
+  if (gV.updateDepth > 0) --gV.updateDepth;
+  if (gV.updateDepth == 0) gV.flags &= ~VIEW_FLAG_UPDATE;
 }
 
 wgt_Node* view_hitTest(wgt_Node* widget, int x, int y) {

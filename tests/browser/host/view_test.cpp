@@ -66,6 +66,9 @@ TEST_F(ViewTest, AnUpdateBracketSkipsFramesAndLosesNoHeldButton) {
   wgt_beginUpdate();
   EXPECT_EQ(Frame(10, 10, kSelect), 0);
   EXPECT_EQ(Frame(10, 10, 0), 0);  // a press and release inside the bracket are not seen
+  // A bracket opened inside it (the layout's widget update within its change) ends without closing it.
+  wgt_beginUpdate();
+  wgt_endUpdate();
   EXPECT_EQ(Frame(10, 10, kSelect), 0);
   wgt_endUpdate();
   EXPECT_TRUE(records().empty());
