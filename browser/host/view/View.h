@@ -6,9 +6,9 @@
 // with the tree operations. One view lock (recursive) keeps them apart: every tree operation holds it
 // while it changes the tree, and view_update only tries it, skipping the frame (returning 0, input and
 // drawing left for a later frame) when a task holds it or has opened an update bracket
-// (wgt_beginUpdate ... wgt_endUpdate; brackets nest, the outermost end closes them). A frame thus never walks a tree that is being changed. A paint
-// callback runs under the lock: it must not wait for a lock that a task holds while it calls a tree
-// operation.
+// (wgt_beginUpdate ... wgt_endUpdate; brackets nest, the outermost end closes them). A frame thus
+// never walks a tree that is being changed. A paint callback runs under the lock: it must not wait for
+// a lock that a task holds while it calls a tree operation.
 #pragma once
 
 #include <cstdint>
