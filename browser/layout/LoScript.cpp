@@ -1,11 +1,15 @@
 // The layout task's side of the script traffic: the script task's messages (0x801-0x80f), the loader's
 // script text and dialog answers, and DOM events sent to the handlers of a page.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
+#include "browser/host/base/UrlInfo.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoFocus.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomNode.h"
@@ -172,6 +176,47 @@ void documentReset(ps_Body* body) {
   lo_freePayload(body);
 }
 
+// A script's navigation (0x805): a history step goes to the loader as it is; a URL (the payload: mode,
+// flag, count, then the UTF-16 units) is resolved against the base of the page that asked and opened
+// like a link of the page of body[1]. The caller frees the payload.
+void scriptNavigation(ps_Body* body) {
+  if (!pageLive(body->arg1)) return;
+  if (body->arg3 != 0) {
+    lo_queueMessage(MQ_PS, body->arg1, PS_EV_LINK, body->arg3);
+    return;
+  }
+  if (!body->payload || body->length < 12) return;
+  const auto* bytes = static_cast<const uint8_t*>(body->payload.get());
+  int32_t words[3];
+  memcpy(words, bytes, sizeof words);
+  const int count = std::max(0, std::min(words[2], (body->length - 12) / 2));
+  std::vector<uint16_t> units(size_t(count) + 1, 0);
+  memcpy(units.data(), bytes + 12, 2 * size_t(count));
+  const int size = chr_ucs2ToUtf8(nullptr, units.data(), count);
+  char* text = static_cast<char*>(E_malloc(nullptr, size_t(size) + 1));
+  if (!text) return;
+  chr_ucs2ToUtf8(reinterpret_cast<uint8_t*>(text), units.data(), count);
+  text[size] = 0;
+  char* url = text;
+  if (strncmp(text, "mailto:", 7) != 0) {
+    lo_Box* asking = lo_pageBox(body->arg4 ? body->arg4 : body->arg1);
+    const char* base = asking ? lo_docData(asking)->baseURL : nullptr;
+    url = url_resolve(base ? base : "", text);
+  }
+  if (url) lo_openLink(body, HST_getNodeBySessionID(body->arg1), url, nullptr, nullptr, 0, words[0], words[1]);
+  if (url != text && url) E_free(nullptr, url);
+  E_free(nullptr, text);
+}
+
+// A script's focus() or blur() (0x808): the payload is the element's DOM node, not owned; an element
+// without a box is ignored.
+void scriptFocus(const ps_Body* body) {
+  auto* node = static_cast<dom_Node*>(body->payload.get());
+  auto* box = node ? static_cast<lo_Box*>(node->layoutBox) : nullptr;
+  if (!box) return;
+  lo_focusBox(lo_documentOf(box), box, body->arg3 == 0 ? LO_FOCUS_GIVE : LO_FOCUS_TAKE_AWAY);
+}
+
 // A handler finished (0x804): a click whose handler did not return false gets its default action on the
 // target's box. The payload is the event payload sent: the binding, then the record.
 void handlerFinished(ps_Body* body) {
@@ -213,10 +258,7 @@ void lo_scriptMessage(ps_Body* body) {
       }
       return;
     case LO_JS_ENDED: lo_shutdown(body);
-    case LO_JS_NAVIGATE:
-      // History steps go to the loader; opening a URL comes with link activation.
-      if (pageLive(body->arg1) && body->arg3 != 0) lo_queueMessage(MQ_PS, body->arg1, PS_EV_LINK, body->arg3);
-      break;
+    case LO_JS_NAVIGATE: scriptNavigation(body); break;
     case LO_JS_WINDOW_STOP:
       if (pageLive(body->arg1)) {
         lo_queueMessage(MQ_PS, body->arg1, PS_EV_PAGE_STOP, body->arg3, 0, body->length, body->payload.get());
@@ -237,9 +279,9 @@ void lo_scriptMessage(ps_Body* body) {
       lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, 1);
       return;
     case LO_JS_EVENT_DONE: handlerFinished(body); return;
-    case LO_JS_FOCUS:
+    case LO_JS_FOCUS: scriptFocus(body); return;
     case LO_JS_SELECT:
-    case LO_JS_FORM_ACTION: return;  // the payload is a DOM node, not owned; no box acts yet
+    case LO_JS_FORM_ACTION: return;  // the payload is a DOM node, not owned; no form acts yet
     case LO_JS_WRITE: documentWrite(body); return;
     case LO_JS_DIALOG: dialogRequest(body); return;
     case LO_JS_RESET_DONE: documentReset(body); return;

@@ -219,4 +219,37 @@ TEST_F(LinkActivationTest, PadCommandsMoveTheFocusAndActivateOpensTheFocusedLink
   EXPECT_EQ(OnlyUrl(), "http://island.example/dir/second");
 }
 
+TEST_F(LinkActivationTest, AScriptsNavigationOpensItsUrlLikeALink) {
+  ASSERT_NE(LaidOut("<body>page</body>"), nullptr);
+  auto navigate = [](const std::string& url) {
+    const int count = int(url.size());
+    auto* payload = static_cast<uint8_t*>(E_calloc(nullptr, 16 + 2 * size_t(count)));
+    const int32_t words[3] = {0, 0, count};
+    memcpy(payload, words, sizeof words);
+    for (int i = 0; i < count; ++i) reinterpret_cast<uint16_t*>(payload + 12)[i] = uint8_t(url[size_t(i)]);
+    ps_Body body{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 0, LO_JS_NAVIGATE, 0, 0,
+                 16 + 2 * count,   p32<void>(payload)};
+    lo_scriptMessage(&body);
+  };
+  navigate("next.html?a=1");
+  EXPECT_EQ(OnlyUrl(), "http://island.example/dir/next.html?a=1");
+  navigate("mailto:someone@example.com");
+  EXPECT_EQ(OnlyUrl(), "mailto:someone@example.com");
+}
+
+TEST_F(LinkActivationTest, AScriptsFocusAndBlurMoveTheFocus) {
+  const std::vector<lo_Box*> links = LaidOutBoxes("<body><a href=a>a</a> <a href=b>b</a></body>", LO_EL_A);
+  ASSERT_EQ(links.size(), 2u);
+  lo_Box* root = lo_documentOf(links[1]);
+  auto send = [&](int blur) {
+    ps_Body body{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 0, LO_JS_FOCUS, blur, 0, 0, p32<void>(links[1]->node)};
+    lo_scriptMessage(&body);
+  };
+  send(0);
+  ASSERT_NE(lo_focusCurrent(root), nullptr);
+  EXPECT_EQ(lo_focusCurrent(root)->box, links[1]);
+  send(1);
+  EXPECT_EQ(lo_focusCurrent(root), nullptr);
+}
+
 }  // namespace
