@@ -5,8 +5,9 @@
 
 #include <iterator>
 
-#include "game/comm/CommPending.h"
 #include "game/comm/hobiBottleMailWin.h"
+#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiDownloadWin.h"
 #include "game/comm/hobiNCRuleWin.h"
 #include "game/coop/CoopPending.h"
 #include "game/coop/bixLanIsland.h"

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "browser/host/api/PspBrowser.h"
-#include "game/comm/CommPending.h"
+#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiDownloadWin.h"
 #include "game/field/qujSave.h"
 #include "game/menu/hobiJigsawWin.h"
 #include "game/online/voraBrowser.h"
