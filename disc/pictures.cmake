@@ -53,6 +53,8 @@ foreach(item ${quj_window_picture_items}
     "ftwin.png;PSP_GAME/USRDIR/data/window/2d/ftwin.gim;gim;--layout t4"
     "unchiku.png;PSP_GAME/USRDIR/data/window/2d/unchiku.gim;gim;--layout t4"
     "counter.png;PSP_GAME/USRDIR/data/window/2d/counter.gim;gim;--layout t4"
+    "progress.png;PSP_GAME/USRDIR/data/window/2d/progress.gim;gim;--layout t4"
+    "bro_kb.png;PSP_GAME/USRDIR/data/window/2d/bro_kb.gim;gim;--layout t4"
     "window70.png;PSP_GAME/USRDIR/data/window/2d/window70.gim;gim;--layout t8"
     "window71.png;PSP_GAME/USRDIR/data/window/2d/window71.gim;gim;--layout t8"
     "window72.png;PSP_GAME/USRDIR/data/window/2d/window72.gim;gim;--layout t4"
