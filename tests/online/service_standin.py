@@ -15,6 +15,11 @@ Every request is logged to FOLDER/log.txt before it is answered:
   .
 Endpoints (form bodies are Shift-JIS, cut at the first zero byte; %XX escapes are decoded):
   GET  bgcolor.php?uid=U, top.php?uid=U    small pages of the service
+  GET  proc.php?uid=U                      a service page with "proc:" links (prize, bet, mileage) and
+                                           the two downloads
+  GET  word/cross.bin, jigsaw/pic.bin       downloads (application/x-psp): a crossword record of 9,816
+                                           bytes (side 5, no clue), a jigsaw header "20051225" and a
+                                           picture of 1,024 bytes; word/short.bin is 100 bytes short
   GET  prize.php?answer=ok|ng&money=N       a prize's confirmation: "OK=" or "NG=" and the Base64 of
                                            the page to show (prizeok.php / prizeng.php, "?money=")
   POST setuserinfo.php                     uid, handle, mileage, money kept; "OK"
@@ -100,6 +105,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     '<a href="top.php?uid=%s">top</a></body></html>' % (uid, uid))
         elif url.path == '/top.php':
             page = '<html><body><h1>top</h1><p>%s</p></body></html>' % uid
+        elif url.path == '/proc.php':
+            host = self.headers.get('Host', '')
+            ret = base64.b64encode(('http://%s/prize.php?answer=ok' % host).encode('ascii')).decode('ascii')
+            prize = base64.b64encode(b'ABCDEFGH,100\tABCDEFGH,50').decode('ascii')
+            ok = base64.b64encode(('http://%s/top.php?bet=ok' % host).encode('ascii')).decode('ascii')
+            ng = base64.b64encode(('http://%s/top.php?bet=ng' % host).encode('ascii')).decode('ascii')
+            page = ('<html><body><a href="proc:prize?returl=%s&value=%s">prize</a> '
+                    '<a href="proc:bet?bet1=100&bet2=0&bet3=0&bet4=0&bet5=0&bet6=0&urlok=%s&urlng=%s">bet</a> '
+                    '<a href="proc:mileage?mileage=00000000000000000000000000000155&returl=%s">mileage</a> '
+                    '<a href="word/cross.bin">crossword</a> <a href="jigsaw/pic.bin">jigsaw</a>'
+                    '</body></html>' % (ret, prize, ok, ng, ok))
+        elif url.path in ('/word/cross.bin', '/word/short.bin', '/jigsaw/pic.bin'):
+            if url.path.startswith('/word/'):
+                body = (5).to_bytes(4, 'little') + bytes(9816 - 4)
+                if url.path == '/word/short.bin':
+                    body = body[:-100]
+            else:
+                body = b'20051225'.ljust(32, b'\0') + bytes((i * 7) & 0xff for i in range(1024))
+            self.answer(body, 'application/x-psp')
+            return
         elif url.path == '/prize.php':
             answer = urllib.parse.parse_qs(url.query).get('answer', ['ok'])[0]
             page = 'http://%s/prize%s.php?money=' % (self.headers.get('Host', ''), answer)
