@@ -278,4 +278,63 @@ TEST(CoopE2e, AnOwnerAndTwoGuestsMeetThroughALossyLink) {
   EXPECT_GE(arrived, 1);
 }
 
+// The owner's pad up to play on the co-op island, and the guest's (as in the meeting above).
+const char kOwnerToPlay[] =
+    "80 tap:circle\n100 dialog:ok\n200-330 up\n331-352 left\n420 tap:circle\n440 tap:left\n441 tap:up\n450 "
+    "tap:circle\n";
+const char kGuestToPlay[] = "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n";
+
+// Triangle opens the field menu from `frame` on; the cursor goes down to its network row and circle
+// opens the network page.
+std::string NetworkPage(int frame) {
+  std::string pad = std::to_string(frame) + " tap:triangle\n";
+  for (int i = 0; i < 7; i++) pad += std::to_string(frame + 15 + 8 * i) + " tap:down\n";
+  return pad + std::to_string(frame + 75) + " tap:circle\n";
+}
+
+// In play the owner opens the network page and takes its first row: the question whether to stop
+// co-op play and go back to the plaza, answered yes. The owner goes home through the portal; the
+// guest, left alone, is told co-op play cannot go on (cross closes the message) and goes back too.
+TEST(CoopE2e, BothLeaveThroughThePortalBackToThePlaza) {
+  Hub hub({"--members", "2"});
+  ASSERT_GT(hub.port(), 0);
+  Console parent{"parent", "02:00:00:00:00:01",
+                 std::string(kOwnerToPlay) + NetworkPage(725) + "830 tap:circle\n860 tap:left\n870 tap:circle\n", 1700,
+                 "1700"};
+  std::string guestPad = kGuestToPlay;
+  for (int f = 1000; f <= 1300; f += 25) guestPad += std::to_string(f) + " tap:cross\n";
+  Console child{"child", "02:00:00:00:00:02", guestPad, 1700, "1700"};
+  RunTogether(&hub, {&parent, &child});
+  const std::vector<int> p = parent.States(), c = child.States();
+  EXPECT_TRUE(Passes(p, {25, 26, 27, 34, 35, 1, 5, 6})) << Print(p);
+  EXPECT_TRUE(Passes(c, {25, 30, 26, 27, 34, 35, 1, 5, 6})) << Print(c);
+  for (const Console* k : {&parent, &child}) {
+    const std::string out = quj_test::ReadText(k->dir + "/out.txt");
+    EXPECT_NE(out.rfind("field enter map 92"), std::string::npos) << k->name;
+    EXPECT_GT(out.rfind("field enter map 92"), out.rfind("field enter map 91")) << k->name;
+  }
+}
+
+// Face to face on the co-op island, the owner holds out its name card from the network page's give
+// list and the guest takes it: each is told, in pictures of both consoles.
+TEST(CoopE2e, ANameCardIsHandedOverBetweenTwoConsoles) {
+  Hub hub({"--members", "2"});
+  ASSERT_GT(hub.port(), 0);
+  Console parent{"parent", "02:00:00:00:00:01",
+                 std::string(kOwnerToPlay) + "712-714 right\n" + NetworkPage(725) +
+                     "830 tap:down\n838 tap:down\n846 tap:circle\n"  // 渡す
+                     "870 tap:down\n878 tap:circle\n"                // 名刺
+                     "905 tap:circle\n"                              // ＯＫ: held out
+                     "960 tap:circle\n",                             // yes, to the guest
+                 990, "990"};
+  Console child{"child", "02:00:00:00:00:02",
+                std::string(kGuestToPlay) + "760-762 left\n930 tap:circle\n",  // face the owner, take it
+                1050, "1050"};
+  RunTogether(&hub, {&parent, &child});
+  EXPECT_EQ(parent.States().back(), 25) << Print(parent.States());
+  EXPECT_EQ(child.States().back(), 25) << Print(child.States());
+  parent.ExpectPicture(990, "coop-card-given.png");
+  child.ExpectPicture(1050, "coop-card-received.png");
+}
+
 }  // namespace
