@@ -13,6 +13,7 @@
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoTask.h"
+#include "browser/layout/LoWidget.h"
 
 namespace {
 
@@ -209,13 +210,21 @@ const char* const kNaviNames[LO_NAVI_COUNT] = {"navi-up", "navi-down", "navi-lef
 
 // ---- Marks
 
+// The focus mark of one box (its widget gets the view's focus); the box is repainted.
 void markBox(lo_Box* box, int on) {
-  if (box->style) box->style->focusMark = uint8_t(on ? 1 : 0);
+  lo_Box* document = lo_documentOf(box);
+  if (document) {
+    lo_markControl(document, box, on ? 1 : 0);
+    lo_invalidateBox(box);
+  } else if (box->style) {
+    box->style->focusMark = uint8_t(on ? 1 : 0);
+  }
 }
 
 void scrollBy(lo_Box* document, int dx, int dy) {
-  const lo_DocumentData* d = lo_docData(document);
-  lo_scrollDocument(document, d->scrollX + dx, d->scrollY + dy);
+  int sx, sy, vw, vh;
+  lo_getView(document, &sx, &sy, &vw, &vh);
+  lo_scrollDocument(document, sx + dx, sy + dy);
 }
 
 // One axis of lo_scrollEntryIntoView: the new view start.
@@ -476,15 +485,20 @@ void lo_getView(lo_Box* document, int* sx, int* sy, int* vw, int* vh) {
   *sy = d->scrollY;
   *vw = d->frameWidth;
   *vh = d->frameHeight;
+  // A document on screen: its frame widget holds the scroll position and the view size.
+  if (lo_getScrollPos(document, sx, sy) == LO_WIDGET_OK) lo_getViewSize(document, vw, vh);
 }
 
 void lo_scrollDocument(lo_Box* document, int x, int y) {
   lo_DocumentData* d = docOf(document);
   if (!d) return;
-  x = std::max(0, std::min(x, d->contentWidth - d->frameWidth));
-  y = std::max(0, std::min(y, d->contentHeight - d->frameHeight));
+  int sx, sy, vw, vh;
+  lo_getView(document, &sx, &sy, &vw, &vh);
+  x = std::max(0, std::min(x, d->contentWidth - vw));
+  y = std::max(0, std::min(y, d->contentHeight - vh));
   d->scrollX = x;
   d->scrollY = y;
+  lo_scrollBy(document, x - sx, y - sy);
 }
 
 int lo_entryVisible(lo_Box* document, const lo_FocusEntry* entry) {
@@ -609,10 +623,11 @@ void lo_scrollEntryIntoView(lo_Box* document, const lo_FocusEntry* entry) {
 
 int lo_scrollFocusIntoView(lo_Box* document) {
   if (!usable(document)) return 0;
-  const lo_DocumentData* d = lo_docData(document);
-  const int sx = d->scrollX, sy = d->scrollY;
+  int sx, sy, vw, vh, nx, ny;
+  lo_getView(document, &sx, &sy, &vw, &vh);
   lo_scrollEntryIntoView(document, lo_focusCurrent(document));
-  return sx != d->scrollX || sy != d->scrollY ? 1 : 0;
+  lo_getView(document, &nx, &ny, &vw, &vh);
+  return sx != nx || sy != ny ? 1 : 0;
 }
 
 void lo_scrollNearEdge(lo_Box* document, const lo_FocusEntry* entry) {
@@ -672,6 +687,13 @@ lo_FocusEntry* lo_moveRight(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry
 
 namespace {
 
+int viewHeight(lo_Box* document) {
+  if (!docOf(document)) return 0;
+  int sx, sy, vw, vh;
+  lo_getView(document, &sx, &sy, &vw, &vh);
+  return vh;
+}
+
 lo_FocusEntry* tabTo(lo_Box* document, lo_FocusEntry* e) {
   if (!e) return nullptr;
   lo_scrollEntryIntoView(document, e);
@@ -706,12 +728,10 @@ lo_FocusEntry* lo_scrollColumnRight(lo_Box* document, lo_FocusEntry* list, lo_Fo
   return scrollMove(document, list, current ? current : list, columnStep(), 0, LO_WALK_FORWARD);
 }
 lo_FocusEntry* lo_pageUp(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current) {
-  const int vh = docOf(document) ? lo_docData(document)->frameHeight : 0;
-  return scrollMove(document, list, current, 0, -vh, LO_WALK_BACKWARD);
+  return scrollMove(document, list, current, 0, -viewHeight(document), LO_WALK_BACKWARD);
 }
 lo_FocusEntry* lo_pageDown(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current) {
-  const int vh = docOf(document) ? lo_docData(document)->frameHeight : 0;
-  return scrollMove(document, list, current, 0, vh, LO_WALK_FORWARD);
+  return scrollMove(document, list, current, 0, viewHeight(document), LO_WALK_FORWARD);
 }
 
 lo_FocusEntry* lo_scrollHome(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current) {
@@ -723,8 +743,7 @@ lo_FocusEntry* lo_scrollHome(lo_Box* document, lo_FocusEntry* list, lo_FocusEntr
 
 lo_FocusEntry* lo_scrollEnd(lo_Box* document, lo_FocusEntry*, lo_FocusEntry* current) {
   if (!usable(document)) return current;
-  const lo_DocumentData* d = lo_docData(document);
-  lo_scrollDocument(document, 0, d->contentHeight - d->frameHeight);
+  lo_scrollDocument(document, 0, lo_docData(document)->contentHeight - viewHeight(document));
   lo_FocusEntry* last = lo_focusLast(document);
   if (last) lo_setFocus(document, last, LO_FOCUS_GIVE);
   return last;

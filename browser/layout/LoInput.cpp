@@ -326,8 +326,9 @@ int lo_reportViewState(int messageArg) {
   lo_Box* d = lo_focusedDocument();
   if (!live(d)) return -1;
   const lo_DocumentData* data = lo_docData(d);
-  const int32_t view[6] = {data->scrollX,     data->scrollY,      data->frameWidth,
-                           data->frameHeight, data->contentWidth, data->contentHeight};
+  int sx, sy, vw, vh;
+  lo_getView(d, &sx, &sy, &vw, &vh);
+  const int32_t view[6] = {sx, sy, data->frameWidth, data->frameHeight, data->contentWidth, data->contentHeight};
   auto* words = static_cast<int32_t*>(E_malloc(nullptr, sizeof view));
   if (!words) return -1;
   memcpy(words, view, sizeof view);
@@ -344,8 +345,10 @@ int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x
   if (image && lo_elementIdOf(box->node) != LO_EL_INPUT) {
     lo_Box* d = lo_documentOf(box);
     if (d) {
-      x += lo_docData(d)->scrollX - lo_docData(d)->frameX;
-      y += lo_docData(d)->scrollY - lo_docData(d)->frameY;
+      int sx, sy, vw, vh;
+      lo_getView(d, &sx, &sy, &vw, &vh);
+      x += sx - lo_docData(d)->frameX;
+      y += sy - lo_docData(d)->frameY;
     }
     dom_Node* link = lo_findLinkAncestor(box->node);
     if (link && lo_hasAttrName(box->node, "ISMAP") == 0) {
@@ -456,8 +459,10 @@ lo_Box* lo_hitTest(lo_Box* box, int x, int y) {
   if (d->state == LO_DOC_STOPPED) return nullptr;
   if (x < d->frameX || y < d->frameY || x >= d->frameX + d->frameWidth || y >= d->frameY + d->frameHeight)
     return nullptr;
-  const int px = x + d->scrollX - d->frameX;
-  const int py = y + d->scrollY - d->frameY;
+  int sx, sy, vw, vh;
+  lo_getView(box, &sx, &sy, &vw, &vh);
+  const int px = x + sx - d->frameX;
+  const int py = y + sy - d->frameY;
   for (lo_BoxEntry* e = d->outOfFlow.first; e; e = e->next)
     if (contains(e->box, px, py)) {
       lo_Box* hit = search(e->box, px, py);

@@ -15,6 +15,9 @@
 #include "browser/host/os/OSTask.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoBuild.h"
+#include "browser/layout/LoFocus.h"
+#include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
 #include "browser/layout/LoWidget.h"
@@ -192,6 +195,42 @@ TEST_F(PagePaintTest, PageRelaidOutAndRepaintedEveryFrameFromTwoThreads) {
   const std::vector<uint32_t> picture = Picture();
   quj_test::ExpectGoldenPicture(picture.data(), kW,
                                 std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/sample.png", "sample");
+}
+
+// The pad over a page of links: down twice and right once move the focus, painted as the focus frame;
+// activation opens the focused link.
+TEST_F(PagePaintTest, PadMovesTheFocusOverLinksAndOpensOne) {
+  lo_Box* d = Show(
+      "<body bgcolor=#FFFFFF><p><a href=top>top</a></p><p><a href=left>left</a> <a href=right>right</a></p>"
+      "<p><a href=bottom>bottom</a></p></body>");
+  ASSERT_NE(d, nullptr);
+  lo_task->focusSession = lo_docData(d)->session;
+  auto pad = [](int code) {
+    auto* c = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
+    c->code = int16_t(code);
+    ps_Body body{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_INPUT, 0, 0, int(sizeof *c), p32<void>(c)};
+    lo_beginChange();
+    lo_inputCommand(&body);
+    lo_endChange();
+  };
+  for (int code : {LO_IN_DOWN, LO_IN_RIGHT}) pad(code);
+  lo_FocusEntry* focused = lo_focusCurrent(d);
+  ASSERT_NE(focused, nullptr);
+  char* href = lo_getAttrText(focused->box->node, "HREF");
+  EXPECT_STREQ(href, "right");
+  if (href) E_free(nullptr, href);
+  Frame();
+  const std::vector<uint32_t> picture = Picture();
+  quj_test::ExpectGoldenPicture(picture.data(), kW,
+                                std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/focus.png", "focus");
+  lo_dropRequests(&lo_state.requests, 0);
+  pad(LO_IN_ACTIVATE);
+  lo_Request* sent = lo_state.requests.tail;
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->body.code, PS_EV_LINK);
+  const char* url = static_cast<const char*>(sent->body.payload.get()) + 32;
+  EXPECT_STREQ(url, "http://island.example/dir/right");
+  lo_dropRequests(&lo_state.requests, 0);
 }
 
 }  // namespace
