@@ -12,6 +12,7 @@
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFloat.h"
+#include "browser/layout/LoTableLayout.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 
@@ -55,6 +56,20 @@ int textHeight(const fnt_Obj* font, const char* text) {
   int w = 0, h = 0;
   if (font) fnt_getTextExtent(font, text, int(std::strlen(text)), &w, &h);
   return h;
+}
+
+// Table boxes have start and end handlers of their own; row groups and column elements take no room.
+enum class TablePart { kNone, kTable, kRow, kCell, kOther };
+TablePart tablePart(const lo_Box* b) {
+  switch (b->kind) {
+    case LO_BOX_TABLE: return TablePart::kTable;
+    case LO_BOX_ROW: return TablePart::kRow;
+    case LO_BOX_CELL: return TablePart::kCell;
+    case LO_BOX_COL: return TablePart::kOther;
+    default: break;
+  }
+  const bool group = b->elementId == LO_EL_TBODY || b->elementId == LO_EL_THEAD || b->elementId == LO_EL_TFOOT;
+  return group && b->parent && b->parent->kind == LO_BOX_TABLE ? TablePart::kOther : TablePart::kNone;
 }
 
 bool inMarquee(lo_Box* b) { return lo_findElement(b, LO_EL_MARQUEE) != nullptr; }
@@ -628,6 +643,13 @@ void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
 
 void lo_boxStart(lo_LayoutContext* ctx, lo_Box* b) {
   if (!b->parent || b->kind == LO_BOX_DOCUMENT) return;
+  switch (tablePart(b)) {
+    case TablePart::kTable: lo_tableStart(ctx, b); return;
+    case TablePart::kRow: lo_rowStart(ctx, b); return;
+    case TablePart::kCell: lo_cellStart(ctx, b); return;
+    case TablePart::kOther: return;
+    case TablePart::kNone: break;
+  }
   switch (b->flow) {
     case LO_FLOW_BLOCK:
     case LO_FLOW_INLINE_BLOCK:
@@ -640,6 +662,13 @@ void lo_boxStart(lo_LayoutContext* ctx, lo_Box* b) {
 }
 
 void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
+  switch (tablePart(b)) {
+    case TablePart::kTable: lo_tableEnd(ctx, b); return;
+    case TablePart::kCell: lo_cellEnd(ctx, b); return;
+    case TablePart::kRow:
+    case TablePart::kOther: return;
+    case TablePart::kNone: break;
+  }
   switch (b->kind) {
     case LO_BOX_DOCUMENT: documentEnd(ctx, b); break;
     case LO_BOX_TEXT: inlineEnd(ctx, b); break;

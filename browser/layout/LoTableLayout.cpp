@@ -1,0 +1,735 @@
+// Table layout: cell content widths, column widths from the cells' minimum and maximum widths with
+// pixel and percentage widths and column spans, cell places, and row heights with row spans and
+// vertical alignment of cell content.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "browser/host/os/EMem.h"
+#include "browser/layout/LoFloat.h"
+#include "browser/layout/LoLayout.h"
+#include "browser/layout/LoTable.h"
+#include "browser/layout/LoTableLayout.h"
+
+namespace {
+
+constexpr int kMaxNesting = 64;
+
+int hExtras(const css_Style* s) {
+  if (!s) return 0;
+  return s->margin[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_LEFT] +
+         s->padding[CSS_SIDE_RIGHT] + s->borderWidth[CSS_SIDE_RIGHT] + s->margin[CSS_SIDE_RIGHT];
+}
+int hInner(const css_Style* s) {
+  return s->borderWidth[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_RIGHT] +
+         s->borderWidth[CSS_SIDE_RIGHT];
+}
+int vInner(const css_Style* s) {
+  return s->borderWidth[CSS_SIDE_TOP] + s->padding[CSS_SIDE_TOP] + s->padding[CSS_SIDE_BOTTOM] +
+         s->borderWidth[CSS_SIDE_BOTTOM];
+}
+int unitOf(const css_Style* s, uint32_t mask) { return s ? int(s->sizeUnits & mask) : 0; }
+bool pxWidth(const css_Style* s) { return unitOf(s, CSS_WIDTH_MASK) == CSS_WIDTH_PX; }
+bool pctWidth(const css_Style* s) { return unitOf(s, CSS_WIDTH_MASK) == CSS_WIDTH_PERCENT; }
+
+bool isReplaced(const lo_Box* b) {
+  switch (b->kind) {
+    case LO_BOX_IMAGE:
+    case LO_BOX_TEXTFIELD:
+    case LO_BOX_CHECKBOX:
+    case LO_BOX_RADIO:
+    case LO_BOX_INPUTBUTTON:
+    case LO_BOX_SELECT: return b->elementId != LO_EL_MARKER;
+    default: return b->kind == LO_BOX_PLAIN && b->elementId == LO_EL_IMG;
+  }
+}
+
+// The widest unbreakable piece of a text run.
+int widestPiece(lo_Box* text) {
+  const lo_TextData* t = lo_textData(text);
+  if (!t || !text->style) return 0;
+  int widest = 0;
+  for (int off = 0; off < t->length;) {
+    int w = 0;
+    const int n = lo_fitText(text->style->font, t->text + off, t->length - off, 0, 0, &w);
+    widest = std::max(widest, w);
+    if (n <= 0) break;
+    off += n;
+  }
+  return widest + hExtras(text->style);
+}
+
+// Walks a cell's content; `visit` answers whether to descend into a box. Indentation of the blocks
+// the walk is inside is handed to it.
+template <typename F>
+void walkCell(lo_Box* cell, F visit) {
+  int indent = 0;
+  lo_Box* b = cell->child;
+  while (b) {
+    const bool block = b->flow == LO_FLOW_BLOCK && b->kind != LO_BOX_TABLE && b->style;
+    const bool descend = visit(b, indent) && b->child;
+    if (descend) {
+      if (block) indent += hExtras(b->style);
+      b = b->child;
+      continue;
+    }
+    for (;;) {
+      if (b->next) {
+        b = b->next;
+        break;
+      }
+      b = b->parent;
+      if (!b || b == cell) return;
+      if (b->flow == LO_FLOW_BLOCK && b->kind != LO_BOX_TABLE && b->style) indent -= hExtras(b->style);
+    }
+  }
+}
+
+}  // namespace
+
+int lo_cellMinWidth(lo_LayoutContext* ctx, lo_Box* cell, int available) {
+  int widest = 0;
+  walkCell(cell, [&](lo_Box* b, int indent) {
+    if (b->elementId == LO_EL_MARKER) return false;
+    if (b->kind == LO_BOX_TABLE) {
+      int mn = 0;
+      lo_tableGetMinMax(ctx, b, &mn, nullptr, available);
+      if (pxWidth(b->style))
+        mn = std::max(mn, b->style->width + b->style->margin[CSS_SIDE_LEFT] + b->style->margin[CSS_SIDE_RIGHT]);
+      widest = std::max(widest, mn + indent);
+      return false;
+    }
+    if (b->kind == LO_BOX_TEXT) {
+      if (b->data && !lo_textData(b)->continuation) {
+        lo_prepareText(b);
+        widest = std::max(widest, widestPiece(b) + indent);
+      }
+      return false;
+    }
+    if (b->kind == LO_BOX_RULE) {
+      widest = std::max(widest, (pxWidth(b->style) ? b->style->width : 0) + indent);
+      return false;
+    }
+    if (isReplaced(b)) {
+      widest = std::max(widest, b->width + indent);
+      return false;
+    }
+    if (b->flow == LO_FLOW_BLOCK && pxWidth(b->style)) {
+      widest = std::max(widest, b->style->width + hExtras(b->style) + indent);
+      return false;
+    }
+    return true;
+  });
+  int result = widest + hInner(cell->style);
+  if (lo_cellData(cell)->flags & LO_CELL_NOWRAP) result = std::max(result, lo_cellMaxWidth(ctx, cell, available));
+  return result;
+}
+
+int lo_cellMaxWidth(lo_LayoutContext* ctx, lo_Box* cell, int available) {
+  if (pxWidth(cell->style)) return cell->style->width;
+  int line = 0, longest = 0;
+  walkCell(cell, [&](lo_Box* b, int indent) {
+    if (b->elementId == LO_EL_MARKER) return false;
+    const auto close = [&] {
+      longest = std::max(longest, indent + line);
+      line = 0;
+    };
+    if (b->kind == LO_BOX_TABLE) {
+      close();
+      int mn = 0, mx = 0;
+      lo_tableGetMinMax(ctx, b, &mn, &mx, available);
+      if (pxWidth(b->style))
+        mx = std::max(mn, b->style->width + b->style->margin[CSS_SIDE_LEFT] + b->style->margin[CSS_SIDE_RIGHT]);
+      longest = std::max(longest, indent + mx);
+      return false;
+    }
+    if (b->kind == LO_BOX_TEXT) {
+      if (b->data && !lo_textData(b)->continuation) {
+        lo_prepareText(b);
+        line += b->width;
+      }
+      return false;
+    }
+    if (b->kind == LO_BOX_RULE) {
+      close();
+      if (pxWidth(b->style)) longest = std::max(longest, indent + b->style->width);
+      return false;
+    }
+    if (isReplaced(b)) {
+      line += b->width;
+      return false;
+    }
+    if ((b->kind == LO_BOX_PLAIN && b->elementId == LO_EL_BR) || b->flow == LO_FLOW_BLOCK) close();
+    return true;
+  });
+  return std::max(longest, line) + hInner(cell->style);
+}
+
+int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMax, int* outChanged, int available) {
+  lo_TableData* t = lo_tableData(table);
+  if (outChanged) *outChanged = 0;
+  if (!t || t->columns == 0 || !t->grid) {
+    if (outMin) *outMin = 0;
+    if (outMax) *outMax = 0;
+    return -1;
+  }
+  // A forced pass measures the outermost table again; nested tables and cells measured once in a
+  // measuring keep their widths (each measuring clears their dirty flags), so the cost stays linear.
+  static thread_local int depth = 0;
+  const bool forced = ctx->force && depth == 0;
+  const bool force = forced || (table->flags & LO_BOXF_DIRTY) || !t->columnArray;
+  // Measuring descends into nested tables; past a sane depth the cached widths stand.
+  if (!force || depth >= kMaxNesting) {
+    if (outMin) *outMin = t->minWidth;
+    if (outMax) *outMax = t->maxWidth;
+    return 0;
+  }
+  const int n = t->columns;
+  auto* cols = static_cast<lo_TableColumn*>(E_calloc(nullptr, sizeof(lo_TableColumn) * size_t(n)));
+  if (!cols) return -1;
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
+  int changed = 1;
+  int total = 0;  // P: the percentages so far, uncapped
+  const int spacing = t->cellspacing;
+  auto measure = [&](lo_Box* cell) {
+    lo_CellData* c = lo_cellData(cell);
+    if (forced || (cell->flags & LO_BOXF_DIRTY) || c->maxWidth == 0) {
+      c->minWidth = lo_cellMinWidth(ctx, cell, available);
+      c->maxWidth = std::max(c->minWidth, lo_cellMaxWidth(ctx, cell, available));
+      cell->flags &= uint16_t(~LO_BOXF_DIRTY);
+    }
+  };
+  for (int col = 0; col < n; ++col) {
+    lo_TableColumn& k = cols[col];
+    if (lo_Box* ce = lo_tableFindColumn(table, col)) {
+      if (pxWidth(ce->style)) k.target = k.maxWidth = ce->style->width;
+      if (pctWidth(ce->style)) k.percent = ce->style->width;
+    }
+    for (int r = 0; r < t->rows; ++r) {
+      lo_Box* cell = lo_tableCellAt(table, r, col);
+      if (!cell) continue;
+      const lo_CellData* c = lo_cellData(cell);
+      if (c->colspan != 1 || c->row != r || c->column != col) continue;
+      measure(cell);
+      k.minWidth = std::max(k.minWidth, c->minWidth);
+      k.maxWidth = std::max(k.maxWidth, c->maxWidth);
+      if (pxWidth(cell->style)) k.target = std::max(k.target, cell->style->width);
+      if (pctWidth(cell->style)) k.percent = std::max(k.percent, cell->style->width);
+    }
+    if (k.percent > 0) {
+      if (total >= 100) {
+        k.percent = 0;
+      } else {
+        const int old = total;
+        total += k.percent;
+        if (total > 100) k.percent = 100 - old;
+      }
+    }
+  }
+  // Cells spanning columns share their widths out over them.
+  for (int r = 0; r < t->rows; ++r) {
+    for (int j = 0; j < n; ++j) {
+      lo_Box* cell = lo_tableCellAt(table, r, j);
+      if (!cell) continue;
+      lo_CellData* c = lo_cellData(cell);
+      if (c->colspan <= 1 || c->row != r || c->column != j) continue;
+      const int span = std::min<int>(c->colspan, n - j);
+      int e = 0, k = 0, f = 0, s = 0;
+      for (int i = j; i < j + span; ++i) {
+        if (cols[i].percent > 0) e += cols[i].percent, ++k;
+        f += cols[i].maxWidth;
+        s += cols[i].minWidth;
+      }
+      if (pctWidth(cell->style) && total < 100 && k < span && e < cell->style->width) {
+        int rest = cell->style->width - e, w = span - k, sum = 0;
+        for (int i = j; i < j + span; ++i)
+          if (cols[i].percent <= 0) sum += cols[i].maxWidth;
+        for (int i = j; i < j + span && rest > 0; ++i) {
+          if (cols[i].percent > 0) continue;
+          int share = sum == 0 ? rest / std::max(1, w) : rest * cols[i].maxWidth / std::max(1, sum);
+          if (sum == 0)
+            --w;
+          else
+            sum -= cols[i].maxWidth;
+          rest -= share;
+          if (total + share > 100) {
+            cols[i].percent = 100 - total;
+            total = 100;
+            break;
+          }
+          total += share;
+          cols[i].percent = share;
+        }
+      }
+      measure(cell);
+      int u = c->minWidth - (span - 1) * spacing, tmax = c->maxWidth - (span - 1) * spacing;
+      if (s < u) {
+        if (f == 0) {
+          for (int i = j, m = span; i < j + span; ++i, --m) {
+            const int share = u / m;
+            cols[i].minWidth = share;
+            u -= share;
+          }
+        } else if (u < f) {
+          int v = f - s, w = f - u;
+          for (int i = j; i < j + span && v > 0; ++i) {
+            const int range = cols[i].maxWidth - cols[i].minWidth;
+            const int cut = w * range / v;
+            cols[i].minWidth = cols[i].maxWidth - cut;
+            v -= range;
+            w -= cut;
+          }
+        } else {
+          int rem = f;
+          for (int i = j; i < j + span && rem > 0; ++i) {
+            const int mx = cols[i].maxWidth;
+            const int share = u * mx / rem;
+            cols[i].minWidth = share;
+            u -= share;
+            rem -= mx;
+          }
+        }
+      }
+      if (f < tmax) {
+        if (f == 0) {
+          for (int i = j, m = span; i < j + span; ++i, --m) {
+            const int share = tmax / m;
+            cols[i].maxWidth = share;
+            tmax -= share;
+          }
+        } else {
+          int rem = f;
+          for (int i = j; i < j + span && rem > 0; ++i) {
+            const int mx = cols[i].maxWidth;
+            const int share = tmax * mx / rem;
+            cols[i].maxWidth = share;
+            tmax -= share;
+            rem -= mx;
+          }
+        }
+      }
+      for (int i = j; i < j + span; ++i) cols[i].maxWidth = std::max(cols[i].maxWidth, cols[i].minWidth);
+    }
+  }
+  if (total > 0) {
+    int d = 0;
+    if (total <= 99) {
+      int e = 0;
+      for (int i = 0; i < n; ++i)
+        if (cols[i].percent <= 0) e += cols[i].maxWidth;
+      if (e <= 0) {
+        int h = 100, rem = total;
+        for (int i = 0; i < n && rem > 0; ++i) {
+          if (cols[i].percent <= 0) continue;
+          const int p = cols[i].percent;
+          cols[i].percent = h * p / rem;
+          h -= cols[i].percent;
+          rem -= p;
+        }
+      } else {
+        int rest = 100 - total, rem = e;
+        for (int i = 0; i < n && rem > 0; ++i) {
+          if (cols[i].percent > 0) continue;
+          const int mx = cols[i].maxWidth;
+          const int share = rest * mx / rem;
+          cols[i].percent = share;
+          rest -= share;
+          rem -= mx;
+        }
+      }
+      d = e * 100 / (100 - total);
+    }
+    for (int i = 0; i < n; ++i)
+      if (cols[i].percent > 0) d = std::max(d, cols[i].maxWidth * 100 / cols[i].percent);
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      lo_TableColumn& k = cols[i];
+      if (k.percent == 0) {
+        k.target = k.maxWidth = k.minWidth;
+      } else if (k.percent >= 100) {
+        k.target = 0;
+      } else {
+        k.target = d * k.percent / 100;
+        k.maxWidth = std::max(k.maxWidth, k.target);
+      }
+      m += k.maxWidth;
+    }
+    if (available < m && m > 0) {
+      for (int i = 0; i < n; ++i) {
+        lo_TableColumn& k = cols[i];
+        if (k.percent <= 0) continue;
+        k.target = int(int64_t(available) * k.target / m);
+        if (k.target > k.minWidth)
+          k.maxWidth = k.target;
+        else if (k.target > 0)
+          k.maxWidth = k.minWidth;
+      }
+    }
+  }
+  const css_Style* s = table->style;
+  const int frame = s->margin[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_RIGHT] +
+                    s->margin[CSS_SIDE_RIGHT] + (n + 1) * spacing;
+  int mn = frame, mx = frame;
+  for (int i = 0; i < n; ++i) {
+    mn += cols[i].minWidth;
+    mx += cols[i].maxWidth;
+  }
+  t->minWidth = mn;
+  t->maxWidth = mx;
+  table->flags &= uint16_t(~LO_BOXF_DIRTY);
+  if (t->columnArray) E_free(nullptr, t->columnArray);
+  t->columnArray = cols;
+  if (outMin) *outMin = mn;
+  if (outMax) *outMax = mx;
+  if (outChanged) *outChanged = changed;
+  return 0;
+}
+
+int lo_tableGetMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMax, int available) {
+  return lo_tableMinMax(ctx, table, outMin, outMax, nullptr, available);
+}
+
+void lo_tableSetCellWidths(lo_Box* table) {
+  lo_TableData* t = lo_tableData(table);
+  const lo_TableColumn* cols = t->columnArray;
+  if (!cols) return;
+  for (int r = 0; r < t->rows; ++r)
+    for (int j = 0; j < t->columns; ++j) {
+      lo_Box* cell = lo_tableCellAt(table, r, j);
+      if (!cell) continue;
+      const lo_CellData* c = lo_cellData(cell);
+      if (c->row != r || c->column != j) continue;
+      const int span = std::min<int>(c->colspan, t->columns - j);
+      int w = (span - 1) * t->cellspacing;
+      for (int i = j; i < j + span; ++i) w += cols[i].finalWidth;
+      cell->width = w;
+    }
+}
+
+void lo_tableLayoutColumns(lo_LayoutContext* ctx, lo_Box* table, int available, int container) {
+  lo_TableData* t = lo_tableData(table);
+  int mn = 0, mx = 0;
+  if (lo_tableMinMax(ctx, table, &mn, &mx, nullptr, available) < 0 || !t->columnArray) {
+    table->width = 0;
+    return;
+  }
+  const css_Style* s = table->style;
+  const int mh = s->margin[CSS_SIDE_LEFT] + s->margin[CSS_SIDE_RIGHT];
+  const int bh = s->borderWidth[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_RIGHT];
+  const int m = mn - mh - bh;
+  int x = mx - mh - bh;
+  int a = available;
+  if (pxWidth(s))
+    a = s->width;
+  else if (pctWidth(s))
+    a = int(int64_t(container) * s->width / 100);
+  lo_TableColumn* cols = t->columnArray;
+  const int n = t->columns;
+  const int spacing = (n + 1) * t->cellspacing;
+  if (bh + m >= a) {
+    table->width = mn;
+    for (int i = 0; i < n; ++i) cols[i].finalWidth = cols[i].minWidth;
+  } else {
+    table->width = a + mh;
+    bool full = false;
+    x = spacing;
+    for (int i = 0; i < n; ++i) {
+      lo_TableColumn& k = cols[i];
+      if (k.target > 0) {
+        if (k.target < k.minWidth) k.target = k.minWidth;
+        k.finalWidth = k.target;
+      } else {
+        k.finalWidth = k.maxWidth;
+      }
+      x += k.finalWidth;
+      if (k.percent == 100) full = true;
+    }
+    if (bh + x < a) {
+      int g = a - bh - x;
+      if (!pxWidth(s) && !pctWidth(s) && !full) {
+        table->width = mh + bh + x;
+      } else {
+        int free = 0, targets = 0;
+        for (int i = 0; i < n; ++i)
+          (cols[i].target > 0 ? targets : free) += cols[i].target > 0 ? cols[i].target : cols[i].finalWidth;
+        if (free > 0) {
+          for (int i = 0; i < n && free > 0; ++i) {
+            if (cols[i].target > 0) continue;
+            const int f = cols[i].finalWidth;
+            const int share = int(int64_t(g) * f / free);
+            cols[i].finalWidth += share;
+            g -= share;
+            free -= f;
+          }
+        } else {
+          for (int i = 0; i < n && targets > 0; ++i) {
+            if (cols[i].target <= 0) continue;
+            const int tg = cols[i].target;
+            const int share = int(int64_t(g) * tg / targets);
+            cols[i].finalWidth += share;
+            g -= share;
+            targets -= tg;
+          }
+        }
+      }
+    } else if (a < bh + x) {
+      int deficit = bh + x - a, q = 0;
+      for (int i = 0; i < n; ++i)
+        if (cols[i].target <= 0) q += cols[i].maxWidth - cols[i].minWidth;
+      if (q >= deficit && q > 0) {
+        for (int i = 0; i < n && q > 0; ++i) {
+          if (cols[i].target > 0) continue;
+          const int range = cols[i].maxWidth - cols[i].minWidth;
+          const int cut = int(int64_t(deficit) * range / q);
+          cols[i].finalWidth = cols[i].maxWidth - cut;
+          deficit -= cut;
+          q -= range;
+        }
+      } else {
+        for (int i = 0; i < n; ++i)
+          if (cols[i].target <= 0) {
+            deficit -= cols[i].finalWidth - cols[i].minWidth;
+            cols[i].finalWidth = cols[i].minWidth;
+          }
+        int sum = 0;
+        for (int i = 0; i < n; ++i)
+          if (cols[i].target > 0) sum += cols[i].target - cols[i].minWidth;
+        for (int i = 0; i < n && deficit > 0 && sum > 0; ++i) {
+          if (cols[i].target <= 0) continue;
+          const int range = cols[i].target - cols[i].minWidth;
+          const int cut = int(int64_t(deficit) * range / sum);
+          cols[i].finalWidth = cols[i].target - cut;
+          deficit -= cut;
+          sum -= range;
+        }
+      }
+    }
+  }
+  lo_tableSetCellWidths(table);
+}
+
+namespace {
+
+struct TableOrigin {
+  int x, y;
+};
+TableOrigin innerOrigin(const lo_Box* table) {
+  const css_Style* s = table->style;
+  return {table->x + s->margin[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_LEFT],
+          table->y + s->margin[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP]};
+}
+
+}  // namespace
+
+void lo_tableStart(lo_LayoutContext* ctx, lo_Box* table) {
+  lo_Box* c = lo_containingBlock(table);
+  if (!c || !table->style || !table->data) return;
+  if (ctx->line->first) c->usedHeight += lo_closeLine(ctx, c);
+  int left = 0, avail = lo_contentWidth(c);
+  if (ctx->floats) lo_getLineSpace(ctx->floats, c, c->usedHeight, &left, &avail);
+  const css_Style* cs = c->style;
+  const int ox =
+      c->x + (cs ? cs->margin[CSS_SIDE_LEFT] + cs->borderWidth[CSS_SIDE_LEFT] + cs->padding[CSS_SIDE_LEFT] : 0);
+  const int oy = c->y + (cs ? cs->margin[CSS_SIDE_TOP] + cs->borderWidth[CSS_SIDE_TOP] + cs->padding[CSS_SIDE_TOP] : 0);
+  table->x = ox + left;
+  table->y = oy + c->usedHeight;
+  const int container = lo_contentWidth(c);
+  lo_tableLayoutColumns(ctx, table, avail, container);
+  const css_Style* s = table->style;
+  if (s->floatSide == CSS_FLOAT_NONE && table->width < avail) {
+    if (s->textAlign == CSS_ALIGN_CENTER) table->x += (avail - table->width) / 2;
+    if (s->textAlign == CSS_ALIGN_RIGHT) table->x += avail - table->width;
+  }
+  lo_TableData* t = lo_tableData(table);
+  t->lastContainerWidth = container;
+  t->lastAvailableWidth = avail;
+  table->usedHeight = t->cellspacing;
+  lo_docData(ctx->lineOwner)->penX = 0;
+}
+
+void lo_rowStart(lo_LayoutContext*, lo_Box* row) {
+  lo_Box* table = lo_tableOf(row);
+  if (!table || !table->data) return;
+  const lo_TableData* t = lo_tableData(table);
+  const TableOrigin o = innerOrigin(table);
+  const css_Style* s = table->style;
+  row->x = o.x + t->cellspacing;
+  row->y = o.y + table->usedHeight;
+  row->width = table->width - s->margin[CSS_SIDE_LEFT] - s->margin[CSS_SIDE_RIGHT] - s->borderWidth[CSS_SIDE_LEFT] -
+               s->borderWidth[CSS_SIDE_RIGHT] - 2 * t->cellspacing;
+  row->usedHeight = 0;
+}
+
+void lo_cellStart(lo_LayoutContext* ctx, lo_Box* cell) {
+  lo_Box* table = lo_tableOf(cell);
+  if (!table || !table->data || !cell->data) return;
+  const lo_TableData* t = lo_tableData(table);
+  lo_CellData* c = lo_cellData(cell);
+  const TableOrigin o = innerOrigin(table);
+  int x = o.x + (c->column + 1) * t->cellspacing;
+  for (int i = 0; t->columnArray && i < c->column && i < t->columns; ++i) x += t->columnArray[i].finalWidth;
+  cell->x = x;
+  cell->y = o.y + table->usedHeight;
+  cell->height = 0;
+  if (cell->floats) lo_resetFloatArea(cell->floats, std::max(0, cell->width - hInner(cell->style)));
+  cell->usedHeight = 0;
+  cell->flags &= uint16_t(~LO_BOXF_DIRTY);
+  c->lastWidth = cell->width;
+  lo_docData(ctx->lineOwner)->penX = 0;
+}
+
+void lo_cellEnd(lo_LayoutContext*, lo_Box* cell) {
+  if (!cell->data || !cell->style) return;
+  lo_CellData* c = lo_cellData(cell);
+  const int content = std::max(cell->floats ? lo_getFloatBottom(cell->floats) : 0, cell->usedHeight);
+  cell->height = content + vInner(cell->style);
+  c->contentHeight = cell->height;
+}
+
+void lo_tableLayoutRows(lo_Box* table) {
+  lo_TableData* t = lo_tableData(table);
+  const int rows = t->rows;
+  if (rows == 0 || !t->grid) return;
+  struct RowWork {
+    int target, percent, height;
+  };
+  auto* work = static_cast<RowWork*>(E_calloc(nullptr, sizeof(RowWork) * size_t(rows)));
+  if (!work) return;
+  int r = 0;
+  for (lo_BoxEntry* e = t->rowList.first; e && r < rows; e = e->next, ++r) {
+    const css_Style* s = e->box->style;
+    if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) work[r].target = work[r].height = s->height;
+    if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT) work[r].percent = s->height;
+  }
+  const auto cellHeight = [](lo_Box* cell) {
+    int h = lo_cellData(cell)->contentHeight;
+    if (unitOf(cell->style, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) h = std::max(h, cell->style->height);
+    return h;
+  };
+  int total = 0;
+  for (r = 0; r < rows; ++r) {
+    for (int j = 0; j < t->columns; ++j) {
+      lo_Box* cell = lo_tableCellAt(table, r, j);
+      if (!cell) continue;
+      const lo_CellData* c = lo_cellData(cell);
+      if (c->rowspan != 1 || c->row != r || c->column != j) continue;
+      work[r].height = std::max(work[r].height, cellHeight(cell));
+      if (unitOf(cell->style, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX)
+        work[r].target = std::max(work[r].target, cell->style->height);
+      if (unitOf(cell->style, CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT)
+        work[r].percent = std::max(work[r].percent, cell->style->height);
+    }
+    if (work[r].percent > 0) {
+      if (total >= 100) {
+        work[r].percent = 0;
+      } else {
+        const int old = total;
+        total += work[r].percent;
+        if (total > 100) work[r].percent = 100 - old;
+      }
+    }
+    if (work[r].target > 0 && work[r].target < work[r].height) work[r].target = work[r].height;
+  }
+  // Cells spanning rows, each at its last row.
+  for (r = 0; r < rows; ++r)
+    for (int j = 0; j < t->columns; ++j) {
+      lo_Box* cell = lo_tableCellAt(table, r, j);
+      if (!cell) continue;
+      const lo_CellData* c = lo_cellData(cell);
+      const int last = std::min<int>(c->row + c->rowspan, rows) - 1;
+      if (c->rowspan <= 1 || last != r || c->column != j) continue;
+      const int need = cellHeight(cell) - (c->rowspan - 1) * t->cellspacing;
+      int sum = 0, free = 0;
+      for (int i = c->row; i <= last; ++i) {
+        sum += work[i].height;
+        if (work[i].target <= 0) free += work[i].height;
+      }
+      if (sum == 0) {
+        work[c->row].height = need;
+      } else if (sum < need) {
+        for (int i = c->row; i <= last; ++i) {
+          if (free > 0) {
+            if (work[i].target <= 0) work[i].height = int(int64_t(work[i].height) * (need + free - sum) / free);
+          } else {
+            work[i].height = int(int64_t(work[i].height) * need / sum);
+          }
+        }
+      }
+    }
+  // A pixel height wanted for the table.
+  const css_Style* s = table->style;
+  if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) {
+    const int wanted = s->height - (rows + 1) * t->cellspacing;
+    int sum = 0, loose = 0, looseCount = 0;
+    for (r = 0; r < rows; ++r) {
+      sum += work[r].height;
+      if (work[r].target <= 0) loose += work[r].height, ++looseCount;
+    }
+    int extra = wanted - sum;
+    if (extra > 0) {
+      const bool someLoose = looseCount > 0;
+      int base = someLoose ? loose : sum, count = looseCount;
+      for (r = 0; r < rows && extra > 0; ++r) {
+        if (someLoose && work[r].target > 0) continue;
+        int share;
+        if (base == 0) {
+          share = extra / std::max(1, count--);
+        } else {
+          share = int(int64_t(extra) * work[r].height / base);
+          base -= work[r].height;
+        }
+        work[r].height += share;
+        extra -= share;
+      }
+    }
+  }
+  // Place rows and cells.
+  const TableOrigin o = innerOrigin(table);
+  std::vector<int> rowY(size_t(rows), 0);
+  int y = o.y + t->cellspacing;
+  r = 0;
+  for (lo_BoxEntry* e = t->rowList.first; r < rows; ++r) {
+    rowY[size_t(r)] = y;
+    if (e) {
+      e->box->y = y;
+      e->box->height = work[r].height;
+      e = e->next;
+    }
+    y += work[r].height + t->cellspacing;
+  }
+  for (r = 0; r < rows; ++r)
+    for (int j = 0; j < t->columns; ++j) {
+      lo_Box* cell = lo_tableCellAt(table, r, j);
+      if (!cell) continue;
+      const lo_CellData* c = lo_cellData(cell);
+      if (c->row != r || c->column != j) continue;
+      const int last = std::min<int>(c->row + c->rowspan, rows) - 1;
+      int height = (last - r) * t->cellspacing;
+      for (int i = r; i <= last; ++i) height += work[i].height;
+      const int old = cell->height;
+      cell->flags &= uint16_t(~LO_BOXF_UNCHANGED);
+      int offset = 0;
+      if (cell->style->verticalAlign == CSS_VALIGN_MIDDLE) offset = (height - old) / 2;
+      if (cell->style->verticalAlign == CSS_VALIGN_BOTTOM) offset = height - old;
+      const int dy = rowY[size_t(r)] - cell->y;
+      cell->y = rowY[size_t(r)];
+      cell->height = height;
+      for (lo_Box* child = cell->child; child; child = child->next)
+        if (dy + offset) lo_moveBox(child, 0, dy + offset);
+    }
+  table->height = y - o.y + s->margin[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_BOTTOM] +
+                  s->margin[CSS_SIDE_BOTTOM];
+  E_free(nullptr, work);
+}
+
+void lo_tableEnd(lo_LayoutContext* ctx, lo_Box* table) {
+  if (!table->data) return;
+  table->flags &= uint16_t(~LO_BOXF_DIRTY);
+  lo_tableLayoutRows(table);
+  if (lo_Box* c = lo_containingBlock(table)) c->usedHeight += table->height;
+  lo_DocumentData* d = lo_docData(ctx->document);
+  d->contentHeight = std::max(d->contentHeight, table->y + table->height);
+}
