@@ -18,7 +18,7 @@ namespace {
 using lo_test::BoxPageTest;
 using lo_test::DumpBoxes;
 
-const char* const kCorpus[] = {"text", "table", "pre", "head", "forms", "japanese", "frameset"};
+const char* const kCorpus[] = {"text", "table", "tables", "pre", "head", "forms", "japanese", "frameset"};
 
 std::string PagePath(const std::string& name) {
   return std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/" + name + ".html";
