@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/GoldenPicture.h"
 #include "common/TempFiles.h"
 #include "online/ServiceStandin.h"
+#include "platform/PlatformPng.h"
 
 namespace {
 
@@ -64,6 +66,34 @@ TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
   ASSERT_NE(exec, std::string::npos) << out;
   EXPECT_NE(out.find("room 1", exec), std::string::npos) << out;
   EXPECT_NE(out.find("save load REVO.BIN", exec), std::string::npos) << out;
+}
+
+// The browser's page on the screen: a headless visit stopped on the top page writes the frame as a
+// PNG, which shows the page the stand-in service served (its background colour), painted by the
+// layout under the pointer.
+TEST(OnlineVisit, TheTopPageIsPaintedOnTheScreen) {
+  const std::string dir = quj_test::TempPath("online-page");
+  std::filesystem::create_directories(dir + "/save");
+  const std::string save = std::string("'") + QUJ_WINDOW_RUN + "' --headless --frames 60 --scene save --save '" + dir +
+                           "/save' >'" + dir + "/save.out' 2>&1";
+  ASSERT_EQ(std::system(save.c_str()), 0);
+  quj_test::ServiceStandin service("online-page-service", "");
+  ASSERT_TRUE(service.ok());
+  quj_test::WriteFile(dir + "/pad.txt", "10 dialog:ok\n30 dialog:ok\n");
+  const std::string run = "QUJ_ONLINE_HOST=" + service.Host() + " '" + NETQUJ_PROGRAM +
+                          "' --headless --frames 290 --screenshot 290 --screenshot-dir '" + dir +
+                          "' --start-time '2006-07-15 12:00:00' --save '" + dir + "/save' --pad-script '" + dir +
+                          "/pad.txt' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
+  const int status = std::system(run.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << quj_test::ReadText(dir + "/err.txt");
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(PlatformPngRead(dir + "/netquj-000290.png", &shot, &w, &h, &error)) << error;
+  ASSERT_EQ(w, 480);
+  ASSERT_EQ(h, 272);
+  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/online-top.png",
+                                "online-top");
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             page = ('<html><body bgcolor="#FFFFFF"><p>Welcome, %s</p>'
                     '<a href="top.php?uid=%s">top</a></body></html>' % (uid, uid))
         elif url.path == '/top.php':
-            page = '<html><body><h1>top</h1><p>%s</p></body></html>' % uid
+            page = '<html><body bgcolor="#FFE0A0"><h1>top</h1><p>%s</p></body></html>' % uid
         elif url.path == '/proc.php':
             host = self.headers.get('Host', '')
             ret = base64.b64encode(('http://%s/prize.php?answer=ok' % host).encode('ascii')).decode('ascii')
