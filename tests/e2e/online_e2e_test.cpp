@@ -29,14 +29,17 @@ std::vector<int> States(const std::string& out) {
   return states;
 }
 
-TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
-  const std::string dir = quj_test::TempPath("online-visit");
+// A save to visit with in dir/save: the save window's scene writes one.
+bool WriteSave(const std::string& dir) {
   std::filesystem::create_directories(dir + "/save");
-  // A save to visit with: the save window's scene writes one.
   const std::string save = std::string("'") + QUJ_WINDOW_RUN + "' --headless --frames 60 --scene save --save '" + dir +
                            "/save' >'" + dir + "/save.out' 2>&1";
-  ASSERT_EQ(std::system(save.c_str()), 0);
-  ASSERT_TRUE(std::filesystem::exists(dir + "/save/ZQPV482130000/REVO.BIN"));
+  return std::system(save.c_str()) == 0 && std::filesystem::exists(dir + "/save/ZQPV482130000/REVO.BIN");
+}
+
+TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
+  const std::string dir = quj_test::TempPath("online-visit");
+  ASSERT_TRUE(WriteSave(dir));
 
   quj_test::ServiceStandin service("online-visit-service", "");
   ASSERT_TRUE(service.ok());
@@ -73,10 +76,7 @@ TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
 // layout under the pointer.
 TEST(OnlineVisit, TheTopPageIsPaintedOnTheScreen) {
   const std::string dir = quj_test::TempPath("online-page");
-  std::filesystem::create_directories(dir + "/save");
-  const std::string save = std::string("'") + QUJ_WINDOW_RUN + "' --headless --frames 60 --scene save --save '" + dir +
-                           "/save' >'" + dir + "/save.out' 2>&1";
-  ASSERT_EQ(std::system(save.c_str()), 0);
+  ASSERT_TRUE(WriteSave(dir));
   quj_test::ServiceStandin service("online-page-service", "");
   ASSERT_TRUE(service.ok());
   quj_test::WriteFile(dir + "/pad.txt", "10 dialog:ok\n30 dialog:ok\n");
