@@ -12,8 +12,10 @@
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoBuild.h"
+#include "browser/layout/LoElements.h"
 #include "browser/layout/LoTask.h"
 #include "browser/layout/LoWidget.h"
+#include "browser/loader/dom/DomApi.h"
 
 namespace {
 
@@ -587,8 +589,78 @@ int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode) {
   if (entry == old && holder == document) return 0;
   if (old) lo_markEntry(holder, old, 0);
   d->focusCurrent = entry;
-  if (entry && entry->box && !entry->box->disabled) lo_markEntry(document, entry, 1);
+  if (entry && entry->box && !entry->box->disabled) {
+    lo_markEntry(document, entry, 1);
+    lo_reportFocus(d->session, entry);
+  }
   return 0;
+}
+
+namespace {
+
+// The tag the host is told for an entry; NULL for elements it does not know.
+const char* noticeTag(const lo_FocusEntry* entry) {
+  if (entry->kind == LO_FOCUS_AREA) return "AREA";
+  switch (entry->box->elementId) {
+    case LO_EL_A: return "A";
+    case LO_EL_INPUT: return "INPUT";
+    case LO_EL_SELECT: return "SELECT";
+    case LO_EL_TEXTAREA: return "TEXTAREA";
+    case LO_EL_BUTTON: return "BUTTON";
+    default: return nullptr;
+  }
+}
+
+// The ACTION of the control's form: the enclosing FORM, else the next one in document order.
+char* formAction(dom_Node* node) {
+  for (dom_Node* n = node; n; n = dom_getParentNode(n))
+    if (lo_elementIdOf(n) == LO_EL_FORM) return lo_getAttrText(n, "ACTION");
+  for (dom_Node* n = node; n;) {
+    dom_Node* next = dom_getFirstChild(n);
+    while (!next && n) {
+      next = dom_getNextSibling(n);
+      if (!next) n = dom_getParentNode(n);
+    }
+    n = next;
+    if (n && lo_elementIdOf(n) == LO_EL_FORM) return lo_getAttrText(n, "ACTION");
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int lo_reportFocus(int session, const lo_FocusEntry* entry) {
+  lo_Box* document = lo_pageBox(session);
+  if (!entry || !entry->box || !document || !lo_isLive(document)) return -1;
+  const char* tag = noticeTag(entry);
+  dom_Node* node = entry->kind == LO_FOCUS_AREA ? static_cast<dom_Node*>(nullptr) : entry->box->node;
+  char* url = nullptr;
+  char* parameter = nullptr;
+  if (node) {
+    url = entry->box->elementId == LO_EL_A ? lo_getAttrText(node, "HREF") : formAction(node);
+    parameter = lo_getAttrText(node, "FOCUSPARAM");
+  }
+  const char* texts[3] = {tag, url, parameter};
+  size_t size = 12;
+  for (const char* t : texts)
+    if (t) size += strlen(t) + 1;
+  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size));
+  int result = -1;
+  if (block) {
+    uint8_t* at = block + 12;
+    for (int i = 0; i < 3; ++i) {
+      if (!texts[i]) continue;
+      const int32_t word = int32_t(p32<uint8_t>(at).raw());
+      memcpy(block + 4 * i, &word, 4);
+      const size_t n = strlen(texts[i]) + 1;
+      memcpy(at, texts[i], n);
+      at += n;
+    }
+    result = lo_queueMessage(MQ_PS, session, PS_EV_LAYOUT_3D, 0, 0, int(size), block) ? 0 : -1;
+  }
+  if (url) E_free(nullptr, url);
+  if (parameter) E_free(nullptr, parameter);
+  return result;
 }
 
 int lo_focusBox(lo_Box* document, lo_Box* box, int mode) {

@@ -103,6 +103,9 @@ int lo_focusBox(lo_Box* document, lo_Box* box, int mode);
 lo_FocusEntry* lo_focusNear(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current, lo_Box* box);
 void lo_markEntry(lo_Box* document, lo_FocusEntry* entry, int on);
 void lo_markBoxTree(lo_Box* box, int on);
+// Queues the focus notice (0x3d: three pointer words, tag name, URL and FOCUSPARAM, then the texts)
+// when the document of the session is live: 0, else -1.
+int lo_reportFocus(int session, const lo_FocusEntry* entry);
 
 // ---- Scrolling
 

@@ -7,6 +7,7 @@
 
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoLayout.h"
+#include "browser/layout/LoTask.h"
 #include "tests/fuzz/BoxPageFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,5 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) moves[(first >> (2 * i)) & 3](root, lo_focusFirst(root), lo_focusCurrent(root));
     lo_focusNext(root, lo_focusFirst(root), lo_focusCurrent(root));
     lo_pageDown(root, lo_focusFirst(root), lo_focusCurrent(root));
+    lo_dropRequests(&lo_state.requests, 0);  // the focus notices the moves queued
   });
 }

@@ -51,6 +51,13 @@ class LinkActivationTest : public BoxPageTest {
         if (words[5]) s.referrer = p32<char>::fromRaw(uint32_t(words[5])).get();
         s.hasTarget = words[7] != 0;
         if (words[7]) s.target = p32<char>::fromRaw(uint32_t(words[7])).get();
+      } else if (bytes && r->body.code == PS_EV_LAYOUT_3D) {
+        // The focus notice: tag name, URL and parameter.
+        int32_t words[3];
+        memcpy(words, bytes, sizeof words);
+        std::string* texts[3] = {&s.url, &s.referrer, &s.target};
+        for (int i = 0; i < 3; ++i)
+          if (words[i]) *texts[i] = p32<char>::fromRaw(uint32_t(words[i])).get();
       } else if (bytes && r->body.code == PS_EV_HOST_LINK) {
         s.url = reinterpret_cast<char*>(bytes + 8);
       } else if (bytes && r->body.code == LO_JS_EVAL) {
@@ -147,7 +154,7 @@ TEST_F(LinkActivationTest, AnInPageJumpScrollsToTheTargetAndFocusesTheLinkBelowI
   ASSERT_NE(root, nullptr);
   lo_Box* jump = First(root, LO_EL_A);
   ASSERT_EQ(lo_followAnchor(nullptr, jump->node, nullptr), 0);
-  EXPECT_TRUE(Drain().empty());
+  for (const Sent& sent : Drain()) EXPECT_EQ(sent.code, PS_EV_LAYOUT_3D) << "only the focus notice, no load";
   EXPECT_GT(lo_docData(root)->scrollY, 0);
   lo_FocusEntry* focused = lo_focusCurrent(root);
   ASSERT_NE(focused, nullptr);
@@ -203,7 +210,7 @@ TEST_F(LinkActivationTest, AccessKeysFindDigitsAndUpperCaseLettersOnly) {
 }
 
 TEST_F(LinkActivationTest, PadCommandsMoveTheFocusAndActivateOpensTheFocusedLink) {
-  lo_Box* root = LaidOut("<body><a href=first>first</a><br><a href=second>second</a></body>");
+  lo_Box* root = LaidOut("<body><a href=first>first</a><br><a href=second focusparam=p2>second</a></body>");
   ASSERT_NE(root, nullptr);
   auto command = [](int code) {
     auto* c = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
@@ -213,8 +220,10 @@ TEST_F(LinkActivationTest, PadCommandsMoveTheFocusAndActivateOpensTheFocusedLink
   };
   command(LO_IN_DOWN);
   std::vector<Sent> sent = Drain();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].code, PS_EV_LAYOUT_3A) << "a move reports the view state";
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].code, PS_EV_LAYOUT_3D) << "the host is told of the new focus";
+  EXPECT_EQ(sent[0].url + " " + sent[0].referrer + " " + sent[0].target, "A second p2");
+  EXPECT_EQ(sent[1].code, PS_EV_LAYOUT_3A) << "a move reports the view state";
   command(LO_IN_ACTIVATE);
   EXPECT_EQ(OnlyUrl(), "http://island.example/dir/second");
 }
