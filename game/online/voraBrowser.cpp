@@ -50,7 +50,7 @@ constexpr int32_t kSeDecide = 0, kSeCancel = 2;
 constexpr int32_t kAnswerYes = 0;
 constexpr char kCommError[] = "通信エラーが発生しました。";
 constexpr char kQuitProgram[] = "disc0:/PSP_GAME/USRDIR/quj.psp.prx";
-constexpr char kRoomArgument[] = "\0room";  // an empty first argument, then "room" (with the final NUL)
+constexpr char kRoomArgument[] = "\0room\0";  // an empty first argument, then "room"; ends in two NULs
 
 struct Task {
   voraBrowserTexts texts{};
