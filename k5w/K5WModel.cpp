@@ -60,29 +60,40 @@ int K5W__FindString(const p32<const char>* table, int count, const char* name) {
 
 int K5WModel__FindNode(K5WModel* model, const char* name) {
   K5WModelRoot* root = K5WModel__GetRootData(model);
+  // A model whose root record lacks its name or index table names no node.
+  if (!root || !root->nodeNames.get() || !root->nodeIndices.get()) return -1;
   int i = K5W__FindString(root->nodeNames, root->nodeNameCount, name);
   return i < 0 ? -1 : root->nodeIndices.get()[i];
 }
 
 const char* K5WModel__GetNodeName(K5WModel* model, int node) {
   K5WModelRoot* root = K5WModel__GetRootData(model);
+  if (!root || !root->nodeNames.get() || !root->nodeIndices.get()) return nullptr;
   for (int i = 0; i < root->nodeNameCount; ++i)
     if (root->nodeIndices.get()[i] == node) return root->nodeNames.get()[i];
   return nullptr;
 }
 
-int K5WModel__GetTextureCount(K5WModel* model) { return K5WModel__GetRootData(model)->textureCount; }
+int K5WModel__GetTextureCount(K5WModel* model) {
+  const K5WModelRoot* root = K5WModel__GetRootData(model);
+  return root && root->textureNames.get() ? root->textureCount : 0;
+}
 
 const char* K5WModel__GetTextureName(K5WModel* model, int i) {
-  return K5WModel__GetRootData(model)->textureNames.get()[i];
+  const K5WModelRoot* root = K5WModel__GetRootData(model);
+  return root && root->textureNames.get() ? root->textureNames.get()[i] : nullptr;
 }
 
 int K5WModel__FindTexture(K5WModel* model, const char* name) {
   K5WModelRoot* root = K5WModel__GetRootData(model);
+  if (!root || !root->textureNames.get() || !name) return -1;
   return K5W__FindString(root->textureNames, root->textureCount, name);
 }
 
-uint32_t K5WModel__GetRootValue(K5WModel* model) { return K5WModel__GetRootData(model)->rootValue; }
+uint32_t K5WModel__GetRootValue(K5WModel* model) {
+  const K5WModelRoot* root = K5WModel__GetRootData(model);
+  return root ? root->rootValue : 0;
+}
 
 K5WMatrix* K5WModel__GetBaseMatrix(K5WModel* model, int i) {
   auto* p = reinterpret_cast<uint8_t*>(K5WModel__GetRootData(model)->baseMatrices.get());

@@ -663,15 +663,21 @@ void closeLegend(dom_Node* node, lo_Box* box) {
   if (!fieldset) return;
   box->flags |= LO_BOXF_PLACED;
   int left = 65535, right = 0;
-  for (lo_Box* b = box->child; b && b != box; b = b->child ? b->child : b->next) {
+  // Every box below the legend once, in tree order: down to a child, else on to the next sibling of
+  // the nearest box that has one (climbing back to the legend ends the walk).
+  lo_Box* b = box->child;
+  while (b && b != box) {
     if (b->kind == LO_BOX_TEXT) {
       if (b->x < left) left = b->x;
       if (b->x + b->width > right) right = b->x + b->width;
     }
-    if (!b->child) {
-      while (b != box && !b->next) b = b->parent;
-      if (b == box) break;
+    if (b->child) {
+      b = b->child;
+      continue;
     }
+    while (b && b != box && !b->next) b = b->parent;
+    if (!b || b == box) break;
+    b = b->next;
   }
   const int textWidth = right > left ? right - left : 0;
   lo_moveBox(fieldset, 0, box->height / 2);

@@ -281,6 +281,16 @@ TEST_F(BoxPageTest, ALegendIsPlacedOnItsFieldsetOnce) {
   EXPECT_EQ(fieldset->y, fieldsetY);
 }
 
+// A legend holding an element followed by more text is walked once through its boxes (the walk used
+// to go back down into the element it had climbed out of, for ever).
+TEST_F(BoxPageTest, ALegendWithNestedElementsIsWalkedOnce) {
+  lo_Box* root = Build("<body><fieldset><legend><b><i>x</i>y</b>z</legend>in</fieldset></body>");
+  ASSERT_NE(root, nullptr);
+  lo_Box* legend = Boxes(root, LO_EL_LEGEND).at(0);
+  EXPECT_EQ(legend->x, 8);
+  EXPECT_TRUE(legend->style->bgSet);
+}
+
 TEST_F(BoxPageTest, HeadingsChangeSizeAndMarginsButNotTheFace) {
   lo_Box* root = Build("<body><h1>a</h1><h3>b</h3><h6>c</h6><p>d</p><blockquote>e</blockquote></body>");
   ASSERT_NE(root, nullptr);
