@@ -6,9 +6,10 @@ set(quj_picture_outputs)
 # badge picture (the jigsaw registers it under the shared picture's tag, so the shared one shows).
 # Their fields are joined with "|". The shared window pictures sp_elmnt and window45 (the badge and
 # the exams' stamps, disc/pictures/make_window45.py) are written with sixteen colours: they share their
-# memory section with the other window pictures, the loading picture and the item icons, where
-# notebook.png finds no room yet.
+# memory section with the other window pictures, the loading picture and the item icons. The diary's
+# notebook finds no room there: the diary registers it in the island map's section at every field start.
 set(quj_window_picture_items
+    "notebook.png|PSP_GAME/USRDIR/data/window/2d/notebook.gim|gim|--layout t4"
     "sp_elmnt.png|PSP_GAME/USRDIR/data/window/2d/sp_elmnt.gim|gim|--layout t4"
     "window45.png|PSP_GAME/USRDIR/data/window/2d/window45.gim|gim|--layout t4"
     "window45.png|PSP_GAME/USRDIR/data/jigsaw/window45.gim|gim|--layout t4"

@@ -43,9 +43,13 @@ void Register(int32_t tag) {
 }
 
 // The texture purge of a mode change keeps the shared window pictures, registered once for the run.
+// The notebook is not one of them: it lives in a section the mode change empties, and the diary
+// registers it again at every field start.
 void CountWindowTextures(int32_t* counts) {
-  for (int32_t tex : hobiWinTexture)
-    if (tex >= 0 && tex < kGxoTextureMax) counts[tex]++;
+  for (int32_t tag = 0; tag < HOBI_TEX_COUNT; tag++) {
+    const int32_t tex = hobiWinTexture[tag];
+    if (tag != HOBI_TEX_NOTEBOOK && tex >= 0 && tex < kGxoTextureMax) counts[tex]++;
+  }
 }
 
 }  // namespace
@@ -59,7 +63,8 @@ void hobi2DLoad() {
   Call(Modules().load);
   for (int32_t& tex : hobiWinTexture) tex = -1;
   if (GxoIsAppMode()) {
-    for (int32_t tag = 0; tag < HOBI_TEX_COUNT; tag++) Register(tag);
+    for (int32_t tag = 0; tag < HOBI_TEX_COUNT; tag++)
+      if (tag != HOBI_TEX_NOTEBOOK) Register(tag);
   } else {
     Register(HOBI_TEX_WINDOWS);
     Register(HOBI_TEX_PROGRESS);

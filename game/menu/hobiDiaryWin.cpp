@@ -9,9 +9,12 @@
 #include "game/state/hobiSmallData.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemPlayData.h"
+#include "gxo/GxoMem.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoSystem.h"
+#include "gxo/GxoTask.h"
 #include "gxo/gxo2d/Gxo2D.h"
+#include "gxo/kmGameImport.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ constexpr int32_t kDelay = 5;
 // Texels of the notebook picture: 16 x 16 frame tiles (3 x 3), the ring of the binding and the
 // button captions (64 x 16 each: open, back, month, page, paper).
 constexpr float kFrameU = 128, kFrameV = 208;
+constexpr int32_t kNotebookSection = 9;
 constexpr float kRingU = 176, kRingV = 208;
 constexpr float kCaptionV[5][2] = {{0, 224}, {64, 224}, {0, 240}, {64, 240}, {128, 176}};
 
@@ -484,6 +488,14 @@ int32_t hobiDiaryLayoutText(const char* text, char (*pages)[kHobiDiaryPageBytes]
 void hobiDiaryLoad() { kmhobiClearNewsReadFlags(); }
 
 void hobiDiaryInit() {
+  // The notebook picture has no room in the shared window pictures' section; it lives in the island
+  // map's section for one field visit (the diary opens only from the field's menu) and is registered
+  // anew at every field start, since a mode change empties that section.
+  hobiWinTexture[HOBI_TEX_NOTEBOOK] =
+      GxoGetMode() == KM_MODE_FIELD
+          ? GxoEntry2DTexture("notebook", "disc0:/PSP_GAME/USRDIR/data/window/2d/notebook.gim", GXO_MEM_SECTION,
+                              kNotebookSection)
+          : -1;
   ClearRecord();
   ReadToday();
   BuildSprites();

@@ -88,6 +88,15 @@ void CloseList(int32_t& win) {
   win = -1;
 }
 
+// The pages' own state words.
+void ResetPages() {
+  hobiMenuItemReset();
+  hobiMenuFortuneReset();
+  hobiMenuChartReset();
+  hobiMenuNetworkReset();
+  hobiMenuPlayReset();
+}
+
 // The page-local words, the selections and the list flags of a fresh opening.
 void ClearPageState() {
   gMenu.step = MAINMENU_STEP_OPEN_TOP;
@@ -95,10 +104,7 @@ void ClearPageState() {
   gMenu.topSelection = gMenu.subSelection = 0;
   gMenu.itemList = gMenu.angelList = gMenu.playList = gMenu.furnitureList = 0;
   gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
-  hobiMenuItemReset();
-  hobiMenuChartReset();
-  hobiMenuNetworkReset();
-  hobiMenuPlayReset();
+  ResetPages();
 }
 
 // ---- Pages of this module
@@ -750,10 +756,7 @@ void hobiMainMenuUpdate() {
       gMenu.wardrobeRequest = gMenu.pcRequest = 0;
       gMenu.lanAtOpening = gMenu.coopIslandAtOpening = 0;
       gMenu.systemStep = HOBI_SYSTEM_CHOOSING;
-      hobiMenuItemReset();
-      hobiMenuChartReset();
-      hobiMenuNetworkReset();
-      hobiMenuPlayReset();
+      ResetPages();
     }
     if (++gMenu.closingCounter > 4) {
       gMenu.closeRequest = 0;

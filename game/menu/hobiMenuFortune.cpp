@@ -48,7 +48,8 @@ struct Page {
   int32_t frames, frames2;
   uint8_t earned[kNicknames];
 };
-Page gPage = {-1, kChoosing, 0, 0, 0, 0, 0, 0, 0, {}};
+constexpr Page kFreshPage = {-1, kChoosing, 0, 0, 0, 0, 0, 0, 0, {}};
+Page gPage = kFreshPage;
 
 bool Pressed(uint32_t bit) { return (qujPadState.pressed[0] & bit) != 0; }
 
@@ -325,6 +326,8 @@ int32_t hobiMenuFortuneUpdate() {
 }
 
 void hobiMenuFortuneClose() { CloseList(); }
+
+void hobiMenuFortuneReset() { gPage = kFreshPage; }
 
 hobiMenuFortuneView hobiMenuFortuneGetView() {
   return {gPage.step, gPage.entry, gPage.panel, gPage.iconPage, gPage.list};

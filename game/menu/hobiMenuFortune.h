@@ -8,6 +8,8 @@ void hobiMenuFortuneOpen();
 // HOBI_PAGE_STAY while the page runs, HOBI_PAGE_BACK when cross leaves its list.
 int32_t hobiMenuFortuneUpdate();
 void hobiMenuFortuneClose();
+// Clears the page's own state (the menu opening fresh or closing): step, entry, panel, icon cursor.
+void hobiMenuFortuneReset();
 
 // What the page holds (tests): its step, the entry chosen, the panel shown and the icon page.
 struct hobiMenuFortuneView {

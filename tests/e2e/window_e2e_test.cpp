@@ -73,7 +73,7 @@ TEST(WindowsOverTheField, TheMainMenusPages) {
   struct Page {
     const char* picture;
     int32_t downs;
-  } pages[] = {{"menu-belongings", 0}, {"menu-fortune", 1}, {"menu-chart", 2},
+  } pages[] = {{"menu-belongings", 0}, {"menu-fortune", 1}, {"menu-chart", 2}, {"menu-angel", 4},
                {"menu-play", 5},       {"menu-network", 7}, {"menu-system", 8}};
   for (const Page& p : pages) {
     std::string pad = "40 tap:triangle\n";
@@ -82,6 +82,18 @@ TEST(WindowsOverTheField, TheMainMenusPages) {
     pad += std::to_string(frame) + " tap:circle\n";
     ExpectScene("menu", frame + 14, pad, p.picture);
   }
+}
+
+// The fortune page's nickname fortunes: the first of the two icon pages with six icons earned.
+TEST(WindowsOverTheField, TheNicknameIconPanel) {
+  ExpectScene("menu-nicknames", 100, "40 tap:triangle\n48 tap:down\n50 tap:circle\n66 tap:down\n68 tap:circle\n",
+              "menu-nicknames");
+}
+
+// In the house's room: triangle opens the room's list; circle at the desk opens the PC's list.
+TEST(WindowsOverTheField, TheRoomListAndThePcList) {
+  ExpectScene("room", 60, "40 tap:triangle\n", "room-menu");
+  ExpectScene("room", 60, "40 tap:circle\n", "room-pc");
 }
 
 // The cursor moved to the third row.

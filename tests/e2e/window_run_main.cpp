@@ -30,6 +30,8 @@
 // "--scene bm-teikei" the fixed phrases, "--scene bm-editor" the bottle mail editor on a two-line text
 // (the pad script opens its keyboard), "--scene rules" the terms of use, "--scene friends" the friend
 // list of nine cards, "--scene namecard" a received card and "--scene owncard" the own card's switches.
+// "--scene menu-nicknames" opens nothing but has six nickname fortunes earned; "--scene room" starts in
+// the house's room 99 at the desk, facing the PC (the pad script opens the room list or the PC's).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,7 @@
 #include "game/comm/hobiNCRuleWin.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
+#include "game/field/qujPlayer.h"
 #include "game/field/qujSave.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
@@ -158,6 +161,14 @@ bool OpenCommWindows() {
 
 void OpenWindows() {
   if (strcmp(scene, "menu") == 0 || OpenCommWindows()) return;
+  if (strcmp(scene, "menu-nicknames") == 0) {
+    for (int32_t n : {0, 3, 7, 12, 18, 24}) kmvoraSetSkulFlag(n);  // earned nickname fortunes
+    return;
+  }
+  if (strcmp(scene, "room") == 0) {
+    qujPlayerSetRotY(-3.14159265f / 2);  // at the desk, facing the PC
+    return;
+  }
   if (strcmp(scene, "crossword") == 0 || strcmp(scene, "islandmap") == 0) {
     // the crossword of the first week, open on the island (statue 6 stands), read as a field start
     // does; the sound effects go to the log
@@ -316,7 +327,10 @@ void OpenWindows() {
 
 int WindowAppMain(SceSize, void*) {
   kmAppStartUp();
-  qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
+  if (strcmp(scene, "room") == 0)
+    qujChangeField(KM_MODE_FIELD, 99, 5, 2, -1, -1, -1, -1, 0.0f, 0);
+  else
+    qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
   GxoSetMode(KM_MODE_FIELD);
   for (int frame = 1;; frame++) {
     kmFrameLoopOnce();

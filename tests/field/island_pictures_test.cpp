@@ -1,4 +1,5 @@
-// The island map on the sample disc: every development stage opens with its own pair of pictures.
+// The island map on the sample disc: every development stage opens with its own pair of pictures, beside
+// the crossword's and the diary's pictures that share the map's memory section for the field visit.
 #include <gtest/gtest.h>
 
 #include "field/FieldFixture.h"
@@ -35,7 +36,7 @@ TEST_F(IslandPictures, EveryStageOpensWithItsPictures) {
     RunUntil([] { return hobiMapGetView().state == HOBI_MAP_MARKER; });
     ASSERT_EQ(hobiMapGetView().state, HOBI_MAP_MARKER) << stage;
     EXPECT_EQ(hobiMapGetView().stage, stage);
-    for (const char* key : {"hobi_map1", "hobi_map2"}) {
+    for (const char* key : {"hobi_map1", "hobi_map2", "cw_elmnt", "notebook"}) {
       const int32_t texture = Gxo3DGetTextureID(key);
       ASSERT_GE(texture, 0) << key << " of stage " << stage;
       EXPECT_NE(Gxo3DGetTextureImage(texture, 0), nullptr) << key << " of stage " << stage;

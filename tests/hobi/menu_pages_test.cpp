@@ -602,4 +602,31 @@ TEST_F(MenuPagesTest, TheNicknameCollectionOverTwoPages) {
   kmvoraClearEventFlagData();
 }
 
+// The menu closed from outside while the second icon page is shown: opened again, the fortune page
+// starts from its list with the first icon page, not in the step it was left in.
+TEST_F(MenuPagesTest, TheFortunePageStartsFreshAfterTheMenuWasClosed) {
+  kmvoraClearEventFlagData();
+  OpenPage(1);
+  hobiSetMenuWinCursor(hobiMenuFortuneGetView().list, 1);  // あだな占い
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return hobiGetIconPanelState()->open == 1 && hobiMenuFortuneGetView().step == 2; }));
+  Frames(6);
+  Frame(QUJ_PAD_R);
+  ASSERT_EQ(hobiMenuFortuneGetView().iconPage, 1);
+  kmhobiCloseMainMenu();
+  Frames(6);
+  const hobiMenuFortuneView closed = hobiMenuFortuneGetView();
+  EXPECT_EQ(closed.step, 0);
+  EXPECT_EQ(closed.iconPage, 0);
+  EXPECT_EQ(closed.list, -1);
+  hobiCloseIconPanel();
+  Frames(6);
+  OpenPage(1);
+  EXPECT_EQ(hobiMenuFortuneGetView().entry, 0);
+  hobiSetMenuWinCursor(hobiMenuFortuneGetView().list, 1);
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return hobiGetIconPanelState()->open == 1 && hobiMenuFortuneGetView().step == 2; }));
+  EXPECT_EQ(hobiMenuFortuneGetView().iconPage, 0);
+}
+
 }  // namespace
