@@ -90,9 +90,11 @@ TEST(WindowsOverTheField, TheNicknameIconPanel) {
               "menu-nicknames");
 }
 
-// In the house's room: triangle opens the room's list; circle at the desk opens the PC's list.
-TEST(WindowsOverTheField, TheRoomListAndThePcList) {
+// In the house's room: triangle opens the room's list, whose first row opens the furniture pages;
+// circle at the desk opens the PC's list.
+TEST(WindowsOverTheField, TheRoomListTheFurnitureAndThePcList) {
   ExpectScene("room", 60, "40 tap:triangle\n", "room-menu");
+  ExpectScene("room", 70, "40 tap:triangle\n50 tap:circle\n", "room-furniture");
   ExpectScene("room", 60, "40 tap:circle\n", "room-pc");
 }
 
