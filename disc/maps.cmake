@@ -2,7 +2,8 @@
 # player's home: terrain, fine-weather and rain overlays, ground and wall collision, field data), the
 # stages of map 5 (new game) and map 3 (continue), the player's room r001 (map 99), and the map objects
 # they show (o001, a tree; o137, the house of map 22; o028, a rock; o314, the event object of map 36),
-# and item objects (i001, an acorn; i004, a fruit; i015, a fortune grass blade; i019, a puzzle piece). Folders follow the model table's convention
+# and item objects (i001, an acorn; i004, a fruit; i015, a fortune grass blade; i019, a puzzle piece;
+# the room's starting furniture). Folders follow the model table's convention
 # (docs/ARCHITECTURE.md). A map's folder is written for every season: the game reads the season's
 # folder ("normal" in summer, "spring", "fall", "winter"), so each holds the same files.
 # disc/maps/make_sources.py wrote m022.obj.
@@ -89,6 +90,10 @@ quj_map_file(k5wmodel i001.mdl item/i001/i001.k5r)
 quj_map_file(k5wmodel i015.mdl item/i015/i015.k5r)
 quj_map_file(k5wmodel i004.mdl item/i004/i004.k5r)
 quj_map_file(k5wmodel i019.mdl item/i019/i019.k5r)
+# the room's starting furniture: bed, floor, closet, lamp stand, desk, mirror, wallpaper and curtain
+foreach(i 151 163 176 187 191 200 220 228)
+  quj_map_file(k5wmodel i${i}.mdl item/i${i}/i${i}.k5r)
+endforeach()
 # the field effects' models (disc/pictures/make_effects.py): the ring and the water splash
 quj_map_file(k5wmodel e002.mdl effect/e002/e002.k5r)
 quj_map_file(k5wmodel e009.mdl effect/e009/e009.k5r)
