@@ -20,6 +20,7 @@
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiFieldInfo.h"
+#include "game/hobi/hobiIconPanel.h"
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/menu/hobiCrossword.h"
@@ -741,6 +742,12 @@ void hobiMainMenuInit() {
 void hobiMainMenuUpdate() {
   if (gMenu.closeRequest == 1) {
     if (gMenu.closingCounter == 0) {
+      // A page's panels are no menu windows: closed with the menu, they would stay on the screen with
+      // nothing left to take them down.
+      if (gMenu.mode != MAINMENU_CLOSED) {
+        hobiMenuFortuneTakeDown();
+        if (hobiGetIconPanelState()->open) hobiCloseIconPanel();
+      }
       hobiCloseAllMenuWins();
       ClearWindows();
       kmhobiCloseCrossword();

@@ -10,6 +10,8 @@ int32_t hobiMenuFortuneUpdate();
 void hobiMenuFortuneClose();
 // Clears the page's own state (the menu opening fresh or closing): step, entry, panel, icon cursor.
 void hobiMenuFortuneReset();
+// Closes the panels and icons the page holds open (the menu closed from outside while they show).
+void hobiMenuFortuneTakeDown();
 
 // What the page holds (tests): its step, the entry chosen, the panel shown and the icon page.
 struct hobiMenuFortuneView {

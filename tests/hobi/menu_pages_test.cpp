@@ -602,8 +602,9 @@ TEST_F(MenuPagesTest, TheNicknameCollectionOverTwoPages) {
   kmvoraClearEventFlagData();
 }
 
-// The menu closed from outside while the second icon page is shown: opened again, the fortune page
-// starts from its list with the first icon page, not in the step it was left in.
+// The menu closed from outside (co-op play) while the second icon page is shown: the icons go with
+// it, and opened again the fortune page starts from its list with the first icon page, not in the
+// step it was left in.
 TEST_F(MenuPagesTest, TheFortunePageStartsFreshAfterTheMenuWasClosed) {
   kmvoraClearEventFlagData();
   OpenPage(1);
@@ -619,14 +620,32 @@ TEST_F(MenuPagesTest, TheFortunePageStartsFreshAfterTheMenuWasClosed) {
   EXPECT_EQ(closed.step, 0);
   EXPECT_EQ(closed.iconPage, 0);
   EXPECT_EQ(closed.list, -1);
-  hobiCloseIconPanel();
-  Frames(6);
+  EXPECT_EQ(hobiGetIconPanelState()->open, 0) << "the icons are taken down with the menu";
   OpenPage(1);
   EXPECT_EQ(hobiMenuFortuneGetView().entry, 0);
   hobiSetMenuWinCursor(hobiMenuFortuneGetView().list, 1);
   Frame(kCircle);
   ASSERT_TRUE(Until([] { return hobiGetIconPanelState()->open == 1 && hobiMenuFortuneGetView().step == 2; }));
   EXPECT_EQ(hobiMenuFortuneGetView().iconPage, 0);
+}
+
+// Today's fortune panel goes with a menu closed from outside; a panel a script opened while the menu
+// was closed stays.
+TEST_F(MenuPagesTest, TheFortunePanelGoesWithTheMenuButAScriptsPanelStays) {
+  OpenPage(1);
+  hobiSetMenuWinCursor(hobiMenuFortuneGetView().list, 0);  // 今日の占い
+  Frame(kCircle);
+  ASSERT_TRUE(Until([] { return kmhobiGetFTD_MarianneStat() == HOBI_PANEL_OPEN; }));
+  kmhobiCloseMainMenu();
+  EXPECT_TRUE(Until([] { return kmhobiGetFTD_MarianneStat() == HOBI_PANEL_CLOSED; }));
+  Frames(6);
+  kmhobiOpenFTD_General("干支・総合運", "よい一日", 3, 1);
+  ASSERT_TRUE(Until([] { return kmhobiGetFTD_GeneralStat() == HOBI_PANEL_OPEN; }));
+  kmhobiCloseMainMenu();
+  Frames(8);
+  EXPECT_EQ(kmhobiGetFTD_GeneralStat(), HOBI_PANEL_OPEN);
+  kmhobiCloseFTD_General();
+  Until([] { return kmhobiGetFTD_GeneralStat() == HOBI_PANEL_CLOSED; });
 }
 
 }  // namespace
