@@ -673,6 +673,19 @@ int32_t StepSub(bool room) {
   return MenuMode(room);
 }
 
+// The menu closed from outside: the running page, and the furniture or play page under it, close
+// what they hold open, and so does the icon panel the play pages leave to their cross.
+void CloseRunningPage() {
+  const bool room = gMenu.mode == MAINMENU_ROOM;
+  if (gMenu.step == MAINMENU_STEP_PAGE) {
+    CloseHook(room ? kRoomBase : kFieldBase, 9, ClampEntry(gMenu.topSelection, 9));
+  } else if (gMenu.step == MAINMENU_STEP_SUB) {
+    if (room && gMenu.furnitureList == 1) CloseHook(kFurnitureBase, 8, ClampEntry(gMenu.subSelection, 8));
+    if (gMenu.playList == 1) CloseHook(kPlayBase, 7, ClampEntry(gMenu.subSelection, 7));
+  }
+  if (hobiGetIconPanelState()->open) hobiCloseIconPanel();
+}
+
 using StepHandler = int32_t (*)(bool room);
 constexpr StepHandler kMenuSteps[] = {StepOpenTop, StepTop, StepOpenPage, StepPage, StepOpenSub, StepSub};
 static_assert(std::size(kMenuSteps) == MAINMENU_STEP_COUNT, "a handler for every menu step");
@@ -742,12 +755,9 @@ void hobiMainMenuInit() {
 void hobiMainMenuUpdate() {
   if (gMenu.closeRequest == 1) {
     if (gMenu.closingCounter == 0) {
-      // A page's panels are no menu windows: closed with the menu, they would stay on the screen with
-      // nothing left to take them down.
-      if (gMenu.mode != MAINMENU_CLOSED) {
-        hobiMenuFortuneTakeDown();
-        if (hobiGetIconPanelState()->open) hobiCloseIconPanel();
-      }
+      // A page's panels are no menu windows: left to themselves they would stay on the screen with
+      // nothing to take them down.
+      if (gMenu.mode != MAINMENU_CLOSED) CloseRunningPage();
       hobiCloseAllMenuWins();
       ClearWindows();
       kmhobiCloseCrossword();

@@ -325,17 +325,16 @@ int32_t hobiMenuFortuneUpdate() {
   return HOBI_PAGE_STAY;
 }
 
-void hobiMenuFortuneClose() { CloseList(); }
-
-void hobiMenuFortuneReset() { gPage = kFreshPage; }
-
-void hobiMenuFortuneTakeDown() {
+void hobiMenuFortuneClose() {
+  CloseList();
   if (hobiGetIconPanelState()->open) hobiCloseIconPanel();
   for (int32_t index : {0, 1, 4})
     if (PanelStat(index) == HOBI_PANEL_OPEN) ClosePanel(index);
   if (kmhobiGetFTD_AdanaStat() == HOBI_PANEL_OPEN) kmhobiCloseFTD_Adana();
   if (kmhobiGetFTD_GrassListStat() == HOBI_PANEL_OPEN) kmhobiCloseFTD_GrassList();
 }
+
+void hobiMenuFortuneReset() { gPage = kFreshPage; }
 
 hobiMenuFortuneView hobiMenuFortuneGetView() {
   return {gPage.step, gPage.entry, gPage.panel, gPage.iconPage, gPage.list};

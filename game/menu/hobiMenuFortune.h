@@ -7,11 +7,10 @@
 void hobiMenuFortuneOpen();
 // HOBI_PAGE_STAY while the page runs, HOBI_PAGE_BACK when cross leaves its list.
 int32_t hobiMenuFortuneUpdate();
+// Closes the list and whatever panel the page still holds open (the menu closed from outside).
 void hobiMenuFortuneClose();
 // Clears the page's own state (the menu opening fresh or closing): step, entry, panel, icon cursor.
 void hobiMenuFortuneReset();
-// Closes the panels and icons the page holds open (the menu closed from outside while they show).
-void hobiMenuFortuneTakeDown();
 
 // What the page holds (tests): its step, the entry chosen, the panel shown and the icon page.
 struct hobiMenuFortuneView {

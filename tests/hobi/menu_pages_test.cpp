@@ -30,6 +30,7 @@
 #include "game/menu/hobiMenuNetwork.h"
 #include "game/menu/hobiMenuPlay.h"
 #include "game/menu/hobiPsyTestWin.h"
+#include "game/menu/hobiStatusWin.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/hobiSmallData.h"
@@ -629,9 +630,14 @@ TEST_F(MenuPagesTest, TheFortunePageStartsFreshAfterTheMenuWasClosed) {
   EXPECT_EQ(hobiMenuFortuneGetView().iconPage, 0);
 }
 
-// Today's fortune panel goes with a menu closed from outside; a panel a script opened while the menu
-// was closed stays.
-TEST_F(MenuPagesTest, TheFortunePanelGoesWithTheMenuButAScriptsPanelStays) {
+// Today's fortune panel and the status window go with a menu closed from outside; a panel a script
+// opened while the menu was closed stays.
+TEST_F(MenuPagesTest, APagesWindowsGoWithTheMenuButAScriptsPanelStays) {
+  OpenPage(3);
+  ASSERT_TRUE(Until([] { return kmhobiGetStatusStat() == 2; }));
+  kmhobiCloseMainMenu();
+  EXPECT_TRUE(Until([] { return kmhobiGetStatusStat() == 0; }));
+  Frames(6);
   OpenPage(1);
   hobiSetMenuWinCursor(hobiMenuFortuneGetView().list, 0);  // 今日の占い
   Frame(kCircle);
