@@ -33,6 +33,7 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoSystem.h"
 #include "gxo/kmMain.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void bixLanShowMessage(const char* text) {
   std::snprintf(m->message, sizeof m->message, "%s", text);
   kmhobiOpenMsgWin(text);
   m->messageTimer = 150;
+  PlatformTrace("coop message %s\n", text);
 }
 
 int32_t bixLanMessageQuiet() { return bixLanGetModule()->messageTimer < 100 || kmhobiGetMsgWinStat() == 0 ? 1 : 0; }

@@ -22,6 +22,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/kmMain.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, int32_t 
     bixLanTakeHeldItem(t);
     if (received == BIX_LAN_ACT_ITEM_RECEIVED) {
       kmwemAddPlayerItemOne(m->takeItem);
+      PlatformTrace("coop took item %d, holds %d\n", int(m->takeItem), int(kmwemCountPlayerItem(m->takeItem)));
       Say("%sさんから<n>%sを受け取りました", Name(m, t), ItemName(m->takeItem));
     } else {
       hobiNameCard card;
@@ -372,6 +374,7 @@ void bixLanSettleDeals() {
       if (tp.taken & (1u << me)) {
         if (m->dealItem >= 0) {
           kmwemDelPlayerItemOne(m->dealItem);
+          PlatformTrace("coop gave item %d, holds %d\n", int(m->dealItem), int(kmwemCountPlayerItem(m->dealItem)));
           Say("%sさんに<n>%sを渡しました", Name(m, t), ItemName(m->dealItem));
         } else {
           Say("%sさんに名刺を渡しました", Name(m, t));

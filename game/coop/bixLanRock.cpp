@@ -22,6 +22,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/GxoSfx.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -216,8 +217,10 @@ void bixLanUpdateRocks() {
       m->reward = bixLanRockShare(m->peers[0].rockReward[a], me.hits[a], m->peers[0].rockStrength[a]);
       kmwemIncPlayerMoney(m->reward);
       kmbixSetRockCount(kmbixGetRockCount() + 1);
-      kmwemIncRockCount();
+      const int32_t played = kmwemIncRockCount();
       m->rewardFlag = 1;
+      PlatformTrace("coop rock %d broken, paid %d, island rocks %d, play rocks %d\n", int(a), int(m->reward),
+                    int(kmbixGetRockCount()), int(played));
     }
     me.broken[a] = 1;
   }

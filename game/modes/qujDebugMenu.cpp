@@ -1,12 +1,17 @@
 // The debug start menu (see qujDebugMenu.h).
 #include "game/modes/qujDebugMenu.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujField.h"
 #include "game/field/qujMap.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
+#include "game/field/qujSave.h"
 #include "game/hobi/hobiString.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraNewGame.h"
@@ -19,7 +24,9 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformLog.h"
 #include "platform/PlatformMain.h"
+#include "platform/PlatformSavedata.h"
 
 namespace {
 
@@ -76,6 +83,32 @@ constexpr const char* kTimeFormat = "○%4d年%2d月%2d日 %02d時%02d分";
 QujDebugMenuState menu;
 // --debug-start: START is taken on the menu's first frame.
 bool autoStart = false;
+
+// A --debug-start run over a save folder that holds the game's save loads it before the start, so a
+// test run can begin on a map with a player of its own (a name, belongings); without a save the start
+// is taken at once, as before.
+enum class SaveLoad { kNotChecked, kLoading, kDone };
+SaveLoad saveLoad = SaveLoad::kNotChecked;
+
+bool GameSaveExists() {
+  // the savedata dialog's folder of the game (its game name and save number 0000) and its file
+  const std::string file = PlatformSavedataRoot() + "/ZQPV482130000/REVO.BIN";
+  return access(file.c_str(), R_OK) == 0;
+}
+
+// True once the start may be taken: no save to load, or its load has ended (a failed load leaves
+// the new game's data).
+bool SaveLoaded() {
+  if (saveLoad == SaveLoad::kNotChecked) {
+    saveLoad = GameSaveExists() ? SaveLoad::kLoading : SaveLoad::kDone;
+    if (saveLoad == SaveLoad::kLoading) qujLoadGame();
+  }
+  if (saveLoad == SaveLoad::kLoading && !qujIsGameLoading()) {
+    PlatformTrace("debug start save loaded %d\n", int(qujSaveGetResult()));
+    saveLoad = SaveLoad::kDone;
+  }
+  return saveLoad == SaveLoad::kDone;
+}
 
 void CopyClock(int32_t* out) {
   const wemGameTime* t = kmwemGetGameTime();
@@ -292,6 +325,7 @@ void qujDebugMenuStartUp() {
   menu.counterValue = 0;
   menu.timeCursor = 0;
   autoStart = false;
+  saveLoad = SaveLoad::kNotChecked;
   // The test entry: the program starts in this menu instead of its usual start mode.
   const PlatformOptions& options = PlatformGetOptions();
   if (options.debugStartMap >= 0) {
@@ -320,7 +354,7 @@ void qujDebugMenuTaskFrame() {
     menu.row = (menu.row + 1) % kRows;
   React(pressed);
   Draw();
-  if ((pressed & QUJ_PAD_START) || autoStart) {
+  if ((pressed & QUJ_PAD_START) || (autoStart && SaveLoaded())) {
     autoStart = false;
     qujDebugMenuStart();
   }

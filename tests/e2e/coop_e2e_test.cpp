@@ -1,7 +1,9 @@
 // Co-op play between quj processes on the sample disc: the hub program (adhochub, in lockstep) joins
 // them on the loopback interface, each process starts on the gathering plaza (map 92) with its own
-// address and a pad script, and the runs are checked by the co-op states they trace and by pictures of
-// their last frames (tests/e2e/golden; QUJ_UPDATE_GOLDEN=1 stores new ones after a deliberate change).
+// address and a pad script (and, where a run needs a named player with belongings, a save written
+// first by quj_coop_save, which the debug start loads), and the runs are checked by the co-op states,
+// messages and hand-overs they trace and by pictures of their frames (tests/e2e/golden;
+// QUJ_UPDATE_GOLDEN=1 stores new ones after a deliberate change).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "common/GoldenPicture.h"
+#include "common/Sjis.h"
 #include "common/TempFiles.h"
 #include "platform/PlatformPng.h"
 
@@ -73,13 +76,43 @@ class Hub {
   int port_ = 0;
 };
 
+// Runs a program with `argv` (argv[0] its path), its output into `out`; true when it ends with 0.
+bool RunProgram(const std::vector<std::string>& args, const std::string& out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(126);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The player a console starts with: a name (UTF-8) and belongings, written into its save first.
+struct Player {
+  std::string name;
+  int item = -1, count = 0;
+};
+
 // One console: a quj process started on the plaza with its address, pad script and screenshots.
 struct Console {
-  Console(std::string n, std::string m, std::string p, int f, std::string s)
-      : name(std::move(n)), mac(std::move(m)), pad(std::move(p)), frames(f), shots(std::move(s)) {}
+  Console(std::string n, std::string m, std::string p, int f, std::string s, Player pl = {})
+      : name(std::move(n)),
+        mac(std::move(m)),
+        pad(std::move(p)),
+        frames(f),
+        shots(std::move(s)),
+        player(std::move(pl)) {}
   std::string name, mac, pad;
   int frames = 0;
   std::string shots;  // --screenshot frames
+  Player player;
   pid_t pid = -1;
   std::string dir;
 
@@ -87,6 +120,7 @@ struct Console {
     dir = quj_test::TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("-") + name);
     std::filesystem::create_directories(dir);
     quj_test::WriteFile(dir + "/pad.txt", pad);
+    if (!player.name.empty()) WriteSave();
     const std::string frameText = std::to_string(frames), port = std::to_string(hubPort);
     pid = fork();
     if (pid == 0) {
@@ -106,6 +140,19 @@ struct Console {
       _exit(127);
     }
   }
+  // The player's save in the console's save folder, as quj_coop_save writes it.
+  void WriteSave() const {
+    std::vector<std::string> args{
+        QUJ_COOP_SAVE,         "--headless", "--frames",    "60",     "--start-time",
+        "2006-07-15 12:00:00", "--save",     dir + "/save", "--name", quj_test::Sjis(player.name)};
+    if (player.item >= 0)
+      args.insert(args.end(), {"--item", std::to_string(player.item), std::to_string(player.count)});
+    EXPECT_TRUE(RunProgram(args, dir + "/save.txt")) << quj_test::ReadText(dir + "/save.txt");
+  }
+  // The run's trace.
+  std::string Out() const { return quj_test::ReadText(dir + "/out.txt"); }
+  // True when the run traced `line` (UTF-8, compared in Shift JIS).
+  bool Traced(const std::string& line) const { return Out().find(quj_test::Sjis(line) + "\n") != std::string::npos; }
   // The co-op states the run went through, in order.
   std::vector<int> States() const {
     std::vector<int> states;
@@ -315,26 +362,70 @@ TEST(CoopE2e, BothLeaveThroughThePortalBackToThePlaza) {
   }
 }
 
-// Face to face on the co-op island, the owner holds out its name card from the network page's give
-// list and the guest takes it: each is told, in pictures of both consoles.
+// The two players of the hand-over runs: the owner with two fruits (item 3) to give, the guest.
+const Player kHanako{"はなこ", 3, 2};
+const Player kTaro{"たろう"};
+
+// The owner's pad from play on the co-op island to the network page's give list (渡す), facing the
+// guest, and the guest's, facing the owner.
+std::string OwnerToGiveList() {
+  return std::string(kOwnerToPlay) + "712-714 right\n" + NetworkPage(725) +
+         "830 tap:down\n838 tap:down\n846 tap:circle\n";
+}
+const std::string kGuestFacingOwner = std::string(kGuestToPlay) + "760-762 left\n";
+
+// A hand-over face to face on the co-op island between the two players: the owner chooses from the
+// give list with `choice` (then answers yes to giving it to the guest at frame 960) and the guest
+// takes it at frame 930. Both end in play.
+struct HandOver {
+  HandOver(const std::string& choice, const std::string& parentShots, const std::string& childShots)
+      : parent{"parent", "02:00:00:00:00:01", OwnerToGiveList() + choice + "960 tap:circle\n",
+               1050,     parentShots,         kHanako},
+        child{"child", "02:00:00:00:00:02", kGuestFacingOwner + "930 tap:circle\n", 1050, childShots, kTaro} {
+    Hub hub({"--members", "2"});
+    EXPECT_GT(hub.port(), 0);
+    RunTogether(&hub, {&parent, &child});
+    EXPECT_EQ(parent.States().back(), 25) << Print(parent.States());
+    EXPECT_EQ(child.States().back(), 25) << Print(child.States());
+  }
+  Console parent, child;
+};
+
+// Face to face on the co-op island, each player sees the other's figure and both name labels (its own
+// and the partner's) over the heads. The owner holds out its name card from the network page's give
+// list and the guest takes it: each is told with the other's name, in pictures of both consoles.
 TEST(CoopE2e, ANameCardIsHandedOverBetweenTwoConsoles) {
-  Hub hub({"--members", "2"});
-  ASSERT_GT(hub.port(), 0);
-  Console parent{"parent", "02:00:00:00:00:01",
-                 std::string(kOwnerToPlay) + "712-714 right\n" + NetworkPage(725) +
-                     "830 tap:down\n838 tap:down\n846 tap:circle\n"  // 渡す
-                     "870 tap:down\n878 tap:circle\n"                // 名刺
-                     "905 tap:circle\n"                              // ＯＫ: held out
-                     "960 tap:circle\n",                             // yes, to the guest
-                 990, "990"};
-  Console child{"child", "02:00:00:00:00:02",
-                std::string(kGuestToPlay) + "760-762 left\n930 tap:circle\n",  // face the owner, take it
-                1050, "1050"};
-  RunTogether(&hub, {&parent, &child});
-  EXPECT_EQ(parent.States().back(), 25) << Print(parent.States());
-  EXPECT_EQ(child.States().back(), 25) << Print(child.States());
-  parent.ExpectPicture(990, "coop-card-given.png");
-  child.ExpectPicture(1050, "coop-card-received.png");
+  const HandOver run(
+      "870 tap:down\n878 tap:circle\n"  // 名刺
+      "905 tap:circle\n",               // ＯＫ: held out
+      "700,990", "700,1050");
+  EXPECT_TRUE(run.parent.Traced("coop message たろうさんに名刺を渡しました")) << run.parent.Out();
+  EXPECT_TRUE(run.child.Traced("coop message はなこさんから<n>名刺を受け取りました")) << run.child.Out();
+  run.parent.ExpectPicture(700, "coop-labels-parent.png");
+  run.child.ExpectPicture(700, "coop-labels-child.png");
+  run.parent.ExpectPicture(990, "coop-card-given.png");
+  run.child.ExpectPicture(1050, "coop-card-received.png");
+}
+
+// The owner holds out one of its two fruits from the give list's item window and the guest takes it:
+// the giver holds one less and the taker one more, exactly once, each told with the other's name and
+// the item's.
+TEST(CoopE2e, AnItemIsHandedOverBetweenTwoConsoles) {
+  const HandOver run(
+      "870 tap:circle\n"   // アイテム
+      "905 tap:circle\n",  // the fruit: held out
+      "1050", "1050");
+  EXPECT_TRUE(run.parent.Traced("coop gave item 3, holds 1")) << run.parent.Out();
+  EXPECT_TRUE(run.child.Traced("coop took item 3, holds 1")) << run.child.Out();
+  EXPECT_TRUE(run.parent.Traced("coop message たろうさんに<n>フルフルの実を渡しました")) << run.parent.Out();
+  EXPECT_TRUE(run.child.Traced("coop message はなこさんから<n>フルフルの実を受け取りました")) << run.child.Out();
+  for (const Console* k : {&run.parent, &run.child}) {
+    const std::string out = k->Out();
+    EXPECT_EQ(out.find("coop gave item"), out.rfind("coop gave item")) << k->name;
+    EXPECT_EQ(out.find("coop took item"), out.rfind("coop took item")) << k->name;
+  }
+  run.parent.ExpectPicture(1050, "coop-item-given.png");
+  run.child.ExpectPicture(1050, "coop-item-received.png");
 }
 
 }  // namespace
