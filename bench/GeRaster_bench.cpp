@@ -4,6 +4,11 @@
 //   - a textured 3D field-like frame: a lit, fogged, textured ground of 2048 triangles in perspective,
 //     twelve lit textured objects of 960 triangles each, depth tested, and a few 2D windows on top.
 // Each frame is one display list run by the executor with the rasteriser as its draw hook.
+//
+// BM_ReplayVersus/title and /field capture each frame's fills once (triangles and sprites in screen
+// space, with their states) and, when the benchmark was built with Mesa's off-screen renderer, fill
+// them with the rasteriser and with Mesa's llvmpipe on one thread in interleaved rounds: the median
+// CPU times and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +22,11 @@
 #include "platform/ge/GeCommands.h"
 #include "platform/ge/GeExecutor.h"
 #include "platform/ge/GeRaster.h"
+
+#include "FrameCapture.h"
+#if QUJ_BENCH_OSMESA
+#include "MesaReplay.h"
+#endif
 
 namespace {
 
@@ -279,20 +289,29 @@ void Picture(const char* name) {
                    false, &error);
 }
 
-void Run(benchmark::State& state, uint32_t (*make)(Arena&), const char* name) {
+// A frame's list, run by the executor with the rasteriser as its draw hook.
+struct FrameList {
   Arena a;
-  uint32_t list = make(a);
+  uint32_t list;
   GeState ge;
   GeRunOptions o;
-  o.onDraw = &GeRasterDrawHook;
-  o.called = false;
   GeRunResult result;
+  explicit FrameList(uint32_t (*make)(Arena&)) : list(make(a)) {
+    o.onDraw = &GeRasterDrawHook;
+    o.called = false;
+  }
+  GeError Once() {
+    GeState__Reset(&ge);
+    return GeExecuteList(&ge, list, o, &result);
+  }
+};
+
+void Run(benchmark::State& state, uint32_t (*make)(Arena&), const char* name) {
+  FrameList frame(make);
   GeRasterResetStats();
   for (auto _ : state) {
-    GeState__Reset(&ge);
-    GeError e = GeExecuteList(&ge, list, o, &result);
-    if (e != GE_OK) {
-      state.SkipWithError(result.message);
+    if (frame.Once() != GE_OK) {
+      state.SkipWithError(frame.result.message);
       break;
     }
   }
@@ -309,5 +328,24 @@ void BM_RasterTitleFrame(benchmark::State& state) { Run(state, TitleFrame, "titl
 void BM_RasterFieldFrame(benchmark::State& state) { Run(state, FieldFrame, "field"); }
 BENCHMARK(BM_RasterTitleFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterFieldFrame)->Unit(benchmark::kMillisecond);
+
+#if QUJ_BENCH_OSMESA
+// The fills of one run of the frame's list.
+CapturedFrame Capture(uint32_t (*make)(Arena&)) {
+  FrameList list(make);
+  CapturedFrame frame;
+  FrameCaptureBegin(&frame);
+  list.Once();
+  FrameCaptureEnd();
+  return frame;
+}
+
+void BM_ReplayVersus(benchmark::State& state, uint32_t (*make)(Arena&)) {
+  const CapturedFrame frame = Capture(make);
+  ReplayVersusMesa(state, frame, "llvmpipe");
+}
+BENCHMARK_CAPTURE(BM_ReplayVersus, title, TitleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayVersus, field, FieldFrame)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

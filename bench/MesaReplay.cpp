@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -382,4 +383,37 @@ void MesaReplay::Stop() {
   toChild_ = fromChild_ = -1;
   if (child_ > 0) waitpid(child_, nullptr, 0);
   child_ = -1;
+}
+
+namespace {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+}  // namespace
+
+void ReplayVersusMesa(benchmark::State& state, const CapturedFrame& frame, const char* driver) {
+  MesaReplay mesa;
+  std::string error;
+  if (!mesa.Start(driver, frame, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::vector<double> ours, theirs, ratios;
+  for (auto _ : state) {
+    const double start = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    FrameCaptureReplay(frame);
+    const double own = Seconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    double wall = 0.0, cpu = 0.0;
+    if (!mesa.Frame(&wall, &cpu)) {
+      state.SkipWithError("the renderer's process ended");
+      break;
+    }
+    ours.push_back(own * 1e3), theirs.push_back(cpu * 1e3);
+    if (cpu > 0) ratios.push_back(own / cpu);
+  }
+  state.counters["ours_ms"] = Median(ours);
+  state.counters[std::string(driver) + "_ms"] = Median(theirs);
+  state.counters["ratio"] = Median(ratios);
+  state.SetLabel(mesa.Renderer());
 }

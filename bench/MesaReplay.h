@@ -6,7 +6,9 @@
 // time it took.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sys/types.h>
+
 #include <string>
 
 #include "FrameCapture.h"
@@ -28,3 +30,9 @@ class MesaReplay {
   int toChild_ = -1, fromChild_ = -1;
   std::string renderer_;
 };
+
+// The rasteriser and Mesa's driver on one captured frame in interleaved rounds: each iteration fills
+// the frame once with the rasteriser (this thread's CPU time) and has the child draw it once (its CPU
+// time). The counters give the median CPU milliseconds of each and the median of the rounds' ratios
+// (ours / Mesa's), so that a loaded machine slows both alike.
+void ReplayVersusMesa(benchmark::State& state, const CapturedFrame& frame, const char* driver);

@@ -16,7 +16,8 @@
 // off-screen renderer, BM_MesaReplay/softpipe and BM_MesaReplay/llvmpipe (LP_NUM_THREADS=0: on one
 // thread) draw the same fills with the same textures and states through OpenGL (their times are the
 // child process's wall time per frame; child_cpu_ms its CPU time). Both keep their decoded textures
-// from frame to frame.
+// from frame to frame. BM_ReplayVersus/llvmpipe runs the two in interleaved rounds and gives the median
+// CPU times and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -199,6 +200,8 @@ BENCHMARK(BM_RasterReplay)->Unit(benchmark::kMillisecond);
 #if QUJ_BENCH_OSMESA
 BENCHMARK_CAPTURE(BM_MesaReplay, softpipe, "softpipe")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MesaReplay, llvmpipe, "llvmpipe")->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_ReplayVersus(benchmark::State& state, const char* driver) { ReplayVersusMesa(state, Captured(), driver); }
+BENCHMARK_CAPTURE(BM_ReplayVersus, llvmpipe, "llvmpipe")->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

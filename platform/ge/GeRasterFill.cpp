@@ -308,7 +308,8 @@ struct Span {
   bool constColour;  // flat shading, or every vertex of the same colour
   Shade flat;
   uint32_t colour;          // PackShade(flat)
-  const uint32_t* decoded;  // the sampled level decoded (linear filtering of one level), or nullptr
+  const uint32_t* decoded;  // the sampled level as RGBA8888 rows (one level, nearest or linear), or nullptr
+  uint32_t decodedShift;    // log2 of its row stride in texels
 };
 
 using SpanFn = void (*)(const Span& s, int py, int xl, int xr);
@@ -356,11 +357,11 @@ inline uint32_t Packed(__m128i l) { return uint32_t(_mm_cvtsi128_si32(_mm_packus
 inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w)), 8);
 }
-// A level decoded row after row (the decoded-texture cache).
+// A level as RGBA8888 rows: decoded (the decoded-texture cache) or as it lies in memory.
 struct DecodedView {
   const uint32_t* texels;
   uint32_t width, height, widthMask, heightMask;
-  uint32_t widthShift;  // log2 of the width
+  uint32_t rowShift;  // log2 of the row stride in texels
   bool clampU, clampV;
 };
 // Mul8 in every lane; the alpha lanes (3 and 7) keep the fragment's alpha unless `alphaUsed`.
@@ -515,9 +516,8 @@ __attribute__((always_inline)) inline bool StartSpan(const Span& s, int py, int 
   st->fogColour = _mm_set1_epi64x(int64_t(_mm_cvtsi128_si64(Lanes(f.fogColour))));
   const TexLevel* level = &t.level[s.sm.level];
   st->level = level;
-  st->view = DecodedView{s.decoded,        level->width,      level->height,
-                         level->widthMask, level->heightMask, level->width ? uint32_t(__builtin_ctz(level->width)) : 0,
-                         t.clampU,         t.clampV};
+  st->view = DecodedView{s.decoded,         level->width,   level->height, level->widthMask,
+                         level->heightMask, s.decodedShift, t.clampU,      t.clampV};
   st->levelScale = 1.0f / float(1 << s.sm.level);
   st->fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
   st->zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
@@ -569,40 +569,66 @@ __attribute__((always_inline)) inline void TestDepth(const FastState& st, Quad& 
   q.bits = _mm_movemask_ps(_mm_castsi128_ps(q.m));
 }
 
-// Linear filtering of the decoded level for the pixels in `bits`: the same weights (1/256 of a texel
-// between the texel centres) and steps as the sampler's own filtering.
-__attribute__((always_inline)) inline void FilterDecoded(const FastState& st, __m128 tu, __m128 tv, int bits,
-                                                         uint32_t* texels) {
-  const DecodedView& view = st.view;
+// The texels of four pixels as 16-bit lanes, two pixels in each half (as the colours in Quad::lo and
+// Quad::hi).
+struct TexelLanes {
+  __m128i lo, hi;
+};
+inline TexelLanes LanesOf(__m128i texels) {
   const __m128i zero = _mm_setzero_si128();
+  return {_mm_unpacklo_epi8(texels, zero), _mm_unpackhi_epi8(texels, zero)};
+}
+// The texels at four indices of a level's rows, in registers (a vector load of the four values stored
+// one by one would wait for the stores).
+inline __m128i Gather(const uint32_t* l, const int32_t* index) {
+  return _mm_setr_epi32(int(l[index[0]]), int(l[index[1]]), int(l[index[2]]), int(l[index[3]]));
+}
+// Weights of four pixels (0-255 in 32-bit lanes) as 16-bit lanes, each over its pixel's four lanes:
+// pixels 0 and 1, and pixels 2 and 3.
+inline TexelLanes WeightLanes(__m128i w) {
+  w = _mm_packs_epi32(w, w);     // w0 w1 w2 w3 w0 w1 w2 w3
+  w = _mm_unpacklo_epi16(w, w);  // w0 w0 w1 w1 w2 w2 w3 w3
+  return {_mm_unpacklo_epi32(w, w), _mm_unpackhi_epi32(w, w)};
+}
+
+// Linear filtering of the level's rows for four pixels: the same weights (1/256 of a texel between the
+// texel centres) and steps as the sampler's own filtering. Every index is wrapped or clamped into the
+// level, so the pixels that are not drawn read texels of the level too.
+__attribute__((always_inline)) inline TexelLanes FilterDecoded(const FastState& st, __m128 tu, __m128 tv) {
+  const DecodedView& view = st.view;
   const __m128 scale = _mm_set1_ps(st.levelScale), k256 = _mm_set1_ps(256.0f);
   const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
   __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
   __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
   __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
-  alignas(16) int32_t wx[4], wy[4], i00[4], i01[4], i10[4], i11[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(wx), _mm_and_si128(fu, low));
-  _mm_store_si128(reinterpret_cast<__m128i*>(wy), _mm_and_si128(fv, low));
+  TexelLanes wx = WeightLanes(_mm_and_si128(fu, low)), wy = WeightLanes(_mm_and_si128(fv, low));
+  alignas(16) int32_t i00[4], i01[4], i10[4], i11[4];
   __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
   __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
-  __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.widthShift));
+  __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.rowShift));
   __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
-                              int(view.widthShift));
+                              int(view.rowShift));
   _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
   _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
   _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
   _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
   const uint32_t* l = view.texels;
-  for (int k = 0; k < 4; k++) {
-    if (!(bits >> k & 1)) continue;
-    // the upper texels in the low half, the lower ones in the high half: both rows at once
-    __m128i left = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i00[k]])), _mm_cvtsi32_si128(int(l[i10[k]]))), zero);
-    __m128i right = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(l[i01[k]])), _mm_cvtsi32_si128(int(l[i11[k]]))), zero);
-    __m128i rows = LerpLanes(left, right, _mm_set1_epi16(int16_t(wx[k])));
-    texels[k] = Packed(LerpLanes(rows, _mm_unpackhi_epi64(rows, rows), _mm_set1_epi16(int16_t(wy[k]))));
-  }
+  // the upper pair across, the lower pair across, then down: two pixels in each register
+  TexelLanes c00 = LanesOf(Gather(l, i00)), c01 = LanesOf(Gather(l, i01));
+  TexelLanes c10 = LanesOf(Gather(l, i10)), c11 = LanesOf(Gather(l, i11));
+  return {LerpLanes(LerpLanes(c00.lo, c01.lo, wx.lo), LerpLanes(c10.lo, c11.lo, wx.lo), wy.lo),
+          LerpLanes(LerpLanes(c00.hi, c01.hi, wx.hi), LerpLanes(c10.hi, c11.hi, wx.hi), wy.hi)};
+}
+
+// The nearest texels of the level's rows for four pixels: the same texels as the sampler's.
+__attribute__((always_inline)) inline TexelLanes NearestDecoded(const FastState& st, __m128 tu, __m128 tv) {
+  const DecodedView& view = st.view;
+  const __m128 scale = _mm_set1_ps(st.levelScale);
+  __m128i x = WrapTexels(FloorToInts(_mm_mul_ps(tu, scale)), view.width, view.widthMask, view.clampU);
+  __m128i y = WrapTexels(FloorToInts(_mm_mul_ps(tv, scale)), view.height, view.heightMask, view.clampV);
+  alignas(16) int32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(_mm_slli_epi32(y, int(view.rowShift)), x));
+  return LanesOf(Gather(view.texels, index));
 }
 
 // The texels of the pixels in `bits`, one by one through the texture's own readers. The loop is kept
@@ -629,27 +655,28 @@ __attribute__((always_inline)) inline void SampleTexels(const Span& s, const Tex
 
 // The texels of the pixels in front.
 template <FastTex Tex>
-__attribute__((always_inline)) inline void FetchTexels(const Span& s, const FastState& st, const Quad& q,
-                                                       uint32_t* texels) {
+__attribute__((always_inline)) inline TexelLanes FetchTexels(const Span& s, const FastState& st, const Quad& q) {
+  TexelLanes lanes{_mm_setzero_si128(), _mm_setzero_si128()};
   if constexpr (Tex != FastTex::kNone) {
     __m128 tu = q.zq[2], tv = q.zq[3];
     if (st.perspective) {
       __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), q.rw);
       tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
     }
-    if (Tex == FastTex::kLinear && st.view.texels) {
-      FilterDecoded(st, tu, tv, q.bits, texels);
-    } else {
-      alignas(16) float tus[4], tvs[4];
-      _mm_store_ps(tus, tu), _mm_store_ps(tvs, tv);
-      SampleTexels<Tex>(s, *st.level, st.levelScale, tus, tvs, q.bits, texels);
-    }
+    if (Tex == FastTex::kLinear && st.view.texels) return FilterDecoded(st, tu, tv);
+    if (Tex == FastTex::kNearest && st.view.texels) return NearestDecoded(st, tu, tv);
+    alignas(16) float tus[4], tvs[4];
+    alignas(16) uint32_t texels[4] = {};
+    _mm_store_ps(tus, tu), _mm_store_ps(tvs, tv);
+    SampleTexels<Tex>(s, *st.level, st.levelScale, tus, tvs, q.bits, texels);
+    lanes = LanesOf(_mm_load_si128(reinterpret_cast<const __m128i*>(texels)));
   }
+  return lanes;
 }
 
 // The colours of the pixels: the shade, the texture function and fog.
 template <FastTex Tex>
-__attribute__((always_inline)) inline void ShadeQuad(const Span& s, const FastState& st, const uint32_t* texels,
+__attribute__((always_inline)) inline void ShadeQuad(const Span& s, const FastState& st, const TexelLanes& tex,
                                                      Quad& q) {
   const __m128i zero = _mm_setzero_si128();
   __m128i c;
@@ -662,26 +689,24 @@ __attribute__((always_inline)) inline void ShadeQuad(const Span& s, const FastSt
   }
   __m128i lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);  // two pixels each
   if constexpr (Tex != FastTex::kNone) {
-    __m128i tex = _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
     if (st.passTexel) {
-      lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
+      lo = tex.lo, hi = tex.hi;
     } else if (st.modulate) {
-      lo = ModulateLanes(lo, _mm_unpacklo_epi8(tex, zero), st.alphaUsed);
-      hi = ModulateLanes(hi, _mm_unpackhi_epi8(tex, zero), st.alphaUsed);
+      lo = ModulateLanes(lo, tex.lo, st.alphaUsed);
+      hi = ModulateLanes(hi, tex.hi, st.alphaUsed);
     } else {
-      alignas(16) uint32_t cs[4];
+      alignas(16) uint32_t cs[4], ts[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
-      for (int k = 0; k < 4; k++) cs[k] = TextureFunction(s.d->tex, texels[k], cs[k]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(ts), _mm_packus_epi16(tex.lo, tex.hi));
+      for (int k = 0; k < 4; k++) cs[k] = TextureFunction(s.d->tex, ts[k], cs[k]);
       c = _mm_load_si128(reinterpret_cast<const __m128i*>(cs));
       lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);
     }
   }
   if (st.fog) {
-    __m128i k = FogWeights(q.zq[1]);
-    k = _mm_packs_epi32(k, k);     // k0 k1 k2 k3 k0 k1 k2 k3
-    k = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
-    lo = FogLanes(lo, st.fogColour, _mm_unpacklo_epi32(k, k));
-    hi = FogLanes(hi, st.fogColour, _mm_unpackhi_epi32(k, k));
+    TexelLanes k = WeightLanes(FogWeights(q.zq[1]));
+    lo = FogLanes(lo, st.fogColour, k.lo);
+    hi = FogLanes(hi, st.fogColour, k.hi);
   }
   q.lo = lo, q.hi = hi;
   q.c = _mm_packus_epi16(lo, hi);
@@ -780,9 +805,7 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
     StepQuad<Tex>(st, w, q);
     TestDepth(st, q);
     if (!q.bits) continue;
-    alignas(16) uint32_t texels[4] = {};
-    FetchTexels<Tex>(s, st, q, texels);
-    ShadeQuad<Tex>(s, st, texels, q);
+    ShadeQuad<Tex>(s, st, FetchTexels<Tex>(s, st, q), q);
     if (st.alphaTest && !TestAlpha(st, q)) continue;
     written += uint64_t(0x4332322132212110ull >> (4 * q.bits) & 15);  // the bits set in `bits`
     WriteQuad<BlendKind>(s.d->frag, st, q);
@@ -818,6 +841,7 @@ void ClearSpan(const Span& s, int py, int xl, int xr) {
 SpanFn PickSpan(Span& s, float pixels) {
   const Draw& d = *s.d;
   s.decoded = nullptr;
+  s.decodedShift = 0;
   const Fragment& f = d.frag;
   if (f.clearMode && f.pixelFormat == GE_PF_8888) return &ClearSpan;
   // the fast spans take their pixels in batches: a draw whose texture or depth buffer it writes over
@@ -833,8 +857,13 @@ SpanFn PickSpan(Span& s, float pixels) {
   if (!fast) return &GenericSpan;
   if (!d.tex.enabled) return PickBlend<FastTex::kNone>(f);
   if (s.sm.blendLevels) return PickBlend<FastTex::kSampled>(f);
+  s.decoded = DirectLevel(d.tex, s.sm.level, &s.decodedShift);
+  if (!s.decoded) {
+    // a nearest texel costs a quarter of a filtered one to read as it lies
+    s.decoded = DecodedLevel(d.tex, s.sm.level, s.sm.linear ? pixels : pixels / 4);
+    s.decodedShift = uint32_t(__builtin_ctz(d.tex.level[s.sm.level].width));
+  }
   if (!s.sm.linear) return PickBlend<FastTex::kNearest>(f);
-  s.decoded = DecodedLevel(d.tex, s.sm.level, pixels);
   return PickBlend<FastTex::kLinear>(f);
 }
 

@@ -127,6 +127,9 @@ bool SetUpTexture(const GeState& s, Texture* t);
 // bytes. DecodedLevel counts `pixels` towards the level's use and returns its texels once the use
 // outweighs the decoding, else nullptr.
 const uint32_t* DecodedLevel(const Texture& t, int level, float pixels);
+// A level whose texels already lie in memory as RGBA8888 rows of a power-of-two stride (unswizzled
+// 8888, whole): its texels, read where they lie, and log2 of the stride in texels; else nullptr.
+const uint32_t* DirectLevel(const Texture& t, int level, uint32_t* rowShift);
 // Drops the cache's levels that overlap [begin, end); returns whether any level of t does.
 bool ForgetDecodedTextures(const Texture* t, const uint8_t* begin, const uint8_t* end);
 // The texel colour (RGBA8888) at (u, v) in texels of level 0, from `level` (0 to levelCount - 1).

@@ -275,6 +275,15 @@ const uint32_t* DecodedLevel(const Texture& t, int level, float pixels) {
   return e.texels.data();
 }
 
+const uint32_t* DirectLevel(const Texture& t, int level, uint32_t* rowShift) {
+  const TexLevel& l = t.level[level];
+  if (t.format != GE_TPF_8888 || t.swizzled || !l.complete || !l.bufWidth || (l.bufWidth & (l.bufWidth - 1)) ||
+      reinterpret_cast<uintptr_t>(l.data) % alignof(uint32_t))
+    return nullptr;
+  *rowShift = uint32_t(__builtin_ctz(l.bufWidth));
+  return reinterpret_cast<const uint32_t*>(l.data);
+}
+
 bool ForgetDecodedTextures(const Texture* t, const uint8_t* begin, const uint8_t* end) {
   CheckRun();
   for (CacheEntry& e : gCache)
