@@ -14,7 +14,6 @@
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
-#include "game/online/OnlinePending.h"
 #include "game/online/voraDownload.h"
 #include "game/online/voraNet.h"
 #include "game/online/voraProc.h"

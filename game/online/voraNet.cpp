@@ -15,9 +15,9 @@
 #include "browser/loader/page/PsTask.h"
 #include "browser/script/jsTask.h"
 #include "game/hobi/hobiDialog.h"
-#include "game/online/OnlinePending.h"
 #include "game/online/voraBrowser.h"
 #include "game/online/voraDownload.h"
+#include "game/online/voraFont.h"
 #include "game/online/voraProc.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/voraBrowserData.h"
@@ -400,7 +400,7 @@ void voraStartBrowser() {
   d.bgColor = "#FFFFFF";
   d.flags = 0x27000000;
   d.threadPriority = 65;
-  d.fontSize = 12;
+  d.fontSize = VORA_FONT_SIZE;
   d.downloadTypes[0] = "application/x-psp";
   d.downloadTypes[1] = d.downloadTypes[2] = d.downloadTypes[3] = "";
   d.userAgentSuffix = t->agentSuffix;

@@ -72,8 +72,9 @@ TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
 }
 
 // The browser's page on the screen: a headless visit stopped on the top page writes the frame as a
-// PNG, which shows the page the stand-in service served (its background colour), painted by the
-// layout under the pointer.
+// PNG, which shows the page the stand-in service served (its background colour, its heading and a line
+// of kanji, kana, half-width kana, Greek and full-width digits in the game's font), painted by the layout
+// under the pointer.
 TEST(OnlineVisit, TheTopPageIsPaintedOnTheScreen) {
   const std::string dir = quj_test::TempPath("online-page");
   ASSERT_TRUE(WriteSave(dir));

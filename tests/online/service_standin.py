@@ -30,7 +30,8 @@ Endpoints (form bodies are Shift-JIS, cut at the first zero byte; %XX escapes ar
   POST sendbottlemail.php                  a bottle mail into the sea; "OK"
 The seed file (JSON) fills the mail boxes and may refuse endpoints:
   {"mail": {"<uid>": [{"fromuser": "...", "date": "2005/11/25", "handle": "...", "message": "...",
-   "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"]}
+   "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"], "top": "proc"}
+("top": "proc" makes top.php serve the page of proc.php.)
 Texts of the seed are written to the wire in Shift-JIS.
 """
 import base64
@@ -43,7 +44,7 @@ import threading
 import urllib.parse
 
 LOCK = threading.RLock()
-STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'next': 1}
+STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'next': 1, 'top_proc': False}
 LOG = None
 
 
@@ -103,9 +104,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if url.path == '/bgcolor.php':
             page = ('<html><body bgcolor="#FFFFFF"><p>Welcome, %s</p>'
                     '<a href="top.php?uid=%s">top</a></body></html>' % (uid, uid))
-        elif url.path == '/top.php':
-            page = '<html><body bgcolor="#FFE0A0"><h1>top</h1><p>%s</p></body></html>' % uid
-        elif url.path == '/proc.php':
+        elif url.path == '/top.php' and not STATE['top_proc']:
+            # The player's id is not shown: it differs from save to save.
+            page = '<html><body bgcolor="#FFE0A0"><h1>top</h1><p>吉吉島へようこそ！ ｼﾏ ΑΩ １２３</p></body></html>'
+            self.answer(page.encode('shift_jis'), 'text/html; charset=Shift_JIS')
+            return
+        elif url.path in ('/proc.php', '/top.php'):
             host = self.headers.get('Host', '')
             ret = base64.b64encode(('http://%s/prize.php?answer=ok' % host).encode('ascii')).decode('ascii')
             prize = base64.b64encode(b'ABCDEFGH,100\tABCDEFGH,50').decode('ascii')
@@ -195,6 +199,7 @@ def main():
             STATE['mail'][uid] = [new_mail(m) for m in mails]
         STATE['bottle'] = [new_mail(m) for m in seed.get('bottle', [])]
         STATE['refuse'] = set(seed.get('refuse', []))
+        STATE['top_proc'] = seed.get('top') == 'proc'
     os.makedirs(folder, exist_ok=True)
     LOG = open(os.path.join(folder, 'log.txt'), 'w')
     server = Server(('127.0.0.1', port), Handler)
