@@ -447,6 +447,7 @@ struct FastState {
   bool modulate, alphaUsed;
   LaneTest depthPasses, alphaPasses;
   __m128i depthMin, depthMax, alphaBits, alphaRef, fogColour;
+  __m128i colour;  // the span's one colour in every pixel (constColour)
   const TexLevel* level;
   DecodedView view;
   float levelScale;
@@ -526,6 +527,7 @@ __attribute__((always_inline)) inline bool StartSpan(const Span& s, int py, int 
   st->passTexel = st->constColour && ((s.colour == 0xFFFFFFFFu && st->modulate) ||
                                       (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
   st->alphaUsed = t.alphaUsed;
+  st->colour = _mm_set1_epi32(int(s.colour));
   return true;
 }
 
@@ -681,7 +683,7 @@ __attribute__((always_inline)) inline void ShadeQuad(const Span& s, const FastSt
   const __m128i zero = _mm_setzero_si128();
   __m128i c;
   if (st.constColour) {
-    c = _mm_set1_epi32(int(s.colour));
+    c = st.colour;
   } else {
     _MM_TRANSPOSE4_PS(q.cq[0], q.cq[1], q.cq[2], q.cq[3]);  // r, g, b and a of the four pixels
     c = _mm_or_si128(_mm_or_si128(ToBytes(q.cq[0]), _mm_slli_epi32(ToBytes(q.cq[1]), 8)),
