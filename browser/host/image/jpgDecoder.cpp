@@ -786,7 +786,7 @@ int jpg_decodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
   return IMGDEC_OK;
 }
 
-int jpg_decodeBaseline(jpg_Decoder* d, int n) {
+JPG_SHIFT_CLONES int jpg_decodeBaseline(jpg_Decoder* d, int n) {
   if (n <= 0) return IMGDEC_ERR_DATA;
   int rc = jpg_allocateOutput(d, n);
   if (rc < 0) return rc;

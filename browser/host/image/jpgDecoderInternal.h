@@ -168,6 +168,13 @@ int jpg_processMarker(jpg_Decoder* d);
 #else
 #define JPG_VECTOR_CLONES
 #endif
+// The entropy decoding loops, all shifts by counts held in registers: built a second time with BMI2's
+// three-operand shifts where GCC makes clones.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define JPG_SHIFT_CLONES __attribute__((target_clones("bmi2", "default")))
+#else
+#define JPG_SHIFT_CLONES
+#endif
 
 // The inverse transform of one block (natural order, dequantised by q) into 8 rows of 8 samples
 // `stride` apart: integer LLM with 13-bit constants, 32-bit wrapping arithmetic, truncating shifts,

@@ -285,7 +285,7 @@ struct ScanStop {
 };
 
 // A scan of one component, block by block over the component's own grid.
-ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
+JPG_SHIFT_CLONES ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
   ScanStop stop;
   int i = d->comp[0].id != 0 ? d->scanComp[0].selector - 1 : d->scanComp[0].selector;
   int hb = 0, wb = 0;
@@ -314,7 +314,7 @@ ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
 }
 
 // An interleaved scan (DC only), MCU by MCU.
-ScanStop DecodeInterleavedScan(jpg_Decoder* d, jpg_Bits* bits) {
+JPG_SHIFT_CLONES ScanStop DecodeInterleavedScan(jpg_Decoder* d, jpg_Bits* bits) {
   ScanStop stop;
   stop.rows = d->mcuRows;
   for (int my = 0; my < d->mcuRows && !stop.failed; my++) {

@@ -281,21 +281,39 @@ struct Output {
   uint8_t* out;
   int length;
   int capacity;
+  const BitReader* reader;  // the input read so far (for sizing the buffer), or nullptr
 };
+
+// Deflate data gives at most 258 bytes for every two bits (a longest match whose length and distance
+// codes take one bit each): no stream of these pieces needs a larger buffer.
+int64_t MostOutput(const zin_Stream* s) { return static_cast<int64_t>(s->totalLength) * 1032 + 1024; }
 
 int Grow(Output* o, int64_t needed) {
   if (needed > INT32_MAX) return ZIN_NO_MEMORY;
-  int64_t cap = o->capacity;
-  if (!o->out) {
-    cap = o->s->totalLength > needed ? o->s->totalLength : needed;
-  } else {
-    while (cap < needed) {
-      int64_t grown = cap * 7 / 5;
-      cap = grown > cap ? grown : needed;
-    }
+  // The plain step: the input's size at first, then 7/5 of the buffer.
+  int64_t step = o->out ? o->capacity * int64_t{7} / 5 : o->s->totalLength;
+  if (step < needed) step = needed;
+  if (step > INT32_MAX) step = INT32_MAX;
+  // The output so far against the input it came from, carried over the whole input, with an eighth
+  // to spare: a stream that stays as compressible as it was needs no second move. When that much
+  // memory is not to be had, the plain step is tried.
+  int64_t likely = 0;
+  const int64_t read = o->reader ? o->reader->startByte + o->reader->fetched : 0;
+  if (o->out && read > 0) {
+    likely = static_cast<int64_t>(o->length) * o->s->totalLength / read;
+    likely += likely / 8;
+    const int64_t most = MostOutput(o->s);
+    if (likely > most) likely = most;
+    if (likely > INT32_MAX) likely = INT32_MAX;
   }
-  if (cap > INT32_MAX) cap = INT32_MAX;
-  uint8_t* bigger = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(cap)));
+  uint8_t* bigger = nullptr;
+  int64_t cap = 0;
+  for (const int64_t size : {likely, step}) {
+    if (size < step) continue;
+    bigger = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(size)));
+    cap = size;
+    if (bigger) break;
+  }
   if (!bigger) return ZIN_NO_MEMORY;
   if (o->out) {
     std::memcpy(bigger, o->out, static_cast<size_t>(o->length));
@@ -429,7 +447,7 @@ inline int Need(BitReader* r, int n) {
 // the block, 1 when the slow loop must take over, or an error.
 constexpr int kFastGoOn = 1;
 
-int zin_huffmanFast(BitReader* r, Output* o, const Tables* t) {
+__attribute__((always_inline)) inline int zin_huffmanFast(BitReader* r, Output* o, const Tables* t) {
   constexpr uint32_t kLitMask = (1u << kLitBits) - 1;
   constexpr uint32_t kDistMask = (1u << kDistBits) - 1;
   if (r->inEnd - r->in < 8 || o->capacity - o->length < 258 + kCopySlack) return kFastGoOn;
@@ -527,7 +545,7 @@ int zin_huffmanFast(BitReader* r, Output* o, const Tables* t) {
   return rc;
 }
 
-int zin_huffmanBlock(BitReader* r, Output* o, const Tables* t) {
+__attribute__((always_inline)) inline int HuffmanBlockLoop(BitReader* r, Output* o, const Tables* t) {
   for (;;) {
     int fast = zin_huffmanFast(r, o, t);
     if (fast != kFastGoOn) return fast;
@@ -557,6 +575,26 @@ int zin_huffmanBlock(BitReader* r, Output* o, const Tables* t) {
     }
     CopyMatch(o, length, distance);
   }
+}
+
+// The block loop is all shifts by counts held in registers: on processors with BMI2 it is compiled a
+// second time with its three-operand shifts, picked once at run time. Both give the same bytes.
+int HuffmanBlockPlain(BitReader* r, Output* o, const Tables* t) { return HuffmanBlockLoop(r, o, t); }
+#if defined(__x86_64__)
+__attribute__((target("bmi2"))) int HuffmanBlockBmi2(BitReader* r, Output* o, const Tables* t) {
+  return HuffmanBlockLoop(r, o, t);
+}
+#endif
+
+int zin_huffmanBlock(BitReader* r, Output* o, const Tables* t) {
+#if defined(__x86_64__)
+  static const bool bmi2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") != 0;
+  }();
+  if (bmi2) return HuffmanBlockBmi2(r, o, t);
+#endif
+  return HuffmanBlockPlain(r, o, t);
 }
 
 const Tables* zin_fixedTables() {
@@ -746,9 +784,8 @@ void zin_close(zin_Stream* stream) {
 }
 
 int zin_reserve(zin_Stream* stream, int length) {
-  // Deflate data gives at most 258 bytes for every two bits (a longest match whose length and
-  // distance codes take one bit each); a larger size cannot be meant and is not allocated.
-  const int64_t most = static_cast<int64_t>(stream->totalLength) * 1032 + 1024;
+  // A larger size than the stream can give cannot be meant and is not allocated.
+  const int64_t most = MostOutput(stream);
   const int64_t size = length < most ? length : most;
   if (size <= stream->outCapacity) return ZIN_OK;
   uint8_t* bigger = static_cast<uint8_t*>(imgdec_alloc(static_cast<size_t>(size)));
@@ -767,7 +804,7 @@ int zin_inflate(zin_Stream* stream, uint8_t** out, int* outLength) {
   *outLength = stream->outLength;
   BitReader r;
   ReaderStart(&r, stream);
-  Output o{stream, stream->out, stream->outLength, stream->outCapacity};
+  Output o{stream, stream->out, stream->outLength, stream->outCapacity, &r};
   int rc = zin_inflateBlocks(&r, &o);
   ReaderFinish(&r, stream);
   stream->out = o.out;
@@ -820,7 +857,7 @@ int zin_getBits(zin_Stream* stream, int count, int order, uint32_t* value) {
 
 int zin_output(zin_Stream* stream, const uint8_t* bytes, int count) {
   if (count <= 0) return ZIN_BAD_COUNT;
-  Output o{stream, stream->out, stream->outLength, stream->outCapacity};
+  Output o{stream, stream->out, stream->outLength, stream->outCapacity, nullptr};
   // The bytes may lie in the old buffer: keep their offset across a move.
   bool inside = stream->out && bytes >= stream->out && bytes < stream->out + stream->outLength;
   ptrdiff_t offset = inside ? bytes - stream->out : 0;

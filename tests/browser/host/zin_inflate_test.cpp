@@ -280,6 +280,35 @@ TEST_F(ZinInflateTest, AnOutputSizedAheadGivesTheSameResultWhateverTheSize) {
   EXPECT_EQ(InflateReserved(z, n, &reserveRc).out, raw);
 }
 
+TEST_F(ZinInflateTest, AnUnsizedOutputEndsCloseToWhatTheStreamGave) {
+  // Streams as compressible all through: after the first move the buffer is sized for the whole
+  // stream, so it ends within an eighth (and the slack of the last move) of the output.
+  Bytes rows(600000);
+  for (size_t i = 0; i < rows.size(); i++) rows[i] = static_cast<uint8_t>(i % 1500 < 700 ? 0x20 : i % 7);
+  struct Case {
+    const char* what;
+    Bytes raw;
+    int level;
+  };
+  const std::vector<Case> cases = {
+      {"flat rows", rows, 9},
+      {"text-like", SampleData(300000, 5), 6},
+      {"stored", SampleData(200000, 6), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes z = Compress(c.raw, c.level, Z_DEFAULT_STRATEGY);
+    zin_Stream* s = zin_open(z.data(), static_cast<int>(z.size()));
+    ASSERT_NE(s, nullptr);
+    uint8_t* out = nullptr;
+    int length = 0;
+    EXPECT_EQ(zin_inflate(s, &out, &length), 0);
+    EXPECT_EQ(Bytes(out, out + length), c.raw);
+    EXPECT_LE(s->outCapacity, length + length / 4 + 4096);
+    zin_close(s);
+  }
+}
+
 TEST_F(ZinInflateTest, BitReadingAndOutput) {
   const uint8_t a[] = {0xB5}, b[] = {0x01, 0xFF};
   zin_Stream* s = zin_open(a, 1);
