@@ -121,6 +121,8 @@ void bixLanPlaceRocks() {
       const int32_t count = n < 1 ? 1 : n > BIX_LAN_PEERS ? BIX_LAN_PEERS : n;
       int32_t reward = kBaseReward[kind] * kPercent[count] * (std::rand() % 81 + 70) / 10000;
       e.rockReward[a] = (int16_t)(reward < 10 ? 10 : reward);
+      PlatformTrace("coop rock placed on map %d, kind %d, strength %d, reward %d\n", int(BIX_LAN_MAP_FIRST_AREA + a),
+                    int(kind), int(e.rockStrength[a]), int(e.rockReward[a]));
       break;
     }
   }
@@ -219,8 +221,9 @@ void bixLanUpdateRocks() {
       kmbixSetRockCount(kmbixGetRockCount() + 1);
       const int32_t played = kmwemIncRockCount();
       m->rewardFlag = 1;
-      PlatformTrace("coop rock %d broken, paid %d, island rocks %d, play rocks %d\n", int(a), int(m->reward),
-                    int(kmbixGetRockCount()), int(played));
+      PlatformTrace("coop rock on map %d broken, own hits %d, paid %d, island rocks %d, play rocks %d\n",
+                    int(BIX_LAN_MAP_FIRST_AREA + a), int(me.hits[a]), int(m->reward), int(kmbixGetRockCount()),
+                    int(played));
     }
     me.broken[a] = 1;
   }

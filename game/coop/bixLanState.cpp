@@ -195,6 +195,7 @@ int32_t ShowPropagation(bixLanModule* m) {
     return 0;
   }
   kmhobiOpenDialog1(text);
+  PlatformTrace("coop plaza message %s\n", text);
   return 1;
 }
 

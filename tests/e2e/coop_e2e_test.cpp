@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,10 +95,12 @@ bool RunProgram(const std::vector<std::string>& args, const std::string& out) {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The player a console starts with: a name (UTF-8) and belongings, written into its save first.
+// The player a console starts with: a name (UTF-8), belongings and a profile (sex, blood type, star
+// sign; none when empty), written into its save first.
 struct Player {
   std::string name;
   int item = -1, count = 0;
+  std::vector<int> profile;
 };
 
 // One console: a quj process started on the plaza with its address, pad script and screenshots.
@@ -113,6 +116,7 @@ struct Console {
   int frames = 0;
   std::string shots;  // --screenshot frames
   Player player;
+  std::string seed;  // --seed of the run, none when empty
   pid_t pid = -1;
   std::string dir;
 
@@ -136,6 +140,7 @@ struct Console {
                                     frameText.c_str(),     "--debug-start",    "92",         "--adhoc-hub",
                                     port.c_str(),          "--pad-script",     pads.c_str(), "--screenshot",
                                     shots.c_str(),         "--screenshot-dir", dir.c_str(),  nullptr};
+      if (!seed.empty()) argv.insert(argv.end() - 1, {"--seed", seed.c_str()});
       execv(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
@@ -147,6 +152,10 @@ struct Console {
         "2006-07-15 12:00:00", "--save",     dir + "/save", "--name", quj_test::Sjis(player.name)};
     if (player.item >= 0)
       args.insert(args.end(), {"--item", std::to_string(player.item), std::to_string(player.count)});
+    if (player.profile.size() == 3) {
+      args.push_back("--profile");
+      for (int v : player.profile) args.push_back(std::to_string(v));
+    }
     EXPECT_TRUE(RunProgram(args, dir + "/save.txt")) << quj_test::ReadText(dir + "/save.txt");
   }
   // The run's trace.
@@ -339,32 +348,61 @@ std::string NetworkPage(int frame) {
   return pad + std::to_string(frame + 75) + " tap:circle\n";
 }
 
+// The two players of the runs with saves: the owner, a woman of blood type A (her island's fruit 1)
+// with two fruits (item 3) to give; the guest, a man of blood type B (fruit 2) of another star sign.
+const Player kHanako{"はなこ", 3, 2, {1, 0, 3}};
+const Player kTaro{"たろう", -1, 0, {0, 1, 7}};
+
+// Cross taps every 25 frames from `first` to `last`: closing one-button messages as they come.
+std::string Crosses(int first, int last) {
+  std::string pad;
+  for (int f = first; f <= last; f += 25) pad += std::to_string(f) + " tap:cross\n";
+  return pad;
+}
+
 // In play the owner opens the network page and takes its first row: the question whether to stop
 // co-op play and go back to the plaza, answered yes. The owner goes home through the portal; the
 // guest, left alone, is told co-op play cannot go on (cross closes the message) and goes back too.
+// Back on the plaza each is told, one message after the other, what came over from the partner's
+// island: players of another sex and blood type bring a tree's seed and their island's fruit, one of
+// another star sign a butterfly.
 TEST(CoopE2e, BothLeaveThroughThePortalBackToThePlaza) {
   Hub hub({"--members", "2"});
   ASSERT_GT(hub.port(), 0);
-  Console parent{"parent", "02:00:00:00:00:01",
-                 std::string(kOwnerToPlay) + NetworkPage(725) + "830 tap:circle\n860 tap:left\n870 tap:circle\n", 1700,
-                 "1700"};
-  std::string guestPad = kGuestToPlay;
-  for (int f = 1000; f <= 1300; f += 25) guestPad += std::to_string(f) + " tap:cross\n";
-  Console child{"child", "02:00:00:00:00:02", guestPad, 1700, "1700"};
+  Console parent{"parent",
+                 "02:00:00:00:00:01",
+                 std::string(kOwnerToPlay) + NetworkPage(725) + "830 tap:circle\n860 tap:left\n870 tap:circle\n" +
+                     Crosses(1400, 1800),
+                 1850,
+                 "1850",
+                 kHanako};
+  Console child{"child", "02:00:00:00:00:02", kGuestToPlay + Crosses(1000, 1800), 1850, "1850", kTaro};
   RunTogether(&hub, {&parent, &child});
   const std::vector<int> p = parent.States(), c = child.States();
   EXPECT_TRUE(Passes(p, {25, 26, 27, 34, 35, 1, 5, 6})) << Print(p);
   EXPECT_TRUE(Passes(c, {25, 30, 26, 27, 34, 35, 1, 5, 6})) << Print(c);
   for (const Console* k : {&parent, &child}) {
-    const std::string out = quj_test::ReadText(k->dir + "/out.txt");
+    const std::string out = k->Out();
     EXPECT_NE(out.rfind("field enter map 92"), std::string::npos) << k->name;
     EXPECT_GT(out.rfind("field enter map 92"), out.rfind("field enter map 91")) << k->name;
   }
+  struct Told {
+    const Console* console;
+    std::string from, fruit;
+  };
+  for (const Told& t : {Told{&parent, "たろう", "テテの実"}, Told{&child, "はなこ", "ラルラの実"}}) {
+    const std::string out = t.console->Out(), island = "coop plaza message " + t.from + "の島から<n>";
+    const size_t tree = out.find(quj_test::Sjis(island + "新たな育つ木の種が飛んできた！\n"));
+    const size_t fruit = out.find(quj_test::Sjis(island + t.fruit + "が伝わった！\n"));
+    const size_t butterfly = out.find(quj_test::Sjis(island + "新種の蝶々が飛んできた！\n"));
+    EXPECT_NE(tree, std::string::npos) << t.console->name << "\n" << out;
+    EXPECT_NE(fruit, std::string::npos) << t.console->name;
+    EXPECT_NE(butterfly, std::string::npos) << t.console->name;
+    EXPECT_TRUE(tree < fruit && fruit < butterfly) << t.console->name;
+    EXPECT_EQ(out.find("coop plaza message"), tree) << t.console->name << ": nothing before them";
+    EXPECT_EQ(out.find("coop plaza message", butterfly + 1), std::string::npos) << t.console->name << ": each once";
+  }
 }
-
-// The two players of the hand-over runs: the owner with two fruits (item 3) to give, the guest.
-const Player kHanako{"はなこ", 3, 2};
-const Player kTaro{"たろう"};
 
 // The owner's pad from play on the co-op island to the network page's give list (渡す), facing the
 // guest, and the guest's, facing the owner.
@@ -426,6 +464,69 @@ TEST(CoopE2e, AnItemIsHandedOverBetweenTwoConsoles) {
   }
   run.parent.ExpectPicture(1050, "coop-item-given.png");
   run.child.ExpectPicture(1050, "coop-item-received.png");
+}
+
+// Circle taps every 40 frames from `first` to `last`: swings at a rock, one as the last ends.
+std::string Swings(int first, int last) {
+  std::string pad;
+  for (int f = first; f <= last; f += 40) pad += std::to_string(f) + " tap:circle\n";
+  return pad;
+}
+
+// The number after `key` in the first line of `out` that holds it, -1 when none.
+int NumberAfter(const std::string& out, const std::string& key) {
+  const size_t at = out.find(key);
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size());
+}
+
+// Both players run from the arrival map through its door to map 89, where the owner (run with seed 3)
+// placed a rock of strength 15, and stand on the cells before it; the owner swings from frame 1300,
+// the guest only from 1700. When their hits together reach the strength the rock breaks on both
+// consoles: each is paid its share of the reward by its own hits, down to tens, is told so (pictures
+// of both), and counts one more broken rock on its island and in its play record.
+TEST(CoopE2e, ARockIsBrokenTogetherOnTheCoopIsland) {
+  Hub hub({"--members", "2"});
+  ASSERT_GT(hub.port(), 0);
+  const std::string toDoor = "720-826 stick:128,0\n";  // running to the door cell (12, 24)
+  Console parent{
+      "parent",
+      "02:00:00:00:00:01",
+      std::string(kOwnerToPlay) + toDoor + "850 tap:circle\n950-1012 right\n1045-1256 up\n" + Swings(1300, 2060),
+      2100,
+      "2100",
+      kHanako};
+  Console child{
+      "child",
+      "02:00:00:00:00:02",
+      kGuestToPlay + toDoor + "850-866 left\n885 tap:circle\n1010-1075 right\n1080-1290 up\n" + Swings(1700, 2060),
+      2100,
+      "2100",
+      kTaro};
+  parent.seed = child.seed = "3";
+  RunTogether(&hub, {&parent, &child});
+  const std::string placed = parent.Out();
+  ASSERT_NE(placed.find("coop rock placed on map 89, kind 2, strength 15, reward "), std::string::npos) << placed;
+  const int reward = NumberAfter(placed, "coop rock placed on map 89, kind 2, strength 15, reward ");
+  int hitsTogether = 0;
+  std::vector<int> paid;
+  for (const Console* k : {&parent, &child}) {
+    const std::string out = k->Out();
+    EXPECT_NE(out.find("field enter map 89"), std::string::npos) << k->name;
+    const int hits = NumberAfter(out, "coop rock on map 89 broken, own hits ");
+    ASSERT_GT(hits, 0) << k->name << "\n" << out;
+    hitsTogether += hits;
+    const std::string line = "coop rock on map 89 broken, own hits " + std::to_string(hits) + ", paid ";
+    paid.push_back(NumberAfter(out, line));
+    EXPECT_EQ(paid.back(), std::max(10, reward * hits / 15) / 10 * 10) << k->name << " hits " << hits;
+    EXPECT_NE(out.find(line + std::to_string(paid.back()) + ", island rocks 1, play rocks 1\n"), std::string::npos)
+        << k->name;
+    EXPECT_TRUE(k->Traced("coop message 岩を破壊した<n>" + std::to_string(paid.back()) + "ｚを得た")) << k->name;
+    EXPECT_EQ(out.find(" broken, "), out.rfind(" broken, ")) << k->name << ": broken once";
+  }
+  EXPECT_GE(hitsTogether, 15);
+  EXPECT_GT(paid[0], paid[1]) << "the owner hit more often";
+  parent.ExpectPicture(2100, "coop-rock-parent.png");
+  child.ExpectPicture(2100, "coop-rock-child.png");
 }
 
 }  // namespace

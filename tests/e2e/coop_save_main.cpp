@@ -1,7 +1,8 @@
 // quj_coop_save: writes a player's save for the co-op runs. The program starts up as quj does, enters
 // the field as a new game does, takes the player's name and nickname from --name TEXT (the bytes as
-// given, Shift JIS) and belongings from --item ID COUNT, then saves the game through the savedata dialog the way
-// the main menu's save does. The rest of the options are the program's (--headless, --save, --frames,
+// given, Shift JIS), belongings from --item ID COUNT and sex, blood type and star sign from --profile
+// SEX BLOOD SIGN, then saves the game through the savedata dialog the way the main menu's save does. The rest of the
+// options are the program's (--headless, --save, --frames,
 // --trace ...); the run ends at its frame limit.
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "RunMain.h"
 #include "game/field/qujField.h"
 #include "game/field/qujSave.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
@@ -19,6 +21,7 @@ namespace {
 
 std::string name;
 int item = -1, count = 0;
+int profile[3] = {-1, -1, -1};  // sex, blood type, star sign
 
 int SaveAppMain(SceSize, void*) {
   kmAppStartUp();
@@ -30,18 +33,32 @@ int SaveAppMain(SceSize, void*) {
       kmwemSetPlayerName(name.c_str());
       kmwemSetPlayerNickName(name.c_str());  // what the name card, and so the partners, show
       if (item >= 0) kmwemAddPlayerItem(item, count);
+      if (profile[0] >= 0) {
+        kmwemSetPlayerSex(profile[0]);
+        kmwemSetPlayerBlood(profile[1]);
+        kmwemSetPlayerHoroscope(profile[2]);
+        // the island's fruit follows blood type and sex, as a new game with this profile sets it
+        kmvoraSetIslandFruit(2 * profile[1] + profile[0]);
+        kmvoraSetFruitFlag(2 * profile[1] + profile[0]);
+      }
       PlatformTrace("coop save holds %d of item %d\n", item >= 0 ? int(kmwemCountPlayerItem(item)) : 0, item);
       qujSaveRequest(0, 0);
     }
   }
 }
 
+void TakeName(char** v) { name = v[0]; }
+void TakeItem(char** v) {
+  item = std::atoi(v[0]);
+  count = std::atoi(v[1]);
+}
+void TakeProfile(char** v) {
+  for (int i = 0; i < 3; i++) profile[i] = std::atoi(v[i]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return e2e_run::RunMain(argc, argv, SaveAppMain,
-                          {{"--name", 1, [](char** v) { name = v[0]; }}, {"--item", 2, [](char** v) {
-                                                                            item = std::atoi(v[0]);
-                                                                            count = std::atoi(v[1]);
-                                                                          }}});
+                          {{"--name", 1, TakeName}, {"--item", 2, TakeItem}, {"--profile", 3, TakeProfile}});
 }
