@@ -12,6 +12,7 @@
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFloat.h"
+#include "browser/layout/LoList.h"
 #include "browser/layout/LoTableLayout.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
@@ -372,7 +373,37 @@ void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
   breakText(ctx, container, text);
 }
 
+bool isMarker(const lo_Box* b) { return b && b->elementId == LO_EL_MARKER; }
+
+// The first line higher than 0 laid out inside a list item is kept for placing the item's marker.
+void recordFirstLine(lo_LayoutContext* ctx, lo_Box* container, int height) {
+  if (height <= 0 || !ctx->line->first) return;
+  lo_Box* item = lo_findElement(container, LO_EL_LI);
+  if (!item || item->kind != LO_BOX_LISTITEM || !item->data) return;
+  lo_BoxList* firstLine = &lo_listItemData(item)->firstLine;
+  if (firstLine->first) return;
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next)
+    if (!lo_boxListAppend(firstLine, e->box)) break;
+}
+
 // ---- Start and end handlers
+
+// The table a CAPTION box directly follows in the table's outer box, or null.
+lo_Box* captionTable(const lo_Box* b) {
+  return b->elementId == LO_EL_CAPTION && b->prev && b->prev->kind == LO_BOX_TABLE ? b->prev : nullptr;
+}
+
+// A caption is laid out below its table; unless its ALIGN says BOTTOM it changes places with the table.
+void placeCaption(lo_Box* table, lo_Box* caption) {
+  bool bottom = false;
+  if (char* align = caption->node ? lo_getAttrText(caption->node, "ALIGN") : nullptr) {
+    bottom = lo_keyIs(align, "BOTTOM");
+    E_free(nullptr, align);
+  }
+  if (bottom) return;
+  lo_moveBox(caption, 0, -table->height);
+  lo_moveBox(table, 0, caption->height);
+}
 
 void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = lo_containingBlock(b);
@@ -380,6 +411,7 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   css_Style* s = b->style;
   b->height = 0;
   if (ctx->line->first) c->usedHeight += lo_closeLine(ctx, c);
+  if (b->kind == LO_BOX_LISTITEM && b->data) lo_boxListClear(&lo_listItemData(b)->firstLine);
   const Origin o = contentOrigin(c);
   int left = o.x, avail = lo_contentWidth(c);
   const bool rule = b->kind == LO_BOX_RULE;
@@ -387,6 +419,11 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
     const Band band = bandAt(ctx, c, c->usedHeight);
     left = o.x + band.left;
     avail = band.width;
+  }
+  if (lo_Box* table = captionTable(b)) {
+    // A caption spans its table, whichever side it ends up on.
+    left = table->x;
+    avail = table->width;
   }
   if (!rule && c->usedHeight == 0) s->margin[CSS_SIDE_TOP] = 0;
   lo_Box* sib = b->prev;
@@ -398,10 +435,7 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   b->y = o.y + c->usedHeight;
   if (outOfFlow) {
     // At its offsets from the inner border edge of the nearest document or positioned block.
-    lo_Box* anchor = b->parent;
-    while (anchor && anchor->kind != LO_BOX_DOCUMENT &&
-           !(isBlockFlow(anchor) && anchor->style && anchor->style->position))
-      anchor = anchor->parent;
+    lo_Box* anchor = lo_positionAnchor(b);
     if (anchor && anchor->style) {
       const css_Style* a = anchor->style;
       b->x = anchor->x + a->margin[CSS_SIDE_LEFT] + a->borderWidth[CSS_SIDE_LEFT] + s->left;
@@ -484,7 +518,10 @@ void floatStart(lo_LayoutContext* ctx, lo_Box* b) {
 void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   css_Style* s = b->style;
   if (!s) return;
+  if (b->kind == LO_BOX_LISTITEM && b->usedHeight == 0 && isMarker(b->child)) b->usedHeight = b->child->height;
   if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) b->usedHeight = std::max(b->usedHeight, s->height - vInner(s));
+  if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT && lo_heightReference(b))
+    b->usedHeight = std::max(b->usedHeight, lo_percentHeight(b, s->height) - vInner(s));
   const int content = b->usedHeight + vInner(s);
   if (content == 0) {
     s->margin[CSS_SIDE_BOTTOM] = int16_t(std::max(0, s->margin[CSS_SIDE_BOTTOM] - s->margin[CSS_SIDE_TOP]));
@@ -497,11 +534,24 @@ void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
     }
   }
   b->height = std::max(b->height, content + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM]);
-  if (b->elementId == LO_EL_TABLEWRAP && b->child) b->width = b->child->width;
-  if (s->position >= CSS_POS_ABSOLUTE) {
+  if (lo_Box* table = captionTable(b)) placeCaption(table, b);
+  const lo_Box* table = b->elementId == LO_EL_TABLEWRAP ? b->child : nullptr;
+  if (table) b->width = table->width;
+  const bool outOfFlow =
+      s->position >= CSS_POS_ABSOLUTE || (table && table->style && table->style->position >= CSS_POS_ABSOLUTE);
+  lo_Box* c = lo_containingBlock(b);
+  const bool floated = !outOfFlow && s->floatSide != CSS_FLOAT_NONE && b->flow == LO_FLOW_BLOCK && c && ctx->floats;
+  if (floated) {
+    const Origin o = contentOrigin(c);
+    const int side = s->floatSide == CSS_FLOAT_LEFT ? LO_FLOAT_LEFT : LO_FLOAT_RIGHT;
+    int fx = 0, fy = 0;
+    if (lo_placeFloat(ctx->floats, c, b->y - o.y, b->width, b->height, side, &fx, &fy) == 0)
+      lo_moveBox(b, o.x + fx - b->x, o.y + fy - b->y);
+  }
+  if (outOfFlow || floated) {
     lo_DocumentData* d = lo_docData(ctx->document);
     d->contentHeight = std::max(d->contentHeight, b->y + b->height);
-  } else if (lo_Box* c = lo_containingBlock(b)) {
+  } else if (c) {
     c->usedHeight += b->height;
   }
 }
@@ -530,6 +580,24 @@ void documentEnd(lo_LayoutContext* ctx, lo_Box* d) {
 int closeBoxLine(lo_LayoutContext* ctx, lo_Box* b) {
   if (b->elementId == LO_EL_HEAD) return 0;
   return lo_closeLine(ctx, b);
+}
+
+// A list item's marker sits left of the item's first line, its bottom on the line's first box's bottom;
+// an item without a line puts it by the height of "A" below its content top.
+void placeMarker(lo_Box* item) {
+  lo_Box* marker = item->child;
+  if (!isMarker(marker) || !item->data) return;
+  const lo_BoxEntry* first = lo_listItemData(item)->firstLine.first;
+  int a = 0, bottom = 0;
+  if (first) {
+    a = first->box->x;
+    bottom = first->box->y + first->box->height;
+  } else {
+    const Origin o = contentOrigin(item);
+    a = o.x;
+    bottom = o.y + (item->style ? textHeight(item->style->font, "A") : 0);
+  }
+  lo_moveBox(marker, a - marker->width - marker->x, bottom - marker->height - marker->y);
 }
 
 void sizeTopDocument(lo_Box* d, int width, int height) {
@@ -595,15 +663,10 @@ void lo_layoutWalk(lo_LayoutContext* ctx, lo_Box* root) {
 }
 
 void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
-  if (b->elementId == LO_EL_MARKER) {
-    // Outside the flow: in front of the item's first line, in the item's left margin.
-    if (b->parent) {
-      const Origin o = contentOrigin(b->parent);
-      b->x = o.x - b->width;
-      b->y = o.y;
-    }
-    return;
-  }
+  // After a change of the text size setting every style takes the font of its size anew (shared
+  // styles more than once); text is then measured again when it is prepared.
+  if (lo_state.prevFontSize != lo_state.curFontSize && b->style) lo_setStyleFont(b->style);
+  if (isMarker(b)) return;  // outside the flow: placed when its item is left
   switch (b->kind) {
     case LO_BOX_PLAIN:
       if (b->elementId != LO_EL_OPTION) lo_boxStart(ctx, b);
@@ -622,12 +685,13 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
 }
 
 void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
-  if (b->elementId == LO_EL_MARKER) return;
+  if (isMarker(b)) return;
   if (b->floats && b->kind != LO_BOX_DOCUMENT) ctx->floats = lo_floatAreaOf(b->parent);
   if (isBlockFlow(b)) {
     b->usedHeight += closeBoxLine(ctx, b);
     ctx->block = lo_containingBlock(b);
   }
+  if (b->kind == LO_BOX_LISTITEM) placeMarker(b);
   lo_boxEnd(ctx, b);
   lo_Box* d = ctx->document;
   if (b->kind == LO_BOX_DOCUMENT || (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_INLINE)) return;
@@ -693,37 +757,80 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
 int lo_closeLine(lo_LayoutContext* ctx, lo_Box* container) {
   alignLine(ctx, container);
   const int height = alignLineVertically(ctx, container);
+  recordFirstLine(ctx, container, height);
   lo_boxListClear(ctx->line);
   pen(ctx) = 0;
   return height;
 }
 
-int lo_maxContentWidth(lo_LayoutContext*, lo_Box* box) {
+namespace {
+
+// Walks the box's descendants in document order: `enter` answers whether to go into a box's
+// children, `leave` is called for every box entered when the walk is done with it.
+template <typename Enter, typename Leave>
+void walkContent(lo_Box* root, Enter enter, Leave leave) {
+  lo_Box* b = root->child;
+  while (b) {
+    if (enter(b) && b->child) {
+      b = b->child;
+      continue;
+    }
+    for (;;) {
+      leave(b);
+      if (b->next) {
+        b = b->next;
+        break;
+      }
+      b = b->parent;
+      if (!b || b == root) return;
+    }
+  }
+}
+
+bool isPlainBlock(const lo_Box* b) {
+  return b->flow == LO_FLOW_BLOCK && (b->kind == LO_BOX_PLAIN || b->kind == LO_BOX_LIST) && b->style;
+}
+bool hasPixelWidth(const lo_Box* b) { return b->style && (b->style->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX; }
+
+// A nested table's width for its container's measuring: its minimum or maximum against the content
+// width of its containing block, at least its pixel width with its side margins.
+int tableWidth(lo_LayoutContext* ctx, lo_Box* table, bool maximum) {
+  int mn = 0, mx = 0;
+  lo_Box* c = lo_containingBlock(table);
+  lo_tableGetMinMax(ctx, table, &mn, &mx, c ? lo_contentWidth(c) : 0);
+  if (hasPixelWidth(table))
+    return std::max(mn,
+                    table->style->width + table->style->margin[CSS_SIDE_LEFT] + table->style->margin[CSS_SIDE_RIGHT]);
+  return maximum ? mx : mn;
+}
+
+}  // namespace
+
+int lo_maxContentWidth(lo_LayoutContext* ctx, lo_Box* box) {
   int line = 0, extras = 0, widest = 0;
   auto closeLine = [&] {
     widest = std::max(widest, line + extras);
     line = 0;
   };
-  auto isPlainBlock = [](const lo_Box* b) {
-    return b->flow == LO_FLOW_BLOCK && (b->kind == LO_BOX_PLAIN || b->kind == LO_BOX_LIST) && b->style;
-  };
-  lo_Box* b = box->child;
-  while (b) {
-    bool descend = true;
+  auto enter = [&](lo_Box* b) {
+    if (b->kind == LO_BOX_TABLE) {
+      closeLine();
+      widest = std::max(widest, tableWidth(ctx, b, true) + extras);
+      return false;
+    }
     if (b->kind == LO_BOX_RULE) {
       closeLine();
-      if (b->style && (b->style->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX)
-        widest = std::max(widest, b->style->width + extras);
-      descend = false;
-    } else if (isPlainBlock(b)) {
+      if (hasPixelWidth(b)) widest = std::max(widest, b->style->width + extras);
+      return false;
+    }
+    if (isPlainBlock(b)) {
       closeLine();
       const css_Style* s = b->style;
-      if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) {
+      if (hasPixelWidth(b)) {
         widest = std::max(widest, s->width + hExtras(s) + extras);
-        descend = false;
-      } else {
-        extras += hExtras(s);
+        return false;
       }
+      extras += hExtras(s);
     } else if (b->kind == LO_BOX_PLAIN && b->elementId == LO_EL_BR) {
       closeLine();
     } else if (b->kind == LO_BOX_TEXT && b->elementId != LO_EL_MARKER) {
@@ -732,28 +839,91 @@ int lo_maxContentWidth(lo_LayoutContext*, lo_Box* box) {
     } else if (b->elementId != LO_EL_MARKER && (b->kind != LO_BOX_PLAIN || !isInlineContainer(b))) {
       if (b->flow == LO_FLOW_INLINE || b->flow == LO_FLOW_FLOAT) line += b->width;
     }
-    if (descend && b->child) {
-      b = b->child;
-      continue;
+    return true;
+  };
+  auto leave = [&](lo_Box* b) {
+    if (isPlainBlock(b) && !hasPixelWidth(b)) {
+      closeLine();
+      extras -= hExtras(b->style);
     }
-    // Leave b and the ancestors it finishes.
-    for (;;) {
-      if (isPlainBlock(b) && (b->style->sizeUnits & CSS_WIDTH_MASK) != CSS_WIDTH_PX) {
-        closeLine();
-        extras -= hExtras(b->style);
-      }
-      if (b->next) {
-        b = b->next;
-        break;
-      }
-      b = b->parent;
-      if (!b || b == box) {
-        b = nullptr;
-        break;
-      }
-    }
-  }
+  };
+  walkContent(box, enter, leave);
   return std::max(widest, line) + hExtras(box->style);
+}
+
+int lo_minContentWidth(lo_LayoutContext* ctx, lo_Box* box) {
+  int extras = 0, widest = 0;
+  lo_Box* doc = lo_documentOf(box);
+  const bool cjk = doc && doc->data && lo_docData(doc)->charCode != 0;
+  auto take = [&](int w) { widest = std::max(widest, w + extras); };
+  auto enter = [&](lo_Box* b) {
+    if (b->elementId == LO_EL_MARKER) return false;
+    if (b->kind == LO_BOX_TEXT) {
+      if (!b->data || lo_textData(b)->continuation) return false;
+      lo_prepareText(b);
+      const lo_TextData* t = lo_textData(b);
+      const fnt_Obj* font = b->style ? b->style->font : nullptr;
+      if (cjk) {
+        take(std::min(b->width, measure(font, "AA", 2)));
+      } else if (const void* blank = std::memchr(t->text, ' ', size_t(t->length))) {
+        take(measure(font, t->text, int(static_cast<const char*>(blank) - t->text) + 1));
+      } else {
+        take(b->width);
+      }
+      return false;
+    }
+    if (b->kind == LO_BOX_TABLE) {
+      take(tableWidth(ctx, b, false));
+      return false;
+    }
+    if (b->kind == LO_BOX_RULE) {
+      if (hasPixelWidth(b)) take(b->style->width);
+      return false;
+    }
+    if (b->kind != LO_BOX_PLAIN && (b->flow == LO_FLOW_INLINE || b->flow == LO_FLOW_FLOAT)) {
+      take(b->width);
+      return false;
+    }
+    if (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_INLINE && b->style && b->style->whiteSpace != CSS_WS_NORMAL) {
+      take(lo_maxContentWidth(ctx, b));
+      return false;
+    }
+    if (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_BLOCK && b->style) {
+      if (hasPixelWidth(b)) take(b->style->width + hExtras(b->style));
+      extras += hExtras(b->style);
+    }
+    return true;
+  };
+  auto leave = [&](lo_Box* b) {
+    if (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_BLOCK && b->style && b->elementId != LO_EL_MARKER)
+      extras -= hExtras(b->style);
+  };
+  walkContent(box, enter, leave);
+  return widest + hExtras(box->style);
+}
+
+lo_Box* lo_positionAnchor(lo_Box* box) {
+  lo_Box* anchor = box->parent;
+  while (anchor && anchor->kind != LO_BOX_DOCUMENT &&
+         !(isBlockFlow(anchor) && anchor->style && anchor->style->position))
+    anchor = anchor->parent;
+  return anchor;
+}
+
+lo_Box* lo_heightReference(lo_Box* box) {
+  for (lo_Box* a = box ? box->parent : nullptr; a; a = a->parent) {
+    if (a->kind == LO_BOX_TABLE || a->flow == LO_FLOW_INLINE_BLOCK) return nullptr;
+    if (a->kind == LO_BOX_DOCUMENT) return a;
+    if (a->style && (a->style->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) return a;
+  }
+  return nullptr;
+}
+
+int lo_percentHeight(lo_Box* box, int percent) {
+  lo_Box* ref = lo_heightReference(box);
+  if (!ref) return 0;
+  const int64_t base = ref->kind == LO_BOX_DOCUMENT && ref->data ? lo_docData(ref)->frameHeight : ref->style->height;
+  return int(base * percent / 100);
 }
 
 lo_FloatArea* lo_floatAreaOf(lo_Box* box) {

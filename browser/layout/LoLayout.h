@@ -49,6 +49,16 @@ void lo_measureText(lo_Box* box);
 // Moves a box and its descendants and grows the document's content extent to the moved edges.
 void lo_moveBox(lo_Box* box, int dx, int dy);
 lo_FloatArea* lo_floatAreaOf(lo_Box* box);
+// The box an out-of-flow box is placed against: the nearest document box or positioned block above it.
+lo_Box* lo_positionAnchor(lo_Box* box);
+// The box a percentage height refers to: the nearest ancestor with a pixel height or the nearest
+// document box; null when a table or an inline-block comes first.
+lo_Box* lo_heightReference(lo_Box* box);
+// The pixel height a percentage of the box's height reference gives (0 without a reference).
+int lo_percentHeight(lo_Box* box, int percent);
 // The width of the box's content laid side by side without breaking (its longest line), with the
 // box's own horizontal margins, borders and paddings: the width a shrinking block takes.
 int lo_maxContentWidth(lo_LayoutContext* ctx, lo_Box* box);
+// The width below which the box's content cannot shrink (its widest unbreakable piece), with the
+// box's own horizontal margins, borders and paddings.
+int lo_minContentWidth(lo_LayoutContext* ctx, lo_Box* box);

@@ -1,6 +1,7 @@
 // Initial style of a new box: inherited from its parent box, or the browser's defaults for a root.
 #include "browser/layout/LoStyle.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/host/api/CoreConfig.h"
@@ -31,9 +32,14 @@ const fnt_Obj* lo_styleFont(int face, int size) {
   return static_cast<const fnt_Obj*>(lo_state.setup->fonts[index]);
 }
 
+const fnt_Obj* lo_settingFont(int face, int size) {
+  const int setting = lo_state.setup ? lo_state.setup->fontSizeIndex : LO_FONT_SETTING_NORMAL;
+  return lo_styleFont(face, std::clamp(size + setting - LO_FONT_SETTING_NORMAL, 0, CSS_FONT_SIZES - 1));
+}
+
 void lo_setStyleFont(css_Style* style) {
   if (style->fontSize < 0 || style->fontSize >= CSS_FONT_SIZES) return;
-  style->font = lo_styleFont(style->fontStyle, style->fontSize);
+  style->font = lo_settingFont(style->fontStyle, style->fontSize);
 }
 
 void lo_initStyle(lo_Box* box) {
@@ -48,7 +54,7 @@ void lo_initStyle(lo_Box* box) {
     s->visitedColor = uint32_t(col_parse("purple"));
     s->focusColor = uint32_t(col_parse("blue"));
     s->fontSize = CSS_FONT_SIZE_NORMAL;
-    s->font = lo_styleFont(0, CSS_FONT_SIZE_NORMAL);
+    s->font = lo_settingFont(0, CSS_FONT_SIZE_NORMAL);
   } else {
     const css_Style* p = box->parent->style;
     s->bgColor = p->bgColor;
@@ -61,13 +67,13 @@ void lo_initStyle(lo_Box* box) {
     if (box->elementId == LO_EL_TABLEWRAP) {
       const lo_Box* doc = lo_documentOf(box->parent);
       s->color = doc && doc->style ? doc->style->color : p->color;
-      s->font = lo_styleFont(0, CSS_FONT_SIZE_NORMAL);
+      s->font = lo_settingFont(0, CSS_FONT_SIZE_NORMAL);
     } else {
       s->color = p->color;
       s->textDecoration = p->textDecoration;
       s->fontStyle = p->fontStyle;
       s->whiteSpace = p->whiteSpace;
-      s->font = lo_styleFont(p->fontStyle, p->fontSize);
+      s->font = lo_settingFont(p->fontStyle, p->fontSize);
     }
     if (p->verticalAlign == CSS_VALIGN_SUB || p->verticalAlign == CSS_VALIGN_SUPER) s->verticalAlign = p->verticalAlign;
     s->fontSize = p->fontSize;

@@ -43,7 +43,10 @@ enum css_BgRepeat : uint8_t { CSS_REPEAT = 0, CSS_REPEAT_X = 1, CSS_REPEAT_Y = 2
 enum css_FontStyleBit : int16_t { CSS_FONT_BOLD = 1, CSS_FONT_ITALIC = 2 };
 constexpr int CSS_FONT_SIZES = 7;        // size indices 0..6
 constexpr int CSS_FONT_SIZE_NORMAL = 2;  // the size of plain text
-constexpr int CSS_FONT_COUNT = 28;       // 4 faces x 7 sizes
+// The page text size setting (FONT_SIZE, 1 tiny .. 5 large) that leaves the style sizes as they are;
+// each step above or below it makes every font of a page one size larger or smaller.
+constexpr int LO_FONT_SETTING_NORMAL = 3;
+constexpr int CSS_FONT_COUNT = 28;  // 4 faces x 7 sizes
 
 // textDecoration bits.
 enum css_DecorationBit : uint8_t {
@@ -111,6 +114,8 @@ struct css_Style {
 // The font object of lo_Setup for a face (css_FontStyleBit bits) and a size index; NULL before the
 // layout task's fonts exist or for an index outside 0..27.
 const fnt_Obj* lo_styleFont(int face, int size);
+// The font a style of the face and size gets under the page text size setting.
+const fnt_Obj* lo_settingFont(int face, int size);
 // Stores the font of the style's face and size index again (after either changed); a size outside
 // 0..6 leaves the font as it is.
 void lo_setStyleFont(css_Style* style);

@@ -10,6 +10,7 @@
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTable.h"
 #include "browser/layout/LoTableLayout.h"
+#include "browser/layout/LoTask.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ int hInner(const css_Style* s) {
 int vInner(const css_Style* s) {
   return s->borderWidth[CSS_SIDE_TOP] + s->padding[CSS_SIDE_TOP] + s->padding[CSS_SIDE_BOTTOM] +
          s->borderWidth[CSS_SIDE_BOTTOM];
+}
+int vExtras(const css_Style* s) {
+  if (!s) return 0;
+  return s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM] + vInner(s);
 }
 int unitOf(const css_Style* s, uint32_t mask) { return s ? int(s->sizeUnits & mask) : 0; }
 bool pxWidth(const css_Style* s) { return unitOf(s, CSS_WIDTH_MASK) == CSS_WIDTH_PX; }
@@ -114,6 +119,10 @@ int lo_cellMinWidth(lo_LayoutContext* ctx, lo_Box* cell, int available) {
       widest = std::max(widest, b->width + indent);
       return false;
     }
+    if (b->flow == LO_FLOW_INLINE_BLOCK) {
+      widest = std::max(widest, lo_minContentWidth(ctx, b) + indent);
+      return false;
+    }
     if (b->flow == LO_FLOW_BLOCK && pxWidth(b->style)) {
       widest = std::max(widest, b->style->width + hExtras(b->style) + indent);
       return false;
@@ -159,6 +168,10 @@ int lo_cellMaxWidth(lo_LayoutContext* ctx, lo_Box* cell, int available) {
       line += b->width;
       return false;
     }
+    if (b->flow == LO_FLOW_INLINE_BLOCK) {
+      line += lo_maxContentWidth(ctx, b);
+      return false;
+    }
     if ((b->kind == LO_BOX_PLAIN && b->elementId == LO_EL_BR) || b->flow == LO_FLOW_BLOCK) close();
     return true;
   });
@@ -200,6 +213,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
       c->minWidth = lo_cellMinWidth(ctx, cell, available);
       c->maxWidth = std::max(c->minWidth, lo_cellMaxWidth(ctx, cell, available));
       cell->flags &= uint16_t(~LO_BOXF_DIRTY);
+      c->lastWidth = -1;  // measured content is laid out again, even at the same width
     }
   };
   for (int col = 0; col < n; ++col) {
@@ -379,6 +393,8 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
   }
   t->minWidth = mn;
   t->maxWidth = mx;
+  // A measured table is laid out again: its clean flag no longer tells that nothing changed below it.
+  t->lastContainerWidth = -1;
   table->flags &= uint16_t(~LO_BOXF_DIRTY);
   if (t->columnArray) E_free(nullptr, t->columnArray);
   t->columnArray = cols;
@@ -411,9 +427,13 @@ void lo_tableSetCellWidths(lo_Box* table) {
 
 void lo_tableLayoutColumns(lo_LayoutContext* ctx, lo_Box* table, int available, int container) {
   lo_TableData* t = lo_tableData(table);
-  int mn = 0, mx = 0;
-  if (lo_tableMinMax(ctx, table, &mn, &mx, nullptr, available) < 0 || !t->columnArray) {
+  int mn = 0, mx = 0, changed = 0;
+  if (lo_tableMinMax(ctx, table, &mn, &mx, &changed, available) < 0 || !t->columnArray) {
     table->width = 0;
+    return;
+  }
+  if (!changed && container == t->lastContainerWidth && available == t->lastAvailableWidth) {
+    table->flags |= LO_BOXF_UNCHANGED;
     return;
   }
   const css_Style* s = table->style;
@@ -528,22 +548,47 @@ void lo_tableStart(lo_LayoutContext* ctx, lo_Box* table) {
   lo_Box* c = lo_containingBlock(table);
   if (!c || !table->style || !table->data) return;
   if (ctx->line->first) c->usedHeight += lo_closeLine(ctx, c);
-  int left = 0, avail = lo_contentWidth(c);
-  if (ctx->floats) lo_getLineSpace(ctx->floats, c, c->usedHeight, &left, &avail);
-  const css_Style* cs = c->style;
-  const int ox =
-      c->x + (cs ? cs->margin[CSS_SIDE_LEFT] + cs->borderWidth[CSS_SIDE_LEFT] + cs->padding[CSS_SIDE_LEFT] : 0);
-  const int oy = c->y + (cs ? cs->margin[CSS_SIDE_TOP] + cs->borderWidth[CSS_SIDE_TOP] + cs->padding[CSS_SIDE_TOP] : 0);
-  table->x = ox + left;
-  table->y = oy + c->usedHeight;
-  const int container = lo_contentWidth(c);
-  lo_tableLayoutColumns(ctx, table, avail, container);
   const css_Style* s = table->style;
-  if (s->floatSide == CSS_FLOAT_NONE && table->width < avail) {
+  const int oldX = table->x, oldY = table->y;
+  int left = 0, avail = lo_contentWidth(c), container = avail;
+  const bool outOfFlow = s->position >= CSS_POS_ABSOLUTE;
+  lo_Box* anchor = outOfFlow ? lo_positionAnchor(table) : nullptr;
+  if (anchor && anchor->style) {
+    // At its offsets from the inner border edge of the nearest document or positioned block.
+    const css_Style* a = anchor->style;
+    table->x = anchor->x + a->margin[CSS_SIDE_LEFT] + a->borderWidth[CSS_SIDE_LEFT] + s->left;
+    table->y = anchor->y + a->margin[CSS_SIDE_TOP] + a->borderWidth[CSS_SIDE_TOP] + s->top;
+    avail = container = anchor->width - a->margin[CSS_SIDE_LEFT] - a->margin[CSS_SIDE_RIGHT] -
+                        a->borderWidth[CSS_SIDE_LEFT] - a->borderWidth[CSS_SIDE_RIGHT];
+  } else {
+    if (ctx->floats) lo_getLineSpace(ctx->floats, c, c->usedHeight, &left, &avail);
+    const css_Style* cs = c->style;
+    const int ox =
+        c->x + (cs ? cs->margin[CSS_SIDE_LEFT] + cs->borderWidth[CSS_SIDE_LEFT] + cs->padding[CSS_SIDE_LEFT] : 0);
+    const int oy =
+        c->y + (cs ? cs->margin[CSS_SIDE_TOP] + cs->borderWidth[CSS_SIDE_TOP] + cs->padding[CSS_SIDE_TOP] : 0);
+    table->x = ox + left;
+    table->y = oy + c->usedHeight;
+  }
+  if (table->parent && table->parent->elementId == LO_EL_TABLEWRAP) {
+    table->parent->x = table->x;
+    table->parent->y = table->y;
+  }
+  lo_tableLayoutColumns(ctx, table, avail, container);
+  if (!outOfFlow && s->floatSide == CSS_FLOAT_NONE && table->width < avail) {
     if (s->textAlign == CSS_ALIGN_CENTER) table->x += (avail - table->width) / 2;
     if (s->textAlign == CSS_ALIGN_RIGHT) table->x += avail - table->width;
   }
   lo_TableData* t = lo_tableData(table);
+  if (table->flags & LO_BOXF_UNCHANGED) {
+    // Nothing below the table changed and it has the same room: its boxes only move with it.
+    const int dx = table->x - oldX, dy = table->y - oldY;
+    table->x = oldX;
+    table->y = oldY;
+    if (dx || dy) lo_moveBox(table, dx, dy);
+    lo_state.skipChildren = 1;
+    return;
+  }
   t->lastContainerWidth = container;
   t->lastAvailableWidth = avail;
   table->usedHeight = t->cellspacing;
@@ -571,31 +616,123 @@ void lo_cellStart(lo_LayoutContext* ctx, lo_Box* cell) {
   const TableOrigin o = innerOrigin(table);
   int x = o.x + (c->column + 1) * t->cellspacing;
   for (int i = 0; t->columnArray && i < c->column && i < t->columns; ++i) x += t->columnArray[i].finalWidth;
+  const int y = o.y + table->usedHeight;
+  if (!ctx->force && !(cell->flags & LO_BOXF_DIRTY) && cell->width == c->lastWidth) {
+    // Laid out at this width before and nothing in it changed: it keeps its boxes and its height.
+    if (x != cell->x || y != cell->y) lo_moveBox(cell, x - cell->x, y - cell->y);
+    cell->flags |= LO_BOXF_UNCHANGED;
+    lo_state.skipChildren = 1;
+    return;
+  }
   cell->x = x;
-  cell->y = o.y + table->usedHeight;
+  cell->y = y;
   cell->height = 0;
   if (cell->floats) lo_resetFloatArea(cell->floats, std::max(0, cell->width - hInner(cell->style)));
   cell->usedHeight = 0;
-  cell->flags &= uint16_t(~LO_BOXF_DIRTY);
+  cell->flags &= uint16_t(~(LO_BOXF_DIRTY | LO_BOXF_UNCHANGED));
   c->lastWidth = cell->width;
   lo_docData(ctx->lineOwner)->penX = 0;
 }
 
 void lo_cellEnd(lo_LayoutContext*, lo_Box* cell) {
-  if (!cell->data || !cell->style) return;
+  if (!cell->data || !cell->style || (cell->flags & LO_BOXF_UNCHANGED)) return;
   lo_CellData* c = lo_cellData(cell);
   const int content = std::max(cell->floats ? lo_getFloatBottom(cell->floats) : 0, cell->usedHeight);
   cell->height = content + vInner(cell->style);
   c->contentHeight = cell->height;
 }
 
+namespace {
+
+struct RowWork {
+  int target, percent, height;
+};
+
+// Rows with percentages of the table's height (their capped sum is below `total` when it passed
+// 100): the table height they imply raises each such row to its share.
+void percentRows(RowWork* work, int rows, int total) {
+  int d = 0;
+  if (total < 100) {
+    int e = 0;
+    for (int r = 0; r < rows; ++r)
+      if (work[r].percent <= 0) e += work[r].height;
+    for (int r = 0; r < rows; ++r) {
+      if (e <= 0 && work[r].percent > 0) work[r].percent = int(int64_t(work[r].percent) * 100 / total);
+      if (e > 0 && work[r].percent <= 0) work[r].percent = int(int64_t(100 - total) * work[r].height / e);
+    }
+    d = int(int64_t(e) * 100 / (100 - total));
+  }
+  for (int r = 0; r < rows; ++r)
+    if (work[r].percent > 0) d = std::max<int>(d, int(int64_t(work[r].height) * 100 / work[r].percent));
+  for (int r = 0; r < rows; ++r) {
+    if (work[r].percent >= 100) {
+      work[r].target = 0;
+    } else if (work[r].percent > 0) {
+      work[r].target = int(int64_t(d) * work[r].percent / 100);
+      work[r].height = std::max(work[r].height, work[r].target);
+    }
+  }
+}
+
+// Row groups and column elements take no room of their own; they get the rectangle of what they
+// group: a row group its rows, a column element its columns from the top to the bottom row.
+void placeGroups(lo_Box* table) {
+  const lo_TableData* t = lo_tableData(table);
+  const TableOrigin o = innerOrigin(table);
+  const lo_BoxEntry* firstRow = t->rowList.first;
+  const lo_BoxEntry* lastRow = t->rowList.last;
+  const int top = firstRow ? firstRow->box->y : o.y + t->cellspacing;
+  const int bottom = lastRow ? lastRow->box->y + lastRow->box->height : top;
+  auto columnLeft = [&](int column) {
+    int x = o.x + (column + 1) * t->cellspacing;
+    for (int i = 0; t->columnArray && i < column && i < t->columns; ++i) x += t->columnArray[i].finalWidth;
+    return x;
+  };
+  auto placeColumns = [&](lo_Box* col) {
+    const lo_ColData* d = static_cast<const lo_ColData*>(col->data);
+    const int first = d ? std::clamp<int>(d->first, 0, t->columns) : 0;
+    const int span = d ? (d->group && d->covered > 0 ? d->covered : d->span) : 1;
+    const int last = std::clamp<int>(first + std::max(span, 1), first, t->columns);
+    col->x = columnLeft(first);
+    col->y = top;
+    col->width = last > first ? columnLeft(last) - t->cellspacing - col->x : 0;
+    col->height = bottom - top;
+  };
+  for (lo_Box* g = table->child; g; g = g->next) {
+    if (g->kind == LO_BOX_COL) {
+      placeColumns(g);
+      for (lo_Box* c = g->child; c; c = c->next)
+        if (c->kind == LO_BOX_COL) placeColumns(c);
+      continue;
+    }
+    if (g->elementId != LO_EL_TBODY && g->elementId != LO_EL_THEAD && g->elementId != LO_EL_TFOOT) continue;
+    int left = INT32_MAX, up = INT32_MAX, right = INT32_MIN, down = INT32_MIN;
+    for (const lo_Box* r = g->child; r; r = r->next) {
+      if (r->kind != LO_BOX_ROW) continue;
+      left = std::min(left, r->x);
+      up = std::min(up, r->y);
+      right = std::max(right, r->x + r->width);
+      down = std::max(down, r->y + r->height);
+    }
+    if (left == INT32_MAX) {
+      g->x = o.x;
+      g->y = top;
+      g->width = g->height = 0;
+      continue;
+    }
+    g->x = left;
+    g->y = up;
+    g->width = right - left;
+    g->height = down - up;
+  }
+}
+
+}  // namespace
+
 void lo_tableLayoutRows(lo_Box* table) {
   lo_TableData* t = lo_tableData(table);
   const int rows = t->rows;
   if (rows == 0 || !t->grid) return;
-  struct RowWork {
-    int target, percent, height;
-  };
   auto* work = static_cast<RowWork*>(E_calloc(nullptr, sizeof(RowWork) * size_t(rows)));
   if (!work) return;
   int r = 0;
@@ -659,10 +796,19 @@ void lo_tableLayoutRows(lo_Box* table) {
         }
       }
     }
-  // A pixel height wanted for the table.
+  if (total > 0) percentRows(work, rows, total);
+  // A height wanted for the table: in pixels, or a percentage of the view of the document it sits in.
   const css_Style* s = table->style;
-  if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) {
-    const int wanted = s->height - (rows + 1) * t->cellspacing;
+  int wanted = -1;
+  if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) wanted = s->height;
+  if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT) {
+    lo_Box* block = table->parent && table->parent->elementId == LO_EL_TABLEWRAP ? lo_containingBlock(table->parent)
+                                                                                 : lo_containingBlock(table);
+    if (block && block->kind == LO_BOX_DOCUMENT && block->data)
+      wanted = int(int64_t(lo_docData(block)->frameHeight) * s->height / 100) - vExtras(block->style);
+  }
+  if (wanted >= 0) {
+    wanted -= (rows + 1) * t->cellspacing;
     int sum = 0, loose = 0, looseCount = 0;
     for (r = 0; r < rows; ++r) {
       sum += work[r].height;
@@ -723,12 +869,16 @@ void lo_tableLayoutRows(lo_Box* table) {
   table->height = y - o.y + s->margin[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_BOTTOM] +
                   s->margin[CSS_SIDE_BOTTOM];
   E_free(nullptr, work);
+  placeGroups(table);
 }
 
 void lo_tableEnd(lo_LayoutContext* ctx, lo_Box* table) {
   if (!table->data) return;
   table->flags &= uint16_t(~LO_BOXF_DIRTY);
-  lo_tableLayoutRows(table);
+  if (table->flags & LO_BOXF_UNCHANGED)
+    table->flags &= uint16_t(~LO_BOXF_UNCHANGED);
+  else
+    lo_tableLayoutRows(table);
   if (lo_Box* c = lo_containingBlock(table)) c->usedHeight += table->height;
   lo_DocumentData* d = lo_docData(ctx->document);
   d->contentHeight = std::max(d->contentHeight, table->y + table->height);

@@ -174,7 +174,7 @@ void* lo_main(void*) {
   lo_state.setup = static_cast<lo_Setup*>(E_calloc(nullptr, sizeof(lo_Setup)));
   lo_setupRefresh();
   lo_state.displayMode = 0;
-  int fontSize = 0;
+  int fontSize = LO_FONT_SETTING_NORMAL;
   if (core_config) config_getInt(core_config, FONT_SIZE, &fontSize);
   lo_state.prevFontSize = lo_state.curFontSize = fontSize;
 
@@ -658,7 +658,7 @@ void lo_memoTerm() {
 void lo_setupRefresh() {
   lo_Setup* s = lo_state.setup;
   if (!s) return;
-  int size = 0, images = 1;
+  int size = LO_FONT_SETTING_NORMAL, images = 1;
   if (core_config) {
     config_getInt(core_config, FONT_SIZE, &size);
     config_getBool(core_config, VIEW_IMAGE, &images);

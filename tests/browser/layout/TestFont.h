@@ -31,7 +31,7 @@ class FixedFont {
     for (int i = 0; s && i < CSS_FONT_COUNT; ++i)
       s->fonts[i] = fnt_create(nullptr, i % CSS_FONT_SIZES, i / CSS_FONT_SIZES);
     if (!s) return;
-    s->fontSizeIndex = CSS_FONT_SIZE_NORMAL;
+    s->fontSizeIndex = LO_FONT_SETTING_NORMAL;
     s->emWidth = kHalfWidth;
     s->viewWidth = 480;
     s->viewHeight = 272;

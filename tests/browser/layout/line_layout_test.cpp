@@ -19,6 +19,7 @@ class LineLayoutTest : public BoxPageTest {
  protected:
   // The page built and laid out; its boxes of one element in document order.
   std::vector<lo_Box*> LaidOut(const std::string& html, int elementId) {
+    Restart();
     root_ = Build(html);
     std::vector<lo_Box*> out;
     if (!root_) return out;
@@ -193,6 +194,81 @@ TEST_F(LineLayoutTest, AbsoluteBlocksSitAtTheirOffsetsAndShrinkToTheirContent) {
       EXPECT_EQ(r.y, 0);  // the first block of the flow, without its top margin
     }
   EXPECT_TRUE(found);
+}
+
+// A larger text size setting gives every style the font one size up, and text is measured again in it
+// on the next layout; the normal setting gives the fonts back.
+TEST_F(LineLayoutTest, TheTextSizeSettingChoosesTheFontsTextIsMeasuredWith) {
+  const std::vector<lo_Box*> ps = LaidOut("<p>abc def</p>", LO_EL_P);
+  ASSERT_EQ(ps.size(), 1u);
+  lo_Box* text = ps[0]->child;
+  lo_Setup* setup = lo_state.setup;
+  EXPECT_EQ(text->style->font, setup->fonts[CSS_FONT_SIZE_NORMAL]);
+  EXPECT_EQ(text->width, 7 * 8);
+  // The next size's font is twice as wide in this test.
+  static_cast<fnt_Obj*>(setup->fonts[CSS_FONT_SIZE_NORMAL + 1])->halfWidth = 16;
+  const int prev = lo_state.prevFontSize, cur = lo_state.curFontSize;
+  const struct {
+    int setting, width;
+  } kSteps[] = {{LO_FONT_SETTING_NORMAL + 1, 7 * 16},
+                {LO_FONT_SETTING_NORMAL + 1, 7 * 16},  // unchanged: measured as before
+                {LO_FONT_SETTING_NORMAL, 7 * 8}};
+  for (const auto& step : kSteps) {
+    setup->fontSizeIndex = step.setting;
+    lo_state.curFontSize = step.setting;
+    lo_layoutDocument(root_);
+    lo_state.prevFontSize = lo_state.curFontSize;
+    EXPECT_EQ(text->style->font, setup->fonts[step.setting - LO_FONT_SETTING_NORMAL + CSS_FONT_SIZE_NORMAL]);
+    EXPECT_EQ(text->width, step.width) << step.setting;
+  }
+  lo_state.prevFontSize = prev;
+  lo_state.curFontSize = cur;
+}
+
+TEST_F(LineLayoutTest, PercentageHeightsTakeTheirShareOfTheReference) {
+  const struct {
+    const char* html;
+    size_t div;  // which DIV
+    int height;
+  } kCases[] = {
+      {"<div style=\"height: 50%\">x</div>", 0, 136},  // half the 272-pixel view
+      {"<div style=\"height: 100px\"><div style=\"height: 50%\">x</div></div>", 0, 100},
+      {"<div style=\"height: 100px\"><div style=\"height: 50%\">x</div></div>", 1, 50},
+      {"<div style=\"height: 25%; padding: 4px\">x</div>", 0, 68},
+      // Inside a table cell there is no reference: the content's height stands.
+      {"<table><tr><td><div style=\"height: 50%\">x</div></table>", 0, 18},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<lo_Box*> divs = LaidOut(c.html, LO_EL_DIV);
+    ASSERT_GT(divs.size(), c.div) << c.html;
+    EXPECT_EQ(divs[c.div]->height, c.height) << c.html << " " << c.div;
+  }
+}
+
+TEST_F(LineLayoutTest, MinimumContentWidthIsTheWidestUnbreakablePiece) {
+  constexpr int kWestern = 0;  // the character code of a page that breaks only at blanks
+  const struct {
+    const char* body;
+    int code;   // the document's character code; the fixture's page is Japanese
+    int width;  // of the document (a BODY without margins, borders or padding)
+  } kCases[] = {
+      {"<p>abc defghi</p>", kWestern, 4 * 8},  // the text up to its first blank
+      {"<p>abcdefgh</p>", kWestern, 8 * 8},    // no blank: all of it
+      {"<div style=\"padding: 0 5px\"><p>abcdefgh</p></div>", kWestern, 8 * 8 + 10},
+      {"<div style=\"width: 200px\">a</div>", kWestern, 200},
+      {"<hr width=120>", kWestern, 120},
+      {"<p><nobr>abc def</nobr></p>", kWestern, 7 * 8},                       // no breaking: its whole width
+      {"<table><tr><td>abcd efgh</table>", kWestern, 4 * 8 + 2 * 1 + 2 * 2},  // the table's minimum
+      {"<p>abc defghi</p>", -1, 2 * 8},  // Japanese text may break anywhere: "AA" at the most
+      {"<p>a</p>", -1, 8},
+  };
+  for (const auto& c : kCases) {
+    LaidOut(std::string("<body>") + c.body + "</body>", LO_EL_BODY);
+    ASSERT_NE(root_, nullptr) << c.body;
+    if (c.code >= 0) lo_docData(root_)->charCode = c.code;
+    lo_LayoutContext ctx{root_, root_, root_, &lo_docData(root_)->line, root_->floats, 0};
+    EXPECT_EQ(lo_minContentWidth(&ctx, root_), c.width) << c.body << " " << c.code;
+  }
 }
 
 }  // namespace

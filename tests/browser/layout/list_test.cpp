@@ -140,24 +140,39 @@ TEST_F(ListTest, ItemsJoinTheirListAndMarkersComeFirst) {
 }
 
 TEST_F(ListTest, MarkersSitLeftOfTheFirstLine) {
-  lo_Box* root = Build("<ol><li>one</ol><ul><li>two</ul>");
+  // The second item's first line starts 10 pixels into the item and is followed by a second line;
+  // the third item's text wraps. Each marker's bottom is on the bottom of its item's first line.
+  lo_Box* root = Build(
+      "<ol><li>one</ol><ul><li><div style=\"padding-top: 10px\">two<br>lines</div>"
+      "<li>three words wrap</ul>");
   ASSERT_NE(root, nullptr);
-  lo_layoutDocument(root);
-  std::vector<lo_Box*> items, texts;
-  lo_test::CollectBoxes(root, LO_EL_LI, items);
-  lo_test::CollectBoxes(root, LO_EL_TEXT, texts);
-  ASSERT_EQ(items.size(), 2u);
-  ASSERT_EQ(texts.size(), 2u);
-  for (size_t i = 0; i < items.size(); ++i) {
-    const lo_Box* marker = items[i]->child;
-    // The item text starts at the item's left edge; the marker ends there (its right margin included).
-    EXPECT_EQ(texts[i]->x, items[i]->x) << i;
-    EXPECT_EQ(marker->x + marker->width, items[i]->x) << i;
-    EXPECT_EQ(marker->y, items[i]->y) << i;
-    EXPECT_GT(marker->width, 0) << i;
+  lo_Setup* setup = lo_state.setup;
+  setup->viewWidth = 120;  // "three words " does not fit beside the indent
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first layout" : "second layout");
+    lo_layoutDocument(root);
+    std::vector<lo_Box*> items, texts;
+    lo_test::CollectBoxes(root, LO_EL_LI, items);
+    lo_test::CollectBoxes(root, LO_EL_TEXT, texts);
+    ASSERT_EQ(items.size(), 3u);
+    // The first text box of each item: "one", "two", "three " (its first line's piece).
+    const lo_Box* firsts[] = {texts[0], texts[1], texts[3]};
+    EXPECT_EQ(firsts[1]->y, items[1]->y + 10);
+    EXPECT_GT(texts[2]->y, firsts[1]->y) << "a second line";
+    EXPECT_GT(texts[4]->y, firsts[2]->y) << "the third item wraps";
+    for (size_t i = 0; i < items.size(); ++i) {
+      const lo_Box* marker = items[i]->child;
+      ASSERT_EQ(marker->elementId, LO_EL_MARKER);
+      EXPECT_GT(marker->width, 0) << i;
+      // The text starts at the item's left edge; the marker ends there (its right margin included).
+      EXPECT_EQ(firsts[i]->x, items[i]->x) << i;
+      EXPECT_EQ(marker->x + marker->width, items[i]->x) << i;
+      EXPECT_EQ(marker->y + marker->height, firsts[i]->y + firsts[i]->height) << i;
+    }
+    // The list indents its items by four em widths.
+    EXPECT_GT(items[0]->x, 0);
   }
-  // The list indents its items by four em widths.
-  EXPECT_GT(items[0]->x, 0);
+  setup->viewWidth = 480;
 }
 
 }  // namespace
