@@ -4,7 +4,9 @@
 #include <strings.h>
 #include <cstdint>
 
+#include "browser/host/view/Draw.h"
 #include "browser/host/view/View.h"
+#include "browser/host/view/ViewImage.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoPaint.h"
 #include "browser/layout/LoStyle.h"
@@ -14,6 +16,9 @@ namespace {
 
 // The layout task's display mode that fits the page to the screen: frames never scroll there.
 constexpr int kDisplayFit = 1;
+// The two colours of the checkered outline shown while a frame border is dragged.
+constexpr uint32_t kOutlineLight = 0x80B4FF;
+constexpr uint32_t kOutlineDark = 0x202020;
 
 wgt_Node* widgetOf(const lo_Box* box) { return static_cast<wgt_Node*>(box->widget); }
 
@@ -156,5 +161,49 @@ int lo_markControl(lo_Box* document, lo_Box* box, int on) {
   } else if (on == 1 && document->widget) {
     wgt_setFocus(widgetOf(document), on);
   }
+  return LO_WIDGET_OK;
+}
+
+// ---- Pattern widgets and the frame-border outline
+
+int lo_drawPattern(wgt_Node* widget, gc_Obj* gc, uint32_t colour1, uint32_t colour2) {
+  int w = 0, h = 0;
+  if (wgt_getSize(widget, &w, &h) != 0) return LO_WIDGET_ERROR;
+  img_Obj* checker = img_createChecker(colour1, colour2);
+  if (!checker) return LO_WIDGET_ERROR;
+  gc_drawImageTiled(gc, checker, 0, 0, w, h, 0, 0);
+  img_release(checker);
+  return LO_WIDGET_OK;
+}
+
+wgt_Node* lo_newPatternWidget(wgt_Node* parent, int x, int y, int width, int height, uint32_t colour1, uint32_t colour2,
+                              int show) {
+  wgt_Node* w = wgt_createPattern(parent, lo_drawPattern, colour1, colour2);
+  if (!w) return nullptr;
+  wgt_setPosition(w, x, y);
+  wgt_setSize(w, width, height);
+  if (show == 1) wgt_show(w);
+  return w;
+}
+
+wgt_Node* lo_newBorderOutline(lo_Box* bar) {
+  if (!bar || bar->kind != LO_BOX_FRAMEBORDER) return nullptr;
+  lo_Box* document = lo_documentOf(bar);
+  if (!document || !document->widget) return nullptr;
+  return lo_newPatternWidget(widgetOf(document), bar->x, bar->y, bar->width, bar->height, kOutlineLight, kOutlineDark,
+                             1);
+}
+
+int lo_moveWidget(wgt_Node* widget, int dx, int dy) {
+  if (!widget) return LO_WIDGET_ERROR;
+  int x = 0, y = 0;
+  wgt_getPosition(widget, &x, &y);
+  wgt_setPosition(widget, x + dx, y + dy);
+  return LO_WIDGET_OK;
+}
+
+int lo_freeWidget(wgt_Node* widget) {
+  if (!widget) return LO_WIDGET_ERROR;
+  wgt_destroy(widget);
   return LO_WIDGET_OK;
 }

@@ -4,6 +4,9 @@
 // the layout task's thread, inside its change bracket.
 #pragma once
 
+#include <cstdint>
+
+struct gc_Obj;
 struct lo_Box;
 struct wgt_Node;
 
@@ -32,3 +35,15 @@ int lo_getViewSize(lo_Box* document, int* w, int* h);
 // Marks a box as focused (or not) and gives the view focus to its widget, or to the document's frame
 // widget for a box without one.
 int lo_markControl(lo_Box* document, lo_Box* box, int on);
+
+// A widget that fills its area with a 2 x 2 checker of the two colours (colour 1 at the top left),
+// placed in its parent and shown when `show` is 1; null when the view has no room for it.
+wgt_Node* lo_newPatternWidget(wgt_Node* parent, int x, int y, int width, int height, uint32_t colour1, uint32_t colour2,
+                              int show);
+int lo_drawPattern(wgt_Node* widget, gc_Obj* gc, uint32_t colour1, uint32_t colour2);
+// The checkered outline over a frame border bar while it is dragged, in its document's frame widget;
+// null for a box that is no border bar or whose document has no widget.
+wgt_Node* lo_newBorderOutline(lo_Box* bar);
+// Moves a widget by (dx, dy) from where it is, or destroys it; LO_WIDGET_ERROR for null.
+int lo_moveWidget(wgt_Node* widget, int dx, int dy);
+int lo_freeWidget(wgt_Node* widget);

@@ -150,6 +150,24 @@ void redrawFrameRect(wgt_Node* w) {
   drw_resetTarget();
 }
 
+// A shown pattern widget draws its area, cut to the screen, in its own coordinates.
+void drawPatternWidget(wgt_Node* w) {
+  if (!w->pattern || !(w->flags & WGT_SHOWN) || !gV.windowGc) return;
+  const int x0 = std::max<int>(w->absX, 0), y0 = std::max<int>(w->absY, 0);
+  const int x1 = std::min(w->absX + w->width, gV.display.viewWidth);
+  const int y1 = std::min(w->absY + w->height, gV.display.viewHeight);
+  if (x1 > x0 && y1 > y0) {
+    drw_setFrameOrigin(-w->absX, -w->absY);
+    gc_setArea(gV.windowGc, x0, y0, x1 - x0, y1 - y0);
+    drw_setClip(x0, y0, x1 - x0, y1 - y0);
+    w->pattern(w, gV.windowGc, uint32_t(reinterpret_cast<uintptr_t>(w->data)), uint32_t(w->value2));
+  }
+  gc_setArea(gV.windowGc, 0, 0, gV.display.viewWidth, gV.display.viewHeight);
+  drw_setFrameOrigin(0, 0);
+  drw_setOrigin(0, 0);
+  drw_resetTarget();
+}
+
 void drawTree(wgt_Node* w, int ox, int oy) {
   for (; w && view_internal::isWidget(w); w = w->nextSibling) {
     w->absX = int16_t(ox + w->x);
@@ -160,6 +178,7 @@ void drawTree(wgt_Node* w, int ox, int oy) {
       redrawFrameRect(w);
     }
     view_internal::drawLook(w);
+    drawPatternWidget(w);
     const bool frame = typeOf(w) == WGT_FRAME;
     drawTree(w->firstChild, ox + w->x - (frame ? w->scrollX : 0), oy + w->y - (frame ? w->scrollY : 0));
   }
@@ -698,14 +717,12 @@ int wgt_invalidate(wgt_Node* widget, int x, int y, int w, int h) {
   if (!view_internal::isWidget(widget)) return VIEW_ERROR;
   const bool frame = typeOf(widget) == WGT_FRAME;
   if (x == 0 && y == 0 && w == 0 && h == 0) {
-    x = widget->x;
-    y = widget->y;
+    // The whole widget: a frame's pending rectangle is in its content's coordinates, so its whole
+    // is the part of the content it shows; another widget's is its place in its parent.
+    x = frame ? widget->scrollX : widget->x;
+    y = frame ? widget->scrollY : widget->y;
     w = widget->width;
     h = widget->height;
-    if (frame) {
-      x += widget->scrollX;
-      y += widget->scrollY;
-    }
   }
   if (widget->flags & WGT_DIRTY) {
     int dx = widget->dirtyX, dy = widget->dirtyY, dw = widget->dirtyW, dh = widget->dirtyH;

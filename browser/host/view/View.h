@@ -82,6 +82,9 @@ struct gc_Obj;
 // A frame's paint callback: (widget, window context, callback data, x, y, w, h) in content coordinates.
 using wgt_PaintFn = int (*)(wgt_Node* frame, gc_Obj* gc, void* data, int x, int y, int w, int h);
 using wgt_CustomFn = void (*)(wgt_Node* widget, void* value1, int value2);
+// A pattern widget's draw callback: (widget, window context, word 1, word 2); the context draws in the
+// widget's own coordinates, clipped to the widget.
+using wgt_PatternFn = int (*)(wgt_Node* widget, gc_Obj* gc, uint32_t word1, uint32_t word2);
 
 // A list-box item and a drop-down option.
 struct wgt_Item {
@@ -134,7 +137,8 @@ struct wgt_Node {
   int scrollX, scrollY, contentW, contentH;  // frames
   int scrolling1, scrolling2;                // frames: kept for the layout
   wgt_CustomFn custom;                       // custom widgets
-  int value2;                                // custom widgets
+  int value2;                                // custom widgets; pattern widgets: word 2
+  wgt_PatternFn pattern;                     // pattern widgets (custom kind; `data` holds word 1)
 };
 
 constexpr uint32_t WGT_INPUT_EDITABLE = 0xFFFF;
@@ -257,6 +261,8 @@ wgt_Node* wgt_createInput(wgt_Node* parent);
 wgt_Node* wgt_createTextArea(wgt_Node* parent);
 wgt_Node* wgt_createFrame(wgt_Node* parent, wgt_PaintFn paint, void* data);
 wgt_Node* wgt_createCustom(wgt_Node* parent, wgt_CustomFn callback, void* value1, int value2);
+// A custom widget that, once shown, draws its area through the callback on every redraw.
+wgt_Node* wgt_createPattern(wgt_Node* parent, wgt_PatternFn draw, uint32_t word1, uint32_t word2);
 
 int wgt_setButtonImage(wgt_Node* button, img_Obj* image);
 int wgt_setButtonText(wgt_Node* button, const char* text);

@@ -604,6 +604,17 @@ wgt_Node* wgt_createCustom(wgt_Node* parent, wgt_CustomFn callback, void* value1
   return w;
 }
 
+wgt_Node* wgt_createPattern(wgt_Node* parent, wgt_PatternFn draw, uint32_t word1, uint32_t word2) {
+  Guard g(view_internal::lock());
+  wgt_Node* w = makeWidget(parent, WGT_CUSTOM, 64, 20, nullptr, nullptr);
+  if (w) {
+    w->pattern = draw;
+    w->data = reinterpret_cast<void*>(uintptr_t(word1));
+    w->value2 = int(word2);
+  }
+  return w;
+}
+
 // ---- Operations
 
 int wgt_setButtonImage(wgt_Node* button, img_Obj* image) {

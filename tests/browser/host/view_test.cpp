@@ -161,6 +161,11 @@ TEST_F(ViewTest, FramesPaintTheirPendingRectangleInContentCoordinates) {
   view_requestRedraw();
   Frame(0, 0, 0);
   EXPECT_EQ(paint.calls, 1);
+  // The whole frame invalidated is the whole part of the content it shows, wherever the frame sits.
+  wgt_invalidate(frame, 0, 0, 0, 0);
+  Frame(0, 0, 0);
+  ASSERT_EQ(paint.calls, 2);
+  EXPECT_EQ((std::vector<int>{paint.x, paint.y, paint.w, paint.h}), (std::vector<int>{5, 7, 100, 50}));
 }
 
 TEST_F(ViewTest, HitTestSkipsDisabledWidgetsWithTheirChildren) {

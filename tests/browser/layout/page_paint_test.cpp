@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/OSTask.h"
 #include "browser/host/view/View.h"
@@ -21,6 +22,9 @@
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
 #include "browser/layout/LoWidget.h"
+#include "browser/layout/css/CssParser.h"
+#include "browser/layout/css/CssStyle.h"
+#include "browser/loader/html/HtmlParser.h"
 #include "tests/browser/layout/BoxPageFixture.h"
 #include "tests/common/GoldenPicture.h"
 
@@ -42,6 +46,9 @@ class PagePaintTest : public lo_test::BoxPageTest {
  protected:
   void SetUp() override {
     lo_test::BoxPageTest::SetUp();
+    // STYLE elements give the page its sheet; the sheet goes with the page's history node.
+    html_imports.parseStyleText = css_parsePageStyleText;
+    HST_setStyleSheetRelease(css_releasePageSheets);
     pixels_.assign(size_t(kW) * kH, 0x1234);
     const view_Display d{pixels_.data(), kW, kH, kW, kH, VIEW_POINTER | VIEW_SCROLL_X | VIEW_SCROLL_Y, 16};
     ASSERT_EQ(view_init(&d), 0);
@@ -61,6 +68,8 @@ class PagePaintTest : public lo_test::BoxPageTest {
   }
   void TearDown() override {
     lo_test::BoxPageTest::TearDown();
+    html_imports = {};
+    HST_setStyleSheetRelease(nullptr);
     wgt_destroyAll();
     wgt_systemTerm();
     view_term();
@@ -163,6 +172,71 @@ TEST_F(PagePaintTest, SamplePageGoldenPicture) {
   const std::vector<uint32_t> picture = Picture();
   quj_test::ExpectGoldenPicture(picture.data(), kW,
                                 std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/sample.png", "sample");
+}
+
+// While a frame border is dragged, a checkered outline widget stands over the bar in the document's
+// frame widget; it moves by offsets and goes away when freed.
+TEST_F(PagePaintTest, BorderOutlineIsACheckerOverTheBar) {
+  lo_Box* d = Show("<body bgcolor=#FFFFFF></body>");
+  ASSERT_NE(d, nullptr);
+  lo_Box bar{};
+  bar.kind = LO_BOX_FRAMEBORDER;
+  bar.parent = d;
+  bar.x = 100;
+  bar.y = 40;
+  bar.width = 6;
+  bar.height = 80;
+  wgt_Node* outline = lo_newBorderOutline(&bar);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(wgt_getParent(outline), Widget(d));
+  Frame();
+  const uint16_t light = drw_rgb15(0x80, 0xB4, 0xFF), dark = drw_rgb15(0x20, 0x20, 0x20),
+                 white = drw_rgb15(255, 255, 255);
+  EXPECT_EQ(Px(100, 40), light);
+  EXPECT_EQ(Px(101, 40), dark);
+  EXPECT_EQ(Px(100, 41), dark);
+  EXPECT_EQ(Px(105, 119), light);
+  EXPECT_EQ(Px(99, 40), white);
+  EXPECT_EQ(Px(106, 40), white);
+  EXPECT_EQ(Px(100, 120), white);
+
+  // A drag moves it and repaints the frame: the page shows where it was, the checker where it is.
+  ASSERT_EQ(lo_moveWidget(outline, 10, 1), LO_WIDGET_OK);
+  ASSERT_EQ(lo_invalidateBox(d), LO_WIDGET_OK);
+  Frame();
+  EXPECT_EQ(Px(100, 40), white);
+  EXPECT_EQ(Px(110, 41), light);
+  EXPECT_EQ(Px(111, 41), dark);
+  ASSERT_EQ(lo_freeWidget(outline), LO_WIDGET_OK);
+  EXPECT_EQ(Widget(d)->firstChild, nullptr);
+
+  // Only a border bar inside a document with a widget gets an outline; null widgets are refused.
+  lo_Box block = bar;
+  block.kind = LO_BOX_PLAIN;
+  EXPECT_EQ(lo_newBorderOutline(&block), nullptr);
+  lo_Box loose = bar;
+  loose.parent = nullptr;
+  EXPECT_EQ(lo_newBorderOutline(&loose), nullptr);
+  EXPECT_EQ(lo_newBorderOutline(nullptr), nullptr);
+  EXPECT_EQ(lo_moveWidget(nullptr, 1, 1), LO_WIDGET_ERROR);
+  EXPECT_EQ(lo_freeWidget(nullptr), LO_WIDGET_ERROR);
+}
+
+// Pages of the corpus painted: one whose STYLE element gives its boxes colours, borders, a width in
+// percent and a margin in inches, and a table-heavy one (caption, row and column groups, spans, a
+// floated table, nested lists).
+TEST_F(PagePaintTest, CorpusPagesGoldenPictures) {
+  for (const char* name : {"style", "tables"}) {
+    SCOPED_TRACE(name);
+    Restart();
+    const std::string pages = std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/";
+    const std::string page = ReadFile(pages + name + ".html");
+    ASSERT_FALSE(page.empty());
+    ASSERT_NE(Show(page), nullptr);
+    EXPECT_EQ(Frame(), 1);
+    const std::vector<uint32_t> picture = Picture();
+    quj_test::ExpectGoldenPicture(picture.data(), kW, pages + name + ".png", name);
+  }
 }
 
 TEST_F(PagePaintTest, RepaintWaitsWhileTheLayoutHoldsItsDataLock) {
