@@ -11,6 +11,7 @@
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
 #include "browser/layout/LoWidget.h"
+#include "browser/loader/page/PsMachine.h"
 
 namespace {
 
@@ -217,23 +218,29 @@ void* lo_navigationPayload(int kind, int mode, int extra, const char* url, const
   const int u = url ? int(strlen(url)) : 0;
   const int r = referrer ? int(strlen(referrer)) : 0;
   const int t = target ? int(strlen(target)) : 0;
-  const int size = 33 + u + (referrer ? r + 1 : 0) + (target ? t + 1 : 0);
+  const int head = int(sizeof(ps_OpenRequest));
+  const int size = head + 1 + u + (referrer ? r + 1 : 0) + (target ? t + 1 : 0);
   auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size_t(size)));
   if (!block) return nullptr;
-  auto* half = reinterpret_cast<uint16_t*>(block);
-  half[0] = uint16_t(kind);
-  half[1] = uint16_t(mode);
-  half[3] = uint16_t(extra);
-  auto* words = reinterpret_cast<int32_t*>(block);
-  uint8_t* at = block + 32;
-  const char* texts[3] = {url, referrer, target};
-  const int lengths[3] = {u, r, t};
-  for (int i = 0; i < 3; ++i) {
-    if (!texts[i]) continue;
-    words[2 + 2 * i] = lengths[i];
-    words[3 + 2 * i] = int32_t(p32<uint8_t>(at).raw());
-    memcpy(at, texts[i], size_t(lengths[i]));
-    at += lengths[i] + 1;
+  // The page loader's open record, then the texts with their NULs (E_calloc gives the zeros).
+  auto* open = reinterpret_cast<ps_OpenRequest*>(block);
+  open->openKind = uint16_t(kind);
+  open->requestMode = uint16_t(mode);
+  open->requestTag = uint16_t(extra);
+  char* at = reinterpret_cast<char*>(block + head);
+  if (url) {
+    open->urlLength = u;
+    open->url = static_cast<char*>(memcpy(at, url, size_t(u)));
+    at += u + 1;
+  }
+  if (referrer) {
+    open->refererLength = r;
+    open->referer = static_cast<char*>(memcpy(at, referrer, size_t(r)));
+    at += r + 1;
+  }
+  if (target) {
+    open->targetLength = t;
+    open->target = static_cast<char*>(memcpy(at, target, size_t(t)));
   }
   *length = size;
   return block;

@@ -293,8 +293,9 @@ void lo_scriptMessage(ps_Body* body);
 void lo_timerMessage(ps_Body* body);
 void lo_iomMessage(ps_Body* body, int mode);
 void lo_metaRefresh(ps_Body* body);
-// The navigation payload of 0x17: {u16 kind, u16 mode, u16 0, u16 extra, three counted texts}; NULL on
-// no memory.
+// The navigation payload of 0x17: the page loader's open record (ps_OpenRequest: kind, mode, extra as
+// its request tag, the URL, referrer and target with their lengths), then the three texts; NULL on no
+// memory.
 void* lo_navigationPayload(int kind, int mode, int extra, const char* url, const char* referrer, const char* target,
                            int* length);
 

@@ -1,11 +1,13 @@
 // netquj's visit to the island's online service, run headless against the stand-in service: the
 // player's save (written by a quj run) is loaded, the network comes up, the browser opens the home
-// page, the user information and the mail exchange go out, the top page opens; the browser menu's
-// quit saves and starts quj in the player's room.
+// page, the user information and the mail exchange go out, the top page opens; a "proc:" bet link and
+// a crossword download are followed with the pointer; the browser menu's quit saves and starts quj in
+// the player's room.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,18 @@ bool WriteSave(const std::string& dir) {
   return std::system(save.c_str()) == 0 && std::filesystem::exists(dir + "/save/ZQPV482130000/REVO.BIN");
 }
 
+// netquj run headless against the service over the save in dir/save, the pad script given; its output in
+// dir/out.txt and dir/err.txt. True when it ended with status 0.
+bool RunVisit(const std::string& dir, const quj_test::ServiceStandin& service, const std::string& pad,
+              const std::string& options) {
+  quj_test::WriteFile(dir + "/pad.txt", pad);
+  const std::string run = "QUJ_ONLINE_HOST=" + service.Host() + " '" + NETQUJ_PROGRAM + "' --headless " + options +
+                          " --start-time '2006-07-15 12:00:00' --save '" + dir + "/save' --pad-script '" + dir +
+                          "/pad.txt' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
+  const int status = std::system(run.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
   const std::string dir = quj_test::TempPath("online-visit");
   ASSERT_TRUE(WriteSave(dir));
@@ -45,14 +59,11 @@ TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
   ASSERT_TRUE(service.ok());
   // Load and network dialogs confirmed; on the top page triangle opens the browser menu, the third
   // row quits, yes, and the save's dialogs are confirmed.
-  quj_test::WriteFile(dir + "/pad.txt",
-                      "10 dialog:ok\n30 dialog:ok\n300 tap:triangle\n310 tap:down\n315 tap:down\n320 tap:circle\n"
-                      "340 tap:circle\n360 dialog:ok\n380 dialog:ok\n400 dialog:ok\n");
-  const std::string run = "QUJ_ONLINE_HOST=" + service.Host() + " '" + NETQUJ_PROGRAM +
-                          "' --headless --trace --frames 600 --start-time '2006-07-15 12:00:00' --save '" + dir +
-                          "/save' --pad-script '" + dir + "/pad.txt' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
-  const int status = std::system(run.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << quj_test::ReadText(dir + "/err.txt");
+  ASSERT_TRUE(RunVisit(dir, service,
+                       "10 dialog:ok\n30 dialog:ok\n300 tap:triangle\n310 tap:down\n315 tap:down\n320 tap:circle\n"
+                       "340 tap:circle\n360 dialog:ok\n380 dialog:ok\n400 dialog:ok\n",
+                       "--trace --frames 600"))
+      << quj_test::ReadText(dir + "/err.txt");
   const std::string out = quj_test::ReadText(dir + "/out.txt");
   const std::vector<int> want = {0,  1,  2,   10,  11,  20,  99,  100, 20,  30,  33,
                                  31, 99, 100, 200, 201, 700, 701, 997, 998, 1000};
@@ -71,6 +82,54 @@ TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
   EXPECT_NE(out.find("save load REVO.BIN", exec), std::string::npos) << out;
 }
 
+// The service's page followed with the pointer: a "proc:" bet link takes 100 of the player's 1,000, the
+// task saves and opens the confirmation page with the new money; a crossword download lands in KMCW.BIN
+// under the download window; the menu's quit saves again and quj loads that save in the room.
+TEST(OnlineVisit, ABetLinkAndACrosswordDownloadReachTheSave) {
+  const std::string dir = quj_test::TempPath("online-links");
+  ASSERT_TRUE(WriteSave(dir));
+  quj_test::ServiceStandin service("online-links-service", R"({"top": "proc"})");
+  ASSERT_TRUE(service.ok());
+  // The top page's links lie on its first line: the pointer goes from the screen's middle up to "bet"
+  // (x 42, y 4) and is pressed, then right to "crossword" (x 132) and pressed; the menu's quit follows.
+  ASSERT_TRUE(RunVisit(dir, service,
+                       "10 dialog:ok\n30 dialog:ok\n300-321 up left\n322-332 left\n340 tap:circle\n"
+                       "400-414 right\n420 tap:circle\n520 tap:triangle\n530 tap:down\n535 tap:down\n540 tap:circle\n"
+                       "560 tap:circle\n580 dialog:ok\n600 dialog:ok\n620 dialog:ok\n",
+                       "--trace --frames 800"))
+      << quj_test::ReadText(dir + "/err.txt");
+  const std::string out = quj_test::ReadText(dir + "/out.txt");
+  // Browsing (100), the bet's save (300, 301), browsing, the download and its save (101-107), browsing,
+  // then the menu's quit.
+  const std::vector<int> states = States(out);
+  const std::vector<int> tail = {100, 300, 301, 100, 101, 102, 103, 106, 107, 100, 200, 201, 700, 701, 997, 998, 1000};
+  ASSERT_GE(states.size(), tail.size()) << out;
+  EXPECT_EQ(std::vector<int>(states.end() - long(tail.size()), states.end()), tail) << out;
+
+  // The confirmation page carries the stakes and the money left; the crossword was fetched.
+  std::vector<std::string> targets;
+  for (const auto& r : service.Log()) targets.push_back(r.target);
+  EXPECT_NE(std::find(targets.begin(), targets.end(),
+                      "/top.php?bet=ok&bet1=100&bet2=0&bet3=0&bet4=0&bet5=0&bet6=0&money=900"),
+            targets.end());
+  EXPECT_NE(std::find(targets.begin(), targets.end(), "/word/cross.bin"), targets.end());
+
+  // The crossword file holds the downloaded record; the game was saved after the bet and at the quit, and
+  // quj loaded the save in the room.
+  const std::string cross = quj_test::ReadText(dir + "/save/ZQPV482130001/KMCW.BIN");
+  ASSERT_EQ(cross.size(), 9816u);
+  EXPECT_EQ(cross.substr(0, 4), std::string("\x05\0\0\0", 4));
+  EXPECT_EQ(cross.find_first_not_of('\0', 4), std::string::npos);
+  const size_t exec = out.find("load-exec quj\n");
+  ASSERT_NE(exec, std::string::npos) << out;
+  const std::string visit = out.substr(0, exec);
+  std::vector<std::string> writes;
+  for (size_t at = 0; (at = visit.find("save write ", at)) != std::string::npos; at += 11)
+    writes.push_back(visit.substr(at + 11, visit.find('\n', at) - at - 11));
+  EXPECT_EQ(writes, (std::vector<std::string>{"REVO.BIN", "KMCW.BIN", "REVO.BIN"}));
+  EXPECT_NE(out.find("save load REVO.BIN", exec), std::string::npos) << out;
+}
+
 // The browser's page on the screen: a headless visit stopped on the top page writes the frame as a
 // PNG, which shows the page the stand-in service served (its background colour, its heading and a line
 // of kanji, kana, half-width kana, Greek and full-width digits in the game's font), painted by the layout
@@ -80,13 +139,9 @@ TEST(OnlineVisit, TheTopPageIsPaintedOnTheScreen) {
   ASSERT_TRUE(WriteSave(dir));
   quj_test::ServiceStandin service("online-page-service", "");
   ASSERT_TRUE(service.ok());
-  quj_test::WriteFile(dir + "/pad.txt", "10 dialog:ok\n30 dialog:ok\n");
-  const std::string run = "QUJ_ONLINE_HOST=" + service.Host() + " '" + NETQUJ_PROGRAM +
-                          "' --headless --frames 290 --screenshot 290 --screenshot-dir '" + dir +
-                          "' --start-time '2006-07-15 12:00:00' --save '" + dir + "/save' --pad-script '" + dir +
-                          "/pad.txt' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
-  const int status = std::system(run.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << quj_test::ReadText(dir + "/err.txt");
+  ASSERT_TRUE(RunVisit(dir, service, "10 dialog:ok\n30 dialog:ok\n",
+                       "--frames 290 --screenshot 290 --screenshot-dir '" + dir + "'"))
+      << quj_test::ReadText(dir + "/err.txt");
   std::vector<uint32_t> shot;
   int w = 0, h = 0;
   std::string error;

@@ -115,9 +115,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             prize = base64.b64encode(b'ABCDEFGH,100\tABCDEFGH,50').decode('ascii')
             ok = base64.b64encode(('http://%s/top.php?bet=ok' % host).encode('ascii')).decode('ascii')
             ng = base64.b64encode(('http://%s/top.php?bet=ng' % host).encode('ascii')).decode('ascii')
-            page = ('<html><body><a href="proc:prize?returl=%s&value=%s">prize</a> '
-                    '<a href="proc:bet?bet1=100&bet2=0&bet3=0&bet4=0&bet5=0&bet6=0&urlok=%s&urlng=%s">bet</a> '
-                    '<a href="proc:mileage?mileage=00000000000000000000000000000155&returl=%s">mileage</a> '
+            page = ('<html><body><a href="proc://prize?returl=%s&value=%s">prize</a> '
+                    '<a href="proc://bet?bet1=100&bet2=0&bet3=0&bet4=0&bet5=0&bet6=0&urlok=%s&urlng=%s">bet</a> '
+                    '<a href="proc://mileage?mileage=00000000000000000000000000000155&returl=%s">mileage</a> '
                     '<a href="word/cross.bin">crossword</a> <a href="jigsaw/pic.bin">jigsaw</a>'
                     '</body></html>' % (ret, prize, ok, ng, ok))
         elif url.path in ('/word/cross.bin', '/word/short.bin', '/jigsaw/pic.bin'):

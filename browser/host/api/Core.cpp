@@ -455,15 +455,17 @@ int viewEventOf(int code) {
 }
 
 // A {int length, bytes} payload as a NUL-terminated text (NULL on no memory); the length is bounded by
-// the payload's own size.
+// the payload's own size. The layout task's link payload {length, pointer word, the text with a NUL}
+// (length + 9 bytes) has its text after the pointer word.
 char* textOfCounted(const core_EventRecord* record) {
   const auto* bytes = static_cast<const uint8_t*>(record->payload.get());
   int32_t n = 0;
   if (bytes && record->length >= 4) memcpy(&n, bytes, 4);
-  if (n < 0 || n > record->length - 4) n = record->length >= 4 ? record->length - 4 : 0;
+  const int at = n >= 0 && n + 9 == record->length ? 8 : 4;
+  if (n < 0 || n > record->length - at) n = record->length >= at ? record->length - at : 0;
   char* text = static_cast<char*>(E_malloc(nullptr, size_t(n) + 1));
   if (!text) return nullptr;
-  if (n) memcpy(text, bytes + 4, size_t(n));
+  if (n) memcpy(text, bytes + at, size_t(n));
   text[n] = 0;
   return text;
 }

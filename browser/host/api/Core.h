@@ -183,10 +183,12 @@ struct core_InputAnswer {
   char text[4];  // n bytes (at least 4)
 };
 
-// The input-event payload (code 4) for pointers and keys (the bridge builds both).
+// The input-event payload (code 4) for pointers and keys (the bridge builds both). The layout task reads
+// it as its 20-byte input command (x at byte 8, y at 12, the button at 16), so the widget is a 32-bit
+// word here too.
 struct core_PointerInput {
   int32_t kind;
-  wgt_Node* widget;
+  p32<wgt_Node> widget;
   int32_t x;
   int32_t y;
   int32_t buttons;
@@ -194,11 +196,12 @@ struct core_PointerInput {
 struct core_KeyInput {
   uint16_t keyKind;
   uint16_t zero;
-  wgt_Node* widget;
+  p32<wgt_Node> widget;
   uint16_t keyCode;
   uint16_t second;
   uint8_t reserved[8];
 };
+static_assert(sizeof(core_PointerInput) == 20 && sizeof(core_KeyInput) == 20, "input payloads are 20 bytes");
 // The kinds of pointer and key input (word 0 of the input payload).
 enum core_InputKind : int {
   CORE_PTR_PRESS = 0,
@@ -248,9 +251,10 @@ struct core_ProcList {
 // Text pair (code 26).
 struct core_TextPair {
   int32_t zero;
-  char* first;
-  char* second;
+  p32<char> first;  // 32-bit words, as the layout task writes them
+  p32<char> second;
 };
+static_assert(sizeof(core_TextPair) == 12, "the text pair is three words");
 
 // The message task's record of one task message (words 0-7), handed to the view and owned by the
 // bridge from then on.

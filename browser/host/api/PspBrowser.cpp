@@ -1305,15 +1305,17 @@ void evTextPair(void* argument, void*) {
   const auto* record = static_cast<const core_EventRecord*>(argument);
   const auto* pair = static_cast<const core_TextPair*>(record->payload.get());
   if (!pair || record->length < int(sizeof(core_TextPair))) return;
-  const size_t n1 = pair->first ? strlen(pair->first) + 1 : 0, n2 = pair->second ? strlen(pair->second) + 1 : 0;
+  const char* first = pair->first.get();
+  const char* second = pair->second.get();
+  const size_t n1 = first ? strlen(first) + 1 : 0, n2 = second ? strlen(second) + 1 : 0;
   TextPair* block = static_cast<TextPair*>(E_malloc(nullptr, sizeof(TextPair) + n1 + n2));
   if (!block) {
     setFlags(F_FATAL);
     return;
   }
   char* at = reinterpret_cast<char*>(block + 1);
-  block->first = pair->first ? static_cast<char*>(memcpy(at, pair->first, n1)) : nullptr;
-  block->second = pair->second ? static_cast<char*>(memcpy(at + n1, pair->second, n2)) : nullptr;
+  block->first = first ? static_cast<char*>(memcpy(at, first, n1)) : nullptr;
+  block->second = second ? static_cast<char*>(memcpy(at + n1, second, n2)) : nullptr;
   lock();
   release(gApi.textPair);
   gApi.textPair = block;

@@ -436,6 +436,14 @@ TEST_F(BrowserHostTest, ProcHandlersOnlyForAllowedOrigins) {
   proc("proc://nobody/item");  // no such handler: dropped
   proc("proc://prize");
   EXPECT_EQ(seen, "(null)|(null)|u");
+  // The layout task's link payload: the length, a pointer word, then the text with its NUL.
+  std::vector<uint8_t> linked(8 + 21 + 1, 0);
+  const int32_t n = 21;
+  memcpy(linked.data(), &n, 4);
+  memcpy(linked.data() + 8, "proc://prize/item?n=2", 21);
+  PostUi(CORE_UI_PROC, 0, 0, 0, linked.data(), int(linked.size()));
+  Sync();
+  EXPECT_EQ(seen, "item|n=2|u");
   // The built-in handler: "backward" goes back one page.
   ShowPage("http://game.example/y");
   std::vector<uint8_t> back = Counted("proc://psp/backward");
@@ -453,6 +461,39 @@ TEST_F(BrowserHostTest, ProcHandlersOnlyForAllowedOrigins) {
   ShowPage("file://disc0:/PSP_GAME/USRDIR/data/browser/a.htm");
   proc("proc://prize/disc");
   EXPECT_EQ(seen, "disc|(null)|u");
+}
+
+// The layout task's focus notice: three 32-bit words (tag, address, parameter) pointing at the texts
+// that follow them; the host hands the address and the parameter to its text hook.
+TEST_F(BrowserHostTest, AFocusNoticeReachesTheTextHook) {
+  Start();
+  static std::string seen;
+  seen.clear();
+  ASSERT_EQ(pspBrowserSetTextHook(
+                [](const char* first, const char* second, int value) {
+                  seen = std::string(first ? first : "(null)") + "|" + (second ? second : "(null)") + "|" +
+                         std::to_string(value);
+                },
+                7),
+            0);
+  for (const bool withParameter : {true, false}) {
+    auto* block = static_cast<uint8_t*>(E_calloc(nullptr, 64));
+    ASSERT_NE(block, nullptr);
+    const char* texts[3] = {"A", "http://game.example/next", withParameter ? "p=1" : nullptr};
+    uint8_t* at = block + 12;
+    for (int i = 0; i < 3; ++i) {
+      if (!texts[i]) continue;
+      const uint32_t word = p32<uint8_t>(at).raw();
+      memcpy(block + 4 * i, &word, 4);
+      memcpy(at, texts[i], strlen(texts[i]) + 1);
+      at += strlen(texts[i]) + 1;
+    }
+    // The posted copy's words point at this block's texts, which live until the notice is taken.
+    PostUi(CORE_UI_TEXT_PAIR, 0, 0, 0, block, 64);
+    Sync();
+    E_free(nullptr, block);
+    EXPECT_EQ(seen, withParameter ? "http://game.example/next|p=1|7" : "http://game.example/next|(null)|7");
+  }
 }
 
 TEST_F(BrowserHostTest, DisplayModesAndQueries) {

@@ -15,6 +15,7 @@
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomNode.h"
+#include "browser/loader/page/PsMachine.h"
 #include "tests/browser/layout/BoxPageFixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ using lo_test::BoxPageTest;
 struct Sent {
   int destination;
   int code;
-  int extra;  // word 6 of a navigation payload
+  int extra;  // the request tag of a navigation payload
   std::string url, referrer, target;
   bool hasTarget;
 };
@@ -44,13 +45,12 @@ class LinkActivationTest : public BoxPageTest {
       Sent s{r->destination, r->body.code, 0, "", "", "", false};
       auto* bytes = static_cast<uint8_t*>(r->body.payload.get());
       if (bytes && r->body.code == PS_EV_LINK) {
-        int32_t words[8];
-        memcpy(words, bytes, sizeof words);
-        s.extra = reinterpret_cast<uint16_t*>(bytes)[3];
-        s.url = p32<char>::fromRaw(uint32_t(words[3])).get();
-        if (words[5]) s.referrer = p32<char>::fromRaw(uint32_t(words[5])).get();
-        s.hasTarget = words[7] != 0;
-        if (words[7]) s.target = p32<char>::fromRaw(uint32_t(words[7])).get();
+        const auto* open = reinterpret_cast<const ps_OpenRequest*>(bytes);
+        s.extra = open->requestTag;
+        s.url = open->url;
+        if (open->referer) s.referrer = open->referer;
+        s.hasTarget = open->target.get() != nullptr;
+        if (open->target) s.target = open->target.get();
       } else if (bytes && r->body.code == PS_EV_LAYOUT_3D) {
         // The focus notice: tag name, URL and parameter.
         int32_t words[3];

@@ -25,6 +25,7 @@
 #include "browser/layout/css/CssParser.h"
 #include "browser/layout/css/CssStyle.h"
 #include "browser/loader/html/HtmlParser.h"
+#include "browser/loader/page/PsMachine.h"
 #include "tests/browser/layout/BoxPageFixture.h"
 #include "tests/common/GoldenPicture.h"
 
@@ -302,7 +303,7 @@ TEST_F(PagePaintTest, PadMovesTheFocusOverLinksAndOpensOne) {
   lo_Request* sent = lo_state.requests.tail;
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->body.code, PS_EV_LINK);
-  const char* url = static_cast<const char*>(sent->body.payload.get()) + 32;
+  const char* url = static_cast<const ps_OpenRequest*>(sent->body.payload.get())->url;
   EXPECT_STREQ(url, "http://island.example/dir/right");
   lo_dropRequests(&lo_state.requests, 0);
 }
