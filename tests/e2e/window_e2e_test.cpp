@@ -63,6 +63,25 @@ TEST(WindowsOverTheField, TheKanaKeyboardWithATypedName) {
   ExpectScene("keyboard", 70, pad);
 }
 
+// The browser keypad with 1, 2, 3, 4 and 5 typed: four places, the fifth digit replacing the last (1235).
+// Each digit: the cursor to the top left, right to the key's column, down for 5-9, circle.
+TEST(WindowsOverTheField, TheBrowserKeypadWithATypedNumber) {
+  std::string pad;
+  int frame = 15;
+  auto tap = [&](const char* button) {
+    pad += std::to_string(frame) + " tap:" + button + "\n";
+    frame += 2;
+  };
+  for (int d : {1, 2, 3, 4, 5}) {
+    for (int i = 0; i < 4; i++) tap("left");
+    tap("up");
+    for (int i = 0; i < d % 5; i++) tap("right");
+    if (d >= 5) tap("down");
+    tap("circle");
+  }
+  ExpectScene("browser-keypad", frame + 4, pad);
+}
+
 // Triangle on the island opens the main menu's list.
 TEST(WindowsOverTheField, TheMainMenuOpenOnMapTwentyTwo) { ExpectScene("menu", 60, "40 tap:triangle\n"); }
 

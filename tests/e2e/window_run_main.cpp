@@ -29,7 +29,8 @@
 // whose card discloses the compatibility), "--scene bm-reader" that friend's mail in the reader,
 // "--scene bm-teikei" the fixed phrases, "--scene bm-editor" the bottle mail editor on a two-line text
 // (the pad script opens its keyboard), "--scene rules" the terms of use, "--scene friends" the friend
-// list of nine cards, "--scene namecard" a received card and "--scene owncard" the own card's switches.
+// list of nine cards, "--scene namecard" a received card and "--scene owncard" the own card's switches;
+// "--scene browser-keypad" the browser's number keypad for the first field (the pad script types).
 // "--scene menu-nicknames" opens nothing but has six nickname fortunes earned; "--scene room" starts in
 // the house's room 99 at the desk, facing the PC (the pad script opens the room list or the PC's).
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include "RunMain.h"
 #include "game/comm/hobiBMEditWin.h"
 #include "game/comm/hobiBottleMailWin.h"
+#include "game/comm/hobiBrowserKeypad.h"
 #include "game/comm/hobiNCRuleWin.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
@@ -154,6 +156,10 @@ bool OpenCommWindows() {
   }
   if (s == "owncard") {
     kmhobiOpenNameCardWin(HOBI_NCVIEW_OWN, 0);
+    return true;
+  }
+  if (s == "browser-keypad") {
+    hobiBrowserKeypadOpen(1, 0, 320.0f, 80.0f);  // where the online task opens it
     return true;
   }
   return false;
