@@ -659,7 +659,7 @@ int jpg_decodeAcCareful(jpg_Bits* b, const jpg_Huffman* ac, int16_t* coef, int* 
 constexpr int kDcOnly = 2;
 
 // Decodes one block: IMGDEC_OK, kDcOnly or IMGDEC_ERR_DATA.
-int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
+JPG_SHIFT_CLONES int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   const jpg_ScanComponent& sc = d->scanComp[i];
   const jpg_Huffman* dc = d->huff[0][sc.dcTable];
   const jpg_Huffman* ac = d->huff[1][sc.acTable];
@@ -786,7 +786,7 @@ int jpg_decodeMcu(jpg_Decoder* d, jpg_Bits* b, int mx) {
   return IMGDEC_OK;
 }
 
-JPG_SHIFT_CLONES int jpg_decodeBaseline(jpg_Decoder* d, int n) {
+int jpg_decodeBaseline(jpg_Decoder* d, int n) {
   if (n <= 0) return IMGDEC_ERR_DATA;
   int rc = jpg_allocateOutput(d, n);
   if (rc < 0) return rc;

@@ -168,8 +168,8 @@ int jpg_processMarker(jpg_Decoder* d);
 #else
 #define JPG_VECTOR_CLONES
 #endif
-// The entropy decoding loops, all shifts by counts held in registers: built a second time with BMI2's
-// three-operand shifts where GCC makes clones.
+// The entropy decoding of a block, all shifts by counts held in registers: built a second time with
+// BMI2's three-operand shifts where GCC makes clones, chosen at load time.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 #define JPG_SHIFT_CLONES __attribute__((target_clones("bmi2", "default")))
 #else

@@ -21,7 +21,7 @@ int16_t* jpg_getBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
   return d->coefStore[i] + index * 64;
 }
 
-int jpg_decodeDcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
+JPG_SHIFT_CLONES int jpg_decodeDcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
   const jpg_Huffman* dc = d->huff[0][d->scanComp[sc].dcTable];
   if (!dc) return IMGDEC_ERR_DATA;
   int diff = 0;
@@ -55,7 +55,7 @@ int jpg_decodeDcRefine(jpg_Decoder* d, jpg_Bits* b, int16_t* coef) {
   return IMGDEC_OK;
 }
 
-int jpg_decodeAcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
+JPG_SHIFT_CLONES int jpg_decodeAcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   if (d->eobRun) {
     d->eobRun--;
     return IMGDEC_OK;
@@ -164,7 +164,7 @@ int EndScanAtPair(jpg_Decoder* d, jpg_Bits* b) {
   return IMGDEC_OK;
 }
 
-int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
+JPG_SHIFT_CLONES int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   const int p = 1 << d->al, m = -(1 << d->al);
   if (d->eobRun) {
     int rc = RefineRest(d, b, coef, d->ss, true);
@@ -285,7 +285,7 @@ struct ScanStop {
 };
 
 // A scan of one component, block by block over the component's own grid.
-JPG_SHIFT_CLONES ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
+ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
   ScanStop stop;
   int i = d->comp[0].id != 0 ? d->scanComp[0].selector - 1 : d->scanComp[0].selector;
   int hb = 0, wb = 0;
@@ -314,7 +314,7 @@ JPG_SHIFT_CLONES ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
 }
 
 // An interleaved scan (DC only), MCU by MCU.
-JPG_SHIFT_CLONES ScanStop DecodeInterleavedScan(jpg_Decoder* d, jpg_Bits* bits) {
+ScanStop DecodeInterleavedScan(jpg_Decoder* d, jpg_Bits* bits) {
   ScanStop stop;
   stop.rows = d->mcuRows;
   for (int my = 0; my < d->mcuRows && !stop.failed; my++) {
