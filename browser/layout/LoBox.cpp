@@ -3,6 +3,7 @@
 // history session finds its box.
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoFocus.h"
+#include "browser/layout/LoForm.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -63,7 +64,7 @@ void freeOne(lo_Box* box, int dropSession) {
     case LO_BOX_ROW:
     case LO_BOX_CELL:
     case LO_BOX_COL: lo_freeTableRecord(box); break;
-    default: break;
+    default: lo_freeControlRecord(box); break;
   }
   if (box->data) E_free(nullptr, box->data);
   lo_freeFloatArea(box->floats);
@@ -208,10 +209,13 @@ void lo_unlinkBox(lo_Box* box) {
 void lo_releaseBox(lo_Box* box) {
   if (box->kind != LO_BOX_DOCUMENT || !box->data) return;
   lo_DocumentData* d = lo_docData(box);
+  // The controls' values are kept for the page's return from the history.
+  lo_saveControlValues(box);
   lo_freeFocusList(box);
   d->focusFirst = d->focusLast = d->focusCurrent = nullptr;
   d->mapFirst = d->mapLast = nullptr;
-  d->forms = d->radioGroups = nullptr;
+  lo_freeForms(box);
+  lo_freeRadioGroups(box);
   if (lo_task && (lo_task->focusSession == d->session || lo_task->focusSession == 0)) {
     lo_task->focusSession = 0;
     lo_task->pointerBox = nullptr;
@@ -264,7 +268,8 @@ void lo_resetDocumentBox(lo_Box* box, int dropSession) {
   lo_freeFocusList(box);
   d->focusFirst = d->focusLast = d->focusCurrent = nullptr;
   d->mapFirst = d->mapLast = nullptr;
-  d->radioGroups = nullptr;
+  lo_freeForms(box);
+  lo_freeRadioGroups(box);
   d->restoreCursor = nullptr;
   d->resumeNode = nullptr;
   d->inNoframes = 0;
@@ -288,6 +293,8 @@ void lo_detachWidget(lo_Box* box) {
 
 void lo_freeAllBoxes() {
   while (lo_state.documents) lo_freeBox(lo_state.documents, 1);
+  // Every SELECT box is gone with them.
+  lo_selectRegisterFree();
 }
 
 // ---- Document boxes

@@ -15,6 +15,7 @@
 #include "browser/host/view/Draw.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoFloat.h"
+#include "browser/layout/LoForm.h"
 #include "browser/layout/LoList.h"
 #include "browser/layout/LoTable.h"
 #include "browser/layout/LoTask.h"
@@ -395,6 +396,7 @@ lo_Box* buildBlock(dom_Node* node, lo_Box* parent, lo_Box* after) {
     // Moved out of a table: a form between rows takes no room.
     for (int side = 0; side < CSS_SIDE_COUNT; ++side) s->margin[side] = s->borderWidth[side] = s->padding[side] = 0;
   }
+  if (id == LO_EL_FORM) lo_addForm(lo_documentOf(box), node);
   return box;
 }
 
@@ -597,15 +599,6 @@ lo_Box* buildMarquee(dom_Node* node, lo_Box* parent, lo_Box* after) {
 
 // ---- Elements whose own builders come with tables, lists, forms, images and frames
 
-lo_Box* buildControl(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  if (lo_elementIdOf(node) != LO_EL_OPTION && insideButton(parent)) return nullptr;
-  lo_Box* box = inlineBox(node, parent, after);
-  if (!box) return nullptr;
-  if (box->elementId == LO_EL_BUTTON) box->flow = LO_FLOW_INLINE_BLOCK;
-  if (lo_hasAttrName(node, "DISABLED") == 0) box->disabled = 1;
-  return finish(node, box);
-}
-
 lo_Box* buildImage(dom_Node* node, lo_Box* parent, lo_Box* after) {
   lo_Box* box = inlineBox(node, parent, after);
   if (!box) return nullptr;
@@ -649,8 +642,6 @@ void closeNoframes(dom_Node*, lo_Box* box) {
     lo_freeBox(box);
   }
 }
-
-void closeNothing(dom_Node*, lo_Box*) {}
 
 void closeObject(dom_Node*, lo_Box*) { lo_clearInsideObject(); }
 
@@ -759,7 +750,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"BLOCKQUOTE", buildBlock, LO_EL_BLOCKQUOTE},
     {"BODY", lo_buildBody, LO_EL_BODY},
     {"BR", buildSimpleInline, LO_EL_BR},
-    {"BUTTON", buildControl, LO_EL_BUTTON},
+    {"BUTTON", lo_buildButton, LO_EL_BUTTON},
     {"CAPTION", lo_buildCaption, LO_EL_CAPTION},
     {"CENTER", buildBlock, LO_EL_CENTER},
     {"CITE", buildPhrase, LO_EL_CITE},
@@ -791,7 +782,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"I", buildStyle, LO_EL_I},
     {"IFRAME", buildSimpleInline, LO_EL_IFRAME},
     {"IMG", buildImage, LO_EL_IMG},
-    {"INPUT", buildControl, LO_EL_INPUT},
+    {"INPUT", lo_buildInput, LO_EL_INPUT},
     {"INS", buildStyle, LO_EL_INS},
     {"ISINDEX", lo_buildNothing, LO_EL_ISINDEX},
     {"KBD", buildPhrase, LO_EL_KBD},
@@ -809,7 +800,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"OBJECT", buildImage, LO_EL_OBJECT},
     {"OL", lo_buildOrderedList, LO_EL_OL},
     {"OPTGROUP", lo_buildNothing, LO_EL_OPTGROUP},
-    {"OPTION", buildControl, LO_EL_OPTION},
+    {"OPTION", lo_buildOption, LO_EL_OPTION},
     {"P", buildBlock, LO_EL_P},
     {"PARAM", lo_buildNothing, LO_EL_PARAM},
     {"PRE", buildBlock, LO_EL_PRE},
@@ -817,7 +808,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"S", buildStyle, LO_EL_STRIKE},
     {"SAMP", buildPhrase, LO_EL_SAMP},
     {"SCRIPT", lo_buildNothing, LO_EL_SCRIPT},
-    {"SELECT", buildControl, LO_EL_SELECT},
+    {"SELECT", lo_buildSelect, LO_EL_SELECT},
     {"SMALL", buildStyle, LO_EL_SMALL},
     {"SPAN", buildPhrase, LO_EL_SPAN},
     {"STRIKE", buildStyle, LO_EL_STRIKE},
@@ -828,7 +819,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"TABLE", lo_buildTable, LO_EL_TABLE},
     {"TBODY", lo_buildRowGroup, LO_EL_TBODY},
     {"TD", lo_buildCell, LO_EL_TD},
-    {"TEXTAREA", buildControl, LO_EL_TEXTAREA},
+    {"TEXTAREA", lo_buildTextArea, LO_EL_TEXTAREA},
     {"TFOOT", lo_buildRowGroup, LO_EL_TFOOT},
     {"TH", lo_buildCell, LO_EL_TH},
     {"THEAD", lo_buildRowGroup, LO_EL_THEAD},
@@ -842,7 +833,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
 };
 
 const lo_CloseEntry lo_closeTable[LO_CLOSE_ENTRIES] = {
-    {"NOFRAMES", closeNoframes}, {"SELECT", closeNothing}, {"OPTION", closeNothing},
-    {"TEXTAREA", closeNothing},  {"LEGEND", closeLegend},  {"OBJECT", closeObject},
+    {"NOFRAMES", closeNoframes}, {"SELECT", lo_closeSelect}, {"OPTION", lo_closeOption},
+    {"TEXTAREA", lo_closeTextArea},  {"LEGEND", closeLegend},  {"OBJECT", closeObject},
 };
 // clang-format on

@@ -14,6 +14,7 @@
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
+#include "browser/layout/LoForm.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
@@ -340,6 +341,8 @@ int lo_reportViewState(int messageArg) {
 int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x, int y) {
   if (!box) return -1;
   if (!element) element = lo_elementOfBox(box);
+  if (lo_isControlBox(box) && box->node)
+    return lo_activateControl(message, lo_findElement(box, LO_EL_FORM), box, lo_controlKind(box->node));
   // An IMG's box is an image whether or not its picture record was made yet.
   const bool image = box->kind == LO_BOX_IMAGE || box->elementId == LO_EL_IMG;
   if (image && lo_elementIdOf(box->node) != LO_EL_INPUT) {

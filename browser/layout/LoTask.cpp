@@ -15,6 +15,7 @@
 #include "browser/host/view/Draw.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoForm.h"
 #include "browser/layout/LoStyle.h"
 #include "browser/layout/css/CssParser.h"
 #include "browser/loader/html/HtmlParser.h"
@@ -359,6 +360,7 @@ void lo_shutdown(ps_Body* body) {
   lo_state.setup = nullptr;
   lo_timerTerm();
   lo_memoTerm();
+  lo_selectRegisterFree();
   lo_visitedClear();
   if (lo_TaskRecord* task = lo_task) {
     lo_task = nullptr;
@@ -632,6 +634,7 @@ lo_SessionMemo* lo_memoAdd(int session) {
 void lo_memoRemove(int session) {
   for (lo_SessionMemo** link = &lo_state.memos; *link; link = &(*link)->next) {
     if ((*link)->session != session) continue;
+    lo_clearSavedValues(session);
     lo_SessionMemo* m = *link;
     *link = m->next;
     E_free(nullptr, m);
@@ -667,6 +670,7 @@ void lo_setupRefresh() {
   s->viewWidth = 480;
   s->viewHeight = 272;
   s->imagesOff = images ? 0 : 1;
+  lo_setControlAccess();
   static_assert(CORE_FONT_COUNT == CSS_FONT_COUNT, "the core makes the fonts the styles index");
   // The 28 fonts the core made at its start (face x 7 + size), and the em width of the default font.
   if (core_record) {

@@ -8,6 +8,7 @@
 #include "browser/host/view/View.h"
 #include "browser/host/view/ViewImage.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoForm.h"
 #include "browser/layout/LoPaint.h"
 #include "browser/layout/LoStyle.h"
 #include "browser/layout/LoTask.h"
@@ -73,7 +74,7 @@ int lo_buildWidgets(wgt_Node* top, lo_Box* box) {
       }
       parent = w;
     }
-    // Form controls get their widgets once their kind records are built.
+    if (lo_buildControlWidget(parent, b) != LO_WIDGET_OK) return LO_WIDGET_ERROR;
     if (b->child) {
       b = b->child;
       continue;

@@ -755,6 +755,11 @@ bool BoxPages(Seeds* seeds) {
       "\x30<body><table border=1>stray<caption>c</caption><tr><td>1<td bgcolor=red>2<form><tr><th>3</form>"
       "<tr><td><table><tr><td>in</table>x</table><fieldset><legend align=RIGHT>L</legend>f</fieldset>"
       "<button><a href=x>a</a><input></button><select><option>o</select><img align=left width=50%></body>");
+  (*seeds)["forms"] = Text(
+      "\x10<body><form action=x method=post><input type=file disabled><input type=radio name=r checked>"
+      "<input type=radio name=r checked><input size=-5 maxlength=99999 tabindex=70000><select size=0 multiple>"
+      "<option selected value=\"\">a<option selected></select><textarea cols=-1 rows=99999>t</textarea>"
+      "<input type=image src=x><input type=hidden><button disabled>b</button></form><input type=checkbox></body>");
   return true;
 }
 

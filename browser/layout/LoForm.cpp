@@ -1,0 +1,549 @@
+// Forms, radio groups, saved control values, activation and submission (see LoForm.h).
+#include "browser/layout/LoForm.h"
+
+#include <strings.h>
+#include <cstring>
+
+#include "browser/host/base/HstHistory.h"
+#include "browser/host/base/UrlInfo.h"
+#include "browser/host/os/EMem.h"
+#include "browser/host/view/FormControl.h"
+#include "browser/layout/LoBuild.h"
+#include "browser/layout/LoElements.h"
+#include "browser/layout/LoInput.h"
+#include "browser/layout/LoTask.h"
+#include "browser/loader/dom/DomApi.h"
+#include "browser/loader/page/PsTask.h"
+
+namespace {
+
+// Message codes that hand an activation to a control.
+constexpr int kInputMessage = 0x306;
+constexpr int kScriptDefaultAction = 0x804;
+constexpr int kScriptFormAction = 0x80b;
+
+void freeText(char*& text) {
+  if (text) E_free(nullptr, text);
+  text = nullptr;
+}
+
+char* copyText(const char* text) { return lo_copyText(text, text ? int(std::strlen(text)) : 0); }
+
+bool isElementNamed(dom_Node* n, int id) {
+  return n && dom_getNodeType(n) == DOM_ELEMENT_NODE && lo_elementIdOf(n) == id;
+}
+
+lo_FormEntry*& formsOf(lo_Box* document) { return reinterpret_cast<lo_FormEntry*&>(lo_docData(document)->forms); }
+lo_RadioGroup*& groupsOf(lo_Box* document) {
+  return reinterpret_cast<lo_RadioGroup*&>(lo_docData(document)->radioGroups);
+}
+
+// ---- Saved values
+
+struct SavedValue {
+  int kind;  // lo_BoxKind of the control
+  int checked;
+  char* text;      // a text field's text
+  int* selection;  // a SELECT's: a count and that many indices
+  SavedValue* next;
+};
+
+struct SavedList {
+  SavedValue* first;
+  SavedValue* last;
+};
+
+void freeSaved(SavedValue* v) {
+  freeText(v->text);
+  if (v->selection) E_free(nullptr, v->selection);
+  E_free(nullptr, v);
+}
+
+// A SELECT's selection: every selected option's index of a list box, the one selected of a drop-down.
+int* selectionOf(lo_Box* select) {
+  lo_SelectData* s = lo_selectData(select);
+  int count = 0;
+  for (lo_Option* o = s->first; o; o = o->next) ++count;
+  auto* out = static_cast<int*>(E_calloc(nullptr, sizeof(int) * size_t(count + 1)));
+  if (!out) return nullptr;
+  const bool list = lo_isListBox(s);
+  const int chosen = list ? -1 : fctl_getSelectedIndex(select);
+  int i = 0;
+  for (lo_Option* o = s->first; o; o = o->next, ++i) {
+    const bool on = !select->widget ? o->selected != 0 : list ? fctl_isOptionSelected(select, i) == 1 : i == chosen;
+    if (on) out[++out[0]] = i;
+  }
+  return out;
+}
+
+SavedValue* savedValueOf(lo_Box* box) {
+  SavedValue v{box->kind, 0, nullptr, nullptr, nullptr};
+  switch (box->kind) {
+    case LO_BOX_TEXTFIELD: {
+      if (!box->widget || lo_fieldData(box)->subtype == LO_FIELD_PASSWORD) return nullptr;
+      const int n = fctl_getText(box, nullptr, 0);
+      v.text = static_cast<char*>(E_calloc(nullptr, size_t(n > 0 ? n : 0) + 1));
+      if (!v.text) return nullptr;
+      if (n > 0) fctl_getText(box, v.text, n);
+      break;
+    }
+    case LO_BOX_CHECKBOX: v.checked = box->widget ? fctl_getChecked(box) : lo_toggleData(box)->checked; break;
+    case LO_BOX_RADIO: v.checked = box->widget ? fctl_getRadioChecked(box) : lo_toggleData(box)->checked; break;
+    case LO_BOX_SELECT:
+      if (!(v.selection = selectionOf(box))) return nullptr;
+      break;
+    default: return nullptr;
+  }
+  auto* out = static_cast<SavedValue*>(E_calloc(nullptr, sizeof(SavedValue)));
+  if (!out) {
+    freeText(v.text);
+    if (v.selection) E_free(nullptr, v.selection);
+    return nullptr;
+  }
+  *out = v;
+  return out;
+}
+
+// ---- Submission
+
+bool startsWithFolded(const char* text, const char* prefix) { return strncasecmp(text, prefix, strlen(prefix)) == 0; }
+
+char* historyText(const char* text, int length) { return text && length > 0 ? lo_copyText(text, length) : nullptr; }
+
+// The submission payload: {u16 0, u16 0, method, pass-through, URL, referrer, target, data}, each text a
+// length and a pointer into the block, the bytes after the 44-byte header. A GET's fragment follows the
+// data and counts in the data length.
+void* submissionPayload(int method, const char* url, const char* referrer, const char* target, const char* data,
+                        int dataLength, int* length) {
+  const char* hash = strchr(url, '#');
+  const int u = hash ? int(hash - url) : int(strlen(url));
+  const int fragment = hash && method == 0 ? int(strlen(hash)) : 0;
+  const int r = referrer ? int(strlen(referrer)) : 0;
+  const int t = target ? int(strlen(target)) : 0;
+  const int size = 45 + u + r + 1 + (target ? t + 1 : 0) + dataLength + fragment;
+  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size_t(size)));
+  if (!block) return nullptr;
+  auto* words = reinterpret_cast<int32_t*>(block);
+  words[1] = method;
+  uint8_t* at = block + 44;
+  auto put = [&](int slot, const char* text, int n, bool nul) {
+    words[slot] = n;
+    words[slot + 1] = int32_t(p32<uint8_t>(at).raw());
+    memcpy(at, text, size_t(n));
+    at += n + (nul ? 1 : 0);
+  };
+  put(3, url, u, true);
+  put(5, referrer ? referrer : "", r, true);
+  if (target) put(7, target, t, true);
+  put(9, data ? data : "", dataLength, false);
+  if (fragment) {
+    memcpy(at, hash, size_t(fragment));
+    words[9] += fragment;
+  }
+  *length = size;
+  return block;
+}
+
+}  // namespace
+
+// ---- Records
+
+void lo_freeControlRecord(lo_Box* box) {
+  if (!box->data) return;
+  switch (box->kind) {
+    case LO_BOX_TEXTFIELD:
+      freeText(lo_fieldData(box)->value);
+      freeText(lo_fieldData(box)->edited);
+      break;
+    case LO_BOX_CHECKBOX:
+    case LO_BOX_RADIO: freeText(lo_toggleData(box)->group); break;
+    case LO_BOX_INPUTBUTTON: freeText(lo_inputButtonData(box)->caption); break;
+    case LO_BOX_BUTTON: lo_boxListClear(&static_cast<lo_ButtonData*>(box->data)->line); break;
+    case LO_BOX_SELECT: {
+      lo_SelectData* s = lo_selectData(box);
+      for (lo_Option* o = s->first; o;) {
+        lo_Option* next = o->next;
+        freeText(o->label);
+        freeText(o->value);
+        E_free(nullptr, o);
+        o = next;
+      }
+      s->first = nullptr;
+      if (s->restored) E_free(nullptr, s->restored);
+      s->restored = nullptr;
+      lo_selectRegisterRemove(box);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool lo_isControlBox(const lo_Box* box) {
+  if (!box) return false;
+  switch (box->kind) {
+    case LO_BOX_TEXTFIELD:
+    case LO_BOX_CHECKBOX:
+    case LO_BOX_RADIO:
+    case LO_BOX_INPUTBUTTON:
+    case LO_BOX_BUTTON:
+    case LO_BOX_SELECT: return true;
+    default: return box->elementId == LO_EL_INPUT;
+  }
+}
+
+// ---- Forms
+
+int lo_controlKind(dom_Node* element) { return form_controlKind(element); }
+
+void lo_addForm(lo_Box* document, dom_Node* form) {
+  if (!document || !document->data || !form) return;
+  auto* e = static_cast<lo_FormEntry*>(E_calloc(nullptr, sizeof(lo_FormEntry)));
+  if (!e) return;
+  e->form.form = form;
+  lo_FormEntry** link = &formsOf(document);
+  while (*link) link = &(*link)->next;
+  *link = e;
+}
+
+void lo_addFormControl(lo_Box* document, dom_Node* form, dom_Node* control) {
+  if (!document || !document->data) return;
+  lo_FormEntry* entry = formsOf(document);
+  if (form) {
+    while (entry && entry->form.form != form) entry = entry->next;
+  } else {
+    while (entry && entry->next) entry = entry->next;
+  }
+  if (!entry) return;
+  lo_FormControl** link = &entry->form.controls;
+  while (*link) {
+    if ((*link)->element == control) return;  // a control built again after a partial build
+    link = &(*link)->next;
+  }
+  auto* c = static_cast<lo_FormControl*>(E_calloc(nullptr, sizeof(lo_FormControl)));
+  if (!c) return;
+  c->element = control;
+  *link = c;
+}
+
+lo_FormEntry* lo_findFormEntry(lo_Box* document, dom_Node* element) {
+  if (!document || !document->data) return nullptr;
+  for (lo_FormEntry* e = formsOf(document); e; e = e->next) {
+    if (e->form.form == element) return e;
+    for (lo_FormControl* c = e->form.controls; c; c = c->next)
+      if (c->element == element) return e;
+  }
+  return nullptr;
+}
+
+void lo_freeForms(lo_Box* document) {
+  if (!document || !document->data) return;
+  for (lo_FormEntry* e = formsOf(document); e;) {
+    lo_FormEntry* next = e->next;
+    for (lo_FormControl* c = e->form.controls; c;) {
+      lo_FormControl* n = c->next;
+      E_free(nullptr, c);
+      c = n;
+    }
+    E_free(nullptr, e);
+    e = next;
+  }
+  formsOf(document) = nullptr;
+}
+
+dom_Node* lo_enclosingForm(dom_Node* element) {
+  for (dom_Node* n = element; n; n = dom_getParentNode(n))
+    if (isElementNamed(n, LO_EL_FORM)) return n;
+  return nullptr;
+}
+
+dom_Node* lo_nextForm(dom_Node* element) {
+  dom_Node* root = element;
+  while (root && dom_getParentNode(root)) root = dom_getParentNode(root);
+  for (dom_Node* n = element; n; n = lo_nextNode(root, n))
+    if (isElementNamed(n, LO_EL_FORM)) return n;
+  return nullptr;
+}
+
+// ---- Radio groups
+
+void lo_addRadio(lo_Box* radio) {
+  lo_Box* doc = radio ? lo_documentOf(radio) : nullptr;
+  const char* name = radio && radio->data ? lo_toggleData(radio)->group : nullptr;
+  if (!doc || !doc->data || !name) return;
+  auto* m = static_cast<lo_RadioMember*>(E_calloc(nullptr, sizeof(lo_RadioMember)));
+  if (!m) return;
+  m->box = radio;
+  lo_Box* form = lo_findElement(radio, LO_EL_FORM);
+  lo_RadioGroup* last = nullptr;
+  lo_RadioGroup* g = groupsOf(doc);
+  for (; g; last = g, g = g->next)
+    if (strcmp(g->name, name) == 0 && g->first && lo_findElement(g->first->box, LO_EL_FORM) == form) break;
+  if (!g) {
+    g = static_cast<lo_RadioGroup*>(E_calloc(nullptr, sizeof(lo_RadioGroup)));
+    if (!g || !(g->name = copyText(name))) {
+      if (g) E_free(nullptr, g);
+      E_free(nullptr, m);
+      return;
+    }
+    g->prev = last;
+    if (last) {
+      last->next = g;
+    } else {
+      groupsOf(doc) = g;
+    }
+  }
+  lo_RadioMember** link = &g->first;
+  lo_RadioMember* prev = nullptr;
+  while (*link) {
+    prev = *link;
+    link = &(*link)->next;
+  }
+  m->prev = prev;
+  *link = m;
+}
+
+lo_RadioGroup* lo_findRadioGroup(lo_Box* document, lo_Box* radio) {
+  if (!document || !document->data) return nullptr;
+  for (lo_RadioGroup* g = groupsOf(document); g; g = g->next)
+    for (lo_RadioMember* m = g->first; m; m = m->next)
+      if (m->box == radio) return g;
+  return nullptr;
+}
+
+void lo_freeRadioGroups(lo_Box* document) {
+  if (!document || !document->data) return;
+  for (lo_RadioGroup* g = groupsOf(document); g;) {
+    lo_RadioGroup* next = g->next;
+    for (lo_RadioMember* m = g->first; m;) {
+      lo_RadioMember* n = m->next;
+      E_free(nullptr, m);
+      m = n;
+    }
+    freeText(g->name);
+    E_free(nullptr, g);
+    g = next;
+  }
+  groupsOf(document) = nullptr;
+}
+
+lo_Box* lo_radioGroupPrev(lo_Box* radio) {
+  if (!radio || radio->kind != LO_BOX_RADIO || !radio->data || !lo_toggleData(radio)->group) return nullptr;
+  lo_RadioGroup* g = lo_findRadioGroup(lo_documentOf(radio), radio);
+  for (lo_RadioMember* m = g ? g->first : nullptr; m; m = m->next)
+    if (m->box == radio) return m->prev ? m->prev->box : nullptr;
+  return nullptr;
+}
+
+// ---- Saved values
+
+void lo_clearSavedValues(int session) {
+  lo_SessionMemo* memo = lo_memoFind(session);
+  auto* list = memo ? static_cast<SavedList*>(memo->savedValues) : nullptr;
+  if (!list) return;
+  for (SavedValue* v = list->first; v;) {
+    SavedValue* next = v->next;
+    freeSaved(v);
+    v = next;
+  }
+  E_free(nullptr, list);
+  memo->savedValues = nullptr;
+}
+
+void lo_saveControlValues(lo_Box* document) {
+  if (!document || !document->data) return;
+  const int session = lo_docData(document)->session;
+  lo_clearSavedValues(session);
+  SavedList* list = nullptr;
+  for (lo_Box* b = document->child; b && b != document;) {
+    if (b->kind == LO_BOX_DOCUMENT) {
+      // A frame's controls belong to the frame's own session.
+    } else if (SavedValue* v = savedValueOf(b)) {
+      lo_SessionMemo* memo = list ? nullptr : lo_memoAdd(session);
+      if (!list && memo) memo->savedValues = list = static_cast<SavedList*>(E_calloc(nullptr, sizeof(SavedList)));
+      if (!list) {
+        freeSaved(v);
+        return;
+      }
+      if (list->last) {
+        list->last->next = v;
+      } else {
+        list->first = v;
+      }
+      list->last = v;
+    }
+    if (b->child && b->kind != LO_BOX_DOCUMENT) {
+      b = b->child;
+      continue;
+    }
+    while (b && b != document && !b->next) b = b->parent;
+    if (!b || b == document) break;
+    b = b->next;
+  }
+}
+
+int lo_restoreControlValue(lo_Box* document, lo_Box* control) {
+  if (!document || !document->data || !control) return 0;
+  lo_DocumentData* d = lo_docData(document);
+  lo_SessionMemo* memo = lo_memoFind(d->session);
+  auto* list = memo ? static_cast<SavedList*>(memo->savedValues) : nullptr;
+  if (!list) return 0;
+  auto* cursor = static_cast<SavedValue*>(d->restoreCursor);
+  SavedValue* next = cursor ? cursor->next : list->first;
+  if (!next || next->kind != control->kind || !control->data) return 0;
+  switch (control->kind) {
+    case LO_BOX_TEXTFIELD: {
+      char* copy = copyText(next->text ? next->text : "");
+      if (!copy) return 0;
+      freeText(lo_fieldData(control)->value);
+      lo_fieldData(control)->value = copy;
+      break;
+    }
+    case LO_BOX_CHECKBOX:
+    case LO_BOX_RADIO: lo_toggleData(control)->checked = next->checked; break;
+    case LO_BOX_SELECT: {
+      const int n = next->selection ? next->selection[0] : 0;
+      auto* copy = static_cast<int*>(E_calloc(nullptr, sizeof(int) * size_t(n + 1)));
+      if (!copy) return 0;
+      if (n) memcpy(copy, next->selection, sizeof(int) * size_t(n + 1));
+      lo_SelectData* s = lo_selectData(control);
+      if (s->restored) E_free(nullptr, s->restored);
+      s->restored = copy;
+      break;
+    }
+    default: return 0;
+  }
+  d->restoreCursor = next;
+  return 1;
+}
+
+// ---- Activation
+
+int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, int kind) {
+  if (!control || !control->data) return LO_FORM_OK;
+  switch (kind) {
+    case LO_CTL_CHECKBOX: {
+      bool toggle = message && (message->code == kScriptDefaultAction || message->code == kScriptFormAction);
+      if (message && message->code == kInputMessage && message->payload) {
+        const auto* c = static_cast<const lo_InputCommand*>(message->payload.get());
+        toggle = c->code == LO_IN_ACTIVATE || c->code == LO_IN_ACCESS_KEY;
+      }
+      if (toggle) fctl_setChecked(control, fctl_getChecked(control) == 1 ? 0 : 1);
+      const int checked = fctl_getChecked(control);
+      if (checked >= 0) lo_toggleData(control)->checked = checked;
+      break;
+    }
+    case LO_CTL_RADIO: {
+      lo_toggleData(control)->checked = 1;
+      if (fctl_getRadioChecked(control) != 1) fctl_setRadioChecked(control, 1);
+      lo_RadioGroup* g = lo_findRadioGroup(lo_documentOf(control), control);
+      for (lo_RadioMember* m = g ? g->first : nullptr; m; m = m->next) {
+        if (m->box == control) continue;
+        lo_toggleData(m->box)->checked = 0;
+        if (fctl_getRadioChecked(m->box) == 1) fctl_setRadioChecked(m->box, 0);
+      }
+      break;
+    }
+    case LO_CTL_SUBMIT:
+    case LO_CTL_IMAGE: return lo_submitForm(form, control, 0, 0);
+    case LO_CTL_RESET: lo_resetForm(form, control); break;
+    case LO_CTL_SELECT: {
+      lo_SelectData* s = lo_selectData(control);
+      const bool list = lo_isListBox(s);
+      const int chosen = list ? -1 : fctl_getSelectedIndex(control);
+      int i = 0;
+      for (lo_Option* o = s->first; o; o = o->next, ++i)
+        o->selected = (list ? fctl_isOptionSelected(control, i) == 1 : i == chosen) ? 1 : 0;
+      break;
+    }
+    default: break;
+  }
+  return LO_FORM_OK;
+}
+
+namespace {
+
+// The form entry of a submission: the FORM box's, else the control's.
+lo_FormEntry* entryFor(lo_Box* document, lo_Box* form, lo_Box* control) {
+  lo_FormEntry* e = form && form->node ? lo_findFormEntry(document, form->node) : nullptr;
+  if (!e && control && control->node) e = lo_findFormEntry(document, control->node);
+  return e;
+}
+
+}  // namespace
+
+int lo_submitForm(lo_Box* form, lo_Box* control, int x, int y) {
+  lo_Box* document = lo_documentOf(form ? form : control);
+  lo_DocumentData* d = document ? lo_docData(document) : nullptr;
+  HST_Node* page = d ? d->frameContext : nullptr;
+  lo_FormEntry* entry = d ? entryFor(document, form, control) : nullptr;
+  if (!page || !entry) return LO_FORM_FAILED;
+  dom_Node* formElement = entry->form.form;
+  char* action = lo_getAttrText(formElement, "ACTION");
+  char* own = historyText(HST_getCurURI(page), HST_getCurURILength(page));
+  const char* target = action ? action : own;
+  if (!target) {
+    freeText(own);
+    return LO_FORM_FAILED;
+  }
+  // Special schemes go to the host without the form's data; a script URL runs.
+  for (const char* scheme : {"mailto:", "proc:", "fax:", "tel:", "javascript:"}) {
+    if (!startsWithFolded(target, scheme)) continue;
+    ps_Body caller{};
+    caller.arg1 = d->session;
+    const int r = lo_openLink(&caller, page, target, nullptr, nullptr, 0, 0, 0);
+    freeText(action);
+    freeText(own);
+    return r == 0 ? LO_FORM_OK : LO_FORM_FAILED;
+  }
+  char* base = d->baseURL ? copyText(d->baseURL) : historyText(HST_getBaseURI(page), HST_getBaseURILength(page));
+  if (!base) base = copyText(own);
+  char* url = url_resolve(base ? base : "", target);
+  freeText(base);
+  freeText(action);
+  form_Result data{0, nullptr};
+  if (!url || form_encode(&entry->form, control, x, y, d->charCode, &data) < 0) {
+    freeText(url);
+    freeText(own);
+    return LO_FORM_FAILED;
+  }
+  char* method = lo_getAttrText(formElement, "METHOD");
+  const int post = method && strcasecmp(method, "post") == 0 ? 1 : 0;
+  freeText(method);
+  char* frameName = historyText(HST_getFrameName(page), HST_getFrameNameLength(page));
+  int result = LO_FORM_FAILED;
+  char* full = url;
+  if (!post) {
+    // GET: the data becomes the URL's query (a fragment stays at the end).
+    const char* hash = strchr(url, '#');
+    const size_t head = hash ? size_t(hash - url) : strlen(url);
+    const char* query = strchr(url, '?');
+    const size_t keep = query && size_t(query - url) < head ? size_t(query - url) : head;
+    full = static_cast<char*>(E_calloc(nullptr, keep + 1 + size_t(data.length) + (hash ? strlen(hash) : 0) + 1));
+    if (full) {
+      memcpy(full, url, keep);
+      full[keep] = '?';
+      memcpy(full + keep + 1, data.text ? data.text : "", size_t(data.length));
+      if (hash) strcat(full, hash);
+    }
+  }
+  int length = 0;
+  void* payload =
+      full ? submissionPayload(post, full, own, frameName, post ? data.text : nullptr, post ? data.length : 0, &length)
+           : nullptr;
+  if (payload) {
+    const int uid = lo_hasAttrName(formElement, "UID") == 0 ? 1 : 0;
+    result = lo_queueMessage(MQ_PS, 0, PS_EV_SUBMIT, uid, post, length, payload) ? LO_FORM_OK : LO_FORM_FAILED;
+  }
+  if (full != url) freeText(full);
+  freeText(url);
+  freeText(own);
+  freeText(frameName);
+  if (data.text) E_free(nullptr, data.text);
+  return result;
+}
+
+void lo_resetForm(lo_Box* form, lo_Box* control) {
+  lo_Box* document = lo_documentOf(form ? form : control);
+  lo_FormEntry* entry = document ? entryFor(document, form, control) : nullptr;
+  if (entry) form_reset(entry->form.form);
+}
