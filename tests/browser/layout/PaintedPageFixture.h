@@ -22,6 +22,7 @@
 #include "browser/loader/html/HtmlParser.h"
 #include "browser/loader/page/PsMachine.h"
 #include "tests/browser/layout/BoxPageFixture.h"
+#include "tests/common/GoldenPicture.h"
 
 namespace lo_test {
 
@@ -89,6 +90,12 @@ class PaintedPageTest : public BoxPageTest {
       out[i] = 0xFF000000 | c8(p & 31) | c8(p >> 5 & 31) << 8 | c8(p >> 10 & 31) << 16;
     }
     return out;
+  }
+  // The screen against the golden picture tests/browser/layout/pages/<name>.png.
+  void ExpectScreen(const std::string& name) const {
+    const std::vector<uint32_t> picture = Picture();
+    quj_test::ExpectGoldenPicture(picture.data(), kW,
+                                  std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/" + name + ".png", name);
   }
   static wgt_Node* Widget(lo_Box* b) { return static_cast<wgt_Node*>(b->widget); }
 

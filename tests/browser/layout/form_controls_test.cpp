@@ -15,12 +15,8 @@
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
 #include "tests/browser/layout/PaintedPageFixture.h"
-#include "tests/common/GoldenPicture.h"
 
 namespace {
-
-using lo_test::kH;
-using lo_test::kW;
 
 // A queued submission, its texts read out.
 struct Submission {
@@ -312,9 +308,7 @@ TEST_F(FormControlsTest, DefaultLooksGoldenPicture) {
                  "</form></body>"),
             nullptr);
   Frame();
-  const std::vector<uint32_t> picture = Picture();
-  quj_test::ExpectGoldenPicture(picture.data(), kW,
-                                std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/pages/controls.png", "controls");
+  ExpectScreen("controls");
 }
 
 TEST_F(FormControlsTest, CheckBoxesAndRadioButtonsActivate) {
