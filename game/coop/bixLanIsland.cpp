@@ -157,7 +157,10 @@ void bixLanBeginPlay() {
   kmStatusFlags |= KM_STATUS_LAN;
   kmStatusFlags &= ~(KM_STATUS_EVENT | KM_STATUS_LANBUSY);
   if (m->pdp[1] <= 0) bixLanPdpCreate(1);
-  if (m->state != BIX_LAN_ST_PLAY) bixLanResetDeals();  // the first entry of this play
+  if (m->state != BIX_LAN_ST_PLAY) {
+    bixLanResetDeals();  // the first entry of this play
+    PlatformTrace("coop play in slot %d\n", int(m->ownSlot));
+  }
   bixLanSetAction(BIX_LAN_ACT_FREE);
   for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++) {
     m->avatar[slot] = -1;

@@ -529,4 +529,74 @@ TEST(CoopE2e, ARockIsBrokenTogetherOnTheCoopIsland) {
   child.ExpectPicture(2100, "coop-rock-child.png");
 }
 
+// Five processes in one room through a hub that loses a fifth of the packets, doubles some and
+// reorders them. The owner starts once the guests had time to join (a guest whose join is lost goes
+// back to the plaza); on the co-op island it turns to the guest beside it and holds out one of its two
+// fruits, which that guest takes, while another guest's process ends in the middle of play. However
+// the packets go, the fruit changes hands exactly once: the owner holds one less exactly when one
+// guest holds one more, nobody else gains or loses one, and the ended process costs the others
+// nothing (they play on).
+TEST(CoopE2e, FiveConsolesHandOverExactlyOnceThroughALossyLinkWhileOneEnds) {
+  Hub hub({"--members", "5", "--seed", "5", "--loss", "20", "--duplicate", "5", "--reorder"});
+  ASSERT_GT(hub.port(), 0);
+  Console parent{"parent",
+                 "02:00:00:00:00:01",
+                 "80 tap:circle\n100 dialog:ok\n200-330 up\n331-352 left\n"
+                 "700 tap:circle\n720 tap:left\n721 tap:up\n730 tap:circle\n"  // once the guests could join
+                 "992-994 right\n" +
+                     NetworkPage(1005) +
+                     "1110 tap:down\n1118 tap:down\n1126 tap:circle\n"  // 渡す
+                     "1150 tap:circle\n1185 tap:circle\n"               // アイテム, the fruit
+                     "1240 tap:circle\n",                               // yes, to the guest
+                 1400,
+                 "1000,1200,1400",
+                 kHanako};
+  std::string guestPad = "80 tap:down\n84 tap:circle\n100 dialog:ok\n";
+  for (int f = 300; f <= 420; f += 30) guestPad += std::to_string(f) + " tap:circle\n";  // until a room is listed
+  for (int f = 600; f <= 900; f += 40) guestPad += std::to_string(f) + " dialog:ok\n";   // an error's message
+  guestPad += "1040-1042 left\n1210 tap:circle\n";  // the guest beside the owner faces it and takes the fruit
+  std::vector<Console> guests;
+  for (int g = 0; g < 4; g++)
+    guests.emplace_back("guest" + std::to_string(g + 1), "02:00:00:00:00:0" + std::to_string(g + 2), guestPad,
+                        g == 1 ? 1100 : 1400, g == 1 ? "1100" : "1000,1200,1400",
+                        Player{"ゲスト" + std::to_string(g + 1), -1, 0, {}});
+  std::vector<Console*> all{&parent};
+  for (Console& g : guests) all.push_back(&g);
+  RunTogether(&hub, all);
+  // Before: the owner holds two fruits (its save), every guest none. After: the owner one and the
+  // guest beside it (slot 1, when that guest joined and its process did not end) one; everybody
+  // else's belongings untouched. Which guest joins in which slot, or at all, depends on the packets.
+  const auto count = [](const std::string& out, const std::string& what) {
+    int n = 0;
+    for (size_t at = 0; (at = out.find(what, at)) != std::string::npos; at++) n++;
+    return n;
+  };
+  const Console* taker = nullptr;
+  int took = 0, playingOn = 0;
+  for (const Console* k : all) {
+    const std::string out = k->Out();
+    const std::vector<int> states = k->States();
+    ASSERT_FALSE(states.empty()) << k->name;
+    if (k != &guests[1] && k->Traced("coop play in slot 1")) taker = k;
+    if (k != &parent) {
+      EXPECT_EQ(count(out, "coop gave item"), 0) << k->name;
+    }
+    EXPECT_LE(count(out, "coop took item"), 1) << k->name;
+    took += count(out, "coop took item");
+    if (k != &guests[1] && states.back() == 25) playingOn++;
+  }
+  EXPECT_EQ(parent.States().back(), 25) << Print(parent.States());
+  EXPECT_GE(playingOn, 3) << "the owner and at least two guests play on";
+  const int gave = count(parent.Out(), "coop gave item");
+  EXPECT_EQ(gave, took) << "a fruit given is a fruit taken";
+  ::testing::Test::RecordProperty("taker", taker ? taker->name : "none");
+  if (taker) {
+    EXPECT_EQ(gave, 1) << taker->name << " beside the owner";
+    EXPECT_TRUE(parent.Traced("coop gave item 3, holds 1")) << parent.Out();
+    EXPECT_TRUE(taker->Traced("coop took item 3, holds 1")) << taker->name << "\n" << taker->Out();
+  } else {
+    EXPECT_EQ(gave, 0) << "nobody beside the owner to take it";
+  }
+}
+
 }  // namespace
