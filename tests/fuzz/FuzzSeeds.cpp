@@ -772,6 +772,16 @@ bool FocusPages(Seeds* seeds) {
   return true;
 }
 
+// ROWS and COLS texts (the first two bytes: the available length): every kind of length, sums of 0,
+// negative and huge values, more than sixteen entries.
+bool FramesetLengths(Seeds* seeds) {
+  (*seeds)["mixed"] = Text(std::string("\x01\xae") + "100,*,2*");
+  (*seeds)["percent"] = Text(std::string("\x01\x10") + "30%,70%,0%,-5%");
+  (*seeds)["zero"] = Text(std::string("\x00\x00") + "0,0,*,0*,,");
+  (*seeds)["many"] = Text(std::string("\xff\xff") + "2147483647,-2147483648,1*,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1");
+  return true;
+}
+
 // Pages to paint (the first byte: the rectangle's top row / 16): the border styles, backgrounds,
 // decorations and hidden boxes, with widths a hostile page may give.
 bool PaintPages(Seeds* seeds) {
@@ -1077,6 +1087,7 @@ int main(int argc, char** argv) {
       {"fuzz_box_build", BoxPages},
       {"fuzz_focus_navigation", FocusPages},
       {"fuzz_box_paint", PaintPages},
+      {"fuzz_frameset_lengths", FramesetLengths},
       {"fuzz_dom_ops", DomOps},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
