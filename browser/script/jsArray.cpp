@@ -109,8 +109,11 @@ void ArrayPut(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
     return;
   }
   uint32_t index = 0;
+  if (!js_defineProperty(obj, key, value, JS_PROP_KEEP)) {
+    OutOfMemory(cx);
+    return;
+  }
   if (IndexOf(key, &index) && index >= a->length) a->length = index + 1;
-  js_defineProperty(obj, key, value, JS_PROP_KEEP);
 }
 
 int ArrayCanPut(js_Context*, js_Object* obj, js_Value key) {

@@ -983,7 +983,7 @@ js_Function* CompileBody(js_Context* cx, js_Node* body, js_Value name, js_NameLi
     if (!code || c.failed || c.constants->failed || params->failed || locals->failed) {
       if (code) E_free(nullptr, code);
       code = nullptr;
-      if (!Pending(&c)) SetError(&c, js_newErrorText(cx, "out of memory", JS_ATOM_InternalError));
+      if (!Pending(&c)) SetError(&c, js_newOutOfMemoryError(cx));
     }
     if (code && !Pending(&c)) {
       auto* script = static_cast<js_Script*>(E_calloc(nullptr, sizeof(js_Script)));
@@ -1009,18 +1009,18 @@ js_Function* CompileBody(js_Context* cx, js_Node* body, js_Value name, js_NameLi
         if (!fn) {
           script->refs = 1;
           js_releaseScript(script);
-          if (!Pending(&c)) SetError(&c, js_newErrorText(cx, "out of memory", JS_ATOM_InternalError));
+          if (!Pending(&c)) SetError(&c, js_newOutOfMemoryError(cx));
         } else if (!js_push(cx, js_objectValue(&fn->header))) {
           fn = nullptr;
           if (!Pending(&c)) SetError(&c, js_newStackError(cx, 1));
         }
       } else if (!Pending(&c)) {
-        SetError(&c, js_newErrorText(cx, "out of memory", JS_ATOM_InternalError));
+        SetError(&c, js_newOutOfMemoryError(cx));
       }
     }
     if (code) E_free(nullptr, code);
   } else {
-    SetError(&c, js_newErrorText(cx, "out of memory", JS_ATOM_InternalError));
+    SetError(&c, js_newOutOfMemoryError(cx));
   }
   js_freeCodeBuf(c.buf);
   js_freeNameList(c.constants);
@@ -1047,7 +1047,7 @@ int js_compileFunctionLiteral(js_Compiler* c, js_Node* fn) {
     js_listLocals(js_child(fn, 2), locals);
     f = CompileBody(c->cx, js_child(fn, 2), NameOf(js_child(fn, 0)), params, locals, true);
   } else {
-    SetError(c, js_newErrorText(c->cx, "out of memory", JS_ATOM_InternalError));
+    SetError(c, js_newOutOfMemoryError(c->cx));
   }
   js_freeNameList(params);
   js_freeNameList(locals);
@@ -1067,7 +1067,7 @@ js_Function* js_compileFunction(js_Context* cx, js_Node* body, js_Value name, js
   if (p && l) {
     f = CompileBody(cx, body, name, p, l, true);
   } else if (cx->exception == JS_UNDEFINED) {
-    js_Object* e = js_newErrorText(cx, "out of memory", JS_ATOM_InternalError);
+    js_Object* e = js_newOutOfMemoryError(cx);
     cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
   }
   js_freeNameList(p);
@@ -1084,7 +1084,7 @@ js_Function* js_compileProgram(js_Context* cx, js_Node* tree) {
   if (p && l) {
     f = CompileBody(cx, tree, JS_UNDEFINED, p, l, false);
   } else if (cx->exception == JS_UNDEFINED) {
-    js_Object* e = js_newErrorText(cx, "out of memory", JS_ATOM_InternalError);
+    js_Object* e = js_newOutOfMemoryError(cx);
     cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
   }
   js_freeNameList(p);

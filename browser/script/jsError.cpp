@@ -33,7 +33,11 @@ js_Object* js_newError(js_Context* cx, js_Value message, int kind) {
   if (!guard.push(js_objectValue(error))) pause.Hold();
   js_Value text = js_toString(cx, message);
   if (text == JS_UNDEFINED) return nullptr;
-  js_defineProperty(error, js_predefinedAtom(JS_ATOM_message), text, 0);
+  // an error without the message it was made for is no error of ours: out of memory instead
+  js_Property* entry = js_findOrAddEntry(error, js_predefinedAtom(JS_ATOM_message));
+  if (!entry) return nullptr;
+  entry->value = text;
+  entry->flags = 0;
   return error;
 }
 
@@ -45,6 +49,11 @@ js_Object* js_newErrorText(js_Context* cx, const char* message, int kind) {
   js_Value text = js_newStringFromCString(cx, message, 0);
   if (text == JS_UNDEFINED) return nullptr;
   return js_newError(cx, text, kind);
+}
+
+js_Object* js_newOutOfMemoryError(js_Context* cx) {
+  js_Object* e = js_newErrorText(cx, "out of memory", JS_ATOM_InternalError);
+  return e ? e : js_spareOutOfMemoryError();
 }
 
 js_Object* js_newStackError(js_Context* cx, int overflow) {
@@ -115,6 +124,11 @@ int js_initErrorClasses(js_Context* cx, js_Object* global) {
       return 0;
     }
     if (isBase) base = proto;
+  }
+  if (!js_spareOutOfMemoryError()) {
+    js_Object* spare = js_newErrorText(cx, "out of memory", JS_ATOM_InternalError);
+    if (!spare) return 0;
+    js_setSpareOutOfMemoryError(spare);
   }
   return 1;
 }

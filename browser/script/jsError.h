@@ -14,6 +14,9 @@ js_Object* js_newTypeError(js_Context* cx, js_Value value);
 js_Object* js_newStackError(js_Context* cx, int overflow);
 // An error of the kind with a Latin-1 message.
 js_Object* js_newErrorText(js_Context* cx, const char* message, int kind);
+// The InternalError "out of memory": a new one, or when memory is too short for it the one made when
+// the error classes were set up; NULL only before that.
+js_Object* js_newOutOfMemoryError(js_Context* cx);
 
 struct js_CallRecord;
 

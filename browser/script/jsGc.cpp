@@ -185,10 +185,13 @@ void* js_allocCell(js_Context* cx, int classId) {
   if (!pool.freeList) {
     size_t bytes = kBlockHeader + static_cast<size_t>(pool.cellSize) * pool.cellsPerBlock;
     char* block = static_cast<char*>(E_calloc(nullptr, bytes));
-    // the memory pool is full before the threshold was reached: what is garbage makes room first
+    // the memory pool is full before the threshold was reached: what is garbage makes room first. A
+    // collection that frees less than an eighth of the pool's cells (and less than a block) leaves
+    // memory exhausted: going on would collect the whole heap again every few cells.
     if (!block && gGcOn && !collected) {
       js_gc();
-      if (pool.freeList) return TakeFree(pool);
+      const int32_t room = pool.liveCount / 8 > pool.cellsPerBlock ? pool.cellsPerBlock : pool.liveCount / 8;
+      if (pool.freeList && pool.freeCount >= (room > 1 ? room : 1)) return TakeFree(pool);
       block = static_cast<char*>(E_calloc(nullptr, bytes));
     }
     if (!block) {

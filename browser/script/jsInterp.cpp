@@ -922,7 +922,7 @@ js_Value js_interpret(js_Context* cx) {
     if (cx->exception != JS_UNDEFINED) {
       if (cx->exception == js_predefinedAtom(JS_ATOM_OutOfMemory)) {
         cx->stackTop = sp;
-        js_Object* e = js_newErrorText(cx, "out of memory", JS_ATOM_InternalError);
+        js_Object* e = js_newOutOfMemoryError(cx);
         if (e) cx->exception = js_objectValue(e);
       }
       if (!handlers) break;

@@ -208,6 +208,15 @@ void NextKey(const js_PropNode* n, js_Value after, js_Value* best) {
   }
 }
 
+// Set once any entry keyed by an immediate integer is made read-only (only native code does that). Until
+// then an integer key is writable everywhere, so an element store needs no walk of the prototype
+// chain's trees to learn that.
+bool gReadOnlyIntegerKeys = false;
+
+void NoteFlags(js_Value key, int flags) {
+  if ((flags & JS_PROP_READONLY) && !(flags & JS_PROP_KEEP) && js_isInt(key)) gReadOnlyIntegerKeys = true;
+}
+
 // The object a primitive's property lookup starts at.
 js_Object* PrimitiveProto(js_Value base) {
   if (js_isBoolean(base)) return js_standardPrototype(JS_ATOM_Boolean);
@@ -250,6 +259,7 @@ js_Value js_getOwnProperty(js_Object* obj, js_Value key) {
 }
 
 int js_ownWritable(js_Object* obj, js_Value key) {
+  if (js_isInt(key) && !gReadOnlyIntegerKeys) return 1;
   js_Property* e = js_findOwnEntry(obj, key);
   return !e || !(e->flags & JS_PROP_READONLY);
 }
@@ -277,11 +287,13 @@ js_Property* js_findOrAddEntry(js_Object* obj, js_Value key) {
   return js_findOwnEntry(obj, key);
 }
 
-void js_defineProperty(js_Object* obj, js_Value key, js_Value value, int flags) {
+int js_defineProperty(js_Object* obj, js_Value key, js_Value value, int flags) {
   js_Property* e = js_findOrAddEntry(obj, key);
-  if (!e) return;
+  if (!e) return 0;
   e->value = value;
+  NoteFlags(key, flags);
   if (!(flags & JS_PROP_KEEP)) e->flags = static_cast<uint16_t>(flags);
+  return 1;
 }
 
 void js_defineNamed(js_Context* cx, js_Object* obj, const char* name, js_Value value, int flags, int slot) {
@@ -292,6 +304,7 @@ void js_defineNamed(js_Context* cx, js_Object* obj, const char* name, js_Value v
   js_Property* e = js_findOrAddEntry(obj, key);
   if (!e) return;
   e->value = value;
+  NoteFlags(key, flags);
   e->flags = static_cast<uint16_t>(flags);
   e->slot = static_cast<uint16_t>(slot);
 }
@@ -381,8 +394,10 @@ int js_putPropertyFlags(js_Context* cx, js_Value base, js_Value key, js_Value va
   const js_Class* cls = js_classOf(o);
   if (cls->setProperty) {
     cls->setProperty(cx, o, key, value);
-  } else {
-    js_defineProperty(o, key, value, flags);
+  } else if (!js_defineProperty(o, key, value, flags)) {
+    // a store that could not be kept is no success: the script learns memory is out
+    if (cx) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+    return 0;
   }
   return 1;
 }

@@ -47,7 +47,8 @@ js_Value js_getOwnProperty(js_Object* obj, js_Value key);
 int js_ownWritable(js_Object* obj, js_Value key);
 // Inserts {key, undefined, 0, 0} when absent; NULL when a node cannot be had.
 js_Property* js_findOrAddEntry(js_Object* obj, js_Value key);
-void js_defineProperty(js_Object* obj, js_Value key, js_Value value, int flags);
+// 0 when the entry is absent and no tree node can be had (the object is then unchanged), else 1.
+int js_defineProperty(js_Object* obj, js_Value key, js_Value value, int flags);
 void js_defineNamed(js_Context* cx, js_Object* obj, const char* name, js_Value value, int flags, int slot);
 void js_removeProperty(js_Object* obj, js_Value key);
 // The smallest enumerable own key above key (unsigned); 0 when none. Key 0 starts.

@@ -16,6 +16,7 @@ struct AtomEntry {
 AtomEntry* gBuckets[JS_ATOM_BUCKETS];
 js_Value gPredefined[JS_ATOM_COUNT];
 js_Object* gPrototypes[JS_KIND_COUNT];
+js_Object* gSpareOutOfMemory = nullptr;
 js_Value gEmpty;
 
 // clang-format off
@@ -207,12 +208,14 @@ int js_initPredefinedAtoms() {
 void js_clearPredefinedAtoms() {
   for (js_Value& v : gPredefined) v = JS_UNDEFINED;
   for (js_Object*& p : gPrototypes) p = nullptr;
+  gSpareOutOfMemory = nullptr;
   gEmpty = JS_UNDEFINED;
 }
 
 void js_markAtoms() {
   for (js_Value v : gPredefined) js_mark(v);
   for (js_Object* p : gPrototypes) js_markCell(p);
+  js_markCell(gSpareOutOfMemory);
   js_mark(gEmpty);
 }
 
@@ -260,6 +263,9 @@ js_Object* js_standardPrototype(int kind) { return kind >= 0 && kind < JS_KIND_C
 void js_setStandardPrototype(int kind, js_Object* obj) {
   if (kind >= 0 && kind < JS_KIND_COUNT) gPrototypes[kind] = obj;
 }
+
+js_Object* js_spareOutOfMemoryError() { return gSpareOutOfMemory; }
+void js_setSpareOutOfMemoryError(js_Object* error) { gSpareOutOfMemory = error; }
 
 // ---- text buffers ----
 

@@ -119,6 +119,9 @@ const char* js_predefinedName(int index);
 // The standard prototypes (kinds 0-16) and the shared global object (17).
 js_Object* js_standardPrototype(int kind);
 void js_setStandardPrototype(int kind, js_Object* obj);
+// The InternalError "out of memory" made at start, kept (a root) for when a fresh one cannot be made.
+js_Object* js_spareOutOfMemoryError();
+void js_setSpareOutOfMemoryError(js_Object* error);
 
 // The string class (registered by js_initEngine).
 extern const js_Class js_stringClass;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ScriptRun.h"
+#include "browser/script/jsArray.h"
 
 namespace quj_test {
 namespace {
@@ -68,6 +69,51 @@ TEST_F(GlobalErrorArrayBuiltinTest, ErrorTextsAndKinds) {
        "EvalErrorURIError0"},
   };
   RunTable(cases, std::size(cases));
+}
+
+// A program that fills the memory pool gets an InternalError "out of memory" with its message, whatever
+// kind of value ran out (a cell, a property node, a text), and no later store is lost without an error.
+TEST_F(GlobalErrorArrayBuiltinTest, FullMemoryGivesTheOutOfMemoryError) {
+  const char* fillers[] = {
+      "{k: a.length}",      "{p: 1, q: 2, r: 3, s: 4, t: 5, u: a}",
+      "'text ' + a.length", "[a.length, 1, 2, 3, 4, 5, 6, 7, 8]",
+      "a.length + 0.5",     "new Error('e' + a.length)",
+  };
+  for (const char* fill : fillers) {
+    // each filler on an engine of its own: the cell blocks a full pool grew stay with their pools
+    TearDown();
+    SetUp();
+    // after it, with what memory is left, stores are kept or fail with the error, never lost silently
+    const std::string program = std::string("var a = [], r, b = []; try { for (;;) { a[a.length] = ") + fill +
+                                "; } } catch (e) { a = null; r = e; }"
+                                " try { for (var i = 0; i < 1000; i++) b[i] = {i: i}; } catch (f) { b = f; }"
+                                " r instanceof InternalError && r.message === 'out of memory' && (b instanceof "
+                                "InternalError || b[999].i === 999)";
+    EXPECT_EQ(Run(program), "true") << fill;
+  }
+}
+
+// Element stores along the prototype chain still meet a read-only integer key that native code made,
+// on the array itself, on Array.prototype and on Object.prototype.
+TEST_F(GlobalErrorArrayBuiltinTest, ReadOnlyIntegerKeysRefuseElementStores) {
+  EXPECT_EQ(Run("var a = [1, 2, 3]; a[1] = 5; a[5] = 6; a.join()"), "1,5,3,,,6");
+  const struct {
+    js_Object* owner;
+    int key;
+  } fixed[] = {
+      {js_standardPrototype(JS_ATOM_Array), 7},
+      {js_standardPrototype(JS_ATOM_Object), 8},
+  };
+  for (const auto& f : fixed) js_defineProperty(f.owner, js_makeInt(f.key), js_makeInt(f.key), JS_PROP_READONLY);
+  EXPECT_EQ(Run("var b = []; b[7] = 1; b[8] = 1; b[6] = 1; [b.length, b[7], b[8], b.hasOwnProperty(7)].join()"),
+            "7,7,8,false");
+  EXPECT_EQ(Run("var o = {}; o[8] = 0; o[9] = 0; o.hasOwnProperty(8) + ' ' + o[9]"), "false 0");
+  js_Value mine = js_objectValue(js_newArray(page_, 3));
+  js_push(page_, mine);
+  js_defineProperty(js_objectOf(mine), js_makeInt(1), js_makeInt(4), JS_PROP_READONLY);
+  EXPECT_EQ(js_putProperty(page_, mine, js_makeInt(1), js_makeInt(5)), 0);
+  EXPECT_EQ(js_getProperty(page_, mine, js_makeInt(1)), js_makeInt(4));
+  js_pop(page_);
 }
 
 TEST_F(GlobalErrorArrayBuiltinTest, FunctionConstructorApplyCallToString) {
