@@ -116,7 +116,8 @@ struct Console {
   int frames = 0;
   std::string shots;  // --screenshot frames
   Player player;
-  std::string seed;  // --seed of the run, none when empty
+  std::string seed;          // --seed of the run, none when empty
+  std::string start = "92";  // the map the debug start begins on
   pid_t pid = -1;
   std::string dir;
 
@@ -135,11 +136,11 @@ struct Console {
       dup2(out, 1);
       dup2(err, 2);
       const std::string save = dir + "/save", pads = dir + "/pad.txt";
-      std::vector<const char*> argv{QUJ_PROGRAM,           "--headless",       "--trace",    "--start-time",
-                                    "2006-07-15 12:00:00", "--save",           save.c_str(), "--frames",
-                                    frameText.c_str(),     "--debug-start",    "92",         "--adhoc-hub",
-                                    port.c_str(),          "--pad-script",     pads.c_str(), "--screenshot",
-                                    shots.c_str(),         "--screenshot-dir", dir.c_str(),  nullptr};
+      std::vector<const char*> argv{QUJ_PROGRAM,           "--headless",       "--trace",     "--start-time",
+                                    "2006-07-15 12:00:00", "--save",           save.c_str(),  "--frames",
+                                    frameText.c_str(),     "--debug-start",    start.c_str(), "--adhoc-hub",
+                                    port.c_str(),          "--pad-script",     pads.c_str(),  "--screenshot",
+                                    shots.c_str(),         "--screenshot-dir", dir.c_str(),   nullptr};
       if (!seed.empty()) argv.insert(argv.end() - 1, {"--seed", seed.c_str()});
       execv(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
@@ -596,6 +597,36 @@ TEST(CoopE2e, FiveConsolesHandOverExactlyOnceThroughALossyLinkWhileOneEnds) {
     EXPECT_TRUE(taker->Traced("coop took item 3, holds 1")) << taker->name << "\n" << taker->Out();
   } else {
     EXPECT_EQ(gave, 0) << "nobody beside the owner to take it";
+  }
+}
+
+// Both players start at home on their islands (map 22) and go to the plaza the game's way: the
+// network page's first row and yes to its question take each to the plaza (map 92), where they meet
+// as on a plaza start: a room opened and joined, the owner's start at the door, and both arrive on
+// the co-op island.
+TEST(CoopE2e, BothComeFromTheirIslandsToThePlazaAndMeet) {
+  Hub hub({"--members", "2"});
+  ASSERT_GT(hub.port(), 0);
+  const std::string toPlaza = NetworkPage(100) + "205 tap:circle\n235 tap:left\n245 tap:circle\n";  // 縁縁島へ: yes
+  Console parent{"parent", "02:00:00:00:00:01",
+                 toPlaza +
+                     "400 tap:circle\n420 dialog:ok\n520-652 up\n653-674 left\n"    // a room, to the door
+                     "800 tap:circle\n820 tap:left\n821 tap:up\n830 tap:circle\n",  // start: yes
+                 1250, "1250"};
+  Console child{"child", "02:00:00:00:00:02", toPlaza + "400 tap:down\n404 tap:circle\n420 dialog:ok\n620 tap:circle\n",
+                1250, "1250"};
+  parent.start = child.start = "22";
+  RunTogether(&hub, {&parent, &child});
+  const std::vector<int> p = parent.States(), c = child.States();
+  EXPECT_TRUE(Passes(p, {2, 3, 4, 1, 5, 6, 8, 9, 10, 13, 16, 18, 15, 20, 22, 23, 24, 25})) << Print(p);
+  EXPECT_TRUE(Passes(c, {2, 3, 4, 1, 5, 6, 8, 9, 10, 14, 16, 11, 19, 20, 22, 23, 24, 25})) << Print(c);
+  for (const Console* k : {&parent, &child}) {
+    const std::string out = k->Out();
+    const size_t home = out.find("field enter map 22 mode 1"), plaza = out.find("field enter map 92 mode 1"),
+                 island = out.find("field enter map 91 mode 1");
+    EXPECT_NE(island, std::string::npos) << k->name;
+    EXPECT_TRUE(home < plaza && plaza < island) << k->name << "\n" << out;
+    EXPECT_EQ(k->States().back(), 25) << k->name;
   }
 }
 
