@@ -263,18 +263,29 @@ TEST_F(KernelTest, WaitsWithCallbacksServiceThemAndKeepWaiting) {
   sceKernelDeleteCallback(cbid);
   sceKernelDeleteSema(sema);
 
-  // a delay with callbacks services them too, and still ends on time
+  // a delay with callbacks services them too, and still ends on time; the callback is notified by a
+  // second thread, and both wait at a gate until both are started (a thread that delays alone would
+  // let the clock jump to its own wake time before the other exists)
   gCallbackRuns = 0;
+  static SceUID gate;
+  gate = sceKernelCreateSema("gate", 0, 0, 2, nullptr);
   SceUID d = Start("delayer", [](SceSize, void*) {
     cbid = sceKernelCreateCallback("ExitGame", CountingCallback, nullptr);
+    sceKernelWaitSema(gate, 1, nullptr);
     sceKernelDelayThreadCB(1000000);
     return gCallbackRuns.load();
   });
-  sceKernelDelayThread(10);
-  sceKernelNotifyCallback(cbid, 7);
+  SceUID n = Start("notifier", [](SceSize, void*) {
+    sceKernelWaitSema(gate, 1, nullptr);
+    sceKernelDelayThread(10);
+    return sceKernelNotifyCallback(cbid, 7);
+  });
+  EXPECT_EQ(sceKernelSignalSema(gate, 2), 0);
+  EXPECT_EQ(Finish(n), 0);
   EXPECT_EQ(Finish(d), 1);
   EXPECT_EQ(PlatformClockNowUs(), 200 + 1000000);
   sceKernelDeleteCallback(cbid);
+  sceKernelDeleteSema(gate);
 }
 
 TEST_F(KernelTest, SleepAndWakeUpKeepAnEarlyWakeUp) {
