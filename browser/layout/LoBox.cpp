@@ -13,6 +13,7 @@
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFloat.h"
+#include "browser/layout/LoInput.h"
 #include "browser/layout/LoList.h"
 #include "browser/layout/LoTable.h"
 #include "browser/layout/LoTask.h"
@@ -216,10 +217,9 @@ void lo_releaseBox(lo_Box* box) {
   d->mapFirst = d->mapLast = nullptr;
   lo_freeForms(box);
   lo_freeRadioGroups(box);
-  if (lo_task && (lo_task->focusSession == d->session || lo_task->focusSession == 0)) {
-    lo_task->focusSession = 0;
-    lo_task->pointerBox = nullptr;
-  }
+  if (lo_task && (lo_task->focusSession == d->session || lo_task->focusSession == 0)) lo_task->focusSession = 0;
+  // The pointer's boxes and nodes may belong to this document.
+  lo_forgetPointer();
   freeText(d->refreshURL);
 }
 

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
+#include "browser/layout/LoInput.h"
 #include "browser/layout/LoTask.h"
 #include "browser/layout/LoWidget.h"
 #include "browser/loader/dom/DomApi.h"
@@ -572,6 +575,41 @@ void lo_markEntry(lo_Box*, lo_FocusEntry* entry, int on) {
   lo_markBoxTree(entry->box, on);
 }
 
+namespace {
+
+// What gets an entry's focus events: its element with a script object, else its document.
+dom_Node* focusTarget(lo_Box* document, const lo_FocusEntry* entry) {
+  if (!entry || !entry->box) return nullptr;
+  if (dom_Node* element = lo_elementOfBox(entry->box)) return element;
+  HST_Node* page = lo_docData(document)->frameContext;
+  return page ? static_cast<dom_Node*>(HST_getDocument(page)) : nullptr;
+}
+
+void focusEvent(dom_Node* node, int type) {
+  if (!node || !node->scriptObject || lo_state.displayMode != LO_DISPLAY_NORMAL) return;
+  dom_Node* owner = node->nodeType == DOM_DOCUMENT_NODE ? node : node->ownerDocument;
+  js_EventRecord record;
+  lo_eventInit(&record, type, node, 0, 0);
+  lo_eventSend(node->scriptObject, &record, owner ? int(dom_getDocSessionID(owner)) : 0);
+}
+
+bool isTextField(const lo_FocusEntry* entry) { return entry && entry->box && entry->box->kind == LO_BOX_TEXTFIELD; }
+
+// The script side of a focus change: an edited text field that loses the focus gets change first, then
+// the old target blur and the new one focus; a text field gaining the focus keeps a copy of its text.
+void focusEvents(lo_Box* oldDocument, lo_FocusEntry* old, lo_Box* newDocument, lo_FocusEntry* entry) {
+  dom_Node* from = focusTarget(oldDocument, old);
+  dom_Node* to = focusTarget(newDocument, entry);
+  if (from == to) return;
+  const lo_InputHooks* hooks = lo_inputHooks();
+  if (isTextField(old) && hooks->textChanged && hooks->textChanged(old->box)) focusEvent(from, JS_EV_CHANGE);
+  focusEvent(from, JS_EV_BLUR);
+  if (isTextField(entry) && hooks->keepText) hooks->keepText(entry->box);
+  focusEvent(to, JS_EV_FOCUS);
+}
+
+}  // namespace
+
 int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode) {
   lo_DocumentData* d = docOf(document);
   if (!d || d->state == LO_DOC_STOPPED) return -1;
@@ -593,6 +631,7 @@ int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode) {
     lo_markEntry(document, entry, 1);
     lo_reportFocus(d->session, entry);
   }
+  focusEvents(holder, old, document, entry);
   return 0;
 }
 
@@ -819,4 +858,45 @@ lo_FocusEntry* lo_scrollEnd(lo_Box* document, lo_FocusEntry*, lo_FocusEntry* cur
   lo_FocusEntry* last = lo_focusLast(document);
   if (last) lo_setFocus(document, last, LO_FOCUS_GIVE);
   return last;
+}
+
+// ---- Frames
+
+namespace {
+
+// The frames of a page that hold no shown frames themselves, depth first; frames whose load state is
+// negative count as absent.
+void collectLeafFrames(HST_Node* node, std::vector<lo_Box*>* out) {
+  bool inner = false;
+  for (HST_Node* c = HST_getChildNode(node); c; c = HST_getNextNode(c))
+    if (HST_getState(c) >= 0) {
+      inner = true;
+      collectLeafFrames(c, out);
+    }
+  if (inner) return;
+  if (lo_Box* d = lo_pageBox(HST_getSessionID(node))) out->push_back(d);
+}
+
+}  // namespace
+
+lo_Box* lo_nextFrameDocument(lo_Box* document, int direction) {
+  HST_Node* head = HST_getHeadHistoryNode();
+  if (!head) return nullptr;
+  std::vector<lo_Box*> frames;
+  collectLeafFrames(head, &frames);
+  if (frames.empty()) return lo_pageBox(HST_getSessionID(head));
+  const auto at = std::find(frames.begin(), frames.end(), document);
+  const size_t n = frames.size();
+  if (at == frames.end()) return direction == LO_FRAME_BACKWARD ? frames.back() : frames.front();
+  const size_t i = size_t(at - frames.begin());
+  return direction == LO_FRAME_BACKWARD ? frames[(i + n - 1) % n] : frames[(i + 1) % n];
+}
+
+int lo_nextFrame(lo_Box* document) {
+  lo_Box* next = lo_nextFrameDocument(document, LO_FRAME_FORWARD);
+  if (!usable(next)) return -1;
+  if (lo_FocusEntry* first = lo_focusFirst(next)) return lo_setFocus(next, first, LO_FOCUS_GIVE);
+  // A frame without entries holds the focus itself.
+  if (lo_task) lo_task->focusSession = lo_docData(next)->session;
+  return 0;
 }

@@ -130,3 +130,11 @@ lo_FocusEntry* lo_pageUp(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* c
 lo_FocusEntry* lo_pageDown(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current);
 lo_FocusEntry* lo_scrollHome(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current);
 lo_FocusEntry* lo_scrollEnd(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current);
+
+// ---- Frames
+
+// The next (or previous) innermost frame of the current page with a document box after the document's,
+// wrapping round; the page's own document box when it has no frames.
+lo_Box* lo_nextFrameDocument(lo_Box* document, int direction);
+// Gives the focus to the next frame's first entry (or to that frame itself when it has none).
+int lo_nextFrame(lo_Box* document);

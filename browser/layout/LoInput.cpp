@@ -163,15 +163,60 @@ int deviceOf(const char* url) {
 }
 constexpr int kMemoryStick = 1;
 
-// Sends a click to the element (or its document); true when a handler took it.
-bool clickTaken(dom_Node* element, int session, int x, int y) {
-  if (lo_state.displayMode != 0 || !element) return false;
-  dom_Node* target = element->scriptObject ? element : element->ownerDocument;
-  if (!target || !target->scriptObject) return false;
-  js_EventRecord record;
-  lo_eventInit(&record, JS_EV_CLICK, target, x, y);
-  return lo_eventSend(target->scriptObject, &record, session) == 1;
+// The DOM document of a document box's page.
+dom_Node* documentNode(lo_Box* document) {
+  HST_Node* page = document ? lo_docData(document)->frameContext : nullptr;
+  return page ? static_cast<dom_Node*>(HST_getDocument(page)) : nullptr;
 }
+
+// What gets the pointer events of a box: its element with a script object, else its document.
+dom_Node* eventTarget(lo_Box* box) {
+  if (dom_Node* element = lo_elementOfBox(box)) return element;
+  return documentNode(lo_documentOf(box));
+}
+
+int sessionOfNode(dom_Node* node) {
+  dom_Node* document = node->nodeType == DOM_DOCUMENT_NODE ? node : node->ownerDocument;
+  return document ? int(dom_getDocSessionID(document)) : 0;
+}
+
+enum class Reach { kElement, kAncestors };
+
+// Sends a pointer event to the node and, for kAncestors, to each ancestor in turn; true when one of
+// them had a handler (its default action then waits for the script task). Scripts get no pointer
+// events outside the normal display mode.
+bool raise(dom_Node* node, int type, int x, int y, Reach reach) {
+  if (lo_state.displayMode != LO_DISPLAY_NORMAL || !node) return false;
+  const int session = sessionOfNode(node);
+  bool taken = false;
+  for (dom_Node* n = node; n; n = reach == Reach::kAncestors ? dom_getParentNode(n) : nullptr) {
+    if (!n->scriptObject) continue;
+    js_EventRecord record;
+    lo_eventInit(&record, type, n, x, y);
+    if (lo_eventSend(n->scriptObject, &record, session) == 1) taken = true;
+  }
+  return taken;
+}
+
+// The click of an activation or access key: to the element (or its document) only.
+bool clickTaken(dom_Node* element, int x, int y) {
+  if (!element) return false;
+  dom_Node* target = element->scriptObject ? element : element->ownerDocument;
+  return target && raise(target, JS_EV_CLICK, x, y, Reach::kElement);
+}
+
+// The pointer reaches an element: mouseout to the one it leaves (while the frame holding the focus is
+// still there) and mouseover to the new one.
+void enter(dom_Node* element, int x, int y) {
+  dom_Node* old = lo_task->hoverElement;
+  if (old == element) return;
+  if (old && lo_focusedDocument()) raise(old, JS_EV_MOUSEOUT, x, y, Reach::kAncestors);
+  raise(element, JS_EV_MOUSEOVER, x, y, Reach::kAncestors);
+  lo_task->hoverElement = element;
+}
+
+// An IMG's box is an image whether or not its picture record was made yet.
+bool isPicture(const lo_Box* box) { return box->kind == LO_BOX_IMAGE || box->elementId == LO_EL_IMG; }
 
 bool contains(const lo_Box* b, int x, int y) {
   return x >= b->x && x < b->x + b->width && y >= b->y && y < b->y + b->height;
@@ -184,7 +229,8 @@ lo_Box* search(lo_Box* box, int x, int y) {
   for (lo_Box* c = box->child; c; c = c->next)
     if (c->kind != LO_BOX_DOCUMENT)
       if (lo_Box* hit = search(c, x, y)) return hit;
-  const bool generic = box->kind == LO_BOX_PLAIN || box->kind == LO_BOX_FRAMESET || box->kind == LO_BOX_ROW;
+  const bool generic =
+      (box->kind == LO_BOX_PLAIN && !isPicture(box)) || box->kind == LO_BOX_FRAMESET || box->kind == LO_BOX_ROW;
   return inside && !generic ? box : nullptr;
 }
 
@@ -217,31 +263,201 @@ lo_Box* topDocument() {
   return head ? lo_pageBox(HST_getSessionID(head)) : nullptr;
 }
 
-void press(const lo_InputCommand& c) {
-  if (!lo_task) return;
-  lo_task->pointerBox = nullptr;
-  if (c.button != LO_BUTTON_MAIN) return;
+// What the form and frameset code adds; nothing until it installs its entries.
+lo_InputHooks inputHooks{};
+
+void cancelBorderDrag() {
+  if (lo_Box* border = lo_task->borderDrag) {
+    lo_task->borderDrag = nullptr;
+    if (inputHooks.borderCancel) inputHooks.borderCancel(border);
+  }
+}
+
+void startBorderDrag(lo_Box* border, int x, int y) {
+  if (!inputHooks.borderStart || inputHooks.borderStart(border) != 0) return;
+  lo_task->borderDrag = border;
+  lo_task->borderStartX = lo_task->borderLastX = x;
+  lo_task->borderStartY = lo_task->borderLastY = y;
+}
+
+// Set text: the focused text field's selection is replaced, a single-line field taking only the first
+// line. The text belongs to the command's sender.
+void setText(const lo_InputCommand& c) {
+  lo_Box* d = lo_focusedDocument();
+  lo_FocusEntry* e = live(d) ? lo_focusCurrent(d) : nullptr;
+  const char* text = p32<const char>::fromRaw(uint32_t(c.value)).get();
+  if (!e || !e->box || e->box->kind != LO_BOX_TEXTFIELD || !text || !inputHooks.setText) return;
+  const size_t n = e->box->elementId == LO_EL_TEXTAREA ? strlen(text) : strcspn(text, "\n");
+  char* line = lo_copyText(text, int(n));
+  if (!line) return;
+  inputHooks.setText(e->box, line);
+  E_free(nullptr, line);
+}
+
+// The box under the pointer in the top page; NULL for none. A hit in a frame's scroll-bar area (beyond
+// its view) sets outsidePress and answers NULL too.
+lo_Box* pointerHit(const lo_InputCommand& c, bool* outside) {
+  *outside = false;
   lo_Box* top = topDocument();
-  lo_Box* hit = top ? lo_hitTest(top, c.value, c.y) : nullptr;
-  if (!hit || hit == top || hit->disabled) return;
-  lo_Box* d = lo_documentOf(hit);
-  if (lo_state.displayMode == 0 && d) {
-    lo_focusBox(d, hit, LO_FOCUS_GIVE);
-    lo_task->focusSession = sessionOf(d);
+  lo_Box* hit = live(top) ? lo_hitTest(top, c.value, c.y) : nullptr;
+  if (!hit) return nullptr;
+  if (hit->kind == LO_BOX_DOCUMENT) {
+    const lo_DocumentData* d = lo_docData(hit);
+    int sx, sy, vw, vh;
+    lo_getView(hit, &sx, &sy, &vw, &vh);
+    *outside = c.value - d->frameX >= vw || c.y - d->frameY >= vh;
+  }
+  lo_task->outsidePress = *outside ? 1 : 0;
+  return *outside ? nullptr : hit;
+}
+
+bool inFocusedDocument(lo_Box* box) {
+  lo_Box* d = lo_documentOf(box);
+  return d && d == lo_focusedDocument();
+}
+
+void hover(const lo_InputCommand& c) {
+  lo_task->pointerBox = nullptr;
+  cancelBorderDrag();
+  bool outside;
+  lo_Box* hit = pointerHit(c, &outside);
+  if (!hit || lo_state.displayMode != LO_DISPLAY_NORMAL) return;
+  if (hit->kind == LO_BOX_FRAMEBORDER) {
+    lo_task->pointerBox = hit;
+    return;
+  }
+  if (hit->disabled) return;
+  dom_Node* element = eventTarget(hit);
+  if (element == lo_task->hoverElement)
+    raise(element, JS_EV_MOUSEMOVE, c.value, c.y, Reach::kAncestors);
+  else
+    enter(element, c.value, c.y);
+}
+
+void press(const lo_InputCommand& c) {
+  lo_task->pointerBox = nullptr;
+  cancelBorderDrag();
+  if (c.button != LO_BUTTON_MAIN) return;
+  bool outside;
+  lo_Box* hit = pointerHit(c, &outside);
+  if (!hit) return;
+  if (lo_state.displayMode == LO_DISPLAY_NORMAL && hit->kind != LO_BOX_FRAMEBORDER) {
+    if (hit->disabled) return;
+    dom_Node* element = eventTarget(hit);
+    enter(element, c.value, c.y);
+    raise(element, JS_EV_MOUSEDOWN, c.value, c.y, Reach::kAncestors);
+    if (lo_Box* d = lo_documentOf(hit)) {
+      lo_focusBox(d, hit, LO_FOCUS_GIVE);
+      lo_task->focusSession = sessionOf(d);
+    }
   }
   lo_task->pointerBox = hit;
 }
 
 void click(const ps_Body* message, const lo_InputCommand& c) {
-  if (!lo_task || c.button == LO_BUTTON_REPORT) return;
+  if (lo_task->outsidePress) {
+    lo_task->outsidePress = 0;
+    return;
+  }
+  if (c.button == LO_BUTTON_REPORT) {
+    lo_reportPointerInfo(0, c.value, c.y);
+    return;
+  }
   lo_Box* pressed = lo_task->pointerBox;
+  if (!pressed || lo_task->focusSession == 0) return;
   lo_task->pointerBox = nullptr;
-  if (!pressed || lo_task->focusSession == 0 || lo_state.displayMode != 0) return;
-  lo_Box* d = lo_documentOf(pressed);
-  if (!live(d)) return;
-  dom_Node* element = lo_elementOfBox(pressed);
-  if (clickTaken(element, sessionOf(d), c.value, c.y)) return;
-  lo_activateBox(message, pressed, element, c.value, c.y);
+  if (pressed->kind == LO_BOX_FRAMEBORDER) return;
+  if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
+    dom_Node* hovered = lo_task->hoverElement;
+    if (!hovered) return;
+    raise(hovered, JS_EV_MOUSEUP, c.value, c.y, Reach::kAncestors);
+    const bool taken = raise(hovered, JS_EV_CLICK, c.value, c.y, Reach::kAncestors);
+    lo_task->hoverElement = nullptr;
+    if (taken) return;
+  }
+  if (lo_state.displayMode != LO_DISPLAY_NORMAL) return;
+  if (!live(lo_documentOf(pressed))) return;
+  lo_activateBox(message, pressed, lo_elementOfBox(pressed), c.value, c.y);
+}
+
+void release(const ps_Body* message, const lo_InputCommand& c) {
+  if (lo_task->outsidePress) {
+    lo_task->outsidePress = 0;
+    return;
+  }
+  if (lo_Box* border = lo_task->borderDrag) {
+    lo_task->borderDrag = nullptr;
+    if (inputHooks.borderFinish)
+      inputHooks.borderFinish(border, c.value - lo_task->borderStartX, c.y - lo_task->borderStartY);
+    return;
+  }
+  lo_Box* pressed = lo_task->pointerBox;
+  if (!pressed) return;
+  lo_Box* top = topDocument();
+  lo_Box* hit = live(top) ? lo_hitTest(top, c.value, c.y) : nullptr;
+  if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
+    if (!hit) {
+      lo_task->hoverElement = nullptr;
+      return;
+    }
+    if (inFocusedDocument(hit) && !hit->disabled && hit->kind != LO_BOX_FRAMEBORDER) {
+      if (hit->kind == LO_BOX_SELECT) {
+        // A SELECT opens on the release.
+        raise(lo_task->hoverElement, JS_EV_MOUSEUP, c.value, c.y, Reach::kAncestors);
+        lo_activateBox(message, hit, lo_elementOfBox(hit), c.value, c.y);
+      } else {
+        raise(eventTarget(hit), JS_EV_MOUSEUP, c.value, c.y, Reach::kAncestors);
+      }
+    }
+  }
+  // A pressed input button stays pressed; released over itself it is clicked.
+  if (pressed->kind == LO_BOX_INPUTBUTTON) {
+    if (hit == pressed) click(message, c);
+    return;
+  }
+  lo_task->pointerBox = nullptr;
+}
+
+// A drag (the start with `starting`): a frame border's outline follows the pointer; otherwise in the
+// normal mode the elements under the pointer get their events, and in the fitted mode the page
+// scrolls with the pointer.
+void drag(const lo_InputCommand& c, bool starting) {
+  if (lo_task->outsidePress) return;
+  if (lo_Box* border = lo_task->borderDrag) {
+    if (inputHooks.borderMove)
+      inputHooks.borderMove(border, c.value - lo_task->borderLastX, c.y - lo_task->borderLastY);
+    lo_task->borderLastX = c.value;
+    lo_task->borderLastY = c.y;
+    return;
+  }
+  lo_Box* pressed = lo_task->pointerBox;
+  if (!pressed) return;
+  if (starting && pressed->kind == LO_BOX_FRAMEBORDER) {
+    startBorderDrag(pressed, c.value, c.y);
+    return;
+  }
+  lo_Box* top = topDocument();
+  lo_Box* hit = live(top) ? lo_hitTest(top, c.value, c.y) : nullptr;
+  if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
+    if (!hit || !inFocusedDocument(hit) || hit->disabled) return;
+    dom_Node* element = eventTarget(hit);
+    enter(element, c.value, c.y);
+    raise(element, JS_EV_MOUSEMOVE, c.value, c.y, Reach::kElement);
+    return;
+  }
+  if (starting) {
+    lo_Box* d = hit && inFocusedDocument(hit) ? lo_documentOf(hit) : lo_documentOf(pressed);
+    lo_task->dragDocument = documentNode(d);
+  } else if (dom_Node* document = lo_task->dragDocument) {
+    lo_Box* d = lo_pageBox(int(dom_getDocSessionID(document)));
+    if (live(d)) {
+      int sx, sy, vw, vh;
+      lo_getView(d, &sx, &sy, &vw, &vh);
+      lo_scrollDocument(d, sx + lo_task->dragX - c.value, sy + lo_task->dragY - c.y);
+    }
+  }
+  lo_task->dragX = c.value;
+  lo_task->dragY = c.y;
 }
 
 void accessKey(const ps_Body* message, int key) {
@@ -252,7 +468,7 @@ void accessKey(const ps_Body* message, int key) {
   lo_focusBox(d, box, LO_FOCUS_GIVE);
   lo_scrollFocusIntoView(d);
   dom_Node* element = lo_elementOfBox(box);
-  if (clickTaken(element, sessionOf(d), 0, 0)) return;
+  if (clickTaken(element, 0, 0)) return;
   lo_activateBox(message, box, element, 0, 0);
 }
 
@@ -262,7 +478,7 @@ void activate(const ps_Body* message) {
   lo_FocusEntry* e = lo_focusCurrent(d);
   if (!e || !e->box || e->box->disabled || lo_entryVisible(d, e) != 0) return;
   dom_Node* element = lo_elementOfBox(e->box);
-  if (clickTaken(element, sessionOf(d), 0, 0)) return;
+  if (clickTaken(element, 0, 0)) return;
   lo_activateEntry(message, e, element);
 }
 
@@ -289,6 +505,17 @@ bool answersAccessKey(dom_Node* node) {
 
 // ---- Commands
 
+void lo_setInputHooks(const lo_InputHooks* hooks) { inputHooks = hooks ? *hooks : lo_InputHooks{}; }
+const lo_InputHooks* lo_inputHooks() { return &inputHooks; }
+
+void lo_forgetPointer() {
+  if (!lo_task) return;
+  lo_task->pointerBox = nullptr;
+  lo_task->hoverElement = nullptr;
+  lo_task->dragDocument = nullptr;
+  cancelBorderDrag();
+}
+
 lo_Box* lo_focusedDocument() {
   if (lo_task && lo_task->focusSession) {
     lo_Box* d = lo_pageBox(lo_task->focusSession);
@@ -311,12 +538,27 @@ void lo_inputCommand(ps_Body* message) {
     if (live(d)) move(d, lo_focusFirst(d), lo_focusCurrent(d));
     lo_reportViewState(message->arg1);
   } else {
+    const bool pointer = c.code >= LO_IN_PRESS && c.code <= LO_IN_DRAG;
+    if (pointer && !lo_task) c.code = LO_IN_NONE;
     switch (c.code) {
       case LO_IN_PRESS: press(c); break;
+      case LO_IN_RELEASE: release(message, c); break;
       case LO_IN_CLICK: click(message, c); break;
+      case LO_IN_MOVE: hover(c); break;
+      case LO_IN_DRAG_START: drag(c, true); break;
+      case LO_IN_DRAG: drag(c, false); break;
       case LO_IN_ACCESS_KEY: accessKey(message, c.value); break;
       case LO_IN_ACTIVATE: activate(message); break;
-      case LO_IN_NEXT_FRAME: lo_reportViewState(message->arg1); break;
+      case LO_IN_NEXT_FRAME: {
+        lo_Box* d = lo_focusedDocument();
+        if (live(d)) lo_nextFrame(d);
+        lo_reportViewState(message->arg1);
+        break;
+      }
+      case LO_IN_SELECT_CHANGED:
+        if (inputHooks.selectChanged) inputHooks.selectChanged(c.widgetKey);
+        break;
+      case LO_IN_SET_TEXT: setText(c); break;
       default: break;
     }
   }
@@ -336,6 +578,75 @@ int lo_reportViewState(int messageArg) {
   return lo_queueMessage(MQ_PS, messageArg, PS_EV_LAYOUT_3A, 0, 0, 24, words) ? 0 : -1;
 }
 
+namespace {
+
+// A text of the page resolved against its base (owned); NULL for none.
+char* resolvedAttr(dom_Node* element, const char* name) {
+  char* value = element ? lo_getAttrText(element, name) : nullptr;
+  if (!value) return nullptr;
+  auto* box = static_cast<lo_Box*>(element->layoutBox);
+  lo_Box* d = box ? lo_documentOf(box) : nullptr;
+  char* base = d ? baseOf(lo_docData(d)->frameContext) : nullptr;
+  char* full = url_resolve(base ? base : "", value);
+  freeText(base);
+  freeText(value);
+  return full;
+}
+
+// Flags of the pointer report's first word.
+enum PointerFlag : int32_t { kImageUrl = 2, kLinkUrl = 4, kFieldText = 8, kFieldFocused = 0x8000 };
+
+}  // namespace
+
+int lo_reportPointerInfo(int focused, int x, int y) {
+  lo_Box* d = lo_focusedDocument();
+  lo_FocusEntry* current = live(d) ? lo_focusCurrent(d) : nullptr;
+  lo_Box* box = nullptr;
+  if (focused) {
+    box = current ? current->box : nullptr;
+  } else {
+    lo_Box* top = topDocument();
+    box = live(top) ? lo_hitTest(top, x, y) : nullptr;
+  }
+  while (box && !box->node) box = box->parent;
+  dom_Node* element = box ? box->node : nullptr;
+  if (element && !isElement(element)) element = dom_getParentNode(element);
+  char* image = nullptr;
+  if (element && isPicture(box) && !(lo_state.setup && lo_state.setup->imagesOff))
+    image = resolvedAttr(element, lo_elementIdOf(element) == LO_EL_IMG ? "SRC" : "DATA");
+  char* link = element ? resolvedAttr(lo_findLinkAncestor(element), "HREF") : nullptr;
+  int32_t flags = (image ? kImageUrl : 0) | (link ? kLinkUrl : 0);
+  const bool fieldFocused = current && current->box && current->box->kind == LO_BOX_TEXTFIELD;
+  if (fieldFocused) flags |= kFieldFocused;
+  const size_t imageLength = image ? strlen(image) : 0, linkLength = link ? strlen(link) : 0;
+  const size_t size = 9 * 4 + imageLength + 1 + linkLength + 1;
+  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size));
+  int result = -1;
+  if (block) {
+    uint8_t* imageAt = block + 36;
+    uint8_t* linkAt = imageAt + imageLength + 1;
+    if (image) memcpy(imageAt, image, imageLength);
+    if (link) memcpy(linkAt, link, linkLength);
+    const int32_t words[9] = {flags,
+                              int32_t(imageLength),
+                              image ? int32_t(p32<uint8_t>(imageAt).raw()) : 0,
+                              int32_t(linkLength),
+                              link ? int32_t(p32<uint8_t>(linkAt).raw()) : 0,
+                              0,
+                              0,
+                              0,
+                              0};
+    memcpy(block, words, sizeof words);
+    const bool busy = lo_task && (lo_task->outsidePress || lo_task->borderDrag ||
+                                  (lo_task->pointerBox && lo_task->pointerBox->kind == LO_BOX_FRAMEBORDER));
+    const bool shows = (flags & (kImageUrl | kLinkUrl)) != 0 || (fieldFocused && lo_task && lo_task->focusSession != 0);
+    result = lo_queueMessage(MQ_PS, 0, PS_EV_VIEW_NOTICE, shows && !busy ? 0 : 1, 0, int(size), block) ? 0 : -1;
+  }
+  freeText(image);
+  freeText(link);
+  return result;
+}
+
 // ---- Activation
 
 int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x, int y) {
@@ -343,9 +654,7 @@ int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x
   if (!element) element = lo_elementOfBox(box);
   if (lo_isControlBox(box) && box->node)
     return lo_activateControl(message, lo_findElement(box, LO_EL_FORM), box, lo_controlKind(box->node));
-  // An IMG's box is an image whether or not its picture record was made yet.
-  const bool image = box->kind == LO_BOX_IMAGE || box->elementId == LO_EL_IMG;
-  if (image && lo_elementIdOf(box->node) != LO_EL_INPUT) {
+  if (isPicture(box) && lo_elementIdOf(box->node) != LO_EL_INPUT) {
     lo_Box* d = lo_documentOf(box);
     if (d) {
       int sx, sy, vw, vh;
@@ -464,6 +773,7 @@ lo_Box* lo_hitTest(lo_Box* box, int x, int y) {
     return nullptr;
   int sx, sy, vw, vh;
   lo_getView(box, &sx, &sy, &vw, &vh);
+  if (x - d->frameX >= vw || y - d->frameY >= vh) return box;  // the scroll-bar area
   const int px = x + sx - d->frameX;
   const int py = y + sy - d->frameY;
   for (lo_BoxEntry* e = d->outOfFlow.first; e; e = e->next)

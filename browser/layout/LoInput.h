@@ -58,11 +58,37 @@ struct lo_InputCommand {
 };
 static_assert(sizeof(lo_InputCommand) == 20);
 
+// What the form and frameset code adds to the input commands and the focus (each entry may be NULL).
+struct lo_InputHooks {
+  // A frame border drag: the start makes the drag outline (0 when made), a move moves it by the pointer's
+  // change, the finish frees it and moves the border by the pointer's travel, a cancel frees it.
+  int (*borderStart)(lo_Box* border);
+  void (*borderMove)(lo_Box* border, int dx, int dy);
+  void (*borderFinish)(lo_Box* border, int dx, int dy);
+  void (*borderCancel)(lo_Box* border);
+  // The SELECT shown by the widget changed its selection.
+  void (*selectChanged)(int widgetKey);
+  // The text (UTF-8, owned by the caller) replaces the text field's selection.
+  void (*setText)(lo_Box* field, const char* text);
+  // A text field gaining the focus keeps a copy of its text; one losing it answers whether its text
+  // differs from that copy (a change event is then raised).
+  void (*keepText)(lo_Box* field);
+  bool (*textChanged)(lo_Box* field);
+};
+void lo_setInputHooks(const lo_InputHooks* hooks);  // NULL removes them
+const lo_InputHooks* lo_inputHooks();
+
+// Forgets the pressed box, the hovered element and any drag (their boxes or nodes may be going away).
+void lo_forgetPointer();
+
 // Runs the command of a 0x306 message and frees its payload.
 void lo_inputCommand(ps_Body* message);
 // Queues 0x3a with the focused document's scroll position, frame size and content size; -1 when there
 // is no focused document or nothing could be queued.
 int lo_reportViewState(int messageArg);
+// Queues the pointer report (0x19): what lies under (x, y) in the top page, or, with `focused`, at the
+// focused entry: an image's address, a link's address, a text field's text. -1 when nothing was queued.
+int lo_reportPointerInfo(int focused, int x, int y);
 // The document box of the frame holding the focus, else of the deepest first frame of the current page.
 lo_Box* lo_focusedDocument();
 

@@ -280,6 +280,14 @@ void lo_pageMessage(ps_Body* body) {
     case LO_PS_FIND: findText(body); return;
     case LO_PS_DISPLAY_MODE: lo_state.displayMode = body->arg3 ? 1 : 0; break;
     case LO_PS_INPUT: lo_inputCommand(body); return;
+    case LO_PS_POINTER: {
+      // {focused, x, y}
+      int32_t words[3] = {};
+      if (body->payload && body->length >= int(sizeof words)) memcpy(words, body->payload.get(), sizeof words);
+      lo_freePayload(body);
+      lo_reportPointerInfo(words[0], words[1], words[2]);
+      return;
+    }
     case LO_PS_SCRIPT_TEXT:
     case LO_PS_DIALOG_ANSWER: lo_scriptMessage(body); return;
     default: break;

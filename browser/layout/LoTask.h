@@ -24,6 +24,7 @@
 
 struct HST_Node;
 struct lo_Box;
+struct dom_Node;
 
 // Sources (word 0) and codes of the messages the task handles and sends.
 enum lo_Code : int {
@@ -175,6 +176,10 @@ struct lo_Screen {
   int width, height, left, top, availWidth, availHeight, colorDepth, pixelDepth;
 };
 
+// The display mode the loader sets (0x30d): normal pages, or fitted to the screen, where scripts get no
+// pointer events and a drag scrolls the page.
+enum lo_DisplayMode : int { LO_DISPLAY_NORMAL = 0, LO_DISPLAY_FIT = 1 };
+
 struct lo_State {
   uint32_t flags;
   void* images[5];
@@ -184,7 +189,7 @@ struct lo_State {
   int animTimer;
   OS_mq_msg* allocReport;  // reserved with an 8-byte payload; sent once
   OS_mq_msg* finalMsg;
-  int displayMode;
+  int displayMode;  // lo_DisplayMode
   lo_VisitedNode* visitedHead;
   lo_VisitedNode* visitedTail;
   int visitedCount;
@@ -205,6 +210,13 @@ struct lo_State {
 struct lo_TaskRecord {
   int focusSession;
   lo_Box* pointerBox;  // the box under the pointer; cleared before every layout
+  // The pointer's state between input commands (LoInput.cpp); forgotten with any document box.
+  int outsidePress;        // the last press or move fell in a frame's scroll-bar area
+  dom_Node* hoverElement;  // the element (or document) that last got mouseover
+  dom_Node* dragDocument;  // the DOM document a display-mode-1 drag scrolls
+  int dragX, dragY;        // the pointer's last position in that drag
+  lo_Box* borderDrag;      // the frame border being dragged
+  int borderStartX, borderStartY, borderLastX, borderLastY;
   OS_mutex_t dataLock;
   OS_mutex_t writeLock;
 };
@@ -316,9 +328,17 @@ static_assert(sizeof(js_EventRecord) == 36);
 
 enum js_EventType : int16_t {
   JS_EV_ABORT = 1,
+  JS_EV_BLUR = 2,
+  JS_EV_CHANGE = 3,
   JS_EV_CLICK = 4,
   JS_EV_ERROR = 7,
+  JS_EV_FOCUS = 8,
   JS_EV_LOAD = 12,
+  JS_EV_MOUSEDOWN = 13,
+  JS_EV_MOUSEMOVE = 14,
+  JS_EV_MOUSEOUT = 15,
+  JS_EV_MOUSEOVER = 16,
+  JS_EV_MOUSEUP = 17,
   JS_EV_RESET = 19,
   JS_EV_SUBMIT = 22,
   JS_EV_UNLOAD = 23,

@@ -1,0 +1,411 @@
+// The pointer commands (hover, press, release, click, drags), the focus events and the pointer report on
+// pages built with the fixed-metric font. The script task is played by a dispatcher that logs every
+// event it is handed ("type:ID") and takes the ones whose element the test gave a handler; elements get
+// script objects from the test, so which node hears what is visible without a script engine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "browser/host/os/EMem.h"
+#include "browser/layout/LoBuild.h"
+#include "browser/layout/LoFocus.h"
+#include "browser/layout/LoInput.h"
+#include "browser/layout/LoLayout.h"
+#include "browser/layout/LoTask.h"
+#include "browser/loader/dom/DomApi.h"
+#include "browser/loader/dom/DomNode.h"
+#include "browser/loader/page/PsMachine.h"
+#include "tests/browser/layout/BoxPageFixture.h"
+
+namespace {
+
+using lo_test::BoxPageTest;
+
+std::vector<std::string> gEvents;
+std::set<const dom_Node*> gHandlers;  // nodes whose handler takes their events
+
+const char* TypeName(int type) {
+  switch (type) {
+    case JS_EV_BLUR: return "blur";
+    case JS_EV_CHANGE: return "change";
+    case JS_EV_CLICK: return "click";
+    case JS_EV_FOCUS: return "focus";
+    case JS_EV_MOUSEDOWN: return "down";
+    case JS_EV_MOUSEMOVE: return "move";
+    case JS_EV_MOUSEOUT: return "out";
+    case JS_EV_MOUSEOVER: return "over";
+    case JS_EV_MOUSEUP: return "up";
+    default: return "other";
+  }
+}
+
+std::string IdOf(dom_Node* node) {
+  if (node->nodeType == DOM_DOCUMENT_NODE) return "#document";
+  char* id = lo_getAttrText(node, "ID");
+  std::string out = id ? id : "?";
+  if (id) E_free(nullptr, id);
+  return out;
+}
+
+// The script task's side of 0x404: logs the event; 1 (payload kept) for a node with a handler.
+int Dispatch(ps_Body* body) {
+  js_EventRecord record;
+  memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
+  auto* node = static_cast<dom_Node*>(record.target.get());
+  gEvents.push_back(std::string(TypeName(record.type)) + ":" + IdOf(node));
+  if (!gHandlers.count(node)) return 0;
+  E_free(nullptr, body->payload.get());
+  return 1;
+}
+
+// Text-field hooks of the form side: the fields named in gEdited count as edited.
+std::vector<std::string> gHookCalls;
+std::set<const lo_Box*> gEdited;
+
+class PointerInputTest : public BoxPageTest {
+ protected:
+  void SetUp() override {
+    BoxPageTest::SetUp();
+    gEvents.clear();
+    gHandlers.clear();
+    gHookCalls.clear();
+    gEdited.clear();
+    lo_task = static_cast<lo_TaskRecord*>(E_calloc(nullptr, sizeof(lo_TaskRecord)));
+    ASSERT_NE(lo_task, nullptr);
+    lo_ScriptEntries entries{};
+    entries.dispatchEvent = Dispatch;
+    lo_setScriptEntries(&entries);
+    lo_state.jsThread = 1;  // events go out only while a script thread is said to run
+    lo_state.displayMode = LO_DISPLAY_NORMAL;
+  }
+
+  void TearDown() override {
+    lo_dropRequests(&lo_state.requests, 0);
+    lo_state.jsThread = 0;
+    lo_state.displayMode = LO_DISPLAY_NORMAL;
+    lo_setScriptEntries(nullptr);
+    lo_setInputHooks(nullptr);
+    BoxPageTest::TearDown();
+    E_free(nullptr, lo_task);
+    lo_task = nullptr;
+  }
+
+  // The page laid out; the elements whose ID is listed get script objects (of their own).
+  lo_Box* Page(const std::string& html, const std::vector<std::string>& scripted) {
+    root_ = Build(html);
+    if (!root_) return nullptr;
+    lo_layoutDocument(root_);
+    for (const std::string& id : scripted)
+      if (lo_Box* box = ById(id)) dom_setScriptObject(box->node, box->node);
+    return root_;
+  }
+
+  // The box of the element with the ID.
+  lo_Box* ById(const std::string& id) const { return Find(root_, id); }
+  static lo_Box* Find(lo_Box* box, const std::string& id) {
+    if (box->node && box->node->nodeType == DOM_ELEMENT_NODE && box->node->layoutBox == box && IdOf(box->node) == id)
+      return box;
+    for (lo_Box* c = box->child; c; c = c->next)
+      if (lo_Box* hit = Find(c, id)) return hit;
+    return nullptr;
+  }
+
+  // A point inside the element's box (a link's top-most box, a block's first line).
+  struct Point {
+    int x, y;
+  };
+  Point Inside(const std::string& id) const {
+    lo_Box* box = ById(id);
+    EXPECT_NE(box, nullptr) << id;
+    if (!box) return {0, 0};
+    // Plain boxes answer through what they hold.
+    while (box->kind == LO_BOX_PLAIN && box->elementId != LO_EL_IMG && box->child) box = box->child;
+    lo_Rect r = box->elementId == LO_EL_A ? lo_linkRect(box) : lo_Rect{box->x, box->y, box->width, box->height};
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+
+  static void Command(int code, int x = 0, int y = 0, int button = LO_BUTTON_MAIN, int value = 0) {
+    auto* c = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
+    c->code = int16_t(code);
+    c->value = code == LO_IN_SET_TEXT ? value : x;
+    c->y = y;
+    c->button = button;
+    ps_Body body{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_INPUT, 0, 0, int(sizeof *c), p32<void>(c)};
+    lo_inputCommand(&body);
+  }
+  void At(int code, const std::string& id, int button = LO_BUTTON_MAIN) {
+    const Point p = Inside(id);
+    Command(code, p.x, p.y, button);
+  }
+
+  // The events logged since the last call, joined by spaces.
+  static std::string Events() {
+    std::string out;
+    for (const std::string& e : gEvents) out += (out.empty() ? "" : " ") + e;
+    gEvents.clear();
+    return out;
+  }
+
+  // The codes of the requests queued since the last call (dropped with their payloads); a navigation
+  // shows its URL.
+  static std::vector<std::string> Requests() {
+    std::vector<std::string> out;
+    for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
+      std::string line = std::to_string(r->body.code);
+      if (r->body.code == PS_EV_LINK && r->body.payload)
+        line += std::string(" ") + static_cast<const ps_OpenRequest*>(r->body.payload.get())->url;
+      out.push_back(line);
+    }
+    lo_dropRequests(&lo_state.requests, 0);
+    return out;
+  }
+  static std::vector<std::string> Navigations() {
+    std::vector<std::string> out;
+    for (const std::string& r : Requests())
+      if (r.rfind(std::to_string(PS_EV_LINK) + " ", 0) == 0) out.push_back(r.substr(r.find(' ') + 1));
+    return out;
+  }
+
+  lo_Box* root_ = nullptr;
+};
+
+constexpr const char* kTwoLinks =
+    "<body><p id=para><a id=one href=one.html>one</a> words <a id=two href=two.html>two</a></p>"
+    "<p id=plain>plain text</p></body>";
+
+TEST_F(PointerInputTest, HoverSendsOverMoveAndOutToTheElementAndItsAncestors) {
+  ASSERT_NE(Page(kTwoLinks, {"one", "two", "para"}), nullptr);
+  struct Step {
+    const char* over;  // the element the pointer moves over
+    const char* events;
+  };
+  const Step steps[] = {
+      {"one", "over:one over:para"},
+      {"one", "move:one move:para"},
+      {"two", "out:one out:para over:two over:para"},
+      // Text without a script object of its own: its document gets the events (it has no object here).
+      {"plain", "out:two out:para"},
+      {"two", "over:two over:para"},
+  };
+  for (const Step& s : steps) {
+    At(LO_IN_MOVE, s.over);
+    EXPECT_EQ(Events(), s.events) << s.over;
+  }
+  EXPECT_TRUE(Navigations().empty()) << "hovering opens nothing";
+}
+
+TEST_F(PointerInputTest, PressReleaseAndClickRaiseTheirEventsThenFollowTheLink) {
+  ASSERT_NE(Page(kTwoLinks, {"one", "two", "para"}), nullptr);
+  // The first link is the page's current entry from the start, so its press changes no focus.
+  At(LO_IN_PRESS, "one");
+  EXPECT_EQ(Events(), "over:one over:para down:one down:para");
+  ASSERT_NE(lo_focusCurrent(root_), nullptr);
+  EXPECT_EQ(lo_focusCurrent(root_)->box, ById("one"));
+  At(LO_IN_CLICK, "one");
+  EXPECT_EQ(Events(), "up:one up:para click:one click:para");
+  EXPECT_EQ(Navigations(), std::vector<std::string>{"http://island.example/dir/one.html"});
+
+  // A press on the other link moves the focus: blur to the old link before focus to the new. The
+  // release after it (a drag's end) raises mouseup and forgets the pressed box, so no click follows.
+  At(LO_IN_PRESS, "two");
+  EXPECT_EQ(Events(), "over:two over:para down:two down:para blur:one focus:two");
+  At(LO_IN_RELEASE, "two");
+  EXPECT_EQ(Events(), "up:two up:para");
+  At(LO_IN_CLICK, "two");
+  EXPECT_EQ(Events(), "");
+  EXPECT_TRUE(Navigations().empty());
+}
+
+TEST_F(PointerInputTest, AClickTakenByAHandlerWaitsForTheScriptTask) {
+  struct Case {
+    const char* handler;  // the element whose handler takes the click
+    bool followed;
+  };
+  const Case cases[] = {{"one", false}, {"para", false}, {"two", true}};
+  for (const Case& c : cases) {
+    Restart();
+    ASSERT_NE(Page(kTwoLinks, {"one", "two", "para"}), nullptr);
+    gHandlers = {ById(c.handler)->node};
+    At(LO_IN_PRESS, "one");
+    At(LO_IN_CLICK, "one");
+    EXPECT_EQ(Navigations().size(), c.followed ? 1u : 0u) << c.handler;
+    // A click without a press before it does nothing.
+    Events();
+    At(LO_IN_CLICK, "one");
+    EXPECT_EQ(Events(), "") << c.handler;
+    EXPECT_TRUE(Navigations().empty()) << c.handler;
+  }
+}
+
+TEST_F(PointerInputTest, ThePadsFocusMovesRaiseBlurAndFocus) {
+  ASSERT_NE(Page(kTwoLinks, {"one", "two"}), nullptr);
+  Command(LO_IN_NEXT);
+  EXPECT_EQ(Events(), "blur:one focus:two");
+  Command(LO_IN_PREVIOUS);
+  EXPECT_EQ(Events(), "blur:two focus:one");
+  // The fitted display mode raises no script events; the focus still moves.
+  lo_state.displayMode = LO_DISPLAY_FIT;
+  Command(LO_IN_NEXT);
+  EXPECT_EQ(Events(), "");
+  EXPECT_EQ(lo_focusCurrent(root_)->box, ById("two"));
+}
+
+TEST_F(PointerInputTest, AnEditedTextFieldGetsChangeBeforeBlur) {
+  ASSERT_NE(Page("<body><p id=field>field</p><a id=one href=one.html>one</a></body>", {"field", "one"}), nullptr);
+  // The form side's text field, as far as the focus needs it.
+  lo_Box* field = ById("field");
+  field->kind = LO_BOX_TEXTFIELD;
+  lo_FocusEntry* entry = lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, field, 0, nullptr);
+  ASSERT_NE(entry, nullptr);
+  lo_InputHooks hooks{};
+  hooks.keepText = [](lo_Box*) { gHookCalls.push_back("keep"); };
+  hooks.textChanged = [](lo_Box* b) { return gEdited.count(b) > 0; };
+  lo_setInputHooks(&hooks);
+  lo_setFocus(root_, entry, LO_FOCUS_GIVE);
+  EXPECT_EQ(Events(), "blur:one focus:field");
+  EXPECT_EQ(gHookCalls, std::vector<std::string>{"keep"}) << "the field keeps its text when it gains the focus";
+  Command(LO_IN_PREVIOUS);
+  EXPECT_EQ(Events(), "blur:field focus:one") << "an unedited field gets no change";
+  Command(LO_IN_NEXT);
+  Events();
+  gEdited = {field};
+  Command(LO_IN_PREVIOUS);
+  EXPECT_EQ(Events(), "change:field blur:field focus:one");
+  field->kind = LO_BOX_PLAIN;
+}
+
+TEST_F(PointerInputTest, SetTextGivesASingleLineFieldItsFirstLineOnly) {
+  ASSERT_NE(Page("<body><p id=line>l</p><textarea id=area>a</textarea></body>", {}), nullptr);
+  lo_InputHooks hooks{};
+  hooks.setText = [](lo_Box* b, const char* text) { gHookCalls.push_back(IdOf(b->node) + "=" + text); };
+  lo_setInputHooks(&hooks);
+  char* text = lo_copyText("first\nsecond", 12);
+  for (const char* id : {"line", "area"}) {
+    lo_Box* box = ById(id);
+    ASSERT_NE(box, nullptr) << id;
+    box->kind = LO_BOX_TEXTFIELD;
+    lo_setFocus(root_, lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, box, 0, nullptr), LO_FOCUS_GIVE);
+    Command(LO_IN_SET_TEXT, 0, 0, 0, int32_t(p32<char>(text).raw()));
+    box->kind = LO_BOX_PLAIN;
+  }
+  // With an entry focused that is no text field, nothing is set.
+  Command(LO_IN_SET_TEXT, 0, 0, 0, int32_t(p32<char>(text).raw()));
+  E_free(nullptr, text);
+  EXPECT_EQ(gHookCalls, (std::vector<std::string>{"line=first", "area=first\nsecond"}));
+}
+
+TEST_F(PointerInputTest, ADragInTheFittedModeScrollsThePage) {
+  std::string html = "<body><p id=top>top</p>";
+  for (int i = 0; i < 60; ++i) html += "<p>filler</p>";
+  ASSERT_NE(Page(html + "</body>", {"top"}), nullptr);
+  ASSERT_GT(lo_docData(root_)->contentHeight, lo_docData(root_)->frameHeight + 100);
+  lo_state.displayMode = LO_DISPLAY_FIT;
+  const Point p = Inside("top");
+  Command(LO_IN_PRESS, p.x, p.y);
+  Command(LO_IN_DRAG_START, p.x, p.y);
+  Command(LO_IN_DRAG, p.x, p.y - 40);
+  Command(LO_IN_DRAG, p.x, p.y - 100);
+  EXPECT_EQ(lo_docData(root_)->scrollY, 100) << "the page follows the pointer up";
+  Command(LO_IN_DRAG, p.x, p.y - 70);
+  EXPECT_EQ(lo_docData(root_)->scrollY, 70);
+  Command(LO_IN_DRAG, p.x, p.y + 500);
+  EXPECT_EQ(lo_docData(root_)->scrollY, 0) << "and stops at the top";
+  EXPECT_EQ(Events(), "") << "scripts hear nothing in the fitted mode";
+
+  // In the normal mode a drag moves over elements: mousemove to the element only.
+  lo_state.displayMode = LO_DISPLAY_NORMAL;
+  Command(LO_IN_PRESS, p.x, p.y);
+  EXPECT_EQ(Events(), "over:top down:top");
+  Command(LO_IN_DRAG_START, p.x, p.y);
+  Command(LO_IN_DRAG, p.x + 1, p.y);
+  EXPECT_EQ(Events(), "move:top move:top");
+  EXPECT_EQ(lo_docData(root_)->scrollY, 0);
+}
+
+TEST_F(PointerInputTest, AFrameBorderIsDraggedThroughTheFramesetsHooks) {
+  ASSERT_NE(Page("<body><p>above</p><hr id=border><p>below</p></body>", {"border"}), nullptr);
+  lo_Box* border = ById("border");
+  border->kind = LO_BOX_FRAMEBORDER;
+  lo_InputHooks hooks{};
+  hooks.borderStart = [](lo_Box*) {
+    gHookCalls.push_back("start");
+    return 0;
+  };
+  hooks.borderMove = [](lo_Box*, int dx, int dy) {
+    gHookCalls.push_back("move " + std::to_string(dx) + "," + std::to_string(dy));
+  };
+  hooks.borderFinish = [](lo_Box*, int dx, int dy) {
+    gHookCalls.push_back("finish " + std::to_string(dx) + "," + std::to_string(dy));
+  };
+  hooks.borderCancel = [](lo_Box*) { gHookCalls.push_back("cancel"); };
+  lo_setInputHooks(&hooks);
+  const Point p = Inside("border");
+  Command(LO_IN_MOVE, p.x, p.y);
+  Command(LO_IN_DRAG_START, p.x, p.y);
+  Command(LO_IN_DRAG, p.x + 5, p.y + 1);
+  Command(LO_IN_DRAG, p.x + 12, p.y + 3);
+  Command(LO_IN_RELEASE, p.x + 12, p.y + 3);
+  // A drag that a hover interrupts is cancelled.
+  Command(LO_IN_MOVE, p.x, p.y);
+  Command(LO_IN_DRAG_START, p.x, p.y);
+  Command(LO_IN_MOVE, p.x + 1, p.y);
+  EXPECT_EQ(gHookCalls, (std::vector<std::string>{"start", "move 5,1", "move 7,2", "finish 12,3", "start", "cancel"}));
+  EXPECT_EQ(Events(), "") << "a frame border raises no script events";
+  EXPECT_TRUE(Navigations().empty());
+  border->kind = LO_BOX_PLAIN;
+}
+
+TEST_F(PointerInputTest, ThePointerReportNamesTheLinkAndPictureUnderThePointer) {
+  ASSERT_NE(Page("<body><a id=one href=one.html>one</a><br><a href=pic.html><img id=pic src=p.png width=20 "
+                 "height=20></a><br><img id=lone src=lone.png width=20 height=20><p id=plain>plain</p></body>",
+                 {}),
+            nullptr);
+  struct Case {
+    const char* at;
+    int32_t flags;
+    const char* image;
+    const char* link;
+    int quiet;  // word 4: 1 when there is nothing to show
+  };
+  const Case cases[] = {
+      {"one", 4, "", "http://island.example/dir/one.html", 0},
+      {"pic", 6, "http://island.example/dir/p.png", "http://island.example/dir/pic.html", 0},
+      {"lone", 2, "http://island.example/dir/lone.png", "", 0},
+      {"plain", 0, "", "", 1},
+  };
+  for (const Case& c : cases) {
+    At(LO_IN_CLICK, c.at, LO_BUTTON_REPORT);
+    lo_Request* r = lo_state.requests.head;
+    ASSERT_NE(r, nullptr) << c.at;
+    EXPECT_EQ(r->next, nullptr) << c.at;
+    EXPECT_EQ(r->body.code, PS_EV_VIEW_NOTICE) << c.at;
+    EXPECT_EQ(r->body.arg3, c.quiet) << c.at;
+    int32_t words[9];
+    ASSERT_GE(r->body.length, int(sizeof words));
+    memcpy(words, r->body.payload.get(), sizeof words);
+    EXPECT_EQ(words[0], c.flags) << c.at;
+    EXPECT_EQ(words[2] ? std::string(p32<char>::fromRaw(uint32_t(words[2])).get(), size_t(words[1])) : "", c.image);
+    EXPECT_EQ(words[4] ? std::string(p32<char>::fromRaw(uint32_t(words[4])).get(), size_t(words[3])) : "", c.link);
+    Requests();
+  }
+  EXPECT_EQ(Events(), "") << "a report is no click";
+}
+
+TEST_F(PointerInputTest, NextFrameOnAPageWithoutFramesFocusesItsFirstEntry) {
+  ASSERT_NE(Page(kTwoLinks, {}), nullptr);
+  EXPECT_EQ(lo_nextFrameDocument(root_, LO_FRAME_FORWARD), root_);
+  EXPECT_EQ(lo_nextFrameDocument(root_, LO_FRAME_BACKWARD), root_);
+  Command(LO_IN_NEXT);
+  ASSERT_EQ(lo_focusCurrent(root_)->box, ById("two"));
+  Command(LO_IN_NEXT_FRAME);
+  EXPECT_EQ(lo_focusCurrent(root_)->box, ById("one"));
+  EXPECT_EQ(lo_task->focusSession, lo_test::BoxPage::kSession);
+  const std::vector<std::string> sent = Requests();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), std::to_string(PS_EV_LAYOUT_3A)) << "the view state follows the move";
+}
+
+}  // namespace
