@@ -188,14 +188,10 @@ enum class Reach { kElement, kAncestors };
 bool raise(dom_Node* node, int type, int x, int y, Reach reach) {
   if (lo_state.displayMode != LO_DISPLAY_NORMAL || !node) return false;
   const int session = sessionOfNode(node);
-  bool taken = false;
-  for (dom_Node* n = node; n; n = reach == Reach::kAncestors ? dom_getParentNode(n) : nullptr) {
-    if (!n->scriptObject) continue;
-    js_EventRecord record;
-    lo_eventInit(&record, type, n, x, y);
-    if (lo_eventSend(n->scriptObject, &record, session) == 1) taken = true;
-  }
-  return taken;
+  js_EventRecord record;
+  lo_eventInit(&record, type, node, x, y);
+  if (reach == Reach::kAncestors) return lo_eventBubble(node, &record, session) == 1;
+  return node->scriptObject && lo_eventSend(node->scriptObject, &record, session) == 1;
 }
 
 // The click of an activation or access key: to the element (or its document) only.

@@ -74,6 +74,14 @@ struct lo_InputHooks {
   // differs from that copy (a change event is then raised).
   void (*keepText)(lo_Box* field);
   bool (*textChanged)(lo_Box* field);
+  // Forms: an element's control kind (0 for none), selecting all of a text field's text, submitting and
+  // resetting a form, and a control's own action inside its form (the scripts' submit(), reset(),
+  // click() and select() reach the form code through these).
+  int (*controlKind)(dom_Node* element);
+  void (*selectText)(lo_Box* field);
+  int (*submitForm)(const ps_Body* message, lo_Box* form);
+  int (*resetForm)(lo_Box* form);
+  int (*activateControl)(const ps_Body* message, lo_Box* form, lo_Box* control, int kind);
 };
 void lo_setInputHooks(const lo_InputHooks* hooks);  // NULL removes them
 const lo_InputHooks* lo_inputHooks();

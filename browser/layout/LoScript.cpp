@@ -9,9 +9,11 @@
 #include "browser/host/base/UrlInfo.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoTask.h"
+#include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
 
 namespace {
@@ -208,26 +210,116 @@ void scriptNavigation(ps_Body* body) {
   E_free(nullptr, text);
 }
 
+// The control kind of an INPUT TYPE=FILE: its text part's box is followed by its button's.
+constexpr int kFileControl = 3;
+
+int controlKindOf(dom_Node* node) {
+  const lo_InputHooks* hooks = lo_inputHooks();
+  return node && hooks->controlKind ? hooks->controlKind(node) : 0;
+}
+
+// The box of a control node that scripts act on: a file control's button stands for its text part.
+lo_Box* controlBox(dom_Node* node) {
+  auto* box = node ? static_cast<lo_Box*>(node->layoutBox) : nullptr;
+  if (box && controlKindOf(node) == kFileControl && box->next) box = box->next;
+  return box;
+}
+
 // A script's focus() or blur() (0x808): the payload is the element's DOM node, not owned; an element
 // without a box is ignored.
 void scriptFocus(const ps_Body* body) {
-  auto* node = static_cast<dom_Node*>(body->payload.get());
-  auto* box = node ? static_cast<lo_Box*>(node->layoutBox) : nullptr;
+  if (!pageLive(body->arg1)) return;
+  lo_Box* box = controlBox(static_cast<dom_Node*>(body->payload.get()));
   if (!box) return;
   lo_focusBox(lo_documentOf(box), box, body->arg3 == 0 ? LO_FOCUS_GIVE : LO_FOCUS_TAKE_AWAY);
 }
 
+// A script's select() on a control (0x80a): a text field that is not disabled nor a file control's text
+// gets all of its text selected and the focus. The payload is the DOM node, not owned.
+void scriptSelect(const ps_Body* body) {
+  auto* node = static_cast<dom_Node*>(body->payload.get());
+  auto* box = node && pageLive(body->arg1) ? static_cast<lo_Box*>(node->layoutBox) : nullptr;
+  if (!box || box->kind != LO_BOX_TEXTFIELD || box->disabled || controlKindOf(node) == kFileControl) return;
+  if (const lo_InputHooks* hooks = lo_inputHooks(); hooks->selectText) hooks->selectText(box);
+  lo_focusBox(lo_documentOf(box), box, LO_FOCUS_GIVE);
+}
+
+dom_Node* enclosingForm(dom_Node* node) {
+  for (dom_Node* n = node; n; n = dom_getParentNode(n))
+    if (n->nodeType == DOM_ELEMENT_NODE && lo_elementIdOf(n) == LO_EL_FORM) return n;
+  return nullptr;
+}
+
+enum FormAction { kSubmit = 0, kReset = 1, kClick = 2 };
+
+// A script's submit(), reset() or click() (0x80b; body[4] the action, the payload the DOM node, not
+// owned). Submit and reset raise their event on the form first and act at once when no handler was
+// there (otherwise the handler's answer, 0x804, decides); a click reaches only a control inside a form.
+void scriptFormAction(const ps_Body* body) {
+  auto* node = static_cast<dom_Node*>(body->payload.get());
+  if (!node || !pageLive(body->arg1)) return;
+  const lo_InputHooks* hooks = lo_inputHooks();
+  auto* box = static_cast<lo_Box*>(node->layoutBox);
+  js_EventRecord record;
+  if (body->arg3 == kSubmit || body->arg3 == kReset) {
+    const bool submit = body->arg3 == kSubmit;
+    lo_eventInit(&record, submit ? JS_EV_SUBMIT : JS_EV_RESET, node, 0, 0);
+    record.related = p32<void>(node);
+    if (node->scriptObject && lo_eventSend(node->scriptObject, &record, body->arg1) == 1) return;
+    if (!box) return;
+    if (submit && hooks->submitForm) hooks->submitForm(body, box);
+    if (!submit && hooks->resetForm) hooks->resetForm(box);
+    return;
+  }
+  if (body->arg3 != kClick) return;
+  dom_Node* form = enclosingForm(node);
+  const int kind = controlKindOf(node);
+  if (!form || kind == 0) return;
+  lo_eventInit(&record, JS_EV_CLICK, node, 0, 0);
+  if (lo_eventBubble(node, &record, body->arg1) == 1) return;
+  lo_Box* control = controlBox(node);
+  if (hooks->activateControl && control)
+    hooks->activateControl(body, static_cast<lo_Box*>(form->layoutBox), control, kind);
+}
+
+// A script's scrollTo or scrollBy (0x80c; payload {DOM node, mode, x, y}): the node's document scrolls
+// by (x, y), or to (x, y) in mode 0. The caller frees the payload.
+void scriptScroll(const ps_Body* body) {
+  if (!body->payload || body->length < 16 || !pageLive(body->arg1)) return;
+  int32_t words[4];
+  memcpy(words, body->payload.get(), sizeof words);
+  dom_Node* node = p32<dom_Node>::fromRaw(uint32_t(words[0])).get();
+  if (!node) return;
+  lo_Box* d = node->nodeType == DOM_DOCUMENT_NODE ? lo_pageBox(int(dom_getDocSessionID(node)))
+                                                  : static_cast<lo_Box*>(node->layoutBox);
+  if (!d || d->kind != LO_BOX_DOCUMENT || !lo_isLive(d)) return;
+  int sx, sy, vw, vh;
+  lo_getView(d, &sx, &sy, &vw, &vh);
+  if (words[1] != 0)
+    lo_scrollDocument(d, sx + words[2], sy + words[3]);
+  else
+    lo_scrollDocument(d, words[2], words[3]);
+}
+
 // A handler finished (0x804): a click whose handler did not return false gets its default action on the
-// target's box. The payload is the event payload sent: the binding, then the record.
+// target's box, a submit or reset the action of the control that raised it. The payload is the event
+// payload sent: the binding, then the record.
 void handlerFinished(ps_Body* body) {
   constexpr int kNotFalse = 2;
   if (pageLive(body->arg1) && (body->arg3 & kNotFalse) && body->payload && body->length >= 40) {
     js_EventRecord record;
     memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
     auto* node = static_cast<dom_Node*>(record.target.get());
-    if (record.type == JS_EV_CLICK && node && node->layoutBox) {
+    auto* box = node ? static_cast<lo_Box*>(node->layoutBox) : nullptr;
+    if (record.type == JS_EV_CLICK && box) {
       body->arg3 = 0;
-      lo_activateBox(body, static_cast<lo_Box*>(node->layoutBox), node, record.x, record.y);
+      lo_activateBox(body, box, node, record.x, record.y);
+    } else if ((record.type == JS_EV_SUBMIT || record.type == JS_EV_RESET) && box) {
+      auto* related = static_cast<dom_Node*>(record.related.get());
+      const lo_InputHooks* hooks = lo_inputHooks();
+      if (lo_Box* control = related ? static_cast<lo_Box*>(related->layoutBox) : nullptr;
+          control && hooks->activateControl)
+        hooks->activateControl(body, box, control, controlKindOf(related));
     }
   }
   lo_freePayload(body);
@@ -280,12 +372,13 @@ void lo_scriptMessage(ps_Body* body) {
       return;
     case LO_JS_EVENT_DONE: handlerFinished(body); return;
     case LO_JS_FOCUS: scriptFocus(body); return;
-    case LO_JS_SELECT:
-    case LO_JS_FORM_ACTION: return;  // the payload is a DOM node, not owned; no form acts yet
+    case LO_JS_SELECT: scriptSelect(body); return;  // the payload is a DOM node, not owned
+    case LO_JS_FORM_ACTION: scriptFormAction(body); return;
+    case LO_JS_SCROLL: scriptScroll(body); break;
     case LO_JS_WRITE: documentWrite(body); return;
     case LO_JS_DIALOG: dialogRequest(body); return;
     case LO_JS_RESET_DONE: documentReset(body); return;
-    default: break;  // handler answers, scrolls and picture changes act on boxes the page has not yet
+    default: break;
   }
   lo_freePayload(body);
 }
@@ -317,6 +410,16 @@ int lo_eventSend(void* binding, const js_EventRecord* record, int session) {
   if (js->dispatchEvent(&body) == 1) return 1;
   E_free(nullptr, payload);
   return 0;
+}
+
+int lo_eventBubble(dom_Node* node, js_EventRecord* record, int session) {
+  int taken = 0;
+  for (dom_Node* n = node; n; n = dom_getParentNode(n)) {
+    if (!n->scriptObject) continue;
+    record->target = p32<void>(n);
+    if (lo_eventSend(n->scriptObject, record, session) == 1) taken = 1;
+  }
+  return taken;
 }
 
 void lo_documentEvent(HST_Node* page, int type) {

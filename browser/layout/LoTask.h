@@ -348,6 +348,9 @@ constexpr int JS_EVENT_TYPE_LAST = 23;
 void lo_eventInit(js_EventRecord* record, int type, void* target, int x, int y);
 // 1 sent, 0 no handler, -1 no binding or no memory.
 int lo_eventSend(void* binding, const js_EventRecord* record, int session);
+// Sends the record to the node and then to each ancestor in turn that has a script object (the record's
+// target set to each); 1 when one of them had a handler, else 0.
+int lo_eventBubble(dom_Node* node, js_EventRecord* record, int session);
 // Sends the event of type to the document of a history page (load, unload).
 void lo_documentEvent(HST_Node* page, int type);
 

@@ -1,4 +1,5 @@
-// The pointer commands (hover, press, release, click, drags), the focus events and the pointer report on
+// The pointer commands (hover, press, release, click, drags), the focus events, the pointer report and the
+// layout's answers to the scripts' focus, select, form and scroll messages on
 // pages built with the fixed-metric font. The script task is played by a dispatcher that logs every
 // event it is handed ("type:ID") and takes the ones whose element the test gave a handler; elements get
 // script objects from the test, so which node hears what is visible without a script engine.
@@ -11,6 +12,7 @@
 
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBuild.h"
+#include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
@@ -38,6 +40,8 @@ const char* TypeName(int type) {
     case JS_EV_MOUSEOUT: return "out";
     case JS_EV_MOUSEOVER: return "over";
     case JS_EV_MOUSEUP: return "up";
+    case JS_EV_RESET: return "reset";
+    case JS_EV_SUBMIT: return "submit";
     default: return "other";
   }
 }
@@ -406,6 +410,162 @@ TEST_F(PointerInputTest, NextFrameOnAPageWithoutFramesFocusesItsFirstEntry) {
   const std::vector<std::string> sent = Requests();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), std::to_string(PS_EV_LAYOUT_3A)) << "the view state follows the move";
+}
+
+}  // namespace
+
+namespace {
+
+// The form side as the script messages need it: control kinds from TYPE, and every action logged.
+int KindOf(dom_Node* element) {
+  char* type = lo_getAttrText(element, "TYPE");
+  const std::string t = type ? type : "";
+  if (type) E_free(nullptr, type);
+  if (lo_elementIdOf(element) != LO_EL_INPUT) return 0;
+  return t == "button" ? 1 : t == "file" ? 3 : 11;
+}
+
+lo_InputHooks FormHooks() {
+  lo_InputHooks hooks{};
+  hooks.controlKind = KindOf;
+  hooks.selectText = [](lo_Box* b) { gHookCalls.push_back("select " + IdOf(b->node)); };
+  hooks.submitForm = [](const ps_Body*, lo_Box* form) {
+    gHookCalls.push_back("submit " + IdOf(form->node));
+    return 0;
+  };
+  hooks.resetForm = [](lo_Box* form) {
+    gHookCalls.push_back("reset " + IdOf(form->node));
+    return 0;
+  };
+  hooks.activateControl = [](const ps_Body*, lo_Box* form, lo_Box* control, int kind) {
+    gHookCalls.push_back("activate " + IdOf(control->node) + " kind " + std::to_string(kind) + " in " +
+                         IdOf(form->node));
+    return 0;
+  };
+  return hooks;
+}
+
+void ScriptMessage(int code, int arg3, void* payload, int length = 0) {
+  ps_Body body{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 0, code, arg3, 0, length, p32<void>(payload)};
+  lo_scriptMessage(&body);
+}
+
+constexpr const char* kForm =
+    "<body><form id=f action=go.cgi><input id=t type=text><input id=b type=button value=b>"
+    "<input id=file type=file><input id=browse type=button value=browse></form>"
+    "<input id=out type=button value=out></body>";
+
+TEST_F(PointerInputTest, ScriptsSubmitResetAndClickReachTheFormCodeUnlessAHandlerTakesThem) {
+  enum Action { kSubmit = 0, kReset = 1, kClick = 2 };
+  struct Case {
+    Action action;
+    const char* node;
+    const char* handler;  // the element whose handler takes the event, "" for none
+    const char* events;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {kSubmit, "f", "", "submit:f", "submit f"},
+      {kSubmit, "f", "f", "submit:f", ""},
+      {kReset, "f", "", "reset:f", "reset f"},
+      {kReset, "f", "f", "reset:f", ""},
+      {kClick, "b", "", "click:b click:f", "activate b kind 1 in f"},
+      {kClick, "b", "f", "click:b click:f", ""},
+      {kClick, "out", "", "", ""},  // outside any form
+      {kClick, "f", "", "", ""},    // no control
+  };
+  for (const Case& c : cases) {
+    Restart();
+    ASSERT_NE(Page(kForm, {"f", "b", "out"}), nullptr);
+    lo_InputHooks hooks = FormHooks();
+    lo_setInputHooks(&hooks);
+    gHandlers.clear();
+    if (*c.handler) gHandlers = {ById(c.handler)->node};
+    gHookCalls.clear();
+    ScriptMessage(LO_JS_FORM_ACTION, c.action, ById(c.node)->node);
+    std::string calls;
+    for (const std::string& call : gHookCalls) calls += call;
+    EXPECT_EQ(Events(), c.events) << c.action << " " << c.node << " " << c.handler;
+    EXPECT_EQ(calls, c.calls) << c.action << " " << c.node << " " << c.handler;
+  }
+}
+
+TEST_F(PointerInputTest, ASubmitHandlersAnswerLetsTheControlAct) {
+  ASSERT_NE(Page(kForm, {"f", "b"}), nullptr);
+  lo_InputHooks hooks = FormHooks();
+  lo_setInputHooks(&hooks);
+  struct Case {
+    int outcome;  // the 0x804 word: 2 when the handler did not return false
+    const char* calls;
+  };
+  for (const Case& c : {Case{2, "activate b kind 1 in f"}, Case{0, ""}}) {
+    gHookCalls.clear();
+    auto* payload = static_cast<uint8_t*>(E_calloc(nullptr, 40));
+    js_EventRecord record;
+    lo_eventInit(&record, JS_EV_SUBMIT, ById("f")->node, 0, 0);
+    record.related = p32<void>(ById("b")->node);
+    memcpy(payload + 4, &record, sizeof record);
+    ScriptMessage(LO_JS_EVENT_DONE, c.outcome, payload, 40);
+    std::string calls;
+    for (const std::string& call : gHookCalls) calls += call;
+    EXPECT_EQ(calls, c.calls) << c.outcome;
+  }
+}
+
+TEST_F(PointerInputTest, ScriptsSelectAndFocusControls) {
+  ASSERT_NE(Page(kForm, {"t", "b"}), nullptr);
+  lo_InputHooks hooks = FormHooks();
+  lo_setInputHooks(&hooks);
+  lo_Box* field = ById("t");
+  lo_Box* file = ById("file");
+  // The file control's browse button is the box after its text part.
+  ASSERT_TRUE(field && file && file->next == ById("browse"));
+  field->kind = LO_BOX_TEXTFIELD;
+  file->kind = LO_BOX_TEXTFIELD;
+  lo_FocusEntry* fieldEntry = lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, field, 0, nullptr);
+  lo_FocusEntry* buttonEntry = lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, file->next, 0, nullptr);
+  ASSERT_TRUE(fieldEntry && buttonEntry);
+  lo_setFocus(root_, buttonEntry, LO_FOCUS_GIVE);
+  Events();
+
+  ScriptMessage(LO_JS_SELECT, 0, field->node);
+  EXPECT_EQ(gHookCalls, std::vector<std::string>{"select t"});
+  EXPECT_EQ(lo_focusCurrent(root_), fieldEntry) << "a selected field takes the focus";
+  EXPECT_EQ(Events(), "focus:t");
+  // A file control's text part is not selected; a disabled field neither.
+  gHookCalls.clear();
+  ScriptMessage(LO_JS_SELECT, 0, file->node);
+  field->disabled = 1;
+  ScriptMessage(LO_JS_SELECT, 0, field->node);
+  field->disabled = 0;
+  EXPECT_TRUE(gHookCalls.empty());
+  // focus() on a file control focuses its button.
+  ScriptMessage(LO_JS_FOCUS, 0, file->node);
+  EXPECT_EQ(lo_focusCurrent(root_), buttonEntry);
+  field->kind = LO_BOX_PLAIN;
+  file->kind = LO_BOX_PLAIN;
+}
+
+TEST_F(PointerInputTest, ScriptsScrollTheirDocumentToAndBy) {
+  std::string html = "<body>";
+  for (int i = 0; i < 60; ++i) html += "<p>filler</p>";
+  ASSERT_NE(Page(html + "</body>", {}), nullptr);
+  const lo_DocumentData* d = lo_docData(root_);
+  const int bottom = d->contentHeight - d->frameHeight;
+  ASSERT_GT(bottom, 200);
+  auto* document = static_cast<dom_Node*>(HST_getDocument(d->frameContext));
+  struct Case {
+    int mode, x, y, wantY;
+  };
+  const Case cases[] = {{0, 0, 120, 120}, {1, 0, -20, 100}, {1, 5, 0, 100}, {0, 0, 1 << 20, bottom}, {0, 0, -5, 0}};
+  for (const Case& c : cases) {
+    auto* payload = static_cast<int32_t*>(E_calloc(nullptr, 16));
+    const int32_t words[4] = {int32_t(p32<dom_Node>(document).raw()), c.mode, c.x, c.y};
+    memcpy(payload, words, sizeof words);
+    ScriptMessage(LO_JS_SCROLL, 0, payload, 16);
+    EXPECT_EQ(d->scrollY, c.wantY) << c.mode << " " << c.y;
+    EXPECT_EQ(d->scrollX, 0) << "the page is no wider than its view";
+  }
 }
 
 }  // namespace
