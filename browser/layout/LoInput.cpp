@@ -118,6 +118,29 @@ char* targetName(HST_Node* page, const char* target) {
   return given;
 }
 
+// Records an in-page jump of a frame in the jump list of the head page: the current entry keeps where
+// the frame's view was, and a new entry after it (newer ones dropped) where the jump goes, when memory
+// allows.
+void recordJump(lo_Box* document, const char* fragment, int x, int y) {
+  HST_Node* head = HST_getHeadHistoryNode();
+  if (!head) return;
+  const int session = lo_docData(document)->session;
+  int sx, sy, vw, vh;
+  lo_getView(document, &sx, &sy, &vw, &vh);
+  if (HST_Jump* current = HST_getJump(head, 0)) {
+    current->sessionID = session;
+    current->x = sx;
+    current->y = sy;
+  }
+  const size_t n = strlen(fragment);
+  char* text = static_cast<char*>(E_malloc(nullptr, n + 2));
+  if (!text) return;
+  text[0] = '#';
+  memcpy(text + 1, fragment, n + 1);
+  if (HST_pushJump(head) == 0) HST_setJump(head, session, x, y, text);
+  freeText(text);
+}
+
 // A jump inside the page: the target's box goes to the view's top-left corner and the focus to the
 // entry nearest below it. Answers false when the page has no such element.
 bool jumpInPage(HST_Node* page, const char* fragment) {
@@ -131,6 +154,7 @@ bool jumpInPage(HST_Node* page, const char* fragment) {
   while (n && !n->layoutBox) n = dom_getParentNode(n);
   if (!d || !n) return true;
   auto* box = static_cast<lo_Box*>(n->layoutBox);
+  recordJump(d, fragment, box->x, box->y);
   lo_scrollDocument(d, box->x, box->y);
   lo_FocusEntry* near = lo_focusNear(d, lo_focusFirst(d), lo_focusCurrent(d), box);
   if (near) lo_setFocus(d, near, LO_FOCUS_GIVE);
@@ -277,12 +301,19 @@ void startBorderDrag(lo_Box* border, int x, int y) {
 }
 
 // Set text: the focused text field's selection is replaced, a single-line field taking only the first
-// line. The text belongs to the command's sender.
-void setText(const lo_InputCommand& c) {
+// line. The payload is the host's record: the code, then at +8 a native pointer to the text, which
+// follows the record inside the payload (a pointer anywhere else, or a text without its end inside the
+// payload, is ignored).
+void setText(const ps_Body* message) {
+  const auto* bytes = static_cast<const char*>(message->payload.get());
+  if (!bytes || message->length < 16) return;
+  const char* text;
+  memcpy(&text, bytes + 8, sizeof text);
+  const char* end = bytes + message->length;
+  if (text < bytes + 16 || text >= end || !memchr(text, 0, size_t(end - text))) return;
   lo_Box* d = lo_focusedDocument();
   lo_FocusEntry* e = live(d) ? lo_focusCurrent(d) : nullptr;
-  const char* text = p32<const char>::fromRaw(uint32_t(c.value)).get();
-  if (!e || !e->box || e->box->kind != LO_BOX_TEXTFIELD || !text || !inputHooks.setText) return;
+  if (!e || !e->box || e->box->kind != LO_BOX_TEXTFIELD || !inputHooks.setText) return;
   const size_t n = e->box->elementId == LO_EL_TEXTAREA ? strlen(text) : strcspn(text, "\n");
   char* line = lo_copyText(text, int(n));
   if (!line) return;
@@ -411,7 +442,9 @@ void release(const ps_Body* message, const lo_InputCommand& c) {
     if (hit == pressed) click(message, c);
     return;
   }
-  lo_task->pointerBox = nullptr;
+  // The host follows a release with the click: a release over the pressed box keeps it for that click,
+  // one elsewhere (a drag that left it) forgets it.
+  if (hit != pressed) lo_task->pointerBox = nullptr;
 }
 
 // A drag (the start with `starting`): a frame border's outline follows the pointer; otherwise in the
@@ -525,6 +558,12 @@ lo_Box* lo_focusedDocument() {
 
 void lo_inputCommand(ps_Body* message) {
   lo_InputCommand c{};
+  if (message->payload && message->length >= 2) memcpy(&c.code, message->payload.get(), 2);
+  if (c.code == LO_IN_SET_TEXT) {
+    setText(message);
+    lo_freePayload(message);
+    return;
+  }
   if (message->payload && message->length >= int(sizeof c))
     memcpy(&c, message->payload.get(), sizeof c);
   else
@@ -554,7 +593,6 @@ void lo_inputCommand(ps_Body* message) {
       case LO_IN_SELECT_CHANGED:
         if (inputHooks.selectChanged) inputHooks.selectChanged(c.widgetKey);
         break;
-      case LO_IN_SET_TEXT: setText(c); break;
       default: break;
     }
   }

@@ -52,7 +52,7 @@ struct lo_InputCommand {
   int16_t code;  // lo_InputCode
   int16_t spare;
   int32_t widgetKey;  // selection changed: the SELECT's widget
-  int32_t value;      // pointer x, the access key, or the text of set text
+  int32_t value;      // pointer x or the access key (set text has a native text pointer at +8)
   int32_t y;
   int32_t button;  // lo_InputButton
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFocus.h"
@@ -156,6 +157,22 @@ TEST_F(LinkActivationTest, AnInPageJumpScrollsToTheTargetAndFocusesTheLinkBelowI
   ASSERT_EQ(lo_followAnchor(nullptr, jump->node, nullptr), 0);
   for (const Sent& sent : Drain()) EXPECT_EQ(sent.code, PS_EV_LAYOUT_3D) << "only the focus notice, no load";
   EXPECT_GT(lo_docData(root)->scrollY, 0);
+  // The jump list of the page: where the view was, then where the jump went.
+  HST_Node* head = HST_getHeadHistoryNode();
+  EXPECT_EQ(HST_getJumpCursor(head), 1);
+  HST_Jump* before = HST_getJump(head, -1);
+  HST_Jump* after = HST_getJump(head, 0);
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(before->sessionID, lo_test::BoxPage::kSession);
+  EXPECT_EQ(before->y, 0);
+  EXPECT_EQ(after->sessionID, lo_test::BoxPage::kSession);
+  EXPECT_STREQ(after->text, "#far");
+  EXPECT_GT(after->y, 0);
+  // A second jump keeps the view it leaves in the entry before the new one.
+  ASSERT_EQ(lo_followAnchor(nullptr, jump->node, nullptr), 0);
+  EXPECT_EQ(HST_getJumpCursor(head), 2);
+  EXPECT_EQ(HST_getJump(head, -1)->y, lo_docData(root)->scrollY);
+  Drain();
   lo_FocusEntry* focused = lo_focusCurrent(root);
   ASSERT_NE(focused, nullptr);
   char* href = lo_getAttrText(focused->box->node, "HREF");

@@ -131,10 +131,10 @@ class PointerInputTest : public BoxPageTest {
     return {r.x + r.width / 2, r.y + r.height / 2};
   }
 
-  static void Command(int code, int x = 0, int y = 0, int button = LO_BUTTON_MAIN, int value = 0) {
+  static void Command(int code, int x = 0, int y = 0, int button = LO_BUTTON_MAIN) {
     auto* c = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
     c->code = int16_t(code);
-    c->value = code == LO_IN_SET_TEXT ? value : x;
+    c->value = x;
     c->y = y;
     c->button = button;
     ps_Body body{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_INPUT, 0, 0, int(sizeof *c), p32<void>(c)};
@@ -212,13 +212,21 @@ TEST_F(PointerInputTest, PressReleaseAndClickRaiseTheirEventsThenFollowTheLink) 
   EXPECT_EQ(Events(), "up:one up:para click:one click:para");
   EXPECT_EQ(Navigations(), std::vector<std::string>{"http://island.example/dir/one.html"});
 
-  // A press on the other link moves the focus: blur to the old link before focus to the new. The
-  // release after it (a drag's end) raises mouseup and forgets the pressed box, so no click follows.
+  // A press on the other link moves the focus: blur to the old link before focus to the new. The host
+  // sends the release before the click: over the pressed link it raises mouseup and the click follows.
   At(LO_IN_PRESS, "two");
   EXPECT_EQ(Events(), "over:two over:para down:two down:para blur:one focus:two");
   At(LO_IN_RELEASE, "two");
   EXPECT_EQ(Events(), "up:two up:para");
   At(LO_IN_CLICK, "two");
+  EXPECT_EQ(Events(), "up:two up:para click:two click:para");
+  EXPECT_EQ(Navigations(), std::vector<std::string>{"http://island.example/dir/two.html"});
+  // Released elsewhere (a drag that left the link), the pressed link is forgotten and the click does
+  // nothing.
+  At(LO_IN_PRESS, "one");
+  At(LO_IN_RELEASE, "plain");
+  Events();
+  At(LO_IN_CLICK, "plain");
   EXPECT_EQ(Events(), "");
   EXPECT_TRUE(Navigations().empty());
 }
@@ -286,18 +294,31 @@ TEST_F(PointerInputTest, SetTextGivesASingleLineFieldItsFirstLineOnly) {
   lo_InputHooks hooks{};
   hooks.setText = [](lo_Box* b, const char* text) { gHookCalls.push_back(IdOf(b->node) + "=" + text); };
   lo_setInputHooks(&hooks);
-  char* text = lo_copyText("first\nsecond", 12);
+  // The host's record: the code, a native pointer at +8 to the text, which follows the record; `at`
+  // moves the pointer by that many bytes (outside the payload when it is large).
+  auto setText = [](const char* text, long at = 0) {
+    const size_t n = strlen(text) + 1;
+    auto* block = static_cast<uint8_t*>(E_calloc(nullptr, 16 + n));
+    block[0] = LO_IN_SET_TEXT;
+    const char* where = reinterpret_cast<char*>(block + 16) + at;
+    memcpy(block + 8, &where, sizeof where);
+    memcpy(block + 16, text, n);
+    ps_Body body{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_INPUT, 0, 0, int(16 + n), p32<void>(block)};
+    lo_inputCommand(&body);
+  };
   for (const char* id : {"line", "area"}) {
     lo_Box* box = ById(id);
     ASSERT_NE(box, nullptr) << id;
     box->kind = LO_BOX_TEXTFIELD;
     lo_setFocus(root_, lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, box, 0, nullptr), LO_FOCUS_GIVE);
-    Command(LO_IN_SET_TEXT, 0, 0, 0, int32_t(p32<char>(text).raw()));
+    setText("first\nsecond");
+    // A pointer outside the payload, or into the record itself, is not followed.
+    setText("x", 4096);
+    setText("x", -8);
     box->kind = LO_BOX_PLAIN;
   }
   // With an entry focused that is no text field, nothing is set.
-  Command(LO_IN_SET_TEXT, 0, 0, 0, int32_t(p32<char>(text).raw()));
-  E_free(nullptr, text);
+  setText("first");
   EXPECT_EQ(gHookCalls, (std::vector<std::string>{"line=first", "area=first\nsecond"}));
 }
 

@@ -12,10 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "browser/host/api/Core.h"
 #include "browser/host/api/CoreConfig.h"
 #include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/Draw.h"
+#include "browser/host/view/View.h"
+#include "browser/layout/LoStyle.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomDump.h"
@@ -27,6 +31,7 @@
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformHttp.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
+#include "tests/common/GoldenPicture.h"
 
 namespace {
 
@@ -287,6 +292,90 @@ TEST_F(PageLoopbackTest, APageScriptWritesIntoThePageAndWaitsForTheHostsDialog) 
   // The form is not there yet for the first script, and is for the second.
   EXPECT_EQ(dom_dumpTree(dom_getBodyElement(doc)),
             "<BODY>\n  <P>\n    \"written\"\n  \"0\"\n  <FORM NAME=\"f\">\n  \"f1\"\n");
+}
+
+// The same tasks with a screen: a view over a 480 x 272 picture, the core's widget root and fonts of fixed
+// metrics whose half-width characters are solid 8 x 16 cells, so that the page the layout task paints can
+// be compared with a stored picture.
+class PaintedPageTest : public PageLoopbackTest {
+ protected:
+  static constexpr int kW = 480, kH = 272;
+
+  void SetUp() override {
+    pixels_.assign(size_t(kW) * kH, 0x1234);
+    const view_Display d{pixels_.data(), kW, kH, kW, kH, VIEW_POINTER | VIEW_SCROLL_X | VIEW_SCROLL_Y, 16};
+    ASSERT_EQ(view_init(&d), 0);
+    fnt_setMetrics(0, 16, 8, 16);
+    glyphs_.assign(size_t(0x7E - 0x20 + 1) * 16, 0xFF);
+    const pspBrowserFont half{FNT_RANGE_HALF, 0x21, 0x7E, glyphs_.data() + 16, nullptr};
+    fnt_addRange(&half);
+    const pspBrowserFont full{FNT_RANGE_FULL, 0x100, 0xFFFF, nullptr, nullptr};
+    fnt_addRange(&full);
+    for (int i = 0; i < CORE_FONT_COUNT; ++i)
+      record_.fonts[i] = fnt_create(nullptr, i % CSS_FONT_SIZES, i / CSS_FONT_SIZES);
+    record_.root = wgt_create(nullptr);
+    ASSERT_NE(record_.root, nullptr);
+    wgt_setSize(record_.root, kW, kH);
+    ASSERT_EQ(wgt_systemInit(record_.root, [](wgt_Node*, view_Event*) { return 0; }), 0);
+    core_record = &record_;
+    PageLoopbackTest::SetUp();
+  }
+
+  void TearDown() override {
+    PageLoopbackTest::TearDown();
+    core_record = nullptr;
+    wgt_destroyAll();
+    wgt_systemTerm();
+    view_term();
+    for (fnt_Obj*& f : record_.fonts) {
+      if (f) E_hostFree(f);
+      f = nullptr;
+    }
+  }
+
+  // The frames drawn until the picture stays the same, as the 32-bit picture.
+  std::vector<uint32_t> Picture() {
+    std::vector<uint16_t> last;
+    for (int i = 0; i < 200 && last != pixels_; ++i) {
+      last = pixels_;
+      const view_Input in{0, 0, 0};
+      view_update(&in);
+      view_framePresented();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::vector<uint32_t> out(pixels_.size());
+    auto c8 = [](int c5) { return uint32_t(c5 << 3 | c5 >> 2); };
+    for (size_t i = 0; i < out.size(); ++i) {
+      const uint16_t p = pixels_[i];
+      out[i] = 0xFF000000 | c8(p & 31) | c8(p >> 5 & 31) << 8 | c8(p >> 10 & 31) << 16;
+    }
+    return out;
+  }
+
+  core_Record record_{};
+  std::vector<uint16_t> pixels_;
+  std::vector<uint8_t> glyphs_;
+};
+
+// A page from the server whose script changes it while it loads: the background colour set by the
+// script, three bars written by a loop and a line of text computed by it, between the page's own lines;
+// the painted page is compared with the stored picture.
+TEST_F(PaintedPageTest, APageChangedByItsScriptsIsPaintedAsChanged) {
+  const std::string html =
+      "<html><body bgcolor=#FFFFFF><p>before</p><script>"
+      "document.bgColor = '#E0F0E0';"
+      "var colours = ['#C00000', '#00A000', '#0000C0'];"
+      "for (var i = 0; i < colours.length; i++)"
+      "  document.write('<div style=\"background-color: ' + colours[i] + '; width: ' + 60 * (i + 1) +"
+      "                 'px; height: 20px\"></div>');"
+      "document.writeln('<p>' + document.title + (2 + 3) + ' written</p>');"
+      "</script><p>after</p></body></html>";
+  Open(server().Url("/painted.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  ASSERT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
+  const std::vector<uint32_t> picture = Picture();
+  quj_test::ExpectGoldenPicture(picture.data(), kW,
+                                std::string(QUJ_SOURCE_DIR) + "/tests/browser/loader/pages/script_changed.png",
+                                "script_changed");
 }
 
 }  // namespace
