@@ -15,6 +15,17 @@
 
 namespace quj_test {
 
+// 15-bit screen pixels (5 bits each of red, green, blue from the low bits) as opaque 32-bit ones.
+inline std::vector<uint32_t> FromRgb15(const uint16_t* pixels, size_t count) {
+  std::vector<uint32_t> out(count);
+  auto c8 = [](int c5) { return uint32_t(c5 << 3 | c5 >> 2); };
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t p = pixels[i];
+    out[i] = 0xFF000000 | c8(p & 31) | c8(p >> 5 & 31) << 8 | c8(p >> 10 & 31) << 16;
+  }
+  return out;
+}
+
 // pixels: height rows of stride 32-bit pixels (0xAABBGGRR); alpha is not compared.
 inline void ExpectGoldenPicture(const uint32_t* pixels, int stride, const std::string& stored, const std::string& name,
                                 int width = 480, int height = 272) {

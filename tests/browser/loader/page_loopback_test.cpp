@@ -343,13 +343,7 @@ class PaintedPageTest : public PageLoopbackTest {
       view_framePresented();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::vector<uint32_t> out(pixels_.size());
-    auto c8 = [](int c5) { return uint32_t(c5 << 3 | c5 >> 2); };
-    for (size_t i = 0; i < out.size(); ++i) {
-      const uint16_t p = pixels_[i];
-      out[i] = 0xFF000000 | c8(p & 31) | c8(p >> 5 & 31) << 8 | c8(p >> 10 & 31) << 16;
-    }
-    return out;
+    return quj_test::FromRgb15(pixels_.data(), pixels_.size());
   }
 
   core_Record record_{};
