@@ -309,15 +309,18 @@ TEST_F(PointerInputTest, SetTextGivesASingleLineFieldItsFirstLineOnly) {
   for (const char* id : {"line", "area"}) {
     lo_Box* box = ById(id);
     ASSERT_NE(box, nullptr) << id;
+    const int16_t kind = box->kind;  // a TEXTAREA is a text field already
     box->kind = LO_BOX_TEXTFIELD;
-    lo_setFocus(root_, lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, box, 0, nullptr), LO_FOCUS_GIVE);
+    lo_FocusEntry* e = lo_findFocusEntry(root_, box);
+    lo_setFocus(root_, e ? e : lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, box, 0, nullptr), LO_FOCUS_GIVE);
     setText("first\nsecond");
     // A pointer outside the payload, or into the record itself, is not followed.
     setText("x", 4096);
     setText("x", -8);
-    box->kind = LO_BOX_PLAIN;
+    box->kind = kind;
   }
   // With an entry focused that is no text field, nothing is set.
+  lo_setFocus(root_, lo_findFocusEntry(root_, ById("line")), LO_FOCUS_GIVE);
   setText("first");
   EXPECT_EQ(gHookCalls, (std::vector<std::string>{"line=first", "area=first\nsecond"}));
 }
@@ -353,6 +356,7 @@ TEST_F(PointerInputTest, ADragInTheFittedModeScrollsThePage) {
 TEST_F(PointerInputTest, AFrameBorderIsDraggedThroughTheFramesetsHooks) {
   ASSERT_NE(Page("<body><p>above</p><hr id=border><p>below</p></body>", {"border"}), nullptr);
   lo_Box* border = ById("border");
+  const int16_t kind = border->kind;
   border->kind = LO_BOX_FRAMEBORDER;
   lo_InputHooks hooks{};
   hooks.borderStart = [](lo_Box*) {
@@ -380,7 +384,7 @@ TEST_F(PointerInputTest, AFrameBorderIsDraggedThroughTheFramesetsHooks) {
   EXPECT_EQ(gHookCalls, (std::vector<std::string>{"start", "move 5,1", "move 7,2", "finish 12,3", "start", "cancel"}));
   EXPECT_EQ(Events(), "") << "a frame border raises no script events";
   EXPECT_TRUE(Navigations().empty());
-  border->kind = LO_BOX_PLAIN;
+  border->kind = kind;
 }
 
 TEST_F(PointerInputTest, ThePointerReportNamesTheLinkAndPictureUnderThePointer) {
@@ -473,8 +477,7 @@ void ScriptMessage(int code, int arg3, void* payload, int length = 0) {
 
 constexpr const char* kForm =
     "<body><form id=f action=go.cgi><input id=t type=text><input id=b type=button value=b>"
-    "<input id=file type=file><input id=browse type=button value=browse></form>"
-    "<input id=out type=button value=out></body>";
+    "<input id=file type=file></form><input id=out type=button value=out></body>";
 
 TEST_F(PointerInputTest, ScriptsSubmitResetAndClickReachTheFormCodeUnlessAHandlerTakesThem) {
   enum Action { kSubmit = 0, kReset = 1, kClick = 2 };
@@ -540,11 +543,15 @@ TEST_F(PointerInputTest, ScriptsSelectAndFocusControls) {
   lo_Box* field = ById("t");
   lo_Box* file = ById("file");
   // The file control's browse button is the box after its text part.
-  ASSERT_TRUE(field && file && file->next == ById("browse"));
-  field->kind = LO_BOX_TEXTFIELD;
-  file->kind = LO_BOX_TEXTFIELD;
-  lo_FocusEntry* fieldEntry = lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, field, 0, nullptr);
-  lo_FocusEntry* buttonEntry = lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, file->next, 0, nullptr);
+  ASSERT_TRUE(field && file && file->next);
+  ASSERT_EQ(field->kind, LO_BOX_TEXTFIELD);
+  ASSERT_EQ(file->kind, LO_BOX_TEXTFIELD);
+  auto entryOf = [&](lo_Box* b) {
+    lo_FocusEntry* e = lo_findFocusEntry(root_, b);
+    return e ? e : lo_addFocusEntry(root_, LO_FOCUS_ELEMENT, b, 0, nullptr);
+  };
+  lo_FocusEntry* fieldEntry = entryOf(field);
+  lo_FocusEntry* buttonEntry = entryOf(file->next);
   ASSERT_TRUE(fieldEntry && buttonEntry);
   lo_setFocus(root_, buttonEntry, LO_FOCUS_GIVE);
   Events();
@@ -563,8 +570,6 @@ TEST_F(PointerInputTest, ScriptsSelectAndFocusControls) {
   // focus() on a file control focuses its button.
   ScriptMessage(LO_JS_FOCUS, 0, file->node);
   EXPECT_EQ(lo_focusCurrent(root_), buttonEntry);
-  field->kind = LO_BOX_PLAIN;
-  file->kind = LO_BOX_PLAIN;
 }
 
 TEST_F(PointerInputTest, ScriptsScrollTheirDocumentToAndBy) {
