@@ -2,8 +2,11 @@
 // incremental build walk over the DOM. Document boxes are also chained in the task's state so that a
 // history session finds its box.
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoAnim.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoForm.h"
+#include "browser/layout/LoImage.h"
+#include "browser/layout/LoPicture.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -47,6 +50,7 @@ void freeDocumentRecord(lo_Box* box, int dropSession) {
   unchainDocument(box);
   for (char** text : {&d->baseURL, &d->frameName, &d->refreshURL, &d->scrolling}) freeText(*text);
   for (lo_BoxList* list : {&d->frameBoxes, &d->line, &d->outOfFlow, &d->procImages}) lo_boxListClear(list);
+  lo_freeImageList(box);
   lo_detachWidget(box);
 }
 
@@ -65,8 +69,11 @@ void freeOne(lo_Box* box, int dropSession) {
     case LO_BOX_ROW:
     case LO_BOX_CELL:
     case LO_BOX_COL: lo_freeTableRecord(box); break;
+    case LO_BOX_IMAGE: lo_freeImageRecord(box); break;
     default: lo_freeControlRecord(box); break;
   }
+  lo_pictureForgetBox(box);
+  lo_animRemove(box);
   if (box->data) E_free(nullptr, box->data);
   lo_freeFloatArea(box->floats);
   if (box->node && dom_getLayoutBox(box->node) == box) dom_setLayoutBox(box->node, nullptr);
@@ -214,7 +221,7 @@ void lo_releaseBox(lo_Box* box) {
   lo_saveControlValues(box);
   lo_freeFocusList(box);
   d->focusFirst = d->focusLast = d->focusCurrent = nullptr;
-  d->mapFirst = d->mapLast = nullptr;
+  lo_freeImageMaps(box);
   lo_freeForms(box);
   lo_freeRadioGroups(box);
   if (lo_task && (lo_task->focusSession == d->session || lo_task->focusSession == 0)) lo_task->focusSession = 0;
@@ -267,7 +274,7 @@ void lo_resetDocumentBox(lo_Box* box, int dropSession) {
   d->scrollX = d->scrollY = 0;
   lo_freeFocusList(box);
   d->focusFirst = d->focusLast = d->focusCurrent = nullptr;
-  d->mapFirst = d->mapLast = nullptr;
+  lo_freeImageMaps(box);
   lo_freeForms(box);
   lo_freeRadioGroups(box);
   d->restoreCursor = nullptr;
@@ -281,6 +288,7 @@ void lo_resetDocumentBox(lo_Box* box, int dropSession) {
   for (int16_t& p : box->style->padding) p = 0;
   for (lo_BoxList* list : {&d->frameBoxes, &d->line, &d->outOfFlow, &d->procImages}) lo_boxListClear(list);
   lo_resetFloatArea(box->floats, d->frameWidth);
+  lo_freeImageList(box);
   lo_detachWidget(box);
 }
 

@@ -1,6 +1,7 @@
 // Box construction: the dispatch over the element table, the close handlers, the attribute and text
 // helpers and the attribute steps shared by the builders.
 #include "browser/layout/LoBuild.h"
+#include "browser/layout/LoPicture.h"
 
 #include <climits>
 #include <cstring>
@@ -296,8 +297,11 @@ void lo_attrBgColor(dom_Node* element, lo_Box* box) {
   box->style->bgSet = 1;
 }
 
-void lo_attrBackground(dom_Node*, lo_Box*) {
-  // Background pictures are requested once picture loading exists; until then the colour shows.
+void lo_attrBackground(dom_Node* element, lo_Box* box) {
+  char* reference = lo_getAttrText(element, "BACKGROUND");
+  if (!reference) return;
+  lo_requestBackground(box, reference);
+  E_free(nullptr, reference);
 }
 
 void lo_attrBorder(dom_Node* element, lo_Box* box) {

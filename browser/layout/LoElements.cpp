@@ -3,7 +3,9 @@
 // element table that picks them (lists and tables have theirs in LoList and LoTable). Form controls, images and frames
 // get plain boxes of their kind here until their own builders give them their records.
 #include "browser/layout/LoElements.h"
+#include "browser/host/base/MimeType.h"
 #include "browser/layout/LoFocus.h"
+#include "browser/layout/LoImage.h"
 
 #include <cstring>
 
@@ -28,7 +30,6 @@ constexpr int kHrDefaultHeight = 2;
 constexpr int kHrMaxHeight = 100;
 constexpr int kHrMargin = 4;
 constexpr int kLegendIndent = 8;
-constexpr int kUnknownImageSide = 20;
 constexpr int kRefreshMaxSeconds = 24 * 60 * 60;  // keeps the delay in milliseconds within an int
 
 bool insideButton(lo_Box* parent) { return lo_findElement(parent, LO_EL_BUTTON) != nullptr; }
@@ -328,6 +329,7 @@ lo_Box* buildA(dom_Node* node, lo_Box* parent, lo_Box* after) {
     // A link is focusable: its entry goes in tab order.
     if (doc) lo_addFocusEntry(doc, LO_FOCUS_ELEMENT, box, lo_getAttrInt(node, "TABINDEX"), nullptr);
   }
+  lo_mapAreaStep(node, box);
   return finish(node, box);
 }
 
@@ -602,22 +604,48 @@ lo_Box* buildMarquee(dom_Node* node, lo_Box* parent, lo_Box* after) {
 lo_Box* buildImage(dom_Node* node, lo_Box* parent, lo_Box* after) {
   lo_Box* box = inlineBox(node, parent, after);
   if (!box) return nullptr;
-  lo_attrReplacedAlign(node, box);
-  lo_attrWidth(node, box);
-  lo_attrHeight(node, box);
-  lo_attrBorder(node, box);
-  lo_attrHspace(node, box);
-  lo_attrVspace(node, box);
-  lo_cascade(node, box);
-  // Until the picture arrives: its pixel size, or 20 x 20.
-  const css_Style* s = box->style;
-  const int w = (s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX ? s->width : kUnknownImageSide;
-  const int h = (s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX ? s->height : kUnknownImageSide;
-  box->width = w + s->margin[CSS_SIDE_LEFT] + s->margin[CSS_SIDE_RIGHT] + s->borderWidth[CSS_SIDE_LEFT] +
-               s->borderWidth[CSS_SIDE_RIGHT] + s->padding[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_RIGHT];
-  box->height = h + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM] + s->borderWidth[CSS_SIDE_TOP] +
-                s->borderWidth[CSS_SIDE_BOTTOM] + s->padding[CSS_SIDE_TOP] + s->padding[CSS_SIDE_BOTTOM];
+  lo_Box* doc = lo_documentOf(box);
+  // A "proc:" picture is never loaded: the loader hears of its rectangle once the page is complete.
+  if (lo_setupImage(node, box) == LO_SETUP_DEFERRED && doc) lo_boxListAppend(&lo_docData(doc)->procImages, box);
   return box;
+}
+
+// An OBJECT whose DATA is a picture (by its TYPE, else by the DATA's extension) is an image box and
+// builds none of its children; any other OBJECT builds them as its fallback content.
+bool isPictureObject(dom_Node* node) {
+  char* data = lo_getAttrText(node, "DATA");
+  if (!data) return false;
+  char* type = lo_getAttrText(node, "TYPE");
+  const int mime = type ? mime_getTypeByName(type) : mime_getTypeByExtension(data);
+  if (type) E_free(nullptr, type);
+  E_free(nullptr, data);
+  return mime >= MIME_IMAGE_BMP && mime <= MIME_IMAGE_PNG;
+}
+
+lo_Box* buildObject(dom_Node* node, lo_Box* parent, lo_Box* after) {
+  lo_Box* box = inlineBox(node, parent, after);
+  if (!box) return nullptr;
+  if (isPictureObject(node)) {
+    lo_setupImage(node, box);
+    lo_setInsideObject();
+    return box;
+  }
+  return finish(node, box);
+}
+
+lo_Box* buildMap(dom_Node* node, lo_Box* parent, lo_Box* after) {
+  lo_Box* box = inlineBox(node, parent, after);
+  if (!box) return nullptr;
+  if (char* name = lo_getAttrText(node, "NAME")) {
+    lo_newImageMap(lo_documentOf(box), name);
+    E_free(nullptr, name);
+  }
+  return finish(node, box);
+}
+
+lo_Box* buildArea(dom_Node* node, lo_Box* parent, lo_Box*) {
+  lo_mapAreaStep(node, parent);
+  return nullptr;
 }
 
 lo_Box* buildFrameset(dom_Node* node, lo_Box* parent, lo_Box* after) {
@@ -740,7 +768,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"ACRONYM", buildPhrase, LO_EL_ACRONYM},
     {"ADDRESS", buildBlock, LO_EL_ADDRESS},
     {"APPLET", lo_buildNothing, LO_EL_APPLET},
-    {"AREA", lo_buildNothing, LO_EL_AREA},
+    {"AREA", buildArea, LO_EL_AREA},
     {"B", buildStyle, LO_EL_B},
     {"BASE", buildBase, LO_EL_BASE},
     {"BASEFONT", buildBasefont, LO_EL_BASEFONT},
@@ -790,14 +818,14 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"LEGEND", buildSimpleInline, LO_EL_LEGEND},
     {"LI", lo_buildListItem, LO_EL_LI},
     {"LINK", lo_buildNothing, LO_EL_LINK},
-    {"MAP", lo_buildNothing, LO_EL_MAP},
+    {"MAP", buildMap, LO_EL_MAP},
     {"MARQUEE", buildMarquee, LO_EL_MARQUEE},
     {"MENU", lo_buildUnorderedList, LO_EL_UL},
     {"META", buildMeta, LO_EL_META},
     {"NOBR", buildSimpleInline, LO_EL_NOBR},
     {"NOFRAMES", buildNoframes, LO_EL_NOFRAMES},
     {"NOSCRIPT", lo_buildNothing, LO_EL_NOSCRIPT},
-    {"OBJECT", buildImage, LO_EL_OBJECT},
+    {"OBJECT", buildObject, LO_EL_OBJECT},
     {"OL", lo_buildOrderedList, LO_EL_OL},
     {"OPTGROUP", lo_buildNothing, LO_EL_OPTGROUP},
     {"OPTION", lo_buildOption, LO_EL_OPTION},

@@ -2,6 +2,7 @@
 // search in a turned frame: a rectangle is turned so that the direction of the move always points to
 // smaller "top" values, and the "left" and "right" of the turned rectangle run across the move.
 #include "browser/layout/LoFocus.h"
+#include "browser/layout/LoImage.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -570,6 +571,9 @@ void lo_markEntry(lo_Box*, lo_FocusEntry* entry, int on) {
   // An area's mark lives in its image box; the image painter draws it over the area's rectangle.
   if (entry->kind == LO_FOCUS_AREA) {
     markBox(entry->box, on);
+    const lo_Rect& r = entry->areaRect;
+    lo_markArea(entry->box, lo_mapAreaIndex(lo_imageMapOf(entry->box), static_cast<lo_MapArea*>(entry->area)), r.x, r.y,
+                r.width, r.height, on);
     return;
   }
   lo_markBoxTree(entry->box, on);

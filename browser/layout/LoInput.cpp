@@ -1,5 +1,6 @@
 // Input commands and link activation (LoInput.h).
 #include "browser/layout/LoInput.h"
+#include "browser/layout/LoImage.h"
 
 #include <strings.h>
 #include <cstdio>
@@ -696,6 +697,10 @@ int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x
       x += sx - lo_docData(d)->frameX;
       y += sy - lo_docData(d)->frameY;
     }
+    if (lo_ImageMap* map = lo_imageMapOf(box)) {
+      lo_MapArea* area = lo_hitMapArea(map, box, x, y);
+      return area ? lo_followArea(message, box, area) : -1;
+    }
     dom_Node* link = lo_findLinkAncestor(box->node);
     if (link && lo_hasAttrName(box->node, "ISMAP") == 0) {
       char query[32];
@@ -710,8 +715,20 @@ int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x
 
 int lo_activateEntry(const ps_Body* message, lo_FocusEntry* entry, dom_Node* element) {
   if (!entry || !entry->box) return -1;
-  if (entry->kind == LO_FOCUS_AREA) return -1;  // areas follow their map's links once maps are built
+  if (entry->kind == LO_FOCUS_AREA) return lo_followArea(message, entry->box, static_cast<lo_MapArea*>(entry->area));
   return lo_activateBox(message, entry->box, element, 0, 0);
+}
+
+int lo_followArea(const ps_Body* message, lo_Box* image, lo_MapArea* area) {
+  lo_Box* d = image && area && area->element ? lo_documentOf(image) : nullptr;
+  HST_Node* page = d ? lo_docData(d)->frameContext : nullptr;
+  char* href = page ? lo_getAttrText(area->element, "HREF") : nullptr;
+  if (!href) return -1;
+  char* target = lo_getAttrText(area->element, "TARGET");
+  const int result = lo_openLink(message, page, href, target, nullptr, 0, 0, 0);
+  freeText(target);
+  freeText(href);
+  return result;
 }
 
 int lo_followAnchor(const ps_Body* message, dom_Node* element, const char* extraQuery) {

@@ -13,6 +13,7 @@
 struct HST_Node;
 struct dom_Node;
 struct lo_Box;
+struct lo_MapArea;
 struct lo_FocusEntry;
 
 enum lo_InputCode : int16_t {
@@ -110,6 +111,8 @@ int lo_openLink(const ps_Body* message, HST_Node* page, const char* url, const c
                 int kind, int mode, int extra);
 
 dom_Node* lo_findAnchorTarget(dom_Node* document, const char* fragment);
+// Opens the HREF of an image-map area (AREA, or A with SHAPE) from the image's page: 0, or -1.
+int lo_followArea(const ps_Body* message, lo_Box* image, lo_MapArea* area);
 dom_Node* lo_findLinkAncestor(dom_Node* element);  // the nearest A with HREF, ancestor-or-self
 lo_Box* lo_hitTest(lo_Box* box, int x, int y);
 dom_Node* lo_elementOfBox(lo_Box* box);

@@ -9,6 +9,7 @@
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
+#include "browser/layout/LoPicture.h"
 #include "browser/layout/LoTask.h"
 #include "browser/layout/LoWidget.h"
 #include "browser/loader/page/PsMachine.h"
@@ -119,14 +120,7 @@ void documentReady(const ps_Body* body) {
   lo_docData(d)->state = LO_DOC_LOADING;
   lo_docData(d)->resumeNode = nullptr;
   lo_memoAdd(s);
-  if (!lo_pagePending(&lo_state.requests, s) && framesComplete(page)) {
-    lo_docData(d)->state = LO_DOC_DONE;
-    for (HST_Node* p = page; p; p = HST_getParentNode(p)) {
-      if (p != page && !framesComplete(p)) break;
-      lo_documentEvent(p, JS_EV_LOAD);
-    }
-    queueShown(s, true);
-  }
+  if (!lo_pagePending(&lo_state.requests, s) && framesComplete(page)) lo_pageComplete(s);
   lo_memoPurge(s);
 }
 
@@ -297,8 +291,16 @@ void lo_pageMessage(ps_Body* body) {
   lo_freePayload(body);
 }
 
-void lo_iomMessage(ps_Body* body, int) {
-  // No picture is requested until image boxes exist; a late answer finds no request.
-  if (lo_Request* r = lo_findRequest(&lo_state.requests, body->arg1)) r->answered = 1;
-  lo_freePayload(body);
+void lo_iomMessage(ps_Body* body, int mode) { lo_pictureMessage(body, mode); }
+
+void lo_pageComplete(int session) {
+  HST_Node* page = HST_getNodeBySessionID(session);
+  lo_Box* d = page ? lo_pageBox(session) : nullptr;
+  if (!d) return;
+  lo_docData(d)->state = LO_DOC_DONE;
+  for (HST_Node* p = page; p; p = HST_getParentNode(p)) {
+    if (p != page && !framesComplete(p)) break;
+    lo_documentEvent(p, JS_EV_LOAD);
+  }
+  queueShown(session, true);
 }

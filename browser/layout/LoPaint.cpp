@@ -1,9 +1,14 @@
 // The box painter (see LoPaint.h).
 #include "browser/layout/LoPaint.h"
+#include "browser/layout/LoAnim.h"
+#include "browser/layout/LoImage.h"
+#include "browser/layout/LoLayout.h"
+#include "browser/layout/LoPicture.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/OSTask.h"
@@ -226,9 +231,48 @@ void lo_drawHorizontalBorder(gc_Obj* gc, int x, int y, int length, int width, in
   }
 }
 
+namespace {
+
+constexpr int kPlaceholderMin = 20;   // smaller image boxes show no mark while they wait
+constexpr int kPlaceholderInset = 3;  // the mark's distance from the content box's corner
+constexpr int kAltIndent = 20;        // where the ALT text starts beside the mark
+
+// Tiles the picture over (x, y, w, h) with a tile starting at (tx, ty).
+void tilePicture(gc_Obj* gc, const img_Obj* image, int x, int y, int w, int h, int tx, int ty) {
+  int pw = 0, ph = 0;
+  img_getSize(image, &pw, &ph);
+  if (pw <= 0 || ph <= 0 || w <= 0 || h <= 0) return;
+  auto phase = [](int d, int side) { return ((d % side) + side) % side; };
+  gc_drawImageTiled(gc, image, x, y, w, h, phase(x - tx, pw), phase(y - ty, ph));
+}
+
+// The background picture: a document's is aligned to the document's origin and covers the view,
+// any other box's to its padding box.
+void drawBackgroundPicture(gc_Obj* gc, const lo_Box* box, const lo_Picture* p, int ox, int oy, const Rect& area) {
+  int pw = 0, ph = 0;
+  lo_pictureSize(p, &pw, &ph);
+  if (!p->image || pw <= 0 || ph <= 0) return;
+  const css_Style* s = box->style;
+  if (isDocument(box)) {
+    switch (s->bgRepeat) {
+      case CSS_REPEAT_X: tilePicture(gc, p->image, 0, oy, area.w, std::min(ph, area.h), ox, oy); break;
+      case CSS_REPEAT_Y: tilePicture(gc, p->image, ox, 0, std::min(pw, area.w), area.h, ox, oy); break;
+      case CSS_NO_REPEAT: tilePicture(gc, p->image, ox, oy, pw, ph, ox, oy); break;
+      default: tilePicture(gc, p->image, 0, 0, area.w, area.h, ox, oy); break;
+    }
+    return;
+  }
+  int w = area.w, h = area.h;
+  if (s->bgRepeat == CSS_REPEAT_X || s->bgRepeat == CSS_NO_REPEAT) h = std::min(ph, area.h);
+  if (s->bgRepeat == CSS_REPEAT_Y || s->bgRepeat == CSS_NO_REPEAT) w = std::min(pw, area.w);
+  tilePicture(gc, p->image, area.x, area.y, w, h, area.x, area.y);
+}
+
+}  // namespace
+
 void lo_drawBackground(gc_Obj* gc, lo_Box* box, int ox, int oy) {
   const css_Style* s = box->style;
-  if (!s || s->bgSet != 1) return;
+  if (!s || (s->bgSet != 1 && !s->bgPicture)) return;
   Rect area;
   if (isDocument(box)) {
     int w = 0, h = 0;
@@ -244,7 +288,45 @@ void lo_drawBackground(gc_Obj* gc, lo_Box* box, int ox, int oy) {
     area.x += ox;
     area.y += oy;
   }
-  lo_fillRect(gc, s->bgColor, area.x, area.y, area.w, area.h);
+  if (s->bgSet == 1) lo_fillRect(gc, s->bgColor, area.x, area.y, area.w, area.h);
+  if (s->bgPicture) drawBackgroundPicture(gc, box, static_cast<const lo_Picture*>(s->bgPicture), ox, oy, area);
+}
+
+void lo_drawImage(gc_Obj* gc, int x, int y, int w, int h, const img_Obj* image) {
+  if (image && w > 0 && h > 0) gc_drawImage(gc, image, x, y, w, h, 0, 0);
+}
+
+void lo_drawImageBox(gc_Obj* gc, lo_Box* box, int ox, int oy) {
+  lo_drawDecoratedBox(gc, box, ox, oy);
+  const lo_ImageData* d = lo_imageDataOf(box);
+  if (!d || !d->picture) return;
+  const css_Style* s = box->style;
+  const Rect c = innerRect(box, Edge::CONTENT);
+  const int x = c.x + ox, y = c.y + oy, w = c.w, h = c.h;
+  const bool resized = (box->flags & LO_BOXF_RESIZED) != 0;
+  if (d->state == LO_IMAGE_SHOWN && !resized) {
+    lo_drawImage(gc, x, y, w, h, d->picture->image);
+  } else if (w >= kPlaceholderMin && h >= kPlaceholderMin) {
+    const lo_Picture* mark = resized ? lo_builtinPicture(LO_PICTURE_PLACEHOLDER) : d->picture;
+    if (mark)
+      lo_drawImage(gc, x + kPlaceholderInset, y + kPlaceholderInset, LO_PICTURE_BUILTIN_SIDE, LO_PICTURE_BUILTIN_SIDE,
+                   mark->image);
+    const int n = d->alt ? int(strlen(d->alt)) : 0;
+    int fw = 0, fh = 0;
+    if (s && s->font) fnt_getTextExtent(const_cast<fnt_Obj*>(s->font), "x", 1, &fw, &fh);
+    // The ALT text in lines beside the mark, as many as the box holds.
+    for (int at = 0, k = 1; n > 0 && fh > 0 && at < n && h - 2 * kPlaceholderInset >= k * fh; ++k) {
+      int used = 0;
+      const int fit = lo_fitText(s->font, d->alt + at, n - at, w - kAltIndent, 0, &used);
+      if (fit <= 0) break;
+      lo_drawText(gc, s->font, s->color, x + kAltIndent, y + kPlaceholderInset + (k - 1) * fh, d->alt + at, fit, 0);
+      at += fit;
+    }
+  }
+  // An image focused as a whole shows the frame round it; one with a focused area round that area.
+  if (s && s->focusMark && d->focusedArea == 0) lo_drawFocusFrame(gc, s->focusColor, x, y, w, h);
+  if (s && d->focusedArea > 0)
+    lo_drawFocusFrame(gc, s->focusColor, x + d->areaX, y + d->areaY, d->areaWidth, d->areaHeight);
 }
 
 void lo_drawBorders(gc_Obj* gc, lo_Box* box, int ox, int oy) {
@@ -360,6 +442,8 @@ void lo_drawBox(gc_Obj* gc, lo_Box* box, int ox, int oy) {
   if (box->style && box->style->visibility == CSS_HIDDEN) return;
   if (box->kind == LO_BOX_TEXT) {
     lo_drawTextBox(gc, box, ox, oy);
+  } else if (lo_imageDataOf(box)) {
+    lo_drawImageBox(gc, box, ox, oy);
   } else {
     lo_drawDecoratedBox(gc, box, ox, oy);
   }
@@ -370,8 +454,8 @@ void lo_drawBoxes(gc_Obj* gc, int rx, int ry, int rw, int rh, lo_Box* root, int 
   if (isDocument(root) ||
       (root->x < rx + rw && rx < root->x + root->width && root->y < ry + rh && ry < root->y + root->height))
     lo_drawBox(gc, root, ox, oy);
-  // The marquee's content offset; marquees do not move yet, so their content is only clipped.
-  const int m = 0;
+  // The content offset of the marquee the walk is in (0 outside marquees).
+  int m = 0;
   lo_Box* b = root->child;
   while (b && b != root) {
     bool enter = false;
@@ -388,6 +472,7 @@ void lo_drawBoxes(gc_Obj* gc, int rx, int ry, int rw, int rh, lo_Box* root, int 
         int x0 = std::max(0, c.x + ox), y0 = std::max(0, c.y + oy);
         int x1 = std::min(rw, c.x + ox + c.w), y1 = std::min(rh, c.y + oy + c.h);
         if (x1 > x0 && y1 > y0) gc_setClip(gc, x0, y0, x1 - x0, y1 - y0);
+        m = lo_marqueeOffset(b);
       }
       b = b->child;
       continue;
@@ -395,7 +480,10 @@ void lo_drawBoxes(gc_Obj* gc, int rx, int ry, int rw, int rh, lo_Box* root, int 
     // Next sibling, else up through the parents (leaving marquees resets the clip).
     while (b != root && !b->next) {
       b = b->parent;
-      if (b && b->kind == LO_BOX_MARQUEE) gc_setClip(gc, 0, 0, rw, rh);
+      if (b && b->kind == LO_BOX_MARQUEE) {
+        gc_setClip(gc, 0, 0, rw, rh);
+        m = 0;
+      }
       if (!b) return;
     }
     if (b == root) return;

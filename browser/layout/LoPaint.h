@@ -13,6 +13,7 @@ struct gc_Obj;
 struct fnt_Obj;
 struct lo_Box;
 struct wgt_Node;
+struct img_Obj;
 
 // The outcome of a repaint.
 enum lo_PaintResult : int {
@@ -43,6 +44,10 @@ void lo_drawVerticalBorder(gc_Obj* gc, int x, int y, int length, int width, int 
 void lo_drawHorizontalBorder(gc_Obj* gc, int x, int y, int length, int width, int first, int second, uint32_t outer,
                              uint32_t inner);
 void lo_drawTextBox(gc_Obj* gc, lo_Box* box, int ox, int oy);
+// An image box: its picture scaled to the content box once ready; until then (or when broken) the
+// 14 x 14 mark and the ALT text in boxes of at least 20 x 20; focus frames round the image or its area.
+void lo_drawImageBox(gc_Obj* gc, lo_Box* box, int ox, int oy);
+void lo_drawImage(gc_Obj* gc, int x, int y, int w, int h, const img_Obj* image);
 // Draws a run of UTF-8 bytes and its decorations; the run's measured width (trailing CR and LF included).
 int lo_drawText(gc_Obj* gc, const fnt_Obj* font, uint32_t colour, int x, int y, const char* text, int length,
                 int decoration);

@@ -12,6 +12,7 @@
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoInput.h"
+#include "browser/layout/LoPicture.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
@@ -378,6 +379,7 @@ void lo_scriptMessage(ps_Body* body) {
     case LO_JS_WRITE: documentWrite(body); return;
     case LO_JS_DIALOG: dialogRequest(body); return;
     case LO_JS_RESET_DONE: documentReset(body); return;
+    case LO_JS_IMAGE_SOURCE: lo_pictureSourceChange(body); return;
     default: break;
   }
   lo_freePayload(body);

@@ -1,6 +1,8 @@
 // The layout task: start, main loop with the merge pass, dispatch, outgoing requests, stop, shutdown and
 // the out-of-memory path.
 #include "browser/layout/LoTask.h"
+#include "browser/layout/LoAnim.h"
+#include "browser/layout/LoPicture.h"
 
 #include <cstddef>
 #include <cstring>
@@ -321,6 +323,7 @@ void lo_start(ps_Body*) {
   if (!gScript.sendStart || lo_state.jsThread <= 0 || gScript.sendStart() != 0)
     lo_queueMessage(MQ_PS, 0, PS_EV_LAYOUT_READY);
   lo_state.animTimer = lo_timerAdd(OS_TIMER_PERIODIC, kAnimationPeriodMs, 0, 0);
+  lo_builtinPictures();
 }
 
 void lo_stop(ps_Body* body) {
@@ -345,6 +348,8 @@ void lo_shutdown(ps_Body* body) {
   lo_beginChange();
   lo_dropRequests(&lo_state.requests, 0);
   lo_freeAllBoxes();
+  lo_animTerm();
+  lo_freeBuiltinPictures();
   lo_endChange();
   freeNavigator();
   if (lo_state.mqJs >= 0) OS_mq_close(lo_state.mqJs);
@@ -559,7 +564,7 @@ void lo_timerTerm() {
 
 void lo_timerMessage(ps_Body* body) {
   switch (body->arg2) {
-    case LO_TIMER_ANIMATION: break;  // nothing animates until the animated boxes come
+    case LO_TIMER_ANIMATION: lo_animStep(); break;
     case LO_TIMER_REMOVE: lo_timerRemove(body->arg3); break;
     case LO_TIMER_REFRESH: lo_metaRefresh(body); break;
     default: break;

@@ -304,6 +304,9 @@ void lo_pageMessage(ps_Body* body);
 void lo_scriptMessage(ps_Body* body);
 void lo_timerMessage(ps_Body* body);
 void lo_iomMessage(ps_Body* body, int mode);
+// The page's last outstanding part arrived: the document is done, "load" goes to it (and to every
+// parent frame set now complete) and the loader hears that the page is shown.
+void lo_pageComplete(int session);
 void lo_metaRefresh(ps_Body* body);
 // The navigation payload of 0x17: the page loader's open record (ps_OpenRequest: kind, mode, extra as
 // its request tag, the URL, referrer and target with their lengths), then the three texts; NULL on no

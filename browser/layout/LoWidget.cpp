@@ -1,5 +1,6 @@
 // The widget tree of a page (see LoWidget.h).
 #include "browser/layout/LoWidget.h"
+#include "browser/layout/LoAnim.h"
 
 #include <strings.h>
 #include <cstdint>
@@ -74,6 +75,7 @@ int lo_buildWidgets(wgt_Node* top, lo_Box* box) {
       }
       parent = w;
     }
+    lo_animRegister(b);
     if (lo_buildControlWidget(parent, b) != LO_WIDGET_OK) return LO_WIDGET_ERROR;
     if (b->child) {
       b = b->child;

@@ -791,6 +791,11 @@ bool PaintPages(Seeds* seeds) {
       "dotted; margin: -40px; padding: -9px\">s</span><p style=\"visibility: hidden\"><u>u</u><s>s</s>"
       "<span style=\"visibility: visible; border: 4px ridge green\">v</span></p><marquee>m</marquee>"
       "<blink>b</blink></body>");
+  (*seeds)["pictures"] = Text(
+      "\x00<body background=t.png><map name=m><area shape=poly coords=\"0,0,40,40,40,0,0,40,9\" href=a>"
+      "<area shape=circle coords=\"5,5,150%\"><a shape=rect coords=\"-2147483648,1,99999999999\" href=b>x</a>"
+      "</map><img usemap=#m src=p.png alt=\"alt text\" width=30><img src=proc:x ismap><object data=o.gif>"
+      "<p>fallback</object><div style=\"background: url(b.png) repeat-y\">d</div><img src=p.png width=0></body>");
   return BoxPages(seeds);
 }
 

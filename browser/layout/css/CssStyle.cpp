@@ -1,4 +1,5 @@
 #include "browser/layout/css/CssStyle.h"
+#include "browser/layout/LoPicture.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -353,9 +354,20 @@ void BackgroundRepeat(lo_Box* box, const css_Value* v) {
   }
 }
 
-// Background pictures: only a block box takes one. Pictures are not loaded yet, so the URI changes
-// nothing until picture loading exists; the background colour shows.
-void BackgroundImage(lo_Box*, const css_Value*) {}
+// Background pictures: only a block box takes one. The URI's units are narrowed to bytes (the low byte
+// of each) and the picture is requested for the box.
+void BackgroundImage(lo_Box* box, const css_Value* v) {
+  const css_Primitive* p = Prim(v);
+  if (!box || box->flow != LO_FLOW_BLOCK || !p || p->type != CSS_T_URI || !p->text) return;
+  size_t n = 0;
+  while (p->text[n]) ++n;
+  auto* bytes = static_cast<char*>(E_malloc(nullptr, n + 1));
+  if (!bytes) return;
+  for (size_t i = 0; i < n; ++i) bytes[i] = char(p->text[i] & 0xFF);
+  bytes[n] = 0;
+  lo_requestBackground(box, bytes);
+  E_free(nullptr, bytes);
+}
 
 void ResolveBackgroundColor(dom_Node*, lo_Box* box, const css_Value* v, int) { BackgroundColor(box, v); }
 void ResolveBackgroundRepeat(dom_Node*, lo_Box* box, const css_Value* v, int) { BackgroundRepeat(box, v); }

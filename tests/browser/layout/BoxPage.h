@@ -8,6 +8,7 @@
 #include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoTask.h"
 #include "browser/loader/html/HtmlDocument.h"
 
 namespace lo_test {
@@ -27,9 +28,10 @@ class BoxPage {
     return HST_pushNode(page_) == HST_OK;
   }
 
-  // Drops the page's boxes, its document and the history.
+  // Drops the page's boxes, the picture requests they made, its document and the history.
   void Close() {
     lo_freeAllBoxes();
+    lo_dropRequests(&lo_state.requests, 0);
     ps_DomBuild end{};
     end.kind = PS_DOM_END;
     ps_freeDomResult(html_domBuild(&end));

@@ -1,0 +1,512 @@
+// Pictures of a page on a started view: one request per URL with its header text, pictures fitted to
+// their image boxes and laid out again, broken, empty and refused pictures, answers for boxes that
+// went away, image maps and their hit test, animation steps at fixed clock times, and the painted
+// page with pictures, ALT placeholders and background pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser/host/base/HstHistory.h"
+#include "browser/host/os/EMem.h"
+#include "browser/host/view/Draw.h"
+#include "browser/host/view/ViewImage.h"
+#include "browser/layout/LoAnim.h"
+#include "browser/layout/LoBox.h"
+#include "browser/layout/LoFocus.h"
+#include "browser/layout/LoImage.h"
+#include "browser/layout/LoInput.h"
+#include "browser/layout/LoPaint.h"
+#include "browser/layout/LoPicture.h"
+#include "browser/layout/LoTask.h"
+#include "tests/browser/layout/PaintedPageFixture.h"
+
+namespace {
+
+const std::string kData = std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/data/pictures/";
+
+class PictureTest : public lo_test::PaintedPageTest {
+ protected:
+  void SetUp() override {
+    lo_test::PaintedPageTest::SetUp();
+    lo_builtinPictures();
+    lo_blinkPhase = LO_BLINK_SHOWN;
+  }
+  void TearDown() override {
+    lo_dropRequests(&lo_state.requests, 0);
+    lo_test::PaintedPageTest::TearDown();
+    lo_animTerm();
+    lo_freeBuiltinPictures();
+    lo_state.flags = 0;
+  }
+
+  static std::vector<lo_Request*> PictureRequests() {
+    std::vector<lo_Request*> out;
+    for (lo_Request* r = lo_state.requests.head; r; r = r->next)
+      if (r->destination == LO_TO_IOM) out.push_back(r);
+    return out;
+  }
+  static lo_Request* RequestFor(const std::string& url) {
+    for (lo_Request* r : PictureRequests())
+      if (r->url && url == r->url) return r;
+    return nullptr;
+  }
+
+  // The I/O manager's answer to the request of the URL: a response header and the body.
+  static void Answer(const std::string& url, const std::string& body, int mode = LO_MODE_NORMAL,
+                     int code = LO_IOM_DATA) {
+    lo_Request* r = RequestFor(url);
+    ASSERT_NE(r, nullptr) << url;
+    const std::string response = "HTTP/1.0 200 OK\r\nContent-Type: image\r\n\r\n" + body;
+    auto* payload = static_cast<char*>(E_malloc(nullptr, response.size()));
+    ASSERT_NE(payload, nullptr);
+    memcpy(payload, response.data(), response.size());
+    ps_Body b{MQ_IOM, r->body.arg1, 0, code, 0, 0, int(response.size()), p32<void>(payload)};
+    lo_pictureMessage(&b, mode);
+  }
+
+  static std::vector<lo_Box*> Boxes(lo_Box* root, int elementId) {
+    std::vector<lo_Box*> out;
+    if (root) lo_test::CollectBoxes(root, elementId, out);
+    return out;
+  }
+  static lo_ImageData* Image(lo_Box* b) { return lo_imageDataOf(b); }
+
+  static std::string Url(const char* name) { return std::string("http://island.example/dir/") + name; }
+
+  std::string photo_ = ReadFile(kData + "photo50x20.png");
+  std::string tile_ = ReadFile(kData + "tile8.png");
+  std::string gif_ = ReadFile(kData + "blink16.gif");
+};
+
+TEST_F(PictureTest, OneRequestPerUrlAndEveryBoxGetsThePicture) {
+  lo_Box* d = Show(
+      "<body><img src=a.png><img src=a.png><img src=http://other.example/b.png>"
+      "<div style=\"background-image: url(a.png)\">x</div></body>");
+  ASSERT_NE(d, nullptr);
+  const auto images = Boxes(d, LO_EL_IMG);
+  ASSERT_EQ(images.size(), 3u);
+  ASSERT_EQ(PictureRequests().size(), 2u) << "a.png once for two images and a background";
+  ASSERT_NE(RequestFor(Url("a.png")), nullptr);
+
+  // The payload: counts, the URL at +40, and the page's address as referrer for its own site only.
+  auto header = [](lo_Request* r) {
+    const auto* w = static_cast<const int32_t*>(r->body.payload.get());
+    const char* bytes = static_cast<const char*>(r->body.payload.get());
+    return std::string(bytes + LO_IO_REQUEST_HEADER + w[4], size_t(w[6]));
+  };
+  lo_Request* own = RequestFor(Url("a.png"));
+  const auto* w = static_cast<const int32_t*>(own->body.payload.get());
+  EXPECT_EQ(w[4], int(Url("a.png").size()));
+  EXPECT_EQ(std::string(static_cast<const char*>(own->body.payload.get()) + LO_IO_REQUEST_HEADER, size_t(w[4])),
+            Url("a.png"));
+  EXPECT_EQ(header(own), std::string("Referer: ") + kUrl + "\n");
+  lo_Request* other = RequestFor("http://other.example/b.png");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(static_cast<const int32_t*>(other->body.payload.get())[6], 0) << "no referrer to another site";
+
+  Answer(Url("a.png"), photo_);
+  for (int i : {0, 1}) {
+    lo_ImageData* data = Image(images[size_t(i)]);
+    EXPECT_EQ(data->state, LO_IMAGE_SHOWN) << i;
+    EXPECT_EQ(data->width, 50);
+    EXPECT_EQ(data->height, 20);
+    EXPECT_EQ(images[size_t(i)]->flags & LO_BOXF_RESIZED, 0) << "laid out again";
+  }
+  EXPECT_EQ(images[1]->x, images[0]->x + images[0]->width) << "the line holds the new widths";
+  const auto blocks = Boxes(d, LO_EL_DIV);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_NE(blocks[0]->style->bgPicture, nullptr);
+  EXPECT_EQ(Image(images[2])->state, LO_IMAGE_NOTHING) << "still waiting";
+  EXPECT_EQ(RequestFor(Url("a.png")), nullptr) << "answered and gone";
+}
+
+TEST_F(PictureTest, RequestHeadersStayWithThePagesOwnSite) {
+  struct Case {
+    const char *url, *origin, *referrer, *user, *password, *want;
+  } cases[] = {
+      {"http://a.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", nullptr, nullptr,
+       "Referer: http://a.example/x.html\n"},
+      {"http://a.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", "me", "pw",
+       "Referer: http://a.example/x.html\nAuthorization: Basic me:pw\n"},
+      {"http://a.example/p.gif", "http://a.example/x.html", nullptr, "me", "pw", "Authorization: Basic me:pw\n"},
+      {"http://b.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", "me", "pw", nullptr},
+      {"https://a.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", "me", "pw", nullptr},
+      {"http://a.example:8080/p.gif", "http://a.example/x.html", "http://a.example/x.html", nullptr, nullptr, nullptr},
+      {"http://A.EXAMPLE/p.gif", "http://a.example/x.html", "http://a.example/x.html", nullptr, nullptr,
+       "Referer: http://a.example/x.html\n"},
+      {"http://a.example/p.gif", nullptr, "http://a.example/x.html", "me", "pw", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    char* text = lo_requestHeaders(c.url, c.origin, c.referrer, c.user, c.password);
+    if (!c.want) {
+      EXPECT_EQ(text, nullptr);
+    } else {
+      ASSERT_NE(text, nullptr);
+      EXPECT_STREQ(text, c.want);
+    }
+    if (text) E_free(nullptr, text);
+  }
+}
+
+TEST_F(PictureTest, PictureSizesFollowTheGivenSides) {
+  struct Case {
+    const char* attributes;
+    int width, height;
+  } cases[] = {
+      {"", 50, 20},
+      {"width=100", 100, 40},
+      {"height=10", 25, 10},
+      {"width=30 height=30", 30, 30},
+      {"width=50% height=8", 50, 8},
+      {"width=0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    Restart();
+    lo_Box* d = Show(std::string("<body><img src=p.png ") + c.attributes + "></body>");
+    ASSERT_NE(d, nullptr);
+    Answer(Url("p.png"), photo_);
+    const auto images = Boxes(d, LO_EL_IMG);
+    ASSERT_EQ(images.size(), 1u);
+    lo_ImageData* data = Image(images[0]);
+    EXPECT_EQ(data->width, c.width);
+    EXPECT_EQ(data->height, c.height);
+    EXPECT_EQ(data->naturalWidth, 50) << "the picture's own size";
+    EXPECT_EQ(data->naturalHeight, 20);
+    EXPECT_EQ(images[0]->width, c.width);
+    lo_dropRequests(&lo_state.requests, 0);
+  }
+}
+
+TEST_F(PictureTest, SizesBeforeThePictureArrives) {
+  struct Case {
+    const char* attributes;
+    int width, height;
+  } cases[] = {
+      {"", 20, 20},
+      {"alt=abc", 3 * 8 + 23, 23},
+      {"alt=abc width=10", 10, 23},
+      {"width=40 height=30", 40, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    Restart();
+    lo_Box* d = Build(std::string("<body><img src=p.png ") + c.attributes + "></body>");
+    ASSERT_NE(d, nullptr);
+    const auto images = Boxes(d, LO_EL_IMG);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(Image(images[0])->width, c.width);
+    EXPECT_EQ(Image(images[0])->height, c.height);
+    EXPECT_EQ(Image(images[0])->picture, lo_builtinPicture(LO_PICTURE_PLACEHOLDER));
+    lo_dropRequests(&lo_state.requests, 0);
+  }
+}
+
+TEST_F(PictureTest, BadAnswersBreakEveryWaitingImage) {
+  enum Kind { kEmpty, kGarbage, kFailed, kCancelledThenFailed };
+  for (Kind kind : {kEmpty, kGarbage, kFailed}) {
+    SCOPED_TRACE(kind);
+    Restart();
+    lo_Box* d = Show("<body><img src=p.png><img src=p.png alt=x></body>");
+    ASSERT_NE(d, nullptr);
+    if (kind == kFailed)
+      Answer(Url("p.png"), "", LO_MODE_NORMAL, LO_IOM_FAILED);
+    else
+      Answer(Url("p.png"), kind == kEmpty ? "" : "GIF89a not really a picture");
+    for (lo_Box* b : Boxes(d, LO_EL_IMG)) {
+      EXPECT_EQ(Image(b)->state, LO_IMAGE_BROKEN);
+      EXPECT_EQ(Image(b)->picture, lo_builtinPicture(LO_PICTURE_BROKEN));
+    }
+    EXPECT_EQ(RequestFor(Url("p.png")), nullptr);
+    // A later image of the same URL is broken at once, without a request.
+    lo_Box* extra = Boxes(d, LO_EL_IMG)[0];
+    Image(extra)->state = LO_IMAGE_NOTHING;
+    EXPECT_EQ(lo_requestImage(extra, Url("p.png").c_str(), lo_test::BoxPage::kSession), LO_PICTURE_PENDING);
+    EXPECT_EQ(Image(extra)->state, LO_IMAGE_BROKEN);
+    EXPECT_TRUE(PictureRequests().empty());
+  }
+}
+
+TEST_F(PictureTest, RefusedAndDiscardedPictures) {
+  // A page from the memory stick shows no picture from the network.
+  HST_setCurURI(box_.page(), "file://ms/PSP/page.html", 23);
+  lo_Box* d = Show("<body><img src=http://island.example/p.png><img src=pic.png></body>");
+  ASSERT_NE(d, nullptr);
+  const auto images = Boxes(d, LO_EL_IMG);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(Image(images[0])->state, LO_IMAGE_BROKEN);
+  ASSERT_EQ(PictureRequests().size(), 1u) << "only the memory stick's own picture is requested";
+
+  // After a stop, arriving data is thrown away.
+  lo_state.flags |= LO_F_ABORT;
+  Answer(PictureRequests()[0]->url, photo_);
+  EXPECT_EQ(Image(images[1])->state, LO_IMAGE_NOTHING);
+  lo_state.flags &= ~LO_F_ABORT;
+
+  // A "proc" source is never requested and waits in the page's list.
+  Restart();
+  d = Show("<body><img src=proc:photo width=10 height=10></body>");
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(PictureRequests().empty());
+  EXPECT_EQ(lo_docData(d)->procImages.count, 1);
+  EXPECT_EQ(Image(Boxes(d, LO_EL_IMG)[0])->state, LO_IMAGE_DEFERRED);
+}
+
+TEST_F(PictureTest, AnAnswerForAFreedBoxGoesToTheOtherWaitingBox) {
+  lo_Box* d = Show("<body><img src=p.png><img src=p.png></body>");
+  ASSERT_NE(d, nullptr);
+  auto images = Boxes(d, LO_EL_IMG);
+  ASSERT_EQ(images.size(), 2u);
+  lo_beginChange();
+  lo_unlinkBox(images[0]);
+  lo_freeBox(images[0]);
+  lo_endChange();
+  Answer(Url("p.png"), photo_);
+  EXPECT_EQ(Image(images[1])->state, LO_IMAGE_SHOWN);
+
+  // With every box gone the answer is only freed.
+  Restart();
+  d = Show("<body><img src=q.png></body>");
+  images = Boxes(d, LO_EL_IMG);
+  lo_beginChange();
+  lo_unlinkBox(images[0]);
+  lo_freeBox(images[0]);
+  lo_endChange();
+  Answer(Url("q.png"), photo_);
+  EXPECT_EQ(RequestFor(Url("q.png")), nullptr);
+}
+
+TEST_F(PictureTest, ImageMapHitTest) {
+  lo_Box* d = Show(
+      "<body><map name=m>"
+      "<area shape=rect coords=\"0,0,9,9\" href=r>"
+      "<area shape=circle coords=\"50,30,50%\" href=c>"
+      "<area shape=poly coords=\"90,10, 98,18, 90,26, 82,18\" href=p>"
+      "</map><img usemap=#m src=i.png width=100 height=60 border=0></body>");
+  ASSERT_NE(d, nullptr);
+  lo_Box* img = Boxes(d, LO_EL_IMG)[0];
+  lo_ImageMap* map = lo_imageMapOf(img);
+  ASSERT_NE(map, nullptr);
+  struct Case {
+    int x, y, area;  // 1-based area, 0 none
+  } cases[] = {
+      {0, 0, 1},   {9, 9, 1},   {30, 20, 2},  // rect corners included; then inside the circle
+      {50, 1, 2},  {79, 30, 2}, {50, 59, 2},  // circle of radius 30 (50% of the smaller side)
+      {99, 59, 0}, {81, 30, 0},               // outside both
+      {90, 18, 3}, {86, 14, 3}, {94, 22, 3},  // on the polygon's edges (its outline runs round the leftmost vertex)
+      {90, 10, 0}, {98, 18, 0},               // vertices on the bounding box's border
+  };
+  const int ox = img->x + img->style->margin[CSS_SIDE_LEFT];
+  const int oy = img->y + img->style->margin[CSS_SIDE_TOP];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    lo_MapArea* a = lo_hitMapArea(map, img, ox + c.x, oy + c.y);
+    EXPECT_EQ(a ? lo_mapAreaIndex(map, a) : 0, c.area);
+  }
+  // Every area is a focus entry of the image; activating one, or clicking into it, opens its link.
+  auto opened = []() {
+    lo_Request* r = lo_state.requests.tail;
+    if (!r || r->destination != LO_TO_LOADER || r->body.code != PS_EV_LINK) return std::string();
+    const auto* words = static_cast<const int32_t*>(r->body.payload.get());
+    return std::string(static_cast<const char*>(r->body.payload.get()) + 32, size_t(words[2]));
+  };
+  std::vector<lo_FocusEntry*> areas;
+  for (lo_FocusEntry* e = lo_focusFirst(d); e; e = e->next)
+    if (e->kind == LO_FOCUS_AREA && e->box == img) areas.push_back(e);
+  ASSERT_EQ(areas.size(), 3u);
+  EXPECT_EQ(lo_activateEntry(nullptr, areas[1], nullptr), 0);
+  EXPECT_EQ(opened(), Url("c"));
+  EXPECT_EQ(lo_activateBox(nullptr, img, nullptr, ox + 5, oy + 5), 0);
+  EXPECT_EQ(opened(), Url("r"));
+  EXPECT_EQ(lo_activateBox(nullptr, img, nullptr, ox + 99, oy + 59), -1) << "no area there";
+}
+
+TEST_F(PictureTest, AreaShapesAndNames) {
+  lo_Box* d = Show(
+      "<body><img usemap=#late width=100 height=60 border=0 src=i.png><img usemap=#M width=10 height=10 src=i.png>"
+      "<map name=late><area shape=circle coords=\"0,0,1\" href=a><area shape=rect href=b></map>"
+      "<map name=m><area shape=default coords=\"1,1,2,2\" href=c></map></body>");
+  ASSERT_NE(d, nullptr);
+  const auto images = Boxes(d, LO_EL_IMG);
+  ASSERT_EQ(images.size(), 2u);
+  lo_ImageMap* late = lo_imageMapOf(images[0]);
+  ASSERT_NE(late, nullptr) << "a map defined after its image";
+  ASSERT_NE(lo_imageMapOf(images[1]), nullptr);
+  EXPECT_NE(lo_imageMapOf(images[1]), lo_findImageMap(d, "m")) << "names compare byte for byte";
+  EXPECT_EQ(lo_imageMapOf(images[1])->areas, nullptr);
+  const int ox = images[0]->x, oy = images[0]->y;
+  // A radius of 1 is a fraction: the smaller side, 60.
+  EXPECT_EQ(lo_mapAreaIndex(late, lo_hitMapArea(late, images[0], ox + 59, oy)), 1);
+  EXPECT_EQ(lo_mapAreaIndex(late, lo_hitMapArea(late, images[0], ox + 50, oy + 50)), 2) << "no COORDS: everything";
+  lo_ImageMap* m = lo_findImageMap(d, "m");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->areas->shape, LO_AREA_DEFAULT);
+
+  // Polygons: a bow tie is tested as the outline of its vertices sorted round the leftmost one.
+  lo_MapArea* bow = lo_newMapArea(m, nullptr, "poly", "0,0, 40,40, 40,0, 0,40, 7", -1);
+  ASSERT_NE(bow, nullptr);
+  EXPECT_EQ(bow->vertexCount, 4) << "the unpaired number is dropped";
+  EXPECT_EQ(lo_polygonHit(bow, 20, 5), 1);
+  EXPECT_EQ(lo_polygonHit(bow, 0, 20), 0) << "on the bounding box";
+  // An outline with a horizontal edge and vertices on the tested heights.
+  lo_MapArea* notch = lo_newMapArea(m, nullptr, "polygon", "30,0, 0,20, 20,20, 30,40", -1);
+  ASSERT_NE(notch, nullptr);
+  struct Case {
+    double x, y;
+    int in;
+  } cases[] = {{25, 20, 1}, {10, 20, 1}, {15, 19, 1}, {10, 21, 0}, {28, 30, 1}, {22, 30, 0}, {25, 30, 1}};
+  for (const Case& c : cases) EXPECT_EQ(lo_polygonHit(notch, c.x, c.y), c.in) << c.x << "," << c.y;
+}
+
+TEST_F(PictureTest, AnimatedPictureStepsAtItsFrameDelays) {
+  lo_Picture* p = lo_decodePicture(reinterpret_cast<const uint8_t*>(gif_.data()), int(gif_.size()));
+  ASSERT_NE(p, nullptr);
+  int w = 0, h = 0;
+  EXPECT_EQ(lo_pictureSize(p, &w, &h), 1);
+  EXPECT_EQ(w, 16);
+  const OS_timespec t0{100, 950000000};
+  EXPECT_EQ(lo_pictureRestart(p, t0), 1);
+  img_Obj* first = p->image;
+  EXPECT_EQ(lo_pictureStep(p, {101, 49999999}), 0) << "0.1 s not yet over (across a second)";
+  EXPECT_EQ(lo_pictureStep(p, {101, 50000000}), 1);
+  EXPECT_NE(p->image, first);
+  EXPECT_EQ(lo_pictureStep(p, {101, 249000000}), 0) << "the second frame lasts 0.2 s";
+  EXPECT_EQ(lo_pictureStep(p, {101, 250000000}), 1);
+  EXPECT_EQ(p->image, first) << "and loops";
+  lo_releasePicture(p);
+
+  lo_Picture* still = lo_decodePicture(reinterpret_cast<const uint8_t*>(photo_.data()), int(photo_.size()));
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(lo_pictureSize(still, &w, &h), 0);
+  EXPECT_EQ(lo_pictureStep(still, {999, 0}), 0);
+  EXPECT_EQ(lo_pictureRestart(still, {999, 0}), 0);
+  lo_releasePicture(still);
+  EXPECT_EQ(lo_decodePicture(reinterpret_cast<const uint8_t*>("BM"), 2), nullptr);
+}
+
+TEST_F(PictureTest, MarqueesMoveByTheirBehaviour) {
+  struct Case {
+    const char* attributes;
+    int contentWidth;
+    int stepsToStop;  // -1: runs on
+    int lowest, highest;
+  } cases[] = {
+      {"behavior=slide", 40, 51, 0, 100},                       // 100 -> 0 in 50 steps, stops at the next
+      {"behavior=scroll", 40, -1, -40, 100},                    // 140 a pass, for ever
+      {"behavior=scroll loop=3", 40, 3 * 70 + 1, -40, 100},     // three passes of 70 steps
+      {"behavior=alternate", 40, -1, 0, 60},                    // swings between 0 and W - C
+      {"behavior=alternate direction=right", 160, -1, -60, 0},  // content wider than the box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    Restart();
+    lo_Box* d = Show(std::string("<body><marquee ") + c.attributes + ">text</marquee></body>");
+    ASSERT_NE(d, nullptr);
+    const auto boxes = Boxes(d, LO_EL_MARQUEE);
+    ASSERT_EQ(boxes.size(), 1u);
+    lo_Box* m = boxes[0];
+    ASSERT_NE(m->child, nullptr);
+    lo_animRemove(m);
+    m->x = 0;
+    m->width = 100;
+    m->child->x = 0;
+    m->child->width = c.contentWidth;
+    for (lo_Box* extra = m->child->next; extra; extra = extra->next) extra->width = 0;
+    ASSERT_EQ(lo_animAdd(m, d), 0);
+    ASSERT_EQ(lo_animAdd(m, d), 0) << "registered once";
+    OS_timespec t{10, 0};
+    lo_marqueeInit(m, t);
+    int low = lo_marqueeOffset(m), high = low, stopped = -1;
+    for (int step = 1; step <= 600 && stopped < 0; ++step) {
+      t.tv_nsec += 50000000;
+      if (t.tv_nsec >= 1000000000) t = {t.tv_sec + 1, t.tv_nsec - 1000000000};
+      EXPECT_EQ(lo_marqueeStep(m, {t.tv_sec, t.tv_nsec - 1}), 0) << "before 50 ms";
+      lo_marqueeStep(m, t);
+      low = std::min(low, lo_marqueeOffset(m));
+      high = std::max(high, lo_marqueeOffset(m));
+      if (static_cast<lo_MarqueeState*>(m->widget)->finished) stopped = step;
+    }
+    EXPECT_EQ(stopped, c.stepsToStop);
+    EXPECT_EQ(low, c.lowest);
+    EXPECT_EQ(high, c.highest);
+  }
+}
+
+TEST_F(PictureTest, MarqueeOutOfViewKeepsItsPlaceAndBlinkingAlternates) {
+  lo_Box* d = Show("<body><marquee>text</marquee><p><blink>on and off</blink></p></body>");
+  ASSERT_NE(d, nullptr);
+  lo_Box* m = Boxes(d, LO_EL_MARQUEE)[0];
+  ASSERT_NE(m->widget, nullptr) << "registered by the widget walk";
+  const int before = lo_marqueeOffset(m);
+  const int y = m->y;
+  m->y = 5000;  // below the view
+  EXPECT_EQ(lo_marqueeStep(m, {1000, 0}), 0);
+  EXPECT_EQ(lo_marqueeOffset(m), before);
+  m->y = y;
+  EXPECT_EQ(lo_marqueeStep(m, {1000, 60000000}), 1);
+  EXPECT_EQ(lo_marqueeOffset(m), before - LO_MARQUEE_STEP);
+
+  // Shown for 1000 ms, hidden for 800 ms.
+  lo_animStepAt({2000, 0});
+  const int phase = lo_blinkPhase;
+  struct Step {
+    OS_timespec at;
+    bool flips;
+  };
+  std::vector<Step> steps;
+  const int first = phase == LO_BLINK_SHOWN ? 1000 : 800;
+  steps.push_back({{2000, (first - 1) * 1000000}, false});
+  steps.push_back({{2000, first * 1000000}, true});
+  const int second = phase == LO_BLINK_SHOWN ? 800 : 1000;
+  steps.push_back({{2000 + (first + second - 1) / 1000, ((first + second - 1) % 1000) * 1000000}, false});
+  steps.push_back({{2000 + (first + second) / 1000, ((first + second) % 1000) * 1000000}, true});
+  int expected = phase;
+  for (const Step& s : steps) {
+    lo_animStepAt(s.at);
+    if (s.flips) expected = expected == LO_BLINK_SHOWN ? LO_BLINK_HIDDEN : LO_BLINK_SHOWN;
+    EXPECT_EQ(lo_blinkPhase, expected) << s.at.tv_sec << "." << s.at.tv_nsec;
+  }
+}
+
+TEST_F(PictureTest, PageWithPicturesGoldenPicture) {
+  lo_Box* d = Show(
+      "<body background=tile.png>"
+      "<img src=photo.png width=100> <img src=anim.gif>"
+      " <img src=gone.png alt=\"gone\" width=60 height=30>"
+      " <img src=wait.png alt=\"waiting for the picture\" width=90 height=40>"
+      " <img src=wait.png width=19 height=40 border=1> <img src=wait.png width=20 height=20>"
+      "<div style=\"background-image: url(photo.png); background-repeat: repeat-x; border: 1px solid #000000;"
+      " width: 200px; height: 40px\">repeat-x</div>"
+      "<div style=\"background-image: url(photo.png); background-repeat: no-repeat; background-color: #FFFFE0;"
+      " width: 200px; height: 40px\">no-repeat</div>"
+      "<a href=next.html><img src=photo.png width=25 height=10></a>"
+      "</body>");
+  ASSERT_NE(d, nullptr);
+  Answer(Url("tile.png"), tile_, LO_MODE_MERGED);
+  Answer(Url("photo.png"), photo_, LO_MODE_MERGED);
+  Answer(Url("gone.png"), "", LO_MODE_MERGED);
+  Answer(Url("anim.gif"), gif_, LO_MODE_GROUP_LAST);
+  ASSERT_NE(RequestFor(Url("wait.png")), nullptr);
+  lo_beginChange();
+  lo_paintDocument(d);
+  lo_endChange();
+  EXPECT_EQ(Frame(), 1);
+  ExpectScreen("pictures");
+
+  // The animation's next frame is painted in the image's place after its delay.
+  lo_Box* anim = Boxes(d, LO_EL_IMG)[1];
+  const int x = anim->x + 8, y = anim->y + 8;
+  const uint16_t shown = Px(x, y);
+  lo_Picture* p = Image(anim)->picture;
+  ASSERT_EQ(p->format, LO_PICTURE_ANIMATED);
+  lo_animStepAt({p->shown.tv_sec + 1, p->shown.tv_nsec});
+  EXPECT_EQ(Frame(), 1);
+  EXPECT_NE(Px(x, y), shown);
+  EXPECT_EQ(Px(x, y), drw_rgb15(0x20, 0xC0, 0x40));
+}
+
+}  // namespace
