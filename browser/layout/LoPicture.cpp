@@ -121,25 +121,22 @@ OS_timespec now() {
 
 // ---- Waiting boxes
 
-lo_WaitNode* findWaiter(lo_ImageEntry* e, lo_Box* box) {
-  for (lo_WaitNode* n = e->first; n; n = n->next)
+lo_BoxEntry* findWaiter(lo_ImageEntry* e, lo_Box* box) {
+  for (lo_BoxEntry* n = e->waiting.first; n; n = n->next)
     if (n->box == box) return n;
   return nullptr;
 }
 
 void freeEntry(lo_ImageEntry* e) {
   if (e->picture && e->state == LO_ENTRY_READY) lo_releasePicture(e->picture);
-  for (lo_WaitNode* n = e->first; n;) {
-    lo_WaitNode* next = n->next;
+  for (lo_BoxEntry* n = e->waiting.first; n; n = n->next)
     if (lo_ImageData* d = lo_imageDataOf(n->box); d && d->entry == e) d->entry = nullptr;
-    E_free(nullptr, n);
-    n = next;
-  }
+  lo_boxListClear(&e->waiting);
   freeText(e->url);
   E_free(nullptr, e);
 }
 
-lo_Box* firstWaiter(lo_ImageEntry* e) { return e && e->first ? e->first->box : nullptr; }
+lo_Box* firstWaiter(lo_ImageEntry* e) { return e && e->waiting.first ? e->waiting.first->box : nullptr; }
 
 // The broken-image mark for an image box; any other box loses its picture.
 void refuse(lo_Box* box) {
@@ -189,7 +186,7 @@ void sendEvent(lo_Box* box, int type, int session) {
 // be left out).
 void sendImageEvents(lo_ImageEntry* e, int session, bool loads, bool errors) {
   if (!e) return;
-  for (lo_WaitNode* n = e->first; n; n = n->next) {
+  for (lo_BoxEntry* n = e->waiting.first; n; n = n->next) {
     const lo_ImageData* d = lo_imageDataOf(n->box);
     if (!d) continue;
     if (loads && d->state == LO_IMAGE_SHOWN) sendEvent(n->box, JS_EV_LOAD, session);
@@ -224,7 +221,7 @@ void completeOrRepaint(lo_Box* document, int session, int mode, lo_ImageEntry* e
   if (mode != LO_MODE_NORMAL) {
     lo_paintDocument(document);
   } else if (e) {
-    for (lo_WaitNode* n = e->first; n; n = n->next) lo_invalidateBox(n->box);
+    for (lo_BoxEntry* n = e->waiting.first; n; n = n->next) lo_invalidateBox(n->box);
   }
 }
 
@@ -444,36 +441,18 @@ lo_ImageEntry* lo_imageEntryAdd(lo_ImageList* list, lo_Box* box, const char* url
       return nullptr;
     }
     e->prev = list->last;
-    if (list->last)
-      list->last->next = e;
-    else
-      list->first = e;
+    (list->last ? list->last->next : list->first) = e;
     list->last = e;
   }
-  if (!findWaiter(e, box)) {
-    auto* n = static_cast<lo_WaitNode*>(E_calloc(nullptr, sizeof(lo_WaitNode)));
-    if (!n) return nullptr;
-    n->box = box;
-    n->prev = e->last;
-    if (e->last)
-      e->last->next = n;
-    else
-      e->first = n;
-    e->last = n;
-    e->count++;
-  }
+  if (!findWaiter(e, box) && !lo_boxListAppend(&e->waiting, box)) return nullptr;
   box->flags |= LO_BOXF_PICTURE;
   if (lo_ImageData* d = lo_imageDataOf(box)) d->entry = e;
   return e;
 }
 
 void lo_imageEntryLeave(lo_ImageEntry* e, lo_Box* box) {
-  lo_WaitNode* n = e ? findWaiter(e, box) : nullptr;
-  if (!n) return;
-  (n->prev ? n->prev->next : e->first) = n->next;
-  (n->next ? n->next->prev : e->last) = n->prev;
-  e->count--;
-  E_free(nullptr, n);
+  if (!e || !findWaiter(e, box)) return;
+  lo_boxListRemove(&e->waiting, box);
   if (lo_ImageData* d = lo_imageDataOf(box); d && d->entry == e) d->entry = nullptr;
 }
 
@@ -691,7 +670,7 @@ int lo_applyPicture(lo_ImageEntry* e, lo_Picture* picture, int final) {
   int w = 0, h = 0;
   lo_pictureSize(picture, &w, &h);
   int changed = 0;
-  for (lo_WaitNode* n = e->first; n; n = n->next) {
+  for (lo_BoxEntry* n = e->waiting.first; n; n = n->next) {
     lo_ImageData* d = lo_imageDataOf(n->box);
     if (d && d->state == LO_IMAGE_SHOWN && d->entry != e) continue;
     if (lo_fitPicture(n->box, picture, w, h) == 1) changed = 1;
@@ -706,7 +685,7 @@ int lo_applyPicture(lo_ImageEntry* e, lo_Picture* picture, int final) {
 }
 
 void lo_markBroken(lo_ImageEntry* e) {
-  for (lo_WaitNode* n = e->first; n; n = n->next) {
+  for (lo_BoxEntry* n = e->waiting.first; n; n = n->next) {
     lo_ImageData* d = lo_imageDataOf(n->box);
     if (!d || (d->state == LO_IMAGE_SHOWN && d->entry != e)) continue;
     d->picture = lo_builtinPicture(LO_PICTURE_BROKEN);

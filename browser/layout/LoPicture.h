@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "browser/host/os/OSTimer.h"
+#include "browser/layout/LoBox.h"
 #include "browser/loader/page/PsTask.h"
 
-struct lo_Box;
 struct img_Obj;
 struct anm_Obj;
 struct lo_Request;
@@ -36,12 +36,6 @@ struct lo_Picture {
 // States of a picture-list entry.
 enum lo_EntryState : int { LO_ENTRY_WAITING = 0, LO_ENTRY_READY = 1, LO_ENTRY_FAILED = 2 };
 
-struct lo_WaitNode {
-  lo_WaitNode* next;
-  lo_WaitNode* prev;
-  lo_Box* box;
-};
-
 struct lo_ImageEntry {
   lo_ImageEntry* next;
   lo_ImageEntry* prev;
@@ -49,10 +43,8 @@ struct lo_ImageEntry {
   char* url;   // owned
   lo_Picture* picture;
   int word;
-  int state;  // lo_EntryState
-  lo_WaitNode* first;
-  lo_WaitNode* last;
-  int count;
+  int state;           // lo_EntryState
+  lo_BoxList waiting;  // the boxes that show or wait for the picture
 };
 
 // The picture list of a document (lo_DocumentData.pictures).
