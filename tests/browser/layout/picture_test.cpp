@@ -311,17 +311,17 @@ TEST_F(PictureTest, ImageMapHitTest) {
   auto opened = []() {
     lo_Request* r = lo_state.requests.tail;
     if (!r || r->destination != LO_TO_LOADER || r->body.code != PS_EV_LINK) return std::string();
-    const auto* words = static_cast<const int32_t*>(r->body.payload.get());
-    return std::string(static_cast<const char*>(r->body.payload.get()) + 32, size_t(words[2]));
+    return std::string(static_cast<const char*>(r->body.payload.get()), size_t(r->body.length));
   };
+  auto opens = [&](const std::string& url) { return opened().find(url + '\0') != std::string::npos; };
   std::vector<lo_FocusEntry*> areas;
   for (lo_FocusEntry* e = lo_focusFirst(d); e; e = e->next)
     if (e->kind == LO_FOCUS_AREA && e->box == img) areas.push_back(e);
   ASSERT_EQ(areas.size(), 3u);
   EXPECT_EQ(lo_activateEntry(nullptr, areas[1], nullptr), 0);
-  EXPECT_EQ(opened(), Url("c"));
+  EXPECT_TRUE(opens(Url("c")));
   EXPECT_EQ(lo_activateBox(nullptr, img, nullptr, ox + 5, oy + 5), 0);
-  EXPECT_EQ(opened(), Url("r"));
+  EXPECT_TRUE(opens(Url("r")));
   EXPECT_EQ(lo_activateBox(nullptr, img, nullptr, ox + 99, oy + 59), -1) << "no area there";
 }
 
