@@ -461,10 +461,9 @@ void lo_freeImageList(lo_Box* document) {
   lo_DocumentData* d = lo_docData(document);
   auto* list = static_cast<lo_ImageList*>(d->pictures);
   if (!list) return;
-  for (lo_ImageEntry* e = list->first; e;) {
-    lo_ImageEntry* next = e->next;
+  while (lo_ImageEntry* e = list->first) {
+    list->first = e->next;
     freeEntry(e);
-    e = next;
   }
   E_free(nullptr, list);
   d->pictures = nullptr;
