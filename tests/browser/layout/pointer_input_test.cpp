@@ -392,6 +392,7 @@ TEST_F(PointerInputTest, ThePointerReportNamesTheLinkAndPictureUnderThePointer) 
                  "height=20></a><br><img id=lone src=lone.png width=20 height=20><p id=plain>plain</p></body>",
                  {}),
             nullptr);
+  Requests();  // the pictures' own requests to the I/O manager
   struct Case {
     const char* at;
     int32_t flags;
