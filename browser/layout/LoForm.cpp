@@ -547,3 +547,18 @@ void lo_resetForm(lo_Box* form, lo_Box* control) {
   lo_FormEntry* entry = document ? entryFor(document, form, control) : nullptr;
   if (entry) form_reset(entry->form.form);
 }
+
+void lo_installFormHooks() {
+  static const lo_InputHooks hooks = [] {
+    lo_InputHooks h{};
+    h.controlKind = lo_controlKind;
+    h.submitForm = [](const ps_Body*, lo_Box* form) { return lo_submitForm(form, nullptr, 0, 0); };
+    h.resetForm = [](lo_Box* form) {
+      lo_resetForm(form, nullptr);
+      return int(LO_FORM_OK);
+    };
+    h.activateControl = lo_activateControl;
+    return h;
+  }();
+  lo_setInputHooks(&hooks);
+}

@@ -157,6 +157,9 @@ int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, in
 bool lo_isControlBox(const lo_Box* box);
 int lo_submitForm(lo_Box* form, lo_Box* control, int x, int y);
 void lo_resetForm(lo_Box* form, lo_Box* control);
+// Hands the input and script code the form side of their hooks: control kinds, the scripts'
+// submit(), reset() and click() on controls.
+void lo_installFormHooks();
 
 // ---- Widgets
 

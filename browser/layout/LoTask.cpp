@@ -319,6 +319,7 @@ void lo_start(ps_Body*) {
   // The page loader hands every style text of a page to the style engine.
   if (!html_imports.parseStyleText) html_imports.parseStyleText = css_parsePageStyleText;
   HST_setStyleSheetRelease(css_releasePageSheets);
+  lo_installFormHooks();
   // Without a script task the page loader still gets its answer: pages show without scripts.
   if (!gScript.sendStart || lo_state.jsThread <= 0 || gScript.sendStart() != 0)
     lo_queueMessage(MQ_PS, 0, PS_EV_LAYOUT_READY);

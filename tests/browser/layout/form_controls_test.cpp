@@ -374,6 +374,32 @@ TEST_F(FormControlsTest, SubmissionQueuesTheFormData) {
   }
 }
 
+// The scripts' submit() on a form and click() on a checkbox reach the form code through the hooks the
+// layout task installs at its start: the form's data is queued, the box is checked (no handler takes
+// either here).
+TEST_F(FormControlsTest, AScriptsSubmitAndClickActOnTheForm) {
+  lo_installFormHooks();
+  lo_Box* d = Show(
+      "<body><form id=f action=find.cgi><input name=q value=a><input type=checkbox id=c name=c value=1>"
+      "</form></body>");
+  ASSERT_NE(d, nullptr);
+  std::vector<lo_Box*> forms = Boxes(d, LO_EL_FORM), in = Boxes(d, LO_EL_INPUT);
+  ASSERT_EQ(forms.size(), 1u);
+  ASSERT_EQ(in.size(), 2u);
+  auto scriptAction = [](int action, dom_Node* node) {
+    ps_Body body{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 0, LO_JS_FORM_ACTION, action, 0, 0, p32<void>(node)};
+    lo_scriptMessage(&body);
+  };
+  constexpr int kSubmit = 0, kClick = 2;
+  scriptAction(kClick, in[1]->node);
+  EXPECT_EQ(fctl_getChecked(in[1]), 1);
+  scriptAction(kSubmit, forms[0]->node);
+  const std::vector<Submission> sent = Drain();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].url, "http://island.example/dir/find.cgi?q=a&c=1");
+  lo_setInputHooks(nullptr);
+}
+
 TEST_F(FormControlsTest, ValuesComeBackWithThePageButNotPasswords) {
   const std::string html =
       "<body><form><input name=t><input type=password name=p><input type=checkbox name=c>"
