@@ -20,9 +20,9 @@ void queueShown(int session, bool withProcList) {
   lo_state.flags &= ~LO_F_ABORT;
   lo_queueMessage(MQ_PS, session, PS_EV_DOC_SHOWN);
   if (!withProcList) return;
-  // The "proc:" image list: none until image boxes exist (count 0).
-  auto* list = static_cast<int32_t*>(E_calloc(nullptr, 4));
-  if (list) lo_queueMessage(MQ_PS, session, PS_EV_LAYOUT_3C, 0, 0, 4, list);
+  int length = 0;
+  if (int32_t* list = lo_procImageList(session, &length))
+    lo_queueMessage(MQ_PS, session, PS_EV_LAYOUT_3C, 0, 0, length, list);
 }
 
 // Sends an I/O abort at once: it asks nothing back, so it never waits in the request list.

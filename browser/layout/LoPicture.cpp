@@ -796,3 +796,38 @@ void lo_pictureSourceChange(ps_Body* body) {
   }
   lo_freePayload(body);
 }
+
+int32_t* lo_procImageList(int session, int* length) {
+  constexpr int kEntryWords = 6;
+  lo_Box* d = lo_pageBox(session);
+  lo_DocumentData* data = d && d->kind == LO_BOX_DOCUMENT ? lo_docData(d) : nullptr;
+  int count = 0;
+  size_t textBytes = 0;
+  for (lo_BoxEntry* e = data ? data->procImages.first : nullptr; e; e = e->next) {
+    const lo_ImageData* image = lo_imageDataOf(e->box);
+    if (!image || !image->deferredURL) continue;
+    count++;
+    textBytes += strlen(image->deferredURL) + 1;
+  }
+  const size_t bytes = 4 + size_t(count) * kEntryWords * 4 + textBytes;
+  auto* list = static_cast<int32_t*>(E_calloc(nullptr, bytes));
+  if (!list) return nullptr;
+  list[0] = count;
+  int32_t* entry = list + 1;
+  char* text = reinterpret_cast<char*>(list + 1 + count * kEntryWords);
+  for (lo_BoxEntry* e = count ? data->procImages.first : nullptr; e; e = e->next) {
+    lo_ImageData* image = lo_imageDataOf(e->box);
+    if (!image || !image->deferredURL) continue;
+    const size_t n = strlen(image->deferredURL);
+    memcpy(text, image->deferredURL, n + 1);
+    const lo_Box* b = e->box;
+    const int32_t words[kEntryWords] = {b->x, b->y, b->width, b->height, int32_t(n), int32_t(p32<char>(text).raw())};
+    memcpy(entry, words, sizeof words);
+    entry += kEntryWords;
+    text += n + 1;
+    E_free(nullptr, image->deferredURL);
+    image->deferredURL = nullptr;
+  }
+  *length = int(bytes);
+  return list;
+}

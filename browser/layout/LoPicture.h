@@ -123,3 +123,9 @@ int lo_findHeaderEnd(const uint8_t* data, int length);
 // The I/O manager's messages (0x501-0x506) and the script's picture source change (0x80e).
 void lo_pictureMessage(ps_Body* body, int mode);
 void lo_pictureSourceChange(ps_Body* body);
+
+// The "proc:" image list of a page's document (message 0x3c): the count, then for each image box whose
+// source was deferred {x, y, width, height, URL length, URL} (32-bit words, the URL a pool reference to
+// its text further on), then the texts, each ending in a NUL. Each URL moves into the list, so a box
+// is reported once. NULL when no memory could be had (the URLs stay in their boxes).
+int32_t* lo_procImageList(int session, int* length);

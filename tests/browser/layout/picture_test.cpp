@@ -256,6 +256,35 @@ TEST_F(PictureTest, RefusedAndDiscardedPictures) {
   EXPECT_EQ(Image(Boxes(d, LO_EL_IMG)[0])->state, LO_IMAGE_DEFERRED);
 }
 
+// The complete page reports its "proc" pictures with their rectangles and addresses, each once.
+TEST_F(PictureTest, ProcPicturesAreReportedOnceWithTheirRectangles) {
+  lo_Box* d = Show("<body><img src=a.png><img src=proc:photo width=10 height=12><img src=\"proc:x?y=1\"></body>");
+  ASSERT_NE(d, nullptr);
+  const auto images = Boxes(d, LO_EL_IMG);
+  ASSERT_EQ(images.size(), 3u);
+  int length = 0;
+  int32_t* list = lo_procImageList(lo_test::BoxPage::kSession, &length);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list[0], 2);
+  const std::string texts[] = {"proc:photo", "proc:x?y=1"};
+  for (int i = 0; i < 2; i++) {
+    const int32_t* e = list + 1 + 6 * i;
+    const lo_Box* b = images[1 + i];
+    EXPECT_EQ((std::vector<int32_t>{e[0], e[1], e[2], e[3]}), (std::vector<int32_t>{b->x, b->y, b->width, b->height}));
+    const char* url = p32<char>::fromRaw(uint32_t(e[5])).get();
+    ASSERT_GT(url, reinterpret_cast<const char*>(list));
+    ASSERT_LT(url + e[4], reinterpret_cast<const char*>(list) + length);
+    EXPECT_EQ(std::string(url, size_t(e[4])), texts[i]);
+    EXPECT_EQ(url[e[4]], 0);
+  }
+  E_free(nullptr, list);
+  list = lo_procImageList(lo_test::BoxPage::kSession, &length);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list[0], 0) << "reported once";
+  EXPECT_EQ(length, 4);
+  E_free(nullptr, list);
+}
+
 TEST_F(PictureTest, AnAnswerForAFreedBoxGoesToTheOtherWaitingBox) {
   lo_Box* d = Show("<body><img src=p.png><img src=p.png></body>");
   ASSERT_NE(d, nullptr);
