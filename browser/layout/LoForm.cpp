@@ -13,6 +13,7 @@
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
+#include "browser/loader/page/PsRequest.h"
 #include "browser/loader/page/PsTask.h"
 
 namespace {
@@ -110,36 +111,36 @@ bool startsWithFolded(const char* text, const char* prefix) { return strncasecmp
 
 char* historyText(const char* text, int length) { return text && length > 0 ? lo_copyText(text, length) : nullptr; }
 
-// The submission payload: {u16 0, u16 0, method, pass-through, URL, referrer, target, data}, each text a
-// length and a pointer into the block, the bytes after the 44-byte header. A GET's fragment follows the
-// data and counts in the data length.
-void* submissionPayload(int method, const char* url, const char* referrer, const char* target, const char* data,
-                        int dataLength, int* length) {
+// The submission record the page loader reads: one block, the record then its texts (each NUL-ended).
+// The URL goes without its fragment; a GET's fragment follows the data and counts in the data length.
+void* submissionPayload(int method, int requestTag, const char* url, const char* referrer, const char* target,
+                        const char* data, int dataLength, int* length) {
   const char* hash = strchr(url, '#');
   const int u = hash ? int(hash - url) : int(strlen(url));
   const int fragment = hash && method == 0 ? int(strlen(hash)) : 0;
   const int r = referrer ? int(strlen(referrer)) : 0;
   const int t = target ? int(strlen(target)) : 0;
-  const int size = 45 + u + r + 1 + (target ? t + 1 : 0) + dataLength + fragment;
-  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size_t(size)));
+  const int size = int(sizeof(ps_SubmitRecord)) + u + 1 + r + 1 + t + 1 + dataLength + fragment + 1;
+  auto* block = static_cast<char*>(E_calloc(nullptr, size_t(size)));
   if (!block) return nullptr;
-  auto* words = reinterpret_cast<int32_t*>(block);
-  words[1] = method;
-  uint8_t* at = block + 44;
-  auto put = [&](int slot, const char* text, int n, bool nul) {
-    words[slot] = n;
-    words[slot + 1] = int32_t(p32<uint8_t>(at).raw());
+  auto* record = reinterpret_cast<ps_SubmitRecord*>(block);
+  record->openKind = 0;
+  record->method = method;
+  record->requestTag = requestTag;
+  char* at = block + sizeof(ps_SubmitRecord);
+  auto put = [&at](const char* text, int n, char** field, int32_t* fieldLength) {
     memcpy(at, text, size_t(n));
-    at += n + (nul ? 1 : 0);
+    *field = at;
+    *fieldLength = n;
+    at += n + 1;
   };
-  put(3, url, u, true);
-  put(5, referrer ? referrer : "", r, true);
-  if (target) put(7, target, t, true);
-  put(9, data ? data : "", dataLength, false);
-  if (fragment) {
-    memcpy(at, hash, size_t(fragment));
-    words[9] += fragment;
-  }
+  put(url, u, &record->url, &record->urlLength);
+  put(referrer ? referrer : "", r, &record->referer, &record->refererLength);
+  if (target) put(target, t, &record->target, &record->targetLength);
+  record->post = at;
+  memcpy(at, data ? data : "", size_t(dataLength));
+  memcpy(at + dataLength, hash ? hash : "", size_t(fragment));
+  record->postLength = dataLength + fragment;
   *length = size;
   return block;
 }
@@ -527,11 +528,11 @@ int lo_submitForm(lo_Box* form, lo_Box* control, int x, int y) {
     }
   }
   int length = 0;
-  void* payload =
-      full ? submissionPayload(post, full, own, frameName, post ? data.text : nullptr, post ? data.length : 0, &length)
-           : nullptr;
+  const int uid = lo_hasAttrName(formElement, "UID") == 0 ? 1 : 0;
+  void* payload = full ? submissionPayload(post, uid, full, own, frameName, post ? data.text : nullptr,
+                                           post ? data.length : 0, &length)
+                       : nullptr;
   if (payload) {
-    const int uid = lo_hasAttrName(formElement, "UID") == 0 ? 1 : 0;
     result = lo_queueMessage(MQ_PS, 0, PS_EV_SUBMIT, uid, post, length, payload) ? LO_FORM_OK : LO_FORM_FAILED;
   }
   if (full != url) freeText(full);

@@ -14,6 +14,7 @@
 #include "browser/layout/LoInput.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
+#include "browser/loader/page/PsRequest.h"
 #include "tests/browser/layout/PaintedPageFixture.h"
 
 namespace {
@@ -49,12 +50,11 @@ class FormControlsTest : public lo_test::PaintedPageTest {
       Submission s{r->body.code, r->body.arg4, "", "", ""};
       auto* bytes = static_cast<uint8_t*>(r->body.payload.get());
       if (bytes && r->body.code == PS_EV_SUBMIT) {
-        int32_t w[11];
-        memcpy(w, bytes, sizeof w);
-        s.method = w[1];
-        s.url.assign(p32<char>::fromRaw(uint32_t(w[4])).get(), size_t(w[3]));
-        s.referrer.assign(p32<char>::fromRaw(uint32_t(w[6])).get(), size_t(w[5]));
-        s.data.assign(p32<char>::fromRaw(uint32_t(w[10])).get(), size_t(w[9]));
+        const auto* record = reinterpret_cast<const ps_SubmitRecord*>(bytes);
+        s.method = record->method;
+        s.url.assign(record->url, size_t(record->urlLength));
+        s.referrer.assign(record->referer, size_t(record->refererLength));
+        s.data.assign(record->post, size_t(record->postLength));
       } else if (bytes && r->body.code == PS_EV_HOST_LINK) {
         s.url = reinterpret_cast<char*>(bytes + 8);
       }

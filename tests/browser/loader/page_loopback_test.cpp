@@ -19,6 +19,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/view/Draw.h"
 #include "browser/host/view/View.h"
+#include "browser/layout/LoInput.h"
 #include "browser/layout/LoStyle.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
@@ -64,6 +65,7 @@ std::string Encoded(const std::string& text) {
 struct Notice {
   int code, arg1, arg4, arg5;
   std::string bytes;
+  void* kept = nullptr;  // a submission's record, kept for handing back
 };
 
 class PageLoopbackTest : public quj_test::BrowserPoolTest {
@@ -153,7 +155,10 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
         if (msg.length > 0 && msg.code != PS_UI_STARTED) {
           n.bytes.assign(static_cast<const char*>(msg.payload.get()), size_t(msg.length));
         }
-        E_free(nullptr, msg.payload.get());
+        if (msg.code == PS_UI_SUBMIT && msg.code == code)
+          n.kept = msg.payload.get();
+        else
+          E_free(nullptr, msg.payload.get());
       }
       seen_.push_back(n.code);
       if (n.code == code) return n;
@@ -370,6 +375,51 @@ TEST_F(PaintedPageTest, APageChangedByItsScriptsIsPaintedAsChanged) {
   quj_test::ExpectGoldenPicture(picture.data(), kW,
                                 std::string(QUJ_SOURCE_DIR) + "/tests/browser/loader/pages/script_changed.png",
                                 "script_changed");
+}
+
+// A page's form sent by GET and by POST: the submit control's access key reaches the layout as an input
+// command, the layout hands the submission to the loader, the host confirms it, and the server gets the
+// form data as the query or as the body.
+TEST_F(PageLoopbackTest, AFormIsSubmittedToTheServerByGetAndByPost) {
+  struct Case {
+    const char* method;
+    const char* action;
+    const char* target;  // what the server receives
+    const char* body;
+  };
+  const Case cases[] = {
+      {"get", "/sent-get.html?old=1#end", "/sent-get.html?q=a+b&n=2&go=Send", ""},
+      {"PoSt", "/sent-post.html?h=Content-Type:text/html", "/sent-post.html?h=Content-Type:text/html",
+       "q=a+b&n=2&go=Send"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string html = std::string("<html><body><form method=") + c.method + " action=\"" + c.action +
+                             "\"><input type=hidden name=q value=\"a b\"><input name=n value=2>"
+                             "<input type=submit name=go value=Send accesskey=s></form></body></html>";
+    const std::string page =
+        server().Url(std::string("/form-") + c.method + ".html?body=" + Encoded(html) + "&h=Content-Type:text/html");
+    Open(page);
+    ASSERT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
+    auto* key = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
+    key->code = LO_IN_ACCESS_KEY;
+    key->value = 'S';
+    Send(PS_EV_INPUT, 0, 0, key, int(sizeof(lo_InputCommand)), 7);
+    // The host is asked to confirm the submission and hands the record back.
+    const Notice submit = Until(PS_UI_SUBMIT);
+    ASSERT_EQ(submit.code, PS_UI_SUBMIT);
+    ASSERT_NE(submit.kept, nullptr);
+    Send(PS_EV_SUBMIT_GO, submit.arg4, submit.arg5, submit.kept, int(submit.bytes.size()), submit.arg1);
+    const std::string target = c.target;
+    const auto sent = Logged(target.substr(0, target.find('?')), 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, target);
+    EXPECT_EQ(sent[0].method, *c.body ? "POST" : "GET");
+    EXPECT_EQ(sent[0].body, c.body);
+    EXPECT_EQ(sent[0].Header("Referer"), page);
+    EXPECT_EQ(sent[0].Header("Content-Type"), *c.body ? "application/x-www-form-urlencoded" : "");
+    EXPECT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
+  }
 }
 
 }  // namespace
