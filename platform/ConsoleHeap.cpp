@@ -4,19 +4,9 @@
 #include <map>
 #include <mutex>
 
+#include "platform/AddressSanitizer.h"
 #include "platform/ConsoleMemory.h"
 #include "platform/PlatformLog.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUJ_HEAP_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUJ_HEAP_ASAN 1
-#endif
-#endif
-#ifdef QUJ_HEAP_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
@@ -24,7 +14,7 @@ namespace {
 // a block past its requested size, and a red zone after every block (when its free range has room),
 // so that overruns and uses after free inside console memory are reported like those of host memory.
 // The red zones are the sanitizer's: they do not count against the heap's limit.
-#ifdef QUJ_HEAP_ASAN
+#ifdef QUJ_ADDRESS_SANITIZER
 constexpr size_t kRedZone = 64;
 void Poison(uintptr_t at, size_t n) { ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(at), n); }
 void Unpoison(uintptr_t at, size_t n) { ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(at), n); }
