@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/FormControl.h"
+#include "browser/layout/LoBox.h"
+#include "browser/layout/LoForm.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
 #include "browser/script/jsArray.h"
@@ -212,6 +215,53 @@ int optionCount(dom_Node* select) {
   return countDescendants(select, kOption, 1);
 }
 
+// The control's layout box when it is of the kind and its widget is on screen; the caller holds the
+// layout data lock (the layout frees boxes under it).
+lo_Box* shownBox(const js_ControlPrivate* c, int boxKind) {
+  auto* box = c->element ? static_cast<lo_Box*>(c->element->layoutBox) : nullptr;
+  return box && box->kind == boxKind && fctl_widget(box) ? box : nullptr;
+}
+
+bool shownChecked(const js_ControlPrivate* c) {
+  js_DataLock lock;
+  if (c->kind == JS_PC_CHECKBOX) {
+    lo_Box* box = shownBox(c, LO_BOX_CHECKBOX);
+    return box && fctl_getChecked(box) == 1;
+  }
+  lo_Box* box = shownBox(c, LO_BOX_RADIO);
+  return box && fctl_getRadioChecked(box) > 0;
+}
+
+// A checkbox's widget and record take the state; checking a radio button first unchecks the checked
+// members of its group (a radio without a group changes nothing).
+void setShownChecked(const js_ControlPrivate* c, bool on) {
+  js_DataLock lock;
+  if (c->kind == JS_PC_CHECKBOX) {
+    if (lo_Box* box = shownBox(c, LO_BOX_CHECKBOX)) {
+      fctl_setChecked(box, on ? 1 : 0);
+      lo_toggleData(box)->checked = on ? 1 : 0;
+    }
+    return;
+  }
+  lo_Box* box = c->kind == JS_PC_RADIO ? shownBox(c, LO_BOX_RADIO) : nullptr;
+  lo_RadioGroup* group = box ? lo_findRadioGroup(lo_documentOf(box), box) : nullptr;
+  if (!group) return;
+  if (on) {
+    for (lo_RadioMember* m = group->first; m; m = m->next) {
+      if (m->box == box || !m->box->data || lo_toggleData(m->box)->checked == 0) continue;
+      fctl_setRadioChecked(m->box, 0);
+      lo_toggleData(m->box)->checked = 0;
+    }
+  }
+  fctl_setRadioChecked(box, on ? 1 : 0);
+  lo_toggleData(box)->checked = on ? 1 : 0;
+}
+
+bool isListBox(lo_Box* select) {
+  const lo_SelectData* d = lo_selectData(select);
+  return d && (d->multiple || d->rows > 1);
+}
+
 js_Value controlGet(js_Context* cx, js_Object*, void* p, int id) {
   auto* c = static_cast<js_ControlPrivate*>(p);
   if (!c) return JS_NOVALUE;
@@ -241,7 +291,7 @@ js_Value controlGet(js_Context* cx, js_Object*, void* p, int id) {
         return js_newStringFromChars(cx, v.data, int(v.length));
       }
       return js_attribute(cx, c->element, "VALUE");
-    case JS_C_CHECKED: return JS_FALSE;  // only a widget on screen is ever checked
+    case JS_C_CHECKED: return js_boolean(shownChecked(c));  // only a widget on screen is ever checked
     case JS_C_DEFAULT_CHECKED: return js_boolean(js_hasAttribute(c->element, "CHECKED"));
     default: return JS_NULL;
   }
@@ -273,6 +323,9 @@ int controlSet(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
         js_setAttribute(cx, c->element, "VALUE", v);
       }
       break;
+    case JS_C_CHECKED:
+      if (v == JS_TRUE || v == JS_FALSE) setShownChecked(c, v == JS_TRUE);
+      break;
     case JS_C_DEFAULT_CHECKED:
       if (v == JS_TRUE) js_setAttribute(cx, c->element, "CHECKED", js_newStringFromCString(cx, "CHECKED", 0));
       if (v == JS_FALSE) js_removeAttribute(c->element, "CHECKED");
@@ -286,13 +339,42 @@ js_Value selectGet(js_Context* cx, js_Object* obj, void* p, int id) {
   auto* c = static_cast<js_ControlPrivate*>(p);
   if (!c) return JS_NOVALUE;
   if (id == JS_C_LENGTH) return js_makeInt(optionCount(c->element));
-  if (id == JS_C_SELECTED_INDEX) return js_makeInt(-1);  // no list on screen: nothing is selected
+  if (id == JS_C_SELECTED_INDEX) {
+    // A drop-down's selected index; a list box's first selected item; none without a list on screen.
+    js_DataLock lock;
+    lo_Box* box = shownBox(c, LO_BOX_SELECT);
+    if (!box) return js_makeInt(-1);
+    if (!isListBox(box)) return js_makeInt(fctl_getSelectedIndex(box));
+    const int n = optionCount(c->element);
+    for (int i = 0; i < n; ++i)
+      if (fctl_isOptionSelected(box, i) == 1) return js_makeInt(i);
+    return js_makeInt(-1);
+  }
   if (id == JS_C_OPTIONS) return JS_NOVALUE;
   return controlGet(cx, obj, p, id);
 }
 
+// Selects the option at the index alone: the options' records, then the widget.
+void selectOnly(const js_ControlPrivate* c, int index) {
+  js_DataLock lock;
+  lo_Box* box = shownBox(c, LO_BOX_SELECT);
+  if (!box) return;
+  int i = 0;
+  for (lo_Option* o = lo_selectData(box)->first; o; o = o->next, ++i) o->selected = i == index ? 1 : 0;
+  if (!isListBox(box)) {
+    fctl_setSelectedIndex(box, index);
+    return;
+  }
+  const int n = optionCount(c->element);
+  for (i = 0; i < n; ++i) fctl_setOptionSelected(box, i, i == index ? 1 : 0);
+}
+
 int selectSet(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
-  if (id == JS_C_LENGTH || id == JS_C_OPTIONS || id == JS_C_SELECTED_INDEX) return 1;
+  if (id == JS_C_SELECTED_INDEX) {
+    if (auto* c = static_cast<js_ControlPrivate*>(p); c && js_isInt(v)) selectOnly(c, js_intValue(v));
+    return 1;
+  }
+  if (id == JS_C_LENGTH || id == JS_C_OPTIONS) return 1;
   return controlSet(cx, obj, p, id, v);
 }
 

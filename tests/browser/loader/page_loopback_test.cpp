@@ -338,13 +338,15 @@ class PaintedPageTest : public PageLoopbackTest {
     }
   }
 
-  // The frames drawn until the picture stays the same, as the 32-bit picture.
+  // The frames drawn until the view has nothing left to draw (a repaint the layout's data lock made
+  // the view skip is drawn in a later frame) and the picture stays the same, as the 32-bit picture.
   std::vector<uint32_t> Picture() {
     std::vector<uint16_t> last;
-    for (int i = 0; i < 200 && last != pixels_; ++i) {
+    bool drawing = true;
+    for (int i = 0; i < 2000 && (drawing || last != pixels_); ++i) {
       last = pixels_;
       const view_Input in{0, 0, 0};
-      view_update(&in);
+      drawing = view_update(&in) != 0;
       view_framePresented();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -375,6 +377,30 @@ TEST_F(PaintedPageTest, APageChangedByItsScriptsIsPaintedAsChanged) {
   quj_test::ExpectGoldenPicture(picture.data(), kW,
                                 std::string(QUJ_SOURCE_DIR) + "/tests/browser/loader/pages/script_changed.png",
                                 "script_changed");
+}
+
+// A page's load handler reads and changes what its controls show on screen: a checkbox, two radio
+// buttons of one group and a drop-down; checking the second radio button unchecks the first.
+TEST_F(PaintedPageTest, AScriptReadsAndChangesTheControlsOnScreen) {
+  const std::string html =
+      "<html><head><script>"
+      "function show(f) { return [f.c.checked, f.r[0].checked, f.r[1].checked, f.s.selectedIndex].join(); }"
+      "function change() {"
+      "  var f = document.f, before = show(f);"
+      "  f.c.checked = false; f.r[1].checked = true; f.s.selectedIndex = 2;"
+      "  alert(before + '/' + show(f));"
+      "}</script></head><body onload=change()><form name=f><input type=checkbox name=c checked>"
+      "<input type=radio name=r value=1 checked><input type=radio name=r value=2>"
+      "<select name=s><option>a<option selected>b<option>c</select></form></body></html>";
+  Open(server().Url("/controls.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  const Notice dialog = Until(MPU_REQ_SHOW_DIALOG);
+  ASSERT_EQ(dialog.code, MPU_REQ_SHOW_DIALOG);
+  int32_t head[2];
+  ASSERT_GE(dialog.bytes.size(), 8u);
+  memcpy(head, dialog.bytes.data(), 8);
+  EXPECT_EQ(dialog.bytes.substr(8, size_t(head[1])), "true,true,false,1/false,false,true,2");
+  auto* answer = static_cast<int32_t*>(E_calloc(nullptr, 12));
+  Send(PS_EV_DIALOG_ANSWER, 0, dialog.arg5, answer, 12, dialog.arg1);
 }
 
 // A page's form sent by GET and by POST: the submit control's access key reaches the layout as an input
