@@ -276,6 +276,19 @@ js_Value controlGet(js_Context* cx, js_Object*, void* p, int id) {
       return js_attribute(cx, c->element, "TYPE");
     case JS_C_VALUE:
       if (textKind(c->kind)) {
+        {
+          // The text in the control's field on screen; null when it cannot be read.
+          js_DataLock lock;
+          if (lo_Box* box = shownBox(c, LO_BOX_TEXTFIELD)) {
+            const int n = fctl_getText(box, nullptr, 0);
+            char* text = n >= 0 ? static_cast<char*>(E_malloc(nullptr, size_t(n) + 1)) : nullptr;
+            if (!text) return JS_NULL;
+            const int got = fctl_getText(box, text, n);
+            const js_Value v = got >= 0 ? js_utf8Value(cx, text, got) : JS_NULL;
+            E_free(nullptr, text);
+            return v;
+          }
+        }
         // Without the control's field on screen, its attribute.
         const js_Value v = js_attribute(cx, c->element, "VALUE");
         return js_isString(v) && js_stringOf(v)->length ? v : JS_NULL;
@@ -306,8 +319,15 @@ int controlSet(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
       break;
     case JS_C_VALUE:
       // Buttons and text fields change what is on screen only; the others their attribute.
-      if (c->kind == JS_PC_CHECKBOX || c->kind == JS_PC_HIDDEN || c->kind == JS_PC_RADIO || c->kind == JS_PC_FILEUPLOAD)
+      if (c->kind == JS_PC_CHECKBOX || c->kind == JS_PC_HIDDEN || c->kind == JS_PC_RADIO ||
+          c->kind == JS_PC_FILEUPLOAD) {
         js_setAttribute(cx, c->element, "VALUE", v);
+      } else if (c->kind == JS_PC_PASSWORD || c->kind == JS_PC_TEXT || c->kind == JS_PC_TEXTAREA) {
+        char* text = js_utf8Of(cx, v);
+        js_DataLock lock;
+        if (lo_Box* box = text ? shownBox(c, LO_BOX_TEXTFIELD) : nullptr) fctl_setText(box, text);
+        if (text) E_free(nullptr, text);
+      }
       break;
     case JS_C_DEFAULT_VALUE:
       if (c->kind == JS_PC_TEXTAREA) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "browser/host/base/AuthCache.h"
 #include "browser/host/os/EMem.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
@@ -20,6 +21,11 @@ class BrowserPool {
     ok_ = block_ && E_init(makeDefault ? 0 : 1, block_, bytes) == 0;
   }
   ~BrowserPool() {
+    // The credential cache goes with the pool that held it (a later test of the same process would
+    // otherwise find it in freed memory).
+    const auto* at = reinterpret_cast<const char*>(auth_cache);
+    if (at && at >= static_cast<const char*>(block_) && at < static_cast<const char*>(block_) + bytes_)
+      auth_cache = nullptr;
     if (ok_) E_term(pool());
     PlatformHeapFree(block_);
   }
