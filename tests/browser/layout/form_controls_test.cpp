@@ -439,10 +439,12 @@ TEST_F(FormControlsTest, AControlOfAnotherKindTakesNoSavedValueAndLeavesItForThe
   ASSERT_EQ(in.size(), 2u);
   fctl_setText(in[0], "kept");
   fctl_setChecked(in[1], 1);
-  lo_resetDocumentBox(d);
+  dom_Node* const first = in[0]->node;
+  dom_Node* const second = in[1]->node;
+  lo_resetDocumentBox(d);  // the boxes are freed
   // The page changed: a check box first now. It takes nothing; the text field after it takes the text.
-  SetType(in[0]->node, "checkbox");
-  SetType(in[1]->node, "text");
+  SetType(first, "checkbox");
+  SetType(second, "text");
   lo_Box* again = Rebuild();
   ASSERT_NE(again, nullptr);
   in = Boxes(again, LO_EL_INPUT);

@@ -36,9 +36,10 @@ class PictureTest : public lo_test::PaintedPageTest {
   }
   void TearDown() override {
     lo_dropRequests(&lo_state.requests, 0);
-    lo_test::PaintedPageTest::TearDown();
+    // the built-in pictures go before the view that made them
     lo_animTerm();
     lo_freeBuiltinPictures();
+    lo_test::PaintedPageTest::TearDown();
     lo_state.flags = 0;
   }
 
