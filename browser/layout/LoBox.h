@@ -155,6 +155,19 @@ enum lo_BoxFlag : uint16_t {
   LO_BOXF_PICTURE = 16,   // the box waits on (or shows) an entry of its document's picture list
 };
 
+// The largest width or height a page may ask of a box, in pixels. Larger sizes from attributes or
+// style sheets are cut to it, so that sums of sizes and positions stay within an int.
+constexpr int32_t LO_MAX_LENGTH = 1 << 20;
+
+// a * b / c of lengths and shares, computed in 64 bits and cut to the length limit.
+inline int32_t lo_scaleLength(int64_t a, int64_t b, int64_t c) {
+  const int64_t v = c == 0 ? 0 : a * b / c;
+  return int32_t(v > LO_MAX_LENGTH ? LO_MAX_LENGTH : v < -LO_MAX_LENGTH ? -LO_MAX_LENGTH : v);
+}
+
+// A percentage of a length, cut to the same limit.
+inline int32_t lo_percentOf(int64_t base, int64_t percent) { return lo_scaleLength(base, percent, 100); }
+
 // States of a document box.
 enum lo_DocState : int {
   LO_DOC_NEW = 1,

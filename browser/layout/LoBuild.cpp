@@ -104,7 +104,7 @@ void sizeStep(dom_Node* element, lo_Box* box, const char* name, int32_t css_Styl
   if (!text) return;
   const int value = lo_getAttrInt(element, name);
   css_Style* s = box->style;
-  s->*field = value < 0 ? 0 : value;
+  s->*field = value < 0 ? 0 : value > LO_MAX_LENGTH ? LO_MAX_LENGTH : value;
   s->sizeUnits = (s->sizeUnits & ~mask) | (std::strchr(text, '%') ? percent : px);
   E_free(nullptr, text);
 }

@@ -1,5 +1,6 @@
 // The box builders of the form controls (see LoForm.h): one box per control with its kind record,
 // its default colours, its measured size, its focus entry and its place in its form.
+#include <algorithm>
 #include <cstring>
 
 #include "browser/host/os/EMem.h"
@@ -74,6 +75,8 @@ void setContentSize(lo_Box* box, int w, int h) {
   const css_Style* s = box->style;
   if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) w = s->width;
   if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) h = s->height;
+  w = std::min(w, LO_MAX_LENGTH);
+  h = std::min(h, LO_MAX_LENGTH);
   box->width = w + s->margin[CSS_SIDE_LEFT] + s->margin[CSS_SIDE_RIGHT] + s->borderWidth[CSS_SIDE_LEFT] +
                s->borderWidth[CSS_SIDE_RIGHT] + s->padding[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_RIGHT];
   box->height = h + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM] + s->borderWidth[CSS_SIDE_TOP] +

@@ -2,6 +2,7 @@
 // read from SHAPE and COORDS, the hit test and the areas' focus entries.
 #include "browser/layout/LoImage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -167,6 +168,9 @@ void lo_freeImageRecord(lo_Box* box) {
 void lo_setImageSize(lo_Box* box, int width, int height) {
   const css_Style* s = box->style;
   if (!s) return;
+  // A picture's own size can exceed what a page may ask of a box: it is cut to the same limit.
+  width = std::min(width, LO_MAX_LENGTH);
+  height = std::min(height, LO_MAX_LENGTH);
   box->width = width + s->margin[CSS_SIDE_LEFT] + s->margin[CSS_SIDE_RIGHT] + s->borderWidth[CSS_SIDE_LEFT] +
                s->borderWidth[CSS_SIDE_RIGHT] + s->padding[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_RIGHT];
   box->height = height + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM] + s->borderWidth[CSS_SIDE_TOP] +

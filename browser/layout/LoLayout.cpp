@@ -454,7 +454,7 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) {
     b->width = ml + s->width + mr;
   } else if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PERCENT) {
-    b->width = ml + (avail - ml - mr) * s->width / 100 + mr;
+    b->width = ml + lo_percentOf(avail - ml - mr, s->width) + mr;
   } else if (outOfFlow) {
     const int viewWidth = lo_docData(ctx->document)->frameWidth;
     b->width = std::max(0, std::min(lo_maxContentWidth(ctx, b), viewWidth - b->x));
@@ -923,7 +923,7 @@ int lo_percentHeight(lo_Box* box, int percent) {
   lo_Box* ref = lo_heightReference(box);
   if (!ref) return 0;
   const int64_t base = ref->kind == LO_BOX_DOCUMENT && ref->data ? lo_docData(ref)->frameHeight : ref->style->height;
-  return int(base * percent / 100);
+  return lo_percentOf(base, percent);
 }
 
 lo_FloatArea* lo_floatAreaOf(lo_Box* box) {

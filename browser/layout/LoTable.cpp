@@ -317,8 +317,8 @@ lo_Box* lo_buildTable(dom_Node* node, lo_Box* parent, lo_Box* after) {
   setBorderColours(s, kTableLight, kTableDark);
   uint32_t colour = 0;
   if (readColour(node, "BORDERCOLOR", &colour)) setBorderColours(s, colour, colour);
-  if (const int v = lo_getAttrInt(node, "CELLPADDING"); v >= 0) t->cellpadding = v;
-  if (const int v = lo_getAttrInt(node, "CELLSPACING"); v >= 0) t->cellspacing = v;
+  if (const int v = lo_getAttrInt(node, "CELLPADDING"); v >= 0) t->cellpadding = std::min(v, LO_MAX_LENGTH);
+  if (const int v = lo_getAttrInt(node, "CELLSPACING"); v >= 0) t->cellspacing = std::min(v, LO_MAX_LENGTH);
   s->sizeUnits = 0;
   lo_attrWidth(node, inner);
   lo_attrHeight(node, inner);

@@ -263,7 +263,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
           if (cols[i].percent <= 0) sum += cols[i].maxWidth;
         for (int i = j; i < j + span && rest > 0; ++i) {
           if (cols[i].percent > 0) continue;
-          int share = sum == 0 ? rest / std::max(1, w) : rest * cols[i].maxWidth / std::max(1, sum);
+          int share = sum == 0 ? rest / std::max(1, w) : lo_scaleLength(rest, cols[i].maxWidth, std::max(1, sum));
           if (sum == 0)
             --w;
           else
@@ -291,7 +291,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
           int v = f - s, w = f - u;
           for (int i = j; i < j + span && v > 0; ++i) {
             const int range = cols[i].maxWidth - cols[i].minWidth;
-            const int cut = w * range / v;
+            const int cut = lo_scaleLength(w, range, v);
             cols[i].minWidth = cols[i].maxWidth - cut;
             v -= range;
             w -= cut;
@@ -300,7 +300,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
           int rem = f;
           for (int i = j; i < j + span && rem > 0; ++i) {
             const int mx = cols[i].maxWidth;
-            const int share = u * mx / rem;
+            const int share = lo_scaleLength(u, mx, rem);
             cols[i].minWidth = share;
             u -= share;
             rem -= mx;
@@ -318,7 +318,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
           int rem = f;
           for (int i = j; i < j + span && rem > 0; ++i) {
             const int mx = cols[i].maxWidth;
-            const int share = tmax * mx / rem;
+            const int share = lo_scaleLength(tmax, mx, rem);
             cols[i].maxWidth = share;
             tmax -= share;
             rem -= mx;
@@ -339,7 +339,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
         for (int i = 0; i < n && rem > 0; ++i) {
           if (cols[i].percent <= 0) continue;
           const int p = cols[i].percent;
-          cols[i].percent = h * p / rem;
+          cols[i].percent = lo_scaleLength(h, p, rem);
           h -= cols[i].percent;
           rem -= p;
         }
@@ -348,16 +348,16 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
         for (int i = 0; i < n && rem > 0; ++i) {
           if (cols[i].percent > 0) continue;
           const int mx = cols[i].maxWidth;
-          const int share = rest * mx / rem;
+          const int share = lo_scaleLength(rest, mx, rem);
           cols[i].percent = share;
           rest -= share;
           rem -= mx;
         }
       }
-      d = e * 100 / (100 - total);
+      d = lo_scaleLength(e, 100, 100 - total);
     }
     for (int i = 0; i < n; ++i)
-      if (cols[i].percent > 0) d = std::max(d, cols[i].maxWidth * 100 / cols[i].percent);
+      if (cols[i].percent > 0) d = std::max(d, lo_scaleLength(cols[i].maxWidth, 100, cols[i].percent));
     int m = 0;
     for (int i = 0; i < n; ++i) {
       lo_TableColumn& k = cols[i];
@@ -366,7 +366,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
       } else if (k.percent >= 100) {
         k.target = 0;
       } else {
-        k.target = d * k.percent / 100;
+        k.target = lo_percentOf(d, k.percent);
         k.maxWidth = std::max(k.maxWidth, k.target);
       }
       m += k.maxWidth;
@@ -445,7 +445,7 @@ void lo_tableLayoutColumns(lo_LayoutContext* ctx, lo_Box* table, int available, 
   if (pxWidth(s))
     a = s->width;
   else if (pctWidth(s))
-    a = int(int64_t(container) * s->width / 100);
+    a = lo_percentOf(container, s->width);
   lo_TableColumn* cols = t->columnArray;
   const int n = t->columns;
   const int spacing = (n + 1) * t->cellspacing;
@@ -805,7 +805,7 @@ void lo_tableLayoutRows(lo_Box* table) {
     lo_Box* block = table->parent && table->parent->elementId == LO_EL_TABLEWRAP ? lo_containingBlock(table->parent)
                                                                                  : lo_containingBlock(table);
     if (block && block->kind == LO_BOX_DOCUMENT && block->data)
-      wanted = int(int64_t(lo_docData(block)->frameHeight) * s->height / 100) - vExtras(block->style);
+      wanted = lo_percentOf(lo_docData(block)->frameHeight, s->height) - vExtras(block->style);
   }
   if (wanted >= 0) {
     wanted -= (rows + 1) * t->cellspacing;

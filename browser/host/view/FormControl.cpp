@@ -1,6 +1,8 @@
 // The form-control facade (see FormControl.h).
 #include "browser/host/view/FormControl.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "browser/host/os/EMem.h"
@@ -49,6 +51,9 @@ int char3(const char* text, int pos, int length, uint32_t* code) {
   const int n = drw_utf8Next(text, pos, length, code);
   return n > 3 ? 0 : n;
 }
+
+// Sizes of many columns or rows stop at the largest int instead of wrapping.
+int saturated(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
 
 }  // namespace
 
@@ -125,14 +130,14 @@ int fctl_getSelectedText(lo_Box* box, char** text) {
 int fctl_select(lo_Box* box) { return fctl_widget(box) ? 0 : FCTL_NO_WIDGET; }
 
 int fctl_measureInput(const fnt_Obj* font, int columns, int* w, int* h) {
-  if (w) *w = columns * fnt_advance(font, 'x') + 4;
+  if (w) *w = saturated(int64_t(columns) * fnt_advance(font, 'x') + 4);
   if (h) *h = (font ? font->height : 0) + 4;
   return 0;
 }
 
 int fctl_measureTextArea(const fnt_Obj* font, int rows, int columns, int* w, int* h) {
-  if (w) *w = columns * fnt_advance(font, 'x') + 4;
-  if (h) *h = rows * (font ? font->height : 0) + 4;
+  if (w) *w = saturated(int64_t(columns) * fnt_advance(font, 'x') + 4);
+  if (h) *h = saturated(int64_t(rows) * (font ? font->height : 0) + 4);
   return 0;
 }
 
@@ -218,7 +223,7 @@ int fctl_measureListBox(const fnt_Obj* font, const char* text, int rows, int* w,
   int tw = 0, th = 0;
   fnt_getTextExtent(font, text, int(strlen(text)), &tw, &th);
   if (w) *w = tw + 20;
-  if (h) *h = rows * th + 4;
+  if (h) *h = saturated(int64_t(rows) * th + 4);
   return 0;
 }
 

@@ -412,6 +412,7 @@ void ResolveSize(lo_Box* box, const css_Value* v, bool width) {
     return;
   }
   if (value < 0) return;
+  if (value > LO_MAX_LENGTH) value = LO_MAX_LENGTH;
   if (width) {
     s->width = value;
     s->sizeUnits = (s->sizeUnits & ~uint32_t(CSS_WIDTH_MASK)) | (percent ? CSS_WIDTH_PERCENT : CSS_WIDTH_PX);
