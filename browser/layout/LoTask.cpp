@@ -472,12 +472,27 @@ int lo_pagePending(const lo_RequestList* list, int session) {
   return 0;
 }
 
+namespace {
+
+// Frees what an unsent request holds: its payload and, for a text to run, the text it points to (the
+// script task frees that text once it has run it).
+void freeUnsent(const lo_Request* r) {
+  if (r->destination == LO_TO_SCRIPT && r->body.code == LO_JS_EVAL && r->body.payload && r->body.length >= 8) {
+    int32_t words[2];
+    memcpy(words, r->body.payload.get(), sizeof words);
+    if (uint16_t* text = p32<uint16_t>::fromRaw(uint32_t(words[1])).get()) E_free(nullptr, text);
+  }
+  lo_freePayload(&r->body);
+}
+
+}  // namespace
+
 void lo_dropRequests(lo_RequestList* list, int session) {
   for (lo_Request* r = list->head; r;) {
     lo_Request* next = r->next;
     if (session == 0 || r->sessionKey == session) {
       lo_unlinkRequest(list, r);
-      if (!r->sent) lo_freePayload(&r->body);
+      if (!r->sent) freeUnsent(r);
       if (r->url) E_free(nullptr, r->url);
       E_free(nullptr, r);
     }
@@ -511,7 +526,7 @@ void lo_flushRequests() {
       case LO_TO_LOADER:
       case LO_TO_SCRIPT: {
         const OS_mqd_t q = r->destination == LO_TO_LOADER ? lo_state.mqPs : lo_state.mqJs;
-        if (!lo_send(q, &r->body)) lo_freePayload(&r->body);
+        if (!lo_send(q, &r->body)) freeUnsent(r);
         lo_unlinkRequest(list, r);
         if (r->url) E_free(nullptr, r->url);
         E_free(nullptr, r);
