@@ -158,6 +158,95 @@ JPG_AVX2 inline void Transpose(__m256i* r) {
   r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
+// The short-lane form of the transform. Where every dequantised coefficient fits 16 bits, and so does
+// every output of the column pass, each LLM output is a sum of 16-bit products, taken two at a time by
+// madd: the factors below are the LLM's own, gathered per input (o0 = 2446 c7 - 7373 (c7 + c1) - ...),
+// and all fit 16 bits. The sums wrap as the 32-bit form's do, so the samples are the same; the short
+// forms of zero columns and rows need no choosing, as nothing wraps there. A block that does not fit
+// goes the 32-bit way.
+JPG_AVX2 inline __m256i Madd(__m256i pairs, int16_t first, int16_t second) {
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(first)) |
+                                                    static_cast<int32_t>(static_cast<uint32_t>(second) << 16)));
+}
+
+// Rows a and b of the block, dequantised in 16-bit lanes and interleaved for madd (32-bit lane x holds
+// column x of row a in its low half, of row b in its high half). *bad gathers the bits of products
+// whose high half is not their low half's sign, *quant the table entries (one above 32767 is too big).
+JPG_AVX2 inline __m256i DequantisedPairs(const int16_t* coef, const uint32_t* q, int a, int b, __m256i* bad,
+                                         __m256i* quant) {
+  const __m256i rows = _mm256_permute4x64_epi64(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + a * 8))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + b * 8)), 1),
+      0xD8);  // a0-3 b0-3 | a4-7 b4-7
+  const __m256i qs = _mm256_packus_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + a * 8)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + b * 8)));
+  const __m256i low = _mm256_mullo_epi16(rows, qs), high = _mm256_mulhi_epi16(rows, qs);
+  *bad = _mm256_or_si256(*bad, _mm256_xor_si256(high, _mm256_srai_epi16(low, 15)));
+  *quant = _mm256_or_si256(*quant, qs);
+  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                              10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  return _mm256_shuffle_epi8(low, interleave);
+}
+
+// The LLM transform from pairs of 16-bit inputs (p04: inputs 0 and 4, ...), outputs in 32-bit lanes.
+JPG_AVX2 inline void Llm8Short(__m256i p04, __m256i p26, __m256i p13, __m256i p57, __m256i* out) {
+  const __m256i t0 = Madd(p04, 8192, 8192), t1 = Madd(p04, 8192, -8192);
+  const __m256i t3 = Madd(p26, 10703, 4433), t2 = Madd(p26, 4433, -10704);
+  const __m256i e10 = _mm256_add_epi32(t0, t3), e13 = _mm256_sub_epi32(t0, t3);
+  const __m256i e11 = _mm256_add_epi32(t1, t2), e12 = _mm256_sub_epi32(t1, t2);
+  const __m256i o0 = _mm256_add_epi32(Madd(p13, 2260, -6436), Madd(p57, 9633, -11363));
+  const __m256i o1 = _mm256_add_epi32(Madd(p13, 6437, -11362), Madd(p57, 2261, 9633));
+  const __m256i o2 = _mm256_add_epi32(Madd(p13, 9633, -2259), Madd(p57, -11362, -6436));
+  const __m256i o3 = _mm256_add_epi32(Madd(p13, 11363, 9633), Madd(p57, 6437, 2260));
+  out[0] = _mm256_add_epi32(e10, o3);
+  out[7] = _mm256_sub_epi32(e10, o3);
+  out[1] = _mm256_add_epi32(e11, o2);
+  out[6] = _mm256_sub_epi32(e11, o2);
+  out[2] = _mm256_add_epi32(e12, o1);
+  out[5] = _mm256_sub_epi32(e12, o1);
+  out[3] = _mm256_add_epi32(e13, o0);
+  out[4] = _mm256_sub_epi32(e13, o0);
+}
+
+// Two 32-bit vectors whose values fit 16 bits as madd pairs: a in the low halves, b in the high.
+JPG_AVX2 inline __m256i ShortPairs(__m256i a, __m256i b) {
+  return _mm256_blend_epi16(a, _mm256_slli_epi32(b, 16), 0xAA);
+}
+
+// The transform in 16-bit lanes: false (nothing written) where the block does not fit them.
+JPG_AVX2 inline bool IdctShortAvx2(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) {
+  __m256i bad = _mm256_setzero_si256(), quant = _mm256_setzero_si256();
+  const __m256i p04 = DequantisedPairs(coef, q, 0, 4, &bad, &quant);
+  const __m256i p26 = DequantisedPairs(coef, q, 2, 6, &bad, &quant);
+  const __m256i p13 = DequantisedPairs(coef, q, 1, 3, &bad, &quant);
+  const __m256i p57 = DequantisedPairs(coef, q, 5, 7, &bad, &quant);
+  bad = _mm256_or_si256(bad, _mm256_srai_epi16(quant, 15));
+  if (!_mm256_testz_si256(bad, bad)) return false;
+  __m256i r[8];
+  Llm8Short(p04, p26, p13, p57, r);
+  // The column pass's outputs must fit 16 bits too: (v >> 15) + 1 is 0 or 1 where they do.
+  const __m256i one = _mm256_set1_epi32(1);
+  __m256i wide = _mm256_setzero_si256();
+  for (int k = 0; k < 8; k++) {
+    r[k] = _mm256_srai_epi32(r[k], 11);
+    wide = _mm256_or_si256(wide, _mm256_add_epi32(_mm256_srai_epi32(r[k], 15), one));
+  }
+  if (!_mm256_testz_si256(wide, _mm256_set1_epi32(-2))) return false;
+  Transpose(r);  // r[k] lane y: the column pass's output at row y, column k
+  __m256i o[8];
+  Llm8Short(ShortPairs(r[0], r[4]), ShortPairs(r[2], r[6]), ShortPairs(r[1], r[3]), ShortPairs(r[5], r[7]), o);
+  // Inputs of 16 bits keep every sum within 31 bits: the samples fit 16 bits and pack unsaturated.
+  const __m256i bias = _mm256_set1_epi32(128);
+  for (int x = 0; x < 8; x++) o[x] = _mm256_add_epi32(_mm256_srai_epi32(o[x], 18), bias);
+  Transpose(o);  // o[y] lane x: the sample at row y, column x
+  for (int y = 0; y < 8; y += 2) {
+    const __m256i pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(o[y], o[y + 1]), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + y * stride), _mm256_castsi256_si128(pair));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (y + 1) * stride), _mm256_extracti128_si256(pair, 1));
+  }
+  return true;
+}
+
 JPG_AVX2 void IdctAvx2(const int16_t* coef, const uint32_t* q, int16_t* out, int stride) {
   __m128i raw[8];
   for (int k = 0; k < 8; k++) raw[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + k * 8));
@@ -173,6 +262,7 @@ JPG_AVX2 void IdctAvx2(const int16_t* coef, const uint32_t* q, int16_t* out, int
     for (int y = 0; y < 8; y++) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + y * stride), row);
     return;
   }
+  if (IdctShortAvx2(coef, q, out, stride)) return;
   __m256i c[8], o[8], r[8];
   for (int k = 0; k < 8; k++)
     c[k] = _mm256_mullo_epi32(_mm256_cvtepi16_epi32(raw[k]),

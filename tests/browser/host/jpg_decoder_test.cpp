@@ -256,6 +256,40 @@ TEST_F(JpgDecoderTest, PixelsFollowTheFixedPointArithmeticExactly) {
   }
 }
 
+// Both forms of the transform against the model on one block, written with a stride wider than the
+// block; the vector form where the processor has it.
+void ExpectTransformsFollowTheModel(const int16_t* coef, const uint32_t* q, bool haveVector) {
+  JCOEF coefModel[64];
+  UINT16 qModel[64];
+  for (int k = 0; k < 64; k++) {
+    coefModel[k] = static_cast<JCOEF>(coef[k]);
+    qModel[k] = static_cast<UINT16>(q[k]);
+  }
+  int16_t want[64];
+  ReferenceIdct(coefModel, qModel, want);
+  int16_t plain[8 * 11], vectorOut[8 * 11];
+  jpg_idctScalar(coef, q, plain, 11);
+  if (haveVector) {
+    ASSERT_TRUE(jpg_idctVector(coef, q, vectorOut, 11));
+  }
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) {
+      ASSERT_EQ(plain[y * 11 + x], want[y * 8 + x]) << "plain form at " << x << "," << y;
+      if (haveVector) {
+        ASSERT_EQ(vectorOut[y * 11 + x], want[y * 8 + x]) << "vector form at " << x << "," << y;
+      }
+    }
+}
+
+bool HaveVectorTransform() {
+  int16_t out[64];
+  const int16_t zeroBlock[64] = {};
+  const uint32_t ones[64] = {1};
+  const bool have = jpg_idctVector(zeroBlock, ones, out, 8);
+  if (!have) std::printf("no AVX2 here: the plain form alone is checked\n");
+  return have;
+}
+
 // The transform's plain and vector forms against the model on blocks no encoder makes: extreme and
 // random coefficients that wrap the 32-bit arithmetic, zero columns and rows next to full ones, DC
 // only, and a stride wider than the block.
@@ -265,17 +299,11 @@ TEST(JpgKernelTest, BothTransformFormsFollowTheModelOnEveryBlock) {
     seed = seed * 1103515245 + 12345;
     return seed >> 8;
   };
-  int16_t vectorOut[8 * 11];
-  const int16_t zeroBlock[64] = {};
-  const uint32_t ones[64] = {1};
-  const bool haveVector = jpg_idctVector(zeroBlock, ones, vectorOut, 11);
-  if (!haveVector) std::printf("no AVX2 here: the plain form alone is checked\n");
+  const bool haveVector = HaveVectorTransform();
   for (int round = 0; round < 4000; round++) {
     SCOPED_TRACE(round);
     int16_t coef[64] = {};
-    JCOEF coefModel[64];
     uint32_t q[64];
-    UINT16 qModel[64];
     const int kind = round % 6;
     for (int k = 0; k < 64; k++) {
       q[k] = kind == 5 ? 255 : 1 + next() % 255;
@@ -291,23 +319,45 @@ TEST(JpgKernelTest, BothTransformFormsFollowTheModelOnEveryBlock) {
         default: v = next() % 2 ? 32767 : -32768; break;                                             // extremes
       }
       coef[k] = static_cast<int16_t>(v);
-      coefModel[k] = static_cast<JCOEF>(v);
-      qModel[k] = static_cast<UINT16>(q[k]);
     }
-    int16_t want[64];
-    ReferenceIdct(coefModel, qModel, want);
-    int16_t plain[8 * 11];
-    jpg_idctScalar(coef, q, plain, 11);
-    if (haveVector) {
-      ASSERT_TRUE(jpg_idctVector(coef, q, vectorOut, 11));
-    }
-    for (int y = 0; y < 8; y++)
-      for (int x = 0; x < 8; x++) {
-        ASSERT_EQ(plain[y * 11 + x], want[y * 8 + x]) << "plain form at " << x << "," << y;
-        if (haveVector) {
-          ASSERT_EQ(vectorOut[y * 11 + x], want[y * 8 + x]) << "vector form at " << x << "," << y;
-        }
+    ExpectTransformsFollowTheModel(coef, q, haveVector);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Blocks at the edges of the vector form's 16-bit lanes, which it takes only where every dequantised
+// coefficient and every output of the column pass fits them: blocks such as encoders make, blocks whose
+// column pass reaches past 16 bits or just not, products of exactly 32767 and -32768 and one past
+// them, table entries around 32767.
+TEST(JpgKernelTest, TheVectorTransformHoldsAtTheEdgesOfItsShortLanes) {
+  uint32_t seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>(seed >> 8);
+  };
+  const bool haveVector = HaveVectorTransform();
+  for (int round = 0; round < 3000; round++) {
+    SCOPED_TRACE(round);
+    int16_t coef[64];
+    uint32_t q[64];
+    const int kind = round % 5;
+    for (int k = 0; k < 64; k++) {
+      const int quant = kind == 4 ? 32767 + next() % 3 : 1 + next() % (kind == 0 ? 8 : 255);
+      const int most = 32767 / quant, least = -32768 / quant;
+      int v = 0;
+      switch (kind) {
+        case 0: v = (least + next() % (most - least + 1)) / 32; break;  // as encoders make them
+        case 1: v = (least + next() % (most - least + 1)) / 8; break;   // the column pass near its edge
+        case 2: v = next() % 2 ? most : least; break;                   // products at the edge
+        case 3: v = (next() % 2 ? most : least) + (k == round % 64 ? (next() % 2 ? 1 : -1) : 0); break;
+        default: v = next() % 3 - 1; break;  // entries around 32767
       }
+      q[k] = static_cast<uint32_t>(quant);
+      coef[k] = static_cast<int16_t>(v);
+    }
+    if (round % 7 == 0) q[round % 64] = 1, coef[round % 64] = -32768;
+    ExpectTransformsFollowTheModel(coef, q, haveVector);
+    if (HasFatalFailure()) return;
   }
 }
 
