@@ -326,13 +326,27 @@ JPG_AVX2 inline void Terms16(const int32_t* t, int x, __m256i* lo, __m256i* hi) 
   }
 }
 
+// Stores 16 pixels from their R, G and B bytes as 48 RGB bytes.
+JPG_AVX2 inline void StoreInterleaved(const __m128i (&masks)[3][3], __m128i R, __m128i G, __m128i B, uint8_t* rgb) {
+  for (int chunk = 0; chunk < 3; chunk++) {
+    const __m128i v =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(R, masks[chunk][0]), _mm_shuffle_epi8(G, masks[chunk][1])),
+                     _mm_shuffle_epi8(B, masks[chunk][2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + chunk * 16), v);
+  }
+}
+
+JPG_AVX2 inline void LoadInterleaveMasks(__m128i (&masks)[3][3]) {
+  for (int chunk = 0; chunk < 3; chunk++)
+    for (int channel = 0; channel < 3; channel++)
+      masks[chunk][channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(kInterleave.m[chunk][channel]));
+}
+
 template <bool kHalf>
 JPG_AVX2 void ConvertRowAvx2(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
                              uint8_t* rgb) {
   __m128i masks[3][3];
-  for (int chunk = 0; chunk < 3; chunk++)
-    for (int channel = 0; channel < 3; channel++)
-      masks[chunk][channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(kInterleave.m[chunk][channel]));
+  LoadInterleaveMasks(masks);
   int x = 0;
   for (; x + 16 <= cols; x += 16) {
     const __m256i y0 = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + x)));
@@ -344,14 +358,62 @@ JPG_AVX2 void ConvertRowAvx2(const int16_t* Y, const int32_t* tr, const int32_t*
     const __m128i G = ClampBytes(_mm256_sub_epi32(y0, lo), _mm256_sub_epi32(y1, hi));
     Terms16<kHalf>(tb, x, &lo, &hi);
     const __m128i B = ClampBytes(_mm256_add_epi32(y0, lo), _mm256_add_epi32(y1, hi));
-    for (int chunk = 0; chunk < 3; chunk++) {
-      const __m128i v =
-          _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(R, masks[chunk][0]), _mm_shuffle_epi8(G, masks[chunk][1])),
-                       _mm_shuffle_epi8(B, masks[chunk][2]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + x * 3 + chunk * 16), v);
-    }
+    StoreInterleaved(masks, R, G, B, rgb + x * 3);
   }
   // The last pixels of the row (the terms of a half-resolution row stay aligned: x is even).
+  if (x < cols) {
+    const int t = kHalf ? x / 2 : x;
+    jpg_convertRowScalar(Y + x, tr + t, tg + t, tb + t, cols - x, kHalf, rgb + x * 3);
+  }
+}
+
+// The terms of pixels x to x + 15 in 16-bit lanes, saturated.
+template <bool kHalf>
+JPG_AVX2 inline __m256i ShortTerms16(const int32_t* t, int x) {
+  if (kHalf) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x / 2));
+    const __m256i words = _mm256_packs_epi32(v, v);  // t0-3 t0-3 | t4-7 t4-7
+    return _mm256_unpacklo_epi16(words, words);
+  }
+  return _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x)),
+                                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x + 8))),
+                                  0xD8);
+}
+
+// The conversion in 16-bit lanes with saturating sums, whole vectors of the row only: the clamp to
+// 0-255 of a saturated sum is that of the exact one, and a term saturated to 16 bits still gives the
+// exact byte for every sample from -32512 up (a sample below that and a term beyond 16 bits can be on
+// either side of 0-255). False where the row holds such a sample; the bytes written are then redone.
+template <bool kHalf>
+JPG_AVX2 bool ConvertRowShortAvx2(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                                  uint8_t* rgb) {
+  __m128i masks[3][3];
+  LoadInterleaveMasks(masks);
+  const __m256i lowest = _mm256_set1_epi16(-32512);
+  __m256i below = _mm256_setzero_si256();
+  for (int x = 0; x + 16 <= cols; x += 16) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Y + x));
+    below = _mm256_or_si256(below, _mm256_cmpgt_epi16(lowest, y));
+    const __m256i r = _mm256_adds_epi16(y, ShortTerms16<kHalf>(tr, x));
+    const __m256i g = _mm256_subs_epi16(y, ShortTerms16<kHalf>(tg, x));
+    const __m256i b = _mm256_adds_epi16(y, ShortTerms16<kHalf>(tb, x));
+    const __m256i rg = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, g), 0xD8);  // R0-15 | G0-15
+    const __m256i bb = _mm256_permute4x64_epi64(_mm256_packus_epi16(b, b), 0x08);  // B0-15 | -
+    StoreInterleaved(masks, _mm256_castsi256_si128(rg), _mm256_extracti128_si256(rg, 1), _mm256_castsi256_si128(bb),
+                     rgb + x * 3);
+  }
+  return _mm256_testz_si256(below, below);
+}
+
+// The row in 16-bit lanes where its samples allow, else in 32-bit lanes.
+template <bool kHalf>
+JPG_AVX2 void ConvertRowBestAvx2(const int16_t* Y, const int32_t* tr, const int32_t* tg, const int32_t* tb, int cols,
+                                 uint8_t* rgb) {
+  if (!ConvertRowShortAvx2<kHalf>(Y, tr, tg, tb, cols, rgb)) {
+    ConvertRowAvx2<kHalf>(Y, tr, tg, tb, cols, rgb);
+    return;
+  }
+  const int x = cols & ~15;
   if (x < cols) {
     const int t = kHalf ? x / 2 : x;
     jpg_convertRowScalar(Y + x, tr + t, tg + t, tb + t, cols - x, kHalf, rgb + x * 3);
@@ -383,9 +445,9 @@ bool jpg_convertRowVector(const int16_t* Y, const int32_t* tr, const int32_t* tg
                           bool halfTerms, uint8_t* rgb) {
   if (!kHaveAvx2) return false;
   if (halfTerms) {
-    ConvertRowAvx2<true>(Y, tr, tg, tb, cols, rgb);
+    ConvertRowBestAvx2<true>(Y, tr, tg, tb, cols, rgb);
   } else {
-    ConvertRowAvx2<false>(Y, tr, tg, tb, cols, rgb);
+    ConvertRowBestAvx2<false>(Y, tr, tg, tb, cols, rgb);
   }
   return true;
 }

@@ -392,6 +392,32 @@ TEST(JpgKernelTest, BothColourFormsGiveTheSameBytes) {
   }
 }
 
+// The vector conversion works in 16-bit lanes where a row's samples allow: samples at and past the
+// lowest it takes there, against terms at and past 16 bits of either sign, at full and half chroma
+// resolution.
+TEST(JpgKernelTest, TheColourFormsAgreeAtTheEdgesOfShortLanes) {
+  const int samples[] = {-32768, -32513, -32512, -32511, -256, 0, 255, 32511, 32767};
+  const int terms[] = {-50000, -33023, -32769, -32768, -32767, -300, 0, 300, 32767, 32768, 32769, 33023, 40000};
+  const int cols = 35;  // two vectors and a tail
+  std::vector<int16_t> Y(cols);
+  std::vector<int32_t> tr(cols), tg(cols), tb(cols);
+  for (int sample : samples)
+    for (int term : terms)
+      for (bool half : {false, true}) {
+        for (int k = 0; k < cols; k++) {
+          Y[k] = static_cast<int16_t>(k == 20 ? 100 : sample);  // one sample in range in the second vector
+          tr[k] = term;
+          tg[k] = -term;
+          tb[k] = k % 2 ? term : -term;
+        }
+        std::vector<uint8_t> plain(cols * 3), vec(cols * 3);
+        jpg_convertRowScalar(Y.data(), tr.data(), tg.data(), tb.data(), cols, half, plain.data());
+        if (!jpg_convertRowVector(Y.data(), tr.data(), tg.data(), tb.data(), cols, half, vec.data()))
+          GTEST_SKIP() << "no AVX2 here";
+        ASSERT_EQ(plain, vec) << "sample " << sample << ", term " << term << (half ? ", half" : "");
+      }
+}
+
 TEST_F(JpgDecoderTest, ProgressiveFilesEqualTheBaselineOfTheSameCoefficients) {
   // Scripts of our own: spectral selection in small bands, successive approximation down to bit 0,
   // and a script whose first scan carries only the luminance DC.
