@@ -108,6 +108,19 @@ namespace {
 
 JPG_AVX2 inline __m256i Mul(__m256i a, int k) { return _mm256_mullo_epi32(a, _mm256_set1_epi32(k)); }
 
+// The LLM transform's last step: its outputs from the even part's e10-e13 and the odd part's o0-o3.
+JPG_AVX2 inline void LlmOutputs(__m256i e10, __m256i e11, __m256i e12, __m256i e13, __m256i o0, __m256i o1, __m256i o2,
+                                __m256i o3, __m256i* out) {
+  out[0] = _mm256_add_epi32(e10, o3);
+  out[7] = _mm256_sub_epi32(e10, o3);
+  out[1] = _mm256_add_epi32(e11, o2);
+  out[6] = _mm256_sub_epi32(e11, o2);
+  out[2] = _mm256_add_epi32(e12, o1);
+  out[5] = _mm256_sub_epi32(e12, o1);
+  out[3] = _mm256_add_epi32(e13, o0);
+  out[4] = _mm256_sub_epi32(e13, o0);
+}
+
 // The same LLM transform, one vector per input: lane l of c[k] is input k of lane l.
 JPG_AVX2 inline void Llm8Avx2(const __m256i* c, __m256i* out) {
   const __m256i t0 = _mm256_slli_epi32(_mm256_add_epi32(c[0], c[4]), 13);
@@ -128,14 +141,7 @@ JPG_AVX2 inline void Llm8Avx2(const __m256i* c, __m256i* out) {
   o1 = _mm256_add_epi32(o1, _mm256_add_epi32(z2, z4));
   o2 = _mm256_add_epi32(o2, _mm256_add_epi32(z2, z3));
   o3 = _mm256_add_epi32(o3, _mm256_add_epi32(z1, z4));
-  out[0] = _mm256_add_epi32(e10, o3);
-  out[7] = _mm256_sub_epi32(e10, o3);
-  out[1] = _mm256_add_epi32(e11, o2);
-  out[6] = _mm256_sub_epi32(e11, o2);
-  out[2] = _mm256_add_epi32(e12, o1);
-  out[5] = _mm256_sub_epi32(e12, o1);
-  out[3] = _mm256_add_epi32(e13, o0);
-  out[4] = _mm256_sub_epi32(e13, o0);
+  LlmOutputs(e10, e11, e12, e13, o0, o1, o2, o3, out);
 }
 
 // Transposes the 8 x 8 matrix whose row k is r[k].
@@ -198,14 +204,7 @@ JPG_AVX2 inline void Llm8Short(__m256i p04, __m256i p26, __m256i p13, __m256i p5
   const __m256i o1 = _mm256_add_epi32(Madd(p13, 6437, -11362), Madd(p57, 2261, 9633));
   const __m256i o2 = _mm256_add_epi32(Madd(p13, 9633, -2259), Madd(p57, -11362, -6436));
   const __m256i o3 = _mm256_add_epi32(Madd(p13, 11363, 9633), Madd(p57, 6437, 2260));
-  out[0] = _mm256_add_epi32(e10, o3);
-  out[7] = _mm256_sub_epi32(e10, o3);
-  out[1] = _mm256_add_epi32(e11, o2);
-  out[6] = _mm256_sub_epi32(e11, o2);
-  out[2] = _mm256_add_epi32(e12, o1);
-  out[5] = _mm256_sub_epi32(e12, o1);
-  out[3] = _mm256_add_epi32(e13, o0);
-  out[4] = _mm256_sub_epi32(e13, o0);
+  LlmOutputs(e10, e11, e12, e13, o0, o1, o2, o3, out);
 }
 
 // Two 32-bit vectors whose values fit 16 bits as madd pairs: a in the low halves, b in the high.

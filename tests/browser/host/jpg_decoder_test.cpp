@@ -281,48 +281,49 @@ void ExpectTransformsFollowTheModel(const int16_t* coef, const uint32_t* q, bool
     }
 }
 
-bool HaveVectorTransform() {
+// `rounds` blocks, each filled by fill(round, next, coef, q) from a pseudo-random source next() of
+// 24-bit values, through ExpectTransformsFollowTheModel.
+template <class Fill>
+void CheckTransformsOnBlocks(uint32_t seed, int rounds, Fill fill) {
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>(seed >> 8);
+  };
   int16_t out[64];
   const int16_t zeroBlock[64] = {};
   const uint32_t ones[64] = {1};
-  const bool have = jpg_idctVector(zeroBlock, ones, out, 8);
-  if (!have) std::printf("no AVX2 here: the plain form alone is checked\n");
-  return have;
+  const bool haveVector = jpg_idctVector(zeroBlock, ones, out, 8);
+  if (!haveVector) std::printf("no AVX2 here: the plain form alone is checked\n");
+  for (int round = 0; round < rounds; round++) {
+    SCOPED_TRACE(round);
+    int16_t coef[64] = {};
+    uint32_t q[64] = {};
+    fill(round, next, coef, q);
+    ExpectTransformsFollowTheModel(coef, q, haveVector);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 // The transform's plain and vector forms against the model on blocks no encoder makes: extreme and
 // random coefficients that wrap the 32-bit arithmetic, zero columns and rows next to full ones, DC
 // only, and a stride wider than the block.
 TEST(JpgKernelTest, BothTransformFormsFollowTheModelOnEveryBlock) {
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245 + 12345;
-    return seed >> 8;
-  };
-  const bool haveVector = HaveVectorTransform();
-  for (int round = 0; round < 4000; round++) {
-    SCOPED_TRACE(round);
-    int16_t coef[64] = {};
-    uint32_t q[64];
+  CheckTransformsOnBlocks(12345, 4000, [](int round, auto& next, int16_t* coef, uint32_t* q) {
     const int kind = round % 6;
     for (int k = 0; k < 64; k++) {
-      q[k] = kind == 5 ? 255 : 1 + next() % 255;
+      q[k] = static_cast<uint32_t>(kind == 5 ? 255 : 1 + next() % 255);
       int v = 0;
       switch (kind) {
-        case 0: v = next() % 4 == 0 ? static_cast<int>(next() % 2047) - 1023 : 0; break;  // sparse
-        case 1: v = static_cast<int>(next() % 65536) - 32768; break;                      // anything
-        case 2:
-          v = (k % 8 == round % 8 || k / 8 == round % 8 || k == 0) ? static_cast<int>(next() % 65536) - 32768 : 0;
-          break;
-        case 3: v = k == 0 ? static_cast<int>(next() % 65536) - 32768 : 0; break;                    // DC only
-        case 4: v = k % 8 == (round / 6) % 8 ? static_cast<int>(next() % 65536) - 32768 : 0; break;  // one column
-        default: v = next() % 2 ? 32767 : -32768; break;                                             // extremes
+        case 0: v = next() % 4 == 0 ? next() % 2047 - 1023 : 0; break;  // sparse
+        case 1: v = next() % 65536 - 32768; break;                      // anything
+        case 2: v = (k % 8 == round % 8 || k / 8 == round % 8 || k == 0) ? next() % 65536 - 32768 : 0; break;
+        case 3: v = k == 0 ? next() % 65536 - 32768 : 0; break;                    // DC only
+        case 4: v = k % 8 == (round / 6) % 8 ? next() % 65536 - 32768 : 0; break;  // one column
+        default: v = next() % 2 ? 32767 : -32768; break;                           // extremes
       }
       coef[k] = static_cast<int16_t>(v);
     }
-    ExpectTransformsFollowTheModel(coef, q, haveVector);
-    if (HasFatalFailure()) return;
-  }
+  });
 }
 
 // Blocks at the edges of the vector form's 16-bit lanes, which it takes only where every dequantised
@@ -330,16 +331,7 @@ TEST(JpgKernelTest, BothTransformFormsFollowTheModelOnEveryBlock) {
 // column pass reaches past 16 bits or just not, products of exactly 32767 and -32768 and one past
 // them, table entries around 32767.
 TEST(JpgKernelTest, TheVectorTransformHoldsAtTheEdgesOfItsShortLanes) {
-  uint32_t seed = 4242;
-  auto next = [&seed] {
-    seed = seed * 1103515245 + 12345;
-    return static_cast<int>(seed >> 8);
-  };
-  const bool haveVector = HaveVectorTransform();
-  for (int round = 0; round < 3000; round++) {
-    SCOPED_TRACE(round);
-    int16_t coef[64];
-    uint32_t q[64];
+  CheckTransformsOnBlocks(4242, 3000, [](int round, auto& next, int16_t* coef, uint32_t* q) {
     const int kind = round % 5;
     for (int k = 0; k < 64; k++) {
       const int quant = kind == 4 ? 32767 + next() % 3 : 1 + next() % (kind == 0 ? 8 : 255);
@@ -356,9 +348,7 @@ TEST(JpgKernelTest, TheVectorTransformHoldsAtTheEdgesOfItsShortLanes) {
       coef[k] = static_cast<int16_t>(v);
     }
     if (round % 7 == 0) q[round % 64] = 1, coef[round % 64] = -32768;
-    ExpectTransformsFollowTheModel(coef, q, haveVector);
-    if (HasFatalFailure()) return;
-  }
+  });
 }
 
 // The colour conversion's plain and vector forms on rows of every length up to a few vectors, at full
