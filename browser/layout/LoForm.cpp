@@ -2,14 +2,19 @@
 #include "browser/layout/LoForm.h"
 
 #include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "browser/host/api/Core.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/base/UrlInfo.h"
 #include "browser/host/os/EMem.h"
 #include "browser/host/view/FormControl.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
+#include "browser/layout/LoFocus.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
@@ -419,6 +424,122 @@ int lo_restoreControlValue(lo_Box* document, lo_Box* control) {
 
 // ---- Activation
 
+namespace {
+
+// The dialog kind of a file-name request, and the size of its request.
+constexpr int32_t kFileNameDialog = 4;
+constexpr int kFileNameRequestSize = 36;
+
+// An owned copy of the text the field shows ("" for an empty field); NULL without a widget or memory.
+char* shownText(lo_Box* field) {
+  const int n = field->widget ? fctl_getText(field, nullptr, 0) : -1;
+  auto* text = n >= 0 ? static_cast<char*>(E_calloc(nullptr, size_t(n) + 1)) : nullptr;
+  if (text && n > 0 && fctl_getText(field, text, n) < 0) text[0] = 0;
+  return text;
+}
+
+// A change event for the control's element, when a script watches it.
+void changeEvent(lo_Box* control) {
+  dom_Node* node = control->node;
+  lo_Box* document = lo_documentOf(control);
+  if (!node || !node->scriptObject || !document || lo_state.displayMode != LO_DISPLAY_NORMAL) return;
+  js_EventRecord record;
+  lo_eventInit(&record, JS_EV_CHANGE, node, 0, 0);
+  lo_eventSend(node->scriptObject, &record, lo_docData(document)->session);
+}
+
+// A text field asks the host for its new text, while the focused document is live. A read-only field
+// asks nothing: its text is not the player's to change.
+void askForText(const ps_Body* message, lo_Box* field) {
+  if (field->kind != LO_BOX_TEXTFIELD || !field->data) return;
+  const lo_TextFieldData* f = lo_fieldData(field);
+  lo_Box* focused = lo_focusedDocument();
+  if (f->readOnly || !focused || !lo_isLive(focused)) return;
+  const int mode = f->subtype == LO_FIELD_PASSWORD   ? LO_TEXT_INPUT_PASSWORD
+                   : f->subtype == LO_FIELD_TEXTAREA ? LO_TEXT_INPUT_TEXTAREA
+                                                     : LO_TEXT_INPUT_TEXT;
+  char* text = shownText(field);
+  lo_requestTextInput(message ? message->arg1 : 0, mode, f->inputMode, f->maxLength, text && *text ? text : nullptr);
+  freeText(text);
+}
+
+// The file name of a dialog answer {kind, L1, text 1 padded to 4, L2, text 2}: the two texts joined (an
+// owned copy); NULL when the answer does not hold them or memory runs out.
+char* fileNameOf(const ps_Body* answer) {
+  const auto* bytes = static_cast<const char*>(answer->payload.get());
+  if (!bytes || answer->length < 12) return nullptr;
+  int32_t l1 = 0, l2 = 0;
+  memcpy(&l1, bytes + 4, 4);
+  const int64_t second = 8 + ((int64_t(l1) + 3) & ~int64_t(3));
+  if (l1 < 0 || second + 4 > answer->length) return nullptr;
+  memcpy(&l2, bytes + second, 4);
+  if (l2 < 0 || l2 > answer->length - second - 4) return nullptr;
+  auto* name = static_cast<char*>(E_malloc(nullptr, size_t(l1) + size_t(l2) + 1));
+  if (!name) return nullptr;
+  memcpy(name, bytes + 8, size_t(l1));
+  memcpy(name + l1, bytes + second + 4, size_t(l2));
+  name[l1 + l2] = 0;
+  return name;
+}
+
+// The browse button of a file control asks the host for a file name (straight to the page loader, not
+// through the request list) and waits for the answer; the name becomes the text of the control's field.
+// A stop, a declined answer or one that cannot be read leaves the field as it was.
+int askForFileName(lo_Box* button) {
+  auto* field = button->node ? static_cast<lo_Box*>(button->node->layoutBox) : nullptr;
+  if (button->kind != LO_BOX_INPUTBUTTON || !field || field->kind != LO_BOX_TEXTFIELD || !field->data)
+    return LO_FORM_OK;
+  auto* request = static_cast<int32_t*>(E_calloc(nullptr, kFileNameRequestSize));
+  if (!request) return LO_FORM_OK;
+  request[0] = kFileNameDialog;
+  const ps_Body ask{MQ_LO, 0, 0, PS_EV_SCRIPT_DIALOG, 0, 0, kFileNameRequestSize, p32<void>(request)};
+  if (!lo_send(lo_state.mqPs, &ask)) {
+    E_free(nullptr, request);
+    return LO_FORM_OK;
+  }
+  ps_Body answer{};
+  if (lo_waitForMessage(&answer, LO_PS_DIALOG_ANSWER) != LO_PS_DIALOG_ANSWER) return LO_FORM_OK;
+  int result = LO_FORM_OK;
+  if (answer.arg3 == 0 && answer.payload) {
+    char* name = fileNameOf(&answer);
+    if (!name) {
+      result = LO_FORM_FAILED;
+    } else {
+      lo_DataLock lock;
+      if (field->widget) {
+        fctl_setText(field, name);
+      } else {
+        freeText(lo_fieldData(field)->value);
+        lo_fieldData(field)->value = name;
+        name = nullptr;
+      }
+    }
+    freeText(name);
+  }
+  lo_freePayload(&answer);
+  return result;
+}
+
+// The options of a SELECT take its widget's state; a change goes to the scripts.
+void takeSelection(lo_Box* control) {
+  lo_SelectData* s = lo_selectData(control);
+  const bool list = lo_isListBox(s);
+  const int chosen = list ? -1 : fctl_getSelectedIndex(control);
+  bool changed = false;
+  {
+    lo_DataLock lock;
+    int i = 0;
+    for (lo_Option* o = s->first; o; o = o->next, ++i) {
+      const int on = (list ? fctl_isOptionSelected(control, i) == 1 : i == chosen) ? 1 : 0;
+      changed = changed || on != o->selected;
+      o->selected = on;
+    }
+  }
+  if (changed) changeEvent(control);
+}
+
+}  // namespace
+
 int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, int kind) {
   if (!control || !control->data) return LO_FORM_OK;
   switch (kind) {
@@ -447,15 +568,11 @@ int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, in
     case LO_CTL_SUBMIT:
     case LO_CTL_IMAGE: return lo_submitForm(form, control, 0, 0);
     case LO_CTL_RESET: lo_resetForm(form, control); break;
-    case LO_CTL_SELECT: {
-      lo_SelectData* s = lo_selectData(control);
-      const bool list = lo_isListBox(s);
-      const int chosen = list ? -1 : fctl_getSelectedIndex(control);
-      int i = 0;
-      for (lo_Option* o = s->first; o; o = o->next, ++i)
-        o->selected = (list ? fctl_isOptionSelected(control, i) == 1 : i == chosen) ? 1 : 0;
-      break;
-    }
+    case LO_CTL_SELECT: takeSelection(control); break;
+    case LO_CTL_TEXT:
+    case LO_CTL_PASSWORD:
+    case LO_CTL_TEXTAREA: askForText(message, control); break;
+    case LO_CTL_FILE: return askForFileName(control);
     default: break;
   }
   return LO_FORM_OK;
@@ -549,10 +666,170 @@ void lo_resetForm(lo_Box* form, lo_Box* control) {
   if (entry) form_reset(entry->form.form);
 }
 
+namespace {
+
+// The focused document's current entry when it is a text field the player may change; NULL otherwise.
+lo_Box* focusedField() {
+  lo_Box* document = lo_focusedDocument();
+  lo_FocusEntry* e = document && lo_isLive(document) ? lo_focusCurrent(document) : nullptr;
+  lo_Box* field = e ? e->box : nullptr;
+  if (!field || field->disabled || field->kind != LO_BOX_TEXTFIELD || !field->data) return nullptr;
+  return lo_fieldData(field)->readOnly ? nullptr : field;
+}
+
+// The text of a payload {count, bytes} up to its first NUL (an owned copy); NULL for a count of 0, a
+// count beyond the payload, or no memory.
+char* countedText(const ps_Body* body) {
+  const auto* bytes = static_cast<const char*>(body->payload.get());
+  int32_t count = 0;
+  if (!bytes || body->length < 4) return nullptr;
+  memcpy(&count, bytes, 4);
+  if (count <= 0 || count > body->length - 4) return nullptr;
+  const void* end = memchr(bytes + 4, 0, size_t(count));
+  return lo_copyText(bytes + 4, end ? int(static_cast<const char*>(end) - (bytes + 4)) : count);
+}
+
+// The field's selection is replaced by the text.
+void replaceSelection(lo_Box* field, const char* text) {
+  char* now = shownText(field);
+  if (!now) return;
+  const size_t n = strlen(now), added = strlen(text);
+  int start = 0, end = 0;
+  fctl_getSelection(field, &start, &end);
+  const size_t from = start < 0 ? 0 : std::min(size_t(start), n);
+  const size_t to = end < 0 ? from : std::max(from, std::min(size_t(end), n));
+  auto* joined = static_cast<char*>(E_malloc(nullptr, from + added + (n - to) + 1));
+  if (joined) {
+    memcpy(joined, now, from);
+    memcpy(joined + from, text, added);
+    memcpy(joined + from + added, now + to, n - to + 1);
+    lo_DataLock lock;
+    fctl_setText(field, joined);
+    E_free(nullptr, joined);
+  }
+  freeText(now);
+}
+
+// A SELECT's widget reported a new selection.
+void selectChanged(int widgetKey) {
+  lo_Box* select = lo_selectRegisterFind(p32<wgt_Node>::fromRaw(uint32_t(widgetKey)).get());
+  lo_Box* document = select ? lo_documentOf(select) : nullptr;
+  if (!document || !lo_isLive(document) || select->disabled || !select->data) return;
+  takeSelection(select);
+}
+
+// A text field gaining the focus keeps the text it shows; losing it, it has changed when it shows
+// another.
+void keepText(lo_Box* field) {
+  if (!field->data) return;
+  lo_TextFieldData* f = lo_fieldData(field);
+  freeText(f->edited);
+  f->edited = shownText(field);
+}
+
+bool textChanged(lo_Box* field) {
+  if (!field->data || !lo_fieldData(field)->edited) return false;
+  char* now = shownText(field);
+  const bool changed = now && strcmp(now, lo_fieldData(field)->edited) != 0;
+  freeText(now);
+  return changed;
+}
+
+// Messages the nested receive keeps for the main loop, in arrival order.
+struct Deferred {
+  ps_Body body;
+  Deferred* next;
+};
+Deferred* gDeferred = nullptr;
+Deferred** gDeferredEnd = &gDeferred;
+
+}  // namespace
+
+int lo_requestTextInput(int messageArg, int mode, int inputMode, int maxLength, const char* text) {
+  const size_t n = text ? strlen(text) : 0;
+  if (n > size_t(INT32_MAX) - sizeof(core_InputRequest) - 1) return -1;
+  const size_t size = sizeof(core_InputRequest) + n + 1;
+  auto* request = static_cast<core_InputRequest*>(E_calloc(nullptr, size));
+  if (!request) return -1;
+  char* copy = reinterpret_cast<char*>(request + 1);
+  if (n) memcpy(copy, text, n);
+  *request = core_InputRequest{mode, inputMode, maxLength, int32_t(n), copy};
+  return lo_queueMessage(MQ_PS, messageArg, PS_EV_LAYOUT_3B, 0, 0, int(size), request) ? 0 : -1;
+}
+
+void lo_textEntry(ps_Body* body) {
+  if (lo_Box* field = body->arg3 == 0 ? focusedField() : nullptr) {
+    char* text = countedText(body);
+    replaceSelection(field, text ? text : "");
+    freeText(text);
+  }
+  lo_freePayload(body);
+}
+
+void lo_setFieldText(ps_Body* body) {
+  lo_Box* field = focusedField();
+  char* text = field ? countedText(body) : nullptr;
+  if (text) {
+    if (lo_fieldData(field)->subtype != LO_FIELD_TEXTAREA) text[strcspn(text, "\r\n")] = 0;
+    lo_DataLock lock;
+    fctl_setText(field, text);
+  }
+  freeText(text);
+  lo_freePayload(body);
+}
+
+int lo_waitForMessage(ps_Body* out, int code) {
+  for (;;) {
+    if (!lo_receive(lo_state.mqLo, out)) {
+      *out = ps_Body{};
+      return LO_WAIT_FAILED;
+    }
+    if (out->source == MQ_PS && out->code == code) return code;
+    if (out->source == MQ_PS && out->code == LO_PS_STOP) {
+      lo_stop(out);
+      return LO_PS_STOP;
+    }
+    if (out->source == MQ_TIMER) {
+      lo_timerMessage(out);
+      continue;
+    }
+    // Kept in memory rather than in the reserve queue, whose few places a page's picture answers
+    // would overrun while the host takes its time: nothing that arrives during the wait is lost.
+    auto* kept = static_cast<Deferred*>(E_calloc(nullptr, sizeof(Deferred)));
+    if (!kept) {
+      lo_freePayload(out);
+      continue;
+    }
+    kept->body = *out;
+    *gDeferredEnd = kept;
+    gDeferredEnd = &kept->next;
+  }
+}
+
+bool lo_takeDeferred(ps_Body* out) {
+  Deferred* first = gDeferred;
+  if (!first) return false;
+  *out = first->body;
+  gDeferred = first->next;
+  if (!gDeferred) gDeferredEnd = &gDeferred;
+  E_free(nullptr, first);
+  return true;
+}
+
+void lo_freeDeferred() {
+  ps_Body body;
+  while (lo_takeDeferred(&body)) lo_freePayload(&body);
+}
+
 void lo_installFormHooks() {
   static const lo_InputHooks hooks = [] {
     lo_InputHooks h{};
     h.controlKind = lo_controlKind;
+    h.selectChanged = selectChanged;
+    h.setText = replaceSelection;
+    h.keepText = keepText;
+    h.textChanged = textChanged;
+    h.selectText = [](lo_Box* field) { fctl_select(field); };
     h.submitForm = [](const ps_Body*, lo_Box* form) { return lo_submitForm(form, nullptr, 0, 0); };
     h.resetForm = [](lo_Box* form) {
       lo_resetForm(form, nullptr);

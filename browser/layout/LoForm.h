@@ -158,8 +158,32 @@ bool lo_isControlBox(const lo_Box* box);
 int lo_submitForm(lo_Box* form, lo_Box* control, int x, int y);
 void lo_resetForm(lo_Box* form, lo_Box* control);
 // Hands the input and script code the form side of their hooks: control kinds, the scripts'
-// submit(), reset() and click() on controls.
+// submit(), reset(), click() and select() on controls, a SELECT's changed selection, typed text and
+// the text fields' change test.
 void lo_installFormHooks();
+
+// ---- Text and file names from the host
+
+// The mode word of a text input request.
+enum lo_TextInputMode : int { LO_TEXT_INPUT_TEXT = 0, LO_TEXT_INPUT_PASSWORD = 1, LO_TEXT_INPUT_TEXTAREA = 2 };
+// Asks the host, through the page loader (0x3b), to edit a field: the mode, the field's input mode
+// (IM), its maximum length and its current text (NULL for none). 0, or -1 when nothing was queued.
+int lo_requestTextInput(int messageArg, int mode, int inputMode, int maxLength, const char* text);
+// The page loader's text entry (0x310: replaces the focused field's selection when word 4 is 0) and
+// field text (0x312: the host's answer to a text input request becomes the focused field's text; a
+// single-line field takes the first line). Both free the payload.
+void lo_textEntry(ps_Body* body);
+void lo_setFieldText(ps_Body* body);
+
+// The layout task's nested receive (a file control waits for its file name): blocks until the page
+// loader's message `code` arrives and returns it in `out`; the loader's stop (0x302) runs the task's
+// stop and ends the wait with LO_PS_STOP; timer messages are handled on the spot; everything else is
+// kept, in order, for the task's main loop (lo_takeDeferred), which reads it before any queue.
+// LO_WAIT_FAILED when the queue fails.
+constexpr int LO_WAIT_FAILED = -1;
+int lo_waitForMessage(ps_Body* out, int code);
+bool lo_takeDeferred(ps_Body* out);
+void lo_freeDeferred();  // with the payloads (the task's end)
 
 // ---- Widgets
 

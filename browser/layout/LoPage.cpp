@@ -7,6 +7,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/OSTimer.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoForm.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoPicture.h"
@@ -284,10 +285,11 @@ void lo_pageMessage(ps_Body* body) {
     }
     case LO_PS_SCRIPT_TEXT:
     case LO_PS_DIALOG_ANSWER: lo_scriptMessage(body); return;
+    case LO_PS_TEXT_ENTRY: lo_textEntry(body); return;
+    case LO_PS_SET_FIELD: lo_setFieldText(body); return;
     default: break;
   }
-  // Pointer reports, text entry, field text, jumps and POST submissions act on boxes
-  // that the page does not have yet: their payloads go.
+  // Jumps and POST submissions act on boxes that the page does not have yet: their payloads go.
   lo_freePayload(body);
 }
 

@@ -204,7 +204,8 @@ void* lo_main(void*) {
   lo_PendingMsg* pending = nullptr;
   for (;;) {
     ps_Body body;
-    bool got = lo_receive(lo_state.mqLoReserve, &body);
+    // What a nested receive kept comes first, then the reserve queue.
+    bool got = lo_takeDeferred(&body) || lo_receive(lo_state.mqLoReserve, &body);
     if (!got) {
       setBlocking(lo_state.mqLo, pending == nullptr);
       got = lo_receive(lo_state.mqLo, &body);
@@ -348,6 +349,7 @@ void lo_shutdown(ps_Body* body) {
   lo_state.jsThread = 0;
   lo_beginChange();
   lo_dropRequests(&lo_state.requests, 0);
+  lo_freeDeferred();
   lo_freeAllBoxes();
   lo_animTerm();
   lo_freeBuiltinPictures();

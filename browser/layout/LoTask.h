@@ -295,6 +295,23 @@ void lo_releaseWriteLock();
 void lo_beginChange();
 void lo_endChange();
 
+// Holds the layout data lock for its scope (nothing to take while no layout task runs): the script
+// bindings and the form code around the box and form records they read or change.
+class lo_DataLock {
+ public:
+  lo_DataLock() : lock_(lo_task ? lo_task->dataLock : nullptr) {
+    if (lock_) OS_mutex_lock(lock_);
+  }
+  ~lo_DataLock() {
+    if (lock_) OS_mutex_unlock(lock_);
+  }
+  lo_DataLock(const lo_DataLock&) = delete;
+  lo_DataLock& operator=(const lo_DataLock&) = delete;
+
+ private:
+  OS_mutex_t lock_;
+};
+
 // ---- Page and script messages (LoPage.cpp, LoScript.cpp)
 
 void lo_start(ps_Body* body);

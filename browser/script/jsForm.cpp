@@ -2,6 +2,7 @@
 // control's layout box and widget; until a control has one, its properties read and write the element's
 // attributes. Form actions (submit, reset, click, focus, blur, select) are messages to the layout task.
 #include <cstring>
+#include <utility>
 
 #include "browser/host/os/EMem.h"
 #include "browser/host/view/FormControl.h"
@@ -262,6 +263,42 @@ bool isListBox(lo_Box* select) {
   return d && (d->multiple || d->rows > 1);
 }
 
+// A widget changed behind the view's back is drawn again.
+void redraw(lo_Box* box) {
+  if (wgt_Node* w = fctl_widget(box)) wgt_invalidate(w, 0, 0, 0, 0);
+}
+
+// An INPUT button's new caption: its VALUE, the caption of its record and the label on screen. A BUTTON
+// element (another box kind) keeps what it shows.
+void setCaption(js_Context* cx, const js_ControlPrivate* c, js_Value v) {
+  auto isInputButton = [c] {
+    js_DataLock lock;
+    auto* box = c->element ? static_cast<lo_Box*>(c->element->layoutBox) : nullptr;
+    return box && box->kind == LO_BOX_INPUTBUTTON && box->data;
+  };
+  if (!isInputButton()) return;
+  js_RootGuard guard(cx);
+  const js_Value text = js_toString(cx, v);
+  guard.push(text);
+  if (!js_isString(text)) return;
+  js_setAttribute(cx, c->element, "VALUE", text);
+  char* caption = js_utf8Of(cx, text);
+  if (!caption) return;
+  {
+    js_DataLock lock;
+    auto* box = static_cast<lo_Box*>(c->element->layoutBox);
+    if (box && box->kind == LO_BOX_INPUTBUTTON && box->data) {
+      lo_InputButtonData* data = lo_inputButtonData(box);
+      std::swap(data->caption, caption);
+      if (wgt_Node* w = fctl_widget(box)) {
+        wgt_setButtonText(w, data->caption);
+        redraw(box);
+      }
+    }
+  }
+  if (caption) E_free(nullptr, caption);
+}
+
 js_Value controlGet(js_Context* cx, js_Object*, void* p, int id) {
   auto* c = static_cast<js_ControlPrivate*>(p);
   if (!c) return JS_NOVALUE;
@@ -322,6 +359,8 @@ int controlSet(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
       if (c->kind == JS_PC_CHECKBOX || c->kind == JS_PC_HIDDEN || c->kind == JS_PC_RADIO ||
           c->kind == JS_PC_FILEUPLOAD) {
         js_setAttribute(cx, c->element, "VALUE", v);
+      } else if (c->kind == JS_PC_BUTTON || c->kind == JS_PC_RESET || c->kind == JS_PC_SUBMIT) {
+        setCaption(cx, c, v);
       } else if (c->kind == JS_PC_PASSWORD || c->kind == JS_PC_TEXT || c->kind == JS_PC_TEXTAREA) {
         char* text = js_utf8Of(cx, v);
         js_DataLock lock;
@@ -489,6 +528,119 @@ int optionIndex(dom_Node* select, dom_Node* option, int* seen) {
   return -1;
 }
 
+// The SELECT box an option shows in, found from the option's box, when its list is on screen; the caller
+// holds the layout data lock.
+lo_Box* shownSelect(const js_ControlPrivate* option) {
+  for (auto* b = option->element ? static_cast<lo_Box*>(option->element->layoutBox) : nullptr; b; b = b->parent)
+    if (b->kind == LO_BOX_SELECT) return b->data && fctl_widget(b) ? b : nullptr;
+  return nullptr;
+}
+
+int indexOfOption(const js_ControlPrivate* c) {
+  const js_ControlPrivate* select = controlOf(c->owner);
+  int seen = 0;
+  return select ? optionIndex(select->element, c->element, &seen) : -1;
+}
+
+lo_Option* optionEntry(lo_Box* select, int index) {
+  lo_Option* o = lo_selectData(select)->first;
+  for (int i = 0; o && i < index; ++i) o = o->next;
+  return index >= 0 ? o : nullptr;
+}
+
+// Whether the option's item is selected in the list on screen; undefined without one.
+js_Value shownSelected(const js_ControlPrivate* c) {
+  const int i = indexOfOption(c);
+  js_DataLock lock;
+  lo_Box* box = shownSelect(c);
+  if (!box || i < 0) return JS_NOVALUE;
+  return js_boolean(isListBox(box) ? fctl_isOptionSelected(box, i) == 1 : fctl_getSelectedIndex(box) == i);
+}
+
+// Selects or deselects the option: the records first (a single select keeps at most this one), then the
+// list on screen.
+void setShownSelected(const js_ControlPrivate* c, bool on) {
+  const int index = indexOfOption(c);
+  js_DataLock lock;
+  lo_Box* box = shownSelect(c);
+  if (!box || index < 0) return;
+  const bool multiple = lo_selectData(box)->multiple != 0;
+  int i = 0;
+  for (lo_Option* o = lo_selectData(box)->first; o; o = o->next, ++i) {
+    if (i == index)
+      o->selected = on ? 1 : 0;
+    else if (!multiple)
+      o->selected = 0;
+  }
+  if (isListBox(box))
+    fctl_setOptionSelected(box, index, on ? 1 : 0);
+  else
+    fctl_setSelectedIndex(box, on ? index : -1);
+  redraw(box);
+}
+
+// The option's text as the list on screen holds it; null when it cannot be read.
+js_Value shownText(js_Context* cx, const js_ControlPrivate* c) {
+  const int i = indexOfOption(c);
+  char* text = nullptr;
+  {
+    js_DataLock lock;
+    lo_Box* box = shownSelect(c);
+    text = box && i >= 0 ? fctl_getOptionText(box, i) : nullptr;
+  }
+  if (!text) return JS_NULL;
+  const js_Value v = js_utf8Value(cx, text);
+  E_hostFree(text);
+  return v;
+}
+
+// The OPTION's text in the DOM: its first text child's data, or a new text child when it has no
+// children at all (children without text are left as they are).
+void setOptionDomText(dom_Node* option, const js_String* text) {
+  const dom_String data{uint32_t(text->length), uint32_t(text->length), const_cast<uint16_t*>(js_stringChars(text))};
+  dom_Node* first = dom_getFirstChild(option);
+  for (dom_Node* n = first; n; n = dom_getNextSibling(n)) {
+    if (dom_getNodeType(n) != DOM_TEXT_NODE) continue;
+    dom_setNodeValue(n, &data);
+    return;
+  }
+  if (first) return;
+  if (dom_Node* node = dom_createTextNode(option->ownerDocument, &data)) dom_appendChild(option, node);
+}
+
+// A new text for the option: its item on screen (keeping its selection), its entry's label and its text
+// in the DOM.
+void setShownText(js_Context* cx, const js_ControlPrivate* c, js_Value v) {
+  const int i = indexOfOption(c);
+  char* text = i >= 0 ? js_utf8Of(cx, v) : nullptr;
+  if (!text) return;
+  {
+    js_DataLock lock;
+    lo_Box* box = shownSelect(c);
+    lo_Option* entry = box ? optionEntry(box, i) : nullptr;
+    wgt_Node* w = box ? fctl_widget(box) : nullptr;
+    if (entry) std::swap(entry->label, text);
+    if (entry && w) {
+      if (isListBox(box)) {
+        const bool was = wgt_listIsSelected(w, i) == 1;
+        wgt_listRemoveItem(w, i);
+        wgt_listAddItem(w, entry->label, i);
+        if (was) wgt_listSelectItem(w, i);
+      } else {
+        // The drop-down's items again from the entries (items are appended only), the choice kept.
+        const int chosen = wgt_comboGetSelected(w);
+        wgt_comboClear(w);
+        int k = 0;
+        for (lo_Option* o = lo_selectData(box)->first; o; o = o->next) wgt_comboAddItem(w, o->label, k++);
+        wgt_comboSetSelected(w, chosen);
+      }
+      redraw(box);
+    }
+  }
+  if (text) E_free(nullptr, text);
+  setOptionDomText(c->element, js_stringOf(v));
+}
+
 js_Value optionGet(js_Context* cx, js_Object*, void* p, int id) {
   auto* c = static_cast<js_ControlPrivate*>(p);
   if (!c) return JS_NOVALUE;
@@ -504,7 +656,8 @@ js_Value optionGet(js_Context* cx, js_Object*, void* p, int id) {
       return options ? js_getNamedProperty(cx, options, "length") : JS_NOVALUE;
     }
     case JS_O_VALUE: return js_attribute(cx, c->element, "VALUE");
-    case JS_O_TEXT: return JS_NULL;  // the list on screen holds it
+    case JS_O_SELECTED: return shownSelected(c);
+    case JS_O_TEXT: return shownText(cx, c);
     default: return JS_NOVALUE;
   }
 }
@@ -518,6 +671,10 @@ int optionSet(js_Context* cx, js_Object*, void* p, int id, js_Value v) {
     js_removeAttribute(c->element, "SELECTED");
   else if (id == JS_O_VALUE && js_isString(v))
     js_setAttribute(cx, c->element, "VALUE", v);
+  else if (id == JS_O_SELECTED && (v == JS_TRUE || v == JS_FALSE))
+    setShownSelected(c, v == JS_TRUE);
+  else if (id == JS_O_TEXT && js_isString(v))
+    setShownText(cx, c, v);
   return 1;
 }
 

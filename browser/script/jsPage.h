@@ -110,22 +110,8 @@ void js_installPageObjects();
 
 // ---- Shared by the classes
 
-// The layout data lock around reads and writes of boxes and form records (nothing to take while no
-// layout task runs).
-class js_DataLock {
- public:
-  js_DataLock() : lock_(lo_task ? lo_task->dataLock : nullptr) {
-    if (lock_) OS_mutex_lock(lock_);
-  }
-  ~js_DataLock() {
-    if (lock_) OS_mutex_unlock(lock_);
-  }
-  js_DataLock(const js_DataLock&) = delete;
-  js_DataLock& operator=(const js_DataLock&) = delete;
-
- private:
-  OS_mutex_t lock_;
-};
+// The layout data lock around reads and writes of boxes and form records.
+using js_DataLock = lo_DataLock;
 
 js_PageFrame* js_frameOf(js_Context* cx);
 // The history session of the element's (or document's) document.

@@ -31,6 +31,21 @@ inline std::string BodyPattern(int n) {
   return s;
 }
 
+// The text as a query value of a served body: the server reads the query as UTF-8 and sends each
+// character as one byte, so every byte goes as the UTF-8 form of the character of its value.
+inline std::string Encoded(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    char hex[8];
+    if (c < 0x80)
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+    else
+      std::snprintf(hex, sizeof hex, "%%%02X%%%02X", 0xC0 | (c >> 6), 0x80 | (c & 0x3F));
+    out += hex;
+  }
+  return out;
+}
+
 // One request as the server logged it.
 struct LoggedRequest {
   int connection = 0;  // the server's number of the connection it came on

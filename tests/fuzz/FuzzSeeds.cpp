@@ -774,6 +774,16 @@ bool FocusPages(Seeds* seeds) {
 
 // ROWS and COLS texts (the first two bytes: the available length): every kind of length, sums of 0,
 // negative and huge values, more than sixteen entries.
+// Host answers to form controls: a counted text, and a dialog answer {kind, L1, text padded, L2, text}.
+bool FormAnswers(Seeds* seeds) {
+  (*seeds)["counted"] = Text(std::string("\x00\x07\x00\x00\x00", 5) + "island");
+  (*seeds)["lines"] = Text(std::string("\x00\x07\x00\x00\x00", 5) + "one\ntwo");
+  (*seeds)["file"] = Text(std::string("\x00\x04\x00\x00\x00\x03\x00\x00\x00", 9) + std::string("C:/\0", 4) +
+                          std::string("\x05\x00\x00\x00", 4) + "a.jpg");
+  (*seeds)["declined"] = Text(std::string("\x01\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 13));
+  return true;
+}
+
 bool FramesetLengths(Seeds* seeds) {
   (*seeds)["mixed"] = Text(std::string("\x01\xae") + "100,*,2*");
   (*seeds)["percent"] = Text(std::string("\x01\x10") + "30%,70%,0%,-5%");
@@ -1092,6 +1102,7 @@ int main(int argc, char** argv) {
       {"fuzz_box_build", BoxPages},
       {"fuzz_focus_navigation", FocusPages},
       {"fuzz_box_paint", PaintPages},
+      {"fuzz_form_answers", FormAnswers},
       {"fuzz_frameset_lengths", FramesetLengths},
       {"fuzz_dom_ops", DomOps},
       {"fuzz_save_blocks", SaveFiles},

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/host/api/Core.h"
 #include "browser/host/view/FormControl.h"
+#include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoInput.h"
 #include "browser/loader/dom/DomApi.h"
@@ -26,15 +28,84 @@ struct Submission {
   std::string url, referrer, data;
 };
 
+// The events the form code raises, as the script task is handed them: "type:NAME" of the element.
+std::vector<std::string> gHeard;
+
+int HearEvent(ps_Body* body) {
+  js_EventRecord record;
+  memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
+  char* name = lo_getAttrText(static_cast<dom_Node*>(record.target.get()), "NAME");
+  const char* type = record.type == JS_EV_CHANGE  ? "change"
+                     : record.type == JS_EV_BLUR  ? "blur"
+                     : record.type == JS_EV_FOCUS ? "focus"
+                                                  : "other";
+  gHeard.push_back(std::string(type) + ":" + (name ? name : "?"));
+  if (name) E_free(nullptr, name);
+  return 0;  // no handler: the payload stays with the layout
+}
+
+// A text input request (0x3b) as the host reads it.
+struct TextRequest {
+  int mode, inputMode, maxLength;
+  std::string text;
+};
+
 class FormControlsTest : public lo_test::PaintedPageTest {
  protected:
   void SetUp() override {
     lo_test::PaintedPageTest::SetUp();
     lo_state.requests = {};  // what earlier tests left lived in their own pool
+    lo_task->focusSession = lo_test::BoxPage::kSession;
+    gHeard.clear();
   }
   void TearDown() override {
     Drain();
+    lo_setScriptEntries(nullptr);
+    lo_setInputHooks(nullptr);
+    lo_state.jsThread = 0;
     lo_test::PaintedPageTest::TearDown();
+  }
+
+  // The form hooks of the layout task, and a script task that hears the events of the given controls.
+  static void ListenTo(const std::vector<lo_Box*>& controls) {
+    lo_installFormHooks();
+    lo_ScriptEntries entries{};
+    entries.dispatchEvent = HearEvent;
+    lo_setScriptEntries(&entries);
+    lo_state.jsThread = 1;  // events go out only while a script thread is said to run
+    for (lo_Box* b : controls) dom_setScriptObject(b->node, b->node);
+  }
+
+  // The text input requests queued since the last call (dropped with the other requests).
+  std::vector<TextRequest> TextRequests() {
+    std::vector<TextRequest> out;
+    for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
+      if (r->body.code != PS_EV_LAYOUT_3B) continue;
+      const auto* q = static_cast<const core_InputRequest*>(r->body.payload.get());
+      EXPECT_EQ(r->body.length, int(sizeof(core_InputRequest)) + q->reserved + 1);
+      out.push_back({q->zero, q->first, q->second, std::string(q->text, size_t(q->reserved))});
+    }
+    lo_dropRequests(&lo_state.requests, 0);
+    return out;
+  }
+
+  // A page loader message with a payload {count, bytes} (0x310, 0x312).
+  static void FieldMessage(int code, int32_t count, const std::string& bytes, int word4 = 0) {
+    auto* payload = static_cast<char*>(E_calloc(nullptr, 4 + bytes.size() + 1));
+    memcpy(payload, &count, 4);
+    memcpy(payload + 4, bytes.data(), bytes.size());
+    ps_Body body{MQ_PS, lo_test::BoxPage::kSession, 0, code, word4, 0, int(4 + bytes.size()), p32<void>(payload)};
+    lo_pageMessage(&body);
+  }
+  // The host's answer: the length with its NUL, then the text.
+  static void Answer(const std::string& text) {
+    FieldMessage(LO_PS_SET_FIELD, int32_t(text.size() + 1), text + std::string(1, '\0'));
+  }
+
+  static std::string Shown(lo_Box* field) {
+    char text[64] = {};
+    fctl_getText(field, text, 63);
+    return text;
   }
 
   std::vector<lo_Box*> Boxes(lo_Box* root, int elementId) {
@@ -453,6 +524,272 @@ TEST_F(FormControlsTest, AControlOfAnotherKindTakesNoSavedValueAndLeavesItForThe
   char text[16];
   fctl_getText(in[1], text, 15);
   EXPECT_STREQ(text, "kept");
+}
+
+// Activating a text field, a password or a text area asks the host for its text (0x3b with the mode, the
+// IM input mode, MAXLENGTH and the text shown); the host's answer (0x312) becomes the focused field's
+// text, a single-line field taking its first line.
+TEST_F(FormControlsTest, TextFieldsAskTheHostForTheirTextAndTakeItsAnswer) {
+  struct Case {
+    const char* field;
+    TextRequest want;
+    const char* answer;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"<input name=f value=abc im=3 maxlength=8>", {LO_TEXT_INPUT_TEXT, 3, 8, "abc"}, "one\ntwo", "one"},
+      {"<input type=password name=f value=pw>", {LO_TEXT_INPUT_PASSWORD, -1, -1, "pw"}, "secret", "secret"},
+      {"<textarea name=f>two\nlines</textarea>", {LO_TEXT_INPUT_TEXTAREA, -1, -1, "two\r\nlines"}, "a\nb", "a\r\nb"},
+      {"<input name=f>", {LO_TEXT_INPUT_TEXT, -1, -1, ""}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Restart();
+    lo_Box* d = Show(std::string("<body><form>") + c.field + "</form></body>");
+    ASSERT_NE(d, nullptr);
+    std::vector<lo_Box*> fields = Boxes(d, LO_EL_INPUT);
+    if (fields.empty()) fields = Boxes(d, LO_EL_TEXTAREA);
+    ASSERT_EQ(fields.size(), 1u);
+    lo_focusBox(d, fields[0], LO_FOCUS_GIVE);
+    EXPECT_EQ(Activate(fields[0], LO_IN_ACTIVATE), 0);
+    const std::vector<TextRequest> asked = TextRequests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].mode, c.want.mode);
+    EXPECT_EQ(asked[0].inputMode, c.want.inputMode);
+    EXPECT_EQ(asked[0].maxLength, c.want.maxLength);
+    EXPECT_EQ(asked[0].text, c.want.text);
+    fctl_setText(fields[0], "before");
+    Answer(c.answer);
+    EXPECT_EQ(Shown(fields[0]), c.shown);
+  }
+}
+
+// A read-only field asks nothing; answers with a count of 0, a count beyond their payload, or for a focus
+// that is not a text field change nothing; text entry (0x310) replaces the field's selection (the view
+// keeps none: the text goes in front) only when its word 4 is 0.
+TEST_F(FormControlsTest, AnswersOnlyReachAFocusedFieldTheyFit) {
+  lo_Box* d = Show(
+      "<body><form><input name=r readonly value=fixed><input name=t value=old>"
+      "<input type=checkbox name=c></form></body>");
+  ASSERT_NE(d, nullptr);
+  std::vector<lo_Box*> in = Boxes(d, LO_EL_INPUT);
+  ASSERT_EQ(in.size(), 3u);
+  lo_focusBox(d, in[0], LO_FOCUS_GIVE);
+  EXPECT_EQ(Activate(in[0], LO_IN_ACTIVATE), 0);
+  EXPECT_TRUE(TextRequests().empty());
+  Answer("typed");
+  EXPECT_EQ(Shown(in[0]), "fixed");
+
+  lo_focusBox(d, in[1], LO_FOCUS_GIVE);
+  FieldMessage(LO_PS_SET_FIELD, 0, "zero");
+  FieldMessage(LO_PS_SET_FIELD, 100, "short");
+  FieldMessage(LO_PS_SET_FIELD, -5, "negative");
+  EXPECT_EQ(Shown(in[1]), "old");
+  FieldMessage(LO_PS_TEXT_ENTRY, 4, "new", 1);
+  EXPECT_EQ(Shown(in[1]), "old");
+  FieldMessage(LO_PS_TEXT_ENTRY, 4, std::string("new", 4));
+  EXPECT_EQ(Shown(in[1]), "newold");
+
+  lo_focusBox(d, in[2], LO_FOCUS_GIVE);
+  Answer("box");
+  EXPECT_EQ(fctl_getChecked(in[2]), 0);
+  EXPECT_EQ(Shown(in[1]), "newold");
+}
+
+// A text field the player changed raises change when it loses the focus, before its blur; one left as
+// it was raises none.
+TEST_F(FormControlsTest, AnEditedFieldRaisesChangeWhenItLosesTheFocus) {
+  lo_Box* d = Show("<body><form><input name=f value=a><input name=g value=b></form></body>");
+  ASSERT_NE(d, nullptr);
+  std::vector<lo_Box*> in = Boxes(d, LO_EL_INPUT);
+  ASSERT_EQ(in.size(), 2u);
+  ListenTo(in);
+  lo_focusBox(d, in[1], LO_FOCUS_GIVE);  // the page starts with f focused
+  lo_focusBox(d, in[0], LO_FOCUS_GIVE);
+  Answer("typed");
+  lo_focusBox(d, in[1], LO_FOCUS_GIVE);
+  lo_focusBox(d, in[0], LO_FOCUS_GIVE);
+  lo_focusBox(d, in[1], LO_FOCUS_GIVE);
+  const std::vector<std::string> want = {"blur:f",  "focus:g", "blur:g",  "focus:f", "change:f", "blur:f",
+                                         "focus:g", "blur:g",  "focus:f", "blur:f",  "focus:g"};
+  EXPECT_EQ(gHeard, want);
+}
+
+// The view's report of a new selection (command 24 with the widget) updates the SELECT's options and
+// raises change; a report without a change, or for a widget no SELECT has, raises nothing.
+TEST_F(FormControlsTest, ASelectionChangedOnScreenReachesTheOptionsAndTheScripts) {
+  lo_Box* d = Show(
+      "<body><form><select name=s><option>A<option>B<option>C</select>"
+      "<select name=m multiple><option>X<option selected>Y</select></form></body>");
+  ASSERT_NE(d, nullptr);
+  std::vector<lo_Box*> sel = Boxes(d, LO_EL_SELECT);
+  ASSERT_EQ(sel.size(), 2u);
+  ListenTo(sel);
+  auto report = [](wgt_Node* widget) {
+    auto* c = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
+    *c = {LO_IN_SELECT_CHANGED, 0, int32_t(p32<wgt_Node>(widget).raw()), 0, 0, 0};
+    ps_Body body{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_INPUT, 0, 0, int(sizeof *c), p32<void>(c)};
+    lo_pageMessage(&body);
+  };
+  auto selected = [](lo_Box* select) {
+    std::string out;
+    for (lo_Option* o = lo_selectData(select)->first; o; o = o->next) out += o->selected ? '1' : '0';
+    return out;
+  };
+  fctl_setSelectedIndex(sel[0], 2);
+  report(Widget(sel[0]));
+  EXPECT_EQ(selected(sel[0]), "001");
+  report(Widget(sel[0]));
+  fctl_setOptionSelected(sel[1], 0, 1);
+  report(Widget(sel[1]));
+  EXPECT_EQ(selected(sel[1]), "11");
+  report(root_);
+  EXPECT_EQ(gHeard, (std::vector<std::string>{"change:s", "change:m"}));
+}
+
+// The layout task's queues as the file control's wait uses them: the task's own (which the test fills
+// beforehand, so that the wait never blocks) and the page loader's (which gets the file-name request).
+class FileWaitTest : public FormControlsTest {
+ protected:
+  void SetUp() override {
+    FormControlsTest::SetUp();
+    kept_ = {lo_state.mqLo, lo_state.mqPs};
+    for (const char* name : {kLo, kPs}) OS_mq_unlink(name);
+    lo_state.mqLo = OS_mq_open(kLo, OS_O_CREAT | OS_O_RDWR | OS_O_NONBLOCK, 0700, &OS_MQ_DEFAULT_ATTR);
+    lo_state.mqPs = OS_mq_open(kPs, OS_O_CREAT | OS_O_RDWR | OS_O_NONBLOCK, 0700, &OS_MQ_DEFAULT_ATTR);
+    ASSERT_GE(lo_state.mqLo, 0);
+    ASSERT_GE(lo_state.mqPs, 0);
+  }
+  void TearDown() override {
+    for (OS_mqd_t q : {lo_state.mqLo, lo_state.mqPs}) {
+      ps_Body body;
+      while (lo_receive(q, &body)) lo_freePayload(&body);
+      OS_mq_close(q);
+    }
+    for (const char* name : {kLo, kPs}) OS_mq_unlink(name);
+    lo_freeDeferred();
+    lo_state.mqLo = kept_[0];
+    lo_state.mqPs = kept_[1];
+    lo_state.flags = 0;
+    FormControlsTest::TearDown();
+  }
+
+  static void Post(int source, int code, int word4 = 0, const std::string& payload = "") {
+    void* block = nullptr;
+    if (!payload.empty()) {
+      block = E_calloc(nullptr, payload.size());
+      memcpy(block, payload.data(), payload.size());
+    }
+    const ps_Body body{source, lo_test::BoxPage::kSession, 0, code, word4, 0, int(payload.size()), p32<void>(block)};
+    ASSERT_TRUE(lo_send(lo_state.mqLo, &body));
+  }
+  // A dialog answer {kind, L1, text 1 padded to 4, L2, text 2}; `second` may claim more than it holds.
+  static std::string DialogAnswer(const std::string& first, const std::string& second, int32_t secondLength = -1) {
+    std::string out(8, '\0');
+    const int32_t words[2] = {4, int32_t(first.size())};
+    memcpy(&out[0], words, 8);
+    out += first + std::string((4 - first.size() % 4) % 4, '\0');
+    const int32_t l2 = secondLength >= 0 ? secondLength : int32_t(second.size());
+    out += std::string(reinterpret_cast<const char*>(&l2), 4) + second;
+    return out;
+  }
+
+  // The file-name requests the page loader got: each must be the 36-byte {4, zeros}.
+  static int FileRequests() {
+    int n = 0;
+    ps_Body body;
+    while (lo_receive(lo_state.mqPs, &body)) {
+      EXPECT_EQ(body.code, PS_EV_SCRIPT_DIALOG);
+      EXPECT_EQ(body.length, 36);
+      const std::string bytes(static_cast<const char*>(body.payload.get()), size_t(body.length));
+      EXPECT_EQ(bytes, std::string("\4\0\0\0", 4) + std::string(32, '\0'));
+      lo_freePayload(&body);
+      ++n;
+    }
+    return n;
+  }
+
+  static constexpr const char* kLo = "/tmp/forms_test_lo";
+  static constexpr const char* kPs = "/tmp/forms_test_ps";
+  std::vector<OS_mqd_t> kept_;
+};
+
+// The browse button asks for a file name and waits: timer ticks are handled meanwhile, other messages
+// are kept in order for the task's loop; the answer's two texts joined become the field's text, unless
+// it was declined or cannot be read; a queue that fails ends the wait (it never blocks for ever).
+TEST_F(FileWaitTest, TheBrowseButtonWaitsForTheFileName) {
+  struct Case {
+    const char* name;
+    int declined;
+    std::string answer;  // empty: nothing arrives
+    int result;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"answered", 0, DialogAnswer("C:/photo", "s/island.jpg"), LO_FORM_OK, "C:/photos/island.jpg"},
+      {"declined", 1, DialogAnswer("C:/", "x"), LO_FORM_OK, ""},
+      {"second text beyond the answer", 0, DialogAnswer("C:/", "x", 1000), LO_FORM_FAILED, ""},
+      {"nothing arrives", 0, "", LO_FORM_OK, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    lo_Box* d = Show("<body><form><input type=file name=up></form></body>");
+    ASSERT_NE(d, nullptr);
+    std::vector<lo_Box*> parts = Boxes(d, LO_EL_INPUT);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(parts[1]->kind, LO_BOX_INPUTBUTTON);
+    Post(MQ_TIMER, 0);  // an animation tick
+    Post(MQ_PS, LO_PS_INPUT, 0, std::string(sizeof(lo_InputCommand), '\0'));
+    Post(MQ_PS, LO_PS_RELAYOUT, 1);
+    if (!c.answer.empty()) Post(MQ_PS, LO_PS_DIALOG_ANSWER, c.declined, c.answer);
+    EXPECT_EQ(Activate(parts[1], LO_IN_ACTIVATE), c.result);
+    EXPECT_EQ(FileRequests(), 1);
+    EXPECT_EQ(Shown(parts[0]), c.field);
+    // The loop gets the input and the relayout, in order; the tick was handled.
+    std::vector<int> kept;
+    ps_Body body;
+    while (lo_takeDeferred(&body)) {
+      kept.push_back(body.code);
+      lo_freePayload(&body);
+    }
+    EXPECT_EQ(kept, (std::vector<int>{LO_PS_INPUT, LO_PS_RELAYOUT}));
+  }
+}
+
+// The loader's stop ends the wait: the task's stop runs (the script task is told) and an answer behind
+// the stop is not read.
+TEST_F(FileWaitTest, AStopEndsTheWait) {
+  lo_Box* d = Show("<body><form><input type=file name=up></form></body>");
+  ASSERT_NE(d, nullptr);
+  std::vector<lo_Box*> parts = Boxes(d, LO_EL_INPUT);
+  ASSERT_EQ(parts.size(), 2u);
+  static int stops = 0;
+  stops = 0;
+  lo_ScriptEntries entries{};
+  entries.sendStop = [](OS_mq_msg* message) {
+    ++stops;
+    E_free(nullptr, message);
+    return 0;
+  };
+  lo_setScriptEntries(&entries);
+  lo_state.jsThread = 1;
+  lo_state.jsStopMsg = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
+  // The stop frees the set-up the layout reads; the page's own is put back afterwards.
+  lo_Setup* const setup = lo_state.setup;
+  lo_state.setup = static_cast<lo_Setup*>(E_calloc(nullptr, sizeof(lo_Setup)));
+  Post(MQ_PS, LO_PS_STOP);
+  Post(MQ_PS, LO_PS_DIALOG_ANSWER, 0, DialogAnswer("late", ".jpg"));
+  EXPECT_EQ(lo_activateControl(nullptr, nullptr, parts[1], LO_CTL_FILE), LO_FORM_OK);
+  EXPECT_EQ(lo_state.setup, nullptr);
+  lo_state.setup = setup;
+  EXPECT_EQ(stops, 1);
+  EXPECT_NE(lo_state.flags & LO_F_STOPPING, 0u);
+  EXPECT_EQ(Shown(parts[0]), "");
+  ps_Body left;
+  ASSERT_TRUE(lo_receive(lo_state.mqLo, &left));
+  EXPECT_EQ(left.code, LO_PS_DIALOG_ANSWER);
+  lo_freePayload(&left);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsTask.h"
 #include "browser/script/jsTask.h"
+#include "common/HttpTestServer.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
 
@@ -49,6 +52,26 @@ class BrowserStartTest : public ::testing::Test {
     PlatformHeapFree(heap_);
   }
 
+  // Runs the host's frames with the input until the test holds (acknowledging every drawn picture);
+  // false when it never did.
+  static bool Frames(const view_Input& input, const std::function<bool(uint32_t)>& done, int frames = 1) {
+    for (int i = 0; i < 20000; ++i) {
+      const uint32_t status = pspBrowserUpdate(&input);
+      if ((status & PSPBROWSER_STATUS_CODE) == PSPBROWSER_EXEC_UPDATE)
+        pspBrowserSetState(PSPBROWSER_EXEC_UPDATE, nullptr);
+      if (i + 1 >= frames && done(status)) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
+  }
+  // A pointer click: press and release of the select button at the point.
+  static void Click(int x, int y) {
+    auto any = [](uint32_t) { return true; };
+    Frames({x, y, 0}, any, 2);
+    Frames({x, y, VIEW_BTN_SELECT}, any, 2);
+    Frames({x, y, 0}, any, 2);
+  }
+
   void* heap_ = nullptr;
   void* work_ = nullptr;
   std::vector<uint16_t> pixels_;
@@ -77,6 +100,43 @@ TEST_F(BrowserStartTest, StopRightAfterStart) {
   ASSERT_EQ(pspBrowserExit(), 0);
   ASSERT_EQ(pspBrowserInit(&data_), 0);
   ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_STOP, nullptr), 0);
+  ASSERT_EQ(pspBrowserExit(), 0);
+}
+
+// A form filled and sent through the host alone, as netquj does it: a click on the text field asks the
+// host for its text (status 16, with the field's IM number), the host's answer fills the field, a click
+// on the submit button sends the form, and the host's event bridge confirms the submission: the server
+// gets the typed text.
+TEST_F(BrowserStartTest, AFormFilledAndSentThroughTheHostReachesTheServer) {
+  quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
+  ASSERT_EQ(pspBrowserInit(&data_), 0);
+  const std::string html =
+      "<html><body style=\"margin: 0\"><form action=/host-sent.html method=post>"
+      "<input name=t im=2 style=\"width: 200px; height: 30px\"><br>"
+      "<input type=submit name=go value=Send style=\"width: 200px; height: 30px\"></form></body></html>";
+  std::string url = server.Url("/host-form.html?body=" + quj_test::Encoded(html) + "&h=Content-Type:text/html");
+  ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
+  auto idle = [](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) == 0; };
+  ASSERT_TRUE(Frames({300, 200, 0}, idle, 50));
+
+  Click(100, 15);
+  auto asked = [](uint32_t status) { return (status & PSPBROWSER_STATUS_CODE) == PSPBROWSER_INPUT_REQUEST; };
+  ASSERT_TRUE(Frames({100, 15, 0}, asked));
+  char field[64] = {};
+  api_TextQuery q;
+  q.buffer = field;
+  q.size = sizeof field;
+  ASSERT_EQ(pspBrowserGetState(PSPBROWSER_INPUT_REQUEST, &q), 0);
+  EXPECT_EQ(q.first, 2);
+  EXPECT_STREQ(field, "");
+  ASSERT_EQ(pspBrowserSetState(PSPBROWSER_INPUT_REQUEST, const_cast<char*>("island")), 0);
+
+  Click(100, 50);
+  ASSERT_TRUE(Frames({300, 200, 0}, [&server](uint32_t) { return !server.Find("/host-sent.html").empty(); }));
+  const std::vector<quj_test::LoggedRequest> sent = server.Find("/host-sent.html");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].body, "t=island&go=Send");
   ASSERT_EQ(pspBrowserExit(), 0);
 }
 

@@ -36,6 +36,7 @@
 
 namespace {
 
+using quj_test::Encoded;
 using quj_test::HttpTestServer;
 
 std::mutex gDownloadLock;
@@ -45,21 +46,6 @@ int CollectDownload(const void* bytes, int count) {
   std::lock_guard<std::mutex> hold(gDownloadLock);
   gDownloaded.append(static_cast<const char*>(bytes), size_t(count));
   return count;
-}
-
-// The text as a query value: the server reads the query as UTF-8 and sends each character as one
-// byte, so every byte goes as the UTF-8 form of the character of its value.
-std::string Encoded(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    char hex[8];
-    if (c < 0x80)
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-    else
-      std::snprintf(hex, sizeof hex, "%%%02X%%%02X", 0xC0 | (c >> 6), 0x80 | (c & 0x3F));
-    out += hex;
-  }
-  return out;
 }
 
 struct Notice {
@@ -408,6 +394,43 @@ TEST_F(PaintedPageTest, AScriptReadsAndChangesTheControlsOnScreen) {
   auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
   ASSERT_NE(doc, nullptr);
   EXPECT_NE(dom_dumpTree(dom_getBodyElement(doc)).find("VALUE=\"abc\""), std::string::npos);
+  auto* answer = static_cast<int32_t*>(E_calloc(nullptr, 12));
+  Send(PS_EV_DIALOG_ANSWER, 0, dialog.arg5, answer, 12, dialog.arg1);
+}
+
+// A page's load handler renames a submit button's caption and changes options through the lists on
+// screen: an option's selected state and text read from the widget, a drop-down's option selected and
+// renamed (keeping its selection), a multiple list's two options selected. The caption reaches the
+// button's record and its VALUE, a new option text the OPTION's text in the document.
+TEST_F(PaintedPageTest, AScriptChangesCaptionsAndOptionsOnScreen) {
+  const std::string html =
+      "<html><head><script>"
+      "function show(f) {"
+      "  var s = f.s.options, m = f.m.options;"
+      "  return [f.b.value, f.s.selectedIndex, s[1].selected, s[2].selected, s[2].text, m[1].selected,"
+      "          m[2].selected, m[1].text].join();"
+      "}"
+      "function change() {"
+      "  var f = document.f, before = show(f);"
+      "  f.b.value = 'Send now'; f.s.options[2].text = 'cc'; f.s.options[2].selected = true;"
+      "  f.m.options[1].selected = true; f.m.options[2].selected = true; f.m.options[1].text = 'yy';"
+      "  alert(before + '/' + show(f));"
+      "}</script></head><body onload=change()><form name=f><input type=submit name=b value=Go>"
+      "<select name=s><option>a<option selected>b<option>c</select>"
+      "<select name=m multiple size=3><option>x<option>y<option>z</select></form></body></html>";
+  Open(server().Url("/options.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  const Notice dialog = Until(MPU_REQ_SHOW_DIALOG);
+  ASSERT_EQ(dialog.code, MPU_REQ_SHOW_DIALOG);
+  int32_t head[2];
+  ASSERT_GE(dialog.bytes.size(), 8u);
+  memcpy(head, dialog.bytes.data(), 8);
+  EXPECT_EQ(dialog.bytes.substr(8, size_t(head[1])),
+            "Go,1,true,false,c,false,false,y/Send now,2,false,true,cc,true,true,yy");
+  auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
+  ASSERT_NE(doc, nullptr);
+  const std::string tree = dom_dumpTree(dom_getBodyElement(doc));
+  EXPECT_NE(tree.find("VALUE=\"Send now\""), std::string::npos);
+  EXPECT_NE(tree.find("\"cc\""), std::string::npos) << tree;
   auto* answer = static_cast<int32_t*>(E_calloc(nullptr, 12));
   Send(PS_EV_DIALOG_ANSWER, 0, dialog.arg5, answer, 12, dialog.arg1);
 }
