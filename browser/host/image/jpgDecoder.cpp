@@ -708,7 +708,12 @@ JPG_SHIFT_CLONES int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t
       b->buffer = buffer;
       b->count = count;
       const bool fast = jpg_haveFastBits(b);
-      if (!fast) rc = jpg_decodeAcCareful(b, ac, coef, &k);
+      if (!fast) {
+        // Through a copy: were k's own address taken, it would live in memory all through the loop.
+        int next = k;
+        rc = jpg_decodeAcCareful(b, ac, coef, &next);
+        k = next;
+      }
       buffer = b->buffer;
       count = b->count;
       if (!fast) {
