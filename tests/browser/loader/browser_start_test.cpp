@@ -54,8 +54,9 @@ class BrowserStartTest : public ::testing::Test {
 
   // Runs the host's frames with the input until the test holds (acknowledging every drawn picture);
   // false when it never did.
-  static bool Frames(const view_Input& input, const std::function<bool(uint32_t)>& done, int frames = 1) {
-    for (int i = 0; i < 20000; ++i) {
+  static bool Frames(const view_Input& input, const std::function<bool(uint32_t)>& done, int frames = 1,
+                     int limit = 20000) {
+    for (int i = 0; i < limit; ++i) {
       const uint32_t status = pspBrowserUpdate(&input);
       if ((status & PSPBROWSER_STATUS_CODE) == PSPBROWSER_EXEC_UPDATE)
         pspBrowserSetState(PSPBROWSER_EXEC_UPDATE, nullptr);
@@ -118,10 +119,14 @@ TEST_F(BrowserStartTest, AFormFilledAndSentThroughTheHostReachesTheServer) {
   ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
   auto idle = [](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) == 0; };
   ASSERT_TRUE(Frames({300, 200, 0}, idle, 50));
-
-  Click(100, 15);
+  // The page may still be laid out after its load ends: the click goes again until the host is asked.
   auto asked = [](uint32_t status) { return (status & PSPBROWSER_STATUS_CODE) == PSPBROWSER_INPUT_REQUEST; };
-  ASSERT_TRUE(Frames({100, 15, 0}, asked));
+  bool wasAsked = false;
+  for (int tries = 0; tries < 10 && !wasAsked; ++tries) {
+    Click(100, 15);
+    wasAsked = Frames({100, 15, 0}, asked, 1, 2000);
+  }
+  ASSERT_TRUE(wasAsked);
   char field[64] = {};
   api_TextQuery q;
   q.buffer = field;
