@@ -6,6 +6,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/view/Draw.h"
 #include "browser/host/view/FormControl.h"
+#include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
@@ -420,4 +421,16 @@ lo_Box* lo_buildButton(dom_Node* node, lo_Box* parent, lo_Box* after) {
   registerWithForm(node, box);
   lo_cascade(node, box);
   return box;
+}
+
+void lo_measureControl(lo_Box* box) {
+  if (!box->data || !box->style) return;
+  switch (box->kind) {
+    case LO_BOX_TEXTFIELD: measureField(box); break;
+    case LO_BOX_INPUTBUTTON: measureButton(box, lo_inputButtonData(box)->caption); break;
+    case LO_BOX_SELECT: measureSelect(box); break;
+    default: return;
+  }
+  if (box->widget && box->style->font)
+    wgt_setFont(static_cast<wgt_Node*>(box->widget), const_cast<fnt_Obj*>(fontOf(box)));
 }

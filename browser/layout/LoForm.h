@@ -102,6 +102,9 @@ lo_Box* lo_buildButton(dom_Node* node, lo_Box* parent, lo_Box* after);
 void lo_closeSelect(dom_Node* node, lo_Box* box);
 void lo_closeOption(dom_Node* node, lo_Box* box);
 void lo_closeTextArea(dom_Node* node, lo_Box* box);
+// Measures a text field, text area, input button or SELECT again with its style's font (after a change
+// of the text size setting); its widget, when it has one, takes that font.
+void lo_measureControl(lo_Box* box);
 
 // ---- Forms and radio groups of a document box
 

@@ -12,6 +12,8 @@
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFloat.h"
+#include "browser/layout/LoForm.h"
+#include "browser/layout/LoImage.h"
 #include "browser/layout/LoList.h"
 #include "browser/layout/LoTableLayout.h"
 #include "browser/layout/LoTask.h"
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr int kTextExtraHeight = 2;
+
+// A length worked out in 64 bits, cut to the length limit of a box.
+int clampLength(int64_t v) { return int(std::clamp<int64_t>(v, -LO_MAX_LENGTH, LO_MAX_LENGTH)); }
 
 // ---- Extras and origins
 
@@ -79,7 +84,24 @@ bool isBlockFlow(const lo_Box* b) { return b->flow == LO_FLOW_BLOCK || b->flow =
 
 // ---- Pen and band
 
-int& pen(lo_LayoutContext* ctx) { return lo_docData(ctx->lineOwner)->penX; }
+lo_ButtonData* buttonData(lo_Box* b) { return static_cast<lo_ButtonData*>(b->data); }
+bool isLineOwner(const lo_Box* b) { return b->kind == LO_BOX_DOCUMENT || (b->kind == LO_BOX_BUTTON && b->data); }
+
+// The pen of the line owner: its document's, or the BUTTON's the line is built in.
+int& pen(lo_LayoutContext* ctx) {
+  if (ctx->lineOwner->kind == LO_BOX_BUTTON) return buttonData(ctx->lineOwner)->penX;
+  return lo_docData(ctx->lineOwner)->penX;
+}
+
+lo_BoxList* lineOf(lo_Box* owner) {
+  return owner->kind == LO_BOX_BUTTON ? &buttonData(owner)->line : &lo_docData(owner)->line;
+}
+
+// The nearest line owner at or above the box: a BUTTON or a document box.
+lo_Box* lineOwnerOf(lo_Box* box) {
+  while (box && !isLineOwner(box)) box = box->parent;
+  return box;
+}
 
 struct Band {
   int left, width;  // left relative to the container's content origin
@@ -152,60 +174,53 @@ void alignLine(lo_LayoutContext* ctx, lo_Box* container) {
   for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) moveOnLine(e->box, container, dx, 0);
 }
 
-// Aligns the line's boxes on a common baseline; answers the line's height.
-int alignLineVertically(lo_LayoutContext* ctx, lo_Box* container) {
+// One box's step of the baseline alignment: how far the box itself goes down (own) and how far the
+// earlier boxes that are not top-aligned go down (push). `base` is the baseline's distance from the
+// line's top so far; `f` the height of "A" in the container's font.
+struct BaselineStep {
+  int own, push;
+};
+BaselineStep baselineStep(const lo_Box* b, int f, int* base) {
+  const int align = b->style ? int(b->style->verticalAlign) : int(CSS_VALIGN_BASELINE);
+  int s = 0;
+  switch (align) {
+    case CSS_VALIGN_BASELINE:
+    case CSS_VALIGN_BOTTOM: s = b->height - *base; break;
+    case CSS_VALIGN_SUB: s = *base - f / 2; return {std::max(s, 0), 0};
+    case CSS_VALIGN_SUPER: s = f / 2 + b->height - *base; break;
+    case CSS_VALIGN_MIDDLE: s = b->height / 2 - (*base - f / 2); break;
+    default: return {0, 0};
+  }
+  if (s <= 0) return {-s, 0};
+  *base = align == CSS_VALIGN_MIDDLE ? *base + s : align == CSS_VALIGN_SUPER ? f / 2 + b->height : b->height;
+  return {0, s};
+}
+
+bool isTopAligned(const lo_Box* b) { return b->style && b->style->verticalAlign == CSS_VALIGN_TOP; }
+
+// Aligns the line's boxes on a common baseline (with move false only measures); answers the line's
+// height. Each box moves once, by its own step and the pushes of the boxes after it, so aligning is
+// linear in the line's length and measuring first does not shift anything.
+int alignLineVertically(lo_LayoutContext* ctx, lo_Box* container, bool move = true) {
   if (!ctx->line->first) return 0;
   const int f = container->style ? textHeight(container->style->font, "A") : 0;
-  int top = INT32_MAX;
-  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) top = std::min(top, e->box->y);
-  int base = 0;
-  auto pushEarlier = [&](lo_BoxEntry* upTo, int s) {
-    for (lo_BoxEntry* e = ctx->line->first; e != upTo; e = e->next)
-      if (!e->box->style || e->box->style->verticalAlign != CSS_VALIGN_TOP) moveOnLine(e->box, container, 0, s);
-  };
+  int top = INT32_MAX, base = 0;
+  int64_t total = 0;
+  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) {
+    top = std::min(top, e->box->y);
+    total += baselineStep(e->box, f, &base).push;
+  }
+  base = 0;
+  int64_t pushed = 0, height = 0;
   for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) {
     lo_Box* b = e->box;
-    const int align = b->style ? int(b->style->verticalAlign) : int(CSS_VALIGN_BASELINE);
-    int s = 0;
-    switch (align) {
-      case CSS_VALIGN_BASELINE:
-      case CSS_VALIGN_BOTTOM:
-        s = b->height - base;
-        if (s > 0) {
-          pushEarlier(e, s);
-          base = b->height;
-        } else if (s < 0) {
-          moveOnLine(b, container, 0, -s);
-        }
-        break;
-      case CSS_VALIGN_SUB:
-        s = base - f / 2;
-        if (s > 0) moveOnLine(b, container, 0, s);
-        break;
-      case CSS_VALIGN_SUPER:
-        s = f / 2 + b->height - base;
-        if (s > 0) {
-          pushEarlier(e, s);
-          base = f / 2 + b->height;
-        } else if (s < 0) {
-          moveOnLine(b, container, 0, -s);
-        }
-        break;
-      case CSS_VALIGN_MIDDLE:
-        s = b->height / 2 - (base - f / 2);
-        if (s > 0) {
-          pushEarlier(e, s);
-          base += s;
-        } else if (s < 0) {
-          moveOnLine(b, container, 0, -s);
-        }
-        break;
-      default: break;
-    }
+    const BaselineStep step = baselineStep(b, f, &base);
+    pushed += step.push;
+    const int dy = clampLength(step.own + (isTopAligned(b) ? 0 : total - pushed));
+    height = std::max(height, int64_t(b->y) + dy - top + b->height);
+    if (move && dy != 0) moveOnLine(b, container, 0, dy);
   }
-  int height = 0;
-  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) height = std::max(height, e->box->y - top + e->box->height);
-  return height;
+  return clampLength(height);
 }
 
 // ---- Text
@@ -344,7 +359,8 @@ void placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
 // BR: breaks the line; with CLEAR the break reaches below the floats of the sides named.
 void handleBreak(lo_LayoutContext* ctx, lo_Box* container, lo_Box* br) {
   br->width = 0;
-  const int lineHeight = ctx->line->first ? alignLineVertically(ctx, container) : 0;
+  // Measured only: closing the line below aligns it (aligning twice would move boxes twice).
+  const int lineHeight = alignLineVertically(ctx, container, false);
   br->height = lineHeight > 0 ? lineHeight : textHeight(br->style ? br->style->font : nullptr, "A") + kTextExtraHeight;
   if (char* clear = br->node ? lo_getAttrText(br->node, "CLEAR") : nullptr) {
     const int mode = lo_keyIs(clear, "LEFT")    ? LO_CLEAR_LEFT
@@ -378,7 +394,9 @@ bool isMarker(const lo_Box* b) { return b && b->elementId == LO_EL_MARKER; }
 // The first line higher than 0 laid out inside a list item is kept for placing the item's marker.
 void recordFirstLine(lo_LayoutContext* ctx, lo_Box* container, int height) {
   if (height <= 0 || !ctx->line->first) return;
-  lo_Box* item = lo_findElement(container, LO_EL_LI);
+  lo_Box* item = container;
+  while (item && item->elementId != LO_EL_LI && item->kind != LO_BOX_BUTTON) item = item->parent;
+  // A line inside a BUTTON is the button's own; the button sits on the item's line.
   if (!item || item->kind != LO_BOX_LISTITEM || !item->data) return;
   lo_BoxList* firstLine = &lo_listItemData(item)->firstLine;
   if (firstLine->first) return;
@@ -403,6 +421,35 @@ void placeCaption(lo_Box* table, lo_Box* caption) {
   if (bottom) return;
   lo_moveBox(caption, 0, -table->height);
   lo_moveBox(table, 0, caption->height);
+}
+
+// An out-of-flow box at its left and top offsets from the inner border edge of the nearest document
+// or positioned block; `avail` becomes that box's width less its side margins and borders.
+void placePositioned(lo_Box* b, int* avail) {
+  const css_Style* s = b->style;
+  lo_Box* anchor = lo_positionAnchor(b);
+  if (!anchor || !anchor->style) return;
+  const css_Style* a = anchor->style;
+  b->x = anchor->x + a->margin[CSS_SIDE_LEFT] + a->borderWidth[CSS_SIDE_LEFT] + s->left;
+  b->y = anchor->y + a->margin[CSS_SIDE_TOP] + a->borderWidth[CSS_SIDE_TOP] + s->top;
+  *avail = anchor->width - a->margin[CSS_SIDE_LEFT] - a->margin[CSS_SIDE_RIGHT] - a->borderWidth[CSS_SIDE_LEFT] -
+           a->borderWidth[CSS_SIDE_RIGHT];
+}
+
+// The margin-box width a pixel or percentage style width gives in `avail` pixels: the style width
+// covers borders, paddings and content; a percentage is taken of the room between the margins.
+int styleWidth(const css_Style* s, int avail) {
+  const int ml = s->margin[CSS_SIDE_LEFT], mr = s->margin[CSS_SIDE_RIGHT];
+  if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) return ml + s->width + mr;
+  return ml + lo_percentOf(avail - ml - mr, s->width) + mr;
+}
+
+// A float area of the box's own, new or emptied, as wide as its content.
+void ownFloatArea(lo_Box* b) {
+  if (b->floats)
+    lo_resetFloatArea(b->floats, lo_contentWidth(b));
+  else
+    b->floats = lo_newFloatArea(b, b->width);  // takes the box's extras off itself
 }
 
 void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
@@ -434,15 +481,7 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   b->x = left;
   b->y = o.y + c->usedHeight;
   if (outOfFlow) {
-    // At its offsets from the inner border edge of the nearest document or positioned block.
-    lo_Box* anchor = lo_positionAnchor(b);
-    if (anchor && anchor->style) {
-      const css_Style* a = anchor->style;
-      b->x = anchor->x + a->margin[CSS_SIDE_LEFT] + a->borderWidth[CSS_SIDE_LEFT] + s->left;
-      b->y = anchor->y + a->margin[CSS_SIDE_TOP] + a->borderWidth[CSS_SIDE_TOP] + s->top;
-      avail = anchor->width - a->margin[CSS_SIDE_LEFT] - a->margin[CSS_SIDE_RIGHT] - a->borderWidth[CSS_SIDE_LEFT] -
-              a->borderWidth[CSS_SIDE_RIGHT];
-    }
+    placePositioned(b, &avail);
     if (s->position == CSS_POS_FIXED) {
       // Placed like an absolute block, with the width it was built with and no float area.
       b->usedHeight = 0;
@@ -450,23 +489,15 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
       return;
     }
   }
-  const int ml = s->margin[CSS_SIDE_LEFT], mr = s->margin[CSS_SIDE_RIGHT];
-  if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) {
-    b->width = ml + s->width + mr;
-  } else if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PERCENT) {
-    b->width = ml + lo_percentOf(avail - ml - mr, s->width) + mr;
+  if (s->sizeUnits & CSS_WIDTH_MASK) {
+    b->width = styleWidth(s, avail);
   } else if (outOfFlow) {
     const int viewWidth = lo_docData(ctx->document)->frameWidth;
     b->width = std::max(0, std::min(lo_maxContentWidth(ctx, b), viewWidth - b->x));
   } else {
     b->width = avail;
   }
-  if (outOfFlow && b->kind != LO_BOX_RULE && b->kind != LO_BOX_MARQUEE) {
-    if (b->floats)
-      lo_resetFloatArea(b->floats, lo_contentWidth(b));
-    else
-      b->floats = lo_newFloatArea(b, b->width);
-  }
+  if (outOfFlow && b->kind != LO_BOX_RULE && b->kind != LO_BOX_MARQUEE) ownFloatArea(b);
   if (!outOfFlow && b->width < avail) {
     const int align = rule ? int(s->textAlign) : (c->style ? int(c->style->textAlign) : int(CSS_ALIGN_UNSET));
     if (align == CSS_ALIGN_CENTER) b->x += (avail - b->width) / 2;
@@ -477,12 +508,57 @@ void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   pen(ctx) = 0;
 }
 
+bool isSizedControl(const lo_Box* b) {
+  switch (b->kind) {
+    case LO_BOX_TEXTFIELD:
+    case LO_BOX_CHECKBOX:
+    case LO_BOX_RADIO:
+    case LO_BOX_INPUTBUTTON:
+    case LO_BOX_SELECT: return true;
+    default: return false;
+  }
+}
+
+// Percentage sizes of a form control or an image: a share of the band's width and of the height
+// reference. An image whose other side has no size of its own keeps its picture's aspect ratio.
+void percentSizes(lo_Box* b, int bandWidth) {
+  const css_Style* s = b->style;
+  if (!s) return;
+  const uint32_t wu = s->sizeUnits & CSS_WIDTH_MASK, hu = s->sizeUnits & CSS_HEIGHT_MASK;
+  const bool byWidth = wu == CSS_WIDTH_PERCENT;
+  const bool byHeight = hu == CSS_HEIGHT_PERCENT && lo_heightReference(b);
+  if (!byWidth && !byHeight) return;
+  const int w = byWidth ? lo_percentOf(bandWidth, s->width) : 0;
+  const int h = byHeight ? lo_percentHeight(b, s->height) : 0;
+  if (isSizedControl(b)) {
+    if (byWidth) b->width = hExtras(s) + w;
+    if (byHeight) b->height = vExtras(s) + h;
+    return;
+  }
+  lo_ImageData* d = lo_imageDataOf(b);
+  if (!d) return;
+  int width = byWidth ? w : d->width, height = byHeight ? h : d->height;
+  // Until its picture has come the image's own size is a stand-in that has no aspect to keep.
+  const bool natural = d->state == LO_IMAGE_SHOWN && d->naturalWidth > 0 && d->naturalHeight > 0;
+  if (byWidth && hu == 0 && natural) height = lo_scaleLength(d->naturalHeight, width, d->naturalWidth);
+  if (byHeight && wu == 0 && natural) width = lo_scaleLength(d->naturalWidth, height, d->naturalHeight);
+  d->width = width;
+  d->height = height;
+  lo_setImageSize(b, width, height);
+}
+
 void inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = ctx->block;
   if (!c) return;
   const Origin o = contentOrigin(c);
   Band band = bandAt(ctx, c, c->usedHeight);
   if (band.width == 0) band = roomBelow(ctx, c, 1);
+  percentSizes(b, band.width);
+  if (b->style && b->style->position == CSS_POS_ABSOLUTE) {
+    // Out of the line: at its offsets from the content origin.
+    lo_moveBox(b, o.x + b->style->left - b->x, o.y + b->style->top - b->y);
+    return;
+  }
   if (pen(ctx) != 0) {
     b->x = o.x + pen(ctx);
   } else {
@@ -503,6 +579,84 @@ void inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
   placeOnLine(ctx, c, b);
 }
 
+bool isFloatedInlineBlock(const lo_Box* b) {
+  return b->style && b->style->floatSide != CSS_FLOAT_NONE && b->style->position < CSS_POS_ABSOLUTE;
+}
+
+// A BUTTON: it takes its place on the current line, as wide as its content laid side by side unless
+// its style gives a width; its content is laid out on lines of its own.
+void inlineBlockStart(lo_LayoutContext* ctx, lo_Box* b) {
+  lo_Box* c = ctx->block;
+  css_Style* s = b->style;
+  if (!c || !s) return;
+  const Origin o = contentOrigin(c);
+  Band band = bandAt(ctx, c, c->usedHeight);
+  if (band.width == 0) band = roomBelow(ctx, c, 1);
+  int avail = band.width;
+  const bool outOfFlow = s->position >= CSS_POS_ABSOLUTE;
+  if (outOfFlow) {
+    b->x = o.x + band.left;
+    b->y = o.y + c->usedHeight;
+    placePositioned(b, &avail);
+  } else {
+    // At the pen: the right end of what the line holds so far.
+    b->x = o.x + (pen(ctx) != 0 ? pen(ctx) : band.left);
+    b->y = o.y + c->usedHeight;
+  }
+  if (s->position != CSS_POS_FIXED) {
+    b->width = (s->sizeUnits & CSS_WIDTH_MASK) ? styleWidth(s, avail) : lo_maxContentWidth(ctx, b);
+    b->width = std::max(b->width, hExtras(s));
+  }
+  b->height = 0;
+  b->usedHeight = 0;
+  ownFloatArea(b);
+  if (b->data) {
+    lo_boxListClear(&buttonData(b)->line);
+    buttonData(b)->penX = 0;
+  }
+  if (outOfFlow || isFloatedInlineBlock(b)) return;
+  lo_boxListAppend(ctx->line, b);
+  placeOnLine(ctx, c, b);
+}
+
+// A pixel or percentage height raises the block's cursor to it (less the vertical borders and paddings).
+void applyStyleHeight(lo_Box* b) {
+  const css_Style* s = b->style;
+  if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) b->usedHeight = std::max(b->usedHeight, s->height - vInner(s));
+  if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT && lo_heightReference(b))
+    b->usedHeight = std::max(b->usedHeight, lo_percentHeight(b, s->height) - vInner(s));
+}
+
+void inlineBlockEnd(lo_LayoutContext* ctx, lo_Box* b) {
+  css_Style* s = b->style;
+  lo_Box* c = ctx->block;
+  if (!s || !c) return;
+  applyStyleHeight(b);
+  const int floatBottom = b->floats ? lo_getFloatBottom(b->floats) : 0;
+  b->height = clampLength(int64_t(std::max(floatBottom, b->usedHeight)) + vExtras(s));
+  const Origin o = contentOrigin(c);
+  lo_DocumentData* d = lo_docData(ctx->document);
+  if (s->position >= CSS_POS_ABSOLUTE) {
+    lo_moveBox(b, o.x + s->left - b->x, o.y + s->top - b->y);
+    d->contentHeight = std::max(d->contentHeight, b->y + b->height);
+    return;
+  }
+  if (isFloatedInlineBlock(b)) {
+    const int side = s->floatSide == CSS_FLOAT_LEFT ? LO_FLOAT_LEFT : LO_FLOAT_RIGHT;
+    int fx = 0, fy = 0;
+    if (ctx->floats && lo_placeFloat(ctx->floats, c, b->y - o.y, b->width, b->height, side, &fx, &fy) == 0)
+      lo_moveBox(b, o.x + fx - b->x, o.y + fy - b->y);
+    d->contentHeight = std::max(d->contentHeight, b->y + b->height);
+    return;
+  }
+  // The line keeps the one entry the start made (a second one would move the button twice when the
+  // line is aligned); with its final size the button may now have to go to the next line.
+  bool onLine = false;
+  for (lo_BoxEntry* e = ctx->line->first; e && !onLine; e = e->next) onLine = e->box == b;
+  if (!onLine) lo_boxListAppend(ctx->line, b);
+  placeOnLine(ctx, c, b);
+}
+
 void floatStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = ctx->block;
   if (!c || !ctx->floats) return;
@@ -519,9 +673,7 @@ void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   css_Style* s = b->style;
   if (!s) return;
   if (b->kind == LO_BOX_LISTITEM && b->usedHeight == 0 && isMarker(b->child)) b->usedHeight = b->child->height;
-  if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) b->usedHeight = std::max(b->usedHeight, s->height - vInner(s));
-  if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT && lo_heightReference(b))
-    b->usedHeight = std::max(b->usedHeight, lo_percentHeight(b, s->height) - vInner(s));
+  applyStyleHeight(b);
   const int content = b->usedHeight + vInner(s);
   if (content == 0) {
     s->margin[CSS_SIDE_BOTTOM] = int16_t(std::max(0, s->margin[CSS_SIDE_BOTTOM] - s->margin[CSS_SIDE_TOP]));
@@ -678,7 +830,22 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
       lo_prepareText(b);
       lo_boxStart(ctx, b);
       break;
+    case LO_BOX_TEXTFIELD:
+    case LO_BOX_INPUTBUTTON:
+    case LO_BOX_SELECT:
+      if (lo_state.prevFontSize != lo_state.curFontSize) lo_measureControl(b);
+      lo_boxStart(ctx, b);
+      break;
+    case LO_BOX_IMAGE:
+      // An image's margin box follows its displayed size (its margins may have changed).
+      if (lo_ImageData* d = lo_imageDataOf(b)) lo_setImageSize(b, d->width, d->height);
+      lo_boxStart(ctx, b);
+      break;
     default: lo_boxStart(ctx, b); break;
+  }
+  if (b->kind == LO_BOX_BUTTON && b->data) {
+    ctx->lineOwner = b;
+    ctx->line = lineOf(b);
   }
   if (isBlockFlow(b)) ctx->block = b;
   if (b->floats) ctx->floats = b->floats;
@@ -692,10 +859,17 @@ void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
     ctx->block = lo_containingBlock(b);
   }
   if (b->kind == LO_BOX_LISTITEM) placeMarker(b);
+  if (b->kind == LO_BOX_BUTTON && b->data) {
+    // Back to the line the button sits on.
+    if (lo_Box* owner = lineOwnerOf(b->parent)) {
+      ctx->lineOwner = owner;
+      ctx->line = lineOf(owner);
+    }
+  }
   lo_boxEnd(ctx, b);
   lo_Box* d = ctx->document;
   if (b->kind == LO_BOX_DOCUMENT || (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_INLINE)) return;
-  if (lo_findElement(b, LO_EL_BUTTON) || lo_findElement(b, LO_EL_MARQUEE)) return;
+  if (lo_findElement(b->parent, LO_EL_BUTTON) || lo_findElement(b, LO_EL_MARQUEE)) return;
   lo_DocumentData* data = lo_docData(d);
   if (b->x + b->width > data->contentWidth) {
     const css_Style* s = d->style;
@@ -716,9 +890,9 @@ void lo_boxStart(lo_LayoutContext* ctx, lo_Box* b) {
   }
   switch (b->flow) {
     case LO_FLOW_BLOCK:
-    case LO_FLOW_INLINE_BLOCK:
       if (b->elementId != LO_EL_HEAD) blockStart(ctx, b);
       break;
+    case LO_FLOW_INLINE_BLOCK: inlineBlockStart(ctx, b); break;
     case LO_FLOW_INLINE: inlineStart(ctx, b); break;
     case LO_FLOW_FLOAT: floatStart(ctx, b); break;
     default: break;
@@ -746,7 +920,9 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
     case LO_BOX_SELECT: break;
     default:
       if (b->elementId == LO_EL_HEAD) break;
-      if (isBlockFlow(b))
+      if (b->flow == LO_FLOW_INLINE_BLOCK)
+        inlineBlockEnd(ctx, b);
+      else if (isBlockFlow(b))
         blockEnd(ctx, b);
       else
         inlineEnd(ctx, b);
@@ -823,6 +999,10 @@ int lo_maxContentWidth(lo_LayoutContext* ctx, lo_Box* box) {
       if (hasPixelWidth(b)) widest = std::max(widest, b->style->width + extras);
       return false;
     }
+    if (b->flow == LO_FLOW_INLINE_BLOCK) {
+      line += hasPixelWidth(b) ? styleWidth(b->style, 0) : lo_maxContentWidth(ctx, b);
+      return false;
+    }
     if (isPlainBlock(b)) {
       closeLine();
       const css_Style* s = b->style;
@@ -882,6 +1062,10 @@ int lo_minContentWidth(lo_LayoutContext* ctx, lo_Box* box) {
     }
     if (b->kind != LO_BOX_PLAIN && (b->flow == LO_FLOW_INLINE || b->flow == LO_FLOW_FLOAT)) {
       take(b->width);
+      return false;
+    }
+    if (b->flow == LO_FLOW_INLINE_BLOCK) {
+      take(hasPixelWidth(b) ? styleWidth(b->style, 0) : lo_minContentWidth(ctx, b));
       return false;
     }
     if (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_INLINE && b->style && b->style->whiteSpace != CSS_WS_NORMAL) {

@@ -61,6 +61,12 @@ inline void CollectBoxes(lo_Box* box, int elementId, std::vector<lo_Box*>& out) 
 }
 
 // The same without the geometry: the tree's shape, kinds, flows, flags and texts.
+inline std::vector<lo_Box*> BoxesOf(lo_Box* root, int elementId) {
+  std::vector<lo_Box*> out;
+  CollectBoxes(root, elementId, out);
+  return out;
+}
+
 inline std::string DumpStructure(lo_Box* root) {
   std::string out;
   if (root) DumpBox(out, root, 0, false);

@@ -272,3 +272,128 @@ TEST_F(LineLayoutTest, MinimumContentWidthIsTheWidestUnbreakablePiece) {
 }
 
 }  // namespace
+
+// A BUTTON sits on the line at the pen, as wide as its content laid side by side (or as its style
+// says), its content on lines of its own; a button that does not fit starts the next line.
+TEST_F(LineLayoutTest, ButtonsSitOnTheLineAsWideAsTheirContent) {
+  const std::string longText(58, 'x');  // 464 pixels
+  // The button's margins are 1, borders 2 and paddings 2 a side: 10 pixels around its content.
+  const struct {
+    std::string html;
+    int x, y, width, height;
+    int textX, textY;  // the first run inside
+  } kCases[] = {
+      {"ab <button>OK</button> cd", 24, 0, 26, 28, 29, 5},
+      {"ab <button style=\"width: 60px\">OK</button>", 24, 0, 62, 28, 29, 5},
+      {"<button style=\"width: 50%\">OK</button>", 0, 0, 1 + 478 / 2 + 1, 28, 5, 5},
+      {"<button>ab<br>cdef</button>", 0, 0, 42, 46, 5, 5},
+      // Centred: the line with the button moves once, by half of its free width.
+      {"<p align=center>ab <button>OK</button></p>", 215 + 24, 0, 26, 28, 215 + 29, 5},
+      {longText + " <button>OK</button>", 0, 18, 26, 28, 5, 23},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<lo_Box*> buttons = LaidOut("<body>" + c.html + "</body>", LO_EL_BUTTON);
+    ASSERT_EQ(buttons.size(), 1u) << c.html;
+    for (int pass = 0; pass < 2; ++pass) {
+      lo_Box* b = buttons[0];
+      EXPECT_EQ(b->x, c.x) << c.html << " pass " << pass;
+      EXPECT_EQ(b->y, c.y) << c.html;
+      EXPECT_EQ(b->width, c.width) << c.html;
+      EXPECT_EQ(b->height, c.height) << c.html;
+      ASSERT_NE(b->child, nullptr);
+      EXPECT_EQ(b->child->x, c.textX) << c.html;
+      EXPECT_EQ(b->child->y, c.textY) << c.html;
+      lo_layoutDocument(root_);  // a second layout gives the same boxes
+    }
+  }
+  // Text after the button goes on at its right edge, on the baseline of the line's bottom.
+  std::vector<lo_Box*> buttons = LaidOut("<body>ab <button>OK</button> cd</body>", LO_EL_BUTTON);
+  ASSERT_EQ(buttons.size(), 1u);
+  const std::vector<Run> runs = Runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[2].text, " cd");
+  EXPECT_EQ(runs[2].x, 24 + 26);
+  EXPECT_EQ(runs[2].y, 28 - 18);
+}
+
+// Form controls and images with percentage sizes take their share of the line's width and of the
+// view's height; a page's percentage as large as an int does not overflow.
+TEST_F(LineLayoutTest, PercentageSizesOfControlsAndImages) {
+  const struct {
+    const char* html;
+    int elementId, width, height;
+  } kCases[] = {
+      // A text field's margins are 2 a side; 50 % of the 480-pixel line, 10 % of the 272-pixel view.
+      {"<input style=\"width: 50%; height: 10%\">", LO_EL_INPUT, 4 + 240, 4 + 27},
+      {"<input type=checkbox style=\"width: 25%\">", LO_EL_INPUT, 4 + 120, 4 + 16},
+      {"<select style=\"width: 10%\"><option>a</select>", LO_EL_SELECT, 4 + 48, 24},
+      // Beside floats the band is narrower.
+      {"<img width=100 height=10 align=left><input style=\"width: 50%\">", LO_EL_INPUT, 4 + 190, 24},
+      // No height reference inside a table: the measured height stands.
+      {"<table><tr><td><input style=\"height: 50%\"></table>", LO_EL_INPUT, 88, 24},
+      {"<img width=50% height=20>", LO_EL_IMG, 240, 20},
+      {"<img width=10 height=25%>", LO_EL_IMG, 10, 68},
+      {"<img width=2147483647% height=2147483647>", LO_EL_IMG, LO_MAX_LENGTH, LO_MAX_LENGTH},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<lo_Box*> boxes = LaidOut(std::string("<body>") + c.html + "</body>", c.elementId);
+    ASSERT_FALSE(boxes.empty()) << c.html;
+    lo_Box* b = boxes.back();
+    EXPECT_EQ(b->width, c.width) << c.html;
+    EXPECT_EQ(b->height, c.height) << c.html;
+  }
+}
+
+// A bigger text size setting measures text fields, input buttons and SELECTs again in the bigger font.
+TEST_F(LineLayoutTest, ControlsAreMeasuredAgainAfterATextSizeChange) {
+  const std::vector<lo_Box*> inputs =
+      LaidOut("<body><input size=4> <input type=submit value=Go> <select><option>abc</select></body>", LO_EL_INPUT);
+  const std::vector<lo_Box*> selects = lo_test::BoxesOf(root_, LO_EL_SELECT);
+  ASSERT_EQ(inputs.size(), 2u);
+  ASSERT_EQ(selects.size(), 1u);
+  const std::vector<lo_Box*> controls = {inputs[0], inputs[1], selects[0]};
+  std::vector<int> normal;
+  for (lo_Box* b : controls) normal.push_back(b->width);
+  lo_Setup* setup = lo_state.setup;
+  static_cast<fnt_Obj*>(setup->fonts[CSS_FONT_SIZE_NORMAL + 1])->halfWidth = 16;
+  const int prev = lo_state.prevFontSize, cur = lo_state.curFontSize;
+  for (const int setting : {LO_FONT_SETTING_NORMAL + 1, LO_FONT_SETTING_NORMAL}) {
+    setup->fontSizeIndex = setting;
+    lo_state.curFontSize = setting;
+    lo_layoutDocument(root_);
+    lo_state.prevFontSize = lo_state.curFontSize;
+    for (size_t i = 0; i < controls.size(); ++i) {
+      if (setting == LO_FONT_SETTING_NORMAL)
+        EXPECT_EQ(controls[i]->width, normal[i]) << i;
+      else
+        EXPECT_GT(controls[i]->width, normal[i]) << i;
+    }
+  }
+  lo_state.prevFontSize = prev;
+  lo_state.curFontSize = cur;
+}
+
+// Controls of different heights on one line share its bottom, also when a BR ends the line (the BR
+// measures the line without moving its boxes, and closing the line aligns them once).
+TEST_F(LineLayoutTest, ControlsOfOneLineShareItsBottom) {
+  const char* kPages[] = {
+      "<select><option>aa</select><select size=3><option>a<option>b</select>",
+      "<select><option>aa</select><select size=3><option>a<option>b</select><br>x",
+      "<select size=3><option>a<option>b</select> <select><option>aa</select><br>x",
+      "<textarea rows=3></textarea> <input> <select><option>aa</select><br>",
+  };
+  for (const char* page : kPages) {
+    LaidOut(std::string("<body>") + page + "</body>", LO_EL_SELECT);
+    std::vector<lo_Box*> controls = lo_test::BoxesOf(root_, LO_EL_SELECT);
+    for (lo_Box* b : lo_test::BoxesOf(root_, LO_EL_TEXTAREA)) controls.push_back(b);
+    for (lo_Box* b : lo_test::BoxesOf(root_, LO_EL_INPUT)) controls.push_back(b);
+    ASSERT_GE(controls.size(), 2u) << page;
+    int top = INT32_MAX, bottom = 0;
+    for (lo_Box* b : controls) {
+      top = std::min(top, b->y);
+      bottom = std::max(bottom, b->y + b->height);
+    }
+    EXPECT_EQ(top, 0) << page;
+    for (lo_Box* b : controls) EXPECT_EQ(b->y + b->height, bottom) << page << " " << lo_test::ElementName(b->elementId);
+  }
+}

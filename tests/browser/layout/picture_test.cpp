@@ -162,7 +162,9 @@ TEST_F(PictureTest, PictureSizesFollowTheGivenSides) {
       {"width=100", 100, 40},
       {"height=10", 25, 10},
       {"width=30 height=30", 30, 30},
-      {"width=50% height=8", 50, 8},
+      {"width=50% height=8", 240, 8},  // half the 480-pixel line
+      {"width=20%", 96, 38},           // the picture's aspect gives the height
+      {"height=50%", 340, 136},        // half the 272-pixel view, and the width by the aspect
       {"width=0", 0, 0},
   };
   for (const Case& c : cases) {
