@@ -79,6 +79,7 @@ js_Value ArrayGet(js_Context* cx, js_Object* obj, js_Value key) {
 // Removes the elements at indices from `from` up: one by one when they are few, else by a walk over
 // the own keys (so a huge length costs nothing when the array is sparse).
 void RemoveFrom(js_Context* cx, js_Object* obj, uint32_t from, uint32_t to) {
+  js_truncateElements(obj, from);
   if (to - from <= 4096) {
     for (uint32_t i = from; i < to; ++i) {
       js_Value key = js_toPropertyKey(cx, js_newNumberFromUint(cx, i));
@@ -109,10 +110,7 @@ void ArrayPut(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
     return;
   }
   uint32_t index = 0;
-  if (!js_defineProperty(obj, key, value, JS_PROP_KEEP)) {
-    OutOfMemory(cx);
-    return;
-  }
+  if (!js_defineOrRaise(cx, obj, key, value, JS_PROP_KEEP)) return;
   if (IndexOf(key, &index) && index >= a->length) a->length = index + 1;
 }
 
@@ -574,9 +572,9 @@ js_Object* js_newArray(js_Context* cx, uint32_t length) {
   auto* a = static_cast<js_Array*>(js_allocCell(cx, JS_CLASS_ARRAY));
   if (!a) return nullptr;
   js_Object* proto = js_standardPrototype(JS_ATOM_Array);
-  js_initObject(&a->header, JS_ATOM_Array, proto ? proto : js_standardPrototype(JS_ATOM_Object));
+  js_initElementObject(&a->base, JS_ATOM_Array, proto ? proto : js_standardPrototype(JS_ATOM_Object));
   a->length = length;
-  return &a->header;
+  return &a->base.header;
 }
 
 void js_arrayAppend(js_Context* cx, js_Object* array, js_Value value) {
@@ -588,7 +586,7 @@ void js_arrayAppend(js_Context* cx, js_Object* array, js_Value value) {
     js_RootGuard guard(cx);
     guard.push(value);
     guard.push(key);
-    js_defineProperty(array, key, value, 0);
+    if (!js_defineOrRaise(cx, array, key, value, 0)) return;
   }
   ++a->length;
 }
@@ -602,9 +600,9 @@ int js_initFunctionClass(js_Context* cx, js_Object* global) {
 int js_initArrayClass(js_Context* cx, js_Object* global) {
   auto* proto = static_cast<js_Array*>(js_allocCell(cx, JS_CLASS_ARRAY));
   if (!proto) return 0;
-  js_initObject(&proto->header, JS_ATOM_Array, js_standardPrototype(JS_ATOM_Object));
+  js_initElementObject(&proto->base, JS_ATOM_Array, js_standardPrototype(JS_ATOM_Object));
   proto->length = 0;
-  return js_initStandardClass(cx, global, JS_ATOM_Array, &proto->header, js_arrayConstructor, 1, kArrayMethods,
+  return js_initStandardClass(cx, global, JS_ATOM_Array, &proto->base.header, js_arrayConstructor, 1, kArrayMethods,
                               static_cast<int>(std::size(kArrayMethods))) != nullptr;
 }
 

@@ -10,14 +10,23 @@
 
 #include "browser/script/jsHost.h"
 
-// An array object (class "array"): the object header and the length.
+// An array object (class "array"): the object header with its element store, and the length.
 struct js_Array {
-  js_Object header;
+  js_ElementObject base;
   uint32_t length;
 };
 
 extern const js_Class js_arrayClass;
 void js_initArrayPool();
+
+// The element-store entry of an array's element: what the array's own get answers for that key.
+// NULL when obj is not an array, the key no immediate integer, or the element not in the store.
+inline js_Property* js_arrayElementEntry(js_Object* obj, js_Value key) {
+  if (obj->shape != JS_SHAPE_ELEMENTS || !js_isInt(key)) return nullptr;
+  const js_Elements& el = reinterpret_cast<js_ElementObject*>(obj)->elements;
+  const auto i = static_cast<uint32_t>(js_intValue(key));
+  return i < el.count && el.items[i].key == key ? &el.items[i] : nullptr;
+}
 
 // A new array of that length without elements; NULL when out of memory.
 js_Object* js_newArray(js_Context* cx, uint32_t length);

@@ -997,13 +997,14 @@ js_Function* CompileBody(js_Context* cx, js_Node* body, js_Value name, js_NameLi
         code = nullptr;
         bool ok = c.constants->count == 0 || script->constants;
         // locals first, so that a parameter of the same name wins
+        // a slot that cannot be noted fails the compile: its name would be looked up elsewhere
         for (int i = 0; ok && i < script->localCount; ++i) {
-          js_defineProperty(&script->slots, locals->items[i], js_makeInt(-i - 1), JS_PROP_SLOT);
-          js_defineProperty(&script->slots, js_makeInt(-i - 1), locals->items[i], 0);
+          ok = js_defineProperty(&script->slots, locals->items[i], js_makeInt(-i - 1), JS_PROP_SLOT) &&
+               js_defineProperty(&script->slots, js_makeInt(-i - 1), locals->items[i], 0);
         }
         for (int i = 0; ok && i < script->paramCount; ++i) {
-          js_defineProperty(&script->slots, params->items[i], js_makeInt(i), JS_PROP_SLOT);
-          js_defineProperty(&script->slots, js_makeInt(i), params->items[i], 0);
+          ok = js_defineProperty(&script->slots, params->items[i], js_makeInt(i), JS_PROP_SLOT) &&
+               js_defineProperty(&script->slots, js_makeInt(i), params->items[i], 0);
         }
         fn = ok ? js_newFunction(cx, script) : nullptr;
         if (!fn) {

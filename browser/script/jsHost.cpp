@@ -180,9 +180,8 @@ void js_userSetProperty(js_Context* cx, js_Object* obj, js_Value key, js_Value v
     e->value = value;
     return;
   }
-  e = js_findOrAddEntry(obj, key);
-  if (!e) return;
-  e->value = value;
+  if (!js_defineOrRaise(cx, obj, key, value, 0)) return;
+  e = js_findOwnEntry(obj, key);
   // a declined host property stays one on the instance, so later reads still ask the hook first
   if (id >= 0) {
     e->flags = JS_PROP_HOST;

@@ -2,6 +2,7 @@
 #include "browser/script/jsInterp.h"
 
 #include "browser/host/os/EMem.h"
+#include "browser/script/jsArray.h"
 #include "browser/script/jsCompiler.h"
 #include "browser/script/jsConvert.h"
 #include "browser/script/jsError.h"
@@ -90,7 +91,7 @@ js_Value js_scopeGetProperty(js_Context*, js_Object* obj, js_Value key) {
   return JS_NOVALUE;
 }
 
-void js_scopeSetProperty(js_Context*, js_Object* obj, js_Value key, js_Value value) {
+void js_scopeSetProperty(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
   auto* s = reinterpret_cast<js_Scope*>(obj);
   if (s->type == JS_SCOPE_ACTIVATION) {
     if (js_isInt(key) && js_intValue(key) >= 0) {
@@ -107,7 +108,7 @@ void js_scopeSetProperty(js_Context*, js_Object* obj, js_Value key, js_Value val
       return;
     }
   }
-  js_defineProperty(obj, key, value, JS_PROP_KEEP);
+  js_defineOrRaise(cx, obj, key, value, JS_PROP_KEEP);
 }
 
 int js_scopeCanPut(js_Context*, js_Object* obj, js_Value key) {
@@ -230,7 +231,7 @@ void js_declareName(js_Context* cx, js_Scope* chain, js_Value name) {
       return;
     }
   }
-  if (js_isObject(cx->global)) js_defineProperty(js_objectOf(cx->global), name, JS_UNDEFINED, JS_PROP_DONTENUM);
+  if (js_isObject(cx->global)) js_defineOrRaise(cx, js_objectOf(cx->global), name, JS_UNDEFINED, JS_PROP_DONTENUM);
 }
 
 js_Value js_deleteName(js_Context* cx, js_Scope* chain, js_Value name) {
@@ -370,6 +371,22 @@ js_Value AppendElement(js_Context* cx, js_Value arr, js_Value v) {
   return arr;
 }
 
+// The comparison operators on two operands of one plain type; false for any other operator.
+template <class T>
+inline bool Compare(int op, T x, T y, js_Value* out) {
+  switch (op) {
+    case OP_EQ:
+    case OP_STRICT_EQ: *out = js_boolean(x == y); return true;
+    case OP_NE:
+    case OP_STRICT_NE: *out = js_boolean(x != y); return true;
+    case OP_GE: *out = js_boolean(x >= y); return true;
+    case OP_GT: *out = js_boolean(x > y); return true;
+    case OP_LE: *out = js_boolean(x <= y); return true;
+    case OP_LT: *out = js_boolean(x < y); return true;
+    default: return false;
+  }
+}
+
 // The binary operators on two small integers, the common case, without the general conversions: the
 // same results they give. false for the cases left to them (a product that is not a small nonzero
 // integer, a quotient or remainder that is not an exact integer or may be -0).
@@ -400,16 +417,44 @@ inline bool IntOperation(js_Context* cx, int op, int32_t x, int32_t y, js_Value*
       return true;
     case OP_SAR: *out = js_makeInt(x >> (y & 31)); return true;
     case OP_SHR: *out = js_newNumberFromUint(cx, static_cast<uint32_t>(x) >> (y & 31)); return true;
-    case OP_EQ:
-    case OP_STRICT_EQ: *out = js_boolean(x == y); return true;
-    case OP_NE:
-    case OP_STRICT_NE: *out = js_boolean(x != y); return true;
-    case OP_GE: *out = js_boolean(x >= y); return true;
-    case OP_GT: *out = js_boolean(x > y); return true;
-    case OP_LE: *out = js_boolean(x <= y); return true;
-    case OP_LT: *out = js_boolean(x < y); return true;
-    default: return false;
+    default: return Compare(op, x, y, out);
   }
+}
+
+// The finite value of an integer or a boxed number (neither is ever NaN, an infinity or -0).
+inline double FiniteOf(js_Value v) { return js_isInt(v) ? js_intValue(v) : js_numberCellOf(v)->d; }
+inline bool IsFinite(js_Value v) { return js_isInt(v) || js_isBoxedNumber(v); }
+
+// The arithmetic operators and comparisons on two finite numbers (integers or boxed) without the general
+// conversions: the same results they give. false for the other operators and where the result may be
+// -0 (a zero product or quotient), which the general way works out.
+inline bool FiniteOperation(js_Context* cx, int op, double x, double y, js_Value* out) {
+  switch (op) {
+    case OP_ADD: *out = js_newNumber(cx, x + y); return true;  // -0 only from -0 + -0
+    case OP_SUB: *out = js_newNumber(cx, x - y); return true;  // -0 only from -0 - 0
+    case OP_MUL:
+    case OP_DIV: {
+      const double d = op == OP_MUL ? x * y : x / y;
+      if (d == 0 || d != d) return false;
+      *out = js_newNumber(cx, d);
+      return true;
+    }
+    default: return Compare(op, x, y, out);
+  }
+}
+
+// Stores into an element an array already has in its element store, as the array's put would; false
+// (nothing done) for any other store.
+bool PutElement(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
+  const js_Property* e = js_arrayElementEntry(obj, key);
+  if (!e || (e->flags & JS_PROP_READONLY)) return false;
+  if (static_cast<uint32_t>(js_intValue(key)) >= reinterpret_cast<const js_Array*>(obj)->length) return false;
+  if (!js_canPut(cx, js_protoOf(obj), key)) return false;
+  // a prototype's hook may have changed the array
+  js_Property* again = js_arrayElementEntry(obj, key);
+  if (!again || (again->flags & JS_PROP_READONLY)) return false;
+  again->value = value;
+  return true;
 }
 
 }  // namespace
@@ -435,9 +480,11 @@ js_Value js_interpret(js_Context* cx) {
     cx->stackTop = sp;
     cx->scope = chain;
     bool returning = false;
-    if (cx->stop.load(std::memory_order_relaxed)) {
+    // one test for the two limits, which are seldom on
+    const bool limited = (cx->stop.load(std::memory_order_relaxed) | cx->budgetOn) != 0;
+    if (limited && cx->stop.load(std::memory_order_relaxed)) {
       raiseText("script stopped");
-    } else if (cx->budgetOn && --cx->budget < 0) {
+    } else if (limited && cx->budgetOn && --cx->budget < 0) {
       cx->budget = 0;
       raiseText("instruction budget exhausted");
     } else if (pc >= r.length) {
@@ -472,13 +519,22 @@ js_Value js_interpret(js_Context* cx) {
           }
           case OP_PUSH_CALLEE: push(r.activation->function); break;
           case OP_GET_PROP: {
+            if (js_isObject(sp[1])) {
+              if (const js_Property* e = js_arrayElementEntry(js_objectOf(sp[1]), sp[0])) {
+                sp[1] = e->value;
+                ++sp;
+                break;
+              }
+            }
             js_Value v = js_getProperty(cx, sp[1], sp[0]);
             sp[1] = v == JS_NOVALUE ? JS_UNDEFINED : v;
             ++sp;
             break;
           }
           case OP_PUT_PROP:
-            js_putProperty(cx, sp[2], sp[1], sp[0]);
+            if (!js_isObject(sp[2]) || !PutElement(cx, js_objectOf(sp[2]), sp[1], sp[0])) {
+              js_putProperty(cx, sp[2], sp[1], sp[0]);
+            }
             sp[2] = sp[0];
             sp += 2;
             break;
@@ -605,6 +661,11 @@ js_Value js_interpret(js_Context* cx) {
             const js_Value x = sp[1], y = sp[0];
             js_Value v = JS_UNDEFINED;
             if (js_isInt(x) && js_isInt(y) && IntOperation(cx, in.op, js_intValue(x), js_intValue(y), &v)) {
+              sp[1] = v;
+              ++sp;
+              break;
+            }
+            if (IsFinite(x) && IsFinite(y) && FiniteOperation(cx, in.op, FiniteOf(x), FiniteOf(y), &v)) {
               sp[1] = v;
               ++sp;
               break;
@@ -988,10 +1049,17 @@ js_Function* js_compileText(js_Context* cx, js_Reader* reader, int asFunction) {
       fn = asFunction ? js_compileFunction(cx, tree, JS_UNDEFINED, nullptr, nullptr) : js_compileProgram(cx, tree);
     }
     js_freeNode(tree);
+    // a program that has text ends with its function or with an error, never with neither
+    if (!fn && cx->exception == JS_UNDEFINED) Raise(cx, nullptr);
   }
   js_listFreeUntil(cx, mark);
   cx->stackTop = top;
   js_freeParser(p);
+  // the bare out-of-memory mark becomes the error a script or the host can read
+  if (cx->exception == js_predefinedAtom(JS_ATOM_OutOfMemory)) {
+    js_Object* e = js_newOutOfMemoryError(cx);
+    if (e) cx->exception = js_objectValue(e);
+  }
   return cx->exception != JS_UNDEFINED ? nullptr : fn;
 }
 

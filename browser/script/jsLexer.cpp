@@ -218,6 +218,7 @@ js_Parser* js_newParser(js_Context* cx, js_Reader* reader) {
   }
   p->cx = cx;
   p->reader = reader;
+  p->memoryFailures = js_parseMemoryFailures();
   return p;
 }
 
@@ -310,6 +311,14 @@ uint16_t js_lexEscape(js_Reader* r) {
   return static_cast<uint16_t>(value);
 }
 
+// Adds a unit to the token's text; a unit that cannot be kept ends the parse with out of memory rather
+// than with a shorter name or string.
+void AppendUnit(js_Parser* p, uint16_t unit) {
+  const int32_t before = p->text->length;
+  js_textBufAppend(p->text, unit);
+  if (p->text->length == before) js_parseOutOfMemory(p);
+}
+
 int js_lexIdentifier(js_Parser* p) {
   js_Reader* r = p->reader;
   js_textBufClear(p->text);
@@ -324,7 +333,7 @@ int js_lexIdentifier(js_Parser* p) {
       c = js_lexEscape(r);
     }
     hash = (hash * 37u) ^ c;
-    js_textBufAppend(p->text, c);
+    AppendUnit(p, c);
   }
   const int length = p->text->length;
   if (length == 0) return JS_TOK_NONE;
@@ -428,7 +437,7 @@ int js_lexString(js_Parser* p) {
       if (AtEnd(r)) break;
       c = js_lexEscape(r);
     }
-    js_textBufAppend(p->text, c);
+    AppendUnit(p, c);
   }
   return JS_TOK_STRING;
 }
@@ -587,7 +596,7 @@ int js_peekTokenNL(js_Parser* p) { return Peek(p, true); }
 void js_lexRegExp(js_Parser* p, int equalsFirst) {
   js_Reader* r = p->reader;
   js_textBufClear(p->text);
-  if (equalsFirst) js_textBufAppend(p->text, '=');
+  if (equalsFirst) AppendUnit(p, '=');
   int backslashes = 0;
   for (;;) {
     uint16_t c = js_curChar(r);
@@ -595,7 +604,7 @@ void js_lexRegExp(js_Parser* p, int equalsFirst) {
     js_nextChar(r);
     if (c == '/' && (backslashes & 1) == 0) break;
     backslashes = c == '\\' ? backslashes + 1 : 0;
-    js_textBufAppend(p->text, c);
+    AppendUnit(p, c);
   }
 }
 
@@ -603,7 +612,7 @@ void js_lexRegExpFlags(js_Parser* p) {
   js_Reader* r = p->reader;
   js_textBufClear(p->text);
   for (uint16_t c; !AtEnd(r) && ((c = js_curChar(r)) == 'g' || c == 'i' || c == 'm'); js_nextChar(r)) {
-    js_textBufAppend(p->text, c);
+    AppendUnit(p, c);
   }
 }
 

@@ -142,7 +142,15 @@ struct js_Parser {
   uint32_t* kept;    // values already kept as parse roots (open addressing, 0 = empty)
   int32_t keptCapacity;
   int32_t keptCount;
+  uint32_t memoryFailures;  // the parser's count of allocation failures when this parse began
 };
+
+// How many node and node-list allocations of the tree builder have failed so far (a parser notes the
+// count it starts with).
+uint32_t js_parseMemoryFailures();
+// Ends the parse with out of memory: an error is counted and out of memory becomes the pending
+// exception unless an earlier error is.
+void js_parseOutOfMemory(js_Parser* p);
 
 // Chains the keyword table into its buckets (once per engine start; repeated calls do nothing).
 void js_initKeywords();

@@ -110,9 +110,8 @@ js_Value js_nativeGetProperty(js_Context* cx, js_Object* obj, js_Value key) {
 }
 
 void js_nativeSetProperty(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
-  (void)cx;
   if (key == js_predefinedAtom(JS_ATOM_length)) return;
-  js_defineProperty(obj, key, value, JS_PROP_KEEP);
+  js_defineOrRaise(cx, obj, key, value, JS_PROP_KEEP);
 }
 
 void js_nativeMark(void* cell) {

@@ -120,16 +120,6 @@ js_Value AsciiString(js_Context* cx, const char* text, int n) { return js_newStr
 
 // ---- building ----
 
-js_Value js_newNumberFromInt(js_Context* cx, int32_t n) {
-  if (js_intFits(n)) return js_makeInt(n);
-  return js_newNumber(cx, static_cast<double>(n));
-}
-
-js_Value js_newNumberFromUint(js_Context* cx, uint32_t n) {
-  if (n <= static_cast<uint32_t>(JS_INT_MAX)) return js_makeInt(static_cast<int32_t>(n));
-  return js_newNumber(cx, static_cast<double>(n));
-}
-
 js_Value js_newNumber(js_Context* cx, double d) {
   if (std::isnan(d)) return JS_NAN;
   if (std::isinf(d)) return d > 0 ? JS_POSINF : JS_NEGINF;

@@ -15,9 +15,14 @@
 #include "browser/script/jsGc.h"
 
 // Building numbers. Boxing failure gives undefined with the "OutOfMemory" marker pending.
-js_Value js_newNumberFromInt(js_Context* cx, int32_t n);
-js_Value js_newNumberFromUint(js_Context* cx, uint32_t n);
 js_Value js_newNumber(js_Context* cx, double d);
+inline js_Value js_newNumberFromInt(js_Context* cx, int32_t n) {
+  return js_intFits(n) ? js_makeInt(n) : js_newNumber(cx, static_cast<double>(n));
+}
+inline js_Value js_newNumberFromUint(js_Context* cx, uint32_t n) {
+  return n <= static_cast<uint32_t>(JS_INT_MAX) ? js_makeInt(static_cast<int32_t>(n))
+                                                : js_newNumber(cx, static_cast<double>(n));
+}
 
 // The double of an immediate integer or a boxed number; 0.0 for anything else (the constants -0,
 // the infinities and NaN included: callers test those first).

@@ -217,6 +217,66 @@ void NoteFlags(js_Value key, int flags) {
   if ((flags & JS_PROP_READONLY) && !(flags & JS_PROP_KEEP) && js_isInt(key)) gReadOnlyIntegerKeys = true;
 }
 
+// ---- the element store
+
+// A store past the end of the element store extends it, leaving holes, while the index is below twice
+// the count and this many more (and only while the tree is empty, so that no key of the holes can be in
+// it): arrays filled from their end stay side by side, a lone far index goes into the tree.
+constexpr uint32_t kElementGap = 64;
+constexpr uint32_t kElementsMax = static_cast<uint32_t>(JS_INT_MAX) + 1u;
+
+js_Elements* ElementsOf(js_Object* obj) {
+  return obj->shape == JS_SHAPE_ELEMENTS ? &reinterpret_cast<js_ElementObject*>(obj)->elements : nullptr;
+}
+
+// The element store's index of an immediate integer key, or kElementsMax for any other key (negative
+// integers become indexes above JS_INT_MAX too).
+uint32_t ElementIndex(js_Value key) { return js_isInt(key) ? static_cast<uint32_t>(js_intValue(key)) : kElementsMax; }
+
+constexpr js_Property kHole = {JS_NOVALUE, JS_UNDEFINED, 0, 0};
+
+bool GrowElements(js_Elements* el, uint32_t need) {
+  uint32_t capacity = el->capacity < 4 ? 4 : el->capacity;
+  while (capacity < need) capacity = capacity > kElementsMax / 2 ? kElementsMax : capacity * 2;
+  auto* items = static_cast<js_Property*>(js_takeSmall(sizeof(js_Property) * capacity));
+  if (!items) return false;
+  if (el->count > 0) js_copyBytes(el->items, items, sizeof(js_Property) * el->count);
+  js_giveSmall(el->items, sizeof(js_Property) * el->capacity);
+  el->items = items;
+  el->capacity = capacity;
+  return true;
+}
+
+// A fresh entry for an absent key in the element store; NULL when the key belongs in the tree or the
+// store cannot grow.
+js_Property* AddElement(js_Object* obj, js_Value key) {
+  js_Elements* el = ElementsOf(obj);
+  const uint32_t i = ElementIndex(key);
+  if (!el || i >= kElementsMax) return nullptr;
+  if (i > el->count && (obj->props || i - el->count > el->count + kElementGap)) return nullptr;
+  if (i >= el->capacity && !GrowElements(el, i + 1)) return nullptr;
+  for (uint32_t j = el->count; j < i; ++j) el->items[j] = kHole;
+  if (i >= el->count) el->count = i + 1;
+  el->items[i] = {key, JS_UNDEFINED, 0, 0};
+  return &el->items[i];
+}
+
+// Drops trailing holes, so that the last entry of the store is an element.
+void TrimElements(js_Elements* el) {
+  while (el->count > 0 && el->items[el->count - 1].key == JS_NOVALUE) --el->count;
+}
+
+// The smallest enumerable element key whose word is above after's; JS_UNDEFINED when none.
+js_Value NextElementKey(const js_Elements* el, js_Value after) {
+  // integer i has the word 4i+1: the first index whose word is above after's
+  const uint32_t w = after.word();
+  for (uint32_t i = w == 0 ? 0 : (w - 1) / 4 + 1; i < el->count; ++i) {
+    const js_Property& e = el->items[i];
+    if (e.key != JS_NOVALUE && !(e.flags & JS_PROP_DONTENUM)) return e.key;
+  }
+  return JS_UNDEFINED;
+}
+
 // The object a primitive's property lookup starts at.
 js_Object* PrimitiveProto(js_Value base) {
   if (js_isBoolean(base)) return js_standardPrototype(JS_ATOM_Boolean);
@@ -233,8 +293,22 @@ const js_Class js_objectClass = {"object", JS_CLASS_OBJECT, js_objectMark, js_ob
 void js_initObject(js_Object* obj, int kind, js_Object* proto) {
   obj->props = nullptr;
   obj->kind = static_cast<uint8_t>(kind);
+  obj->shape = JS_SHAPE_PLAIN;
   obj->proto = proto ? js_objectValue(proto) : JS_UNDEFINED;
   obj->value = JS_UNDEFINED;
+}
+
+void js_initElementObject(js_ElementObject* obj, int kind, js_Object* proto) {
+  js_initObject(&obj->header, kind, proto);
+  obj->header.shape = JS_SHAPE_ELEMENTS;
+  obj->elements = {nullptr, 0, 0};
+}
+
+void js_truncateElements(js_Object* obj, uint32_t from) {
+  js_Elements* el = ElementsOf(obj);
+  if (!el || from >= el->count) return;
+  el->count = from;
+  TrimElements(el);
 }
 
 js_Object* js_newObject(js_Context* cx, int kind, js_Object* proto) {
@@ -244,7 +318,13 @@ js_Object* js_newObject(js_Context* cx, int kind, js_Object* proto) {
 }
 
 js_Property* js_findOwnEntry(js_Object* obj, js_Value key) {
-  js_PropNode* n = obj ? obj->props : nullptr;
+  if (!obj) return nullptr;
+  if (obj->shape == JS_SHAPE_ELEMENTS) {
+    const js_Elements& el = reinterpret_cast<js_ElementObject*>(obj)->elements;
+    const uint32_t i = ElementIndex(key);
+    if (i < el.count) return el.items[i].key == key ? &el.items[i] : nullptr;
+  }
+  js_PropNode* n = obj->props;
   while (n) {
     int i = Position(n, key);
     if (i < n->count && n->entries[i].key == key) return &n->entries[i];
@@ -266,6 +346,8 @@ int js_ownWritable(js_Object* obj, js_Value key) {
 
 js_Property* js_findOrAddEntry(js_Object* obj, js_Value key) {
   js_Property* e = js_findOwnEntry(obj, key);
+  if (e) return e;
+  e = AddElement(obj, key);
   if (e) return e;
   js_Property fresh = {key, JS_UNDEFINED, 0, 0};
   // a split may reach the root: one node for each level and one for a new root
@@ -296,6 +378,12 @@ int js_defineProperty(js_Object* obj, js_Value key, js_Value value, int flags) {
   return 1;
 }
 
+int js_defineOrRaise(js_Context* cx, js_Object* obj, js_Value key, js_Value value, int flags) {
+  if (js_defineProperty(obj, key, value, flags)) return 1;
+  if (cx && cx->exception == JS_UNDEFINED) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+  return 0;
+}
+
 void js_defineNamed(js_Context* cx, js_Object* obj, const char* name, js_Value value, int flags, int slot) {
   js_RootGuard guard(cx);
   guard.push(value);
@@ -310,6 +398,13 @@ void js_defineNamed(js_Context* cx, js_Object* obj, const char* name, js_Value v
 }
 
 void js_removeProperty(js_Object* obj, js_Value key) {
+  js_Elements* el = ElementsOf(obj);
+  const uint32_t i = ElementIndex(key);
+  if (el && i < el->count) {
+    el->items[i] = kHole;
+    TrimElements(el);
+    return;
+  }
   js_PropNode* root = obj->props;
   if (!root || !Remove(root, key)) return;
   if (root->count == 0) {
@@ -321,6 +416,10 @@ void js_removeProperty(js_Object* obj, js_Value key) {
 js_Value js_nextEnumKey(js_Object* obj, js_Value key) {
   js_Value best = JS_UNDEFINED;
   NextKey(obj->props, key, &best);
+  if (const js_Elements* el = ElementsOf(obj)) {
+    const js_Value element = NextElementKey(el, key);
+    if (element != JS_UNDEFINED && (best == JS_UNDEFINED || Less(element, best))) best = element;
+  }
   return best;
 }
 
@@ -394,9 +493,8 @@ int js_putPropertyFlags(js_Context* cx, js_Value base, js_Value key, js_Value va
   const js_Class* cls = js_classOf(o);
   if (cls->setProperty) {
     cls->setProperty(cx, o, key, value);
-  } else if (!js_defineProperty(o, key, value, flags)) {
+  } else if (!js_defineOrRaise(cx, o, key, value, flags)) {
     // a store that could not be kept is no success: the script learns memory is out
-    if (cx) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
     return 0;
   }
   return 1;
@@ -436,12 +534,19 @@ void js_objectMark(void* cell) {
   js_mark(o->proto);
   js_mark(o->value);
   js_markPropTree(o->props);
+  if (const js_Elements* el = ElementsOf(o)) {
+    for (uint32_t i = 0; i < el->count; ++i) js_mark(el->items[i].value);
+  }
 }
 
 void js_objectFinalize(void* cell) {
   auto* o = static_cast<js_Object*>(cell);
   js_freePropTree(o->props);
   o->props = nullptr;
+  if (js_Elements* el = ElementsOf(o)) {
+    js_giveSmall(el->items, sizeof(js_Property) * el->capacity);
+    *el = {nullptr, 0, 0};
+  }
 }
 
 int js_propTreeDepth(const js_PropNode* node) {

@@ -3,6 +3,13 @@
 //
 // A property tree node holds 1 to 4 entries (at least 2 below the root) and 5 children; keys are
 // ordered by their words compared unsigned, so integer keys and string atoms share one order.
+//
+// An object of shape JS_SHAPE_ELEMENTS (arrays) also keeps an element store: the entries of the integer
+// keys 0 to count-1 side by side, entry i at index i, each with its own flags, a deleted one marked by
+// the key JS_NOVALUE (a hole). A key below count is never in the tree; keys from count up are. A store
+// at index count (or, while the tree is empty, not far past it) extends the store; any other integer key
+// goes into the tree, as does every key when the store cannot grow. Every own-entry operation below
+// answers for both, so callers see one set of own properties.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +42,26 @@ struct js_PropNode {
   js_PropNode* children[JS_NODE_ENTRIES + 1];  // all NULL in a leaf
 };
 
+// The element store of a JS_SHAPE_ELEMENTS object.
+struct js_Elements {
+  js_Property* items;  // capacity entries, count of them in use; NULL when capacity is 0
+  uint32_t count;
+  uint32_t capacity;
+};
+
+// The cell layout every JS_SHAPE_ELEMENTS object begins with.
+struct js_ElementObject {
+  js_Object header;
+  js_Elements elements;
+};
+
 extern const js_Class js_objectClass;
 
 void js_initObject(js_Object* obj, int kind, js_Object* proto);
+// js_initObject with an empty element store; the cell must begin with js_ElementObject.
+void js_initElementObject(js_ElementObject* obj, int kind, js_Object* proto);
+// Drops the elements at index from and up from the element store (the tree is left alone).
+void js_truncateElements(js_Object* obj, uint32_t from);
 js_Object* js_newObject(js_Context* cx, int kind, js_Object* proto);
 inline js_Object* js_protoOf(const js_Object* o) { return js_isObject(o->proto) ? js_objectOf(o->proto) : nullptr; }
 
@@ -49,6 +73,9 @@ int js_ownWritable(js_Object* obj, js_Value key);
 js_Property* js_findOrAddEntry(js_Object* obj, js_Value key);
 // 0 when the entry is absent and no tree node can be had (the object is then unchanged), else 1.
 int js_defineProperty(js_Object* obj, js_Value key, js_Value value, int flags);
+// js_defineProperty for a store a script made: when the entry cannot be had the store is not lost
+// silently, out of memory becomes the pending exception (unless one is). 0 then, else 1.
+int js_defineOrRaise(js_Context* cx, js_Object* obj, js_Value key, js_Value value, int flags);
 void js_defineNamed(js_Context* cx, js_Object* obj, const char* name, js_Value value, int flags, int slot);
 void js_removeProperty(js_Object* obj, js_Value key);
 // The smallest enumerable own key above key (unsigned); 0 when none. Key 0 starts.

@@ -63,6 +63,19 @@ const char* MessageFor(int expected) {
   }
 }
 
+// Node and node-list allocations that failed, over all parses: a parse that sees this count move has
+// lost part of its tree and ends with out of memory, never with a tree missing what it could not hold.
+uint32_t gMemoryFailures = 0;
+
+bool MemoryFailed(const js_Parser* p) { return gMemoryFailures != p->memoryFailures; }
+
+// The parse ends with out of memory: an error is counted, and out of memory is the pending exception
+// unless an earlier error is.
+void ReportOutOfMemory(js_Parser* p) {
+  if (p->errors < 0xFFFF) ++p->errors;
+  if (p->cx && p->cx->exception == JS_UNDEFINED) p->cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+}
+
 // A growing list of nodes collected before their parent is made.
 struct NodeList {
   js_Node** items = nullptr;
@@ -78,6 +91,7 @@ void js_pushNode(NodeList& list, js_Node* n) {
     if (!grown) {
       js_freeNode(n);
       list.failed = true;
+      ++gMemoryFailures;
       return;
     }
     list.items = grown;
@@ -145,7 +159,10 @@ void Leave(js_Parser* p) { --p->depth; }
 js_Node* Identifier(js_Parser* p) {
   js_Value atom = js_atomizeBuf(p->cx, p->text);
   js_consumeToken(p);
-  if (atom == JS_UNDEFINED) return nullptr;
+  if (atom == JS_UNDEFINED) {
+    ReportOutOfMemory(p);
+    return nullptr;
+  }
   js_keepParsedValue(p, atom);
   js_Node* n = js_newNode(JS_NODE_IDENT, 0);
   if (n) n->value = atom;
@@ -154,7 +171,10 @@ js_Node* Identifier(js_Parser* p) {
 
 js_Node* StringNode(js_Parser* p) {
   js_Value s = js_newStringFromBuf(p->cx, p->text);
-  if (!js_isString(s)) return nullptr;
+  if (!js_isString(s)) {
+    ReportOutOfMemory(p);
+    return nullptr;
+  }
   js_keepParsedValue(p, s);
   js_Node* n = js_newNode(JS_NODE_STRING, 0);
   if (n) n->value = s;
@@ -738,15 +758,19 @@ js_Node* SourceElements(js_Parser* p, int flags, bool program) {
 
 js_Node* js_parseProgram(js_Context* cx, js_Parser* p, int single) {
   p->cx = cx;
-  if (single) {
-    if (js_peekToken(p) == JS_TOK_EOF) return nullptr;
-    if (js_peekToken(p) == JS_TOK_FUNCTION) return Function(p, 0, 0);
-    return Statement(p, 0);
+  js_Node* tree = nullptr;
+  if (!single) {
+    tree = SourceElements(p, 0, true);
+  } else if (js_peekToken(p) != JS_TOK_EOF) {
+    tree = js_peekToken(p) == JS_TOK_FUNCTION ? Function(p, 0, 0) : Statement(p, 0);
   }
-  return SourceElements(p, 0, true);
+  if (MemoryFailed(p)) ReportOutOfMemory(p);
+  return tree;
 }
 
 void js_syntaxError(js_Parser* p, int expected, int flags) {
+  // what looks wrong may only be a part that could not be allocated
+  if (MemoryFailed(p)) ReportOutOfMemory(p);
   if (p->errors < 0xFFFF) ++p->errors;
   js_Context* cx = p->cx;
   if (cx && cx->exception == JS_UNDEFINED) {
@@ -849,11 +873,17 @@ void GiveNodeBlock(void* block, size_t bytes) {
 
 }  // namespace
 
+uint32_t js_parseMemoryFailures() { return gMemoryFailures; }
+void js_parseOutOfMemory(js_Parser* p) { ReportOutOfMemory(p); }
+
 js_Node* js_newNode(int kind, int count) {
   if (count < 0 || count > 0xFFFF) return nullptr;
   const size_t bytes = NodeBytes(kind, count);
   auto* n = static_cast<js_Node*>(TakeNodeBlock(bytes));
-  if (!n) return nullptr;
+  if (!n) {
+    ++gMemoryFailures;
+    return nullptr;
+  }
   ++gNodes.live;
   std::memset(static_cast<void*>(n), 0, bytes);
   n->kind = static_cast<uint16_t>(kind);
@@ -907,10 +937,7 @@ void js_keepParsedValue(js_Parser* p, js_Value value) {
     p->kept[h] = w;
     ++p->keptCount;
   }
-  if (!js_addParseRoot(p->cx, value)) {
-    if (p->errors < 0xFFFF) ++p->errors;
-    if (p->cx->exception == JS_UNDEFINED) p->cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
-  }
+  if (!js_addParseRoot(p->cx, value)) ReportOutOfMemory(p);
 }
 
 void js_listFreeUntil(js_Context* cx, js_ParseRoot* mark) {

@@ -781,7 +781,7 @@ void RegExpPut(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
     re->lastIndex = std::isfinite(d) ? d : 0;
     return;
   }
-  js_defineProperty(obj, key, value, JS_PROP_KEEP);
+  js_defineOrRaise(cx, obj, key, value, JS_PROP_KEEP);
 }
 
 int RegExpCanPut(js_Context* cx, js_Object* obj, js_Value key) {

@@ -108,11 +108,18 @@ constexpr uint32_t JS_CELL_MARK = 1u;
 constexpr uint32_t JS_CELL_FREE = 2u;
 constexpr uint32_t JS_CELL_FLAGS = 3u;
 
+// Whether an object cell keeps an element store (js_ElementObject) right after its header.
+enum js_ObjectShape : uint8_t {
+  JS_SHAPE_PLAIN = 0,
+  JS_SHAPE_ELEMENTS = 1,
+};
+
 // The header of every object-like cell (an "object" class cell is exactly this).
 struct js_Object {
   uint32_t classWord;  // js_Class address | mark | free
   uint8_t kind;        // index of the standard constructor's name (0 Array ... 9 Object ... 17 global)
-  uint8_t spare[3];
+  uint8_t shape;       // js_ObjectShape: whether an element store follows this header
+  uint8_t spare[2];
   js_Value proto;      // an object, or 0 (undefined) for none
   js_Value value;      // the primitive of wrapper objects, class data elsewhere
   js_PropNode* props;  // the own property tree; NULL when there are none

@@ -93,6 +93,39 @@ TEST_F(GlobalErrorArrayBuiltinTest, FullMemoryGivesTheOutOfMemoryError) {
   }
 }
 
+// With memory full (a filler holds it all), a compile ends with the out-of-memory error, never with a
+// syntax error or a program missing what could not be allocated; stores into a native function, a
+// regular expression and an activation are kept or end with that error, never dropped.
+TEST_F(GlobalErrorArrayBuiltinTest, WithoutMemoryCompilesAndStoresEndWithTheError) {
+  const struct {
+    const char* prepare;  // runs before memory is filled
+    const char* work;     // runs after; leaves its result in r unless it throws
+  } cases[] = {
+      {"var src = ''; for (var i = 0; i < 3000; i++) src += 'var v' + i + ' = ' + i + ';'; src += 'v2999'",
+       "r = eval(src)"},
+      {"var src = 'var s = \"\"'; for (var i = 0; i < 3000; i++) src += '+\"t' + i + '\"'; src += '; s.length'",
+       "r = eval(src)"},
+      {"var src = '(function (p0'; for (var i = 1; i < 500; i++) src += ', p' + i;"
+       " src += ') { var q = p499; return q })'",
+       "r = eval(src)"},
+      {"var f = Math.max", "for (var i = 0; i < 3000; i++) f['p' + i] = i; r = f.p2999"},
+      {"var re = /x/", "for (var i = 0; i < 3000; i++) re['p' + i] = i; r = re.p2999"},
+      {"", "r = (function () { for (var i = 0; i < 3000; i++) eval('var p' + i + ' = i'); return p2999 })()"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    const std::string program =
+        std::string(c.prepare) +
+        "; var a = [], r = 'not run'; try { for (;;) a[a.length] = {k: a.length}; } catch (e) {}"
+        " try { " +
+        c.work +
+        " } catch (e) { r = e }"
+        " a = null; r instanceof InternalError ? r.name + ': ' + r.message : typeof r";
+    EXPECT_EQ(Run(program), "InternalError: out of memory") << c.work;
+  }
+}
+
 // Element stores along the prototype chain still meet a read-only integer key that native code made,
 // on the array itself, on Array.prototype and on Object.prototype.
 TEST_F(GlobalErrorArrayBuiltinTest, ReadOnlyIntegerKeysRefuseElementStores) {
@@ -158,6 +191,44 @@ TEST_F(GlobalErrorArrayBuiltinTest, ArrayConstructorAndLength) {
       {"Object.prototype.toString.call([]) + ' ' + Array.prototype.length + ' ' + Array.length", "[object Array] 0 1"},
   };
   RunTable(cases, std::size(cases));
+}
+
+// Arrays keep the elements stored from 0 up side by side and the others in their property table: every
+// operation sees one set of elements whichever way an array was filled.
+TEST_F(GlobalErrorArrayBuiltinTest, ArrayElementsSideBySideAndInTheTable) {
+  // the integer keys a for-in loop meets, in their order, then the other keys
+  const std::string keys =
+      "function keys(a) { var n = [], o = []; for (var k in a) (String(Number(k)) == k && k >= 0 ? n : o).push(k);"
+      " return n.join() + '|' + o.join() } ";
+  const Case cases[] = {
+      // a hole from delete, a gap filled later, a far index, a name, and appends after them
+      {"var a = [0, 1, 2, 3]; delete a[1]; a[10] = 10; a.x = 'x'; a[100] = 100; a[4] = 4; a[11] = 11;"
+       " keys(a) + '|' + (1 in a) + a[1] + a[9] + '|' + a.length",
+       "0,2,3,4,10,11,100|x|falseundefinedundefined|101"},
+      // filled from the end: near the start side by side with holes, far from it in the table
+      {"var b = []; for (var i = 9; i >= 0; i--) b[i] = i; b.push(10); delete b[10];"
+       " keys(b) + '|' + b.join() + '|' + b.length",
+       "0,1,2,3,4,5,6,7,8,9||0,1,2,3,4,5,6,7,8,9,|11"},
+      {"var b = []; for (var i = 199; i >= 0; i--) b[i] = i; b.push(200); delete b[200];"
+       " var ks = keys(b).split('|')[0].split(','), asc = true;"
+       " for (var j = 0; j < ks.length; j++) asc = asc && ks[j] == j; [asc, ks.length, b.length, b[150]].join()",
+       "true,200,201,150"},
+      // a shorter length drops them; storing past the end again leaves holes
+      {"var c = [1, 2, 3, 4, 5]; c.length = 2; c[4] = 'e'; c.join() + ' ' + (2 in c) + ' ' + (3 in c) + keys(c)",
+       "1,2,,,e false false0,1,4|"},
+      {"var d = []; d[0] = 1; d[300] = 3; d[1] = 2; d.reverse();"
+       " [d[0], d[299], d[300], 1 in d, d.length].join() + '|' + keys(d)",
+       "3,2,1,false,301|0,299,300|"},
+      {"var e = [5, 1, 4]; e[40] = 0; e.sort(); e.shift(); e.unshift(9); e.splice(1, 1); keys(e) + '|' + e.join('')",
+       "0,1,2||945"},
+      {"var g = [1]; g[-1] = 5; g[536870911] = 7; [g.length, g[-1], g[536870911]].join() + '|' + keys(g)",
+       "536870912,5,7|0,536870911|-1"},
+      // the elements keep what they hold alive through the collections their stores start
+      {"var h = []; for (var i = 0; i < 5000; i++) h[i] = {v: i + 0.5}; var s = 0;"
+       " for (i = 0; i < 5000; i++) s += h[i].v; s",
+       "12500000"},
+  };
+  RunTable(cases, std::size(cases), keys);
 }
 
 TEST_F(GlobalErrorArrayBuiltinTest, ArrayMethods) {

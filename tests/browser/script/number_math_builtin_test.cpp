@@ -81,23 +81,44 @@ TEST_F(NumberMathBuiltinTest, MethodsRefuseOtherThis) {
 // Operators on two small integers take a shorter way in the interpreter: their results (zero's sign,
 // results past the small integer range, inexact quotients) match the general way's, reached here by
 // an operand that converts through valueOf.
+// A program that works every operator of ops over every pair of xs twice, once directly and once with
+// the right operand behind valueOf (the general way), and leaves the pairs whose texts differ (with the
+// sign of a zero) in `bad`; show(r) writes a result that way.
+std::string OperatorsAgainstTheGeneralWay(const std::string& xs, const std::string& ops) {
+  return "var xs = " + xs + "; var ops = " + ops +
+         ";"
+         "function show(r){ return String(r) + (r === 0 ? (1 / r > 0 ? '+' : '-') : '') }"
+         "var bad = [];"
+         "for (var k = 0; k < ops.length; k++) {"
+         "  var f = new Function('x', 'y', 'return x ' + ops[k] + ' y');"
+         "  for (var i = 0; i < xs.length; i++) for (var j = 0; j < xs.length; j++) {"
+         "    var y = xs[j], o = {valueOf: function(){ return y }};"
+         "    var fast = show(f(xs[i], y)), slow = show(f(xs[i], o));"
+         "    if (fast != slow) bad.push(xs[i] + ops[k] + y + ':' + fast + '/' + slow);"
+         "  }"
+         "}";
+}
+
 TEST_F(NumberMathBuiltinTest, IntegerOperatorsMatchTheGeneralWay) {
   const std::string program =
-      "var xs = [0, 1, -1, 7, -7, 2, -2, 31, 32, 33, 536870911, -536870912, 65536];"
-      "var ops = ['+', '-', '*', '/', '%', '&', '|', '^', '<<', '>>', '>>>', '==', '!=', '<', '>', '<=', '>='];"
-      "function show(r){ return String(r) + (r === 0 ? (1 / r > 0 ? '+' : '-') : '') }"
-      "var bad = [];"
-      "for (var k = 0; k < ops.length; k++) {"
-      "  var f = new Function('x', 'y', 'return x ' + ops[k] + ' y');"
-      "  for (var i = 0; i < xs.length; i++) for (var j = 0; j < xs.length; j++) {"
-      "    var y = xs[j], o = {valueOf: function(){ return y }};"
-      "    var fast = show(f(xs[i], y)), slow = show(f(xs[i], o));"
-      "    if (fast != slow) bad.push(xs[i] + ops[k] + y + ':' + fast + '/' + slow);"
-      "  }"
-      "}"
+      OperatorsAgainstTheGeneralWay(
+          "[0, 1, -1, 7, -7, 2, -2, 31, 32, 33, 536870911, -536870912, 65536]",
+          "['+', '-', '*', '/', '%', '&', '|', '^', '<<', '>>', '>>>', '==', '!=', '<', '>', '<=', '>=']") +
       "bad.join(' ') + '|' + show(536870911 + 1) + show(1 << 31) + show(-1 >>> 0) + show(7 / 2) + show(0 * -1) +"
       "show(-7 % 2) + show(7 === 7) + show(7 !== 7)";
   EXPECT_EQ(Run(program), "|536870912-214748364842949672953.50+-1truefalse");
+}
+
+// Boxed numbers mixed with integers: overflow to the infinities, underflow to either zero, zero products
+// and quotients of either sign, and results that come back into the integer range.
+TEST_F(NumberMathBuiltinTest, FiniteNumberOperatorsMatchTheGeneralWay) {
+  const std::string program =
+      OperatorsAgainstTheGeneralWay(
+          "[0, 1, -1, 0.5, -0.5, 2.5, 1e308, -1e308, 5e-324, -5e-324, 536870912, -536870913, 1 / 3, -0, 7]",
+          "['+', '-', '*', '/', '==', '!=', '<', '>', '<=', '>=']") +
+      "bad.join(' ') + '|' + show(0.5 * -0) + show(1e308 + 1e308) + show(-1e308 * 10) + show(0.5 + 0.5) +"
+      "show(2.5 - 0.5) + show(1.5 / 0) + show(-1.5 / 0) + show(0.25 < 0.5)";
+  EXPECT_EQ(Run(program), "|0-Infinity-Infinity12Infinity-Infinitytrue");
 }
 
 TEST_F(NumberMathBuiltinTest, MathSpecialCases) {
