@@ -5,6 +5,7 @@
 #include "browser/layout/LoAnim.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoForm.h"
+#include "browser/layout/LoFrame.h"
 #include "browser/layout/LoImage.h"
 #include "browser/layout/LoPicture.h"
 
@@ -46,6 +47,7 @@ void freeText(char*& text) {
 
 void freeDocumentRecord(lo_Box* box, int dropSession) {
   lo_DocumentData* d = lo_docData(box);
+  lo_unbindFrameDocument(box);
   if (dropSession) lo_memoRemove(d->session);
   unchainDocument(box);
   for (char** text : {&d->baseURL, &d->frameName, &d->refreshURL, &d->scrolling}) freeText(*text);
@@ -70,6 +72,8 @@ void freeOne(lo_Box* box, int dropSession) {
     case LO_BOX_CELL:
     case LO_BOX_COL: lo_freeTableRecord(box); break;
     case LO_BOX_IMAGE: lo_freeImageRecord(box); break;
+    case LO_BOX_FRAMESET:
+    case LO_BOX_FRAMEBORDER: lo_freeFrameRecord(box); break;
     default: lo_freeControlRecord(box); break;
   }
   lo_pictureForgetBox(box);
@@ -267,6 +271,7 @@ void lo_freeBoxTree(lo_Box* top, int dropSession) {
 void lo_resetDocumentBox(lo_Box* box, int dropSession) {
   if (!box || box->kind != LO_BOX_DOCUMENT) return;
   if (box->child) lo_freeBoxTree(box, dropSession);
+  lo_unbindFrameDocument(box);
   lo_DocumentData* d = lo_docData(box);
   box->width = box->height = 0;
   d->contentWidth = d->frameWidth;
@@ -300,7 +305,12 @@ void lo_detachWidget(lo_Box* box) {
 }
 
 void lo_freeAllBoxes() {
-  while (lo_state.documents) lo_freeBox(lo_state.documents, 1);
+  while (lo_state.documents) {
+    // A frame goes with the page that holds it.
+    lo_Box* top = lo_state.documents;
+    while (top->parent) top = top->parent;
+    lo_freeBox(top, 1);
+  }
   // Every SELECT box is gone with them.
   lo_selectRegisterFree();
 }
@@ -349,6 +359,12 @@ lo_Box* lo_getRootBox(HST_Node* frame) {
   if (!frame) return nullptr;
   const int session = HST_getSessionID(frame);
   if (lo_Box* existing = lo_pageBox(session)) return existing;
+  // A frame's document goes into the box its FRAME made; a frame no FRAME took gets none.
+  if (HST_getParentNode(frame)) {
+    lo_Box* box = lo_frameBoxOf(frame);
+    if (box) lo_docData(box)->session = session;
+    return box;
+  }
   lo_Box* box = lo_newDocumentBox(frame, nullptr, nullptr);
   if (!box) return nullptr;
   lo_DocumentData* d = lo_docData(box);
@@ -364,7 +380,7 @@ lo_Box* lo_buildBoxes(HST_Node* frame, int complete) {
   if (!box) return nullptr;
   auto* document = static_cast<dom_Node*>(HST_getDocument(frame));
   // The box may have been made for an earlier document of the same session.
-  if (box->node != document) return box;
+  if (box->elementId == LO_EL_FRAME ? !lo_bindFrameDocument(box, document) : box->node != document) return box;
   lo_DocumentData* d = lo_docData(box);
   if (!d->baseURL) d->baseURL = lo_copyText(HST_getCurURI(frame), HST_getCurURILength(frame));
   lo_applyBodyAttributes(dom_getBodyElement(document), box);

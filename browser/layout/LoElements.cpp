@@ -1,10 +1,12 @@
 // The element box builders: text runs, phrase, style and special inline elements, blocks, headings,
 // rules, fonts, the document-level elements (HEAD, BODY, BASE, BASEFONT, META) and MARQUEE, with the
-// element table that picks them (lists and tables have theirs in LoList and LoTable). Form controls, images and frames
-// get plain boxes of their kind here until their own builders give them their records.
+// element table that picks them (lists, tables and frames have theirs in LoList, LoTable and LoFrame).
+// Form controls and images get plain boxes of their kind here until their own builders give them their
+// records.
 #include "browser/layout/LoElements.h"
 #include "browser/host/base/MimeType.h"
 #include "browser/layout/LoFocus.h"
+#include "browser/layout/LoFrame.h"
 #include "browser/layout/LoImage.h"
 
 #include <cstring>
@@ -648,29 +650,6 @@ lo_Box* buildArea(dom_Node* node, lo_Box* parent, lo_Box*) {
   return nullptr;
 }
 
-lo_Box* buildFrameset(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  if (lo_Box* doc = lo_documentOf(parent)) lo_docData(doc)->hasFrameset = 1;
-  return finish(node, blockBox(node, parent, after));
-}
-
-lo_Box* buildNoframes(dom_Node* node, lo_Box* parent, lo_Box* after) {
-  lo_Box* box = blockBox(node, parent, after);
-  lo_Box* doc = lo_documentOf(parent);
-  if (box && doc && lo_docData(doc)->hasFrameset) lo_docData(doc)->inNoframes = 1;
-  return box;
-}
-
-void closeNoframes(dom_Node*, lo_Box* box) {
-  lo_Box* doc = lo_documentOf(box);
-  if (!doc) return;
-  lo_docData(doc)->inNoframes = 0;
-  if (lo_docData(doc)->hasFrameset) {
-    if (box->child) lo_freeBoxTree(box, 0);
-    lo_unlinkBox(box);
-    lo_freeBox(box);
-  }
-}
-
 void closeObject(dom_Node*, lo_Box*) { lo_clearInsideObject(); }
 
 // The legend sits on the fieldset's top border: the fieldset moves down by half the legend's height,
@@ -796,8 +775,8 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"FIELDSET", buildBlock, LO_EL_FIELDSET},
     {"FONT", buildStyle, LO_EL_FONT},
     {"FORM", buildBlock, LO_EL_FORM},
-    {"FRAME", lo_buildNothing, LO_EL_FRAME},
-    {"FRAMESET", buildFrameset, LO_EL_FRAMESET},
+    {"FRAME", lo_buildFrame, LO_EL_FRAME},
+    {"FRAMESET", lo_buildFrameset, LO_EL_FRAMESET},
     {"H1", buildBlock, LO_EL_H1},
     {"H2", buildBlock, LO_EL_H2},
     {"H3", buildBlock, LO_EL_H3},
@@ -823,7 +802,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
     {"MENU", lo_buildUnorderedList, LO_EL_UL},
     {"META", buildMeta, LO_EL_META},
     {"NOBR", buildSimpleInline, LO_EL_NOBR},
-    {"NOFRAMES", buildNoframes, LO_EL_NOFRAMES},
+    {"NOFRAMES", lo_buildNoframes, LO_EL_NOFRAMES},
     {"NOSCRIPT", lo_buildNothing, LO_EL_NOSCRIPT},
     {"OBJECT", buildObject, LO_EL_OBJECT},
     {"OL", lo_buildOrderedList, LO_EL_OL},
@@ -861,7 +840,7 @@ const lo_ElementEntry lo_elementTable[LO_ELEMENT_ENTRIES] = {
 };
 
 const lo_CloseEntry lo_closeTable[LO_CLOSE_ENTRIES] = {
-    {"NOFRAMES", closeNoframes}, {"SELECT", lo_closeSelect}, {"OPTION", lo_closeOption},
+    {"NOFRAMES", lo_closeNoframes}, {"SELECT", lo_closeSelect}, {"OPTION", lo_closeOption},
     {"TEXTAREA", lo_closeTextArea},  {"LEGEND", closeLegend},  {"OBJECT", closeObject},
 };
 // clang-format on

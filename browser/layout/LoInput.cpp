@@ -248,8 +248,7 @@ lo_Box* search(lo_Box* box, int x, int y) {
   if (box->kind == LO_BOX_BUTTON) return inside ? box : nullptr;
   if (!inside && box->flow == LO_FLOW_INLINE_BLOCK) return nullptr;
   for (lo_Box* c = box->child; c; c = c->next)
-    if (c->kind != LO_BOX_DOCUMENT)
-      if (lo_Box* hit = search(c, x, y)) return hit;
+    if (lo_Box* hit = c->kind == LO_BOX_DOCUMENT ? lo_hitTest(c, x, y) : search(c, x, y)) return hit;
   const bool generic =
       (box->kind == LO_BOX_PLAIN && !isPicture(box)) || box->kind == LO_BOX_FRAMESET || box->kind == LO_BOX_ROW;
   return inside && !generic ? box : nullptr;

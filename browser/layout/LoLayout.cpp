@@ -3,6 +3,7 @@
 // line ends and joined again before the next layout; a closed line is aligned and its height added
 // to the container's cursor. Tables, cells and rows are laid out as blocks until table layout comes.
 #include "browser/layout/LoLayout.h"
+#include "browser/layout/LoFrame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -823,7 +824,9 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
     case LO_BOX_PLAIN:
       if (b->elementId != LO_EL_OPTION) lo_boxStart(ctx, b);
       break;
-    case LO_BOX_DOCUMENT: break;  // frames come with frame layout
+    case LO_BOX_DOCUMENT: lo_enterFrame(ctx, b); break;
+    case LO_BOX_FRAMESET: lo_enterFrameset(b); break;
+    case LO_BOX_FRAMEBORDER: lo_placeFrameBorder(b); break;
     case LO_BOX_TEXT:
       if (b->data && lo_textData(b)->continuation) break;
       if (b->elementId == LO_EL_MARKER) break;
@@ -867,8 +870,12 @@ void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
     }
   }
   lo_boxEnd(ctx, b);
+  if (b->kind == LO_BOX_DOCUMENT) {
+    lo_leaveFrame(ctx, b);
+    return;
+  }
   lo_Box* d = ctx->document;
-  if (b->kind == LO_BOX_DOCUMENT || (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_INLINE)) return;
+  if (b->kind == LO_BOX_PLAIN && b->flow == LO_FLOW_INLINE) return;
   if (lo_findElement(b->parent, LO_EL_BUTTON) || lo_findElement(b, LO_EL_MARQUEE)) return;
   lo_DocumentData* data = lo_docData(d);
   if (b->x + b->width > data->contentWidth) {

@@ -8,6 +8,7 @@
 #include "browser/host/os/OSTimer.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoForm.h"
+#include "browser/layout/LoFrame.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoPicture.h"
@@ -39,15 +40,6 @@ template <typename F>
 void forEachFrameInnermostFirst(HST_Node* page, F f) {
   for (HST_Node* c = HST_getChildNode(page); c; c = HST_getNextNode(c)) forEachFrameInnermostFirst(c, f);
   f(page);
-}
-
-bool framesComplete(HST_Node* page) {
-  for (HST_Node* c = HST_getChildNode(page); c; c = HST_getNextNode(c)) {
-    lo_Box* box = lo_pageBox(HST_getSessionID(c));
-    if (box && lo_docData(box)->state < LO_DOC_DONE) return false;
-    if (!framesComplete(c)) return false;
-  }
-  return true;
 }
 
 // Document ready (0x303).
@@ -121,7 +113,7 @@ void documentReady(const ps_Body* body) {
   lo_docData(d)->state = LO_DOC_LOADING;
   lo_docData(d)->resumeNode = nullptr;
   lo_memoAdd(s);
-  if (!lo_pagePending(&lo_state.requests, s) && framesComplete(page)) lo_pageComplete(s);
+  if (!lo_pagePending(&lo_state.requests, s) && lo_framesComplete(page)) lo_pageComplete(s);
   lo_memoPurge(s);
 }
 
@@ -301,7 +293,7 @@ void lo_pageComplete(int session) {
   if (!d) return;
   lo_docData(d)->state = LO_DOC_DONE;
   for (HST_Node* p = page; p; p = HST_getParentNode(p)) {
-    if (p != page && !framesComplete(p)) break;
+    if (p != page && !lo_framesComplete(p)) break;
     lo_documentEvent(p, JS_EV_LOAD);
   }
   queueShown(session, true);

@@ -18,6 +18,7 @@
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoForm.h"
+#include "browser/layout/LoFrame.h"
 #include "browser/layout/LoStyle.h"
 #include "browser/layout/css/CssParser.h"
 #include "browser/loader/html/HtmlParser.h"
@@ -321,6 +322,7 @@ void lo_start(ps_Body*) {
   if (!html_imports.parseStyleText) html_imports.parseStyleText = css_parsePageStyleText;
   HST_setStyleSheetRelease(css_releasePageSheets);
   lo_installFormHooks();
+  lo_installFrameHooks();
   // Without a script task the page loader still gets its answer: pages show without scripts.
   if (!gScript.sendStart || lo_state.jsThread <= 0 || gScript.sendStart() != 0)
     lo_queueMessage(MQ_PS, 0, PS_EV_LAYOUT_READY);

@@ -39,10 +39,11 @@ class BoxPage {
     page_ = nullptr;
   }
 
-  // Hands bytes to the document builder; a script that was read counts as run at once.
-  void Feed(const std::string& bytes, int phase) {
+  // Hands bytes to the document builder (of the page, or of the frame of another session); a script
+  // that was read counts as run at once.
+  void Feed(const std::string& bytes, int phase, int session = kSession) {
     ps_DomBuild r{};
-    r.sessionID = kSession;
+    r.sessionID = session;
     r.charCode = CHR_CODE_UTF8;  // the pages are UTF-8, whatever the first piece shows
     r.kind = PS_DOM_HTML;
     r.phase = phase;

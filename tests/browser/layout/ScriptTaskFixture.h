@@ -22,6 +22,7 @@
 #include "browser/script/jsPage.h"
 #include "browser/script/jsTask.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
+#include "tests/browser/layout/DomElement.h"
 #include "tests/browser/layout/LayoutTaskFixture.h"
 
 namespace quj_test {
@@ -243,16 +244,7 @@ class ScriptTaskTest : public BrowserPoolTest {
   }
 
   dom_Node* Element(const char* tag, std::initializer_list<std::pair<const char*, const char*>> attrs) {
-    dom_String name = dom_strFromASCII(tag);
-    dom_Node* e = dom_createElement(doc_, &name);
-    dom_freeString(&name);
-    for (const auto& [n, v] : attrs) {
-      dom_String an = dom_strFromASCII(n), av = dom_strFromUTF8(v);
-      dom_setAttribute(e, &an, &av);
-      dom_freeString(&an);
-      dom_freeString(&av);
-    }
-    return e;
+    return lo_test::NewElement(doc_, tag, attrs);
   }
 
   // An element under the parent node with its script object, as the tree builder makes them.
