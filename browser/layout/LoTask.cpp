@@ -153,6 +153,9 @@ void lo_releaseWriteLock() {
 }
 
 void lo_beginChange() {
+  // The page loader's tree lock first: it builds documents under it while it creates script objects
+  // (js_mutex), and the script bindings take js_mutex before dataLock.
+  if (lo_task && ps_treeMutex) OS_mutex_lock(ps_treeMutex);
   if (lo_task && lo_task->dataLock) OS_mutex_lock(lo_task->dataLock);
   wgt_beginUpdate();
 }
@@ -160,6 +163,7 @@ void lo_beginChange() {
 void lo_endChange() {
   wgt_endUpdate();
   if (lo_task && lo_task->dataLock) OS_mutex_unlock(lo_task->dataLock);
+  if (lo_task && ps_treeMutex) OS_mutex_unlock(ps_treeMutex);
 }
 
 // ---- Start and main loop
@@ -400,6 +404,7 @@ void lo_allocErrorHook() {
   if (ps_mutex) OS_mutex_unlockOwned(ps_mutex);
   if (js_mutex) OS_mutex_unlockOwned(js_mutex);
   if (lo_task && lo_task->dataLock) OS_mutex_unlockOwned(lo_task->dataLock);
+  if (ps_treeMutex) OS_mutex_unlockOwned(ps_treeMutex);
   if (OS_mq_msg* report = lo_state.allocReport) {
     static const char kText[] = "AllocationError(Layout)";
     lo_state.allocReport = nullptr;

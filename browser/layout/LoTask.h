@@ -9,9 +9,12 @@
 // The script task lives in a library above this one; its calls come down as a table of entries
 // (lo_setScriptEntries), installed once before the browser starts.
 //
-// Locks (the order is writeLock -> js_mutex -> dataLock; docs/ARCHITECTURE.md has the whole plan):
+// Locks (the order is writeLock -> ps_treeMutex -> js_mutex -> dataLock; docs/ARCHITECTURE.md has the
+// whole plan):
 // - writeLock: taken by the script thread before it sends document text (0x809), released by this task
 //   once that text is laid out or refused; nobody owns it.
+// - ps_treeMutex: the page loader's document-tree lock; it builds documents under it, this task takes it
+//   before dataLock in every change of the box tree, so no build walk reads nodes being inserted.
 // - dataLock: the one layout data lock; the script bindings hold it around their reads and writes of
 //   boxes and form records, this task around every change of the box tree and never while it takes
 //   js_mutex.

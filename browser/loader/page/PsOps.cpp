@@ -78,7 +78,12 @@ ps_DomBuildResult* newResult(int outcome) {
 void ps_setDomBuilder(ps_DomBuilder builder) { gBuilder = builder; }
 
 ps_DomBuildResult* parseDomBuild(const ps_DomBuild* request) {
-  return gBuilder ? gBuilder(request) : html_domBuild(request);
+  // The layout's build walk reads the nodes this changes: the two never run at once.
+  OS_mutex_t tree = ps_treeMutex;
+  if (tree) OS_mutex_lock(tree);
+  ps_DomBuildResult* result = gBuilder ? gBuilder(request) : html_domBuild(request);
+  if (tree) OS_mutex_unlock(tree);
+  return result;
 }
 
 ps_DomBuildResult* ps_standInDomBuild(const ps_DomBuild* r) {

@@ -18,6 +18,7 @@
 ps_State ps_state;
 ps_Handler ps_StateTable[PS_STATE_COUNT * PS_EVENT_COUNT];
 OS_mutex_t ps_mutex = nullptr;
+OS_mutex_t ps_treeMutex = nullptr;
 OS_mutex_t js_mutex = nullptr;
 
 namespace {
@@ -80,9 +81,11 @@ void freeText(ps_Text*& text) {
 }
 
 [[noreturn]] void shutDown() {
-  OS_mutex_t mutex = ps_mutex;
-  ps_mutex = nullptr;
-  if (mutex) OS_mutex_delete(mutex);
+  for (OS_mutex_t* held : {&ps_mutex, &ps_treeMutex}) {
+    OS_mutex_t mutex = *held;
+    *held = nullptr;
+    if (mutex) OS_mutex_delete(mutex);
+  }
   ps_closeQueues();
   E_setAllocErrorHook(nullptr, nullptr);
   OS_thread_exit(nullptr);
@@ -158,8 +161,10 @@ void ps_closeQueues() {
 }
 
 void* ps_main(void*) {
-  ps_mutex = OS_mutex_create();
-  if (ps_mutex) OS_mutex_init(ps_mutex, nullptr);
+  for (OS_mutex_t* made : {&ps_mutex, &ps_treeMutex}) {
+    *made = OS_mutex_create();
+    if (*made) OS_mutex_init(*made, nullptr);
+  }
   ps_openQueues();
   ps_state.oomReserve = nullptr;
   E_setAllocErrorHook(nullptr, ps_allocError);
@@ -412,6 +417,7 @@ void ps_allocError() {
   // Only what this thread holds: another thread's critical section stays closed.
   if (js_mutex) OS_mutex_unlockOwned(js_mutex);
   if (ps_mutex) OS_mutex_unlockOwned(ps_mutex);
+  if (ps_treeMutex) OS_mutex_unlockOwned(ps_treeMutex);
 
   setBlocking(gMqPs, true);
   bool stopped = false;

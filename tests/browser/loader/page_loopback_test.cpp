@@ -285,6 +285,37 @@ TEST_F(PageLoopbackTest, APageScriptWritesIntoThePageAndWaitsForTheHostsDialog) 
             "<BODY>\n  <P>\n    \"written\"\n  \"0\"\n  <FORM NAME=\"f\">\n  \"f1\"\n");
 }
 
+// A page of many scripts that write into it: after each script the loader parses on while the layout
+// builds the boxes of what was written, and a timer's script keeps the script engine busy, so the loader
+// waits for it to make the forms' objects while the layout waits for the loader. The whole page is
+// built, every element of it gets its box, and nothing waits for ever.
+TEST_F(PageLoopbackTest, APageWrittenByManyScriptsIsBuiltWholeWhileATimerRuns) {
+  std::string html =
+      "<html><body><script>var n = 0;"
+      "setInterval(function () { for (var i = 0; i < 20000; i++) n++; }, 1)</script>";
+  std::string dump = "<BODY>\n";
+  for (int k = 0; k < 20; ++k) {
+    const std::string id = std::to_string(k);
+    html += "<script>document.write('<p title=w' + " + id + " + '>' + (" + id +
+            " * 2) + '</p>')</script>"
+            "<form name=f" +
+            id + "><input name=a value=" + id + "></form>";
+    dump += "  <P TITLE=\"w" + id + "\">\n    \"" + std::to_string(k * 2) + "\"\n  <FORM NAME=\"f" + id +
+            "\">\n    <INPUT NAME=\"a\" VALUE=\"" + id + "\">\n";
+  }
+  html += "</body></html>";
+  Open(server().Url("/many.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  ASSERT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
+  auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
+  ASSERT_NE(doc, nullptr);
+  dom_Node* body = dom_getBodyElement(doc);
+  EXPECT_EQ(dom_dumpTree(body), dump);
+  for (dom_Node* e = dom_getFirstChild(body); e; e = dom_getNextSibling(e)) {
+    SCOPED_TRACE(dom_dumpTree(e));
+    EXPECT_NE(dom_getLayoutBox(e), nullptr);
+  }
+}
+
 // The same tasks with a screen: a view over a 480 x 272 picture, the core's widget root and fonts of fixed
 // metrics whose half-width characters are solid 8 x 16 cells, so that the page the layout task paints can
 // be compared with a stored picture.
@@ -347,10 +378,7 @@ class PaintedPageTest : public PageLoopbackTest {
 // A page from the server whose script changes it while it loads: the background colour set by the
 // script, three bars written by a loop and a line of text computed by it, between the page's own lines;
 // the painted page is compared with the stored picture.
-// Left out of the runs until the parser and layout hand-over is mended: the page's script writes into
-// it while it is parsed, and the layout's build walk reads nodes the parser is still inserting and
-// giving attributes (a race the thread sanitizer reports), so the picture can come out differently.
-TEST_F(PaintedPageTest, DISABLED_APageChangedByItsScriptsIsPaintedAsChanged) {
+TEST_F(PaintedPageTest, APageChangedByItsScriptsIsPaintedAsChanged) {
   const std::string html =
       "<html><body bgcolor=#FFFFFF><p>before</p><script>"
       "document.bgColor = '#E0F0E0';"

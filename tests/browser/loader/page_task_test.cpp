@@ -195,6 +195,7 @@ class PageTaskTest : public quj_test::BrowserPoolTest {
     EXPECT_EQ(stopped.code, PS_UI_STOPPED);
     EXPECT_EQ(OS_thread_join(thread_, nullptr), 0);
     EXPECT_EQ(ps_mutex, nullptr);
+    EXPECT_EQ(ps_treeMutex, nullptr);
   }
 
   OS_mqd_t ps_ = -1, ui_ = -1;
