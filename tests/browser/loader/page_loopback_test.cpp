@@ -316,6 +316,23 @@ TEST_F(PageLoopbackTest, APageWrittenByManyScriptsIsBuiltWholeWhileATimerRuns) {
   }
 }
 
+// A timer's script that never ends holds the script engine while the rest of the page still arrives: the
+// loader waits for the engine to make the form's objects and the layout for the loader, until the budget
+// stops the script; then the page is built whole.
+TEST_F(PageLoopbackTest, APageArrivingWhileATimersScriptNeverEndsIsBuiltOnceTheBudgetStopsIt) {
+  const std::string html =
+      "<html><body><script>setTimeout(function () { for (;;) {} }, 0)</script>"
+      "<p>one</p><form name=f><input name=a></form><p>two</p></body></html>";
+  Open(server().Url("/endless.html?drip=2&body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  ASSERT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
+  auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
+  ASSERT_NE(doc, nullptr);
+  dom_Node* body = dom_getBodyElement(doc);
+  EXPECT_EQ(dom_dumpTree(body),
+            "<BODY>\n  <P>\n    \"one\"\n  <FORM NAME=\"f\">\n    <INPUT NAME=\"a\">\n  <P>\n    \"two\"\n");
+  for (dom_Node* e = dom_getFirstChild(body); e; e = dom_getNextSibling(e)) EXPECT_NE(dom_getLayoutBox(e), nullptr);
+}
+
 // The same tasks with a screen: a view over a 480 x 272 picture, the core's widget root and fonts of fixed
 // metrics whose half-width characters are solid 8 x 16 cells, so that the page the layout task paints can
 // be compared with a stored picture.
