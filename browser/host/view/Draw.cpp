@@ -686,13 +686,25 @@ int gc_drawImageTiled(gc_Obj* gc, const img_Obj* image, int x, int y, int w, int
   if (!isImage(image) || !image->pixels || image->width <= 0 || image->height <= 0) return -1;
   if (x + w < 0 || y + h < 0) return 0;
   if (gc_begin(gc) != 0) return -1;
-  drw_setClip(x - gD.originX, y - gD.originY, w, h);
+  const int tx0 = x - gD.originX, ty0 = y - gD.originY;
+  if (tx0 > gD.t.width || tx0 + w < 0 || ty0 > gD.t.height || ty0 + h < 0) {
+    gc_end();
+    return 0;
+  }
+  drw_setClip(tx0, ty0, w, h);
   int left = x - ox;
   if (x >= left + image->width) left += (ox / image->width) * image->width;
   int top = y - oy;
   if (y >= top + image->height) top += (oy / image->height) * image->height;
-  for (int ty = top; ty <= y + h; ty += image->height) {
-    for (int tx = left; tx <= x + w; tx += image->width) {
+  // Only the tiles that meet the clipped area are drawn: a tall box's border or background can reach
+  // far past the screen.
+  const int visibleLeft = gD.t.clipX + gD.originX, visibleTop = gD.t.clipY + gD.originY;
+  if (left + image->width <= visibleLeft) left += (visibleLeft - left) / image->width * image->width;
+  if (top + image->height <= visibleTop) top += (visibleTop - top) / image->height * image->height;
+  const int right = std::min(x + w, clipRight() + gD.originX);
+  const int bottom = std::min(y + h, clipBottom() + gD.originY);
+  for (int ty = top; ty <= bottom; ty += image->height) {
+    for (int tx = left; tx <= right; tx += image->width) {
       drw_image(tx, ty, image->width, image->height, image->pixels, blockMode(image));
     }
   }
