@@ -792,6 +792,16 @@ bool FramesetLengths(Seeds* seeds) {
   return true;
 }
 
+// Frameset pages (view width / 2, frame count, second width / 2, then COLS, ROWS, BORDER, BORDERCOLOR,
+// the nested COLS and ROWS and the drag distances, one a line).
+bool FramesetBuild(Seeds* seeds) {
+  (*seeds)["grid"] = Text(std::string("\xf0\x06\x80") + "100,*,2*\n30%,70%\n4\n#2040a0\n*,*\n\n\x10\xf0\x7f\x80");
+  (*seeds)["rows"] = Text(std::string("\x01\x05\xff") + "\n0,0,0\n-3\ngray\n\n2147483647,*\n\x81\x7f");
+  (*seeds)["wide"] =
+      Text(std::string("\xff\x17\x00") + "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n*\n99999\n\n0%\n0*\n\x40");
+  return true;
+}
+
 // Pages to paint (the first byte: the rectangle's top row / 16): the border styles, backgrounds,
 // decorations and hidden boxes, with widths a hostile page may give.
 bool PaintPages(Seeds* seeds) {
@@ -1104,6 +1114,7 @@ int main(int argc, char** argv) {
       {"fuzz_box_paint", PaintPages},
       {"fuzz_form_answers", FormAnswers},
       {"fuzz_frameset_lengths", FramesetLengths},
+      {"fuzz_frameset_build", FramesetBuild},
       {"fuzz_dom_ops", DomOps},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
