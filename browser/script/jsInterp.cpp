@@ -548,7 +548,10 @@ js_Value js_interpret(js_Context* cx) {
             if (ForInNext(&o, &k)) {
               sp[2] = o;
               sp[1] = k;
-              push(k);
+              // The loop keeps the key as stored (an integer for an index); the script sees its name.
+              const js_Value name = js_isString(k) ? k : js_toString(cx, k);
+              if (cx->exception != JS_UNDEFINED) break;
+              push(name);
               push(JS_TRUE);
             } else {
               push(JS_FALSE);

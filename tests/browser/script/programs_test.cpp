@@ -86,6 +86,9 @@ TEST_F(ProgramTest, ForInListsOwnKeysThenInheritedOnes) {
       {"var s = ''; for (var i = 0; i < 2; i++) { for (var k in {1: 0, 2: 0}) { s += k; break } } s", "11"},
       {"var s = ''; o: for (var k in {1: 0}) { for (var j in {5: 0, 6: 0}) { s += j; continue o } } s", "5"},
       {"for (var k in null) ;", "throw: "},
+      // Keys are property names: strings, also for array indexes.
+      {"var s = ''; for (var k in [5, 6]) s += typeof k + (k + 1) + ' '; s", "string01 string11 "},
+      {"var o = {x: 1}; o[3] = 2; var s = ''; for (var k in o) s += typeof k; s", "stringstring"},
   };
   RunTable(cases, std::size(cases));
 }
