@@ -1179,20 +1179,23 @@ lo_Box* lo_splitText(lo_Box* text, int available, int lineWidth, int* outWidth) 
   const fnt_Obj* font = text->style ? text->style->font : nullptr;
   const int keep = lo_fitText(font, t->text, t->length, available - hExtras(text->style), lineWidth, outWidth);
   if (keep <= 0 || keep >= t->length) return nullptr;
-  char* head = lo_copyText(t->text, keep);
   char* rest = lo_copyText(t->text + keep, t->length - keep);
-  if (!head || !rest) {
-    if (head) E_free(nullptr, head);
-    if (rest) E_free(nullptr, rest);
-    return nullptr;
-  }
+  if (!rest) return nullptr;
+  // The run keeps its buffer, cut short where the rest begins (one copy a split, not two).
   const int oldWidth = text->width, oldLength = t->length, oldEnd = t->selEnd;
-  E_free(nullptr, t->text);
-  t->text = head;
+  const char cut = t->text[keep];
+  t->text[keep] = 0;
   t->length = keep;
   lo_measureText(text);
   lo_Box* piece = newTextPiece(text, rest, oldLength - keep, oldWidth - text->width + hExtras(text->style));
-  if (piece && oldEnd > keep) {
+  if (!piece) {
+    // No memory for the piece: the run gets its whole text back rather than losing the rest.
+    t->text[keep] = cut;
+    t->length = oldLength;
+    lo_measureText(text);
+    return nullptr;
+  }
+  if (oldEnd > keep) {
     lo_textData(piece)->selEnd = oldEnd - keep;
     t->selEnd = keep;
   }
