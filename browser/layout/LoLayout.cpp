@@ -937,6 +937,8 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
   }
 }
 
+void lo_resetPen(lo_LayoutContext* ctx) { pen(ctx) = 0; }
+
 int lo_closeLine(lo_LayoutContext* ctx, lo_Box* container) {
   alignLine(ctx, container);
   const int height = alignLineVertically(ctx, container);

@@ -13,7 +13,7 @@ struct lo_FloatArea;
 struct lo_LayoutContext {
   lo_Box* document;
   lo_Box* block;      // the current containing block
-  lo_Box* lineOwner;  // the document box
+  lo_Box* lineOwner;  // the document box, or the BUTTON whose content is laid out
   lo_BoxList* line;   // the boxes on the line being built
   lo_FloatArea* floats;
   int16_t force;
@@ -29,6 +29,8 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* box);
 // Closes the current line of the container: aligned horizontally and vertically, emptied, the pen
 // back at the line's start. Answers the line's height (the caller advances the cursor).
 int lo_closeLine(lo_LayoutContext* ctx, lo_Box* container);
+// Puts the pen of the context's line owner (its document or BUTTON) back at the line's start.
+void lo_resetPen(lo_LayoutContext* ctx);
 
 // The bytes of text that fit in `available` pixels, broken after blanks and hyphens and around CJK
 // characters. When nothing fits, the first piece's width goes to outWidth and, when lineWidth >= 0

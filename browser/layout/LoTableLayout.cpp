@@ -592,7 +592,7 @@ void lo_tableStart(lo_LayoutContext* ctx, lo_Box* table) {
   t->lastContainerWidth = container;
   t->lastAvailableWidth = avail;
   table->usedHeight = t->cellspacing;
-  lo_docData(ctx->lineOwner)->penX = 0;
+  lo_resetPen(ctx);
 }
 
 void lo_rowStart(lo_LayoutContext*, lo_Box* row) {
@@ -631,7 +631,7 @@ void lo_cellStart(lo_LayoutContext* ctx, lo_Box* cell) {
   cell->usedHeight = 0;
   cell->flags &= uint16_t(~(LO_BOXF_DIRTY | LO_BOXF_UNCHANGED));
   c->lastWidth = cell->width;
-  lo_docData(ctx->lineOwner)->penX = 0;
+  lo_resetPen(ctx);
 }
 
 void lo_cellEnd(lo_LayoutContext*, lo_Box* cell) {

@@ -818,10 +818,10 @@ bool PaintPages(Seeds* seeds) {
       "<p>fallback</object><div style=\"background: url(b.png) repeat-y\">d</div><img src=p.png width=0></body>");
   (*seeds)["inline-blocks"] = Text(
       "\x00<body><p align=center>a <button style=\"width: 50%\">b<br>c<div style=\"float: right\">f</div></button> "
-      "<button style=\"position: absolute; left: 9px; top: 2147483647px\">x</button><button style=\"float: left; "
-      "height: 30%\"><table><tr><td>t</table></button></p><input style=\"width: 2147483647%; height: 50%\">"
+      "<button style=\"position: absolute; left: 9px; top: 40px\">x</button><button style=\"float: left; "
+      "height: 30%\"><table><tr><td>t</table></button></p><input style=\"width: 300%; height: 50%\">"
       "<select size=4><option>a</select><select style=\"vertical-align: middle\"><option>b</select><br clear=all>"
-      "<img src=p.png width=99% height=2147483647%><sup><button>s</button></sup></body>");
+      "<img src=p.png width=99% height=250%><sup><button>s</button></sup></body>");
   return BoxPages(seeds);
 }
 

@@ -109,6 +109,11 @@ TEST_F(DrawTest, TilingStartsLeftOfTheAreaByTheOffset) {
   // Tiles start at -2, 8, 18: marks at 8 and 18 (the one at -2 is clipped).
   EXPECT_EQ(Rows(*this, 0, 0, 26, 1)[0], "........#.........#.......");
   EXPECT_EQ(gc_drawImageTiled(gc, &image, -30, 0, 25, 2, 0, 0), 0);  // wholly left: nothing
+  // An area far larger than the view, starting far above and left of it: the tiles on screen keep
+  // their grid (from -1000005 every 10 pixels: marks at 5, 15, 25), and the call ends at once.
+  pixels_.assign(pixels_.size(), 0);
+  EXPECT_EQ(gc_drawImageTiled(gc, &image, -1000005, -1000000, 2000000000, 2000000000, 0, 0), 0);
+  EXPECT_EQ(Rows(*this, 0, 0, 26, 1)[0], ".....#.........#.........#");
   gc_release(gc);
 }
 

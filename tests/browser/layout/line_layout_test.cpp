@@ -290,6 +290,8 @@ TEST_F(LineLayoutTest, ButtonsSitOnTheLineAsWideAsTheirContent) {
       // Centred: the line with the button moves once, by half of its free width.
       {"<p align=center>ab <button>OK</button></p>", 215 + 24, 0, 26, 28, 215 + 29, 5},
       {longText + " <button>OK</button>", 0, 18, 26, 28, 5, 23},
+      // A table inside lays out on the button's line (its pen is the button's, not the document's).
+      {"<button><table><tr><td>in</table></button>", 0, 0, 10 + 22, 10 + 24, 5, 5},
   };
   for (const auto& c : kCases) {
     const std::vector<lo_Box*> buttons = LaidOut("<body>" + c.html + "</body>", LO_EL_BUTTON);
