@@ -81,12 +81,17 @@ int lo_buildWidgets(wgt_Node* top, lo_Box* box) {
       b = b->child;
       continue;
     }
+    // Leaving a document box (also one without children) returns to the frame widget above it.
     while (b && !b->next) {
       b = b->parent;
       if (b && b->kind == LO_BOX_DOCUMENT) {
         wgt_Node* above = frameOf(b->parent);
         parent = above ? above : top;
       }
+    }
+    if (b && b->kind == LO_BOX_DOCUMENT) {
+      wgt_Node* above = frameOf(b->parent);
+      parent = above ? above : top;
     }
     if (b) b = b->next;
   }

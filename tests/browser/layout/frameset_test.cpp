@@ -238,6 +238,17 @@ TEST_F(FramesetTest, AFrameBeyondTheGridOrOutsideAFramesetGetsNoBox) {
   EXPECT_EQ(lo_framesComplete(box_.page()), 1);
 }
 
+TEST_F(FramesetTest, AFrameWhoseDocumentHasNotArrivedStillGetsItsWidgetBesideTheOthers) {
+  lo_Box* top = FramesetPage([&] {
+    return El("FRAMESET", {{"COLS", "*,*,*"}},
+              {El("FRAME", {{"NAME", "a"}}), El("FRAME", {{"NAME", "b"}}), El("FRAME", {{"NAME", "c"}})});
+  });
+  ASSERT_NE(Arrive(FrameNode("c", 51), "<p>c</p>"), nullptr);
+  ASSERT_EQ(LayOutAndPaint(top), top);
+  // Every frame widget lies in the page's own: freeing one frame never takes another's widget along.
+  for (lo_Box* f : Frames(top)) EXPECT_EQ(wgt_getParent(Widget(f)), Widget(top));
+}
+
 TEST_F(FramesetTest, ABorderDragStopsAtTheNextBarOrTheFramesetsEdge) {
   struct Case {
     const char* cols;
