@@ -202,6 +202,13 @@ void HandleStatus(int32_t status) {
       pspBrowserSetState(PSPBROWSER_CONFIRM, &answer);
       break;
     }
+    case PSPBROWSER_PROMPT: {
+      // A page's file control asks for a file name through the prompt; the game has no such dialog, so
+      // the request is declined at once (the page would otherwise wait for an answer until the visit ends).
+      api_PromptAnswer answer{nullptr, 1};
+      pspBrowserSetState(PSPBROWSER_PROMPT, &answer);
+      break;
+    }
     case PSPBROWSER_PASSWORD: Error("BASIC認証には対応していません。", VORA_BROWSER_STATE_ERROR_EXIT); break;
     case PSPBROWSER_SSL_IN:
       kmhobiOpenDialog2("ＳＳＬ対応サイトに入りますか？");

@@ -31,7 +31,8 @@ Endpoints (form bodies are Shift-JIS, cut at the first zero byte; %XX escapes ar
 The seed file (JSON) fills the mail boxes and may refuse endpoints:
   {"mail": {"<uid>": [{"fromuser": "...", "date": "2005/11/25", "handle": "...", "message": "...",
    "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"], "top": "proc"}
-("top": "proc" makes top.php serve the page of proc.php.)
+("top": "proc" makes top.php serve the page of proc.php; "top": "file" a page with a file
+control and a link below it.)
 Texts of the seed are written to the wire in Shift-JIS.
 """
 import base64
@@ -44,7 +45,7 @@ import threading
 import urllib.parse
 
 LOCK = threading.RLock()
-STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'next': 1, 'top_proc': False}
+STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'next': 1, 'top_proc': False, 'top_file': False}
 LOG = None
 
 
@@ -104,6 +105,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if url.path == '/bgcolor.php':
             page = ('<html><body bgcolor="#FFFFFF"><p>Welcome, %s</p>'
                     '<a href="top.php?uid=%s">top</a></body></html>' % (uid, uid))
+        elif url.path == '/top.php' and STATE['top_file'] and not url.query.startswith('after'):
+            page = ('<html><body><form><input type=file name=f></form>'
+                    '<a href="top.php?after=file">after</a></body></html>')
         elif url.path == '/top.php' and not STATE['top_proc']:
             # The player's id is not shown: it differs from save to save.
             page = '<html><body bgcolor="#FFE0A0"><h1>top</h1><p>吉吉島へようこそ！ ｼﾏ ΑΩ １２３</p></body></html>'
@@ -200,6 +204,7 @@ def main():
         STATE['bottle'] = [new_mail(m) for m in seed.get('bottle', [])]
         STATE['refuse'] = set(seed.get('refuse', []))
         STATE['top_proc'] = seed.get('top') == 'proc'
+        STATE['top_file'] = seed.get('top') == 'file'
     os.makedirs(folder, exist_ok=True)
     LOG = open(os.path.join(folder, 'log.txt'), 'w')
     server = Server(('127.0.0.1', port), Handler)
