@@ -106,9 +106,16 @@ void js_freeNodeList(NodeList& list) {
   list = NodeList{};
 }
 
-// A node of the kind with the first children given, then the list's; the list is emptied.
-js_Node* js_popNodesInto(NodeList& list, int kind, js_Node* first = nullptr, bool withFirst = false) {
+// A node of the kind with the first children given, then the list's; the list is emptied. A node
+// holds at most 65,535 children: more are "too complex".
+js_Node* js_popNodesInto(js_Parser* p, NodeList& list, int kind, js_Node* first = nullptr, bool withFirst = false) {
   const int extra = withFirst ? 1 : 0;
+  if (list.count + extra > 0xFFFF) {
+    js_syntaxError(p, 0, -1);
+    js_freeNode(first);
+    js_freeNodeList(list);
+    return nullptr;
+  }
   js_Node* n = js_newNode(kind, list.count + extra);
   if (!n) {
     js_freeNode(first);
@@ -205,7 +212,7 @@ js_Node* Function(js_Parser* p, int kind, int flags) {
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_setChild(fn, 1, js_popNodesInto(params, JS_NODE_PARAMS));
+  js_setChild(fn, 1, js_popNodesInto(p, params, JS_NODE_PARAMS));
   if (js_expect(p, JS_TOK_RPAREN, flags)) return fn;
   if (js_expect(p, JS_TOK_LBRACE, flags)) return fn;
   js_setChild(fn, 2, SourceElements(p, (flags < 0 ? 0 : flags & ~JS_PF_NO_IN) | JS_PF_RBRACE, false));
@@ -229,7 +236,7 @@ js_Node* ArrayLiteral(js_Parser* p, int flags) {
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_Node* n = js_popNodesInto(elements, JS_NODE_ARRAY);
+  js_Node* n = js_popNodesInto(p, elements, JS_NODE_ARRAY);
   js_expect(p, JS_TOK_RBRACKET, flags);
   return n;
 }
@@ -262,7 +269,7 @@ js_Node* ObjectLiteral(js_Parser* p, int flags) {
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_Node* n = js_popNodesInto(props, JS_NODE_OBJECT);
+  js_Node* n = js_popNodesInto(p, props, JS_NODE_OBJECT);
   js_expect(p, JS_TOK_RBRACE, flags);
   return n;
 }
@@ -342,7 +349,7 @@ js_Node* Member(js_Parser* p, int flags) {
       }
       const int kind = news > 0 ? static_cast<int>(JS_TOK_NEW) : static_cast<int>(JS_NODE_CALL);
       if (news > 0) --news;
-      e = js_popNodesInto(args, kind, e, true);
+      e = js_popNodesInto(p, args, kind, e, true);
       js_expect(p, JS_TOK_RPAREN, flags);
     }
   }
@@ -462,7 +469,7 @@ js_Node* Expression(js_Parser* p, int flags) {
     js_pushNode(list, Assignment(p, flags | JS_PF_COMMA));
   }
   Leave(p);
-  return js_popNodesInto(list, JS_TOK_COMMA);
+  return js_popNodesInto(p, list, JS_TOK_COMMA);
 }
 
 // var declarations up to the end of the list: one 4 node or a 157 node.
@@ -493,7 +500,7 @@ js_Node* VarList(js_Parser* p, int flags) {
     js_freeNodeList(decls);
     return nullptr;
   }
-  return js_popNodesInto(decls, JS_NODE_VAR_LIST);
+  return js_popNodesInto(p, decls, JS_NODE_VAR_LIST);
 }
 
 // Statements until the end of input, "}", "case" or "default"; a 154 node, or NULL for none.
@@ -515,7 +522,7 @@ js_Node* StatementList(js_Parser* p, int flags) {
     js_freeNodeList(list);
     return nullptr;
   }
-  return js_popNodesInto(list, JS_NODE_LIST);
+  return js_popNodesInto(p, list, JS_NODE_LIST);
 }
 
 // "(" expression ")"
@@ -586,7 +593,7 @@ js_Node* SwitchStatement(js_Parser* p, int flags) {
       if (p->position == before) break;
     }
   }
-  js_setChild(n, 1, clauses.count ? js_popNodesInto(clauses, JS_NODE_LIST) : nullptr);
+  js_setChild(n, 1, clauses.count ? js_popNodesInto(p, clauses, JS_NODE_LIST) : nullptr);
   js_freeNodeList(clauses);
   js_expect(p, JS_TOK_RBRACE, flags);
   return n;
@@ -751,7 +758,7 @@ js_Node* SourceElements(js_Parser* p, int flags, bool program) {
     js_freeNodeList(list);
     return one;
   }
-  return js_popNodesInto(list, JS_NODE_LIST);
+  return js_popNodesInto(p, list, JS_NODE_LIST);
 }
 
 }  // namespace

@@ -183,6 +183,32 @@ TEST_F(ParserTest, DeepNestingIsTooComplex) {
   EXPECT_EQ(Parse(chain).message, "too complex");
 }
 
+// A node holds at most 65,535 children: a longer list of elements, arguments, parameters or statements
+// is too complex, never a list silently dropped. (Properties and declarations take the same path; so
+// many of them need more memory than the test's pool.)
+TEST_F(ParserTest, ListsBeyondANodesChildrenAreTooComplex) {
+  auto repeat = [](const std::string& part, int n, const std::string& separator) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? separator : "") + part;
+    return out;
+  };
+  const struct {
+    std::string head, part, separator, tail;
+  } lists[] = {
+      {"x = [", "1", ",", "]"},
+      {"f(", "1", ",", ")"},
+      {"function g(", "a", ",", ") {}"},
+      {"", "x", ";", ""},
+  };
+  for (const auto& l : lists) {
+    Result fits = Parse(l.head + repeat(l.part, 65535 - 1, l.separator) + l.tail);
+    EXPECT_EQ(fits.errors, 0) << l.head << fits.message;
+    Result over = Parse(l.head + repeat(l.part, 65536, l.separator) + l.tail);
+    EXPECT_GE(over.errors, 1) << l.head;
+    EXPECT_EQ(over.message, "too complex") << l.head;
+  }
+}
+
 // A large tree takes many node chunks; freeing it (whole, or what a failed parse made) gives all of
 // them back to the memory pool.
 TEST_F(ParserTest, FreedTreesGiveTheirMemoryBack) {
