@@ -94,17 +94,30 @@ js_Value js_emptyString() { return gEmpty; }
 
 js_Value js_newStringFromChars(js_Context* cx, const uint16_t* units, int count) {
   if (count == 0 && gEmpty != JS_UNDEFINED) return gEmpty;
-  auto* s = static_cast<js_String*>(js_allocCell(cx, JS_CLASS_STRING));
-  if (!s) return JS_UNDEFINED;
-  s->chars = 0;
-  s->length = 0;
+  // The characters first: long texts come from the memory pool, which garbage strings can fill long
+  // before enough string cells are made to start a collection; when it is full, a collection makes
+  // room (a collection may run here as in the cell's allocation below).
+  const size_t bytes = 2u * static_cast<size_t>(count > 0 ? count : 0);
+  void* chars = nullptr;
   if (count >= 1) {
-    void* chars = js_takeSmall(2u * static_cast<size_t>(count));
-    if (!chars) return JS_UNDEFINED;  // the cell stays without chars and is swept
-    if (units) std::memcpy(chars, units, 2u * static_cast<size_t>(count));
-    s->chars = js_word32(chars);
-    s->length = count;
+    chars = js_takeSmall(bytes);
+    if (!chars && js_gcEnabled()) {
+      js_gc();
+      chars = js_takeSmall(bytes);
+    }
+    if (!chars) {
+      if (cx && cx->exception == JS_UNDEFINED) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+      return JS_UNDEFINED;
+    }
+    if (units) std::memcpy(chars, units, bytes);
   }
+  auto* s = static_cast<js_String*>(js_allocCell(cx, JS_CLASS_STRING));
+  if (!s) {
+    js_giveSmall(chars, bytes);
+    return JS_UNDEFINED;
+  }
+  s->chars = chars ? js_word32(chars) : 0;
+  s->length = chars ? count : 0;
   return js_stringValue(s);
 }
 

@@ -93,6 +93,14 @@ TEST_F(GlobalErrorArrayBuiltinTest, FullMemoryGivesTheOutOfMemoryError) {
   }
 }
 
+// A string built by appending in a loop leaves a garbage string behind at each step; long ones fill the
+// memory pool before enough string cells are made to start a collection, so a collection makes room
+// when a string's characters find no memory (in the test's 4 MB pool the loop ran out of memory without it).
+TEST_F(GlobalErrorArrayBuiltinTest, AppendingToALongStringCollectsItsOldCopies) {
+  EXPECT_EQ(Run("var s = ''; for (var i = 0; i < 100000; i++) s += 'ab'; s.length + ':' + s.slice(-4)"),
+            "200000:abab");
+}
+
 // With memory full (a filler holds it all), a compile ends with the out-of-memory error, never with a
 // syntax error or a program missing what could not be allocated; stores into a native function, a
 // regular expression and an activation are kept or end with that error, never dropped.
