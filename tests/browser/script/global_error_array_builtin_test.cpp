@@ -97,8 +97,7 @@ TEST_F(GlobalErrorArrayBuiltinTest, FullMemoryGivesTheOutOfMemoryError) {
 // memory pool before enough string cells are made to start a collection, so a collection makes room
 // when a string's characters find no memory (in the test's 4 MB pool the loop ran out of memory without it).
 TEST_F(GlobalErrorArrayBuiltinTest, AppendingToALongStringCollectsItsOldCopies) {
-  EXPECT_EQ(Run("var s = ''; for (var i = 0; i < 100000; i++) s += 'ab'; s.length + ':' + s.slice(-4)"),
-            "200000:abab");
+  EXPECT_EQ(Run("var s = ''; for (var i = 0; i < 100000; i++) s += 'ab'; s.length + ':' + s.slice(-4)"), "200000:abab");
 }
 
 // With memory full (a filler holds it all), a compile ends with the out-of-memory error, never with a
