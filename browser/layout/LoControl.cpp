@@ -72,7 +72,7 @@ int mWidth(const css_Style* s) {
 
 // The box's size from its content size: a pixel width or height of the style wins, then the margins,
 // borders and paddings are added.
-void setContentSize(lo_Box* box, int w, int h) {
+void lo_setContentSize(lo_Box* box, int w, int h) {
   const css_Style* s = box->style;
   if ((s->sizeUnits & CSS_WIDTH_MASK) == CSS_WIDTH_PX) w = s->width;
   if ((s->sizeUnits & CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) h = s->height;
@@ -93,12 +93,12 @@ void measureButton(lo_Box* box, const char* caption) {
   } else {
     w = h = 2 * mWidth(box->style);
   }
-  setContentSize(box, w, h);
+  lo_setContentSize(box, w, h);
 }
 
 void measureToggle(lo_Box* box) {
   const int side = 2 * mWidth(box->style);
-  setContentSize(box, side, side);
+  lo_setContentSize(box, side, side);
 }
 
 void measureField(lo_Box* box) {
@@ -110,7 +110,7 @@ void measureField(lo_Box* box) {
   } else {
     fctl_measureInput(fontOf(box), f->size > 0 ? f->size : kDefaultColumns, &w, &h);
   }
-  setContentSize(box, w, h);
+  lo_setContentSize(box, w, h);
 }
 
 // A SELECT measures its widest and tallest option: as a drop-down, or as a list box of its rows.
@@ -133,7 +133,7 @@ void measureSelect(lo_Box* box) {
   } else {
     fctl_measureDropDown(fontOf(box), text, 1, &w, &h);
   }
-  setContentSize(box, w, h);
+  lo_setContentSize(box, w, h);
 }
 
 // The tab index of TABINDEX: a decimal number cut to 16 bits; absent or negative counts as 0.
@@ -244,7 +244,7 @@ lo_Box* lo_buildInput(dom_Node* node, lo_Box* parent, lo_Box* after) {
     case LO_CTL_IMAGE: {
       // Until the picture machinery takes it: a 20 x 20 control.
       lo_cascade(node, box);
-      setContentSize(box, 20, 20);
+      lo_setContentSize(box, 20, 20);
       break;
     }
     case LO_CTL_FILE: {

@@ -52,7 +52,7 @@ struct Origin {
   int x, y;
 };
 
-Origin contentOrigin(const lo_Box* b) {
+Origin lo_contentOrigin(const lo_Box* b) {
   const css_Style* s = b->style;
   if (!s) return {b->x, b->y};
   return {b->x + s->margin[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_LEFT],
@@ -94,12 +94,12 @@ int& pen(lo_LayoutContext* ctx) {
   return lo_docData(ctx->lineOwner)->penX;
 }
 
-lo_BoxList* lineOf(lo_Box* owner) {
+lo_BoxList* lo_lineOf(lo_Box* owner) {
   return owner->kind == LO_BOX_BUTTON ? &buttonData(owner)->line : &lo_docData(owner)->line;
 }
 
 // The nearest line owner at or above the box: a BUTTON or a document box.
-lo_Box* lineOwnerOf(lo_Box* box) {
+lo_Box* lo_lineOwner(lo_Box* box) {
   while (box && !isLineOwner(box)) box = box->parent;
   return box;
 }
@@ -123,7 +123,7 @@ Band roomBelow(lo_LayoutContext* ctx, lo_Box* container, int width) {
 
 // ---- Line geometry
 
-int lineWidth(const lo_BoxList* line) {
+int lo_lineWidth(const lo_BoxList* line) {
   if (!line->first) return 0;
   return line->last->box->x + line->last->box->width - line->first->box->x;
 }
@@ -142,7 +142,7 @@ bool isInlineContainer(const lo_Box* b) {
 }
 
 // Each inline container among the box's ancestors (below stop) takes the union of its children.
-void updateAncestorBounds(lo_Box* box, lo_Box* stop) {
+void lo_updateAncestorBounds(lo_Box* box, lo_Box* stop) {
   for (lo_Box* a = box->parent; a && a != stop && isInlineContainer(a); a = a->parent) {
     if (!a->child) continue;
     int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
@@ -161,12 +161,12 @@ void updateAncestorBounds(lo_Box* box, lo_Box* stop) {
 
 void moveOnLine(lo_Box* box, lo_Box* container, int dx, int dy) {
   lo_moveBox(box, dx, dy);
-  updateAncestorBounds(box, container);
+  lo_updateAncestorBounds(box, container);
 }
 
-void alignLine(lo_LayoutContext* ctx, lo_Box* container) {
+void lo_alignLine(lo_LayoutContext* ctx, lo_Box* container) {
   if (!ctx->line->first || inMarquee(container)) return;
-  const int free = bandAt(ctx, container, container->usedHeight).width - lineWidth(ctx->line);
+  const int free = bandAt(ctx, container, container->usedHeight).width - lo_lineWidth(ctx->line);
   if (free <= 0 || !container->style) return;
   int dx = 0;
   if (container->style->textAlign == CSS_ALIGN_CENTER) dx = free / 2;
@@ -202,7 +202,7 @@ bool isTopAligned(const lo_Box* b) { return b->style && b->style->verticalAlign 
 // Aligns the line's boxes on a common baseline (with move false only measures); answers the line's
 // height. Each box moves once, by its own step and the pushes of the boxes after it, so aligning is
 // linear in the line's length and measuring first does not shift anything.
-int alignLineVertically(lo_LayoutContext* ctx, lo_Box* container, bool move = true) {
+int lo_alignLineVertically(lo_LayoutContext* ctx, lo_Box* container, bool move = true) {
   if (!ctx->line->first) return 0;
   const int f = container->style ? textHeight(container->style->font, "A") : 0;
   int top = INT32_MAX, base = 0;
@@ -238,7 +238,7 @@ int measure(const fnt_Obj* font, const char* text, int length) {
   return w;
 }
 
-lo_Box* newTextPiece(lo_Box* text, char* copy, int length, int width) {
+lo_Box* lo_newTextPiece(lo_Box* text, char* copy, int length, int width) {
   auto* data = static_cast<lo_TextData*>(E_calloc(nullptr, sizeof(lo_TextData)));
   // Not recorded in the DOM node: the node keeps pointing at its run, which outlives the piece.
   lo_Box* piece = data ? lo_newBox(nullptr, 0) : nullptr;
@@ -267,7 +267,7 @@ void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text);
 
 // Text runs of one NOBR element, laid out side by side on a new line when the run overflows.
 void wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
-  const Origin o = contentOrigin(container);
+  const Origin o = lo_contentOrigin(container);
   const Band band = bandAt(ctx, container, container->usedHeight);
   if (text->x + text->width <= o.x + band.left + band.width || pen(ctx) == band.left) return;
   lo_Box* nobr = lo_findElement(text, LO_EL_NOBR);
@@ -302,8 +302,8 @@ void wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
   pen(ctx) = x - o.x;
 }
 
-void breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
-  const Origin o = contentOrigin(container);
+void lo_breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
+  const Origin o = lo_contentOrigin(container);
   const int ws = text->style ? int(text->style->whiteSpace) : int(CSS_WS_NORMAL);
   if (inMarquee(text) || ws == CSS_WS_PRE) return;
   if (ws == CSS_WS_NOWRAP) {
@@ -342,8 +342,8 @@ void breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
   pen(ctx) = text->x + text->width - o.x;
 }
 
-void placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
-  const Origin o = contentOrigin(container);
+void lo_placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
+  const Origin o = lo_contentOrigin(container);
   if (!inMarquee(box) && (!box->style || box->style->whiteSpace == CSS_WS_NORMAL)) {
     const Band band = bandAt(ctx, container, container->usedHeight);
     if (box->x + box->width > o.x + band.left + band.width && pen(ctx) > band.left) {
@@ -358,10 +358,10 @@ void placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
 }
 
 // BR: breaks the line; with CLEAR the break reaches below the floats of the sides named.
-void handleBreak(lo_LayoutContext* ctx, lo_Box* container, lo_Box* br) {
+void lo_handleBreak(lo_LayoutContext* ctx, lo_Box* container, lo_Box* br) {
   br->width = 0;
   // Measured only: closing the line below aligns it (aligning twice would move boxes twice).
-  const int lineHeight = alignLineVertically(ctx, container, false);
+  const int lineHeight = lo_alignLineVertically(ctx, container, false);
   br->height = lineHeight > 0 ? lineHeight : textHeight(br->style ? br->style->font : nullptr, "A") + kTextExtraHeight;
   if (char* clear = br->node ? lo_getAttrText(br->node, "CLEAR") : nullptr) {
     const int mode = lo_keyIs(clear, "LEFT")    ? LO_CLEAR_LEFT
@@ -387,13 +387,13 @@ void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
     }
   }
   lo_boxListAppend(ctx->line, text);
-  breakText(ctx, container, text);
+  lo_breakText(ctx, container, text);
 }
 
 bool isMarker(const lo_Box* b) { return b && b->elementId == LO_EL_MARKER; }
 
 // The first line higher than 0 laid out inside a list item is kept for placing the item's marker.
-void recordFirstLine(lo_LayoutContext* ctx, lo_Box* container, int height) {
+void lo_recordFirstLine(lo_LayoutContext* ctx, lo_Box* container, int height) {
   if (height <= 0 || !ctx->line->first) return;
   lo_Box* item = container;
   while (item && item->elementId != LO_EL_LI && item->kind != LO_BOX_BUTTON) item = item->parent;
@@ -453,14 +453,14 @@ void ownFloatArea(lo_Box* b) {
     b->floats = lo_newFloatArea(b, b->width);  // takes the box's extras off itself
 }
 
-void blockStart(lo_LayoutContext* ctx, lo_Box* b) {
+void lo_blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = lo_containingBlock(b);
   if (!c || !b->style) return;
   css_Style* s = b->style;
   b->height = 0;
   if (ctx->line->first) c->usedHeight += lo_closeLine(ctx, c);
   if (b->kind == LO_BOX_LISTITEM && b->data) lo_boxListClear(&lo_listItemData(b)->firstLine);
-  const Origin o = contentOrigin(c);
+  const Origin o = lo_contentOrigin(c);
   int left = o.x, avail = lo_contentWidth(c);
   const bool rule = b->kind == LO_BOX_RULE;
   if (rule || b->kind == LO_BOX_MARQUEE) {
@@ -548,10 +548,10 @@ void percentSizes(lo_Box* b, int bandWidth) {
   lo_setImageSize(b, width, height);
 }
 
-void inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
+void lo_inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = ctx->block;
   if (!c) return;
-  const Origin o = contentOrigin(c);
+  const Origin o = lo_contentOrigin(c);
   Band band = bandAt(ctx, c, c->usedHeight);
   if (band.width == 0) band = roomBelow(ctx, c, 1);
   percentSizes(b, band.width);
@@ -568,7 +568,7 @@ void inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
   }
   b->y = o.y + c->usedHeight;
   if (b->elementId == LO_EL_BR && b->kind == LO_BOX_PLAIN) {
-    handleBreak(ctx, c, b);
+    lo_handleBreak(ctx, c, b);
     return;
   }
   if (isInlineContainer(b)) return;
@@ -577,7 +577,7 @@ void inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
     return;
   }
   lo_boxListAppend(ctx->line, b);
-  placeOnLine(ctx, c, b);
+  lo_placeOnLine(ctx, c, b);
 }
 
 bool isFloatedInlineBlock(const lo_Box* b) {
@@ -586,11 +586,11 @@ bool isFloatedInlineBlock(const lo_Box* b) {
 
 // A BUTTON: it takes its place on the current line, as wide as its content laid side by side unless
 // its style gives a width; its content is laid out on lines of its own.
-void inlineBlockStart(lo_LayoutContext* ctx, lo_Box* b) {
+void lo_inlineBlockStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = ctx->block;
   css_Style* s = b->style;
   if (!c || !s) return;
-  const Origin o = contentOrigin(c);
+  const Origin o = lo_contentOrigin(c);
   Band band = bandAt(ctx, c, c->usedHeight);
   if (band.width == 0) band = roomBelow(ctx, c, 1);
   int avail = band.width;
@@ -617,7 +617,7 @@ void inlineBlockStart(lo_LayoutContext* ctx, lo_Box* b) {
   }
   if (outOfFlow || isFloatedInlineBlock(b)) return;
   lo_boxListAppend(ctx->line, b);
-  placeOnLine(ctx, c, b);
+  lo_placeOnLine(ctx, c, b);
 }
 
 // A pixel or percentage height raises the block's cursor to it (less the vertical borders and paddings).
@@ -628,14 +628,14 @@ void applyStyleHeight(lo_Box* b) {
     b->usedHeight = std::max(b->usedHeight, lo_percentHeight(b, s->height) - vInner(s));
 }
 
-void inlineBlockEnd(lo_LayoutContext* ctx, lo_Box* b) {
+void lo_inlineBlockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   css_Style* s = b->style;
   lo_Box* c = ctx->block;
   if (!s || !c) return;
   applyStyleHeight(b);
   const int floatBottom = b->floats ? lo_getFloatBottom(b->floats) : 0;
   b->height = clampLength(int64_t(std::max(floatBottom, b->usedHeight)) + vExtras(s));
-  const Origin o = contentOrigin(c);
+  const Origin o = lo_contentOrigin(c);
   lo_DocumentData* d = lo_docData(ctx->document);
   if (s->position >= CSS_POS_ABSOLUTE) {
     lo_moveBox(b, o.x + s->left - b->x, o.y + s->top - b->y);
@@ -655,13 +655,13 @@ void inlineBlockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   bool onLine = false;
   for (lo_BoxEntry* e = ctx->line->first; e && !onLine; e = e->next) onLine = e->box == b;
   if (!onLine) lo_boxListAppend(ctx->line, b);
-  placeOnLine(ctx, c, b);
+  lo_placeOnLine(ctx, c, b);
 }
 
-void floatStart(lo_LayoutContext* ctx, lo_Box* b) {
+void lo_floatStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = ctx->block;
   if (!c || !ctx->floats) return;
-  const Origin o = contentOrigin(c);
+  const Origin o = lo_contentOrigin(c);
   const int side = b->style && b->style->floatSide == CSS_FLOAT_LEFT ? LO_FLOAT_LEFT : LO_FLOAT_RIGHT;
   int lineHeight = 0;
   for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) lineHeight = std::max(lineHeight, e->box->height);
@@ -670,7 +670,7 @@ void floatStart(lo_LayoutContext* ctx, lo_Box* b) {
     lo_moveBox(b, o.x + fx - b->x, o.y + fy - b->y);
 }
 
-void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
+void lo_blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   css_Style* s = b->style;
   if (!s) return;
   if (b->kind == LO_BOX_LISTITEM && b->usedHeight == 0 && isMarker(b->child)) b->usedHeight = b->child->height;
@@ -695,7 +695,7 @@ void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   lo_Box* c = lo_containingBlock(b);
   const bool floated = !outOfFlow && s->floatSide != CSS_FLOAT_NONE && b->flow == LO_FLOW_BLOCK && c && ctx->floats;
   if (floated) {
-    const Origin o = contentOrigin(c);
+    const Origin o = lo_contentOrigin(c);
     const int side = s->floatSide == CSS_FLOAT_LEFT ? LO_FLOAT_LEFT : LO_FLOAT_RIGHT;
     int fx = 0, fy = 0;
     if (lo_placeFloat(ctx->floats, c, b->y - o.y, b->width, b->height, side, &fx, &fy) == 0)
@@ -709,10 +709,10 @@ void blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   }
 }
 
-void inlineEnd(lo_LayoutContext* ctx, lo_Box* b) {
+void lo_inlineEnd(lo_LayoutContext* ctx, lo_Box* b) {
   if (isInlineContainer(b)) {
     if (b->child) {
-      updateAncestorBounds(b->child, b->parent);
+      lo_updateAncestorBounds(b->child, b->parent);
     } else {
       b->width = std::max(b->width, 0);
       b->height = std::max(b->height, 0);
@@ -721,23 +721,23 @@ void inlineEnd(lo_LayoutContext* ctx, lo_Box* b) {
   if (b->next && b->next->flow == LO_FLOW_BLOCK && ctx->block) ctx->block->usedHeight += lo_closeLine(ctx, ctx->block);
 }
 
-void documentEnd(lo_LayoutContext* ctx, lo_Box* d) {
-  alignLine(ctx, d);
-  d->usedHeight += alignLineVertically(ctx, d);
+void lo_documentEnd(lo_LayoutContext* ctx, lo_Box* d) {
+  lo_alignLine(ctx, d);
+  d->usedHeight += lo_alignLineVertically(ctx, d);
   const int floatBottom = d->floats ? lo_getFloatBottom(d->floats) : 0;
   d->height = std::max(floatBottom, d->usedHeight) + vInner(d->style);
   lo_DocumentData* data = lo_docData(d);
   data->contentHeight = std::max(data->contentHeight, d->height);
 }
 
-int closeBoxLine(lo_LayoutContext* ctx, lo_Box* b) {
+int lo_closeBoxLine(lo_LayoutContext* ctx, lo_Box* b) {
   if (b->elementId == LO_EL_HEAD) return 0;
   return lo_closeLine(ctx, b);
 }
 
 // A list item's marker sits left of the item's first line, its bottom on the line's first box's bottom;
 // an item without a line puts it by the height of "A" below its content top.
-void placeMarker(lo_Box* item) {
+void lo_placeMarker(lo_Box* item) {
   lo_Box* marker = item->child;
   if (!isMarker(marker) || !item->data) return;
   const lo_BoxEntry* first = lo_listItemData(item)->firstLine.first;
@@ -746,14 +746,14 @@ void placeMarker(lo_Box* item) {
     a = first->box->x;
     bottom = first->box->y + first->box->height;
   } else {
-    const Origin o = contentOrigin(item);
+    const Origin o = lo_contentOrigin(item);
     a = o.x;
     bottom = o.y + (item->style ? textHeight(item->style->font, "A") : 0);
   }
   lo_moveBox(marker, a - marker->width - marker->x, bottom - marker->height - marker->y);
 }
 
-void sizeTopDocument(lo_Box* d, int width, int height) {
+void lo_sizeTopDocument(lo_Box* d, int width, int height) {
   lo_DocumentData* data = lo_docData(d);
   d->usedHeight = 0;
   d->flags &= uint16_t(~LO_BOXF_DIRTY);
@@ -782,7 +782,7 @@ void lo_layoutDocument(lo_Box* d, int force) {
   lo_LayoutContext ctx;
   for (int pass = 0; pass < 2; ++pass) {
     startContext(&ctx, d, pass == 0 ? force : 0);
-    if (!d->parent) sizeTopDocument(d, viewWidth, viewHeight);
+    if (!d->parent) lo_sizeTopDocument(d, viewWidth, viewHeight);
     lo_layoutWalk(&ctx, d);
     lo_boxEnd(&ctx, d);
     // An empty block that lost its side margins asks for one more pass with its new width.
@@ -848,7 +848,7 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
   }
   if (b->kind == LO_BOX_BUTTON && b->data) {
     ctx->lineOwner = b;
-    ctx->line = lineOf(b);
+    ctx->line = lo_lineOf(b);
   }
   if (isBlockFlow(b)) ctx->block = b;
   if (b->floats) ctx->floats = b->floats;
@@ -858,15 +858,15 @@ void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
   if (isMarker(b)) return;
   if (b->floats && b->kind != LO_BOX_DOCUMENT) ctx->floats = lo_floatAreaOf(b->parent);
   if (isBlockFlow(b)) {
-    b->usedHeight += closeBoxLine(ctx, b);
+    b->usedHeight += lo_closeBoxLine(ctx, b);
     ctx->block = lo_containingBlock(b);
   }
-  if (b->kind == LO_BOX_LISTITEM) placeMarker(b);
+  if (b->kind == LO_BOX_LISTITEM) lo_placeMarker(b);
   if (b->kind == LO_BOX_BUTTON && b->data) {
     // Back to the line the button sits on.
-    if (lo_Box* owner = lineOwnerOf(b->parent)) {
+    if (lo_Box* owner = lo_lineOwner(b->parent)) {
       ctx->lineOwner = owner;
-      ctx->line = lineOf(owner);
+      ctx->line = lo_lineOf(owner);
     }
   }
   lo_boxEnd(ctx, b);
@@ -897,11 +897,11 @@ void lo_boxStart(lo_LayoutContext* ctx, lo_Box* b) {
   }
   switch (b->flow) {
     case LO_FLOW_BLOCK:
-      if (b->elementId != LO_EL_HEAD) blockStart(ctx, b);
+      if (b->elementId != LO_EL_HEAD) lo_blockStart(ctx, b);
       break;
-    case LO_FLOW_INLINE_BLOCK: inlineBlockStart(ctx, b); break;
-    case LO_FLOW_INLINE: inlineStart(ctx, b); break;
-    case LO_FLOW_FLOAT: floatStart(ctx, b); break;
+    case LO_FLOW_INLINE_BLOCK: lo_inlineBlockStart(ctx, b); break;
+    case LO_FLOW_INLINE: lo_inlineStart(ctx, b); break;
+    case LO_FLOW_FLOAT: lo_floatStart(ctx, b); break;
     default: break;
   }
 }
@@ -915,8 +915,8 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
     case TablePart::kNone: break;
   }
   switch (b->kind) {
-    case LO_BOX_DOCUMENT: documentEnd(ctx, b); break;
-    case LO_BOX_TEXT: inlineEnd(ctx, b); break;
+    case LO_BOX_DOCUMENT: lo_documentEnd(ctx, b); break;
+    case LO_BOX_TEXT: lo_inlineEnd(ctx, b); break;
     case LO_BOX_FRAMESET:
     case LO_BOX_FRAMEBORDER:
     case LO_BOX_IMAGE:
@@ -928,11 +928,11 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
     default:
       if (b->elementId == LO_EL_HEAD) break;
       if (b->flow == LO_FLOW_INLINE_BLOCK)
-        inlineBlockEnd(ctx, b);
+        lo_inlineBlockEnd(ctx, b);
       else if (isBlockFlow(b))
-        blockEnd(ctx, b);
+        lo_blockEnd(ctx, b);
       else
-        inlineEnd(ctx, b);
+        lo_inlineEnd(ctx, b);
       break;
   }
 }
@@ -940,9 +940,9 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
 void lo_resetPen(lo_LayoutContext* ctx) { pen(ctx) = 0; }
 
 int lo_closeLine(lo_LayoutContext* ctx, lo_Box* container) {
-  alignLine(ctx, container);
-  const int height = alignLineVertically(ctx, container);
-  recordFirstLine(ctx, container, height);
+  lo_alignLine(ctx, container);
+  const int height = lo_alignLineVertically(ctx, container);
+  lo_recordFirstLine(ctx, container, height);
   lo_boxListClear(ctx->line);
   pen(ctx) = 0;
   return height;
@@ -1189,7 +1189,7 @@ lo_Box* lo_splitText(lo_Box* text, int available, int lineWidth, int* outWidth) 
   t->text[keep] = 0;
   t->length = keep;
   lo_measureText(text);
-  lo_Box* piece = newTextPiece(text, rest, oldLength - keep, oldWidth - text->width + hExtras(text->style));
+  lo_Box* piece = lo_newTextPiece(text, rest, oldLength - keep, oldWidth - text->width + hExtras(text->style));
   if (!piece) {
     // No memory for the piece: the run gets its whole text back rather than losing the rest.
     t->text[keep] = cut;
