@@ -46,20 +46,21 @@ lo_RadioGroup*& groupsOf(lo_Box* document) {
 
 // ---- Saved values
 
-struct SavedValue {
+struct SavedEntry {
   int kind;  // lo_BoxKind of the control
   int checked;
   char* text;      // a text field's text
   int* selection;  // a SELECT's: a count and that many indices
-  SavedValue* next;
+  SavedEntry* next;
 };
 
-struct SavedList {
-  SavedValue* first;
-  SavedValue* last;
+// The saved values of a document's controls, in document order (kept in its session memo).
+struct lo_SavedValue {
+  SavedEntry* first;
+  SavedEntry* last;
 };
 
-void freeSaved(SavedValue* v) {
+void freeSaved(SavedEntry* v) {
   freeText(v->text);
   if (v->selection) E_free(nullptr, v->selection);
   E_free(nullptr, v);
@@ -82,8 +83,8 @@ int* selectionOf(lo_Box* select) {
   return out;
 }
 
-SavedValue* savedValueOf(lo_Box* box) {
-  SavedValue v{box->kind, 0, nullptr, nullptr, nullptr};
+SavedEntry* savedEntryOf(lo_Box* box) {
+  SavedEntry v{box->kind, 0, nullptr, nullptr, nullptr};
   switch (box->kind) {
     case LO_BOX_TEXTFIELD: {
       if (!box->widget || lo_fieldData(box)->subtype == LO_FIELD_PASSWORD) return nullptr;
@@ -100,7 +101,7 @@ SavedValue* savedValueOf(lo_Box* box) {
       break;
     default: return nullptr;
   }
-  auto* out = static_cast<SavedValue*>(E_calloc(nullptr, sizeof(SavedValue)));
+  auto* out = static_cast<SavedEntry*>(E_calloc(nullptr, sizeof(SavedEntry)));
   if (!out) {
     freeText(v.text);
     if (v.selection) E_free(nullptr, v.selection);
@@ -344,10 +345,10 @@ lo_Box* lo_radioGroupPrev(lo_Box* radio) {
 
 void lo_clearSavedValues(int session) {
   lo_SessionMemo* memo = lo_memoFind(session);
-  auto* list = memo ? static_cast<SavedList*>(memo->savedValues) : nullptr;
+  auto* list = memo ? static_cast<lo_SavedValue*>(memo->savedValues) : nullptr;
   if (!list) return;
-  for (SavedValue* v = list->first; v;) {
-    SavedValue* next = v->next;
+  for (SavedEntry* v = list->first; v;) {
+    SavedEntry* next = v->next;
     freeSaved(v);
     v = next;
   }
@@ -355,28 +356,31 @@ void lo_clearSavedValues(int session) {
   memo->savedValues = nullptr;
 }
 
+void lo_saveControlValue(lo_Box* document, lo_Box* control) {
+  if (!document || !document->data || !control) return;
+  SavedEntry* v = savedEntryOf(control);
+  if (!v) return;
+  lo_SessionMemo* memo = lo_memoAdd(lo_docData(document)->session);
+  auto* list = memo ? static_cast<lo_SavedValue*>(memo->savedValues) : nullptr;
+  if (memo && !list) memo->savedValues = list = static_cast<lo_SavedValue*>(E_calloc(nullptr, sizeof(lo_SavedValue)));
+  if (!list) {
+    freeSaved(v);
+    return;
+  }
+  if (list->last) {
+    list->last->next = v;
+  } else {
+    list->first = v;
+  }
+  list->last = v;
+}
+
 void lo_saveControlValues(lo_Box* document) {
   if (!document || !document->data) return;
-  const int session = lo_docData(document)->session;
-  lo_clearSavedValues(session);
-  SavedList* list = nullptr;
+  lo_clearSavedValues(lo_docData(document)->session);
   for (lo_Box* b = document->child; b && b != document;) {
-    if (b->kind == LO_BOX_DOCUMENT) {
-      // A frame's controls belong to the frame's own session.
-    } else if (SavedValue* v = savedValueOf(b)) {
-      lo_SessionMemo* memo = list ? nullptr : lo_memoAdd(session);
-      if (!list && memo) memo->savedValues = list = static_cast<SavedList*>(E_calloc(nullptr, sizeof(SavedList)));
-      if (!list) {
-        freeSaved(v);
-        return;
-      }
-      if (list->last) {
-        list->last->next = v;
-      } else {
-        list->first = v;
-      }
-      list->last = v;
-    }
+    // A frame's controls belong to the frame's own session.
+    if (b->kind != LO_BOX_DOCUMENT) lo_saveControlValue(document, b);
     if (b->child && b->kind != LO_BOX_DOCUMENT) {
       b = b->child;
       continue;
@@ -391,10 +395,10 @@ int lo_restoreControlValue(lo_Box* document, lo_Box* control) {
   if (!document || !document->data || !control) return 0;
   lo_DocumentData* d = lo_docData(document);
   lo_SessionMemo* memo = lo_memoFind(d->session);
-  auto* list = memo ? static_cast<SavedList*>(memo->savedValues) : nullptr;
+  auto* list = memo ? static_cast<lo_SavedValue*>(memo->savedValues) : nullptr;
   if (!list) return 0;
-  auto* cursor = static_cast<SavedValue*>(d->restoreCursor);
-  SavedValue* next = cursor ? cursor->next : list->first;
+  auto* cursor = static_cast<SavedEntry*>(d->restoreCursor);
+  SavedEntry* next = cursor ? cursor->next : list->first;
   if (!next || next->kind != control->kind || !control->data) return 0;
   switch (control->kind) {
     case LO_BOX_TEXTFIELD: {
@@ -664,6 +668,14 @@ void lo_resetForm(lo_Box* form, lo_Box* control) {
   lo_Box* document = lo_documentOf(form ? form : control);
   lo_FormEntry* entry = document ? entryFor(document, form, control) : nullptr;
   if (entry) form_reset(entry->form.form);
+}
+
+void lo_resetPageForms(HST_Node* page) {
+  if (!page) return;
+  for (HST_Node* frame = HST_getChildNode(page); frame; frame = HST_getNextNode(frame)) lo_resetPageForms(frame);
+  lo_Box* document = lo_pageBox(HST_getSessionID(page));
+  if (!document || !document->data) return;
+  for (lo_FormEntry* e = formsOf(document); e; e = e->next) form_reset(e->form.form);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "browser/layout/LoBox.h"
 #include "browser/loader/page/FormEncode.h"
 
+struct HST_Node;
 struct dom_Node;
 struct ps_Body;
 struct wgt_Node;
@@ -145,6 +146,8 @@ dom_Node* lo_nextForm(dom_Node* element);
 // Every control of the document saves its value into the session memo (text fields with a widget,
 // not passwords; check boxes and radios; SELECT selections), dropping what was saved before.
 void lo_saveControlValues(lo_Box* document);
+// One control's value appended to its document's saved values (nothing for a control without one).
+void lo_saveControlValue(lo_Box* document, lo_Box* control);
 // Hands the next saved value to the control when its kind matches; 1 when it did.
 int lo_restoreControlValue(lo_Box* document, lo_Box* control);
 void lo_clearSavedValues(int session);
@@ -160,6 +163,8 @@ int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, in
 bool lo_isControlBox(const lo_Box* box);
 int lo_submitForm(lo_Box* form, lo_Box* control, int x, int y);
 void lo_resetForm(lo_Box* form, lo_Box* control);
+// Every form of the page and of all frames below it back to its initial values.
+void lo_resetPageForms(HST_Node* page);
 // Hands the input and script code the form side of their hooks: control kinds, the scripts'
 // submit(), reset(), click() and select() on controls, a SELECT's changed selection, typed text and
 // the text fields' change test.

@@ -171,6 +171,14 @@ void stopOrLeave(const ps_Body* body) {
   }
   lo_queueMessage(MQ_PS, 0, PS_EV_LAYOUT_3E);
   forEachFrameInnermostFirst(page, [](HST_Node* frame) { lo_documentEvent(frame, JS_EV_UNLOAD); });
+  if (k == LO_LEAVE_DROP_FORMS) {
+    // A frame left drops its form records; the whole page left has every frame's forms reset.
+    if (s != 0) {
+      lo_freeForms(d);
+    } else if (top) {
+      lo_resetPageForms(top);
+    }
+  }
   lo_queueMessage(LO_TO_SCRIPT, s, LO_JS_UNBIND, 0, 0, 0, page);
   lo_state.flags |= LO_F_REPLACED;
   lo_releaseWriteLock();

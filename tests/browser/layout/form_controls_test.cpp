@@ -503,6 +503,35 @@ TEST_F(FormControlsTest, ValuesComeBackWithThePageButNotPasswords) {
   EXPECT_STREQ(text, "edited");
 }
 
+// A page left with its forms dropped has every form reset first, so it comes back from the history with
+// the values its document gives, not the ones typed.
+TEST_F(FormControlsTest, APageLeftWithItsFormsResetComesBackWithItsFirstValues) {
+  lo_Box* d = Show(
+      "<body><form><input name=t value=start><input type=checkbox name=c checked>"
+      "<textarea name=a>source</textarea></form></body>");
+  ASSERT_NE(d, nullptr);
+  std::vector<lo_Box*> in = Boxes(d, LO_EL_INPUT);
+  ASSERT_EQ(in.size(), 2u);
+  fctl_setText(in[0], "typed");
+  fctl_setChecked(in[1], 0);
+  fctl_setText(Boxes(d, LO_EL_TEXTAREA)[0], "edited");
+  lo_resetPageForms(box_.page());
+  char text[32];
+  fctl_getText(in[0], text, 31);
+  EXPECT_STREQ(text, "start");
+  EXPECT_EQ(fctl_getChecked(in[1]), 1);
+  lo_resetDocumentBox(d);
+  lo_Box* again = Rebuild();
+  ASSERT_EQ(again, d);
+  in = Boxes(again, LO_EL_INPUT);
+  ASSERT_EQ(in.size(), 2u);
+  fctl_getText(in[0], text, 31);
+  EXPECT_STREQ(text, "start");
+  EXPECT_EQ(fctl_getChecked(in[1]), 1);
+  fctl_getText(Boxes(again, LO_EL_TEXTAREA)[0], text, 31);
+  EXPECT_STREQ(text, "source");
+}
+
 TEST_F(FormControlsTest, AControlOfAnotherKindTakesNoSavedValueAndLeavesItForTheNext) {
   lo_Box* d = Show("<body><form><input name=t><input type=checkbox name=c></form></body>");
   ASSERT_NE(d, nullptr);
