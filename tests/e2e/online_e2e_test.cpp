@@ -51,6 +51,12 @@ bool RunVisit(const std::string& dir, const quj_test::ServiceStandin& service, c
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether the service was asked for the target (path and query).
+bool Requested(const quj_test::ServiceStandin& service, const std::string& target) {
+  const auto log = service.Log();
+  return std::any_of(log.begin(), log.end(), [&](const auto& r) { return r.target == target; });
+}
+
 TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
   const std::string dir = quj_test::TempPath("online-visit");
   ASSERT_TRUE(WriteSave(dir));
@@ -107,12 +113,8 @@ TEST(OnlineVisit, ABetLinkAndACrosswordDownloadReachTheSave) {
   EXPECT_EQ(std::vector<int>(states.end() - long(tail.size()), states.end()), tail) << out;
 
   // The confirmation page carries the stakes and the money left; the crossword was fetched.
-  std::vector<std::string> targets;
-  for (const auto& r : service.Log()) targets.push_back(r.target);
-  EXPECT_NE(std::find(targets.begin(), targets.end(),
-                      "/top.php?bet=ok&bet1=100&bet2=0&bet3=0&bet4=0&bet5=0&bet6=0&money=900"),
-            targets.end());
-  EXPECT_NE(std::find(targets.begin(), targets.end(), "/word/cross.bin"), targets.end());
+  EXPECT_TRUE(Requested(service, "/top.php?bet=ok&bet1=100&bet2=0&bet3=0&bet4=0&bet5=0&bet6=0&money=900"));
+  EXPECT_TRUE(Requested(service, "/word/cross.bin"));
 
   // The crossword file holds the downloaded record; the game was saved after the bet and at the quit, and
   // quj loaded the save in the room.
@@ -165,10 +167,7 @@ TEST(OnlineVisit, AFileControlsRequestIsDeclinedAndThePageGoesOn) {
                        "340-344 down left\n345-351 left\n360 tap:circle\n",
                        "--trace --frames 450"))
       << quj_test::ReadText(dir + "/err.txt");
-  std::vector<std::string> targets;
-  for (const auto& r : service.Log()) targets.push_back(r.target);
-  EXPECT_NE(std::find(targets.begin(), targets.end(), "/top.php?after=file"), targets.end())
-      << quj_test::ReadText(dir + "/out.txt");
+  EXPECT_TRUE(Requested(service, "/top.php?after=file")) << quj_test::ReadText(dir + "/out.txt");
 }
 
 }  // namespace
