@@ -8,7 +8,7 @@
 namespace {
 
 // Names compared with A-Z folded: equal lengths, then unit by unit.
-bool SameCounted(const uint16_t* a, uint32_t aLength, const uint16_t* b, uint32_t bLength) {
+bool css_compareCounted(const uint16_t* a, uint32_t aLength, const uint16_t* b, uint32_t bLength) {
   if (aLength != bLength) return false;
   for (uint32_t i = 0; i < aLength; ++i) {
     if (css_lower(a[i]) != css_lower(b[i])) return false;
@@ -23,7 +23,7 @@ bool NameFits(const uint16_t* name, dom_Node* element) {
   if (!name) return false;
   if (name[0] == '*') return true;
   dom_String tag = dom_getTagName(element);
-  return SameCounted(name, Length(name), tag.data, tag.length);
+  return css_compareCounted(name, Length(name), tag.data, tag.length);
 }
 
 uint16_t kClassName[] = {'C', 'L', 'A', 'S', 'S'};
@@ -36,7 +36,7 @@ dom_String Attribute(dom_Node* element, uint16_t* name, uint32_t length) {
 
 bool IsElement(dom_Node* node) { return node && node->nodeType == DOM_ELEMENT_NODE; }
 
-int CompareLists(const css_NameCell* a, const css_NameCell* b) {
+int css_compareLists(const css_NameCell* a, const css_NameCell* b) {
   if (!a->text || !b->text) return (a->text ? 1 : 0) - (b->text ? 1 : 0);
   for (; a && b; a = a->next, b = b->next) {
     if (const int c = wstr_casecmp(a->text, b->text)) return c;
@@ -46,10 +46,10 @@ int CompareLists(const css_NameCell* a, const css_NameCell* b) {
 
 int CompareOne(const css_Compound* a, const css_Compound* b) {
   if (const int c = wstr_casecmp(a->name, b->name)) return c;
-  if (const int c = CompareLists(&a->classes, &b->classes)) return c;
-  if (const int c = CompareLists(&a->ids, &b->ids)) return c;
-  if (const int c = CompareLists(&a->attributes, &b->attributes)) return c;
-  return CompareLists(&a->pseudos, &b->pseudos);
+  if (const int c = css_compareLists(&a->classes, &b->classes)) return c;
+  if (const int c = css_compareLists(&a->ids, &b->ids)) return c;
+  if (const int c = css_compareLists(&a->attributes, &b->attributes)) return c;
+  return css_compareLists(&a->pseudos, &b->pseudos);
 }
 
 // Merges the declarations of an identical selector filed again into the old compound.
@@ -85,7 +85,7 @@ bool css_hasClassWord(const uint16_t* value, uint32_t length, const uint16_t* wo
   if (!n || !value) return false;
   for (uint32_t at = 0; at + n <= length; ++at) {
     if ((at == 0 || value[at - 1] == ' ') && (at + n == length || value[at + n] == ' ') &&
-        SameCounted(value + at, n, word, n)) {
+        css_compareCounted(value + at, n, word, n)) {
       return true;
     }
   }
@@ -100,7 +100,7 @@ bool css_matchCompound(const css_Compound* c, dom_Node* element) {
   }
   if (c->bits & CSS_HAS_ID) {
     const dom_String v = Attribute(element, kIdName, 2);
-    if (!v.length || !SameCounted(v.data, v.length, c->ids.text, Length(c->ids.text))) return false;
+    if (!v.length || !css_compareCounted(v.data, v.length, c->ids.text, Length(c->ids.text))) return false;
   }
   if (c->bits & CSS_HAS_PSEUDO) {
     // ":link" alone fits every element whatever its link state; every other pseudo-class never does.
@@ -198,21 +198,21 @@ void css_forEachDeclaration(css_StyleSheet* sheets, dom_Node* element, css_Decla
 
 namespace {
 
-bool ListHas(const css_NameCell* list, const uint16_t* name) {
+bool css_listHasName(const css_NameCell* list, const uint16_t* name) {
   for (; list && list->text; list = list->next) {
     if (wstr_casecmp(list->text, name) == 0) return true;
   }
   return false;
 }
 
-bool FitsDescription(const css_Compound* c, const css_ElementDescription* e) {
+bool css_matchSimpleRule(const css_Compound* c, const css_ElementDescription* e) {
   if (c->left || (c->bits & CSS_HAS_ATTRIBUTE)) return false;
   const struct {
     const css_NameCell* list;
     const uint16_t* given;
   } kinds[] = {{&c->ids, e->id}, {&c->classes, e->klass}, {&c->pseudos, e->pseudo}};
   for (const auto& k : kinds) {
-    if (k.given ? !ListHas(k.list, k.given) : k.list->text != nullptr) return false;
+    if (k.given ? !css_listHasName(k.list, k.given) : k.list->text != nullptr) return false;
   }
   return true;
 }
@@ -225,7 +225,7 @@ bool CollectIndex(css_Node* index, const css_ElementDescription* e, css_Declarat
     const uint16_t* name = static_cast<css_RuleBucket*>(b)->name;
     if (name[0] != '*' && wstr_casecmp(name, e->name) != 0) continue;
     for (css_Node* c = b->first; c; c = c->next) {
-      if (!FitsDescription(static_cast<css_Compound*>(c), e)) continue;
+      if (!css_matchSimpleRule(static_cast<css_Compound*>(c), e)) continue;
       for (css_Node* d = c->first; d; d = d->next) {
         auto* copy = static_cast<css_Declaration*>(css_newNode(CSS_NODE_DECLARATION, sizeof(css_Declaration)));
         if (!copy) return false;

@@ -231,7 +231,7 @@ const uint16_t* ParseDeclarationItems(const uint16_t* p, css_Compound* owner, cs
 }
 
 // A declaration block "{ ... }" for the compound.
-const uint16_t* ParseBlock(const uint16_t* p, css_Compound* owner) {
+const uint16_t* css_parseDeclarations(const uint16_t* p, css_Compound* owner) {
   p = css_skipSpaceAndComments(p);
   if (*p != '{') return css_skipDeclaration(p);
   p = ParseDeclarationItems(p + 1, owner, nullptr);
@@ -254,7 +254,7 @@ const uint16_t* ReadListName(const uint16_t* p, css_NameCell* list, bool lower) 
   return q;
 }
 
-css_Compound* ParseCompound(const uint16_t** at) {
+css_Compound* css_parseCompound(const uint16_t** at) {
   const uint16_t* p = *at;
   auto* c = static_cast<css_Compound*>(css_newNode(CSS_NODE_COMPOUND, sizeof(css_Compound)));
   if (!c) return nullptr;
@@ -316,13 +316,13 @@ css_Compound* ParseCompound(const uint16_t** at) {
 
 // A selector as a bucket node holding its subject compound; NULL when it is invalid (the text is then
 // skipped to the next "," or "{").
-css_RuleBucket* ParseSelector(const uint16_t** at) {
+css_RuleBucket* css_parseSelector(const uint16_t** at) {
   const uint16_t* p = *at;
   css_Compound* subject = nullptr;
   int16_t combinator = 0;
   bool ok = true;
   for (;;) {
-    css_Compound* c = ParseCompound(&p);
+    css_Compound* c = css_parseCompound(&p);
     if (!c) {
       ok = false;
       break;
@@ -367,13 +367,13 @@ css_RuleIndex* IndexOf(css_StyleSheet* sheet, css_Node* owner) {
 }
 
 // A style rule of the sheet, or of the @media rule when one is given.
-const uint16_t* ParseStyleRule(css_StyleSheet* sheet, css_MediaRule* media, const uint16_t* p) {
+const uint16_t* css_parseStyleRule(css_StyleSheet* sheet, css_MediaRule* media, const uint16_t* p) {
   css_RuleIndex* index = IndexOf(sheet, media ? static_cast<css_Node*>(media) : sheet);
   css_RuleBucket* first = nullptr;
   css_RuleBucket* last = nullptr;
   bool valid = true;
   for (;;) {
-    css_RuleBucket* selector = ParseSelector(&p);
+    css_RuleBucket* selector = css_parseSelector(&p);
     if (!selector) {
       valid = false;
     } else if (last) {
@@ -393,7 +393,7 @@ const uint16_t* ParseStyleRule(css_StyleSheet* sheet, css_MediaRule* media, cons
       end = css_skipBlock(p);
     } else {
       for (css_RuleBucket* s = first; s; s = static_cast<css_RuleBucket*>(s->next)) {
-        end = ParseBlock(p, static_cast<css_Compound*>(s->first));
+        end = css_parseDeclarations(p, static_cast<css_Compound*>(s->first));
         if (!s->first->count) valid = false;
       }
     }
@@ -500,7 +500,7 @@ const uint16_t* ParseMediaRule(css_StyleSheet* sheet, const uint16_t* p) {
   for (;;) {
     p = css_skipSpaceAndComments(p);
     if (IsRuleStart(*p)) {
-      p = ParseStyleRule(sheet, rule, p);
+      p = css_parseStyleRule(sheet, rule, p);
     } else if (AtKeyword(p, "@page")) {
       p = css_skipBlock(p);
     } else if (*p == '@') {
@@ -534,7 +534,7 @@ void css_parseStyleSheetText(css_StyleSheet* sheet, const uint16_t* p) {
     p = css_skipSpaceCommentsAndMarkers(p);
     if (!*p) return;
     if (IsRuleStart(*p)) {
-      p = ParseStyleRule(sheet, nullptr, p);
+      p = css_parseStyleRule(sheet, nullptr, p);
     } else if (*p == '@') {
       if (AtKeyword(p, "@media")) {
         p = ParseMediaRule(sheet, p);
@@ -575,7 +575,7 @@ int css_parseRuleText(css_StyleSheet* sheet, const uint16_t* p) {
   if (!sheet || !p) return -1;
   p = css_skipSpaceAndComments(p);
   if (IsRuleStart(*p)) {
-    ParseStyleRule(sheet, nullptr, p);
+    css_parseStyleRule(sheet, nullptr, p);
   } else if (AtKeyword(p, "@charset")) {
     ParseCharsetRule(sheet, p);
   } else if (AtKeyword(p, "@import")) {
@@ -596,7 +596,7 @@ int css_parseMediaItemText(css_MediaRule* media, const uint16_t* p) {
   if (!media || !p) return -1;
   p = css_skipSpaceAndComments(p);
   if (IsRuleStart(*p)) {
-    ParseStyleRule(media->parentSheet, media, p);
+    css_parseStyleRule(media->parentSheet, media, p);
   } else if (AtKeyword(p, "@page")) {
     return -1;
   } else if (*p == '@') {

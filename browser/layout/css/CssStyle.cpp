@@ -70,7 +70,7 @@ int32_t FontRelative(const css_Primitive* p, const lo_Box* box) {
 
 // A length for margins, paddings and offsets; false leaves the field as it is. parentValue is the
 // parent's value of the same field (used for inherit; 0 without a parent).
-bool ToPixels(const css_Value* v, const lo_Box* box, int32_t parentValue, int32_t* out) {
+bool css_toPixels(const css_Value* v, const lo_Box* box, int32_t parentValue, int32_t* out) {
   if (IsInherit(v)) {
     *out = ParentStyle(box) ? parentValue : 0;
     return true;
@@ -98,17 +98,17 @@ void SetMargin(lo_Box* box, const css_Value* v, int side) {
   if (box->kind == LO_BOX_CELL) return;
   const css_Style* parent = ParentStyle(box);
   int32_t px;
-  if (ToPixels(v, box, parent ? parent->margin[side] : 0, &px)) box->style->margin[side] = int16_t(px);
+  if (css_toPixels(v, box, parent ? parent->margin[side] : 0, &px)) box->style->margin[side] = int16_t(px);
 }
 
 void SetPadding(lo_Box* box, const css_Value* v, int side) {
   if (box->kind == LO_BOX_TABLE) return;
   const css_Style* parent = ParentStyle(box);
   int32_t px;
-  if (ToPixels(v, box, parent ? parent->padding[side] : 0, &px) && px >= 0) box->style->padding[side] = int16_t(px);
+  if (css_toPixels(v, box, parent ? parent->padding[side] : 0, &px) && px >= 0) box->style->padding[side] = int16_t(px);
 }
 
-void SetBorderWidth(lo_Box* box, const css_Value* v, int side) {
+void css_toBorderWidth(lo_Box* box, const css_Value* v, int side) {
   if (box->kind == LO_BOX_ROW) return;
   const css_Style* parent = ParentStyle(box);
   int32_t px = -1;
@@ -132,7 +132,7 @@ void SetBorderWidth(lo_Box* box, const css_Value* v, int side) {
   if (px >= 0) box->style->borderWidth[side] = int16_t(px);
 }
 
-void SetBorderStyle(lo_Box* box, const css_Value* v, int side) {
+void css_borderStyleCode(lo_Box* box, const css_Value* v, int side) {
   if (box->kind == LO_BOX_ROW) return;
   if (IsInherit(v)) {
     const css_Style* parent = ParentStyle(box);
@@ -152,7 +152,7 @@ void SetBorderStyle(lo_Box* box, const css_Value* v, int side) {
 }
 
 // A colour from an rgb triple or a colour text; false for every other value.
-bool ToColor(const css_Value* v, uint32_t* out) {
+bool css_toColor(const css_Value* v, uint32_t* out) {
   const css_Primitive* p = Prim(v);
   if (!p) return false;
   if (p->type == CSS_T_RGB) {
@@ -183,11 +183,11 @@ void SetBorderColor(lo_Box* box, const css_Value* v, int side) {
     box->style->borderColor[side] = parent ? parent->borderColor[side] : box->style->color;
     return;
   }
-  ToColor(v, &box->style->borderColor[side]);
+  css_toColor(v, &box->style->borderColor[side]);
 }
 
 // Edge distribution of one to four values over the four sides.
-void SetEdges(lo_Box* box, const css_Value* first, int count, SideSetter set) {
+void css_setBoxEdges(lo_Box* box, const css_Value* first, int count, SideSetter set) {
   static const int kSideOf[5][4] = {{0}, {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
   if (count < 1 || count > 4) return;
   const css_Value* values[4] = {};
@@ -199,26 +199,26 @@ void SetEdges(lo_Box* box, const css_Value* first, int count, SideSetter set) {
 }
 
 // The border shorthand of one side: the style back to none, then each value to its setter.
-void ApplyBorderSide(lo_Box* box, const css_Value* v, int side) {
+void css_applyBorderSide(lo_Box* box, const css_Value* v, int side) {
   box->style->borderStyle[side] = CSS_BORDER_NONE;
   static const int kStyles[] = {CSS_K_SOLID, CSS_K_DOUBLE, CSS_K_GROOVE, CSS_K_RIDGE,
                                 CSS_K_INSET, CSS_K_OUTSET, CSS_K_DOTTED, CSS_K_DASHED};
   for (; v; v = static_cast<const css_Value*>(v->next)) {
     const css_Primitive* p = Prim(v);
     if (IsInherit(v)) {
-      SetBorderWidth(box, v, side);
-      SetBorderStyle(box, v, side);
+      css_toBorderWidth(box, v, side);
+      css_borderStyleCode(box, v, side);
       SetBorderColor(box, v, side);
     } else if (!p) {
       continue;
     } else if ((css_isNumberType(p->type) && p->type != CSS_T_PERCENTAGE) || IsKeyword(v, CSS_K_THIN) ||
                IsKeyword(v, CSS_K_MEDIUM) || IsKeyword(v, CSS_K_THICK)) {
-      SetBorderWidth(box, v, side);
+      css_toBorderWidth(box, v, side);
     } else if (p->type == CSS_T_RGB || p->type == CSS_T_COLOR_TEXT) {
       SetBorderColor(box, v, side);
     } else {
       for (int k : kStyles) {
-        if (IsKeyword(v, k)) SetBorderStyle(box, v, side);
+        if (IsKeyword(v, k)) css_borderStyleCode(box, v, side);
       }
     }
   }
@@ -228,7 +228,7 @@ void ApplyBorderSide(lo_Box* box, const css_Value* v, int side) {
 
 void SetFont(css_Style* s) { lo_setStyleFont(s); }
 
-void ResolveFontSize(lo_Box* box, const css_Value* v) {
+void css_resolveFontSize(lo_Box* box, const css_Value* v) {
   css_Style* s = box->style;
   const css_Style* parent = ParentStyle(box);
   const css_Primitive* p = Prim(v);
@@ -314,15 +314,15 @@ void ResolveFont(dom_Node*, lo_Box* box, const css_Value* v, int) {
     } else if (IsKeyword(v, CSS_K_ITALIC) || IsKeyword(v, CSS_K_OBLIQUE)) {
       SetFaceBit(s, CSS_FONT_ITALIC, true);
     } else {
-      ResolveFontSize(box, v);
+      css_resolveFontSize(box, v);
     }
   }
   SetFont(s);
 }
 
-void ResolveFontSizeProperty(dom_Node*, lo_Box* box, const css_Value* v, int) { ResolveFontSize(box, v); }
+void ResolveFontSizeProperty(dom_Node*, lo_Box* box, const css_Value* v, int) { css_resolveFontSize(box, v); }
 
-void ResolveColor(dom_Node*, lo_Box* box, const css_Value* v, int) { ToColor(v, &box->style->color); }
+void ResolveColor(dom_Node*, lo_Box* box, const css_Value* v, int) { css_toColor(v, &box->style->color); }
 
 void BackgroundColor(lo_Box* box, const css_Value* v) {
   css_Style* s = box->style;
@@ -330,7 +330,7 @@ void BackgroundColor(lo_Box* box, const css_Value* v) {
     const css_Style* parent = ParentStyle(box);
     s->bgSet = parent ? parent->bgSet : 0;
     s->bgColor = parent ? parent->bgColor : 0;
-  } else if (ToColor(v, &s->bgColor)) {
+  } else if (css_toColor(v, &s->bgColor)) {
     s->bgSet = 1;
   }
 }
@@ -392,7 +392,7 @@ void ResolveBackground(dom_Node*, lo_Box* box, const css_Value* v, int) {
   }
 }
 
-void ResolveSize(lo_Box* box, const css_Value* v, bool width) {
+void css_toSize(lo_Box* box, const css_Value* v, bool width) {
   if (box->kind == LO_BOX_PLAIN && box->flow != LO_FLOW_BLOCK && box->flow != LO_FLOW_INLINE_BLOCK) return;
   css_Style* s = box->style;
   int32_t value = 0;
@@ -422,13 +422,13 @@ void ResolveSize(lo_Box* box, const css_Value* v, bool width) {
   }
 }
 
-void ResolveWidth(dom_Node*, lo_Box* box, const css_Value* v, int) { ResolveSize(box, v, true); }
-void ResolveHeight(dom_Node*, lo_Box* box, const css_Value* v, int) { ResolveSize(box, v, false); }
+void ResolveWidth(dom_Node*, lo_Box* box, const css_Value* v, int) { css_toSize(box, v, true); }
+void ResolveHeight(dom_Node*, lo_Box* box, const css_Value* v, int) { css_toSize(box, v, false); }
 
 void ResolveOffset(lo_Box* box, const css_Value* v, int16_t css_Style::*field) {
   const css_Style* parent = ParentStyle(box);
   int32_t px;
-  if (ToPixels(v, box, parent ? parent->*field : 0, &px)) box->style->*field = int16_t(px);
+  if (css_toPixels(v, box, parent ? parent->*field : 0, &px)) box->style->*field = int16_t(px);
 }
 void ResolveTop(dom_Node*, lo_Box* box, const css_Value* v, int) { ResolveOffset(box, v, &css_Style::top); }
 void ResolveLeft(dom_Node*, lo_Box* box, const css_Value* v, int) { ResolveOffset(box, v, &css_Style::left); }
@@ -499,7 +499,7 @@ void ResolveTextDecoration(dom_Node*, lo_Box* box, const css_Value* v, int) {
 // Resolvers over the four sides.
 template <SideSetter Set>
 void ResolveEdges(dom_Node*, lo_Box* box, const css_Value* v, int count) {
-  SetEdges(box, v, count, Set);
+  css_setBoxEdges(box, v, count, Set);
 }
 template <SideSetter Set, int Side>
 void ResolveOneSide(dom_Node*, lo_Box* box, const css_Value* v, int) {
@@ -507,10 +507,10 @@ void ResolveOneSide(dom_Node*, lo_Box* box, const css_Value* v, int) {
 }
 template <int Side>
 void ResolveBorderSide(dom_Node*, lo_Box* box, const css_Value* v, int) {
-  ApplyBorderSide(box, v, Side);
+  css_applyBorderSide(box, v, Side);
 }
 void ResolveBorder(dom_Node*, lo_Box* box, const css_Value* v, int) {
-  for (int side : {CSS_SIDE_TOP, CSS_SIDE_RIGHT, CSS_SIDE_LEFT, CSS_SIDE_BOTTOM}) ApplyBorderSide(box, v, side);
+  for (int side : {CSS_SIDE_TOP, CSS_SIDE_RIGHT, CSS_SIDE_LEFT, CSS_SIDE_BOTTOM}) css_applyBorderSide(box, v, side);
 }
 
 css_Resolver ResolverOf(int property) {
@@ -526,20 +526,20 @@ css_Resolver ResolverOf(int property) {
     case CSS_P_BORDER_BOTTOM: return ResolveBorderSide<CSS_SIDE_BOTTOM>;
     case CSS_P_BORDER_LEFT: return ResolveBorderSide<CSS_SIDE_LEFT>;
     case CSS_P_BORDER_COLOR: return ResolveEdges<SetBorderColor>;
-    case CSS_P_BORDER_STYLE: return ResolveEdges<SetBorderStyle>;
-    case CSS_P_BORDER_WIDTH: return ResolveEdges<SetBorderWidth>;
+    case CSS_P_BORDER_STYLE: return ResolveEdges<css_borderStyleCode>;
+    case CSS_P_BORDER_WIDTH: return ResolveEdges<css_toBorderWidth>;
     case CSS_P_BORDER_TOP_COLOR: return ResolveOneSide<SetBorderColor, CSS_SIDE_TOP>;
     case CSS_P_BORDER_RIGHT_COLOR: return ResolveOneSide<SetBorderColor, CSS_SIDE_RIGHT>;
     case CSS_P_BORDER_BOTTOM_COLOR: return ResolveOneSide<SetBorderColor, CSS_SIDE_BOTTOM>;
     case CSS_P_BORDER_LEFT_COLOR: return ResolveOneSide<SetBorderColor, CSS_SIDE_LEFT>;
-    case CSS_P_BORDER_TOP_STYLE: return ResolveOneSide<SetBorderStyle, CSS_SIDE_TOP>;
-    case CSS_P_BORDER_RIGHT_STYLE: return ResolveOneSide<SetBorderStyle, CSS_SIDE_RIGHT>;
-    case CSS_P_BORDER_BOTTOM_STYLE: return ResolveOneSide<SetBorderStyle, CSS_SIDE_BOTTOM>;
-    case CSS_P_BORDER_LEFT_STYLE: return ResolveOneSide<SetBorderStyle, CSS_SIDE_LEFT>;
-    case CSS_P_BORDER_TOP_WIDTH: return ResolveOneSide<SetBorderWidth, CSS_SIDE_TOP>;
-    case CSS_P_BORDER_RIGHT_WIDTH: return ResolveOneSide<SetBorderWidth, CSS_SIDE_RIGHT>;
-    case CSS_P_BORDER_BOTTOM_WIDTH: return ResolveOneSide<SetBorderWidth, CSS_SIDE_BOTTOM>;
-    case CSS_P_BORDER_LEFT_WIDTH: return ResolveOneSide<SetBorderWidth, CSS_SIDE_LEFT>;
+    case CSS_P_BORDER_TOP_STYLE: return ResolveOneSide<css_borderStyleCode, CSS_SIDE_TOP>;
+    case CSS_P_BORDER_RIGHT_STYLE: return ResolveOneSide<css_borderStyleCode, CSS_SIDE_RIGHT>;
+    case CSS_P_BORDER_BOTTOM_STYLE: return ResolveOneSide<css_borderStyleCode, CSS_SIDE_BOTTOM>;
+    case CSS_P_BORDER_LEFT_STYLE: return ResolveOneSide<css_borderStyleCode, CSS_SIDE_LEFT>;
+    case CSS_P_BORDER_TOP_WIDTH: return ResolveOneSide<css_toBorderWidth, CSS_SIDE_TOP>;
+    case CSS_P_BORDER_RIGHT_WIDTH: return ResolveOneSide<css_toBorderWidth, CSS_SIDE_RIGHT>;
+    case CSS_P_BORDER_BOTTOM_WIDTH: return ResolveOneSide<css_toBorderWidth, CSS_SIDE_BOTTOM>;
+    case CSS_P_BORDER_LEFT_WIDTH: return ResolveOneSide<css_toBorderWidth, CSS_SIDE_LEFT>;
     case CSS_P_COLOR: return ResolveColor;
     case CSS_P_FONT: return ResolveFont;
     case CSS_P_FONT_SIZE: return ResolveFontSizeProperty;

@@ -6,7 +6,7 @@
 #include "browser/layout/css/CssParser.h"
 #include "browser/layout/css/CssValues.h"
 
-const char* const css_propertyNames[CSS_PROPERTY_COUNT] = {
+const char* const css_propertyTable[CSS_PROPERTY_COUNT] = {
     "azimuth",
     "background",
     "background-attachment",
@@ -131,7 +131,7 @@ const char* const css_propertyNames[CSS_PROPERTY_COUNT] = {
     "z-index",
 };
 
-const char* const css_keywordNames[CSS_KEYWORD_COUNT] = {
+const char* const css_keywordTable[CSS_KEYWORD_COUNT] = {
     "100",
     "200",
     "300",
@@ -399,7 +399,7 @@ int css_lookupProperty(const uint16_t* name) {
   // Half-open range [lo, hi).
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    const int c = css_asciiCaseCmp(name, css_propertyNames[mid]);
+    const int c = css_asciiCaseCmp(name, css_propertyTable[mid]);
     if (c == 0) return mid;
     if (c < 0) {
       hi = mid;

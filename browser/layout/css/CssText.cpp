@@ -63,7 +63,7 @@ void Primitive(css_TextBuilder* b, const css_Primitive* p) {
     case CSS_T_STRING: Wrapped(b, "\"", p->text, "\""); break;
     case CSS_T_URI: Wrapped(b, "url(", p->text, ")"); break;
     case CSS_T_KEYWORD:
-      if (p->keyword >= 0 && p->keyword < CSS_KEYWORD_COUNT) css_textAscii(b, css_keywordNames[p->keyword]);
+      if (p->keyword >= 0 && p->keyword < CSS_KEYWORD_COUNT) css_textAscii(b, css_keywordTable[p->keyword]);
       break;
     case CSS_T_ATTR: Wrapped(b, "attr(", p->text, ")"); break;
     case CSS_T_COUNTER:
@@ -151,7 +151,7 @@ void Selector(css_TextBuilder* b, const css_Compound* subject) {
 }
 
 void Declaration(css_TextBuilder* b, const css_Declaration* d) {
-  if (d->property >= 0 && d->property < CSS_PROPERTY_COUNT) css_textAscii(b, css_propertyNames[d->property]);
+  if (d->property >= 0 && d->property < CSS_PROPERTY_COUNT) css_textAscii(b, css_propertyTable[d->property]);
   css_textAscii(b, " : ");
   Values(b, static_cast<const css_Value*>(d->first));
   if (d->important) css_textAscii(b, " !important");
@@ -400,7 +400,7 @@ css_ImportRule* css_importItem(const css_StyleSheet* sheet, int index) {
 css_Declaration* css_findDeclaration(css_Declaration* d, const uint16_t* name) {
   for (; d && name; d = static_cast<css_Declaration*>(d->next)) {
     if (d->property >= 0 && d->property < CSS_PROPERTY_COUNT &&
-        css_asciiCaseCmp(name, css_propertyNames[d->property]) == 0) {
+        css_asciiCaseCmp(name, css_propertyTable[d->property]) == 0) {
       return d;
     }
   }
@@ -446,7 +446,7 @@ int css_declarationCount(const css_Declaration* d) {
 const char* css_declarationItem(const css_Declaration* d, int index) {
   for (int i = 0; d && index >= 0; d = static_cast<const css_Declaration*>(d->next), ++i) {
     if (i == index)
-      return d->property >= 0 && d->property < CSS_PROPERTY_COUNT ? css_propertyNames[d->property] : nullptr;
+      return d->property >= 0 && d->property < CSS_PROPERTY_COUNT ? css_propertyTable[d->property] : nullptr;
   }
   return nullptr;
 }
@@ -469,7 +469,7 @@ int css_setPrimitiveText(css_Primitive* p, int type, uint16_t* text) {
   if (!p || !text) return -1;
   if (type == CSS_T_KEYWORD) {
     for (int k = 0; k < CSS_KEYWORD_COUNT; ++k) {
-      if (css_asciiCaseCmp(text, css_keywordNames[k]) == 0) {
+      if (css_asciiCaseCmp(text, css_keywordTable[k]) == 0) {
         css_clearPrimitive(p);
         p->type = CSS_T_KEYWORD;
         p->keyword = k;

@@ -84,7 +84,7 @@ const uint16_t* css_parseNumber(const uint16_t* p, css_Primitive* out) {
 
 const uint16_t* css_matchKeyword(const uint16_t* p, int keyword, css_Primitive* out) {
   if (keyword < 0 || keyword >= CSS_KEYWORD_COUNT) return nullptr;
-  const char* name = css_keywordNames[keyword];
+  const char* name = css_keywordTable[keyword];
   for (; *name; ++p, ++name) {
     if (css_lower(*p) != static_cast<uint8_t>(*name)) return nullptr;
   }
@@ -744,7 +744,7 @@ const Grammar kSideWidth = {S_ONE, kWidthItem};
 constexpr Grammar Keys(const int16_t* k) { return Grammar{S_ONE, {k, 0}}; }
 constexpr Grammar Shaped(Shape s) { return Grammar{s, {kNone, 0}}; }
 
-const Grammar kGrammars[CSS_PROPERTY_COUNT] = {
+const Grammar css_parserTable[CSS_PROPERTY_COUNT] = {
     kSkip,                                                     // azimuth
     Shaped(S_BACKGROUND),                                      // background
     Keys(kAttachment),                                         // background-attachment
@@ -885,7 +885,7 @@ const Component kListStyleParts[] = {{&kListTypeItem}, {&kListPositionItem}, {&k
 const Component kOutlineParts[] = {{&kWidthItem}, {&kOutlineStyleItem}, {&kOutlineColorItem}};
 
 const uint16_t* ParseByGrammar(css_Declaration* d, const uint16_t* p) {
-  const Grammar& g = kGrammars[d->property];
+  const Grammar& g = css_parserTable[d->property];
   switch (g.shape) {
     case S_SKIP: return Fail(p);
     case S_ONE: return ParseOne(d, p, g.item);
@@ -914,6 +914,6 @@ const uint16_t* ParseByGrammar(css_Declaration* d, const uint16_t* p) {
 }  // namespace
 
 css_ValueParser css_valueParser(int property) {
-  if (property < 0 || property >= CSS_PROPERTY_COUNT || kGrammars[property].shape == S_SKIP) return nullptr;
+  if (property < 0 || property >= CSS_PROPERTY_COUNT || css_parserTable[property].shape == S_SKIP) return nullptr;
   return ParseByGrammar;
 }

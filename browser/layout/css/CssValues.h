@@ -345,8 +345,8 @@ enum css_Keyword : int32_t {
   CSS_KEYWORD_COUNT = 209,
 };
 
-extern const char* const css_propertyNames[CSS_PROPERTY_COUNT];  // "page" is named "@page": never found
-extern const char* const css_keywordNames[CSS_KEYWORD_COUNT];
+extern const char* const css_propertyTable[CSS_PROPERTY_COUNT];  // "page" is named "@page": never found
+extern const char* const css_keywordTable[CSS_KEYWORD_COUNT];
 
 // Primitive types: the numbers of DOM Level 2 Style CSSPrimitiveValue, and a colour text of our own.
 enum css_PrimitiveType : int16_t {

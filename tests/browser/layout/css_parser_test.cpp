@@ -147,10 +147,10 @@ TEST_F(CssTest, PropertyNamesAreFoundWithTheirCaseFoldedAndPageNever) {
   // Every other name is found, the ones that sort around "@page" included.
   for (int id = 0; id < CSS_PROPERTY_COUNT; ++id) {
     if (id != CSS_P_PAGE) {
-      EXPECT_EQ(css_lookupProperty(U(W(css_propertyNames[id]))), id) << css_propertyNames[id];
+      EXPECT_EQ(css_lookupProperty(U(W(css_propertyTable[id]))), id) << css_propertyTable[id];
     }
   }
-  EXPECT_STREQ(css_keywordNames[CSS_K_INHERIT], "inherit");
+  EXPECT_STREQ(css_keywordTable[CSS_K_INHERIT], "inherit");
   EXPECT_EQ(CSS_K_NONE, 121);
   EXPECT_EQ(CSS_K_URL, 194);
 }
