@@ -450,7 +450,8 @@ constexpr int kFastGoOn = 1;
 __attribute__((always_inline)) inline int zin_huffmanFast(BitReader* r, Output* o, const Tables* t) {
   constexpr uint32_t kLitMask = (1u << kLitBits) - 1;
   constexpr uint32_t kDistMask = (1u << kDistBits) - 1;
-  if (r->inEnd - r->in < 8 || o->capacity - o->length < 258 + kCopySlack) return kFastGoOn;
+  // 16 bytes: the refill before the loop and the one in its first turn.
+  if (r->inEnd - r->in < 16 || o->capacity - o->length < 258 + kCopySlack) return kFastGoOn;
   uint64_t buffer = r->buffer;
   int count = r->count;
   const uint8_t* in = r->in;
@@ -467,9 +468,10 @@ __attribute__((always_inline)) inline int zin_huffmanFast(BitReader* r, Output* 
     count |= 56;
   };
   int rc = kFastGoOn;
+  // Every turn of the loop starts with at least 56 bits in the buffer and 8 bytes of input left, takes
+  // one symbol (or two literals, or a length and distance), refills once and then checks the bounds, so
+  // the refill and the next lookup take no branch of their own.
   refill();
-  // The entry of the next symbol is looked up as soon as its bits are there, before the work of the
-  // symbol before it is done.
   uint32_t e = t->lit[buffer & kLitMask];
   for (;;) {
     if (e & kSubTable) {
@@ -481,27 +483,21 @@ __attribute__((always_inline)) inline int zin_huffmanFast(BitReader* r, Output* 
       buffer >>= SymbolBits(e);
       count -= SymbolBits(e);
       *op++ = static_cast<uint8_t>(e >> 16);
-      // A second literal needs no refill: at most 2 x 15 of the 56 bits are used.
+      // Two literals take at most 30 of the 56 bits, so a second literal and the lookup after it need
+      // no refill. That lookup goes ahead of the refill, which only adds bits above the count.
       e = t->lit[buffer & kLitMask];
       if (e & kLiteral) {
         buffer >>= SymbolBits(e);
         count -= SymbolBits(e);
         *op++ = static_cast<uint8_t>(e >> 16);
-        if (in > inLast || op > outLast) break;
-        refill();
         e = t->lit[buffer & kLitMask];
-        continue;
       }
-      if (in > inLast || op > outLast) break;
       refill();
-      e = t->lit[buffer & kLitMask];
+      if (in > inLast || op > outLast) break;
       continue;
     }
-    if (!SymbolBits(e)) {
-      rc = ZIN_INVALID;
-      break;
-    }
-    if (e & (kEndOfBlock | kUnusedSymbol)) {
+    // The end of the block, a symbol the alphabet does not use, and bits no code starts with.
+    if ((e & (kEndOfBlock | kUnusedSymbol)) || !SymbolBits(e)) {
       buffer >>= SymbolBits(e);
       count -= SymbolBits(e);
       rc = (e & kEndOfBlock) ? ZIN_OK : ZIN_INVALID;
@@ -516,26 +512,19 @@ __attribute__((always_inline)) inline int zin_huffmanFast(BitReader* r, Output* 
       buffer >>= kDistBits;
       count -= kDistBits;
     }
-    if (!SymbolBits(e)) {
-      rc = ZIN_INVALID;
-      break;
-    }
     const int distance = SymbolValue(e, buffer);
     buffer >>= SymbolBits(e);
     count -= SymbolBits(e);
-    if ((e & kUnusedSymbol) || distance > op - out) {
+    if ((e & kUnusedSymbol) || !SymbolBits(e) || distance > op - out) {
       rc = ZIN_INVALID;
       break;
     }
     uint8_t* const dst = op;
     op += matchLength;
-    const bool last = in > inLast || op > outLast;
-    if (!last) {
-      refill();
-      e = t->lit[buffer & kLitMask];
-    }
+    refill();
+    e = t->lit[buffer & kLitMask];
     CopyMatchWide(dst, matchLength, distance);
-    if (last) break;
+    if (in > inLast || op > outLast) break;
   }
   r->buffer = buffer;
   r->count = count;
