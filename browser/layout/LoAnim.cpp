@@ -22,14 +22,14 @@ struct BoxNode {
   lo_Box* owner;
 };
 
-struct AnimatedImage {
-  AnimatedImage* next;
+struct lo_AnimatedImage {
+  lo_AnimatedImage* next;
   lo_Picture* picture;
   BoxNode* boxes;
 };
 
 BoxNode* gMarquees = nullptr;
-AnimatedImage* gImages = nullptr;
+lo_AnimatedImage* gImages = nullptr;
 BoxNode* gBlinking = nullptr;
 OS_timespec gBlinkChanged{0, 0};
 
@@ -96,8 +96,8 @@ template <typename Pick>
 void removeEverywhere(Pick pick) {
   removeIf(&gMarquees, pick, freeMarqueeState);
   removeIf(&gBlinking, pick, [](lo_Box*) {});
-  for (AnimatedImage** link = &gImages; *link;) {
-    AnimatedImage* a = *link;
+  for (lo_AnimatedImage** link = &gImages; *link;) {
+    lo_AnimatedImage* a = *link;
     removeIf(&a->boxes, pick, [](lo_Box*) {});
     if (a->boxes) {
       link = &a->next;
@@ -188,11 +188,11 @@ int lo_animAdd(lo_Box* box, lo_Box* owner) {
   }
   lo_ImageData* d = lo_imageDataOf(box);
   if (!d || !d->picture) return 0;
-  AnimatedImage* a = gImages;
+  lo_AnimatedImage* a = gImages;
   while (a && a->picture != d->picture) a = a->next;
   if (a && listed(a->boxes, box)) return 0;
   if (!a) {
-    a = static_cast<AnimatedImage*>(E_calloc(nullptr, sizeof(AnimatedImage)));
+    a = static_cast<lo_AnimatedImage*>(E_calloc(nullptr, sizeof(lo_AnimatedImage)));
     if (!a) return LO_ANIM_NO_MEMORY;
     a->picture = d->picture;
     a->next = gImages;
@@ -228,8 +228,8 @@ void lo_animRemoveUnder(lo_Box* box) {
 }
 
 void lo_animForgetPicture(lo_Picture* picture) {
-  for (AnimatedImage** link = &gImages; *link;) {
-    AnimatedImage* a = *link;
+  for (lo_AnimatedImage** link = &gImages; *link;) {
+    lo_AnimatedImage* a = *link;
     if (a->picture != picture) {
       link = &a->next;
       continue;
@@ -343,7 +343,7 @@ void lo_animStepAt(const OS_timespec& t) {
     if (lo_marqueeStep(n->box, t)) repaint = true;
     dirty.add(n->box);
   }
-  for (AnimatedImage* a = gImages; a; a = a->next) {
+  for (lo_AnimatedImage* a = gImages; a; a = a->next) {
     if (!lo_pictureStep(a->picture, t)) continue;
     for (BoxNode* n = a->boxes; n; n = n->next) {
       if (!lo_animatedImageVisible(n->box)) continue;
@@ -370,7 +370,7 @@ void lo_animRestart() {
   lockData();
   for (BoxNode* n = gMarquees; n; n = n->next)
     if (lo_marqueeRestart(n->box, t)) visible = true;
-  for (AnimatedImage* a = gImages; a; a = a->next) {
+  for (lo_AnimatedImage* a = gImages; a; a = a->next) {
     lo_pictureRestart(a->picture, t);
     for (BoxNode* n = a->boxes; n; n = n->next)
       if (lo_animatedImageVisible(n->box)) visible = true;

@@ -86,7 +86,7 @@ void lo_setContentSize(lo_Box* box, int w, int h) {
 
 const fnt_Obj* fontOf(const lo_Box* box) { return static_cast<const fnt_Obj*>(box->style->font); }
 
-void measureButton(lo_Box* box, const char* caption) {
+void lo_sizeInputButton(lo_Box* box, const char* caption) {
   int w = 0, h = 0;
   if (caption && *caption) {
     fctl_measureButton(fontOf(box), caption, int(std::strlen(caption)), &w, &h);
@@ -114,7 +114,7 @@ void measureField(lo_Box* box) {
 }
 
 // A SELECT measures its widest and tallest option: as a drop-down, or as a list box of its rows.
-void measureSelect(lo_Box* box) {
+void lo_sizeSelect(lo_Box* box) {
   const lo_SelectData* s = lo_selectData(box);
   int w = 0, h = 0;
   const lo_Option* widest = nullptr;
@@ -169,7 +169,7 @@ lo_Box* inputButton(dom_Node* node, lo_Box* box, int kind) {
   if (!b->caption && kind == LO_CTL_SUBMIT) b->caption = copyText("SUBMIT");
   setColours(box, kBlack, kFace);
   lo_cascade(node, box);
-  measureButton(box, b->caption);
+  lo_sizeInputButton(box, b->caption);
   return box;
 }
 
@@ -220,7 +220,7 @@ lo_Box* browseButton(dom_Node* node, lo_Box* field) {
   *box->style = *field->style;
   setColours(box, kBlack, kFace);
   box->style->whiteSpace = CSS_WS_NOWRAP;
-  measureButton(box, b->caption);
+  lo_sizeInputButton(box, b->caption);
   return box;
 }
 
@@ -293,7 +293,7 @@ lo_Box* lo_buildSelect(dom_Node* node, lo_Box* parent, lo_Box* after) {
   setMargins(box, kControlMargin);
   setColours(box, kBlack, kWhite);
   lo_cascade(node, box);
-  measureSelect(box);
+  lo_sizeSelect(box);
   registerFocus(node, box, box);
   registerWithForm(node, box);
   lo_selectRegisterAdd(box);
@@ -310,7 +310,7 @@ void lo_closeSelect(dom_Node*, lo_Box* box) {
       if (o->selected) ++k;
     }
   }
-  measureSelect(box);
+  lo_sizeSelect(box);
 }
 
 lo_Box* lo_buildOption(dom_Node* node, lo_Box* parent, lo_Box* after) {
@@ -427,8 +427,8 @@ void lo_measureControl(lo_Box* box) {
   if (!box->data || !box->style) return;
   switch (box->kind) {
     case LO_BOX_TEXTFIELD: measureField(box); break;
-    case LO_BOX_INPUTBUTTON: measureButton(box, lo_inputButtonData(box)->caption); break;
-    case LO_BOX_SELECT: measureSelect(box); break;
+    case LO_BOX_INPUTBUTTON: lo_sizeInputButton(box, lo_inputButtonData(box)->caption); break;
+    case LO_BOX_SELECT: lo_sizeSelect(box); break;
     default: return;
   }
   if (box->widget && box->style->font)

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct SelectEntry {
+struct lo_SelectRegister {
   int session;
   lo_Box* select;
-  SelectEntry* next;
+  lo_SelectRegister* next;
 };
 
 // The register's head node; its `next` is the first entry. Made on first use.
-SelectEntry* gSelects = nullptr;
+lo_SelectRegister* gSelects = nullptr;
 
 wgt_Node* widgetOf(const lo_Box* box) { return static_cast<wgt_Node*>(box->widget); }
 
@@ -66,7 +66,7 @@ wgt_Node* newFieldWidget(wgt_Node* parent, lo_Box* box) {
   return dress(w, box, true);
 }
 
-wgt_Node* newRadioWidget(wgt_Node* parent, lo_Box* box) {
+wgt_Node* lo_newRadioWidget(wgt_Node* parent, lo_Box* box) {
   lo_Box* prev = lo_radioGroupPrev(box);
   wgt_Node* group = prev && prev->widget ? wgt_getRadioGroup(widgetOf(prev)) : nullptr;
   const bool made = !group;
@@ -119,7 +119,7 @@ wgt_Node* newWidget(wgt_Node* parent, lo_Box* box) {
       if (w) wgt_setChecked(w, lo_toggleData(box)->checked);
       return dress(w, box, false);
     }
-    case LO_BOX_RADIO: return newRadioWidget(parent, box);
+    case LO_BOX_RADIO: return lo_newRadioWidget(parent, box);
     case LO_BOX_INPUTBUTTON: {
       const char* caption = lo_inputButtonData(box)->caption;
       return dress(wgt_createButton(parent, caption ? caption : "", nullptr, 0), box, true);
@@ -187,18 +187,18 @@ void lo_setControlAccess() {
 
 void lo_selectRegisterAdd(lo_Box* select) {
   lo_Box* doc = select ? lo_documentOf(select) : nullptr;
-  if (!gSelects && !(gSelects = static_cast<SelectEntry*>(E_calloc(nullptr, sizeof(SelectEntry))))) return;
-  auto* e = static_cast<SelectEntry*>(E_calloc(nullptr, sizeof(SelectEntry)));
+  if (!gSelects && !(gSelects = static_cast<lo_SelectRegister*>(E_calloc(nullptr, sizeof(lo_SelectRegister))))) return;
+  auto* e = static_cast<lo_SelectRegister*>(E_calloc(nullptr, sizeof(lo_SelectRegister)));
   if (!e) return;
   e->session = doc && doc->data ? lo_docData(doc)->session : 0;
   e->select = select;
-  SelectEntry* last = gSelects;
+  lo_SelectRegister* last = gSelects;
   while (last->next) last = last->next;
   last->next = e;
 }
 
 lo_Box* lo_selectRegisterFind(wgt_Node* widget) {
-  for (SelectEntry* e = gSelects ? gSelects->next : nullptr; e; e = e->next)
+  for (lo_SelectRegister* e = gSelects ? gSelects->next : nullptr; e; e = e->next)
     if (e->select->widget == widget) return e->select;
   return nullptr;
 }
@@ -208,8 +208,8 @@ namespace {
 template <typename Drop>
 void dropEntries(Drop drop) {
   if (!gSelects) return;
-  for (SelectEntry* prev = gSelects; prev->next;) {
-    SelectEntry* e = prev->next;
+  for (lo_SelectRegister* prev = gSelects; prev->next;) {
+    lo_SelectRegister* e = prev->next;
     if (drop(e)) {
       prev->next = e->next;
       E_free(nullptr, e);
@@ -222,11 +222,11 @@ void dropEntries(Drop drop) {
 }  // namespace
 
 void lo_selectRegisterDrop(int session) {
-  dropEntries([session](const SelectEntry* e) { return session == 0 || e->session == session; });
+  dropEntries([session](const lo_SelectRegister* e) { return session == 0 || e->session == session; });
 }
 
 void lo_selectRegisterRemove(lo_Box* select) {
-  dropEntries([select](const SelectEntry* e) { return e->select == select; });
+  dropEntries([select](const lo_SelectRegister* e) { return e->select == select; });
 }
 
 void lo_selectRegisterFree() {

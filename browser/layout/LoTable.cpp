@@ -57,28 +57,28 @@ bool isRowGroup(const lo_Box* b) {
   return b->elementId == LO_EL_TBODY || b->elementId == LO_EL_THEAD || b->elementId == LO_EL_TFOOT;
 }
 
-lo_Box* findTableAncestor(dom_Node* node) {
+lo_Box* lo_findTableAncestor(dom_Node* node) {
   return ancestorBox(node, [](lo_Box* b) {
     if (b->kind == LO_BOX_TABLE) return Seek::kTake;
     return b->kind == LO_BOX_CELL || b->kind == LO_BOX_DOCUMENT ? Seek::kGiveUp : Seek::kGoOn;
   });
 }
 
-lo_Box* findRowGroupAncestor(dom_Node* node) {
+lo_Box* lo_findRowGroupAncestor(dom_Node* node) {
   return ancestorBox(node, [](lo_Box* b) {
     if (b->kind == LO_BOX_TABLE || isRowGroup(b)) return Seek::kTake;
     return b->kind == LO_BOX_CELL || b->kind == LO_BOX_DOCUMENT ? Seek::kGiveUp : Seek::kGoOn;
   });
 }
 
-lo_Box* findRowAncestor(dom_Node* node) {
+lo_Box* lo_findRowAncestor(dom_Node* node) {
   return ancestorBox(node, [](lo_Box* b) {
     if (b->kind == LO_BOX_ROW) return Seek::kTake;
     return b->kind == LO_BOX_TABLE || b->kind == LO_BOX_DOCUMENT ? Seek::kGiveUp : Seek::kGoOn;
   });
 }
 
-lo_Box* findColGroupAncestor(dom_Node* node) {
+lo_Box* lo_findColGroupAncestor(dom_Node* node) {
   return ancestorBox(node, [](lo_Box* b) {
     if (b->kind == LO_BOX_TABLE || b->elementId == LO_EL_COLGROUP) return Seek::kTake;
     return b->kind == LO_BOX_CELL || b->kind == LO_BOX_DOCUMENT ? Seek::kGiveUp : Seek::kGoOn;
@@ -362,7 +362,7 @@ lo_Box* lo_buildCaption(dom_Node* node, lo_Box* parent, lo_Box* after) {
 
 lo_Box* lo_buildColumn(dom_Node* node, lo_Box* parent, lo_Box*) {
   const bool group = lo_elementIdOf(node) == LO_EL_COLGROUP;
-  lo_Box* container = group ? findTableAncestor(node) : findColGroupAncestor(node);
+  lo_Box* container = group ? lo_findTableAncestor(node) : lo_findColGroupAncestor(node);
   if (!container) return nullptr;
   lo_Box* table = lo_tableOf(container);
   if (!table || !table->data) return nullptr;
@@ -396,7 +396,7 @@ lo_Box* lo_buildColumn(dom_Node* node, lo_Box* parent, lo_Box*) {
 }
 
 lo_Box* lo_buildRowGroup(dom_Node* node, lo_Box*, lo_Box*) {
-  lo_Box* table = findTableAncestor(node);
+  lo_Box* table = lo_findTableAncestor(node);
   if (!table) return nullptr;
   lo_Box* box = newPart(node, table, 0, LO_FLOW_INLINE);
   if (!box) return nullptr;
@@ -406,7 +406,7 @@ lo_Box* lo_buildRowGroup(dom_Node* node, lo_Box*, lo_Box*) {
 }
 
 lo_Box* lo_buildRow(dom_Node* node, lo_Box*, lo_Box*) {
-  lo_Box* container = findRowGroupAncestor(node);
+  lo_Box* container = lo_findRowGroupAncestor(node);
   lo_Box* table = container ? lo_tableOf(container) : nullptr;
   if (!table || !table->data) return nullptr;
   lo_Box* box = newPart(node, container, sizeof(lo_RowData), LO_FLOW_BLOCK);
@@ -446,7 +446,7 @@ lo_Box* lo_buildRow(dom_Node* node, lo_Box*, lo_Box*) {
 }
 
 lo_Box* lo_buildCell(dom_Node* node, lo_Box*, lo_Box*) {
-  lo_Box* row = findRowAncestor(node);
+  lo_Box* row = lo_findRowAncestor(node);
   lo_Box* table = row ? lo_tableOf(row) : nullptr;
   if (!table || !table->data) return nullptr;
   lo_Box* box = newPart(node, row, sizeof(lo_CellData), LO_FLOW_BLOCK);
