@@ -304,7 +304,7 @@ void startBorderDrag(lo_Box* border, int x, int y) {
 // line. The payload is the host's record: the code, then at +8 a native pointer to the text, which
 // follows the record inside the payload (a pointer anywhere else, or a text without its end inside the
 // payload, is ignored).
-void setText(const ps_Body* message) {
+void lo_cmdSetText(const ps_Body* message) {
   const auto* bytes = static_cast<const char*>(message->payload.get());
   if (!bytes || message->length < 16) return;
   const char* text;
@@ -343,14 +343,14 @@ bool inFocusedDocument(lo_Box* box) {
   return d && d == lo_focusedDocument();
 }
 
-void hover(const lo_InputCommand& c) {
-  lo_task->pointerBox = nullptr;
+void lo_cmdMove(const lo_InputCommand& c) {
+  lo_task->pressedBox = nullptr;
   cancelBorderDrag();
   bool outside;
   lo_Box* hit = pointerHit(c, &outside);
   if (!hit || lo_state.displayMode != LO_DISPLAY_NORMAL) return;
   if (hit->kind == LO_BOX_FRAMEBORDER) {
-    lo_task->pointerBox = hit;
+    lo_task->pressedBox = hit;
     return;
   }
   if (hit->disabled) return;
@@ -361,8 +361,8 @@ void hover(const lo_InputCommand& c) {
     enter(element, c.value, c.y);
 }
 
-void press(const lo_InputCommand& c) {
-  lo_task->pointerBox = nullptr;
+void lo_cmdPress(const lo_InputCommand& c) {
+  lo_task->pressedBox = nullptr;
   cancelBorderDrag();
   if (c.button != LO_BUTTON_MAIN) return;
   bool outside;
@@ -378,10 +378,10 @@ void press(const lo_InputCommand& c) {
       lo_task->focusSession = sessionOf(d);
     }
   }
-  lo_task->pointerBox = hit;
+  lo_task->pressedBox = hit;
 }
 
-void click(const ps_Body* message, const lo_InputCommand& c) {
+void lo_cmdClick(const ps_Body* message, const lo_InputCommand& c) {
   if (lo_task->outsidePress) {
     lo_task->outsidePress = 0;
     return;
@@ -390,9 +390,9 @@ void click(const ps_Body* message, const lo_InputCommand& c) {
     lo_reportPointerInfo(0, c.value, c.y);
     return;
   }
-  lo_Box* pressed = lo_task->pointerBox;
+  lo_Box* pressed = lo_task->pressedBox;
   if (!pressed || lo_task->focusSession == 0) return;
-  lo_task->pointerBox = nullptr;
+  lo_task->pressedBox = nullptr;
   if (pressed->kind == LO_BOX_FRAMEBORDER) return;
   if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
     dom_Node* hovered = lo_task->hoverElement;
@@ -407,7 +407,7 @@ void click(const ps_Body* message, const lo_InputCommand& c) {
   lo_activateBox(message, pressed, lo_elementOfBox(pressed), c.value, c.y);
 }
 
-void release(const ps_Body* message, const lo_InputCommand& c) {
+void lo_cmdRelease(const ps_Body* message, const lo_InputCommand& c) {
   if (lo_task->outsidePress) {
     lo_task->outsidePress = 0;
     return;
@@ -418,7 +418,7 @@ void release(const ps_Body* message, const lo_InputCommand& c) {
       inputHooks.borderFinish(border, c.value - lo_task->borderStartX, c.y - lo_task->borderStartY);
     return;
   }
-  lo_Box* pressed = lo_task->pointerBox;
+  lo_Box* pressed = lo_task->pressedBox;
   if (!pressed) return;
   lo_Box* top = topDocument();
   lo_Box* hit = live(top) ? lo_hitTest(top, c.value, c.y) : nullptr;
@@ -439,18 +439,18 @@ void release(const ps_Body* message, const lo_InputCommand& c) {
   }
   // A pressed input button stays pressed; released over itself it is clicked.
   if (pressed->kind == LO_BOX_INPUTBUTTON) {
-    if (hit == pressed) click(message, c);
+    if (hit == pressed) lo_cmdClick(message, c);
     return;
   }
   // The host follows a release with the click: a release over the pressed box keeps it for that click,
   // one elsewhere (a drag that left it) forgets it.
-  if (hit != pressed) lo_task->pointerBox = nullptr;
+  if (hit != pressed) lo_task->pressedBox = nullptr;
 }
 
 // A drag (the start with `starting`): a frame border's outline follows the pointer; otherwise in the
 // normal mode the elements under the pointer get their events, and in the fitted mode the page
 // scrolls with the pointer.
-void drag(const lo_InputCommand& c, bool starting) {
+void lo_cmdDrag(const lo_InputCommand& c, bool starting) {
   if (lo_task->outsidePress) return;
   if (lo_Box* border = lo_task->borderDrag) {
     if (inputHooks.borderMove)
@@ -459,7 +459,7 @@ void drag(const lo_InputCommand& c, bool starting) {
     lo_task->borderLastY = c.y;
     return;
   }
-  lo_Box* pressed = lo_task->pointerBox;
+  lo_Box* pressed = lo_task->pressedBox;
   if (!pressed) return;
   if (starting && pressed->kind == LO_BOX_FRAMEBORDER) {
     startBorderDrag(pressed, c.value, c.y);
@@ -489,7 +489,7 @@ void drag(const lo_InputCommand& c, bool starting) {
   lo_task->dragY = c.y;
 }
 
-void accessKey(const ps_Body* message, int key) {
+void lo_cmdAccessKey(const ps_Body* message, int key) {
   lo_Box* d = lo_focusedDocument();
   if (!live(d)) return;
   lo_Box* box = lo_findAccessKey(d, key);
@@ -501,7 +501,7 @@ void accessKey(const ps_Body* message, int key) {
   lo_activateBox(message, box, element, 0, 0);
 }
 
-void activate(const ps_Body* message) {
+void lo_cmdActivate(const ps_Body* message) {
   lo_Box* d = lo_focusedDocument();
   if (!live(d)) return;
   lo_FocusEntry* e = lo_focusCurrent(d);
@@ -539,7 +539,7 @@ const lo_InputHooks* lo_inputHooks() { return &inputHooks; }
 
 void lo_forgetPointer() {
   if (!lo_task) return;
-  lo_task->pointerBox = nullptr;
+  lo_task->pressedBox = nullptr;
   lo_task->hoverElement = nullptr;
   lo_task->dragDocument = nullptr;
   cancelBorderDrag();
@@ -560,7 +560,7 @@ void lo_inputCommand(ps_Body* message) {
   lo_InputCommand c{};
   if (message->payload && message->length >= 2) memcpy(&c.code, message->payload.get(), 2);
   if (c.code == LO_IN_SET_TEXT) {
-    setText(message);
+    lo_cmdSetText(message);
     lo_freePayload(message);
     return;
   }
@@ -576,14 +576,14 @@ void lo_inputCommand(ps_Body* message) {
     const bool pointer = c.code >= LO_IN_PRESS && c.code <= LO_IN_DRAG;
     if (pointer && !lo_task) c.code = LO_IN_NONE;
     switch (c.code) {
-      case LO_IN_PRESS: press(c); break;
-      case LO_IN_RELEASE: release(message, c); break;
-      case LO_IN_CLICK: click(message, c); break;
-      case LO_IN_MOVE: hover(c); break;
-      case LO_IN_DRAG_START: drag(c, true); break;
-      case LO_IN_DRAG: drag(c, false); break;
-      case LO_IN_ACCESS_KEY: accessKey(message, c.value); break;
-      case LO_IN_ACTIVATE: activate(message); break;
+      case LO_IN_PRESS: lo_cmdPress(c); break;
+      case LO_IN_RELEASE: lo_cmdRelease(message, c); break;
+      case LO_IN_CLICK: lo_cmdClick(message, c); break;
+      case LO_IN_MOVE: lo_cmdMove(c); break;
+      case LO_IN_DRAG_START: lo_cmdDrag(c, true); break;
+      case LO_IN_DRAG: lo_cmdDrag(c, false); break;
+      case LO_IN_ACCESS_KEY: lo_cmdAccessKey(message, c.value); break;
+      case LO_IN_ACTIVATE: lo_cmdActivate(message); break;
       case LO_IN_NEXT_FRAME: {
         lo_Box* d = lo_focusedDocument();
         if (live(d)) lo_nextFrame(d);
@@ -672,7 +672,7 @@ int lo_reportPointerInfo(int focused, int x, int y) {
                               0};
     memcpy(block, words, sizeof words);
     const bool busy = lo_task && (lo_task->outsidePress || lo_task->borderDrag ||
-                                  (lo_task->pointerBox && lo_task->pointerBox->kind == LO_BOX_FRAMEBORDER));
+                                  (lo_task->pressedBox && lo_task->pressedBox->kind == LO_BOX_FRAMEBORDER));
     const bool shows = (flags & (kImageUrl | kLinkUrl)) != 0 || (fieldFocused && lo_task && lo_task->focusSession != 0);
     result = lo_queueMessage(MQ_PS, 0, PS_EV_VIEW_NOTICE, shows && !busy ? 0 : 1, 0, int(size), block) ? 0 : -1;
   }

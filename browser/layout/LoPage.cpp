@@ -72,7 +72,7 @@ void documentReady(const ps_Body* body) {
     if (k == LO_DOC_AFTER_WRITE) lo_releaseWriteLock();
     return;
   }
-  if (lo_task) lo_task->pointerBox = nullptr;
+  if (lo_task) lo_task->pressedBox = nullptr;
   lo_setupRefresh();
   lo_beginChange();
   d = lo_buildBoxes(page, k == LO_DOC_FIRST_BUILD ? 0 : 1);

@@ -169,7 +169,7 @@ void clearResized(lo_Box* root) {
 
 void relayoutPending(lo_Box* document) {
   if (!document || !(document->flags & LO_BOXF_RESIZED)) return;
-  if (lo_task) lo_task->pointerBox = nullptr;
+  if (lo_task) lo_task->pressedBox = nullptr;
   lo_layoutDocument(document);
   clearResized(document);
   document->flags &= ~LO_BOXF_RESIZED;
@@ -779,7 +779,7 @@ void lo_pictureSourceChange(ps_Body* body) {
       lo_beginChange();
       const int result = lo_requestImage(box, url, d->session);
       if (result == LO_PICTURE_RESIZED) {
-        if (lo_task) lo_task->pointerBox = nullptr;
+        if (lo_task) lo_task->pressedBox = nullptr;
         lo_layoutDocument(document);
         lo_invalidateBox(document);
       }

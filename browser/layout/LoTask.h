@@ -212,7 +212,7 @@ struct lo_State {
 
 struct lo_TaskRecord {
   int focusSession;
-  lo_Box* pointerBox;  // the box under the pointer; cleared before every layout
+  lo_Box* pressedBox;  // the box under the last press (or move); cleared before every layout
   // The pointer's state between input commands (LoInput.cpp); forgotten with any document box.
   int outsidePress;        // the last press or move fell in a frame's scroll-bar area
   dom_Node* hoverElement;  // the element (or document) that last got mouseover
