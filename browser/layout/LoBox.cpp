@@ -442,16 +442,16 @@ void lo_closeNodeBox(dom_Node* node) {
 
 namespace {
 
-lo_Box* ancestorOfKind(lo_Box* box, int kind) {
+lo_Box* lo_findAncestorKind(lo_Box* box, int kind) {
   while (box && box->kind != kind) box = box->parent;
   return box;
 }
 
 }  // namespace
 
-lo_Box* lo_documentOf(lo_Box* box) { return ancestorOfKind(box, LO_BOX_DOCUMENT); }
-lo_Box* lo_framesetOf(lo_Box* box) { return ancestorOfKind(box, LO_BOX_FRAMESET); }
-lo_Box* lo_tableOf(lo_Box* box) { return ancestorOfKind(box, LO_BOX_TABLE); }
+lo_Box* lo_documentOf(lo_Box* box) { return lo_findAncestorKind(box, LO_BOX_DOCUMENT); }
+lo_Box* lo_framesetOf(lo_Box* box) { return lo_findAncestorKind(box, LO_BOX_FRAMESET); }
+lo_Box* lo_tableOf(lo_Box* box) { return lo_findAncestorKind(box, LO_BOX_TABLE); }
 
 lo_Box* lo_findRowBox(lo_Box* box) {
   for (; box; box = box->parent) {

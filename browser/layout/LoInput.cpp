@@ -278,7 +278,7 @@ Command moveFor(int code) {
   }
 }
 
-lo_Box* topDocument() {
+lo_Box* lo_topDocument() {
   HST_Node* head = HST_getHeadHistoryNode();
   return head ? lo_pageBox(HST_getSessionID(head)) : nullptr;
 }
@@ -325,7 +325,7 @@ void lo_cmdSetText(const ps_Body* message) {
 // its view) sets outsidePress and answers NULL too.
 lo_Box* pointerHit(const lo_InputCommand& c, bool* outside) {
   *outside = false;
-  lo_Box* top = topDocument();
+  lo_Box* top = lo_topDocument();
   lo_Box* hit = live(top) ? lo_hitTest(top, c.value, c.y) : nullptr;
   if (!hit) return nullptr;
   if (hit->kind == LO_BOX_DOCUMENT) {
@@ -420,7 +420,7 @@ void lo_cmdRelease(const ps_Body* message, const lo_InputCommand& c) {
   }
   lo_Box* pressed = lo_task->pressedBox;
   if (!pressed) return;
-  lo_Box* top = topDocument();
+  lo_Box* top = lo_topDocument();
   lo_Box* hit = live(top) ? lo_hitTest(top, c.value, c.y) : nullptr;
   if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
     if (!hit) {
@@ -465,7 +465,7 @@ void lo_cmdDrag(const lo_InputCommand& c, bool starting) {
     startBorderDrag(pressed, c.value, c.y);
     return;
   }
-  lo_Box* top = topDocument();
+  lo_Box* top = lo_topDocument();
   lo_Box* hit = live(top) ? lo_hitTest(top, c.value, c.y) : nullptr;
   if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
     if (!hit || !inFocusedDocument(hit) || hit->disabled) return;
@@ -639,7 +639,7 @@ int lo_reportPointerInfo(int focused, int x, int y) {
   if (focused) {
     box = current ? current->box : nullptr;
   } else {
-    lo_Box* top = topDocument();
+    lo_Box* top = lo_topDocument();
     box = live(top) ? lo_hitTest(top, x, y) : nullptr;
   }
   while (box && !box->node) box = box->parent;
