@@ -73,8 +73,9 @@ void documentReady(const ps_Body* body) {
     return;
   }
   if (lo_task) lo_task->pressedBox = nullptr;
-  lo_setupRefresh();
+  // The settings under the change's locks: a script's run reads the view's size from them.
   lo_beginChange();
+  lo_setupRefresh();
   d = lo_buildBoxes(page, k == LO_DOC_FIRST_BUILD ? 0 : 1);
   HST_Node* top = HST_getHeadHistoryNode();
   lo_Box* t = top ? lo_pageBox(HST_getSessionID(top)) : nullptr;
@@ -188,8 +189,8 @@ void relayout(const ps_Body* body) {
   HST_Node* top = HST_getHeadHistoryNode();
   lo_Box* t = top ? lo_pageBox(HST_getSessionID(top)) : nullptr;
   if (!t) return;
-  lo_setupRefresh();
   lo_beginChange();
+  lo_setupRefresh();
   if (body->arg3 == 0 && core_config) config_getInt(core_config, FONT_SIZE, &lo_state.curFontSize);
   lo_layoutDocument(t);
   lo_state.prevFontSize = lo_state.curFontSize;

@@ -69,6 +69,27 @@ struct js_TimerNode {
 };
 js_TimerNode* gTimers = nullptr;
 
+// The page's locks for one message: the loader's document tree first, then the engine (the order the
+// loader takes them in when it makes script objects while it parses). A script reads and changes the
+// documents it runs in, and a timer or handler may run while the loader still parses into the same
+// document. Every wait on another task gives both up (releasePage) and takes them back after.
+// The tree lock held is kept: the one taken is the one given back.
+OS_mutex_t gHeldTree = nullptr;
+
+void holdPage() {
+  OS_mutex_t tree = ps_treeMutex;
+  if (tree) OS_mutex_lock(tree);
+  gHeldTree = tree;
+  OS_mutex_lock(js_mutex);
+}
+
+void releasePage() {
+  OS_mutex_unlock(js_mutex);
+  OS_mutex_t tree = gHeldTree;
+  gHeldTree = nullptr;
+  if (tree) OS_mutex_unlock(tree);
+}
+
 void setRunning(js_Context* cx) {
   OS_mutex_lock(gRunMutex);
   gRunning = cx;
@@ -271,15 +292,15 @@ void taskTerm(int frame) {
   if (!task) return;
   if (task->oomMsg) E_free(nullptr, task->oomMsg);
   task->oomMsg = nullptr;
-  // The page loader may still be making script objects: the tables go under js_mutex.
-  if (js_mutex) OS_mutex_lock(js_mutex);
+  // The page loader may still be making script objects: the tables go under the page's locks.
+  if (js_mutex) holdPage();
   js_dropAllBindings();
   while (gTimers) removeTimer(gTimers);
   if (gBindings) {
     E_free(nullptr, gBindings);
     gBindings = nullptr;
   }
-  if (js_mutex) OS_mutex_unlock(js_mutex);
+  if (js_mutex) releasePage();
   for (int** cell : {&gCurrentFrame, &gNavigated, &gColourChanged}) {
     if (*cell) E_free(nullptr, *cell);
     *cell = nullptr;
@@ -323,6 +344,10 @@ void allocErrorHook() {
     E_free(nullptr, msg);
   }
   if (js_mutex) OS_mutex_unlockOwned(js_mutex);
+  if (OS_mutex_t tree = gHeldTree) {
+    gHeldTree = nullptr;
+    OS_mutex_unlockOwned(tree);
+  }
   int frame = 0;
   if (task && !task->stopping) {
     ps_Body body;
@@ -445,7 +470,7 @@ void* js_main(void*) {
       // The queue is gone: end as after a stop.
       body = ps_Body{MQ_LO, 0, 0, LO_JS_STOP, 0, 0, 0, p32<void>()};
     }
-    OS_mutex_lock(js_mutex);
+    holdPage();
     if (body.source == MQ_TIMER) {
       // Only a timer still listed is read: its stored message lives as long as its node.
       const js_TimerNode* node = findStored(p32<OS_mq_msg>::fromRaw(uint32_t(body.arg1)).get());
@@ -460,7 +485,7 @@ void* js_main(void*) {
       case LO_JS_STOP: {
         gTask->stopping = 1;
         unbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, false);
-        OS_mutex_unlock(js_mutex);
+        releasePage();
         if (gOomPayload) E_free(nullptr, gOomPayload);
         gOomPayload = nullptr;
         E_setAllocErrorHook(nullptr, nullptr);
@@ -478,7 +503,7 @@ void* js_main(void*) {
         lo_freePayload(&body);
         break;
     }
-    OS_mutex_unlock(js_mutex);
+    releasePage();
   }
 }
 
@@ -488,20 +513,21 @@ int js_post(const js_Request* request, const char* queue) {
   ps_Body body{request->source, request->arg1, request->arg2,   request->code,
                request->arg3,   request->arg4, request->length, p32<void>(request->payload)};
   if (request->code == LO_JS_WRITE && lo_task && lo_task->writeLock) {
-    // writeLock before js_mutex: the layout task may need js_mutex to catch up.
-    OS_mutex_unlock(js_mutex);
+    // writeLock before the page's locks: the layout task and the loader need them to lay out the text
+    // written before, which frees writeLock.
+    releasePage();
     OS_mutex_lock(lo_task->writeLock);
-    OS_mutex_lock(js_mutex);
+    holdPage();
   }
   return sendTo(queue, &body);
 }
 
 ps_Body* js_waitReply(int code, int frame) {
-  OS_mutex_unlock(js_mutex);
+  releasePage();
   ps_Body body;
   while (gTask && lo_receive(gTask->mqJs, &body)) {
     if (body.code == code && body.arg1 == frame) {
-      OS_mutex_lock(js_mutex);
+      holdPage();
       auto* copy = static_cast<ps_Body*>(E_malloc(nullptr, sizeof(ps_Body)));
       if (copy)
         *copy = body;
@@ -513,7 +539,7 @@ ps_Body* js_waitReply(int code, int frame) {
     if (!lo_send(gTask->mqJsReserve, &body)) lo_freePayload(&body);
     if (body.code == LO_JS_STOP || body.code == LO_JS_UNBIND) break;
   }
-  OS_mutex_lock(js_mutex);
+  holdPage();
   return nullptr;
 }
 

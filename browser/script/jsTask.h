@@ -1,7 +1,9 @@
 // The script task ("pspBrowser-JavaScript"): the browser thread that owns every script context. The
 // layout task starts it and hands it script text, event handlers to call and the stop; timers the
-// scripts set come back to it through the timer service. It holds js_mutex for the whole handling of
-// each message, so nothing else touches the engine meanwhile.
+// scripts set come back to it through the timer service. It holds the page loader's document-tree lock
+// and js_mutex (in that order) for the whole handling of each message, so neither the engine nor the
+// documents a script reads and changes are touched by the loader meanwhile; every wait on another task
+// (an answer, writeLock) gives both up.
 //
 // Every run (a page's text, a handler, a timer) has an instruction budget: a script that never ends is
 // stopped by it with an InternalError and the page goes on. A stop of the browser also ends the running

@@ -216,7 +216,8 @@ extern ps_Handler ps_StateTable[PS_STATE_COUNT * PS_EVENT_COUNT];
 extern OS_mutex_t ps_mutex;
 // The document-tree lock (NULL outside the task): this task holds it around every document build
 // (parseDomBuild: parsing, written text, dropped documents), the layout task around every change of
-// its boxes (lo_beginChange), whose build walk and layout read the same nodes. The DOM itself takes no
+// its boxes (lo_beginChange), whose build walk and layout read the same nodes, and the script task
+// around the handling of each message, whose scripts read and change them. The DOM itself takes no
 // lock. Lock order: writeLock -> this lock -> js_mutex -> the layout's dataLock -> ps_mutex.
 extern OS_mutex_t ps_treeMutex;
 // The script task's mutex (NULL while it does not run): the task's out-of-memory path unlocks it.

@@ -17,6 +17,7 @@
 #include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/os/OSTimer.h"
 #include "browser/host/view/Draw.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoInput.h"
@@ -30,6 +31,7 @@
 #include "browser/script/jsTask.h"
 #include "common/HttpTestServer.h"
 #include "platform/ConsoleHeap.h"
+#include "platform/PlatformClock.h"
 #include "platform/PlatformHttp.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 #include "tests/common/GoldenPicture.h"
@@ -58,6 +60,10 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
  protected:
   void SetUp() override {
     BrowserPoolTest::SetUp();
+    // On the host's clock, the pages' timers fire while the page arrives over the network; on the virtual
+    // clock they wait for it, which moves only while every task waits.
+    if (realTime_) PlatformClockUseRealTime();
+    timers_ = OS_timer_init() == 0;
     ASSERT_TRUE(server().ok()) << server().error();
     PlatformHttpSetCaBundle(server().CaBundle().c_str());
     ASSERT_EQ(config_setDefaults(&config_), 0);
@@ -86,6 +92,7 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
     Send(PS_EV_STOP);
     EXPECT_EQ(Until(PS_UI_STOPPED).code, PS_UI_STOPPED);
     OS_thread_join(thread_, nullptr);
+    if (timers_) OS_timer_term();
     ps_setTaskEntries(nullptr, nullptr);
     lo_setScriptEntries(nullptr);
     OS_mq_close(ps_);
@@ -156,6 +163,8 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
   void* block_ = nullptr;
   OS_mqd_t ps_ = -1, ui_ = -1;
   OS_thread_t thread_ = 0;
+  bool timers_ = false;
+  bool realTime_ = false;
   std::vector<int> seen_;
 };
 
@@ -285,11 +294,30 @@ TEST_F(PageLoopbackTest, APageScriptWritesIntoThePageAndWaitsForTheHostsDialog) 
             "<BODY>\n  <P>\n    \"written\"\n  \"0\"\n  <FORM NAME=\"f\">\n  \"f1\"\n");
 }
 
+// The same tasks on the host's clock, for pages whose timers are to fire while they arrive.
+class RealTimePageLoopbackTest : public PageLoopbackTest {
+ protected:
+  RealTimePageLoopbackTest() { realTime_ = true; }
+
+  // Once the page is done: its body is the dump, and every element of the body has its box.
+  void ExpectBuiltWhole(const std::string& dump) {
+    ASSERT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
+    auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
+    ASSERT_NE(doc, nullptr);
+    dom_Node* body = dom_getBodyElement(doc);
+    EXPECT_EQ(dom_dumpTree(body), dump);
+    for (dom_Node* e = dom_getFirstChild(body); e; e = dom_getNextSibling(e)) {
+      SCOPED_TRACE(dom_dumpTree(e));
+      EXPECT_NE(dom_getLayoutBox(e), nullptr);
+    }
+  }
+};
+
 // A page of many scripts that write into it: after each script the loader parses on while the layout
 // builds the boxes of what was written, and a timer's script keeps the script engine busy, so the loader
 // waits for it to make the forms' objects while the layout waits for the loader. The whole page is
 // built, every element of it gets its box, and nothing waits for ever.
-TEST_F(PageLoopbackTest, APageWrittenByManyScriptsIsBuiltWholeWhileATimerRuns) {
+TEST_F(RealTimePageLoopbackTest, APageWrittenByManyScriptsIsBuiltWholeWhileATimerRuns) {
   std::string html =
       "<html><body><script>var n = 0;"
       "setInterval(function () { for (var i = 0; i < 20000; i++) n++; }, 1)</script>";
@@ -305,32 +333,54 @@ TEST_F(PageLoopbackTest, APageWrittenByManyScriptsIsBuiltWholeWhileATimerRuns) {
   }
   html += "</body></html>";
   Open(server().Url("/many.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
-  ASSERT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
-  auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
-  ASSERT_NE(doc, nullptr);
-  dom_Node* body = dom_getBodyElement(doc);
-  EXPECT_EQ(dom_dumpTree(body), dump);
-  for (dom_Node* e = dom_getFirstChild(body); e; e = dom_getNextSibling(e)) {
-    SCOPED_TRACE(dom_dumpTree(e));
-    EXPECT_NE(dom_getLayoutBox(e), nullptr);
-  }
+  ExpectBuiltWhole(dump);
 }
 
 // A timer's script that never ends holds the script engine while the rest of the page still arrives: the
 // loader waits for the engine to make the form's objects and the layout for the loader, until the budget
 // stops the script; then the page is built whole.
-TEST_F(PageLoopbackTest, APageArrivingWhileATimersScriptNeverEndsIsBuiltOnceTheBudgetStopsIt) {
+TEST_F(RealTimePageLoopbackTest, APageArrivingWhileATimersScriptNeverEndsIsBuiltOnceTheBudgetStopsIt) {
   const std::string html =
       "<html><body><script>setTimeout(function () { for (;;) {} }, 0)</script>"
       "<p>one</p><form name=f><input name=a></form><p>two</p></body></html>";
   Open(server().Url("/endless.html?drip=2&body=" + Encoded(html) + "&h=Content-Type:text/html"));
-  ASSERT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
-  auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
-  ASSERT_NE(doc, nullptr);
-  dom_Node* body = dom_getBodyElement(doc);
-  EXPECT_EQ(dom_dumpTree(body),
-            "<BODY>\n  <P>\n    \"one\"\n  <FORM NAME=\"f\">\n    <INPUT NAME=\"a\">\n  <P>\n    \"two\"\n");
-  for (dom_Node* e = dom_getFirstChild(body); e; e = dom_getNextSibling(e)) EXPECT_NE(dom_getLayoutBox(e), nullptr);
+  ExpectBuiltWhole("<BODY>\n  <P>\n    \"one\"\n  <FORM NAME=\"f\">\n    <INPUT NAME=\"a\">\n  <P>\n    \"two\"\n");
+}
+
+// A timer's script reads the page's forms and their controls and renames them while the rest of the page
+// still arrives a byte at a time: the script task holds the document-tree lock while it runs, so its
+// reads and renames never overlap the loader's parsing into the same document. The last script renames
+// what the timer has not reached yet and stops the timer; the page is built whole with every rename.
+TEST_F(RealTimePageLoopbackTest, APageArrivingWhileATimersScriptReadsAndRenamesItsFormsIsBuiltWhole) {
+  std::string html =
+      "<html><body><script>var runs = 0, seen = 0;"
+      "function tick() {"
+      "  var fs = document.forms;"
+      "  for (var i = 0; i < fs.length; i++) {"
+      "    var f = fs[i];"
+      "    seen += f.length + f.name.length;"
+      "    if (f.name.charAt(0) == 'f') f.name = 'g' + f.name.substring(1);"
+      "    if (f.elements.length) {"
+      "      var e = f.elements[0];"
+      "      seen += e.value.length;"
+      "      if (e.name == 'a') e.name = 'b';"
+      "    }"
+      "  }"
+      "}"
+      "var t = setInterval(function () { runs++; tick(); }, 1)</script>";
+  std::string dump = "<BODY>\n";
+  for (int k = 0; k < 12; ++k) {
+    const std::string id = std::to_string(k);
+    html += "<p title=p" + id + ">" + id + "</p><form name=f" + id + "><input name=a value=v" + id + "></form>";
+    dump += "  <P TITLE=\"p" + id + "\">\n    \"" + id + "\"\n  <FORM NAME=\"g" + id +
+            "\">\n    <INPUT NAME=\"b\" VALUE=\"v" + id + "\">\n";
+  }
+  html +=
+      "<script>var during = runs; tick(); clearInterval(t);"
+      "document.write('<p>' + (during > 0 ? 'ran' : 'idle') + '</p>')</script></body></html>";
+  dump += "  <P>\n    \"ran\"\n";
+  Open(server().Url("/renamed.html?drip=1&body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  ExpectBuiltWhole(dump);
 }
 
 // The same tasks with a screen: a view over a 480 x 272 picture, the core's widget root and fonts of fixed
