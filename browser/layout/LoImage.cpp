@@ -165,7 +165,7 @@ void lo_freeImageRecord(lo_Box* box) {
   d->alt = d->deferredURL = nullptr;
 }
 
-void lo_setImageSize(lo_Box* box, int width, int height) {
+void lo_sizeImage(lo_Box* box, int width, int height) {
   const css_Style* s = box->style;
   if (!s) return;
   // A picture's own size can exceed what a page may ask of a box: it is cut to the same limit.
@@ -234,7 +234,7 @@ int lo_setupImage(dom_Node* element, lo_Box* box) {
   d->naturalHeight = h;
   d->width = w < 0 ? kUnknownSide : w;
   d->height = h < 0 ? kUnknownSide : h;
-  lo_setImageSize(box, d->width, d->height);
+  lo_sizeImage(box, d->width, d->height);
   if (lo_state.setup && lo_state.setup->imagesOff) return LO_SETUP_DONE;
   char* source = lo_getAttrText(element, box->elementId == LO_EL_OBJECT ? "DATA" : "SRC");
   char* base = isDocument(document) ? lo_documentBase(document) : nullptr;

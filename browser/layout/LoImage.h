@@ -37,7 +37,7 @@ struct lo_ImageData {
 lo_ImageData* lo_imageDataOf(lo_Box* box);
 void lo_freeImageRecord(lo_Box* box);
 // The margin box of an image whose content box is width x height.
-void lo_setImageSize(lo_Box* box, int width, int height);
+void lo_sizeImage(lo_Box* box, int width, int height);
 
 // Results of lo_setupImage.
 enum lo_SetupResult : int { LO_SETUP_NO_SOURCE = -1, LO_SETUP_DONE = 0, LO_SETUP_DEFERRED = 1 };

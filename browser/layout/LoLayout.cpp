@@ -545,7 +545,7 @@ void percentSizes(lo_Box* b, int bandWidth) {
   if (byHeight && wu == 0 && natural) width = lo_scaleLength(d->naturalWidth, height, d->naturalHeight);
   d->width = width;
   d->height = height;
-  lo_setImageSize(b, width, height);
+  lo_sizeImage(b, width, height);
 }
 
 void lo_inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
@@ -841,7 +841,7 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
       break;
     case LO_BOX_IMAGE:
       // An image's margin box follows its displayed size (its margins may have changed).
-      if (lo_ImageData* d = lo_imageDataOf(b)) lo_setImageSize(b, d->width, d->height);
+      if (lo_ImageData* d = lo_imageDataOf(b)) lo_sizeImage(b, d->width, d->height);
       lo_boxStart(ctx, b);
       break;
     default: lo_boxStart(ctx, b); break;

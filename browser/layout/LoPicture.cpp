@@ -658,7 +658,7 @@ int lo_fitPicture(lo_Box* box, lo_Picture* picture, int w, int h) {
   if (W == d->width && H == d->height) return 0;
   d->width = W;
   d->height = H;
-  lo_setImageSize(box, W, H);
+  lo_sizeImage(box, W, H);
   for (lo_Box* a = box->parent; a; a = a->parent)
     if (a->kind == LO_BOX_TABLE || a->kind == LO_BOX_CELL) a->flags |= LO_BOXF_DIRTY;
   box->flags |= LO_BOXF_RESIZED;
