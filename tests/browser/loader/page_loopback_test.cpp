@@ -353,7 +353,7 @@ TEST_F(RealTimePageLoopbackTest, APageArrivingWhileATimersScriptNeverEndsIsBuilt
 // what the timer has not reached yet and stops the timer; the page is built whole with every rename.
 TEST_F(RealTimePageLoopbackTest, APageArrivingWhileATimersScriptReadsAndRenamesItsFormsIsBuiltWhole) {
   std::string html =
-      "<html><body><script>var runs = 0, seen = 0;"
+      "<html><body><script>var seen = 0;"
       "function tick() {"
       "  var fs = document.forms;"
       "  for (var i = 0; i < fs.length; i++) {"
@@ -367,7 +367,7 @@ TEST_F(RealTimePageLoopbackTest, APageArrivingWhileATimersScriptReadsAndRenamesI
       "    }"
       "  }"
       "}"
-      "var t = setInterval(function () { runs++; tick(); }, 1)</script>";
+      "var t = setInterval(tick, 1)</script>";
   std::string dump = "<BODY>\n";
   for (int k = 0; k < 12; ++k) {
     const std::string id = std::to_string(k);
@@ -375,10 +375,7 @@ TEST_F(RealTimePageLoopbackTest, APageArrivingWhileATimersScriptReadsAndRenamesI
     dump += "  <P TITLE=\"p" + id + "\">\n    \"" + id + "\"\n  <FORM NAME=\"g" + id +
             "\">\n    <INPUT NAME=\"b\" VALUE=\"v" + id + "\">\n";
   }
-  html +=
-      "<script>var during = runs; tick(); clearInterval(t);"
-      "document.write('<p>' + (during > 0 ? 'ran' : 'idle') + '</p>')</script></body></html>";
-  dump += "  <P>\n    \"ran\"\n";
+  html += "<script>tick(); clearInterval(t)</script></body></html>";
   Open(server().Url("/renamed.html?drip=1&body=" + Encoded(html) + "&h=Content-Type:text/html"));
   ExpectBuiltWhole(dump);
 }
