@@ -54,6 +54,17 @@ struct Notice {
   int code, arg1, arg4, arg5;
   std::string bytes;
   void* kept = nullptr;  // a submission's record, kept for handing back
+
+  int32_t Word(size_t i) const {
+    int32_t w = 0;
+    if (bytes.size() >= 4 * (i + 1)) memcpy(&w, bytes.data() + 4 * i, 4);
+    return w;
+  }
+  // A dialog request's text ({kind, length, the text}); empty when the record is short.
+  std::string DialogText() const {
+    const size_t n = size_t(Word(1));
+    return bytes.size() >= 8 && n <= bytes.size() - 8 ? bytes.substr(8, n) : "";
+  }
 };
 
 class PageLoopbackTest : public quj_test::BrowserPoolTest {
@@ -279,10 +290,8 @@ TEST_F(PageLoopbackTest, APageScriptWritesIntoThePageAndWaitsForTheHostsDialog) 
   const Notice dialog = Until(MPU_REQ_SHOW_DIALOG);
   ASSERT_EQ(dialog.code, MPU_REQ_SHOW_DIALOG);
   ASSERT_GE(dialog.bytes.size(), 12u);
-  int32_t head[2];
-  memcpy(head, dialog.bytes.data(), 8);
-  EXPECT_EQ(head[0], 0);  // alert
-  EXPECT_EQ(dialog.bytes.substr(8, size_t(head[1])), "hi2");
+  EXPECT_EQ(dialog.Word(0), 0);  // alert
+  EXPECT_EQ(dialog.DialogText(), "hi2");
   auto* answer = static_cast<int32_t*>(E_calloc(nullptr, 12));
   Send(PS_EV_DIALOG_ANSWER, 0, dialog.arg5, answer, 12, dialog.arg1);
   const Notice done = Until(PS_UI_DONE);
@@ -479,10 +488,8 @@ TEST_F(PaintedPageTest, AScriptReadsAndChangesTheControlsOnScreen) {
   Open(server().Url("/controls.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
   const Notice dialog = Until(MPU_REQ_SHOW_DIALOG);
   ASSERT_EQ(dialog.code, MPU_REQ_SHOW_DIALOG);
-  int32_t head[2];
   ASSERT_GE(dialog.bytes.size(), 8u);
-  memcpy(head, dialog.bytes.data(), 8);
-  EXPECT_EQ(dialog.bytes.substr(8, size_t(head[1])), "true,true,false,1,abc/false,false,true,2,xyz");
+  EXPECT_EQ(dialog.DialogText(), "true,true,false,1,abc/false,false,true,2,xyz");
   auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
   ASSERT_NE(doc, nullptr);
   EXPECT_NE(dom_dumpTree(dom_getBodyElement(doc)).find("VALUE=\"abc\""), std::string::npos);
@@ -513,11 +520,8 @@ TEST_F(PaintedPageTest, AScriptChangesCaptionsAndOptionsOnScreen) {
   Open(server().Url("/options.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
   const Notice dialog = Until(MPU_REQ_SHOW_DIALOG);
   ASSERT_EQ(dialog.code, MPU_REQ_SHOW_DIALOG);
-  int32_t head[2];
   ASSERT_GE(dialog.bytes.size(), 8u);
-  memcpy(head, dialog.bytes.data(), 8);
-  EXPECT_EQ(dialog.bytes.substr(8, size_t(head[1])),
-            "Go,1,true,false,c,false,false,y/Send now,2,false,true,cc,true,true,yy");
+  EXPECT_EQ(dialog.DialogText(), "Go,1,true,false,c,false,false,y/Send now,2,false,true,cc,true,true,yy");
   auto* doc = static_cast<dom_Node*>(HST_getDocument(HST_getHeadHistoryNode()));
   ASSERT_NE(doc, nullptr);
   const std::string tree = dom_dumpTree(dom_getBodyElement(doc));
