@@ -188,6 +188,7 @@ void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, int32_t 
       hobiNameCard card;
       bixLanUnpackNameCard(&m->peers[t].card, &card);
       kmhobiAddNCBData(&card);
+      PlatformTrace("coop took the name card of %s, cards %d\n", Name(m, t), int(kmhobiGetNCBNum()));
       Say("%sさんから<n>名刺を受け取りました", Name(m, t));
     }
     bixLanSetAction(received);

@@ -9,6 +9,7 @@
 #include "gxo/gxo2d/Gxo2D.h"
 #include "gxo/kmGameImport.h"
 #include "gxo/kmMain.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -51,6 +52,13 @@ int32_t Elapsed(int32_t s) { return s - gCount.lastSecond + (s < gCount.lastSeco
 
 void Redraw() { hobiDrawLANCntDwn(gCount.mode, gCount.minutes, gCount.seconds); }
 
+// Traces the minutes left with the game clock's time, so that a run shows the count on that clock.
+void TraceMinutes() {
+  const wemGameTime* t = kmwemGetGameTime();
+  PlatformTrace("coop time left %d minutes at %02d:%02d:%02d\n", int(gCount.minutes), int(t->hour), int(t->minute),
+                int(t->second));
+}
+
 void Tick() {
   if (gCount.fixed) return;
   const int32_t s = ClockSecond();
@@ -65,6 +73,7 @@ void Tick() {
       if (gCount.seconds >= 60) {
         gCount.minutes--;
         Redraw();
+        TraceMinutes();
         if (gCount.minutes == 1) {
           gCount.seconds = 120 - gCount.seconds;
           if (gCount.seconds < 0) gCount.seconds = 0;
@@ -172,6 +181,7 @@ void kmhobiStartLANCntDwn(int32_t minutes) {
   gCount.map = kmwemGetPlayerMapID();
   gCount.day = kmwemGetGameTime()->day;
   gCount.active = 1;
+  TraceMinutes();
 }
 
 void kmhobiStopLANCntDwn() {

@@ -440,6 +440,8 @@ TEST(CoopE2e, ANameCardIsHandedOverBetweenTwoConsoles) {
       "700,990", "700,1050");
   EXPECT_TRUE(run.parent.Traced("coop message たろうさんに名刺を渡しました")) << run.parent.Out();
   EXPECT_TRUE(run.child.Traced("coop message はなこさんから<n>名刺を受け取りました")) << run.child.Out();
+  EXPECT_TRUE(run.child.Traced("coop took the name card of はなこ, cards 1")) << "stored once";
+  EXPECT_EQ(run.child.Out().find("coop took the name card"), run.child.Out().rfind("coop took the name card"));
   run.parent.ExpectPicture(700, "coop-labels-parent.png");
   run.child.ExpectPicture(700, "coop-labels-child.png");
   run.parent.ExpectPicture(990, "coop-card-given.png");
@@ -628,6 +630,74 @@ TEST(CoopE2e, BothComeFromTheirIslandsToThePlazaAndMeet) {
     EXPECT_TRUE(home < plaza && plaza < island) << k->name << "\n" << out;
     EXPECT_EQ(k->States().back(), 25) << k->name;
   }
+}
+
+// The time left the count-down traced on the game clock: (minutes, "hh:mm:ss") in order.
+std::vector<std::pair<int, std::string>> TimeLeft(const std::string& out) {
+  std::vector<std::pair<int, std::string>> seen;
+  const std::string key = "coop time left ";
+  for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+    const size_t clock = out.find(" minutes at ", at);
+    if (clock == std::string::npos) break;
+    seen.emplace_back(std::atoi(out.c_str() + at + key.size()), out.substr(clock + 12, 8));
+  }
+  return seen;
+}
+
+// Both start at home on their islands and meet through a hub that loses a fifth of the packets, doubles
+// some and reorders them. On the co-op island both count-downs start with the same time left and lose a
+// minute when a minute of the game clock has passed. Then the owner's process ends without a word (its
+// run stops, as a killed process would). The guest's records from it stop: after the time-out the guest
+// is told the link to the owner was cut, the owner's figure is gone, and it is told co-op play cannot go
+// on and goes through the portal to the plaza; it declines the plaza's offer and goes home to its island
+// by the network page's question, where co-op play is off.
+TEST(CoopE2e, UnderLossTheGuestGoesHomeCleanlyWhenTheOwnerIsKilledInPlay) {
+  Hub hub({"--members", "2", "--seed", "7", "--loss", "20", "--duplicate", "5", "--reorder"});
+  ASSERT_GT(hub.port(), 0);
+  const std::string toPlaza = NetworkPage(100) + "205 tap:circle\n235 tap:left\n245 tap:circle\n";  // 縁縁島へ: yes
+  Console parent{"parent",
+                 "02:00:00:00:00:01",
+                 toPlaza +
+                     "400 tap:circle\n420 dialog:ok\n520-652 up\n653-674 left\n"    // a room, to the door
+                     "800 tap:circle\n820 tap:left\n821 tap:up\n830 tap:circle\n",  // start: yes
+                 2750,
+                 "2750",
+                 kHanako};
+  Console child{"child",
+                "02:00:00:00:00:02",
+                toPlaza + "400 tap:down\n404 tap:circle\n420 dialog:ok\n620 tap:circle\n" +
+                    Crosses(2950, 3225) +                                 // the messages; the plaza's offer declined
+                    "3260 tap:circle\n" + NetworkPage(3290) +             // its last words closed
+                    "3395 tap:circle\n3425 tap:left\n3435 tap:circle\n",  // 吉吉島に戻りますか？ yes
+                3600,
+                "3000,3600",
+                kTaro};
+  parent.start = child.start = "22";
+  RunTogether(&hub, {&parent, &child});
+  const std::vector<int> p = parent.States(), c = child.States();
+  EXPECT_TRUE(Passes(p, {2, 3, 4, 1, 5, 6, 8, 9, 10, 13, 16, 18, 15, 20, 22, 23, 24, 25})) << Print(p);
+  EXPECT_EQ(p.back(), 25) << Print(p);
+  EXPECT_TRUE(Passes(
+      c, {2, 3, 4, 1, 5, 6, 8, 9, 10, 14, 16, 11, 19, 20, 22, 23, 24, 25, 30, 26, 27, 34, 35, 1, 5, 6, 34, 35, 1, 0}))
+      << Print(c);
+  EXPECT_EQ(c.back(), 0) << Print(c);
+  // The count-down on both consoles: a minute less one game minute after the start.
+  for (const Console* k : {&parent, &child}) {
+    const auto left = TimeLeft(k->Out());
+    ASSERT_EQ(left.size(), 2u) << k->name << "\n" << k->Out();
+    EXPECT_GT(left[0].first, 5) << k->name;
+    EXPECT_EQ(left[1].first, left[0].first - 1) << k->name;
+    EXPECT_EQ(left[1].second.substr(6), left[0].second.substr(6)) << k->name << ": the same second";
+    EXPECT_EQ(std::atoi(left[1].second.c_str() + 3), std::atoi(left[0].second.c_str() + 3) + 1) << k->name;
+  }
+  EXPECT_EQ(TimeLeft(parent.Out())[0], TimeLeft(child.Out())[0]) << "the same limit on both";
+  const std::string out = child.Out();
+  EXPECT_TRUE(child.Traced("coop message はなこさんとの通信が切れました")) << out;
+  const size_t home = out.rfind("field enter map 22 mode 1"), plaza = out.rfind("field enter map 92 mode 1"),
+               island = out.rfind("field enter map 91 mode 1");
+  EXPECT_TRUE(island != std::string::npos && island < plaza && plaza < home && home != std::string::npos) << out;
+  child.ExpectPicture(3000, "coop-owner-lost-child.png");
+  child.ExpectPicture(3600, "coop-lost-home-child.png");
 }
 
 }  // namespace
