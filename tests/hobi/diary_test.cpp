@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "MenuWindowFixture.h"
+#include "common/Sjis.h"
 #include "game/menu/hobiNewspaperWin.h"
 #include "game/state/hobiSmallData.h"
+#include "game/state/wemDate.h"
 #include "game/state/wemGameData.h"
+#include "game/state/wemPlayData.h"
+#include "game/state/wemPlayer.h"
 #include "tools/textdata/TextData.h"
 
 namespace {
@@ -26,6 +30,7 @@ class Diary : public hobi_test::MenuWindowTest {
   }
   void TearDown() override {
     kmhobiClearNewsReadFlags();
+    kmwemClearPlayData();
     kmwemResetGameTimeOffset();
     MenuWindowTest::TearDown();
   }
@@ -182,6 +187,52 @@ TEST_F(Diary, TheDayChangesOnAPage) {
   EXPECT_GE(Gxo2DGetSpriteV0(hobiDiaryGetMoonSprite()), 48);
 }
 
+// A day of five lines: the first page holds four with the arrow shown, down turns to the fifth and
+// hides the arrow, down on the last page and up on the first change nothing.
+TEST_F(Diary, AFiveLineDayPagesWithUpAndDown) {
+  // Play began on 1 April 2008 and goes on on the 10th: two gambles won and level 5 reached, then
+  // midnight passes and the 10th's entry is written.
+  Today(2008, 4, 10);
+  *kmwemGetDiaryStartDay() = {2008, 4, 1, 0, 0, 0, 2};
+  const wemDateTime now = wemDateOf(*kmwemGetGameTime());
+  kmwemSetLastPlayTime(&now);
+  kmwemSetDiaryToday(kmWemDiaryCount(kmwemGetGameTime()));
+  kmwemClearDiaryToday(true);
+  kmwemSetPlayerNickName(quj_test::Sjis("ルル").c_str());
+  kmwemIncGambleWin();
+  kmwemIncGambleWin();
+  kmwemSetEventDiaryFlag(21);
+  Today(2008, 4, 11);
+  kmwemMakeDiaryDuringPlay();
+
+  kmhobiOpenDiary();
+  Step(1, QUJ_PAD_LEFT);
+  ToPage();
+  hobiDiaryView v = hobiDiaryGetView();
+  ASSERT_EQ(v.day, 10);
+  ASSERT_EQ(v.pageCount, 2);
+  EXPECT_EQ(v.page, 0);
+  EXPECT_EQ(v.arrowShown, 1);
+  EXPECT_EQ(std::string(hobiDiaryGetPage(0)),
+            quj_test::Sjis("ルル<n>今日でギャンブル2連勝！<n>ルル<n>レベル５に到達。"));
+  EXPECT_EQ(std::string(hobiDiaryGetPage(1)), quj_test::Sjis("少したくましくなった。"));
+  const struct {
+    uint32_t press;
+    int32_t page, arrow;
+  } steps[] = {{QUJ_PAD_DOWN, 1, 0}, {QUJ_PAD_DOWN, 1, 0}, {QUJ_PAD_UP, 0, 1}, {QUJ_PAD_UP, 0, 1}};
+  for (const auto& s : steps) {
+    Step(1, s.press);
+    v = hobiDiaryGetView();
+    EXPECT_EQ(v.page, s.page) << s.press;
+    EXPECT_EQ(v.arrowShown, s.arrow) << s.press;
+    EXPECT_EQ(v.day, 10);
+  }
+  // Another day starts on its first page.
+  Step(1, QUJ_PAD_LEFT);
+  Step(1, QUJ_PAD_RIGHT);
+  EXPECT_EQ(hobiDiaryGetView().page, 0);
+}
+
 // The paper of a read day opens from its page; cross closes it and the same page comes back, and
 // cross on the page puts the calendar's cursor on that day.
 TEST_F(Diary, TheReadDaysPaperOpensFromItsPage) {
@@ -214,6 +265,33 @@ TEST_F(Diary, TheReadDaysPaperOpensFromItsPage) {
   EXPECT_EQ(hobiDiaryGetView().column, 3);
   EXPECT_EQ(hobiDiaryGetView().row, 0);
   EXPECT_TRUE(Shown(hobiDiaryGetMarkSprite(3)));
+}
+
+// Fifty openings of the calendar, a page and a read day's paper leave the window section as it was.
+TEST_F(Diary, FiftyOpeningsLeaveTheWindowSectionAsItWas) {
+  MakeDisc({{"USRDIR/data/newsppr/may.bin", TextChunkFile(std::vector<std::string>(31, "news"))}});
+  StartDisc();
+  Today(2006, 5, 4);
+  SetRead(2006, 5, 3);
+  const int32_t freeBefore = GxoGetSectionFreeSize(8);
+  for (int i = 0; i < 50; i++) {
+    ASSERT_EQ(kmhobiOpenDiary(), 1);
+    Step(1, QUJ_PAD_LEFT);  // 3 May
+    ToPage();
+    Step(1, QUJ_PAD_TRIANGLE);
+    ASSERT_GT(FramesUntil([] { return kmhobiGetNewsStat() == 1; }, {hobiDiaryUpdate, hobiNewspaperUpdate}), 0);
+    ASSERT_STREQ(hobiNewspaperGetArticle(), "news");
+    Step(1, QUJ_PAD_CROSS);
+    ASSERT_GT(
+        FramesUntil([] { return kmhobiGetDiaryStat() == HOBI_DIARY_PAGE; }, {hobiDiaryUpdate, hobiNewspaperUpdate}), 0);
+    Step(1, QUJ_PAD_CROSS);
+    Step(6);
+    Step(1, QUJ_PAD_CROSS);
+    ASSERT_GT(
+        FramesUntil([] { return kmhobiGetDiaryStat() == HOBI_DIARY_CLOSED; }, {hobiDiaryUpdate, hobiNewspaperUpdate}),
+        0);
+  }
+  EXPECT_EQ(GxoGetSectionFreeSize(8), freeBefore);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MenuWindowFixture.h"
+#include "common/PictureSamples.h"
 #include "game/state/hobiSmallData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemGameData.h"
@@ -119,6 +120,33 @@ TEST_F(StarPanel, PanelIdsAreClampedAndTheViewOpensAndCloses) {
   ASSERT_GT(FramesUntil([] { return hobiStarPanelGetView().viewState == HOBI_STARPANEL_CLOSED; }, {hobi2DUpdate}), 0);
   kmhobiOpenStarPanel(-3);
   EXPECT_EQ(hobiStarPanelGetView().panel, 0);
+}
+
+// Fifty openings of the window and of the view, each loading the panel's two pictures, leave the window
+// section as it was.
+TEST_F(StarPanel, FiftyOpeningsLeaveTheWindowSectionAsItWas) {
+  picwrite::GimOptions o;
+  const std::vector<uint8_t> picture = samples::Gim({samples::Pattern(256, 256, 16)}, o);
+  MakeDisc(
+      {{"USRDIR/data/window/2d/starpnl/ari_a.gim", picture}, {"USRDIR/data/window/2d/starpnl/ari_b.gim", picture}});
+  StartDisc();
+  const int32_t freeBefore = GxoGetSectionFreeSize(8);
+  for (int i = 0; i < 50; i++) {
+    if (i % 2 == 0) {
+      OpenInPlay();
+      EXPECT_LT(GxoGetSectionFreeSize(8), freeBefore);  // the pictures are in
+      Step(1, QUJ_PAD_CROSS);
+      ASSERT_GT(FramesUntil([] { return kmhobiGetStarPanelStat() == HOBI_STARPANEL_CLOSED; }, {hobi2DUpdate}), 0);
+    } else {
+      kmhobiOpenStarPanelView(kPanel);
+      ASSERT_GT(FramesUntil([] { return hobiStarPanelGetView().viewState == HOBI_STARPANEL_OPEN; }, {hobi2DUpdate}), 0);
+      EXPECT_LT(GxoGetSectionFreeSize(8), freeBefore);
+      kmhobiCloseStarPanelView();
+      ASSERT_GT(FramesUntil([] { return hobiStarPanelGetView().viewState == HOBI_STARPANEL_CLOSED; }, {hobi2DUpdate}),
+                0);
+    }
+  }
+  EXPECT_EQ(GxoGetSectionFreeSize(8), freeBefore);
 }
 
 }  // namespace
