@@ -117,6 +117,24 @@ TEST(WindowsOverTheField, TheRoomListTheFurnitureAndThePcList) {
   ExpectScene("room", 60, "40 tap:circle\n", "room-pc");
 }
 
+// The play page's bottle mail desk with an empty bottle held: its first choice over the field.
+TEST(WindowsOverTheField, TheBottleMailDesk) {
+  std::string pad = "40 tap:triangle\n";
+  int frame = 48;
+  for (int32_t i = 0; i < 5; i++, frame += 2) pad += std::to_string(frame) + " tap:down\n";  // 遊び
+  pad += std::to_string(frame) + " tap:circle\n";
+  frame += 16;
+  for (int32_t i = 0; i < 5; i++, frame += 2) pad += std::to_string(frame) + " tap:down\n";  // ボトルメール
+  pad += std::to_string(frame) + " tap:circle\n";
+  ExpectScene("menu-bottlemail", frame + 20, pad, "menu-bottlemail");
+}
+
+// In the room: circle facing the wardrobe closes the picture, crosses into the pose mode and offers
+// its choice there (without glasses worn, their row is grey).
+TEST(WindowsOverTheField, TheWardrobesChoiceInThePoseMode) {
+  ExpectScene("room-wardrobe", 140, "40 tap:circle\n", "room-wardrobe");
+}
+
 // The cursor moved to the third row.
 TEST(WindowsOverTheField, TheBelongingsList) { ExpectScene("items", 40, "16 tap:down\n18 tap:down\n"); }
 

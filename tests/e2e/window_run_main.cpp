@@ -31,8 +31,11 @@
 // (the pad script opens its keyboard), "--scene rules" the terms of use, "--scene friends" the friend
 // list of nine cards, "--scene namecard" a received card and "--scene owncard" the own card's switches;
 // "--scene browser-keypad" the browser's number keypad for the first field (the pad script types).
-// "--scene menu-nicknames" opens nothing but has six nickname fortunes earned; "--scene room" starts in
-// the house's room 99 at the desk, facing the PC (the pad script opens the room list or the PC's).
+// "--scene menu-nicknames" opens nothing but has six nickname fortunes earned; "--scene menu-bottlemail"
+// opens nothing but holds an empty bottle and five received mails (the pad script opens the desk);
+// "--scene room" starts in the house's room 99 at the desk, facing the PC (the pad script opens the
+// room list or the PC's) and "--scene room-wardrobe" at the wardrobe facing it (the pad script
+// presses circle there).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,14 +168,33 @@ bool OpenCommWindows() {
   return false;
 }
 
+// Where a room scene starts: the cell and the facing (degrees) of the desk or the wardrobe.
+struct RoomPlace {
+  int32_t x, z;
+  float degrees;
+};
+RoomPlace RoomStart() {
+  if (strcmp(scene, "room-wardrobe") == 0) return {0, 1, 0.0f};
+  return {5, 2, -90.0f};
+}
+
 void OpenWindows() {
   if (strcmp(scene, "menu") == 0 || OpenCommWindows()) return;
   if (strcmp(scene, "menu-nicknames") == 0) {
     for (int32_t n : {0, 3, 7, 12, 18, 24}) kmvoraSetSkulFlag(n);  // earned nickname fortunes
     return;
   }
-  if (strcmp(scene, "room") == 0) {
-    qujPlayerSetRotY(-3.14159265f / 2);  // at the desk, facing the PC
+  if (strcmp(scene, "menu-bottlemail") == 0) {
+    for (int32_t id = 0; id < 289; id++)
+      if (kmwemGetItemDataCategory(id) == 3) {  // an empty bottle
+        kmwemAddPlayerItemOne(id);
+        break;
+      }
+    ReceivedMails();
+    return;
+  }
+  if (strncmp(scene, "room", 4) == 0) {
+    qujPlayerSetRotY(RoomStart().degrees * 3.14159265f / 180.0f);
     return;
   }
   if (strcmp(scene, "crossword") == 0 || strcmp(scene, "islandmap") == 0) {
@@ -333,8 +355,8 @@ void OpenWindows() {
 
 int WindowAppMain(SceSize, void*) {
   kmAppStartUp();
-  if (strcmp(scene, "room") == 0)
-    qujChangeField(KM_MODE_FIELD, 99, 5, 2, -1, -1, -1, -1, 0.0f, 0);
+  if (strncmp(scene, "room", 4) == 0)
+    qujChangeField(KM_MODE_FIELD, 99, RoomStart().x, RoomStart().z, -1, -1, -1, -1, 0.0f, 0);
   else
     qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
   GxoSetMode(KM_MODE_FIELD);

@@ -249,8 +249,8 @@ TEST_F(MainMenuTest, WardrobeSequence) {
   EXPECT_NE(kmStatusFlags & KM_STATUS_FADE, 0u);  // the field's own closing wipe
 }
 
-// The fortune page: today's panels paged with right and left (the tarot panel after the blood type's,
-// the lucky colour's after the tarot), each change taking 16 + 5 frames before the next panel opens;
+// The fortune page: today's five panels paged with right and left (the tarot panel after the blood
+// type's, the lucky colour's after the tarot), each change taking 16 + 5 frames before the next panel opens;
 // without a fortune every panel says so; cross goes back to the page's list, and cross there to the top.
 TEST_F(MainMenuTest, TheFortunePagesTodaysPanels) {
   kmvoraClearFortuneTexts();
@@ -267,7 +267,8 @@ TEST_F(MainMenuTest, TheFortunePagesTodaysPanels) {
   struct Turn {
     uint32_t key;
     int32_t panel;
-  } turns[] = {{QUJ_PAD_LEFT, 4}, {QUJ_PAD_RIGHT, 0}, {QUJ_PAD_RIGHT, 1}};
+  } turns[] = {{QUJ_PAD_LEFT, 4},  {QUJ_PAD_RIGHT, 0}, {QUJ_PAD_RIGHT, 1}, {QUJ_PAD_RIGHT, 2},
+               {QUJ_PAD_RIGHT, 3}, {QUJ_PAD_RIGHT, 4}, {QUJ_PAD_RIGHT, 0}, {QUJ_PAD_RIGHT, 1}};
   for (const Turn& t : turns) {
     Frame(t.key);
     EXPECT_EQ(hobiMenuFortuneGetView().panel, t.panel);

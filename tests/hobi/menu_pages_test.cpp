@@ -193,28 +193,37 @@ TEST_F(MenuPagesTest, BelongingsEatAndTheCoopIslandRows) {
   }
 }
 
-// Soul orbs at levels below the last and at the last one: the energy is added with its message, the
-// orb is spent either way.
-TEST_F(MenuPagesTest, BelongingsSoulOrbs) {
+// Soul orbs at levels 48, 49 and 50: the energy is added with its message (49 reaching the last level
+// names no level beyond it; at the last level nothing is added), the orb is spent either way.
+TEST_F(MenuPagesTest, BelongingsSoulOrbsAtLevels48To50) {
   constexpr int32_t kOrb = 45;  // 100 of energy
-  for (const bool last : {false, true}) {
+  const struct {
+    int32_t exp;  // levels 48, 49 and 50 begin at 5010, 5310 and 5610
+    int32_t level, levelAfter;
+    const char* text;
+  } cases[] = {
+      {5260, 48, 49, "100のエネルギーを得た<n>49段階に成長した<n>次の段階に成長するには、<n>250のエネルギーが必要だ"},
+      {5560, 49, 50, "100のエネルギーを得た<n>50段階に成長した<n>ななこはこれ以上、<n>レベルがあがらないようだ"},
+      {5610, 50, 50, "ななこはこれ以上、<n>レベルがあがらないようだ"},
+  };
+  for (const auto& c : cases) {
     kmwemResetPlayerData();
     kmwemClearPlayerItems();
+    kmwemSetPlayerNickName(Sjis("ななこ").c_str());
+    kmwemSetPlayerExp(c.exp);
+    ASSERT_EQ(kmwemGetPlayerLevel(), c.level);
     kmwemSetPlayerMaxHP(100);
     kmwemSetPlayerHP(10);
     kmStatusFlags = 0;
-    if (last) kmwemSetPlayerExp(999999);
-    const int32_t level = kmwemGetPlayerLevel(), exp = kmwemGetPlayerExp();
     ASSERT_GE(kmwemAddPlayerItemOne(kOrb), 0);
     OpenPage(0);
     ChooseAction(HOBI_ITEM_USE);
     Frame(kCircle);
     ASSERT_TRUE(Until(DialogOpen));
     EXPECT_EQ(kmwemCountPlayerItem(kOrb), 0);
-    char expected[512];
-    hobiMenuSoulOrbText(level, exp, 100, kmwemGetPlayerNickName(), expected, sizeof expected);
-    EXPECT_EQ(DialogText(), std::string(expected)) << last;
-    EXPECT_EQ(kmwemGetPlayerExp(), last ? exp : exp + 100);
+    EXPECT_EQ(DialogText(), Sjis(c.text)) << c.level;
+    EXPECT_EQ(kmwemGetPlayerExp(), c.level < 50 ? c.exp + 100 : c.exp) << c.level;
+    EXPECT_EQ(kmwemGetPlayerLevel(), c.levelAfter);
     Frame(kCross);
     Until([] { return hobiMenuItemGetView().step == 9 || ItemListOpen(); });
     Frame(kCross);
