@@ -14,6 +14,7 @@
 #include "browser/layout/LoPicture.h"
 #include "browser/layout/LoTask.h"
 #include "browser/layout/LoWidget.h"
+#include "browser/loader/dom/DomNode.h"
 #include "browser/loader/page/PsMachine.h"
 
 namespace {
@@ -126,10 +127,11 @@ void stopOrLeave(const ps_Body* body) {
   HST_Node* top = HST_getHeadHistoryNode();
   if (k == LO_STOP_LOADING) {
     for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
-      if (r->answered || !r->box || !r->box->node) continue;
+      void* binding = r->answered || !r->box || !r->box->node ? nullptr : dom_getScriptObject(r->box->node);
+      if (!binding) continue;
       js_EventRecord record;
       lo_eventInit(&record, JS_EV_ABORT, r->box->node, 0, 0);
-      lo_eventSend(nullptr, &record, r->sessionKey);
+      lo_eventSend(binding, &record, r->sessionKey);
     }
     abortIo(0);
     if (top) {

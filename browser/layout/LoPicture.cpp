@@ -175,11 +175,12 @@ void relayoutPending(lo_Box* document) {
   document->flags &= ~LO_BOXF_RESIZED;
 }
 
+// The event goes to the element's script object; an element no script has bound hears nothing.
 void sendEvent(lo_Box* box, int type, int session) {
-  if (!box->node) return;
+  if (!box->node || !box->node->scriptObject) return;
   js_EventRecord record;
   lo_eventInit(&record, type, box->node, 0, 0);
-  lo_eventSend(nullptr, &record, session);
+  lo_eventSend(box->node->scriptObject, &record, session);
 }
 
 // "load" for each waiting image box showing its picture and "error" for each broken one (either may

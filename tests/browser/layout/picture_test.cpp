@@ -15,17 +15,36 @@
 #include "browser/host/view/ViewImage.h"
 #include "browser/layout/LoAnim.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoImage.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoPaint.h"
 #include "browser/layout/LoPicture.h"
 #include "browser/layout/LoTask.h"
+#include "browser/loader/dom/DomApi.h"
+#include "browser/loader/dom/DomNode.h"
 #include "tests/browser/layout/PaintedPageFixture.h"
 
 namespace {
 
 const std::string kData = std::string(QUJ_SOURCE_DIR) + "/tests/browser/layout/data/pictures/";
+
+// The events the pictures raise, as the script task is handed them: "type:ID" of the element.
+std::vector<std::string> gHeard;
+
+int HearEvent(ps_Body* body) {
+  js_EventRecord record;
+  memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
+  char* id = lo_getAttrText(static_cast<dom_Node*>(record.target.get()), "ID");
+  const char* type = record.type == JS_EV_LOAD    ? "load"
+                     : record.type == JS_EV_ERROR ? "error"
+                     : record.type == JS_EV_ABORT ? "abort"
+                                                  : "other";
+  gHeard.push_back(std::string(type) + ":" + (id ? id : "?"));
+  if (id) E_free(nullptr, id);
+  return 0;  // no handler: the payload stays with the layout
+}
 
 class PictureTest : public lo_test::PaintedPageTest {
  protected:
@@ -36,6 +55,8 @@ class PictureTest : public lo_test::PaintedPageTest {
   }
   void TearDown() override {
     lo_dropRequests(&lo_state.requests, 0);
+    lo_setScriptEntries(nullptr);
+    lo_state.jsThread = 0;
     // the built-in pictures go before the view that made them
     lo_animTerm();
     lo_freeBuiltinPictures();
@@ -66,6 +87,17 @@ class PictureTest : public lo_test::PaintedPageTest {
     memcpy(payload, response.data(), response.size());
     ps_Body b{MQ_IOM, r->body.arg1, 0, code, 0, 0, int(response.size()), p32<void>(payload)};
     lo_pictureMessage(&b, mode);
+  }
+
+  // A script task that hears the events of every image of the page but the last.
+  static void ListenToImages(lo_Box* document) {
+    static lo_ScriptEntries entries{};
+    entries.dispatchEvent = HearEvent;
+    lo_setScriptEntries(&entries);
+    lo_state.jsThread = 1;  // events go out only while a script thread is said to run
+    gHeard.clear();
+    const auto images = Boxes(document, LO_EL_IMG);
+    for (size_t i = 0; i + 1 < images.size(); ++i) dom_setScriptObject(images[i]->node, images[i]->node);
   }
 
   static std::vector<lo_Box*> Boxes(lo_Box* root, int elementId) {
@@ -234,6 +266,58 @@ TEST_F(PictureTest, BadAnswersBreakEveryWaitingImage) {
   }
 }
 
+// "load" goes to every image showing the arrived picture, "error" to every image a bad or failed
+// answer broke, "abort" to every image still waiting when the page is stopped; an image no script
+// has bound hears nothing.
+TEST_F(PictureTest, ImagesHearLoadErrorAndAbort) {
+  const struct {
+    const char* html;
+    const char* body;  // nullptr: the request failed
+    int mode;
+    std::vector<std::string> heard;
+  } kCases[] = {
+      // Both sizes given: nothing changes size, so the events go out at once, in any mode.
+      {"<img id=a src=p.png width=5 height=5><img id=b src=p.png width=5 height=5><img src=p.png width=1 height=1>",
+       "photo",
+       LO_MODE_MERGED,
+       {"load:a", "load:b"}},
+      // The picture's own size lays the page out again and then says "load".
+      {"<img id=a src=p.png><img id=b src=p.png><img src=p.png>", "photo", LO_MODE_NORMAL, {"load:a", "load:b"}},
+      {"<img id=a src=p.png><img src=p.png>", "", LO_MODE_NORMAL, {"error:a"}},
+      {"<img id=a src=p.png><img id=b src=p.png width=3><img src=p.png>",
+       "GIF89a broken",
+       LO_MODE_GROUP_LAST,
+       {"error:a", "error:b"}},
+      {"<img id=a src=p.png><img id=b src=p.png><img src=p.png>", nullptr, LO_MODE_NORMAL, {"error:a", "error:b"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.html);
+    Restart();
+    lo_Box* d = Show(std::string("<body>") + c.html + "</body>");
+    ASSERT_NE(d, nullptr);
+    ListenToImages(d);
+    if (!c.body)
+      Answer(Url("p.png"), "", LO_MODE_NORMAL, LO_IOM_FAILED);
+    else
+      Answer(Url("p.png"), std::string(c.body) == "photo" ? photo_ : c.body, c.mode);
+    EXPECT_EQ(gHeard, c.heard);
+    lo_dropRequests(&lo_state.requests, 0);
+  }
+
+  // A stop says "abort" to the images still waiting.
+  Restart();
+  lo_Box* d = Show("<body><img id=a src=p.png><img id=b src=q.png><img src=q.png></body>");
+  ASSERT_NE(d, nullptr);
+  ListenToImages(d);
+  Answer(Url("p.png"), photo_);
+  gHeard.clear();
+  if (lo_task && lo_task->writeLock) OS_mutex_lock(lo_task->writeLock);  // the stop gives it back
+  ps_Body stop{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_LEAVE, LO_STOP_LOADING, 0, 0, {}};
+  lo_pageMessage(&stop);
+  EXPECT_EQ(gHeard, (std::vector<std::string>{"abort:b"}));
+  lo_state.flags &= ~LO_F_ABORT;
+}
+
 TEST_F(PictureTest, RefusedAndDiscardedPictures) {
   // A page from the memory stick shows no picture from the network.
   HST_setCurURI(box_.page(), "file://ms/PSP/page.html", 23);
@@ -286,6 +370,32 @@ TEST_F(PictureTest, ProcPicturesAreReportedOnceWithTheirRectangles) {
   EXPECT_EQ(list[0], 0) << "reported once";
   EXPECT_EQ(length, 4);
   E_free(nullptr, list);
+}
+
+// An OBJECT whose DATA is a picture is an image box that shares the page's request for its URL; one
+// whose DATA is a "proc" address is neither requested nor reported; any other OBJECT shows its content.
+TEST_F(PictureTest, PictureObjectsAreImageBoxes) {
+  lo_Box* d = Show(
+      "<body><img src=a.png><object data=a.png width=10 height=10></object>"
+      "<object data=pic type=image/gif>not shown</object>"
+      "<object data=proc:photo type=image/png width=5 height=5></object>"
+      "<object data=page.html>fallback</object></body>");
+  ASSERT_NE(d, nullptr);
+  const auto objects = Boxes(d, LO_EL_OBJECT);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[1]->child, nullptr) << "a picture object builds none of its children";
+  EXPECT_NE(objects[3]->child, nullptr) << "any other object builds its content";
+  EXPECT_EQ(Image(objects[3]), nullptr);
+  EXPECT_EQ(PictureRequests().size(), 2u) << "a.png once, and pic";
+  EXPECT_NE(RequestFor(Url("pic")), nullptr);
+  EXPECT_EQ(Image(objects[2])->state, LO_IMAGE_DEFERRED);
+  EXPECT_EQ(lo_docData(d)->procImages.count, 0) << "an object's proc picture is not reported";
+
+  Answer(Url("a.png"), photo_);
+  EXPECT_EQ(Image(objects[0])->state, LO_IMAGE_SHOWN);
+  EXPECT_EQ(Image(objects[0])->width, 10);
+  EXPECT_EQ(Image(objects[0])->naturalWidth, 50);
+  EXPECT_EQ(Image(Boxes(d, LO_EL_IMG)[0])->state, LO_IMAGE_SHOWN);
 }
 
 TEST_F(PictureTest, AnAnswerForAFreedBoxGoesToTheOtherWaitingBox) {
