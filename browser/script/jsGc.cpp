@@ -250,7 +250,12 @@ void js_gc() {
       pool.freeList = js_word32(cell);
       pool.freeCount += 1;
     });
-    pool.threshold = 2 * pool.liveCount > pool.floor ? 2 * pool.liveCount : pool.floor;
+    // Pools of cells that mostly die young let four times their survivors be handed out before the
+    // next collection: every collection marks and sweeps the whole heap, so collecting half as often
+    // costs twice the survivors' room in cells that are garbage anyway.
+    const int32_t growth = pool.floor >= JS_YOUNG_CELLS_FLOOR ? 4 : 2;
+    const int32_t next = pool.liveCount > INT32_MAX / growth ? INT32_MAX : growth * pool.liveCount;
+    pool.threshold = next > pool.floor ? next : pool.floor;
   }
 }
 

@@ -2,12 +2,12 @@
 //
 // Every cell comes from one pool per class (13 classes), handed out from a free list in blocks of
 // 16 to 100 cells from the browser's default memory pool. A pool with no free cell collects first when
-// its live count has reached its threshold (twice the survivors of the last collection, and never less
-// than the pool's first threshold, so that a pool whose cells die young does not start a full
-// collection every block); otherwise it grows by a block, and collects when no block can be had. The collector is a
-// stop-the-world mark and sweep over all pools. Marking keeps an explicit stack of cells still to scan (never the
-// native stack), so deep chains built by a page cannot overflow it; when that stack is full, the cells left unscanned
-// are found again by a walk over the pools.
+// its live count has reached its threshold (twice the survivors of the last collection, four times in
+// the pools whose cells mostly die young, and never less than the pool's first threshold, so that such
+// a pool does not start a full collection every block); otherwise it grows by a block, and collects when no block can
+// be had. The collector is a stop-the-world mark and sweep over all pools. Marking keeps an explicit stack of cells
+// still to scan (never the native stack), so deep chains built by a page cannot overflow it; when that stack is full,
+// the cells left unscanned are found again by a walk over the pools.
 //
 // Roots: the predefined atoms, the standard prototypes and the empty string; for every context its
 // parse roots, global object, current scope, pending exception and value stack. A native function

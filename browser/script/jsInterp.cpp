@@ -302,6 +302,8 @@ js_Value Constant(const Running& r, int32_t i) {
 }
 
 js_Value IncDec(js_Context* cx, js_Value n, bool inc) {
+  // a small integer, the loop counter's case, steps without the general addition (it cannot overflow)
+  if (js_isInt(n)) return js_newNumberFromInt(cx, js_intValue(n) + (inc ? 1 : -1));
   return inc ? js_numberAdd(cx, n, js_makeInt(1)) : js_numberSub(cx, n, js_makeInt(1));
 }
 
@@ -700,8 +702,8 @@ js_Value js_interpret(js_Context* cx) {
           }
           case OP_TO_NUMBER: sp[0] = js_toNumber(cx, sp[0]); break;
           case OP_NEG: sp[0] = js_negate(cx, sp[0]); break;
-          case OP_INC: sp[0] = js_increment(cx, sp[0]); break;
-          case OP_DEC: sp[0] = js_decrement(cx, sp[0]); break;
+          case OP_INC: sp[0] = js_isInt(sp[0]) ? IncDec(cx, sp[0], true) : js_increment(cx, sp[0]); break;
+          case OP_DEC: sp[0] = js_isInt(sp[0]) ? IncDec(cx, sp[0], false) : js_decrement(cx, sp[0]); break;
           case OP_BIT_NOT: sp[0] = js_bitNot(cx, sp[0]); break;
           case OP_NOT: sp[0] = js_logicalNot(sp[0]); break;
           case OP_TO_KEY: sp[0] = js_toPropertyKey(cx, sp[0]); break;

@@ -21,6 +21,13 @@ TEST_F(NumberMathBuiltinTest, NumberTextBothWays) {
        "0 7 -7 10 -10 536870911 -536870912 536870912 -536870913"},
       {"Number('0x1A') + ' ' + Number('-0x10') + ' ' + Number('0x')", "26 -16 0"},
       {"Number(' 12 ') + ' ' + Number('12px') + ' ' + Number('')", "12 NaN 0"},
+      // ++ and -- step past the small integers' ends into doubles, on locals, globals and the stack
+      {"var g = 536870911, h = -536870912; g++; --h;"
+       "(function () { var i = 536870911, j = -536870912, k = -1; ++i; j--; k++;"
+       "  return [i, j, 1 / k, g, h, ++g + 0.5] })().join(' ')",
+       "536870912 -536870913 Infinity 536870912 -536870913 536870913.5"},
+      {"var s = '7', x = 0.5, o = {valueOf: function () { return 2; }}; s++; x--; o++; [s, x, o].join(' ')",
+       "8 -0.5 3"},
       {"1 / Number('-0')", "-Infinity"},
       {"Number('Infinity') + ' ' + Number('infinity') + ' ' + Number('1e3') + ' ' + Number('1e')",
        "Infinity NaN 1000 NaN"},

@@ -7,6 +7,7 @@
 
 #include "browser/script/ScriptFixture.h"
 #include "browser/script/jsGc.h"
+#include "browser/script/jsNumber.h"
 #include "browser/script/jsString.h"
 #include "platform/ConsoleMemory.h"
 
@@ -143,6 +144,26 @@ TEST_F(ScriptGcTest, PoolWithSurvivorsGrowsUntilTwiceTheirCount) {
   EXPECT_EQ(Pairs().threshold, 32);
   EXPECT_EQ(Pairs().liveCount, 17);
   EXPECT_EQ(Pairs().freeCount, 15);
+}
+
+// Boxed numbers mostly die young: their pool may hand out four times its survivors before the next
+// collection, while other pools keep to twice theirs.
+TEST_F(ScriptGcTest, NumberPoolGrowsUntilFourTimesItsSurvivors) {
+  js_Context* keep = js_allocContext(4000);
+  ASSERT_NE(keep, nullptr);
+  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(js_push(keep, js_newNumber(cx_, i + 0.5)));
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(js_push(cx_, Pair(JS_NULL, JS_NULL)));
+  js_gc();
+  const js_Pool& numbers = *js_getPool(JS_CLASS_NUMBER);
+  EXPECT_GE(numbers.liveCount, 3000);
+  EXPECT_EQ(numbers.threshold, 4 * numbers.liveCount);
+  EXPECT_EQ(Pairs().threshold, 32);
+  // the survivors are intact
+  EXPECT_EQ(js_numberCellOf(keep->stackTop[0])->d, 2999.5);
+  // without survivors the pool's first threshold holds again
+  js_freeContext(keep);
+  js_gc();
+  EXPECT_EQ(numbers.threshold, 2 * JS_YOUNG_CELLS_FLOOR);
 }
 
 TEST_F(ScriptGcTest, StackRootsSurviveNativeVariablesDoNot) {
