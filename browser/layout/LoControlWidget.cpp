@@ -46,24 +46,42 @@ wgt_Node* dress(wgt_Node* w, const lo_Box* box, bool font) {
   return w;
 }
 
-wgt_Node* newFieldWidget(wgt_Node* parent, lo_Box* box) {
+wgt_Node* lo_newInputWidget(wgt_Node* parent, lo_Box* box) {
   const lo_TextFieldData* f = lo_fieldData(box);
-  const char* text = f->value ? f->value : "";
-  if (f->subtype == LO_FIELD_TEXTAREA) {
-    wgt_Node* w = wgt_createTextArea(parent);
-    if (!w) return nullptr;
-    wgt_textareaSetText(w, text);
-    if (f->readOnly) wgt_textareaSetReadOnly(w, 1);
-    return dress(w, box, true);
-  }
   wgt_Node* w = wgt_createInput(parent);
   if (!w) return nullptr;
   // The text goes in before the limit, so a longer initial text is shown whole.
-  wgt_inputSetText(w, text);
+  wgt_inputSetText(w, f->value ? f->value : "");
   if (f->subtype == LO_FIELD_PASSWORD) wgt_inputSetPassword(w);
   if (f->readOnly) wgt_inputSetEditable(w, 0);
   if (f->maxLength >= 0) wgt_inputSetMaxLength(w, f->maxLength);
   return dress(w, box, true);
+}
+
+wgt_Node* lo_newTextAreaWidget(wgt_Node* parent, lo_Box* box) {
+  const lo_TextFieldData* f = lo_fieldData(box);
+  wgt_Node* w = wgt_createTextArea(parent);
+  if (!w) return nullptr;
+  wgt_textareaSetText(w, f->value ? f->value : "");
+  if (f->readOnly) wgt_textareaSetReadOnly(w, 1);
+  return dress(w, box, true);
+}
+
+wgt_Node* lo_newCheckBoxWidget(wgt_Node* parent, lo_Box* box) {
+  wgt_Node* w = wgt_createCheckBox(parent, nullptr);
+  if (w) wgt_setChecked(w, lo_toggleData(box)->checked);
+  return dress(w, box, false);
+}
+
+wgt_Node* lo_newButtonWidget(wgt_Node* parent, lo_Box* box) {
+  const char* caption = lo_inputButtonData(box)->caption;
+  return dress(wgt_createButton(parent, caption ? caption : "", nullptr, 0), box, true);
+}
+
+wgt_Node* lo_newDropDownWidget(wgt_Node* parent, lo_Box* box) { return dress(wgt_createDropDown(parent), box, true); }
+
+wgt_Node* lo_newListBoxWidget(wgt_Node* parent, lo_Box* box) {
+  return dress(wgt_createListBox(parent, lo_selectData(box)->multiple), box, true);
 }
 
 wgt_Node* lo_newRadioWidget(wgt_Node* parent, lo_Box* box) {
@@ -113,21 +131,14 @@ void fillSelect(lo_Box* box) {
 
 wgt_Node* newWidget(wgt_Node* parent, lo_Box* box) {
   switch (box->kind) {
-    case LO_BOX_TEXTFIELD: return newFieldWidget(parent, box);
-    case LO_BOX_CHECKBOX: {
-      wgt_Node* w = wgt_createCheckBox(parent, nullptr);
-      if (w) wgt_setChecked(w, lo_toggleData(box)->checked);
-      return dress(w, box, false);
-    }
+    case LO_BOX_TEXTFIELD:
+      return lo_fieldData(box)->subtype == LO_FIELD_TEXTAREA ? lo_newTextAreaWidget(parent, box)
+                                                             : lo_newInputWidget(parent, box);
+    case LO_BOX_CHECKBOX: return lo_newCheckBoxWidget(parent, box);
     case LO_BOX_RADIO: return lo_newRadioWidget(parent, box);
-    case LO_BOX_INPUTBUTTON: {
-      const char* caption = lo_inputButtonData(box)->caption;
-      return dress(wgt_createButton(parent, caption ? caption : "", nullptr, 0), box, true);
-    }
+    case LO_BOX_INPUTBUTTON: return lo_newButtonWidget(parent, box);
     case LO_BOX_SELECT:
-      return dress(lo_isListBox(lo_selectData(box)) ? wgt_createListBox(parent, lo_selectData(box)->multiple)
-                                                    : wgt_createDropDown(parent),
-                   box, true);
+      return lo_isListBox(lo_selectData(box)) ? lo_newListBoxWidget(parent, box) : lo_newDropDownWidget(parent, box);
     default: return nullptr;
   }
 }

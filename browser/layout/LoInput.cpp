@@ -450,7 +450,7 @@ void lo_cmdRelease(const ps_Body* message, const lo_InputCommand& c) {
 // A drag (the start with `starting`): a frame border's outline follows the pointer; otherwise in the
 // normal mode the elements under the pointer get their events, and in the fitted mode the page
 // scrolls with the pointer.
-void lo_cmdDrag(const lo_InputCommand& c, bool starting) {
+void dragStep(const lo_InputCommand& c, bool starting) {
   if (lo_task->outsidePress) return;
   if (lo_Box* border = lo_task->borderDrag) {
     if (inputHooks.borderMove)
@@ -488,6 +488,9 @@ void lo_cmdDrag(const lo_InputCommand& c, bool starting) {
   lo_task->dragX = c.value;
   lo_task->dragY = c.y;
 }
+
+void lo_cmdDragStart(const lo_InputCommand& c) { dragStep(c, true); }
+void lo_cmdDrag(const lo_InputCommand& c) { dragStep(c, false); }
 
 void lo_cmdAccessKey(const ps_Body* message, int key) {
   lo_Box* d = lo_focusedDocument();
@@ -528,6 +531,11 @@ bool answersAccessKey(dom_Node* node) {
       found = found || strcasecmp(type, t) == 0;
   freeText(type);
   return found;
+}
+
+// A SELECT's selection changed on screen: the form code updates its options and raises change.
+void lo_cmdSelectChanged(int widgetKey) {
+  if (inputHooks.selectChanged) inputHooks.selectChanged(widgetKey);
 }
 
 }  // namespace
@@ -580,8 +588,8 @@ void lo_inputCommand(ps_Body* message) {
       case LO_IN_RELEASE: lo_cmdRelease(message, c); break;
       case LO_IN_CLICK: lo_cmdClick(message, c); break;
       case LO_IN_MOVE: lo_cmdMove(c); break;
-      case LO_IN_DRAG_START: lo_cmdDrag(c, true); break;
-      case LO_IN_DRAG: lo_cmdDrag(c, false); break;
+      case LO_IN_DRAG_START: lo_cmdDragStart(c); break;
+      case LO_IN_DRAG: lo_cmdDrag(c); break;
       case LO_IN_ACCESS_KEY: lo_cmdAccessKey(message, c.value); break;
       case LO_IN_ACTIVATE: lo_cmdActivate(message); break;
       case LO_IN_NEXT_FRAME: {
@@ -590,9 +598,7 @@ void lo_inputCommand(ps_Body* message) {
         lo_reportViewState(message->arg1);
         break;
       }
-      case LO_IN_SELECT_CHANGED:
-        if (inputHooks.selectChanged) inputHooks.selectChanged(c.widgetKey);
-        break;
+      case LO_IN_SELECT_CHANGED: lo_cmdSelectChanged(c.widgetKey); break;
       default: break;
     }
   }
