@@ -313,7 +313,8 @@ TEST_F(FormControlsTest, WidgetsSitOnTheContentBoxesAndFollowTheSelectRules) {
       "<input name=t value=hello maxlength=2><textarea name=a>Line</textarea>"
       "<select name=s1><option>A<option>B</select>"
       "<select name=s2 size=2><option>A<option selected>B</select>"
-      "<select name=s3 multiple><option>A</select>"
+      "<select name=s3 size=1 multiple><option>A</select>"
+      "<select name=s4><option selected>A<option selected>B<option>C</select>"
       "<input type=radio name=r checked><input type=radio name=r><input type=radio name=q>"
       "</form></body>");
   ASSERT_NE(d, nullptr);
@@ -321,10 +322,10 @@ TEST_F(FormControlsTest, WidgetsSitOnTheContentBoxesAndFollowTheSelectRules) {
   std::vector<lo_Box*> sel = Boxes(d, LO_EL_SELECT);
   std::vector<lo_Box*> area = Boxes(d, LO_EL_TEXTAREA);
   ASSERT_EQ(in.size(), 4u);
-  ASSERT_EQ(sel.size(), 3u);
+  ASSERT_EQ(sel.size(), 4u);
   ASSERT_EQ(area.size(), 1u);
 
-  for (lo_Box* b : {in[0], in[1], in[2], in[3], sel[0], sel[1], sel[2], area[0]}) {
+  for (lo_Box* b : {in[0], in[1], in[2], in[3], sel[0], sel[1], sel[2], sel[3], area[0]}) {
     wgt_Node* w = Widget(b);
     ASSERT_NE(w, nullptr);
     const lo_Rect r = Content(b);
@@ -342,7 +343,8 @@ TEST_F(FormControlsTest, WidgetsSitOnTheContentBoxesAndFollowTheSelectRules) {
   EXPECT_STREQ(text, "hello");
   EXPECT_EQ(fctl_getText(area[0], text, 15), 4);
 
-  // A single-row SELECT is a drop-down showing its first option; SIZE 2 or MULTIPLE make list boxes.
+  // A single-row SELECT is a drop-down showing its first option; SIZE 2, or MULTIPLE even with SIZE 1,
+  // make list boxes.
   EXPECT_EQ(Widget(sel[0])->flags & WGT_TYPE_MASK, uint32_t(WGT_DROPDOWN));
   EXPECT_EQ(fctl_getSelectedIndex(sel[0]), 0);
   EXPECT_EQ(lo_selectData(sel[0])->first->selected, 1);
@@ -350,6 +352,19 @@ TEST_F(FormControlsTest, WidgetsSitOnTheContentBoxesAndFollowTheSelectRules) {
   EXPECT_EQ(fctl_isOptionSelected(sel[1], 1), 1);
   EXPECT_EQ(fctl_isOptionSelected(sel[1], 0), 0);
   EXPECT_EQ(Widget(sel[2])->flags & WGT_TYPE_MASK, uint32_t(WGT_LISTBOX));
+  // Two SELECTED options of a drop-down: the builder takes the first; a record with several selected
+  // (as a script leaves it) keeps only the last at the next update.
+  EXPECT_EQ(fctl_getSelectedIndex(sel[3]), 0);
+  std::vector<lo_Option*> options;
+  for (lo_Option* o = lo_selectData(sel[3])->first; o; o = o->next) options.push_back(o);
+  ASSERT_EQ(options.size(), 3u);
+  EXPECT_EQ(options[1]->selected, 0);
+  for (lo_Option* o : options) o->selected = 1;
+  lo_beginChange();
+  EXPECT_EQ(lo_paintDocument(d), LO_WIDGET_OK);
+  lo_endChange();
+  EXPECT_EQ(fctl_getSelectedIndex(sel[3]), 2);
+  EXPECT_EQ(options[0]->selected + options[1]->selected + options[2]->selected, 1);
   EXPECT_EQ(lo_selectRegisterFind(Widget(sel[1])), sel[1]);
 
   // The two buttons named r share a group widget; q has its own.

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "browser/host/base/HstHistory.h"
+#include "browser/host/os/EMem.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
+#include "browser/layout/LoFocus.h"
 #include "browser/layout/LoFrame.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoTask.h"
@@ -340,6 +342,42 @@ TEST_F(FramesetTest, AResizedPageRefitsItsFramesKeepingTheirShares) {
     EXPECT_EQ(FramesetBox(top)->width, s.view);
   }
   lo_state.setup->viewWidth = width;
+}
+
+// Next frame walks the frames' documents in their order, from the last round to the first (backward the
+// other way), and the pad's next-frame command gives the focus to the first link of the frame it reaches.
+TEST_F(FramesetTest, NextFrameWalksTheFramesAndFocusesTheirFirstLinks) {
+  lo_Box* top = FramesetPage([&] {
+    return El("FRAMESET", {{"COLS", "*,*,*"}},
+              {El("FRAME", {{"NAME", "a"}}), El("FRAME", {{"NAME", "b"}}), El("FRAME", {{"NAME", "c"}})});
+  });
+  ASSERT_NE(top, nullptr);
+  int session = 41;
+  for (const std::string name : {"a", "b", "c"})
+    ASSERT_NE(Arrive(FrameNode(name.c_str(), session++),
+                     "<p><a href=" + name + "1.html>one</a> <a href=" + name + "2.html>two</a></p>"),
+              nullptr);
+  ASSERT_EQ(LayOutAndPaint(top), top);
+  const std::vector<lo_Box*> f = Frames(top);
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(lo_nextFrameDocument(f[0], LO_FRAME_FORWARD), f[1]);
+  EXPECT_EQ(lo_nextFrameDocument(f[2], LO_FRAME_FORWARD), f[0]);
+  EXPECT_EQ(lo_nextFrameDocument(f[0], LO_FRAME_BACKWARD), f[2]);
+  EXPECT_EQ(lo_nextFrameDocument(f[1], LO_FRAME_BACKWARD), f[0]);
+
+  lo_task->focusSession = lo_docData(f[0])->session;
+  for (int next : {1, 2, 0}) {
+    auto* c = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
+    ASSERT_NE(c, nullptr);
+    c->code = LO_IN_NEXT_FRAME;
+    ps_Body body{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_INPUT, 0, 0, int(sizeof *c), p32<void>(c)};
+    lo_beginChange();
+    lo_inputCommand(&body);
+    lo_endChange();
+    EXPECT_EQ(lo_task->focusSession, lo_docData(f[next])->session) << next;
+    ASSERT_NE(lo_focusFirst(f[next]), nullptr) << next;
+    EXPECT_EQ(lo_focusCurrent(f[next]), lo_focusFirst(f[next])) << next;
+  }
 }
 
 }  // namespace
