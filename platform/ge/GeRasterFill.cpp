@@ -610,11 +610,29 @@ __attribute__((always_inline)) inline TexelLanes FilterDecoded(const FastState& 
   __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.rowShift));
   __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
                               int(view.rowShift));
+  const uint32_t* l = view.texels;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(xb, _mm_add_epi32(xa, one))) == 0xFFFF) {
+    // no pixel's pair of columns wraps or is clamped: each pair lies side by side in its row and is
+    // read in one load, two pixels' pairs to a register
+    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
+    auto pairs = [l](const int32_t* index, int k) {
+      __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + index[k]));
+      v = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(v), reinterpret_cast<const double*>(l + index[k + 1])));
+      return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));  // left texels of both pixels, then right ones
+    };
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a01 = pairs(i00, 0), a23 = pairs(i00, 2), b01 = pairs(i10, 0), b23 = pairs(i10, 2);
+    __m128i top01 = LerpLanes(_mm_unpacklo_epi8(a01, zero), _mm_unpackhi_epi8(a01, zero), wx.lo);
+    __m128i top23 = LerpLanes(_mm_unpacklo_epi8(a23, zero), _mm_unpackhi_epi8(a23, zero), wx.hi);
+    __m128i bottom01 = LerpLanes(_mm_unpacklo_epi8(b01, zero), _mm_unpackhi_epi8(b01, zero), wx.lo);
+    __m128i bottom23 = LerpLanes(_mm_unpacklo_epi8(b23, zero), _mm_unpackhi_epi8(b23, zero), wx.hi);
+    return {LerpLanes(top01, bottom01, wy.lo), LerpLanes(top23, bottom23, wy.hi)};
+  }
   _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
   _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
   _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
   _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
-  const uint32_t* l = view.texels;
   // the upper pair across, the lower pair across, then down: two pixels in each register
   TexelLanes c00 = LanesOf(Gather(l, i00)), c01 = LanesOf(Gather(l, i01));
   TexelLanes c10 = LanesOf(Gather(l, i10)), c11 = LanesOf(Gather(l, i11));
@@ -796,7 +814,7 @@ __attribute__((always_inline)) inline void WriteQuad(const Fragment& f, const Fa
 // The pixels are the same as those of GenericSpan. Texturing and blending pick the loop; the other
 // choices are flags of the span, tested on the way.
 template <FastTex Tex, FastBlend BlendKind>
-void FastSpan(const Span& s, int py, int xl, int xr) {
+__attribute__((always_inline)) inline void FastSpanBody(const Span& s, int py, int xl, int xr) {
   FastState st;
   Walk w;
   if (!StartSpan<Tex>(s, py, xl, &st, &w)) return;
@@ -815,12 +833,42 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
   gStats.pixels += written;
 }
 
+template <FastTex Tex, FastBlend BlendKind>
+void FastSpan(const Span& s, int py, int xl, int xr) {
+  FastSpanBody<Tex, BlendKind>(s, py, xl, xr);
+}
+
+// The same loops built a second time for processors with AVX2, chosen at run time: the same
+// operations in three-operand encodings, which spare the register copies of the two-operand ones (no
+// fused multiply-add, so every value is the same).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GE_FAST_SPAN_AVX2 1
+template <FastTex Tex, FastBlend BlendKind>
+__attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, int py, int xl, int xr) {
+  FastSpanBody<Tex, BlendKind>(s, py, xl, xr);
+}
+bool HaveAvx2() {
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return have;
+}
+#else
+#define GE_FAST_SPAN_AVX2 0
+#endif
+
+template <FastTex Tex, FastBlend BlendKind>
+SpanFn FastSpanFor() {
+#if GE_FAST_SPAN_AVX2
+  if (HaveAvx2()) return &FastSpanAvx2<Tex, BlendKind>;
+#endif
+  return &FastSpan<Tex, BlendKind>;
+}
+
 template <FastTex Tex>
 SpanFn PickBlend(const Fragment& f) {
-  if (!f.blend) return &FastSpan<Tex, FastBlend::kOff>;
+  if (!f.blend) return FastSpanFor<Tex, FastBlend::kOff>();
   if (f.blendSrc == GE_BF_SRC_ALPHA && f.blendDst == GE_BF_ONE_MINUS_SRC_ALPHA && f.blendEq == GE_BE_ADD)
-    return &FastSpan<Tex, FastBlend::kNormal>;
-  return &FastSpan<Tex, FastBlend::kOther>;
+    return FastSpanFor<Tex, FastBlend::kNormal>();
+  return FastSpanFor<Tex, FastBlend::kOther>();
 }
 
 // Clear mode on an 8888 buffer: the colour and depth of the primitive, no tests.
