@@ -3,6 +3,7 @@
 #include "browser/layout/LoAnim.h"
 #include "browser/layout/LoImage.h"
 #include "browser/layout/LoLayout.h"
+#include "browser/layout/LoList.h"
 #include "browser/layout/LoPicture.h"
 
 #include <algorithm>
@@ -329,6 +330,16 @@ void lo_drawImageBox(gc_Obj* gc, lo_Box* box, int ox, int oy) {
     lo_drawFocusFrame(gc, s->focusColor, x + d->areaX, y + d->areaY, d->areaWidth, d->areaHeight);
 }
 
+void lo_drawBullet(gc_Obj* gc, lo_Box* box, int ox, int oy) {
+  const auto* b = static_cast<const lo_BulletData*>(box->data);
+  const lo_Picture* p = lo_builtinPicture(b->picture == LO_BULLET_CIRCLE   ? LO_PICTURE_CIRCLE
+                                          : b->picture == LO_BULLET_SQUARE ? LO_PICTURE_SQUARE
+                                                                           : LO_PICTURE_DISC);
+  if (!p || b->state != LO_IMAGE_READY) return;
+  const Rect c = innerRect(box, Edge::CONTENT);
+  lo_drawImage(gc, c.x + ox, c.y + oy, b->side, b->side, p->image);
+}
+
 void lo_drawBorders(gc_Obj* gc, lo_Box* box, int ox, int oy) {
   const css_Style* s = box->style;
   if (!s) return;
@@ -444,6 +455,8 @@ void lo_drawBox(gc_Obj* gc, lo_Box* box, int ox, int oy) {
     lo_drawTextBox(gc, box, ox, oy);
   } else if (lo_imageDataOf(box)) {
     lo_drawImageBox(gc, box, ox, oy);
+  } else if (box->kind == LO_BOX_IMAGE && box->elementId == LO_EL_MARKER && box->data) {
+    lo_drawBullet(gc, box, ox, oy);
   } else {
     lo_drawDecoratedBox(gc, box, ox, oy);
   }

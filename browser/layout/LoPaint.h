@@ -47,6 +47,8 @@ void lo_drawTextBox(gc_Obj* gc, lo_Box* box, int ox, int oy);
 // An image box: its picture scaled to the content box once ready; until then (or when broken) the
 // 14 x 14 mark and the ALT text in boxes of at least 20 x 20; focus frames round the image or its area.
 void lo_drawImageBox(gc_Obj* gc, lo_Box* box, int ox, int oy);
+// A list item's bullet marker: its built-in bullet picture at the marker's size.
+void lo_drawBullet(gc_Obj* gc, lo_Box* box, int ox, int oy);
 void lo_drawImage(gc_Obj* gc, int x, int y, int w, int h, const img_Obj* image);
 // Draws a run of UTF-8 bytes and its decorations; the run's measured width (trailing CR and LF included).
 int lo_drawText(gc_Obj* gc, const fnt_Obj* font, uint32_t colour, int x, int y, const char* text, int length,

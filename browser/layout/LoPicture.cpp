@@ -59,15 +59,45 @@ void fill(gc_Obj* gc, uint32_t rgb, int x, int y, int w, int h) {
   gc_fillRect(gc, x, y, w, h);
 }
 
+constexpr int kBuiltins[] = {LO_PICTURE_PLACEHOLDER, LO_PICTURE_BROKEN, LO_PICTURE_DISC, LO_PICTURE_CIRCLE,
+                             LO_PICTURE_SQUARE};
+
+// A black bullet in the middle of a transparent 16 x 16 square: a disc or a ring of diameter 7, or a
+// filled square of side 6.
+void drawBullet(gc_Obj* gc, int which) {
+  constexpr int s = LO_PICTURE_BULLET_SIDE;
+  if (which == LO_PICTURE_SQUARE) {
+    fill(gc, 0x000000, 5, 5, 6, 6);
+    return;
+  }
+  // Distances from the centre (7.5, 7.5) counted in half pixels: inside the disc below 3.5, on the
+  // ring from 2.5 on.
+  for (int y = 0; y < s; ++y) {
+    for (int x = 0; x < s; ++x) {
+      const int dx = 2 * x - 15, dy = 2 * y - 15, d = dx * dx + dy * dy;
+      if (d <= 7 * 7 && (which == LO_PICTURE_DISC || d > 5 * 5)) fill(gc, 0x000000, x, y, 1, 1);
+    }
+  }
+}
+
 // A framed 14 x 14 square: grey with a small landscape for the placeholder, white with a red cross
-// for a picture that failed.
+// for a picture that failed; the list bullets.
 img_Obj* drawBuiltin(int which) {
-  constexpr int s = LO_PICTURE_BUILTIN_SIDE;
+  const bool bullet = which >= LO_PICTURE_DISC;
+  const int s = bullet ? LO_PICTURE_BULLET_SIDE : LO_PICTURE_BUILTIN_SIDE;
   img_Obj* image = img_create(s, s);
   gc_Obj* gc = image ? gc_create(nullptr, image) : nullptr;
   if (!gc) {
     if (image) img_release(image);
     return nullptr;
+  }
+  if (bullet) {
+    // Pixels of 0 are transparent in a keyed image; the bullet's own are written with bit 15 set.
+    image->pixelKind = IMG_PIXELS_KEYED;
+    memset(image->pixels, 0, size_t(s) * size_t(s) * sizeof image->pixels[0]);
+    drawBullet(gc, which);
+    gc_release(gc);
+    return image;
   }
   fill(gc, 0x808080, 0, 0, s, s);
   if (which == LO_PICTURE_PLACEHOLDER) {
@@ -305,7 +335,7 @@ void putWord(uint8_t* block, int offset, int32_t value) { memcpy(block + offset,
 // ---- Built-in pictures
 
 void lo_builtinPictures() {
-  for (int which : {LO_PICTURE_PLACEHOLDER, LO_PICTURE_BROKEN}) {
+  for (int which : kBuiltins) {
     if (lo_state.images[which]) continue;
     img_Obj* image = drawBuiltin(which);
     lo_Picture* p = image ? newPicture(image, LO_PICTURE_GIF) : nullptr;
@@ -319,7 +349,7 @@ void lo_builtinPictures() {
 }
 
 void lo_freeBuiltinPictures() {
-  for (int which : {LO_PICTURE_PLACEHOLDER, LO_PICTURE_BROKEN}) {
+  for (int which : kBuiltins) {
     auto* p = static_cast<lo_Picture*>(lo_state.images[which]);
     if (!p) continue;
     img_release(p->image);
@@ -329,7 +359,7 @@ void lo_freeBuiltinPictures() {
 }
 
 lo_Picture* lo_builtinPicture(int which) {
-  if (which < LO_PICTURE_PLACEHOLDER || which > LO_PICTURE_BROKEN) return nullptr;
+  if (which < LO_PICTURE_PLACEHOLDER || which > LO_PICTURE_SQUARE) return nullptr;
   return static_cast<lo_Picture*>(lo_state.images[which]);
 }
 

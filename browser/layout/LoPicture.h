@@ -54,9 +54,17 @@ struct lo_ImageList {
   lo_ImageEntry* last;
 };
 
-// The task's own pictures (lo_state.images).
-enum lo_BuiltinPicture : int { LO_PICTURE_PLACEHOLDER = 0, LO_PICTURE_BROKEN = 1 };
+// The task's own pictures (lo_state.images): the placeholder and the broken mark, 14 x 14, and the
+// three list bullets, 16 x 16.
+enum lo_BuiltinPicture : int {
+  LO_PICTURE_PLACEHOLDER = 0,
+  LO_PICTURE_BROKEN = 1,
+  LO_PICTURE_DISC = 2,
+  LO_PICTURE_CIRCLE = 3,
+  LO_PICTURE_SQUARE = 4,
+};
 constexpr int LO_PICTURE_BUILTIN_SIDE = 14;
+constexpr int LO_PICTURE_BULLET_SIDE = 16;
 
 // Results of lo_requestImage.
 enum lo_RequestResult : int { LO_PICTURE_PENDING = 0, LO_PICTURE_APPLIED = 1, LO_PICTURE_RESIZED = 2 };

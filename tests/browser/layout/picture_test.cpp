@@ -1,7 +1,7 @@
 // Pictures of a page on a started view: one request per URL with its header text, pictures fitted to
 // their image boxes and laid out again, broken, empty and refused pictures, answers for boxes that
 // went away, image maps and their hit test, animation steps at fixed clock times, and the painted
-// page with pictures, ALT placeholders and background pictures.
+// page with pictures, ALT placeholders and background pictures; list bullets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -612,6 +612,19 @@ TEST_F(PictureTest, MarqueeOutOfViewKeepsItsPlaceAndBlinkingAlternates) {
     if (s.flips) expected = expected == LO_BLINK_SHOWN ? LO_BLINK_HIDDEN : LO_BLINK_SHOWN;
     EXPECT_EQ(lo_blinkPhase, expected) << s.at.tv_sec << "." << s.at.tv_nsec;
   }
+}
+
+// Bullets by nesting (disc, circle, square, disc again) and by TYPE, a lone LI's disc, and an OL of
+// TYPE disc that still numbers its items.
+TEST_F(PictureTest, ListMarkersGoldenPicture) {
+  lo_Box* d = Show(
+      "<body><ol type=disc start=26><li>z<li type=a>aa</ol>"
+      "<table><tr><td valign=top><ul><li>disc<ul><li>circle<ul><li>square<ul><li>disc</ul></ul></ul></ul>"
+      "<td valign=top><ul type=square><li>square<li type=circle>circle<li type=A>disc</ul>"
+      "<div style=\"margin-left: 40px\"><li>alone</div></table></body>");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Frame(), 1);
+  ExpectScreen("lists");
 }
 
 TEST_F(PictureTest, PageWithPicturesGoldenPicture) {
