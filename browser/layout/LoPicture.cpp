@@ -19,6 +19,7 @@
 #include "browser/layout/LoWidget.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
+#include "browser/loader/net/IoManager.h"
 
 namespace {
 
@@ -305,10 +306,14 @@ void requestFailed(ps_Body* body) {
   lo_Box* document = box ? lo_documentOf(box) : nullptr;
   if (pageLive(r->sessionKey) && document) {
     r->answered = 1;
-    if (isImageBox(box) && lo_imageFailed(r, box) == 0) sendImageEvents(entryOf(r), r->sessionKey, false, true);
+    // The broken mark goes in under the data lock, which the painter holds while it reads the boxes.
+    lo_beginChange();
+    const bool broken = isImageBox(box) && lo_imageFailed(r, box) == 0;
+    lo_invalidateBox(box);
+    lo_endChange();
+    if (broken) sendImageEvents(entryOf(r), r->sessionKey, false, true);
     if (lo_docData(document)->state == LO_DOC_LOADING && !lo_pagePending(&lo_state.requests, r->sessionKey))
       lo_pageComplete(r->sessionKey);
-    lo_invalidateBox(box);
   }
   dropRequest(r);
   lo_freePayload(body);
@@ -326,9 +331,6 @@ void visited(ps_Body* body) {
   }
   if (body->length > 0) lo_freePayload(body);
 }
-
-// A fixed-size header field of the request payload.
-void putWord(uint8_t* block, int offset, int32_t value) { memcpy(block + offset, &value, 4); }
 
 }  // namespace
 
@@ -540,10 +542,12 @@ char* lo_requestHeaders(const char* url, const char* origin, const char* referre
                       (withAuth && password ? strlen(password) : 0);
   auto* text = static_cast<char*>(E_malloc(nullptr, size));
   if (!text) return nullptr;
+  // Lines separated by CR LF, without one after the last: the I/O manager ends the block itself.
   int n = 0;
-  if (withReferrer) n = snprintf(text, size, "Referer: %s\n", referrer);
+  if (withReferrer) n = snprintf(text, size, "Referer: %s", referrer);
   if (withAuth)
-    snprintf(text + n, size - size_t(n), "Authorization: Basic %s:%s\n", user ? user : "", password ? password : "");
+    snprintf(text + n, size - size_t(n), "%sAuthorization: Basic %s:%s", n > 0 ? "\r\n" : "", user ? user : "",
+             password ? password : "");
   return text;
 }
 
@@ -556,7 +560,9 @@ lo_Request* lo_requestURL(lo_Box* box, const char* url, int session, int loadMod
   freeText(origin);
   const int u = int(strlen(url));
   const int t = headers ? int(strlen(headers)) : 0;
-  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size_t(LO_IO_REQUEST_HEADER + u + t)));
+  // The I/O manager's request record, followed by the URL and the header lines it points to.
+  const size_t size = sizeof(iom_RequestRecord) + size_t(u) + 1 + size_t(t) + 1;
+  auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size));
   lo_Request* r = block ? lo_newRequest(LO_TO_IOM, lo_nextRequestId(), kIoRequest) : nullptr;
   char* own = r ? copyText(url) : nullptr;
   if (!own) {
@@ -566,19 +572,22 @@ lo_Request* lo_requestURL(lo_Box* box, const char* url, int session, int loadMod
     return nullptr;
   }
   const int count = lo_countRequests(&lo_state.requests, session) + 1;
-  putWord(block, 0, count);
-  putWord(block, 4, count);
-  putWord(block, 16, u);
-  putWord(block, 20, int32_t(p32<uint8_t>(block + LO_IO_REQUEST_HEADER).raw()));
-  memcpy(block + LO_IO_REQUEST_HEADER, url, size_t(u));
+  auto* record = reinterpret_cast<iom_RequestRecord*>(block);
+  char* text = reinterpret_cast<char*>(block + sizeof(iom_RequestRecord));
+  record->word0 = count;
+  record->word1 = count;
+  memcpy(text, url, size_t(u));
+  record->urlLength = u;
+  record->url = text;
   if (headers) {
-    putWord(block, 24, t);
-    putWord(block, 28, int32_t(p32<uint8_t>(block + LO_IO_REQUEST_HEADER + u).raw()));
-    memcpy(block + LO_IO_REQUEST_HEADER + u, headers, size_t(t));
+    char* lines = text + u + 1;
+    memcpy(lines, headers, size_t(t));
+    record->headerLength = t;
+    record->header = lines;
     freeText(headers);
   }
   r->body.arg3 = loadMode == 1 ? kRequestLoadMode : secondary ? kRequestSecondary : kRequestPlain;
-  r->body.length = LO_IO_REQUEST_HEADER + u + t;
+  r->body.length = int(size);
   r->body.payload = p32<void>(block);
   r->box = box;
   r->sessionKey = session;

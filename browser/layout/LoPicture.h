@@ -69,9 +69,6 @@ constexpr int LO_PICTURE_BULLET_SIDE = 16;
 // Results of lo_requestImage.
 enum lo_RequestResult : int { LO_PICTURE_PENDING = 0, LO_PICTURE_APPLIED = 1, LO_PICTURE_RESIZED = 2 };
 
-// The I/O request payload's fixed header (integers little endian, pointers 32-bit).
-constexpr int LO_IO_REQUEST_HEADER = 40;
-
 // ---- Built-in pictures
 
 void lo_builtinPictures();  // makes the placeholder and broken-image pictures (start)

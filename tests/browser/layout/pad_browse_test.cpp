@@ -1,7 +1,7 @@
 // The whole browser driven headless through the host interface with the pad alone, as a player without
 // a pointer browses: the browser runs in key navigation, the pad's direction buttons move the focus over
-// the links and a button of a page from the loopback server, the screen shows the focused one (a link
-// inverted, the button inside the checkered focus frame) and circle opens the focused link.
+// the links and a button of a page from the loopback server (with a picture it asks for), the screen shows the focused
+// one (a link inverted, the button inside the checkered focus frame) and circle opens the focused link.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -121,10 +121,16 @@ TEST_F(PadBrowseTest, ThePadMovesTheFocusOverTheLinksAndOpensOne) {
       "<p><a href=/pad-first.html>first</a></p>"
       "<p><a href=/pad-left.html>left</a> and <a href=/pad-right.html>right</a></p>"
       "<p style=\"margin-left: 60px\"><button style=\"width: 60px; height: 24px\">push</button></p>"
+      "<p><img src=\"/pad-missing.png?status=404\" alt=gone width=80 height=30></p>"
       "</body></html>";
   std::string url = server.Url("/pad-page.html?body=" + quj_test::Encoded(html) + "&h=Content-Type:text/html");
   ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
-  ASSERT_TRUE(Until([](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) != 0; }));
+  // The picture is asked for with the page as referrer (its own site); it is missing, so the broken mark
+  // and the ALT text show.
+  ASSERT_TRUE(Until([&](uint32_t) { return !server.Find("/pad-missing.png").empty(); }));
+  const std::vector<quj_test::LoggedRequest> picture = server.Find("/pad-missing.png");
+  ASSERT_EQ(picture.size(), 1u);
+  EXPECT_EQ(picture[0].Header("Referer"), url);
   const std::vector<uint16_t> page = Settled();
 
   const std::vector<uint16_t> left = Press(VIEW_BTN_DOWN);

@@ -24,6 +24,7 @@
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
+#include "browser/loader/net/IoManager.h"
 #include "tests/browser/layout/PaintedPageFixture.h"
 
 namespace {
@@ -124,21 +125,16 @@ TEST_F(PictureTest, OneRequestPerUrlAndEveryBoxGetsThePicture) {
   ASSERT_EQ(PictureRequests().size(), 2u) << "a.png once for two images and a background";
   ASSERT_NE(RequestFor(Url("a.png")), nullptr);
 
-  // The payload: counts, the URL at +40, and the page's address as referrer for its own site only.
-  auto header = [](lo_Request* r) {
-    const auto* w = static_cast<const int32_t*>(r->body.payload.get());
-    const char* bytes = static_cast<const char*>(r->body.payload.get());
-    return std::string(bytes + LO_IO_REQUEST_HEADER + w[4], size_t(w[6]));
-  };
-  lo_Request* own = RequestFor(Url("a.png"));
-  const auto* w = static_cast<const int32_t*>(own->body.payload.get());
-  EXPECT_EQ(w[4], int(Url("a.png").size()));
-  EXPECT_EQ(std::string(static_cast<const char*>(own->body.payload.get()) + LO_IO_REQUEST_HEADER, size_t(w[4])),
-            Url("a.png"));
-  EXPECT_EQ(header(own), std::string("Referer: ") + kUrl + "\n");
+  // The payload is the I/O manager's request record: the URL, and the page's address as referrer for its
+  // own site only.
+  auto record = [](lo_Request* r) { return static_cast<const iom_RequestRecord*>(r->body.payload.get()); };
+  const iom_RequestRecord* own = record(RequestFor(Url("a.png")));
+  EXPECT_EQ(std::string(own->url, size_t(own->urlLength)), Url("a.png"));
+  EXPECT_EQ(std::string(own->header, size_t(own->headerLength)), std::string("Referer: ") + kUrl);
   lo_Request* other = RequestFor("http://other.example/b.png");
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(static_cast<const int32_t*>(other->body.payload.get())[6], 0) << "no referrer to another site";
+  EXPECT_EQ(record(other)->headerLength, 0) << "no referrer to another site";
+  EXPECT_EQ(record(other)->header, nullptr);
 
   Answer(Url("a.png"), photo_);
   for (int i : {0, 1}) {
@@ -161,15 +157,15 @@ TEST_F(PictureTest, RequestHeadersStayWithThePagesOwnSite) {
     const char *url, *origin, *referrer, *user, *password, *want;
   } cases[] = {
       {"http://a.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", nullptr, nullptr,
-       "Referer: http://a.example/x.html\n"},
+       "Referer: http://a.example/x.html"},
       {"http://a.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", "me", "pw",
-       "Referer: http://a.example/x.html\nAuthorization: Basic me:pw\n"},
-      {"http://a.example/p.gif", "http://a.example/x.html", nullptr, "me", "pw", "Authorization: Basic me:pw\n"},
+       "Referer: http://a.example/x.html\r\nAuthorization: Basic me:pw"},
+      {"http://a.example/p.gif", "http://a.example/x.html", nullptr, "me", "pw", "Authorization: Basic me:pw"},
       {"http://b.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", "me", "pw", nullptr},
       {"https://a.example/p.gif", "http://a.example/x.html", "http://a.example/x.html", "me", "pw", nullptr},
       {"http://a.example:8080/p.gif", "http://a.example/x.html", "http://a.example/x.html", nullptr, nullptr, nullptr},
       {"http://A.EXAMPLE/p.gif", "http://a.example/x.html", "http://a.example/x.html", nullptr, nullptr,
-       "Referer: http://a.example/x.html\n"},
+       "Referer: http://a.example/x.html"},
       {"http://a.example/p.gif", nullptr, "http://a.example/x.html", "me", "pw", nullptr},
   };
   for (const Case& c : cases) {
