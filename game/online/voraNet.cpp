@@ -148,9 +148,19 @@ int Hex(char c) {
 }
 
 // A parsed mail into the receive stock: addressed mail keeps its sender's handle, bottle mail is
-// signed by the islanders.
+// signed by the islanders. A mail whose item is not one of the game's or whose date is no date is not
+// kept (the mail reader could not show it).
 void StoreMail(bool addressed) {
   const voraNetMail& m = gNet.mail;
+  bmdata probe{};
+  probe.year = m.year;
+  probe.month = m.month;
+  probe.date = m.day;
+  probe.item_id = m.item;
+  if (!hobiCheckBMData(&probe)) {
+    GxoPrintf("received mail not kept (item %d, date %d.%d.%d)\n", int(m.item), int(m.year), int(m.month), int(m.day));
+    return;
+  }
   bmdata* slot = kmvoraGetRecvStockTop();
   if (!slot) return;
   slot->bm_type = addressed ? 0 : 1;
@@ -233,7 +243,8 @@ int32_t Request(const char* url, int method, const char* body, int32_t length, c
     } else if (sceHttpGetStatusCode(req, &status) == 0) {
       GxoPrintf("response code = %d\n", status);
       if (status == 200) {
-        // The reply is read into the buffer's start, keeping its last byte as the terminator.
+        // The reply is read into the buffer's start, keeping its last byte as the terminator; a reply
+        // that does not fit fails the request, so a cut text is never taken for the service's answer.
         int at = 0;
         for (;;) {
           char chunk[VORA_NET_REPLY_SIZE];
@@ -243,9 +254,13 @@ int32_t Request(const char* url, int method, const char* body, int32_t length, c
             break;
           }
           if (n < 0) break;
-          const int keep = std::min(n, VORA_NET_REPLY_SIZE - 1 - at);
-          std::memcpy(reply + at, chunk, size_t(keep));
-          at += keep;
+          if (n > VORA_NET_REPLY_SIZE - 1 - at) {
+            GxoPrintf("reply too long\n");
+            std::memset(reply, 0, VORA_NET_REPLY_SIZE);
+            break;
+          }
+          std::memcpy(reply + at, chunk, size_t(n));
+          at += n;
         }
       }
     }

@@ -54,7 +54,8 @@ void voraStartBrowser();
 void voraStopBrowser();
 
 // The request functions: 1 when the service answered 200 and the whole reply was read into `reply`
-// (VORA_NET_REPLY_SIZE bytes, cleared first, always terminated), else 0.
+// (VORA_NET_REPLY_SIZE bytes, cleared first, always terminated), else 0; a reply of
+// VORA_NET_REPLY_SIZE bytes or more fails with an empty buffer.
 int32_t getHTTPRequest(const char* url, char* reply);
 int32_t postHTTPRequest(const char* url, int32_t length, const char* body, char* reply);
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/online/voraBrowser.h"
 #include "game/online/voraNet.h"
@@ -175,6 +176,64 @@ TEST_F(OnlineProtocol, ARefusedLetterIsOfferedThirtyTimesAndKept) {
   EXPECT_EQ(kmvoraGetSendStockNum(), 3);
 }
 
+// A reply that does not fit the 1500-byte buffer with its terminator fails the request: a mail cut
+// short is neither kept nor deleted (it stays on the service for the next visit) and the exchange ends;
+// a user information answered so ends the visit with the communication error.
+TEST_F(OnlineProtocol, RepliesTooLongForTheBufferFailTheRequest) {
+  struct Case {
+    int size;
+    int kept;
+  } cases[] = {{1499, 1}, {1500, 0}, {6000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    kmvoraClearRecvStock();
+    const std::string seed = std::string(R"({"mail": {")") + kUid +
+                             R"(": [{"fromuser": "SYSTEMMAIL", "message": "m"}]},)" +
+                             R"("long": {"receivemail.php": )" + std::to_string(c.size) + R"(, "setuserinfo.php": )" +
+                             std::to_string(c.size) + "}}";
+    quj_test::ServiceStandin service("online-long-reply", seed);
+    Visit(service);
+    voraBrowserState = VORA_BROWSER_STATE_MAIL_RECV;
+    voraNetSetVisitCount(0);
+    voraNetMailExchange();
+    EXPECT_EQ(kmvoraGetRecvStockNum(), c.kept);
+    EXPECT_EQ(service.Starting("/receivemail.php").size(), c.kept ? 2u : 1u);  // with its delete
+    EXPECT_EQ(voraBrowserState, c.kept ? VORA_BROWSER_STATE_MAIL_RECV : VORA_BROWSER_STATE_OPEN_PAGE);
+
+    voraNetClearUserInfoSent();
+    voraNetSetVisitCount(0);
+    voraBrowserState = VORA_BROWSER_STATE_USERINFO;
+    voraNetSendUserInfo();
+    // An "OK" padded to 1499 bytes begins with "OK": accepted.
+    EXPECT_EQ(voraBrowserState, c.kept ? VORA_BROWSER_STATE_BOTTLEMAIL_START : VORA_BROWSER_STATE_ERROR_EXIT);
+  }
+}
+
+// Mails are deleted on the service whatever they hold, but one whose item the game does not have or
+// whose date is no date is not kept: the mail reader could not show it.
+TEST_F(OnlineProtocol, MailsWithAnItemOrDateTheGameLacksAreNotKept) {
+  const std::string seed = std::string(R"({"mail": {")") + kUid + R"(": [)" +
+                           R"({"fromuser": "SYSTEMMAIL", "message": "last item", "item": 288},)" +
+                           R"({"fromuser": "SYSTEMMAIL", "message": "no item", "item": -1},)" +
+                           R"({"fromuser": "SYSTEMMAIL", "message": "past the items", "item": 289},)" +
+                           R"({"fromuser": "SYSTEMMAIL", "message": "month 13", "date": "2005/13/01"},)" +
+                           R"({"fromuser": "SYSTEMMAIL", "message": "day 0", "date": "2005/12/00"}]}})";
+  quj_test::ServiceStandin service("online-mail-check", seed);
+  Visit(service);
+  voraBrowserState = VORA_BROWSER_STATE_BOTTLEMAIL_START;
+  Exchange();
+  std::vector<std::string> kept;
+  kmvoraSortRecvStock();
+  while (kmvoraGetRecvStockNum() > 0) {
+    kept.push_back(kmvoraGetRecvStockLast()->text);
+    kmvoraPopRecvStock();
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"no item", "last item"}));  // newest first
+  size_t deletes = 0;
+  for (const auto& r : service.Starting("/receivemail.php")) deletes += r.body.find("&del_id=") != std::string::npos;
+  EXPECT_EQ(deletes, 5u);
+}
+
 // A letter's text or a nickname holding the form's own characters cannot add fields: they are
 // escaped, and the service reads the text back whole.
 TEST_F(OnlineProtocol, TextsCannotAddFormFields) {
@@ -201,6 +260,16 @@ TEST_F(OnlineProtocol, ALostAccessPointEndsTheVisitOnlyWhileAllowed) {
     EXPECT_EQ(voraBrowserState, allowed ? VORA_BROWSER_STATE_ERROR_EXIT : VORA_BROWSER_STATE_USERINFO) << allowed;
     PlatformNetSetApctlState(4);
   }
+  // Each step of the mail exchange asks the access point first: gone, the visit ends there.
+  voraNetSetApctlError(0);
+  PlatformNetSetApctlState(0);
+  for (int32_t step :
+       {VORA_BROWSER_STATE_MAIL_RECV, VORA_BROWSER_STATE_BOTTLEMAIL_RECV, VORA_BROWSER_STATE_MAIL_SEND}) {
+    voraBrowserState = step;
+    voraNetMailExchange();
+    EXPECT_EQ(voraBrowserState, VORA_BROWSER_STATE_ERROR_EXIT) << step;
+  }
+  PlatformNetSetApctlState(4);
   voraTermNet();  // disconnects and waits for state 0, then ends the libraries
   int state = -1;
   EXPECT_NE(sceNetApctlGetState(&state), 0) << "the access point library is down";

@@ -30,8 +30,10 @@ Endpoints (form bodies are Shift-JIS, cut at the first zero byte; %XX escapes ar
   POST sendbottlemail.php                  a bottle mail into the sea; "OK"
 The seed file (JSON) fills the mail boxes and may refuse endpoints:
   {"mail": {"<uid>": [{"fromuser": "...", "date": "2005/11/25", "handle": "...", "message": "...",
-   "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"], "top": "proc"}
-("top": "proc" makes top.php serve the page of proc.php; "top": "file" a page with a file
+   "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"], "long": {"receivemail.php": 1500},
+   "top": "proc"}
+("long" pads the endpoint's replies, other than to a del_id, with a last line of x to that many bytes;
+"top": "proc" makes top.php serve the page of proc.php; "top": "file" a page with a file
 control and a link below it.)
 Texts of the seed are written to the wire in Shift-JIS.
 """
@@ -45,7 +47,7 @@ import threading
 import urllib.parse
 
 LOCK = threading.RLock()
-STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'next': 1, 'top_proc': False, 'top_file': False}
+STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'long': {}, 'next': 1, 'top_proc': False, 'top_file': False}
 LOG = None
 
 
@@ -180,6 +182,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                      'message': f.get('message', b''), 'item': f.get('item', b'-1')}))
             else:
                 reply = b'NG'
+        size = STATE['long'].get(name, 0)
+        if size and 'del_id' not in f:
+            reply += b'\n' + b'x' * max(0, size - len(reply) - 1)
         self.answer(reply)
 
 
@@ -203,6 +208,7 @@ def main():
             STATE['mail'][uid] = [new_mail(m) for m in mails]
         STATE['bottle'] = [new_mail(m) for m in seed.get('bottle', [])]
         STATE['refuse'] = set(seed.get('refuse', []))
+        STATE['long'] = seed.get('long', {})
         STATE['top_proc'] = seed.get('top') == 'proc'
         STATE['top_file'] = seed.get('top') == 'file'
     os.makedirs(folder, exist_ok=True)
