@@ -43,6 +43,7 @@ struct Download {
   int32_t limit = VORA_DOWNLOAD_BUFFER_SIZE;
   bool overflow = false;
   int32_t counter = 0;
+  int32_t offered = 0;  // the size the browser announced (0 unknown)
   DownloadKind kind = DOWNLOAD_OTHER;
   char url[kUrlSize] = {};
 };
@@ -59,9 +60,13 @@ void Stop(int32_t state) {
   voraBrowserState = state;
 }
 
-// The download named by the browser's offer: its kind and size limit, or false when it is refused.
-bool Accept() {
-  std::snprintf(gDl.url, sizeof gDl.url, "%s", voraGetBrowserTexts()->current);
+}  // namespace
+
+int32_t voraDownloadAccept(const char* url, int32_t size) {
+  gDl.position = 0;
+  gDl.overflow = false;
+  gDl.offered = size;
+  std::snprintf(gDl.url, sizeof gDl.url, "%s", url);
   gDl.kind = std::strstr(gDl.url, "/word/")     ? DOWNLOAD_CROSSWORD
              : std::strstr(gDl.url, "/jigsaw/") ? DOWNLOAD_JIGSAW
                                                 : DOWNLOAD_OTHER;
@@ -70,21 +75,22 @@ bool Accept() {
                                              : VORA_DOWNLOAD_BUFFER_SIZE;
   if (!voraIsServiceUrl(gDl.url)) {
     GxoPrintf("download refused: not from the service\n");
-    return false;
+    return 0;
   }
-  if (voraGetDownloadSize() > gDl.limit) {
-    GxoPrintf("download refused: %d bytes\n", int(voraGetDownloadSize()));
-    return false;
+  if (size > gDl.limit) {
+    GxoPrintf("download refused: %d bytes\n", int(size));
+    return 0;
   }
-  return true;
+  return 1;
 }
+
+namespace {
 
 // The whole download received: exactly one crossword, a jigsaw header with a picture, and as many
 // bytes as the browser announced.
 bool Complete() {
   if (gDl.overflow) return false;
-  const int32_t offered = voraGetDownloadSize();
-  if (offered > 0 && gDl.position != offered) return false;
+  if (gDl.offered > 0 && gDl.position != gDl.offered) return false;
   if (gDl.kind == DOWNLOAD_CROSSWORD) {
     static qujCrossData cross;
     std::memcpy(&cross, gDl.buffer, sizeof cross);
@@ -116,7 +122,7 @@ void Start() {
   switch (int32_t(pspBrowserUpdate(&none) & PSPBROWSER_STATUS_CODE)) {
     case PSPBROWSER_EXEC_DOWNLOAD: Command(PSPBROWSER_EXEC_DOWNLOAD); break;
     case PSPBROWSER_EXEC_DOWNLOAD_READY: {
-      if (!Accept()) {
+      if (!voraDownloadAccept(voraGetBrowserTexts()->current, voraGetDownloadSize())) {
         Command(PSPBROWSER_EXEC_DOWNLOADING);
         voraBrowserState = VORA_BROWSER_STATE_DOWNLOAD_FAILED;
         break;

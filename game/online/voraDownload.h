@@ -23,6 +23,10 @@ enum : int32_t {
 // the download would pass its limit (the download is then refused).
 int downloadCallback(const void* data, int count);
 
+// Takes the download the browser offers from `url`, `size` bytes announced (0 unknown), from the write
+// buffer's start: 1, or 0 when it is refused (not from the service, or longer than its kind allows).
+int32_t voraDownloadAccept(const char* url, int32_t size);
+
 // One frame of the download states.
 void voraDownloadFrame();
 
