@@ -513,6 +513,7 @@ void voraUpdateBrowser() {
     case VORA_BROWSER_STATE_BOTTLEMAIL_RECV:
     case VORA_BROWSER_STATE_MAIL_SEND: voraNetMailExchange(); break;
     case VORA_BROWSER_STATE_OPEN_PAGE:
+      if (!voraNetSaveAfterExchange()) break;
       voraNetSetApctlError(0);
       Open(t.open);
       ShowPointer(true);

@@ -14,6 +14,7 @@
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsTask.h"
 #include "browser/script/jsTask.h"
+#include "game/field/qujSave.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/online/voraBrowser.h"
 #include "game/online/voraDownload.h"
@@ -26,6 +27,7 @@
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
+#include "gxo/GxoSystem.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformDialog.h"
 #include "platform/PlatformHttp.h"
@@ -55,6 +57,7 @@ struct NetState {
   uint8_t userInfoSent = 0;
   uint8_t apctlError = 0;
   int32_t visits = 0;
+  int32_t exchangeSave = 0;  // ExchangeSave
   void* heap = nullptr;
   void* work = nullptr;
   char procBuffer[kProcBufferSize] = {};
@@ -64,6 +67,9 @@ struct NetState {
   char reply[VORA_NET_REPLY_SIZE] = {};
 };
 NetState gNet;
+
+// The save after a mail exchange that changed the mail stocks.
+enum ExchangeSave : int32_t { EXCHANGE_SAVE_NONE, EXCHANGE_SAVE_PENDING, EXCHANGE_SAVE_BUSY };
 
 // Joins texts into a field, cut to its size (always terminated).
 void CopyText(char* out, size_t size, std::initializer_list<const char*> parts) {
@@ -173,6 +179,7 @@ void StoreMail(bool addressed) {
   CopyText(slot->text, sizeof slot->text, {m.message});
   slot->item_id = m.item;
   kmvoraAddRecvStock();
+  gNet.exchangeSave = EXCHANGE_SAVE_PENDING;
 }
 
 // One receive request of state 32 (addressed) or 33 (bottle mail): true when the exchange goes on in
@@ -209,13 +216,19 @@ void SendOne() {
   const char* text = FormValue(mail->text, textValue, sizeof textValue);
   if (mail->bm_type != 0) {
     Body("uid=%s&handle=%s&message=%s&item=%d&cond=1", uid, nick, text, mail->item_id);
-    if (Post("sendbottlemail.php") && std::strcmp(gNet.reply, "OK") == 0) kmvoraDelSendStock(0);
+    if (Post("sendbottlemail.php") && std::strcmp(gNet.reply, "OK") == 0) {
+      kmvoraDelSendStock(0);
+      gNet.exchangeSave = EXCHANGE_SAVE_PENDING;
+    }
     return;
   }
   char to[2 * HOBI_UID_SIZE + 1];
   for (int i = 0; i < HOBI_UID_SIZE; i++) std::snprintf(to + 2 * i, 3, "%02x", mail->uid[i]);
   Body("uid=%s&fromuser=%s&sender=%s&handle=%s&message=%s&item=%d", uid, uid, to, nick, text, mail->item_id);
-  if (Post("sendmail.php") && std::strcmp(gNet.reply, "OK") == 0) kmvoraDelSendStock(0);
+  if (Post("sendmail.php") && std::strcmp(gNet.reply, "OK") == 0) {
+    kmvoraDelSendStock(0);
+    gNet.exchangeSave = EXCHANGE_SAVE_PENDING;
+  }
 }
 
 // One request of the request functions: GET or POST, the status read, the reply read whole.
@@ -530,6 +543,20 @@ void voraNetMailExchange() {
       return;
     default: return;
   }
+}
+
+int32_t voraNetSaveAfterExchange() {
+  if (gNet.exchangeSave == EXCHANGE_SAVE_PENDING) {
+    qujSaveGame();
+    gNet.exchangeSave = EXCHANGE_SAVE_BUSY;
+    return 0;
+  }
+  if (gNet.exchangeSave == EXCHANGE_SAVE_BUSY) {
+    if (qujSaveIsBusy()) return 0;
+    if (qujSaveGetResult() != GXO_UTIL_STAT_SUCCESS) GxoPrintf("the save after the mail exchange failed\n");
+    gNet.exchangeSave = EXCHANGE_SAVE_NONE;
+  }
+  return 1;
 }
 
 int32_t voraNetVisitCount() { return gNet.visits; }

@@ -64,6 +64,11 @@ int32_t postHTTPRequest(const char* url, int32_t length, const char* body, char*
 void voraNetSendUserInfo();
 void voraNetMailExchange();
 
+// The game saved after a mail exchange that kept, sent or removed mail (the service has already
+// deleted what it handed over): the first call starts the save, later calls wait; 1 once it is done or
+// when there was nothing to save. A failed save is only logged (leaving asks again).
+int32_t voraNetSaveAfterExchange();
+
 // The visit counter and the user-information-sent flag (tests).
 int32_t voraNetVisitCount();
 void voraNetSetVisitCount(int32_t n);

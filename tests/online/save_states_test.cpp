@@ -1,17 +1,20 @@
-// The saving after a bet or a prize over the game started on the sample disc: a save that fails asks
-// whether to go on without it (yes gives the stake back, no saves again), a prize whose save fails still
-// shows the service's page, a good save with the access point gone gives the stake back and ends the
-// visit.
+// The saving after a bet, a prize or a mail exchange over the game started on the sample disc: a save
+// that fails asks whether to go on without it (yes gives the stake back, no saves again), a prize whose
+// save fails still shows the service's page, a good save with the access point gone gives the stake
+// back and ends the visit, an exchange that changed the mail saves at once.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "common/TempFiles.h"
 #include "field/FieldFixture.h"
 #include "game/online/voraBrowser.h"
+#include "game/online/voraNet.h"
 #include "game/online/voraProc.h"
+#include "game/state/voraBrowserData.h"
 #include "game/state/wemPlayer.h"
 #include "online/OnlineNet.h"
 #include "platform/PlatformDialog.h"
@@ -23,10 +26,10 @@ class OnlineSaveStates : public FieldFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
-    const std::string root = quj_test::TempPath("online-save-states");
-    std::filesystem::remove_all(root);
+    root_ = quj_test::TempPath("online-save-states");
+    std::filesystem::remove_all(root_);
     PlatformSavedataReset();
-    PlatformSavedataSetRoot(root);
+    PlatformSavedataSetRoot(root_);
     EnterField(22, 1);
     quj_test::OnlineNetUp();
     PlatformNetSetApctlState(4);
@@ -56,6 +59,7 @@ class OnlineSaveStates : public FieldFixture {
     ASSERT_TRUE(voraBrowserState == a || voraBrowserState == b) << voraBrowserState;
   }
   quj_test::ServiceStandin service_{"online-save-states", ""};
+  std::string root_;
 };
 
 // A failed save asks; yes goes on browsing with the stake given back, no tries the save again, which
@@ -109,6 +113,33 @@ TEST_F(OnlineSaveStates, APrizeShowsItsPageAlsoWhenTheSaveFails) {
   RunUntil(VORA_BROWSER_STATE_BROWSE);
   EXPECT_EQ(kmwemGetPlayerMoney(), 1100);
   EXPECT_EQ(std::string(voraProcOpenedUrl()), std::string(voraProcPrizeOkUrl()));
+}
+
+// A mail exchange that sent a letter saves the game before the top page opens (what the service handed
+// over or took is gone from it); one that changed nothing does not save.
+TEST_F(OnlineSaveStates, TheGameIsSavedWhenAnExchangeChangedTheMail) {
+  const std::string revo = root_ + "/ZQPV482130000/REVO.BIN";
+  for (int letters : {1, 0}) {
+    SCOPED_TRACE(letters);
+    std::filesystem::remove_all(root_);
+    kmvoraClearSendStock();
+    if (letters) {
+      bmdata* m = kmvoraGetSendStockTop();
+      std::memset(m, 0, sizeof *m);
+      m->bm_type = 1;
+      std::snprintf(m->text, sizeof m->text, "sea");
+      kmvoraAddSendStock();
+    }
+    voraBrowserState = VORA_BROWSER_STATE_BOTTLEMAIL_START;
+    for (int i = 0; i < 100 && voraBrowserState != VORA_BROWSER_STATE_OPEN_PAGE; i++) voraNetMailExchange();
+    ASSERT_EQ(voraBrowserState, VORA_BROWSER_STATE_OPEN_PAGE);
+    EXPECT_EQ(kmvoraGetSendStockNum(), 0);
+    EXPECT_FALSE(std::filesystem::exists(revo));
+    int frames = 0;
+    while (!voraNetSaveAfterExchange() && frames++ < 240) kmFrameLoopOnce();
+    EXPECT_EQ(frames > 0, letters == 1);
+    EXPECT_EQ(std::filesystem::exists(revo), letters == 1);
+  }
 }
 
 }  // namespace
