@@ -97,7 +97,7 @@ class PadBrowseTest : public ::testing::Test {
     const std::vector<uint16_t> before = pixels_;
     Frame(button);
     Frame(0);
-    Until([&](uint32_t) { return pixels_ != before; }, 5000);
+    Until([&](uint32_t) { return pixels_ != before; });
     return Settled();
   }
   std::vector<uint32_t> Screen() const { return quj_test::FromRgb15(pixels_.data(), pixels_.size()); }
@@ -131,6 +131,8 @@ TEST_F(PadBrowseTest, ThePadMovesTheFocusOverTheLinksAndOpensOne) {
   const std::vector<quj_test::LoggedRequest> picture = server.Find("/pad-missing.png");
   ASSERT_EQ(picture.size(), 1u);
   EXPECT_EQ(picture[0].Header("Referer"), url);
+  // The broken mark's grey frame at (3, 93) differs from the background once the failure is painted.
+  ASSERT_TRUE(Until([&](uint32_t) { return pixels_[93 * kW + 3] != pixels_[260 * kW + 470]; }));
   const std::vector<uint16_t> page = Settled();
 
   const std::vector<uint16_t> left = Press(VIEW_BTN_DOWN);
