@@ -790,7 +790,9 @@ void lo_setFieldText(ps_Body* body) {
   lo_freePayload(body);
 }
 
-int lo_waitForMessage(ps_Body* out, int code) {
+namespace {
+
+int waitForMessage(ps_Body* out, int code) {
   for (;;) {
     if (!lo_receive(lo_state.mqLo, out)) {
       *out = ps_Body{};
@@ -802,7 +804,9 @@ int lo_waitForMessage(ps_Body* out, int code) {
       return LO_PS_STOP;
     }
     if (out->source == MQ_TIMER) {
+      lo_holdTree();
       lo_timerMessage(out);
+      lo_releaseTree();
       continue;
     }
     // Kept in memory rather than in the reserve queue, whose few places a page's picture answers
@@ -816,6 +820,17 @@ int lo_waitForMessage(ps_Body* out, int code) {
     *gDeferredEnd = kept;
     gDeferredEnd = &kept->next;
   }
+}
+
+}  // namespace
+
+int lo_waitForMessage(ps_Body* out, int code) {
+  // The loader parses on while the host answers, and it is the one that hands the answer on: the
+  // document tree is given up for the wait.
+  const int depth = lo_dropTree();
+  const int got = waitForMessage(out, code);
+  lo_retakeTree(depth);
+  return got;
 }
 
 bool lo_takeDeferred(ps_Body* out) {

@@ -152,10 +152,39 @@ void lo_releaseWriteLock() {
   if (lo_task && lo_task->writeLock) OS_mutex_unlock(lo_task->writeLock);
 }
 
+void lo_holdTree() {
+  if (lo_state.treeDepth++ > 0) return;
+  OS_mutex_t tree = lo_task ? ps_treeMutex : nullptr;
+  if (tree) OS_mutex_lock(tree);
+  lo_state.heldTree = tree;
+}
+
+void lo_releaseTree() {
+  if (lo_state.treeDepth <= 0 || --lo_state.treeDepth > 0) return;
+  OS_mutex_t tree = lo_state.heldTree;
+  lo_state.heldTree = nullptr;
+  if (tree) OS_mutex_unlock(tree);
+}
+
+int lo_dropTree() {
+  const int depth = lo_state.treeDepth;
+  if (depth > 0) {
+    lo_state.treeDepth = 1;
+    lo_releaseTree();
+  }
+  return depth;
+}
+
+void lo_retakeTree(int depth) {
+  if (depth <= 0) return;
+  lo_holdTree();
+  lo_state.treeDepth = depth;
+}
+
 void lo_beginChange() {
   // The page loader's tree lock first: it builds documents under it while it creates script objects
   // (js_mutex), and the script bindings take js_mutex before dataLock.
-  if (lo_task && ps_treeMutex) OS_mutex_lock(ps_treeMutex);
+  lo_holdTree();
   if (lo_task && lo_task->dataLock) OS_mutex_lock(lo_task->dataLock);
   wgt_beginUpdate();
 }
@@ -163,7 +192,7 @@ void lo_beginChange() {
 void lo_endChange() {
   wgt_endUpdate();
   if (lo_task && lo_task->dataLock) OS_mutex_unlock(lo_task->dataLock);
-  if (lo_task && ps_treeMutex) OS_mutex_unlock(ps_treeMutex);
+  lo_releaseTree();
 }
 
 // ---- Start and main loop
@@ -309,6 +338,11 @@ void lo_dispatch(ps_Body* body, int mode) {
       return;
     }
   }
+  // The handlers read DOM nodes and attributes (hit tests, events, form records, pictures) while the
+  // loader may be parsing into the same document: they run under the document-tree lock. The stop and
+  // the script task's end are left out: they wait for, or join, tasks that take it.
+  const bool holds = !isUrgent(*body);
+  if (holds) lo_holdTree();
   switch (body->source) {
     case MQ_PS: lo_pageMessage(body); break;
     case MQ_IOM: lo_iomMessage(body, mode); break;
@@ -316,6 +350,7 @@ void lo_dispatch(ps_Body* body, int mode) {
     case MQ_TIMER: lo_timerMessage(body); break;
     default: lo_freePayload(body); break;
   }
+  if (holds) lo_releaseTree();
 }
 
 // ---- Start, stop, shutdown
@@ -351,6 +386,8 @@ void lo_stop(ps_Body* body) {
 
 void lo_shutdown(ps_Body* body) {
   void* exitValue = nullptr;
+  // The script task may still take the document tree on its way out; this thread ends without it.
+  lo_dropTree();
   if (lo_state.jsThread > 0) OS_thread_join(lo_state.jsThread, &exitValue);
   lo_state.jsThread = 0;
   lo_beginChange();
@@ -405,6 +442,8 @@ void lo_allocErrorHook() {
   if (js_mutex) OS_mutex_unlockOwned(js_mutex);
   if (lo_task && lo_task->dataLock) OS_mutex_unlockOwned(lo_task->dataLock);
   if (ps_treeMutex) OS_mutex_unlockOwned(ps_treeMutex);
+  lo_state.treeDepth = 0;
+  lo_state.heldTree = nullptr;
   if (OS_mq_msg* report = lo_state.allocReport) {
     static const char kText[] = "AllocationError(Layout)";
     lo_state.allocReport = nullptr;

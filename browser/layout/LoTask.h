@@ -13,8 +13,9 @@
 // whole plan):
 // - writeLock: taken by the script thread before it sends document text (0x809), released by this task
 //   once that text is laid out or refused; nobody owns it.
-// - ps_treeMutex: the page loader's document-tree lock; it builds documents under it, this task takes it
-//   before dataLock in every change of the box tree, so no build walk reads nodes being inserted.
+// - ps_treeMutex: the page loader's document-tree lock; it builds documents under it, this task holds it
+//   around each message it handles (lo_holdTree: hit tests, events, form code and pictures read DOM
+//   nodes) and before dataLock in every change of the box tree, so nothing it reads is being inserted.
 // - dataLock: the one layout data lock; the script bindings hold it around their reads and writes of
 //   boxes and form records, this task around every change of the box tree and never while it takes
 //   js_mutex.
@@ -208,6 +209,9 @@ struct lo_State {
   lo_Navigator* navigator;
   lo_Screen* screen;
   lo_Box* documents;  // every document box made, chained through their records (lo_DocumentData)
+  // The layout thread's hold of the document-tree lock (lo_holdTree): how deep, and the lock taken.
+  int treeDepth;
+  OS_mutex_t heldTree;
 };
 
 struct lo_TaskRecord {
@@ -293,8 +297,17 @@ void lo_setupRefresh();
 
 // Releases writeLock (a release of the unlocked lock does nothing).
 void lo_releaseWriteLock();
-// A change of the box tree and its widgets: dataLock, then the view's update bracket (the host's frame
-// skips drawing meanwhile); lo_endChange closes both.
+// The layout thread's hold of the page loader's document-tree lock: the first hold takes it, the last
+// release gives it back, so holds nest (the task holds it around each message it handles, whose hit
+// tests, events and form code read DOM nodes and attributes, and every change holds it again).
+// lo_dropTree gives it up whatever the depth and returns the depth for lo_retakeTree, around a wait
+// for another task.
+void lo_holdTree();
+void lo_releaseTree();
+int lo_dropTree();
+void lo_retakeTree(int depth);
+// A change of the box tree and its widgets: the document tree (lo_holdTree), dataLock, then the view's
+// update bracket (the host's frame skips drawing meanwhile); lo_endChange closes all three.
 void lo_beginChange();
 void lo_endChange();
 

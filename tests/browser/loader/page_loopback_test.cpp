@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -386,6 +387,56 @@ TEST_F(RealTimePageLoopbackTest, APageArrivingWhileATimersScriptReadsAndRenamesI
   }
   html += "<script>tick(); clearInterval(t)</script></body></html>";
   Open(server().Url("/renamed.html?drip=1&body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  ExpectBuiltWhole(dump);
+}
+
+// The pointer moves, presses and clicks over a page that still arrives a byte at a time, whose elements
+// have mouse and click handlers that read the page's forms: the layout's hit tests, its events and its
+// control code read the nodes the loader is inserting, under the same document-tree lock. The page is
+// built whole and nothing waits for ever.
+TEST_F(RealTimePageLoopbackTest, APageArrivingUnderAMovingAndClickingPointerIsBuiltWhole) {
+  const std::string mouse =
+      "onmouseover=\"seen += document.forms.length\" onmouseout=\"seen++\" onmousedown=\"seen++\" "
+      "onmouseup=\"seen++\" onmousemove=\"seen++\"";
+  // The dump lists attributes by name.
+  const std::string mouseDump =
+      "ONMOUSEDOWN=\"seen++\" ONMOUSEMOVE=\"seen++\" ONMOUSEOUT=\"seen++\" "
+      "ONMOUSEOVER=\"seen += document.forms.length\" ONMOUSEUP=\"seen++\"";
+  const std::string click = "seen += this.form.elements.length; return false";
+  std::string html = "<html><body onclick=\"seen += document.forms.length\"><script>var seen = 0</script>";
+  std::string dump = "<BODY ONCLICK=\"seen += document.forms.length\">\n";
+  for (int k = 0; k < 10; ++k) {
+    const std::string id = std::to_string(k);
+    html += "<p " + mouse + ">line " + id + "</p><form name=f" + id + "><input type=button name=b value=B" + id +
+            " onclick=\"" + click + "\" " + mouse + "></form>";
+    dump += "  <P " + mouseDump + ">\n    \"line " + id + "\"\n  <FORM NAME=\"f" + id +
+            "\">\n    <INPUT NAME=\"b\" ONCLICK=\"" + click + "\" " + mouseDump + " TYPE=\"button\" VALUE=\"B" + id +
+            "\">\n";
+  }
+  html += "</body></html>";
+  Open(server().Url("/pointer.html?drip=1&body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  // A second thread plays the pointer until the page is done (or the test gives up).
+  struct Pointer {
+    std::atomic<bool> done{false};
+    std::thread thread;
+    ~Pointer() {
+      done = true;
+      if (thread.joinable()) thread.join();
+    }
+  } pointer;
+  pointer.thread = std::thread([this, &pointer] {
+    const int16_t codes[] = {LO_IN_MOVE, LO_IN_PRESS, LO_IN_RELEASE, LO_IN_CLICK};
+    for (int i = 0; !pointer.done && i < 100000; ++i) {
+      auto* c = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
+      c->code = codes[i % 4];
+      c->value = (i * 37) % 470;
+      c->y = (i * 13) % 260;
+      c->button = LO_BUTTON_MAIN;
+      OS_mq_msg msg{0, MQ_UI, 7, 0, PS_EV_INPUT, 0, 0, int(sizeof(lo_InputCommand)), p32<void>(c)};
+      if (OS_mq_send(ps_, &msg, OS_MQ_MSG_SIZE, 0) != 0) E_free(nullptr, c);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   ExpectBuiltWhole(dump);
 }
 
