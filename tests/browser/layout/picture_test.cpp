@@ -314,6 +314,56 @@ TEST_F(PictureTest, ImagesHearLoadErrorAndAbort) {
   lo_state.flags &= ~LO_F_ABORT;
 }
 
+// A script's new source (0x80e): for an image on the page the box waits for the new picture and takes
+// it; for an image object of no element the picture is only fetched; a count past the payload, a node
+// without an image box or a page that is gone do nothing.
+TEST_F(PictureTest, AScriptsNewSourceRequestsThePicture) {
+  lo_Box* d = Show("<body><img src=a.png><p>text</p></body>");
+  ASSERT_NE(d, nullptr);
+  Answer(Url("a.png"), photo_);
+  lo_Box* img = Boxes(d, LO_EL_IMG)[0];
+  ASSERT_EQ(Image(img)->width, 50);
+  dom_Node* paragraph = Boxes(d, LO_EL_P)[0]->node;
+  auto change = [](int kind, dom_Node* node, const std::u16string& url, int count, int session) {
+    auto* payload = static_cast<uint8_t*>(E_calloc(nullptr, 16 + 2 * url.size()));
+    const int32_t words[4] = {kind, int32_t(p32<dom_Node>(node).raw()), count,
+                              int32_t(p32<uint8_t>(payload + 16).raw())};
+    memcpy(payload, words, 16);
+    memcpy(payload + 16, url.data(), 2 * url.size());
+    ps_Body b{LO_SOURCE_SCRIPT, session, 1, LO_JS_IMAGE_SOURCE, 0, 0, int(16 + 2 * url.size()), p32<void>(payload)};
+    lo_pictureSourceChange(&b);
+  };
+  const int session = lo_test::BoxPage::kSession;
+  struct Case {
+    const char* name;
+    int kind;
+    dom_Node* node;
+    int extra;  // units claimed past the text
+    int session;
+    bool requested;
+  } cases[] = {
+      {"c.png", 1, paragraph, 0, session, false},
+      {"d.png", 1, img->node, 1, session, false},
+      {"e.png", 1, img->node, 0, session + 1, false},
+      {"pre.png", 0, nullptr, 0, session, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    change(c.kind, c.node, std::u16string(name.begin(), name.end()), int(name.size()) + c.extra, c.session);
+    EXPECT_EQ(RequestFor(Url(c.name)) != nullptr, c.requested);
+  }
+  EXPECT_EQ(Image(img)->width, 50) << "the page's image kept its picture";
+
+  change(1, img->node, u"b.png", 5, session);
+  ASSERT_NE(RequestFor(Url("b.png")), nullptr);
+  EXPECT_EQ(Image(img)->state, LO_IMAGE_NOTHING);
+  Answer(Url("b.png"), tile_);
+  EXPECT_EQ(Image(img)->state, LO_IMAGE_SHOWN);
+  EXPECT_EQ(Image(img)->width, 8);
+  EXPECT_EQ(img->width, 8) << "laid out again";
+}
+
 TEST_F(PictureTest, RefusedAndDiscardedPictures) {
   // A page from the memory stick shows no picture from the network.
   HST_setCurURI(box_.page(), "file://ms/PSP/page.html", 23);
