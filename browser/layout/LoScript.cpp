@@ -179,8 +179,8 @@ void documentReset(ps_Body* body) {
   lo_freePayload(body);
 }
 
-// A script's navigation (0x805): a history step goes to the loader as it is; a URL (the payload: mode,
-// flag, count, then the UTF-16 units) is resolved against the base of the page that asked and opened
+// A script's navigation (0x805): a history step goes to the loader as it is; a URL (the payload: a
+// js_NavRequest, then the UTF-16 units) is resolved against the base of the page that asked and opened
 // like a link of the page of body[1]. The caller frees the payload.
 void scriptNavigation(ps_Body* body) {
   if (!pageLive(body->arg1)) return;
@@ -188,13 +188,13 @@ void scriptNavigation(ps_Body* body) {
     lo_queueMessage(MQ_PS, body->arg1, PS_EV_LINK, body->arg3);
     return;
   }
-  if (!body->payload || body->length < 12) return;
+  js_NavRequest head;
+  if (!body->payload || body->length < int(sizeof head)) return;
   const auto* bytes = static_cast<const uint8_t*>(body->payload.get());
-  int32_t words[3];
-  memcpy(words, bytes, sizeof words);
-  const int count = std::max(0, std::min(words[2], (body->length - 12) / 2));
+  memcpy(&head, bytes, sizeof head);
+  const int count = std::max(0, std::min(head.length, (body->length - int(sizeof head)) / 2));
   std::vector<uint16_t> units(size_t(count) + 1, 0);
-  memcpy(units.data(), bytes + 12, 2 * size_t(count));
+  memcpy(units.data(), bytes + sizeof head, 2 * size_t(count));
   const int size = chr_ucs2ToUtf8(nullptr, units.data(), count);
   char* text = static_cast<char*>(E_malloc(nullptr, size_t(size) + 1));
   if (!text) return;
@@ -206,7 +206,7 @@ void scriptNavigation(ps_Body* body) {
     const char* base = asking ? lo_docData(asking)->baseURL : nullptr;
     url = url_resolve(base ? base : "", text);
   }
-  if (url) lo_openLink(body, HST_getNodeBySessionID(body->arg1), url, nullptr, nullptr, 0, words[0], words[1]);
+  if (url) lo_openLink(body, HST_getNodeBySessionID(body->arg1), url, nullptr, nullptr, 0, head.mode, head.flag);
   if (url != text && url) E_free(nullptr, url);
   E_free(nullptr, text);
 }

@@ -347,6 +347,16 @@ void lo_metaRefresh(ps_Body* body);
 void* lo_navigationPayload(int kind, int mode, int extra, const char* url, const char* referrer, const char* target,
                            int* length);
 
+// ---- Script navigation
+
+// The head of a script's navigation by URL (0x805 with body[4] = 0); the URL's UTF-16 units follow it.
+struct js_NavRequest {
+  int32_t mode;    // 0 load the URL, 1 reload, 2 replace the current history entry with the URL
+  int32_t flag;    // a reload that bypasses the cache: 1
+  int32_t length;  // UTF-16 units of the URL
+};
+static_assert(sizeof(js_NavRequest) == 12);
+
 // ---- DOM events
 
 // The record of one event as the script task reads it (36 bytes).

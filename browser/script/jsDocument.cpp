@@ -61,7 +61,7 @@ int boxSize(dom_Node* document, bool height) {
 }
 
 // The cookies the frame's address sends, "name=value" pieces joined by single blanks.
-js_Value cookieString(js_Context* cx, dom_Node* document) {
+js_Value js_cookieString(js_Context* cx, dom_Node* document) {
   HST_Node* node = frameNode(document);
   if (!node) return JS_NULL;
   char* header = HST_getCurURI(node) ? ck_scriptGet(HST_getCurURI(node)) : nullptr;
@@ -85,7 +85,7 @@ js_Value documentGet(js_Context* cx, js_Object*, void* p, int id) {
   if (const char* attr = colourAttribute(id)) return js_attribute(cx, dom_getBodyElement(document), attr);
   HST_Node* node = frameNode(document);
   switch (id) {
-    case JS_D_COOKIE: return cookieString(cx, document);
+    case JS_D_COOKIE: return js_cookieString(cx, document);
     case JS_D_DOMAIN: return priv->domain;
     case JS_D_HEIGHT: return js_makeInt(boxSize(document, true));
     case JS_D_WIDTH: return js_makeInt(boxSize(document, false));
@@ -144,7 +144,7 @@ dom_Node* documentOf(const js_CallRecord* call) {
 
 // write / writeln: the arguments' texts joined, sent to the layout task (which holds writeLock until it
 // has laid the text out).
-js_Value documentWrite(js_Context* cx, const js_CallRecord* call, bool newline) {
+js_Value js_documentWrite(js_Context* cx, const js_CallRecord* call, bool newline) {
   dom_Node* document = documentOf(call);
   if (!document || call->argc == 0 || !frameNode(document)) return JS_UNDEFINED;
   js_RootGuard guard(cx);
@@ -173,8 +173,8 @@ js_Value documentWrite(js_Context* cx, const js_CallRecord* call, bool newline) 
   return JS_UNDEFINED;
 }
 
-js_Value docWrite(js_Context* cx, const js_CallRecord* call) { return documentWrite(cx, call, false); }
-js_Value docWriteln(js_Context* cx, const js_CallRecord* call) { return documentWrite(cx, call, true); }
+js_Value docWrite(js_Context* cx, const js_CallRecord* call) { return js_documentWrite(cx, call, false); }
+js_Value docWriteln(js_Context* cx, const js_CallRecord* call) { return js_documentWrite(cx, call, true); }
 js_Value docGetSelection(js_Context*, const js_CallRecord*) { return js_emptyString(); }
 js_Value docHandleEvent(js_Context* cx, const js_CallRecord* call) {
   return js_handleEvent(cx, call, js_eventBit(4) | js_eventBit(13) | js_eventBit(17));

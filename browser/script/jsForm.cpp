@@ -82,8 +82,8 @@ js_Object* ownArray(js_Context* cx, js_Value owner, const char* name) {
 }
 
 // Renaming: the collection loses the old name; the element is named anew (unless reserved).
-void rename(js_Context* cx, js_Value obj, js_ControlPrivate* c, js_Value value, const char* collectionName,
-            const js_HostPropertySpec* reserved) {
+void js_renameElement(js_Context* cx, js_Value obj, js_ControlPrivate* c, js_Value value, const char* collectionName,
+                      const js_HostPropertySpec* reserved) {
   js_RootGuard guard(cx);
   js_Object* collection = ownArray(cx, c->owner, collectionName);
   const js_Value old = js_attribute(cx, c->element, "NAME");
@@ -137,7 +137,7 @@ int formSet(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
   if (!c) return 0;
   if (id == JS_F_NAME) {
     if (!js_isString(v)) return 0;
-    rename(cx, js_objectValue(obj), c, v, "forms", js_documentProperties);
+    js_renameElement(cx, js_objectValue(obj), c, v, "forms", js_documentProperties);
     return 1;
   }
   if (id == JS_F_ELEMENTS) return 1;
@@ -299,7 +299,7 @@ void setCaption(js_Context* cx, const js_ControlPrivate* c, js_Value v) {
   if (caption) E_free(nullptr, caption);
 }
 
-js_Value controlGet(js_Context* cx, js_Object*, void* p, int id) {
+js_Value js_controlGetProperty(js_Context* cx, js_Object*, void* p, int id) {
   auto* c = static_cast<js_ControlPrivate*>(p);
   if (!c) return JS_NOVALUE;
   switch (id) {
@@ -347,12 +347,12 @@ js_Value controlGet(js_Context* cx, js_Object*, void* p, int id) {
   }
 }
 
-int controlSet(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
+int js_controlSetProperty(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
   auto* c = static_cast<js_ControlPrivate*>(p);
   if (!c) return 0;
   switch (id) {
     case JS_C_NAME:
-      if (js_isString(v)) rename(cx, js_objectValue(obj), c, v, "elements", js_formProperties);
+      if (js_isString(v)) js_renameElement(cx, js_objectValue(obj), c, v, "elements", js_formProperties);
       break;
     case JS_C_VALUE:
       // Buttons and text fields change what is on screen only; the others their attribute.
@@ -410,7 +410,7 @@ js_Value selectGet(js_Context* cx, js_Object* obj, void* p, int id) {
     return js_makeInt(-1);
   }
   if (id == JS_C_OPTIONS) return JS_NOVALUE;
-  return controlGet(cx, obj, p, id);
+  return js_controlGetProperty(cx, obj, p, id);
 }
 
 // Selects the option at the index alone: the options' records, then the widget.
@@ -434,7 +434,7 @@ int selectSet(js_Context* cx, js_Object* obj, void* p, int id, js_Value v) {
     return 1;
   }
   if (id == JS_C_LENGTH || id == JS_C_OPTIONS) return 1;
-  return controlSet(cx, obj, p, id, v);
+  return js_controlSetProperty(cx, obj, p, id, v);
 }
 
 js_Value ctlBlur(js_Context*, const js_CallRecord* call) { return elementMessage(call, LO_JS_FOCUS, JS_BLUR); }
@@ -488,13 +488,14 @@ const js_HostPropertySpec kTextProperties[] = {{"defaultValue", JS_C_DEFAULT_VAL
 // A control class over the shared hooks.
 constexpr js_HostClass controlClass(const char* name, const js_HostPropertySpec* properties,
                                     const js_MethodSpec* methods) {
-  return js_HostClass{name, properties, methods, nullptr, controlGet, controlSet, controlMark, freePrivate};
+  return js_HostClass{name,        properties, methods, nullptr, js_controlGetProperty, js_controlSetProperty,
+                      controlMark, freePrivate};
 }
 
 const js_HostClass kButtonClass = controlClass("Button", kButtonProperties, kButtonMethods);
 const js_HostClass kCheckboxClass = controlClass("Checkbox", kToggleProperties, kButtonMethods);
-const js_HostClass kFileClass = {"Fileupload", kFileProperties, kFileMethods, nullptr,
-                                 controlGet,   nullptr,         controlMark,  freePrivate};
+const js_HostClass kFileClass = {"Fileupload",          kFileProperties, kFileMethods, nullptr,
+                                 js_controlGetProperty, nullptr,         controlMark,  freePrivate};
 const js_HostClass kHiddenClass = controlClass("Hidden", kButtonProperties, kHiddenMethods);
 const js_HostClass kPasswordClass = controlClass("Password", kTextProperties, kTextMethods);
 const js_HostClass kRadioClass = controlClass("Radio", kToggleProperties, kButtonMethods);

@@ -85,8 +85,8 @@ js_Object* ownArray(js_Context* cx, js_Object* obj, const char* name) {
 }
 
 // Anchors, forms, images and links: the object, its place in the document's collection, its names.
-js_Value addToCollection(js_Context* cx, js_PageFrame* frame, dom_Node* element, int cls,
-                         const html_EventAttr* events) {
+js_Value js_addToCollection(js_Context* cx, js_PageFrame* frame, dom_Node* element, int cls,
+                            const html_EventAttr* events) {
   js_RootGuard guard(cx);
   js_Value obj = JS_NOVALUE;
   const char* collection = "anchors";
@@ -305,11 +305,11 @@ js_Binding* js_newElementObject(int kind, js_Binding* parent, dom_Node* element,
       case HTML_OBJ_LINK:
         // An A element with a NAME is an anchor; with an HREF a link, which its node keeps.
         if (js_attributeLength(element, "NAME") > 0 && dom_getNodeName(element).length == 1)
-          guard.push(addToCollection(cx, frame, element, JS_PC_ANCHOR, events));
-        if (js_attributeLength(element, "HREF") > 0) obj = addToCollection(cx, frame, element, JS_PC_LINK, events);
+          guard.push(js_addToCollection(cx, frame, element, JS_PC_ANCHOR, events));
+        if (js_attributeLength(element, "HREF") > 0) obj = js_addToCollection(cx, frame, element, JS_PC_LINK, events);
         break;
-      case HTML_OBJ_FORM: obj = addToCollection(cx, frame, element, JS_PC_FORM, events); break;
-      case HTML_OBJ_IMAGE: obj = addToCollection(cx, frame, element, JS_PC_IMAGE, events); break;
+      case HTML_OBJ_FORM: obj = js_addToCollection(cx, frame, element, JS_PC_FORM, events); break;
+      case HTML_OBJ_IMAGE: obj = js_addToCollection(cx, frame, element, JS_PC_IMAGE, events); break;
       case HTML_OBJ_OPTION: obj = js_newOptionObject(cx, parent, element); break;
       default: {
         static constexpr struct {
@@ -510,13 +510,13 @@ js_Value js_handleEvent(js_Context* cx, const js_CallRecord* call, uint32_t acce
 }
 
 void js_navigate(js_Context*, dom_Node* node, const uint16_t* units, int count, int mode, int flag) {
-  auto* payload = static_cast<uint8_t*>(E_malloc(nullptr, 12 + 2 * size_t(count)));
+  auto* payload = static_cast<uint8_t*>(E_malloc(nullptr, sizeof(js_NavRequest) + 2 * size_t(count)));
   if (!payload) return;
-  const int32_t words[3] = {mode, flag, count};
-  memcpy(payload, words, 12);
-  memcpy(payload + 12, units, 2 * size_t(count));
+  const js_NavRequest head{mode, flag, count};
+  memcpy(payload, &head, sizeof head);
+  memcpy(payload + sizeof head, units, 2 * size_t(count));
   // A reload or replace says its length without the spare word the plain loads count.
-  const int length = 12 + 2 * count + (mode == 0 ? 4 : 0);
+  const int length = int(sizeof head) + 2 * count + (mode == 0 ? 4 : 0);
   if (js_postLayout(LO_JS_NAVIGATE, js_sessionOf(node), 0, length, payload, js_currentFrameId()) == 0)
     js_markNavigated();
 }

@@ -37,7 +37,7 @@ struct BindingSlot {
 };
 
 js_TaskState* gTask = nullptr;
-BindingSlot* gBindings = nullptr;
+BindingSlot* js_bindingTable = nullptr;
 void* gOomPayload = nullptr;
 int* gCurrentFrame = nullptr;
 int* gNavigated = nullptr;
@@ -122,12 +122,12 @@ js_Value guardedRun(js_Context* cx, F f) {
   return failed ? JS_UNDEFINED : v;
 }
 
-struct ByteRange {
+struct js_ByteRange {
   const uint8_t* at;
   const uint8_t* end;
 };
-int readByte(void* arg) {
-  auto* r = static_cast<ByteRange*>(arg);
+int js_readByte(void* arg) {
+  auto* r = static_cast<js_ByteRange*>(arg);
   return r->at < r->end ? *r->at++ : -1;
 }
 
@@ -233,7 +233,7 @@ void unbind(HST_Node* page, int frame, bool answer) {
   if (answer) answerLayout(LO_JS_RESET_DONE, frame);
 }
 
-void onEval(ps_Body* body) {
+void js_onEval(ps_Body* body) {
   *gCurrentFrame = body->arg1;
   js_Binding* binding = nullptr;
   uint16_t* text = nullptr;
@@ -296,9 +296,9 @@ void taskTerm(int frame) {
   if (js_mutex) holdPage();
   js_dropAllBindings();
   while (gTimers) removeTimer(gTimers);
-  if (gBindings) {
-    E_free(nullptr, gBindings);
-    gBindings = nullptr;
+  if (js_bindingTable) {
+    E_free(nullptr, js_bindingTable);
+    js_bindingTable = nullptr;
   }
   if (js_mutex) releasePage();
   for (int** cell : {&gCurrentFrame, &gNavigated, &gColourChanged}) {
@@ -324,7 +324,7 @@ void taskTerm(int frame) {
   gRunMutex = nullptr;
 }
 
-void allocErrorHook() {
+void js_allocErrorHook() {
   js_TaskState* task = gTask;
   if (task && task->oomMsg) {
     static const char kText[] = "AllocationError(JS)";
@@ -389,17 +389,17 @@ bool taskInit() {
   OS_mq_unlink("/tmp/mq_js_reserve");
   gTask->mqJsReserve =
       OS_mq_open("/tmp/mq_js_reserve", OS_O_CREAT | OS_O_RDWR | OS_O_NONBLOCK, kQueueMode, &kReserveAttr);
-  gBindings = static_cast<BindingSlot*>(E_calloc(nullptr, sizeof(BindingSlot) * JS_BINDING_SLOTS));
+  js_bindingTable = static_cast<BindingSlot*>(E_calloc(nullptr, sizeof(BindingSlot) * JS_BINDING_SLOTS));
   HST_init();
   gTask->oomMsg = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
   gTask->finalMsg = static_cast<OS_mq_msg*>(E_calloc(nullptr, sizeof(OS_mq_msg)));
-  E_setAllocErrorHook(nullptr, allocErrorHook);
+  E_setAllocErrorHook(nullptr, js_allocErrorHook);
   if (!gOomPayload) gOomPayload = E_calloc(nullptr, 8);
   gCurrentFrame = newCell();
   gNavigated = newCell();
   gColourChanged = newCell();
   gCurrentEvent = static_cast<js_EventRecord*>(E_calloc(nullptr, sizeof(js_EventRecord)));
-  return gRunMutex && gTask->mqJs >= 0 && gTask->mqJsReserve >= 0 && gBindings && gCurrentFrame && gNavigated &&
+  return gRunMutex && gTask->mqJs >= 0 && gTask->mqJsReserve >= 0 && js_bindingTable && gCurrentFrame && gNavigated &&
          gColourChanged && gCurrentEvent;
 }
 
@@ -463,7 +463,7 @@ void js_installTask() {
 // ---- Task
 
 void* js_main(void*) {
-  if (!taskInit()) allocErrorHook();
+  if (!taskInit()) js_allocErrorHook();
   ps_Body body;
   for (;;) {
     if (!lo_receive(gTask->mqJsReserve, &body) && !lo_receive(gTask->mqJs, &body)) {
@@ -481,7 +481,7 @@ void* js_main(void*) {
     }
     switch (body.code) {
       case LO_JS_START: answerLayout(LO_JS_READY, body.arg1); break;
-      case LO_JS_EVAL: onEval(&body); break;
+      case LO_JS_EVAL: js_onEval(&body); break;
       case LO_JS_STOP: {
         gTask->stopping = 1;
         unbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, false);
@@ -544,19 +544,19 @@ ps_Body* js_waitReply(int code, int frame) {
 }
 
 int js_bindingAdd(js_Binding* binding) {
-  if (!binding || !gBindings) return -1;
+  if (!binding || !js_bindingTable) return -1;
   binding->next = nullptr;
   for (int i = 0; i < JS_BINDING_SLOTS; ++i) {
-    if (gBindings[i].context != binding->context) continue;
-    js_Binding** link = &gBindings[i].first;
+    if (js_bindingTable[i].context != binding->context) continue;
+    js_Binding** link = &js_bindingTable[i].first;
     while (*link && *link != binding) link = &(*link)->next;
     if (!*link) *link = binding;
     return 0;
   }
   for (int i = 0; i < JS_BINDING_SLOTS; ++i) {
-    if (gBindings[i].context) continue;
-    gBindings[i].context = binding->context;
-    gBindings[i].first = binding;
+    if (js_bindingTable[i].context) continue;
+    js_bindingTable[i].context = binding->context;
+    js_bindingTable[i].first = binding;
     return 0;
   }
   // Every slot holds another context: the frame gets no script (its bindings would be freed nowhere).
@@ -582,45 +582,45 @@ void dropSlot(BindingSlot* slot, bool freeContext) {
 }  // namespace
 
 int js_dropBindings(js_Binding* binding) {
-  if (!binding || !gBindings) return -1;
+  if (!binding || !js_bindingTable) return -1;
   for (int i = 0; i < JS_BINDING_SLOTS; ++i) {
-    if (gBindings[i].context != binding->context) continue;
-    dropSlot(&gBindings[i], true);
+    if (js_bindingTable[i].context != binding->context) continue;
+    dropSlot(&js_bindingTable[i], true);
     return 0;
   }
   return 0;
 }
 
 void js_dropAllBindings() {
-  if (gBindings)
+  if (js_bindingTable)
     for (int i = 0; i < JS_BINDING_SLOTS; ++i)
-      if (gBindings[i].context) dropSlot(&gBindings[i], false);
+      if (js_bindingTable[i].context) dropSlot(&js_bindingTable[i], false);
   js_engineStop();
 }
 
 bool js_bindingLive(const js_Binding* binding) {
-  if (!binding || !gBindings) return false;
+  if (!binding || !js_bindingTable) return false;
   for (int i = 0; i < JS_BINDING_SLOTS; ++i) {
-    if (gBindings[i].context != binding->context || !binding->context) continue;
-    for (const js_Binding* b = gBindings[i].first; b; b = b->next)
+    if (js_bindingTable[i].context != binding->context || !binding->context) continue;
+    for (const js_Binding* b = js_bindingTable[i].first; b; b = b->next)
       if (b == binding) return true;
   }
   return false;
 }
 
 bool js_bindingSlotFree() {
-  if (!gBindings) return false;
+  if (!js_bindingTable) return false;
   for (int i = 0; i < JS_BINDING_SLOTS; ++i)
-    if (!gBindings[i].context) return true;
+    if (!js_bindingTable[i].context) return true;
   return false;
 }
 
 // ---- Running scripts
 
 js_Value js_runSource(js_Context* cx, const uint16_t* units, int count, int mode) {
-  ByteRange range{reinterpret_cast<const uint8_t*>(units), reinterpret_cast<const uint8_t*>(units + count)};
+  js_ByteRange range{reinterpret_cast<const uint8_t*>(units), reinterpret_cast<const uint8_t*>(units + count)};
   return guardedRun(cx, [&] {
-    js_Reader* reader = js_newReader(readByte, &range, JS_ENC_UTF16LE);
+    js_Reader* reader = js_newReader(js_readByte, &range, JS_ENC_UTF16LE);
     if (!reader) return JS_NOVALUE;
     if (mode == JS_SOURCE_PROGRAM) return js_runScript(cx, reader);
     js_Function* f = js_compileText(cx, reader, 1);

@@ -33,7 +33,7 @@ struct Frame {
   HST_Node* node;  // NULL when the frame is gone
 };
 
-Frame windowFrame(js_Context* cx) {
+Frame js_getWindowFrame(js_Context* cx) {
   js_PageFrame* f = js_frameOf(cx);
   auto* priv = f && f->window ? static_cast<js_WindowPrivate*>(js_getPrivate(js_objectValue(f->window))) : nullptr;
   const int session = priv ? js_sessionOf(priv->document) : 0;
@@ -100,7 +100,7 @@ const js_HostPropertySpec kWindowProperties[] = {{"closed", JS_W_CLOSED, R},
                                                  {"window", JS_W_WINDOW, R},
                                                  {nullptr, 0, 0}};
 
-js_Value windowGet(js_Context* cx, js_Object* obj, void* p, int id) {
+js_Value js_windowGetProperty(js_Context* cx, js_Object* obj, void* p, int id) {
   auto* priv = static_cast<js_WindowPrivate*>(p);
   if (!priv) return JS_NOVALUE;
   const int session = js_sessionOf(priv->document);
@@ -134,7 +134,7 @@ js_Value windowGet(js_Context* cx, js_Object* obj, void* p, int id) {
   }
 }
 
-int windowSet(js_Context* cx, js_Object*, void* p, int id, js_Value v) {
+int js_windowSetProperty(js_Context* cx, js_Object*, void* p, int id, js_Value v) {
   auto* priv = static_cast<js_WindowPrivate*>(p);
   if (!priv) return 0;
   switch (id) {
@@ -177,8 +177,8 @@ void freePrivate(js_Object*, void* p) {
 }
 
 // alert and confirm: the request, then the wait for the answer (NULL: none came).
-ps_Body* showDialog(js_Context* cx, int kind, const js_CallRecord* call) {
-  const Frame f = windowFrame(cx);
+ps_Body* js_showDialog(js_Context* cx, int kind, const js_CallRecord* call) {
+  const Frame f = js_getWindowFrame(cx);
   if (!f.node) return nullptr;
   const uint16_t* units = nullptr;
   int m = 0;
@@ -205,34 +205,34 @@ void freeAnswer(ps_Body* answer) {
 }
 
 js_Value winAlert(js_Context* cx, const js_CallRecord* call) {
-  freeAnswer(showDialog(cx, JS_DIALOG_ALERT, call));
+  freeAnswer(js_showDialog(cx, JS_DIALOG_ALERT, call));
   return JS_UNDEFINED;
 }
 
 js_Value winConfirm(js_Context* cx, const js_CallRecord* call) {
-  ps_Body* answer = showDialog(cx, JS_DIALOG_CONFIRM, call);
+  ps_Body* answer = js_showDialog(cx, JS_DIALOG_CONFIRM, call);
   const bool yes = answer && answer->arg3 == 0;
   freeAnswer(answer);
   return js_boolean(yes);
 }
 
-void historyMove(js_Context* cx, int offset) {
-  const Frame f = windowFrame(cx);
+void js_historyMove(js_Context* cx, int offset) {
+  const Frame f = js_getWindowFrame(cx);
   if (!f.node || !HST_getHistoryNode(offset)) return;
   if (js_postLayout(LO_JS_NAVIGATE, f.session, offset, 0, nullptr) == 0) js_markNavigated();
 }
 
 js_Value winBack(js_Context* cx, const js_CallRecord*) {
-  historyMove(cx, -1);
+  js_historyMove(cx, -1);
   return JS_UNDEFINED;
 }
 js_Value winForward(js_Context* cx, const js_CallRecord*) {
-  historyMove(cx, 1);
+  js_historyMove(cx, 1);
   return JS_UNDEFINED;
 }
 
 void focusMessage(js_Context* cx, int value) {
-  const Frame f = windowFrame(cx);
+  const Frame f = js_getWindowFrame(cx);
   if (f.node) js_postLayout(LO_JS_FOCUS, f.session, value, 0, f.priv->document);
 }
 js_Value winBlur(js_Context* cx, const js_CallRecord*) {
@@ -264,7 +264,7 @@ js_Value winHandleEvent(js_Context* cx, const js_CallRecord* call) {
 }
 
 js_Value winHome(js_Context* cx, const js_CallRecord*) {
-  const Frame f = windowFrame(cx);
+  const Frame f = js_getWindowFrame(cx);
   const char* home = core_config ? core_config->homePage : nullptr;
   if (!f.priv || !home) return JS_UNDEFINED;
   const js_Value url = js_utf8Value(cx, home);
@@ -273,7 +273,7 @@ js_Value winHome(js_Context* cx, const js_CallRecord*) {
 }
 
 void scrollMessage(js_Context* cx, const js_CallRecord* call, int mode) {
-  const Frame f = windowFrame(cx);
+  const Frame f = js_getWindowFrame(cx);
   if (!js_isInt(call->args[0]) || !js_isInt(call->args[1]) || !displayed(f.session)) return;
   auto* payload = static_cast<int32_t*>(E_malloc(nullptr, 16));
   if (!payload) return;
@@ -293,7 +293,7 @@ js_Value winScrollBy(js_Context* cx, const js_CallRecord* call) {
 }
 
 js_Value winStop(js_Context* cx, const js_CallRecord*) {
-  const Frame f = windowFrame(cx);
+  const Frame f = js_getWindowFrame(cx);
   if (displayed(f.session)) js_postLayout(LO_JS_WINDOW_STOP, f.session, 0, 0, nullptr);
   return JS_UNDEFINED;
 }
@@ -360,7 +360,7 @@ const js_HostPropertySpec kEventProperties[] = {{"height", JS_E_HEIGHT, R},
                                                 {"y", JS_E_Y, R},
                                                 {nullptr, 0, 0}};
 
-js_Value eventGet(js_Context* cx, js_Object*, void*, int id) {
+js_Value js_eventGetProperty(js_Context* cx, js_Object*, void*, int id) {
   const js_EventRecord* e = js_currentEvent();
   if (!e || !e->target) return JS_NOVALUE;
   switch (id) {
@@ -407,12 +407,12 @@ enum js_UrlId : int {
   JS_U_Y,
 };
 
-struct UrlParts {
+struct js_UrlParts {
   int port = kPortDefault;
   std::string protocol, host, pathname, hash, search;
 };
 
-bool partsOf(const char* url, UrlParts* out) {
+bool partsOf(const char* url, js_UrlParts* out) {
   url_Info* info = url ? url_parse(url) : nullptr;
   if (!info) return false;
   out->protocol = info->scheme ? info->scheme : "";
@@ -425,12 +425,12 @@ bool partsOf(const char* url, UrlParts* out) {
   return true;
 }
 
-bool partsOfFrame(dom_Node* document, UrlParts* out) {
+bool js_urlPartsOfFrame(dom_Node* document, js_UrlParts* out) {
   HST_Node* node = HST_getNodeBySessionID(js_sessionOf(document));
   return node && partsOf(HST_getCurURI(node), out);
 }
 
-bool partsOfLink(dom_Node* element, UrlParts* out) {
+bool js_urlPartsOfLink(dom_Node* element, js_UrlParts* out) {
   HST_Node* node = HST_getNodeBySessionID(js_sessionOf(element));
   if (!node) return false;
   dom_String name = dom_strFromASCII("HREF");
@@ -446,7 +446,7 @@ bool partsOfLink(dom_Node* element, UrlParts* out) {
   return ok;
 }
 
-std::string partsText(const UrlParts& u) {
+std::string js_urlPartsToString(const js_UrlParts& u) {
   std::string s = u.protocol;
   if (s.empty() || s.back() != ':') s.push_back(':');
   s.append("//").append(u.host);
@@ -468,7 +468,7 @@ bool isA(dom_Node* element) {
   return name.length == 1 && (name.data[0] == 'A' || name.data[0] == 'a');
 }
 
-js_Value urlGet(js_Context* cx, dom_Node* node, int id, const UrlParts& u) {
+js_Value js_urlGetProperty(js_Context* cx, dom_Node* node, int id, const js_UrlParts& u) {
   switch (id) {
     case JS_U_HASH: return text(cx, u.hash);
     case JS_U_PATHNAME: return text(cx, u.pathname);
@@ -481,7 +481,7 @@ js_Value urlGet(js_Context* cx, dom_Node* node, int id, const UrlParts& u) {
       if (u.port) s.append(std::to_string(u.port));
       return text(cx, s);
     }
-    case JS_U_HREF: return text(cx, partsText(u));
+    case JS_U_HREF: return text(cx, js_urlPartsToString(u));
     case JS_U_PORT: return js_makeInt(u.port);
     case JS_U_TARGET: return js_attribute(cx, node, "TARGET");
     case JS_U_TEXT: {
@@ -513,7 +513,7 @@ std::string led(const std::string& s, char lead) {
 }
 
 // Changes a part; true when the address is then to be applied (navigation or a new HREF).
-bool urlSet(js_Context* cx, dom_Node* node, int id, js_Value v, UrlParts* u, bool isLocation) {
+bool js_urlSetProperty(js_Context* cx, dom_Node* node, int id, js_Value v, js_UrlParts* u, bool isLocation) {
   switch (id) {
     case JS_U_HASH: u->hash = led(textOf(cx, v), '#'); return true;
     case JS_U_HOST: u->host = textOf(cx, v); return true;
@@ -565,24 +565,24 @@ const js_HostPropertySpec kLocationProperties[] = {
 
 js_Value locationGet(js_Context* cx, js_Object*, void* p, int id) {
   auto* document = static_cast<dom_Node*>(p);
-  UrlParts u;
+  js_UrlParts u;
   if (!document || id < JS_U_HASH || id > JS_U_SEARCH || !displayed(js_sessionOf(document)) ||
-      !partsOfFrame(document, &u))
+      !js_urlPartsOfFrame(document, &u))
     return JS_NOVALUE;
   // A jump inside the page shows in the hash.
   HST_Node* node = HST_getNodeBySessionID(js_sessionOf(document));
   if (HST_Jump* jump = node ? HST_getJump(node, 0) : nullptr; jump && jump->text) u.hash = jump->text;
-  return urlGet(cx, document, id, u);
+  return js_urlGetProperty(cx, document, id, u);
 }
 
 int locationSet(js_Context* cx, js_Object*, void* p, int id, js_Value v) {
   auto* document = static_cast<dom_Node*>(p);
-  UrlParts u;
+  js_UrlParts u;
   if (!document || id < JS_U_HASH || id > JS_U_SEARCH || !displayed(js_sessionOf(document)) ||
-      !partsOfFrame(document, &u))
+      !js_urlPartsOfFrame(document, &u))
     return 0;
-  if (urlSet(cx, document, id, v, &u, true)) {
-    const js_Value href = text(cx, partsText(u));
+  if (js_urlSetProperty(cx, document, id, v, &u, true)) {
+    const js_Value href = text(cx, js_urlPartsToString(u));
     js_navigateValue(cx, document, href, JS_NAV_LOAD, 0);
   }
   return 1;
@@ -592,16 +592,16 @@ dom_Node* locationDocument(const js_CallRecord* call) { return static_cast<dom_N
 
 js_Value locToString(js_Context* cx, const js_CallRecord* call) {
   dom_Node* document = locationDocument(call);
-  UrlParts u;
-  if (!document || !displayed(js_sessionOf(document)) || !partsOfFrame(document, &u)) return JS_UNDEFINED;
-  return text(cx, partsText(u));
+  js_UrlParts u;
+  if (!document || !displayed(js_sessionOf(document)) || !js_urlPartsOfFrame(document, &u)) return JS_UNDEFINED;
+  return text(cx, js_urlPartsToString(u));
 }
 
 js_Value locReload(js_Context* cx, const js_CallRecord* call) {
   dom_Node* document = locationDocument(call);
-  UrlParts u;
-  if (!document || !displayed(js_sessionOf(document)) || !partsOfFrame(document, &u)) return JS_UNDEFINED;
-  js_navigateValue(cx, document, text(cx, partsText(u)), JS_NAV_RELOAD, call->args[0] == JS_TRUE ? 1 : 0);
+  js_UrlParts u;
+  if (!document || !displayed(js_sessionOf(document)) || !js_urlPartsOfFrame(document, &u)) return JS_UNDEFINED;
+  js_navigateValue(cx, document, text(cx, js_urlPartsToString(u)), JS_NAV_RELOAD, call->args[0] == JS_TRUE ? 1 : 0);
   return JS_UNDEFINED;
 }
 
@@ -631,16 +631,17 @@ const js_HostPropertySpec kLinkProperties[] = {{"hash", JS_U_HASH, W},
 
 js_Value linkGet(js_Context* cx, js_Object*, void* p, int id) {
   auto* element = static_cast<dom_Node*>(p);
-  UrlParts u;
-  if (!element || !partsOfLink(element, &u)) return JS_NOVALUE;
-  return urlGet(cx, element, id, u);
+  js_UrlParts u;
+  if (!element || !js_urlPartsOfLink(element, &u)) return JS_NOVALUE;
+  return js_urlGetProperty(cx, element, id, u);
 }
 
 int linkSet(js_Context* cx, js_Object*, void* p, int id, js_Value v) {
   auto* element = static_cast<dom_Node*>(p);
-  UrlParts u;
-  if (!element || !partsOfLink(element, &u)) return 0;
-  if (urlSet(cx, element, id, v, &u, false)) js_setAttribute(cx, element, "HREF", text(cx, partsText(u)));
+  js_UrlParts u;
+  if (!element || !js_urlPartsOfLink(element, &u)) return 0;
+  if (js_urlSetProperty(cx, element, id, v, &u, false))
+    js_setAttribute(cx, element, "HREF", text(cx, js_urlPartsToString(u)));
   return 1;
 }
 
@@ -661,7 +662,7 @@ js_Value historyGet(js_Context*, js_Object*, void*, int id) {
   return id == kHistoryLength ? js_makeInt(HST_getHistoryCount()) : JS_NOVALUE;
 }
 
-void historyGo(js_Context* cx, int offset) {
+void js_historyGo(js_Context* cx, int offset) {
   HST_Node* head = HST_getHeadHistoryNode();
   if (!head) return;
   const int session = HST_getSessionID(head);
@@ -675,18 +676,18 @@ void historyGo(js_Context* cx, int offset) {
 }
 
 js_Value histBack(js_Context* cx, const js_CallRecord*) {
-  historyGo(cx, -1);
+  js_historyGo(cx, -1);
   return JS_UNDEFINED;
 }
 js_Value histForward(js_Context* cx, const js_CallRecord*) {
-  historyGo(cx, 1);
+  js_historyGo(cx, 1);
   return JS_UNDEFINED;
 }
 
 js_Value histGo(js_Context* cx, const js_CallRecord* call) {
   const js_Value where = call->args[0];
   if (js_isInt(where)) {
-    historyGo(cx, js_intValue(where));
+    js_historyGo(cx, js_intValue(where));
   } else if (js_isString(where)) {
     // The nearest entry, newer before older at each distance, whose address holds the text.
     const js_String* s = js_stringOf(where);
@@ -704,7 +705,7 @@ js_Value histGo(js_Context* cx, const js_CallRecord* call) {
         }
         const char* uri = HST_getCurURI(node);
         if (uri && std::string(uri).find(needle) != std::string::npos) {
-          historyGo(cx, offset);
+          js_historyGo(cx, offset);
           return JS_UNDEFINED;
         }
       }
@@ -747,9 +748,11 @@ js_Value screenGet(js_Context*, js_Object*, void*, int id) {
 
 }  // namespace
 
-const js_HostClass js_windowClass = {"Window",  kWindowProperties, kWindowMethods, nullptr,
-                                     windowGet, windowSet,         windowMark,     freePrivate};
-const js_HostClass js_eventClass = {"Event", kEventProperties, nullptr, nullptr, eventGet, nullptr, nullptr, nullptr};
+const js_HostClass js_windowClass = {"Window",   kWindowProperties,    kWindowMethods,
+                                     nullptr,    js_windowGetProperty, js_windowSetProperty,
+                                     windowMark, freePrivate};
+const js_HostClass js_eventClass = {"Event", kEventProperties, nullptr, nullptr, js_eventGetProperty,
+                                    nullptr, nullptr,          nullptr};
 const js_HostClass js_locationClass = {"Location",  kLocationProperties, kLocationMethods, nullptr,
                                        locationGet, locationSet,         nullptr,          nullptr};
 const js_HostClass js_linkClass = {"Link", kLinkProperties, kLinkMethods, nullptr, linkGet, linkSet, nullptr, nullptr};
@@ -761,8 +764,8 @@ const js_HostClass js_screenClass = {"Screen",  kScreenProperties, nullptr, null
                                      screenGet, nullptr,           nullptr, nullptr};
 
 js_Value js_frameHref(js_Context* cx, dom_Node* document) {
-  UrlParts u;
-  return partsOfFrame(document, &u) ? text(cx, partsText(u)) : JS_NULL;
+  js_UrlParts u;
+  return js_urlPartsOfFrame(document, &u) ? text(cx, js_urlPartsToString(u)) : JS_NULL;
 }
 
 js_Object* js_newWindowObject(js_Context* cx, js_PageFrame* frame, js_WindowPrivate* priv) {
