@@ -8,11 +8,13 @@ set(quj_picture_outputs)
 # the exams' stamps, disc/pictures/make_window45.py) are written with sixteen colours: they share their
 # memory section with the other window pictures, the loading picture and the item icons. The diary's
 # notebook finds no room there: the diary registers it in the island map's section at every field start.
+# The co-op start and end banners (window49, disc/pictures/make_window49.py) are registered while shown.
 set(quj_window_picture_items
     "notebook.png|PSP_GAME/USRDIR/data/window/2d/notebook.gim|gim|--layout t4"
     "sp_elmnt.png|PSP_GAME/USRDIR/data/window/2d/sp_elmnt.gim|gim|--layout t4"
     "window45.png|PSP_GAME/USRDIR/data/window/2d/window45.gim|gim|--layout t4"
     "window45.png|PSP_GAME/USRDIR/data/jigsaw/window45.gim|gim|--layout t4"
+    "window49.png|PSP_GAME/USRDIR/data/window/2d/window49.gim|gim|--layout t4"
     "newsppr.png|PSP_GAME/USRDIR/data/window/2d/newsppr.gim|gim|--layout t4"
     "jigsaw_sheet.png|PSP_GAME/USRDIR/data/jigsaw/window30.gim|gim|--layout t4")
 # The terms of use's four rule pictures (disc/pictures/make_rules.py).

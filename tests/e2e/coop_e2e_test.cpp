@@ -237,9 +237,10 @@ TEST(CoopE2e, OnePlayerOpensARoomOnThePlazaAndWaitsForGuests) {
 
 // A guest finds the room: the script's second row, the room list (state 11) and circle on the room;
 // the owner accepts it, walks to the door (12, 24), presses circle and answers yes to the start; both
-// go through the start (20, 22) to the co-op island and play on map 91 (state 25), each on its slot's
-// arrival cell: the owner (slot 0) on (12, 1), the guest (slot 1) on (13, 1). Both see the play time
-// left; the guest then walks ahead, and the owner sees the guest's figure walk onto the meadow.
+// go through the start (20, 22), where both show the start banner, to the co-op island and play on map
+// 91 (state 25), each on its slot's arrival cell: the owner (slot 0) on (12, 1), the guest (slot 1) on
+// (13, 1). Both see the play time left; the guest then walks ahead, and the owner sees the guest's
+// figure walk onto the meadow.
 TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
   Hub hub({"--members", "2"});  // both begin the lockstep on the same frame
   ASSERT_GT(hub.port(), 0);
@@ -247,11 +248,11 @@ TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
                  "80 tap:circle\n100 dialog:ok\n"
                  "200-330 up\n331-352 left\n"                                   // to the door
                  "420 tap:circle\n440 tap:left\n441 tap:up\n450 tap:circle\n",  // start: yes
-                 800, "800"};
+                 800, "540,800"};
   Console child{"child", "02:00:00:00:00:02",
                 "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n"
                 "740-760 up\n",  // ahead of the owner
-                800, "800"};
+                800, "540,800"};
   RunTogether(&hub, {&parent, &child});
   const std::vector<int> p = parent.States(), c = child.States();
   EXPECT_TRUE(Passes(p, {5, 6, 8, 9, 10, 13, 16, 18, 15, 20, 22, 23, 24, 25})) << Print(p);
@@ -260,6 +261,8 @@ TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
     const std::string out = quj_test::ReadText(k->dir + "/out.txt");
     EXPECT_NE(out.find("field enter map 91 mode 1"), std::string::npos) << k->name;
   }
+  parent.ExpectPicture(540, "coop-start-banner-parent.png");
+  child.ExpectPicture(540, "coop-start-banner-child.png");
   parent.ExpectPicture(800, "coop-island-parent.png");
   child.ExpectPicture(800, "coop-island-child.png");
 }
