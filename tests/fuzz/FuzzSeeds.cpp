@@ -1134,6 +1134,21 @@ int main(int argc, char** argv) {
       {"fuzz_browser_png", BrowserPngs},
       {"fuzz_browser_jpeg", BrowserJpegs},
       {"fuzz_browser_gif", BrowserGifs},
+      {"fuzz_picture_answer",
+       [](Seeds* s) {
+         // Data answers (first byte 0) with a response header, and one failed request.
+         Seeds pictures;
+         if (!BrowserPngs(&pictures) || !BrowserGifs(&pictures)) return false;
+         const std::string header = "HTTP/1.0 200 OK\r\nContent-Type: image\r\n\r\n";
+         for (auto& [name, bytes] : pictures) {
+           bytes.insert(bytes.begin(), header.begin(), header.end());
+           bytes.insert(bytes.begin(), uint8_t(0));
+           (*s)[name] = bytes;
+         }
+         (*s)["failed"] = Text(std::string(1, '\x01'));
+         (*s)["empty-body"] = Text(std::string(1, '\0') + header);
+         return true;
+       }},
       {"fuzz_browser_view_image",
        [](Seeds* s) {
          // One byte for the conversion before each picture.
