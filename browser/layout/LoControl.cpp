@@ -96,10 +96,13 @@ void lo_sizeInputButton(lo_Box* box, const char* caption) {
   lo_setContentSize(box, w, h);
 }
 
-void measureToggle(lo_Box* box) {
+// Check boxes and radio buttons are squares two "m" wide.
+void lo_sizeCheckbox(lo_Box* box) {
   const int side = 2 * mWidth(box->style);
   lo_setContentSize(box, side, side);
 }
+
+void lo_sizeRadio(lo_Box* box) { lo_sizeCheckbox(box); }
 
 void measureField(lo_Box* box) {
   const lo_TextFieldData* f = lo_fieldData(box);
@@ -182,7 +185,11 @@ lo_Box* toggle(dom_Node* node, lo_Box* box, int kind) {
   if (!doc || lo_restoreControlValue(doc, box) != 1) t->checked = lo_hasAttrName(node, "CHECKED") == 0 ? 1 : 0;
   setColours(box, kBlack, kFace);
   lo_cascade(node, box);
-  measureToggle(box);
+  if (box->kind == LO_BOX_RADIO) {
+    lo_sizeRadio(box);
+  } else {
+    lo_sizeCheckbox(box);
+  }
   if (kind == LO_CTL_RADIO && (t->group = lo_getAttrText(node, "NAME")) != nullptr) lo_addRadio(box);
   return box;
 }

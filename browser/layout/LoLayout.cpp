@@ -89,10 +89,13 @@ lo_ButtonData* buttonData(lo_Box* b) { return static_cast<lo_ButtonData*>(b->dat
 bool isLineOwner(const lo_Box* b) { return b->kind == LO_BOX_DOCUMENT || (b->kind == LO_BOX_BUTTON && b->data); }
 
 // The pen of the line owner: its document's, or the BUTTON's the line is built in.
-int& pen(lo_LayoutContext* ctx) {
-  if (ctx->lineOwner->kind == LO_BOX_BUTTON) return buttonData(ctx->lineOwner)->penX;
-  return lo_docData(ctx->lineOwner)->penX;
+int* penOf(lo_LayoutContext* ctx) {
+  if (ctx->lineOwner->kind == LO_BOX_BUTTON) return &buttonData(ctx->lineOwner)->penX;
+  return &lo_docData(ctx->lineOwner)->penX;
 }
+
+int lo_getPen(lo_LayoutContext* ctx) { return *penOf(ctx); }
+void lo_setPen(lo_LayoutContext* ctx, int x) { *penOf(ctx) = x; }
 
 lo_BoxList* lo_lineOf(lo_Box* owner) {
   return owner->kind == LO_BOX_BUTTON ? &buttonData(owner)->line : &lo_docData(owner)->line;
@@ -126,6 +129,13 @@ Band roomBelow(lo_LayoutContext* ctx, lo_Box* container, int width) {
 int lo_lineWidth(const lo_BoxList* line) {
   if (!line->first) return 0;
   return line->last->box->x + line->last->box->width - line->first->box->x;
+}
+
+// The height of the tallest box on the line.
+int lo_lineHeight(const lo_BoxList* line) {
+  int height = 0;
+  for (const lo_BoxEntry* e = line->first; e; e = e->next) height = std::max(height, e->box->height);
+  return height;
 }
 
 bool isInlineContainer(const lo_Box* b) {
@@ -269,7 +279,7 @@ void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text);
 void wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
   const Origin o = lo_contentOrigin(container);
   const Band band = bandAt(ctx, container, container->usedHeight);
-  if (text->x + text->width <= o.x + band.left + band.width || pen(ctx) == band.left) return;
+  if (text->x + text->width <= o.x + band.left + band.width || lo_getPen(ctx) == band.left) return;
   lo_Box* nobr = lo_findElement(text, LO_EL_NOBR);
   lo_BoxEntry* first = nullptr;
   for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) {
@@ -299,7 +309,7 @@ void wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
     lo_boxListAppend(ctx->line, e->box);
   }
   lo_boxListClear(&run);
-  pen(ctx) = x - o.x;
+  lo_setPen(ctx, x - o.x);
 }
 
 void lo_breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
@@ -339,14 +349,14 @@ void lo_breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
     room = band.width;
     if (room <= oldRoom) break;
   }
-  pen(ctx) = text->x + text->width - o.x;
+  lo_setPen(ctx, text->x + text->width - o.x);
 }
 
 void lo_placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
   const Origin o = lo_contentOrigin(container);
   if (!inMarquee(box) && (!box->style || box->style->whiteSpace == CSS_WS_NORMAL)) {
     const Band band = bandAt(ctx, container, container->usedHeight);
-    if (box->x + box->width > o.x + band.left + band.width && pen(ctx) > band.left) {
+    if (box->x + box->width > o.x + band.left + band.width && lo_getPen(ctx) > band.left) {
       lo_boxListRemove(ctx->line, box);
       container->usedHeight += lo_closeLine(ctx, container);
       const Band next = roomBelow(ctx, container, box->width);
@@ -354,7 +364,7 @@ void lo_placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
       lo_boxListAppend(ctx->line, box);
     }
   }
-  pen(ctx) = box->x + box->width - o.x;
+  lo_setPen(ctx, box->x + box->width - o.x);
 }
 
 // BR: breaks the line; with CLEAR the break reaches below the floats of the sides named.
@@ -486,7 +496,7 @@ void lo_blockStart(lo_LayoutContext* ctx, lo_Box* b) {
     if (s->position == CSS_POS_FIXED) {
       // Placed like an absolute block, with the width it was built with and no float area.
       b->usedHeight = 0;
-      pen(ctx) = 0;
+      lo_setPen(ctx, 0);
       return;
     }
   }
@@ -506,7 +516,7 @@ void lo_blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   }
   b->width = std::max(b->width, hExtras(s));
   b->usedHeight = 0;
-  pen(ctx) = 0;
+  lo_setPen(ctx, 0);
 }
 
 bool isSizedControl(const lo_Box* b) {
@@ -560,8 +570,8 @@ void lo_inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
     lo_moveBox(b, o.x + b->style->left - b->x, o.y + b->style->top - b->y);
     return;
   }
-  if (pen(ctx) != 0) {
-    b->x = o.x + pen(ctx);
+  if (lo_getPen(ctx) != 0) {
+    b->x = o.x + lo_getPen(ctx);
   } else {
     b->x = o.x + band.left;
     if (b->kind == LO_BOX_TEXT) lo_stripLeadingSpace(b);
@@ -601,7 +611,7 @@ void lo_inlineBlockStart(lo_LayoutContext* ctx, lo_Box* b) {
     placePositioned(b, &avail);
   } else {
     // At the pen: the right end of what the line holds so far.
-    b->x = o.x + (pen(ctx) != 0 ? pen(ctx) : band.left);
+    b->x = o.x + (lo_getPen(ctx) != 0 ? lo_getPen(ctx) : band.left);
     b->y = o.y + c->usedHeight;
   }
   if (s->position != CSS_POS_FIXED) {
@@ -663,8 +673,7 @@ void lo_floatStart(lo_LayoutContext* ctx, lo_Box* b) {
   if (!c || !ctx->floats) return;
   const Origin o = lo_contentOrigin(c);
   const int side = b->style && b->style->floatSide == CSS_FLOAT_LEFT ? LO_FLOAT_LEFT : LO_FLOAT_RIGHT;
-  int lineHeight = 0;
-  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) lineHeight = std::max(lineHeight, e->box->height);
+  const int lineHeight = lo_lineHeight(ctx->line);
   int fx = 0, fy = 0;
   if (lo_placeFloat(ctx->floats, c, c->usedHeight + lineHeight, b->width, b->height, side, &fx, &fy) == 0)
     lo_moveBox(b, o.x + fx - b->x, o.y + fy - b->y);
@@ -815,6 +824,11 @@ void lo_layoutWalk(lo_LayoutContext* ctx, lo_Box* root) {
   }
 }
 
+// An image's margin box follows its displayed size (its margins may have changed).
+void lo_refreshImage(lo_Box* b) {
+  if (lo_ImageData* d = lo_imageDataOf(b)) lo_sizeImage(b, d->width, d->height);
+}
+
 void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
   // After a change of the text size setting every style takes the font of its size anew (shared
   // styles more than once); text is then measured again when it is prepared.
@@ -840,8 +854,7 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
       lo_boxStart(ctx, b);
       break;
     case LO_BOX_IMAGE:
-      // An image's margin box follows its displayed size (its margins may have changed).
-      if (lo_ImageData* d = lo_imageDataOf(b)) lo_sizeImage(b, d->width, d->height);
+      lo_refreshImage(b);
       lo_boxStart(ctx, b);
       break;
     default: lo_boxStart(ctx, b); break;
@@ -937,14 +950,14 @@ void lo_boxEnd(lo_LayoutContext* ctx, lo_Box* b) {
   }
 }
 
-void lo_resetPen(lo_LayoutContext* ctx) { pen(ctx) = 0; }
+void lo_resetPen(lo_LayoutContext* ctx) { lo_setPen(ctx, 0); }
 
 int lo_closeLine(lo_LayoutContext* ctx, lo_Box* container) {
   lo_alignLine(ctx, container);
   const int height = lo_alignLineVertically(ctx, container);
   lo_recordFirstLine(ctx, container, height);
   lo_boxListClear(ctx->line);
-  pen(ctx) = 0;
+  lo_setPen(ctx, 0);
   return height;
 }
 

@@ -32,10 +32,12 @@ const fnt_Obj* lo_styleFont(int face, int size) {
   return static_cast<const fnt_Obj*>(lo_state.setup->fonts[index]);
 }
 
-const fnt_Obj* lo_settingFont(int face, int size) {
+int lo_fontIndex(int size) {
   const int setting = lo_state.setup ? lo_state.setup->fontSizeIndex : LO_FONT_SETTING_NORMAL;
-  return lo_styleFont(face, std::clamp(size + setting - LO_FONT_SETTING_NORMAL, 0, CSS_FONT_SIZES - 1));
+  return std::clamp(size + setting - LO_FONT_SETTING_NORMAL, 0, CSS_FONT_SIZES - 1);
 }
+
+const fnt_Obj* lo_settingFont(int face, int size) { return lo_styleFont(face, lo_fontIndex(size)); }
 
 void lo_setStyleFont(css_Style* style) {
   if (style->fontSize < 0 || style->fontSize >= CSS_FONT_SIZES) return;

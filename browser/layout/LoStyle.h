@@ -114,6 +114,8 @@ struct css_Style {
 // The font object of lo_Setup for a face (css_FontStyleBit bits) and a size index; NULL before the
 // layout task's fonts exist or for an index outside 0..27.
 const fnt_Obj* lo_styleFont(int face, int size);
+// The font size index a style size takes under the page text size setting: 0..6.
+int lo_fontIndex(int size);
 // The font a style of the face and size gets under the page text size setting.
 const fnt_Obj* lo_settingFont(int face, int size);
 // Stores the font of the style's face and size index again (after either changed); a size outside
