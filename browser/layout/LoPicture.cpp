@@ -226,10 +226,10 @@ void sendImageEvents(lo_ImageEntry* e, int session, bool loads, bool errors) {
   }
 }
 
+// An answered or cancelled request leaves the list; one that was never sent still owns its record.
 void dropRequest(lo_Request* r) {
   lo_unlinkRequest(&lo_state.requests, r);
-  freeText(r->url);
-  E_free(nullptr, r);
+  lo_freeRequest(r);
 }
 
 lo_ImageEntry* entryOf(lo_Request* r) {

@@ -535,14 +535,18 @@ void freeUnsent(const lo_Request* r) {
 
 }  // namespace
 
+void lo_freeRequest(lo_Request* r) {
+  if (!r->sent) freeUnsent(r);
+  if (r->url) E_free(nullptr, r->url);
+  E_free(nullptr, r);
+}
+
 void lo_dropRequests(lo_RequestList* list, int session) {
   for (lo_Request* r = list->head; r;) {
     lo_Request* next = r->next;
     if (session == 0 || r->sessionKey == session) {
       lo_unlinkRequest(list, r);
-      if (!r->sent) freeUnsent(r);
-      if (r->url) E_free(nullptr, r->url);
-      E_free(nullptr, r);
+      lo_freeRequest(r);
     }
     r = next;
   }

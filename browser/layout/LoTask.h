@@ -272,6 +272,8 @@ void lo_unlinkRequest(lo_RequestList* list, lo_Request* entry);
 lo_Request* lo_findRequest(lo_RequestList* list, int requestId);
 int lo_countRequests(const lo_RequestList* list, int session);
 int lo_pagePending(const lo_RequestList* list, int session);
+// Frees an unlinked request, with what it still holds when it was never sent.
+void lo_freeRequest(lo_Request* entry);
 void lo_dropRequests(lo_RequestList* list, int session);  // 0: all
 void lo_flushRequests();
 // Queues a message for the page loader or the script task; false on no memory (the payload is freed).
