@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   netParseMailReply(reply);
   const voraNetMail* m = voraNetGetMail();
   sink = sink + std::strlen(m->delId) + std::strlen(m->handle) + std::strlen(m->message) + size_t(m->sender[15]) +
-         size_t(m->year + m->month + m->day + m->item);
+         size_t(m->year) + size_t(m->month) + size_t(m->day) + size_t(m->item);
   return 0;
 }
