@@ -309,16 +309,18 @@ js_Function* js_newFunction(js_Context* cx, js_Script* script) {
   return f;
 }
 
-js_Function* js_functionOf(js_Value v) {
-  if (!js_isObject(v) || js_classOf(js_objectOf(v)) != &js_functionClass) return nullptr;
-  return reinterpret_cast<js_Function*>(js_objectOf(v));
-}
-
 int32_t js_slotOfName(const js_Script* script, js_Value name) {
   if (!script || !script->slots.props) return JS_NO_SLOT;
+  // The answer for a name never changes (the slot names are fixed when the script is compiled and
+  // stay alive with it, so a word once found to be no slot name never becomes one).
+  js_SlotCacheEntry& c = const_cast<js_Script*>(script)->slotCache[(name.word() >> 3) % JS_SLOT_CACHE_SIZE];
+  if (c.used && c.name == name) return c.slot;
   js_Property* e = js_findOwnEntry(const_cast<js_Object*>(&script->slots), name);
-  if (!e || !(e->flags & JS_PROP_SLOT) || !js_isInt(e->value)) return JS_NO_SLOT;
-  return js_intValue(e->value);
+  const int32_t slot = !e || !(e->flags & JS_PROP_SLOT) || !js_isInt(e->value) ? JS_NO_SLOT : js_intValue(e->value);
+  c.name = name;
+  c.slot = slot;
+  c.used = 1;
+  return slot;
 }
 
 js_Value js_functionGetProperty(js_Context*, js_Object* obj, js_Value key) {

@@ -223,6 +223,14 @@ js_ValueArray* js_nameListToArray(const js_NameList* list);
 
 // ---- script functions ----
 
+// The last answers of js_slotOfName, by name.
+struct js_SlotCacheEntry {
+  js_Value name;
+  int32_t slot;
+  uint8_t used;  // 0 for an empty entry (the script is made zeroed)
+};
+constexpr int JS_SLOT_CACHE_SIZE = 16;
+
 // What the function objects of one compiled function share: the code, the constants and the slot
 // names. It lives as long as any function object made from it.
 struct js_Script {
@@ -235,6 +243,7 @@ struct js_Script {
   js_Value name;    // 0 for anonymous functions and programs
   js_Object slots;  // a tree only: each slot name (flagged JS_PROP_SLOT) with its slot number, and each
                     // slot number with its name
+  js_SlotCacheEntry slotCache[JS_SLOT_CACHE_SIZE];
 };
 
 // A script function (class "byte code", kind 5): the shared script and the scope chain it captured.
@@ -247,9 +256,14 @@ struct js_Function {
 extern const js_Class js_functionClass;
 void js_initFunctionPool();
 
+// The script function a value holds; NULL for any other value.
+inline js_Function* js_functionOf(js_Value v) {
+  if (!js_isObject(v) || js_classOf(js_objectOf(v)) != &js_functionClass) return nullptr;
+  return reinterpret_cast<js_Function*>(js_objectOf(v));
+}
+
 // A function cell over the script (which it references); NULL when out of memory.
 js_Function* js_newFunction(js_Context* cx, js_Script* script);
-js_Function* js_functionOf(js_Value v);
 // The slot of a parameter (>= 0) or local (< 0) name; 0x7FFFFFFF when the name is no slot.
 constexpr int32_t JS_NO_SLOT = 0x7FFFFFFF;
 int32_t js_slotOfName(const js_Script* script, js_Value name);

@@ -1,6 +1,8 @@
 // The interpreter, scopes, name resolution and calls.
 #include "browser/script/jsInterp.h"
 
+#include <cstddef>
+
 #include "browser/host/os/EMem.h"
 #include "browser/script/jsArray.h"
 #include "browser/script/jsCompiler.h"
@@ -459,6 +461,22 @@ bool PutElement(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
   return true;
 }
 
+// Where each opcode's code starts in js_interpret (labels as values, a GNU extension both our
+// compilers have); an opcode without a label of its own goes to the switch.
+struct JumpTable {
+  const void* to[256];
+};
+struct OpLabel {
+  int op;
+  const void* label;
+};
+JumpTable MakeJumpTable(const void* other, const OpLabel* labels, size_t count) {
+  JumpTable t;
+  for (const void*& to : t.to) to = other;
+  for (size_t i = 0; i < count; ++i) t.to[labels[i].op & 0xFF] = labels[i].label;
+  return t;
+}
+
 }  // namespace
 
 js_Value js_interpret(js_Context* cx) {
@@ -478,12 +496,113 @@ js_Value js_interpret(js_Context* cx) {
   auto push = [&](js_Value v) { *--sp = v; };
   auto raiseText = [&](const char* text) { Raise(cx, js_newErrorText(cx, text, JS_ATOM_InternalError)); };
 
+  // The common instructions end by decoding the next one and jumping straight to its code (one
+  // indirect jump each, which the processor predicts far better than a single shared one); the rest
+  // go through the switch below. The quick way is taken only while no limit is on and nothing is
+  // raised: a stop request or a budget set while it runs is seen at the next backward jump, call,
+  // return or instruction that goes the long way, and from then on every instruction is tested.
+  int op = 0;
+  int32_t a = 0;
+  double number = 0;
+  bool limited = false;
+  js_Value* const stackLow = cx->stack + 8;
+  static const OpLabel labels[] = {
+      {OP_PUSH_UNDEFINED, &&L_pushUndefined},
+      {OP_PUSH_ZERO, &&L_pushZero},
+      {OP_PUSH_ONE, &&L_pushOne},
+      {OP_PUSH_NULL, &&L_pushNull},
+      {OP_PUSH_TRUE, &&L_pushTrue},
+      {OP_PUSH_FALSE, &&L_pushFalse},
+      {OP_POP, &&L_pop},
+      {OP_NIP2, &&L_nip2},
+      {OP_DUP, &&L_dup},
+      {OP_DUP2, &&L_dup2},
+      {OP_GET_PROP, &&L_getProp},
+      {OP_PUT_PROP, &&L_putProp},
+      {OP_ROT3, &&L_rot3},
+      {OP_PUSH_THIS, &&L_pushThis},
+      {OP_TYPEOF, &&L_typeof},
+      {OP_ADD, &&L_binary},
+      {OP_SUB, &&L_binary},
+      {OP_MUL, &&L_binary},
+      {OP_DIV, &&L_binary},
+      {OP_MOD, &&L_binary},
+      {OP_BIT_AND, &&L_binary},
+      {OP_BIT_OR, &&L_binary},
+      {OP_BIT_XOR, &&L_binary},
+      {OP_SHL, &&L_binary},
+      {OP_SAR, &&L_binary},
+      {OP_SHR, &&L_binary},
+      {OP_EQ, &&L_binary},
+      {OP_NE, &&L_binary},
+      {OP_STRICT_EQ, &&L_binary},
+      {OP_STRICT_NE, &&L_binary},
+      {OP_GE, &&L_binary},
+      {OP_GT, &&L_binary},
+      {OP_LE, &&L_binary},
+      {OP_LT, &&L_binary},
+      {OP_INC, &&L_inc},
+      {OP_DEC, &&L_dec},
+      {OP_NOT, &&L_not},
+      {OP_DUP_UNDER, &&L_dupUnder},
+      {OP_SWAP, &&L_swap},
+      {OP_PUSH_INT, &&L_pushInt},
+      {OP_PUSH_DOUBLE, &&L_pushDouble},
+      {OP_GET_SLOT, &&L_getSlot},
+      {OP_PUSH_CONST, &&L_pushConst},
+      {OP_GET_NAME, &&L_getName},
+      {OP_GET_NAME_TYPEOF, &&L_getName},
+      {OP_SET_SLOT, &&L_setSlot},
+      {OP_PRE_INC_SLOT, &&L_incDecSlot},
+      {OP_POST_INC_SLOT, &&L_incDecSlot},
+      {OP_PRE_DEC_SLOT, &&L_incDecSlot},
+      {OP_POST_DEC_SLOT, &&L_incDecSlot},
+      {OP_JUMP, &&L_jump},
+      {OP_AND_JUMP, &&L_andJump},
+      {OP_OR_JUMP, &&L_orJump},
+      {OP_JUMP_IF_FALSE, &&L_condJump},
+      {OP_JUMP_IF_TRUE, &&L_condJump},
+  };
+  static const JumpTable jumps = MakeJumpTable(&&L_switch, labels, sizeof labels / sizeof labels[0]);
+  // Ends an instruction: on to the next one the quick way, or the long way round the loop. The stack
+  // top is stored for the collector; the scope needs no store, as no instruction with a label of its
+  // own changes the chain.
+#define NEXT_INSTRUCTION()                                                                     \
+  do {                                                                                         \
+    if (limited || cx->exception != JS_UNDEFINED || sp < stackLow || sp > entryTop) goto tail; \
+    cx->stackTop = sp;                                                                         \
+    if (pc >= r.length) goto tail;                                                             \
+    const uint8_t byte = r.code[pc];                                                           \
+    if (byte < 0x80) {                                                                         \
+      op = byte;                                                                               \
+      ++pc;                                                                                    \
+    } else if ((byte & 0xE0) == JS_OPERAND_1 && pc + 1 < r.length) {                           \
+      op = 0xC0 | (byte & 0x1F);                                                               \
+      a = static_cast<int8_t>(r.code[pc + 1]);                                                 \
+      pc += 2;                                                                                 \
+    } else {                                                                                   \
+      const js_Instruction wide = js_decode(r.code, pc, r.length);                             \
+      if (wide.length == 0) goto tail;                                                         \
+      op = wide.op;                                                                            \
+      a = wide.operand;                                                                        \
+      number = wide.number;                                                                    \
+      pc += wide.length;                                                                       \
+    }                                                                                          \
+    goto* jumps.to[op & 0xFF];                                                                 \
+  } while (0)
+  // A jump backward (every loop has one) looks at the limits again.
+#define JUMP_BY(offset)                                                                         \
+  do {                                                                                          \
+    pc += (offset);                                                                             \
+    if ((offset) < 0) limited = (cx->stop.load(std::memory_order_relaxed) | cx->budgetOn) != 0; \
+  } while (0)
+
   for (;;) {
     cx->stackTop = sp;
     cx->scope = chain;
     bool returning = false;
     // one test for the two limits, which are seldom on
-    const bool limited = (cx->stop.load(std::memory_order_relaxed) | cx->budgetOn) != 0;
+    limited = (cx->stop.load(std::memory_order_relaxed) | cx->budgetOn) != 0;
     if (limited && cx->stop.load(std::memory_order_relaxed)) {
       raiseText("script stopped");
     } else if (limited && cx->budgetOn && --cx->budget < 0) {
@@ -497,49 +616,80 @@ js_Value js_interpret(js_Context* cx) {
         returning = true;
       } else {
         pc += in.length;
-        const int32_t a = in.operand;
-        switch (in.op) {
+        op = in.op;
+        a = in.operand;
+        number = in.number;
+      L_switch:
+        switch (op) {
           case OP_NOP:
           case OP_COPY_UNDER3: break;
-          case OP_PUSH_UNDEFINED: push(JS_UNDEFINED); break;
-          case OP_PUSH_ZERO: push(js_makeInt(0)); break;
-          case OP_PUSH_ONE: push(js_makeInt(1)); break;
-          case OP_PUSH_NULL: push(JS_NULL); break;
-          case OP_PUSH_TRUE: push(JS_TRUE); break;
-          case OP_PUSH_FALSE: push(JS_FALSE); break;
-          case OP_POP: ++sp; break;
+          case OP_PUSH_UNDEFINED:
+          L_pushUndefined:
+            push(JS_UNDEFINED);
+            NEXT_INSTRUCTION();
+          case OP_PUSH_ZERO:
+          L_pushZero:
+            push(js_makeInt(0));
+            NEXT_INSTRUCTION();
+          case OP_PUSH_ONE:
+          L_pushOne:
+            push(js_makeInt(1));
+            NEXT_INSTRUCTION();
+          case OP_PUSH_NULL:
+          L_pushNull:
+            push(JS_NULL);
+            NEXT_INSTRUCTION();
+          case OP_PUSH_TRUE:
+          L_pushTrue:
+            push(JS_TRUE);
+            NEXT_INSTRUCTION();
+          case OP_PUSH_FALSE:
+          L_pushFalse:
+            push(JS_FALSE);
+            NEXT_INSTRUCTION();
+          case OP_POP:
+          L_pop:
+            ++sp;
+            NEXT_INSTRUCTION();
           case OP_NIP2:
+          L_nip2:
             sp[2] = sp[0];
             sp += 2;
-            break;
-          case OP_DUP: push(sp[0]); break;
-          case OP_DUP2: {
+            NEXT_INSTRUCTION();
+          case OP_DUP:
+          L_dup:
+            push(sp[0]);
+            NEXT_INSTRUCTION();
+          case OP_DUP2:
+          L_dup2 : {
             js_Value x = sp[1], y = sp[0];
             push(x);
             push(y);
-            break;
+            NEXT_INSTRUCTION();
           }
           case OP_PUSH_CALLEE: push(r.activation->function); break;
-          case OP_GET_PROP: {
+          case OP_GET_PROP:
+          L_getProp : {
             if (js_isObject(sp[1])) {
               if (const js_Property* e = js_arrayElementEntry(js_objectOf(sp[1]), sp[0])) {
                 sp[1] = e->value;
                 ++sp;
-                break;
+                NEXT_INSTRUCTION();
               }
             }
             js_Value v = js_getProperty(cx, sp[1], sp[0]);
             sp[1] = v == JS_NOVALUE ? JS_UNDEFINED : v;
             ++sp;
-            break;
+            NEXT_INSTRUCTION();
           }
           case OP_PUT_PROP:
+          L_putProp:
             if (!js_isObject(sp[2]) || !PutElement(cx, js_objectOf(sp[2]), sp[1], sp[0])) {
               js_putProperty(cx, sp[2], sp[1], sp[0]);
             }
             sp[2] = sp[0];
             sp += 2;
-            break;
+            NEXT_INSTRUCTION();
           case OP_FOR_IN_NEXT: {
             if (!js_isObject(sp[2])) {
               js_Value o = js_toObject(cx, sp[2]);
@@ -560,12 +710,13 @@ js_Value js_interpret(js_Context* cx) {
             }
             break;
           }
-          case OP_ROT3: {
+          case OP_ROT3:
+          L_rot3 : {
             js_Value x = sp[2];
             sp[2] = sp[1];
             sp[1] = sp[0];
             sp[0] = x;
-            break;
+            NEXT_INSTRUCTION();
           }
           case OP_MAKE_CLOSURE: sp[0] = MakeClosure(cx, sp[0], chain); break;
           case OP_RETURN: returning = true; break;
@@ -601,7 +752,10 @@ js_Value js_interpret(js_Context* cx) {
             cx->exception = sp[0] == JS_UNDEFINED ? js_predefinedAtom(JS_ATOM_undefined) : sp[0];
             ++sp;
             break;
-          case OP_PUSH_THIS: push(r.thisv); break;
+          case OP_PUSH_THIS:
+          L_pushThis:
+            push(r.thisv);
+            NEXT_INSTRUCTION();
           case OP_ENTER_WITH: {
             js_Value o = js_toObject(cx, sp[0]);
             if (cx->exception != JS_UNDEFINED) break;
@@ -643,7 +797,10 @@ js_Value js_interpret(js_Context* cx) {
             sp[1] = Instanceof(cx, sp[1], sp[0]);
             ++sp;
             break;
-          case OP_TYPEOF: sp[0] = js_predefinedAtom(js_typeofAtomIndex(sp[0])); break;
+          case OP_TYPEOF:
+          L_typeof:
+            sp[0] = js_predefinedAtom(js_typeofAtomIndex(sp[0]));
+            NEXT_INSTRUCTION();
           case OP_ADD:
           case OP_SUB:
           case OP_MUL:
@@ -662,20 +819,21 @@ js_Value js_interpret(js_Context* cx) {
           case OP_GE:
           case OP_GT:
           case OP_LE:
-          case OP_LT: {
+          case OP_LT:
+          L_binary : {
             const js_Value x = sp[1], y = sp[0];
             js_Value v = JS_UNDEFINED;
-            if (js_isInt(x) && js_isInt(y) && IntOperation(cx, in.op, js_intValue(x), js_intValue(y), &v)) {
+            if (js_isInt(x) && js_isInt(y) && IntOperation(cx, op, js_intValue(x), js_intValue(y), &v)) {
               sp[1] = v;
               ++sp;
-              break;
+              NEXT_INSTRUCTION();
             }
-            if (IsFinite(x) && IsFinite(y) && FiniteOperation(cx, in.op, FiniteOf(x), FiniteOf(y), &v)) {
+            if (IsFinite(x) && IsFinite(y) && FiniteOperation(cx, op, FiniteOf(x), FiniteOf(y), &v)) {
               sp[1] = v;
               ++sp;
-              break;
+              NEXT_INSTRUCTION();
             }
-            switch (in.op) {
+            switch (op) {
               case OP_ADD: v = js_add(cx, x, y); break;
               case OP_SUB: v = js_subtract(cx, x, y); break;
               case OP_MUL: v = js_multiply(cx, x, y); break;
@@ -698,26 +856,37 @@ js_Value js_interpret(js_Context* cx) {
             }
             sp[1] = v;
             ++sp;
-            break;
+            NEXT_INSTRUCTION();
           }
           case OP_TO_NUMBER: sp[0] = js_toNumber(cx, sp[0]); break;
           case OP_NEG: sp[0] = js_negate(cx, sp[0]); break;
-          case OP_INC: sp[0] = js_isInt(sp[0]) ? IncDec(cx, sp[0], true) : js_increment(cx, sp[0]); break;
-          case OP_DEC: sp[0] = js_isInt(sp[0]) ? IncDec(cx, sp[0], false) : js_decrement(cx, sp[0]); break;
+          case OP_INC:
+          L_inc:
+            sp[0] = js_isInt(sp[0]) ? IncDec(cx, sp[0], true) : js_increment(cx, sp[0]);
+            NEXT_INSTRUCTION();
+          case OP_DEC:
+          L_dec:
+            sp[0] = js_isInt(sp[0]) ? IncDec(cx, sp[0], false) : js_decrement(cx, sp[0]);
+            NEXT_INSTRUCTION();
           case OP_BIT_NOT: sp[0] = js_bitNot(cx, sp[0]); break;
-          case OP_NOT: sp[0] = js_logicalNot(sp[0]); break;
+          case OP_NOT:
+          L_not:
+            sp[0] = js_logicalNot(sp[0]);
+            NEXT_INSTRUCTION();
           case OP_TO_KEY: sp[0] = js_toPropertyKey(cx, sp[0]); break;
-          case OP_DUP_UNDER: {
+          case OP_DUP_UNDER:
+          L_dupUnder : {
             js_Value x = sp[1], y = sp[0];
             sp[0] = x;
             push(y);
-            break;
+            NEXT_INSTRUCTION();
           }
-          case OP_SWAP: {
+          case OP_SWAP:
+          L_swap : {
             js_Value x = sp[0];
             sp[0] = sp[1];
             sp[1] = x;
-            break;
+            NEXT_INSTRUCTION();
           }
           case OP_PRE_INC_PROP:
           case OP_POST_INC_PROP:
@@ -732,40 +901,52 @@ js_Value js_interpret(js_Context* cx) {
             js_Value n = js_toNumber(cx, v);
             if (cx->exception != JS_UNDEFINED) break;
             push(n);
-            js_Value m = IncDec(cx, n, in.op == OP_PRE_INC_PROP || in.op == OP_POST_INC_PROP);
+            js_Value m = IncDec(cx, n, op == OP_PRE_INC_PROP || op == OP_POST_INC_PROP);
             push(m);
             js_putProperty(cx, sp[3], sp[2], m);
-            sp[3] = (in.op == OP_PRE_INC_PROP || in.op == OP_PRE_DEC_PROP) ? m : n;
+            sp[3] = (op == OP_PRE_INC_PROP || op == OP_PRE_DEC_PROP) ? m : n;
             sp += 3;
             break;
           }
-          case OP_PUSH_INT: push(js_newNumberFromInt(cx, a)); break;
-          case OP_PUSH_DOUBLE: push(js_newNumber(cx, in.number)); break;
-          case OP_GET_SLOT: {
+          case OP_PUSH_INT:
+          L_pushInt:
+            push(js_newNumberFromInt(cx, a));
+            NEXT_INSTRUCTION();
+          case OP_PUSH_DOUBLE:
+          L_pushDouble:
+            push(js_newNumber(cx, number));
+            NEXT_INSTRUCTION();
+          case OP_GET_SLOT:
+          L_getSlot : {
             js_Value* w = SlotWord(r.activation, a);
             push(w ? *w : JS_UNDEFINED);
-            break;
+            NEXT_INSTRUCTION();
           }
-          case OP_PUSH_CONST: push(Constant(r, a)); break;
+          case OP_PUSH_CONST:
+          L_pushConst:
+            push(Constant(r, a));
+            NEXT_INSTRUCTION();
           case OP_GET_NAME:
-          case OP_GET_NAME_TYPEOF: {
+          case OP_GET_NAME_TYPEOF:
+          L_getName : {
             const js_Value name = Constant(r, a);
             js_Value v = js_lookupName(cx, chain, name);
             if (v == JS_NOVALUE) {
-              if (in.op == OP_GET_NAME && cx->exception == JS_UNDEFINED) {
+              if (op == OP_GET_NAME && cx->exception == JS_UNDEFINED) {
                 Raise(cx, js_newError(cx, name, JS_ATOM_ReferenceError));
                 break;
               }
               v = JS_UNDEFINED;
             }
             push(v);
-            break;
+            NEXT_INSTRUCTION();
           }
           case OP_GET_BASE: push(js_lookupBase(cx, chain, Constant(r, a))); break;
-          case OP_SET_SLOT: {
+          case OP_SET_SLOT:
+          L_setSlot : {
             js_Value* w = SlotWord(r.activation, a);
             if (w) *w = sp[0];
-            break;
+            NEXT_INSTRUCTION();
           }
           case OP_SET_NAME: js_assignName(cx, chain, Constant(r, a), sp[0]); break;
           case OP_DECLARE_VAR: js_declareName(cx, chain, Constant(r, a)); break;
@@ -773,16 +954,17 @@ js_Value js_interpret(js_Context* cx) {
           case OP_PRE_INC_SLOT:
           case OP_POST_INC_SLOT:
           case OP_PRE_DEC_SLOT:
-          case OP_POST_DEC_SLOT: {
+          case OP_POST_DEC_SLOT:
+          L_incDecSlot : {
             js_Value* w = SlotWord(r.activation, a);
             js_Value n = js_toNumber(cx, w ? *w : JS_UNDEFINED);
             if (cx->exception != JS_UNDEFINED) break;
             push(n);
-            js_Value m = IncDec(cx, n, in.op == OP_PRE_INC_SLOT || in.op == OP_POST_INC_SLOT);
+            js_Value m = IncDec(cx, n, op == OP_PRE_INC_SLOT || op == OP_POST_INC_SLOT);
             w = SlotWord(r.activation, a);
             if (w) *w = m;
-            sp[0] = (in.op == OP_PRE_INC_SLOT || in.op == OP_PRE_DEC_SLOT) ? m : n;
-            break;
+            sp[0] = (op == OP_PRE_INC_SLOT || op == OP_PRE_DEC_SLOT) ? m : n;
+            NEXT_INSTRUCTION();
           }
           case OP_PRE_INC_NAME:
           case OP_POST_INC_NAME:
@@ -797,34 +979,40 @@ js_Value js_interpret(js_Context* cx) {
             js_Value n = js_toNumber(cx, v);
             if (cx->exception != JS_UNDEFINED) break;
             push(n);
-            js_Value m = IncDec(cx, n, in.op == OP_PRE_INC_NAME || in.op == OP_POST_INC_NAME);
+            js_Value m = IncDec(cx, n, op == OP_PRE_INC_NAME || op == OP_POST_INC_NAME);
             push(m);
             js_assignName(cx, chain, name, m);
-            sp[1] = (in.op == OP_PRE_INC_NAME || in.op == OP_PRE_DEC_NAME) ? m : n;
+            sp[1] = (op == OP_PRE_INC_NAME || op == OP_PRE_DEC_NAME) ? m : n;
             ++sp;
             break;
           }
-          case OP_JUMP: pc += a; break;
+          case OP_JUMP:
+          L_jump:
+            JUMP_BY(a);
+            NEXT_INSTRUCTION();
           case OP_AND_JUMP:
+          L_andJump:
             if (js_toBoolean(sp[0]) == JS_FALSE) {
-              pc += a;
+              JUMP_BY(a);
             } else {
               ++sp;
             }
-            break;
+            NEXT_INSTRUCTION();
           case OP_OR_JUMP:
+          L_orJump:
             if (js_toBoolean(sp[0]) == JS_TRUE) {
-              pc += a;
+              JUMP_BY(a);
             } else {
               ++sp;
             }
-            break;
+            NEXT_INSTRUCTION();
           case OP_JUMP_IF_FALSE:
-          case OP_JUMP_IF_TRUE: {
+          case OP_JUMP_IF_TRUE:
+          L_condJump : {
             const bool truth = js_toBoolean(sp[0]) == JS_TRUE;
             ++sp;
-            if (truth == (in.op == OP_JUMP_IF_TRUE)) pc += a;
-            break;
+            if (truth == (op == OP_JUMP_IF_TRUE)) JUMP_BY(a);
+            NEXT_INSTRUCTION();
           }
           case OP_CASE_JUMP:
             if (js_strictEquals(sp[1], sp[0])) {
@@ -858,7 +1046,7 @@ js_Value js_interpret(js_Context* cx) {
           }
           case OP_CALL:
           case OP_NEW: {
-            const bool construct = in.op == OP_NEW;
+            const bool construct = op == OP_NEW;
             const int n = a < 0 ? 0 : a;
             js_Value* calleeWord = sp + n;
             js_Value callee = *calleeWord;
@@ -952,6 +1140,7 @@ js_Value js_interpret(js_Context* cx) {
       }
     }
 
+  tail:
     if (returning) {
       js_Value v = sp < fp ? sp[0] : JS_UNDEFINED;
       if (r.activation->construct && !js_isObject(v)) v = r.activation->thisv;
@@ -1012,6 +1201,8 @@ js_Value js_interpret(js_Context* cx) {
   cx->stackTop = entryTop;
   cx->scope = start;
   return cx->exception != JS_UNDEFINED ? JS_UNDEFINED : result;
+#undef NEXT_INSTRUCTION
+#undef JUMP_BY
 }
 
 // ---- entry points ----

@@ -14,7 +14,6 @@ struct AtomEntry {
 };
 
 AtomEntry* gBuckets[JS_ATOM_BUCKETS];
-js_Value gPredefined[JS_ATOM_COUNT];
 js_Object* gPrototypes[JS_KIND_COUNT];
 js_Object* gSpareOutOfMemory = nullptr;
 js_Value gEmpty;
@@ -211,22 +210,22 @@ void js_initAtoms() {
 
 int js_initPredefinedAtoms() {
   for (int i = 0; i < JS_ATOM_COUNT; ++i) {
-    gPredefined[i] = js_atomizeName(nullptr, kNames[i]);
-    if (gPredefined[i] == JS_UNDEFINED) return 0;
+    js_predefinedAtoms[i] = js_atomizeName(nullptr, kNames[i]);
+    if (js_predefinedAtoms[i] == JS_UNDEFINED) return 0;
   }
   if (gEmpty == JS_UNDEFINED) gEmpty = js_newStringFromChars(nullptr, nullptr, 0);
   return gEmpty != JS_UNDEFINED;
 }
 
 void js_clearPredefinedAtoms() {
-  for (js_Value& v : gPredefined) v = JS_UNDEFINED;
+  for (js_Value& v : js_predefinedAtoms) v = JS_UNDEFINED;
   for (js_Object*& p : gPrototypes) p = nullptr;
   gSpareOutOfMemory = nullptr;
   gEmpty = JS_UNDEFINED;
 }
 
 void js_markAtoms() {
-  for (js_Value v : gPredefined) js_mark(v);
+  for (js_Value v : js_predefinedAtoms) js_mark(v);
   for (js_Object* p : gPrototypes) js_markCell(p);
   js_markCell(gSpareOutOfMemory);
   js_mark(gEmpty);
@@ -265,9 +264,7 @@ int js_atomCount() {
   return n;
 }
 
-js_Value js_predefinedAtom(int index) {
-  return index >= 0 && index < JS_ATOM_COUNT ? gPredefined[index] : JS_UNDEFINED;
-}
+js_Value js_predefinedAtoms[JS_ATOM_COUNT];
 
 const char* js_predefinedName(int index) { return index >= 0 && index < JS_ATOM_COUNT ? kNames[index] : nullptr; }
 

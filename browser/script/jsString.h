@@ -113,7 +113,11 @@ void js_markAtoms();             // the predefined names, the standard prototype
 void js_sweepAtoms();
 void js_freeAtoms();
 int js_atomCount();
-js_Value js_predefinedAtom(int index);
+// The predefined names by index (inline: the interpreter asks for them on every name lookup).
+extern js_Value js_predefinedAtoms[JS_ATOM_COUNT];
+inline js_Value js_predefinedAtom(int index) {
+  return index >= 0 && index < JS_ATOM_COUNT ? js_predefinedAtoms[index] : JS_UNDEFINED;
+}
 const char* js_predefinedName(int index);
 
 // The standard prototypes (kinds 0-16) and the shared global object (17).

@@ -1,5 +1,7 @@
 // Programs end to end: completion values, statements, calls, scopes, closures, exceptions and limits.
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "ScriptRun.h"
 
@@ -258,6 +260,38 @@ TEST_F(ProgramTest, BudgetAndStopEndEvenLoopsThatCatch) {
   EXPECT_EQ(Run("while (1) {}"), "throw: script stopped");
   js_clearStop(page_);
   EXPECT_EQ(Run("var n = 0; for (var i = 0; i < 100000; i++) n += i; n"), "4999950000");
+}
+
+// Tells the stopping thread of the test below that the script is running.
+std::atomic<int> gScriptStarted{0};
+js_Value MarkStarted(js_Context*, const js_CallRecord*) {
+  gScriptStarted.store(1);
+  return JS_UNDEFINED;
+}
+
+TEST_F(ProgramTest, AStopFromAnotherThreadEndsARunningLoopThatCatches) {
+  // the loops run no call after started(): the stop must be seen by the running loop itself
+  const js_Value name = js_atomizeName(page_, "started");
+  js_NativeFunction* f = js_newNativeFunction(page_, name, MarkStarted, 0, 0);
+  ASSERT_NE(f, nullptr);
+  js_defineProperty(js_objectOf(page_->global), name, js_objectValue(&f->header), JS_PROP_DONTENUM);
+  const char* const loops[] = {
+      "started(); for (;;) { try { while (1) {} } catch (e) {} }",
+      "started(); var i = 0; do { try { for (;;) i = i + 1 & 7 } catch (e) {} } while (true)",
+      "started(); var o = {n: 0}; for (;;) { try { while (o.n < 5 || true) o.n = (o.n + 1) % 3 } finally { continue } "
+      "}",
+  };
+  for (const char* text : loops) {
+    gScriptStarted.store(0);
+    std::thread stopper([this] {
+      while (!gScriptStarted.load()) std::this_thread::yield();
+      js_requestStop(page_);
+    });
+    EXPECT_EQ(Run(text), "throw: script stopped") << text;
+    stopper.join();
+    js_clearStop(page_);
+  }
+  EXPECT_EQ(Run("var n = 0; for (var i = 0; i < 1000; i++) n += i; n"), "499500");
 }
 
 TEST_F(ProgramTest, ValuesSurviveCollectionsWhileRunning) {
