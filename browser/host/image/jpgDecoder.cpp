@@ -87,11 +87,11 @@ int jpg_decodeHuffman(jpg_Bits* b, const jpg_Huffman* t) {
   if (!t) return IMGDEC_ERR_DATA;
   if (b->count < 16) jpg_bitsFillFast(b);
   const uint32_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
-  const int len = (e >> 8) & 15;
+  const int len = jpg_entryLength(e);
   if (len && len <= b->count) {
     b->buffer <<= len;
     b->count -= len;
-    return e & 0xFF;
+    return jpg_entrySymbol(e);
   }
   // Bit by bit: the codes longer than the lookup, and the ones cut by a marker or the end.
   int code = 0;
@@ -198,15 +198,16 @@ int jpg_onDHT(jpg_Decoder* d) {
         const int shift = kBits - l;
         const int sym = t->symbols[t->firstSymbol[l] + k];
         const int size = cls == 0 ? sym : sym & 15;
-        const uint32_t e = static_cast<uint32_t>((l << 8) | sym);
+        uint32_t e = static_cast<uint32_t>((l << 7) | (sym << 11));
+        if (cls == 1) e |= static_cast<uint32_t>(l + size);
         uint32_t* slot = t->lookup + (c << shift);
         if ((cls == 0 || size != 0) && l + size <= kBits) {
           // Each value of the extra bits covers the entries of the bits after them.
           const int span = 1 << (shift - size);
           for (int extra = 0; extra < (1 << size); extra++) {
             const int value = size ? jpg_extend(extra, size) : 0;
-            const uint32_t resolved =
-                e | static_cast<uint32_t>((l + size) << 12) | (static_cast<uint32_t>(value) << 16);
+            const uint32_t resolved = (e & ~jpg_Huffman::kTotalMask) | static_cast<uint32_t>(l + size) |
+                                      jpg_Huffman::kResolved | (static_cast<uint32_t>(value) << 19);
             for (int f = 0; f < span; f++) *slot++ = resolved;
           }
         } else {
@@ -625,14 +626,14 @@ int jpg_decodeAcCareful(jpg_Bits* b, const jpg_Huffman* ac, int16_t* coef, int* 
   if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
     b->buffer <<= n;
     b->count -= n;
-    *k += static_cast<int>((e >> 4) & 15);
+    *k += jpg_entryRun(e);
     if (*k > 63) return IMGDEC_ERR_DATA;
-    coef[kJpgZigzag[*k]] = static_cast<int16_t>(e >> 16);
+    coef[kJpgZigzag[*k]] = static_cast<int16_t>(jpg_entryValue(e));
     ++*k;
     return 1;
   }
-  const int len = static_cast<int>((e >> 8) & 15);
-  if ((e & 0xFF) == 0 && len && len <= b->count) {  // end of block
+  const int len = jpg_entryLength(e);
+  if (jpg_entrySymbol(e) == 0 && len && len <= b->count) {  // end of block
     b->buffer <<= len;
     b->count -= len;
     return 0;
@@ -670,10 +671,10 @@ JPG_SHIFT_CLONES int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t
   int diff = 0;
   if (jpg_haveFastBits(b)) {
     const uint32_t e = dc->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
-    if (const int n = static_cast<int>((e >> 12) & 15)) {  // the size and the difference in one lookup
+    if (const int n = jpg_entryBits(e)) {  // the size and the difference in one lookup
       b->buffer <<= n;
       b->count -= n;
-      diff = static_cast<int16_t>(e >> 16);
+      diff = jpg_entryValue(e);
     } else {
       const int s = jpg_decodeSymbolFast(b, dc);
       if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
@@ -684,7 +685,7 @@ JPG_SHIFT_CLONES int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t
     if (int n = jpg_resolvedBits(b, e)) {
       b->buffer <<= n;
       b->count -= n;
-      diff = static_cast<int16_t>(e >> 16);
+      diff = jpg_entryValue(e);
     } else {
       int s = jpg_decodeHuffman(b, dc);
       if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
@@ -725,20 +726,40 @@ JPG_SHIFT_CLONES int jpg_decodeBlock(jpg_Decoder* d, jpg_Bits* b, int i, int16_t
       }
     }
     const uint32_t e = ac->lookup[buffer >> (64 - jpg_Huffman::kLookupBits)];
-    if (const int n = static_cast<int>((e >> 12) & 15)) {  // a run and a value in one lookup
-      buffer <<= n;
-      count -= n;
-      k += static_cast<int>((e >> 4) & 15);
-      if (k > 63) {
+    if (const int total = jpg_entryTotal(e)) {  // a code of the lookup with its extra bits
+      const int sym = jpg_entrySymbol(e);
+      const int r = sym >> 4, sz = sym & 15;
+      if (sz) {
+        // The value from the bits after the code, extended without a branch, so that entries that
+        // hold their value and those that do not take one path.
+        const int bits = static_cast<int>((buffer << jpg_entryLength(e)) >> (64 - sz));
+        const int value = bits + (((bits >> (sz - 1)) - 1) & (1 - (1 << sz)));
+        buffer <<= total;
+        count -= total;
+        k += r;
+        if (k > 63) {
+          rc = IMGDEC_ERR_DATA;
+          break;
+        }
+        coef[kJpgZigzag[k]] = static_cast<int16_t>(value);
+        k++;
+        continue;
+      }
+      buffer <<= total;
+      count -= total;
+      if (sym == 0) {
+        rc = k == 1 ? kDcOnly : IMGDEC_OK;
+        break;
+      }
+      if (r != 15 || k + 15 > 63) {
         rc = IMGDEC_ERR_DATA;
         break;
       }
-      coef[kJpgZigzag[k]] = static_cast<int16_t>(e >> 16);
-      k++;
+      k += 16;  // sixteen zeros
       continue;
     }
-    int len = static_cast<int>((e >> 8) & 15);
-    const int sym = len ? static_cast<int>(e & 0xFF) : jpg_longSymbol(ac, buffer, &len);
+    int len = 0;
+    const int sym = jpg_longSymbol(ac, buffer, &len);
     if (sym < 0) {
       rc = IMGDEC_ERR_DATA;
       break;

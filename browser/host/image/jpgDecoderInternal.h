@@ -10,11 +10,15 @@
 // Huffman table: canonical codes of one DHT table, with a 10-bit lookup for the short codes. An entry
 // whose code and the extra bits that follow it fit the 10 bits also holds the coefficient they give,
 // so that most coefficients take one lookup:
-//   bits 0-7 symbol, 8-11 code length (0: the code is longer), 12-15 code length plus extra bits
-//   when resolved (0: not), 16-31 the value (DC difference or AC coefficient, two's complement).
+//   bits 0-5 the code length plus its extra bits: for every AC code of up to 10 bits (EOB and runs
+//   without a value: the code length alone), and for DC codes whose extra bits fit the lookup too
+//   (0 otherwise); 6 set where the entry holds the value; 7-10 the code length (0: the code is
+//   longer); 11-18 the symbol; 19-31 the value (DC difference or AC coefficient, two's complement).
 // AC entries of EOB and of runs without a value are never resolved.
 struct jpg_Huffman {
   static constexpr int kLookupBits = 10;
+  static constexpr uint32_t kTotalMask = 63;
+  static constexpr uint32_t kResolved = 64;
   uint32_t lookup[1 << kLookupBits];
   int32_t firstCode[17];    // first code of each length
   int32_t count[17];        // codes of each length
@@ -22,6 +26,14 @@ struct jpg_Huffman {
   int32_t total;
   uint8_t symbols[1];  // total entries (allocated with the table)
 };
+// The fields of a lookup entry.
+inline int jpg_entryTotal(uint32_t e) { return static_cast<int>(e & jpg_Huffman::kTotalMask); }
+inline int jpg_entryLength(uint32_t e) { return static_cast<int>((e >> 7) & 15); }
+inline int jpg_entrySymbol(uint32_t e) { return static_cast<int>((e >> 11) & 0xFF); }
+inline int jpg_entryRun(uint32_t e) { return static_cast<int>((e >> 15) & 15); }
+inline int jpg_entryValue(uint32_t e) { return static_cast<int32_t>(e) >> 19; }
+// The bits of a resolved entry (code and extra bits), 0 where the entry holds no value.
+inline int jpg_entryBits(uint32_t e) { return e & jpg_Huffman::kResolved ? jpg_entryTotal(e) : 0; }
 
 // The markers the decoder acts on (the byte after 0xFF).
 enum jpg_Marker : int {
@@ -108,9 +120,9 @@ inline uint32_t jpg_peekEntry(jpg_Bits* b, const jpg_Huffman* t) {
   return t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
 }
 // The bits a resolved entry covers (code and extra bits), or 0 when the symbol must be decoded the
-// long way; the caller then drops them from the buffer and takes the value in bits 16-31.
+// long way; the caller then drops them from the buffer and takes the entry's value.
 inline int jpg_resolvedBits(const jpg_Bits* b, uint32_t e) {
-  const int n = static_cast<int>((e >> 12) & 15);
+  const int n = jpg_entryBits(e);
   return n <= b->count ? n : 0;
 }
 
@@ -149,8 +161,8 @@ inline int jpg_longSymbol(const jpg_Huffman* t, uint64_t buffer, int* length) {
 }
 inline int jpg_decodeSymbolFast(jpg_Bits* b, const jpg_Huffman* t) {
   const uint32_t e = t->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
-  int len = static_cast<int>((e >> 8) & 15);
-  const int sym = len ? static_cast<int>(e & 0xFF) : jpg_longSymbol(t, b->buffer, &len);
+  int len = jpg_entryLength(e);
+  const int sym = len ? jpg_entrySymbol(e) : jpg_longSymbol(t, b->buffer, &len);
   if (sym < 0) return sym;
   b->buffer <<= len;
   b->count -= len;

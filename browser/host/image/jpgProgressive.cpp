@@ -29,7 +29,7 @@ JPG_SHIFT_CLONES int jpg_decodeDcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int s
   if (int n = jpg_resolvedBits(b, e)) {  // the size and the difference in one lookup
     b->buffer <<= n;
     b->count -= n;
-    diff = static_cast<int16_t>(e >> 16);
+    diff = jpg_entryValue(e);
   } else if (jpg_haveFastBits(b)) {
     const int s = jpg_decodeSymbolFast(b, dc);
     if (s < 0 || s > 16) return IMGDEC_ERR_DATA;
@@ -67,9 +67,9 @@ JPG_SHIFT_CLONES int jpg_decodeAcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int1
     if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
       b->buffer <<= n;
       b->count -= n;
-      const int r = static_cast<int>((e >> 4) & 15);
+      const int r = jpg_entryRun(e);
       if (k + r > 63) return IMGDEC_ERR_DATA;
-      coef[kJpgZigzag[k + r]] = static_cast<int16_t>(static_cast<uint32_t>(static_cast<int16_t>(e >> 16)) << d->al);
+      coef[kJpgZigzag[k + r]] = static_cast<int16_t>(static_cast<uint32_t>(jpg_entryValue(e)) << d->al);
       k += r + 1;
       continue;
     }
