@@ -31,8 +31,9 @@ struct jpg_Decoder {
   int16_t dcPred[3];
   int16_t* coef;  // the 64 coefficients of the block being decoded, natural order
   int16_t idctOut[64];
-  int16_t* coefStore[3];  // progressive: every coefficient block of each component
-  uint8_t precision;      // 0 until a frame header was read
+  int16_t* coefStore[3];        // progressive: every coefficient block of each component
+  uint16_t storeRowsZeroed[3];  // progressive: MCU rows of each store zeroed (the rest when first reached)
+  uint8_t precision;            // 0 until a frame header was read
   uint16_t width, height;
   uint8_t components;
   uint16_t widthBlocks, heightBlocks;

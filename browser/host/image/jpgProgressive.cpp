@@ -12,11 +12,22 @@
 
 namespace {
 
+// Zeroes the store of component i up to MCU row my. The store is zeroed a row at a time as the scans
+// first reach it rather than all at once, so that a large picture's store is not written twice over
+// before the first scan has used it.
+__attribute__((noinline)) void ZeroStoreRows(jpg_Decoder* d, int i, int my) {
+  const size_t rowBlocks = static_cast<size_t>(d->mcusPerRow) * d->comp[i].h * d->comp[i].v;
+  const size_t from = d->storeRowsZeroed[i];
+  std::memset(d->coefStore[i] + from * rowBlocks * 64, 0, (static_cast<size_t>(my) + 1 - from) * rowBlocks * 128);
+  d->storeRowsZeroed[i] = static_cast<uint16_t>(my + 1);
+}
+
 // Block (bx, by) inside MCU (mx, my) of component i, or NULL outside the MCU grid.
 int16_t* jpg_getBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
   const jpg_Component& c = d->comp[i];
   if (!d->coefStore[i] || mx < 0 || my < 0 || mx >= d->mcusPerRow || my >= d->mcuRows || bx >= c.h || by >= c.v)
     return nullptr;
+  if (my >= d->storeRowsZeroed[i]) ZeroStoreRows(d, i, my);
   size_t index = (static_cast<size_t>(my) * d->mcusPerRow + mx) * c.h * c.v + static_cast<size_t>(by) * c.h + bx;
   return d->coefStore[i] + index * 64;
 }
@@ -217,9 +228,8 @@ JPG_SHIFT_CLONES int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int
   return IMGDEC_OK;
 }
 
-int jpg_decodeBlockProgressive(jpg_Decoder* d, jpg_Bits* b, int i, int bx, int by) {
-  const jpg_Component& c = d->comp[i];
-  int16_t* coef = jpg_getBlock(d, i, bx / c.h, by / c.v, bx % c.h, by % c.v);
+// One block of a single-component scan; coef is NULL outside the MCU grid.
+int jpg_decodeBlockProgressive(jpg_Decoder* d, jpg_Bits* b, int i, int16_t* coef) {
   if (!coef) return IMGDEC_ERR_DATA;
   if (d->ss == 0) return d->ah == 0 ? jpg_decodeDcFirst(d, b, i, 0, coef) : jpg_decodeDcRefine(d, b, coef);
   return d->ah == 0 ? jpg_decodeAcFirst(d, b, 0, coef) : jpg_decodeAcRefine(d, b, 0, coef);
@@ -259,7 +269,7 @@ void AfterUnit(jpg_Decoder* d, jpg_Bits* b, bool lastUnit) {
   jpg_bitsFromReader(d, b);
 }
 
-// The coefficient store: every block of every component, zeroed.
+// The coefficient store: every block of every component, zero as far as anything reads it.
 int AllocateStore(jpg_Decoder* d) {
   // Sizes are checked before anything is allocated.
   for (int i = 0; i < d->components; i++) {
@@ -270,8 +280,8 @@ int AllocateStore(jpg_Decoder* d) {
     size_t count = static_cast<size_t>(d->mcusPerRow) * d->mcuRows * d->comp[i].h * d->comp[i].v;
     imgdec_free(d->coefStore[i]);
     d->coefStore[i] = static_cast<int16_t*>(imgdec_alloc(count * 128));
+    d->storeRowsZeroed[i] = 0;  // zeroed as the scans reach it (jpg_getBlock)
     if (!d->coefStore[i]) return IMGDEC_ERR_MEMORY;
-    std::memset(d->coefStore[i], 0, count * 128);
   }
   return IMGDEC_OK;
 }
@@ -298,9 +308,17 @@ ScanStop DecodeComponentScan(jpg_Decoder* d, jpg_Bits* bits) {
     }
   }
   stop.rows = hb;
+  const int h = hb ? d->comp[i].h : 1, v = hb ? d->comp[i].v : 1;
   for (int by = 0; by < hb && !stop.failed && !d->scanEnded; by++) {
-    for (int bx = 0; bx < wb; bx++) {
-      if (jpg_decodeBlockProgressive(d, bits, i, bx, by) < 0) {
+    // Block (bx, by) of the component's grid is block (bx % h, by % v) of MCU (bx / h, by / v).
+    const int my = by / v, byi = by % v;
+    for (int bx = 0, mx = 0, bxi = 0; bx < wb; bx++) {
+      int16_t* coef = jpg_getBlock(d, i, mx, my, bxi, byi);
+      if (++bxi == h) {
+        bxi = 0;
+        mx++;
+      }
+      if (jpg_decodeBlockProgressive(d, bits, i, coef) < 0) {
         stop.failed = true;
         stop.row = by;
         stop.col = bx;
