@@ -1,5 +1,7 @@
 // The default browser pool of the fuzz targets of the browser's shared records (made once), and a
-// check that an input's work gave back every block it took.
+// check that an input's work gave back every block it took. The pool's out-of-memory reserve is left
+// out of the count: a request the pool cannot meet gives the reserve back and takes a smaller one, so
+// an input that runs the pool dry legitimately changes it.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,9 @@ inline bool BrowserPoolReady() {
   return ready;
 }
 
-inline int BrowserPoolUsed() { return E_getPool(nullptr)->usedBytes; }
+inline int BrowserPoolUsed() {
+  E_Pool* pool = E_getPool(nullptr);
+  return pool->usedBytes - (pool->reserve ? E_blockPayload(pool, pool->reserve) : 0);
+}
 
 }  // namespace fuzz

@@ -17,17 +17,8 @@ trap 'rm -rf "$work"' EXIT
 crashes=$build/tests/fuzz/crashes
 rm -rf "$crashes"
 
-# Targets whose mutation run is held back while a fault it found is open (their seeds and regression
-# inputs still replay in every test run). fuzz_picture_answer: a malformed animated GIF answer leaves
-# the browser pool's count below where it started (the GIF decoding path gives back more than it took).
-quarantined=" fuzz_picture_answer "
-
 run_one() {
   local name=$1 program=$2 runs=$3 seeds=$4 regressions=$5
-  if [[ "$quarantined" == *" $name "* ]]; then
-    echo "$name: quarantined, not run"
-    return 0
-  fi
   [ -n "$override" ] && runs=$override
   mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
   local dirs=("$work/$name/corpus" "$seeds")
@@ -44,7 +35,7 @@ run_one() {
   fi
 }
 export -f run_one
-export work override crashes quarantined
+export work override crashes
 
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2

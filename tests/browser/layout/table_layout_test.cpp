@@ -101,7 +101,7 @@ TEST_F(TableLayoutTest, CellContentFollowsVerticalAlignment) {
   const struct {
     const char* valign;
     int offset;  // of the text below the top of its cell's content
-  } kCases[] = {{"top", 0}, {"middle", 40}, {"bottom", 80}, {"", 40}};
+  } kCases[] = {{"top", 0}, {"middle", 40}, {"center", 40}, {"bottom", 80}, {"baseline", 80}, {"", 40}};
   for (const auto& c : kCases) {
     lo_Box* table = LaidOut(std::string("<table><tr><td height=100>x<td valign=") + c.valign + ">y</table>");
     ASSERT_NE(table, nullptr) << c.valign;
@@ -110,6 +110,18 @@ TEST_F(TableLayoutTest, CellContentFollowsVerticalAlignment) {
     EXPECT_EQ(cells[1]->height, 100) << c.valign;  // the row takes the pixel height
     EXPECT_EQ(cells[1]->child->y - cells[1]->y - 1, c.offset) << c.valign;
   }
+}
+
+TEST_F(TableLayoutTest, AWideTableOverflowsItsContainerWithItsPercentageShares) {
+  // 1000 pixels in the 480-pixel view: the table keeps its width and the percentage column takes
+  // its share of what the three spacings leave (not of the view); the other column gets the rest.
+  lo_Box* table = LaidOut("<table width=1000><tr><td width=50%>a<td>b</table>");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->width, 1000);
+  const std::vector<lo_Box*> cells = Of(LO_EL_TD);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0]->width, (1000 - 3 * 2) / 2);
+  EXPECT_EQ(cells[1]->width, 1000 - 3 * 2 - (1000 - 3 * 2) / 2);
 }
 
 TEST_F(TableLayoutTest, RowsTakeTheirPercentagesOfTheTableHeight) {
