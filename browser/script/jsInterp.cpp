@@ -41,7 +41,7 @@ void ScopeFinalize(void* cell) {
 int Count(const js_ValueArray* a) { return a ? a->count : 0; }
 
 // The word of a parameter (>= 0) or local (< 0) slot; NULL when it lies outside its array.
-js_Value* SlotWord(js_Scope* s, int32_t slot) {
+__attribute__((always_inline)) inline js_Value* SlotWord(js_Scope* s, int32_t slot) {
   if (slot >= 0) {
     if (slot < Count(s->args)) return js_valueArrayData(s->args) + slot;
     const int m = slot - Count(s->args);
@@ -288,6 +288,8 @@ struct Running {
   int32_t length;
   js_ValueArray* constants;
   js_Value thisv;
+  js_Value* locals;  // the activation's local slots (made with it, never replaced)
+  int32_t localCount;
 };
 
 void Load(Running& r, js_Scope* activation) {
@@ -297,10 +299,27 @@ void Load(Running& r, js_Scope* activation) {
   r.length = r.function ? r.function->script->length : 0;
   r.constants = r.function ? r.function->script->constants : nullptr;
   r.thisv = activation->thisv;
+  r.locals = activation->locals ? js_valueArrayData(activation->locals) : nullptr;
+  r.localCount = Count(activation->locals);
 }
 
-js_Value Constant(const Running& r, int32_t i) {
+// The word of a slot of the running function (locals without going through the activation); NULL
+// when it lies outside its array.
+__attribute__((always_inline)) inline js_Value* RunningSlot(const Running& r, int32_t slot) {
+  if (slot < 0) {
+    const int32_t l = -slot - 1;
+    return l < r.localCount ? r.locals + l : nullptr;
+  }
+  return SlotWord(r.activation, slot);
+}
+
+__attribute__((always_inline)) inline js_Value Constant(const Running& r, int32_t i) {
   return i >= 0 && i < Count(r.constants) ? js_valueArrayData(r.constants)[i] : JS_UNDEFINED;
+}
+
+// The truth of a condition; the booleans comparisons leave need no call.
+__attribute__((always_inline)) inline bool Truth(js_Value v) {
+  return v == JS_TRUE || (v != JS_FALSE && js_toBoolean(v) == JS_TRUE);
 }
 
 js_Value IncDec(js_Context* cx, js_Value n, bool inc) {
@@ -377,7 +396,7 @@ js_Value AppendElement(js_Context* cx, js_Value arr, js_Value v) {
 
 // The comparison operators on two operands of one plain type; false for any other operator.
 template <class T>
-inline bool Compare(int op, T x, T y, js_Value* out) {
+__attribute__((always_inline)) inline bool Compare(int op, T x, T y, js_Value* out) {
   switch (op) {
     case OP_EQ:
     case OP_STRICT_EQ: *out = js_boolean(x == y); return true;
@@ -394,7 +413,7 @@ inline bool Compare(int op, T x, T y, js_Value* out) {
 // The binary operators on two small integers, the common case, without the general conversions: the
 // same results they give. false for the cases left to them (a product that is not a small nonzero
 // integer, a quotient or remainder that is not an exact integer or may be -0).
-inline bool IntOperation(js_Context* cx, int op, int32_t x, int32_t y, js_Value* out) {
+__attribute__((always_inline)) inline bool IntOperation(js_Context* cx, int op, int32_t x, int32_t y, js_Value* out) {
   const int64_t a = x, b = y;
   switch (op) {
     case OP_ADD: *out = js_newNumberFromInt(cx, static_cast<int32_t>(a + b)); return true;
@@ -432,7 +451,7 @@ inline bool IsFinite(js_Value v) { return js_isInt(v) || js_isBoxedNumber(v); }
 // The arithmetic operators and comparisons on two finite numbers (integers or boxed) without the general
 // conversions: the same results they give. false for the other operators and where the result may be
 // -0 (a zero product or quotient), which the general way works out.
-inline bool FiniteOperation(js_Context* cx, int op, double x, double y, js_Value* out) {
+__attribute__((always_inline)) inline bool FiniteOperation(js_Context* cx, int op, double x, double y, js_Value* out) {
   switch (op) {
     case OP_ADD: *out = js_newNumber(cx, x + y); return true;  // -0 only from -0 + -0
     case OP_SUB: *out = js_newNumber(cx, x - y); return true;  // -0 only from -0 - 0
@@ -918,7 +937,7 @@ js_Value js_interpret(js_Context* cx) {
             NEXT_INSTRUCTION();
           case OP_GET_SLOT:
           L_getSlot : {
-            js_Value* w = SlotWord(r.activation, a);
+            js_Value* w = RunningSlot(r, a);
             push(w ? *w : JS_UNDEFINED);
             NEXT_INSTRUCTION();
           }
@@ -944,7 +963,7 @@ js_Value js_interpret(js_Context* cx) {
           case OP_GET_BASE: push(js_lookupBase(cx, chain, Constant(r, a))); break;
           case OP_SET_SLOT:
           L_setSlot : {
-            js_Value* w = SlotWord(r.activation, a);
+            js_Value* w = RunningSlot(r, a);
             if (w) *w = sp[0];
             NEXT_INSTRUCTION();
           }
@@ -956,12 +975,12 @@ js_Value js_interpret(js_Context* cx) {
           case OP_PRE_DEC_SLOT:
           case OP_POST_DEC_SLOT:
           L_incDecSlot : {
-            js_Value* w = SlotWord(r.activation, a);
+            js_Value* w = RunningSlot(r, a);
             js_Value n = js_toNumber(cx, w ? *w : JS_UNDEFINED);
             if (cx->exception != JS_UNDEFINED) break;
             push(n);
             js_Value m = IncDec(cx, n, op == OP_PRE_INC_SLOT || op == OP_POST_INC_SLOT);
-            w = SlotWord(r.activation, a);
+            w = RunningSlot(r, a);
             if (w) *w = m;
             sp[0] = (op == OP_PRE_INC_SLOT || op == OP_PRE_DEC_SLOT) ? m : n;
             NEXT_INSTRUCTION();
@@ -992,7 +1011,7 @@ js_Value js_interpret(js_Context* cx) {
             NEXT_INSTRUCTION();
           case OP_AND_JUMP:
           L_andJump:
-            if (js_toBoolean(sp[0]) == JS_FALSE) {
+            if (!Truth(sp[0])) {
               JUMP_BY(a);
             } else {
               ++sp;
@@ -1000,7 +1019,7 @@ js_Value js_interpret(js_Context* cx) {
             NEXT_INSTRUCTION();
           case OP_OR_JUMP:
           L_orJump:
-            if (js_toBoolean(sp[0]) == JS_TRUE) {
+            if (Truth(sp[0])) {
               JUMP_BY(a);
             } else {
               ++sp;
@@ -1009,7 +1028,7 @@ js_Value js_interpret(js_Context* cx) {
           case OP_JUMP_IF_FALSE:
           case OP_JUMP_IF_TRUE:
           L_condJump : {
-            const bool truth = js_toBoolean(sp[0]) == JS_TRUE;
+            const bool truth = Truth(sp[0]);
             ++sp;
             if (truth == (op == OP_JUMP_IF_TRUE)) JUMP_BY(a);
             NEXT_INSTRUCTION();
