@@ -1,6 +1,7 @@
 // Filling: triangles, sprites, lines and points, and the per-pixel work (texture function, fog,
 // tests, blending, write masks) into the frame and depth buffers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -312,10 +313,18 @@ struct Span {
   uint32_t decodedShift;    // log2 of its row stride in texels
 };
 
-using SpanFn = void (*)(const Span& s, int py, int xl, int xr);
+// The pixels xl to xr (inclusive, xl <= xr) of row y of a primitive. The scissor's rows number at most
+// 1024.
+constexpr int kMaxRows = 1024;
+struct Row {
+  int y, xl, xr;
+};
+
+// Fills the rows of a primitive (top to bottom).
+using SpanFn = void (*)(const Span& s, const Row* rows, int count);
 
 // Any state: the per-pixel pipeline of Output.
-void GenericSpan(const Span& s, int py, int xl, int xr) {
+void GenericRow(const Span& s, int py, int xl, int xr) {
   const Draw& d = *s.d;
   const Fragment& f = d.frag;
   float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
@@ -345,6 +354,10 @@ void GenericSpan(const Span& s, int py, int xl, int xr) {
     }
     for (int i = 0; i < A_COUNT; i++) val[i] += step[i];
   }
+}
+
+void GenericSpan(const Span& s, const Row* rows, int count) {
+  for (int i = 0; i < count; i++) GenericRow(s, rows[i].y, rows[i].xl, rows[i].xr);
 }
 
 // Colours as four 16-bit lanes (red lowest) in the low half of a register, for the linear filtering of
@@ -476,31 +489,15 @@ struct Quad {
   __m128i lo, hi;
 };
 
-// The state of a span and its values at its first pixel. False when no pixel of it can pass: untextured
-// in one colour, fog keeps the alpha, so the alpha test and whether the pixels are opaque hold for the
-// whole span.
+// The state of a primitive's spans. False when no pixel of it can pass: untextured in one colour, fog
+// keeps the alpha, so the alpha test and whether the pixels are opaque hold for the whole primitive.
 template <FastTex Tex>
-__attribute__((always_inline)) inline bool StartSpan(const Span& s, int py, int xl, FastState* st, Walk* w) {
+__attribute__((always_inline)) inline bool StartSpans(const Span& s, FastState* st) {
   const Draw& d = *s.d;
   const Fragment& f = d.frag;
   const Texture& t = d.tex;
-  float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
-  auto at = [&](int i) { return s.pl[i].base + s.pl[i].dx * fx + s.pl[i].dy * fy; };
   st->constColour = s.constColour;
   st->perspective = Tex != FastTex::kNone && s.perspective;
-  float u = 0, v = 0, du = 0, dv = 0;
-  w->rw = 1, w->drw = 0;
-  if constexpr (Tex != FastTex::kNone) {
-    u = at(A_U), v = at(A_V), du = s.pl[A_U].dx, dv = s.pl[A_V].dx;
-    if (st->perspective) w->rw = at(A_RW), w->drw = s.pl[A_RW].dx;
-  }
-  w->za = _mm_setr_ps(at(A_Z), at(A_FOG), u, v);
-  w->dza = _mm_setr_ps(s.pl[A_Z].dx, s.pl[A_FOG].dx, du, dv);
-  w->ca = w->dca = _mm_setzero_ps();
-  if (!st->constColour) {
-    w->ca = _mm_setr_ps(at(A_R), at(A_G), at(A_B), at(A_A));
-    w->dca = _mm_setr_ps(s.pl[A_R].dx, s.pl[A_G].dx, s.pl[A_B].dx, s.pl[A_A].dx);
-  }
   st->rangeTest = !f.through && (f.depthMin > 0 || f.depthMax < 65535);  // depths lie in 0-65535
   st->depthTest = f.depthTest, st->depthWrite = f.depthWrite, st->fog = f.fog;
   st->alphaTest = f.alphaTest;
@@ -520,8 +517,6 @@ __attribute__((always_inline)) inline bool StartSpan(const Span& s, int py, int 
   st->view = DecodedView{s.decoded,         level->width,   level->height, level->widthMask,
                          level->heightMask, s.decodedShift, t.clampU,      t.clampV};
   st->levelScale = 1.0f / float(1 << s.sm.level);
-  st->fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
-  st->zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
   // a white colour under modulate (or replace with the texel's alpha) leaves the texel as it is
   st->modulate = t.function == GE_TFX_MODULATE && !t.colourDouble;
   st->passTexel = st->constColour && ((s.colour == 0xFFFFFFFFu && st->modulate) ||
@@ -529,6 +524,29 @@ __attribute__((always_inline)) inline bool StartSpan(const Span& s, int py, int 
   st->alphaUsed = t.alphaUsed;
   st->colour = _mm_set1_epi32(int(s.colour));
   return true;
+}
+
+// A span's values at its first pixel, and its rows of the frame and depth buffers.
+template <FastTex Tex>
+__attribute__((always_inline)) inline void StartRow(const Span& s, int py, int xl, FastState* st, Walk* w) {
+  const Fragment& f = s.d->frag;
+  float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
+  auto at = [&](int i) { return s.pl[i].base + s.pl[i].dx * fx + s.pl[i].dy * fy; };
+  float u = 0, v = 0, du = 0, dv = 0;
+  w->rw = 1, w->drw = 0;
+  if constexpr (Tex != FastTex::kNone) {
+    u = at(A_U), v = at(A_V), du = s.pl[A_U].dx, dv = s.pl[A_V].dx;
+    if (st->perspective) w->rw = at(A_RW), w->drw = s.pl[A_RW].dx;
+  }
+  w->za = _mm_setr_ps(at(A_Z), at(A_FOG), u, v);
+  w->dza = _mm_setr_ps(s.pl[A_Z].dx, s.pl[A_FOG].dx, du, dv);
+  w->ca = w->dca = _mm_setzero_ps();
+  if (!st->constColour) {
+    w->ca = _mm_setr_ps(at(A_R), at(A_G), at(A_B), at(A_A));
+    w->dca = _mm_setr_ps(s.pl[A_R].dx, s.pl[A_G].dx, s.pl[A_B].dx, s.pl[A_A].dx);
+  }
+  st->fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
+  st->zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
 }
 
 // The values of the next four pixels.
@@ -813,29 +831,34 @@ __attribute__((always_inline)) inline void WriteQuad(const Fragment& f, const Fa
 // the depth tests, the texels of the pixels in front, the colours, the alpha test and the writes.
 // The pixels are the same as those of GenericSpan. Texturing and blending pick the loop; the other
 // choices are flags of the span, tested on the way.
+// The state is set up once for all the rows of a primitive.
 template <FastTex Tex, FastBlend BlendKind>
-__attribute__((always_inline)) inline void FastSpanBody(const Span& s, int py, int xl, int xr) {
+__attribute__((always_inline)) inline void FastSpanBody(const Span& s, const Row* rows, int count) {
   FastState st;
-  Walk w;
-  if (!StartSpan<Tex>(s, py, xl, &st, &w)) return;
+  if (!StartSpans<Tex>(s, &st)) return;
   uint64_t written = 0;
-  for (int x = xl; x <= xr; x += 4) {
-    Quad q;
-    q.x = x, q.n = std::min(4, xr - x + 1);
-    StepQuad<Tex>(st, w, q);
-    TestDepth(st, q);
-    if (!q.bits) continue;
-    ShadeQuad<Tex>(s, st, FetchTexels<Tex>(s, st, q), q);
-    if (st.alphaTest && !TestAlpha(st, q)) continue;
-    written += uint64_t(0x4332322132212110ull >> (4 * q.bits) & 15);  // the bits set in `bits`
-    WriteQuad<BlendKind>(s.d->frag, st, q);
+  for (int r = 0; r < count; r++) {
+    const int xl = rows[r].xl, xr = rows[r].xr;
+    Walk w;
+    StartRow<Tex>(s, rows[r].y, xl, &st, &w);
+    for (int x = xl; x <= xr; x += 4) {
+      Quad q;
+      q.x = x, q.n = std::min(4, xr - x + 1);
+      StepQuad<Tex>(st, w, q);
+      TestDepth(st, q);
+      if (!q.bits) continue;
+      ShadeQuad<Tex>(s, st, FetchTexels<Tex>(s, st, q), q);
+      if (st.alphaTest && !TestAlpha(st, q)) continue;
+      written += uint64_t(0x4332322132212110ull >> (4 * q.bits) & 15);  // the bits set in `bits`
+      WriteQuad<BlendKind>(s.d->frag, st, q);
+    }
   }
   gStats.pixels += written;
 }
 
 template <FastTex Tex, FastBlend BlendKind>
-void FastSpan(const Span& s, int py, int xl, int xr) {
-  FastSpanBody<Tex, BlendKind>(s, py, xl, xr);
+void FastSpan(const Span& s, const Row* rows, int count) {
+  FastSpanBody<Tex, BlendKind>(s, rows, count);
 }
 
 // The same loops built a second time for processors with AVX2, chosen at run time: the same
@@ -844,8 +867,8 @@ void FastSpan(const Span& s, int py, int xl, int xr) {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define GE_FAST_SPAN_AVX2 1
 template <FastTex Tex, FastBlend BlendKind>
-__attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, int py, int xl, int xr) {
-  FastSpanBody<Tex, BlendKind>(s, py, xl, xr);
+__attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, const Row* rows, int count) {
+  FastSpanBody<Tex, BlendKind>(s, rows, count);
 }
 bool HaveAvx2() {
   static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
@@ -872,19 +895,27 @@ SpanFn PickBlend(const Fragment& f) {
 }
 
 // Clear mode on an 8888 buffer: the colour and depth of the primitive, no tests.
-void ClearSpan(const Span& s, int py, int xl, int xr) {
+void ClearRow(const Span& s, int py, int xl, int xr) {
   const Fragment& f = s.d->frag;
   uint32_t keep = (f.clearColour ? 0 : 0xFFFFFFu) | (f.clearAlpha ? 0 : 0xFF000000u);
   uint32_t* fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
-  if (keep != 0xFFFFFFFFu)
+  if (keep == 0)
+    std::fill(fb + xl, fb + xr + 1, s.colour);
+  else if (keep != 0xFFFFFFFFu)
     for (int x = xl; x <= xr; x++) fb[x] = (s.colour & ~keep) | (fb[x] & keep);
   if (f.clearDepth) {
     float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
     float z = s.pl[A_Z].base + s.pl[A_Z].dx * fx + s.pl[A_Z].dy * fy;
     uint16_t* zb = f.depth + size_t(py) * f.depthWidth;
-    for (int x = xl; x <= xr; x++, z += s.pl[A_Z].dx) zb[x] = uint16_t(ToDepth(z));
+    if (s.pl[A_Z].dx == 0)  // a flat depth (a sprite's) stays as it is from pixel to pixel
+      std::fill(zb + xl, zb + xr + 1, uint16_t(ToDepth(z)));
+    else
+      for (int x = xl; x <= xr; x++, z += s.pl[A_Z].dx) zb[x] = uint16_t(ToDepth(z));
   }
   gStats.pixels += uint64_t(xr - xl + 1);
+}
+void ClearSpan(const Span& s, const Row* rows, int count) {
+  for (int i = 0; i < count; i++) ClearRow(s, rows[i].y, rows[i].xl, rows[i].xr);
 }
 
 // The span loop for a primitive of about `pixels` pixels.
@@ -1047,6 +1078,57 @@ struct RowBounds {
     }
   }
 
+  // The rows ymin to ymax that hold pixels of the columns x0 to x1, into `rows`; returns how many.
+  int Collect(int ymin, int ymax, int64_t x0, int64_t x1, Row* rows) {
+    // a triangle has one edge on one side and two on the other, or one on each side and a horizontal
+    // one: these take loops of as many edges, whose bounds stay in registers
+    if (lefts == 1 && rights == 2) return CollectOf<1, 2, 0>(ymin, ymax, x0, x1, rows);
+    if (lefts == 2 && rights == 1) return CollectOf<2, 1, 0>(ymin, ymax, x0, x1, rows);
+    if (lefts == 1 && rights == 1 && flats == 1) return CollectOf<1, 1, 1>(ymin, ymax, x0, x1, rows);
+    int count = 0;
+    for (int y = ymin; y <= ymax; y++) {
+      int64_t xl = x0, xr = x1;
+      Next(&xl, &xr);
+      if (xl <= xr) rows[count++] = Row{y, int(xl), int(xr)};
+    }
+    return count;
+  }
+
+  template <int Lefts, int Rights, int Flats>
+  int CollectOf(int ymin, int ymax, int64_t x0, int64_t x1, Row* rows) const {
+    std::array<EdgeStep, Lefts> l;
+    std::array<EdgeStep, Rights> r;
+    std::array<int64_t, Flats> k, dk;
+    for (int e = 0; e < Lefts; e++) l[e] = left[e];
+    for (int e = 0; e < Rights; e++) r[e] = right[e];
+    for (int e = 0; e < Flats; e++) k[e] = flatK[e], dk[e] = flatStep[e];
+    int count = 0;
+    for (int y = ymin; y <= ymax; y++) {
+      int64_t xl = x0, xr = x1;
+      bool empty = false;
+      for (int e = 0; e < Lefts; e++) xl = std::max(xl, l[e].q);
+      for (int e = 0; e < Rights; e++) xr = std::min(xr, r[e].q);
+      for (int e = 0; e < Flats; e++) empty |= k[e] < 0, k[e] += dk[e];
+      rows[count] = Row{y, int(xl), int(xr)};
+      count += int(!empty && xl <= xr);
+      for (int e = 0; e < Lefts; e++) StepLeft(l[e]);
+      for (int e = 0; e < Rights; e++) StepRight(r[e]);
+    }
+    return count;
+  }
+
+  // The bound of the next row: a remainder that leaves [0, d) moves it by one, without branches.
+  static void StepLeft(EdgeStep& g) {  // N' = N + sq d + sr = (q + sq) d - (rem - sr)
+    g.q += g.sq, g.rem -= g.sr;
+    int64_t under = g.rem >> 63;  // all ones when negative
+    g.rem += g.d & under, g.q -= under;
+  }
+  static void StepRight(EdgeStep& g) {  // M' = (q + sq) d + rem + sr
+    g.q += g.sq, g.rem += g.sr - g.d;
+    int64_t under = g.rem >> 63;  // all ones when rem + sr was below d
+    g.rem += g.d & under, g.q += 1 + under;
+  }
+
   // Narrows [xl, xr] to the row's pixels (none when xl > xr) and moves on to the next row.
   void Next(int64_t* xl, int64_t* xr) {
     for (int e = 0; e < lefts; e++) *xl = std::max(*xl, left[e].q);
@@ -1055,19 +1137,8 @@ struct RowBounds {
       if (flatK[e] < 0) *xr = *xl - 1;
       flatK[e] += flatStep[e];
     }
-    // without branches: a remainder that leaves [0, d) moves the bound by one
-    for (int e = 0; e < lefts; e++) {  // N' = N + sq d + sr = (q + sq) d - (rem - sr)
-      EdgeStep& g = left[e];
-      g.q += g.sq, g.rem -= g.sr;
-      int64_t under = g.rem >> 63;  // all ones when negative
-      g.rem += g.d & under, g.q -= under;
-    }
-    for (int e = 0; e < rights; e++) {  // M' = (q + sq) d + rem + sr
-      EdgeStep& g = right[e];
-      g.q += g.sq, g.rem += g.sr - g.d;
-      int64_t under = g.rem >> 63;  // all ones when rem + sr was below d
-      g.rem += g.d & under, g.q += 1 + under;
-    }
+    for (int e = 0; e < lefts; e++) StepLeft(left[e]);
+    for (int e = 0; e < rights; e++) StepRight(right[e]);
   }
 };
 
@@ -1086,12 +1157,10 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
   s.d = &d;
   float det = SetUpPlanes(d, g, provoking, &s);
   SpanFn span = PickSpan(s, 0.5f * std::fabs(det));
-  RowBounds rows(g, ymin);
-  for (int row = ymin; row <= ymax; row++) {
-    int64_t xl = f.scissorX0, xr = f.scissorX1;
-    rows.Next(&xl, &xr);
-    if (xl <= xr) span(s, row, int(xl), int(xr));
-  }
+  RowBounds bounds(g, ymin);
+  Row rows[kMaxRows];
+  int count = bounds.Collect(ymin, ymax, f.scissorX0, f.scissorX1, rows);
+  if (count) span(s, rows, count);
 }
 
 void DrawSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
@@ -1125,7 +1194,10 @@ void DrawSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
   s.flat = ShadeOf(b);
   s.colour = PackShade(s.flat);
   SpanFn span = PickSpan(s, float(pxb - pxa + 1) * float(pyb - pya + 1));
-  for (int py = pya; py <= pyb; py++) span(s, py, pxa, pxb);
+  Row rows[kMaxRows];
+  int count = 0;
+  for (int py = pya; py <= pyb; py++) rows[count++] = Row{py, pxa, pxb};
+  span(s, rows, count);
 }
 
 void DrawLine(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {

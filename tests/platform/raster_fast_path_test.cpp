@@ -346,3 +346,40 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GeRasterFastPath, testing::ValuesIn(kScenes),
                          });
 
 }  // namespace
+
+namespace {
+
+// Clear mode fills the rows of an 8888 buffer whole; on a 16-bit buffer it goes pixel by pixel. Both
+// write the same depths: a sprite's one depth over the screen, then a wall's depths that change
+// along its rows.
+TEST(GeRasterClearRows, SameDepthsAsThePixelPath) {
+  std::vector<uint16_t> depth[2];
+  for (int sixteen = 0; sixteen < 2; sixteen++) {
+    Raster r;
+    r.SetUp();
+    if (sixteen) r.W(GE_PIXEL_FORMAT, GE_PF_5650);
+    r.W(GE_CLEAR_MODE, GE_CLEAR_ON | GE_CLEAR_COLOR | GE_CLEAR_STENCIL | GE_CLEAR_DEPTH);
+    V2DColour* v = r.scratch.Take<V2DColour>(2);
+    v[0] = {0xFF302010, 0, 0, 777, 0}, v[1] = {0xFF302010, 480, 272, 777, 0};
+    r.Draw(GE_PRIM_SPRITES, kVt2DColour, v, 2);
+    if (!sixteen) {
+      EXPECT_EQ(Pixel(0, 0), 0xFF302010u);
+      EXPECT_EQ(Pixel(479, 271), 0xFF302010u);
+      EXPECT_EQ(DepthAt(479, 271), 777);
+      EXPECT_EQ(Pixel(480, 0), 0u);  // beyond the scissor
+    }
+    Perspective(r);
+    Wall(r);
+    if (!sixteen) {  // the colour of the last vertex of either triangle
+      uint32_t c = Pixel(240, 100);
+      EXPECT_TRUE(c == 0x40FFFFFFu || c == 0xFFFFFFFFu) << std::hex << c;
+    }
+    depth[sixteen].assign(DepthBuf(), DepthBuf() + 512 * 272);
+  }
+  int differ = 0, walls = 0;
+  for (int i = 0; i < 512 * 272; i++) differ += depth[0][i] != depth[1][i], walls += depth[0][i] > 777;
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(walls, 5000);
+}
+
+}  // namespace
