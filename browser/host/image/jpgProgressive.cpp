@@ -74,6 +74,22 @@ JPG_SHIFT_CLONES int jpg_decodeAcFirst(jpg_Decoder* d, jpg_Bits* b, int sc, int1
   const jpg_Huffman* ac = d->huff[1][d->scanComp[sc].acTable];
   if (!ac) return IMGDEC_ERR_DATA;
   for (int k = d->ss; k <= d->se;) {
+    if (jpg_haveFastBits(b)) {
+      // A code of the lookup with a value: the value from the bits after the code, as in baseline.
+      const uint32_t e = ac->lookup[b->buffer >> (64 - jpg_Huffman::kLookupBits)];
+      const int sym = jpg_entrySymbol(e);
+      if (const int total = jpg_entryTotal(e); total && (sym & 15)) {
+        const int r = sym >> 4, sz = sym & 15;
+        const int bits = static_cast<int>((b->buffer << jpg_entryLength(e)) >> (64 - sz));
+        const int value = bits + (((bits >> (sz - 1)) - 1) & (1 - (1 << sz)));
+        b->buffer <<= total;
+        b->count -= total;
+        if (k + r > 63) return IMGDEC_ERR_DATA;
+        coef[kJpgZigzag[k + r]] = static_cast<int16_t>(static_cast<uint32_t>(value) << d->al);
+        k += r + 1;
+        continue;
+      }
+    }
     const uint32_t e = jpg_peekEntry(b, ac);
     if (int n = jpg_resolvedBits(b, e)) {  // a run and a value in one lookup
       b->buffer <<= n;
@@ -150,12 +166,41 @@ uint64_t NonZeroZigzag(const int16_t* coef) {
   return zigzag;
 }
 
+// Whether the buffer holds `bits` bits, filling it first where it does not.
+inline bool HaveBits(jpg_Bits* b, int bits) {
+  if (b->count >= bits) return true;
+  jpg_bitsFillFast(b);
+  return b->count >= bits;
+}
+
+// Refines the coefficients at the zigzag positions of `nonZero` with one bit each, taken from the
+// buffer at once and in zigzag order; the buffer holds them.
+inline void RefineFromBuffer(jpg_Bits* b, int16_t* coef, uint64_t nonZero, int p) {
+  const uint64_t bits = b->buffer;
+  int n = 0;
+  for (; nonZero; nonZero &= nonZero - 1, n++) {
+    // Without a branch on the sign or on the bit (either is as likely as not): a non-zero c steps by
+    // p when positive and by m = -p when negative, where its bit is set.
+    int16_t& c = coef[kJpgZigzag[__builtin_ctzll(nonZero)]];
+    const int v = c, sign = v >> 15;
+    const int step = (p ^ sign) - sign;
+    c = static_cast<int16_t>(v + (step & -static_cast<int>((bits << n) >> 63)));
+  }
+  b->buffer = bits << n;
+  b->count -= n;
+}
+
 // Refines every non-zero coefficient from zigzag position `from` to se, in zigzag order (the zero ones
 // are passed over through a mask rather than one by one): IMGDEC_OK, IMGDEC_ERR_DATA or kPairEndsScan.
-int RefineRest(jpg_Decoder* d, jpg_Bits* b, int16_t* coef, int from, bool pairEndsScan) {
+// nonZero: the zigzag positions of the block's non-zero coefficients.
+int RefineRest(jpg_Decoder* d, jpg_Bits* b, int16_t* coef, uint64_t nonZero, int from, bool pairEndsScan) {
   const int p = 1 << d->al, m = -(1 << d->al);
   if (from > d->se) return IMGDEC_OK;
-  uint64_t left = NonZeroZigzag(coef) & (~0ull << from) & (~0ull >> (63 - d->se));
+  uint64_t left = nonZero & (~0ull << from) & (~0ull >> (63 - d->se));
+  if (HaveBits(b, d->se - from + 1)) {  // no bit of them can meet a marker or the end
+    RefineFromBuffer(b, coef, left, p);
+    return IMGDEC_OK;
+  }
   for (; left; left &= left - 1) {
     int16_t& c = coef[kJpgZigzag[__builtin_ctzll(left)]];
     int bit = RefineBit(b, pairEndsScan);
@@ -177,8 +222,9 @@ int EndScanAtPair(jpg_Decoder* d, jpg_Bits* b) {
 
 JPG_SHIFT_CLONES int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int16_t* coef) {
   const int p = 1 << d->al, m = -(1 << d->al);
+  uint64_t nonZero = NonZeroZigzag(coef);
   if (d->eobRun) {
-    int rc = RefineRest(d, b, coef, d->ss, true);
+    int rc = RefineRest(d, b, coef, nonZero, d->ss, true);
     if (rc == kPairEndsScan) return EndScanAtPair(d, b);
     if (rc < 0) return IMGDEC_ERR_DATA;
     d->eobRun--;
@@ -203,13 +249,29 @@ JPG_SHIFT_CLONES int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int
         if (bits == kFFAfterFF) return EndScanAtPair(d, b);
         if (bits < 0) return IMGDEC_ERR_DATA;
       }
-      int rc = RefineRest(d, b, coef, k, true);
+      int rc = RefineRest(d, b, coef, nonZero, k, true);
       if (rc == kPairEndsScan) return EndScanAtPair(d, b);
       if (rc < 0) return IMGDEC_ERR_DATA;
       d->eobRun = (1u << r) + static_cast<uint32_t>(bits) - 1;
       return IMGDEC_OK;
     }
     if (k + r > 63) return IMGDEC_ERR_DATA;
+    // The (r + 1)th zero coefficient from k on, found through the mask, and the non-zero ones before
+    // it refined from the buffer at once where it holds a bit for each.
+    uint64_t zeros = ~nonZero & (~0ull << k);
+    for (int i = 0; i < r; i++) zeros &= zeros - 1;
+    if (zeros) {
+      const int pos = __builtin_ctzll(zeros);
+      if (HaveBits(b, pos - k)) {
+        RefineFromBuffer(b, coef, nonZero & ~(~0ull << pos) & (~0ull << k), p);
+        if (s) {
+          coef[kJpgZigzag[pos]] = static_cast<int16_t>(value);
+          nonZero |= 1ull << pos;
+        }
+        k = pos + 1;
+        continue;
+      }
+    }
     int pos = k;
     for (;; pos++) {
       if (pos > 63) return IMGDEC_ERR_DATA;
@@ -222,7 +284,10 @@ JPG_SHIFT_CLONES int jpg_decodeAcRefine(jpg_Decoder* d, jpg_Bits* b, int sc, int
         break;
       }
     }
-    if (s) coef[kJpgZigzag[pos]] = static_cast<int16_t>(value);
+    if (s) {
+      coef[kJpgZigzag[pos]] = static_cast<int16_t>(value);
+      nonZero |= 1ull << pos;
+    }
     k = pos + 1;
   }
   return IMGDEC_OK;
