@@ -22,6 +22,8 @@ __attribute__((noinline)) void ZeroStoreRows(jpg_Decoder* d, int i, int my) {
   d->storeRowsZeroed[i] = static_cast<uint16_t>(my + 1);
 }
 
+constexpr int kPrefetchBlocks = 8;
+
 // Block (bx, by) inside MCU (mx, my) of component i, or NULL outside the MCU grid.
 int16_t* jpg_getBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
   const jpg_Component& c = d->comp[i];
@@ -29,7 +31,11 @@ int16_t* jpg_getBlock(jpg_Decoder* d, int i, int mx, int my, int bx, int by) {
     return nullptr;
   if (my >= d->storeRowsZeroed[i]) ZeroStoreRows(d, i, my);
   size_t index = (static_cast<size_t>(my) * d->mcusPerRow + mx) * c.h * c.v + static_cast<size_t>(by) * c.h + bx;
-  return d->coefStore[i] + index * 64;
+  int16_t* block = d->coefStore[i] + index * 64;
+  // The scans go through the store in order: the block a few ahead is fetched while this one is
+  // worked (a fetch past the store's end is only a hint and reads nothing).
+  __builtin_prefetch(block + kPrefetchBlocks * 64, 1);
+  return block;
 }
 
 JPG_SHIFT_CLONES int jpg_decodeDcFirst(jpg_Decoder* d, jpg_Bits* b, int i, int sc, int16_t* coef) {
