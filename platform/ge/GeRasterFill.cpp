@@ -384,12 +384,11 @@ inline __m128i ModulateLanes(__m128i fragment, __m128i texel, bool alphaUsed) {
   const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   return _mm_or_si128(_mm_andnot_si128(alpha, m), _mm_and_si128(alpha, fragment));
 }
-// Fog of two colours in lanes by their weights k (each repeated over its colour's four lanes); the
-// alpha lanes keep the colours' alpha.
+// Fog of two colours in lanes by their weights k (0-256, each repeated over its colour's four lanes);
+// the alpha lanes keep the colours' alpha. The fog colour's alpha lanes are 0: weighed by 256 there,
+// the colour's alpha comes out as it is.
 inline __m128i FogLanes(__m128i c, __m128i fogColour, __m128i k) {
-  __m128i f = LerpLanes(fogColour, c, k);
-  const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  return _mm_or_si128(_mm_andnot_si128(alpha, f), _mm_and_si128(alpha, c));
+  return LerpLanes(fogColour, c, _mm_max_epi16(k, _mm_set_epi16(256, 0, 0, 0, 256, 0, 0, 0)));
 }
 
 // Four pixels at once: the same values as the scalar helpers, lane by lane (a NaN turns out as there).
@@ -460,7 +459,8 @@ struct FastState {
   bool modulate, alphaUsed;
   LaneTest depthPasses, alphaPasses;
   __m128i depthMin, depthMax, alphaBits, alphaRef, fogColour;
-  __m128i colour;  // the span's one colour in every pixel (constColour)
+  __m128i fogBase, fogStep;  // untextured in one colour c: 256 f and c - f of FogLanes, alpha 256 c and 0
+  __m128i colour;            // the span's one colour in every pixel (constColour)
   const TexLevel* level;
   DecodedView view;
   float levelScale;
@@ -511,7 +511,13 @@ __attribute__((always_inline)) inline bool StartSpans(const Span& s, FastState* 
   st->depthPasses = LaneTest{TestMask(f.depthFunc)}, st->alphaPasses = LaneTest{TestMask(f.alphaFunc)};
   st->depthMin = _mm_set1_epi32(int(f.depthMin)), st->depthMax = _mm_set1_epi32(int(f.depthMax));
   st->alphaBits = _mm_set1_epi32(int(f.alphaMask)), st->alphaRef = _mm_set1_epi32(int(f.alphaRef & f.alphaMask));
-  st->fogColour = _mm_set1_epi64x(int64_t(_mm_cvtsi128_si64(Lanes(f.fogColour))));
+  __m128i fog = Lanes(f.fogColour & 0xFFFFFFu);
+  st->fogColour = _mm_unpacklo_epi64(fog, fog);
+  const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  __m128i colour = Lanes(s.colour);
+  colour = _mm_unpacklo_epi64(colour, colour);
+  st->fogBase = _mm_or_si128(_mm_slli_epi16(st->fogColour, 8), _mm_and_si128(alpha, _mm_slli_epi16(colour, 8)));
+  st->fogStep = _mm_andnot_si128(alpha, _mm_sub_epi16(colour, st->fogColour));
   const TexLevel* level = &t.level[s.sm.level];
   st->level = level;
   st->view = DecodedView{s.decoded,         level->width,   level->height, level->widthMask,
@@ -743,8 +749,13 @@ __attribute__((always_inline)) inline void ShadeQuad(const Span& s, const FastSt
   }
   if (st.fog) {
     TexelLanes k = WeightLanes(FogWeights(q.zq[1]));
-    lo = FogLanes(lo, st.fogColour, k.lo);
-    hi = FogLanes(hi, st.fogColour, k.hi);
+    if (Tex == FastTex::kNone && st.constColour) {  // FogLanes with its parts that hold for the span
+      lo = _mm_srli_epi16(_mm_add_epi16(st.fogBase, _mm_mullo_epi16(st.fogStep, k.lo)), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(st.fogBase, _mm_mullo_epi16(st.fogStep, k.hi)), 8);
+    } else {
+      lo = FogLanes(lo, st.fogColour, k.lo);
+      hi = FogLanes(hi, st.fogColour, k.hi);
+    }
   }
   q.lo = lo, q.hi = hi;
   q.c = _mm_packus_epi16(lo, hi);

@@ -300,6 +300,26 @@ const Scene kScenes[] = {
        r.W(GE_STENCIL_OP, GE_SOP_INVERT | GE_SOP_DECREMENT << 8 | GE_SOP_INCREMENT << 16);
        Wall(r);
      }},
+    {"untextured with fog: a floor of one colour, a see-through wall of vertex colours, and walls of one "
+     "colour, solid and see-through, whose fog changes along their rows; normal blend, nearer or level wins",
+     [](Raster& r) {
+       auto slope = [&](float x0, float y0, float x1, float y1, uint32_t colour) {
+         VC* v = r.scratch.Take<VC>(4);
+         v[0] = {colour, x0, y0, -1.5f}, v[1] = {colour, x1, y0, -8}, v[2] = {colour, x0, y1, -1.5f};
+         v[3] = {colour, x1, y1, -8};
+         r.Draw(GE_PRIM_TRIANGLE_STRIP, kVtC, v, 4);
+       };
+       Perspective(r);
+       r.W(GE_FOG_ENABLE, 1);
+       r.F(GE_FOG_END, 9), r.F(GE_FOG_RANGE, 1.0f / 8), r.W(GE_FOG_COLOR, 0x3080E0);
+       r.W(GE_DEPTH_TEST_ENABLE, 1);
+       r.W(GE_DEPTH_TEST, GE_TEST_GREATER_EQUAL);
+       Floor(r, true, 1);
+       r.Blend(GE_BF_SRC_ALPHA | GE_BF_ONE_MINUS_SRC_ALPHA << 4, 0, 0);
+       Wall(r);
+       slope(-1.4f, -0.9f, 1.2f, 0.1f, 0xFF204070);
+       slope(-0.8f, -0.5f, 0.6f, 1.4f, 0x90405060);
+     }},
     {"5650 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 0); }},
     {"5551 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 1); }},
     {"4444 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 2); }},
