@@ -456,12 +456,14 @@ js_Value js_getProperty(js_Context* cx, js_Value base, js_Value key) {
 }
 
 int js_canPut(js_Context* cx, js_Object* obj, js_Value key) {
+  const bool anyReadOnly = !js_isInt(key) || gReadOnlyIntegerKeys;
   for (js_Object* o = obj; o; o = js_protoOf(o)) {
     const js_Class* cls = js_classOf(o);
     if (cls->canPut) {
       if (!cls->canPut(cx, o, key)) return 0;
-    } else if (!js_ownWritable(o, key)) {
-      return 0;
+    } else if (anyReadOnly) {
+      // a plain object's own property decides; the prototypes are asked only when it has none
+      if (const js_Property* e = js_findOwnEntry(o, key)) return (e->flags & JS_PROP_READONLY) ? 0 : 1;
     }
   }
   return 1;

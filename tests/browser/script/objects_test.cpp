@@ -150,6 +150,10 @@ TEST_F(ScriptEngineTest, GetPutAndDeleteAlongThePrototypeChain) {
 
   // delete: own entries only; permanent ones stay
   js_defineProperty(o, fixed, JS_NULL, JS_PROP_PERMANENT);
+  // an own writable property takes the store, whatever the prototype's property of that name is
+  EXPECT_EQ(js_putProperty(cx_, ov, fixed, js_makeInt(4)), 1);
+  EXPECT_EQ(js_getOwnProperty(o, fixed), js_makeInt(4));
+  EXPECT_EQ(js_getOwnProperty(proto, fixed), js_makeInt(2));
   EXPECT_EQ(js_deleteProperty(cx_, o, fixed), JS_FALSE);
   EXPECT_EQ(js_deleteProperty(cx_, o, colour), JS_TRUE);
   EXPECT_EQ(js_deleteProperty(cx_, o, colour), JS_FALSE);
