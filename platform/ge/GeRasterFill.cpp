@@ -574,7 +574,9 @@ __attribute__((always_inline)) inline void StepQuad(const FastState& st, Walk& w
   }
 }
 
-// The depth range and the depth test: the pixels in front.
+// The depth range and the depth test: the pixels in front. `GreaterEqual`: the test is on and passes
+// the depths at or above the buffer's (the engine's reversed depth).
+template <bool GreaterEqual>
 __attribute__((always_inline)) inline void TestDepth(const FastState& st, Quad& q) {
   const __m128i zero = _mm_setzero_si128();
   q.m = _mm_cmpgt_epi32(_mm_set1_epi32(q.n), _mm_setr_epi32(0, 1, 2, 3));
@@ -582,7 +584,7 @@ __attribute__((always_inline)) inline void TestDepth(const FastState& st, Quad& 
   if (st.rangeTest)
     q.m = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(q.zi, st.depthMin), _mm_cmpgt_epi32(q.zi, st.depthMax)), q.m);
   q.depths = zero;
-  if (st.depthTest) {
+  if (GreaterEqual || st.depthTest) {
     const uint16_t* zb = st.zb + q.x;
     if (q.n == 4) {
       q.depths = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zb)), zero);
@@ -590,7 +592,10 @@ __attribute__((always_inline)) inline void TestDepth(const FastState& st, Quad& 
       // n is 1 to 3: built in registers (a vector load of values just stored stalls)
       q.depths = _mm_setr_epi32(zb[0], q.n > 1 ? zb[1] : 0, q.n > 2 ? zb[2] : 0, 0);
     }
-    q.m = _mm_and_si128(q.m, st.depthPasses(q.zi, q.depths));
+    if (GreaterEqual)
+      q.m = _mm_andnot_si128(_mm_cmplt_epi32(q.zi, q.depths), q.m);
+    else
+      q.m = _mm_and_si128(q.m, st.depthPasses(q.zi, q.depths));
   }
   q.bits = _mm_movemask_ps(_mm_castsi128_ps(q.m));
 }
@@ -843,10 +848,8 @@ __attribute__((always_inline)) inline void WriteQuad(const Fragment& f, const Fa
 // The pixels are the same as those of GenericSpan. Texturing and blending pick the loop; the other
 // choices are flags of the span, tested on the way.
 // The state is set up once for all the rows of a primitive.
-template <FastTex Tex, FastBlend BlendKind>
-__attribute__((always_inline)) inline void FastSpanBody(const Span& s, const Row* rows, int count) {
-  FastState st;
-  if (!StartSpans<Tex>(s, &st)) return;
+template <FastTex Tex, FastBlend BlendKind, bool GreaterEqual>
+__attribute__((always_inline)) inline void FastRows(const Span& s, FastState st, const Row* rows, int count) {
   uint64_t written = 0;
   for (int r = 0; r < count; r++) {
     const int xl = rows[r].xl, xr = rows[r].xr;
@@ -856,7 +859,7 @@ __attribute__((always_inline)) inline void FastSpanBody(const Span& s, const Row
       Quad q;
       q.x = x, q.n = std::min(4, xr - x + 1);
       StepQuad<Tex>(st, w, q);
-      TestDepth(st, q);
+      TestDepth<GreaterEqual>(st, q);
       if (!q.bits) continue;
       ShadeQuad<Tex>(s, st, FetchTexels<Tex>(s, st, q), q);
       if (st.alphaTest && !TestAlpha(st, q)) continue;
@@ -865,6 +868,17 @@ __attribute__((always_inline)) inline void FastSpanBody(const Span& s, const Row
     }
   }
   gStats.pixels += written;
+}
+
+// The usual depth test has a loop of its own.
+template <FastTex Tex, FastBlend BlendKind>
+__attribute__((always_inline)) inline void FastSpanBody(const Span& s, const Row* rows, int count) {
+  FastState st;
+  if (!StartSpans<Tex>(s, &st)) return;
+  if (st.depthTest && s.d->frag.depthFunc == GE_TEST_GREATER_EQUAL)
+    FastRows<Tex, BlendKind, true>(s, st, rows, count);
+  else
+    FastRows<Tex, BlendKind, false>(s, st, rows, count);
 }
 
 template <FastTex Tex, FastBlend BlendKind>
