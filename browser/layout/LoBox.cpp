@@ -122,6 +122,36 @@ void lo_boxListClear(lo_BoxList* list) {
   *list = lo_BoxList{};
 }
 
+void lo_boxListDropLast(lo_BoxList* list) {
+  lo_BoxEntry* e = list->last;
+  if (!e) return;
+  (e->prev ? e->prev->next : list->first) = nullptr;
+  list->last = e->prev;
+  --list->count;
+  E_free(nullptr, e);
+}
+
+bool lo_boxListCopy(lo_BoxList* list, const lo_BoxList* other) {
+  lo_boxListClear(list);
+  for (const lo_BoxEntry* e = other->first; e; e = e->next)
+    if (!lo_boxListAppend(list, e->box)) return false;
+  return true;
+}
+
+void lo_boxListCutFrom(lo_BoxList* list, lo_Box* box, lo_BoxEntry** first, lo_BoxEntry** last) {
+  *first = *last = nullptr;
+  lo_BoxEntry* e = list->first;
+  int kept = 0;
+  while (e && e->box != box) e = e->next, ++kept;
+  if (!e) return;
+  *first = e;
+  *last = list->last;
+  list->last = e->prev;
+  (e->prev ? e->prev->next : list->first) = nullptr;
+  e->prev = nullptr;
+  list->count = kept;
+}
+
 // ---- Creating and linking
 
 lo_Box* lo_newBox(dom_Node* node, int withStyle) {
@@ -457,6 +487,14 @@ lo_Box* lo_findRowBox(lo_Box* box) {
   for (; box; box = box->parent) {
     if (box->kind == LO_BOX_ROW) return box;
     if (box->kind == LO_BOX_TABLE) return nullptr;
+  }
+  return nullptr;
+}
+
+lo_Box* lo_findListAncestor(lo_Box* box) {
+  for (; box; box = box->parent) {
+    if (box->kind == LO_BOX_LIST) return box;
+    if (box->elementId == LO_EL_BUTTON) return nullptr;
   }
   return nullptr;
 }

@@ -211,6 +211,11 @@ struct lo_BoxList {
 bool lo_boxListAppend(lo_BoxList* list, lo_Box* box);  // false on no memory
 void lo_boxListRemove(lo_BoxList* list, lo_Box* box);  // the first entry of the box
 void lo_boxListClear(lo_BoxList* list);
+void lo_boxListDropLast(lo_BoxList* list);
+bool lo_boxListCopy(lo_BoxList* list, const lo_BoxList* other);  // false on no memory (a part copied)
+// Cuts the list before the first entry of the box and hands the cut-off entries (the caller's now) out
+// as first and last; both null when no entry holds the box.
+void lo_boxListCutFrom(lo_BoxList* list, lo_Box* box, lo_BoxEntry** first, lo_BoxEntry** last);
 
 struct lo_DocumentData {
   int frameX, frameY, frameWidth, frameHeight;
@@ -323,6 +328,7 @@ lo_Box* lo_documentOf(lo_Box* box);
 lo_Box* lo_framesetOf(lo_Box* box);
 lo_Box* lo_tableOf(lo_Box* box);
 lo_Box* lo_findRowBox(lo_Box* box);                  // NULL when a table box comes first
+lo_Box* lo_findListAncestor(lo_Box* box);            // NULL when a BUTTON comes first
 lo_Box* lo_containingBlock(lo_Box* box);             // nearest strict ancestor of flow block or inline-block
 lo_Box* lo_findElement(lo_Box* box, int elementId);  // ancestor-or-self
 int lo_contentWidth(const lo_Box* box);

@@ -104,16 +104,26 @@ void lo_sizeCheckbox(lo_Box* box) {
 
 void lo_sizeRadio(lo_Box* box) { lo_sizeCheckbox(box); }
 
+// A text area of its columns and rows, or a one-line field of its size in characters; the defaults
+// where none is given.
+void lo_sizeTextarea(lo_Box* box, int cols, int rows) {
+  int w = 0, h = 0;
+  fctl_measureTextArea(fontOf(box), rows > 0 ? rows : kDefaultRows, cols > 0 ? cols : kDefaultColumns, &w, &h);
+  lo_setContentSize(box, w, h);
+}
+
+void lo_sizeTextInput(lo_Box* box, int size) {
+  int w = 0, h = 0;
+  fctl_measureInput(fontOf(box), size > 0 ? size : kDefaultColumns, &w, &h);
+  lo_setContentSize(box, w, h);
+}
+
 void measureField(lo_Box* box) {
   const lo_TextFieldData* f = lo_fieldData(box);
-  int w = 0, h = 0;
-  if (f->subtype == LO_FIELD_TEXTAREA) {
-    fctl_measureTextArea(fontOf(box), f->rows > 0 ? f->rows : kDefaultRows, f->size > 0 ? f->size : kDefaultColumns, &w,
-                         &h);
-  } else {
-    fctl_measureInput(fontOf(box), f->size > 0 ? f->size : kDefaultColumns, &w, &h);
-  }
-  lo_setContentSize(box, w, h);
+  if (f->subtype == LO_FIELD_TEXTAREA)
+    lo_sizeTextarea(box, f->size, f->rows);
+  else
+    lo_sizeTextInput(box, f->size);
 }
 
 // A SELECT measures its widest and tallest option: as a drop-down, or as a list box of its rows.
@@ -430,12 +440,21 @@ lo_Box* lo_buildButton(dom_Node* node, lo_Box* parent, lo_Box* after) {
   return box;
 }
 
+namespace {
+
+// Each control measured again with its own attributes.
+void lo_refreshTextField(lo_Box* box) { measureField(box); }
+void lo_refreshInputButton(lo_Box* box) { lo_sizeInputButton(box, lo_inputButtonData(box)->caption); }
+void lo_refreshSelect(lo_Box* box) { lo_sizeSelect(box); }
+
+}  // namespace
+
 void lo_measureControl(lo_Box* box) {
   if (!box->data || !box->style) return;
   switch (box->kind) {
-    case LO_BOX_TEXTFIELD: measureField(box); break;
-    case LO_BOX_INPUTBUTTON: lo_sizeInputButton(box, lo_inputButtonData(box)->caption); break;
-    case LO_BOX_SELECT: lo_sizeSelect(box); break;
+    case LO_BOX_TEXTFIELD: lo_refreshTextField(box); break;
+    case LO_BOX_INPUTBUTTON: lo_refreshInputButton(box); break;
+    case LO_BOX_SELECT: lo_refreshSelect(box); break;
     default: return;
   }
   if (box->widget && box->style->font)

@@ -275,11 +275,22 @@ lo_Box* lo_newTextPiece(lo_Box* text, char* copy, int length, int width) {
 
 void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text);
 
-// Text runs of one NOBR element, laid out side by side on a new line when the run overflows.
-void wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
+// Moves every entry of the run to the end of the list; the run is left empty.
+void appendEntries(lo_BoxList* list, lo_BoxList* run) {
+  if (!run->first) return;
+  run->first->prev = list->last;
+  (list->last ? list->last->next : list->first) = run->first;
+  list->last = run->last;
+  list->count += run->count;
+  *run = lo_BoxList{};
+}
+
+// Text runs of one NOBR element, laid out side by side on a new line when the run overflows; true
+// when they moved (the pen is then at their right end).
+bool wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
   const Origin o = lo_contentOrigin(container);
   const Band band = bandAt(ctx, container, container->usedHeight);
-  if (text->x + text->width <= o.x + band.left + band.width || lo_getPen(ctx) == band.left) return;
+  if (text->x + text->width <= o.x + band.left + band.width || lo_getPen(ctx) == band.left) return false;
   lo_Box* nobr = lo_findElement(text, LO_EL_NOBR);
   lo_BoxEntry* first = nullptr;
   for (lo_BoxEntry* e = ctx->line->first; e; e = e->next) {
@@ -289,35 +300,34 @@ void wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
     }
   }
   if (!first) first = ctx->line->last;
-  // Cut the run off the line, close what is left, and put the run on the next line.
+  // Cut the run off the line, close what is left, and put the run's entries on the next line.
   lo_BoxList run{};
-  for (lo_BoxEntry* e = first; e; e = e->next) lo_boxListAppend(&run, e->box);
-  while (ctx->line->last && ctx->line->last != first->prev) {
-    const bool last = ctx->line->last == first;
-    lo_boxListRemove(ctx->line, ctx->line->last->box);
-    if (last) break;
-  }
+  lo_boxListCutFrom(ctx->line, first->box, &run.first, &run.last);
   container->usedHeight += lo_closeLine(ctx, container);
   if (run.first && run.first->box->kind == LO_BOX_TEXT) lo_stripLeadingSpace(run.first->box);
   int total = 0;
-  for (lo_BoxEntry* e = run.first; e; e = e->next) total += e->box->width;
+  for (lo_BoxEntry* e = run.first; e; e = e->next) total += e->box->width, ++run.count;
   const Band next = roomBelow(ctx, container, total);
   int x = o.x + next.left;
   for (lo_BoxEntry* e = run.first; e; e = e->next) {
     lo_moveBox(e->box, x - e->box->x, o.y + container->usedHeight - e->box->y);
     x += e->box->width;
-    lo_boxListAppend(ctx->line, e->box);
   }
-  lo_boxListClear(&run);
+  appendEntries(ctx->line, &run);
   lo_setPen(ctx, x - o.x);
+  return true;
 }
 
 void lo_breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
   const Origin o = lo_contentOrigin(container);
   const int ws = text->style ? int(text->style->whiteSpace) : int(CSS_WS_NORMAL);
-  if (inMarquee(text) || ws == CSS_WS_PRE) return;
+  // Unbroken text moves the pen to its right edge too, so what follows on the line goes after it.
+  if (inMarquee(text) || ws == CSS_WS_PRE) {
+    lo_setPen(ctx, text->x + text->width - o.x);
+    return;
+  }
   if (ws == CSS_WS_NOWRAP) {
-    wrapNowrap(ctx, container, text);
+    if (!wrapNowrap(ctx, container, text)) lo_setPen(ctx, text->x + text->width - o.x);
     return;
   }
   Band band = bandAt(ctx, container, container->usedHeight);
@@ -411,8 +421,7 @@ void lo_recordFirstLine(lo_LayoutContext* ctx, lo_Box* container, int height) {
   if (!item || item->kind != LO_BOX_LISTITEM || !item->data) return;
   lo_BoxList* firstLine = &lo_listItemData(item)->firstLine;
   if (firstLine->first) return;
-  for (lo_BoxEntry* e = ctx->line->first; e; e = e->next)
-    if (!lo_boxListAppend(firstLine, e->box)) break;
+  lo_boxListCopy(firstLine, ctx->line);
 }
 
 // ---- Start and end handlers
@@ -1324,19 +1333,28 @@ void lo_measureText(lo_Box* box) {
   box->height = h == 0 ? 0 : h + vExtras(box->style);
 }
 
-void lo_moveBox(lo_Box* box, int dx, int dy) {
-  lo_Box* doc = lo_documentOf(box->parent);
-  for (lo_Box* b = box;;) {
-    b->x += dx;
-    b->y += dy;
-    if (doc) {
-      lo_DocumentData* d = lo_docData(doc);
-      d->contentWidth = std::max(d->contentWidth, b->x + b->width);
-      d->contentHeight = std::max(d->contentHeight, b->y + b->height);
-    }
-    const bool options = b->elementId == LO_EL_SELECT;  // a SELECT's options stay where they are
-    if (b->child && !options) {
-      b = b->child;
+namespace {
+
+// Moves the box alone and widens the document's content extent to its moved edges.
+void moveOne(lo_Box* b, lo_Box* doc, int dx, int dy) {
+  b->x += dx;
+  b->y += dy;
+  if (doc) {
+    lo_DocumentData* d = lo_docData(doc);
+    d->contentWidth = std::max(d->contentWidth, b->x + b->width);
+    d->contentHeight = std::max(d->contentHeight, b->y + b->height);
+  }
+}
+
+// A SELECT's options stay where they are.
+lo_Box* firstMovedChild(const lo_Box* b) { return b->elementId == LO_EL_SELECT ? nullptr : b->child; }
+
+void moveBelow(lo_Box* box, lo_Box* doc, int dx, int dy) {
+  lo_Box* b = firstMovedChild(box);
+  while (b) {
+    moveOne(b, doc, dx, dy);
+    if (lo_Box* c = firstMovedChild(b)) {
+      b = c;
       continue;
     }
     while (b != box && !b->next) b = b->parent;
@@ -1344,3 +1362,13 @@ void lo_moveBox(lo_Box* box, int dx, int dy) {
     b = b->next;
   }
 }
+
+}  // namespace
+
+void lo_moveBox(lo_Box* box, int dx, int dy) {
+  lo_Box* doc = lo_documentOf(box->parent);
+  moveOne(box, doc, dx, dy);
+  moveBelow(box, doc, dx, dy);
+}
+
+void lo_moveChildren(lo_Box* box, int dx, int dy) { moveBelow(box, lo_documentOf(box), dx, dy); }

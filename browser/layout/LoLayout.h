@@ -50,6 +50,7 @@ void lo_stripLeadingSpace(lo_Box* text);
 void lo_measureText(lo_Box* box);
 // Moves a box and its descendants and grows the document's content extent to the moved edges.
 void lo_moveBox(lo_Box* box, int dx, int dy);
+void lo_moveChildren(lo_Box* box, int dx, int dy);  // every box below, not the box itself
 lo_FloatArea* lo_floatAreaOf(lo_Box* box);
 // The box an out-of-flow box is placed against: the nearest document box or positioned block above it.
 lo_Box* lo_positionAnchor(lo_Box* box);

@@ -164,13 +164,8 @@ void lo_freeListRecord(lo_Box* box) {
   } else if (box->kind == LO_BOX_LISTITEM) {
     lo_boxListClear(&lo_listItemData(box)->firstLine);
     // The item leaves its list's item list when it goes before the list does.
-    for (lo_Box* a = box->parent; a; a = a->parent) {
-      if (a->elementId == LO_EL_BUTTON) break;
-      if (a->kind == LO_BOX_LIST) {
-        if (a->data) lo_boxListRemove(&lo_listData(a)->items, box);
-        break;
-      }
-    }
+    lo_Box* list = lo_findListAncestor(box->parent);
+    if (list && list->data) lo_boxListRemove(&lo_listData(list)->items, box);
   }
 }
 
@@ -209,9 +204,8 @@ lo_Box* lo_buildListItem(dom_Node* node, lo_Box* parent, lo_Box* after) {
   if (!box) return nullptr;
   box->kind = LO_BOX_LISTITEM;
   lo_ListItemData* data = lo_listItemData(box);
-  lo_Box* list = box->parent;
-  while (list && list->kind != LO_BOX_LIST && list->elementId != LO_EL_BUTTON) list = list->parent;
-  if (list && (list->kind != LO_BOX_LIST || !list->data)) list = nullptr;
+  lo_Box* list = lo_findListAncestor(box->parent);
+  if (list && !list->data) list = nullptr;
   bool listed = list && lo_boxListAppend(&lo_listData(list)->items, box);
   int kind = lo_listType(node);
   char* text = nullptr;

@@ -863,8 +863,7 @@ void lo_tableLayoutRows(lo_Box* table) {
       const int dy = rowY[size_t(r)] - cell->y;
       cell->y = rowY[size_t(r)];
       cell->height = height;
-      for (lo_Box* child = cell->child; child; child = child->next)
-        if (dy + offset) lo_moveBox(child, 0, dy + offset);
+      if (dy + offset) lo_moveChildren(cell, 0, dy + offset);
     }
   table->height = y - o.y + s->margin[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_BOTTOM] +
                   s->margin[CSS_SIDE_BOTTOM];

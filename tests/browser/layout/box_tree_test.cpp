@@ -364,4 +364,87 @@ TEST_F(BoxLinksTest, FreeingAChildlessSubtreeLeavesItsSiblingsAlone) {
   lo_freeBox(root);
 }
 
+// Box lists: the entries of the boxes in order, both ways.
+std::vector<lo_Box*> Entries(const lo_BoxList& list) {
+  std::vector<lo_Box*> out;
+  const lo_BoxEntry* prev = nullptr;
+  for (const lo_BoxEntry* e = list.first; e; prev = e, e = e->next) {
+    EXPECT_EQ(e->prev, prev);
+    out.push_back(e->box);
+  }
+  EXPECT_EQ(list.last, prev);
+  EXPECT_EQ(list.count, int(out.size()));
+  return out;
+}
+
+TEST_F(BoxLinksTest, BoxListsCutDropAndCopyKeepTheirLinks) {
+  lo_Box* root = Make(nullptr, LO_EL_DIV);
+  lo_Box* b[4] = {Make(root, LO_EL_P), Make(root, LO_EL_P), Make(root, LO_EL_P), Make(root, LO_EL_P)};
+  lo_Box* absent = Make(root, LO_EL_SPAN);
+  const struct {
+    int cutAt;  // -1: a box not on the list
+    size_t kept;
+  } kCases[] = {{0, 0}, {1, 1}, {3, 3}, {-1, 3}};
+  for (const auto& c : kCases) {
+    lo_BoxList list{};
+    for (lo_Box* x : b) ASSERT_TRUE(lo_boxListAppend(&list, x));
+    ASSERT_TRUE(lo_boxListAppend(&list, b[1]));  // a box held twice is cut at its first entry
+    lo_BoxList cut{};
+    lo_boxListCutFrom(&list, c.cutAt < 0 ? absent : b[c.cutAt], &cut.first, &cut.last);
+    const std::vector<lo_Box*> kept = Entries(list);
+    if (c.cutAt < 0) {
+      EXPECT_EQ(cut.first, nullptr);
+      EXPECT_EQ(cut.last, nullptr);
+      EXPECT_EQ(kept.size(), 5u);
+    } else {
+      EXPECT_EQ(kept, std::vector<lo_Box*>(b, b + c.kept)) << c.cutAt;
+      for (const lo_BoxEntry* e = cut.first; e; e = e->next) ++cut.count;
+      std::vector<lo_Box*> rest(b + c.cutAt, b + 4);
+      rest.push_back(b[1]);
+      EXPECT_EQ(Entries(cut), rest) << c.cutAt;
+    }
+    lo_boxListClear(&cut);
+    lo_boxListClear(&list);
+  }
+
+  lo_BoxList list{}, copy{};
+  for (lo_Box* x : b) ASSERT_TRUE(lo_boxListAppend(&list, x));
+  ASSERT_TRUE(lo_boxListAppend(&copy, absent));
+  ASSERT_TRUE(lo_boxListCopy(&copy, &list));  // what the copy held goes
+  EXPECT_EQ(Entries(copy), std::vector<lo_Box*>(b, b + 4));
+  lo_boxListDropLast(&list);
+  lo_boxListDropLast(&list);
+  EXPECT_EQ(Entries(list), std::vector<lo_Box*>(b, b + 2));
+  lo_boxListDropLast(&list);
+  lo_boxListDropLast(&list);
+  lo_boxListDropLast(&list);  // empty: nothing
+  EXPECT_TRUE(Entries(list).empty());
+  EXPECT_EQ(list.first, nullptr);
+  lo_boxListClear(&copy);
+  lo_freeBox(root);
+}
+
+TEST_F(BoxLinksTest, MovingChildrenLeavesTheBoxAndASelectsOptions) {
+  lo_Box* root = Make(nullptr, LO_EL_DIV);
+  lo_Box* cell = Make(root, LO_EL_TD);
+  lo_Box* p = Make(cell, LO_EL_P);
+  lo_Box* span = Make(p, LO_EL_SPAN);
+  lo_Box* select = Make(cell, LO_EL_SELECT);
+  lo_Box* option = Make(select, LO_EL_OPTION);
+  lo_moveChildren(cell, 3, 7);
+  EXPECT_EQ(cell->x, 0);
+  EXPECT_EQ(cell->y, 0);
+  for (lo_Box* moved : {p, span, select}) {
+    EXPECT_EQ(moved->x, 3);
+    EXPECT_EQ(moved->y, 7);
+  }
+  EXPECT_EQ(option->x, 0);
+  EXPECT_EQ(option->y, 0);
+  lo_moveBox(cell, 1, 1);
+  EXPECT_EQ(cell->x, 1);
+  EXPECT_EQ(span->y, 8);
+  EXPECT_EQ(option->y, 0);
+  lo_freeBox(root);
+}
+
 }  // namespace

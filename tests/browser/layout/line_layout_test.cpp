@@ -92,6 +92,42 @@ TEST_F(LineLayoutTest, TextBreaksAfterTheBlankThatFits) {
   EXPECT_EQ(runs[1].y, runs[0].y + 18);
 }
 
+TEST_F(LineLayoutTest, UnbrokenTextMovesThePenLikeAnyOtherRun) {
+  // Text that is never broken (NOBR, PRE, MARQUEE) still ends where the next run on its line starts.
+  const struct {
+    const char* html;
+    std::vector<int> x;
+  } kCases[] = {
+      {"<body><p>aa <nobr>bb cc</nobr> dd</p></body>", {0, 24, 64}},
+      {"<body><p>aa <nobr>bb <b>cc</b> dd</nobr></p></body>", {0, 24, 48, 64}},
+      {"<body><pre>aa <b>bb</b> cc</pre></body>", {0, 24, 40}},
+      {"<body><marquee>aa <b>bb</b> cc</marquee></body>", {0, 24, 40}},
+  };
+  for (const auto& c : kCases) {
+    LaidOut(c.html, LO_EL_P);
+    std::vector<int> x;
+    for (const Run& r : Runs()) {
+      x.push_back(r.x - Runs()[0].x);
+      EXPECT_EQ(r.y, Runs()[0].y) << c.html;
+    }
+    EXPECT_EQ(x, c.x) << c.html;
+  }
+}
+
+TEST_F(LineLayoutTest, ANoBreakRunThatOverflowsMovesWholeToTheNextLine) {
+  // In 64 pixels "aa " (24) fits; "bb cc dd" (64) under NOBR does not fit after it and goes down
+  // whole, its runs side by side from the left edge.
+  Narrowed("<body><p>aa <nobr>bb <b>cc</b> dd</nobr></p></body>", LO_EL_P, 64);
+  const std::vector<Run> runs = Runs();
+  ASSERT_EQ(TextsOf(runs), (std::vector<std::string>{"aa ", "bb ", "cc", " dd"}));
+  EXPECT_EQ(runs[1].x, runs[0].x);
+  EXPECT_EQ(runs[1].y, runs[0].y + 18);
+  EXPECT_EQ(runs[2].x, runs[1].x + 3 * 8);
+  EXPECT_EQ(runs[3].x, runs[2].x + 2 * 8);
+  EXPECT_EQ(runs[2].y, runs[1].y);
+  EXPECT_EQ(runs[3].y, runs[1].y);
+}
+
 TEST_F(LineLayoutTest, AnOverlongWordGoesAloneOnItsLine) {
   const std::vector<Run> runs = Narrowed("<body><p>ab abcdefghijkl cd</p></body>", LO_EL_P, 48);
   ASSERT_EQ(TextsOf(runs), (std::vector<std::string>{"ab ", "abcdefghijkl", "cd"}));
