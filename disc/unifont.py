@@ -29,3 +29,20 @@ def glyph_pixels(ch):
             if word & (1 << (width - 1 - col)):
                 on.add((col, row))
     return width, on
+
+
+def text_width(s, scale=1):
+    """The width of s in pixels with its glyphs enlarged `scale` times."""
+    return sum(glyph_pixels(ch)[0] for ch in s) * scale
+
+
+def text_pixels(s, x0, y0, scale=1):
+    """The pixels (x, y) that s sets drawn from (x0, y0) with its glyphs enlarged `scale` times."""
+    x = x0
+    for ch in s:
+        width, on = glyph_pixels(ch)
+        for (cx, cy) in on:
+            for dy in range(scale):
+                for dx in range(scale):
+                    yield x + cx * scale + dx, y0 + cy * scale + dy
+        x += width * scale

@@ -13,7 +13,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
-from unifont import glyph_pixels  # noqa: E402
+from unifont import text_pixels, text_width  # noqa: E402
 
 W, H = 256, 160
 CLEAR = (0, 0, 0, 0)
@@ -34,20 +34,10 @@ def put(x, y, c):
         pix[y][x] = c
 
 
-def text_width(s, scale):
-    return sum(glyph_pixels(ch)[0] for ch in s) * scale
-
-
 def text(s, x0, y0, scale, colour):
     """Draws s with unifont glyphs enlarged `scale` times from (x0, y0)."""
-    x = x0
-    for ch in s:
-        width, on = glyph_pixels(ch)
-        for (cx, cy) in on:
-            for dy in range(scale):
-                for dx in range(scale):
-                    put(x + cx * scale + dx, y0 + cy * scale + dy, colour)
-        x += width * scale
+    for x, y in text_pixels(s, x0, y0, scale):
+        put(x, y, colour)
 
 
 def ribbon(v0, w, h, light, mid, dark, words, scale):
