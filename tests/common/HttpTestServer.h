@@ -122,8 +122,14 @@ class HttpTestServer {
   }
   const std::string& CaBundle() const { return ca_; }
 
-  // Every request logged so far, oldest first.
-  std::vector<LoggedRequest> Log() const { return ParseRequestLog(ReadText(folder_ + "log.txt")); }
+  // Every request logged since the last ForgetLog(), oldest first.
+  std::vector<LoggedRequest> Log() const {
+    std::string text = ReadText(folder_ + "log.txt");
+    return ParseRequestLog(text.size() >= mark_ ? text.substr(mark_) : text);
+  }
+  // Leaves the requests logged so far out of Log(), so that a test sees only its own requests when the
+  // tests run again in the same program (--gtest_repeat).
+  void ForgetLog() { mark_ = ReadText(folder_ + "log.txt").size(); }
   // The requests whose target begins with the text.
   std::vector<LoggedRequest> Starting(const std::string& text) const { return RequestsStarting(Log(), text); }
   // The requests whose target contains the text.
@@ -192,6 +198,7 @@ class HttpTestServer {
   std::string folder_, ca_, error_;
   std::map<std::string, int> ports_;
   pid_t pid_ = 0;
+  size_t mark_ = 0;
 };
 
 }  // namespace quj_test

@@ -31,6 +31,7 @@ class HttpLibraryTest : public ::testing::Test {
   void SetUp() override {
     PlatformClockUseVirtualTime(ScePspDateTime{2024, 5, 1, 12, 0, 0, 0});
     ASSERT_TRUE(server().ok()) << server().error();
+    server().ForgetLog();
     PlatformHttpSetCaBundle(server().CaBundle().c_str());
     tmpl_ = sceHttpCreateTemplate(nullptr, 1, 1);
     ASSERT_GT(tmpl_, 0);

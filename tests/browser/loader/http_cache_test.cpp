@@ -176,6 +176,7 @@ class ResponseExpiryTest : public HttpCacheTest {
   void SetUp() override {
     HttpCacheTest::SetUp();
     ASSERT_TRUE(server().ok()) << server().error();
+    server().ForgetLog();
     ASSERT_EQ(http_init(), 0);
     handle_ = http_create(11);
     ASSERT_NE(handle_, 0);

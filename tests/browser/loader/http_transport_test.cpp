@@ -33,6 +33,7 @@ class HttpTransportTest : public quj_test::BrowserPoolTest {
   void SetUp() override {
     BrowserPoolTest::SetUp();
     ASSERT_TRUE(server().ok()) << server().error();
+    server().ForgetLog();
     PlatformHttpSetCaBundle(server().CaBundle().c_str());
     ASSERT_EQ(config_setDefaults(&config_), 0);
     ASSERT_EQ(config_setText(&config_, UNIT_ID, "unit-7"), 0);

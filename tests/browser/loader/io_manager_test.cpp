@@ -55,6 +55,7 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
   void SetUp() override {
     BrowserPoolTest::SetUp();
     ASSERT_TRUE(server().ok()) << server().error();
+    server().ForgetLog();
     PlatformHttpSetCaBundle(server().CaBundle().c_str());
     ASSERT_EQ(config_setDefaults(&config_), 0);
     core_config = &config_;

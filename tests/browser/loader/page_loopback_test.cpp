@@ -77,6 +77,7 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
     if (realTime_) PlatformClockUseRealTime();
     timers_ = OS_timer_init() == 0;
     ASSERT_TRUE(server().ok()) << server().error();
+    server().ForgetLog();
     PlatformHttpSetCaBundle(server().CaBundle().c_str());
     ASSERT_EQ(config_setDefaults(&config_), 0);
     core_config = &config_;
