@@ -116,30 +116,39 @@ bool meetsView(lo_Box* box) {
   return box->x < sx + vw && sx < box->x + box->width && box->y < sy + vh && sy < box->y + box->height;
 }
 
-// The rectangles a step collects: their union, and the document of the last one.
-struct Dirty {
-  bool any = false;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  lo_Box* document = nullptr;
-  void add(lo_Box* box) {
-    const int l = box->x, t = box->y, r = box->x + box->width, b = box->y + box->height;
-    if (!any) {
-      left = l, top = t, right = r, bottom = b;
-    } else {
-      left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
-    }
-    any = true;
-    document = lo_documentOf(box);
-  }
-  void flush() const {
-    if (!any || !document || !document->widget) return;
-    int sx = 0, sy = 0, vw = 0, vh = 0;
-    lo_getView(document, &sx, &sy, &vw, &vh);
-    const int l = std::max(left, sx), t = std::max(top, sy);
-    const int r = std::min(right, sx + vw), b = std::min(bottom, sy + vh);
-    if (r > l && b > t) wgt_invalidate(static_cast<wgt_Node*>(document->widget), l, t, r - l, b - t);
-  }
+// The repaint list of one step: the union of the rectangles it collected, and the document of the last
+// one (whose view clips the union).
+struct lo_DirtyList {
+  bool any;
+  int left, top, right, bottom;
+  lo_Box* document;
 };
+lo_DirtyList gDirty{};
+
+void lo_dirtyAdd(lo_Box* box) {
+  const int l = box->x, t = box->y, r = box->x + box->width, b = box->y + box->height;
+  if (!gDirty.any) {
+    gDirty.left = l, gDirty.top = t, gDirty.right = r, gDirty.bottom = b;
+  } else {
+    gDirty.left = std::min(gDirty.left, l), gDirty.top = std::min(gDirty.top, t);
+    gDirty.right = std::max(gDirty.right, r), gDirty.bottom = std::max(gDirty.bottom, b);
+  }
+  gDirty.any = true;
+  gDirty.document = lo_documentOf(box);
+}
+
+// Invalidates the union, clipped to the view of the last document collected.
+void lo_dirtyFlush() {
+  lo_Box* document = gDirty.document;
+  if (!gDirty.any || !document || !document->widget) return;
+  int sx = 0, sy = 0, vw = 0, vh = 0;
+  lo_getView(document, &sx, &sy, &vw, &vh);
+  const int l = std::max(gDirty.left, sx), t = std::max(gDirty.top, sy);
+  const int r = std::min(gDirty.right, sx + vw), b = std::min(gDirty.bottom, sy + vh);
+  if (r > l && b > t) wgt_invalidate(static_cast<wgt_Node*>(document->widget), l, t, r - l, b - t);
+}
+
+void lo_dirtyFree() { gDirty = lo_DirtyList{}; }
 
 void lockData() {
   if (lo_task && lo_task->dataLock) OS_mutex_lock(lo_task->dataLock);
@@ -336,18 +345,17 @@ int lo_marqueeOffset(const lo_Box* box) {
 void lo_animStep() { lo_animStepAt(now()); }
 
 void lo_animStepAt(const OS_timespec& t) {
-  Dirty dirty;
   bool repaint = false;
   lockData();
   for (BoxNode* n = gMarquees; n; n = n->next) {
     if (lo_marqueeStep(n->box, t)) repaint = true;
-    dirty.add(n->box);
+    lo_dirtyAdd(n->box);
   }
   for (lo_AnimatedImage* a = gImages; a; a = a->next) {
     if (!lo_pictureStep(a->picture, t)) continue;
     for (BoxNode* n = a->boxes; n; n = n->next) {
       if (!lo_animatedImageVisible(n->box)) continue;
-      dirty.add(n->box);
+      lo_dirtyAdd(n->box);
       repaint = true;
     }
   }
@@ -356,12 +364,13 @@ void lo_animStepAt(const OS_timespec& t) {
     lo_blinkPhase = lo_blinkPhase == LO_BLINK_HIDDEN ? LO_BLINK_SHOWN : LO_BLINK_HIDDEN;
     gBlinkChanged = t;
     for (BoxNode* n = gBlinking; n; n = n->next) {
-      dirty.add(n->box);
+      lo_dirtyAdd(n->box);
       if (lo_blinkVisible(n->box)) repaint = true;
     }
   }
   unlockData();
-  if (repaint) dirty.flush();
+  if (repaint) lo_dirtyFlush();
+  lo_dirtyFree();
 }
 
 void lo_animRestart() {
