@@ -53,11 +53,10 @@ const char* colourAttribute(int id) {
 
 HST_Node* frameNode(dom_Node* document) { return HST_getNodeBySessionID(js_sessionOf(document)); }
 
-// The size of the document's layout box (0 without one).
-int boxSize(dom_Node* document, bool height) {
-  js_DataLock lock;
-  lo_Box* box = lo_pageBox(js_sessionOf(document));
-  return box ? (height ? box->height : box->width) : 0;
+// One side of the document's layout box (0 without one).
+int boxSide(dom_Node* document, bool height) {
+  int size[2] = {0, 0};
+  return js_getBoxSize(document, size) == 0 ? size[height ? 1 : 0] : 0;
 }
 
 // The cookies the frame's address sends, "name=value" pieces joined by single blanks.
@@ -87,8 +86,8 @@ js_Value documentGet(js_Context* cx, js_Object*, void* p, int id) {
   switch (id) {
     case JS_D_COOKIE: return js_cookieString(cx, document);
     case JS_D_DOMAIN: return priv->domain;
-    case JS_D_HEIGHT: return js_makeInt(boxSize(document, true));
-    case JS_D_WIDTH: return js_makeInt(boxSize(document, false));
+    case JS_D_HEIGHT: return js_makeInt(boxSide(document, true));
+    case JS_D_WIDTH: return js_makeInt(boxSide(document, false));
     case JS_D_LAST_MODIFIED: {
       const hdr_Info* h = node ? HST_getHeader(node) : nullptr;
       return js_utf8Value(cx, h ? h->lastModified : nullptr);
@@ -111,13 +110,7 @@ int documentSet(js_Context* cx, js_Object*, void* p, int id, js_Value v) {
     return 1;
   }
   switch (id) {
-    case JS_D_COOKIE: {
-      char* text = js_utf8Of(cx, v);
-      HST_Node* node = frameNode(document);
-      if (text && node && HST_getCurURI(node)) ck_scriptSet(HST_getCurURI(node), text);
-      if (text) E_free(nullptr, text);
-      return 1;
-    }
+    case JS_D_COOKIE: js_setCookie(cx, document, v); return 1;
     case JS_D_DOMAIN:
       // The domain stays the page's own host whatever is assigned.
       priv->domain = js_frameHost(cx, document);
@@ -341,6 +334,22 @@ const js_HostClass js_anchorClass = {"Anchor",  kAnchorProperties, nullptr, null
                                      anchorGet, nullptr,           nullptr, nullptr};
 const js_HostClass js_imageClass = {"Image",  kImageProperties, kImageMethods, imageConstruct,
                                     imageGet, imageSet,         imageMark,     freePrivate};
+
+int js_getBoxSize(dom_Node* document, int* size) {
+  js_DataLock lock;
+  lo_Box* box = lo_pageBox(js_sessionOf(document));
+  if (!box) return -1;
+  size[0] = box->width;
+  size[1] = box->height;
+  return 0;
+}
+
+void js_setCookie(js_Context* cx, dom_Node* document, js_Value value) {
+  char* text = js_utf8Of(cx, value);
+  HST_Node* node = frameNode(document);
+  if (text && node && HST_getCurURI(node)) ck_scriptSet(HST_getCurURI(node), text);
+  if (text) E_free(nullptr, text);
+}
 
 int js_getBoxPosition(dom_Node* node, int* xy) {
   js_DataLock lock;

@@ -174,26 +174,14 @@ void js_engineStop() {
   gEngineOn = false;
 }
 
-js_Binding* js_newFrameObjects(dom_Node* document) {
-  if (!js_mutex || !document) return nullptr;
-  OS_mutex_lock(js_mutex);
-  js_Binding* result = nullptr;
-  HST_Node* node = HST_getNodeBySessionID(js_sessionOf(document));
-  auto* frame = static_cast<js_PageFrame*>(E_calloc(nullptr, sizeof(js_PageFrame)));
-  auto* windowPriv = static_cast<js_WindowPrivate*>(E_calloc(nullptr, sizeof(js_WindowPrivate)));
-  auto* documentPriv = static_cast<js_DocumentPrivate*>(E_calloc(nullptr, sizeof(js_DocumentPrivate)));
-  // Every slot of the binding table taken by other frames: this frame runs no script (its bindings
-  // could be freed nowhere).
-  js_Context* cx = frame && windowPriv && documentPriv && js_bindingSlotFree() && startEngine()
-                       ? js_newContext(JS_STACK_SLOTS)
-                       : nullptr;
-  if (!cx) {
-    for (void* p : {static_cast<void*>(frame), static_cast<void*>(windowPriv), static_cast<void*>(documentPriv)})
-      if (p) E_free(nullptr, p);
-    OS_mutex_unlock(js_mutex);
-    return nullptr;
-  }
-  js_Binding* windowBinding = nullptr;
+namespace {
+
+// The frame's script context around a new engine context: the page frame joins the list and gets
+// the host classes, handler names and timer holder; the window object gets its fixed names ("window",
+// "self", "opener", for a top page "parent" and "top", and "event", "screen", "navigator"). NULL when
+// the window could not be made (its private record is then freed).
+js_Object* js_newFrameContext(js_Context* cx, js_PageFrame* frame, js_WindowPrivate* windowPriv, dom_Node* document,
+                              HST_Node* node) {
   frame->cx = cx;
   frame->documentNode = document;
   frame->next = gFrames;
@@ -235,51 +223,91 @@ js_Binding* js_newFrameObjects(dom_Node* document) {
   if (frame->timers) pin(cx, js_objectValue(frame->timers));
   *windowPriv = js_WindowPrivate{document, JS_UNDEFINED, JS_UNDEFINED};
   js_Object* window = js_newWindowObject(cx, frame, windowPriv);
-  if (!window) E_free(nullptr, windowPriv);
   frame->window = window;
-  js_Value documentValue = JS_NOVALUE;
-  if (window) {
-    pin(cx, js_objectValue(window));
-    const js_Value w = js_objectValue(window);
-    js_defineNamedProperty(cx, window, "window", w, kFixed);
-    js_defineNamedProperty(cx, window, "self", w, kFixed);
-    js_defineNamedProperty(cx, window, "opener", JS_NULL, JS_PROP_PERMANENT);
-    // A frame inside a frameset leaves its window's parent and top undefined.
-    if (!node || !HST_getParentNode(node)) {
-      js_defineNamedProperty(cx, window, "parent", w, kFixed);
-      js_defineNamedProperty(cx, window, "top", w, kFixed);
-    }
-    const js_Value event = newUser(cx, frame, JS_PC_EVENT, nullptr);
-    if (event != JS_NOVALUE) js_defineNamedProperty(cx, global, "event", event, kFixed);
-    for (auto [name, cls] : {std::pair{"screen", JS_PC_SCREEN}, std::pair{"navigator", JS_PC_NAVIGATOR}}) {
-      const js_Value v = newUser(cx, frame, cls, nullptr);
-      if (v == JS_NOVALUE) continue;
-      js_defineNamedProperty(cx, window, name, v, kFixed);
-      js_defineNamedProperty(cx, global, name, v, kFixed);
-    }
-    *documentPriv = js_DocumentPrivate{document, JS_NULL};
-    documentValue = newUser(cx, frame, JS_PC_DOCUMENT, documentPriv);
+  if (!window) {
+    E_free(nullptr, windowPriv);
+    return nullptr;
   }
+  pin(cx, js_objectValue(window));
+  const js_Value w = js_objectValue(window);
+  js_defineNamedProperty(cx, window, "window", w, kFixed);
+  js_defineNamedProperty(cx, window, "self", w, kFixed);
+  js_defineNamedProperty(cx, window, "opener", JS_NULL, JS_PROP_PERMANENT);
+  // A frame inside a frameset leaves its window's parent and top undefined.
+  if (!node || !HST_getParentNode(node)) {
+    js_defineNamedProperty(cx, window, "parent", w, kFixed);
+    js_defineNamedProperty(cx, window, "top", w, kFixed);
+  }
+  const js_Value event = newUser(cx, frame, JS_PC_EVENT, nullptr);
+  if (event != JS_NOVALUE) js_defineNamedProperty(cx, global, "event", event, kFixed);
+  for (auto [name, cls] : {std::pair{"screen", JS_PC_SCREEN}, std::pair{"navigator", JS_PC_NAVIGATOR}}) {
+    const js_Value v = newUser(cx, frame, cls, nullptr);
+    if (v == JS_NOVALUE) continue;
+    js_defineNamedProperty(cx, window, name, v, kFixed);
+    js_defineNamedProperty(cx, global, name, v, kFixed);
+  }
+  return window;
+}
+
+// The document object of a frame whose window is made: its empty collections, the global "document",
+// its domain, "history" and "location". JS_NOVALUE when it could not be made (its private record is
+// then freed).
+js_Value js_newDocumentObject(js_Context* cx, js_PageFrame* frame, js_Object* window, js_WindowPrivate* windowPriv,
+                              js_DocumentPrivate* documentPriv, dom_Node* document) {
+  js_Object* global = js_objectOf(cx->global);
+  *documentPriv = js_DocumentPrivate{document, JS_NULL};
+  const js_Value documentValue = newUser(cx, frame, JS_PC_DOCUMENT, documentPriv);
   if (documentValue == JS_NOVALUE) {
     E_free(nullptr, documentPriv);
-  } else {
-    pin(cx, documentValue);
-    frame->document = js_objectOf(documentValue);
-    for (const char* name : {"anchors", "forms", "images", "links"})
-      if (js_Object* a = newArray(cx)) js_defineNamedProperty(cx, frame->document, name, js_objectValue(a), kFixed);
-    js_defineNamedProperty(cx, global, "document", documentValue, kFixed);
-    windowPriv->documentObject = documentValue;
-    documentPriv->domain = js_frameHost(cx, document);
-    const js_Value history = newUser(cx, frame, JS_PC_HISTORY, nullptr);
-    if (history != JS_NOVALUE) {
-      js_defineNamedProperty(cx, window, "history", history, kFixed);
-      js_defineNamedProperty(cx, global, "history", history, kFixed);
-    }
-    const js_Value location = newUser(cx, frame, JS_PC_LOCATION, document);
-    if (location != JS_NOVALUE) {
-      windowPriv->location = location;
-      js_defineNamedProperty(cx, global, "location", location, kFixed);
-    }
+    return JS_NOVALUE;
+  }
+  pin(cx, documentValue);
+  frame->document = js_objectOf(documentValue);
+  for (const char* name : {"anchors", "forms", "images", "links"})
+    if (js_Object* a = newArray(cx)) js_defineNamedProperty(cx, frame->document, name, js_objectValue(a), kFixed);
+  js_defineNamedProperty(cx, global, "document", documentValue, kFixed);
+  windowPriv->documentObject = documentValue;
+  documentPriv->domain = js_frameHost(cx, document);
+  const js_Value history = newUser(cx, frame, JS_PC_HISTORY, nullptr);
+  if (history != JS_NOVALUE) {
+    js_defineNamedProperty(cx, window, "history", history, kFixed);
+    js_defineNamedProperty(cx, global, "history", history, kFixed);
+  }
+  const js_Value location = newUser(cx, frame, JS_PC_LOCATION, document);
+  if (location != JS_NOVALUE) {
+    windowPriv->location = location;
+    js_defineNamedProperty(cx, global, "location", location, kFixed);
+  }
+  return documentValue;
+}
+
+}  // namespace
+
+js_Binding* js_newFrameObjects(dom_Node* document) {
+  if (!js_mutex || !document) return nullptr;
+  OS_mutex_lock(js_mutex);
+  js_Binding* result = nullptr;
+  HST_Node* node = HST_getNodeBySessionID(js_sessionOf(document));
+  auto* frame = static_cast<js_PageFrame*>(E_calloc(nullptr, sizeof(js_PageFrame)));
+  auto* windowPriv = static_cast<js_WindowPrivate*>(E_calloc(nullptr, sizeof(js_WindowPrivate)));
+  auto* documentPriv = static_cast<js_DocumentPrivate*>(E_calloc(nullptr, sizeof(js_DocumentPrivate)));
+  // Every slot of the binding table taken by other frames: this frame runs no script (its bindings
+  // could be freed nowhere).
+  js_Context* cx = frame && windowPriv && documentPriv && js_bindingSlotFree() && startEngine()
+                       ? js_newContext(JS_STACK_SLOTS)
+                       : nullptr;
+  if (!cx) {
+    for (void* p : {static_cast<void*>(frame), static_cast<void*>(windowPriv), static_cast<void*>(documentPriv)})
+      if (p) E_free(nullptr, p);
+    OS_mutex_unlock(js_mutex);
+    return nullptr;
+  }
+  js_Binding* windowBinding = nullptr;
+  js_Object* window = js_newFrameContext(cx, frame, windowPriv, document, node);
+  if (!window) E_free(nullptr, documentPriv);
+  const js_Value documentValue =
+      window ? js_newDocumentObject(cx, frame, window, windowPriv, documentPriv, document) : JS_NOVALUE;
+  if (documentValue != JS_NOVALUE) {
     windowBinding = newBinding(cx, js_objectValue(window));
     result = windowBinding ? newBinding(cx, documentValue) : nullptr;
   }

@@ -128,6 +128,10 @@ js_Value js_frameHref(js_Context* cx, dom_Node* document);
 js_Value js_frameHost(js_Context* cx, dom_Node* document);
 // The x and y of the node's layout box: 0, or -1 when it has none.
 int js_getBoxPosition(dom_Node* node, int* xy);
+// The width and height of the document's layout box: 0, or -1 when it has none.
+int js_getBoxSize(dom_Node* document, int* size);
+// Hands a "name=value; ..." line assigned to document.cookie to the cookie store for the frame's address.
+void js_setCookie(js_Context* cx, dom_Node* document, js_Value value);
 int js_attributeLength(dom_Node* element, const char* name);
 // Sets the attribute to the value converted to a string; removes it for NULL text.
 void js_setAttribute(js_Context* cx, dom_Node* element, const char* name, js_Value value);

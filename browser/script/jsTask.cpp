@@ -165,7 +165,7 @@ void removeTimer(js_TimerNode* node) {
   E_free(nullptr, node);
 }
 
-void onTimer(const ps_Body* body) {
+void js_onTimer(const ps_Body* body) {
   js_TimerNode* node = findTimer(body->payload ? static_cast<js_Timer*>(body->payload.get())->osId : -1);
   if (!node) return;
   if (node->cancelled) {
@@ -221,7 +221,7 @@ void dropFrameBindings(HST_Node* page) {
 }
 
 // Drops the bindings of a page's frame tree (the current page when none is given).
-void unbind(HST_Node* page, int frame, bool answer) {
+void js_onUnbind(HST_Node* page, int frame, bool answer) {
   if (!page) page = HST_getHeadHistoryNode();
   if (page) {
     dropFrameBindings(page);
@@ -260,7 +260,7 @@ void js_onEval(ps_Body* body) {
 
 // The handler is read again here rather than taken from word 4: a script may have replaced it (and the
 // collector freed the old one) since the layout task looked.
-void onEvent(ps_Body* body) {
+void js_onEvent(ps_Body* body) {
   *gCurrentFrame = body->arg1;
   js_Binding* binding = nullptr;
   if (body->payload && body->length >= 40) {
@@ -287,7 +287,7 @@ void onEvent(ps_Body* body) {
   answerLayout(LO_JS_EVENT_DONE, body->arg1, outcome, 0, 0, body->payload.get());
 }
 
-void taskTerm(int frame) {
+void js_taskTerm(int frame) {
   js_TaskState* task = gTask;
   if (!task) return;
   if (task->oomMsg) E_free(nullptr, task->oomMsg);
@@ -361,12 +361,12 @@ void js_allocErrorHook() {
   }
   if (gOomPayload) E_free(nullptr, gOomPayload);
   gOomPayload = nullptr;
-  taskTerm(frame);
+  js_taskTerm(frame);
   E_setAllocErrorHook(nullptr, nullptr);
   OS_thread_exit(nullptr);
 }
 
-bool taskInit() {
+bool js_taskInit() {
   gOomPayload = nullptr;
   gStopAsked = false;
   gRunning = nullptr;
@@ -462,8 +462,13 @@ void js_installTask() {
 
 // ---- Task
 
-void* js_main(void*) {
-  if (!taskInit()) js_allocErrorHook();
+namespace {
+
+// The handshake: tells the layout task that the script task is ready.
+void js_onStart(const ps_Body* body) { answerLayout(LO_JS_READY, body->arg1); }
+
+// Reads and handles messages until a stop (or the queue's end) ends the thread.
+void js_taskLoop() {
   ps_Body body;
   for (;;) {
     if (!lo_receive(gTask->mqJsReserve, &body) && !lo_receive(gTask->mqJs, &body)) {
@@ -480,22 +485,22 @@ void* js_main(void*) {
         body.code = 0;
     }
     switch (body.code) {
-      case LO_JS_START: answerLayout(LO_JS_READY, body.arg1); break;
+      case LO_JS_START: js_onStart(&body); break;
       case LO_JS_EVAL: js_onEval(&body); break;
       case LO_JS_STOP: {
         gTask->stopping = 1;
-        unbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, false);
+        js_onUnbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, false);
         releasePage();
         if (gOomPayload) E_free(nullptr, gOomPayload);
         gOomPayload = nullptr;
         E_setAllocErrorHook(nullptr, nullptr);
-        taskTerm(body.arg1);
+        js_taskTerm(body.arg1);
         OS_thread_exit(nullptr);
       }
-      case LO_JS_EVENT: onEvent(&body); break;
-      case LO_JS_UNBIND: unbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, true); break;
+      case LO_JS_EVENT: js_onEvent(&body); break;
+      case LO_JS_UNBIND: js_onUnbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, true); break;
       case LO_JS_TIMER:
-        if (body.source == JS_SOURCE) onTimer(&body);  // one the task posted itself through the service
+        if (body.source == JS_SOURCE) js_onTimer(&body);  // one the task posted itself through the service
         break;
       case 0: break;  // a timer already removed
       default:
@@ -505,6 +510,14 @@ void* js_main(void*) {
     }
     releasePage();
   }
+}
+
+}  // namespace
+
+void* js_main(void*) {
+  if (!js_taskInit()) js_allocErrorHook();
+  js_taskLoop();
+  return nullptr;
 }
 
 // ---- Bindings' calls
