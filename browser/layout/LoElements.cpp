@@ -321,8 +321,7 @@ lo_Box* buildA(dom_Node* node, lo_Box* parent, lo_Box* after) {
     css_Style* s = box->style;
     char* href = lo_getAttrText(node, "HREF");
     lo_Box* doc = lo_documentOf(box);
-    const char* base = doc ? lo_docData(doc)->baseURL : nullptr;
-    char* url = url_resolve(base ? base : "", href ? href : "");
+    char* url = lo_resolveURL(doc, href ? href : "");
     s->color = url && lo_visitedHas(url) ? s->visitedColor : s->linkColor;
     for (uint32_t& c : s->borderColor) c = s->color;
     s->textDecoration |= CSS_DECO_UNDERLINE;
@@ -734,6 +733,11 @@ lo_Box* lo_buildBody(dom_Node* node, lo_Box* parent, lo_Box*) {
   else
     doc->floats = lo_newFloatArea(doc, width);
   return nullptr;
+}
+
+char* lo_resolveURL(lo_Box* document, const char* url) {
+  const char* base = document && document->data ? lo_docData(document)->baseURL : nullptr;
+  return url_resolve(base ? base : "", url);
 }
 
 bool lo_keyIs(const char* value, const char* keyword) {

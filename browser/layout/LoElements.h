@@ -24,6 +24,9 @@ extern const lo_CloseEntry lo_closeTable[LO_CLOSE_ENTRIES];
 
 // The element id of the table entry of an element; LO_EL_NONE for text and unknown names.
 int lo_elementIdOf(dom_Node* node);
+// The URL resolved against the base URL of the document box (against nothing when it has none or the
+// box is NULL); an owned copy, NULL when it cannot be parsed or memory runs out.
+char* lo_resolveURL(lo_Box* document, const char* url);
 // A block box of the element's id with its style initialised and a zeroed kind record of the size
 // given; NULL (nothing left behind) on no memory.
 lo_Box* lo_newRecordBlock(dom_Node* node, lo_Box* parent, lo_Box* after, size_t recordSize);

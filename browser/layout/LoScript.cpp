@@ -78,8 +78,15 @@ void runScriptText(ps_Body* body) {
   if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 0, zero);
 }
 
-// Dialog answer (0x30f): payload {kind, L1, text 1 padded to 4, L2, text 2}.
+// Dialog answer (0x30f): payload {kind, L1, text 1 padded to 4, L2, text 2}. The dialog had the view's
+// focus: the focused entry's mark goes.
 void dialogAnswer(ps_Body* body) {
+  if (lo_Box* focused = lo_focusedDocument()) {
+    if (lo_FocusEntry* entry = lo_focusCurrent(focused)) {
+      lo_markEntry(focused, entry, 0);
+      lo_repaintEntry(entry);
+    }
+  }
   if (lo_state.flags & LO_F_DIALOG) {
     lo_state.flags &= ~LO_F_DIALOG;
     void* answer = nullptr;
@@ -202,9 +209,7 @@ void scriptNavigation(ps_Body* body) {
   text[size] = 0;
   char* url = text;
   if (strncmp(text, "mailto:", 7) != 0) {
-    lo_Box* asking = lo_pageBox(body->arg4 ? body->arg4 : body->arg1);
-    const char* base = asking ? lo_docData(asking)->baseURL : nullptr;
-    url = url_resolve(base ? base : "", text);
+    url = lo_resolveURL(lo_pageBox(body->arg4 ? body->arg4 : body->arg1), text);
   }
   if (url) lo_openLink(body, HST_getNodeBySessionID(body->arg1), url, nullptr, nullptr, 0, head.mode, head.flag);
   if (url != text && url) E_free(nullptr, url);
