@@ -216,12 +216,11 @@ const char* const kNaviNames[LO_NAVI_COUNT] = {"navi-up", "navi-down", "navi-lef
 
 // ---- Marks
 
-// The focus mark of one box (its widget gets the view's focus); the box is repainted.
+// The focus mark of one box (its widget gets the view's focus); lo_repaintEntry repaints it.
 void markBox(lo_Box* box, int on) {
   lo_Box* document = lo_documentOf(box);
   if (document) {
     lo_markControl(document, box, on ? 1 : 0);
-    lo_invalidateBox(box);
   } else if (box->style) {
     box->style->focusMark = uint8_t(on ? 1 : 0);
   }
@@ -579,6 +578,25 @@ void lo_markEntry(lo_Box*, lo_FocusEntry* entry, int on) {
   lo_markBoxTree(entry->box, on);
 }
 
+void lo_repaintBoxTree(lo_Box* box) {
+  if (!box) return;
+  if (box->kind != LO_BOX_PLAIN) {
+    lo_invalidateBox(box);
+    return;
+  }
+  for (lo_Box* c = box->child; c; c = c->next) lo_repaintBoxTree(c);
+}
+
+void lo_repaintEntry(lo_FocusEntry* entry) {
+  if (!entry || !entry->box) return;
+  if (entry->kind == LO_FOCUS_AREA) {
+    const lo_Rect& r = entry->areaRect;
+    lo_invalidateContentRect(entry->box, r.x, r.y, r.width, r.height);
+    return;
+  }
+  lo_repaintBoxTree(entry->box);
+}
+
 namespace {
 
 // What gets an entry's focus events: its element with a script object, else its document.
@@ -629,10 +647,14 @@ int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode) {
     lo_task->focusSession = d->session;
   }
   if (entry == old && holder == document) return 0;
-  if (old) lo_markEntry(holder, old, 0);
+  if (old) {
+    lo_markEntry(holder, old, 0);
+    lo_repaintEntry(old);
+  }
   d->focusCurrent = entry;
   if (entry && entry->box && !entry->box->disabled) {
     lo_markEntry(document, entry, 1);
+    lo_repaintEntry(entry);
     lo_reportFocus(d->session, entry);
   }
   focusEvents(holder, old, document, entry);

@@ -101,8 +101,13 @@ int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode);
 // Focuses the nearest ancestor-or-self of the box that has an entry.
 int lo_focusBox(lo_Box* document, lo_Box* box, int mode);
 lo_FocusEntry* lo_focusNear(lo_Box* document, lo_FocusEntry* list, lo_FocusEntry* current, lo_Box* box);
+// Sets (1) or clears (0) the focus marks of an entry; lo_repaintEntry then repaints what they cover.
 void lo_markEntry(lo_Box* document, lo_FocusEntry* entry, int on);
 void lo_markBoxTree(lo_Box* box, int on);
+// Repaints an element entry's boxes (lo_repaintBoxTree) or an area entry's rectangle in its image.
+void lo_repaintEntry(lo_FocusEntry* entry);
+// Repaints a box of any kind but plain; a plain box has the topmost such boxes below it repainted.
+void lo_repaintBoxTree(lo_Box* box);
 // Queues the focus notice (0x3d: three pointer words, tag name, URL and FOCUSPARAM, then the texts)
 // when the document of the session is live: 0, else -1.
 int lo_reportFocus(int session, const lo_FocusEntry* entry);

@@ -126,6 +126,18 @@ int lo_invalidateBox(lo_Box* box) {
   return LO_WIDGET_OK;
 }
 
+int lo_invalidateContentRect(lo_Box* box, int dx, int dy, int width, int height) {
+  wgt_Node* frame = frameOf(box);
+  if (!frame) return LO_WIDGET_ERROR;
+  int left = box->x, top = box->y;
+  if (const css_Style* s = box->style) {
+    left += s->margin[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_LEFT] + s->padding[CSS_SIDE_LEFT];
+    top += s->margin[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP] + s->padding[CSS_SIDE_TOP];
+  }
+  wgt_invalidate(frame, left + dx, top + dy, width, height);
+  return LO_WIDGET_OK;
+}
+
 void lo_invalidateFrames(lo_Box* box) {
   if (!box || box->kind != LO_BOX_DOCUMENT) return;
   for (lo_BoxEntry* e = lo_docData(box)->frameBoxes.first; e; e = e->next) {

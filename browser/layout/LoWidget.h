@@ -28,6 +28,9 @@ wgt_Node* lo_newFrameWidget(wgt_Node* parent, lo_Box* document);
 void lo_destroyDocumentWidget(lo_Box* box);
 
 int lo_invalidateBox(lo_Box* box);
+// Invalidates the rectangle at (dx, dy) from the top left of the box's content box (inside its margins,
+// borders and paddings) in its document's frame widget.
+int lo_invalidateContentRect(lo_Box* box, int dx, int dy, int width, int height);
 void lo_invalidateFrames(lo_Box* box);
 int lo_scrollBy(lo_Box* document, int dx, int dy);
 int lo_getScrollPos(lo_Box* document, int* x, int* y);

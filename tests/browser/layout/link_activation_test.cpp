@@ -278,4 +278,20 @@ TEST_F(LinkActivationTest, AScriptsFocusAndBlurMoveTheFocus) {
   EXPECT_EQ(lo_focusCurrent(root), nullptr);
 }
 
+TEST_F(LinkActivationTest, ADialogAnswerClearsTheFocusMarkButKeepsTheFocus) {
+  const std::vector<lo_Box*> links = LaidOutBoxes("<body><a href=a>a</a> <a href=b>bb</a></body>", LO_EL_A);
+  ASSERT_EQ(links.size(), 2u);
+  lo_Box* root = lo_documentOf(links[1]);
+  ps_Body focus{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 0, LO_JS_FOCUS, 0, 0, 0, p32<void>(links[1]->node)};
+  lo_scriptMessage(&focus);
+  lo_Box* text = links[1]->child;
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->style->focusMark, 1);
+  ps_Body answer{MQ_PS, lo_test::BoxPage::kSession, 0, LO_PS_DIALOG_ANSWER, 0, 0, 0, p32<void>()};
+  lo_scriptMessage(&answer);
+  EXPECT_EQ(text->style->focusMark, 0);
+  ASSERT_NE(lo_focusCurrent(root), nullptr);
+  EXPECT_EQ(lo_focusCurrent(root)->box, links[1]);
+}
+
 }  // namespace
