@@ -14,6 +14,7 @@
 
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/FindText.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoFloat.h"
@@ -63,6 +64,8 @@ void freeOne(lo_Box* box, int dropSession) {
       if (box->data) freeDocumentRecord(box, dropSession);
       break;
     case LO_BOX_TEXT:
+      // The last match of a text search may have a piece in the box: the search forgets it first.
+      find_reset();
       if (box->data) freeText(lo_textData(box)->text);
       break;
     case LO_BOX_LIST:

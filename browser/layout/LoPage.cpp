@@ -1,11 +1,13 @@
 // The page loader's messages to the layout task and the timer messages it sends itself: start and stop,
 // document ready, stop loading or leave page, relayout, text search, display mode and meta refresh.
+#include <cstddef>
 #include <cstring>
 
 #include "browser/host/api/CoreConfig.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/OSTimer.h"
+#include "browser/host/view/FindText.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoForm.h"
 #include "browser/layout/LoFrame.h"
@@ -200,13 +202,63 @@ void relayout(const ps_Body* body) {
   lo_endChange();
 }
 
-// Text search (0x308): nothing is searched until the boxes hold text.
+// What the find-text service reads of the boxes and asks of the document's widget. A text box's record
+// begins as the service's text record does.
+static_assert(offsetof(lo_TextData, text) == offsetof(find_TextData, text));
+static_assert(offsetof(lo_TextData, selStart) == offsetof(find_TextData, selectionStart));
+static_assert(offsetof(lo_TextData, selEnd) == offsetof(find_TextData, selectionEnd));
+static_assert(offsetof(lo_TextData, length) == offsetof(find_TextData, length));
+static_assert(int(LO_BOX_DOCUMENT) == int(FIND_BOX_FRAME) && int(LO_BOX_TEXT) == int(FIND_BOX_TEXT));
+
+void findEdges(lo_Box* b, int16_t out[12]) {
+  const css_Style* s = b->style;
+  const int sides[4] = {CSS_SIDE_TOP, CSS_SIDE_RIGHT, CSS_SIDE_BOTTOM, CSS_SIDE_LEFT};
+  for (int i = 0; i < 4; ++i) {
+    out[3 * i] = s ? s->margin[sides[i]] : 0;
+    out[3 * i + 1] = s ? s->borderWidth[sides[i]] : 0;
+    out[3 * i + 2] = s ? s->padding[sides[i]] : 0;
+  }
+}
+
+const find_BoxOps kFindOps = {
+    [](lo_Box* b) { return b->parent; },
+    [](lo_Box* b) { return b->child; },
+    [](lo_Box* b) { return b->prev; },
+    [](lo_Box* b) { return b->next; },
+    [](lo_Box* b) { return b->kind == LO_BOX_DOCUMENT || b->kind == LO_BOX_TEXT ? int(b->kind) : int(FIND_BOX_OTHER); },
+    [](lo_Box* b, int* x, int* y, int* w, int* h) { *x = b->x, *y = b->y, *w = b->width, *h = b->height; },
+    findEdges,
+    [](lo_Box* b) {
+      return b->kind == LO_BOX_TEXT && b->data ? reinterpret_cast<find_TextData*>(lo_textData(b)) : nullptr;
+    },
+    lo_scrollBy,
+    lo_getScrollPos,
+    lo_getViewSize,
+    lo_invalidateBox,
+};
+
+// Text search (0x308; payload {u16, u16 backward, u16 case-sensitive, u16, int search flag, text}) in
+// the focused frame's document: the answer goes to the script task (body[4] 1: 1 when nothing was
+// found) or to the loader (the search result, 0 when nothing was searched).
 void findText(const ps_Body* body) {
+  int result = 0;
+  lo_Box* d = lo_focusedDocument();
+  if (d && lo_isLive(d) && body->payload && body->length >= 16) {
+    uint16_t options[4];
+    int32_t words[2];
+    memcpy(options, body->payload.get(), sizeof options);
+    memcpy(words, static_cast<const uint8_t*>(body->payload.get()) + 8, sizeof words);
+    const char* text = p32<const char>::fromRaw(uint32_t(words[1])).get();
+    if (words[0] && text) {
+      find_setBoxOps(&kFindOps);
+      result = find_text(d, text, options[1], options[2]);
+    }
+  }
   lo_freePayload(body);
   if (body->arg3 == 1)
-    lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, 1);
+    lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, result == 1 ? 0 : 1);
   else
-    lo_queueMessage(MQ_PS, body->arg1, PS_EV_FIND_RESULT, 0);
+    lo_queueMessage(MQ_PS, body->arg1, PS_EV_FIND_RESULT, result);
 }
 
 }  // namespace

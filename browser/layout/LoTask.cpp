@@ -15,6 +15,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/host/os/OSTimer.h"
 #include "browser/host/view/Draw.h"
+#include "browser/host/view/FindText.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoForm.h"
@@ -394,6 +395,7 @@ void lo_shutdown(ps_Body* body) {
   lo_dropRequests(&lo_state.requests, 0);
   lo_freeDeferred();
   lo_freeAllBoxes();
+  find_reset();
   lo_animTerm();
   lo_freeBuiltinPictures();
   lo_endChange();
