@@ -237,23 +237,11 @@ const find_BoxOps kFindOps = {
     lo_invalidateBox,
 };
 
-// Text search (0x308; payload {u16, u16 backward, u16 case-sensitive, u16, int search flag, text}) in
-// the focused frame's document: the answer goes to the script task (body[4] 1: 1 when nothing was
-// found) or to the loader (the search result, 0 when nothing was searched).
+// Text search (0x308) in the focused frame's document: the answer goes to the script task (body[4] 1:
+// 1 when nothing was found) or to the loader (the search result, 0 when nothing was searched).
 void findText(const ps_Body* body) {
-  int result = 0;
   lo_Box* d = lo_focusedDocument();
-  if (d && lo_isLive(d) && body->payload && body->length >= 16) {
-    uint16_t options[4];
-    int32_t words[2];
-    memcpy(options, body->payload.get(), sizeof options);
-    memcpy(words, static_cast<const uint8_t*>(body->payload.get()) + 8, sizeof words);
-    const char* text = p32<const char>::fromRaw(uint32_t(words[1])).get();
-    if (words[0] && text) {
-      find_setBoxOps(&kFindOps);
-      result = find_text(d, text, options[1], options[2]);
-    }
-  }
+  const int result = d && lo_isLive(d) ? lo_findText(d, body) : 0;
   lo_freePayload(body);
   if (body->arg3 == 1)
     lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, result == 1 ? 0 : 1);
@@ -262,6 +250,18 @@ void findText(const ps_Body* body) {
 }
 
 }  // namespace
+
+int lo_findText(lo_Box* document, const ps_Body* body) {
+  if (!document || !body->payload || body->length < 16) return 0;
+  uint16_t options[4];
+  int32_t words[2];
+  memcpy(options, body->payload.get(), sizeof options);
+  memcpy(words, static_cast<const uint8_t*>(body->payload.get()) + 8, sizeof words);
+  const char* text = p32<const char>::fromRaw(uint32_t(words[1])).get();
+  if (!words[0] || !text) return 0;
+  find_setBoxOps(&kFindOps);
+  return find_text(document, text, options[1], options[2]);
+}
 
 void* lo_navigationPayload(int kind, int mode, int extra, const char* url, const char* referrer, const char* target,
                            int* length) {

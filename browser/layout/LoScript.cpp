@@ -331,6 +331,24 @@ void handlerFinished(ps_Body* body) {
   lo_freePayload(body);
 }
 
+// 0x807: body[4] 0 searches the page of body[1] for the payload's text (as 0x308 does) and tells the
+// script task whether nothing was found; otherwise the loader is asked for a kind-5 dialog.
+void searchOrAsk(ps_Body* body) {
+  if (body->arg3 == 0) {
+    lo_Box* d = lo_pageBox(body->arg1);
+    const bool found = d && lo_isLive(d) && lo_findText(d, body) == 1;
+    lo_freePayload(body);
+    lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, found ? 0 : 1);
+    return;
+  }
+  lo_freePayload(body);
+  auto* ask = static_cast<int32_t*>(E_calloc(nullptr, 4));
+  if (ask) {
+    *ask = 5;
+    if (lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DIALOG, 0, 0, 4, ask)) lo_state.flags |= LO_F_ASK;
+  }
+}
+
 }  // namespace
 
 void lo_scriptMessage(ps_Body* body) {
@@ -363,19 +381,7 @@ void lo_scriptMessage(ps_Body* body) {
         return;
       }
       break;
-    case LO_JS_FIND_OR_ASK:
-      if (body->arg3 != 0) {
-        lo_freePayload(body);
-        auto* ask = static_cast<int32_t*>(E_calloc(nullptr, 4));
-        if (ask) {
-          *ask = 5;
-          if (lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DIALOG, 0, 0, 4, ask)) lo_state.flags |= LO_F_ASK;
-        }
-        return;
-      }
-      lo_freePayload(body);
-      lo_queueMessage(LO_TO_SCRIPT, body->arg1, LO_JS_FIND_ANSWER, 1);
-      return;
+    case LO_JS_FIND_OR_ASK: searchOrAsk(body); return;
     case LO_JS_EVENT_DONE: handlerFinished(body); return;
     case LO_JS_FOCUS: scriptFocus(body); return;
     case LO_JS_SELECT: scriptSelect(body); return;  // the payload is a DOM node, not owned

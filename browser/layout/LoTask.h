@@ -336,6 +336,10 @@ void lo_start(ps_Body* body);
 void lo_stop(ps_Body* body);
 [[noreturn]] void lo_shutdown(ps_Body* body);
 void lo_pageMessage(ps_Body* body);
+// Searches the document box for the text of a search message (payload {u16, u16 backward, u16
+// case-sensitive, u16, int search flag, text}) from the last match: 1 found (marked, scrolled into view),
+// 0 not found or nothing to search (no payload, flag 0), -100 out of memory.
+int lo_findText(lo_Box* document, const ps_Body* body);
 void lo_scriptMessage(ps_Body* body);
 void lo_timerMessage(ps_Body* body);
 void lo_iomMessage(ps_Body* body, int mode);

@@ -31,20 +31,27 @@ class FindTextTest : public BoxPageTest {
     return root;
   }
 
-  // Sends 0x308 for the text (search flag set) and gives back body[4] of its one answer, or -1.
-  int Search(const std::string& text, int backward, int caseSensitive, int toScript = 0) {
-    auto* block = static_cast<uint8_t*>(E_calloc(nullptr, 16 + text.size() + 1));
+  // Sends 0x308 for the text (search flag set), or the script message 0x807 when asked, and gives back
+  // body[4] of its one answer, or -1.
+  int Search(const std::string& text, int backward, int caseSensitive, int toScript = 0, bool fromScript = false) {
+    const int size = int(16 + text.size() + 1);
+    auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size_t(size)));
     const uint16_t options[4] = {0, uint16_t(backward), uint16_t(caseSensitive), 0};
     memcpy(block, options, sizeof options);
     memcpy(block + 16, text.data(), text.size());
     const int32_t words[2] = {1, int32_t(p32<uint8_t>(block + 16).raw())};
     memcpy(block + 8, words, sizeof words);
-    ps_Body body{MQ_PS,           lo_test::BoxPage::kSession, 0, LO_PS_FIND, toScript, 0, int(16 + text.size() + 1),
-                 p32<void>(block)};
-    lo_pageMessage(&body);
+    const int session = lo_test::BoxPage::kSession;
+    if (fromScript) {
+      ps_Body body{LO_SOURCE_SCRIPT, session, 0, LO_JS_FIND_OR_ASK, 0, 0, size, p32<void>(block)};
+      lo_scriptMessage(&body);
+    } else {
+      ps_Body body{MQ_PS, session, 0, LO_PS_FIND, toScript, 0, size, p32<void>(block)};
+      lo_pageMessage(&body);
+    }
     int answer = -1, count = 0;
     for (lo_Request* r = lo_state.requests.head; r; r = r->next, ++count) {
-      EXPECT_EQ(r->body.code, toScript ? int(LO_JS_FIND_ANSWER) : int(PS_EV_FIND_RESULT));
+      EXPECT_EQ(r->body.code, toScript || fromScript ? int(LO_JS_FIND_ANSWER) : int(PS_EV_FIND_RESULT));
       answer = r->body.arg3;
     }
     lo_dropRequests(&lo_state.requests, 0);
@@ -92,6 +99,9 @@ TEST_F(FindTextTest, TheScriptTaskHearsWhetherNothingWasFound) {
   ASSERT_NE(LaidOut("<body>coconut</body>"), nullptr);
   EXPECT_EQ(Search("nut", 0, 0, 1), 0);
   EXPECT_EQ(Search("crab", 0, 0, 1), 1);
+  // The script message of its own, answered alike.
+  EXPECT_EQ(Search("coco", 0, 0, 0, true), 0);
+  EXPECT_EQ(Search("crab", 0, 0, 0, true), 1);
 }
 
 TEST_F(FindTextTest, APageBuiltAgainAfterAMatchIsSearchedAfresh) {
