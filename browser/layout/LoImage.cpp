@@ -435,6 +435,8 @@ void lo_mapAreaRect(lo_MapArea* a, lo_Box* image, int* x, int* y, int* width, in
 
 void lo_freeImageMaps(lo_Box* document) {
   if (!isDocument(document)) return;
+  // The area under the pointer may be one of them.
+  if (lo_task && firstMap(document)) lo_task->hoverArea = nullptr;
   for (lo_ImageMap* m = firstMap(document); m;) {
     lo_ImageMap* next = m->next;
     for (lo_MapUse* u = m->uses; u;) {

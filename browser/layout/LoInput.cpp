@@ -228,10 +228,16 @@ bool clickTaken(dom_Node* element, int x, int y) {
 
 // The pointer reaches an element: mouseout to the one it leaves (while the frame holding the focus is
 // still there) and mouseover to the new one.
+// The mouseout goes at the last area position when the pointer left the old element from an area.
 void enter(dom_Node* element, int x, int y) {
   dom_Node* old = lo_task->hoverElement;
   if (old == element) return;
-  if (old && lo_focusedDocument()) raise(old, JS_EV_MOUSEOUT, x, y, Reach::kAncestors);
+  if (old && lo_focusedDocument()) {
+    const bool fromArea = lo_task->hoverArea != nullptr;
+    raise(old, JS_EV_MOUSEOUT, fromArea ? lo_task->hoverAreaX : x, fromArea ? lo_task->hoverAreaY : y,
+          Reach::kAncestors);
+  }
+  lo_task->hoverArea = nullptr;
   raise(element, JS_EV_MOUSEOVER, x, y, Reach::kAncestors);
   lo_task->hoverElement = element;
 }
@@ -241,6 +247,35 @@ bool isPicture(const lo_Box* box) { return box->kind == LO_BOX_IMAGE || box->ele
 
 bool contains(const lo_Box* b, int x, int y) {
   return x >= b->x && x < b->x + b->width && y >= b->y && y < b->y + b->height;
+}
+
+// The area of the image's client-side map under the view point (x, y); NULL when none.
+lo_MapArea* lo_hitImageMap(lo_Box* image, int x, int y) {
+  lo_ImageMap* map =
+      isPicture(image) && image->node && lo_elementIdOf(image->node) != LO_EL_INPUT ? lo_imageMapOf(image) : nullptr;
+  lo_Box* d = map ? lo_documentOf(image) : nullptr;
+  if (!d) return nullptr;
+  int sx, sy, vw, vh;
+  lo_getView(d, &sx, &sy, &vw, &vh);
+  return lo_hitMapArea(map, image, x + sx - lo_docData(d)->frameX, y + sy - lo_docData(d)->frameY);
+}
+
+// The pointer moves on over the element it hovers: the areas of an image map it enters, stays in and
+// leaves get mouseover, mousemove and mouseout (a left area at the last position over it).
+void trackArea(lo_Box* hit, int x, int y) {
+  lo_MapArea* area = lo_hitImageMap(hit, x, y);
+  lo_MapArea* old = lo_task->hoverArea;
+  if (area == old) {
+    if (area) raise(area->element, JS_EV_MOUSEMOVE, x, y, Reach::kElement);
+  } else {
+    if (old) raise(old->element, JS_EV_MOUSEOUT, lo_task->hoverAreaX, lo_task->hoverAreaY, Reach::kElement);
+    if (area) raise(area->element, JS_EV_MOUSEOVER, x, y, Reach::kElement);
+  }
+  lo_task->hoverArea = area;
+  if (area) {
+    lo_task->hoverAreaX = x;
+    lo_task->hoverAreaY = y;
+  }
 }
 
 lo_Box* search(lo_Box* box, int x, int y) {
@@ -355,10 +390,12 @@ void lo_cmdMove(const lo_InputCommand& c) {
   }
   if (hit->disabled) return;
   dom_Node* element = eventTarget(hit);
-  if (element == lo_task->hoverElement)
+  if (element == lo_task->hoverElement) {
+    trackArea(hit, c.value, c.y);
     raise(element, JS_EV_MOUSEMOVE, c.value, c.y, Reach::kAncestors);
-  else
+  } else {
     enter(element, c.value, c.y);
+  }
 }
 
 void lo_cmdPress(const lo_InputCommand& c) {
@@ -549,6 +586,7 @@ void lo_forgetPointer() {
   if (!lo_task) return;
   lo_task->pressedBox = nullptr;
   lo_task->hoverElement = nullptr;
+  lo_task->hoverArea = nullptr;
   lo_task->dragDocument = nullptr;
   cancelBorderDrag();
 }

@@ -28,6 +28,7 @@
 
 struct HST_Node;
 struct lo_Box;
+struct lo_MapArea;
 struct dom_Node;
 
 // Sources (word 0) and codes of the messages the task handles and sends.
@@ -218,11 +219,13 @@ struct lo_TaskRecord {
   int focusSession;
   lo_Box* pressedBox;  // the box under the last press (or move); cleared before every layout
   // The pointer's state between input commands (LoInput.cpp); forgotten with any document box.
-  int outsidePress;        // the last press or move fell in a frame's scroll-bar area
-  dom_Node* hoverElement;  // the element (or document) that last got mouseover
-  dom_Node* dragDocument;  // the DOM document a display-mode-1 drag scrolls
-  int dragX, dragY;        // the pointer's last position in that drag
-  lo_Box* borderDrag;      // the frame border being dragged
+  int outsidePress;            // the last press or move fell in a frame's scroll-bar area
+  dom_Node* hoverElement;      // the element (or document) that last got mouseover
+  lo_MapArea* hoverArea;       // the image-map area under the pointer in hoverElement, NULL when none
+  int hoverAreaX, hoverAreaY;  // the pointer's position when it was last over that area
+  dom_Node* dragDocument;      // the DOM document a display-mode-1 drag scrolls
+  int dragX, dragY;            // the pointer's last position in that drag
+  lo_Box* borderDrag;          // the frame border being dragged
   int borderStartX, borderStartY, borderLastX, borderLastY;
   OS_mutex_t dataLock;
   OS_mutex_t writeLock;

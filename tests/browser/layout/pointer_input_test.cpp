@@ -14,6 +14,7 @@
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
+#include "browser/layout/LoImage.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoTask.h"
@@ -199,6 +200,46 @@ TEST_F(PointerInputTest, HoverSendsOverMoveAndOutToTheElementAndItsAncestors) {
     EXPECT_EQ(Events(), s.events) << s.over;
   }
   EXPECT_TRUE(Navigations().empty()) << "hovering opens nothing";
+}
+
+TEST_F(PointerInputTest, HoverOverAnImageMapTracksItsAreas) {
+  ASSERT_NE(Page("<body><map name=m><area id=left shape=rect coords=0,0,50,60 href=a.html>"
+                 "<area id=right shape=rect coords=50,0,100,60 href=b.html></map>"
+                 "<img id=pic usemap=#m src=i.png width=100 height=60 border=0><p id=plain>plain text</p></body>",
+                 {"pic"}),
+            nullptr);
+  lo_Box* pic = ById("pic");
+  ASSERT_NE(pic, nullptr);
+  lo_ImageMap* map = lo_imageMapOf(pic);
+  ASSERT_NE(map, nullptr);
+  for (lo_MapArea* a = map->areas; a; a = a->next) dom_setScriptObject(a->element, a->element);
+  struct Step {
+    int dx;  // the pointer's x within the image (-1: over the plain text)
+    const char* events;
+  };
+  const Step steps[] = {
+      {10, "over:pic"},  // entering the image: no area yet
+      {10, "over:left move:pic"},
+      {20, "move:left move:pic"},
+      {70, "out:left over:right move:pic"},
+      {-1, "out:pic"},  // leaving the element forgets the area
+      {70, "over:pic"},
+      {70, "over:right move:pic"},
+  };
+  for (const Step& s : steps) {
+    if (s.dx < 0) {
+      At(LO_IN_MOVE, "plain");
+    } else {
+      Command(LO_IN_MOVE, pic->x + s.dx, pic->y + 10);
+    }
+    EXPECT_EQ(Events(), s.events) << s.dx;
+  }
+  ASSERT_NE(lo_task->hoverArea, nullptr);
+  EXPECT_EQ(IdOf(lo_task->hoverArea->element), "right");
+  EXPECT_EQ(lo_task->hoverAreaX, pic->x + 70);
+  // The document's maps go: the area is forgotten with them.
+  lo_freeImageMaps(root_);
+  EXPECT_EQ(lo_task->hoverArea, nullptr);
 }
 
 TEST_F(PointerInputTest, PressReleaseAndClickRaiseTheirEventsThenFollowTheLink) {
