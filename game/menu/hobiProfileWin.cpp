@@ -61,7 +61,7 @@ void PutCell(char* cell, const char* c) {
 // ---- Keyboard
 
 // The characters of the keyboard: kana pages (hiragana rows 0-4, katakana rows 5-9), letters and digits.
-const char* const kKanaTable[13][15] = {
+const char* const hobiKanaTable[13][15] = {
     {"あ", "い", "う", "え", "お", "は", "ひ", "ふ", "へ", "ほ", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ"},
     {"か", "き", "く", "け", "こ", "ま", "み", "む", "め", "も", "っ", "ゃ", "ゅ", "ょ", "　"},
     {"さ", "し", "す", "せ", "そ", "や", "ゆ", "よ", "　", "　", "　", "゜", "゛", "　", "　"},
@@ -105,7 +105,7 @@ constexpr float kButtonUV[5][4] = {
     {144, 16, 192, 32}, {48, 16, 96, 32}, {48, 240, 96, 256}, {0, 16, 48, 32}, {128, 0, 176, 16}};
 constexpr float kButtonY[5] = {136, 152, 168, 184, 120};
 
-struct Keyboard {
+struct hobiKeyboard {
   hobiFrame frame;
   int32_t page, alphaPage;
   int32_t buttons[5];
@@ -182,7 +182,7 @@ struct ChoiceWin {
   int32_t closeRequest;
 };
 
-Keyboard gKb;
+hobiKeyboard gKb;
 NameWin gName;
 NickNameWin gNick;
 BirthdayWin gBirth;
@@ -1021,7 +1021,7 @@ int32_t hobiGetKeyboardChar(const char* text, char* out, int32_t col, int32_t ro
     out[0] = 0;
     return -1;
   }
-  const char* c = kKanaTable[TableRow(row)][col];
+  const char* c = hobiKanaTable[TableRow(row)][col];
   const bool voiced = CellIs(c, kVoiced);
   if (!voiced && !CellIs(c, kSemiVoiced)) {
     std::memcpy(out, c, 3);
