@@ -36,7 +36,7 @@ const char kEmpty[] = "０";
 // ---- Glyph tables
 
 // The kana panel, row by row: plain keys, blanks (full-width space), the two mark keys and "ー".
-const char* const kPalette[5][10] = {
+const char* const hobiKanaPalette[5][10] = {
     {"ア", "イ", "ウ", "エ", "オ", "ハ", "ヒ", "フ", "ヘ", "ホ"},
     {"カ", "キ", "ク", "ケ", "コ", "マ", "ミ", "ム", "メ", "モ"},
     {"サ", "シ", "ス", "セ", "ソ", "ヤ", "ユ", "ヨ", "　", "　"},
@@ -71,7 +71,7 @@ struct GlyphTable {
     for (int32_t row = 0; row < 5; row++)
       for (int32_t col = 0; col < 10; col++) {
         const bool none = (row == KEY_BLANK_ROW && col >= 8) || (row == KEY_MARK_ROW && (col == 7 || col == 8));
-        if (!none) add(kPalette[row][col], col, row);
+        if (!none) add(hobiKanaPalette[row][col], col, row);
       }
     for (int32_t row = 0; row < 3; row++)
       for (int32_t col = 0; col < 10; col++)
@@ -90,7 +90,7 @@ const hobiCrossGlyph* FindGlyph(const char* c) {
 }
 
 // The voiced row of a key's kana, -1 when it has none.
-int32_t KanaVoicedRow(int32_t kx, int32_t ky) {
+int32_t hobiKanaVoicedRow(int32_t kx, int32_t ky) {
   if ((ky == 0 && kx >= 5) || (ky == 1 && kx <= 4)) return 6;
   if (ky == 2 && kx <= 4) return 7;
   if (ky == 3 && kx <= 4) return 8;
@@ -492,7 +492,7 @@ int32_t EnterMark(int32_t i, int32_t add) {
   }
   int32_t row;
   if (add == 1) {
-    row = KanaVoicedRow(W.lastKx, W.lastKy);
+    row = hobiKanaVoicedRow(W.lastKx, W.lastKy);
     if (row < 0) return Refuse();
   } else {
     if (W.lastKy != 0 || W.lastKx < 5) return Refuse();
@@ -500,7 +500,7 @@ int32_t EnterMark(int32_t i, int32_t add) {
   }
   const int32_t target = PreviousCell();
   if (target < 0) return Refuse();
-  const char* key = kPalette[W.lastKy][W.lastKx];
+  const char* key = hobiKanaPalette[W.lastKy][W.lastKx];
   char kana[2] = {key[0], char(uint8_t(key[1]) + add)};
   PutKana(target, kana, 16 + 16 * W.lastKx, 64 + 16 * row);
   Entered(keyX, KEY_MARK_ROW);
@@ -512,7 +512,7 @@ int32_t EnterKey() {
   if (W.ky == KEY_BLANK_ROW && W.kx >= 8) return Refuse();
   if (W.ky == KEY_MARK_ROW && W.kx == KEY_SEMI_VOICED_X) return EnterMark(i, 2);
   if (W.ky == KEY_MARK_ROW && W.kx == KEY_VOICED_X) return EnterMark(i, 1);
-  PutKana(i, kPalette[W.ky][W.kx], 16 + 16 * W.kx, 64 + 16 * W.ky);
+  PutKana(i, hobiKanaPalette[W.ky][W.kx], 16 + 16 * W.kx, 64 + 16 * W.ky);
   M.typed[i] = 1;
   Entered(W.kx, W.ky);
   return 0;
@@ -881,6 +881,11 @@ int32_t kmhobiGetCrosswordSize() {
   }
   GxoPrintf("kmhobiGetCrosswordSize: %d */\n", size);
   return size;
+}
+
+int32_t kmvoraGetCrosswordPos2Idx(int32_t x, int32_t y) {
+  static constexpr int32_t kSide[5] = {2, 5, 8, 10, 12};
+  return x + y * kSide[kmhobiGetCrosswordSize()];
 }
 
 int32_t kmhobiCanPutCrossPiece(int32_t x, int32_t y) {

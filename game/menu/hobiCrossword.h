@@ -69,6 +69,9 @@ void hobiCrosswordSetRefreshObjects(void (*refresh)());
 
 // Size class of the current puzzle: side 5 -> 1, 8 -> 2, 10 -> 3, 12 -> 4, any other side 0.
 int32_t kmhobiGetCrosswordSize();
+// Index of cell (x, y) in the current puzzle, x + y * side: side 5, 8, 10 or 12 by the size class, 2
+// when there is no puzzle of a known size.
+int32_t kmvoraGetCrosswordPos2Idx(int32_t x, int32_t y);
 // 0 when cell (x, y) can carry a crossword piece (an across and a down word of two or more letters
 // cross there), -1 otherwise.
 int32_t kmhobiCanPutCrossPiece(int32_t x, int32_t y);

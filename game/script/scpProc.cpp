@@ -85,10 +85,7 @@ void CrossCell(const K5WVector& pos, int32_t* x, int32_t* y) {
 
 int32_t voraGetCrossCell(const K5WVector* pos, int32_t* x, int32_t* y) {
   CrossCell(*pos, x, y);
-  static constexpr int32_t kSide[5] = {2, 5, 8, 10, 12};
-  const int32_t size = kmhobiGetCrosswordSize();
-  const int32_t side = size >= 1 && size <= 4 ? kSide[size] : 2;
-  return *x + *y * side;
+  return kmvoraGetCrosswordPos2Idx(*x, *y);
 }
 
 // ---- Crossword

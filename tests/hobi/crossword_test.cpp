@@ -138,6 +138,7 @@ TEST_F(CrosswordTest, AMissingPuzzleNeverCompletes) {
   FieldStart();
   EXPECT_EQ(hobiCrossGetSide(), 0);
   EXPECT_EQ(kmhobiGetCrosswordSize(), 0);
+  EXPECT_EQ(kmvoraGetCrosswordPos2Idx(1, 1), 3);  // an unknown size counts rows of 2
   EXPECT_EQ(hobiCrossCheckComplete(1), 0);
   OpenWindow();
   for (uint32_t b : {kCircle, kLeft, kUp, kR, kCross}) Frame(b);
@@ -151,6 +152,7 @@ TEST_F(CrosswordTest, AMissingPuzzleNeverCompletes) {
 TEST_F(CrosswordTest, SizeClassesAndBlockedCells) {
   FieldStart();
   EXPECT_EQ(kmhobiGetCrosswordSize(), 1);
+  EXPECT_EQ(kmvoraGetCrosswordPos2Idx(2, 3), 17);
   int32_t xs[144], ys[144], count = 0;
   kmhobiGetCrossBlockCells(xs, ys, &count);
   ASSERT_EQ(count, 13);
@@ -161,6 +163,7 @@ TEST_F(CrosswordTest, SizeClassesAndBlockedCells) {
   kmwemSetCrossMapID(3);
   FieldStart();
   EXPECT_EQ(kmhobiGetCrosswordSize(), 4);
+  EXPECT_EQ(kmvoraGetCrosswordPos2Idx(2, 3), 38);
   kmhobiGetCrossBlockCells(xs, ys, &count);
   EXPECT_EQ(count, 127);
 }
