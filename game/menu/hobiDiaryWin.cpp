@@ -34,7 +34,7 @@ struct Frame {
   int32_t sprite[9];
 };
 
-struct Diary {
+struct hobiDiary {
   int32_t state;
   int32_t counter;
   int32_t year, month, day, week;
@@ -63,7 +63,7 @@ struct Diary {
   int32_t moon;
   int32_t arrow;
 };
-Diary gDiary;
+hobiDiary gDiary;
 
 int32_t Tex() { return hobiWinTexture[HOBI_TEX_NOTEBOOK]; }
 
@@ -118,7 +118,7 @@ wemGameTime Date(int32_t year, int32_t month, int32_t day) {
 }
 
 void MonthFigures() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   d.firstWeek = GxoGetDayOfWeek(d.year, d.month, 1);
   d.days = kmhobiGetDaysInMonth(d.year, d.month);
   d.endCell = d.firstWeek + d.days;
@@ -126,7 +126,7 @@ void MonthFigures() {
 
 // The month layout of the shown year and month; `show` also shows what the calendar shows of it.
 void Layout(int32_t show) {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   MonthFigures();
   for (int32_t i = 0; i < kCells; i++) {
     float u = 32;
@@ -171,7 +171,7 @@ void PlaceCursor() {
 }
 
 void ShowCalendar(int32_t on) {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   DispAll(d.calFrame.sprite, 9, on);
   DispAll(d.ring, 2, on);
   Disp(d.header, on);
@@ -191,7 +191,7 @@ void ShowCalendar(int32_t on) {
 }
 
 void ShowPage(int32_t on) {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   DispAll(d.pageFrame.sprite, 9, on);
   Disp(d.area, on);
   DispAll(d.pageCaption, 5, on);
@@ -203,7 +203,7 @@ void ShowPage(int32_t on) {
 
 // The cursor on the cell of the shown day of the shown month.
 void CursorOnShownDay() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   const int32_t at = d.firstWeek + d.day - 1;
   d.column = at % 7;
   d.row = at / 7;
@@ -216,7 +216,7 @@ int32_t DayUnderCursor() {
 }
 
 void SetArrow(int32_t on) {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   d.arrowAnimating = on;
   d.arrowFrame = 0;
   d.arrowTick = 0;
@@ -225,7 +225,7 @@ void SetArrow(int32_t on) {
 }
 
 void LayoutPageText() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   const wemGameTime t = Date(d.year, d.month, d.day);
   d.pageCount = hobiDiaryLayoutText(kmwemGetDiaryText(&t), d.pages);
   d.page = 0;
@@ -234,7 +234,7 @@ void LayoutPageText() {
 
 // Digits and moon of the page's date.
 void PageFigures() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   SetLargeDigit(d.pageMonth[0], d.month / 10);
   SetLargeDigit(d.pageMonth[1], d.month % 10);
   SetLargeDigit(d.pageDay[0], d.day / 10);
@@ -249,7 +249,7 @@ void PageFigures() {
 }
 
 void BuildSprites() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   MakeFrame(d.calFrame, 96, 16, 384, 256, -7);
   d.ring[0] = Sprite(160, 8, 16, 16, kRingU, kRingV, 16, 16, -6);
   d.ring[1] = Sprite(304, 8, 16, 16, kRingU, kRingV, 16, 16, -6);
@@ -290,7 +290,7 @@ void BuildSprites() {
 }
 
 void ReadToday() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   const wemGameTime* t = kmwemGetGameTime();
   d.year = d.today[0] = t->year;
   d.month = d.today[1] = t->month;
@@ -300,7 +300,7 @@ void ReadToday() {
 
 void ClearRecord() {
   std::memset(&gDiary, 0xff, sizeof gDiary);  // every sprite id -1
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   d.state = HOBI_DIARY_CLOSED;
   d.counter = 0;
   d.column = d.row = 0;
@@ -321,7 +321,7 @@ bool Delayed() {
 }
 
 void CalendarInput() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   d.counter = 0;
   if (Pressed(QUJ_PAD_UP)) d.row = d.row == 0 ? 5 : d.row - 1;
   if (Pressed(QUJ_PAD_DOWN)) d.row = d.row == 5 ? 0 : d.row + 1;
@@ -369,7 +369,7 @@ void CalendarInput() {
 
 // L, R, left or right on a page: the day before or after, the month before or after.
 void PageDayChange() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   const bool l = Repeated(QUJ_PAD_L), r = Repeated(QUJ_PAD_R);
   const bool left = Pressed(QUJ_PAD_LEFT), right = Pressed(QUJ_PAD_RIGHT);
   if (int32_t(l) + int32_t(r) + int32_t(left) + int32_t(right) != 1) return;
@@ -393,7 +393,7 @@ void PageDayChange() {
 }
 
 void DrawPage() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   if (Pressed(QUJ_PAD_UP)) {
     if (d.page >= 1) {
       d.page--;
@@ -432,7 +432,7 @@ void DrawPage() {
 }
 
 void PageInput() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   PageDayChange();
   if (Pressed(QUJ_PAD_TRIANGLE) && kmhobiGetNewsStat() == 0) {
     const wemGameTime t = Date(d.year, d.month, d.day);
@@ -505,7 +505,7 @@ void hobiDiaryInit() {
 void hobiDiaryTerm() {}
 
 int32_t kmhobiOpenDiary() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   if (d.state != HOBI_DIARY_CLOSED) return 1;
   ReadToday();
   MonthFigures();
@@ -519,7 +519,7 @@ int32_t kmhobiOpenDiary() {
 int32_t kmhobiGetDiaryStat() { return gDiary.state; }
 
 void hobiDiaryUpdate() {
-  Diary& d = gDiary;
+  hobiDiary& d = gDiary;
   switch (d.state) {
     case HOBI_DIARY_CALENDAR: CalendarInput(); break;
     case HOBI_DIARY_TO_PAGE:
@@ -564,7 +564,7 @@ void hobiDiaryUpdate() {
 }
 
 hobiDiaryView hobiDiaryGetView() {
-  const Diary& d = gDiary;
+  const hobiDiary& d = gDiary;
   return {d.year, d.month, d.day, d.week, d.firstWeek, d.days, d.column, d.row, d.pageCount, d.page, d.arrowAnimating};
 }
 const char* hobiDiaryGetPage(int32_t page) { return page >= 0 && page < kHobiDiaryPages ? gDiary.pages[page] : ""; }

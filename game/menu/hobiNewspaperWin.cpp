@@ -19,7 +19,7 @@ constexpr int32_t kPageSprites = 3;
 constexpr int32_t kLines = 8;
 constexpr int32_t kDelay = 5;
 
-struct Newspaper {
+struct hobiNewspaper {
   float x, y, depth;
   int32_t page[kPageSprites];
   int32_t line[kLines];
@@ -30,7 +30,7 @@ struct Newspaper {
   int32_t state;
   int32_t closeRequest;
 };
-Newspaper gNews;
+hobiNewspaper gNews;
 
 int32_t& Texture() { return hobiWinModuleTexture[HOBI_MODULE_TEX_NEWSPAPER]; }
 

@@ -39,32 +39,32 @@ struct Menu {
 };
 Menu gAnalysisMenu, gTraitMenu, gTestMenu;
 
-struct Result {
+struct hobiPsyResult {
   hobiFTDPanelWin win;
   char title[23];
   char text[400];
   int32_t marks;
   int32_t markSprite[3];
 };
-Result gResult;
+hobiPsyResult gResult;
 
-struct Kensa {
+struct hobiPsyKensa {
   hobiFTDPanelWin win;
   char title[23];
   float titleX;
   char text[400];
 };
-Kensa gKensa;
+hobiPsyKensa gKensa;
 
-struct Answer {
+struct hobiPsyAnswer {
   hobiFTDPanelWin win;
   char title[17];
   float titleX;
   char text[321];
 };
-Answer gAnswer;
+hobiPsyAnswer gAnswer;
 
-struct Picture {
+struct hobiPsyPicture {
   hobiFrame frame;
   char text[70];
   int32_t rows;
@@ -76,7 +76,7 @@ struct Picture {
   int32_t bar[3];
   int32_t texture[kPictureSheets];
 };
-Picture gPicture;
+hobiPsyPicture gPicture;
 
 const hobiTextColor kPlain = {{1, 1, 1, 1}, {0, 0, 0, 1}};
 

@@ -30,7 +30,7 @@ struct CardTable {
 };
 const CardTable kTable;
 
-struct Scene {
+struct hobiTarot {
   int32_t card[kCards];
   int32_t drawn;
   int32_t open;
@@ -42,7 +42,7 @@ struct Scene {
   float stepX[kCards], stepY[kCards], stepRot[kCards];
   float targetX[kCards], targetY[kCards];
 };
-Scene gScene;
+hobiTarot gScene;
 
 int32_t& BackTexture() { return hobiWinModuleTexture[HOBI_MODULE_TEX_TAROT_1]; }
 int32_t& FaceTexture() { return hobiWinModuleTexture[HOBI_MODULE_TEX_TAROT_2]; }
@@ -198,7 +198,7 @@ void hobiTarotUpdate() {
                                  2.988f,  2.856f,  2.604f,  2.232f,  1.764f,  1.224f,  0.624f,  0,
                                  -0.624f, -1.224f, -1.764f, -2.232f, -2.604f, -2.988f, -2.988f, -2.856f,
                                  -2.604f, -2.232f, -1.764f, -1.224f, -0.624f, 0};
-  Scene& s = gScene;
+  hobiTarot& s = gScene;
   if (!s.open) return;
   switch (s.state) {
     case 0:
