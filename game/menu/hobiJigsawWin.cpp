@@ -35,7 +35,7 @@ constexpr int32_t kBoardColumns = 5;
 constexpr uint32_t kBonusSizeAt = 0, kBonusIdAt = 80, kBonusPictureAt = 144, kBonusExpiryAt = 71824;
 constexpr uint32_t kBonusPictureMax = kBonusExpiryAt - 144 - 0;  // room before the expiry date: 71680
 
-struct Window {
+struct voraJigsawWin {
   int32_t alphaStep;
   float pulse;
   int32_t column, row;
@@ -52,8 +52,8 @@ struct Window {
   int32_t state;
   uint8_t bLine, bComplete, bEdit, bReset;
 };
-Window gJig = {0, 0, 0, 0, 0, 0, 0, 0, -1, {}, {}, {}, {}, {}, {}, -1, -1, -1, -1, -1, -1, -1, VORA_JIGSAW_IDLE,
-               0, 0, 0, 0};
+voraJigsawWin gJig = {0, 0, 0, 0, 0, 0, 0, 0, -1, {}, {}, {}, {}, {}, {}, -1, -1, -1, -1, -1, -1, -1, VORA_JIGSAW_IDLE,
+                      0, 0, 0, 0};
 // The residents' manager takes the pieces still hidden on the island off (handed down by the program).
 void (*gRemoveHiddenPieces)() = nullptr;
 
@@ -107,7 +107,7 @@ void ShowBoardOutlines(int32_t on) {
 }
 
 void voraJigsawSetAlpha(float a) {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   for (int32_t s : w.boardFrame) Alpha(s, 0.8f * a);
   for (int32_t s : w.spareFrame) Alpha(s, 0.8f * a);
   for (auto& row : w.cellBack)
@@ -119,7 +119,7 @@ void voraJigsawSetAlpha(float a) {
   for (int32_t s : {w.completion, w.legend1, w.legend2, w.cursor}) Alpha(s, a);
 }
 
-void ViewSetAlpha(float a) {
+void voraJigsawViewSetAlpha(float a) {
   for (int32_t s : gJig.piece) Alpha(s, a);
 }
 
@@ -148,7 +148,7 @@ void PlacePieces() {
 // Opening steps 1-4 and 6-7: the sheet, frames, backgrounds, outlines, cursor, legends and the
 // completion picture (hidden).
 void BuildFrameParts() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   w.sheetTex = Register("jigsawc", "data/jigsaw/window30.gim");
   voraJigsawCreateFrame(w.sheetTex, w.boardFrame, 56, 16, 312, 244, 0, 0);
   voraJigsawCreateFrame(w.sheetTex, w.spareFrame, 344, 16, 408, 224, 48, 0);
@@ -187,7 +187,7 @@ void StartFadeIn() {
 }
 
 void Build() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   BuildFrameParts();
   w.pictureTex = Register("jigsawp", PicturePath(w.puzzle));
   CreatePieces();
@@ -212,7 +212,7 @@ int32_t ReadI32(const uint8_t* p) {
 }
 
 void BuildBonus() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   uint8_t* record = static_cast<uint8_t*>(GxoMalloc(WEM_BONUS_JIGSAW_SIZE, GXO_MEM_WORK, 0));
   if (record == nullptr) {
     End();
@@ -249,7 +249,7 @@ void BuildBonus() {
 }
 
 void Complete() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   GxoPlaySE(20);
   ShowBoardOutlines(0);
   Disp(w.completion, 1);
@@ -270,7 +270,7 @@ void Complete() {
 }
 
 void PlayInput() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   if (Pressed(QUJ_PAD_R) && kmvoraGetDebugMode() == 1) {
     voraJigsawSetSolved(w.puzzle);
     w.holding = 0;
@@ -359,12 +359,11 @@ void PlayInput() {
   }
 }
 
-// Every sprite of the window (or of the view), in one list.
+// Every sprite of the window, in one list.
 int32_t AllSprites(int32_t* out) {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   int32_t n = 0;
   for (int32_t s : w.piece) out[n++] = s;
-  if (w.view) return n;
   for (int32_t s : w.boardFrame) out[n++] = s;
   for (int32_t s : w.spareFrame) out[n++] = s;
   for (auto& row : w.cellBack)
@@ -378,7 +377,7 @@ int32_t AllSprites(int32_t* out) {
 
 // Every sprite id of the window back to none.
 void ForgetSprites() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   for (int32_t& s : w.piece) s = -1;
   for (int32_t& s : w.boardFrame) s = -1;
   for (int32_t& s : w.spareFrame) s = -1;
@@ -395,22 +394,34 @@ void GiveBack(int32_t& tex) {
   tex = -1;
 }
 
-// Hides and, once the renderer is done with them, releases every sprite and texture: 0, or -1 while a
-// sprite is still in use.
-int32_t voraJigsawClose() {
-  int32_t all[128];
-  const int32_t n = AllSprites(all);
+// Hides the sprites and, once the renderer is done with all of them, empties the pictures' section and
+// releases them: 0, or -1 while a sprite is still in use.
+int32_t ReleaseSprites(const int32_t* all, int32_t n) {
   for (int32_t i = 0; i < n; i++) Disp(all[i], 0);
   for (int32_t i = 0; i < n; i++)
     if (all[i] >= 0 && !Gxo2DIsSpriteFree(all[i])) return -1;
   GxoResetMemSection(GXO_MEM_SECTION, 8);
   for (int32_t i = 0; i < n; i++)
     if (all[i] >= 0) Gxo2DClearSprite(all[i]);
-  Window& w = gJig;
   ForgetSprites();
+  return 0;
+}
+
+// Releases every sprite and texture of the window: 0, or -1 while a sprite is still in use.
+int32_t voraJigsawClose() {
+  int32_t all[128];
+  if (ReleaseSprites(all, AllSprites(all)) != 0) return -1;
+  voraJigsawWin& w = gJig;
   GiveBack(w.sheetTex);
   GiveBack(w.pictureTex);
   GiveBack(w.completionTex);
+  return 0;
+}
+
+// Releases the picture view's pieces and its picture: 0, or -1 while a piece is still in use.
+int32_t voraJigsawViewClose() {
+  if (ReleaseSprites(gJig.piece, kPieces) != 0) return -1;
+  GiveBack(gJig.pictureTex);
   return 0;
 }
 
@@ -475,7 +486,7 @@ int32_t voraJigsawBonusExpired(const uint8_t* record, int32_t year, int32_t mont
 }
 
 void voraJigsawOpen(int32_t p) {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   if (w.active) return;
   ResetHandles();
   w.puzzle = p;
@@ -501,7 +512,7 @@ void voraJigsawOpen(int32_t p) {
 int32_t voraJigsawIsActive() { return gJig.active; }
 
 void voraJigsawViewOpen(int32_t p) {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   if (w.active) return;
   ResetHandles();
   w.puzzle = p;
@@ -511,10 +522,10 @@ void voraJigsawViewOpen(int32_t p) {
 }
 
 void voraJigsawViewStartClose() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   if (w.view != 1) return;
   w.alphaStep = 7;
-  ViewSetAlpha(7.0f / 8);
+  voraJigsawViewSetAlpha(7.0f / 8);
   w.state = VORA_JIGSAW_VIEW_FADE_OUT;
   GxoPlaySE(4);
 }
@@ -522,7 +533,7 @@ void voraJigsawViewStartClose() {
 void voraJigsawSetInactive() { gJig.active = 0; }
 
 void voraJigsawProc() {
-  Window& w = gJig;
+  voraJigsawWin& w = gJig;
   if (!w.active) return;
   switch (w.state) {
     case VORA_JIGSAW_BUILD: Build(); break;
@@ -535,14 +546,14 @@ void voraJigsawProc() {
         Disp(w.piece[k], 1);
       }
       w.alphaStep = 1;
-      ViewSetAlpha(1.0f / 8);
+      voraJigsawViewSetAlpha(1.0f / 8);
       w.state = VORA_JIGSAW_FADE_IN;
       GxoPlaySE(3);
       break;
     case VORA_JIGSAW_FADE_IN:
       w.alphaStep++;
       if (w.view)
-        ViewSetAlpha(float(w.alphaStep) / 8);
+        voraJigsawViewSetAlpha(float(w.alphaStep) / 8);
       else
         voraJigsawSetAlpha(float(w.alphaStep) / 8);
       if (w.alphaStep >= 8) w.state = VORA_JIGSAW_PLAY;
@@ -567,14 +578,14 @@ void voraJigsawProc() {
     case VORA_JIGSAW_FADE_OUT:
       if (w.alphaStep > 0) w.alphaStep--;
       if (w.view)
-        ViewSetAlpha(float(w.alphaStep) / 8);
+        voraJigsawViewSetAlpha(float(w.alphaStep) / 8);
       else
         voraJigsawSetAlpha(float(w.alphaStep) / 8);
       if (w.alphaStep > 0) break;
       [[fallthrough]];
     case VORA_JIGSAW_VIEW_RELEASE:
     case VORA_JIGSAW_RELEASE:
-      if (voraJigsawClose() == 0) {
+      if ((w.view ? voraJigsawViewClose() : voraJigsawClose()) == 0) {
         End();
         w.view = 0;
       } else {
@@ -586,7 +597,7 @@ void voraJigsawProc() {
 }
 
 voraJigsawView voraJigsawGetView() {
-  const Window& w = gJig;
+  const voraJigsawWin& w = gJig;
   return {w.state, w.puzzle,    w.column, w.row,    w.holding, w.heldPiece,
           w.bLine, w.bComplete, w.bEdit,  w.bReset, w.view,    w.alphaStep};
 }
