@@ -389,13 +389,12 @@ void hobiDrawChar16Edge(const hobiPos* pos, const hobiTextColor* colour, int32_t
   GxoFontResetColor();
 }
 
-void hobiPrintfExStage(int32_t stage, const hobiBox* box, const hobiColor* colour, int32_t orientation,
-                       int32_t noShadow, const char* fmt, ...) {
+void hobiPrintfLayer(int32_t layer, const char* fmt, float x, float y, double depth, ...) {
   va_list ap;
-  va_start(ap, fmt);
+  va_start(ap, depth);
   const char* text = Format(fmt, ap);
   va_end(ap);
-  DrawFormattedEx(stage, *box, *colour, orientation, noShadow, text);
+  DrawFormattedEx(layer, Box16(x, y, depth), kWhite, 0, 0, text);
 }
 
 void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow, const char* fmt,

@@ -65,8 +65,8 @@ void hobiPrintfSize(const char* fmt, float x, float y, float depth, float w, dou
 void hobiPrintfTurn(int32_t orientation, const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(2, 6);
 void hobiPrintfEx(const hobiBox* box, const hobiColor* colour, int32_t orientation, int32_t noShadow, const char* fmt,
                   ...) HOBI_PRINTF(5, 6);
-void hobiPrintfExStage(int32_t stage, const hobiBox* box, const hobiColor* colour, int32_t orientation,
-                       int32_t noShadow, const char* fmt, ...) HOBI_PRINTF(6, 7);
+// hobiPrintf on another 2D layer (layer 5 stands above the loading picture).
+void hobiPrintfLayer(int32_t layer, const char* fmt, float x, float y, double depth, ...) HOBI_PRINTF(2, 6);
 
 // Formatted text wrapped by a count of characters ("<n>" breaks; byte 0x0A is a two-byte glyph).
 void hobiPrintfWrapXY(const hobiPos* pos, int32_t perLine, const char* fmt, double gap, ...) HOBI_PRINTF(3, 5);

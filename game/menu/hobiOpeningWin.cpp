@@ -26,7 +26,6 @@ namespace {
 constexpr int32_t kLineUnits = 28;
 constexpr int32_t kLineSize = 50;
 const hobiColor kFrameColour = {1, 1, 1, 0.8f};
-const hobiColor kWhite = {1, 1, 1, 1};
 const hobiTextColor kInk = {{10 / 255.0f, 10 / 255.0f, 10 / 255.0f, 1}, {189 / 255.0f, 165 / 255.0f, 181 / 255.0f, 1}};
 
 // The module's four picture handles: the colour chart, the opening picture's halves and the ranking's
@@ -429,11 +428,9 @@ int32_t DaysPlayed() {
 
 void DrawDateTexts() {
   if (gDate.form == HOBI_DATE_TEXT_ONLY) {
-    const hobiBox date{16, 16, gDate.dateX, gDate.dateY, gDate.depth};
-    const hobiBox days{16, 16, gDate.daysX, gDate.daysY, gDate.depth};
     // The layer above the loading picture.
-    hobiPrintfExStage(5, &date, &kWhite, 0, 0, "%s", gDate.date);
-    hobiPrintfExStage(5, &days, &kWhite, 0, 0, "%s", gDate.days);
+    hobiPrintfLayer(5, "%s", gDate.dateX, gDate.dateY, gDate.depth, gDate.date);
+    hobiPrintfLayer(5, "%s", gDate.daysX, gDate.daysY, gDate.depth, gDate.days);
     return;
   }
   hobiPrintf("%s", gDate.dateX, gDate.dateY, gDate.depth, gDate.date);

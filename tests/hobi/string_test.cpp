@@ -301,6 +301,20 @@ TEST_F(StringTest, TextsAreNeverFormats) {
   EXPECT_EQ(Glyphs(0).size(), 4u);
 }
 
+TEST_F(StringTest, TheLayerPrintfDrawsLikePrintfOnItsOwnLayer) {
+  hobiPrintf("%s", 10, 30, -1, "A<n>B");
+  hobiPrintfLayer(5, "%s", 10, 30, -1, "A<n>B");
+  const auto g = Glyphs(0);
+  ASSERT_EQ(g.size(), 4u);
+  for (int32_t i = 0; i < 2; i++) {
+    EXPECT_EQ(g[2 + i].x, g[i].x);
+    EXPECT_EQ(g[2 + i].y, g[i].y);
+    EXPECT_EQ(g[2 + i].colour.r, 1.0f);
+    EXPECT_EQ(GxoFontGetGlyph(0, i)->stage, 1);
+    EXPECT_EQ(GxoFontGetGlyph(0, 2 + i)->stage, 5);
+  }
+}
+
 TEST_F(StringTest, FormattedTextIsCutAt1024Bytes) {
   const std::string text(1500, 'x');
   const hobiPos pos = {0, 20, -1};
