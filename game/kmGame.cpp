@@ -6,14 +6,14 @@
 #include <iterator>
 
 #include "game/comm/hobiBottleMailWin.h"
-#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiBrowserKeyboard.h"
 #include "game/comm/hobiDownloadWin.h"
 #include "game/comm/hobiNCRuleWin.h"
 #include "game/coop/CoopPending.h"
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
-#include "game/coop/hobiLanName.h"
+#include "game/coop/hobiLanNameLabel.h"
 #include "game/coop/qujLanAvatar.h"
 #include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
@@ -265,44 +265,52 @@ constexpr BixGrassPanel kGrassPanel = {
     .isOpen = kmhobiIsFTD_GrassOpen,
 };
 
-// The window task's module lists, in call order: the application-mode program's, then the browser-mode
-// program's.
-constexpr hobiWinHook kAppLoad[] = {
-    hobiDiaryLoad,        hobiMsgWinLoad,        hobiItemWinLoad,    hobiCrosswordLoad,   hobiIslandMapWinLoad,
-    hobiStarPanelLoad,    hobiPsyTestLoad,       hobiProfileWinLoad, hobiUnchikuWinLoad,  hobiStatusLoad,
-    hobiIconPanelLoad,    hobiBottleMailWinLoad, hobiNCRuleWinLoad,  hobiTreasureWinLoad, hobiExamMarksLoad,
-    hobiCountDownWinLoad, hobiLANNameLoad,       hobiTarotLoad,      hobiDownloadWinLoad, hobiBrowserKeyboardLoad,
+// The window modules, each with its hooks (load, init, term, update; nullptr where it has none).
+constexpr hobiWinModule kMenuWindows = {nullptr, nullptr, nullptr, hobiMenuWinUpdate};
+constexpr hobiWinModule kChoiceWin = {nullptr, hobiChoiceWinInit, hobiChoiceWinTerm, hobiChoiceWinUpdate};
+constexpr hobiWinModule kMsgWin = {hobiMsgWinLoad, hobiMsgWinInit, hobiMsgWinTerm, hobiMsgWinUpdate};
+constexpr hobiWinModule kItemWin = {hobiItemWinLoad, hobiItemWinInit, hobiItemWinTerm, hobiItemWinUpdate};
+constexpr hobiWinModule kDiaryWin = {hobiDiaryLoad, hobiDiaryInit, hobiDiaryTerm, hobiDiaryUpdate};
+constexpr hobiWinModule kFTDWin = {nullptr, hobiFTDWinInit, hobiFTDWinTerm, hobiFTDWinUpdate};
+constexpr hobiWinModule kCrossword = {hobiCrosswordLoad, hobiCrosswordInit, hobiCrosswordTerm, hobiCrosswordUpdate};
+constexpr hobiWinModule kIslandMapWin = {hobiIslandMapWinLoad, hobiIslandMapWinInit, hobiIslandMapWinTerm,
+                                         hobiIslandMapWinUpdate};
+constexpr hobiWinModule kJigsawWin = {nullptr, nullptr, nullptr, voraJigsawProc};
+constexpr hobiWinModule kStarPanelWin = {hobiStarPanelLoad, hobiStarPanelInit, hobiStarPanelTerm, hobiStarPanelUpdate};
+constexpr hobiWinModule kPsyTestWin = {hobiPsyTestLoad, hobiPsyTestInit, hobiPsyTestTerm, hobiPsyTestUpdate};
+constexpr hobiWinModule kOpeningWin = {nullptr, hobiOpeningWinInit, hobiOpeningWinTerm, hobiOpeningWinUpdate};
+constexpr hobiWinModule kProfileWin = {hobiProfileWinLoad, hobiProfileWinInit, hobiProfileWinTerm,
+                                       hobiProfileWinUpdate};
+constexpr hobiWinModule kUnchikuWin = {hobiUnchikuWinLoad, hobiUnchikuWinInit, hobiUnchikuWinTerm,
+                                       hobiUnchikuWinUpdate};
+constexpr hobiWinModule kStatusWin = {hobiStatusLoad, hobiStatusInit, hobiStatusTerm, hobiStatusUpdate};
+constexpr hobiWinModule kIconPanel = {hobiIconPanelLoad, hobiIconPanelInit, hobiIconPanelTerm, hobiIconPanelUpdate};
+constexpr hobiWinModule kBottleMailWin = {hobiBottleMailWinLoad, hobiBottleMailWinInit, hobiBottleMailWinTerm,
+                                          hobiBottleMailWinUpdate};
+constexpr hobiWinModule kNCRuleWin = {hobiNCRuleWinLoad, hobiNCRuleWinInit, hobiNCRuleWinTerm, hobiNCRuleWinUpdate};
+constexpr hobiWinModule kTreasureWin = {hobiTreasureWinLoad, hobiTreasureWinInit, hobiTreasureWinTerm,
+                                        hobiTreasureWinUpdate};
+constexpr hobiWinModule kExamMarks = {hobiExamMarksLoad, hobiExamMarksInit, hobiExamMarksTerm, hobiExamMarksUpdate};
+constexpr hobiWinModule kNewspaperWin = {nullptr, hobiNewspaperInit, hobiNewspaperTerm, hobiNewspaperUpdate};
+constexpr hobiWinModule kCountDownWin = {hobiCountDownWinLoad, hobiCountDownWinInit, hobiCountDownWinTerm,
+                                         hobiCountDownWinUpdate};
+constexpr hobiWinModule kLanNameLabel = {hobiLANNameLoad, hobiLANNameInit, hobiLANNameTerm, hobiLANNameUpdate};
+constexpr hobiWinModule kTarotWin = {hobiTarotLoad, hobiTarotInit, hobiTarotTerm, hobiTarotUpdate};
+constexpr hobiWinModule kDialog = {nullptr, hobiDialogInit, nullptr, hobiDialogUpdate};
+constexpr hobiWinModule kDownloadWin = {hobiDownloadWinLoad, hobiDownloadWinInit, hobiDownloadWinTerm,
+                                        hobiDownloadWinUpdate};
+constexpr hobiWinModule kBrowserKeyboard = {hobiBrowserKeyboardLoad, hobiBrowserKeyboardInit, hobiBrowserKeyboardTerm,
+                                            hobiBrowserKeyboardUpdate};
+
+// The window task's module lists in call order: the application-mode program drives every module, the
+// browser-mode program only the five its online mode needs.
+constexpr hobiWinModule kAppWindows[] = {
+    kMenuWindows,  kChoiceWin,    kMsgWin,        kItemWin,    kDiaryWin,    kFTDWin,          kCrossword,
+    kIslandMapWin, kJigsawWin,    kStarPanelWin,  kPsyTestWin, kOpeningWin,  kProfileWin,      kUnchikuWin,
+    kStatusWin,    kIconPanel,    kBottleMailWin, kNCRuleWin,  kTreasureWin, kExamMarks,       kNewspaperWin,
+    kCountDownWin, kLanNameLabel, kTarotWin,      kDialog,     kDownloadWin, kBrowserKeyboard,
 };
-constexpr hobiWinHook kAppInit[] = {
-    hobiChoiceWinInit,  hobiMsgWinInit,       hobiItemWinInit,   hobiDiaryInit,       hobiFTDWinInit,
-    hobiCrosswordInit,  hobiIslandMapWinInit, hobiStarPanelInit, hobiPsyTestInit,     hobiOpeningWinInit,
-    hobiProfileWinInit, hobiUnchikuWinInit,   hobiStatusInit,    hobiIconPanelInit,   hobiBottleMailWinInit,
-    hobiNCRuleWinInit,  hobiTreasureWinInit,  hobiExamMarksInit, hobiNewspaperInit,   hobiCountDownWinInit,
-    hobiLANNameInit,    hobiTarotInit,        hobiDialogInit,    hobiDownloadWinInit, hobiBrowserKeyboardInit,
-};
-constexpr hobiWinHook kAppTerm[] = {
-    hobiBrowserKeyboardTerm, hobiDownloadWinTerm, hobiTarotTerm,        hobiLANNameTerm,    hobiCountDownWinTerm,
-    hobiNewspaperTerm,       hobiExamMarksTerm,   hobiTreasureWinTerm,  hobiNCRuleWinTerm,  hobiBottleMailWinTerm,
-    hobiIconPanelTerm,       hobiStatusTerm,      hobiUnchikuWinTerm,   hobiProfileWinTerm, hobiOpeningWinTerm,
-    hobiPsyTestTerm,         hobiStarPanelTerm,   hobiIslandMapWinTerm, hobiCrosswordTerm,  hobiFTDWinTerm,
-    hobiDiaryTerm,           hobiItemWinTerm,     hobiMsgWinTerm,       hobiChoiceWinTerm,
-};
-constexpr hobiWinHook kAppUpdate[] = {
-    hobiMenuWinUpdate,       hobiChoiceWinUpdate,    hobiMsgWinUpdate,          hobiItemWinUpdate,
-    hobiDiaryUpdate,         hobiFTDWinUpdate,       hobiCrosswordUpdate,       hobiIslandMapWinUpdate,
-    voraJigsawProc,          hobiStarPanelUpdate,    hobiPsyTestUpdate,         hobiOpeningWinUpdate,
-    hobiProfileWinUpdate,    hobiUnchikuWinUpdate,   hobiStatusUpdate,          hobiIconPanelUpdate,
-    hobiBottleMailWinUpdate, hobiNCRuleWinUpdate,    hobiTreasureWinUpdate,     hobiExamMarksUpdate,
-    hobiNewspaperUpdate,     hobiCountDownWinUpdate, hobiLANNameUpdate,         hobiTarotUpdate,
-    hobiDialogUpdate,        hobiDownloadWinUpdate,  hobiBrowserKeyboardUpdate,
-};
-constexpr hobiWinHook kNetLoad[] = {hobiDownloadWinLoad, hobiBrowserKeyboardLoad};
-constexpr hobiWinHook kNetInit[] = {hobiChoiceWinInit, hobiDialogInit, hobiDownloadWinInit, hobiBrowserKeyboardInit};
-constexpr hobiWinHook kNetTerm[] = {hobiBrowserKeyboardTerm, hobiDownloadWinTerm, hobiChoiceWinTerm};
-constexpr hobiWinHook kNetUpdate[] = {hobiMenuWinUpdate, hobiChoiceWinUpdate, hobiDialogUpdate, hobiDownloadWinUpdate,
-                                      hobiBrowserKeyboardUpdate};
-constexpr hobiWinModules kAppWindows = {kAppLoad, kAppInit, kAppTerm, kAppUpdate};
-constexpr hobiWinModules kNetWindows = {kNetLoad, kNetInit, kNetTerm, kNetUpdate};
+constexpr hobiWinModule kNetWindows[] = {kMenuWindows, kChoiceWin, kDialog, kDownloadWin, kBrowserKeyboard};
 
 }  // namespace
 
@@ -311,7 +319,7 @@ void kmInstallGame() {
   kmSetStateImport(&kState);
   kmSetFieldImport(&kField);
   qujLoadingSetWindows(&kLoadingWindows);
-  hobi2DSetModules(&kAppWindows, &kNetWindows);
+  hobi2DSetModules(kAppWindows, kNetWindows);
   kmbixSetLanHooks(&kLanIsland, nullptr);
   kmbixSetGrassPanel(&kGrassPanel);
   kmbixSetCoopImport(&kCoop);

@@ -7,7 +7,7 @@
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
-#include "game/coop/hobiLanName.h"
+#include "game/coop/hobiLanNameLabel.h"
 #include "game/coop/qujLanAvatar.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixUtil.h"

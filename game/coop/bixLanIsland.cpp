@@ -12,7 +12,7 @@
 #include "game/coop/bixLanPlay.h"
 #include "game/coop/bixLanRock.h"
 #include "game/coop/bixLanState.h"
-#include "game/coop/hobiLanName.h"
+#include "game/coop/hobiLanNameLabel.h"
 #include "game/coop/qujLanAvatar.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixUtil.h"

@@ -9,7 +9,7 @@
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanRock.h"
 #include "game/coop/hobiLanCntDwn.h"
-#include "game/coop/hobiLanName.h"
+#include "game/coop/hobiLanNameLabel.h"
 #include "game/coop/qujLanAvatar.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixUtil.h"

@@ -20,17 +20,22 @@ int32_t hobiWinModuleTexture[HOBI_MODULE_TEX_COUNT] = {-1, -1, -1, -1, -1, -1, -
 
 namespace {
 
-const hobiWinModules* gAppModules = nullptr;
-const hobiWinModules* gNetModules = nullptr;
+hobiWinModuleList gAppModules;
+hobiWinModuleList gNetModules;
+bool gModulesSet = false;
 
-const hobiWinModules& Modules() {
-  const hobiWinModules* m = GxoIsAppMode() ? gAppModules : gNetModules;
-  if (!m) PlatformFatal("the program handed the window task no window modules (hobi2DSetModules)");
-  return *m;
+hobiWinModuleList Modules() {
+  if (!gModulesSet) PlatformFatal("the program handed the window task no window modules (hobi2DSetModules)");
+  return GxoIsAppMode() ? gAppModules : gNetModules;
 }
 
-void Call(std::span<const hobiWinHook> list) {
-  for (hobiWinHook h : list) h();
+// Calls one hook of every module that has it, first to last (or last to first).
+void Call(hobiWinHook hobiWinModule::*hook, bool backwards = false) {
+  const hobiWinModuleList list = Modules();
+  for (size_t i = 0; i < list.size(); i++) {
+    const hobiWinModule& m = list[backwards ? list.size() - 1 - i : i];
+    if (m.*hook) (m.*hook)();
+  }
 }
 
 const char* const kTextureTags[HOBI_TEX_COUNT] = {"windows",  "notebook", "sp_elmnt", "window45", "ftwin",
@@ -54,13 +59,14 @@ void CountWindowTextures(int32_t* counts) {
 
 }  // namespace
 
-void hobi2DSetModules(const hobiWinModules* app, const hobiWinModules* browser) {
+void hobi2DSetModules(hobiWinModuleList app, hobiWinModuleList browser) {
   gAppModules = app;
   gNetModules = browser;
+  gModulesSet = true;
 }
 
 void hobi2DLoad() {
-  Call(Modules().load);
+  Call(&hobiWinModule::load);
   for (int32_t& tex : hobiWinTexture) tex = -1;
   if (GxoIsAppMode()) {
     for (int32_t tag = 0; tag < HOBI_TEX_COUNT; tag++)
@@ -79,13 +85,13 @@ void hobi2DInit() {
   hobi2d::ClearMenuWins(true);
   hobi2d::ClearDialog();
   hobiWinInputWait = 0;
-  Call(Modules().init);
+  Call(&hobiWinModule::init);
 }
 
 void hobi2DTerm() {
-  Call(Modules().term);
+  Call(&hobiWinModule::term, true);
   hobi2d::ClearDialog();
   hobi2d::ClearMenuWins(false);
 }
 
-void hobi2DUpdate() { Call(Modules().update); }
+void hobi2DUpdate() { Call(&hobiWinModule::update); }

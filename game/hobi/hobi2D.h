@@ -116,42 +116,45 @@ int32_t hobiGetGWinC_Cursor(const hobiGWinC* win);
 int32_t hobiMoveGWinC_Cursor(hobiGWinC* win);
 void hobiSetGWinC_ScrollBar(hobiGWinC* win, int32_t firstRow, int32_t cursorRow);
 
-// ---- Menu windows (a slot 0-19; -1 is no slot and every operation refuses it)
+// ---- Menu windows
+
+// A menu window is known by its slot, 0-19; -1 is no slot and every operation refuses it.
+using hobiMenuWin = int32_t;
 
 constexpr int32_t kHobiMenuWinSlots = 20;
 constexpr int32_t kHobiMenuWinRows = 12;
 constexpr int32_t kHobiMenuWinRowBytes = 48;
 // box: x, y, depth, width (not read). Returns the slot or -1 when all 20 are in use.
-int32_t hobiCreateMenuWin(int32_t kind, const float* box, int32_t count, const char* text);
-void hobiOpenMenuWin(int32_t slot);
-void hobiCloseMenuWin(int32_t slot);
+hobiMenuWin hobiCreateMenuWin(int32_t kind, const float* box, int32_t count, const char* text);
+void hobiOpenMenuWin(hobiMenuWin slot);
+void hobiCloseMenuWin(hobiMenuWin slot);
 void hobiCloseAllMenuWins();
-void hobiSetMenuWinCursor(int32_t slot, int32_t row);
-int32_t hobiGetMenuWinCursor(int32_t slot);
-int32_t hobiGetMenuWinStat(int32_t slot);
-void hobiDisableMenuWinItem(int32_t slot, int32_t row);
-int32_t hobiGetMenuWinDisabled(int32_t slot, int32_t* rows);
-void hobiSetMenuWinRows(int32_t slot, int32_t n);
-int32_t hobiGetMenuWinRows(int32_t slot);
-void hobiSetMenuWinText(int32_t slot, const char* text);
-void hobiResizeMenuWin(int32_t slot, float w, float h);
-void hobiMoveMenuWin(int32_t slot, float x, float y);
-void hobiSetMenuWinW(int32_t slot, float w);
-void hobiSetMenuWinH(int32_t slot, float h);
-void hobiSetMenuWinX(int32_t slot, float x);
-void hobiSetMenuWinY(int32_t slot, float y);
-float hobiGetMenuWinW(int32_t slot);
-float hobiGetMenuWinX(int32_t slot);
-float hobiGetMenuWinY(int32_t slot);
-void hobiSetMenuWinInputOff(int32_t slot, int32_t on);
-void hobiShowMenuWin(int32_t slot, int32_t show);
-void hobiSetMenuWinTextVisible(int32_t slot, int32_t on);
+void hobiSetMenuWinCursor(hobiMenuWin slot, int32_t row);
+int32_t hobiGetMenuWinCursor(hobiMenuWin slot);
+int32_t hobiGetMenuWinStat(hobiMenuWin slot);
+void hobiDisableMenuWinItem(hobiMenuWin slot, int32_t row);
+int32_t hobiGetMenuWinDisabled(hobiMenuWin slot, int32_t* rows);
+void hobiSetMenuWinRows(hobiMenuWin slot, int32_t n);
+int32_t hobiGetMenuWinRows(hobiMenuWin slot);
+void hobiSetMenuWinText(hobiMenuWin slot, const char* text);
+void hobiResizeMenuWin(hobiMenuWin slot, float w, float h);
+void hobiMoveMenuWin(hobiMenuWin slot, float x, float y);
+void hobiSetMenuWinW(hobiMenuWin slot, float w);
+void hobiSetMenuWinH(hobiMenuWin slot, float h);
+void hobiSetMenuWinX(hobiMenuWin slot, float x);
+void hobiSetMenuWinY(hobiMenuWin slot, float y);
+float hobiGetMenuWinW(hobiMenuWin slot);
+float hobiGetMenuWinX(hobiMenuWin slot);
+float hobiGetMenuWinY(hobiMenuWin slot);
+void hobiSetMenuWinInputOff(hobiMenuWin slot, int32_t on);
+void hobiShowMenuWin(hobiMenuWin slot, int32_t show);
+void hobiSetMenuWinTextVisible(hobiMenuWin slot, int32_t on);
 void hobiShowAllMenuWins(int32_t show);
-void hobiSetMenuWinBlink(int32_t slot, int32_t on);
+void hobiSetMenuWinBlink(hobiMenuWin slot, int32_t on);
 // The slot of the last create (-1 after a failed one).
-int32_t hobiGetLastMenuWin();
+hobiMenuWin hobiGetLastMenuWin();
 // The frame of a slot (tests and windows that look at its place).
-const hobiFrame* hobiGetMenuWinFrame(int32_t slot);
+const hobiFrame* hobiGetMenuWinFrame(hobiMenuWin slot);
 // The menu window step of the window task.
 void hobiMenuWinUpdate();
 
@@ -167,15 +170,19 @@ int32_t hobiGetLevelEnergy(int32_t level);
 int32_t hobiIsMapOpen();
 
 // ---- KM_TASK_WINDOW
-// The window modules' hooks in call order (the toolkit's own and those of the menus, the co-op labels
-// and the communication windows above it), as the program hands them: one set for each program kind.
+// A window module: one source file whose hooks the window task calls; a phase the module has nothing to
+// do in has no hook (nullptr). Load runs once at start-up, Init at every entry to a mode with the
+// window task, Term at its exit and Update every frame of it.
 using hobiWinHook = void (*)();
-struct hobiWinModules {
-  std::span<const hobiWinHook> load, init, term, update;
+struct hobiWinModule {
+  hobiWinHook load, init, term, update;
 };
+// The window modules of one program kind in call order: Load, Init and Update walk it from the first
+// module on, Term from the last back, so the exits run in the reverse order of the entries.
+using hobiWinModuleList = std::span<const hobiWinModule>;
 // Hands the window task the module lists of the application-mode and the browser-mode program (kept,
 // not copied); a task step without them ends the program with a message.
-void hobi2DSetModules(const hobiWinModules* app, const hobiWinModules* browser);
+void hobi2DSetModules(hobiWinModuleList app, hobiWinModuleList browser);
 
 void hobi2DLoad();
 void hobi2DInit();

@@ -43,7 +43,7 @@ int32_t gCursorCopy[kRecords];
 int32_t gLastCreated;
 uint8_t gHideAll;
 
-MenuWin* Slot(int32_t slot) { return slot >= 0 && slot < kHobiMenuWinSlots ? &gWins[slot] : nullptr; }
+MenuWin* Slot(hobiMenuWin slot) { return slot >= 0 && slot < kHobiMenuWinSlots ? &gWins[slot] : nullptr; }
 
 // Splits "<n>"-separated rows into the record (at most max rows, each cut at 47 bytes); returns the
 // longest row's length.
@@ -96,8 +96,8 @@ void hobi2d::ClearMenuWins(bool textVisible) {
   gLastCreated = 0;
 }
 
-int32_t hobiCreateMenuWin(int32_t kind, const float* box, int32_t count, const char* text) {
-  int32_t slot = -1;
+hobiMenuWin hobiCreateMenuWin(int32_t kind, const float* box, int32_t count, const char* text) {
+  hobiMenuWin slot = -1;
   for (int32_t i = 0; i < kHobiMenuWinSlots; i++) {
     if (gInUse[i] == 0) {
       slot = i;
@@ -141,13 +141,13 @@ int32_t hobiCreateMenuWin(int32_t kind, const float* box, int32_t count, const c
   return slot;
 }
 
-void hobiOpenMenuWin(int32_t slot) {
+void hobiOpenMenuWin(hobiMenuWin slot) {
   if (!Slot(slot)) return;
   gInUse[slot] = 1;
   gCursorCopy[slot] = 0;
 }
 
-void hobiCloseMenuWin(int32_t slot) {
+void hobiCloseMenuWin(hobiMenuWin slot) {
   if (MenuWin* w = Slot(slot)) w->closeReq = 1;
 }
 
@@ -157,7 +157,7 @@ void hobiCloseAllMenuWins() {
   }
 }
 
-void hobiSetMenuWinCursor(int32_t slot, int32_t row) {
+void hobiSetMenuWinCursor(hobiMenuWin slot, int32_t row) {
   MenuWin* w = Slot(slot);
   if (!w) return;
   if (row > w->rowCount - 1) row = w->rowCount - 1;
@@ -167,15 +167,15 @@ void hobiSetMenuWinCursor(int32_t slot, int32_t row) {
   PlaceCursor(w, row);
 }
 
-int32_t hobiGetMenuWinCursor(int32_t slot) { return Slot(slot) ? gCursorCopy[slot] : 0; }
-int32_t hobiGetMenuWinStat(int32_t slot) { return Slot(slot) ? gInUse[slot] : 0; }
+int32_t hobiGetMenuWinCursor(hobiMenuWin slot) { return Slot(slot) ? gCursorCopy[slot] : 0; }
+int32_t hobiGetMenuWinStat(hobiMenuWin slot) { return Slot(slot) ? gInUse[slot] : 0; }
 
-void hobiDisableMenuWinItem(int32_t slot, int32_t row) {
+void hobiDisableMenuWinItem(hobiMenuWin slot, int32_t row) {
   MenuWin* w = Slot(slot);
   if (w && row >= 0 && row < kHobiMenuWinRows) w->disabled[row] = 1;
 }
 
-int32_t hobiGetMenuWinDisabled(int32_t slot, int32_t* rows) {
+int32_t hobiGetMenuWinDisabled(hobiMenuWin slot, int32_t* rows) {
   MenuWin* w = Slot(slot);
   if (!w) return 0;
   int32_t n = 0;
@@ -185,21 +185,21 @@ int32_t hobiGetMenuWinDisabled(int32_t slot, int32_t* rows) {
   return n;
 }
 
-void hobiSetMenuWinRows(int32_t slot, int32_t n) {
+void hobiSetMenuWinRows(hobiMenuWin slot, int32_t n) {
   MenuWin* w = Slot(slot);
   if (!w) return;
   w->rowCount = n < 0 ? 0 : n > kHobiMenuWinRows ? kHobiMenuWinRows : n;
 }
 
-int32_t hobiGetMenuWinRows(int32_t slot) { return Slot(slot) ? gWins[slot].rowCount : 0; }
+int32_t hobiGetMenuWinRows(hobiMenuWin slot) { return Slot(slot) ? gWins[slot].rowCount : 0; }
 
-void hobiSetMenuWinText(int32_t slot, const char* text) {
+void hobiSetMenuWinText(hobiMenuWin slot, const char* text) {
   MenuWin* w = Slot(slot);
   if (!w) return;
   SplitRows(w, text, w->rowCount, false);
 }
 
-void hobiResizeMenuWin(int32_t slot, float w, float h) {
+void hobiResizeMenuWin(hobiMenuWin slot, float w, float h) {
   MenuWin* m = Slot(slot);
   if (!m) return;
   hobiSetFrameW(&m->frame, w);
@@ -207,7 +207,7 @@ void hobiResizeMenuWin(int32_t slot, float w, float h) {
   Size(m->cursorSprite[1], w - 32, 16);
 }
 
-void hobiMoveMenuWin(int32_t slot, float x, float y) {
+void hobiMoveMenuWin(hobiMenuWin slot, float x, float y) {
   MenuWin* m = Slot(slot);
   if (!m) return;
   hobiSetFrameX(&m->frame, x);
@@ -216,37 +216,37 @@ void hobiMoveMenuWin(int32_t slot, float x, float y) {
   for (int k = 0; k < 3; k++) Move(m->cursorSprite[k], xs[k], y + 8);
 }
 
-void hobiSetMenuWinW(int32_t slot, float w) {
+void hobiSetMenuWinW(hobiMenuWin slot, float w) {
   if (MenuWin* m = Slot(slot)) hobiSetFrameW(&m->frame, w);
 }
-void hobiSetMenuWinH(int32_t slot, float h) {
+void hobiSetMenuWinH(hobiMenuWin slot, float h) {
   if (MenuWin* m = Slot(slot)) hobiSetFrameH(&m->frame, h);
 }
-void hobiSetMenuWinX(int32_t slot, float x) {
+void hobiSetMenuWinX(hobiMenuWin slot, float x) {
   if (MenuWin* m = Slot(slot)) hobiSetFrameX(&m->frame, x);
 }
-void hobiSetMenuWinY(int32_t slot, float y) {
+void hobiSetMenuWinY(hobiMenuWin slot, float y) {
   if (MenuWin* m = Slot(slot)) hobiSetFrameY(&m->frame, y);
 }
-float hobiGetMenuWinW(int32_t slot) { return Slot(slot) ? gWins[slot].frame.box.w : 0.0f; }
-float hobiGetMenuWinX(int32_t slot) { return Slot(slot) ? gWins[slot].frame.box.x : 0.0f; }
-float hobiGetMenuWinY(int32_t slot) { return Slot(slot) ? gWins[slot].frame.box.y : 0.0f; }
+float hobiGetMenuWinW(hobiMenuWin slot) { return Slot(slot) ? gWins[slot].frame.box.w : 0.0f; }
+float hobiGetMenuWinX(hobiMenuWin slot) { return Slot(slot) ? gWins[slot].frame.box.x : 0.0f; }
+float hobiGetMenuWinY(hobiMenuWin slot) { return Slot(slot) ? gWins[slot].frame.box.y : 0.0f; }
 
-void hobiSetMenuWinInputOff(int32_t slot, int32_t on) {
+void hobiSetMenuWinInputOff(hobiMenuWin slot, int32_t on) {
   if (MenuWin* m = Slot(slot)) m->inputOff = on;
 }
-void hobiShowMenuWin(int32_t slot, int32_t show) {
+void hobiShowMenuWin(hobiMenuWin slot, int32_t show) {
   if (MenuWin* m = Slot(slot)) m->hidden = show != 1;
 }
-void hobiSetMenuWinTextVisible(int32_t slot, int32_t on) {
+void hobiSetMenuWinTextVisible(hobiMenuWin slot, int32_t on) {
   if (MenuWin* m = Slot(slot)) m->textVisible = uint8_t(on);
 }
 void hobiShowAllMenuWins(int32_t show) { gHideAll = show != 1; }
-void hobiSetMenuWinBlink(int32_t slot, int32_t on) {
+void hobiSetMenuWinBlink(hobiMenuWin slot, int32_t on) {
   if (MenuWin* m = Slot(slot)) m->blink = uint8_t(on);
 }
-int32_t hobiGetLastMenuWin() { return gLastCreated; }
-const hobiFrame* hobiGetMenuWinFrame(int32_t slot) { return Slot(slot) ? &gWins[slot].frame : nullptr; }
+hobiMenuWin hobiGetLastMenuWin() { return gLastCreated; }
+const hobiFrame* hobiGetMenuWinFrame(hobiMenuWin slot) { return Slot(slot) ? &gWins[slot].frame : nullptr; }
 
 void hobiMenuWinUpdate() {
   for (int32_t slot = 0; slot < kHobiMenuWinSlots; slot++) {

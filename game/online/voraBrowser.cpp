@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "browser/host/api/PspBrowser.h"
-#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiBrowserKeyboard.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujScreenFx.h"

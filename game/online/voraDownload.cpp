@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "browser/host/api/PspBrowser.h"
-#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiBrowserKeyboard.h"
 #include "game/comm/hobiDownloadWin.h"
 #include "game/field/qujSave.h"
 #include "game/menu/hobiJigsawWin.h"

@@ -8,7 +8,7 @@
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanState.h"
 #include "game/coop/hobiLanCntDwn.h"
-#include "game/coop/hobiLanName.h"
+#include "game/coop/hobiLanNameLabel.h"
 #include "game/coop/qujLanAvatar.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/menu/hobiCountDownWin.h"

@@ -44,7 +44,7 @@
 #include "RunMain.h"
 #include "game/comm/hobiBMEditWin.h"
 #include "game/comm/hobiBottleMailWin.h"
-#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiBrowserKeyboard.h"
 #include "game/comm/hobiNCRuleWin.h"
 #include "game/field/FieldPending.h"
 #include "game/field/qujField.h"

@@ -41,6 +41,23 @@ class WindowsTest : public hobi_test::WindowTaskTest {
   }
 };
 
+std::string gHookCalls;
+
+TEST(WindowTask, ModulesStepInListOrderAndExitInReverse) {
+  static constexpr hobiWinModule kModules[] = {
+      {nullptr, [] { gHookCalls += "Ia "; }, [] { gHookCalls += "Ta "; }, [] { gHookCalls += "Ua "; }},
+      {nullptr, [] { gHookCalls += "Ib "; }, nullptr, [] { gHookCalls += "Ub "; }},
+      {nullptr, [] { gHookCalls += "Ic "; }, [] { gHookCalls += "Tc "; }, nullptr},
+  };
+  hobi2DSetModules(kModules, {});
+  gHookCalls.clear();
+  hobi2DInit();
+  hobi2DUpdate();
+  hobi2DTerm();
+  EXPECT_EQ(gHookCalls, "Ia Ib Ic Ua Ub Tc Ta ");
+  kmInstallGame();
+}
+
 // The id of the shown or hidden sprite at (x, y) of that size (and sort key), or -1.
 int32_t FindSprite(float x, float y, float w, float h, float prio = 0.5f) {
   for (int32_t i = 0; i < kGxo2DSpriteMax; i++) {

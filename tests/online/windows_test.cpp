@@ -2,7 +2,7 @@
 // keys and closing.
 #include <gtest/gtest.h>
 
-#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiBrowserKeyboard.h"
 #include "game/comm/hobiDownloadWin.h"
 #include "hobi/HobiTestUtil.h"
 

@@ -1,5 +1,5 @@
 // The co-op name labels and the start/end banner.
-#include "game/coop/hobiLanName.h"
+#include "game/coop/hobiLanNameLabel.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The browser keypad window module.
-#include "game/comm/hobiBrowserKeypad.h"
+#include "game/comm/hobiBrowserKeyboard.h"
 
 #include <cstring>
 
