@@ -229,10 +229,8 @@ int32_t scpShopItemWinClose(int32_t pc) {
 
 int32_t scpHairChange(int32_t pc) {
   qujPlayerChangeHead(E.iItemModelID - 558);
-  const int16_t visits = static_cast<int16_t>(kmvoraGetEventFlag16(9) + 1);
-  kmvoraSetEventFlag16(9, visits);
-  if (visits == 5) kmwemSetEventDiaryFlag(71);
-  if (visits == 200) kmwemSetEventDiaryFlag(77);
+  kmwemIncHairStyleCount();  // the play record's visit count and its diary milestones
+  kmvoraSetEventFlag16(9, static_cast<int16_t>(kmvoraGetEventFlag16(9) + 1));
   return pc + 1;
 }
 

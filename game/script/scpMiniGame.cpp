@@ -151,7 +151,8 @@ bool ColourText(char* out, size_t size, bool plain) {
   return scpDataSlot(out, size, int64_t(E.work_common) * 20 + Random() % 20, 360);
 }
 
-int32_t RudivozPoint(int32_t model) {
+// Rudivoz's points for an experience ball by its model ("ExpBall1" to "ExpBall4"); -1 for any other.
+int32_t kmwemGetRudivozPoint(int32_t model) {
   switch (model) {
     case 482: return 2;
     case 483: return 5;
@@ -287,7 +288,7 @@ int32_t scpPreRudivozProc(int32_t pc) {
 int32_t scpRudivozProc(int32_t pc) {
   const int32_t t0 = kmvoraGetEventFlag16(3);
   E.work_common = t0;
-  const int32_t points = RudivozPoint(E.iItemModelID);
+  const int32_t points = kmwemGetRudivozPoint(E.iItemModelID);
   E.work_num2 = points;
   int32_t t = t0 + points;
   if (t > INT16_MAX) t = INT16_MAX;  // the total is a 16-bit value

@@ -1,16 +1,18 @@
 // Game procedure commands with a seeded generator: Kurere's return chance and its accumulated rank,
 // Sarao's rank by the personal fortune, the stamp merchant's prize ladder, the stamps a script adds up
-// to the cap, the item message and the crossword cell of a position.
+// to the cap, the item message, the crossword cell of a position and the hair salon's visit counts.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ScriptFixture.h"
 #include "common/Sjis.h"
+#include "game/script/scpCommands.h"
 #include "game/script/scpFeatures.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/gxo3d/Gxo3DSprite.h"
 
@@ -184,6 +186,16 @@ TEST_F(Procedure, CrosswordCellOfAPosition) {
   voraGetCrossCell(&pos, &x, &y);
   EXPECT_EQ(x, 2);
   EXPECT_EQ(y, 2);
+}
+
+TEST_F(Procedure, EveryHairSalonVisitIsCountedTwice) {
+  // the play record's count (which notes the diary milestones) and the script's 16-bit flag 9
+  const int32_t before = kmwemIncHairStyleCount();
+  kmvoraSetEventFlag16(9, 4);
+  voraScript.iItemModelID = 560;
+  for (int32_t i = 0; i < 3; i++) EXPECT_EQ(scpHairChange(7), 8);
+  EXPECT_EQ(kmvoraGetEventFlag16(9), 7);
+  EXPECT_EQ(kmwemIncHairStyleCount(), before + 4);
 }
 
 TEST_F(Procedure, TheSkeletonBossNamesTheNicknamesAndTheCardsFlyOff) {
