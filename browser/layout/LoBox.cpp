@@ -484,6 +484,14 @@ lo_Box* lo_findAncestorKind(lo_Box* box, int kind) {
 
 lo_Box* lo_documentOf(lo_Box* box) { return lo_findAncestorKind(box, LO_BOX_DOCUMENT); }
 lo_Box* lo_framesetOf(lo_Box* box) { return lo_findAncestorKind(box, LO_BOX_FRAMESET); }
+
+void lo_frameOrigin(lo_Box* box, int* x, int* y) {
+  *x = *y = 0;
+  for (lo_Box* d = lo_documentOf(box); d && d->data; d = lo_documentOf(d->parent)) {
+    *x += lo_docData(d)->frameX;
+    *y += lo_docData(d)->frameY;
+  }
+}
 lo_Box* lo_tableOf(lo_Box* box) { return lo_findAncestorKind(box, LO_BOX_TABLE); }
 
 lo_Box* lo_findRowBox(lo_Box* box) {

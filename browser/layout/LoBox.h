@@ -325,6 +325,9 @@ void lo_closeNodeBox(dom_Node* node);
 // ---- Queries
 
 lo_Box* lo_documentOf(lo_Box* box);
+// The frame position of the box's document box added to those of every document box around it: where
+// the document's view starts on the screen.
+void lo_frameOrigin(lo_Box* box, int* x, int* y);
 lo_Box* lo_framesetOf(lo_Box* box);
 lo_Box* lo_tableOf(lo_Box* box);
 lo_Box* lo_findRowBox(lo_Box* box);                  // NULL when a table box comes first

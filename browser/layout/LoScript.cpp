@@ -404,6 +404,16 @@ void lo_eventInit(js_EventRecord* record, int type, void* target, int x, int y) 
   record->target = p32<void>(target);
   record->x = record->pageX = record->screenX = int16_t(x);
   record->y = record->pageY = record->screenY = int16_t(y);
+  // The page position: in the target's document, from its frame's origin and with its scroll.
+  auto* node = static_cast<dom_Node*>(target);
+  auto* box = node ? static_cast<lo_Box*>(node->layoutBox) : nullptr;
+  if (lo_Box* d = box ? lo_documentOf(box) : nullptr; d && d->data) {
+    int ox = 0, oy = 0, sx = 0, sy = 0, vw = 0, vh = 0;
+    lo_frameOrigin(box, &ox, &oy);
+    lo_getView(d, &sx, &sy, &vw, &vh);
+    record->pageX = lo_clamp16(x - ox + sx);
+    record->pageY = lo_clamp16(y - oy + sy);
+  }
   record->which = 1;
   if (lo_state.setup) {
     record->width = int16_t(lo_state.setup->viewWidth);

@@ -210,6 +210,27 @@ TEST_F(FramesetTest, EachFramesDocumentIsLaidOutAndPaintedInItsCell) {
   ExpectScreen("frameset");
 }
 
+TEST_F(FramesetTest, AnEventInAFrameHasItsPagePositionFromTheFramesOrigin) {
+  lo_Box* top = ThreeFrames("100,*,*", nullptr);
+  ASSERT_NE(top, nullptr);
+  const std::vector<lo_Box*> frames = Frames(top);
+  ASSERT_EQ(frames.size(), 3u);
+  std::vector<lo_Box*> paragraphs;
+  lo_test::CollectBoxes(frames[1], LO_EL_P, paragraphs);
+  ASSERT_FALSE(paragraphs.empty());
+  int ox = -1, oy = -1;
+  lo_frameOrigin(paragraphs[0], &ox, &oy);
+  EXPECT_EQ(ox, lo_docData(frames[1])->frameX);
+  EXPECT_EQ(oy, lo_docData(frames[1])->frameY);
+  ASSERT_GT(ox, 0);
+  js_EventRecord r;
+  lo_eventInit(&r, JS_EV_CLICK, paragraphs[0]->node, ox + 20, 30);
+  EXPECT_EQ(r.pageX, 20);
+  EXPECT_EQ(r.pageY, 30 - oy);
+  EXPECT_EQ(r.screenX, ox + 20);
+  EXPECT_EQ(r.x, ox + 20);
+}
+
 TEST_F(FramesetTest, AFrameBeyondTheGridOrOutsideAFramesetGetsNoBox) {
   lo_Box* top = FramesetPage([&] {
     dom_Node* stray = El("FRAME", {{"NAME", "stray"}});
