@@ -550,7 +550,7 @@ void moveBarsBeside(lo_Box* cell, int x, int y) {
 
 }  // namespace
 
-void lo_sizeFrameDocument(lo_Box* d, int keep) {
+void lo_sizeDocument(lo_Box* d, int keep) {
   if (!d || d->kind != LO_BOX_DOCUMENT || !d->data) return;
   lo_DocumentData* data = lo_docData(d);
   d->usedHeight = 0;
@@ -640,7 +640,7 @@ void lo_enterFrame(lo_LayoutContext* ctx, lo_Box* d) {
   ctx->document = ctx->block = ctx->lineOwner = d;
   ctx->line = &lo_docData(d)->line;
   ctx->floats = d->floats;
-  lo_sizeFrameDocument(d, 0);
+  lo_sizeDocument(d, 0);
 }
 
 void lo_leaveFrame(lo_LayoutContext* ctx, lo_Box* d) {
@@ -662,7 +662,7 @@ void lo_enterFrameset(lo_Box* frameset) {
 void lo_layoutFrame(lo_Box* d) {
   if (!d || d->kind != LO_BOX_DOCUMENT || !d->data) return;
   lo_LayoutContext ctx{d, d, d, &lo_docData(d)->line, d->floats, 0};
-  lo_sizeFrameDocument(d, 0);
+  lo_sizeDocument(d, 0);
   lo_layoutWalk(&ctx, d);
   lo_boxEnd(&ctx, d);
   d->width = std::max(d->width, lo_docData(d)->contentWidth);

@@ -100,7 +100,7 @@ void lo_installFrameHooks();
 
 // A frame's document box: its cell as its frame rectangle, its bars beside it, its content size and
 // float area fitted (keep = 1 stores the frame's size into its frameset instead).
-void lo_sizeFrameDocument(lo_Box* document, int keep);
+void lo_sizeDocument(lo_Box* document, int keep);
 // A frameset: its rectangle (its cell in a parent frameset, else its document's frame) and its lengths
 // (refit = 1: the pixel sizes refitted, else resolved from ROWS and COLS).
 void lo_sizeFrameset(lo_Box* frameset, int refit);

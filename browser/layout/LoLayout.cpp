@@ -1276,21 +1276,24 @@ bool lo_joinText(lo_Box* text, lo_Box* piece) {
   return true;
 }
 
+bool lo_restoreSpace(lo_Box* text) {
+  lo_TextData* t = lo_textData(text);
+  if (!t->strippedBlank) return false;
+  auto* restored = static_cast<char*>(E_malloc(nullptr, size_t(t->length) + 2));
+  if (!restored) return false;
+  restored[0] = ' ';
+  std::memcpy(restored + 1, t->text, size_t(t->length) + 1);
+  E_free(nullptr, t->text);
+  t->text = restored;
+  ++t->length;
+  t->strippedBlank = 0;
+  return true;
+}
+
 void lo_prepareText(lo_Box* text) {
   if (!text->data) return;
   lo_TextData* t = lo_textData(text);
-  bool changed = false;
-  if (t->strippedBlank) {
-    if (char* restored = static_cast<char*>(E_malloc(nullptr, size_t(t->length) + 2))) {
-      restored[0] = ' ';
-      std::memcpy(restored + 1, t->text, size_t(t->length) + 1);
-      E_free(nullptr, t->text);
-      t->text = restored;
-      ++t->length;
-      t->strippedBlank = 0;
-      changed = true;
-    }
-  }
+  bool changed = lo_restoreSpace(text);
   // All pieces go back in one buffer: joining them one by one would copy the run once a piece.
   size_t room = size_t(t->length) + 1;
   for (lo_Box* p = text->next; isPiece(p); p = p->next) room += size_t(lo_textData(p)->length) + 1;

@@ -41,6 +41,8 @@ int lo_fitText(const fnt_Obj* font, const char* text, int length, int available,
 lo_Box* lo_splitText(lo_Box* text, int available, int lineWidth, int* outWidth);
 // Joins a continuation piece back into its run and frees it; false (nothing changed) on no memory.
 bool lo_joinText(lo_Box* text, lo_Box* piece);
+// Puts back the leading blank that line layout stripped from a text box: true when it did.
+bool lo_restoreSpace(lo_Box* text);
 // Before a run is placed: its stripped blank back, its pieces joined, measured again when changed.
 void lo_prepareText(lo_Box* text);
 void lo_stripLeadingSpace(lo_Box* text);
