@@ -706,21 +706,23 @@ int lo_reportFocus(int session, const lo_FocusEntry* entry) {
     parameter = lo_getAttrText(node, "FOCUSPARAM");
   }
   const char* texts[3] = {tag, url, parameter};
-  size_t size = 12;
+  size_t size = sizeof(lo_FocusNotice);
   for (const char* t : texts)
     if (t) size += strlen(t) + 1;
   auto* block = static_cast<uint8_t*>(E_calloc(nullptr, size));
   int result = -1;
   if (block) {
-    uint8_t* at = block + 12;
+    lo_FocusNotice notice{};
+    p32<char>* slots[3] = {&notice.tag, &notice.url, &notice.parameter};
+    char* at = reinterpret_cast<char*>(block + sizeof notice);
     for (int i = 0; i < 3; ++i) {
       if (!texts[i]) continue;
-      const int32_t word = int32_t(p32<uint8_t>(at).raw());
-      memcpy(block + 4 * i, &word, 4);
+      *slots[i] = at;
       const size_t n = strlen(texts[i]) + 1;
       memcpy(at, texts[i], n);
       at += n;
     }
+    memcpy(block, &notice, sizeof notice);
     result = lo_queueMessage(MQ_PS, session, PS_EV_LAYOUT_3D, 0, 0, int(size), block) ? 0 : -1;
   }
   if (url) E_free(nullptr, url);

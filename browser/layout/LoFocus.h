@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/p32.h"
+
 struct lo_Box;
 
 enum lo_FocusKind : int8_t {
@@ -108,8 +110,16 @@ void lo_markBoxTree(lo_Box* box, int on);
 void lo_repaintEntry(lo_FocusEntry* entry);
 // Repaints a box of any kind but plain; a plain box has the topmost such boxes below it repainted.
 void lo_repaintBoxTree(lo_Box* box);
-// Queues the focus notice (0x3d: three pointer words, tag name, URL and FOCUSPARAM, then the texts)
-// when the document of the session is live: 0, else -1.
+// The head of the focus notice (0x3d): the tag name ("A", "AREA", "INPUT", ...), the URL (a link's or
+// area's HREF, a control's form ACTION) and FOCUSPARAM, each NULL when absent; the texts follow it.
+struct lo_FocusNotice {
+  p32<char> tag;
+  p32<char> url;
+  p32<char> parameter;
+};
+static_assert(sizeof(lo_FocusNotice) == 12);
+
+// Queues the focus notice when the document of the session is live: 0, else -1.
 int lo_reportFocus(int session, const lo_FocusEntry* entry);
 
 // ---- Scrolling
