@@ -164,7 +164,7 @@ void CloseP(ps_ParserContext* ctx) {
 }
 
 // A cell: closes an open cell, or makes a row when the cell stands right in a table.
-void CellStart(ps_ParserContext* ctx) {
+void html_cellStart(ps_ParserContext* ctx) {
   static constexpr int16_t kStops[] = {HTML_HTML, HTML_TH, HTML_TR, HTML_TD, HTML_TABLE, kEnd};
   dom_Node* at = WalkUpTo(ctx, kStops);
   if (!at) return;
@@ -181,7 +181,7 @@ void CellStart(ps_ParserContext* ctx) {
 
 // Any other end tag: closes the nearest element of its own name unless an HTML, TABLE or TD comes
 // first. An unknown element's end tag closes nothing.
-void CloseByName(ps_ParserContext* ctx) {
+void html_closeByName(ps_ParserContext* ctx) {
   int16_t own = ctx->current->id;
   if (own < 0) return;
   const int16_t list[] = {HTML_HTML, HTML_TABLE, HTML_TD, own, kEnd};
@@ -292,7 +292,7 @@ void html_startRules(ps_ParserContext* ctx) {
   CloseP(ctx);
   int16_t id = ctx->current->id;
   if (id == HTML_TD || id == HTML_TH) {
-    CellStart(ctx);
+    html_cellStart(ctx);
     return;
   }
   if (const RuleRow* r = FindRule(kStartRules, id)) html_closeUpTo(ctx, r->targets, r->stops);
@@ -305,5 +305,5 @@ void html_endRules(ps_ParserContext* ctx) {
   if (const RuleRow* r = FindRule(kEndRules, ctx->current->id))
     html_closeUpTo(ctx, r->targets, r->stops);
   else
-    CloseByName(ctx);
+    html_closeByName(ctx);
 }

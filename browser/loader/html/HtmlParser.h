@@ -81,7 +81,7 @@ struct html_Units {
   uint32_t capacity;
 };
 
-void html_unitsInit(html_Units* u);
+void html_newUnitVector(html_Units* u);
 void html_unitsPush(html_Units* u, uint16_t unit);
 void html_unitsAppend(html_Units* u, const uint16_t* units, uint32_t count);
 void html_unitsFree(html_Units* u);

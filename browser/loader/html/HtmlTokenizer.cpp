@@ -16,7 +16,7 @@ struct Entity {
 
 // The named character references, in ASCII order of their names.
 // clang-format off
-constexpr Entity kEntities[] = {
+constexpr Entity html_EntityTable[] = {
     {0x00C6, "AElig"}, {0x00C1, "Aacute"}, {0x00C2, "Acirc"}, {0x00C0, "Agrave"}, {0x0391, "Alpha"}, {0x00C5, "Aring"},
     {0x00C3, "Atilde"}, {0x00C4, "Auml"}, {0x0392, "Beta"}, {0x00C7, "Ccedil"}, {0x03A7, "Chi"}, {0x2021, "Dagger"},
     {0x0394, "Delta"}, {0x00D0, "ETH"}, {0x00C9, "Eacute"}, {0x00CA, "Ecirc"}, {0x00C8, "Egrave"}, {0x0395, "Epsilon"},
@@ -62,12 +62,12 @@ constexpr Entity kEntities[] = {
     {0x03B6, "zeta"}, {0x200D, "zwj"}, {0x200C, "zwnj"},
 };
 // clang-format on
-static_assert(std::size(kEntities) == 252);
+static_assert(std::size(html_EntityTable) == 252);
 
 // What the results 130-159 of a reference stand for.
-constexpr uint16_t kC1[30] = {0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x005E, 0x2030, 0x0160, 0x2039,
-                              0x0276, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x00B7,
-                              0x2013, 0x2014, 0x007E, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr uint16_t html_C1Table[30] = {0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x005E, 0x2030, 0x0160, 0x2039,
+                                       0x0276, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x00B7,
+                                       0x2013, 0x2014, 0x007E, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsBlank(uint16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
 bool IsLetter(uint16_t u) { return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'); }
@@ -150,14 +150,14 @@ uint32_t NumericRef(const ps_ParserContext* ctx, uint32_t p, uint32_t end, bool 
   }
   if (at(q) == ';') ++q;
   if (!hex && value >= 0xFFFE) value = '&';
-  if (value >= 130 && value <= 159) value = kC1[value - 130];
+  if (value >= 130 && value <= 159) value = html_C1Table[value - 130];
   html_unitsPush(out, static_cast<uint16_t>(value));
   return q;
 }
 
 }  // namespace
 
-void html_unitsInit(html_Units* u) { *u = {nullptr, 0, 0}; }
+void html_newUnitVector(html_Units* u) { *u = {nullptr, 0, 0}; }
 
 void html_unitsPush(html_Units* u, uint16_t unit) {
   if (u->length == u->capacity && !GrowTo(reinterpret_cast<void**>(&u->data), &u->capacity, u->length + 1, 2, 1024))
@@ -174,7 +174,7 @@ void html_unitsAppend(html_Units* u, const uint16_t* units, uint32_t count) {
 
 void html_unitsFree(html_Units* u) {
   if (u->data) E_free(nullptr, u->data);
-  html_unitsInit(u);
+  html_newUnitVector(u);
 }
 
 ps_ParserContext* html_newParser() {
@@ -285,8 +285,8 @@ int html_charRef(ps_ParserContext* ctx, int inAttribute, html_Units* out) {
   while (IsLetter(at(amp + 1 + run)) || IsDigit(at(amp + 1 + run))) ++run;
   const uint16_t* cand = ctx->units + amp + 1;
   const uint32_t compared = run < 8 ? run : 8;
-  for (size_t k = std::size(kEntities); run && k-- > 0;) {
-    const char* name = kEntities[k].name;
+  for (size_t k = std::size(html_EntityTable); run && k-- > 0;) {
+    const char* name = html_EntityTable[k].name;
     uint32_t n = static_cast<uint32_t>(std::strlen(name));
     bool fits = inAttribute ? n == run : n <= compared;
     if (!fits) continue;
@@ -295,8 +295,8 @@ int html_charRef(ps_ParserContext* ctx, int inAttribute, html_Units* out) {
     if (i < n) continue;
     next = amp + 1 + n;
     if (n == run && at(next) == ';') ++next;
-    uint16_t value = kEntities[k].code;
-    if (value >= 130 && value <= 159) value = kC1[value - 130];
+    uint16_t value = html_EntityTable[k].code;
+    if (value >= 130 && value <= 159) value = html_C1Table[value - 130];
     html_unitsPush(out, value);
     return MoveTo(ctx, next);
   }
@@ -306,8 +306,73 @@ int html_charRef(ps_ParserContext* ctx, int inAttribute, html_Units* out) {
 
 namespace {
 
+// One attribute of a start tag: its name, raised to upper case, and its value, references decoded; sent
+// as an event unless the input ended inside it.
+void html_attribute(ps_ParserContext* ctx) {
+  uint16_t u;
+  html_Units& value = ctx->value;
+  value.length = 0;
+  // Attribute name: up to "=", a blank, ">" or "/>", raised to upper case.
+  uint16_t attr[HTML_NAME_MAX];
+  uint32_t attrLength = 0;
+  bool lost = false;
+  for (;;) {
+    u = Cur(ctx);
+    if (u == '=' || IsBlank(u) || u == '>' || (u == '/' && html_peek(ctx, 1) == '>')) break;
+    if (attrLength < HTML_NAME_MAX) attr[attrLength++] = Upper(u);
+    if (html_advance(ctx)) {
+      lost = true;
+      break;
+    }
+  }
+  if (!lost) SkipBlanks(ctx);
+  if (!lost && Cur(ctx) == '=') {
+    lost = html_advance(ctx) || SkipBlanks(ctx);
+    uint16_t q = Cur(ctx);
+    if (lost) {
+    } else if (q == '"' || q == '\'') {
+      // Quoted: up to the same quote, which is consumed; CR and LF dropped.
+      lost = html_advance(ctx);
+      while (!lost) {
+        u = Cur(ctx);
+        if (u == q) {
+          html_advance(ctx);
+          break;
+        }
+        if (u == '&') {
+          lost = html_charRef(ctx, 1, &value);
+          continue;
+        }
+        if (u != '\r' && u != '\n') html_unitsPush(&value, u);
+        lost = html_advance(ctx);
+      }
+    } else {
+      // Bare: up to a blank or ">" (a "/" before ">" belongs to the value).
+      while (!lost) {
+        u = Cur(ctx);
+        if (IsBlank(u) || u == '>') break;
+        if (u == '&') {
+          lost = html_charRef(ctx, 1, &value);
+          continue;
+        }
+        html_unitsPush(&value, u);
+        lost = html_advance(ctx);
+      }
+    }
+    if (!lost) SkipBlanks(ctx);
+    if (!lost) {
+      if (value.length)
+        Send(ctx, HTML_TOKEN_ATTR_VALUE, attr, attrLength, value.data, value.length);
+      else
+        Send(ctx, HTML_TOKEN_ATTR, attr, attrLength);
+    }
+  } else if (!lost) {
+    Send(ctx, HTML_TOKEN_ATTR, attr, attrLength);
+  }
+}
+
 // A start tag at "<" and a letter. The cursor is left on its ">".
-void StartTag(ps_ParserContext* ctx) {
+void html_startTag(ps_ParserContext* ctx) {
   ctx->inStartTag = 1;
   html_advance(ctx);
   uint16_t name[HTML_NAME_MAX];
@@ -326,65 +391,7 @@ void StartTag(ps_ParserContext* ctx) {
     uint16_t u = Cur(ctx);
     if (u == '>' || (u == '/' && html_peek(ctx, 1) == '>')) break;
     uint32_t before = ctx->cursor;
-    html_Units& value = ctx->value;
-    value.length = 0;
-    // Attribute name: up to "=", a blank, ">" or "/>", raised to upper case.
-    uint16_t attr[HTML_NAME_MAX];
-    uint32_t attrLength = 0;
-    bool lost = false;
-    for (;;) {
-      u = Cur(ctx);
-      if (u == '=' || IsBlank(u) || u == '>' || (u == '/' && html_peek(ctx, 1) == '>')) break;
-      if (attrLength < HTML_NAME_MAX) attr[attrLength++] = Upper(u);
-      if (html_advance(ctx)) {
-        lost = true;
-        break;
-      }
-    }
-    if (!lost) SkipBlanks(ctx);
-    if (!lost && Cur(ctx) == '=') {
-      lost = html_advance(ctx) || SkipBlanks(ctx);
-      uint16_t q = Cur(ctx);
-      if (lost) {
-      } else if (q == '"' || q == '\'') {
-        // Quoted: up to the same quote, which is consumed; CR and LF dropped.
-        lost = html_advance(ctx);
-        while (!lost) {
-          u = Cur(ctx);
-          if (u == q) {
-            html_advance(ctx);
-            break;
-          }
-          if (u == '&') {
-            lost = html_charRef(ctx, 1, &value);
-            continue;
-          }
-          if (u != '\r' && u != '\n') html_unitsPush(&value, u);
-          lost = html_advance(ctx);
-        }
-      } else {
-        // Bare: up to a blank or ">" (a "/" before ">" belongs to the value).
-        while (!lost) {
-          u = Cur(ctx);
-          if (IsBlank(u) || u == '>') break;
-          if (u == '&') {
-            lost = html_charRef(ctx, 1, &value);
-            continue;
-          }
-          html_unitsPush(&value, u);
-          lost = html_advance(ctx);
-        }
-      }
-      if (!lost) SkipBlanks(ctx);
-      if (!lost) {
-        if (value.length)
-          Send(ctx, HTML_TOKEN_ATTR_VALUE, attr, attrLength, value.data, value.length);
-        else
-          Send(ctx, HTML_TOKEN_ATTR, attr, attrLength);
-      }
-    } else if (!lost) {
-      Send(ctx, HTML_TOKEN_ATTR, attr, attrLength);
-    }
+    html_attribute(ctx);
     if (ctx->cursor == before) break;
   }
   bool selfClosing = false;
@@ -397,7 +404,7 @@ void StartTag(ps_ParserContext* ctx) {
 }
 
 // An end tag, the cursor after "</" (or after the "<" of "<a>"). The cursor is left on its ">".
-void EndTag(ps_ParserContext* ctx) {
+void html_endTag(ps_ParserContext* ctx) {
   if (Cur(ctx) == '>') return;
   if (SkipBlanks(ctx)) return;
   uint16_t name[HTML_NAME_MAX];
@@ -416,7 +423,7 @@ void EndTag(ps_ParserContext* ctx) {
 
 // A comment: to the ">" of the first later "-->", or a pause until one arrives. The search resumes
 // where the last one stopped, so an open comment costs once per unit, not once per block.
-void Comment(ps_ParserContext* ctx) {
+void html_comment(ps_ParserContext* ctx) {
   uint32_t from = ctx->cursor + 1;
   if (ctx->commentAt == ctx->cursor && ctx->commentScanned > from) from = ctx->commentScanned;
   const uint16_t* u = ctx->units;
@@ -438,19 +445,19 @@ bool Matches(const ps_ParserContext* ctx, const char* text) {
 }
 
 // What stands at the cursor, and the reading of it.
-void Classify(ps_ParserContext* ctx) {
+void html_classify(ps_ParserContext* ctx) {
   if (Cur(ctx) != '<') return;
   uint16_t next = html_peek(ctx, 1);
   if ((next == 'a' || next == 'A') && html_peek(ctx, 2) == '>') {
     html_advance(ctx);
-    EndTag(ctx);
+    html_endTag(ctx);
   } else if (IsLetter(next)) {
-    StartTag(ctx);
+    html_startTag(ctx);
   } else if (next == '/' && ctx->cursor + 2 < ctx->unitCount && !IsBlank(html_peek(ctx, 2))) {
     html_skip(ctx, 2);
-    EndTag(ctx);
+    html_endTag(ctx);
   } else if (Matches(ctx, "<!--")) {
-    Comment(ctx);
+    html_comment(ctx);
   } else if (Matches(ctx, "<!DOCTYPE")) {
     SkipToGt(ctx, false);
   } else if (Matches(ctx, "<![")) {
@@ -468,7 +475,7 @@ void Classify(ps_ParserContext* ctx) {
 }
 
 // Character data up to the next tag, as one text event.
-void Text(ps_ParserContext* ctx) {
+void html_text(ps_ParserContext* ctx) {
   if (Cur(ctx) == '>' && html_advance(ctx)) return;
   if (Cur(ctx) == '<' && IsTagStart(html_peek(ctx, 1))) return;
   html_Units& text = ctx->text;
@@ -492,12 +499,12 @@ void html_tokenize(ps_ParserContext* ctx) {
   if (!ctx || !ctx->unitCount) return;
   while (!html_atEnd(ctx) && ctx->runState != HTML_RUN_PAUSED && ctx->limitState != HTML_LIMIT_STOPPED) {
     uint32_t before = ctx->cursor;
-    Classify(ctx);
+    html_classify(ctx);
     if (ctx->runState == HTML_RUN_PAUSED || ctx->limitState == HTML_LIMIT_STOPPED) break;
     ctx->inStartTag = 0;
     // A construct cut off by the end of the input leaves its last unit under the cursor: not text.
     if (ctx->cursor != before && html_atEnd(ctx) && Cur(ctx) != '>') break;
-    Text(ctx);
+    html_text(ctx);
     // Every turn consumes input; a turn that could not is ended by dropping one unit.
     if (ctx->cursor == before && ctx->runState != HTML_RUN_PAUSED && html_advance(ctx)) break;
   }

@@ -19,7 +19,7 @@ uint16_t Upper(uint16_t u) { return u >= 'a' && u <= 'z' ? static_cast<uint16_t>
 uint16_t Lower(uint16_t u) { return u >= 'A' && u <= 'Z' ? static_cast<uint16_t>(u + 32) : u; }
 bool IsBlank(uint16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n'; }
 
-dom_String Str(const uint16_t* units, uint32_t length) {
+dom_String html_newString(const uint16_t* units, uint32_t length) {
   return {length, length, const_cast<uint16_t*>(length ? units : nullptr)};
 }
 
@@ -78,7 +78,7 @@ HST_Node* PageNode(const ps_ParserContext* ctx) {
 
 // The units as UTF-8 in a new E_malloc block (NUL-terminated); none when out of memory.
 char* ToUtf8(const uint16_t* units, uint32_t n) {
-  dom_String s = Str(units, n);
+  dom_String s = html_newString(units, n);
   return dom_strToUTF8(&s);
 }
 
@@ -109,8 +109,8 @@ void* NewObject(int kind, void* parent, dom_Node* element) {
 
 // ---- Bindings at the end of a start tag
 
-void BindInput(ps_ParserContext* ctx, dom_Node* e) {
-  if (!ctx->formObject) return;
+// The control kind of an INPUT element from its TYPE attribute: text when it has none or an unknown one.
+int html_inputKind(dom_Node* e) {
   static constexpr struct {
     const char* type;
     int kind;
@@ -126,10 +126,43 @@ void BindInput(ps_ParserContext* ctx, dom_Node* e) {
         kind = t.kind;
         break;
       }
-  NewObject(kind, ctx->formObject, e);
+  return kind;
 }
 
-void BindButton(ps_ParserContext* ctx, dom_Node* e) {
+void html_bindInput(ps_ParserContext* ctx, dom_Node* e) {
+  if (ctx->formObject) NewObject(html_inputKind(e), ctx->formObject, e);
+}
+
+void html_bindLink(ps_ParserContext* ctx, dom_Node* e) { NewObject(HTML_OBJ_LINK, ctx->windowObject, e); }
+
+void html_bindOption(ps_ParserContext* ctx, dom_Node* e) {
+  if (ctx->selectObject) NewObject(HTML_OBJ_OPTION, ctx->selectObject, e);
+}
+
+// A SELECT in an open form becomes the open select.
+void html_bindSelect(ps_ParserContext* ctx, dom_Node* e) {
+  if (!ctx->formObject) return;
+  if (void* o = NewObject(HTML_OBJ_SELECT, ctx->formObject, e)) ctx->selectObject = o;
+}
+
+void html_bindTextarea(ps_ParserContext* ctx, dom_Node* e) {
+  if (ctx->formObject) NewObject(HTML_OBJ_TEXTAREA, ctx->formObject, e);
+}
+
+// A form object for the insertion node (also after a refused nested FORM); it becomes the open form.
+void html_bindForm(ps_ParserContext* ctx) {
+  if (void* o = NewObject(HTML_OBJ_FORM, ctx->windowObject, ctx->insertion)) ctx->formObject = o;
+}
+
+// The BODY's event attributes become the window's handlers.
+void html_bindBodyEvents(ps_ParserContext* ctx) {
+  if (!html_imports.setWindowEvents) return;
+  html_EventAttr* events = html_collectEventAttrs(dom_getBodyElement(ctx->document));
+  html_imports.setWindowEvents(ctx->windowObject, events);
+  html_freeEventAttrs(events);
+}
+
+void html_bindButton(ps_ParserContext* ctx, dom_Node* e) {
   if (!ctx->formObject) return;
   dom_String type = AttrValue(e, "TYPE");
   int kind = HTML_OBJ_SUBMIT;
@@ -138,7 +171,7 @@ void BindButton(ps_ParserContext* ctx, dom_Node* e) {
   NewObject(kind, ctx->formObject, e);
 }
 
-void BaseElement(ps_ParserContext* ctx, dom_Node* e) {
+void html_baseElement(ps_ParserContext* ctx, dom_Node* e) {
   HST_Node* page = PageNode(ctx);
   if (!page) return;
   if (char* href = AttrUtf8(e, "HREF")) {
@@ -158,14 +191,16 @@ const char* DocumentBase(HST_Node* page) {
 }
 
 // Registers an external resource of the page: a node in its list, and unless the loader navigates
-// its history, a placeholder child of the page node in the given load state.
-void RegisterResource(ps_ParserContext* ctx, const char* reference, bool script) {
+// its history, a placeholder child of the page node in the given load state. True when the access
+// rule allowed it.
+bool RegisterResource(ps_ParserContext* ctx, const char* reference, bool script) {
   HST_Node* page = PageNode(ctx);
-  if (!page || !reference || !*reference) return;
+  if (!page || !reference || !*reference) return false;
   const char* pageUri = HST_getCurURI(page);
   char* uri = std::strncmp(reference, "http:", 5) == 0 ? nullptr : url_resolve(DocumentBase(page), reference);
   const char* target = uri ? uri : reference;
-  if (pageUri && html_mayLoad(pageUri, target)) {
+  const bool allowed = pageUri && html_mayLoad(pageUri, target);
+  if (allowed) {
     for (int copy = 0; copy < (ctx->resourceMode == 1 ? 1 : 2); ++copy) {
       HST_Node* node = HST_newNode();
       if (!node) break;
@@ -178,12 +213,18 @@ void RegisterResource(ps_ParserContext* ctx, const char* reference, bool script)
         if (HST_addChildNode(page, node) != 0) HST_freeNode(node);
       }
     }
-    if (script && ctx->scriptState == HTML_SCRIPT_INLINE) ctx->scriptState = HTML_SCRIPT_EXTERNAL;
   }
   if (uri) E_free(nullptr, uri);
+  return allowed;
 }
 
-void LinkElement(ps_ParserContext* ctx, dom_Node* e) {
+// An external script: registered, and an inline script being read becomes a requested one.
+void html_loadScript(ps_ParserContext* ctx, const char* source) {
+  if (RegisterResource(ctx, source, true) && ctx->scriptState == HTML_SCRIPT_INLINE)
+    ctx->scriptState = HTML_SCRIPT_EXTERNAL;
+}
+
+void html_linkElement(ps_ParserContext* ctx, dom_Node* e) {
   dom_String type = AttrValue(e, "TYPE");
   dom_String rel = AttrValue(e, "REL");
   bool sheet = (type.length && dom_strcaseeqC(&type, "text/css") == 0) ||
@@ -209,12 +250,24 @@ bool WaitForEndTag(ps_ParserContext* ctx, const char* endTag) {
   return true;
 }
 
-void Title(ps_ParserContext* ctx) {
+// Runs of blanks of the text become one space; leading and trailing ones go.
+void html_collapseTitle(const html_Units* text, html_Units* collapsed) {
+  for (uint32_t i = 0; i < text->length; ++i) {
+    if (IsBlank(text->data[i])) {
+      if (collapsed->length && collapsed->data[collapsed->length - 1] != ' ') html_unitsPush(collapsed, ' ');
+    } else {
+      html_unitsPush(collapsed, text->data[i]);
+    }
+  }
+  if (collapsed->length && collapsed->data[collapsed->length - 1] == ' ') --collapsed->length;
+}
+
+void html_title(ps_ParserContext* ctx) {
   if (WaitForEndTag(ctx, "</title") || html_advance(ctx)) return;
   while (IsBlank(html_peek(ctx, 0)))
     if (html_advance(ctx)) return;
   html_Units text;
-  html_unitsInit(&text);
+  html_newUnitVector(&text);
   for (;;) {
     if (WordAt(ctx->units, ctx->unitCount, ctx->cursor, "</title")) break;
     uint16_t u = html_peek(ctx, 0);
@@ -225,17 +278,9 @@ void Title(ps_ParserContext* ctx) {
     html_unitsPush(&text, u);
     if (html_advance(ctx)) break;
   }
-  // Runs of blanks become one space; leading and trailing ones go.
   html_Units collapsed;
-  html_unitsInit(&collapsed);
-  for (uint32_t i = 0; i < text.length; ++i) {
-    if (IsBlank(text.data[i])) {
-      if (collapsed.length && collapsed.data[collapsed.length - 1] != ' ') html_unitsPush(&collapsed, ' ');
-    } else {
-      html_unitsPush(&collapsed, text.data[i]);
-    }
-  }
-  if (collapsed.length && collapsed.data[collapsed.length - 1] == ' ') --collapsed.length;
+  html_newUnitVector(&collapsed);
+  html_collapseTitle(&text, &collapsed);
   HST_Node* page = PageNode(ctx);
   if (collapsed.length && page)
     if (char* utf8 = ToUtf8(collapsed.data, collapsed.length)) {
@@ -246,7 +291,7 @@ void Title(ps_ParserContext* ctx) {
   html_unitsFree(&collapsed);
 }
 
-void SkipNoscript(ps_ParserContext* ctx) {
+void html_skipNoscript(ps_ParserContext* ctx) {
   if (WaitForEndTag(ctx, "</noscript")) return;
   uint32_t at = Find(ctx->units, ctx->cursor, ctx->unitCount, "</noscript");
   if (at == ctx->unitCount) {
@@ -258,7 +303,7 @@ void SkipNoscript(ps_ParserContext* ctx) {
     if (html_advance(ctx)) return;
 }
 
-void ScriptAttribute(ps_ParserContext* ctx, const html_Token* t) {
+void html_scriptAttribute(ps_ParserContext* ctx, const html_Token* t) {
   const uint16_t* v = t->value;
   uint32_t n = t->valueLength;
   if (NameIs(t->name, t->nameLength, "CHARSET")) {
@@ -286,36 +331,51 @@ void ScriptAttribute(ps_ParserContext* ctx, const html_Token* t) {
   }
 }
 
+// Where "</script" stands after the cursor, outside comments, with a ">" somewhere after it; the unit
+// count when that is not buffered yet.
+uint32_t html_scriptEndBuffered(const ps_ParserContext* ctx) {
+  const uint32_t n = ctx->unitCount;
+  uint32_t end = FindOutsideComments(ctx->units, ctx->cursor, n, "</script");
+  return end < n && HasGtAfter(ctx->units, end, n) ? end : n;
+}
+
+// Moves the cursor past the end tag that closes this SCRIPT element and the blanks after it: nested
+// starts are counted, comments passed over.
+void html_skipToEndTag(ps_ParserContext* ctx) {
+  const uint16_t* u = ctx->units;
+  const uint32_t n = ctx->unitCount;
+  uint32_t depth = 1, i = ctx->cursor;
+  for (; i < n; ++i) {
+    if (WordAt(u, n, i, "<!--")) {
+      uint32_t j = Find(u, i + 4, n, "-->");
+      i = j == n ? n : j + 2;
+      continue;
+    }
+    if (WordAt(u, n, i, "<script")) ++depth;
+    if (WordAt(u, n, i, "</script") && --depth == 0) break;
+  }
+  uint32_t at = i < n ? i + 8 : n;
+  while (at < n && IsBlank(u[at])) ++at;
+  MoveCursor(ctx, at);
+}
+
 // At the ">" of a SCRIPT start tag.
-void ScriptContent(ps_ParserContext* ctx) {
+void html_scriptContent(ps_ParserContext* ctx) {
   if (ctx->scriptSource) {
-    if (ctx->scriptKind != 2) RegisterResource(ctx, ctx->scriptSource, true);
+    if (ctx->scriptKind != 2) html_loadScript(ctx, ctx->scriptSource);
     E_free(nullptr, ctx->scriptSource);
     ctx->scriptSource = nullptr;
   }
   const uint16_t* u = ctx->units;
   const uint32_t n = ctx->unitCount;
-  uint32_t end = FindOutsideComments(u, ctx->cursor, n, "</script");
-  if (end == n || !HasGtAfter(u, end, n)) {
+  uint32_t end = html_scriptEndBuffered(ctx);
+  if (end == n) {
     ctx->waitState = HTML_WAIT_SCRIPT;
     Pause(ctx);
     return;
   }
   if (ctx->scriptKind == 2) {
-    // Not JavaScript: to the end tag that closes this element, nested starts counted.
-    uint32_t depth = 1, i = ctx->cursor;
-    for (; i < n; ++i) {
-      if (WordAt(u, n, i, "<!--")) {
-        uint32_t j = Find(u, i + 4, n, "-->");
-        i = j == n ? n : j + 2;
-        continue;
-      }
-      if (WordAt(u, n, i, "<script")) ++depth;
-      if (WordAt(u, n, i, "</script") && --depth == 0) break;
-    }
-    uint32_t at = i < n ? i + 8 : n;
-    while (at < n && IsBlank(u[at])) ++at;
-    MoveCursor(ctx, at);
+    html_skipToEndTag(ctx);
     ctx->waitState = HTML_WAIT_NORMAL;
     ctx->scriptState = HTML_SCRIPT_NONE;
     ctx->runState = HTML_RUN_RUNNING;
@@ -331,19 +391,33 @@ void ScriptContent(ps_ParserContext* ctx) {
   MoveCursor(ctx, end);
 }
 
-void StyleAttribute(ps_ParserContext* ctx, const html_Token* t) {
+void html_styleAttribute(ps_ParserContext* ctx, const html_Token* t) {
   ctx->styleKind = NameIs(t->name, t->nameLength, "TYPE") && !html_valueIs("text/css", t->value, t->valueLength)
                        ? HTML_STYLE_OTHER
                        : HTML_STYLE_CSS;
 }
 
-void StyleContent(ps_ParserContext* ctx) {
+// Where "</style" stands after the cursor with a ">" somewhere after it; the unit count when that is
+// not buffered yet.
+uint32_t html_styleEndBuffered(const ps_ParserContext* ctx) {
+  const uint32_t n = ctx->unitCount;
+  uint32_t end = Find(ctx->units, ctx->cursor, n, "</style");
+  return end < n && HasGtAfter(ctx->units, end, n) ? end : n;
+}
+
+// Pauses with the cursor back on the "<style" start tag, so the whole element is read again once
+// more input has arrived.
+void html_rewindToStyle(ps_ParserContext* ctx) {
+  Pause(ctx);
+  html_rewindToTag(ctx);
+}
+
+void html_styleContent(ps_ParserContext* ctx) {
   const uint16_t* u = ctx->units;
   const uint32_t n = ctx->unitCount;
-  uint32_t end = Find(u, ctx->cursor, n, "</style");
-  if (end == n || !HasGtAfter(u, end, n)) {
-    Pause(ctx);
-    html_rewindToTag(ctx);  // the whole element is read again with more input
+  uint32_t end = html_styleEndBuffered(ctx);
+  if (end == n) {
+    html_rewindToStyle(ctx);
     return;
   }
   if (html_advance(ctx)) return;
@@ -351,7 +425,7 @@ void StyleContent(ps_ParserContext* ctx) {
     if (html_advance(ctx)) return;
   if (ctx->styleKind == HTML_STYLE_CSS) {
     html_Units text;
-    html_unitsInit(&text);
+    html_newUnitVector(&text);
     for (uint32_t i = ctx->cursor; i < end; ++i) {
       if (WordAt(u, end, i, "<!--")) {
         i += 3;
@@ -374,7 +448,7 @@ uint32_t TextareaEnd(const ps_ParserContext* ctx, uint32_t from, uint32_t limit)
   return limit;
 }
 
-void TextareaStart(ps_ParserContext* ctx, const html_Token* t) {
+void html_textareaStart(ps_ParserContext* ctx, const html_Token* t) {
   if (TextareaEnd(ctx, ctx->cursor, ctx->unitCount) == ctx->unitCount) {
     Pause(ctx);
     html_countClose(ctx, ctx->current);
@@ -384,7 +458,7 @@ void TextareaStart(ps_ParserContext* ctx, const html_Token* t) {
   html_createElement(ctx, t->name, t->nameLength);
 }
 
-void TextareaText(ps_ParserContext* ctx) {
+void html_textareaText(ps_ParserContext* ctx) {
   if (html_advance(ctx)) return;
   if (html_peek(ctx, 0) == '\r' && html_advance(ctx)) return;
   if (html_peek(ctx, 0) == '\n' && html_advance(ctx)) return;
@@ -398,7 +472,7 @@ void TextareaText(ps_ParserContext* ctx) {
 }
 
 // A FORM start tag inside an open form makes no element: the rest of the tag is skipped.
-bool FormAllowed(ps_ParserContext* ctx) {
+bool html_formAllowed(ps_ParserContext* ctx) {
   if (html_openCount(ctx, ctx->current) <= 1) return true;
   while (html_peek(ctx, 0) != '>')
     if (html_advance(ctx)) break;
@@ -409,22 +483,17 @@ bool FormAllowed(ps_ParserContext* ctx) {
 void Binding(ps_ParserContext* ctx, dom_Node* e) {
   switch (ctx->current->id) {
     case HTML_A:
-    case HTML_AREA: NewObject(HTML_OBJ_LINK, ctx->windowObject, e); break;
-    case HTML_BASE: BaseElement(ctx, e); break;
-    case HTML_BUTTON: BindButton(ctx, e); break;
-    case HTML_IMG: NewObject(HTML_OBJ_IMAGE, ctx->windowObject, e); break;
-    case HTML_INPUT: BindInput(ctx, e); break;
+    case HTML_AREA: html_bindLink(ctx, e); break;
+    case HTML_BASE: html_baseElement(ctx, e); break;
+    case HTML_BUTTON: html_bindButton(ctx, e); break;
+    case HTML_IMG: html_bindImage(ctx, e); break;
+    case HTML_INPUT: html_bindInput(ctx, e); break;
     case HTML_LINK:
-      LinkElement(ctx, e);
+      html_linkElement(ctx, e);
       html_advance(ctx);
       break;
-    case HTML_OPTION:
-      if (ctx->selectObject) NewObject(HTML_OBJ_OPTION, ctx->selectObject, e);
-      break;
-    case HTML_SELECT:
-      if (ctx->formObject)
-        if (void* o = NewObject(HTML_OBJ_SELECT, ctx->formObject, e)) ctx->selectObject = o;
-      break;
+    case HTML_OPTION: html_bindOption(ctx, e); break;
+    case HTML_SELECT: html_bindSelect(ctx, e); break;
     default: break;
   }
 }
@@ -435,7 +504,7 @@ void StartTagEnd(ps_ParserContext* ctx, dom_Node* created) {
   if (ctx->current->endKind == 2 && ctx->insertion == created) ctx->insertion = dom_getParentNode(created);
 }
 
-void CountNode(ps_ParserContext* ctx) { ++ctx->nodeCount; }
+void html_checkNodeLimit(ps_ParserContext* ctx) { ++ctx->nodeCount; }
 
 }  // namespace
 
@@ -444,21 +513,21 @@ dom_Node* html_createElement(ps_ParserContext* ctx, const uint16_t* name, uint32
   uint16_t upper[HTML_NAME_MAX];
   if (length > HTML_NAME_MAX) length = HTML_NAME_MAX;
   for (uint32_t i = 0; i < length; ++i) upper[i] = Upper(name[i]);
-  dom_String s = Str(upper, length);
+  dom_String s = html_newString(upper, length);
   dom_Node* e = dom_createElement(ctx->document, &s);
   if (!e) return nullptr;
   if (!dom_appendChild(ctx->insertion, e)) return nullptr;  // stays an orphan of the document
   ctx->insertion = e;
-  CountNode(ctx);
+  html_checkNodeLimit(ctx);
   return e;
 }
 
 dom_Node* html_createText(ps_ParserContext* ctx, const uint16_t* units, uint32_t length) {
   if (!ctx->insertion || !ctx->document) return nullptr;
-  dom_String s = Str(units, length);
+  dom_String s = html_newString(units, length);
   dom_Node* t = dom_createTextNode(ctx->document, &s);
   if (!t || !dom_appendChild(ctx->insertion, t)) return nullptr;
-  CountNode(ctx);
+  html_checkNodeLimit(ctx);
   return t;
 }
 
@@ -467,11 +536,20 @@ void html_setAttribute(dom_Node* node, const uint16_t* name, uint32_t nameLength
   if (!node || nameLength > HTML_NAME_MAX) return;
   uint16_t upper[HTML_NAME_MAX];
   for (uint32_t i = 0; i < nameLength; ++i) upper[i] = Upper(name[i]);
-  dom_String n = Str(upper, nameLength);
+  dom_String n = html_newString(upper, nameLength);
   if (dom_hasAttribute(node, &n)) return;  // the first occurrence wins
-  dom_String v = Str(value, value ? valueLength : 0);
+  dom_String v = html_newString(value, value ? valueLength : 0);
   dom_setAttribute(node, &n, &v);
 }
+
+namespace {
+
+// An event attribute: a name of two units or more beginning with "on" in any case.
+bool html_isEventAttr(const dom_String& name) {
+  return name.length >= 2 && Lower(name.data[0]) == 'o' && Lower(name.data[1]) == 'n';
+}
+
+}  // namespace
 
 html_EventAttr* html_collectEventAttrs(dom_Node* element) {
   dom_NamedNodeMap* map = element ? dom_getAttributes(element) : nullptr;
@@ -483,7 +561,7 @@ html_EventAttr* html_collectEventAttrs(dom_Node* element) {
   for (uint32_t i = 0; i < count && k < HTML_EVENT_ATTR_MAX; ++i) {
     dom_Node* a = dom_mapItem(map, i);
     dom_String name = dom_getAttrName(a);
-    if (name.length < 2 || Lower(name.data[0]) != 'o' || Lower(name.data[1]) != 'n') continue;
+    if (!html_isEventAttr(name)) continue;
     dom_String value = dom_getAttrValue(a);
     auto* n = static_cast<uint16_t*>(E_malloc(nullptr, (size_t{name.length} + 1) * 2));
     auto* v = static_cast<uint16_t*>(E_malloc(nullptr, (size_t{value.length} + 1) * 2));
@@ -592,10 +670,8 @@ void html_handleToken(ps_ParserContext* ctx, const html_Token* t) {
       if (t->kind == HTML_TOKEN_ATTR || t->kind == HTML_TOKEN_ATTR_VALUE) {
         if (ctx->insertion)
           html_setAttribute(dom_getBodyElement(ctx->document), t->name, t->nameLength, t->value, t->valueLength);
-      } else if (t->kind == HTML_TOKEN_END && html_imports.setWindowEvents) {
-        html_EventAttr* events = html_collectEventAttrs(dom_getBodyElement(ctx->document));
-        html_imports.setWindowEvents(ctx->windowObject, events);
-        html_freeEventAttrs(events);
+      } else if (t->kind == HTML_TOKEN_END) {
+        html_bindBodyEvents(ctx);
       }
       return;
     case HTML_HTML:
@@ -612,38 +688,38 @@ void html_handleToken(ps_ParserContext* ctx, const html_Token* t) {
           ctx->scriptState = HTML_SCRIPT_INLINE;
           ctx->scriptKind = 0;
           break;
-        case HTML_TOKEN_START_END: ScriptContent(ctx); break;
+        case HTML_TOKEN_START_END: html_scriptContent(ctx); break;
         case HTML_TOKEN_END:
           if (!html_advance(ctx) &&
               (ctx->scriptState == HTML_SCRIPT_INLINE || ctx->scriptState == HTML_SCRIPT_EXTERNAL))
             Pause(ctx);
           break;
-        default: ScriptAttribute(ctx, t); break;
+        default: html_scriptAttribute(ctx, t); break;
       }
       return;
     case HTML_STYLE:
       switch (t->kind) {
         case HTML_TOKEN_START: ctx->styleKind = HTML_STYLE_CSS; break;
-        case HTML_TOKEN_START_END: StyleContent(ctx); break;
+        case HTML_TOKEN_START_END: html_styleContent(ctx); break;
         case HTML_TOKEN_END: html_advance(ctx); break;
-        default: StyleAttribute(ctx, t); break;
+        default: html_styleAttribute(ctx, t); break;
       }
       return;
     case HTML_TITLE:
-      if (t->kind == HTML_TOKEN_START_END) Title(ctx);
+      if (t->kind == HTML_TOKEN_START_END) html_title(ctx);
       return;
     case HTML_NOSCRIPT:
-      if (t->kind == HTML_TOKEN_START_END) SkipNoscript(ctx);
+      if (t->kind == HTML_TOKEN_START_END) html_skipNoscript(ctx);
       return;
     case HTML_TEXTAREA:
       switch (t->kind) {
-        case HTML_TOKEN_START: TextareaStart(ctx, t); break;
+        case HTML_TOKEN_START: html_textareaStart(ctx, t); break;
         case HTML_TOKEN_START_END:
           if (ctx->runState != HTML_RUN_PAUSED && ctx->insertion &&
               html_lookupElementOfNode(ctx->insertion)->id == HTML_TEXTAREA) {
             dom_Node* area = ctx->insertion;
-            TextareaText(ctx);
-            if (ctx->formObject) NewObject(HTML_OBJ_TEXTAREA, ctx->formObject, area);
+            html_textareaText(ctx);
+            html_bindTextarea(ctx, area);
           }
           break;
         case HTML_TOKEN_END: html_endRules(ctx); break;
@@ -653,14 +729,12 @@ void html_handleToken(ps_ParserContext* ctx, const html_Token* t) {
     case HTML_FORM:
       switch (t->kind) {
         case HTML_TOKEN_START:
-          if (FormAllowed(ctx)) {
+          if (html_formAllowed(ctx)) {
             html_startRules(ctx);
             html_createElement(ctx, t->name, t->nameLength);
           }
           break;
-        case HTML_TOKEN_START_END:
-          if (void* o = NewObject(HTML_OBJ_FORM, ctx->windowObject, ctx->insertion)) ctx->formObject = o;
-          break;
+        case HTML_TOKEN_START_END: html_bindForm(ctx); break;
         case HTML_TOKEN_END: html_endRules(ctx); break;
         default: html_setAttribute(ctx->insertion, t->name, t->nameLength, t->value, t->valueLength); break;
       }
