@@ -80,31 +80,36 @@ int fctl_setText(lo_Box* box, const char* text) {
   return 0;
 }
 
-int fctl_getText(lo_Box* box, char* buffer, int size) {
-  wgt_Node* w = fctl_widget(box);
-  if (!w) return FCTL_NO_WIDGET;
-  if (textArea(box)) {
-    char* text = wgt_textareaGetText(w);
-    if (!text) {
-      if (buffer && size > 0) buffer[0] = 0;
-      return 0;
-    }
-    int length = 0;
-    char* converted = withCarriageReturns(text, &length);
-    E_hostFree(text);
-    if (!converted) {
-      if (buffer && size > 0) buffer[0] = 0;
-      return 0;
-    }
-    const int n = copyOut(converted, length, buffer, size);
-    E_hostFree(converted);
-    return n;
+int lay_copyTextAreaText(wgt_Node* w, char* buffer, int size) {
+  char* text = wgt_textareaGetText(w);
+  if (!text) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
   }
+  int length = 0;
+  char* converted = withCarriageReturns(text, &length);
+  E_hostFree(text);
+  if (!converted) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
+  }
+  const int n = copyOut(converted, length, buffer, size);
+  E_hostFree(converted);
+  return n;
+}
+
+int lay_copyInputText(wgt_Node* w, char* buffer, int size) {
   char* text = wgt_inputGetText(w);
   if (!text) return 0;
   const int n = copyOut(text, int(strlen(text)), buffer, size);
   E_hostFree(text);
   return n;
+}
+
+int fctl_getText(lo_Box* box, char* buffer, int size) {
+  wgt_Node* w = fctl_widget(box);
+  if (!w) return FCTL_NO_WIDGET;
+  return textArea(box) ? lay_copyTextAreaText(w, buffer, size) : lay_copyInputText(w, buffer, size);
 }
 
 int fctl_setSelection(lo_Box* box, const char*, int, int) {

@@ -25,6 +25,9 @@ void fctl_setBoxAccess(const fctl_BoxAccess* access);
 // bytes copied, or the full length when buffer is NULL.
 int fctl_setText(lo_Box* box, const char* text);
 int fctl_getText(lo_Box* box, char* buffer, int size);
+// The same copies from a text area's or an input's widget.
+int lay_copyTextAreaText(wgt_Node* w, char* buffer, int size);
+int lay_copyInputText(wgt_Node* w, char* buffer, int size);
 int fctl_setSelection(lo_Box* box, const char* unused, int start, int end);
 int fctl_getSelection(lo_Box* box, int* start, int* end);
 int fctl_getSelectedText(lo_Box* box, char** text);
