@@ -174,6 +174,8 @@ void ps_msgDownload(const char* url, int urlLength, const char* name, int nameLe
                     int contentLength);
 int ps_chooseCharset(HST_Node* node, int* unknown);
 int ps_charsetCode(const hdr_Info* header);
+// 1 when b begins with all of a (a ends at its NUL or a CR or LF), letters compared without case.
+int ps_caseprefix(const char* a, const char* b);
 void ps_resetLoadStates();
 bool ps_anyNodeInStates(int from, int to);
 bool ps_anyExternalInStates(int from, int to);

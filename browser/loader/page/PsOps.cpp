@@ -431,25 +431,27 @@ int ps_noRecursion(const HST_Node* node) {
 
 // ---- Character codes
 
+int ps_caseprefix(const char* a, const char* b) {
+  // b begins with all of a (up to its end or a line end), letters compared without case.
+  size_t i = 0;
+  for (; a[i] && a[i] != '\r' && a[i] != '\n'; ++i) {
+    char x = a[i], y = b[i];
+    if (!y) break;
+    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+    if (x != y) break;
+  }
+  return !a[i] || a[i] == '\r' || a[i] == '\n';
+}
+
 int ps_charsetCode(const hdr_Info* header) {
   if (!header || !header->charset) return 0;
   static const struct {
     const char* name;
     int code;
   } kNames[] = {{"iso-2022-jp", 3}, {"euc-jp", 2}, {"Shift_JIS", 1}, {"UTF-8", 4}, {"ISO-8859-1", 5}, {"us-ascii", 5}};
-  const char* text = header->charset;
-  for (const auto& n : kNames) {
-    // The text matches when the name begins with all of it, letters compared without case.
-    size_t i = 0;
-    for (; text[i] && text[i] != '\r' && text[i] != '\n'; ++i) {
-      char a = text[i], b = n.name[i];
-      if (!b) break;
-      if (a >= 'a' && a <= 'z') a = char(a - 'a' + 'A');
-      if (b >= 'a' && b <= 'z') b = char(b - 'a' + 'A');
-      if (a != b) break;
-    }
-    if (!text[i] || text[i] == '\r' || text[i] == '\n') return n.code;
-  }
+  for (const auto& n : kNames)
+    if (ps_caseprefix(header->charset, n.name)) return n.code;
   return 0;
 }
 

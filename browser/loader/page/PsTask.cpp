@@ -310,7 +310,7 @@ namespace {
 struct RelayRow {
   int incoming, outgoing, destination, next;
 };
-constexpr RelayRow kRelayTable[] = {
+constexpr RelayRow ps_RelayTable[] = {
     {0x2C, 0x13, MQ_UI, -1},  {0x2B, 0x12, MQ_UI, -1},  {0x3A, 0x17, MQ_UI, -1},  {0x3B, 0x18, MQ_UI, -1},
     {0x3C, 0x19, MQ_UI, -1},  {0x3D, 0x1A, MQ_UI, -1},  {0x3E, 0x1B, MQ_UI, -1},  {0x16, 0x09, MQ_UI, -1},
     {0x34, 0x0C, MQ_IOM, 3},  {0x33, 0x0B, MQ_IOM, 3},  {0x0D, 0x07, MQ_IOM, -1}, {0x30, 0x310, MQ_LO, -1},
@@ -320,7 +320,7 @@ constexpr RelayRow kRelayTable[] = {
 }  // namespace
 
 int ps_relay(ps_Body* body) {
-  for (const RelayRow* row = kRelayTable; row->incoming != -1; ++row) {
+  for (const RelayRow* row = ps_RelayTable; row->incoming != -1; ++row) {
     if (row->incoming != body->code) continue;
     ps_Body out{MQ_PS, body->arg1, body->arg2, row->outgoing, body->arg3, body->arg4, body->length, body->payload};
     ps_comm(&out, row->destination);
@@ -451,20 +451,20 @@ struct pl_Entry {
   pl_Entry* next;
 };
 
-struct pl_List {
+struct ps_PendingList {
   int id;
   int count;
   pl_Entry* first;
   pl_Entry* last;
-  pl_List* prev;
-  pl_List* next;
+  ps_PendingList* prev;
+  ps_PendingList* next;
 };
 
-pl_List* gLists = nullptr;
+ps_PendingList* gLists = nullptr;
 int gListCount = 0;
 
-pl_List* findList(int id) {
-  for (pl_List* l = gLists; l; l = l->next) {
+ps_PendingList* pl_find(int id) {
+  for (ps_PendingList* l = gLists; l; l = l->next) {
     if (l->id == id) return l;
   }
   return nullptr;
@@ -482,7 +482,7 @@ pl_Entry* newEntry(const ps_Body* body) {
   return e;
 }
 
-void unlinkEntry(pl_List* l, pl_Entry* e, ps_Body* out) {
+void unlinkEntry(ps_PendingList* l, pl_Entry* e, ps_Body* out) {
   if (e->prev)
     e->prev->next = e->next;
   else
@@ -505,11 +505,11 @@ void pl_init() {
 }
 
 int pl_create() {
-  pl_List* l = static_cast<pl_List*>(E_calloc(nullptr, sizeof(pl_List)));
+  ps_PendingList* l = static_cast<ps_PendingList*>(E_calloc(nullptr, sizeof(ps_PendingList)));
   if (!l) return PL_NO_LIST;
   l->id = ++gListCount;
-  pl_List** link = &gLists;
-  pl_List* prev = nullptr;
+  ps_PendingList** link = &gLists;
+  ps_PendingList* prev = nullptr;
   while (*link) {
     prev = *link;
     link = &(*link)->next;
@@ -520,12 +520,12 @@ int pl_create() {
 }
 
 int pl_count(int id) {
-  pl_List* l = findList(id);
+  ps_PendingList* l = pl_find(id);
   return l ? l->count : -1;
 }
 
 void pl_clear(int id) {
-  pl_List* l = findList(id);
+  ps_PendingList* l = pl_find(id);
   if (!l) return;
   ps_Body body;
   while (l->first) {
@@ -535,7 +535,7 @@ void pl_clear(int id) {
 }
 
 void pl_destroy(int id) {
-  pl_List* l = findList(id);
+  ps_PendingList* l = pl_find(id);
   if (!l) return;
   pl_clear(id);
   if (l->prev)
@@ -552,7 +552,7 @@ void pl_destroyAll() {
 }
 
 int pl_append(int id, const ps_Body* body) {
-  pl_List* l = findList(id);
+  ps_PendingList* l = pl_find(id);
   if (!l) return 0;
   pl_Entry* e = newEntry(body);
   if (!e) return 0;
@@ -567,7 +567,7 @@ int pl_append(int id, const ps_Body* body) {
 }
 
 int pl_prepend(int id, const ps_Body* body) {
-  pl_List* l = findList(id);
+  ps_PendingList* l = pl_find(id);
   if (!l) return 0;
   pl_Entry* e = newEntry(body);
   if (!e) return 0;
@@ -583,7 +583,7 @@ int pl_prepend(int id, const ps_Body* body) {
 
 int pl_popHead(int id, ps_Body* out) {
   *out = ps_Body{};
-  pl_List* l = findList(id);
+  ps_PendingList* l = pl_find(id);
   if (!l || !l->first) return 0;
   unlinkEntry(l, l->first, out);
   return 1;
@@ -591,7 +591,7 @@ int pl_popHead(int id, ps_Body* out) {
 
 int pl_popTail(int id, ps_Body* out) {
   *out = ps_Body{};
-  pl_List* l = findList(id);
+  ps_PendingList* l = pl_find(id);
   if (!l || !l->last) return 0;
   unlinkEntry(l, l->last, out);
   return 1;
