@@ -183,6 +183,9 @@ void ps_resetProgress();
 int ps_pageProgress(ps_Body* body);
 void ps_sendPasswordDialog(int sessionID);
 void ps_sendSecureNotice(int sessionID, int outTag, int inTag);
+// Asks the user interface to show a dialog of the kind (a 4-byte payload); 0 when there was no memory
+// for the payload (the notice then goes without one), else 1.
+int ps_msgShowDialog(int sessionID, int tag, int dialogKind);
 void ps_requestNode(HST_Node* node, int mode);
 void ps_requestFrames(HST_Node* node);
 // The core's download-cancel word: the loader writes it, the I/O manager's thread may read it.

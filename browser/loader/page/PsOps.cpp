@@ -675,14 +675,18 @@ void ps_sendPasswordDialog(int sessionID) {
   ps_state.ps_dialogCount += 1;
 }
 
-void ps_sendSecureNotice(int sessionID, int outTag, int inTag) {
-  const bool leaving = ps_state.ps_secureMode == 1;
+int ps_msgShowDialog(int sessionID, int tag, int dialogKind) {
   auto* kind = static_cast<int32_t*>(E_malloc(nullptr, 4));
-  if (kind) *kind = leaving ? PS_DIALOG_SSL_OUT : PS_DIALOG_SSL_IN;
-  if (ps_commSend(MQ_UI, sessionID, 0, MPU_REQ_SHOW_DIALOG, 0, leaving ? outTag : inTag, kind ? 4 : 0, kind) != 0 &&
-      kind) {
+  if (kind) *kind = dialogKind;
+  if (ps_commSend(MQ_UI, sessionID, 0, MPU_REQ_SHOW_DIALOG, 0, tag, kind ? 4 : 0, kind) != 0 && kind) {
     E_free(nullptr, kind);
   }
+  return kind ? 1 : 0;
+}
+
+void ps_sendSecureNotice(int sessionID, int outTag, int inTag) {
+  const bool leaving = ps_state.ps_secureMode == 1;
+  ps_msgShowDialog(sessionID, leaving ? outTag : inTag, leaving ? PS_DIALOG_SSL_OUT : PS_DIALOG_SSL_IN);
   ps_state.ps_sslAsked = 1;
   ps_state.ps_dialogCount += 1;
 }
