@@ -359,7 +359,7 @@ void lo_dispatch(ps_Body* body, int mode) {
 void lo_start(ps_Body*) {
   lo_state.memos = nullptr;
   // The page loader hands every style text of a page to the style engine.
-  if (!html_imports.parseStyleText) html_imports.parseStyleText = css_parsePageStyleText;
+  if (!html_imports.parseStyleText) html_imports.parseStyleText = css_parseStyleText;
   HST_setStyleSheetRelease(css_releasePageSheets);
   lo_installFormHooks();
   lo_installFrameHooks();

@@ -127,7 +127,7 @@ void* treeNewObject(int kind, void* parent, dom_Node* element, const html_EventA
 }
 
 // The BODY (or FRAMESET) element's handler attributes go onto the document object.
-void treeWindowEvents(void* window, const html_EventAttr* events) {
+void js_setWindowEvents(void* window, const html_EventAttr* events) {
   auto* binding = static_cast<js_Binding*>(window);
   if (!js_mutex || !binding) return;
   OS_mutex_lock(js_mutex);
@@ -367,7 +367,7 @@ js_Binding* js_newElementObject(int kind, js_Binding* parent, dom_Node* element,
 
 void js_installPageObjects() {
   html_imports.newObject = treeNewObject;
-  html_imports.setWindowEvents = treeWindowEvents;
+  html_imports.setWindowEvents = js_setWindowEvents;
 }
 
 // ---- The script task's needs

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.push_back(0);
   const int used = fuzz::BrowserPoolUsed();
 
-  void* sheet = css_parsePageStyleText(nullptr, text.data(), length);
-  sheet = css_parsePageStyleText(sheet, text.data(), length);
+  void* sheet = css_parseStyleText(nullptr, text.data(), length);
+  sheet = css_parseStyleText(sheet, text.data(), length);
   auto* s = static_cast<css_StyleSheet*>(sheet);
   for (css_Node* n = s ? s->first : nullptr; n; n = n->next) E_free(nullptr, css_ruleText(n));
   if (s) {

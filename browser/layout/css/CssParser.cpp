@@ -607,7 +607,7 @@ int css_parseMediaItemText(css_MediaRule* media, const uint16_t* p) {
   return 0;
 }
 
-void* css_parsePageStyleText(void* sheet, const uint16_t* text, uint32_t length) {
+void* css_parseStyleText(void* sheet, const uint16_t* text, uint32_t length) {
   auto* copy = static_cast<uint16_t*>(E_malloc(nullptr, 2 * static_cast<size_t>(length) + 2));
   if (!copy) return sheet;
   for (uint32_t i = 0; i < length; ++i) copy[i] = text[i];

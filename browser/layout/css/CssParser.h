@@ -41,6 +41,6 @@ const uint16_t* css_parseMediaList(const uint16_t* p, int16_t* mask);
 
 // The entry the page loader calls through its function table: parses a page's style text of the
 // given length into the page's sheet (none yet: a new one); the sheet to keep.
-void* css_parsePageStyleText(void* sheet, const uint16_t* text, uint32_t length);
+void* css_parseStyleText(void* sheet, const uint16_t* text, uint32_t length);
 // The release the page history calls for a page's sheet when it frees the page's node.
 void css_releasePageSheets(void* sheet);

@@ -33,7 +33,7 @@ class PaintedPageTest : public BoxPageTest {
   void SetUp() override {
     BoxPageTest::SetUp();
     // STYLE elements give the page its sheet; the sheet goes with the page's history node.
-    html_imports.parseStyleText = css_parsePageStyleText;
+    html_imports.parseStyleText = css_parseStyleText;
     HST_setStyleSheetRelease(css_releasePageSheets);
     pixels_.assign(size_t(kW) * kH, 0x1234);
     const view_Display d{pixels_.data(), kW, kH, kW, kH, VIEW_POINTER | VIEW_SCROLL_X | VIEW_SCROLL_Y, 16};

@@ -241,11 +241,11 @@ TEST_F(CssTest, RulesKeepTheirMediaMasksAndUrls) {
 TEST_F(CssTest, EveryStyleTextOfAPageGoesIntoOneSheet) {
   const std::u16string first = W("p { color: red }");
   const std::u16string second = W("p { color: blue } div { margin: 1px }");
-  sheet_ = static_cast<css_StyleSheet*>(css_parsePageStyleText(nullptr, U(first), 16));
+  sheet_ = static_cast<css_StyleSheet*>(css_parseStyleText(nullptr, U(first), 16));
   ASSERT_NE(sheet_, nullptr);
   EXPECT_EQ(sheet_->sheetKind, CSS_SHEET_PAGE);
   // A length shorter than the text takes that much only.
-  EXPECT_EQ(css_parsePageStyleText(sheet_, U(second), 17), sheet_);
+  EXPECT_EQ(css_parseStyleText(sheet_, U(second), 17), sheet_);
   EXPECT_EQ(css_test::SheetText(sheet_), "p{\n\tcolor : blue\n}\n");
   EXPECT_EQ(sheet_->count, 1);
 }

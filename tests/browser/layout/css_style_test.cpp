@@ -20,7 +20,7 @@ namespace {
 class CssStyleTest : public lo_test::BoxPageTest {
  protected:
   void SetUp() override {
-    html_imports.parseStyleText = css_parsePageStyleText;
+    html_imports.parseStyleText = css_parseStyleText;
     HST_setStyleSheetRelease(css_releasePageSheets);
     BoxPageTest::SetUp();
   }
@@ -240,7 +240,7 @@ TEST_F(CssStyleTest, APagesSheetIsFreedWithItsHistoryNode) {
   ASSERT_NE(node, nullptr);
   const std::u16string css = u"p { color: red } @media print { p { margin: 1px } }";
   HST_setStyleSheets(
-      node, css_parsePageStyleText(nullptr, reinterpret_cast<const uint16_t*>(css.c_str()), uint32_t(css.size())));
+      node, css_parseStyleText(nullptr, reinterpret_cast<const uint16_t*>(css.c_str()), uint32_t(css.size())));
   ASSERT_NE(HST_getStyleSheets(node), nullptr);
   HST_freeNode(node);
   HST_freeReleasedSessions();  // the record of the node's released session
