@@ -239,8 +239,8 @@ TEST_F(CssStyleTest, APagesSheetIsFreedWithItsHistoryNode) {
   HST_Node* node = HST_newNode();
   ASSERT_NE(node, nullptr);
   const std::u16string css = u"p { color: red } @media print { p { margin: 1px } }";
-  HST_setStyleSheets(
-      node, css_parseStyleText(nullptr, reinterpret_cast<const uint16_t*>(css.c_str()), uint32_t(css.size())));
+  HST_setStyleSheets(node,
+                     css_parseStyleText(nullptr, reinterpret_cast<const uint16_t*>(css.c_str()), uint32_t(css.size())));
   ASSERT_NE(HST_getStyleSheets(node), nullptr);
   HST_freeNode(node);
   HST_freeReleasedSessions();  // the record of the node's released session
