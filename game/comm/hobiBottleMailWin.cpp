@@ -676,7 +676,7 @@ int32_t hobiLoadBMTeikeiText() { return LoadTeikei() ? 1 : 0; }
 
 void kmhobiGetBMTeikeiText(int32_t i, char* buffer) {
   buffer[0] = 0;
-  const char* phrase = TeikeiLoaded() ? kmvoraFindTextChunk(gTeikei, gTeikeiSize, i) : nullptr;
+  const char* phrase = TeikeiLoaded() ? kmvoraGetTextChunk(gTeikei, gTeikeiSize, i) : nullptr;
   if (phrase == nullptr) return;
   std::snprintf(buffer, kHobiBMTeikeiTextBytes, "%.255s", phrase);
   if (gExpand != nullptr) gExpand(buffer, kHobiBMTeikeiTextBytes);

@@ -122,7 +122,7 @@ void hobiLoadNewsText(int32_t month) {
     GxoPrintf("!!Error!! in hobiLoadNewsText() - read %s failed\n", path);
     return;
   }
-  const char* text = kmvoraFindTextChunk(file, size, gNews.day - 1);
+  const char* text = kmvoraGetTextChunk(file, size, gNews.day - 1);
   if (text == nullptr) {
     GxoPrintf("!!Error!! in hobiLoadNewsText() - %s holds no article of day %d\n", path, gNews.day);
   } else {

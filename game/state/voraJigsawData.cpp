@@ -129,7 +129,7 @@ int32_t kmvoraGetUnchikuNum(int32_t type) {
 const char* kmvoraGetUnchikuTextSized(const void* file, uint32_t size, int32_t type, int32_t n) {
   if (!inRange(type, 5)) return kUnchikuSample;
   if (!inRange(n, kUnchikuCount[type])) return "";
-  const char* text = kmvoraFindTextChunk(file, size, n + kUnchikuPerType * type);
+  const char* text = kmvoraGetTextChunk(file, size, n + kUnchikuPerType * type);
   if (!text) {
     kmStateImport().debugPrintf("unchiku: no text %d of type %d\n", n, type);
     return "";

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-const char* kmvoraFindTextChunk(const void* file, uint32_t size, int32_t n) {
+const char* kmvoraGetTextChunk(const void* file, uint32_t size, int32_t n) {
   if (!file || n < 0) return nullptr;
   const uint8_t* bytes = (const uint8_t*)file;
   uint32_t at = 0;

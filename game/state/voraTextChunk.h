@@ -7,4 +7,4 @@
 
 // The text of chunk n (0 = the first) of a file of `size` bytes; no pointer when the file ends before
 // chunk n, a size word is below 5 or runs past the file, or the text has no NUL inside its chunk.
-const char* kmvoraFindTextChunk(const void* file, uint32_t size, int32_t n);
+const char* kmvoraGetTextChunk(const void* file, uint32_t size, int32_t n);

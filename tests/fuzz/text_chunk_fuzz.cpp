@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < 455; i += type == 4 ? 1 : 7)
       total = total + std::strlen(kmvoraGetUnchikuTextSized(in.bytes(), n, type, i));
   for (int32_t c = 0; c < 2000; c += 97)
-    if (const char* text = kmvoraFindTextChunk(in.bytes(), n, c)) total = total + std::strlen(text);
+    if (const char* text = kmvoraGetTextChunk(in.bytes(), n, c)) total = total + std::strlen(text);
   return 0;
 }

@@ -160,7 +160,7 @@ TEST(voraTextChunk, DamagedChunksAreNotFollowed) {
   for (const Case& c : cases) {
     // an exactly sized copy, so that the sanitizers see a read past it
     std::vector<uint8_t> file(c.file);
-    const char* text = kmvoraFindTextChunk(file.data(), uint32_t(file.size()), c.n);
+    const char* text = kmvoraGetTextChunk(file.data(), uint32_t(file.size()), c.n);
     if (c.text)
       EXPECT_STREQ(text, c.text) << c.what;
     else
