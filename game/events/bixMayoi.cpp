@@ -88,7 +88,7 @@ void PrepareFork() {
     const bool lucky = mz.choices == mz.answer;
     mz.scene = lucky ? BIX_MAYOI_LEAVE_GOOD : BIX_MAYOI_LEAVE_BAD;
     if (lucky) {
-      kmbixSetMayoiClearCount(kmbixGetMayoiClearCount() + 1);
+      kmbixSetMayoiClear(kmbixGetMayoiClear() + 1);
       kmwemIncCaveCount();
     }
     kmbixSetMayoiState(mz.scene);

@@ -43,7 +43,7 @@ void Prepare() {
   sg.item = -1;
   sg.state = BIX_SAGASHI_IDLE;
   sg.sparkled = 0;
-  sg.target = kmbixGetSagashiTarget();
+  sg.target = kmbixGetSagashiNextLEVEL();
   if (kmvoraGetEventFlag(kBixSagashiFoundFlag)) return;  // found; the script has not ended the search
   if (kmbixGetSagashiLEVEL() == sg.target) return;       // no search given
   int32_t map = 0;
@@ -126,7 +126,7 @@ void bixInitSagashi() { Prepare(); }
 void kmbixStartSagashi() { Prepare(); }
 
 void kmbixEndSagashi() {
-  kmbixSetSagashiLEVEL(kmbixGetSagashiTarget());
+  kmbixSetSagashiLEVEL(kmbixGetSagashiNextLEVEL());
   sg.state = BIX_SAGASHI_IDLE;
 }
 

@@ -457,7 +457,7 @@ int32_t scpSagashiLevelProc(int32_t pc) {
 }
 
 int32_t scpSagashiStartProc(int32_t pc) {
-  kmbixSetSagashiTarget(E.work_common);
+  kmbixSetSagashiNextLEVEL(E.work_common);
   kmbixStartSagashi();
   E.iItemModelID = kmbixGetSagashiItemSubID();
   E.iItemID = kmwemConvIDModel2ItemData(E.iItemModelID);

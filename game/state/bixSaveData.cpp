@@ -37,7 +37,7 @@ struct bixSaveDataRecord {
   int32_t kingyoFlag[8];
   int32_t kingyoTotal;
   int32_t uotsuri;
-  int32_t sagashiTarget;
+  int32_t sagashiNextLevel;
   int32_t sagashiLevel;
   uint8_t dempa[12];
   int32_t butterfly[125];
@@ -171,8 +171,8 @@ void kmbixSetUotsuriNUM(int32_t n) { bixSaveData.uotsuri = n; }
 void kmbixDecUotsuriNUM() {
   if (bixSaveData.uotsuri > 0) bixSaveData.uotsuri--;
 }
-int32_t kmbixGetSagashiTarget() { return bixSaveData.sagashiTarget; }
-void kmbixSetSagashiTarget(int32_t level) { bixSaveData.sagashiTarget = level; }
+int32_t kmbixGetSagashiNextLEVEL() { return bixSaveData.sagashiNextLevel; }
+void kmbixSetSagashiNextLEVEL(int32_t level) { bixSaveData.sagashiNextLevel = level; }
 int32_t kmbixGetSagashiLEVEL() { return bixSaveData.sagashiLevel; }
 void kmbixSetSagashiLEVEL(int32_t level) { bixSaveData.sagashiLevel = level; }
 int32_t kmbixGetDempaFlag(int32_t sign) { return get(bixSaveData.dempa, sign); }
@@ -181,8 +181,8 @@ int32_t kmbixGetButterflyCount(int32_t area) { return get(bixSaveData.butterfly,
 void kmbixSetButterflyCount(int32_t area, int32_t count) { set(bixSaveData.butterfly, area, count); }
 int32_t kmbixGetMayoiState() { return bixSaveData.mayoiState; }
 void kmbixSetMayoiState(int32_t state) { bixSaveData.mayoiState = state; }
-int32_t kmbixGetMayoiClearCount() { return bixSaveData.mayoiClear; }
-void kmbixSetMayoiClearCount(int32_t n) { bixSaveData.mayoiClear = n; }
+int32_t kmbixGetMayoiClear() { return bixSaveData.mayoiClear; }
+void kmbixSetMayoiClear(int32_t n) { bixSaveData.mayoiClear = n; }
 int32_t kmbixGetRockState(int32_t rock) { return get(bixSaveData.rockState, rock); }
 void kmbixSetRockState(int32_t rock, int32_t state) { set(bixSaveData.rockState, rock, state); }
 int32_t kmbixGetRockCount() { return bixSaveData.rockCount; }

@@ -56,7 +56,7 @@ TEST_F(MazeTest, TheLuckyRouteAndAWrongOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.day);
     kmbixSetMayoiState(BIX_MAYOI_FRESH);
-    kmbixSetMayoiClearCount(0);
+    kmbixSetMayoiClear(0);
     bixSetMayoiAnswer(5);
     if (!entered)
       EnterAfterTheWipe(kBixMayoiInsideMap, 0, 0);
@@ -66,22 +66,22 @@ TEST_F(MazeTest, TheLuckyRouteAndAWrongOne) {
     Choose(c.rights);
     ExpectArrival(c.x, c.z);
     EXPECT_EQ(kmbixGetMayoiState(), c.day);
-    EXPECT_EQ(kmbixGetMayoiClearCount(), c.day == BIX_MAYOI_GOOD ? 1 : 0);
+    EXPECT_EQ(kmbixGetMayoiClear(), c.day == BIX_MAYOI_GOOD ? 1 : 0);
     EXPECT_FALSE(kmStatusFlags & KM_STATUS_EVENT);
   }
 }
 
 TEST_F(MazeTest, TheDaysStateIsSavedAndTheGuideLeadsToTheGoodExit) {
   kmbixSetMayoiState(BIX_MAYOI_GOOD);
-  kmbixSetMayoiClearCount(3);
+  kmbixSetMayoiClear(3);
   int32_t size = 0;
   const void* block = kmbixGetSaveData(&size);
   const std::vector<uint8_t> saved(static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + size);
   kmbixSetMayoiState(BIX_MAYOI_FRESH);
-  kmbixSetMayoiClearCount(0);
+  kmbixSetMayoiClear(0);
   kmbixSetSaveData(saved.data(), size);
   EXPECT_EQ(kmbixGetMayoiState(), BIX_MAYOI_GOOD);
-  EXPECT_EQ(kmbixGetMayoiClearCount(), 3);
+  EXPECT_EQ(kmbixGetMayoiClear(), 3);
 
   // the guide on map 35: with a good outcome today "yes" leads to map 37, cell (4, 16)
   EnterAfterTheWipe(kBixMayoiEntranceMap, 11, 7);

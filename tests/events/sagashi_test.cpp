@@ -57,7 +57,7 @@ class SagashiTest : public EventFixture {
   void SetUp() override {
     EventFixture::SetUp();
     kmbixSetSagashiLEVEL(3);
-    kmbixSetSagashiTarget(4);
+    kmbixSetSagashiNextLEVEL(4);
     EnterAfterTheWipe(4, 20, 20);
   }
 };
@@ -125,7 +125,7 @@ TEST_F(SagashiTest, NoSearchIsPreparedOffItsMapOrWithoutATarget) {
   const Case cases[] = {{4, 3, 4, true}, {22, 3, 4, false}, {4, 4, 4, false}, {4, 3, 26, false}, {4, 3, 0, false}};
   for (const Case& c : cases) {
     kmbixSetSagashiLEVEL(c.rank);
-    kmbixSetSagashiTarget(c.target);
+    kmbixSetSagashiNextLEVEL(c.target);
     EnterMapByDoor(c.map, 20, 20);
     EXPECT_EQ(bixGetSagashi()->state != BIX_SAGASHI_IDLE, c.prepared) << c.map << " " << c.target;
     EXPECT_EQ(bixGetSagashi()->item >= 0, c.prepared) << c.map << " " << c.target;

@@ -158,7 +158,7 @@ TEST_F(IslandEvent, SaveBlockRoundTripAndChecks) {
 
   // A short block is read only as far as it goes.
   kmbixSetSaveData(saved.data(), 716);
-  EXPECT_EQ(kmbixGetSagashiTarget(), ReadI32(saved.data(), 712));
+  EXPECT_EQ(kmbixGetSagashiNextLEVEL(), ReadI32(saved.data(), 712));
   EXPECT_EQ(kmbixGetSagashiLEVEL(), 0);
 }
 
