@@ -143,16 +143,17 @@ void StepPicking() {
 void StepPanel() {
   HoldBlade();
   if (gPanel != nullptr && gPanel->isOpen() != 0) return;
-  const BixUranaisouRecord record = bixUranaisouGetRecord(kmbixGetUranaisouTextID(gGrass.spot));
+  const int32_t kind = bixUranaisouGetKind(gGrass.spot);
+  const int32_t change = bixUranaisouGetValue(gGrass.spot);
   char text[128];
-  if (record.change >= 0) {
-    std::snprintf(text, sizeof text, "%sが＋%dされました", kmbixGetFortuneName(record.kind), int(record.change));
-    kmwemIncPlayerAddFortune(record.kind, record.change);
+  if (change >= 0) {
+    std::snprintf(text, sizeof text, "%sが＋%dされました", kmbixGetFortuneName(kind), int(change));
+    kmwemIncPlayerAddFortune(kind, change);
   } else {
     // The change's size, kept within int for the most negative word.
-    const int32_t size = record.change == INT32_MIN ? INT32_MAX : -record.change;
-    std::snprintf(text, sizeof text, "%sが－%dされました", kmbixGetFortuneName(record.kind), int(size));
-    kmwemDecPlayerAddFortune(record.kind, size);
+    const int32_t size = change == INT32_MIN ? INT32_MAX : -change;
+    std::snprintf(text, sizeof text, "%sが－%dされました", kmbixGetFortuneName(kind), int(size));
+    kmwemDecPlayerAddFortune(kind, size);
   }
   kmhobiOpenDialog1(text);
   gGrass.state = BIX_URANAISOU_MESSAGE;
@@ -215,6 +216,9 @@ BixUranaisouRecord bixUranaisouGetRecord(int32_t n) {
   if (!bixUranaisouParseRecord(gGrass.file, gGrass.fileSize, n, &record)) return {0, 0, "エラー"};
   return record;
 }
+
+int32_t bixUranaisouGetKind(int32_t spot) { return bixUranaisouGetRecord(kmbixGetUranaisouTextID(spot)).kind; }
+int32_t bixUranaisouGetValue(int32_t spot) { return bixUranaisouGetRecord(kmbixGetUranaisouTextID(spot)).change; }
 
 const char* kmbixGetTextUranaisou(int32_t spot) {
   if (spot < 0 || spot > 2 || !kmbixGetUranaisouFlag(spot)) return "";

@@ -43,6 +43,9 @@ void kmbixLoadUranaisouData();
 const char* kmbixGetTextUranaisou(int32_t spot);
 // Record n of the loaded file (loading it when needed), or {0, 0, "エラー"} when there is none.
 BixUranaisouRecord bixUranaisouGetRecord(int32_t n);
+// The fortune kind and the change of the record given to spot 0-2 today.
+int32_t bixUranaisouGetKind(int32_t spot);
+int32_t bixUranaisouGetValue(int32_t spot);
 
 // The module's states: nothing to pick, waiting for a pick, picking, the panel open, the message open,
 // finished.
