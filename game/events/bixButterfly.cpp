@@ -193,7 +193,7 @@ void bixInitButterfly() {
   }
   bf.flowers = qujGetStarSignFlowerCount();
   if (!bixButterflyHour(Hour()) || bf.flowers < 1) return;
-  bf.kind = qujFieldGetState()->flowerList.lastModel - kBixButterflyFirstFlower;
+  bf.kind = qujFieldGetFlowerModel() - kBixButterflyFirstFlower;
   if (bf.kind < 0 || bf.kind >= kBixButterflyKinds) return;
   int32_t fortune = kmwemGetPlayerFortune(3);
   if (fortune > 100) fortune = 100;

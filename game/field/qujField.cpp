@@ -701,6 +701,8 @@ int32_t qujGetStarSignFlowerObject(int32_t i) {
   return i >= 0 && i < QUJ_FLOWER_LIST_MAX ? field.flowerList.objects[i] : -1;
 }
 
+int32_t qujFieldGetFlowerModel() { return field.flowerList.lastModel; }
+
 int32_t qujGetStarSignFlowerModel(int32_t model) {
   if (model < kFirstFlower || model > kLastFlower) return model;
   const int32_t sign = qujGetMapStarSign(kmwemGetPlayerMapID());

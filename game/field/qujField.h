@@ -99,6 +99,8 @@ int32_t qujFieldGetListObject(int32_t i);
 int32_t qujGetStarSignFlowerCount();
 int32_t qujGetStarSignFlowerObject(int32_t i);
 int32_t qujGetStarSignFlowerModel(int32_t model);
+// The model of the last star sign flower the map set up, -1 none.
+int32_t qujFieldGetFlowerModel();
 
 // Cell queries.
 int32_t qujFindModelAtCell(int32_t i, int32_t j);

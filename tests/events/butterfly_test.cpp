@@ -70,7 +70,7 @@ TEST_F(ButterflyTest, OnlyFromSevenToEighteenAndTheyFlyOffAtNineteen) {
   ASSERT_LE(Bf()->count, 3);
   const int32_t kind = Bf()->kind;
   EXPECT_EQ(qujCharaGetModelId(Bf()->fly[0].slot), 415 + kind);
-  EXPECT_EQ(kind, qujFieldGetState()->flowerList.lastModel - 1433);
+  EXPECT_EQ(kind, qujFieldGetFlowerModel() - 1433);
   Clock(19, 0);
   kmFrameLoopOnce();
   kmFrameLoopOnce();
@@ -82,7 +82,7 @@ TEST_F(ButterflyTest, OnlyFromSevenToEighteenAndTheyFlyOffAtNineteen) {
 
 TEST_F(ButterflyTest, TheDaysCatchesAndTheIniCapHowManyAppear) {
   Clock(12, 0);
-  const int32_t kind = qujFieldGetState()->flowerList.lastModel - 1433;
+  const int32_t kind = qujFieldGetFlowerModel() - 1433;
   // a lucky day draws up to three; with 2 of the cap of 3 caught, never more than one appears
   for (int i = 0; i < 6; i++) {
     kmbixSetButterflyCount(kind, 2);
