@@ -98,8 +98,8 @@ constexpr int32_t kFootprintFadeFrom = 111;
 constexpr int32_t kWinter = 3;
 
 struct EffectModule {
-  uint8_t slot[kBixEffectSlotMax];  // start tokens: 1 taken this frame
-  int32_t currentSlot;              // the token of the effect being dispatched
+  uint8_t bixEffectSlot[kBixEffectSlotMax];  // start tokens: 1 taken this frame
+  int32_t currentSlot;                       // the token of the effect being dispatched
   bixParticle particle[kBixParticleMax];
   bixModelEffect model[kBixModelEffectMax];
   int32_t prepared[kBixModelKindMax][kBixModelEffectMax];  // qujObjectID, -1 none
@@ -316,7 +316,7 @@ int32_t bixGetEffectTexture(int32_t which) { return which >= 0 && which < BIX_TE
 void bixEffectStartUp() {}
 
 void bixInitEffect() {
-  for (uint8_t& s : fx.slot) s = 0;
+  for (uint8_t& s : fx.bixEffectSlot) s = 0;
   for (bixParticle& q : fx.particle) q = FreeParticle();
   // the model slots' objects are made anew below: nothing of the last field's effects is kept
   for (bixModelEffect& m : fx.model) m = FreeModel();
@@ -340,7 +340,7 @@ void bixInitEffect() {
 }
 
 void bixEffectProc() {
-  for (uint8_t& s : fx.slot) s = 0;
+  for (uint8_t& s : fx.bixEffectSlot) s = 0;
   UpdateParticles();
   bixItemPopProc();
   bixItemRaiseProc();
@@ -351,7 +351,7 @@ void bixEffectProc() {
 }
 
 void bixExitEffect() {
-  for (uint8_t& s : fx.slot) s = 0;
+  for (uint8_t& s : fx.bixEffectSlot) s = 0;
   for (bixParticle& q : fx.particle) ReleaseParticle(q);
   for (bixModelEffect& m : fx.model) m = FreeModel();
   ClearFootprints();
@@ -369,12 +369,12 @@ void bixEffectDispatch(int32_t effect, const K5WVector* pos, const K5WVector* di
   if (!fx.ready || pos == nullptr || dir == nullptr) return;
   int32_t token = -1;
   for (int32_t i = 0; i < kBixEffectSlotMax; i++)
-    if (!fx.slot[i]) {
+    if (!fx.bixEffectSlot[i]) {
       token = i;
       break;
     }
   if (token < 0) return;
-  fx.slot[token] = 1;
+  fx.bixEffectSlot[token] = 1;
   fx.currentSlot = token;
   bixRunEffectRecipe(effect, pos, dir);
 }
