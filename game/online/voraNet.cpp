@@ -55,7 +55,7 @@ constexpr char kIslander[] = "吉吉島の住人";
 struct NetState {
   int apctlHandler = -1;
   uint8_t userInfoSent = 0;
-  uint8_t apctlError = 0;
+  uint8_t bApctl_error = 0;
   int32_t visits = 0;
   int32_t exchangeSave = 0;  // ExchangeSave
   void* heap = nullptr;
@@ -400,9 +400,9 @@ void voraTermNet() {
 
 void voraApctlHandler(int oldState, int newState, int event, int, void*) {
   if (oldState != kApctlIpObtained || newState != kApctlDisconnected || event != kApctlEventDisconnect) return;
-  if (!gNet.apctlError) return;
+  if (!gNet.bApctl_error) return;
   OpenError(kCommError, VORA_BROWSER_STATE_ERROR_EXIT);
-  gNet.apctlError = 0;
+  gNet.bApctl_error = 0;
 }
 
 void voraStartBrowser() {
@@ -563,4 +563,4 @@ int32_t voraNetVisitCount() { return gNet.visits; }
 void voraNetSetVisitCount(int32_t n) { gNet.visits = n; }
 int32_t voraNetUserInfoSent() { return gNet.userInfoSent; }
 void voraNetClearUserInfoSent() { gNet.userInfoSent = 0; }
-void voraNetSetApctlError(int32_t on) { gNet.apctlError = on ? 1 : 0; }
+void voraNetSetApctlError(int32_t on) { gNet.bApctl_error = on ? 1 : 0; }

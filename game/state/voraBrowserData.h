@@ -16,7 +16,7 @@
 enum { VORA_STOCK_MAX = 99 };
 
 struct voraBrowserData {
-  uint8_t uid[16];
+  uint8_t voraUid[16];  // the player's user id, made at new game
   bmdata sendStock[VORA_STOCK_MAX];
   int32_t sendNum;      // 0-99
   int32_t sendCounter;  // write position 0-98

@@ -131,7 +131,7 @@ void kmvoraMakeUid() {
   kmStateImport().debugPrintf("id:%s\n", kmvoraGetUidString());
 }
 
-uint8_t* kmvoraGetUid() { return browserRecord()->uid; }
+uint8_t* kmvoraGetUid() { return browserRecord()->voraUid; }
 
 char* kmvoraGetUidString() {
   std::memset(voraUidString, 0, sizeof voraUidString);

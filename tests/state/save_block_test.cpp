@@ -82,7 +82,7 @@ TEST(voraSaveBlock, BrowserRecordLayout) {
   int32_t size;
   voraBrowserData* b = (voraBrowserData*)kmvoraGetBrowserData(&size);
   std::memset(b, 0, sizeof *b);
-  b->uid[0] = 0xab;
+  b->voraUid[0] = 0xab;
   b->sendNum = 5;
   b->recvCounter = 77;
   b->bonusJigsawID[7] = 1;
