@@ -466,12 +466,15 @@ void hobiNCRuleWinUpdate() {
 
 void kmhobiOpenRuleWin() {
   if (R.state != HOBI_RULE_CLOSED) return;
-  for (int32_t k = 0; k < kRulePictures; k++) {
-    char key[16], path[64];
-    std::snprintf(key, sizeof key, "hobi_rule%d", static_cast<int>(k + 1));
-    std::snprintf(path, sizeof path, "disc0:/PSP_GAME/USRDIR/data/window/2d/rule%d.gim", static_cast<int>(k + 1));
-    R.tex[k] = Gxo3DLoadTexture(key, path, GXO_MEM_SECTION, kTexSection);
-  }
+  // The texture names and files of the four rule pictures.
+  static constexpr const char* kRuleTextures[kRulePictures][2] = {
+      {"hobi_rule1", "disc0:/PSP_GAME/USRDIR/data/window/2d/rule1.gim"},
+      {"hobi_rule2", "disc0:/PSP_GAME/USRDIR/data/window/2d/rule2.gim"},
+      {"hobi_rule3", "disc0:/PSP_GAME/USRDIR/data/window/2d/rule3.gim"},
+      {"hobi_rule4", "disc0:/PSP_GAME/USRDIR/data/window/2d/rule4.gim"},
+  };
+  for (int32_t k = 0; k < kRulePictures; k++)
+    R.tex[k] = Gxo3DLoadTexture(kRuleTextures[k][0], kRuleTextures[k][1], GXO_MEM_SECTION, kTexSection);
   R.scroll = 0;
   R.answer = HOBI_RULE_DISAGREE;
   R.closeRequest = 0;
