@@ -6,9 +6,10 @@
 #include "browser/host/os/EMem.h"
 #include "browser/script/jsString.h"
 
+js_Pool js_pools[JS_CLASS_COUNT];
+
 namespace {
 
-js_Pool gPools[JS_CLASS_COUNT];
 bool gGcOn = false;
 js_Context* gContexts = nullptr;
 
@@ -21,6 +22,14 @@ void* gMarkStack[kMarkStackSize];
 int gMarkDepth = 0;
 bool gMarkOverflow = false;
 int gOverflowCount = 0;
+
+// Number cells hold no references and have no finalizer, so their pool is swept lazily: a collection
+// only counts the marked ones (js_mark adds them to the pool's liveCount) and leaves the blocks as they
+// are; an allocation that finds the free list empty sweeps the next block first. The cells are then
+// touched once, just before they are handed out again, instead of once more in every collection.
+// The pool's liveCount and freeCount mean what they mean for the other pools (free counts cells on the
+// free list and the dead cells of unswept blocks).
+char* gNumberSweep = nullptr;  // the next number block still to be swept; NULL: all swept
 
 // The native stack guard of the calling thread.
 thread_local uintptr_t tStackBase = 0;
@@ -68,7 +77,7 @@ void RescanPools() {
   while (gMarkOverflow) {
     gMarkOverflow = false;
     ++gOverflowCount;
-    for (js_Pool& pool : gPools) {
+    for (js_Pool& pool : js_pools) {
       if (!pool.cls || !pool.cls->mark) continue;
       ForEachCell(pool, [&](char* cell) {
         uint32_t w = FirstWord(cell);
@@ -78,6 +87,29 @@ void RescanPools() {
         }
       });
     }
+  }
+}
+
+// Puts a number block's dead cells on the free list and takes the mark off the live ones.
+void SweepNumberBlock(js_Pool& pool, char* block) {
+  char* cell = block + kBlockHeader;
+  for (int i = 0; i < pool.cellsPerBlock; ++i, cell += pool.cellSize) {
+    uint32_t& w = FirstWord(cell);
+    if (w & JS_CELL_MARK) {
+      w &= ~JS_CELL_MARK;
+    } else {
+      w = pool.freeList | JS_CELL_FREE;
+      pool.freeList = js_word32(cell);
+    }
+  }
+}
+
+// Sweeps number blocks until the free list has a cell or none is left to sweep.
+void SweepNumbersUntilFree(js_Pool& pool) {
+  while (!pool.freeList && gNumberSweep) {
+    char* block = gNumberSweep;
+    gNumberSweep = *reinterpret_cast<char**>(block);
+    SweepNumberBlock(pool, block);
   }
 }
 
@@ -134,7 +166,8 @@ void SetOutOfMemory(js_Context* cx) {
 }  // namespace
 
 void js_resetClassPools() {
-  std::memset(gPools, 0, sizeof gPools);
+  std::memset(js_pools, 0, sizeof js_pools);
+  gNumberSweep = nullptr;
   // a new start may stand on a new memory pool: the old chunks are forgotten like the old blocks
   std::memset(gSmall, 0, sizeof gSmall);
   gChunks = nullptr;
@@ -143,16 +176,19 @@ void js_resetClassPools() {
 
 void js_registerClassPool(const js_Class* cls, int cellSize, int cellsPerBlock, int firstThreshold) {
   if (!cls || cls->id < 0 || cls->id >= JS_CLASS_COUNT || cellsPerBlock < 1) return;
-  js_Pool& p = gPools[cls->id];
+  js_Pool& p = js_pools[cls->id];
   std::memset(&p, 0, sizeof p);
   p.cls = cls;
   p.cellSize = (cellSize < 8 ? 8 : cellSize + 7) & ~7;
   p.cellsPerBlock = cellsPerBlock;
   p.threshold = firstThreshold;
   p.floor = firstThreshold;
+  if (cls->id == JS_CLASS_NUMBER) gNumberSweep = nullptr;
 }
 
-const js_Pool* js_getPool(int classId) { return classId >= 0 && classId < JS_CLASS_COUNT ? &gPools[classId] : nullptr; }
+const js_Pool* js_getPool(int classId) {
+  return classId >= 0 && classId < JS_CLASS_COUNT ? &js_pools[classId] : nullptr;
+}
 
 void js_enableGc(bool on) { gGcOn = on; }
 bool js_gcEnabled() { return gGcOn; }
@@ -172,15 +208,17 @@ void* TakeFree(js_Pool& pool) {
 }  // namespace
 
 void* js_allocCell(js_Context* cx, int classId) {
-  if (classId < 0 || classId >= JS_CLASS_COUNT || !gPools[classId].cls) {
+  if (classId < 0 || classId >= JS_CLASS_COUNT || !js_pools[classId].cls) {
     SetOutOfMemory(cx);
     return nullptr;
   }
-  js_Pool& pool = gPools[classId];
+  js_Pool& pool = js_pools[classId];
+  if (classId == JS_CLASS_NUMBER) SweepNumbersUntilFree(pool);
   bool collected = false;
   if (!pool.freeList && gGcOn && pool.liveCount >= pool.threshold) {
     js_gc();
     collected = true;
+    if (classId == JS_CLASS_NUMBER) SweepNumbersUntilFree(pool);
   }
   if (!pool.freeList) {
     size_t bytes = kBlockHeader + static_cast<size_t>(pool.cellSize) * pool.cellsPerBlock;
@@ -190,6 +228,7 @@ void* js_allocCell(js_Context* cx, int classId) {
     // memory exhausted: going on would collect the whole heap again every few cells.
     if (!block && gGcOn && !collected) {
       js_gc();
+      if (classId == JS_CLASS_NUMBER) SweepNumbersUntilFree(pool);
       const int32_t room = pool.liveCount / 8 > pool.cellsPerBlock ? pool.cellsPerBlock : pool.liveCount / 8;
       if (pool.freeList && pool.freeCount >= (room > 1 ? room : 1)) return TakeFree(pool);
       block = static_cast<char*>(E_calloc(nullptr, bytes));
@@ -211,9 +250,10 @@ void* js_allocCell(js_Context* cx, int classId) {
   return TakeFree(pool);
 }
 
+// Not for number cells, whose dead cells the lazy sweep would put on the free list a second time.
 void js_freeCell(void* cell) {
   const js_Class* cls = js_cellClass(cell);
-  js_Pool& pool = gPools[cls->id];
+  js_Pool& pool = js_pools[cls->id];
   if (cls->finalize) cls->finalize(cell);
   FirstWord(cell) = pool.freeList | JS_CELL_FREE;
   pool.freeList = js_word32(cell);
@@ -231,25 +271,43 @@ void js_gc() {
   gMarkDepth = 0;
   gMarkOverflow = false;
   gOverflowCount = 0;
+  // Number blocks left unswept since the last collection still carry its marks: they go before marking
+  // (their dead cells stay unmarked and are freed by the lazy sweep after this collection).
+  js_Pool& numbers = js_pools[JS_CLASS_NUMBER];
+  for (char* block = gNumberSweep; block; block = *reinterpret_cast<char**>(block)) {
+    char* cell = block + kBlockHeader;
+    for (int i = 0; i < numbers.cellsPerBlock; ++i, cell += numbers.cellSize) FirstWord(cell) &= ~JS_CELL_MARK;
+  }
+  numbers.liveCount = 0;  // js_mark counts the marked number cells here
   MarkRoots();
   js_sweepAtoms();
-  for (js_Pool& pool : gPools) {
+  if (numbers.cls) {
+    int64_t cells = 0;
+    for (char* block = static_cast<char*>(numbers.blocks); block; block = *reinterpret_cast<char**>(block))
+      cells += numbers.cellsPerBlock;
+    numbers.freeCount = static_cast<int32_t>(cells - numbers.liveCount);
+    numbers.freeList = 0;
+    gNumberSweep = static_cast<char*>(numbers.blocks);
+  }
+  for (js_Pool& pool : js_pools) {
     if (!pool.cls) continue;
-    pool.liveCount = 0;
-    pool.freeCount = 0;
-    pool.freeList = 0;
-    ForEachCell(pool, [&](char* cell) {
-      uint32_t& w = FirstWord(cell);
-      if ((w & JS_CELL_FLAGS) == JS_CELL_MARK) {
-        w &= ~JS_CELL_FLAGS;
-        pool.liveCount += 1;
-        return;
-      }
-      if (!(w & JS_CELL_FREE) && pool.cls->finalize) pool.cls->finalize(cell);
-      w = pool.freeList | JS_CELL_FREE;
-      pool.freeList = js_word32(cell);
-      pool.freeCount += 1;
-    });
+    if (&pool != &numbers) {
+      pool.liveCount = 0;
+      pool.freeCount = 0;
+      pool.freeList = 0;
+      ForEachCell(pool, [&](char* cell) {
+        uint32_t& w = FirstWord(cell);
+        if ((w & JS_CELL_FLAGS) == JS_CELL_MARK) {
+          w &= ~JS_CELL_FLAGS;
+          pool.liveCount += 1;
+          return;
+        }
+        if (!(w & JS_CELL_FREE) && pool.cls->finalize) pool.cls->finalize(cell);
+        w = pool.freeList | JS_CELL_FREE;
+        pool.freeList = js_word32(cell);
+        pool.freeCount += 1;
+      });
+    }
     // Pools of cells that mostly die young let four times their survivors be handed out before the
     // next collection: every collection marks and sweeps the whole heap, so collecting half as often
     // costs twice the survivors' room in cells that are garbage anyway.
@@ -260,7 +318,7 @@ void js_gc() {
 }
 
 void js_freeAllCells() {
-  for (js_Pool& pool : gPools) {
+  for (js_Pool& pool : js_pools) {
     if (!pool.cls) continue;
     pool.freeList = 0;
     pool.threshold = 0;
@@ -278,6 +336,7 @@ void js_freeAllCells() {
     }
     pool.blocks = nullptr;
   }
+  gNumberSweep = nullptr;
   js_freeSmallBlocks();
 }
 

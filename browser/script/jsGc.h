@@ -5,7 +5,8 @@
 // its live count has reached its threshold (twice the survivors of the last collection, four times in
 // the pools whose cells mostly die young, and never less than the pool's first threshold, so that such
 // a pool does not start a full collection every block); otherwise it grows by a block, and collects when no block can
-// be had. The collector is a stop-the-world mark and sweep over all pools. Marking keeps an explicit stack of cells
+// be had. The collector is a stop-the-world mark and sweep over all pools (the number pool's sweep is
+// lazy, block by block as its cells are needed). Marking keeps an explicit stack of cells
 // still to scan (never the native stack), so deep chains built by a page cannot overflow it; when that stack is full,
 // the cells left unscanned are found again by a walk over the pools.
 //
@@ -100,6 +101,22 @@ bool js_gcEnabled();
 // "OutOfMemory" atom (a NULL context only gets NULL).
 void* js_allocCell(js_Context* cx, int classId);
 
+// The descriptors, by class id; only the inline number paths below and the collector touch them.
+extern js_Pool js_pools[JS_CLASS_COUNT];
+// A number cell (class word set, the rest as its last owner left it), as js_allocCell gives it: the
+// first cell of the pool's free list when it has one, which is the arithmetic's common case and needs
+// no collection, else js_allocCell.
+inline js_NumberCell* js_takeNumberCell(js_Context* cx) {
+  js_Pool& pool = js_pools[JS_CLASS_NUMBER];
+  if (!pool.freeList) return static_cast<js_NumberCell*>(js_allocCell(cx, JS_CLASS_NUMBER));
+  auto* cell = js_fromWord32<js_NumberCell>(pool.freeList);
+  pool.freeList = cell->classWord & ~JS_CELL_FREE;
+  pool.freeCount -= 1;
+  pool.liveCount += 1;
+  cell->classWord = js_word32(pool.cls);
+  return cell;
+}
+
 // Finalizes a cell that nothing can reach any more and puts it back on its pool's free list at once.
 void js_freeCell(void* cell);
 // Marks an object-like cell held by address (scopes, regular-expression records).
@@ -110,7 +127,15 @@ inline void js_mark(js_Value v) {
   switch (v.tag()) {
     case JS_TAG_INT: return;
     case JS_TAG_STRING: js_stringOf(v)->chars |= JS_CELL_MARK; return;
-    case JS_TAG_NUMBER: js_numberCellOf(v)->classWord |= JS_CELL_MARK; return;
+    case JS_TAG_NUMBER: {
+      // the number pool's survivors are counted here: its blocks are swept later, one by one
+      uint32_t& w = js_numberCellOf(v)->classWord;
+      if (!(w & JS_CELL_MARK)) {
+        w |= JS_CELL_MARK;
+        js_pools[JS_CLASS_NUMBER].liveCount += 1;
+      }
+      return;
+    }
     default:
       if (js_isObject(v) && !(*reinterpret_cast<const uint32_t*>(js_objectOf(v)) & JS_CELL_MARK))
         js_markCell(js_objectOf(v));

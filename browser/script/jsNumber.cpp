@@ -120,24 +120,6 @@ js_Value AsciiString(js_Context* cx, const char* text, int n) { return js_newStr
 
 // ---- building ----
 
-js_Value js_newNumber(js_Context* cx, double d) {
-  // The common results first: an integral double of the 30-bit range (-0 included) is an integer
-  // word. The range test is false for NaN, so the conversion below never sees one.
-  if (d >= JS_INT_MIN && d <= JS_INT_MAX) {
-    const int32_t n = static_cast<int32_t>(d);
-    if (static_cast<double>(n) == d) return js_makeInt(n);
-  } else if (std::isnan(d)) {
-    return JS_NAN;
-  } else if (std::isinf(d)) {
-    return d > 0 ? JS_POSINF : JS_NEGINF;
-  }
-  auto* cell = static_cast<js_NumberCell*>(js_allocCell(cx, JS_CLASS_NUMBER));
-  if (!cell) return JS_UNDEFINED;
-  cell->spare = 0;
-  cell->d = d;
-  return js_numberCellValue(cell);
-}
-
 double js_numberToDouble(js_Value v) {
   if (js_isInt(v)) return js_intValue(v);
   if (js_isBoxedNumber(v)) return js_numberCellOf(v)->d;

@@ -15,7 +15,24 @@
 #include "browser/script/jsGc.h"
 
 // Building numbers. Boxing failure gives undefined with the "OutOfMemory" marker pending.
-js_Value js_newNumber(js_Context* cx, double d);
+// Inline: the arithmetic instructions call it for every result.
+inline js_Value js_newNumber(js_Context* cx, double d) {
+  // The common results first: an integral double of the 30-bit range (-0 included) is an integer
+  // word. The range test is false for NaN, so the conversion below never sees one.
+  if (d >= JS_INT_MIN && d <= JS_INT_MAX) {
+    const int32_t n = static_cast<int32_t>(d);
+    if (static_cast<double>(n) == d) return js_makeInt(n);
+  } else if (d != d) {
+    return JS_NAN;
+  } else if (d - d != 0) {  // an infinity
+    return d > 0 ? JS_POSINF : JS_NEGINF;
+  }
+  js_NumberCell* cell = js_takeNumberCell(cx);
+  if (!cell) return JS_UNDEFINED;
+  cell->spare = 0;
+  cell->d = d;
+  return js_numberCellValue(cell);
+}
 inline js_Value js_newNumberFromInt(js_Context* cx, int32_t n) {
   return js_intFits(n) ? js_makeInt(n) : js_newNumber(cx, static_cast<double>(n));
 }

@@ -166,6 +166,39 @@ TEST_F(ScriptGcTest, NumberPoolGrowsUntilFourTimesItsSurvivors) {
   EXPECT_EQ(numbers.threshold, 2 * JS_YOUNG_CELLS_FLOOR);
 }
 
+// The number pool's blocks are swept only as cells are needed, so collections also come while some are
+// still unswept: their survivors must stay intact and counted once, and their dead cells be reused.
+TEST_F(ScriptGcTest, NumberCellsSweptLazilyAcrossCollections) {
+  const js_Pool& numbers = *js_getPool(JS_CLASS_NUMBER);
+  js_gc();
+  const int32_t engine = numbers.liveCount;  // the built-ins' own numbers
+  js_Context* keep = js_allocContext(3000);
+  ASSERT_NE(keep, nullptr);
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_TRUE(js_push(keep, js_newNumber(cx_, i + 0.5)));
+    js_newNumber(cx_, -1.5);  // garbage between the survivors
+  }
+  js_gc();
+  EXPECT_EQ(numbers.liveCount, engine + 3000);
+  const int32_t cells = numbers.liveCount + numbers.freeCount;
+  js_newNumber(cx_, 0.25);  // sweeps one block or a few
+  js_gc();                  // the others are still unswept
+  EXPECT_EQ(numbers.liveCount, engine + 3000);
+  // every other survivor dies; a third collection comes halfway through the sweep
+  for (int i = 0; i < 3000; i += 2) keep->stackTop[i] = js_makeInt(0);
+  js_gc();
+  EXPECT_EQ(numbers.liveCount, engine + 1500);
+  for (int i = 0; i < numbers.freeCount / 2; ++i) js_newNumber(cx_, 0.75);
+  js_gc();
+  EXPECT_EQ(numbers.liveCount, engine + 1500);
+  // the dead cells are handed out again before the pool grows
+  const int32_t free = numbers.freeCount;
+  for (int i = 0; i < free; ++i) ASSERT_TRUE(js_isBoxedNumber(js_newNumber(cx_, 1.25)));
+  EXPECT_EQ(numbers.liveCount + numbers.freeCount, cells);
+  for (int i = 1; i < 3000; i += 2) ASSERT_EQ(js_numberCellOf(keep->stackTop[i])->d, 2999 - i + 0.5) << i;
+  js_freeContext(keep);
+}
+
 TEST_F(ScriptGcTest, StackRootsSurviveNativeVariablesDoNot) {
   js_Value kept = Pair(js_makeInt(1), Str("kept"));
   js_Value lost = Pair(js_makeInt(2), Str("lost"));
