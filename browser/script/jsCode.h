@@ -115,12 +115,32 @@ enum js_Op : uint8_t {
   OP_CALL_FINALLY = 0xDB,
   OP_TRY = 0xDC,
   OP_ENTER_CATCH = 0xDD,
+  // A parameter or local of an enclosing function, placed by the compiler (js_outerOperand): pushes
+  // its value (after the this of a call when the operand says so), or stores the top value into it.
+  OP_GET_OUTER = 0xDE,
+  OP_SET_OUTER = 0xDF,
 };
-constexpr int JS_OPERAND_OP_COUNT = 30;
+constexpr int JS_OPERAND_OP_COUNT = 32;
 constexpr uint8_t JS_OPERAND_1 = 0x80;
 constexpr uint8_t JS_OPERAND_2 = 0xA0;
 constexpr uint8_t JS_OPERAND_4 = 0xC0;
 constexpr uint8_t JS_OPERAND_DOUBLE = 0xE0;
+
+// The operand of OP_GET_OUTER and OP_SET_OUTER: how many scopes up from the running activation the
+// variable's activation lies (1 to 16), its slot there (-2048 to 2047), whether a call's this (undefined)
+// goes first, and the constant index of its name (below 16384), for when the chain at run time is not
+// the one the compiler saw and the name is looked up the general way.
+constexpr bool js_outerFits(int depth, int32_t slot, int nameIndex) {
+  return depth >= 1 && depth <= 16 && slot >= -2048 && slot <= 2047 && nameIndex >= 0 && nameIndex < 16384;
+}
+constexpr int32_t js_outerOperand(int depth, int32_t slot, bool callee, int nameIndex) {
+  return static_cast<int32_t>(static_cast<uint32_t>(depth - 1) | (static_cast<uint32_t>(slot) & 0xFFFu) << 4 |
+                              (callee ? 1u : 0u) << 16 | static_cast<uint32_t>(nameIndex) << 17);
+}
+constexpr int js_outerDepth(int32_t a) { return (a & 15) + 1; }
+constexpr int32_t js_outerSlot(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) << 16) >> 20; }
+constexpr bool js_outerCallee(int32_t a) { return (a >> 16) & 1; }
+constexpr int js_outerName(int32_t a) { return a >> 17; }
 
 // One decoded instruction.
 struct js_Instruction {

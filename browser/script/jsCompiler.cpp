@@ -48,6 +48,34 @@ int32_t SlotOf(js_Compiler* c, js_Value name) {
   return JS_NO_SLOT;
 }
 
+// The operand of OP_GET_OUTER / OP_SET_OUTER when the name is a parameter or local of an enclosing
+// function, -1 otherwise. The chain from the running code up to that function's activation is then
+// activations of the enclosing functions only (no with block or catch clause between), none of which
+// has a slot or its own name by that name. What the compiler cannot see (a property an activation got
+// from eval or through arguments, an activation entered from native code) the interpreter checks.
+int32_t OuterOperand(js_Compiler* c, js_Value name, bool callee) {
+  if (c->withDepth > 0 || c->catchNames->count > 0 || name == c->name) return -1;
+  // every activation answers these itself
+  if (name == js_predefinedAtom(JS_ATOM_arguments) || name == js_predefinedAtom(JS_ATOM_callee) ||
+      name == js_predefinedAtom(JS_ATOM_length))
+    return -1;
+  int depth = 0;
+  for (js_Compiler* o = c->outer; o && o->isFunction; o = o->outer) {
+    ++depth;
+    int32_t slot = js_nameListFind(o->params, name);
+    if (slot < 0) {
+      const int l = js_nameListFind(o->locals, name);
+      slot = l >= 0 ? -l - 1 : JS_NO_SLOT;
+    }
+    if (slot != JS_NO_SLOT) {
+      const int k = Const(c, name);
+      return js_outerFits(depth, slot, k) ? js_outerOperand(depth, slot, callee, k) : -1;
+    }
+    if (name == o->name) return -1;
+  }
+  return -1;
+}
+
 bool IsOwnName(js_Compiler* c, js_Value name) {
   return c->name != JS_UNDEFINED && name == c->name && c->withDepth == 0 && js_nameListFind(c->catchNames, name) < 0;
 }
@@ -227,6 +255,11 @@ void js_emitLoad(js_Compiler* c, js_Value name, int callee, int typeofFlag) {
     Op(c, OP_PUSH_CALLEE);
     return;
   }
+  const int32_t outer = typeofFlag ? -1 : OuterOperand(c, name, callee != 0);
+  if (outer >= 0) {
+    OpArg(c, OP_GET_OUTER, outer);
+    return;
+  }
   const int k = Const(c, name);
   if (callee) OpArg(c, OP_GET_BASE, k);
   OpArg(c, typeofFlag ? OP_GET_NAME_TYPEOF : OP_GET_NAME, k);
@@ -240,6 +273,11 @@ void js_emitStore(js_Compiler* c, js_Value name, int callee) {
       Op(c, OP_PUSH_THIS);
       Op(c, OP_SWAP);
     }
+    return;
+  }
+  const int32_t outer = callee ? -1 : OuterOperand(c, name, false);
+  if (outer >= 0) {
+    OpArg(c, OP_SET_OUTER, outer);
     return;
   }
   const int k = Const(c, name);
@@ -961,9 +999,10 @@ namespace {
 // Compiles a body into a function cell, which is left pushed on the context's stack (its nested
 // function cells too, pushed while they are made). NULL on failure.
 js_Function* CompileBody(js_Context* cx, js_Node* body, js_Value name, js_NameList* params, js_NameList* locals,
-                         bool isFunction) {
+                         bool isFunction, js_Compiler* outer) {
   js_Compiler c{};
   c.cx = cx;
+  c.outer = outer;
   c.name = name;
   c.params = params;
   c.locals = locals;
@@ -1046,7 +1085,9 @@ int js_compileFunctionLiteral(js_Compiler* c, js_Node* fn) {
   if (params && locals) {
     js_listParams(js_child(fn, 1), params);
     js_listLocals(js_child(fn, 2), locals);
-    f = CompileBody(c->cx, js_child(fn, 2), NameOf(js_child(fn, 0)), params, locals, true);
+    // the closure is made over the chain at this point: the activation itself outside with and catch
+    js_Compiler* outer = c->withDepth == 0 && c->catchNames->count == 0 ? c : nullptr;
+    f = CompileBody(c->cx, js_child(fn, 2), NameOf(js_child(fn, 0)), params, locals, true, outer);
   } else {
     SetError(c, js_newOutOfMemoryError(c->cx));
   }
@@ -1066,7 +1107,7 @@ js_Function* js_compileFunction(js_Context* cx, js_Node* body, js_Value name, js
   js_NameList* l = ListFromArray(locals);
   js_Function* f = nullptr;
   if (p && l) {
-    f = CompileBody(cx, body, name, p, l, true);
+    f = CompileBody(cx, body, name, p, l, true, nullptr);
   } else if (cx->exception == JS_UNDEFINED) {
     js_Object* e = js_newOutOfMemoryError(cx);
     cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
@@ -1083,7 +1124,7 @@ js_Function* js_compileProgram(js_Context* cx, js_Node* tree) {
   js_NameList* l = js_newNameList();
   js_Function* f = nullptr;
   if (p && l) {
-    f = CompileBody(cx, tree, JS_UNDEFINED, p, l, false);
+    f = CompileBody(cx, tree, JS_UNDEFINED, p, l, false, nullptr);
   } else if (cx->exception == JS_UNDEFINED) {
     js_Object* e = js_newOutOfMemoryError(cx);
     cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);

@@ -44,8 +44,11 @@ struct js_Compiler {
   int32_t targetCapacity;
   js_NameList* catchNames;  // names of the enclosing catch clauses
   int32_t withDepth;        // > 0 inside with blocks
-  uint8_t isFunction;       // 0 for a program
-  uint8_t failed;           // an allocation of the compiler's own lists failed
+  // The compiler of the enclosing function when this one's closures are made right over its activation
+  // (not inside a with block or catch clause); NULL for programs, Function() bodies and the rest.
+  js_Compiler* outer;
+  uint8_t isFunction;  // 0 for a program
+  uint8_t failed;      // an allocation of the compiler's own lists failed
 };
 
 // A function cell for the body; name, parameter and local names may be NULL. NULL with the pending

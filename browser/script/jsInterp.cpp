@@ -313,6 +313,23 @@ __attribute__((always_inline)) inline js_Value* RunningSlot(const Running& r, in
   return SlotWord(r.activation, slot);
 }
 
+// The word of a variable the compiler placed in an enclosing function (OP_GET_OUTER, OP_SET_OUTER):
+// depth scopes up from the running activation, when the chain is what the compiler saw and nothing
+// there answers the name first. NULL otherwise: then the name is looked up the general way, which also
+// gives the answer when the activation was entered from native code (lookup passes over it) or one on
+// the way has properties of its own (a var from eval, a property set through arguments).
+__attribute__((always_inline)) inline js_Value* OuterWord(const Running& r, js_Scope* chain, int32_t a) {
+  if (chain != r.activation) return nullptr;
+  js_Scope* s = chain;
+  for (int depth = js_outerDepth(a); depth > 0; --depth) {
+    if (s->header.props) return nullptr;
+    s = s->parent;
+    if (!s || s->type != JS_SCOPE_ACTIVATION) return nullptr;
+  }
+  if (s->noVar || !js_functionOf(s->function)) return nullptr;
+  return SlotWord(s, js_outerSlot(a));
+}
+
 __attribute__((always_inline)) inline js_Value Constant(const Running& r, int32_t i) {
   return i >= 0 && i < Count(r.constants) ? js_valueArrayData(r.constants)[i] : JS_UNDEFINED;
 }
@@ -571,6 +588,8 @@ js_Value js_interpret(js_Context* cx) {
       {OP_PUSH_CONST, &&L_pushConst},
       {OP_GET_NAME, &&L_getName},
       {OP_GET_NAME_TYPEOF, &&L_getName},
+      {OP_GET_OUTER, &&L_getOuter},
+      {OP_SET_OUTER, &&L_setOuter},
       {OP_SET_SLOT, &&L_setSlot},
       {OP_PRE_INC_SLOT, &&L_incDecSlot},
       {OP_POST_INC_SLOT, &&L_incDecSlot},
@@ -959,6 +978,35 @@ js_Value js_interpret(js_Context* cx) {
             }
             push(v);
             NEXT_INSTRUCTION();
+          }
+          case OP_GET_OUTER:
+          L_getOuter : {
+            const js_Value* w = OuterWord(r, chain, a);
+            if (w) {
+              if (js_outerCallee(a)) push(JS_UNDEFINED);
+              push(*w);
+              NEXT_INSTRUCTION();
+            }
+            const js_Value name = Constant(r, js_outerName(a));
+            if (js_outerCallee(a)) push(js_lookupBase(cx, chain, name));
+            if (cx->exception != JS_UNDEFINED) break;
+            const js_Value v = js_lookupName(cx, chain, name);
+            if (v == JS_NOVALUE) {
+              if (cx->exception == JS_UNDEFINED) Raise(cx, js_newError(cx, name, JS_ATOM_ReferenceError));
+              break;
+            }
+            push(v);
+            NEXT_INSTRUCTION();
+          }
+          case OP_SET_OUTER:
+          L_setOuter : {
+            js_Value* w = OuterWord(r, chain, a);
+            if (w) {
+              *w = sp[0];
+              NEXT_INSTRUCTION();
+            }
+            js_assignName(cx, chain, Constant(r, js_outerName(a)), sp[0]);
+            break;
           }
           case OP_GET_BASE: push(js_lookupBase(cx, chain, Constant(r, a))); break;
           case OP_SET_SLOT:

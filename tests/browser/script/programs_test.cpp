@@ -141,6 +141,44 @@ TEST_F(ProgramTest, ClosuresKeepTheirOwnScope) {
   RunTable(cases, std::size(cases));
 }
 
+// Variables of enclosing functions are reached without a lookup when nothing can come between; the
+// answers stay those of a lookup along the chain.
+TEST_F(ProgramTest, VariablesOfEnclosingFunctionsAnswerAsALookupWould) {
+  const Case cases[] = {
+      // read and written one and two functions up
+      {"function f(){ var a = 1; function g(){ function h(){ a += 10; return a } return h() + a }"
+       " return g() + ',' + a } f()",
+       "22,11"},
+      {"function f(p){ function inc(){ p = p + 1 } inc(); inc(); return p } f(5)", "7"},
+      // a nearer function's parameter, local or own name comes first
+      {"function f(){ var v = 'f'; function g(v){ return function(){ return v } } return g('g')() } f()", "g"},
+      {"function f(){ var g = 'f'; return (function g(){ return (function(){ return typeof g })() })() } f()",
+       "function"},
+      // a var made by eval or a property set through arguments in a nearer activation
+      {"function f(){ var v = 'f'; function g(){ eval('var v = 2'); return function(){ return v } } return g()() }"
+       " f()",
+       "2"},
+      {"function f(){ var v = 'f'; function g(){ arguments.v = 'a'; return function(){ return v } } return g()() }"
+       " f()",
+       "a"},
+      {"function f(){ var v = 'f'; function g(){ var s = 'eval'; window[s]('var v = 3');"
+       " return function(){ return v } } return g()() } var window = this; f()",
+       "3"},
+      // with blocks and catch clauses between
+      {"function f(){ var v = 'f'; with ({v: 'w'}) { var g = function(){ return v } } return g() } f()", "w"},
+      {"function f(){ var e = 'f'; try { throw 'c' } catch (e) { var g = function(){ return e } } return g() } f()",
+       "c"},
+      {"function f(){ var v = 'f'; return (function(o){ with (o) return v })({v: 'w'}) } f()", "w"},
+      {"function f(){ var v = 'f'; return (function(){ try { throw 1 } catch (x) { return v + x } })() } f()", "f1"},
+      // a call of an enclosing function's function gets the global object as its this
+      {"var self = this; function f(){ function g(){ return this === self } return (function(){ return g() })() }"
+       " f()",
+       "true"},
+      {"function f(){ var n = 0; function g(){ return ++n } g(); return (function(){ return g() + g() })() } f()", "5"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
 TEST_F(ProgramTest, ActivationsReachedFromOutsideOutliveTheirCall) {
   // each escape is followed by enough calls to reuse any activation given back too early
   const char* churn = " for (var i = 0; i < 3000; i++) (function(a){ var t = {p: a}; return t.p })(i);";
