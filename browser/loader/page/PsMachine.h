@@ -186,6 +186,8 @@ void ps_sendSecureNotice(int sessionID, int outTag, int inTag);
 // Asks the user interface to show a dialog of the kind (a 4-byte payload); 0 when there was no memory
 // for the payload (the notice then goes without one), else 1.
 int ps_msgShowDialog(int sessionID, int tag, int dialogKind);
+// A document build that carries no document: a step forward or back in history, or the end.
+void ps_domBuildCommand(int kind, int resourceMode);
 void ps_requestNode(HST_Node* node, int mode);
 void ps_requestFrames(HST_Node* node);
 // The core's download-cancel word: the loader writes it, the I/O manager's thread may read it.

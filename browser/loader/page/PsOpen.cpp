@@ -133,10 +133,8 @@ int navigate(ps_Body* body, Caller caller) {
       ps_freePayload(body);
       return caller == Caller::Confirm ? PS_ST_IDLE : stay();
     }
-    ps_DomBuild step{};
-    step.resourceMode = ps_state.historyNavigation;
-    step.kind = offset > 0 ? PS_DOM_FORWARD : PS_DOM_BACK;
-    for (int i = offset > 0 ? offset : -offset; i > 0; --i) ps_freeDomResult(parseDomBuild(&step));
+    for (int i = offset > 0 ? offset : -offset; i > 0; --i)
+      ps_domBuildCommand(offset > 0 ? PS_DOM_FORWARD : PS_DOM_BACK, ps_state.historyNavigation);
     HST_Node* node = HST_getNodeByState(PS_LS_NEW);
     for (int st = PS_LS_REQUESTED; !node && caller == Caller::Unload && st <= PS_LS_SHOWN + 1; ++st) {
       node = HST_getNodeByState(st);

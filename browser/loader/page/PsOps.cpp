@@ -694,6 +694,13 @@ void ps_sendSecureNotice(int sessionID, int outTag, int inTag) {
 int ps_downloadCancelWord() { return gDownloadCancel.load(); }
 void ps_setDownloadCancelWord(int value) { gDownloadCancel.store(value); }
 
+void ps_domBuildCommand(int kind, int resourceMode) {
+  ps_DomBuild command{};
+  command.kind = kind;
+  command.resourceMode = resourceMode;
+  ps_freeDomResult(parseDomBuild(&command));
+}
+
 // A document build request for the node: its URL, referer, frame name and session (empty for none).
 ps_DomBuild ps_domBuildFor(const HST_Node* node) {
   ps_DomBuild r{};

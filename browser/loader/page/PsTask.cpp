@@ -391,9 +391,7 @@ int ps_l1105(ps_Body*) {
   ps_state.oomReserve = nullptr;
   hdr_free(ps_state.header);
   ps_state.header = nullptr;
-  ps_DomBuild end{};
-  end.kind = PS_DOM_END;  // every document and parser context goes
-  ps_freeDomResult(parseDomBuild(&end));
+  ps_domBuildCommand(PS_DOM_END, 0);  // every document and parser context goes
   pl_destroyAll();
   ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_STOPPED, 0, ps_state.ps_uiEcho[1], 0, nullptr);
   return ps_state.state;
