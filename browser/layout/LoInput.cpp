@@ -249,17 +249,6 @@ bool contains(const lo_Box* b, int x, int y) {
   return x >= b->x && x < b->x + b->width && y >= b->y && y < b->y + b->height;
 }
 
-// The area of the image's client-side map under the view point (x, y); NULL when none.
-lo_MapArea* lo_hitImageMap(lo_Box* image, int x, int y) {
-  lo_ImageMap* map =
-      isPicture(image) && image->node && lo_elementIdOf(image->node) != LO_EL_INPUT ? lo_imageMapOf(image) : nullptr;
-  lo_Box* d = map ? lo_documentOf(image) : nullptr;
-  if (!d) return nullptr;
-  int sx, sy, vw, vh;
-  lo_getView(d, &sx, &sy, &vw, &vh);
-  return lo_hitMapArea(map, image, x + sx - lo_docData(d)->frameX, y + sy - lo_docData(d)->frameY);
-}
-
 // The pointer moves on over the element it hovers: the areas of an image map it enters, stays in and
 // leaves get mouseover, mousemove and mouseout (a left area at the last position over it).
 void trackArea(lo_Box* hit, int x, int y) {
@@ -576,6 +565,16 @@ void lo_cmdSelectChanged(int widgetKey) {
 }
 
 }  // namespace
+
+lo_MapArea* lo_hitImageMap(lo_Box* image, int x, int y) {
+  lo_ImageMap* map =
+      isPicture(image) && image->node && lo_elementIdOf(image->node) != LO_EL_INPUT ? lo_imageMapOf(image) : nullptr;
+  lo_Box* d = map ? lo_documentOf(image) : nullptr;
+  if (!d) return nullptr;
+  int sx, sy, vw, vh;
+  lo_getView(d, &sx, &sy, &vw, &vh);
+  return lo_hitMapArea(map, image, x + sx - lo_docData(d)->frameX, y + sy - lo_docData(d)->frameY);
+}
 
 // ---- Commands
 

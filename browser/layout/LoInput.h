@@ -113,6 +113,9 @@ int lo_openLink(const ps_Body* message, HST_Node* page, const char* url, const c
 dom_Node* lo_findAnchorTarget(dom_Node* document, const char* fragment);
 // Opens the HREF of an image-map area (AREA, or A with SHAPE) from the image's page: 0, or -1.
 int lo_followArea(const ps_Body* message, lo_Box* image, lo_MapArea* area);
+// The area of an image's client-side map under the view point (x, y): NULL when there is none or the
+// box is no picture with a map (an INPUT image has none).
+lo_MapArea* lo_hitImageMap(lo_Box* image, int x, int y);
 dom_Node* lo_findLinkAncestor(dom_Node* element);  // the nearest A with HREF, ancestor-or-self
 lo_Box* lo_hitTest(lo_Box* box, int x, int y);
 dom_Node* lo_elementOfBox(lo_Box* box);

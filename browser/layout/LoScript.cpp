@@ -11,6 +11,7 @@
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
+#include "browser/layout/LoImage.h"
 #include "browser/layout/LoInput.h"
 #include "browser/layout/LoPicture.h"
 #include "browser/layout/LoTask.h"
@@ -421,9 +422,10 @@ void lo_eventInit(js_EventRecord* record, int type, void* target, int x, int y) 
   }
 }
 
-int lo_eventSend(void* binding, const js_EventRecord* record, int session) {
-  const lo_ScriptEntries* js = lo_scriptEntries();
-  if (!binding || !js->dispatchEvent || lo_state.jsThread <= 0) return -1;
+namespace {
+
+// Hands the event to the script task for the binding: 1 sent, 0 no handler, -1 no memory.
+int dispatchTo(const lo_ScriptEntries* js, void* binding, const js_EventRecord* record, int session) {
   auto* payload = static_cast<uint8_t*>(E_malloc(nullptr, 40));
   if (!payload) return -1;
   const int32_t word = int32_t(p32<void>(binding).raw());
@@ -433,6 +435,30 @@ int lo_eventSend(void* binding, const js_EventRecord* record, int session) {
   if (js->dispatchEvent(&body) == 1) return 1;
   E_free(nullptr, payload);
   return 0;
+}
+
+// The binding of the client-side map area under a button event on an image, NULL when none. The
+// pointer's moves over the areas reach them through the hover tracking, so over, move and out are not
+// sent here a second time; load and error have no point.
+void* mapAreaBinding(const js_EventRecord* record) {
+  if (record->type != JS_EV_CLICK && record->type != JS_EV_MOUSEDOWN && record->type != JS_EV_MOUSEUP) return nullptr;
+  auto* target = static_cast<dom_Node*>(record->target.get());
+  auto* box = target ? static_cast<lo_Box*>(target->layoutBox) : nullptr;
+  lo_MapArea* area = box ? lo_hitImageMap(box, record->x, record->y) : nullptr;
+  return area && area->element ? area->element->scriptObject : nullptr;
+}
+
+}  // namespace
+
+int lo_eventSend(void* binding, const js_EventRecord* record, int session) {
+  const lo_ScriptEntries* js = lo_scriptEntries();
+  if (!binding || !js->dispatchEvent || lo_state.jsThread <= 0) return -1;
+  // A button event on an image with a client-side map reaches the area under the point first.
+  int area = 0;
+  if (void* areaBinding = mapAreaBinding(record)) area = dispatchTo(js, areaBinding, record, session) == 1 ? 1 : 0;
+  const int sent = dispatchTo(js, binding, record, session);
+  if (sent == 1) return 1;
+  return sent < 0 && !area ? -1 : area;
 }
 
 int lo_eventBubble(dom_Node* node, js_EventRecord* record, int session) {

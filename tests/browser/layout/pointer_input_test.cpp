@@ -59,7 +59,10 @@ std::string IdOf(dom_Node* node) {
 int Dispatch(ps_Body* body) {
   js_EventRecord record;
   memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
-  auto* node = static_cast<dom_Node*>(record.target.get());
+  // The nodes are their own script objects, so the binding names the node that hears the event.
+  uint32_t binding;
+  memcpy(&binding, body->payload.get(), 4);
+  auto* node = p32<dom_Node>::fromRaw(binding).get();
   gEvents.push_back(std::string(TypeName(record.type)) + ":" + IdOf(node));
   if (!gHandlers.count(node)) return 0;
   E_free(nullptr, body->payload.get());
@@ -240,6 +243,42 @@ TEST_F(PointerInputTest, HoverOverAnImageMapTracksItsAreas) {
   // The document's maps go: the area is forgotten with them.
   lo_freeImageMaps(root_);
   EXPECT_EQ(lo_task->hoverArea, nullptr);
+}
+
+TEST_F(PointerInputTest, ButtonEventsOnAnImageMapReachTheAreaUnderThePointFirst) {
+  const char* page =
+      "<body><map name=m><area id=left shape=rect coords=0,0,50,60 href=a.html>"
+      "<area id=right shape=rect coords=50,0,100,60 href=b.html></map>"
+      "<img id=pic usemap=#m src=i.png width=100 height=60 border=0></body>";
+  struct Case {
+    const char* handler;  // whose handler takes the events ("": nobody's)
+    size_t navigations;   // a taken click waits for the script task's answer
+  };
+  const Case cases[] = {{"", 1}, {"left", 0}, {"pic", 0}};
+  for (const Case& c : cases) {
+    Restart();
+    ASSERT_NE(Page(page, {"pic"}), nullptr);
+    lo_Box* pic = ById("pic");
+    ASSERT_NE(pic, nullptr);
+    lo_ImageMap* map = lo_imageMapOf(pic);
+    ASSERT_NE(map, nullptr);
+    for (lo_MapArea* a = map->areas; a; a = a->next) {
+      dom_setScriptObject(a->element, a->element);
+      if (IdOf(a->element) == c.handler) gHandlers.insert(a->element);
+    }
+    if (std::string(c.handler) == "pic") gHandlers.insert(pic->node);
+    const int x = pic->x + 10, y = pic->y + 10;
+    Command(LO_IN_MOVE, x, y);
+    Events();
+    Command(LO_IN_PRESS, x, y);
+    Command(LO_IN_CLICK, x, y);
+    EXPECT_EQ(Events(), "down:left down:pic up:left up:pic click:left click:pic") << c.handler;
+    const std::vector<std::string> opened = Navigations();
+    ASSERT_EQ(opened.size(), c.navigations) << c.handler;
+    if (!opened.empty()) {
+      EXPECT_EQ(opened[0], "http://island.example/dir/a.html");
+    }
+  }
 }
 
 TEST_F(PointerInputTest, PressReleaseAndClickRaiseTheirEventsThenFollowTheLink) {
