@@ -1,6 +1,8 @@
 // Value grammars and the per-property value parsers.
 #include "browser/layout/css/CssValues.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "browser/host/os/EMem.h"
@@ -647,6 +649,15 @@ const uint16_t* ParseShadows(css_Declaration* d, const uint16_t* p) {
   }
 }
 
+// A counter's number truncated to the 16 bits it is kept in. A number beyond the int range has no
+// defined conversion: it is held at the nearer end of the 16-bit range (NaN gives 0).
+int16_t CounterAmount(double number) {
+  if (std::isnan(number)) return 0;
+  if (number >= 2147483648.0) return INT16_MAX;
+  if (number < -2147483648.0) return INT16_MIN;
+  return static_cast<int16_t>(static_cast<int32_t>(number));
+}
+
 const uint16_t* ParseCounters(css_Declaration* d, const uint16_t* p, int16_t kind) {
   if (const uint16_t* q = InheritAlone(d, p)) return q;
   css_Primitive prim = {};
@@ -664,7 +675,7 @@ const uint16_t* ParseCounters(css_Declaration* d, const uint16_t* p, int16_t kin
     }
     v->text = name;
     if (const uint16_t* s = css_parseNumber(r, &prim)) {
-      v->amount = static_cast<int16_t>(static_cast<int>(prim.number));
+      v->amount = CounterAmount(prim.number);
       r = s;
     }
     css_appendChild(d, v);

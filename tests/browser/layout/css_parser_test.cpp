@@ -82,6 +82,9 @@ TEST_F(CssTest, ValueGrammarsStoreWhatTheirPropertiesTake) {
       {"background: url( \"b c.gif\" ) fixed top", "url(b c.gif) fixed center top", 3},
       {"background-image: url()", "url", 1},
       {"counter-reset: a 2, b", "a 2 b 0", 2},
+      // kept in 16 bits: 70000 keeps its low bits, numbers beyond the int range stop at the ends
+      {"counter-increment: a 70000 b 299999999999999999999999999 c -3000000000 d -2.9", "a 4464 b 32767 c -32768 d -2",
+       4},
       {"counter-increment: none", "none", 1},
       {"clip: rect(1px, 2px, auto 4px)", "rect(1px,2px,auto,4px)", 1},
       {"clip: rect(1px, 2px)", "", 0},
