@@ -336,9 +336,7 @@ void MenuFrame() {
 voraBrowserTexts* voraGetBrowserTexts() { return &gTask.texts; }
 uint16_t* voraGetFrameBuffer(int32_t which) { return which == 0 || which == 1 ? gTask.pixels[which] : nullptr; }
 int32_t voraGetShownGrid() { return gTask.shown; }
-int32_t voraOnServicePage() {
-  return gTask.texts.base[0] && std::strstr(gTask.texts.current, gTask.texts.base) != nullptr ? 1 : 0;
-}
+int32_t voraOnServicePage() { return voraIsServiceUrl(gTask.texts.current); }
 void voraClearBusyCounter() { gTask.busy = 0; }
 int32_t voraGetDownloadSize() { return gTask.downloadSize; }
 

@@ -96,7 +96,7 @@ voraBrowserTexts* voraGetBrowserTexts();
 // The two frame buffers' pixels (16-bit, lines of 512) and the shown grid (0 or 1).
 uint16_t* voraGetFrameBuffer(int32_t which);
 int32_t voraGetShownGrid();
-// 1 when the current URL is a page of the service.
+// 1 when the current URL is a page of the service (voraIsServiceUrl).
 int32_t voraOnServicePage();
 // The busy counter cleared (a browser start); the size the browser offered for the last download.
 void voraClearBusyCounter();

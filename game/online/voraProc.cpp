@@ -106,12 +106,28 @@ int32_t HexDigit(char c) {
   return -1;
 }
 
-// The URL's text behind "http://" or "https://", or nullptr for another scheme.
-const char* Authority(const char* url) {
-  if (!url) return nullptr;
-  if (strncasecmp(url, "http://", 7) == 0) return url + 7;
-  if (strncasecmp(url, "https://", 8) == 0) return url + 8;
-  return nullptr;
+// The parts of an http or https URL: the scheme's length (up to "//"), the authority (host and port, user
+// information included) and the path with what follows it ("" when the authority ends the URL).
+struct UrlParts {
+  size_t scheme = 0;
+  const char* authority = nullptr;
+  size_t authorityLength = 0;
+  const char* path = nullptr;
+};
+
+bool Split(const char* url, UrlParts* out) {
+  if (!url) return false;
+  if (strncasecmp(url, "http://", 7) == 0)
+    out->scheme = 7;
+  else if (strncasecmp(url, "https://", 8) == 0)
+    out->scheme = 8;
+  else
+    return false;
+  out->authority = url + out->scheme;
+  // A backslash ends the authority too: some parsers read it as a slash.
+  out->authorityLength = std::strcspn(out->authority, "/?#\\");
+  out->path = out->authority + out->authorityLength;
+  return out->authorityLength > 0;
 }
 
 }  // namespace
@@ -168,14 +184,20 @@ int32_t voraBase64Decode(const char* text, size_t length, char* out, size_t size
 }
 
 int32_t voraIsServiceUrl(const char* url) {
-  // The service's host and port as the task's base URL names them ("http://host/").
-  const char* base = Authority(voraGetBrowserTexts()->base);
-  const char* rest = Authority(url);
-  if (!base || !rest) return 0;
-  const size_t length = std::strcspn(base, "/?#");
-  if (length == 0 || strncasecmp(rest, base, length) != 0) return 0;
-  const char end = rest[length];
-  return end == 0 || end == '/' || end == '?' ? 1 : 0;
+  // The same scheme, the same host and port (a URL with user information never matches: the base URL
+  // has none) and a path under the base URL's path; the query and the fragment do not count.
+  UrlParts base, page;
+  if (!Split(voraGetBrowserTexts()->base, &base) || !Split(url, &page)) return 0;
+  if (page.scheme != base.scheme || page.authorityLength != base.authorityLength ||
+      strncasecmp(page.authority, base.authority, base.authorityLength) != 0)
+    return 0;
+  const char* basePath = *base.path ? base.path : "/";
+  const size_t basePathLength = std::strcspn(basePath, "?#");
+  const char* path = page.path;
+  const size_t pathLength = std::strcspn(path, "?#");
+  // "http://host" and "http://host?q" stand for the root "/".
+  if (pathLength == 0) return basePathLength == 1 && basePath[0] == '/' ? 1 : 0;
+  return pathLength >= basePathLength && std::strncmp(path, basePath, basePathLength) == 0 ? 1 : 0;
 }
 
 int voraProcPrize(const char*, const char* query, void*) {

@@ -33,7 +33,9 @@ void voraSaveAfterProcFrame();
 // decoded length, or -1 for a character outside the alphabet or a text too long for the buffer (the
 // buffer then holds an empty text).
 int32_t voraBase64Decode(const char* text, size_t length, char* out, size_t size);
-// 1 when the URL is an http or https URL on the service's host and port (those of the task's base URL).
+// 1 when the URL is a page of the service: the scheme, host and port of the task's base URL and a path
+// under its path (the query and the fragment do not count); 0 for anything else and before the base URL
+// is set.
 int32_t voraIsServiceUrl(const char* url);
 
 // The last prize's total and the last bet's stake; the URLs shown after the save.

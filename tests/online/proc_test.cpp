@@ -43,20 +43,50 @@ TEST(OnlineBase64, DecodesIntoBoundedTerminatedBuffers) {
   }
 }
 
-TEST(OnlineServiceUrl, OnlyTheServicesHostAndPortCount) {
-  std::snprintf(voraGetBrowserTexts()->base, 512, "http://island.example:8080/");
-  const std::pair<const char*, int32_t> cases[] = {
-      {"http://island.example:8080/prize.php?x=1", 1},
-      {"HTTPS://ISLAND.example:8080/", 1},
-      {"http://island.example:8080", 1},
-      {"http://island.example:80801/", 0},
-      {"http://island.example:8080.evil.example/", 0},
-      {"http://evil.example/?http://island.example:8080/", 0},
-      {"ftp://island.example:8080/", 0},
-      {"island.example:8080/", 0},
-      {"", 0},
+// A page or a confirmation URL is the service's only when its scheme, host, port and path begin as the
+// service's base URL: the base URL's text elsewhere in a URL of another site gives it nothing.
+TEST(OnlineServiceUrl, OnlyTheServicesSchemeHostPortAndPathCount) {
+  struct Case {
+    const char* base;
+    const char* url;
+    int32_t service;
+  } cases[] = {
+      {"http://island.example:8080/", "http://island.example:8080/prize.php?x=1", 1},
+      {"http://island.example:8080/", "HTTP://ISLAND.example:8080/", 1},
+      {"http://island.example:8080/", "http://island.example:8080", 1},
+      {"http://island.example:8080/", "http://island.example:8080?uid=1", 1},
+      {"http://island.example:8080/", "https://island.example:8080/", 0},  // another scheme
+      {"http://island.example:8080/", "http://island.example:80801/", 0},
+      {"http://island.example:8080/", "http://island.example/", 0},
+      {"http://island.example:8080/", "http://island.example:8080.evil.example/", 0},
+      {"http://island.example:8080/", "http://island.example.evil.example:8080/", 0},
+      {"http://island.example:8080/", "http://evil.example/?http://island.example:8080/", 0},
+      {"http://island.example:8080/", "http://evil.example/?u=http://island.example:8080/top.php", 0},
+      {"http://island.example:8080/", "http://evil.example/http://island.example:8080/", 0},
+      {"http://island.example:8080/", "http://evil.example#http://island.example:8080/", 0},
+      {"http://island.example:8080/", "http://island.example:8080@evil.example/", 0},
+      {"http://island.example:8080/", "http://player@island.example:8080/", 0},
+      {"http://island.example:8080/", "http://island.example:8080\\@evil.example/", 0},
+      {"http://island.example:8080/", "javascript:'http://island.example:8080/'", 0},
+      {"http://island.example:8080/", "ftp://island.example:8080/", 0},
+      {"http://island.example:8080/", "island.example:8080/", 0},
+      {"http://island.example:8080/", "", 0},
+      // A base URL with a path: only the pages under it.
+      {"http://island.example/net/", "http://island.example/net/top.php", 1},
+      {"http://island.example/net/", "http://island.example/network/top.php", 0},
+      {"http://island.example/net/", "http://island.example/other/?/net/", 0},
+      {"http://island.example/net/", "http://island.example/net", 0},
+      // No base URL yet (before the browser starts): nothing is the service's.
+      {"", "http://island.example/", 0},
   };
-  for (const auto& [url, want] : cases) EXPECT_EQ(voraIsServiceUrl(url), want) << url;
+  voraBrowserTexts* t = voraGetBrowserTexts();
+  for (const Case& c : cases) {
+    std::snprintf(t->base, sizeof t->base, "%s", c.base);
+    std::snprintf(t->current, sizeof t->current, "%s", c.url);
+    EXPECT_EQ(voraIsServiceUrl(c.url), c.service) << c.base << " " << c.url;
+    EXPECT_EQ(voraOnServicePage(), c.service) << c.base << " " << c.url;
+  }
+  t->base[0] = t->current[0] = 0;
 }
 
 class OnlineProc : public quj_test::OnlineNetTest {
