@@ -39,15 +39,26 @@ bool WriteSave(const std::string& dir) {
   return std::system(save.c_str()) == 0 && std::filesystem::exists(dir + "/save/ZQPV482130000/REVO.BIN");
 }
 
+// How often the text occurs in the other.
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
+  return n;
+}
+
 // netquj run headless against the service over the save in dir/save, the pad script given; its output in
-// dir/out.txt and dir/err.txt. True when it ended with status 0.
+// dir/out.txt and its log in dir/err.txt. True when it ended with status 0 and every dialog answer of the
+// script went to a dialog (an answer left over would wait for the next dialog, whichever that is).
 bool RunVisit(const std::string& dir, const quj_test::ServiceStandin& service, const std::string& pad,
               const std::string& options) {
   quj_test::WriteFile(dir + "/pad.txt", pad);
-  const std::string run = "QUJ_ONLINE_HOST=" + service.Host() + " '" + NETQUJ_PROGRAM + "' --headless " + options +
-                          " --start-time '2006-07-15 12:00:00' --save '" + dir + "/save' --pad-script '" + dir +
-                          "/pad.txt' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
+  const std::string run = "QUJ_ONLINE_HOST=" + service.Host() + " '" + NETQUJ_PROGRAM + "' --headless --log " +
+                          options + " --start-time '2006-07-15 12:00:00' --save '" + dir + "/save' --pad-script '" +
+                          dir + "/pad.txt' >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
   const int status = std::system(run.c_str());
+  const std::string log = quj_test::ReadText(dir + "/err.txt");
+  const size_t answered = Count(log, "platform: dialog ") + Count(log, "platform: savedata screen answered");
+  EXPECT_EQ(answered, Count(pad, "dialog:") + Count(pad, "type:")) << "dialog answers of the pad script left unused";
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -63,11 +74,11 @@ TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
 
   quj_test::ServiceStandin service("online-visit-service", "");
   ASSERT_TRUE(service.ok());
-  // Load and network dialogs confirmed; on the top page triangle opens the browser menu, the third
-  // row quits, yes, and the save's dialogs are confirmed.
+  // The save loads without a dialog and the network dialog is confirmed; on the top page triangle opens
+  // the browser menu, the third row quits, yes, and the save's screen is confirmed.
   ASSERT_TRUE(RunVisit(dir, service,
-                       "10 dialog:ok\n30 dialog:ok\n300 tap:triangle\n310 tap:down\n315 tap:down\n320 tap:circle\n"
-                       "340 tap:circle\n360 dialog:ok\n380 dialog:ok\n400 dialog:ok\n",
+                       "10 dialog:ok\n300 tap:triangle\n310 tap:down\n315 tap:down\n320 tap:circle\n"
+                       "340 tap:circle\n360 dialog:ok\n",
                        "--trace --frames 600"))
       << quj_test::ReadText(dir + "/err.txt");
   const std::string out = quj_test::ReadText(dir + "/out.txt");
@@ -99,9 +110,9 @@ TEST(OnlineVisit, ABetLinkAndACrosswordDownloadReachTheSave) {
   // The top page's links lie on its first line: the pointer goes from the screen's middle up to "bet"
   // (x 42, y 4) and is pressed, then right to "crossword" (x 132) and pressed; the menu's quit follows.
   ASSERT_TRUE(RunVisit(dir, service,
-                       "10 dialog:ok\n30 dialog:ok\n300-321 up left\n322-332 left\n340 tap:circle\n"
+                       "10 dialog:ok\n300-321 up left\n322-332 left\n340 tap:circle\n345 dialog:ok\n"
                        "400-414 right\n420 tap:circle\n520 tap:triangle\n530 tap:down\n535 tap:down\n540 tap:circle\n"
-                       "560 tap:circle\n580 dialog:ok\n600 dialog:ok\n620 dialog:ok\n",
+                       "560 tap:circle\n580 dialog:ok\n",
                        "--trace --frames 800"))
       << quj_test::ReadText(dir + "/err.txt");
   const std::string out = quj_test::ReadText(dir + "/out.txt");
@@ -141,8 +152,7 @@ TEST(OnlineVisit, TheTopPageIsPaintedOnTheScreen) {
   ASSERT_TRUE(WriteSave(dir));
   quj_test::ServiceStandin service("online-page-service", "");
   ASSERT_TRUE(service.ok());
-  ASSERT_TRUE(RunVisit(dir, service, "10 dialog:ok\n30 dialog:ok\n",
-                       "--frames 290 --screenshot 290 --screenshot-dir '" + dir + "'"))
+  ASSERT_TRUE(RunVisit(dir, service, "10 dialog:ok\n", "--frames 290 --screenshot 290 --screenshot-dir '" + dir + "'"))
       << quj_test::ReadText(dir + "/err.txt");
   std::vector<uint32_t> shot;
   int w = 0, h = 0;
@@ -163,7 +173,7 @@ TEST(OnlineVisit, AFileControlsRequestIsDeclinedAndThePageGoesOn) {
   quj_test::ServiceStandin service("online-file-service", R"({"top": "file"})");
   ASSERT_TRUE(service.ok());
   ASSERT_TRUE(RunVisit(dir, service,
-                       "10 dialog:ok\n30 dialog:ok\n300-320 up left\n321-325 left\n330 tap:circle\n"
+                       "10 dialog:ok\n300-320 up left\n321-325 left\n330 tap:circle\n"
                        "340-344 down left\n345-351 left\n360 tap:circle\n",
                        "--trace --frames 450"))
       << quj_test::ReadText(dir + "/err.txt");
