@@ -331,6 +331,160 @@ void MenuFrame() {
   }
 }
 
+// ---- The phases of a visit, each a frame of the states it owns.
+
+// Loading the save and bringing the network up (states 0-11).
+void StartFrame(int32_t s) {
+  voraBrowserTexts& t = gTask.texts;
+  switch (s) {
+    case VORA_BROWSER_STATE_INIT: voraBrowserState = VORA_BROWSER_STATE_LOAD_START; break;
+    case VORA_BROWSER_STATE_LOAD_START:
+      qujLoadGame();
+      voraBrowserState = VORA_BROWSER_STATE_LOAD_WAIT;
+      break;
+    case VORA_BROWSER_STATE_LOAD_WAIT:
+      if (qujIsGameLoading()) break;
+      if (qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS) {
+        std::snprintf(t.uid, sizeof t.uid, "%s", kmvoraGetUidString());
+        voraBrowserState = VORA_BROWSER_STATE_NETCONF_START;
+      } else {
+        voraBrowserState = VORA_BROWSER_STATE_NOLOAD_ASK;
+      }
+      break;
+    case VORA_BROWSER_STATE_NOLOAD_ASK:
+      Ask("ロードを行わずに終了しても<n>よろしいですか？", VORA_BROWSER_STATE_NOLOAD_WAIT);
+      break;
+    case VORA_BROWSER_STATE_NOLOAD_WAIT: OnAnswer(VORA_BROWSER_STATE_EXIT, VORA_BROWSER_STATE_LOAD_START); break;
+    case VORA_BROWSER_STATE_NETCONF_START:
+      GxoStartNetconf(0, 0);
+      qujDimScreen(1);
+      voraBrowserState = VORA_BROWSER_STATE_NETCONF_WAIT;
+      break;
+    case VORA_BROWSER_STATE_NETCONF_WAIT:
+      if (GxoGetUtilType() != GXO_UTIL_NONE) break;
+      qujDimScreen(0);
+      if (GxoGetUtilStat() == GXO_UTIL_STAT_SUCCESS) {
+        if (initNet2() != 0) GxoPrintf("initNet2 failed\n");
+        voraStartBrowser();
+        voraNetSetApctlError(1);
+        voraNetSetVisitCount(0);
+        voraBrowserState = VORA_BROWSER_STATE_USERINFO;
+      } else {
+        voraBrowserState = VORA_BROWSER_STATE_SAVE_START;
+      }
+      break;
+    default: break;
+  }
+}
+
+// The error exits once their message is closed: the browser and the network torn down, or one page back
+// after an HTTP error (states 13 and 14).
+void ErrorFrame(int32_t s) {
+  if (s == VORA_BROWSER_STATE_ERROR_EXIT) EndEditing();
+  if (!DialogClosed()) return;
+  if (s == VORA_BROWSER_STATE_ERROR_EXIT) {
+    Restart();
+    return;
+  }
+  pspBrowserSetState(PSPBROWSER_CMD_BACK, nullptr);
+  voraBrowserState = VORA_BROWSER_STATE_BROWSE;
+}
+
+// The user information, the mail exchange and the page they end on (states 20-99).
+void ExchangeFrame(int32_t s) {
+  switch (s) {
+    case VORA_BROWSER_STATE_USERINFO: voraNetSendUserInfo(); break;
+    case VORA_BROWSER_STATE_BOTTLEMAIL_START:
+    case VORA_BROWSER_STATE_MAIL_RECV:
+    case VORA_BROWSER_STATE_BOTTLEMAIL_RECV:
+    case VORA_BROWSER_STATE_MAIL_SEND: voraNetMailExchange(); break;
+    case VORA_BROWSER_STATE_OPEN_PAGE:
+      if (!voraNetSaveAfterExchange()) break;
+      voraNetSetApctlError(0);
+      Open(gTask.texts.open);
+      ShowPointer(true);
+      voraKeypadMode = 0;
+      voraBrowserState = VORA_BROWSER_STATE_BROWSE;
+      break;
+    default: break;
+  }
+}
+
+void BrowseFrame(int32_t) { voraBrowseFrame(); }
+void DownloadFrame(int32_t) { voraDownloadFrame(); }
+void SaveAfterProcFrame(int32_t) { voraSaveAfterProcFrame(); }
+
+// The browser menu (states 200 and 201).
+void MenuPhase(int32_t s) {
+  if (s == VORA_BROWSER_STATE_MENU) {
+    MenuFrame();
+    return;
+  }
+  kmhobiOpenBrowserMenu();
+  GxoPlaySE(kSeDecide);
+  voraBrowserState = VORA_BROWSER_STATE_MENU;
+}
+
+// Leaving: the questions, the save and the start of quj in the room (states 700-1000).
+void QuitFrame(int32_t s) {
+  switch (s) {
+    case VORA_BROWSER_STATE_QUIT_ASK: Ask("ブラウザを終了しますか？", VORA_BROWSER_STATE_QUIT_WAIT); break;
+    case VORA_BROWSER_STATE_QUIT_WAIT: OnAnswer(VORA_BROWSER_STATE_SAVE_START, VORA_BROWSER_STATE_BROWSE); break;
+    case VORA_BROWSER_STATE_QUIT_NOSAVE_ASK:
+      Ask("セーブを行わずに終了しても<n>よろしいですか？", VORA_BROWSER_STATE_QUIT_NOSAVE_WAIT);
+      break;
+    case VORA_BROWSER_STATE_QUIT_NOSAVE_WAIT: OnAnswer(VORA_BROWSER_STATE_EXIT, VORA_BROWSER_STATE_SAVE_START); break;
+    case VORA_BROWSER_STATE_SAVE_START:
+      qujSaveGame();
+      voraBrowserState = VORA_BROWSER_STATE_SAVE_WAIT;
+      break;
+    case VORA_BROWSER_STATE_SAVE_WAIT:
+      if (qujSaveIsBusy()) break;
+      voraBrowserState =
+          qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS ? VORA_BROWSER_STATE_EXIT : VORA_BROWSER_STATE_QUIT_NOSAVE_ASK;
+      break;
+    case VORA_BROWSER_STATE_EXIT: GxoLoadExec(kQuitProgram, kRoomArgument); break;
+    default: break;
+  }
+}
+
+// The answers to the SSL question and the certificate question (states 1100 and 1101): yes goes on
+// with the page, no tears the browser and the network down.
+void SslAnswerFrame(int32_t s) {
+  ShowPointer(false);
+  const int32_t a = Answer();
+  if (a < 0) return;
+  if (a != kAnswerYes) {
+    Restart();
+    return;
+  }
+  if (s == VORA_BROWSER_STATE_SSL_IN_WAIT)
+    pspBrowserSetState(PSPBROWSER_SSL_IN, nullptr);
+  else
+    sceHttpsDisableOption(kHttpsOptions);
+  voraBrowserTexts& t = gTask.texts;
+  std::snprintf(t.open, sizeof t.open, "%s", t.current);
+  ShowPointer(true);
+  voraBrowserState = VORA_BROWSER_STATE_USERINFO;
+}
+
+// The phases by their first and last states.
+constexpr struct Phase {
+  int32_t first, last;
+  void (*frame)(int32_t state);
+} kPhases[] = {
+    {VORA_BROWSER_STATE_INIT, VORA_BROWSER_STATE_NETCONF_WAIT, StartFrame},
+    {VORA_BROWSER_STATE_ERROR_EXIT, VORA_BROWSER_STATE_400_FAILED, ErrorFrame},
+    {VORA_BROWSER_STATE_USERINFO, VORA_BROWSER_STATE_OPEN_PAGE, ExchangeFrame},
+    {VORA_BROWSER_STATE_BROWSE, VORA_BROWSER_STATE_BROWSE, BrowseFrame},
+    {VORA_BROWSER_STATE_DOWNLOAD, VORA_BROWSER_STATE_DOWNLOAD_LAST, DownloadFrame},
+    {VORA_BROWSER_STATE_MENU_OPEN, VORA_BROWSER_STATE_MENU, MenuPhase},
+    {VORA_BROWSER_STATE_BET_SAVE, VORA_BROWSER_STATE_BET_SAVE_LAST, SaveAfterProcFrame},
+    {VORA_BROWSER_STATE_PRIZE_SAVE, VORA_BROWSER_STATE_PRIZE_SAVE_LAST, SaveAfterProcFrame},
+    {VORA_BROWSER_STATE_QUIT_ASK, VORA_BROWSER_STATE_EXIT, QuitFrame},
+    {VORA_BROWSER_STATE_SSL_IN_WAIT, VORA_BROWSER_STATE_SSL_ERROR_WAIT, SslAnswerFrame},
+};
+
 }  // namespace
 
 voraBrowserTexts* voraGetBrowserTexts() { return &gTask.texts; }
@@ -447,118 +601,11 @@ void voraUpdateBrowser() {
     traced = voraBrowserState;
     PlatformTrace("online state %d\n", static_cast<int>(traced));
   }
-  voraBrowserTexts& t = gTask.texts;
   const int32_t s = voraBrowserState;
-  if (s >= VORA_BROWSER_STATE_DOWNLOAD && s <= VORA_BROWSER_STATE_DOWNLOAD_LAST) {
-    voraDownloadFrame();
-    return;
-  }
-  if ((s >= VORA_BROWSER_STATE_BET_SAVE && s <= VORA_BROWSER_STATE_BET_SAVE_LAST) ||
-      (s >= VORA_BROWSER_STATE_PRIZE_SAVE && s <= VORA_BROWSER_STATE_PRIZE_SAVE_LAST)) {
-    voraSaveAfterProcFrame();
-    return;
-  }
-  switch (s) {
-    case VORA_BROWSER_STATE_INIT: voraBrowserState = VORA_BROWSER_STATE_LOAD_START; break;
-    case VORA_BROWSER_STATE_LOAD_START:
-      qujLoadGame();
-      voraBrowserState = VORA_BROWSER_STATE_LOAD_WAIT;
-      break;
-    case VORA_BROWSER_STATE_LOAD_WAIT:
-      if (qujIsGameLoading()) break;
-      if (qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS) {
-        std::snprintf(t.uid, sizeof t.uid, "%s", kmvoraGetUidString());
-        voraBrowserState = VORA_BROWSER_STATE_NETCONF_START;
-      } else {
-        voraBrowserState = VORA_BROWSER_STATE_NOLOAD_ASK;
-      }
-      break;
-    case VORA_BROWSER_STATE_NOLOAD_ASK:
-      Ask("ロードを行わずに終了しても<n>よろしいですか？", VORA_BROWSER_STATE_NOLOAD_WAIT);
-      break;
-    case VORA_BROWSER_STATE_NOLOAD_WAIT: OnAnswer(VORA_BROWSER_STATE_EXIT, VORA_BROWSER_STATE_LOAD_START); break;
-    case VORA_BROWSER_STATE_NETCONF_START:
-      GxoStartNetconf(0, 0);
-      qujDimScreen(1);
-      voraBrowserState = VORA_BROWSER_STATE_NETCONF_WAIT;
-      break;
-    case VORA_BROWSER_STATE_NETCONF_WAIT:
-      if (GxoGetUtilType() != GXO_UTIL_NONE) break;
-      qujDimScreen(0);
-      if (GxoGetUtilStat() == GXO_UTIL_STAT_SUCCESS) {
-        if (initNet2() != 0) GxoPrintf("initNet2 failed\n");
-        voraStartBrowser();
-        voraNetSetApctlError(1);
-        voraNetSetVisitCount(0);
-        voraBrowserState = VORA_BROWSER_STATE_USERINFO;
-      } else {
-        voraBrowserState = VORA_BROWSER_STATE_SAVE_START;
-      }
-      break;
-    case VORA_BROWSER_STATE_ERROR_EXIT:
-      EndEditing();
-      if (!DialogClosed()) break;
-      Restart();
-      break;
-    case VORA_BROWSER_STATE_400_FAILED:
-      if (!DialogClosed()) break;
-      pspBrowserSetState(PSPBROWSER_CMD_BACK, nullptr);
-      voraBrowserState = VORA_BROWSER_STATE_BROWSE;
-      break;
-    case VORA_BROWSER_STATE_USERINFO: voraNetSendUserInfo(); break;
-    case VORA_BROWSER_STATE_BOTTLEMAIL_START:
-    case VORA_BROWSER_STATE_MAIL_RECV:
-    case VORA_BROWSER_STATE_BOTTLEMAIL_RECV:
-    case VORA_BROWSER_STATE_MAIL_SEND: voraNetMailExchange(); break;
-    case VORA_BROWSER_STATE_OPEN_PAGE:
-      if (!voraNetSaveAfterExchange()) break;
-      voraNetSetApctlError(0);
-      Open(t.open);
-      ShowPointer(true);
-      voraKeypadMode = 0;
-      voraBrowserState = VORA_BROWSER_STATE_BROWSE;
-      break;
-    case VORA_BROWSER_STATE_BROWSE: voraBrowseFrame(); break;
-    case VORA_BROWSER_STATE_MENU_OPEN:
-      kmhobiOpenBrowserMenu();
-      GxoPlaySE(kSeDecide);
-      voraBrowserState = VORA_BROWSER_STATE_MENU;
-      break;
-    case VORA_BROWSER_STATE_MENU: MenuFrame(); break;
-    case VORA_BROWSER_STATE_QUIT_ASK: Ask("ブラウザを終了しますか？", VORA_BROWSER_STATE_QUIT_WAIT); break;
-    case VORA_BROWSER_STATE_QUIT_WAIT: OnAnswer(VORA_BROWSER_STATE_SAVE_START, VORA_BROWSER_STATE_BROWSE); break;
-    case VORA_BROWSER_STATE_QUIT_NOSAVE_ASK:
-      Ask("セーブを行わずに終了しても<n>よろしいですか？", VORA_BROWSER_STATE_QUIT_NOSAVE_WAIT);
-      break;
-    case VORA_BROWSER_STATE_QUIT_NOSAVE_WAIT: OnAnswer(VORA_BROWSER_STATE_EXIT, VORA_BROWSER_STATE_SAVE_START); break;
-    case VORA_BROWSER_STATE_SAVE_START:
-      qujSaveGame();
-      voraBrowserState = VORA_BROWSER_STATE_SAVE_WAIT;
-      break;
-    case VORA_BROWSER_STATE_SAVE_WAIT:
-      if (qujSaveIsBusy()) break;
-      voraBrowserState =
-          qujSaveGetResult() == GXO_UTIL_STAT_SUCCESS ? VORA_BROWSER_STATE_EXIT : VORA_BROWSER_STATE_QUIT_NOSAVE_ASK;
-      break;
-    case VORA_BROWSER_STATE_EXIT: GxoLoadExec(kQuitProgram, kRoomArgument); break;
-    case VORA_BROWSER_STATE_SSL_IN_WAIT:
-    case VORA_BROWSER_STATE_SSL_ERROR_WAIT: {
-      ShowPointer(false);
-      const int32_t a = Answer();
-      if (a < 0) break;
-      if (a != kAnswerYes) {
-        Restart();
-        break;
-      }
-      if (s == VORA_BROWSER_STATE_SSL_IN_WAIT)
-        pspBrowserSetState(PSPBROWSER_SSL_IN, nullptr);
-      else
-        sceHttpsDisableOption(kHttpsOptions);
-      std::snprintf(t.open, sizeof t.open, "%s", t.current);
-      ShowPointer(true);
-      voraBrowserState = VORA_BROWSER_STATE_USERINFO;
-      break;
+  for (const Phase& p : kPhases) {
+    if (s >= p.first && s <= p.last) {
+      p.frame(s);
+      return;
     }
-    default: break;
   }
 }
