@@ -1,0 +1,155 @@
+// The online task while browsing, driven through the browser's status codes: each way a visit fails
+// (the wireless switch, the access point, a fatal browser error, a password page, the read errors, the
+// secure-connection questions, a page that keeps loading) shows its message or question, and closing
+// or answering it leads to the state the visit goes on in.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "online/OnlineTaskFixture.h"
+
+namespace {
+
+using quj_test::BrowserHostTest;
+using quj_test::OnlineTaskTest;
+
+constexpr char kPage[] = "http://elsewhere.example/page.html";
+constexpr char kCommError[] = "通信エラーが発生しました。";
+
+// A dialog request of the page loader: kind, then (length, text padded to 4) pairs.
+void PostDialog(int kind, const std::vector<std::string>& texts) {
+  std::vector<uint8_t> p(4, 0);
+  p[0] = uint8_t(kind);
+  for (const std::string& t : texts) {
+    const int32_t n = int32_t(t.size());
+    const size_t at = p.size();
+    p.resize(at + 4 + ((t.size() + 3) & ~size_t(3)), 0);
+    std::memcpy(p.data() + at, &n, 4);
+    std::memcpy(p.data() + at + 4, t.data(), t.size());
+  }
+  BrowserHostTest::PostUi(CORE_UI_DIALOG, 0, 0, 0, p.data(), int(p.size()));
+}
+
+// A load that ends with the page loader's result (HTTP and TLS failures as 1400-1416 and 1600-1604).
+void LoadEnds(int result) { BrowserHostTest::PostUi(CORE_UI_DONE, 0, -result); }
+
+using OnlineTaskErrors = OnlineTaskTest;
+
+TEST_F(OnlineTaskErrors, EachFailureShowsItsDialogAndGoesOnWhereTheVisitContinues) {
+  struct Case {
+    const char* name;
+    std::function<void()> cause;
+    const char* dialog;  // its lines joined by "<n>"
+    int32_t state;       // while the dialog is shown
+    bool question;       // a yes/no question, answered with `yes`
+    bool yes;
+    int32_t next;  // the first state after the dialog
+    int loader;    // a request the page loader receives meanwhile (0: none looked for)
+  } cases[] = {
+      {"wireless switch off", [] { PlatformSetWlanSwitch(0); },
+       "通信エラーが発生しました。ワイヤレス<n>ＬＡＮスイッチがオフになっています。", VORA_BROWSER_STATE_ERROR_EXIT,
+       false, false, VORA_BROWSER_STATE_NETCONF_START, CORE_REQ_STOP_LOADING},
+      {"access point lost", [] { PlatformNetSetApctlState(0); }, kCommError, VORA_BROWSER_STATE_ERROR_EXIT, false,
+       false, VORA_BROWSER_STATE_NETCONF_START, 0},
+      {"fatal browser error",
+       [] {
+         static const core_AllocError report{-1, p32<const char>("AllocationError(PS)")};
+         BrowserHostTest::PostUi(CORE_UI_OUT_OF_MEMORY, 0, 0, 0, &report, sizeof report);
+       },
+       kCommError, VORA_BROWSER_STATE_ERROR_EXIT, false, false, VORA_BROWSER_STATE_NETCONF_START, 0},
+      {"password page",
+       [] {
+         PostDialog(3, {"island.example", "island", "", ""});
+       },
+       "BASIC認証には対応していません。", VORA_BROWSER_STATE_ERROR_EXIT, false, false, VORA_BROWSER_STATE_NETCONF_START,
+       0},
+      {"HTTP 400", [] { LoadEnds(1400); }, "サーバー障害が発生しました(400)", VORA_BROWSER_STATE_400_FAILED, false,
+       false, VORA_BROWSER_STATE_BROWSE, 0},
+      {"HTTP 404", [] { LoadEnds(1404); }, "サーバー障害が発生しました(404)", VORA_BROWSER_STATE_400_FAILED, false,
+       false, VORA_BROWSER_STATE_BROWSE, 0},
+      {"HTTP 416", [] { LoadEnds(1416); }, "サーバー障害が発生しました(416)", VORA_BROWSER_STATE_400_FAILED, false,
+       false, VORA_BROWSER_STATE_BROWSE, 0},
+      {"HTTP 401 answered", [] { LoadEnds(1401); }, kCommError, VORA_BROWSER_STATE_ERROR_EXIT, false, false,
+       VORA_BROWSER_STATE_NETCONF_START, 0},
+      {"another read error", [] { LoadEnds(2); }, kCommError, VORA_BROWSER_STATE_ERROR_EXIT, false, false,
+       VORA_BROWSER_STATE_NETCONF_START, 0},
+      {"certificate mismatch, yes", [] { LoadEnds(1600); }, "セキュリティ証明書が一致しません。<n>接続しますか？",
+       VORA_BROWSER_STATE_SSL_ERROR_WAIT, true, true, VORA_BROWSER_STATE_USERINFO, 0},
+      {"certificate mismatch, no", [] { LoadEnds(1604); }, "セキュリティ証明書が一致しません。<n>接続しますか？",
+       VORA_BROWSER_STATE_SSL_ERROR_WAIT, true, false, VORA_BROWSER_STATE_NETCONF_START, 0},
+      {"entering a secure site, yes", [] { PostDialog(6, {}); }, "ＳＳＬ対応サイトに入りますか？",
+       VORA_BROWSER_STATE_SSL_IN_WAIT, true, true, VORA_BROWSER_STATE_USERINFO, CORE_REQ_DIALOG_ANSWER},
+      {"entering a secure site, no", [] { PostDialog(6, {}); }, "ＳＳＬ対応サイトに入りますか？",
+       VORA_BROWSER_STATE_SSL_IN_WAIT, true, false, VORA_BROWSER_STATE_NETCONF_START, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Browse(kPage);
+    c.cause();
+    ASSERT_TRUE(FramesUntil([&] { return voraBrowserState != VORA_BROWSER_STATE_BROWSE; }));
+    EXPECT_EQ(voraBrowserState, c.state);
+    ASSERT_TRUE(FramesUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }));
+    EXPECT_EQ(DialogText(), c.dialog);
+    Frames(30);  // the visit waits for the answer
+    EXPECT_EQ(voraBrowserState, c.state);
+    EXPECT_EQ(AnswerDialog(c.state, c.question, c.yes), c.next);
+    if (c.next == VORA_BROWSER_STATE_USERINFO) {
+      EXPECT_EQ(std::string(voraGetBrowserTexts()->open), kPage);  // the page is opened again
+    }
+    if (c.loader) {
+      const std::vector<int> codes = LoaderCodes();
+      EXPECT_NE(std::find(codes.begin(), codes.end(), c.loader), codes.end());
+    }
+    PlatformSetWlanSwitch(1);
+  }
+}
+
+// The busy watchdog: a page that reports loading for more than 1800 frames in a row ends the visit
+// with the communication error; one frame without loading starts the count again.
+TEST_F(OnlineTaskErrors, APageLoadingForMoreThan1800FramesEndsTheVisit) {
+  Browse(kPage);
+  auto open = [] { ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>(kPage)), 0); };
+  // The frames until the visit ends: the first frame still sees the page idle, 1801 more count.
+  auto framesToError = [] {
+    int frames = 0;
+    while (voraBrowserState == VORA_BROWSER_STATE_BROWSE && frames < 3000) {
+      kmFrameLoopOnce();
+      frames++;
+    }
+    return frames;
+  };
+  open();
+  Frames(500);  // a count that would end the visit 500 frames early if it went on
+  ASSERT_EQ(voraBrowserState, VORA_BROWSER_STATE_BROWSE);
+  LoadEnds(0);
+  ASSERT_TRUE(FramesUntil([] { return (pspBrowserUpdate(nullptr) & PSPBROWSER_STATUS_BUSY) == 0; }));
+  kmFrameLoopOnce();  // the task sees the page idle
+  open();
+  EXPECT_EQ(framesToError(), 1 + 1801);
+  EXPECT_EQ(voraBrowserState, VORA_BROWSER_STATE_ERROR_EXIT);
+  ASSERT_TRUE(FramesUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }));
+  EXPECT_EQ(DialogText(), kCommError);
+}
+
+// A page's alert and confirm and the notice of leaving a secure site are answered at once (confirm and
+// the notice with 0, accepted) without a dialog of the game's; browsing goes on.
+TEST_F(OnlineTaskErrors, AlertsConfirmsAndLeavingASecureSiteAreAnsweredWithoutADialog) {
+  Browse(kPage);
+  for (int kind : {0, 1, 7}) {
+    SCOPED_TRACE(kind);
+    PostDialog(kind, kind == 7 ? std::vector<std::string>{} : std::vector<std::string>{"note"});
+    std::vector<quj_test::LoaderRequest> answers;
+    ASSERT_TRUE(FramesUntil([&] {
+      for (quj_test::LoaderRequest& r : quj_test::FakeLoader::get().take())
+        if (r.msg.code == CORE_REQ_DIALOG_ANSWER) answers.push_back(r);
+      return !answers.empty();
+    }));
+    EXPECT_EQ(answers[0].msg.arg3, 0);  // accepted
+    EXPECT_EQ(voraBrowserState, VORA_BROWSER_STATE_BROWSE);
+    EXPECT_EQ(hobiGetDialogStat(), HOBI_DIALOG_NONE);
+  }
+}
+
+}  // namespace
