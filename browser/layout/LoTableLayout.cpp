@@ -178,6 +178,238 @@ int lo_cellMaxWidth(lo_LayoutContext* ctx, lo_Box* cell, int available) {
   return std::max(longest, line) + hInner(cell->style);
 }
 
+namespace {
+
+// Caps a percentage against the running total of the percentages before it: a column (or row) past
+// 100 keeps what is left, later ones nothing. The total keeps the uncapped sum.
+void capPercent(int* percent, int* total) {
+  if (*percent <= 0) return;
+  if (*total >= 100) {
+    *percent = 0;
+    return;
+  }
+  const int old = *total;
+  *total += *percent;
+  if (*total > 100) *percent = 100 - old;
+}
+
+// Nesting of the measuring in progress: nested tables are measured from inside their cells.
+thread_local int gMeasureDepth = 0;
+
+// One measuring of a table's columns.
+struct MinMaxPass {
+  lo_LayoutContext* ctx;
+  lo_Box* table;
+  lo_TableData* t;
+  lo_TableColumn* cols;
+  int n;          // columns
+  int total;      // the percentages so far, uncapped
+  int available;  // the width percentage columns are capped against
+  bool forced;    // every cell measured again
+};
+
+// A cell's minimum and maximum content widths, measured again when forced, flagged or never measured.
+void measureCell(MinMaxPass& p, lo_Box* cell) {
+  lo_CellData* c = lo_cellData(cell);
+  if (!p.forced && !(cell->flags & LO_BOXF_DIRTY) && c->maxWidth != 0) return;
+  c->minWidth = lo_cellMinWidth(p.ctx, cell, p.available);
+  c->maxWidth = std::max(c->minWidth, lo_cellMaxWidth(p.ctx, cell, p.available));
+  cell->flags &= uint16_t(~LO_BOXF_DIRTY);
+  c->lastWidth = -1;  // measured content is laid out again, even at the same width
+}
+
+// Each column from its column element and the cells that stand in it alone.
+void measureColumns(MinMaxPass& p) {
+  for (int col = 0; col < p.n; ++col) {
+    lo_TableColumn& k = p.cols[col];
+    if (lo_Box* ce = lo_tableFindColumn(p.table, col)) {
+      if (pxWidth(ce->style)) k.target = k.maxWidth = ce->style->width;
+      if (pctWidth(ce->style)) k.percent = ce->style->width;
+    }
+    for (int r = 0; r < p.t->rows; ++r) {
+      lo_Box* cell = lo_tableCellAt(p.table, r, col);
+      if (!cell) continue;
+      const lo_CellData* c = lo_cellData(cell);
+      if (c->colspan != 1 || c->row != r || c->column != col) continue;
+      measureCell(p, cell);
+      k.minWidth = std::max(k.minWidth, c->minWidth);
+      k.maxWidth = std::max(k.maxWidth, c->maxWidth);
+      if (pxWidth(cell->style)) k.target = std::max(k.target, cell->style->width);
+      if (pctWidth(cell->style)) k.percent = std::max(k.percent, cell->style->width);
+    }
+    capPercent(&k.percent, &p.total);
+  }
+}
+
+// A spanning cell's percentage beyond those of its columns goes to its columns without one, in
+// proportion to their maxima (evenly when they have none), as long as the total stays within 100.
+void spreadSpanPercent(MinMaxPass& p, const lo_Box* cell, int j, int span) {
+  int e = 0, k = 0;
+  for (int i = j; i < j + span; ++i)
+    if (p.cols[i].percent > 0) e += p.cols[i].percent, ++k;
+  if (!pctWidth(cell->style) || p.total >= 100 || k >= span || e >= cell->style->width) return;
+  int rest = cell->style->width - e, w = span - k, sum = 0;
+  for (int i = j; i < j + span; ++i)
+    if (p.cols[i].percent <= 0) sum += p.cols[i].maxWidth;
+  for (int i = j; i < j + span && rest > 0; ++i) {
+    if (p.cols[i].percent > 0) continue;
+    int share = sum == 0 ? rest / std::max(1, w) : lo_scaleLength(rest, p.cols[i].maxWidth, std::max(1, sum));
+    if (sum == 0)
+      --w;
+    else
+      sum -= p.cols[i].maxWidth;
+    rest -= share;
+    if (p.total + share > 100) {
+      p.cols[i].percent = 100 - p.total;
+      p.total = 100;
+      break;
+    }
+    p.total += share;
+    p.cols[i].percent = share;
+  }
+}
+
+// A spanning cell's minimum u raises the minima of its columns (whose minima sum to s and maxima to f).
+void spreadSpanMinimum(lo_TableColumn* cols, int j, int span, int u, int f, int s) {
+  if (s >= u) return;
+  if (f == 0) {
+    for (int i = j, m = span; i < j + span; ++i, --m) {
+      const int share = u / m;
+      cols[i].minWidth = share;
+      u -= share;
+    }
+  } else if (u < f) {
+    int v = f - s, w = f - u;
+    for (int i = j; i < j + span && v > 0; ++i) {
+      const int range = cols[i].maxWidth - cols[i].minWidth;
+      const int cut = lo_scaleLength(w, range, v);
+      cols[i].minWidth = cols[i].maxWidth - cut;
+      v -= range;
+      w -= cut;
+    }
+  } else {
+    int rem = f;
+    for (int i = j; i < j + span && rem > 0; ++i) {
+      const int mx = cols[i].maxWidth;
+      const int share = lo_scaleLength(u, mx, rem);
+      cols[i].minWidth = share;
+      u -= share;
+      rem -= mx;
+    }
+  }
+}
+
+// A spanning cell's maximum tmax raises the maxima of its columns (which sum to f).
+void spreadSpanMaximum(lo_TableColumn* cols, int j, int span, int tmax, int f) {
+  if (f >= tmax) return;
+  if (f == 0) {
+    for (int i = j, m = span; i < j + span; ++i, --m) {
+      const int share = tmax / m;
+      cols[i].maxWidth = share;
+      tmax -= share;
+    }
+    return;
+  }
+  int rem = f;
+  for (int i = j; i < j + span && rem > 0; ++i) {
+    const int mx = cols[i].maxWidth;
+    const int share = lo_scaleLength(tmax, mx, rem);
+    cols[i].maxWidth = share;
+    tmax -= share;
+    rem -= mx;
+  }
+}
+
+// Cells spanning columns, row by row at their origin column, share their widths out over them.
+void measureSpanningCells(MinMaxPass& p) {
+  const int spacing = p.t->cellspacing;
+  for (int r = 0; r < p.t->rows; ++r) {
+    for (int j = 0; j < p.n; ++j) {
+      lo_Box* cell = lo_tableCellAt(p.table, r, j);
+      if (!cell) continue;
+      lo_CellData* c = lo_cellData(cell);
+      if (c->colspan <= 1 || c->row != r || c->column != j) continue;
+      const int span = std::min<int>(c->colspan, p.n - j);
+      spreadSpanPercent(p, cell, j, span);
+      int f = 0, s = 0;
+      for (int i = j; i < j + span; ++i) {
+        f += p.cols[i].maxWidth;
+        s += p.cols[i].minWidth;
+      }
+      measureCell(p, cell);
+      spreadSpanMinimum(p.cols, j, span, c->minWidth - (span - 1) * spacing, f, s);
+      spreadSpanMaximum(p.cols, j, span, c->maxWidth - (span - 1) * spacing, f);
+      for (int i = j; i < j + span; ++i) p.cols[i].maxWidth = std::max(p.cols[i].maxWidth, p.cols[i].minWidth);
+    }
+  }
+}
+
+// Percentages below 100 in all: the columns without one share the rest in proportion to their maxima
+// (or, when they have none, the percentages are scaled up to 100); answers the table width the
+// columns without percentage imply.
+int sharePercentRest(MinMaxPass& p) {
+  lo_TableColumn* cols = p.cols;
+  int e = 0;
+  for (int i = 0; i < p.n; ++i)
+    if (cols[i].percent <= 0) e += cols[i].maxWidth;
+  if (e <= 0) {
+    int h = 100, rem = p.total;
+    for (int i = 0; i < p.n && rem > 0; ++i) {
+      if (cols[i].percent <= 0) continue;
+      const int pc = cols[i].percent;
+      cols[i].percent = lo_scaleLength(h, pc, rem);
+      h -= cols[i].percent;
+      rem -= pc;
+    }
+  } else {
+    int rest = 100 - p.total, rem = e;
+    for (int i = 0; i < p.n && rem > 0; ++i) {
+      if (cols[i].percent > 0) continue;
+      const int mx = cols[i].maxWidth;
+      const int share = lo_scaleLength(rest, mx, rem);
+      cols[i].percent = share;
+      rest -= share;
+      rem -= mx;
+    }
+  }
+  return lo_scaleLength(e, 100, 100 - p.total);
+}
+
+// Percentage columns: the table width their percentages need gives each its target; against a
+// smaller available width the targets shrink in proportion.
+void resolvePercentColumns(MinMaxPass& p) {
+  if (p.total <= 0) return;
+  lo_TableColumn* cols = p.cols;
+  int d = p.total <= 99 ? sharePercentRest(p) : 0;
+  for (int i = 0; i < p.n; ++i)
+    if (cols[i].percent > 0) d = std::max(d, lo_scaleLength(cols[i].maxWidth, 100, cols[i].percent));
+  int m = 0;
+  for (int i = 0; i < p.n; ++i) {
+    lo_TableColumn& k = cols[i];
+    if (k.percent == 0) {
+      k.target = k.maxWidth = k.minWidth;
+    } else if (k.percent >= 100) {
+      k.target = 0;
+    } else {
+      k.target = lo_percentOf(d, k.percent);
+      k.maxWidth = std::max(k.maxWidth, k.target);
+    }
+    m += k.maxWidth;
+  }
+  if (p.available >= m || m <= 0) return;
+  for (int i = 0; i < p.n; ++i) {
+    lo_TableColumn& k = cols[i];
+    if (k.percent <= 0) continue;
+    k.target = int(int64_t(p.available) * k.target / m);
+    if (k.target > k.minWidth)
+      k.maxWidth = k.target;
+    else if (k.target > 0)
+      k.maxWidth = k.minWidth;
+  }
+}
+
+}  // namespace
+
 int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMax, int* outChanged, int available) {
   lo_TableData* t = lo_tableData(table);
   if (outChanged) *outChanged = 0;
@@ -188,11 +420,10 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
   }
   // A forced pass measures the outermost table again; nested tables and cells measured once in a
   // measuring keep their widths (each measuring clears their dirty flags), so the cost stays linear.
-  static thread_local int depth = 0;
-  const bool forced = ctx->force && depth == 0;
+  const bool forced = ctx->force && gMeasureDepth == 0;
   const bool force = forced || (table->flags & LO_BOXF_DIRTY) || !t->columnArray;
   // Measuring descends into nested tables; past a sane depth the cached widths stand.
-  if (!force || depth >= kMaxNesting) {
+  if (!force || gMeasureDepth >= kMaxNesting) {
     if (outMin) *outMin = t->minWidth;
     if (outMax) *outMax = t->maxWidth;
     return 0;
@@ -201,191 +432,16 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
   auto* cols = static_cast<lo_TableColumn*>(E_calloc(nullptr, sizeof(lo_TableColumn) * size_t(n)));
   if (!cols) return -1;
   struct Nest {
-    Nest() { ++depth; }
-    ~Nest() { --depth; }
+    Nest() { ++gMeasureDepth; }
+    ~Nest() { --gMeasureDepth; }
   } nest;
-  int changed = 1;
-  int total = 0;  // P: the percentages so far, uncapped
-  const int spacing = t->cellspacing;
-  auto measure = [&](lo_Box* cell) {
-    lo_CellData* c = lo_cellData(cell);
-    if (forced || (cell->flags & LO_BOXF_DIRTY) || c->maxWidth == 0) {
-      c->minWidth = lo_cellMinWidth(ctx, cell, available);
-      c->maxWidth = std::max(c->minWidth, lo_cellMaxWidth(ctx, cell, available));
-      cell->flags &= uint16_t(~LO_BOXF_DIRTY);
-      c->lastWidth = -1;  // measured content is laid out again, even at the same width
-    }
-  };
-  for (int col = 0; col < n; ++col) {
-    lo_TableColumn& k = cols[col];
-    if (lo_Box* ce = lo_tableFindColumn(table, col)) {
-      if (pxWidth(ce->style)) k.target = k.maxWidth = ce->style->width;
-      if (pctWidth(ce->style)) k.percent = ce->style->width;
-    }
-    for (int r = 0; r < t->rows; ++r) {
-      lo_Box* cell = lo_tableCellAt(table, r, col);
-      if (!cell) continue;
-      const lo_CellData* c = lo_cellData(cell);
-      if (c->colspan != 1 || c->row != r || c->column != col) continue;
-      measure(cell);
-      k.minWidth = std::max(k.minWidth, c->minWidth);
-      k.maxWidth = std::max(k.maxWidth, c->maxWidth);
-      if (pxWidth(cell->style)) k.target = std::max(k.target, cell->style->width);
-      if (pctWidth(cell->style)) k.percent = std::max(k.percent, cell->style->width);
-    }
-    if (k.percent > 0) {
-      if (total >= 100) {
-        k.percent = 0;
-      } else {
-        const int old = total;
-        total += k.percent;
-        if (total > 100) k.percent = 100 - old;
-      }
-    }
-  }
-  // Cells spanning columns share their widths out over them.
-  for (int r = 0; r < t->rows; ++r) {
-    for (int j = 0; j < n; ++j) {
-      lo_Box* cell = lo_tableCellAt(table, r, j);
-      if (!cell) continue;
-      lo_CellData* c = lo_cellData(cell);
-      if (c->colspan <= 1 || c->row != r || c->column != j) continue;
-      const int span = std::min<int>(c->colspan, n - j);
-      int e = 0, k = 0, f = 0, s = 0;
-      for (int i = j; i < j + span; ++i) {
-        if (cols[i].percent > 0) e += cols[i].percent, ++k;
-        f += cols[i].maxWidth;
-        s += cols[i].minWidth;
-      }
-      if (pctWidth(cell->style) && total < 100 && k < span && e < cell->style->width) {
-        int rest = cell->style->width - e, w = span - k, sum = 0;
-        for (int i = j; i < j + span; ++i)
-          if (cols[i].percent <= 0) sum += cols[i].maxWidth;
-        for (int i = j; i < j + span && rest > 0; ++i) {
-          if (cols[i].percent > 0) continue;
-          int share = sum == 0 ? rest / std::max(1, w) : lo_scaleLength(rest, cols[i].maxWidth, std::max(1, sum));
-          if (sum == 0)
-            --w;
-          else
-            sum -= cols[i].maxWidth;
-          rest -= share;
-          if (total + share > 100) {
-            cols[i].percent = 100 - total;
-            total = 100;
-            break;
-          }
-          total += share;
-          cols[i].percent = share;
-        }
-      }
-      measure(cell);
-      int u = c->minWidth - (span - 1) * spacing, tmax = c->maxWidth - (span - 1) * spacing;
-      if (s < u) {
-        if (f == 0) {
-          for (int i = j, m = span; i < j + span; ++i, --m) {
-            const int share = u / m;
-            cols[i].minWidth = share;
-            u -= share;
-          }
-        } else if (u < f) {
-          int v = f - s, w = f - u;
-          for (int i = j; i < j + span && v > 0; ++i) {
-            const int range = cols[i].maxWidth - cols[i].minWidth;
-            const int cut = lo_scaleLength(w, range, v);
-            cols[i].minWidth = cols[i].maxWidth - cut;
-            v -= range;
-            w -= cut;
-          }
-        } else {
-          int rem = f;
-          for (int i = j; i < j + span && rem > 0; ++i) {
-            const int mx = cols[i].maxWidth;
-            const int share = lo_scaleLength(u, mx, rem);
-            cols[i].minWidth = share;
-            u -= share;
-            rem -= mx;
-          }
-        }
-      }
-      if (f < tmax) {
-        if (f == 0) {
-          for (int i = j, m = span; i < j + span; ++i, --m) {
-            const int share = tmax / m;
-            cols[i].maxWidth = share;
-            tmax -= share;
-          }
-        } else {
-          int rem = f;
-          for (int i = j; i < j + span && rem > 0; ++i) {
-            const int mx = cols[i].maxWidth;
-            const int share = lo_scaleLength(tmax, mx, rem);
-            cols[i].maxWidth = share;
-            tmax -= share;
-            rem -= mx;
-          }
-        }
-      }
-      for (int i = j; i < j + span; ++i) cols[i].maxWidth = std::max(cols[i].maxWidth, cols[i].minWidth);
-    }
-  }
-  if (total > 0) {
-    int d = 0;
-    if (total <= 99) {
-      int e = 0;
-      for (int i = 0; i < n; ++i)
-        if (cols[i].percent <= 0) e += cols[i].maxWidth;
-      if (e <= 0) {
-        int h = 100, rem = total;
-        for (int i = 0; i < n && rem > 0; ++i) {
-          if (cols[i].percent <= 0) continue;
-          const int p = cols[i].percent;
-          cols[i].percent = lo_scaleLength(h, p, rem);
-          h -= cols[i].percent;
-          rem -= p;
-        }
-      } else {
-        int rest = 100 - total, rem = e;
-        for (int i = 0; i < n && rem > 0; ++i) {
-          if (cols[i].percent > 0) continue;
-          const int mx = cols[i].maxWidth;
-          const int share = lo_scaleLength(rest, mx, rem);
-          cols[i].percent = share;
-          rest -= share;
-          rem -= mx;
-        }
-      }
-      d = lo_scaleLength(e, 100, 100 - total);
-    }
-    for (int i = 0; i < n; ++i)
-      if (cols[i].percent > 0) d = std::max(d, lo_scaleLength(cols[i].maxWidth, 100, cols[i].percent));
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-      lo_TableColumn& k = cols[i];
-      if (k.percent == 0) {
-        k.target = k.maxWidth = k.minWidth;
-      } else if (k.percent >= 100) {
-        k.target = 0;
-      } else {
-        k.target = lo_percentOf(d, k.percent);
-        k.maxWidth = std::max(k.maxWidth, k.target);
-      }
-      m += k.maxWidth;
-    }
-    if (available < m && m > 0) {
-      for (int i = 0; i < n; ++i) {
-        lo_TableColumn& k = cols[i];
-        if (k.percent <= 0) continue;
-        k.target = int(int64_t(available) * k.target / m);
-        if (k.target > k.minWidth)
-          k.maxWidth = k.target;
-        else if (k.target > 0)
-          k.maxWidth = k.minWidth;
-      }
-    }
-  }
+  MinMaxPass pass{ctx, table, t, cols, n, 0, available, forced};
+  measureColumns(pass);
+  measureSpanningCells(pass);
+  resolvePercentColumns(pass);
   const css_Style* s = table->style;
   const int frame = s->margin[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_RIGHT] +
-                    s->margin[CSS_SIDE_RIGHT] + (n + 1) * spacing;
+                    s->margin[CSS_SIDE_RIGHT] + (n + 1) * t->cellspacing;
   int mn = frame, mx = frame;
   for (int i = 0; i < n; ++i) {
     mn += cols[i].minWidth;
@@ -400,7 +456,7 @@ int lo_tableMinMax(lo_LayoutContext* ctx, lo_Box* table, int* outMin, int* outMa
   t->columnArray = cols;
   if (outMin) *outMin = mn;
   if (outMax) *outMax = mx;
-  if (outChanged) *outChanged = changed;
+  if (outChanged) *outChanged = 1;
   return 0;
 }
 
@@ -727,25 +783,24 @@ void placeGroups(lo_Box* table) {
   }
 }
 
-}  // namespace
+// The height a cell needs: its content, at least its pixel height.
+int cellHeight(lo_Box* cell) {
+  int h = lo_cellData(cell)->contentHeight;
+  if (unitOf(cell->style, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) h = std::max(h, cell->style->height);
+  return h;
+}
 
-void lo_tableLayoutRows(lo_Box* table) {
+// Each row from its own height and the cells that span it alone; answers the rows' percentages in all
+// (uncapped).
+int rowHeightsFromCells(lo_Box* table, RowWork* work) {
   lo_TableData* t = lo_tableData(table);
   const int rows = t->rows;
-  if (rows == 0 || !t->grid) return;
-  auto* work = static_cast<RowWork*>(E_calloc(nullptr, sizeof(RowWork) * size_t(rows)));
-  if (!work) return;
   int r = 0;
   for (lo_BoxEntry* e = t->rowList.first; e && r < rows; e = e->next, ++r) {
     const css_Style* s = e->box->style;
     if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) work[r].target = work[r].height = s->height;
     if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT) work[r].percent = s->height;
   }
-  const auto cellHeight = [](lo_Box* cell) {
-    int h = lo_cellData(cell)->contentHeight;
-    if (unitOf(cell->style, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) h = std::max(h, cell->style->height);
-    return h;
-  };
   int total = 0;
   for (r = 0; r < rows; ++r) {
     for (int j = 0; j < t->columns; ++j) {
@@ -759,19 +814,18 @@ void lo_tableLayoutRows(lo_Box* table) {
       if (unitOf(cell->style, CSS_HEIGHT_MASK) == CSS_HEIGHT_PERCENT)
         work[r].percent = std::max(work[r].percent, cell->style->height);
     }
-    if (work[r].percent > 0) {
-      if (total >= 100) {
-        work[r].percent = 0;
-      } else {
-        const int old = total;
-        total += work[r].percent;
-        if (total > 100) work[r].percent = 100 - old;
-      }
-    }
+    capPercent(&work[r].percent, &total);
     if (work[r].target > 0 && work[r].target < work[r].height) work[r].target = work[r].height;
   }
-  // Cells spanning rows, each at its last row.
-  for (r = 0; r < rows; ++r)
+  return total;
+}
+
+// Cells spanning rows, each at its last row: rows that fall short grow, those without a height of
+// their own first.
+void spreadRowSpans(lo_Box* table, RowWork* work) {
+  lo_TableData* t = lo_tableData(table);
+  const int rows = t->rows;
+  for (int r = 0; r < rows; ++r)
     for (int j = 0; j < t->columns; ++j) {
       lo_Box* cell = lo_tableCellAt(table, r, j);
       if (!cell) continue;
@@ -796,8 +850,13 @@ void lo_tableLayoutRows(lo_Box* table) {
         }
       }
     }
-  if (total > 0) percentRows(work, rows, total);
-  // A height wanted for the table: in pixels, or a percentage of the view of the document it sits in.
+}
+
+// A height wanted for the table (in pixels, or a percentage of the view of the document it sits in)
+// that its rows do not fill is shared out: among the rows without a height of their own, else all.
+void fillWantedHeight(lo_Box* table, RowWork* work) {
+  const lo_TableData* t = lo_tableData(table);
+  const int rows = t->rows;
   const css_Style* s = table->style;
   int wanted = -1;
   if (unitOf(s, CSS_HEIGHT_MASK) == CSS_HEIGHT_PX) wanted = s->height;
@@ -807,37 +866,41 @@ void lo_tableLayoutRows(lo_Box* table) {
     if (block && block->kind == LO_BOX_DOCUMENT && block->data)
       wanted = lo_percentOf(lo_docData(block)->frameHeight, s->height) - vExtras(block->style);
   }
-  if (wanted >= 0) {
-    wanted -= (rows + 1) * t->cellspacing;
-    int sum = 0, loose = 0, looseCount = 0;
-    for (r = 0; r < rows; ++r) {
-      sum += work[r].height;
-      if (work[r].target <= 0) loose += work[r].height, ++looseCount;
-    }
-    int extra = wanted - sum;
-    if (extra > 0) {
-      const bool someLoose = looseCount > 0;
-      int base = someLoose ? loose : sum, count = looseCount;
-      for (r = 0; r < rows && extra > 0; ++r) {
-        if (someLoose && work[r].target > 0) continue;
-        int share;
-        if (base == 0) {
-          share = extra / std::max(1, count--);
-        } else {
-          share = int(int64_t(extra) * work[r].height / base);
-          base -= work[r].height;
-        }
-        work[r].height += share;
-        extra -= share;
-      }
-    }
+  if (wanted < 0) return;
+  wanted -= (rows + 1) * t->cellspacing;
+  int sum = 0, loose = 0, looseCount = 0;
+  for (int r = 0; r < rows; ++r) {
+    sum += work[r].height;
+    if (work[r].target <= 0) loose += work[r].height, ++looseCount;
   }
-  // Place rows and cells.
+  int extra = wanted - sum;
+  if (extra <= 0) return;
+  const bool someLoose = looseCount > 0;
+  int base = someLoose ? loose : sum, count = looseCount;
+  for (int r = 0; r < rows && extra > 0; ++r) {
+    if (someLoose && work[r].target > 0) continue;
+    int share;
+    if (base == 0) {
+      share = extra / std::max(1, count--);
+    } else {
+      share = int(int64_t(extra) * work[r].height / base);
+      base -= work[r].height;
+    }
+    work[r].height += share;
+    extra -= share;
+  }
+}
+
+// Rows go one below the other; each cell takes the height of its rows and moves its content to its
+// vertical alignment. Answers the y below the last row's spacing.
+int placeRowsAndCells(lo_Box* table, const RowWork* work) {
+  lo_TableData* t = lo_tableData(table);
+  const int rows = t->rows;
   const TableOrigin o = innerOrigin(table);
   std::vector<int> rowY(size_t(rows), 0);
   int y = o.y + t->cellspacing;
-  r = 0;
-  for (lo_BoxEntry* e = t->rowList.first; r < rows; ++r) {
+  lo_BoxEntry* e = t->rowList.first;
+  for (int r = 0; r < rows; ++r) {
     rowY[size_t(r)] = y;
     if (e) {
       e->box->y = y;
@@ -846,7 +909,7 @@ void lo_tableLayoutRows(lo_Box* table) {
     }
     y += work[r].height + t->cellspacing;
   }
-  for (r = 0; r < rows; ++r)
+  for (int r = 0; r < rows; ++r)
     for (int j = 0; j < t->columns; ++j) {
       lo_Box* cell = lo_tableCellAt(table, r, j);
       if (!cell) continue;
@@ -865,8 +928,25 @@ void lo_tableLayoutRows(lo_Box* table) {
       cell->height = height;
       if (dy + offset) lo_moveChildren(cell, 0, dy + offset);
     }
-  table->height = y - o.y + s->margin[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_BOTTOM] +
-                  s->margin[CSS_SIDE_BOTTOM];
+  return y;
+}
+
+}  // namespace
+
+void lo_tableLayoutRows(lo_Box* table) {
+  lo_TableData* t = lo_tableData(table);
+  const int rows = t->rows;
+  if (rows == 0 || !t->grid) return;
+  auto* work = static_cast<RowWork*>(E_calloc(nullptr, sizeof(RowWork) * size_t(rows)));
+  if (!work) return;
+  const int total = rowHeightsFromCells(table, work);
+  spreadRowSpans(table, work);
+  if (total > 0) percentRows(work, rows, total);
+  fillWantedHeight(table, work);
+  const int y = placeRowsAndCells(table, work);
+  const css_Style* s = table->style;
+  table->height = y - innerOrigin(table).y + s->margin[CSS_SIDE_TOP] + s->borderWidth[CSS_SIDE_TOP] +
+                  s->borderWidth[CSS_SIDE_BOTTOM] + s->margin[CSS_SIDE_BOTTOM];
   E_free(nullptr, work);
   placeGroups(table);
 }

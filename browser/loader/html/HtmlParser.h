@@ -279,6 +279,9 @@ void html_freeEventAttrs(html_EventAttr* list);
 void html_setAttribute(dom_Node* node, const uint16_t* name, uint32_t nameLength, const uint16_t* value,
                        uint32_t valueLength);
 void html_bindWindow(ps_ParserContext* ctx, void* parentWindow);
+// The script object kind (html_ObjectKind) of an INPUT element from its TYPE attribute: text when it
+// has none or an unknown one.
+int html_inputKind(dom_Node* element);
 void html_bindImage(ps_ParserContext* ctx, dom_Node* element);
 // Parses style text into the style sheets of the session's page.
 void html_applyStyleText(uint32_t sessionId, const uint16_t* text, uint32_t length);

@@ -109,26 +109,6 @@ void* NewObject(int kind, void* parent, dom_Node* element) {
 
 // ---- Bindings at the end of a start tag
 
-// The control kind of an INPUT element from its TYPE attribute: text when it has none or an unknown one.
-int html_inputKind(dom_Node* e) {
-  static constexpr struct {
-    const char* type;
-    int kind;
-  } kTypes[] = {{"button", HTML_OBJ_BUTTON},     {"checkbox", HTML_OBJ_CHECKBOX}, {"text", HTML_OBJ_TEXT},
-                {"submit", HTML_OBJ_SUBMIT},     {"reset", HTML_OBJ_RESET},       {"radio", HTML_OBJ_RADIO},
-                {"password", HTML_OBJ_PASSWORD}, {"hidden", HTML_OBJ_HIDDEN},     {"image", HTML_OBJ_SUBMIT},
-                {"file", HTML_OBJ_FILE_UPLOAD}};
-  int kind = HTML_OBJ_TEXT;
-  dom_String type = AttrValue(e, "TYPE");
-  if (type.length)
-    for (const auto& t : kTypes)
-      if (dom_strcaseeqC(&type, t.type) == 0) {
-        kind = t.kind;
-        break;
-      }
-  return kind;
-}
-
 void html_bindInput(ps_ParserContext* ctx, dom_Node* e) {
   if (ctx->formObject) NewObject(html_inputKind(e), ctx->formObject, e);
 }
@@ -507,6 +487,25 @@ void StartTagEnd(ps_ParserContext* ctx, dom_Node* created) {
 void html_checkNodeLimit(ps_ParserContext* ctx) { ++ctx->nodeCount; }
 
 }  // namespace
+
+int html_inputKind(dom_Node* e) {
+  static constexpr struct {
+    const char* type;
+    int kind;
+  } kTypes[] = {{"button", HTML_OBJ_BUTTON},     {"checkbox", HTML_OBJ_CHECKBOX}, {"text", HTML_OBJ_TEXT},
+                {"submit", HTML_OBJ_SUBMIT},     {"reset", HTML_OBJ_RESET},       {"radio", HTML_OBJ_RADIO},
+                {"password", HTML_OBJ_PASSWORD}, {"hidden", HTML_OBJ_HIDDEN},     {"image", HTML_OBJ_SUBMIT},
+                {"file", HTML_OBJ_FILE_UPLOAD}};
+  int kind = HTML_OBJ_TEXT;
+  dom_String type = AttrValue(e, "TYPE");
+  if (type.length)
+    for (const auto& t : kTypes)
+      if (dom_strcaseeqC(&type, t.type) == 0) {
+        kind = t.kind;
+        break;
+      }
+  return kind;
+}
 
 dom_Node* html_createElement(ps_ParserContext* ctx, const uint16_t* name, uint32_t length) {
   if (!ctx->insertion || !ctx->document) return nullptr;

@@ -223,6 +223,27 @@ TEST_F(CssStyleTest, ResolversConvertUnitsAndKeepTheBoxKindsRules) {
   }
 }
 
+// "larger" and "smaller" step the inherited size by one, and hold at the largest and smallest sizes.
+TEST_F(CssStyleTest, FontSizeLargerAndSmallerHoldAtTheEndsOfTheRange) {
+  struct Case {
+    const char* outer;  // the size the inner DIV inherits
+    const char* inner;
+    int expected;
+  };
+  const Case cases[] = {
+      {"xx-large", "larger", 6}, {"150%", "larger", 6},   {"medium", "larger", 3},
+      {"x-small", "smaller", 0}, {"small", "smaller", 0}, {"150%", "smaller", 5},
+  };
+  for (const Case& c : cases) {
+    const std::string body =
+        std::string("<div style='font-size: ") + c.outer + "'><div style='font-size: " + c.inner + "'>x</div></div>";
+    const std::vector<lo_Box*> boxes = Styled("", body.c_str(), LO_EL_DIV);
+    ASSERT_EQ(boxes.size(), 2u) << body;
+    EXPECT_EQ(FontSize(boxes[1]), c.expected) << body;
+    EXPECT_EQ(FontMatches(boxes[1]), 1) << body;
+  }
+}
+
 TEST_F(CssStyleTest, PaddingOfATablesInnerBoxStaysZero) {
   const std::vector<lo_Box*> tables = Styled("table { padding: 5px }", "<table><tr><td>x</table>", LO_EL_TABLE);
   ASSERT_FALSE(tables.empty());

@@ -66,6 +66,32 @@ TEST_F(FloatAreaTest, ARightFloatGoesToTheRightEdgeAndTheLineGetsTheMiddle) {
   EXPECT_EQ(b.width, 180);
 }
 
+// Floats of different heights on both sides: a line that starts where the shorter one ends gets the
+// room beside the taller one only, up to the taller one's bottom.
+TEST_F(FloatAreaTest, ALineAtTheBottomOfTheShorterFloatKeepsBesideTheTallerOne) {
+  struct Case {
+    int leftHeight, rightHeight, y, offset, width;
+  };
+  const Case cases[] = {
+      {50, 80, 49, 100, 180}, {50, 80, 50, 0, 280},   {50, 80, 79, 0, 280},   {50, 80, 80, 0, 400},
+      {80, 50, 49, 100, 180}, {80, 50, 50, 100, 300}, {80, 50, 79, 100, 300}, {80, 50, 80, 0, 400},
+  };
+  for (bool rightFirst : {false, true}) {
+    for (const Case& c : cases) {
+      lo_resetFloatArea(area_, 400);
+      if (rightFirst) Place(0, 120, c.rightHeight, LO_FLOAT_RIGHT);
+      Place(0, 100, c.leftHeight, LO_FLOAT_LEFT);
+      if (!rightFirst) Place(0, 120, c.rightHeight, LO_FLOAT_RIGHT);
+      const Band b = Space(c.y);
+      EXPECT_EQ(b.room, 1) << c.leftHeight << " " << c.rightHeight << " " << c.y << " " << rightFirst;
+      EXPECT_EQ(b.offset, c.offset) << c.leftHeight << " " << c.rightHeight << " " << c.y << " " << rightFirst;
+      EXPECT_EQ(b.width, c.width) << c.leftHeight << " " << c.rightHeight << " " << c.y << " " << rightFirst;
+      // The first y with room for a line wider than the middle is the shorter float's bottom.
+      EXPECT_EQ(lo_findFloatClear(area_, nullptr, 0, LO_CLEAR_ROOM, 250), 50);
+    }
+  }
+}
+
 TEST_F(FloatAreaTest, AFloatWiderThanTheContentGoesBelowTheOthersAtTheLeftEdge) {
   Place(0, 100, 40, LO_FLOAT_RIGHT);
   const Pos wide = Place(10, 500, 20, LO_FLOAT_RIGHT);

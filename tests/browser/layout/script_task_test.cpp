@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "browser/host/view/View.h"
+#include "browser/layout/LoBuild.h"
+#include "browser/layout/LoForm.h"
 #include "browser/loader/net/CookieJar.h"
+#include "browser/script/jsHost.h"
 #include "tests/browser/layout/ScriptTaskFixture.h"
 
 namespace {
@@ -196,6 +200,79 @@ TEST_F(ScriptTaskTest, FormsAndControlsReadTheirElements) {
   EXPECT_EQ(Run(u"var t = document.f.t; t.name = 'u'; document.write(typeof document.f.elements.t,"
                 u" document.f.elements.u == t, document.f.u == t); document.f.r[0].click(); t.focus(); t.select()"),
             (Lines{"write:undefinedtruetrue", "form 2", "focus 0", "select", "done 0"}));
+}
+
+// Each INPUT type gets the script object the tree builder picks for it: an object of its own class,
+// and where a value a script sets goes. A password field shows it in its
+// widget and keeps its VALUE attribute; a hidden input (and a check box, a radio button) takes it as
+// its VALUE attribute; a text field without a widget keeps both.
+TEST_F(ScriptTaskTest, EachInputTypeGetsTheScriptObjectOfItsOwnKind) {
+  const struct {
+    const char* type;  // NULL: no TYPE attribute
+    const char* name;
+    const char* kind;
+    const char* valueAfter;  // the VALUE attribute after the script set the value to "new"
+  } inputs[] = {
+      {"button", "b", "Button", "v"},   {"checkbox", "c", "Checkbox", "new"}, {"file", "fu", "Fileupload", "v"},
+      {"hidden", "h", "Hidden", "new"}, {"image", "i", "Submit", "v"},        {"password", "p", "Password", "v"},
+      {"radio", "r", "Radio", "new"},   {"reset", "rs", "Reset", "v"},        {"SUBMIT", "s", "Submit", "v"},
+      {"text", "t", "Text", "v"},       {"other", "o", "Text", "v"},          {nullptr, "n", "Text", "v"},
+  };
+  dom_Node* formNode = Element("FORM", {{"NAME", "f"}});
+  js_Binding* form = Bind(HTML_OBJ_FORM, binding_, nullptr, formNode);
+  ASSERT_NE(form, nullptr);
+  std::vector<dom_Node*> nodes;
+  std::vector<js_Binding*> bindings;
+  std::string kinds;
+  for (const auto& in : inputs) {
+    dom_Node* e = in.type ? Element("INPUT", {{"TYPE", in.type}, {"NAME", in.name}, {"VALUE", "v"}})
+                          : Element("INPUT", {{"NAME", in.name}, {"VALUE", "v"}});
+    js_Binding* b = Bind(html_inputKind(e), form, formNode, e);
+    ASSERT_NE(b, nullptr) << in.name;
+    nodes.push_back(e);
+    bindings.push_back(b);
+    kinds += std::string(in.kind) + " ";
+  }
+  // The password field is on screen: its box holds the widget that shows its text.
+  std::vector<uint16_t> pixels(size_t(512) * 272, 0);
+  const view_Display display{pixels.data(), 512, 272, 480, 272, VIEW_POINTER, 12};
+  ASSERT_EQ(view_init(&display), 0);
+  wgt_Node* root = wgt_create(nullptr);
+  ASSERT_NE(root, nullptr);
+  lo_setControlAccess();
+  dom_Node* password = nodes[5];
+  lo_Box* field = lo_newBox(password, 1);
+  ASSERT_NE(field, nullptr);
+  field->kind = LO_BOX_TEXTFIELD;
+  auto* data = static_cast<lo_TextFieldData*>(E_calloc(nullptr, sizeof(lo_TextFieldData)));
+  ASSERT_NE(data, nullptr);
+  data->subtype = LO_FIELD_PASSWORD;
+  field->data = data;
+  field->widget = wgt_createInput(root);
+  wgt_inputSetText(static_cast<wgt_Node*>(field->widget), "v");
+  password->layoutBox = field;
+
+  // The class of each object, read on the test's thread while the script task waits.
+  std::string classes;
+  for (js_Binding* b : bindings) {
+    const auto* object = reinterpret_cast<const js_UserObject*>(js_objectOf(js_Value::fromWord(b->object)));
+    classes += std::string(object->hostClass->name) + " ";
+  }
+  EXPECT_EQ(classes, kinds);
+  EXPECT_EQ(Run(u"var e = document.f.elements; for (var i = 0; i < e.length; i++) e[i].value = 'new';"
+                u" document.write(document.f.p.value, document.f.h.value, document.f.t.value)"),
+            (Lines{"write:newnewv", "done 0"}));
+  for (size_t i = 0; i < std::size(inputs); ++i) {
+    char* value = lo_getAttrText(nodes[i], "VALUE");
+    EXPECT_STREQ(value, inputs[i].valueAfter) << inputs[i].name;
+    if (value) E_free(nullptr, value);
+  }
+  char* shown = wgt_inputGetText(static_cast<wgt_Node*>(field->widget));
+  EXPECT_STREQ(shown, "new");
+  E_hostFree(shown);
+  password->layoutBox = nullptr;
+  wgt_destroyAll();
+  view_term();
 }
 
 TEST_F(ScriptTaskTest, CookiesGoThroughTheJar) {

@@ -71,6 +71,18 @@ TEST_F(HtmlTokenizerTest, EventsOfMarkup) {
   for (const Case& c : cases) EXPECT_EQ(Joined({c.html}), c.events) << c.html;
 }
 
+// Numeric references from 130 to 159 go through the C1 table, at both ends of that range and in
+// either notation, in character data and in attribute values; the values next to the range stay.
+TEST_F(HtmlTokenizerTest, TheC1TableCoversTheReferencesFrom130To159Only) {
+  const Case cases[] = {
+      {"<p>&#128;&#129;&#130;&#159;&#160;</p>", "<p > '\u0080\u0081\u201A\u0178\u00A0' /p "},
+      {"<p>&#x81;&#x82;&#x9F;&#xA0;</p>", "<p > '\u0081\u201A\u0178\u00A0' /p "},
+      {"<p>&#0130 &#00159 &#x0082</p>", "<p > '\u201A \u0178 \u201A' /p "},
+      {"<a title='&#129;&#130;&#x9f;&#160;'>", "<a TITLE=\u0081\u201A\u0178\u00A0 > "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Joined({c.html}), c.events) << c.html;
+}
+
 TEST_F(HtmlTokenizerTest, InputEndingInsideAConstruct) {
   const Case cases[] = {
       {"<p>x<tabl", "<p > 'x' "},     // inside a start tag's name: dropped

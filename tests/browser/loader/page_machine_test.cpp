@@ -94,6 +94,55 @@ TEST_F(PageMachineScenario, AnOrdinaryLoadReplacesTheShownPageInFiveSteps) {
   EXPECT_EQ(HST_getHistoryCount(), 2);
 }
 
+// A page of frames is done, and the loader idle, only once the page and every frame are shown: a
+// frame shown while the other still loads (at any step of its load) changes neither.
+TEST_F(PageMachineScenario, AFramesetPageIsDoneOnlyOnceEveryDocumentIsShown) {
+  enum Step { kAsked, kHeaded, kSomeData, kWhole };
+  for (Step laggard : {kAsked, kHeaded, kSomeData, kWhole}) {
+    OpenURL("http://a.example/frames.html");
+    const int page = LastRequest(Iom());
+    Header(page, 200, kHeader);
+    Data(page, "<html><frameset cols='*,*'>");
+    // The layout's frame builders add the frames to the page's history node; the next data asks for them.
+    HST_Node* pageNode = HST_getNodeBySessionID(page);
+    ASSERT_NE(pageNode, nullptr);
+    for (const char* uri : {"http://a.example/left.html", "http://a.example/right.html"}) {
+      HST_Node* frame = HST_newNode();
+      ASSERT_NE(frame, nullptr);
+      HST_setCurURI(frame, uri, int(strlen(uri)));
+      ASSERT_EQ(HST_addChildNode(pageNode, frame), 0);
+    }
+    Data(page, "</frameset></html>");
+    std::vector<int> frames;
+    for (const Sent& s : Iom())
+      if (s.code == PS_IOM_GET) frames.push_back(s.arg1);
+    ASSERT_EQ(frames.size(), 2u) << int(laggard);
+    End(page);
+    Shown(page);
+    // The first frame comes and is shown; the second is at the step of the case.
+    Header(frames[0], 200, kHeader);
+    Data(frames[0], "<html>left</html>");
+    End(frames[0]);
+    if (laggard >= kHeaded) Header(frames[1], 200, kHeader);
+    if (laggard >= kSomeData) Data(frames[1], "<html>right");
+    if (laggard >= kWhole) End(frames[1]);
+    Ui();
+    Shown(frames[0]);
+    EXPECT_NE(ps_state.state, PS_ST_IDLE) << int(laggard);
+    EXPECT_TRUE(Ui().empty()) << int(laggard);
+    // The second frame completes and is shown: now the page is done.
+    if (laggard < kHeaded) Header(frames[1], 200, kHeader);
+    if (laggard < kSomeData) Data(frames[1], "<html>right");
+    if (laggard < kWhole) End(frames[1]);
+    Shown(frames[1]);
+    EXPECT_EQ(ps_state.state, PS_ST_IDLE) << int(laggard);
+    const std::vector<Sent> ui = Ui();
+    EXPECT_EQ(Codes(ui), (CodeList{PS_UI_COMPLETE, PS_UI_DONE})) << int(laggard);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(PageMachineScenario, AnImageURLOpensWithoutARequestAndAFailureIsReportedAfterItIsShown) {
   OpenURL("http://a.example/pic.gif");
   EXPECT_EQ(ps_state.state, PS_ST_RENDER);
@@ -293,6 +342,56 @@ TEST_F(PageMachineScenario, ADeclinedPasswordShowsTheRefusalAsThePage) {
   EXPECT_EQ(ps_state.state, PS_ST_RENDER);
   EXPECT_TRUE(Iom().empty());
   EXPECT_NE(HST_getNodeBySessionID(session)->document, nullptr);
+}
+
+// Whatever the answer to the password dialog, the loader goes back to the state the dialog was raised
+// from: the request of a page, or the top-level request of a URL of unknown type.
+TEST_F(PageMachineScenario, AnsweringThePasswordDialogReturnsToTheStateBeforeIt) {
+  struct Case {
+    const char* url;
+    int before;
+    int answer;  // 0 and 2 accept, 1 declines
+  };
+  const Case cases[] = {
+      {"http://a.example/private/index.html", PS_ST_REQUEST, 0},
+      {"http://a.example/private/index.html", PS_ST_REQUEST, 2},
+      {"http://a.example/private/index.html", PS_ST_REQUEST, 1},
+      {"http://a.example/cgi", PS_ST_TOP_REQUEST, 0},
+      {"http://a.example/cgi", PS_ST_TOP_REQUEST, 1},
+  };
+  for (const Case& c : cases) {
+    OpenURL(c.url);
+    ASSERT_EQ(ps_state.state, c.before) << c.url;
+    const int session = LastRequest(Iom());
+    Ui();
+    Header(session, 401, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n\r\n");
+    ASSERT_EQ(ps_state.state, PS_ST_DIALOG) << c.url;
+    Data(session, "<html>denied</html>");
+    End(session);
+    ASSERT_EQ(ps_state.state, PS_ST_DIALOG) << c.url;
+    // The answer alone, before the held events come back.
+    std::vector<char> answer(4 * 3 + 8 + 4 + 8, 0);
+    const int32_t words[] = {3, 0, 0, 4};
+    memcpy(answer.data(), words, sizeof words);
+    memcpy(answer.data() + 16, "user", 4);
+    const int32_t passwordLength = 6;
+    memcpy(answer.data() + 20, &passwordLength, 4);
+    memcpy(answer.data() + 24, "secret", 6);
+    void* payload = E_malloc(nullptr, answer.size());
+    memcpy(payload, answer.data(), answer.size());
+    ps_Body body{
+        MQ_UI, session, 0, PS_EV_DIALOG_ANSWER, c.answer, PS_TAG_PASSWORD, int(answer.size()), p32<void>(payload)};
+    ps_dispatch(&body);
+    EXPECT_EQ(ps_state.state, c.before) << c.url << " answer " << c.answer;
+    EXPECT_EQ(ps_state.ps_dialogCount, 0) << c.url << " answer " << c.answer;
+    Pump();
+    // An accepted answer asks again with the credentials; a declined one shows the refusal.
+    const std::vector<Sent> iom = Iom();
+    EXPECT_EQ(LastRequest(iom) != 0, c.answer != 1) << c.url << " answer " << c.answer;
+    // A fresh loader for the next case.
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(PageMachineScenario, SecureSiteNoticesAskOnceAndFollowTheAnswer) {
