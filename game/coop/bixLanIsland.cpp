@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/coop/CoopPending.h"
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanPlay.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "game/coop/CoopPending.h"
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanState.h"
 #include "game/coop/hobiLanCntDwn.h"

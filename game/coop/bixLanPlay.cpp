@@ -8,6 +8,7 @@
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
 #include "game/coop/bixLanRock.h"
+#include "game/coop/bixLanState.h"
 #include "game/coop/hobiLanCntDwn.h"
 #include "game/coop/hobiLanNameLabel.h"
 #include "game/coop/qujLanAvatar.h"
@@ -235,6 +236,13 @@ void kmbixLanDoorCallBack(int32_t map) {
     m->offerItem = -1;
   }
   bixLanSetAction(BIX_LAN_ACT_DOOR);
+}
+
+void bixCallBackThroughDoor(int32_t map, int32_t, int32_t) {
+  if (bixLanIsState(BIX_LAN_ST_PLAY))
+    kmbixLanDoorCallBack(map);
+  else
+    GxoPrintf("*=*=*=* CallBack Through the Door.\n");
 }
 
 void bixLanSetCardDisclosure() {

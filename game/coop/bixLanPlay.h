@@ -16,6 +16,9 @@ void kmbixLanGiveItem(int32_t item);
 void kmbixLanGiveNameCard();
 // The field's door code: the player passes a door to the map during play.
 void kmbixLanDoorCallBack(int32_t map);
+// The field's door hook (every door passage to another map): handed on to the door code while co-op
+// play runs, else only logged.
+void bixCallBackThroughDoor(int32_t map, int32_t x, int32_t z);
 
 // The own record's disclosure bits, and a slot's copied into its card extract.
 void bixLanSetCardDisclosure();

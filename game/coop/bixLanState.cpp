@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/coop/CoopPending.h"
 #include "game/coop/bixLanAvatar.h"
 #include "game/coop/bixLanIsland.h"
 #include "game/coop/bixLanLink.h"
@@ -12,7 +11,6 @@
 #include "game/coop/hobiLanCntDwn.h"
 #include "game/coop/hobiLanNameLabel.h"
 #include "game/coop/qujLanAvatar.h"
-#include "game/events/EventsPending.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/events/bixUtil.h"

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 
-#include "game/events/EventsPending.h"
 #include "game/events/bixButterfly.h"
 #include "game/events/bixEffect.h"
 #include "game/events/bixGuardAngel.h"
@@ -38,8 +37,7 @@ constexpr BixModule kExitOrder[] = {
     BIX_MODULE_KINGYO, BIX_MODULE_SAGASHI, BIX_MODULE_STARPIECE, BIX_MODULE_MAYOI, BIX_MODULE_STATUE,
     BIX_MODULE_ROCK, BIX_MODULE_EFFECT, BIX_MODULE_LAN_ISLAND};
 
-// The modules of later issues are stand-ins that do nothing (EventsPending); the field effects are
-// built; co-op play's rows are filled when it hands them down.
+// Every module's row; co-op play's two rows are filled when it hands them down.
 BixModuleTable gameTable = {
     {"angel", bixStartUpGuardAngel, bixInitGuardAngel, nullptr, bixGuardAngelProc, bixExitGuardAngel},
     {"tree", bixStartUpTree, nullptr, bixFieldEnterTree, bixTreeProc, bixExitTree},

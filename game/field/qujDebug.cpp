@@ -3,14 +3,16 @@
 
 #include <cmath>
 
-#include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujField.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujLight.h"
+#include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
+#include "game/field/qujPlayer.h"
+#include "game/field/qujWarpDoor.h"
 #include "game/field/qujWeather.h"
 #include "game/state/wemGameData.h"
 #include "gxo/GxoDebug.h"
@@ -18,6 +20,7 @@
 #include "gxo/GxoTiming.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 
 namespace {
 

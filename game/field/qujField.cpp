@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/field/FieldPending.h"
 #include "game/field/kmFieldImport.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujFieldData.h"
@@ -18,7 +17,10 @@
 #include "game/field/qujMap.h"
 #include "game/field/qujModeChange.h"
 #include "game/field/qujModelInfo.h"
+#include "game/field/qujObject.h"
+#include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerItem.h"
+#include "game/field/qujScreenFx.h"
 #include "game/field/qujSeason.h"
 #include "game/field/qujWarpDoor.h"
 #include "game/field/qujWeather.h"

@@ -4,16 +4,19 @@
 
 #include <cmath>
 
-#include "game/field/FieldPending.h"
 #include "game/field/kmFieldImport.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
+#include "game/field/qujModelInfo.h"
+#include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujPlayerTravel.h"
+#include "game/field/qujScreenFx.h"
 #include "game/field/qujSeason.h"
+#include "game/field/qujWarpDoor.h"
 #include "game/state/qujGrid.h"
 #include "game/state/tezRoom.h"
 #include "game/state/wemGameData.h"
@@ -27,6 +30,7 @@
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/gxo3d/Gxo3DShadow.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 
 namespace {
 

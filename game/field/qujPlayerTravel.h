@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
-#include "game/field/FieldPending.h"
+#include "game/field/qujPlayer.h"
+#include "game/field/qujScreenFx.h"
+#include "game/field/qujWarpDoor.h"
+#include "k5w/K5WMath.h"
 
 // The walk through a warp door, after the player has turned to it and walks to its trigger cell.
 enum qujWarpWalkStep : int32_t {

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "game/field/FieldPending.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujLoading.h"
 #include "game/field/qujModelInfo.h"

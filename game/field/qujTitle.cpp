@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/field/FieldPending.h"
 #include "game/field/kmFieldImport.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
 #include "game/field/qujLoading.h"
 #include "game/field/qujModeChange.h"
+#include "game/field/qujModelInfo.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujScreenFx.h"

@@ -1,7 +1,6 @@
 // Warp doors and map operations (see qujWarpDoor.h).
 #include "game/field/qujWarpDoor.h"
 
-#include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
@@ -15,6 +14,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 
 namespace {
 

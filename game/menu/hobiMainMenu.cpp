@@ -7,10 +7,9 @@
 #include <iterator>
 
 #include "game/comm/hobiNCRuleWin.h"
-#include "game/events/EventsPending.h"
 #include "game/events/bixGuardAngel.h"
-#include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
+#include "game/field/qujModelInfo.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujPlayerItem.h"
@@ -38,6 +37,7 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 
 namespace {
 

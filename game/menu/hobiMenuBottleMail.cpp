@@ -9,7 +9,6 @@
 #include "game/field/qujPad.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiItemWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/voraBrowserData.h"

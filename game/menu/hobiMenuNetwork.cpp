@@ -15,7 +15,6 @@
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiFieldInfo.h"
 #include "game/hobi/hobiItemWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiMainMenu.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/hobiSmallData.h"
@@ -134,7 +133,10 @@ int32_t NetworkList() {
     Go(kOpenRow);
   } else if (Pressed(QUJ_PAD_CROSS)) {
     GxoPlaySE(2);
+    // the page starts afresh next time, but its list stays known until the close hook has closed it
+    const int32_t list = gPage.list;
     hobiMenuNetworkReset();
+    gPage.list = list;
     return HOBI_PAGE_BACK;
   }
   return HOBI_PAGE_STAY;

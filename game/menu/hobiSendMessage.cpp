@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/hobi/hobi2D.h"
-#include "game/menu/HobiPending.h"
+#include "game/state/wemDayRules.h"
 #include "gxo/gxo2d/Gxo2D.h"
 
 namespace {
@@ -78,8 +78,9 @@ void kmhobiOpenSendMessage() {
   if (gWin.state != kClosed) return;
   hobiSendMessageClear();
   Build();
-  const char* message = kmwemGetSendMessage();
-  // The message is player data: it is kept and drawn as it is, cut to the buffer.
+  // The lucky number text of the three psychology results; it holds player data (the name), so it is
+  // kept and drawn as it is, cut to the buffer.
+  const char* message = kmwemMakeLuckyNumberText();
   std::snprintf(gWin.message, sizeof gWin.message, "%s", message != nullptr ? message : "まだありません。");
   gWin.zoomSound = 1;
   gWin.state = kOpening;

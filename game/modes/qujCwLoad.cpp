@@ -1,7 +1,7 @@
 // The crossword autoload (see qujCwLoad.h).
 #include "game/modes/qujCwLoad.h"
 
-#include "game/field/FieldPending.h"
+#include "game/field/qujModeChange.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujSave.h"
 #include "game/hobi/hobiDialog.h"

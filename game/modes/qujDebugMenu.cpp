@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "game/field/FieldPending.h"
 #include "game/field/qujCamera.h"
 #include "game/field/qujField.h"
 #include "game/field/qujMap.h"
+#include "game/field/qujModeChange.h"
+#include "game/field/qujModelInfo.h"
 #include "game/field/qujPad.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujSave.h"
@@ -23,6 +24,7 @@
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformMain.h"

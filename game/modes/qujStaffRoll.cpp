@@ -4,19 +4,22 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/field/FieldPending.h"
 #include "game/field/qujChara.h"
 #include "game/field/qujLight.h"
+#include "game/field/qujModeChange.h"
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPad.h"
+#include "game/field/qujPlayer.h"
 #include "game/field/qujScreenFx.h"
 #include "game/field/qujSeason.h"
+#include "game/field/qujWarpDoor.h"
 #include "game/hobi/hobiString.h"
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 
 // The credit lines: a heading in English and in Japanese, then the parts of the program.
 const QujStaffRollEntry qujStaffRollTable[QUJ_STAFFROLL_ENTRIES] = {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/hobi/hobi2D.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"

@@ -7,7 +7,6 @@
 #include "game/comm/hobiBottleMailWin.h"
 #include "game/field/qujPlayerItem.h"
 #include "game/hobi/hobiItemWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"

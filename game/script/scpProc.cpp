@@ -7,11 +7,9 @@
 #include <string>
 
 #include "game/coop/bixLanState.h"
-#include "game/events/EventsPending.h"
 #include "game/events/bixGuardAngel.h"
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiDialog.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiTarotWin.h"

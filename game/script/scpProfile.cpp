@@ -1,7 +1,6 @@
 // The profile input commands of the new-game script: the name, nickname, birthday, sex and blood type
 // windows opened, waited on (input resumed every frame, suspended once the entry ends) and closed,
 // and the birthday and blood type handed to the fortune commands.
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraScript.h"

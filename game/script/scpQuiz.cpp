@@ -12,7 +12,6 @@
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiMsgWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiOpeningWin.h"
 #include "game/menu/hobiPsyTestWin.h"

@@ -5,8 +5,6 @@
 
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiItemWin.h"
-#include "game/menu/HobiPending.h"
-#include "game/script/ScriptPending.h"
 #include "game/script/scpCommands.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"

@@ -7,7 +7,6 @@
 #include "game/hobi/hobi2D.h"
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiItemWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiCountDownWin.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiJigsawWin.h"

@@ -13,7 +13,6 @@
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujWarpDoor.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"

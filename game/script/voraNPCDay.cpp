@@ -6,7 +6,6 @@
 
 #include "game/field/qujIni.h"
 #include "game/field/qujMap.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraNPCInternal.h"

@@ -9,7 +9,6 @@
 
 #include "game/field/qujMap.h"
 #include "game/hobi/hobiMsgWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"

@@ -18,8 +18,6 @@
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiMsgWin.h"
 #include "game/hobi/hobiString.h"
-#include "game/menu/HobiPending.h"
-#include "game/script/ScriptPending.h"
 #include "game/script/voraNPC.h"
 #include "game/state/qujGrid.h"
 #include "gxo/GxoSfx.h"

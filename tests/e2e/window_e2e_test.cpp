@@ -103,6 +103,27 @@ TEST(WindowsOverTheField, TheMainMenusPages) {
   }
 }
 
+// The chart page's 贈る言葉 with the three examinations taken: the message composed from their results
+// and the player's nickname.
+TEST(WindowsOverTheField, TheChartsSendMessageWithTheExaminationsTaken) {
+  std::string pad = "40 tap:triangle\n48 tap:down\n50 tap:down\n52 tap:circle\n";
+  int frame = 66;
+  for (int32_t i = 0; i < 7; i++, frame += 2) pad += std::to_string(frame) + " tap:down\n";
+  pad += std::to_string(frame) + " tap:circle\n";
+  ExpectScene("menu-results", frame + 30, pad, "menu-sendmessage");
+}
+
+// Cross on the network list goes back to the top list and cross there closes the menu: no list is left
+// over the field.
+TEST(WindowsOverTheField, TheNetworkListLeftWithCrossLeavesNoListBehind) {
+  std::string pad = "40 tap:triangle\n";
+  int frame = 48;
+  for (int32_t i = 0; i < 7; i++, frame += 2) pad += std::to_string(frame) + " tap:down\n";
+  pad += std::to_string(frame) + " tap:circle\n";
+  pad += std::to_string(frame + 14) + " tap:cross\n" + std::to_string(frame + 28) + " tap:cross\n";
+  ExpectScene("menu", frame + 44, pad, "menu-network-left");
+}
+
 // The fortune page's nickname fortunes: the first of the two icon pages with six icons earned.
 TEST(WindowsOverTheField, TheNicknameIconPanel) {
   ExpectScene("menu-nicknames", 100, "40 tap:triangle\n48 tap:down\n50 tap:circle\n66 tap:down\n68 tap:circle\n",

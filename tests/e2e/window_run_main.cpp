@@ -31,8 +31,9 @@
 // (the pad script opens its keyboard), "--scene rules" the terms of use, "--scene friends" the friend
 // list of nine cards, "--scene namecard" a received card and "--scene owncard" the own card's switches;
 // "--scene browser-keypad" the browser's number keypad for the first field (the pad script types).
-// "--scene menu-nicknames" opens nothing but has six nickname fortunes earned; "--scene menu-bottlemail"
-// opens nothing but holds an empty bottle and five received mails (the pad script opens the desk);
+// "--scene menu-nicknames" opens nothing but has six nickname fortunes earned; "--scene menu-results"
+// opens nothing but has the three psychology examinations taken and the send-message entry allowed; "--scene
+// menu-bottlemail" opens nothing but holds an empty bottle and five received mails (the pad script opens the desk);
 // "--scene room" starts in the house's room 99 at the desk, facing the PC (the pad script opens the
 // room list or the PC's) and "--scene room-wardrobe" at the wardrobe facing it (the pad script
 // presses circle there).
@@ -46,10 +47,10 @@
 #include "game/comm/hobiBottleMailWin.h"
 #include "game/comm/hobiBrowserKeyboard.h"
 #include "game/comm/hobiNCRuleWin.h"
-#include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujSave.h"
+#include "game/field/qujScreenFx.h"
 #include "game/hobi/hobiChoiceWin.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/hobi/hobiItemWin.h"
@@ -72,6 +73,7 @@
 #include "game/state/hobiSmallData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraFortuneData.h"
+#include "game/state/voraPsyData.h"
 #include "game/state/voraShop.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
@@ -80,6 +82,7 @@
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 
 namespace {
 
@@ -182,6 +185,13 @@ void OpenWindows() {
   if (strcmp(scene, "menu") == 0 || OpenCommWindows()) return;
   if (strcmp(scene, "menu-nicknames") == 0) {
     for (int32_t n : {0, 3, 7, 12, 18, 24}) kmvoraSetSkulFlag(n);  // earned nickname fortunes
+    return;
+  }
+  if (strcmp(scene, "menu-results") == 0) {
+    // the three psychology examinations taken and the send-message entry allowed
+    kmwemSetPlayerNickName("はな");
+    for (int32_t n = 0; n < 3; n++) kmvoraSetPsyKensaResult(n, 2 + 5 * n);
+    kmvoraSetEventFlag(27);
     return;
   }
   if (strcmp(scene, "menu-bottlemail") == 0) {

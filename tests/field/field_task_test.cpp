@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "field/FieldFixture.h"
-#include "game/field/FieldPending.h"
 #include "game/field/qujField.h"
 #include "game/field/qujMap.h"
+#include "game/field/qujModelInfo.h"
+#include "game/field/qujScreenFx.h"
 #include "game/kmGame.h"
 #include "game/state/qujGrid.h"
 #include "game/state/wemGameData.h"
@@ -17,6 +18,7 @@
 #include "gxo/GxoTask.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WMath.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDisc.h"

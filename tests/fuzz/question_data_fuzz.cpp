@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "FuzzInput.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/script/voraScript.h"

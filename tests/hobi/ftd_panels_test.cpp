@@ -11,6 +11,8 @@
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiSendMessage.h"
 #include "game/menu/hobiTarotWin.h"
+#include "game/state/voraPsyData.h"
+#include "game/state/wemPlayer.h"
 #include "gxo/gxo2d/Gxo2D.h"
 
 namespace {
@@ -180,17 +182,42 @@ TEST_F(FTDPanels, TheTarotSceneTurnsTheDrawnCardAndEnds) {
   EXPECT_EQ(Gxo2DCountSprites(), before);
 }
 
-TEST_F(FTDPanels, TheSendMessageWindowWithoutResults) {
-  const int32_t before = Gxo2DCountSprites();
-  kmhobiOpenSendMessage();
-  EXPECT_EQ(std::string(hobiSendMessageText()), Sjis("まだありません。"));
-  EXPECT_EQ(kmhobiGetSendMessageStat(), 2);
-  ASSERT_EQ(FramesUntil([] { return kmhobiGetSendMessageStat() == 1; }), 11);
-  kmhobiCloseSendMessage();
-  Frames(1);
-  EXPECT_EQ(kmhobiGetSendMessageStat(), 2);
-  ASSERT_EQ(FramesUntil([] { return kmhobiGetSendMessageStat() == 0; }), 10) << "closed a frame after the zoom";
-  EXPECT_EQ(Gxo2DCountSprites(), before);
+// The message of the three psychology results, none while any is missing; the window zooms open
+// and closed and gives its sprites back.
+TEST_F(FTDPanels, TheSendMessageWindowShowsTheMessageOfTheThreeResults) {
+  kmwemSetPlayerNickName(Sjis("はな").c_str());
+  const struct {
+    int32_t a, b, c;
+    const char* want;
+  } cases[] = {
+      {-1, -1, -1, "まだありません。"},
+      {0, 0, -1, "まだありません。"},
+      {-1, 22, 15, "まだありません。"},
+      {0, 0, 0,
+       "整理能力があり氷の情熱を持つ人生の管理者<n>のはなさんへの助言。<n>たまには自分もほめてみましょう<n>そして、<n>"
+       "プラスの発想を身につけましょう<n>そんなあなたのラッキーナンバーは１です。"},
+      {8, 22, 15,
+       "穏やかで繊細な理想主義者<n>のはなさんへの助言。<n>決断力を身につけましょう<n>そして、<n>"
+       "気分転換を心がけましょう<n>そんなあなたのラッキーナンバーは９です。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    kmvoraSetPsyKensaResult(0, c.a);
+    kmvoraSetPsyKensaResult(1, c.b);
+    kmvoraSetPsyKensaResult(2, c.c);
+    const int32_t before = Gxo2DCountSprites();
+    kmhobiOpenSendMessage();
+    EXPECT_EQ(std::string(hobiSendMessageText()), Sjis(c.want));
+    EXPECT_EQ(kmhobiGetSendMessageStat(), 2);
+    ASSERT_EQ(FramesUntil([] { return kmhobiGetSendMessageStat() == 1; }), 11);
+    kmhobiCloseSendMessage();
+    Frames(1);
+    EXPECT_EQ(kmhobiGetSendMessageStat(), 2);
+    ASSERT_EQ(FramesUntil([] { return kmhobiGetSendMessageStat() == 0; }), 10) << "closed a frame after the zoom";
+    EXPECT_EQ(Gxo2DCountSprites(), before);
+  }
+  for (int32_t n = 0; n < 3; n++) kmvoraSetPsyKensaResult(n, -1);
+  kmwemSetPlayerNickName("");
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "game/hobi/hobiExamMarks.h"
 #include "game/hobi/hobiIconPanel.h"
 #include "game/hobi/hobiItemWin.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/menu/hobiMenuBottleMail.h"
 #include "game/menu/hobiMenuChart.h"
@@ -369,6 +368,25 @@ TEST_F(MenuPagesTest, NetworkListAwayInAShopAndOnTheIsland) {
     kmhobiCloseMainMenu();
     Frames(6);
   }
+}
+
+// Cross on the network list closes it: the top list comes back alone, and once the menu is closed no
+// list is left on the field.
+TEST_F(MenuPagesTest, CrossOnTheNetworkListClosesIt) {
+  auto listsInUse = [] {
+    int32_t n = 0;
+    for (int32_t slot = 0; slot < kHobiMenuWinSlots; slot++) n += hobiGetMenuWinStat(slot) != 0 ? 1 : 0;
+    return n;
+  };
+  OpenPage(7);
+  ASSERT_GE(hobiMenuNetworkGetView().list, 0);
+  EXPECT_EQ(Sounds([] { Frame(kCross); }), std::vector<int>{2});
+  ASSERT_TRUE(Until([] { return hobiMainMenuGetStep() == 1; }));
+  EXPECT_EQ(listsInUse(), 1) << "the top list alone";
+  Frame(kCross);
+  Frames(6);
+  EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
+  EXPECT_EQ(listsInUse(), 0);
 }
 
 // During co-op play on the island: 渡す, アイテム, and the item chosen is handed to the co-op play.

@@ -11,7 +11,6 @@
 #include "game/field/qujField.h"
 #include "game/field/qujPad.h"
 #include "game/kmGame.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/script/scpCommands.h"
 #include "game/state/hobiBottleMail.h"

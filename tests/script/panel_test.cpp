@@ -11,7 +11,6 @@
 #include "game/hobi/hobiItemWin.h"
 #include "game/hobi/hobiString.h"
 #include "game/kmGame.h"
-#include "game/menu/HobiPending.h"
 #include "game/menu/hobiFTDWin.h"
 #include "game/script/scpFeatures.h"
 #include "game/state/hobiSmallData.h"
