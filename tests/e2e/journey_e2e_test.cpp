@@ -29,15 +29,18 @@ struct Outcome {
   std::string err;
 };
 
-Outcome Journey(const std::string& which, const std::string& saves) {
+// A run of the driver; the game's log lines (--log) are kept in `log` when asked for.
+Outcome Journey(const std::string& which, const std::string& saves, const std::string& start = "2006-07-15 12:00:00",
+                std::string* log = nullptr) {
   const std::string base = quj_test::TempPath("journey-" + which);
-  const std::string cmd = std::string("'") + QUJ_JOURNEY_RUN +
-                          "' --headless --trace --start-time '2006-07-15 12:00:00'" +
-                          " --seed 7 --frames 20000 --save '" + saves + "' --journey " + which + " >'" + base +
-                          ".out' 2>'" + base + ".err'";
+  const std::string cmd = std::string("'") + QUJ_JOURNEY_RUN + "' --headless --trace --start-time '" + start + "'" +
+                          (log ? " --log" : "") + " --seed 7 --frames 20000 --save '" + saves + "' --journey " + which +
+                          " >'" + base + ".out' 2>'" + base + ".err'";
   const int status = std::system(cmd.c_str());
   Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, quj_test::ReadText(base + ".err")};
-  std::istringstream in(quj_test::ReadText(base + ".out"));
+  const std::string out = quj_test::ReadText(base + ".out");
+  if (log) *log = out + r.err;
+  std::istringstream in(out);
   for (std::string l; std::getline(in, l);)
     if (l.rfind("journey ", 0) == 0) r.lines.push_back(l.substr(8));
   return r;
@@ -138,6 +141,27 @@ TEST(Journey, ANewGameSavedOnMap22ContinuesThereInTheNextRunAndIsDeleted) {
   EXPECT_EQ(Screens(second), (std::vector<std::string>{ask, ask, "削除: 削除しています…", "削除: 削除しました。"}))
       << Joined(second);
   EXPECT_FALSE(fs::exists(saves + "/ZQPV482130000/REVO.BIN"));
+}
+
+// A game saved with a fishing line set on 15 July and continued two days later: the continue runs the
+// day change before the saved place comes back, so the line has bitten, the day's fishing grass stock
+// is full again and the diary has an entry for the day away (the last play stays the day saved).
+TEST(Journey, AGameContinuedOnALaterDayGoesThroughTheDayChange) {
+  const std::string saves = quj_test::TempPath("journey-later-saves");
+  fs::remove_all(saves);
+  fs::create_directories(saves);
+  const Outcome first = Journey("line", saves);
+  ASSERT_EQ(first.code, 0) << Joined(first);
+  ASSERT_TRUE(Has(first, "save result 1")) << Joined(first);
+  EXPECT_EQ(After(first, "saved "), "line 1 count 0 stock 5 last play 2006-7-15");
+
+  std::string log;
+  const Outcome later = Journey("later", saves, "2006-07-17 09:00:00", &log);
+  ASSERT_EQ(later.code, 0) << Joined(later);
+  EXPECT_EQ(After(later, "today "), "2006-7-17");
+  EXPECT_NE(log.find("kmwem Exit LoadGame End"), std::string::npos) << "the continue's catch-up ran";
+  EXPECT_EQ(After(later, "continued "), "line 1 count 1 stock 20 last play 2006-7-15") << Joined(later);
+  EXPECT_NE(After(later, "diary of the day away "), "-") << Joined(later);
 }
 
 }  // namespace

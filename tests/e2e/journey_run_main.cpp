@@ -8,6 +8,10 @@
 //   --journey continue  the title's continue; map 3, where the continue's script takes the player
 //                       back to the saved place on map 22; the main menu's delete, declined in the
 //                       savedata dialog, then agreed to.
+//   --journey line      map 22 entered directly; a fishing line set today at spot 6 and a day's fishing
+//                       grass stock partly taken; the game saved as the main menu saves it.
+//   --journey later     the title's continue of that save (on a later day): back on map 22, the line,
+//                       the stock and the diary of a day away.
 // The driver traces what it sees ("journey ..." lines) and ends the run; a step that does not come
 // about traces "journey FAILED: WHAT" and ends the run with code 3. The rest of the options are the
 // program's (--headless, --save, --start-time, --seed, --trace, ...).
@@ -22,6 +26,7 @@
 
 #include "RunMain.h"
 #include "game/field/qujChara.h"
+#include "game/field/qujField.h"
 #include "game/field/qujPlayer.h"
 #include "game/field/qujSave.h"
 #include "game/field/qujTitle.h"
@@ -31,7 +36,9 @@
 #include "game/menu/hobiProfileWin.h"
 #include "game/script/voraNPC.h"
 #include "game/script/voraScript.h"
+#include "game/state/bixSaveData.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
@@ -309,10 +316,55 @@ void Continue() {
   PlatformTrace("journey delete result %d\n", int(qujSaveGetResult()));
 }
 
+constexpr int32_t kLineSpot = 6;
+
+// The line, the day's grass stock and the last play date as one trace line.
+void TraceDay(const char* when) {
+  const wemDateTime* last = kmwemGetLastPlayTime();
+  PlatformTrace("journey %s line %d count %d stock %d last play %d-%d-%d\n", when, int(kmbixGetKingyoFlag(kLineSpot)),
+                int(kmbixGetKingyoCount(kLineSpot)), int(kmbixGetUotsuriNUM()), int(last->year), int(last->month),
+                int(last->day));
+}
+
+void SetLineAndSave() {
+  qujChangeField(KM_MODE_FIELD, 22, 13, 9, -1, -1, -1, -1, 0.0f, 0);
+  GxoSetMode(KM_MODE_FIELD);
+  Until([] { return InField(22); }, 300, "map 22 is never entered");
+  Frames(10);
+  kmbixSetKingyoFlag(kLineSpot, 1);  // a line set today: it bites once the day has changed
+  kmbixSetKingyoCount(kLineSpot, 0);
+  kmbixSetUotsuriNUM(5);  // most of today's fishing grass taken
+  qujSaveRequest(0, 0);
+  Until([] { return qujSaveRequestIsIdle() == 0; }, 30, "the save task takes no request");
+  Until([] { return qujSaveRequestIsIdle() == 1; }, 600, "the save never ends");
+  PlatformTrace("journey save result %d\n", int(qujSaveGetResult()));
+  TraceDay("saved");
+}
+
+void ContinueLater() {
+  ReachTheTitleMenu();
+  if (qujTitleState.cursor != 1) Fail("the title's cursor is not on continue");
+  Tap("circle");
+  Until([] { return InField(22); }, 1800, "the continue never reaches map 22");
+  Frames(10);
+  const wemGameTime* now = kmwemGetGameTime();
+  PlatformTrace("journey today %d-%d-%d\n", int(now->year), int(now->month), int(now->day));
+  TraceDay("continued");
+  wemGameTime day{};  // the day between the one saved and today
+  day.year = 2006;
+  day.month = 7;
+  day.day = 16;
+  PlatformTrace("journey diary of the day away %s\n", Hex(kmwemGetDiaryText(&day)).c_str());
+}
+
 int JourneyAppMain(SceSize, void*) {
   kmAppStartUp();
   if (std::strcmp(journey, "new") == 0)
     NewGame();
+  else if (std::strcmp(journey, "line") == 0)
+    SetLineAndSave();
+  else if (std::strcmp(journey, "later") == 0)
+    ContinueLater();
   else
     Continue();
   PlatformTrace("journey done\n");

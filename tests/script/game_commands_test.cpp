@@ -7,19 +7,23 @@
 #include <string>
 
 #include "ScriptFixture.h"
+#include "common/TempFiles.h"
 #include "game/comm/hobiBottleMailWin.h"
 #include "game/field/qujField.h"
 #include "game/field/qujPad.h"
 #include "game/kmGame.h"
 #include "game/menu/hobiProfileWin.h"
 #include "game/script/scpCommands.h"
+#include "game/state/bixSaveData.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/hobiSmallData.h"
 #include "game/state/tezRoom.h"
 #include "game/state/voraBrowserData.h"
 #include "game/state/voraEventFlag.h"
 #include "game/state/wemItem.h"
+#include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoSystem.h"
 
 namespace {
 
@@ -73,18 +77,33 @@ TEST_F(GameCommands, TheNewGameExitTakesTheProfileInputs) {
   }
 }
 
-TEST_F(GameCommands, ContinuingRestoresTheSavedPlaceBehindAClosingWipe) {
+// The sample disc's continue script: the saved place requested behind a closing wipe, the days away
+// caught up (the day's fishing grass stock full again) while the script waits for the wipe, whose end
+// hands over to the field change.
+TEST_F(GameCommands, ContinuingCatchesUpTheDaysAwayAndRestoresTheSavedPlaceBehindAClosingWipe) {
   const struct {
     int32_t map;
     float x, z;
   } stored = {22, 300.5f, 410.25f};
   kmtezSetSavePlayerInfo(&stored, sizeof stored);
-  AddScript("pakon", "EnterLoadGame\nLoadGame\nExitLoadGame\nExit\n");
+  GxoRefreshSystemTime();  // the clock's 1 May 2006
+  const wemDateTime lastPlay = *kmwemGetLastPlayTime();
+  const int32_t stock = kmbixGetUotsuriNUM();
+  *kmwemGetLastPlayTime() = wemDateTime{2006, 4, 29, 18, 0, 0, 6};  // two days before
+  kmbixSetUotsuriNUM(3);
+  AddScript("pakon", quj_test::ReadText(std::string(QUJ_SOURCE_DIR) + "/disc/script/load.txt"));
   Disc();
   Start(1);
-  EXPECT_FALSE(Running());
   EXPECT_EQ(qujFieldGetNextMap(), 22);
   EXPECT_EQ(qujFieldGetNextMode(), 1);
+  EXPECT_EQ(kmbixGetUotsuriNUM(), 20) << "the day change ran";
+  EXPECT_TRUE(Running()) << "the script waits for the wipe";
+  ASSERT_NE(kmStatusFlags & KM_STATUS_FADE, 0u);
+  kmStatusFlags &= ~KM_STATUS_FADE;  // (the screen effects task ends the wipe)
+  Frames(1);
+  EXPECT_FALSE(Running());
+  *kmwemGetLastPlayTime() = lastPlay;
+  kmbixSetUotsuriNUM(stock);
 }
 
 TEST_F(GameCommands, TheNumbersLotteryPaysNothing) {
