@@ -1,5 +1,7 @@
-#include <cstdlib>
+// The framework's system services: the module set loaded at start-up, the exit, power and disc
+// callbacks, the callback pump of every frame with the clock and battery figures, and program launching.
 #include <cstring>
+#include <iterator>
 
 #include "gxo/GxoDebug.h"
 #include "gxo/GxoDialog.h"
@@ -73,20 +75,6 @@ GxoModuleEntry* Modules(int* count) {
 }
 
 GxoCallback gMappingCallback = GxoNullCallback;
-
-// Test hook standing in for the launches of the main menu and the online task until those exist:
-// with $QUJ_TEST_LAUNCH_FRAME=N the program launches the other one at its N-th frame, as those callers
-// do (quj starts netquj with no arguments; netquj starts quj with "room").
-void GxoTestLaunch() {
-  static long frame = [] {
-    const char* v = std::getenv("QUJ_TEST_LAUNCH_FRAME");
-    return v ? std::atol(v) : 0L;
-  }();
-  if (frame <= 0 || long(GxoSystemInfo.frameCount) != frame) return;
-  if (GxoIsAppMode()) GxoLoadExec("disc0:/PSP_GAME/USRDIR/netquj.psp.prx", "\0");
-  static const char room[] = "\0room\0";  // with its terminating NUL: ends in two NULs
-  GxoLoadExec("disc0:/PSP_GAME/USRDIR/quj.psp.prx", room);
-}
 
 }  // namespace
 
@@ -266,7 +254,6 @@ void GxoCallbackPump() {
 
   gMappingCallback();
   sceKernelCheckCallback();
-  GxoTestLaunch();
 }
 
 void GxoRefreshSystemTime() {

@@ -1,6 +1,6 @@
-// The programs on the sample disc: quj launches netquj, netquj launches quj with "room" (start mode
-// 14); a disc image the programs cannot use and a module they cannot load end them at start-up with a
-// message, and so does a save folder they cannot use.
+// The programs on the sample disc: quj's room PC saves and launches netquj on the save; a disc image
+// the programs cannot use and a module they cannot load end them at start-up with a message, and so
+// does a save folder they cannot use.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -38,14 +38,27 @@ ProgramRun RunCommand(const std::string& command) {
   return r;
 }
 
-TEST(Launch, QujStartsNetqujWhichStartsQujWithRoom) {
-  const ProgramRun r = RunCommand("QUJ_TEST_LAUNCH_FRAME=3 " + kBin + "/apps/quj/quj --disc " + kSampleDisc +
-                                  " --headless --start-time '2006-05-01 12:00:00' --frames 8 --trace");
+// The room PC's home page entry: the terms agreed to (left, circle), the game saved, then netquj
+// started by load-and-execute on that save. The runner is copied beside a link to netquj, where
+// load-and-execute looks for the other program. (netquj's return to quj with "room" is the online
+// end-to-end test's.)
+TEST(Launch, TheRoomPcSavesAndStartsNetqujOnTheSave) {
+  namespace fs = std::filesystem;
+  const std::string dir = quj_test::TempPath("launch-pc");
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/save");
+  fs::copy_file(QUJ_WINDOW_RUN, dir + "/quj_window_run");
+  fs::permissions(dir + "/quj_window_run", fs::perms::owner_exec, fs::perm_options::add);
+  fs::create_symlink(kBin + "/apps/netquj/netquj", dir + "/netquj");
+  quj_test::WriteFile(dir + "/pc.pad", std::string("40 tap:circle\n56 tap:circle\n80 tap:left\n84 tap:circle\n"));
+  const ProgramRun r = RunCommand("'" + dir + "/quj_window_run' --disc " + kSampleDisc + " --save '" + dir +
+                                  "/save' --headless --scene room --start-time '2006-07-15 12:00:00' --frames 300" +
+                                  " --pad-script '" + dir + "/pc.pad' --trace 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
   EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
-  // the three programs write to the same output, one after the other
-  const char* steps[] = {"start mode 0 ", "load-exec netquj\n", "start mode 6 ", "load-exec quj\n",
-                         "start mode 14 launch flag 1 launch argc 0 room 1\n"};
+  // the two programs write to the same output, one after the other
+  const char* steps[] = {"mode enter 1\n", "save write REVO.BIN\n", "load-exec netquj\n",
+                         "start mode 6 launch flag 0 launch argc 0 room 0\n", "save load REVO.BIN\n"};
   size_t at = 0;
   for (const char* s : steps) {
     const size_t found = r.out.find(s, at);
@@ -53,6 +66,7 @@ TEST(Launch, QujStartsNetqujWhichStartsQujWithRoom) {
     at = found + strlen(s);
   }
   EXPECT_EQ(r.out.find("load-exec", at), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir + "/save/ZQPV482130000/REVO.BIN"));
 }
 
 // The sample disc's files without one, laid out again: an image the programs' file table was not
