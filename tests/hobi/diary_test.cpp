@@ -187,6 +187,36 @@ TEST_F(Diary, TheDayChangesOnAPage) {
   EXPECT_GE(Gxo2DGetSpriteV0(hobiDiaryGetMoonSprite()), 48);
 }
 
+// Left on a month's first day keeps the page on day 1, right on its last day keeps it there: months of
+// 31 and 30 days and February of a leap year and of a common one.
+TEST_F(Diary, APageStaysOnTheFirstAndLastDayOfItsMonth) {
+  const struct {
+    int32_t year, month, day;
+    uint32_t press;
+    int32_t week;
+  } cases[] = {
+      {2006, 7, 1, QUJ_PAD_LEFT, 6},   {2006, 7, 31, QUJ_PAD_RIGHT, 1}, {2006, 6, 30, QUJ_PAD_RIGHT, 5},
+      {2008, 2, 29, QUJ_PAD_RIGHT, 5}, {2007, 2, 28, QUJ_PAD_RIGHT, 3}, {2008, 3, 1, QUJ_PAD_LEFT, 6},
+      {2007, 2, 1, QUJ_PAD_LEFT, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year * 10000 + c.month * 100 + c.day);
+    Today(c.year, c.month, c.day);
+    kmhobiOpenDiary();
+    ToPage();
+    for (int i = 0; i < 2; i++) {
+      Step(1, c.press);
+      const hobiDiaryView v = hobiDiaryGetView();
+      EXPECT_EQ(v.year * 10000 + v.month * 100 + v.day, c.year * 10000 + c.month * 100 + c.day);
+      EXPECT_EQ(v.week, c.week);
+    }
+    Step(1, QUJ_PAD_CROSS);
+    Step(6);
+    Step(1, QUJ_PAD_CROSS);
+    ASSERT_EQ(kmhobiGetDiaryStat(), HOBI_DIARY_CLOSED);
+  }
+}
+
 // A day of five lines: the first page holds four with the arrow shown, down turns to the fifth and
 // hides the arrow, down on the last page and up on the first change nothing.
 TEST_F(Diary, AFiveLineDayPagesWithUpAndDown) {

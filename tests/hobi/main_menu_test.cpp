@@ -13,6 +13,7 @@
 #include "game/field/qujPlayerItem.h"
 #include "game/field/qujSave.h"
 #include "game/hobi/hobi2D.h"
+#include "game/hobi/hobiItemWin.h"
 #include "game/kmGame.h"
 #include "game/menu/hobiCrossword.h"
 #include "game/menu/hobiFTDWin.h"
@@ -21,6 +22,7 @@
 #include "game/state/tezRoom.h"
 #include "game/state/voraFortuneData.h"
 #include "game/state/wemGameData.h"
+#include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
@@ -247,6 +249,61 @@ TEST_F(MainMenuTest, WardrobeSequence) {
   EXPECT_EQ(hobiMainMenuGetMode(), MAINMENU_CLOSED);
   EXPECT_EQ(kmStatusFlags & KM_STATUS_MENU, 0u);
   EXPECT_NE(kmStatusFlags & KM_STATUS_FADE, 0u);  // the field's own closing wipe
+}
+
+// The wardrobe's clothes: a garment chosen from the belongings goes on in its own slot of the outfit (an
+// upper as the upper, a lower as the lower, glasses as the glasses) and leaves the other slots as
+// they were.
+TEST_F(MainMenuTest, TheWardrobePutsEachGarmentInItsOwnSlot) {
+  kmwemSetPlayerMapID(99);
+  kmwemSetPlayerGridX(0);
+  kmwemSetPlayerGridZ(1);
+  kmqujSetClothHead(0);
+  kmqujSetClothUpper(0);
+  kmqujSetClothLower(0);
+  kmqujSetClothMegane(-1);
+  auto endWipe = [] {
+    Frame();
+    ASSERT_NE(kmStatusFlags & KM_STATUS_FADE, 0u);
+    kmStatusFlags &= ~KM_STATUS_FADE;  // (the screen effects task ends the wipe)
+    Frame();
+  };
+  Frame(kCircle);
+  endWipe();
+  EnterMode(KM_MODE_FIELD_POSE);
+  hobiMainMenuInit();
+  kmStatusFlags |= KM_STATUS_MENU;
+  const struct {
+    int32_t item;  // an upper (46-75), a lower (76-104) or glasses (105-112)
+    int32_t upper, lower, glasses;
+  } cases[] = {{46 + 5, 5, 0, -1}, {76 + 7, 5, 7, -1}, {105 + 2, 5, 7, 2}, {46 + 3, 3, 7, 2}, {76 + 1, 3, 1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    kmwemClearPlayerItems();
+    ASSERT_GE(kmwemAddPlayerItemOne(c.item), 0);  // the list's only entry
+    Frames(2);
+    const int32_t list = hobiGetLastMenuWin();
+    ASSERT_GE(list, 0);
+    hobiSetMenuWinCursor(list, 0);  // 着替える
+    Frame(kCircle);
+    Frames(7);
+    ASSERT_EQ(kmhobiGetItemWinStat(), HOBI_ITEMLIST_OPEN);
+    Frame(kCircle);
+    endWipe();
+    Frames(2);  // the player task hides the parts, then swaps them
+    endWipe();
+    EXPECT_EQ(kmqujGetClothUpper(), c.upper);
+    EXPECT_EQ(kmqujGetClothLower(), c.lower);
+    EXPECT_EQ(kmqujGetClothMegane(), c.glasses);
+    EXPECT_EQ(kmqujGetClothHead(), 0);
+    EXPECT_TRUE(qujPlayerIsEquipMsg());  // the message of the garment put on
+    qujPlayerResetItemActions();         // (the player task shows it and gives the event status back)
+    kmStatusFlags &= ~KM_STATUS_EVENT;
+  }
+  kmwemClearPlayerItems();
+  kmqujSetClothUpper(0);
+  kmqujSetClothLower(0);
+  kmqujSetClothMegane(-1);
 }
 
 // The fortune page: today's five panels paged with right and left (the tarot panel after the blood
