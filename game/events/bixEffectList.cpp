@@ -2,6 +2,7 @@
 // machinery. A particle that cannot start is skipped and the recipe goes on.
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "game/events/bixEffect.h"
 #include "game/field/qujCamera.h"
@@ -477,157 +478,214 @@ void LateFirework(const K5WVector& P) {
   }
 }
 
-}  // namespace
+// Recipes whose work is written out here rather than shared with others.
 
-void bixRunEffectRecipe(int32_t effect, const K5WVector* pos, const K5WVector* dir) {
-  const K5WVector P = V(pos->x, pos->y, pos->z), D = V(dir->x, dir->y, dir->z);
-  switch (effect) {
-    case 0: SparkFountain(P, D); break;
-    case 1: RingBurst(P, D); break;
-    case 2: DustRing(P, {1.0f, 0.9f, 0.6f, 0.5f}); break;
-    case 3:
+void RisingDrop(const K5WVector& P) {
+  const K5WVector o = RandVector(5.0f);
+  Look look;
+  look.vel = V(0.1f * o.x, 0.0f, 0.1f * o.z);
+  look.accel = V(0.0f, 0.25f, 0.0f);
+  look.fade = 20, look.life = 40, look.scale = 2.4f, look.grow = -0.1f;
+  const int32_t p = Start(Add(P, o), look);
+  if (p < 0) return;
+  Cell(p, BIX_CELL_DROP);
+  bixParticleSetLight(p, 1);
+}
+
+void SmokePuff(const K5WVector& P, const K5WVector& D) {
+  Look look;
+  look.vel = D;
+  look.accel = V(0.0f, -0.05f, 0.0f);
+  look.colour = {0.5f, 0.5f, 0.5f, 0.5f};
+  look.fade = 16, look.life = 20, look.scale = 22.0f, look.blend = BIX_BLEND_SUB;
+  const int32_t p = Start(P, look);
+  if (p >= 0) Anim(p, BIX_CELL_PUFF, 15.0f);
+}
+
+void TurningLeaves(const K5WVector& P) {
+  UpSpray(P, {5, 2.0f, 0.15f, 3, 12, 8.0f, 0.1f, BIX_BLEND_NORMAL}, [](int32_t p) {
+    bixParticleSetTexture(p, bixGetEffectTexture(BIX_TEX_E003), &bixEffectCells[BIX_CELL_WHOLE]);
+    const K5WVector rot = RandVector(1.57f);
+    bixParticleSetRot(p, &rot);
+  });
+}
+
+void TwinkleColumn(const K5WVector& P) {
+  for (int32_t j = 0; j < 32; j++) {
+    Look look;
+    const float x = bixRandSigned(20.0f);
+    const float z = bixRandSigned(20.0f);
+    look.vel = V(0.0f, 0.5f, 0.0f);
+    look.accel = V(0.0f, 0.05f, 0.0f);
+    look.colour = {1.0f, 1.0f, 1.0f, 0.6f};
+    look.fade = 4, look.life = 64, look.scale = 8.0f;
+    const int32_t p = Start(V(P.x + x, P.y - 128.0f, P.z + z), look);
+    if (p < 0) continue;
+    Anim(p, BIX_CELL_TWINKLE, 3.0f, 1);
+    bixParticleSetDelay(p, 2 * j);
+  }
+}
+
+void GlitterRise(const K5WVector& P) {
+  for (int32_t i = 0; i < 16; i++) {
+    Look look;
+    const float x = bixRandSigned(10.0f);
+    const float z = bixRandSigned(10.0f);
+    look.accel = V(0.0f, -0.2f, 0.0f);
+    look.colour = {0.5f, 0.5f, 0.5f, 0.5f};
+    look.fade = 4, look.life = 32, look.scale = 6.0f, look.grow = -0.2f, look.blend = BIX_BLEND_SUB;
+    const int32_t p = Start(V(P.x + x, P.y, P.z + z), look);
+    if (p < 0) continue;
+    RandomCell(p, BIX_CELL_GLITTER, 4);
+    bixParticleSetDelay(p, i);
+  }
+}
+
+void StarBurst(const K5WVector& P) {
+  for (int32_t i = 0; i < 24; i++) {
+    Look look;
+    look.vel = Scaled(Unit(RandVector(1.0f)), 10.0f);
+    look.drag = 0.7f;
+    look.accel = V(0.0f, 0.02f, 0.0f);
+    look.fade = 20, look.life = 30, look.scale = 6.0f, look.grow = -0.15f, look.blend = BIX_BLEND_ADD;
+    const int32_t p = Start(P, look);
+    if (p >= 0) Cell(p, BIX_CELL_STAR);
+  }
+}
+
+void TwinkleFountain(const K5WVector& P) {
+  for (int32_t i = 0; i < 15; i++) {
+    Look look;
+    const float x = bixRandSigned(0.33f);
+    const float y = -bixRand(1.0f);
+    const float z = bixRandSigned(0.33f);
+    look.vel = Scaled(Unit(V(x, y, z)), 2.0f);
+    look.accel = V(0.0f, 0.15f, 0.0f);
+    look.fade = 4, look.life = 18, look.scale = 6.0f, look.grow = -0.2f, look.blend = BIX_BLEND_ADD;
+    const int32_t p = Start(P, look);
+    if (p >= 0) Anim(p, BIX_CELL_TWINKLE, 3.0f, 1);
+  }
+}
+
+void ThreeRings(const K5WVector& P) {
+  bixStartModelEffect(BIX_MODEL_RING, &P, 30, 10, 0, 0.4f);
+  bixStartModelEffect(BIX_MODEL_RING, &P, 35, 10, 0, 0.5f);
+  bixStartModelEffect(BIX_MODEL_RING, &P, 40, 10, 0, 0.6f);
+}
+
+void Flash(const K5WVector& P) {
+  Look look;
+  look.colour = {1.0f, 0.5f, 0.0f, 1.0f};
+  look.fade = 16, look.life = 20, look.scale = 64.0f;
+  const int32_t p = Start(P, look);
+  if (p >= 0) Anim(p, BIX_CELL_FLASH, 3.0f);
+}
+
+// The recipe of each effect number, by position and direction; 13 shows nothing.
+using Recipe = void (*)(const K5WVector& P, const K5WVector& D);
+using V3 = const K5WVector&;
+constexpr Recipe kRecipes[] = {
+    /* 0 */ [](V3 P, V3 D) { SparkFountain(P, D); },
+    /* 1 */ [](V3 P, V3 D) { RingBurst(P, D); },
+    /* 2 */
+    [](V3 P, V3) {
+      DustRing(P, {1.0f, 0.9f, 0.6f, 0.5f});
+    },
+    /* 3 */
+    [](V3 P, V3) {
       DustRing(P, {1.0f, 1.0f, 1.0f, 0.8f});
       UpSpray(P, {5, 2.0f, 0.25f, 3, 10, 8.0f, 0.5f, BIX_BLEND_NORMAL}, [](int32_t p) { Cell(p, BIX_CELL_STAR); });
-      break;
-    case 4: {
+    },
+    /* 4 */
+    [](V3 P, V3) {
       const K5WVector at = WaterSurface(P);
       bixStartModelEffect(BIX_MODEL_SPLASH, &at, 60, 0, 0, 0.4f);
-      break;
-    }
-    case 5: ColourSnow(P, false); break;
-    case 6: ColourSnow(P, true); break;
-    case 7: Glow(P, true); break;
-    case 8: Pops(P, 30, 20.0f, 0.0f, {1.0f, 1.0f, 0.2f, 1.0f}, 32, 10.0f, BIX_BLEND_NORMAL); break;
-    case 9: Glow(P, false); break;
-    case 10: Burst(P, {1.0f, 0.4f, 0.4f, 1.0f}); break;
-    case 11: {
-      const K5WVector o = RandVector(5.0f);
-      Look look;
-      look.vel = V(0.1f * o.x, 0.0f, 0.1f * o.z);
-      look.accel = V(0.0f, 0.25f, 0.0f);
-      look.fade = 20, look.life = 40, look.scale = 2.4f, look.grow = -0.1f;
-      const int32_t p = Start(Add(P, o), look);
-      if (p < 0) break;
-      Cell(p, BIX_CELL_DROP);
-      bixParticleSetLight(p, 1);
-      break;
-    }
-    case 12: {
-      Look look;
-      look.vel = D;
-      look.accel = V(0.0f, -0.05f, 0.0f);
-      look.colour = {0.5f, 0.5f, 0.5f, 0.5f};
-      look.fade = 16, look.life = 20, look.scale = 22.0f, look.blend = BIX_BLEND_SUB;
-      const int32_t p = Start(P, look);
-      if (p >= 0) Anim(p, BIX_CELL_PUFF, 15.0f);
-      break;
-    }
-    case 14:
-      UpSpray(P, {5, 2.0f, 0.15f, 3, 12, 8.0f, 0.1f, BIX_BLEND_NORMAL}, [](int32_t p) {
-        bixParticleSetTexture(p, bixGetEffectTexture(BIX_TEX_E003), &bixEffectCells[BIX_CELL_WHOLE]);
-        const K5WVector rot = RandVector(1.57f);
-        bixParticleSetRot(p, &rot);
-      });
-      break;
-    case 15:
-      for (int32_t j = 0; j < 32; j++) {
-        Look look;
-        const float x = bixRandSigned(20.0f);
-        const float z = bixRandSigned(20.0f);
-        look.vel = V(0.0f, 0.5f, 0.0f);
-        look.accel = V(0.0f, 0.05f, 0.0f);
-        look.colour = {1.0f, 1.0f, 1.0f, 0.6f};
-        look.fade = 4, look.life = 64, look.scale = 8.0f;
-        const int32_t p = Start(V(P.x + x, P.y - 128.0f, P.z + z), look);
-        if (p < 0) continue;
-        Anim(p, BIX_CELL_TWINKLE, 3.0f, 1);
-        bixParticleSetDelay(p, 2 * j);
-      }
-      break;
-    case 16: Burst(P, {1.0f, 0.3f, 1.0f, 1.0f}); break;
-    case 17:
+    },
+    /* 5 */ [](V3 P, V3) { ColourSnow(P, false); },
+    /* 6 */ [](V3 P, V3) { ColourSnow(P, true); },
+    /* 7 */ [](V3 P, V3) { Glow(P, true); },
+    /* 8 */
+    [](V3 P, V3) {
+      Pops(P, 30, 20.0f, 0.0f, {1.0f, 1.0f, 0.2f, 1.0f}, 32, 10.0f, BIX_BLEND_NORMAL);
+    },
+    /* 9 */ [](V3 P, V3) { Glow(P, false); },
+    /* 10 */
+    [](V3 P, V3) {
+      Burst(P, {1.0f, 0.4f, 0.4f, 1.0f});
+    },
+    /* 11 */ [](V3 P, V3) { RisingDrop(P); },
+    /* 12 */ [](V3 P, V3 D) { SmokePuff(P, D); },
+    /* 13 */ nullptr,
+    /* 14 */ [](V3 P, V3) { TurningLeaves(P); },
+    /* 15 */ [](V3 P, V3) { TwinkleColumn(P); },
+    /* 16 */
+    [](V3 P, V3) {
+      Burst(P, {1.0f, 0.3f, 1.0f, 1.0f});
+    },
+    /* 17 */
+    [](V3 P, V3) {
       UpSpray(P, {16, 2.0f, 0.15f, 4, 18, 8.0f, 0.1f, BIX_BLEND_ADD},
               [](int32_t p) { Anim(p, BIX_CELL_TWINKLE, 3.0f, 1); });
-      break;
-    case 18:
-      for (int32_t i = 0; i < 16; i++) {
-        Look look;
-        const float x = bixRandSigned(10.0f);
-        const float z = bixRandSigned(10.0f);
-        look.accel = V(0.0f, -0.2f, 0.0f);
-        look.colour = {0.5f, 0.5f, 0.5f, 0.5f};
-        look.fade = 4, look.life = 32, look.scale = 6.0f, look.grow = -0.2f, look.blend = BIX_BLEND_SUB;
-        const int32_t p = Start(V(P.x + x, P.y, P.z + z), look);
-        if (p < 0) continue;
-        RandomCell(p, BIX_CELL_GLITTER, 4);
-        bixParticleSetDelay(p, i);
-      }
-      break;
-    case 19:
-      for (int32_t i = 0; i < 24; i++) {
-        Look look;
-        look.vel = Scaled(Unit(RandVector(1.0f)), 10.0f);
-        look.drag = 0.7f;
-        look.accel = V(0.0f, 0.02f, 0.0f);
-        look.fade = 20, look.life = 30, look.scale = 6.0f, look.grow = -0.15f, look.blend = BIX_BLEND_ADD;
-        const int32_t p = Start(P, look);
-        if (p >= 0) Cell(p, BIX_CELL_STAR);
-      }
-      break;
-    case 20:
-      for (int32_t i = 0; i < 15; i++) {
-        Look look;
-        const float x = bixRandSigned(0.33f);
-        const float y = -bixRand(1.0f);
-        const float z = bixRandSigned(0.33f);
-        look.vel = Scaled(Unit(V(x, y, z)), 2.0f);
-        look.accel = V(0.0f, 0.15f, 0.0f);
-        look.fade = 4, look.life = 18, look.scale = 6.0f, look.grow = -0.2f, look.blend = BIX_BLEND_ADD;
-        const int32_t p = Start(P, look);
-        if (p >= 0) Anim(p, BIX_CELL_TWINKLE, 3.0f, 1);
-      }
-      break;
-    case 21:
-      bixStartModelEffect(BIX_MODEL_RING, &P, 30, 10, 0, 0.4f);
-      bixStartModelEffect(BIX_MODEL_RING, &P, 35, 10, 0, 0.5f);
-      bixStartModelEffect(BIX_MODEL_RING, &P, 40, 10, 0, 0.6f);
-      break;
-    case 22: {
-      Look look;
-      look.colour = {1.0f, 0.5f, 0.0f, 1.0f};
-      look.fade = 16, look.life = 20, look.scale = 64.0f;
-      const int32_t p = Start(P, look);
-      if (p >= 0) Anim(p, BIX_CELL_FLASH, 3.0f);
-      break;
-    }
-    case 23: ShockRing(P); break;
-    case 24: DustCloud(P); break;
-    case 25: FlameColumn(P, 48, {1.0f, 0.1f, 0.1f, 1.0f}); break;
-    case 26: FlameColumn(P, 30, {0.5f, 1.0f, 0.5f, 1.0f}); break;
-    case 27: FlameColumn(P, 30, {0.9f, 1.0f, 0.2f, 1.0f}); break;
-    case 28: HairStrands(P, D); break;
-    case 29: SmokeColumn(P); break;
-    case 30: Pops(P, 30, 40.0f, 45.0f, {0.8f, 0.2f, 0.4f, 1.0f}, 16, 18.0f, BIX_BLEND_ADD); break;
-    case 31: {
+    },
+    /* 18 */ [](V3 P, V3) { GlitterRise(P); },
+    /* 19 */ [](V3 P, V3) { StarBurst(P); },
+    /* 20 */ [](V3 P, V3) { TwinkleFountain(P); },
+    /* 21 */ [](V3 P, V3) { ThreeRings(P); },
+    /* 22 */ [](V3 P, V3) { Flash(P); },
+    /* 23 */ [](V3 P, V3) { ShockRing(P); },
+    /* 24 */ [](V3 P, V3) { DustCloud(P); },
+    /* 25 */
+    [](V3 P, V3) {
+      FlameColumn(P, 48, {1.0f, 0.1f, 0.1f, 1.0f});
+    },
+    /* 26 */
+    [](V3 P, V3) {
+      FlameColumn(P, 30, {0.5f, 1.0f, 0.5f, 1.0f});
+    },
+    /* 27 */
+    [](V3 P, V3) {
+      FlameColumn(P, 30, {0.9f, 1.0f, 0.2f, 1.0f});
+    },
+    /* 28 */ [](V3 P, V3 D) { HairStrands(P, D); },
+    /* 29 */ [](V3 P, V3) { SmokeColumn(P); },
+    /* 30 */
+    [](V3 P, V3) {
+      Pops(P, 30, 40.0f, 45.0f, {0.8f, 0.2f, 0.4f, 1.0f}, 16, 18.0f, BIX_BLEND_ADD);
+    },
+    /* 31 */
+    [](V3 P, V3) {
       K5WVector at = WaterSurface(P);
       at.y -= 1.0f;
       Ripple(at, {1.0f, 1.0f, 1.0f, 0.5f});
-      break;
-    }
-    case 32: Ripple(P, {1.0f, 1.0f, 1.0f, 0.5f}); break;
-    case 33:
+    },
+    /* 32 */
+    [](V3 P, V3) {
+      Ripple(P, {1.0f, 1.0f, 1.0f, 0.5f});
+    },
+    /* 33 */
+    [](V3 P, V3) {
       for (int32_t k = 0; k < 8; k++) RisingRing(P, RandomSeven(), k, false);
-      break;
-    case 34: PuzzlePieces(P); break;
-    case 35: ColourSparkle(P); break;
-    case 36: RingsAndSpiral(); break;
-    case 37: GrowingRings(P); break;
-    case 38: LateFirework(P); break;
-    case 39:
+    },
+    /* 34 */ [](V3 P, V3) { PuzzlePieces(P); },
+    /* 35 */ [](V3 P, V3) { ColourSparkle(P); },
+    /* 36 */ [](V3, V3) { RingsAndSpiral(); },
+    /* 37 */ [](V3 P, V3) { GrowingRings(P); },
+    /* 38 */ [](V3 P, V3) { LateFirework(P); },
+    /* 39 */
+    [](V3 P, V3) {
       UpSpray(P, {8, 2.0f, 0.15f, 3, 10, 3.0f, 0.3f, BIX_BLEND_NORMAL}, [](int32_t p) { Cell(p, BIX_CELL_DROP); });
-      break;
-    case 40: Ripple(V(P.x, P.y - 1.0f, P.z), {1.0f, 0.0f, 0.8f, 0.5f}); break;
-    default:  // 13 and numbers outside the catalogue show nothing
-      break;
-  }
+    },
+    /* 40 */
+    [](V3 P, V3) {
+      Ripple(V(P.x, P.y - 1.0f, P.z), {1.0f, 0.0f, 0.8f, 0.5f});
+    },
+};
+static_assert(std::size(kRecipes) == 41, "a recipe for each effect number 0-40");
+
+}  // namespace
+
+void bixRunEffectRecipe(int32_t effect, const K5WVector* pos, const K5WVector* dir) {
+  // numbers outside the catalogue show nothing
+  if (effect < 0 || effect >= int32_t(std::size(kRecipes)) || kRecipes[effect] == nullptr) return;
+  kRecipes[effect](V(pos->x, pos->y, pos->z), V(dir->x, dir->y, dir->z));
 }
