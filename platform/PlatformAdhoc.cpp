@@ -27,6 +27,8 @@ using adhocwire::Header;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int64_t kFrameUs = 33333;  // one released frame of link time
 constexpr size_t kMaxOpt = 4096;
 
@@ -78,6 +80,9 @@ struct Call {
 };
 
 bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
+bool SameAddr(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
 
 bool ParseMac(const char* text, uint8_t mac[6]) {
   unsigned v[6];
@@ -120,6 +125,7 @@ struct PlatformAdhocConsole {
   bool hubGiven = false;
 
   int fd = -1;
+  uint16_t localPort = 0;
   sockaddr_in hubAddr{};
   std::thread thread;
   std::atomic<bool> stopping{false};
@@ -132,6 +138,9 @@ struct PlatformAdhocConsole {
   bool lockstep = false;
   uint32_t framesGone = 0;     // the last frame the hub released
   uint32_t framesHandled = 0;  // the last one whose deliveries and handler calls are done
+  uint32_t framesEnded = 0;    // PlatformAdhocEndFrame calls: the frames the console has run
+  Clock::time_point hubHeard;  // the last packet from the hub
+  Clock::time_point sentLast;  // the last packet to it
   int64_t linkTime = 0;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
@@ -156,6 +165,27 @@ struct PlatformAdhocConsole {
     if (length) std::memcpy(out.data() + sizeof h, payload, length);
     (void)::sendto(fd, out.data(), out.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&hubAddr),
                    sizeof hubAddr);
+    sentLast = Clock::now();
+  }
+  void SendHeader(adhocwire::Kind kind, uint32_t value) {
+    Header h;
+    adhocwire::Fill(&h, kind);
+    std::memcpy(h.src, mac, 6);
+    h.value = value;
+    SendRaw(h, nullptr, 0);
+  }
+  // Connected: says it still runs when it has sent nothing for a while, and loses the link when the hub
+  // has said nothing for the silence limit.
+  void KeepLink() {
+    if (!connected) return;
+    const Clock::time_point now = Clock::now();
+    if (now - sentLast >= std::chrono::milliseconds(adhocwire::kAliveMs)) SendHeader(adhocwire::kAlive, 0);
+    if (now - hubHeard <= std::chrono::milliseconds(adhocwire::kSilenceMs)) return;
+    PlatformLog("adhoc: the hub has gone silent: the link is lost\n");
+    connected = false;
+    // The control handler only notes the event: calling it here, under the lock, is safe.
+    if (ctlHandler) ctlHandler(kSceNetAdhocctlEventError, kSceNetAdhocctlErrorLinkLost, ctlArg);
+    changed.notify_all();
   }
   void SendData(const uint8_t* dst, uint16_t srcPort, uint16_t dstPort, const std::vector<uint8_t>& payload) {
     Header h;
@@ -201,11 +231,14 @@ struct PlatformAdhocConsole {
     sockaddr_in own{};
     own.sin_family = AF_INET;
     own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0) {
+    socklen_t ownLength = sizeof own;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0) {
       ::close(fd);
       fd = -1;
       return kSceNetAdhocctlErrorNoLink;
     }
+    localPort = ntohs(own.sin_port);
     thread = std::thread([this] { Run(); });
     return 0;
   }
@@ -272,12 +305,19 @@ void PlatformAdhocConsole::Run() {
       std::unique_lock<std::mutex> hold(lock);
       if (ready > 0) {
         for (;;) {
-          const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+          sockaddr_in from{};
+          socklen_t fromLength = sizeof from;
+          const ssize_t n =
+              ::recvfrom(fd, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
           if (n < 0) break;
-          if (Take(buf.data(), size_t(n), &calls) == adhocwire::kFrameGo) break;  // the frame's calls come first
+          if (!SameAddr(from, hubAddr)) continue;  // only the hub speaks to a console
+          const int kind = Take(buf.data(), size_t(n), &calls);
+          if (kind != 0) hubHeard = Clock::now();
+          if (kind == adhocwire::kFrameGo) break;  // the frame's calls come first
         }
       }
-      if (!lockstep) Timers(&calls);
+      KeepLink();
+      if (!lockstep && connected) Timers(&calls);
     }
     for (const Call& c : calls)
       c.handler(c.id, c.event, c.mac, int(c.opt.size()), c.opt.empty() ? nullptr : c.opt.data());
@@ -299,6 +339,7 @@ int PlatformAdhocConsole::Take(const uint8_t* bytes, size_t size, std::vector<Ca
 void PlatformAdhocConsole::Receive(const Header& h, const uint8_t* payload, std::vector<Call>* calls) {
   switch (h.kind) {
     case adhocwire::kJoined:
+      if (answered) break;  // the answer to a repeated join
       answered = true;
       joinError = int(h.value);
       connected = h.value == 0;
@@ -312,7 +353,7 @@ void PlatformAdhocConsole::Receive(const Header& h, const uint8_t* payload, std:
       }
       break;
     case adhocwire::kFrameGo:
-      if (h.value > framesGone) {
+      if (connected && h.value > framesGone) {
         framesGone = h.value;
         linkTime += kFrameUs;
         Timers(calls);
@@ -540,9 +581,17 @@ int PlatformAdhocConnect(const uint8_t groupName[8]) {
   adhocwire::Fill(&h, adhocwire::kJoin);
   std::memcpy(h.src, c.mac, 6);
   c.answered = false;
-  c.SendRaw(h, groupName, 8);
-  if (!c.changed.wait_for(hold, std::chrono::seconds(10), [&c] { return c.answered; }))
-    return kSceNetAdhocctlErrorNoLink;
+  // The join goes out again while no answer came, for at most 10 s.
+  for (int tries = 0; !c.answered && tries < 10000 / adhocwire::kAliveMs; tries++) {
+    c.SendRaw(h, groupName, 8);
+    c.changed.wait_for(hold, std::chrono::milliseconds(adhocwire::kAliveMs), [&c] { return c.answered; });
+  }
+  if (!c.answered) return kSceNetAdhocctlErrorNoLink;
+  if (c.connected) {
+    c.hubHeard = Clock::now();
+    PlatformTrace("adhoc joined from port %u in link frame %u after %u frames\n", unsigned(c.localPort),
+                  unsigned(c.framesGone), unsigned(c.framesEnded));
+  }
   return c.connected ? 0 : (c.joinError ? c.joinError : kSceNetAdhocctlErrorNoLink);
 }
 
@@ -758,19 +807,25 @@ bool PlatformAdhocHubIsValid(const std::string& hub) {
   return ParseHub(hub, &addr);
 }
 
-void PlatformAdhocEndFrame(int limitMs) {
+bool PlatformAdhocEndFrame(int limitMs) {
   PlatformAdhocConsole& c = Current();
   std::unique_lock<std::mutex> hold(c.lock);
-  if (!c.connected || !c.lockstep) return;
+  c.framesEnded++;
+  if (!c.connected) return false;
+  if (!c.lockstep) return true;
   const uint32_t frame = c.framesGone;
-  Header h;
-  adhocwire::Fill(&h, adhocwire::kFrameDone);
-  std::memcpy(h.src, c.mac, 6);
-  h.value = frame;
-  c.SendRaw(h, nullptr, 0);
-  if (!c.changed.wait_for(hold, std::chrono::milliseconds(limitMs),
-                          [&c, frame] { return c.framesHandled > frame || !c.connected; }))
-    PlatformLog("adhoc: the hub did not release frame %u\n", frame + 1);
+  const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(limitMs);
+  // The report goes out again until the release comes: a lost report or a lost release costs a repeat.
+  for (;;) {
+    c.SendHeader(adhocwire::kFrameDone, frame);
+    const Clock::time_point repeat =
+        std::min(limit, Clock::now() + std::chrono::milliseconds(adhocwire::kReportRepeatMs));
+    if (c.changed.wait_until(hold, repeat, [&c, frame] { return c.framesHandled > frame || !c.connected; }))
+      return c.framesHandled > frame;
+    if (Clock::now() >= limit) break;
+  }
+  PlatformLog("adhoc: the hub did not release frame %u\n", frame + 1);
+  return false;
 }
 
 void PlatformAdhocTake(const uint8_t* bytes, size_t size) {
@@ -793,7 +848,7 @@ void PlatformAdhocReset() {
   c.adhocUp = c.ctlUp = c.connected = c.matchingUp = c.lockstep = false;
   c.ctlHandler = nullptr;
   c.hubGiven = c.macGiven = false;
-  c.framesGone = c.framesHandled = 0;
+  c.framesGone = c.framesHandled = c.framesEnded = 0;
   c.linkTime = 0;
 }
 
@@ -807,3 +862,9 @@ std::shared_ptr<PlatformAdhocConsole> PlatformAdhocNewConsole(const uint8_t mac[
 }
 
 void PlatformAdhocUse(const std::shared_ptr<PlatformAdhocConsole>& console) { tCurrent = console; }
+
+uint16_t PlatformAdhocLocalPort() {
+  PlatformAdhocConsole& c = Current();
+  std::lock_guard<std::mutex> hold(c.lock);
+  return c.fd >= 0 ? c.localPort : 0;
+}

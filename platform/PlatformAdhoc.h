@@ -7,12 +7,18 @@
 // control service cannot start (kSceNetAdhocctlErrorNoLink), which the caller reports as a link that
 // is down. Joining the group is the network configuration dialog's ad-hoc connect action.
 //
-// The link's own thread receives: it queues PDP datagrams on their sockets and runs the matching
-// service, whose handler it calls (the handler is expected to queue what it learns for the main thread).
-// In lockstep (the hub's choice) PlatformAdhocEndFrame reports the frame done and returns once the hub
-// releases the next one: everything the hub delivered for that frame has then been received and every
-// handler call it caused has returned. Matching times (hello, keep-alive, retransmission, time-out)
-// run on the link's time: the frames released (1/30 s each) in lockstep, the host's clock otherwise.
+// The link's own thread receives, and takes packets only from the hub: it queues PDP datagrams on their
+// sockets and runs the matching service, whose handler it calls (the handler is expected to queue what
+// it learns for the main thread). In lockstep (the hub's choice) PlatformAdhocEndFrame reports the
+// frame done, repeating the report until the hub releases the next one: everything the hub delivered
+// for that frame has then been received and every handler call it caused has returned. Matching times
+// (hello, keep-alive, retransmission, time-out) run on the link's time: the frames released (1/30 s
+// each) in lockstep, the host's clock otherwise.
+//
+// The link says it still runs when it has sent nothing for a while; a console that has heard nothing
+// from the hub for the link's silence limit (a hub that ended or was started anew) has lost the link:
+// it is disconnected, its frames run freely, and the control handler gets the error event with
+// kSceNetAdhocctlErrorLinkLost.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +37,10 @@ enum : int32_t {
   kSceNetAdhocErrorTooLong = (int32_t)0x80410708,
   // No hub to reach: the wireless link is down.
   kSceNetAdhocctlErrorNoLink = (int32_t)0x80410b03,
+  // This platform's own: the hub went silent, or it refused a join for an address that another
+  // console holds.
+  kSceNetAdhocctlErrorLinkLost = (int32_t)0x80410b0e,
+  kSceNetAdhocctlErrorAddressInUse = (int32_t)0x80410b0f,
   kSceNetAdhocMatchingErrorUnknownTarget = (int32_t)0x80410812,
   kSceNetAdhocMatchingErrorBusy = (int32_t)0x80410813
 };
@@ -117,8 +127,9 @@ bool PlatformAdhocHubIsValid(const std::string& hub);
 // else an error. The connect event reaches the control handler.
 int PlatformAdhocConnect(const uint8_t groupName[8]);
 // Lockstep: reports the frame done and waits for the hub's next frame (at most `limitMs` of host
-// time, a safety net). Returns at once when the hub runs freely or there is no link.
-void PlatformAdhocEndFrame(int limitMs = 20000);
+// time; the link is lost well before the default). True once the next frame came; at once when the hub
+// runs freely or there is no link (then false when there is none).
+bool PlatformAdhocEndFrame(int limitMs = 20000);
 // Takes one datagram as if the hub had sent it and makes the handler calls it causes on the calling
 // thread (fuzzing of the link's input).
 void PlatformAdhocTake(const uint8_t* bytes, size_t size);
@@ -132,3 +143,5 @@ struct PlatformAdhocConsole;
 std::shared_ptr<PlatformAdhocConsole> PlatformAdhocNewConsole(const uint8_t mac[6], const std::string& hub);
 // Makes `console` current on this thread (null: the process's own).
 void PlatformAdhocUse(const std::shared_ptr<PlatformAdhocConsole>& console);
+// The loopback port of the current console's link (0 before the control service starts).
+uint16_t PlatformAdhocLocalPort();

@@ -17,27 +17,40 @@
 #include <thread>
 #include <vector>
 
+#include "platform/PlatformAdhoc.h"
 #include "platform/PlatformAdhocWire.h"
 
 using adhocwire::Header;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Member {
   uint8_t mac[6];
-  sockaddr_in addr;
+  sockaddr_in addr;  // where it joined from: only packets from there speak for it
   uint8_t group[8];
   int64_t done = -1;  // last frame reported done
   bool cut = false;
+  Clock::time_point heard;  // the last packet from it
 };
 
 struct Pending {
   uint32_t due;  // the frame before whose release it is delivered
-  sockaddr_in to;
+  uint8_t from[6], to[6];
   std::vector<uint8_t> bytes;
 };
 
+struct ScheduledCut {
+  uint32_t frame;
+  uint8_t mac[6];
+  bool cut;
+};
+
 bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
+bool SameAddr(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
 
 }  // namespace
 
@@ -53,6 +66,7 @@ struct PlatformAdhocHub::State {
   mutable std::condition_variable changed;
   std::vector<Member> members;
   std::vector<Pending> pending;
+  std::vector<ScheduledCut> cuts;
   uint32_t frame = 0;      // the frame released last
   size_t holdMembers = 0;  // no frame released before this many members joined
   uint64_t delivered = 0, dropped = 0;
@@ -62,6 +76,7 @@ struct PlatformAdhocHub::State {
       if (SameMac(m.mac, mac)) return &m;
     return nullptr;
   }
+  void Drop(const Member* m) { members.erase(members.begin() + (m - members.data())); }
   void SendTo(const sockaddr_in& to, const std::vector<uint8_t>& bytes) {
     (void)::sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   }
@@ -75,6 +90,10 @@ struct PlatformAdhocHub::State {
     SendTo(to, out);
   }
   bool Draw(int percent) { return percent > 0 && int(rng() % 100) < percent; }
+  bool Cut(const uint8_t* mac) {
+    const Member* m = Find(mac);
+    return m && m->cut;
+  }
 
   // A data datagram from `from` to its addressees, through the faults.
   void Route(const Member& from, const Header& h, const std::vector<uint8_t>& bytes) {
@@ -95,12 +114,16 @@ struct PlatformAdhocHub::State {
         }
         uint32_t delay = 0;
         if (faulty && faults.delayFrames > 0) delay = rng() % uint32_t(faults.delayFrames + 1);
-        pending.push_back(Pending{frame + 1 + delay, to.addr, bytes});
+        Pending p{frame + 1 + delay, {}, {}, bytes};
+        std::memcpy(p.from, from.mac, 6);
+        std::memcpy(p.to, to.mac, 6);
+        pending.push_back(std::move(p));
       }
     }
   }
 
-  // Releases the next frame once every member has finished the current one.
+  // Releases the next frame once every member has finished the current one: the cuts due then, the
+  // datagrams due (none to or from a console cut off, none to one that has gone), then the release.
   void MaybeRelease() {
     if (!lockstep || members.empty()) return;
     if (members.size() < holdMembers) return;
@@ -108,62 +131,106 @@ struct PlatformAdhocHub::State {
     for (const Member& m : members)
       if (m.done < int64_t(frame)) return;
     const uint32_t next = frame + 1;
+    for (const ScheduledCut& c : cuts)
+      if (c.frame == next)
+        if (Member* m = Find(c.mac)) m->cut = c.cut;
     std::vector<Pending> now, later;
     for (Pending& p : pending) (p.due <= next ? now : later).push_back(std::move(p));
     pending = std::move(later);
     if (faults.reorder) std::shuffle(now.begin(), now.end(), rng);
     for (const Pending& p : now) {
-      SendTo(p.to, p.bytes);
+      const Member* to = Find(p.to);
+      if (!to || to->cut || Cut(p.from)) {
+        dropped++;
+        continue;
+      }
+      SendTo(to->addr, p.bytes);
       delivered++;
     }
     frame = next;
-    for (const Member& m : members) SendHeader(m.addr, adhocwire::kFrameGo, frame, 0);
+    for (const Member& m : members)
+      if (!Draw(faults.releaseLossPercent)) SendHeader(m.addr, adhocwire::kFrameGo, frame, 0);
+  }
+
+  void Join(Member* m, const Header& h, const uint8_t* payload, const sockaddr_in& from) {
+    if (h.length != 8) return;
+    // An address a live member joined from is that member's; another's join for it is refused.
+    if (m && !SameAddr(m->addr, from)) {
+      SendHeader(from, adhocwire::kJoined, uint32_t(kSceNetAdhocctlErrorAddressInUse), 0);
+      return;
+    }
+    for (const Member& other : members)
+      if (&other != m && SameAddr(other.addr, from)) {
+        Drop(&other);  // the console at that address joins under another name now
+        m = Find(h.src);
+        break;
+      }
+    if (!m) {
+      members.push_back(Member{});
+      m = &members.back();
+      std::memcpy(m->mac, h.src, 6);
+    }
+    m->addr = from;
+    m->heard = Clock::now();
+    std::memcpy(m->group, payload, 8);
+    m->done = int64_t(frame) - 1;  // it joins the lockstep in the current frame
+    SendHeader(from, adhocwire::kJoined, 0, lockstep ? 1 : 0);
+    if (lockstep) SendHeader(from, adhocwire::kFrameGo, frame, 0);
   }
 
   void Handle(const uint8_t* bytes, size_t size, const sockaddr_in& from) {
     Header h;
     if (!adhocwire::Parse(bytes, size, &h)) return;  // not ours, or damaged
     Member* m = Find(h.src);
+    if (h.kind == adhocwire::kJoin) {
+      Join(m, h, bytes + sizeof h, from);
+      return;
+    }
+    // Everything else speaks for a member: it must come from where that member joined.
+    if (!m || !SameAddr(m->addr, from)) return;
+    m->heard = Clock::now();
     switch (h.kind) {
-      case adhocwire::kJoin: {
-        if (h.length != 8) return;
-        if (!m) {
-          members.push_back(Member{});
-          m = &members.back();
-          std::memcpy(m->mac, h.src, 6);
-        }
-        m->addr = from;
-        std::memcpy(m->group, bytes + sizeof h, 8);
-        m->done = int64_t(frame) - 1;  // it joins the lockstep in the current frame
-        SendHeader(from, adhocwire::kJoined, 0, lockstep ? 1 : 0);
-        if (lockstep) SendHeader(from, adhocwire::kFrameGo, frame, 0);
+      case adhocwire::kLeave:
+        Drop(m);
+        MaybeRelease();
+        break;
+      case adhocwire::kData: Route(*m, h, std::vector<uint8_t>(bytes, bytes + size)); break;
+      case adhocwire::kFrameDone: {
+        m->done = std::max(m->done, int64_t(h.value));
+        const uint32_t before = frame;
+        const sockaddr_in to = m->addr;
+        MaybeRelease();
+        // Not released now: the frame released last again (lost, or the others are not done yet).
+        if (lockstep && frame == before) SendHeader(to, adhocwire::kFrameGo, frame, 0);
         break;
       }
-      case adhocwire::kLeave:
-        if (m) members.erase(members.begin() + (m - members.data()));
-        MaybeRelease();
-        break;
-      case adhocwire::kData:
-        // A console speaks only for itself: its address and port must be the one that joined.
-        if (!m || m->addr.sin_port != from.sin_port) return;
-        Route(*m, h, std::vector<uint8_t>(bytes, bytes + size));
-        break;
-      case adhocwire::kFrameDone:
-        if (!m || m->addr.sin_port != from.sin_port) return;
-        m->done = std::max(m->done, int64_t(h.value));
-        MaybeRelease();
-        break;
+      case adhocwire::kAlive: SendHeader(m->addr, adhocwire::kAlive, 0, 0); break;
       default: break;
     }
+  }
+
+  // Members not heard for the silence limit are dropped, as if they had left.
+  void DropSilent() {
+    const Clock::time_point now = Clock::now();
+    bool any = false;
+    for (size_t i = 0; i < members.size();) {
+      if (now - members[i].heard > std::chrono::milliseconds(adhocwire::kSilenceMs)) {
+        members.erase(members.begin() + long(i));
+        any = true;
+      } else {
+        i++;
+      }
+    }
+    if (any) MaybeRelease();
   }
 
   void Run() {
     std::vector<uint8_t> buf(sizeof(Header) + adhocwire::kMaxPayload + 1);
     while (!stopping) {
       pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
+      const int ready = ::poll(&p, 1, 20);
       std::lock_guard<std::mutex> hold(lock);
-      for (;;) {
+      while (ready > 0) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const ssize_t n =
@@ -171,12 +238,14 @@ struct PlatformAdhocHub::State {
         if (n < 0) break;
         Handle(buf.data(), size_t(n), from);
       }
+      DropSilent();
       changed.notify_all();
     }
   }
 };
 
-PlatformAdhocHub::PlatformAdhocHub(bool lockstep, const PlatformAdhocHubFaults& faults) : state_(new State) {
+PlatformAdhocHub::PlatformAdhocHub(bool lockstep, const PlatformAdhocHubFaults& faults, uint16_t port)
+    : state_(new State) {
   State& s = *state_;
   s.lockstep = lockstep;
   s.faults = faults;
@@ -186,6 +255,10 @@ PlatformAdhocHub::PlatformAdhocHub(bool lockstep, const PlatformAdhocHubFaults& 
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  // Room for bursts: a frame report lost to a full buffer is repeated, but each repeat costs time.
+  const int room = 1 << 20;
+  (void)::setsockopt(s.fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
   socklen_t len = sizeof addr;
   if (::bind(s.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::getsockname(s.fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
@@ -210,9 +283,15 @@ void PlatformAdhocHub::Partition(const uint8_t mac[6], bool cut) {
   std::lock_guard<std::mutex> hold(state_->lock);
   if (Member* m = state_->Find(mac)) m->cut = cut;
 }
+void PlatformAdhocHub::PartitionAt(const uint8_t mac[6], uint32_t frame, bool cut) {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  ScheduledCut c{frame, {}, cut};
+  std::memcpy(c.mac, mac, 6);
+  state_->cuts.push_back(c);
+}
 void PlatformAdhocHub::Kill(const uint8_t mac[6]) {
   std::lock_guard<std::mutex> hold(state_->lock);
-  if (Member* m = state_->Find(mac)) state_->members.erase(state_->members.begin() + (m - state_->members.data()));
+  if (Member* m = state_->Find(mac)) state_->Drop(m);
   state_->MaybeRelease();
 }
 void PlatformAdhocHub::HoldUntilMembers(int n) {

@@ -3,7 +3,13 @@
 // can hold every console in lockstep: a frame is released only when every member has reported the frame
 // before done, and what was sent during a frame is delivered just before the next is released, so a
 // run is the same on every machine. Faults are drawn from a seed: loss, duplication, reordering within
-// a frame's deliveries and delay by whole frames, one console cut off, one console removed (killed).
+// a frame's deliveries and delay by whole frames, lost releases, one console cut off (at once or from a
+// given frame), one console removed (killed).
+//
+// A member is the address (host and port) it joined from: only packets from there speak for it, and a
+// join or leave for it from anywhere else is refused. The hub answers every frame report with the
+// frame released last, so a console whose release was lost gets it again, and drops a member it has
+// not heard for the link's silence limit (a killed process), so that the others go on without it.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +18,18 @@
 
 struct PlatformAdhocHubFaults {
   uint32_t seed = 1;
-  int lossPercent = 0;       // of data datagrams
-  int duplicatePercent = 0;  // sent twice
-  bool reorder = false;      // each frame's deliveries shuffled (lockstep)
-  int delayFrames = 0;       // each data datagram held 0..delayFrames more frames (lockstep)
-  uint16_t onlyPort = 0;     // faults only on this port (0: every port)
+  int lossPercent = 0;         // of data datagrams
+  int duplicatePercent = 0;    // sent twice
+  bool reorder = false;        // each frame's deliveries shuffled (lockstep)
+  int delayFrames = 0;         // each data datagram held 0..delayFrames more frames (lockstep)
+  uint16_t onlyPort = 0;       // faults only on this port (0: every port)
+  int releaseLossPercent = 0;  // of the releases sent to each console (the answer to a report is never lost)
 };
 
 class PlatformAdhocHub {
  public:
-  // Binds 127.0.0.1 on a free port and starts the hub's thread; port() is 0 when that failed.
-  explicit PlatformAdhocHub(bool lockstep, const PlatformAdhocHubFaults& faults = {});
+  // Binds 127.0.0.1 on `port` (0: a free one) and starts the hub's thread; port() is 0 when that failed.
+  explicit PlatformAdhocHub(bool lockstep, const PlatformAdhocHubFaults& faults = {}, uint16_t port = 0);
   ~PlatformAdhocHub();
   PlatformAdhocHub(const PlatformAdhocHub&) = delete;
   PlatformAdhocHub& operator=(const PlatformAdhocHub&) = delete;
@@ -30,8 +37,10 @@ class PlatformAdhocHub {
   uint16_t port() const;
   // "127.0.0.1:PORT", for QUJ_ADHOC_HUB.
   std::string address() const;
-  // Cuts a console off (nothing to or from it) or joins it again.
+  // Cuts a console off (nothing to or from it) or joins it again; in lockstep also from the release of
+  // `frame` on (datagrams still waiting for that release are dropped too).
   void Partition(const uint8_t mac[6], bool cut);
+  void PartitionAt(const uint8_t mac[6], uint32_t frame, bool cut);
   // Removes a console as if it was killed: it no longer holds the lockstep, nothing reaches it.
   void Kill(const uint8_t mac[6]);
   // Members of the group, the last frame released, datagrams delivered and dropped so far.

@@ -13,8 +13,9 @@ enum Kind : uint8_t {
   kJoined = 2,     // hub -> console: value 0 joined, else an error; flags bit 0: lockstep
   kData = 3,       // a PDP datagram from src (srcPort) to dst (dstPort); dst ff:ff:ff:ff:ff:ff: everybody
   kLeave = 4,      // console -> hub: leaves the group
-  kFrameDone = 5,  // console -> hub: frame `value` is done
-  kFrameGo = 6     // hub -> console: frame `value` may run
+  kFrameDone = 5,  // console -> hub: frame `value` is done (repeated while the console waits)
+  kFrameGo = 6,    // hub -> console: frame `value` may run (also the answer to every report)
+  kAlive = 7       // console -> hub, and the hub's answer: the sender still runs
 };
 
 struct Header {
@@ -32,6 +33,14 @@ struct Header {
 static_assert(sizeof(Header) == 32, "the link header is 32 bytes");
 
 constexpr size_t kMaxPayload = 8192;
+
+// The link's host-time rules. A console repeats its frame report while it waits for the release and
+// says it still runs when it has sent nothing for a while; the hub answers both. A member the hub has
+// not heard for the silence limit is dropped, and a console that has not heard the hub for as long
+// has lost the link.
+constexpr int kReportRepeatMs = 100;
+constexpr int kAliveMs = 250;
+constexpr int kSilenceMs = 2000;
 constexpr uint8_t kBroadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 inline void Fill(Header* h, Kind kind) {
@@ -44,7 +53,7 @@ inline void Fill(Header* h, Kind kind) {
 inline bool Parse(const uint8_t* bytes, size_t size, Header* h) {
   if (size < sizeof(Header)) return false;
   std::memcpy(h, bytes, sizeof *h);
-  if (std::memcmp(h->magic, "QJAH", 4) != 0 || h->kind < kJoin || h->kind > kFrameGo) return false;
+  if (std::memcmp(h->magic, "QJAH", 4) != 0 || h->kind < kJoin || h->kind > kAlive) return false;
   return h->length <= kMaxPayload && h->length == size - sizeof(Header);
 }
 

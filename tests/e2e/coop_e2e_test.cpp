@@ -65,11 +65,6 @@ class Hub {
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
-  // A console removed as if killed, so that it no longer holds the lockstep.
-  void Kill(const std::string& mac) {
-    const std::string line = "kill " + mac + "\n";
-    if (steer_ >= 0 && write(steer_, line.data(), line.size()) != ssize_t(line.size())) ADD_FAILURE() << "hub";
-  }
 
  private:
   pid_t pid_ = -1;
@@ -118,6 +113,8 @@ struct Console {
   Player player;
   std::string seed;          // --seed of the run, none when empty
   std::string start = "92";  // the map the debug start begins on
+  std::string killOn;        // killed once its trace holds this line (UTF-8), never when empty
+  bool killed = false;
   pid_t pid = -1;
   std::string dir;
 
@@ -188,22 +185,28 @@ struct Console {
   }
 };
 
-// Runs the consoles together and waits for them; each that ends is taken off the hub at once, so that
-// the others do not wait for its frames.
+// Runs the consoles together and waits for them. Nobody tells the hub that a console has ended: the
+// hub drops a console it no longer hears, and the others go on. A console with `killOn` is killed
+// (SIGKILL) once its trace holds that text.
 void RunTogether(Hub* hub, std::vector<Console*> consoles) {
   for (Console* c : consoles) c->Start(hub->port());
-  size_t left = consoles.size();
-  while (left > 0) {
-    int status = 0;
-    const pid_t done = wait(&status);
-    if (done < 0) break;
+  for (size_t left = consoles.size(); left > 0;) {
     for (Console* c : consoles) {
-      if (c->pid != done) continue;
+      if (c->pid <= 0) continue;
+      if (!c->killOn.empty() && !c->killed && c->Traced(c->killOn)) {
+        kill(c->pid, SIGKILL);
+        c->killed = true;
+      }
+      int status = 0;
+      if (waitpid(c->pid, &status, WNOHANG) != c->pid) continue;
       c->pid = -1;
       left--;
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c->name << ": " << status;
-      hub->Kill(c->mac);
+      if (c->killed)
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c->name << ": " << status;
+      else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c->name << ": " << status;
     }
+    usleep(20000);
   }
 }
 
@@ -267,9 +270,10 @@ TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
   child.ExpectPicture(800, "coop-island-child.png");
 }
 
-// The guest's process ends in the middle of play without a word (its run stops at frame 700, as a
-// killed process would); the owner's records from it stop, the guest times out, the owner's co-op
-// cannot go on: the dialog closed with circle, it goes home through the portal to the plaza.
+// The guest's process is killed (SIGKILL) once it plays on the co-op island: the hub, told nothing,
+// drops it when it has gone silent, and the owner's frames go on; its records from the guest stop, the
+// guest times out, the owner's co-op cannot go on: the dialog closed with circle, it goes home through
+// the portal to the plaza.
 TEST(CoopE2e, TheOwnerEndsCoopCleanlyWhenTheGuestIsKilled) {
   Hub hub({"--members", "2"});
   ASSERT_GT(hub.port(), 0);
@@ -278,11 +282,14 @@ TEST(CoopE2e, TheOwnerEndsCoopCleanlyWhenTheGuestIsKilled) {
       "420 tap:circle\n440 tap:left\n441 tap:up\n450 tap:circle\n";
   for (int f = 1000; f <= 1300; f += 20) pad += std::to_string(f) + " tap:cross\n";
   Console parent{"parent", "02:00:00:00:00:01", pad, 1600, "1600"};
-  Console child{"child", "02:00:00:00:00:02", "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n", 700,
-                "700"};
+  Console child{"child", "02:00:00:00:00:02", "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n", 1600,
+                "1600"};
+  child.killOn = "coop play in slot 1";
   RunTogether(&hub, {&parent, &child});
   const std::vector<int> p = parent.States();
+  EXPECT_TRUE(child.killed);
   EXPECT_TRUE(Passes(p, {20, 22, 23, 24, 25, 30, 26, 27, 34, 35, 1, 5})) << Print(p);
+  EXPECT_TRUE(parent.Traced("coop message さんとの通信が切れました")) << parent.Out();
 }
 
 // The same meeting through a hub that loses a fifth of the packets, doubles some and reorders them:

@@ -1,13 +1,21 @@
 // The ad-hoc link over loopback UDP: two consoles of this process meet through an in-process hub.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/PlatformAdhoc.h"
 #include "platform/PlatformAdhocHub.h"
+#include "platform/PlatformAdhocWire.h"
 
 namespace {
 
@@ -39,6 +47,53 @@ std::vector<Event> TakeEvents() {
   return out;
 }
 
+// The control handler's events: (event, error).
+std::vector<std::pair<int, int>> gControl;
+void RecordControl(int event, int error, void*) {
+  std::lock_guard<std::mutex> hold(gEventsLock);
+  gControl.push_back({event, error});
+}
+
+// A sender of its own on the loopback interface, outside the group.
+class Stranger {
+ public:
+  Stranger() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0) (void)::bind(fd_, reinterpret_cast<sockaddr*>(&own), sizeof own);
+  }
+  ~Stranger() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // A packet of the link's kind from `src` with the value, and a payload.
+  void Send(uint16_t port, adhocwire::Kind kind, const uint8_t* src, uint32_t value,
+            const std::vector<uint8_t>& payload = {}, const uint8_t* dst = nullptr, uint16_t dstPort = 0) const {
+    adhocwire::Header h;
+    adhocwire::Fill(&h, kind);
+    std::memcpy(h.src, src, 6);
+    if (dst) std::memcpy(h.dst, dst, 6);
+    h.srcPort = h.dstPort = dstPort;
+    h.value = value;
+    h.length = uint32_t(payload.size());
+    std::vector<uint8_t> bytes(sizeof h);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    SendBytes(port, bytes);
+  }
+  void SendBytes(uint16_t port, const std::vector<uint8_t>& bytes) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    (void)::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 class AdhocLink : public ::testing::Test {
  protected:
   void Bring(const std::shared_ptr<PlatformAdhocConsole>& c) {
@@ -51,7 +106,11 @@ class AdhocLink : public ::testing::Test {
     ASSERT_EQ(sceNetAdhocctlGetState(&state), 0);
     EXPECT_EQ(state, 1);
   }
-  void SetUp() override { TakeEvents(); }
+  void SetUp() override {
+    TakeEvents();
+    std::lock_guard<std::mutex> hold(gEventsLock);
+    gControl.clear();
+  }
   void TearDown() override {
     for (auto* c : {&a_, &b_}) {
       if (!*c) continue;
@@ -62,17 +121,21 @@ class AdhocLink : public ::testing::Test {
     }
     PlatformAdhocUse(nullptr);
   }
-  // Both consoles end a frame; the hub releases the next when both have.
-  void Step(int frames = 1) {
+  // Both consoles end a frame; the hub releases the next when both have. True when both got it.
+  bool Step(int frames = 1, int limitMs = 20000) {
+    bool all = true;
     for (int i = 0; i < frames; i++) {
-      std::thread other([this] {
+      bool gotB = false;
+      std::thread other([this, &gotB, limitMs] {
         PlatformAdhocUse(b_);
-        PlatformAdhocEndFrame();
+        gotB = PlatformAdhocEndFrame(limitMs);
       });
       PlatformAdhocUse(a_);
-      PlatformAdhocEndFrame();
+      const bool gotA = PlatformAdhocEndFrame(limitMs);
       other.join();
+      all = all && gotA && gotB;
     }
+    return all;
   }
   void Start(PlatformAdhocHub& hub) {
     a_ = PlatformAdhocNewConsole(kMacA, hub.address());
@@ -260,6 +323,144 @@ TEST_F(AdhocLink, AHeldHubReleasesNoFrameBeforeEnoughConsolesJoinedAndThenNoLong
   PlatformAdhocUse(a_);
   for (int i = 0; i < 4; i++) PlatformAdhocEndFrame();
   EXPECT_EQ(hub.frame(), 7u);
+}
+
+// Every release the hub sends is lost; each console gets it again in the answer to its repeated
+// report, so the frames go on.
+TEST_F(AdhocLink, ALostReleaseComesAgainInTheAnswerToTheRepeatedReport) {
+  PlatformAdhocHubFaults faults;
+  faults.releaseLossPercent = 100;
+  PlatformAdhocHub hub(true, faults);
+  Start(hub);
+  EXPECT_TRUE(Step(5, 5000));
+  EXPECT_EQ(hub.frame(), 5u);
+}
+
+// B's process ends without a word (its link closed, no leave): the hub drops it once it has been
+// silent for the limit, and A's frames go on alone.
+TEST_F(AdhocLink, AMemberSilentForTheLimitIsDroppedAndTheOthersGoOn) {
+  PlatformAdhocHub hub(true);
+  Start(hub);
+  EXPECT_TRUE(Step(2));
+  PlatformAdhocUse(b_);
+  PlatformAdhocReset();
+  b_.reset();
+  PlatformAdhocUse(a_);
+  EXPECT_TRUE(PlatformAdhocEndFrame(10000));
+  EXPECT_EQ(hub.members(), 1);
+  EXPECT_TRUE(PlatformAdhocEndFrame(10000));
+  EXPECT_EQ(hub.frame(), 4u);
+}
+
+// A console whose hub ends, or is started anew on its port (and so knows nothing of the console), has
+// lost the link once the hub has been silent for the limit: the control handler gets the error, the
+// console is disconnected and its frames no longer wait, in lockstep and running freely.
+TEST_F(AdhocLink, AConsoleThatLosesItsHubIsToldTheLinkIsLost) {
+  for (const bool lockstep : {true, false}) {
+    auto hub = std::make_unique<PlatformAdhocHub>(lockstep);
+    const uint16_t port = hub->port();
+    ASSERT_NE(port, 0);
+    a_ = PlatformAdhocNewConsole(kMacA, hub->address());
+    Bring(a_);
+    PlatformAdhocUse(a_);
+    ASSERT_GE(sceNetAdhocctlAddHandler(RecordControl, nullptr), 0);
+    EXPECT_TRUE(PlatformAdhocEndFrame(5000));
+    hub.reset();
+    if (lockstep) hub = std::make_unique<PlatformAdhocHub>(true, PlatformAdhocHubFaults{}, port);  // anew
+    PlatformAdhocUse(a_);
+    int state = 1;
+    for (int i = 0; i < 500 && state != 0; i++) {
+      PlatformAdhocEndFrame(100);
+      ASSERT_EQ(sceNetAdhocctlGetState(&state), 0);
+      if (!lockstep) usleep(10000);
+    }
+    EXPECT_EQ(state, 0) << "lockstep " << lockstep;
+    EXPECT_FALSE(PlatformAdhocEndFrame(5000));
+    std::lock_guard<std::mutex> hold(gEventsLock);
+    ASSERT_FALSE(gControl.empty());
+    EXPECT_EQ(gControl.back(), std::make_pair(int(kSceNetAdhocctlEventError), int(kSceNetAdhocctlErrorLinkLost)));
+    gControl.clear();
+  }
+}
+
+// Packets that speak for a console from anywhere but where it should come from: to a console from
+// anyone but its hub, to the hub for a member from another address. Each is refused: the frames go on
+// in lockstep, both stay members, and nothing forged is received.
+TEST_F(AdhocLink, ForgedPacketsAreRefused) {
+  PlatformAdhocHub hub(true);
+  Start(hub);
+  PlatformAdhocUse(a_);
+  const int pa = sceNetAdhocPdpCreate(kMacA, 59635, 33280, 0);
+  const uint16_t portA = PlatformAdhocLocalPort();
+  PlatformAdhocUse(b_);
+  const int pb = sceNetAdhocPdpCreate(kMacB, 59635, 33280, 0);
+  ASSERT_GT(pa, 0);
+  ASSERT_GT(pb, 0);
+  ASSERT_NE(portA, 0);
+  const uint16_t portHub = hub.port();
+  const Stranger stranger;
+  const std::vector<uint8_t> record(80, 0x15), group(kGroup, kGroup + 8);
+  struct Case {
+    const char* what;
+    uint16_t to;
+    adhocwire::Kind kind;
+    uint32_t value;
+    std::vector<uint8_t> payload;
+  };
+  const std::vector<Case> cases = {
+      {"a release far ahead, to a console", portA, adhocwire::kFrameGo, 1000000, {}},
+      {"a refused join, to a console", portA, adhocwire::kJoined, 1, {}},
+      {"a record in B's name, to a console", portA, adhocwire::kData, 0, record},
+      {"B's leave, to the hub", portHub, adhocwire::kLeave, 0, {}},
+      {"B's join, to the hub", portHub, adhocwire::kJoin, 0, group},
+      {"B's report far ahead, to the hub", portHub, adhocwire::kFrameDone, 1000000, {}},
+      {"a record in B's name, to the hub", portHub, adhocwire::kData, 0, record},
+  };
+  for (const Case& c : cases) {
+    const uint32_t before = hub.frame();
+    stranger.Send(c.to, c.kind, kMacB, c.value, c.payload, kMacA, 59635);
+    // A alone cannot end a frame: B's forged report did not count.
+    PlatformAdhocUse(a_);
+    EXPECT_FALSE(PlatformAdhocEndFrame(150)) << c.what;
+    EXPECT_EQ(hub.frame(), before) << c.what;
+    EXPECT_TRUE(Step(3, 5000)) << c.what;
+    EXPECT_EQ(hub.frame(), before + 3) << c.what;
+    EXPECT_EQ(hub.members(), 2) << c.what;
+    int state = 0;
+    EXPECT_EQ(sceNetAdhocctlGetState(&state), 0);
+    EXPECT_EQ(state, 1) << c.what;
+    uint8_t buf[100];
+    int len = sizeof buf;
+    EXPECT_EQ(sceNetAdhocPdpRecv(pa, nullptr, nullptr, buf, &len, 0, 1), kSceNetAdhocErrorWouldBlock) << c.what;
+  }
+  // B still speaks from its own address: its record reaches A.
+  PlatformAdhocUse(b_);
+  EXPECT_EQ(sceNetAdhocPdpSend(pb, kMacA, 59635, record.data(), 80, 0, 1), 80);
+  EXPECT_TRUE(Step(1, 5000));
+  PlatformAdhocUse(a_);
+  uint8_t buf[100];
+  int len = sizeof buf;
+  EXPECT_EQ(sceNetAdhocPdpRecv(pa, nullptr, nullptr, buf, &len, 0, 1), 80);
+}
+
+// Bursts of stray datagrams at the hub while the consoles end their frames, far more than its receive
+// buffer holds: a frame report lost in them is repeated, so the frames go on.
+TEST_F(AdhocLink, FloodsOfStrayDatagramsAtTheHubCostNoFrame) {
+  PlatformAdhocHub hub(true);
+  Start(hub);
+  std::atomic<bool> done{false};
+  std::thread flood([&hub, &done] {
+    const Stranger stranger;
+    const std::vector<uint8_t> junk(1400, 0xee);
+    while (!done)
+      for (int i = 0; i < 400; i++) stranger.SendBytes(hub.port(), junk);
+  });
+  const bool stepped = Step(20, 5000);
+  done = true;
+  flood.join();
+  EXPECT_TRUE(stepped);
+  EXPECT_EQ(hub.frame(), 20u);
+  EXPECT_EQ(hub.members(), 2);
 }
 
 }  // namespace

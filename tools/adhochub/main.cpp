@@ -1,7 +1,8 @@
-// adhochub: the ad-hoc link's hub (platform/PlatformAdhocHub.h) as a program. It binds a free port on
-// 127.0.0.1, prints it on a line of its own and runs until its standard input ends, which also ends it
-// when whoever started it goes away. --members N holds the lockstep's frames until N consoles have
-// joined. Lines on the standard input steer it:
+// adhochub: the ad-hoc link's hub (platform/PlatformAdhocHub.h) as a program. It binds a port on
+// 127.0.0.1 (--port, else a free one), prints it on a line of its own and runs until its standard input
+// ends, which also ends it when whoever started it goes away. --members N holds the lockstep's frames
+// until N consoles have joined; --cut-at MAC@FRAME cuts a console off from the release of that lockstep
+// frame on. Lines on the standard input steer it:
 //   cut MAC / join MAC   cut a console off or join it again
 //   kill MAC             remove a console as if it was killed
 // MAC is written as 02:00:00:00:00:07.
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/PlatformAdhocHub.h"
 
@@ -35,8 +37,9 @@ bool mac(const char* text, uint8_t out[6]) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: adhochub [--lockstep] [--members N] [--seed N] [--loss PERCENT] [--duplicate PERCENT]\n"
-               "                [--reorder] [--delay FRAMES] [--port-only PORT]\n");
+               "usage: adhochub [--lockstep] [--port PORT] [--members N] [--seed N] [--loss PERCENT]\n"
+               "                [--duplicate PERCENT] [--reorder] [--delay FRAMES] [--port-only PORT]\n"
+               "                [--lose-releases PERCENT] [--cut-at MAC@FRAME]...\n");
   return 2;
 }
 
@@ -44,8 +47,13 @@ int usage() {
 
 int main(int argc, char** argv) {
   bool lockstep = false;
-  long hold = 0;
+  long hold = 0, port = 0;
   PlatformAdhocHubFaults faults;
+  struct Cut {
+    uint8_t mac[6];
+    uint32_t frame;
+  };
+  std::vector<Cut> cuts;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     long v = 0;
@@ -72,16 +80,33 @@ int main(int argc, char** argv) {
     } else if (a == "--port-only" && number(next, 1, 65535, &v)) {
       faults.onlyPort = uint16_t(v);
       i++;
+    } else if (a == "--port" && number(next, 1, 65535, &v)) {
+      port = v;
+      i++;
+    } else if (a == "--lose-releases" && number(next, 0, 100, &v)) {
+      faults.releaseLossPercent = int(v);
+      i++;
+    } else if (a == "--cut-at" && std::strchr(next, '@') && std::strlen(next) < 64) {
+      char address[64];
+      std::snprintf(address, sizeof address, "%s", next);
+      char* at = std::strchr(address, '@');
+      *at = 0;
+      Cut c{};
+      if (!mac(address, c.mac) || !number(at + 1, 0, 0x7fffffffL, &v)) return usage();
+      c.frame = uint32_t(v);
+      cuts.push_back(c);
+      i++;
     } else {
       return usage();
     }
   }
-  PlatformAdhocHub hub(lockstep, faults);
+  PlatformAdhocHub hub(lockstep, faults, uint16_t(port));
   if (hub.port() == 0) {
     std::fprintf(stderr, "adhochub: cannot bind a port on 127.0.0.1\n");
     return 1;
   }
   hub.HoldUntilMembers(int(hold));
+  for (const Cut& c : cuts) hub.PartitionAt(c.mac, c.frame, true);
   std::printf("%u\n", unsigned(hub.port()));
   std::fflush(stdout);
   char line[256];
