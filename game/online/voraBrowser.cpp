@@ -110,7 +110,8 @@ void Open(const char* url) {
     GxoPrintf("[ ERROR  ] - pspBrowserSetState\n");
 }
 
-// The field's text sent back to the browser (UTF-8 from Shift-JIS).
+// The field's new text sent to the browser: the game's Shift-JIS text (the keyboard's or the keypad's)
+// as the UTF-8 the browser keeps.
 void SendFieldText(const char* sjis) {
   char utf8[3 * 513 + 1];
   const int n = pspBrowserSjisToUtf8(utf8, sjis, int(std::strlen(sjis)));
@@ -118,17 +119,23 @@ void SendFieldText(const char* sjis) {
   pspBrowserSetState(PSPBROWSER_INPUT_REQUEST, utf8);
 }
 
-// Ends the editing of a field: the keypad window closed on a service page and the field's previous
-// text sent back.
+// The field keeps its own text: the answer carries none. The field's text is UTF-8 and the task's copy
+// of it may be cut to its buffer, so it is never handed back.
+void KeepFieldText() { pspBrowserSetState(PSPBROWSER_INPUT_REQUEST, nullptr); }
+
+// Ends the editing of a field: the keypad window closed on a service page, the field keeping its text.
 void EndEditing() {
   if (voraKeypadMode != 1) return;
   voraKeypadMode = 0;
   if (voraOnServicePage()) {
     hobiBrowserKeypadClose();
-    SendFieldText(gTask.texts.field);
+    KeepFieldText();
   }
 }
 
+// A field's text asked for: a number from the browser keypad on the service's pages, any text from the
+// system keyboard elsewhere. The keyboard starts empty (the field's UTF-8 text is not the keyboard's
+// Shift-JIS); an edited text replaces the field's, an unedited or cancelled keyboard leaves it.
 void TextInput() {
   voraBrowserTexts& t = gTask.texts;
   if (voraKeypadMode == 0) {
@@ -139,7 +146,7 @@ void TextInput() {
     if (voraOnServicePage()) {
       hobiBrowserKeypadOpen(q.first, std::atoi(t.field), 320.0f, 80.0f);
     } else {
-      GxoSetOskText(t.field, "");
+      GxoSetOskText("", "");
       GxoStartOsk(0, 0);
       qujDimScreen(1);
     }
@@ -153,7 +160,7 @@ void TextInput() {
       std::snprintf(digits, sizeof digits, "%d", static_cast<int>(hobiBrowserKeypadValue()));
       SendFieldText(digits);
     } else if (result == HOBI_BROWSER_KEYPAD_CANCEL) {
-      SendFieldText(t.field);
+      KeepFieldText();
     } else {
       return;
     }
@@ -163,7 +170,10 @@ void TextInput() {
   }
   if (GxoGetUtilType() != GXO_UTIL_NONE) return;
   qujDimScreen(0);
-  SendFieldText(GxoGetOskText());
+  if (GxoGetUtilStat() == GXO_UTIL_STAT_SUCCESS)
+    SendFieldText(GxoGetOskText());
+  else
+    KeepFieldText();
   voraKeypadMode = 0;
 }
 

@@ -45,8 +45,8 @@ class OnlineTaskTest : public FieldFixture {
   }
 
   // The network up, a browser over the fake loader drawing into the task's frame buffer and showing
-  // `page`, and the task browsing it with the service at kBase.
-  void Browse(const std::string& page) {
+  // `page`, and the task browsing it with the service at `base`.
+  void Browse(const std::string& page, const std::string& base = kBase) {
     EndBrowser();
     OnlineNetDown();  // what a restart of the task left up, if anything
     OnlineNetUp();
@@ -76,13 +76,27 @@ class OnlineTaskTest : public FieldFixture {
     BrowserHostTest::PostUi(CORE_UI_DONE);
     voraBrowserTexts* t = voraGetBrowserTexts();
     std::snprintf(t->uid, sizeof t->uid, "%s", kOnlineUid);
-    std::snprintf(t->base, sizeof t->base, "%s", kBase);
-    std::snprintf(t->top, sizeof t->top, "%stop.php?uid=%s", kBase, kOnlineUid);
+    std::snprintf(t->base, sizeof t->base, "%s", base.c_str());
+    std::snprintf(t->top, sizeof t->top, "%stop.php?uid=%s", base.c_str(), kOnlineUid);
     t->current[0] = t->open[0] = 0;
     voraClearBusyCounter();
     voraBrowserState = VORA_BROWSER_STATE_BROWSE;
-    // The page is shown once the task has seen the load end and taken its URL.
-    ASSERT_TRUE(FramesUntil([&] { return std::string(t->current) == page; }));
+    // The page is shown once the task has seen the load end and taken its URL (on the service's page it
+    // goes on to send the user information).
+    ASSERT_TRUE(
+        FramesUntil([&] { return std::string(t->current) == page || voraBrowserState != VORA_BROWSER_STATE_BROWSE; }));
+    FakeLoader::get().take();
+  }
+
+  // Browse a page of the stand-in service: the task sends the user information and exchanges the mail
+  // first, then opens the top page (which the fake loader never loads: the page stays shown).
+  void BrowseService(const ServiceStandin& service, const std::string& path) {
+    ASSERT_TRUE(service.ok());
+    voraNetClearUserInfoSent();
+    const std::string base = "http://" + service.Host() + "/";
+    Browse(base + path, base);
+    ASSERT_TRUE(FramesUntil([] { return voraBrowserState == VORA_BROWSER_STATE_BROWSE && voraNetUserInfoSent(); }));
+    ASSERT_TRUE(voraOnServicePage());
     FakeLoader::get().take();
   }
 
@@ -93,6 +107,11 @@ class OnlineTaskTest : public FieldFixture {
     core_setLoaderImport(nullptr);
   }
 
+  void* heap_ = nullptr;
+  void* work_ = nullptr;
+  bool started_ = false;
+
+ public:
   // Makes a page the current history entry, as the page loader does before the load's end.
   static void ShowPage(const std::string& uri) {
     HST_Node* n = HST_newNode();
@@ -140,10 +159,6 @@ class OnlineTaskTest : public FieldFixture {
     for (const LoaderRequest& r : FakeLoader::get().take()) codes.push_back(r.msg.code);
     return codes;
   }
-
-  void* heap_ = nullptr;
-  void* work_ = nullptr;
-  bool started_ = false;
 };
 
 }  // namespace quj_test

@@ -4,15 +4,18 @@
 // or answering it leads to the state the visit goes on in.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/comm/hobiBrowserKeyboard.h"
 #include "online/OnlineTaskFixture.h"
 
 namespace {
 
 using quj_test::BrowserHostTest;
+using quj_test::FakeLoader;
 using quj_test::OnlineTaskTest;
 
 constexpr char kPage[] = "http://elsewhere.example/page.html";
@@ -150,6 +153,113 @@ TEST_F(OnlineTaskErrors, AlertsConfirmsAndLeavingASecureSiteAreAnsweredWithoutAD
     EXPECT_EQ(voraBrowserState, VORA_BROWSER_STATE_BROWSE);
     EXPECT_EQ(hobiGetDialogStat(), HOBI_DIALOG_NONE);
   }
+}
+
+// ---- Text fields
+
+// "山田太郎" in UTF-8, as the browser keeps a field's text.
+const std::string kYamada = reinterpret_cast<const char*>(u8"山田太郎");
+
+// The layout's request for a field's new text: the field's number for the keypad and its text (UTF-8).
+void RequestText(int field, const std::string& text) {
+  static std::vector<char> block;
+  block.assign(sizeof(core_InputRequest) + text.size() + 1, 0);
+  std::memcpy(block.data() + sizeof(core_InputRequest), text.data(), text.size());
+  const core_InputRequest request{0, field, 0, 0, block.data() + sizeof(core_InputRequest)};
+  std::memcpy(block.data(), &request, sizeof request);
+  BrowserHostTest::PostUi(CORE_UI_INPUT_REQUEST, 0, 0, 0, block.data(), int(block.size()));
+}
+
+// The field's text once the task's answer has reached the page: an answer without text leaves the
+// field as it was. "" with a failure when no answer came.
+std::string FieldAfterAnswer(const std::string& before) {
+  std::string answer;
+  bool answered = false;
+  if (!OnlineTaskTest::FramesUntil([&] {
+        for (quj_test::LoaderRequest& r : quj_test::FakeLoader::get().take()) {
+          if (r.msg.code != CORE_REQ_INPUT_ANSWER || r.payload.size() < 4) continue;
+          int32_t n = 0;
+          std::memcpy(&n, r.payload.data(), 4);
+          answer = n > 0 ? std::string(reinterpret_cast<const char*>(r.payload.data()) + 4) : before;
+          answered = true;
+        }
+        return answered;
+      })) {
+    ADD_FAILURE() << "the field's text was never answered";
+  }
+  return answer;
+}
+
+using OnlineTaskTextInput = OnlineTaskTest;
+
+// On another site the system keyboard edits the field. Its text never changes charset on the way: a
+// field holding Japanese keeps it when the keyboard is closed unedited or cancelled, and what the player
+// types reaches the field as the same characters.
+TEST_F(OnlineTaskTextInput, TheKeyboardKeepsAndTypesJapaneseInAFieldOfAnotherSite) {
+  Browse(kPage);
+  struct Case {
+    const char* name;
+    DialogAnswer answer;
+    const char* typed;  // UTF-8, for a typed answer
+    std::string field;  // after the answer
+  } cases[] = {
+      {"closed unedited", DialogAnswer::kOk, "", kYamada},
+      {"cancelled", DialogAnswer::kCancel, "", kYamada},
+      {"typed", DialogAnswer::kText, reinterpret_cast<const char*>(u8"山田太郎と花子"),
+       reinterpret_cast<const char*>(u8"山田太郎と花子")},
+      {"cleared", DialogAnswer::kText, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RequestText(1, kYamada);
+    ASSERT_TRUE(FramesUntil([] { return PlatformDialogGetView().kind == PlatformDialogView::kKeyboard; }));
+    EXPECT_EQ(voraKeypadMode, 1);
+    // Whatever the keyboard starts with is the field's own text or nothing, never another reading of it.
+    const std::u16string shown = PlatformDialogGetView().typed;
+    EXPECT_TRUE(shown.empty() || shown == u"山田太郎") << std::string(shown.begin(), shown.end());
+    Frames(10);  // the keyboard waits for the player
+    EXPECT_TRUE(FakeLoader::get().take().empty());
+    PlatformDialogAnswer(c.answer, c.typed);
+    EXPECT_EQ(FieldAfterAnswer(kYamada), c.field);
+    ASSERT_TRUE(FramesUntil([] { return voraKeypadMode == 0; }));
+  }
+}
+
+// On a page of the service the browser keypad fills the field with a number: cancel leaves the field's
+// text as it was (Japanese included), enter gives the keypad's value.
+TEST_F(OnlineTaskTextInput, TheKeypadFillsAServiceFieldAndCancelKeepsItsText) {
+  quj_test::ServiceStandin service("online-keypad", "");
+  BrowseService(service, std::string("bgcolor.php?uid=") + quj_test::kOnlineUid);
+  auto press = [](const char* button) {
+    Tap(button);
+    Frames(2);
+  };
+  struct Case {
+    const char* name;
+    std::string text;                  // the field's text before
+    std::vector<const char*> buttons;  // on the keypad, from its top left key
+    std::string field;                 // after
+  } cases[] = {
+      {"cancel", kYamada, {"down", "down", "right", "circle"}, kYamada},
+      {"a digit and enter", "12", {"right", "right", "circle", "down", "down", "right", "down", "circle"}, "122"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RequestText(2, c.text);
+    ASSERT_TRUE(FramesUntil([] { return hobiBrowserKeypadState() == HOBI_BROWSER_KEYPAD_OPEN; }));
+    EXPECT_EQ(PlatformDialogGetView().kind, PlatformDialogView::kNone);  // no system keyboard
+    for (const char* b : c.buttons) press(b);
+    EXPECT_EQ(FieldAfterAnswer(c.text), c.field);
+    ASSERT_TRUE(FramesUntil([] { return hobiBrowserKeypadState() == HOBI_BROWSER_KEYPAD_CLOSED; }));
+    EXPECT_EQ(voraKeypadMode, 0);
+  }
+  // A visit that ends while the keypad is open leaves the field's text as it was too.
+  RequestText(2, kYamada);
+  ASSERT_TRUE(FramesUntil([] { return hobiBrowserKeypadState() == HOBI_BROWSER_KEYPAD_OPEN; }));
+  PlatformNetSetApctlState(0);
+  EXPECT_EQ(FieldAfterAnswer(kYamada), kYamada);
+  EXPECT_EQ(voraBrowserState, VORA_BROWSER_STATE_ERROR_EXIT);
+  EXPECT_EQ(voraKeypadMode, 0);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// The online task browsing real pages in its own mode: the browser started as the task starts it (its
+// page-loading, layout and script tasks, the game's font), pages from the loopback test server and the
+// stand-in service, the pointer moved with the stick and pressed with circle.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/HttpTestServer.h"
+#include "online/OnlineTaskFixture.h"
+
+namespace {
+
+using quj_test::HttpTestServer;
+
+class OnlineBrowse : public FieldFixture {
+ protected:
+  void SetUp() override {
+    FieldFixture::SetUp();
+    PlatformDialogReset();
+    kmFrameLoopOnce();  // the start mode's entry
+    ASSERT_EQ(GxoGetMode(), KM_MODE_ONLINE);
+    quj_test::OnlineNetUp();
+    PlatformNetSetApctlState(4);
+    ASSERT_TRUE(server().ok()) << server().error();
+    voraBrowserTexts* t = voraGetBrowserTexts();
+    std::snprintf(t->uid, sizeof t->uid, "%s", quj_test::kOnlineUid);
+    voraStartBrowser();
+    started_ = true;
+  }
+  void TearDown() override {
+    if (started_) voraStopBrowser();
+    quj_test::OnlineNetDown();
+    PlatformDialogReset();
+    FieldFixture::TearDown();
+  }
+  static HttpTestServer& server() { return HttpTestServer::Get(); }
+
+  // One frame of the game, the browser's tasks given a moment. The busy watchdog is left out of these
+  // tests (it has its own): a page takes the time the machine gives it.
+  static void Frame() {
+    kmFrameLoopOnce();
+    voraClearBusyCounter();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  static bool FramesUntil(const std::function<bool()>& done, int limit = 20000) {
+    for (int i = 0; i < limit; ++i) {
+      Frame();
+      if (done()) return true;
+    }
+    return false;
+  }
+  static bool Loading() {
+    uint32_t status = 0;
+    pspBrowserGetState(PSPBROWSER_QUERY_STATUS, &status);
+    return (status & PSPBROWSER_STATUS_BUSY) != 0;
+  }
+  // The page opened (as a link is followed) and browsed once it has loaded. The task keeps the first 511
+  // bytes of a URL; the test server's pages carry their bodies in longer ones.
+  static void Open(const std::string& url) {
+    voraBrowserState = VORA_BROWSER_STATE_BROWSE;
+    ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>(url.c_str())), 0);
+    const voraBrowserTexts* t = voraGetBrowserTexts();
+    ASSERT_TRUE(FramesUntil([&] { return !Loading() && *t->current && url.rfind(t->current, 0) == 0; }));
+    ASSERT_EQ(voraBrowserState, VORA_BROWSER_STATE_BROWSE);
+    Settle();
+  }
+  // Frames until the browser has been idle for a while (the page shown, its answers to the last input
+  // taken).
+  static void Settle() {
+    int idle = 0;
+    for (int i = 0; i < 20000 && idle < 10; ++i) {
+      Frame();
+      idle = Loading() ? 0 : idle + 1;
+    }
+  }
+  // The pointer taken to (x, y) with the stick alone (the d-pad's presses would reach the page too).
+  static void PointAt(int x, int y) {
+    for (int i = 0; i < 400 && (voraBrowserInput.x != x || voraBrowserInput.y != y); ++i) {
+      auto step = [](int d) { return d > 0 ? 128 + 32 * std::min(d, 3) : 128 - 32 * std::min(-d, 4); };
+      const int sx = step(x - voraBrowserInput.x), sy = step(y - voraBrowserInput.y);
+      Hold("stick:" + std::to_string(std::min(sx, 255)) + "," + std::to_string(std::min(sy, 255)), 1);
+      Frame();
+    }
+    ASSERT_EQ(voraBrowserInput.x, x);
+    ASSERT_EQ(voraBrowserInput.y, y);
+  }
+  static void Press(const char* button) {
+    Tap(button);
+    Frame();
+    Frame();
+  }
+
+  bool started_ = false;
+};
+
+// A page of the test server in Shift_JIS whose form has a text field.
+std::string SjisForm(const std::string& path, const std::string& value) {
+  const std::string html =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+      "<body style=\"margin: 0\"><form action=\"/" +
+      path + "-sent?h=Content-Type:text/html\" method=post><input name=who value=\"" + value +
+      "\" style=\"width: 200px; height: 24px\"><input type=submit value=send style=\"width: 80px; height: 24px\">"
+      "</form></body></html>";
+  return HttpTestServer::Get().Url("/" + path + ".html?body=" + quj_test::Encoded(html));
+}
+
+// 山田太郎 in and out of a field of another site: the keyboard closed unedited keeps the field's text,
+// typed into an empty field it becomes the field's, and either way the form (Shift_JIS) sends its
+// Shift-JIS bytes.
+TEST_F(OnlineBrowse, JapaneseGoesThroughAFieldIntoAShiftJisFormUnchanged) {
+  struct Case {
+    const char* path;
+    const char* value;  // the field's text in the page (Shift-JIS)
+    DialogAnswer answer;
+    const char* typed;  // UTF-8
+  } cases[] = {
+      {"sjis-kept", "山田太郎", DialogAnswer::kOk, ""},
+      {"sjis-typed", "", DialogAnswer::kText, reinterpret_cast<const char*>(u8"山田太郎")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Open(SjisForm(c.path, c.value));
+    PointAt(100, 12);
+    Press("circle");
+    ASSERT_TRUE(FramesUntil([] { return PlatformDialogGetView().kind == PlatformDialogView::kKeyboard; }));
+    PlatformDialogAnswer(c.answer, c.typed);
+    ASSERT_TRUE(FramesUntil([] { return voraKeypadMode == 0; }));
+    Settle();
+    PointAt(240, 12);
+    Press("circle");
+    ASSERT_TRUE(FramesUntil([&] { return !server().Find(std::string("/") + c.path + "-sent").empty(); }));
+    const std::vector<quj_test::LoggedRequest> sent = server().Find(std::string("/") + c.path + "-sent");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, "who=%8ER%93c%91%BE%98Y");
+    Settle();
+  }
+}
+
+}  // namespace
