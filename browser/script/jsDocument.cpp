@@ -5,6 +5,7 @@
 
 #include "browser/host/base/HdrInfo.h"
 #include "browser/host/base/HstHistory.h"
+#include "browser/host/base/UrlInfo.h"
 #include "browser/host/os/EMem.h"
 #include "browser/layout/LoBox.h"
 #include "browser/loader/dom/DomApi.h"
@@ -94,7 +95,12 @@ js_Value documentGet(js_Context* cx, js_Object*, void* p, int id) {
     }
     case JS_D_LOCATION:
     case JS_D_URL: return js_frameHref(cx, document);
-    case JS_D_REFERRER: return node && HST_getReferer(node) ? js_utf8Value(cx, HST_getReferer(node)) : JS_NULL;
+    case JS_D_REFERRER: {
+      // The referring page's address only for a page of its own site, as the request carried it.
+      const char* referer = node ? HST_getReferer(node) : nullptr;
+      const char* page = node ? HST_getCurURI(node) : nullptr;
+      return referer && url_sameOrigin(page, referer) ? js_utf8Value(cx, referer) : JS_NULL;
+    }
     case JS_D_TITLE: return node && HST_getTitle(node) ? js_utf8Value(cx, HST_getTitle(node)) : js_emptyString();
     default: return JS_NOVALUE;
   }

@@ -12,6 +12,7 @@
 
 #include "common/HttpTestServer.h"
 #include "online/OnlineTaskFixture.h"
+#include "online/ServiceStandin.h"
 
 namespace {
 
@@ -139,6 +140,59 @@ TEST_F(OnlineBrowse, JapaneseGoesThroughAFieldIntoAShiftJisFormUnchanged) {
     EXPECT_EQ(sent[0].body, "who=%8ER%93c%91%BE%98Y");
     Settle();
   }
+}
+
+// The player's id is in the service's page addresses; it never leaves for another site: following a
+// link to another site, directly or through a redirect of the service, sends no Referer, and the other
+// site's page does not learn the address it came from. A link within the service keeps its Referer.
+TEST_F(OnlineBrowse, ThePlayersIdStaysOnTheServiceWhenALinkLeavesIt) {
+  const std::string report =
+      "<html><body><script>document.write('<img src=\\\"/away-ref?r=' + escape(document.referrer) + "
+      "'\\\">')</script></body></html>";
+  quj_test::ServiceStandin service(
+      "online-referer", R"({"top": "away", "away": ")" + server().Url("") + R"(", "away_page": ")" + report + "\"}");
+  ASSERT_TRUE(service.ok());
+  voraBrowserTexts* t = voraGetBrowserTexts();
+  const std::string base = "http://" + service.Host() + "/";
+  const std::string top = base + "top.php?uid=" + quj_test::kOnlineUid;
+  std::snprintf(t->base, sizeof t->base, "%s", base.c_str());
+  std::snprintf(t->top, sizeof t->top, "%s", top.c_str());
+  std::snprintf(t->open, sizeof t->open, "%sbgcolor.php?uid=%s", base.c_str(), quj_test::kOnlineUid);
+  voraNetClearUserInfoSent();
+  voraBrowserState = VORA_BROWSER_STATE_OPEN_PAGE;
+  // The visit: the home page, the user information and the mail exchange, then the top page.
+  ASSERT_TRUE(FramesUntil(
+      [&] { return voraBrowserState == VORA_BROWSER_STATE_BROWSE && std::string(t->current) == top && !Loading(); }));
+  Settle();
+  struct Case {
+    const char* link;
+    int x, y;            // where it lies on the top page
+    const char* target;  // the request it leads to
+    bool service;        // on the service (else the other site)
+  } cases[] = {
+      {"away", 8, 6, "/away-link", false},
+      {"through a redirect", 8, 30, "/away-redirect", false},
+      {"within the service", 8, 54, "/top.php?again=1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    PointAt(c.x, c.y);
+    Press("circle");
+    auto requests = [&] { return c.service ? service.Starting(c.target) : server().Find(c.target); };
+    ASSERT_TRUE(FramesUntil([&] { return !requests().empty(); }));
+    const quj_test::LoggedRequest r = requests()[0];
+    if (c.service) {
+      EXPECT_EQ(r.Header("Referer"), top);
+    } else {
+      EXPECT_FALSE(r.Has("Referer")) << r.Header("Referer");
+    }
+    Settle();
+    Open(top);
+  }
+  // The other site's page read where it came from and reported it to its site: not the service's page.
+  const std::vector<quj_test::LoggedRequest> reported = server().Find("/away-ref");
+  ASSERT_FALSE(reported.empty());
+  EXPECT_EQ(reported[0].target.find(quj_test::kOnlineUid), std::string::npos) << reported[0].target;
 }
 
 }  // namespace

@@ -31,10 +31,12 @@ Endpoints (form bodies are Shift-JIS, cut at the first zero byte; %XX escapes ar
 The seed file (JSON) fills the mail boxes and may refuse endpoints:
   {"mail": {"<uid>": [{"fromuser": "...", "date": "2005/11/25", "handle": "...", "message": "...",
    "item": 3}, ...]}, "bottle": [{...}], "refuse": ["sendmail.php"], "long": {"receivemail.php": 1500},
-   "top": "proc"}
+   "top": "proc", "away": "http://127.0.0.1:P", "away_page": "<html>..."}
 ("long" pads the endpoint's replies, other than to a del_id, with a last line of x to that many bytes;
 "top": "proc" makes top.php serve the page of proc.php; "top": "file" a page with a file
-control and a link below it.)
+control and a link below it; "away": "http://HOST:PORT" a page whose links leave the service for that
+site, one directly (to away-link, serving "away_page" as its body) and one through redirect.php?to=URL
+(a 302 to URL), and one that stays (top.php?again=1).)
 Texts of the seed are written to the wire in Shift-JIS.
 """
 import base64
@@ -47,7 +49,8 @@ import threading
 import urllib.parse
 
 LOCK = threading.RLock()
-STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'long': {}, 'next': 1, 'top_proc': False, 'top_file': False}
+STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'long': {}, 'next': 1, 'top_proc': False, 'top_file': False,
+         'away': '', 'away_page': ''}
 LOG = None
 
 
@@ -110,6 +113,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif url.path == '/top.php' and STATE['top_file'] and not url.query.startswith('after'):
             page = ('<html><body><form><input type=file name=f></form>'
                     '<a href="top.php?after=file">after</a></body></html>')
+        elif url.path == '/top.php' and STATE['away'] and not url.query.startswith('again'):
+            # Ways out of the service to another site: a link, a link through a redirect of the
+            # service, and a link within the service.
+            away = STATE['away']
+            html = '&h=Content-Type:text/html'
+            page = ('<html><body style="margin: 0"><p><a href="%s/away-link?body=%s%s">away</a></p>'
+                    '<p><a href="redirect.php?to=%s">hop</a></p>'
+                    '<p><a href="top.php?again=1">again</a></p></body></html>'
+                    % (away, urllib.parse.quote(STATE['away_page'], safe=''), html,
+                       urllib.parse.quote(away + '/away-redirect?body=x' + html, safe='')))
+        elif url.path == '/redirect.php':
+            self.send_response(302)
+            self.send_header('Location', urllib.parse.parse_qs(url.query).get('to', [''])[0])
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
         elif url.path == '/top.php' and not STATE['top_proc']:
             # The player's id is not shown: it differs from save to save.
             page = '<html><body bgcolor="#FFE0A0"><h1>top</h1><p>吉吉島へようこそ！ ｼﾏ ΑΩ １２３</p></body></html>'
@@ -211,6 +230,8 @@ def main():
         STATE['long'] = seed.get('long', {})
         STATE['top_proc'] = seed.get('top') == 'proc'
         STATE['top_file'] = seed.get('top') == 'file'
+        STATE['away'] = seed.get('away', '')
+        STATE['away_page'] = seed.get('away_page', '')
     os.makedirs(folder, exist_ok=True)
     LOG = open(os.path.join(folder, 'log.txt'), 'w')
     server = Server(('127.0.0.1', port), Handler)

@@ -326,6 +326,18 @@ int url_equals(const url_Info* a, const url_Info* b) {
          sameText(a->query, b->query) && a->port == b->port;
 }
 
+int url_sameOrigin(const char* a, const char* b) {
+  url_Info* x = a ? url_parse(a) : nullptr;
+  url_Info* y = b ? url_parse(b) : nullptr;
+  const int same = x && y && x->scheme && y->scheme && x->host && y->host && strcasecmp(x->scheme, y->scheme) == 0 &&
+                           strcasecmp(x->host, y->host) == 0 && x->port == y->port
+                       ? 1
+                       : 0;
+  url_free(x);
+  url_free(y);
+  return same;
+}
+
 int url_setScheme(url_Info* info, const char* text) { return setPart(&info->scheme, text, 0, ':'); }
 int url_setHost(url_Info* info, const char* text) { return setPart(&info->host, text, 0, 0); }
 int url_setPath(url_Info* info, const char* text) { return setPart(&info->path, text, 0, 0); }

@@ -48,6 +48,9 @@ char* url_toString(const url_Info* info);
 char* url_resolve(const char* base, const char* reference);
 char* url_resolveRef(const char* base, const char* reference);  // the same without trimming
 int url_equals(const url_Info* a, const url_Info* b);           // 1 when equal (fragments ignored)
+// 1 when both texts are URLs of one site: the same scheme, host (user information included) and port,
+// the scheme and the host compared without case; 0 otherwise, and for a URL without a host.
+int url_sameOrigin(const char* a, const char* b);
 
 // Replace one part with a copy of the text (null or empty removes it): 0, or -1 with the record
 // unchanged when out of memory. The scheme gains a ":", the query a "?" and the fragment a "#" when

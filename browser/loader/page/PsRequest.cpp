@@ -98,9 +98,27 @@ struct Header {
   }
 };
 
-// One block: the record, the URL and the header text each with a NUL, then the body.
-ps_Request* buildRequest(int tag, const char* url, int urlLength, const Header& header, const char* body,
-                         int bodyLength, int* total) {
+// Whether the referring page is of the request's own site. A page's address may carry what its site
+// keeps for one visitor (the online service's pages carry the player's id), so it goes to no other site,
+// as for the layout's picture requests.
+bool refersWithinSite(const char* url, int urlLength, const char* referer, int refererLength) {
+  char* target = copyBytes(url, urlLength);
+  char* from = copyBytes(referer, refererLength);
+  const bool same = target && from && url_sameOrigin(target, from);
+  release(target);
+  release(from);
+  return same;
+}
+
+// One block: the record, the URL and the header text each with a NUL, then the body. A Referer goes
+// only to the referring page's own site.
+ps_Request* buildRequest(int tag, const char* url, int urlLength, const Header& given, const char* body, int bodyLength,
+                         int* total) {
+  Header header = given;
+  if (header.refererLength > 0 && !refersWithinSite(url, urlLength, header.referer, header.refererLength)) {
+    header.referer = nullptr;
+    header.refererLength = 0;
+  }
   const int headerLength = header.length();
   if (bodyLength < 0 || !body) bodyLength = 0;
   const size_t size =

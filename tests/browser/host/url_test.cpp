@@ -180,6 +180,26 @@ TEST_F(UrlTest, ResolvesInTheBrowsersOwnWay) {
   EXPECT_EQ("http://h/x", Take(url_resolveRef("http://h/", "x")));
 }
 
+// One site: scheme, host and port, without case; the path, query and fragment do not count.
+TEST_F(UrlTest, SameOriginComparesSchemeHostAndPort) {
+  struct Case {
+    const char *a, *b;
+    int want;
+  };
+  const Case cases[] = {
+      {"http://h/p?uid=1", "http://h/other#x", 1},
+      {"HTTP://H:8080/", "http://h:8080/q", 1},
+      {"http://h/", "https://h/", 0},
+      {"http://h:8080/", "http://h:8081/", 0},
+      {"http://h/", "http://h:80/", 0},
+      {"http://h/", "http://evil/?http://h/", 0},
+      {"http://h/", "http://u@h/", 0},
+      {"a/b", "a/b", 0},
+      {"http://h/", nullptr, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(url_sameOrigin(c.a, c.b), c.want) << c.a << " " << (c.b ? c.b : "null");
+}
+
 TEST_F(UrlTest, EqualsIgnoresOnlyTheFragment) {
   struct Case {
     const char *a, *b;

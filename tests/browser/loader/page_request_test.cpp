@@ -207,10 +207,13 @@ TEST_F(PageRequestTest, TopLevelAuthorizationForms) {
 TEST_F(PageRequestTest, PostRequests) {
   const char* url = "http://h/cgi/form.cgi#x";
   const char* type = "Content-Type: application/x-www-form-urlencoded";
-  ps_postsend(int(strlen(url)), url, 8, "http://r", nullptr, int(strlen(type)), type, 7, "a=1&b=2", 0, 4);
+  ps_postsend(int(strlen(url)), url, 13, "http://h/page", nullptr, int(strlen(type)), type, 7, "a=1&b=2", 0, 4);
   Sent s = take();
   EXPECT_EQ(s.url, "http://h/cgi/form.cgi");
-  EXPECT_EQ(s.header, std::string("Referer: http://r\r\n") + type);
+  EXPECT_EQ(s.header, std::string("Referer: http://h/page\r\n") + type);
+  // A form of another site: its page's address stays at home.
+  ps_postsend(int(strlen(url)), url, 8, "http://r", nullptr, int(strlen(type)), type, 7, "a=1&b=2", 0, 4);
+  EXPECT_EQ(take().header, type);
   EXPECT_EQ(s.data, "a=1&b=2");
   EXPECT_EQ(s.body.code, PS_IOM_POST);
   EXPECT_EQ(s.body.arg3, 0);
