@@ -400,133 +400,174 @@ void bixLanSettleDeals() {
   own.dealTo = (uint8_t)(m->dealTaker + 1);
 }
 
+namespace {
+
+// The own action's step (a table of handlers by action, below).
+
+void StepFree(bixLanModule* m) {
+  bixLanPlayer& own = Own(m);
+  own.partner = -1;
+  own.item = -1;
+  own.map = (uint8_t)kmwemGetPlayerMapID();
+  if (!m->timeUpDone && kmhobiIsLANCntDwnActive() && kmhobiGetLANCntDwnLeft() == 0) {
+    m->timeUpDone = 1;
+    bixLanSetAction(BIX_LAN_ACT_TIME_UP);
+  } else if (kmbixIsActionPressed(Pressed(QUJ_PAD_CIRCLE) ? 1 : 0)) {
+    if (bixLanStartRockHit()) {
+      bixLanSetAction(BIX_LAN_ACT_ROCK_HIT);
+    } else if (bixLanIsGiverInFront(kFacingRange)) {
+      bixLanSetAction(BIX_LAN_ACT_APPROACH);
+      qujPlayerSetHoldMotion(1);
+    }
+  }
+}
+
+void StepTimeUp(bixLanModule*) {
+  if (kmStatusFlags & KM_STATUS_MENU) return;
+  kmhobiOpenLANEnd(kEndBannerSeconds);
+  bixLanSetAction(BIX_LAN_ACT_END_BANNER);
+}
+
+void StepEndBanner(bixLanModule*) {
+  if (!kmhobiIsLANEndOpen()) bixLanSetAction(BIX_LAN_ACT_FREE);
+}
+
+void StepDoor(bixLanModule* m) {
+  Own(m).map = BIX_LAN_MAP_IN_DOOR;
+  if (kmwemGetPlayerMapID() == m->doorMap) bixLanSetAction(BIX_LAN_ACT_FREE);
+}
+
+void StepItemOffer(bixLanModule*) { bixLanSetAction(BIX_LAN_ACT_ITEM_HELD_OUT); }
+
+void StepItemHeldOut(bixLanModule* m) {
+  GiverHoldsOut(m, BIX_LAN_ACT_ITEM_SHRINK, BIX_LAN_ACT_ITEM_CONFIRM, "アイテムを渡すのをやめました",
+                "%sさんに<n>アイテムを渡しますか？");
+}
+
+void StepCardOffer(bixLanModule* m) {
+  Own(m).item = BIX_LAN_NAME_CARD_ITEM;
+  bixLanSetAction(BIX_LAN_ACT_CARD_HELD_OUT);
+}
+
+void StepCardHeldOut(bixLanModule* m) {
+  GiverHoldsOut(m, BIX_LAN_ACT_CARD_SHRINK, BIX_LAN_ACT_CARD_CONFIRM, "名刺を渡すのをやめました",
+                "%sさんに<n>名刺を渡しますか？");
+}
+
+// The taker goes up to a giver facing it, until the giver asks (its offer still open).
+void StepApproach(bixLanModule* m) {
+  const int32_t me = m->ownSlot;
+  const int32_t pa = bixLanFindFacingPartner(me);
+  const int32_t p = Own(m).partner;
+  if (pa < 0 || m->players[p].partner != me) {
+    bixLanSetAction(BIX_LAN_ACT_FREE);
+  } else if ((pa == BIX_LAN_ACT_ITEM_CONFIRM || pa == BIX_LAN_ACT_ITEM_WAIT) && OpenOfferFrom(m, p)) {
+    // Also an offer already waiting: the record of its question was lost.
+    TurnToSlot(m, p);
+    m->takeItem = OfferedItem(m->players[p].item);
+    if (m->takeItem < 0 || kmwemTestAddPlayerItemOne(m->takeItem) < 0) {
+      Say("持ち物がいっぱいです<n>%sをもらうことは出来ません", ItemName(m->takeItem));
+      bixLanSetAction(BIX_LAN_ACT_GIVE_UP);
+    } else {
+      Say("%sさんから<n>%sをもらおうとしています", Name(m, p), ItemName(m->takeItem));
+      bixLanSetAction(BIX_LAN_ACT_ITEM_TAKER_WAIT);
+    }
+  } else if ((pa == BIX_LAN_ACT_CARD_CONFIRM || pa == BIX_LAN_ACT_CARD_WAIT) && OpenOfferFrom(m, p)) {
+    TurnToSlot(m, p);
+    if (!kmhobiCanAddNCB()) {
+      bixLanShowMessage("これ以上名刺を持てません");
+      bixLanSetAction(BIX_LAN_ACT_GIVE_UP);
+    } else {
+      Say("%sさんから<n>名刺をもらおうとしています", Name(m, p));
+      bixLanSetAction(BIX_LAN_ACT_CARD_TAKER_WAIT);
+    }
+  }
+}
+
+void StepItemConfirm(bixLanModule* m) {
+  GiverConfirms(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_SHRINK, "アイテムを渡せませんでした",
+                "%sさんに<n>アイテムを渡せませんでした", "アイテムを渡すのをやめました");
+}
+
+void StepItemWait(bixLanModule* m) {
+  GiverWaits(m, BIX_LAN_ACT_ITEM_HELD_OUT, BIX_LAN_ACT_ITEM_SHRINK, "アイテムを渡せませんでした");
+}
+
+void StepItemTakerWait(bixLanModule* m) {
+  TakerWaits(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_CONFIRM, BIX_LAN_ACT_ITEM_RECEIVED,
+             "%sさんから<n>アイテムを受け取れませんでした");
+}
+
+// Actions 12 and 18: the taker holds what it received until the giver stops waiting or turns away.
+void StepReceived(bixLanModule* m) {
+  const bool item = m->action == BIX_LAN_ACT_ITEM_RECEIVED;
+  const int32_t t = Own(m).partner;
+  const int32_t holding = item ? BIX_LAN_ACT_ITEM_WAIT : BIX_LAN_ACT_CARD_WAIT;
+  if (t < 0 || m->players[t].partner != m->ownSlot || m->players[t].action != holding)
+    bixLanSetAction(item ? BIX_LAN_ACT_ITEM_SHRINK : BIX_LAN_ACT_CARD_SHRINK);
+}
+
+void StepGiveUp(bixLanModule*) { bixLanSetAction(BIX_LAN_ACT_FREE); }
+
+void StepCardConfirm(bixLanModule* m) {
+  GiverConfirms(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_SHRINK, "名刺を渡せませんでした",
+                "%sさんに<n>名刺を渡せませんでした", "名刺を渡すのをやめました");
+}
+
+void StepCardWait(bixLanModule* m) {
+  GiverWaits(m, BIX_LAN_ACT_CARD_HELD_OUT, BIX_LAN_ACT_CARD_SHRINK, "名刺を渡せませんでした");
+}
+
+void StepCardTakerWait(bixLanModule* m) {
+  TakerWaits(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_CONFIRM, BIX_LAN_ACT_CARD_RECEIVED,
+             "%sさんから<n>名刺を受け取れませんでした");
+}
+
+void StepRockHit(bixLanModule*) {
+  if (bixLanStepRockHit()) bixLanSetAction(BIX_LAN_ACT_FREE);
+}
+
+// Actions 21-23 are stepped by the island's play step; 2 waits for the end banner above.
+void StepNone(bixLanModule*) {}
+
+struct ActionStep {
+  bool carrying;  // the carrying pose is held every frame of the action
+  void (*step)(bixLanModule* m);
+};
+constexpr ActionStep kActionSteps[BIX_LAN_ACT_GONE + 1] = {
+    {false, StepFree},          // 0
+    {false, StepTimeUp},        // 1
+    {false, StepEndBanner},     // 2
+    {false, StepDoor},          // 3
+    {false, StepItemOffer},     // 4
+    {true, StepItemHeldOut},    // 5
+    {false, StepCardOffer},     // 6
+    {true, StepCardHeldOut},    // 7
+    {true, StepApproach},       // 8
+    {true, StepItemConfirm},    // 9
+    {true, StepItemWait},       // 10
+    {true, StepItemTakerWait},  // 11
+    {true, StepReceived},       // 12
+    {false, Shrink},            // 13
+    {true, StepGiveUp},         // 14
+    {true, StepCardConfirm},    // 15
+    {true, StepCardWait},       // 16
+    {true, StepCardTakerWait},  // 17
+    {false, StepReceived},      // 18
+    {false, Shrink},            // 19
+    {false, StepRockHit},       // 20
+    {false, StepNone},          // 21
+    {false, StepNone},          // 22
+    {false, StepNone},          // 23
+};
+
+}  // namespace
+
 void bixLanStepOwnAction() {
   bixLanModule* m = bixLanGetModule();
-  const int32_t me = m->ownSlot;
-  if (me < 0 || me >= BIX_LAN_PEERS) return;
-  bixLanPlayer& own = Own(m);
+  if (m->ownSlot < 0 || m->ownSlot >= BIX_LAN_PEERS) return;
   const int32_t a = m->action;
-  switch (a) {
-    case BIX_LAN_ACT_ITEM_HELD_OUT:
-    case BIX_LAN_ACT_CARD_HELD_OUT:
-    case BIX_LAN_ACT_APPROACH:
-    case BIX_LAN_ACT_ITEM_CONFIRM:
-    case BIX_LAN_ACT_ITEM_WAIT:
-    case BIX_LAN_ACT_ITEM_TAKER_WAIT:
-    case BIX_LAN_ACT_ITEM_RECEIVED:
-    case BIX_LAN_ACT_GIVE_UP:
-    case BIX_LAN_ACT_CARD_CONFIRM:
-    case BIX_LAN_ACT_CARD_WAIT:
-    case BIX_LAN_ACT_CARD_TAKER_WAIT: qujPlayerSetHoldMotion(1); break;
-    default: break;
-  }
-  const int32_t t = own.partner;
-  switch (a) {
-    case BIX_LAN_ACT_FREE:
-      own.partner = -1;
-      own.item = -1;
-      own.map = (uint8_t)kmwemGetPlayerMapID();
-      if (!m->timeUpDone && kmhobiIsLANCntDwnActive() && kmhobiGetLANCntDwnLeft() == 0) {
-        m->timeUpDone = 1;
-        bixLanSetAction(BIX_LAN_ACT_TIME_UP);
-      } else if (kmbixIsActionPressed(Pressed(QUJ_PAD_CIRCLE) ? 1 : 0)) {
-        if (bixLanStartRockHit()) {
-          bixLanSetAction(BIX_LAN_ACT_ROCK_HIT);
-        } else if (bixLanIsGiverInFront(kFacingRange)) {
-          bixLanSetAction(BIX_LAN_ACT_APPROACH);
-          qujPlayerSetHoldMotion(1);
-        }
-      }
-      break;
-    case BIX_LAN_ACT_TIME_UP:
-      if (!(kmStatusFlags & KM_STATUS_MENU)) {
-        kmhobiOpenLANEnd(kEndBannerSeconds);
-        bixLanSetAction(BIX_LAN_ACT_END_BANNER);
-      }
-      break;
-    case BIX_LAN_ACT_END_BANNER:
-      if (!kmhobiIsLANEndOpen()) bixLanSetAction(BIX_LAN_ACT_FREE);
-      break;
-    case BIX_LAN_ACT_DOOR:
-      own.map = BIX_LAN_MAP_IN_DOOR;
-      if (kmwemGetPlayerMapID() == m->doorMap) bixLanSetAction(BIX_LAN_ACT_FREE);
-      break;
-    case BIX_LAN_ACT_ITEM_OFFER: bixLanSetAction(BIX_LAN_ACT_ITEM_HELD_OUT); break;
-    case BIX_LAN_ACT_ITEM_HELD_OUT:
-      GiverHoldsOut(m, BIX_LAN_ACT_ITEM_SHRINK, BIX_LAN_ACT_ITEM_CONFIRM, "アイテムを渡すのをやめました",
-                    "%sさんに<n>アイテムを渡しますか？");
-      break;
-    case BIX_LAN_ACT_CARD_OFFER:
-      own.item = BIX_LAN_NAME_CARD_ITEM;
-      bixLanSetAction(BIX_LAN_ACT_CARD_HELD_OUT);
-      break;
-    case BIX_LAN_ACT_CARD_HELD_OUT:
-      GiverHoldsOut(m, BIX_LAN_ACT_CARD_SHRINK, BIX_LAN_ACT_CARD_CONFIRM, "名刺を渡すのをやめました",
-                    "%sさんに<n>名刺を渡しますか？");
-      break;
-    case BIX_LAN_ACT_APPROACH: {
-      const int32_t pa = bixLanFindFacingPartner(me);
-      const int32_t p = own.partner;
-      if (pa < 0 || m->players[p].partner != me) {
-        bixLanSetAction(BIX_LAN_ACT_FREE);
-      } else if ((pa == BIX_LAN_ACT_ITEM_CONFIRM || pa == BIX_LAN_ACT_ITEM_WAIT) && OpenOfferFrom(m, p)) {
-        // Also an offer already waiting: the record of its question was lost.
-        TurnToSlot(m, p);
-        m->takeItem = OfferedItem(m->players[p].item);
-        if (m->takeItem < 0 || kmwemTestAddPlayerItemOne(m->takeItem) < 0) {
-          Say("持ち物がいっぱいです<n>%sをもらうことは出来ません", ItemName(m->takeItem));
-          bixLanSetAction(BIX_LAN_ACT_GIVE_UP);
-        } else {
-          Say("%sさんから<n>%sをもらおうとしています", Name(m, p), ItemName(m->takeItem));
-          bixLanSetAction(BIX_LAN_ACT_ITEM_TAKER_WAIT);
-        }
-      } else if ((pa == BIX_LAN_ACT_CARD_CONFIRM || pa == BIX_LAN_ACT_CARD_WAIT) && OpenOfferFrom(m, p)) {
-        TurnToSlot(m, p);
-        if (!kmhobiCanAddNCB()) {
-          bixLanShowMessage("これ以上名刺を持てません");
-          bixLanSetAction(BIX_LAN_ACT_GIVE_UP);
-        } else {
-          Say("%sさんから<n>名刺をもらおうとしています", Name(m, p));
-          bixLanSetAction(BIX_LAN_ACT_CARD_TAKER_WAIT);
-        }
-      }
-      break;
-    }
-    case BIX_LAN_ACT_ITEM_CONFIRM:
-      GiverConfirms(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_SHRINK, "アイテムを渡せませんでした",
-                    "%sさんに<n>アイテムを渡せませんでした", "アイテムを渡すのをやめました");
-      break;
-    case BIX_LAN_ACT_ITEM_WAIT:
-      GiverWaits(m, BIX_LAN_ACT_ITEM_HELD_OUT, BIX_LAN_ACT_ITEM_SHRINK, "アイテムを渡せませんでした");
-      break;
-    case BIX_LAN_ACT_ITEM_TAKER_WAIT:
-      TakerWaits(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_CONFIRM, BIX_LAN_ACT_ITEM_RECEIVED,
-                 "%sさんから<n>アイテムを受け取れませんでした");
-      break;
-    case BIX_LAN_ACT_ITEM_RECEIVED:
-    case BIX_LAN_ACT_CARD_RECEIVED: {
-      const int32_t holding = a == BIX_LAN_ACT_ITEM_RECEIVED ? BIX_LAN_ACT_ITEM_WAIT : BIX_LAN_ACT_CARD_WAIT;
-      if (t < 0 || m->players[t].partner != me || m->players[t].action != holding)
-        bixLanSetAction(a == BIX_LAN_ACT_ITEM_RECEIVED ? BIX_LAN_ACT_ITEM_SHRINK : BIX_LAN_ACT_CARD_SHRINK);
-      break;
-    }
-    case BIX_LAN_ACT_ITEM_SHRINK:
-    case BIX_LAN_ACT_CARD_SHRINK: Shrink(m); break;
-    case BIX_LAN_ACT_GIVE_UP: bixLanSetAction(BIX_LAN_ACT_FREE); break;
-    case BIX_LAN_ACT_ROCK_HIT:
-      if (bixLanStepRockHit()) bixLanSetAction(BIX_LAN_ACT_FREE);
-      break;
-    case BIX_LAN_ACT_CARD_CONFIRM:
-      GiverConfirms(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_SHRINK, "名刺を渡せませんでした",
-                    "%sさんに<n>名刺を渡せませんでした", "名刺を渡すのをやめました");
-      break;
-    case BIX_LAN_ACT_CARD_WAIT:
-      GiverWaits(m, BIX_LAN_ACT_CARD_HELD_OUT, BIX_LAN_ACT_CARD_SHRINK, "名刺を渡せませんでした");
-      break;
-    case BIX_LAN_ACT_CARD_TAKER_WAIT:
-      TakerWaits(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_CONFIRM, BIX_LAN_ACT_CARD_RECEIVED,
-                 "%sさんから<n>名刺を受け取れませんでした");
-      break;
-    default: break;
-  }
+  if (a < 0 || a > BIX_LAN_ACT_GONE) return;
+  if (kActionSteps[a].carrying) qujPlayerSetHoldMotion(1);
+  kActionSteps[a].step(m);
 }

@@ -225,324 +225,527 @@ void ShowError(bixLanModule* m) {
   bixLanSetState(BIX_LAN_ST_AFTER_ERROR);
 }
 
-void Step(bixLanModule* m) {
-  switch (m->state) {
-    case BIX_LAN_ST_OFF: break;
-    case BIX_LAN_ST_ASK_GO: {
-      const int32_t a = Answer();
-      if (a == 1) {
-        bixLanOpenPortal();
-        bixLanSetState(BIX_LAN_ST_PORTAL_GROW);
-      } else if (a == 0) {
-        bixLanSetState(BIX_LAN_ST_OFF);
-      }
-      break;
-    }
-    case BIX_LAN_ST_PORTAL_GROW:
-      if (bixLanGrowPortal()) {
-        qujPlayerPlayMotion(kMotionPortal, 0);
-        kmbixStartWipe(1);
-        bixLanSetState(BIX_LAN_ST_LEAVE_ISLAND);
-      }
-      break;
-    case BIX_LAN_ST_LEAVE_ISLAND:
-      if (MotionEnded()) {
-        ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
-        GxoPlaySE(kSeWarp);
-        bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
-      }
-      break;
-    case BIX_LAN_ST_PLAZA_ARRIVED:
-      m->errorPending = 0;
-      if (!Fading() && DialogClosed()) {
-        if (ShowPropagation(m)) break;
-        bixLanClearRocks();
-        ClearBits(kEvent);
-        if (gImport && gImport->startScript) gImport->startScript(BIX_LAN_PLAZA_SCRIPT);
-        SetBits(kEvent);
-        kmhobiCloseMsgWin();
-        bixLanSetState(BIX_LAN_ST_IN_PLAZA);
-      }
-      break;
-    case BIX_LAN_ST_IN_PLAZA:
-      if (kmbixIsActionPressed(Circle() ? 1 : 0) && OnCell(12, 24)) {
-        K5WVector p;
-        kmbixGetCellGroundPos(&p, 12, 24);
-        qujPlayerMoveTo(&p);
-        kmbixGetCellGroundPos(&p, 12, 25);
-        qujPlayerTurnToPoint(&p);
-        qujPlayerPlayMotion(kMotionPortal, 0);
-        kmbixStartWipe(1);
-        bixLanSetState(BIX_LAN_ST_PLAZA_DOOR);
-      } else if (kmbixIsFree()) {
-        ShowPlazaObject(1);
-      }
-      break;
-    case BIX_LAN_ST_PLAZA_DOOR:
-      if (MotionEnded()) {
-        GxoPlaySE(kSeWarp);
-        ChangeField(BIX_LAN_MAP_ARRIVAL, 13, 2);
-        bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
-      }
-      break;
-    case BIX_LAN_ST_NET_START:
-      bixLanClearPeerInfo();
-      m->readyCount = 0;
-      if (net_init() == 0) {
-        kmbixStartWipe(1);
-        bixLanSetState(BIX_LAN_ST_ADHOC_CONNECT);
-      } else {
-        bixLanSetError(kErrNoNetwork);
-      }
-      break;
-    case BIX_LAN_ST_ADHOC_CONNECT:
-      m->denyPending = 0;
-      sceNetGetLocalEtherAddr(m->ownMac);
-      if (bixLanUtilityAdhocConnect() >= 0)
-        bixLanSetState(BIX_LAN_ST_NETCONF_RUNNING);
-      else
-        bixLanSetError(kErrNoNetwork);
-      break;
-    case BIX_LAN_ST_NETCONF_RUNNING: {
-      const int32_t r = bixLanUtilityAdhocConnectStat();
-      GxoPrintf("bixLanUtilityConnectCompleted(). ret = 0x%x\n", (unsigned)r);
-      if (r == 1) {
-        bixLanSetState(m->child ? 14 : 13);
-        kmbixStartWipe(0);
-      } else if (r < 0) {
-        bixLanSetError(kErrNoNetwork);
-      }
-      break;
-    }
-    case BIX_LAN_ST_CHOOSE_ROOM:
-      bixLanSyncPeerTable();
-      if (kmhobiIsChoiceWinOpen() && Circle()) {
-        const int32_t i = kmhobiGetChoiceCursor();
-        if (i >= 0 && i < BIX_LAN_ROOMS && m->rooms[i].used) {
-          bixLanSelectRoom(i);
-          kmhobiCloseChoiceWin();
-        }
-      } else if (!Cross()) {
-        bixLanAgeRooms();
-      }
-      if (m->state == BIX_LAN_ST_CHOOSE_ROOM && Cross() && DialogClosed()) {
-        kmhobiCloseChoiceWin();
-        AskNo("部屋選択を中断しますか？");
-        qujPlayerPlayMotion(kMotionStand, 1);
-        bixLanSetState(BIX_LAN_ST_ASK_STOP_CHOOSING);
-      }
-      break;
-    case BIX_LAN_ST_ASK_STOP_CHOOSING: {
-      bixLanSyncPeerTable();
-      const int32_t a = Answer();
-      if (a >= 0) bixLanSetState(a ? 31 : 11);
-      break;
-    }
-    case BIX_LAN_ST_ROOM_OPENED:
-    case BIX_LAN_ST_SEARCH_BEGINS:
-      if (!Fading()) {
-        kmhobiOpenMsgWin(m->state == BIX_LAN_ST_ROOM_OPENED ? "ゲストの参加を待っています<n>×ボタンでキャンセルします"
-                                                            : kSearching);
-        bixLanSetState(BIX_LAN_ST_MATCHING_START);
-      }
-      break;
-    case BIX_LAN_ST_ASK_START: {
-      bixLanSyncPeerTable();
-      const int32_t a = Answer();
-      if (a == 1) {
-        m->peers[0].state = BIX_PEER_IN_ROOM;
-        m->joined[0] = 2;
-        bixLanSetState(BIX_LAN_ST_START_AWAITED);
-      } else if (a == 0) {
-        bixLanSetState(BIX_LAN_ST_WAIT_GUESTS);
-      }
-      bixLanCancelDenied();
-      break;
-    }
-    case BIX_LAN_ST_MATCHING_START:
-      if (bixLanMatchingInit() < 0) {
-        bixLanSetError(kErrComm);
-      } else {
-        bixLanPdpCreate(0);
-        bixLanSetState(m->child ? 11 : 18);
-      }
-      break;
-    case BIX_LAN_ST_ASK_CLOSE_ROOM: {
-      bixLanSyncPeerTable();
-      const int32_t a = Answer();
-      if (a >= 0) bixLanSetState(a ? 31 : 18);
-      bixLanCancelDenied();
-      break;
-    }
-    case BIX_LAN_ST_WAIT_GUESTS:
-      bixLanSyncPeerTable();
-      bixLanSyncAvatars(1);
-      ParentScan(m);
-      bixLanCancelDenied();
-      break;
-    case BIX_LAN_ST_WAIT_ANSWER:
-      bixLanSyncPeerTable();
-      bixLanSyncAvatars(1);
-      m->ownSlot = bixLanGetOwnSlot();
-      if (m->ownSlot > 0 && m->peers[0].state > BIX_PEER_REQUESTED && m->peers[m->ownSlot].state == BIX_PEER_IN_ROOM) {
-        bixLanSetState(BIX_LAN_ST_START_AWAITED);
-        break;
-      }
-      m->waitCount++;
-      if (m->waitCount % 120 == 0)
-        MessageWithName("%sさんの部屋への参加を確認中です<n>しばらくお待ちください", OwnerName(m, 0));
-      if (m->waitCount > 360) {
-        kmhobiCloseMsgWin();
-        bixLanSetError(kErrJoin);
-      }
-      break;
-    case BIX_LAN_ST_START_AWAITED:
-      bixLanSyncPeerTable();
-      bixLanSyncAvatars(1);
-      m->ownSlot = bixLanGetOwnSlot();
-      if (m->missCount > kMissLimit) {
-        bixLanSetError(kErrStart);
-      } else if (bixLanIsAllReady()) {
-        StartPlay(m);
-      } else if (Circle()) {
-        if (m->child && OnCell(12, 24)) MessageWithName(kWaitStart, OwnerName(m, 0));
-      } else if (Cross()) {
-        if (m->child && DialogClosed()) {
-          AskNo("接続を中断して<n>この部屋から出ますか？");
-          qujPlayerPlayMotion(kMotionStand, 1);
-          bixLanSetState(BIX_LAN_ST_ASK_LEAVE_ROOM);
-        }
-      } else if (!m->child && ++m->waitCount == 61) {
-        if (bixLanDropUnready())
-          m->waitCount = 0;
-        else
-          bixLanSetError(kErrStart);
-      }
-      break;
-    case BIX_LAN_ST_ASK_LEAVE_ROOM: {
-      bixLanSyncPeerTable();
-      if (m->missCount > kMissLimit) {
-        bixLanSetError(kErrStart);
-      } else if (bixLanIsAllReady()) {
-        kmhobiCloseDialog2();
-        StartPlay(m);
-      } else {
-        const int32_t a = Answer();
-        if (a >= 0) bixLanSetState(a ? 31 : 20);
-      }
-      break;
-    }
-    case BIX_LAN_ST_START_BANNER:
-      if (!kmhobiIsLANStartOpen()) {
-        kmbixStartWipe(1);
-        qujPlayerPlayMotion(kMotionPortal, 0);
-        const wemGameTime* t = kmwemGetGameTime();
-        m->startTime = t->hour * 3600 + t->minute * 60 + t->second;
-        kmhobiStartLANCntDwn(bixLanCalcTimeLimit());
-        bixLanSetState(BIX_LAN_ST_TO_ISLAND);
-      }
-      break;
-    case BIX_LAN_ST_TO_ISLAND:
-      if (MotionEnded()) {
-        static const int32_t kX[BIX_LAN_PEERS] = {12, 13, 14, 12, 14};
-        static const int32_t kZ[BIX_LAN_PEERS] = {1, 1, 1, 2, 2};
-        const int32_t slot = m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS ? m->ownSlot : 0;
-        GxoPlaySE(kSeWarp);
-        ChangeField(BIX_LAN_MAP_ARRIVAL, kX[slot], kZ[slot]);
-        bixLanSetState(BIX_LAN_ST_ARRIVING);
-      }
-      break;
-    case BIX_LAN_ST_ARRIVING: break;
-    case BIX_LAN_ST_PLAY:
-      bixLanExchangePlayers();
-      bixLanIslandProc();
-      if (m->state != BIX_LAN_ST_PLAY) break;
-      if (m->errorPending)
-        bixLanSetState(BIX_LAN_ST_AFTER_ERROR);
-      else if (bixLanIsTooFew())
-        bixLanSetState(BIX_LAN_ST_TOO_FEW);
-      break;
-    case BIX_LAN_ST_LEAVING_PLAY:
-      if (DialogClosed()) {
-        if (kmStatusFlags & kLan) {
-          bixLanMatchingTerm();
-          bixLanPdpDelete(0);
-          bixLanPdpDelete(1);
-          bixLanAdhocDisconnect();
-          bixLanSetState(BIX_LAN_ST_PLAY_DISCONNECTING);
-        } else {
-          bixLanSetState(BIX_LAN_ST_PORTAL_HOME);
-        }
-      }
-      break;
-    case BIX_LAN_ST_PLAY_DISCONNECTING:
-      if (!(kmStatusFlags & kLan) || bixLanIsAdhocDisconnected() >= 0) bixLanSetState(BIX_LAN_ST_PORTAL_HOME);
-      break;
-    case BIX_LAN_ST_ERROR_SHOWN: ShowError(m); break;
-    case BIX_LAN_ST_AFTER_ERROR:
-      if (GxoGetUtilType() == GXO_UTIL_NONE) {
-        if (kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
-          bixLanSetState(BIX_LAN_ST_QUIT_ROOM);
-        } else {
-          if (DialogClosed()) kmhobiOpenDialog1("通信エラーが発生しました<n>集いの広場に戻ります");
-          bixLanSetState(BIX_LAN_ST_LEAVING_PLAY);
-        }
-      }
-      break;
-    case BIX_LAN_ST_TOO_FEW:
-      if (GxoGetUtilType() == GXO_UTIL_NONE) {
-        if (DialogClosed()) kmhobiOpenDialog1("協力プレイを続行できません<n>集いの広場に戻ります");
-        bixLanSetState(BIX_LAN_ST_LEAVING_PLAY);
-      }
-      break;
-    case BIX_LAN_ST_QUIT_ROOM:
-      bixLanMatchingTerm();
-      bixLanPdpDelete(0);
-      bixLanPdpDelete(1);
-      bixLanAdhocDisconnect();
-      bixLanSetState(BIX_LAN_ST_QUIT_DISCONNECTING);
-      break;
-    case BIX_LAN_ST_QUIT_DISCONNECTING:
-      if (bixLanIsAdhocDisconnected() >= 0) {
-        bixLanNetTerm();
-        bixLanSetState(BIX_LAN_ST_BACK_TO_PLAZA);
-      }
-      break;
-    case BIX_LAN_ST_BACK_TO_PLAZA:
-      if (!Fading()) bixLanSetState(BIX_LAN_ST_PLAZA_ARRIVED);
-      break;
-    case BIX_LAN_ST_PORTAL_HOME:
-      SetBits(kEvent);
-      if (bixLanGrowPortal()) {
-        bixLanNetTerm();
-        qujPlayerPlayMotion(kMotionPortal, 0);
-        kmhobiStopLANCntDwn();
-        kmbixStartWipe(1);
-        bixLanSetState(BIX_LAN_ST_LEAVE_BY_PORTAL);
-      }
-      break;
-    case BIX_LAN_ST_LEAVE_BY_PORTAL:
-      if (MotionEnded()) {
-        GxoPlaySE(kSeWarp);
-        if (!(kmStatusFlags & kLan) && kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
-          qujChangeField(GxoGetMode(), m->returnMap, -1, -1, -1, -1, -1, -1, 0.0f, 0);
-          qujPlayerSetStartWorldPos(m->returnPos[0], m->returnPos[2]);
-        } else {
-          ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
-        }
-        bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
-        SetBits(kEvent);
-      }
-      break;
-    case BIX_LAN_ST_ROOM_LOST:
-      if (DialogClosed()) {
-        kmhobiOpenMsgWin(kSearching);
-        bixLanSetState(BIX_LAN_ST_CHOOSE_ROOM);
-      }
-      break;
-    default: break;
+// The per-frame step of each state (a table of handlers by state, below).
+
+void StepAskGo(bixLanModule*) {
+  const int32_t a = Answer();
+  if (a == 1) {
+    bixLanOpenPortal();
+    bixLanSetState(BIX_LAN_ST_PORTAL_GROW);
+  } else if (a == 0) {
+    bixLanSetState(BIX_LAN_ST_OFF);
   }
 }
+
+void StepPortalGrow(bixLanModule*) {
+  if (bixLanGrowPortal()) {
+    qujPlayerPlayMotion(kMotionPortal, 0);
+    kmbixStartWipe(1);
+    bixLanSetState(BIX_LAN_ST_LEAVE_ISLAND);
+  }
+}
+
+void StepLeaveIsland(bixLanModule*) {
+  if (MotionEnded()) {
+    ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
+    GxoPlaySE(kSeWarp);
+    bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
+  }
+}
+
+void StepPlazaArrived(bixLanModule* m) {
+  m->errorPending = 0;
+  if (Fading() || !DialogClosed() || ShowPropagation(m)) return;
+  bixLanClearRocks();
+  ClearBits(kEvent);
+  if (gImport && gImport->startScript) gImport->startScript(BIX_LAN_PLAZA_SCRIPT);
+  SetBits(kEvent);
+  kmhobiCloseMsgWin();
+  bixLanSetState(BIX_LAN_ST_IN_PLAZA);
+}
+
+void StepInPlaza(bixLanModule*) {
+  if (kmbixIsActionPressed(Circle() ? 1 : 0) && OnCell(12, 24)) {
+    K5WVector p;
+    kmbixGetCellGroundPos(&p, 12, 24);
+    qujPlayerMoveTo(&p);
+    kmbixGetCellGroundPos(&p, 12, 25);
+    qujPlayerTurnToPoint(&p);
+    qujPlayerPlayMotion(kMotionPortal, 0);
+    kmbixStartWipe(1);
+    bixLanSetState(BIX_LAN_ST_PLAZA_DOOR);
+  } else if (kmbixIsFree()) {
+    ShowPlazaObject(1);
+  }
+}
+
+void StepPlazaDoor(bixLanModule*) {
+  if (MotionEnded()) {
+    GxoPlaySE(kSeWarp);
+    ChangeField(BIX_LAN_MAP_ARRIVAL, 13, 2);
+    bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
+  }
+}
+
+void StepNetStart(bixLanModule* m) {
+  bixLanClearPeerInfo();
+  m->readyCount = 0;
+  if (net_init() == 0) {
+    kmbixStartWipe(1);
+    bixLanSetState(BIX_LAN_ST_ADHOC_CONNECT);
+  } else {
+    bixLanSetError(kErrNoNetwork);
+  }
+}
+
+void StepAdhocConnect(bixLanModule* m) {
+  m->denyPending = 0;
+  sceNetGetLocalEtherAddr(m->ownMac);
+  if (bixLanUtilityAdhocConnect() >= 0)
+    bixLanSetState(BIX_LAN_ST_NETCONF_RUNNING);
+  else
+    bixLanSetError(kErrNoNetwork);
+}
+
+void StepNetconfRunning(bixLanModule* m) {
+  const int32_t r = bixLanUtilityAdhocConnectStat();
+  GxoPrintf("bixLanUtilityConnectCompleted(). ret = 0x%x\n", (unsigned)r);
+  if (r == 1) {
+    bixLanSetState(m->child ? BIX_LAN_ST_SEARCH_BEGINS : BIX_LAN_ST_ROOM_OPENED);
+    kmbixStartWipe(0);
+  } else if (r < 0) {
+    bixLanSetError(kErrNoNetwork);
+  }
+}
+
+void StepChooseRoom(bixLanModule* m) {
+  bixLanSyncPeerTable();
+  if (kmhobiIsChoiceWinOpen() && Circle()) {
+    const int32_t i = kmhobiGetChoiceCursor();
+    if (i >= 0 && i < BIX_LAN_ROOMS && m->rooms[i].used) {
+      bixLanSelectRoom(i);
+      kmhobiCloseChoiceWin();
+    }
+  } else if (!Cross()) {
+    bixLanAgeRooms();
+  }
+  if (m->state == BIX_LAN_ST_CHOOSE_ROOM && Cross() && DialogClosed()) {
+    kmhobiCloseChoiceWin();
+    AskNo("部屋選択を中断しますか？");
+    qujPlayerPlayMotion(kMotionStand, 1);
+    bixLanSetState(BIX_LAN_ST_ASK_STOP_CHOOSING);
+  }
+}
+
+void StepAskStopChoosing(bixLanModule*) {
+  bixLanSyncPeerTable();
+  const int32_t a = Answer();
+  if (a >= 0) bixLanSetState(a ? BIX_LAN_ST_QUIT_ROOM : BIX_LAN_ST_CHOOSE_ROOM);
+}
+
+// States 13 and 14: the room is opened (parent) or the search begins (child).
+void StepRoomOpening(bixLanModule* m) {
+  if (Fading()) return;
+  kmhobiOpenMsgWin(m->state == BIX_LAN_ST_ROOM_OPENED ? "ゲストの参加を待っています<n>×ボタンでキャンセルします"
+                                                      : kSearching);
+  bixLanSetState(BIX_LAN_ST_MATCHING_START);
+}
+
+void StepAskStart(bixLanModule* m) {
+  bixLanSyncPeerTable();
+  const int32_t a = Answer();
+  if (a == 1) {
+    m->peers[0].state = BIX_PEER_IN_ROOM;
+    m->joined[0] = 2;
+    bixLanSetState(BIX_LAN_ST_START_AWAITED);
+  } else if (a == 0) {
+    bixLanSetState(BIX_LAN_ST_WAIT_GUESTS);
+  }
+  bixLanCancelDenied();
+}
+
+void StepMatchingStart(bixLanModule* m) {
+  if (bixLanMatchingInit() < 0) {
+    bixLanSetError(kErrComm);
+  } else {
+    bixLanPdpCreate(0);
+    bixLanSetState(m->child ? BIX_LAN_ST_CHOOSE_ROOM : BIX_LAN_ST_WAIT_GUESTS);
+  }
+}
+
+void StepAskCloseRoom(bixLanModule*) {
+  bixLanSyncPeerTable();
+  const int32_t a = Answer();
+  if (a >= 0) bixLanSetState(a ? BIX_LAN_ST_QUIT_ROOM : BIX_LAN_ST_WAIT_GUESTS);
+  bixLanCancelDenied();
+}
+
+void StepWaitGuests(bixLanModule* m) {
+  bixLanSyncPeerTable();
+  bixLanSyncAvatars(1);
+  ParentScan(m);
+  bixLanCancelDenied();
+}
+
+void StepWaitAnswer(bixLanModule* m) {
+  bixLanSyncPeerTable();
+  bixLanSyncAvatars(1);
+  m->ownSlot = bixLanGetOwnSlot();
+  if (m->ownSlot > 0 && m->peers[0].state > BIX_PEER_REQUESTED && m->peers[m->ownSlot].state == BIX_PEER_IN_ROOM) {
+    bixLanSetState(BIX_LAN_ST_START_AWAITED);
+    return;
+  }
+  m->waitCount++;
+  if (m->waitCount % 120 == 0)
+    MessageWithName("%sさんの部屋への参加を確認中です<n>しばらくお待ちください", OwnerName(m, 0));
+  if (m->waitCount > 360) {
+    kmhobiCloseMsgWin();
+    bixLanSetError(kErrJoin);
+  }
+}
+
+void StepStartAwaited(bixLanModule* m) {
+  bixLanSyncPeerTable();
+  bixLanSyncAvatars(1);
+  m->ownSlot = bixLanGetOwnSlot();
+  if (m->missCount > kMissLimit) {
+    bixLanSetError(kErrStart);
+  } else if (bixLanIsAllReady()) {
+    StartPlay(m);
+  } else if (Circle()) {
+    if (m->child && OnCell(12, 24)) MessageWithName(kWaitStart, OwnerName(m, 0));
+  } else if (Cross()) {
+    if (m->child && DialogClosed()) {
+      AskNo("接続を中断して<n>この部屋から出ますか？");
+      qujPlayerPlayMotion(kMotionStand, 1);
+      bixLanSetState(BIX_LAN_ST_ASK_LEAVE_ROOM);
+    }
+  } else if (!m->child && ++m->waitCount == 61) {
+    if (bixLanDropUnready())
+      m->waitCount = 0;
+    else
+      bixLanSetError(kErrStart);
+  }
+}
+
+void StepAskLeaveRoom(bixLanModule* m) {
+  bixLanSyncPeerTable();
+  if (m->missCount > kMissLimit) {
+    bixLanSetError(kErrStart);
+  } else if (bixLanIsAllReady()) {
+    kmhobiCloseDialog2();
+    StartPlay(m);
+  } else {
+    const int32_t a = Answer();
+    if (a >= 0) bixLanSetState(a ? BIX_LAN_ST_QUIT_ROOM : BIX_LAN_ST_START_AWAITED);
+  }
+}
+
+void StepStartBanner(bixLanModule* m) {
+  if (kmhobiIsLANStartOpen()) return;
+  kmbixStartWipe(1);
+  qujPlayerPlayMotion(kMotionPortal, 0);
+  const wemGameTime* t = kmwemGetGameTime();
+  m->startTime = t->hour * 3600 + t->minute * 60 + t->second;
+  kmhobiStartLANCntDwn(bixLanCalcTimeLimit());
+  bixLanSetState(BIX_LAN_ST_TO_ISLAND);
+}
+
+void StepToIsland(bixLanModule* m) {
+  if (!MotionEnded()) return;
+  static const int32_t kX[BIX_LAN_PEERS] = {12, 13, 14, 12, 14};
+  static const int32_t kZ[BIX_LAN_PEERS] = {1, 1, 1, 2, 2};
+  const int32_t slot = m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS ? m->ownSlot : 0;
+  GxoPlaySE(kSeWarp);
+  ChangeField(BIX_LAN_MAP_ARRIVAL, kX[slot], kZ[slot]);
+  bixLanSetState(BIX_LAN_ST_ARRIVING);
+}
+
+void StepPlay(bixLanModule* m) {
+  bixLanExchangePlayers();
+  bixLanIslandProc();
+  if (m->state != BIX_LAN_ST_PLAY) return;
+  if (m->errorPending)
+    bixLanSetState(BIX_LAN_ST_AFTER_ERROR);
+  else if (bixLanIsTooFew())
+    bixLanSetState(BIX_LAN_ST_TOO_FEW);
+}
+
+void StepLeavingPlay(bixLanModule*) {
+  if (!DialogClosed()) return;
+  if (kmStatusFlags & kLan) {
+    bixLanMatchingTerm();
+    bixLanPdpDelete(0);
+    bixLanPdpDelete(1);
+    bixLanAdhocDisconnect();
+    bixLanSetState(BIX_LAN_ST_PLAY_DISCONNECTING);
+  } else {
+    bixLanSetState(BIX_LAN_ST_PORTAL_HOME);
+  }
+}
+
+void StepPlayDisconnecting(bixLanModule*) {
+  if (!(kmStatusFlags & kLan) || bixLanIsAdhocDisconnected() >= 0) bixLanSetState(BIX_LAN_ST_PORTAL_HOME);
+}
+
+void StepAfterError(bixLanModule*) {
+  if (GxoGetUtilType() != GXO_UTIL_NONE) return;
+  if (kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
+    bixLanSetState(BIX_LAN_ST_QUIT_ROOM);
+  } else {
+    if (DialogClosed()) kmhobiOpenDialog1("通信エラーが発生しました<n>集いの広場に戻ります");
+    bixLanSetState(BIX_LAN_ST_LEAVING_PLAY);
+  }
+}
+
+void StepTooFew(bixLanModule*) {
+  if (GxoGetUtilType() != GXO_UTIL_NONE) return;
+  if (DialogClosed()) kmhobiOpenDialog1("協力プレイを続行できません<n>集いの広場に戻ります");
+  bixLanSetState(BIX_LAN_ST_LEAVING_PLAY);
+}
+
+void StepQuitRoom(bixLanModule*) {
+  bixLanMatchingTerm();
+  bixLanPdpDelete(0);
+  bixLanPdpDelete(1);
+  bixLanAdhocDisconnect();
+  bixLanSetState(BIX_LAN_ST_QUIT_DISCONNECTING);
+}
+
+void StepQuitDisconnecting(bixLanModule*) {
+  if (bixLanIsAdhocDisconnected() < 0) return;
+  bixLanNetTerm();
+  bixLanSetState(BIX_LAN_ST_BACK_TO_PLAZA);
+}
+
+void StepBackToPlaza(bixLanModule*) {
+  if (!Fading()) bixLanSetState(BIX_LAN_ST_PLAZA_ARRIVED);
+}
+
+void StepPortalHome(bixLanModule*) {
+  SetBits(kEvent);
+  if (!bixLanGrowPortal()) return;
+  bixLanNetTerm();
+  qujPlayerPlayMotion(kMotionPortal, 0);
+  kmhobiStopLANCntDwn();
+  kmbixStartWipe(1);
+  bixLanSetState(BIX_LAN_ST_LEAVE_BY_PORTAL);
+}
+
+void StepLeaveByPortal(bixLanModule* m) {
+  if (!MotionEnded()) return;
+  GxoPlaySE(kSeWarp);
+  if (!(kmStatusFlags & kLan) && kmwemGetPlayerMapID() == BIX_LAN_MAP_PLAZA) {
+    qujChangeField(GxoGetMode(), m->returnMap, -1, -1, -1, -1, -1, -1, 0.0f, 0);
+    qujPlayerSetStartWorldPos(m->returnPos[0], m->returnPos[2]);
+  } else {
+    ChangeField(BIX_LAN_MAP_PLAZA, 13, 10);
+  }
+  bixLanSetState(BIX_LAN_ST_WAIT_FIELD);
+  SetBits(kEvent);
+}
+
+void StepRoomLost(bixLanModule*) {
+  if (!DialogClosed()) return;
+  kmhobiOpenMsgWin(kSearching);
+  bixLanSetState(BIX_LAN_ST_CHOOSE_ROOM);
+}
+
+// States 0, 1 and 24 have no step of their own: 0 has only the leave question, 1 and 24 wait for the
+// field entry.
+void StepNothing(bixLanModule*) {}
+
+using StateStep = void (*)(bixLanModule* m);
+constexpr StateStep kSteps[BIX_LAN_ST_ROOM_LOST + 1] = {
+    StepNothing,            // 0 off
+    StepNothing,            // 1 waiting for a field change
+    StepAskGo,              // 2
+    StepPortalGrow,         // 3
+    StepLeaveIsland,        // 4
+    StepPlazaArrived,       // 5
+    StepInPlaza,            // 6
+    StepPlazaDoor,          // 7
+    StepNetStart,           // 8
+    StepAdhocConnect,       // 9
+    StepNetconfRunning,     // 10
+    StepChooseRoom,         // 11
+    StepAskStopChoosing,    // 12
+    StepRoomOpening,        // 13
+    StepRoomOpening,        // 14
+    StepAskStart,           // 15
+    StepMatchingStart,      // 16
+    StepAskCloseRoom,       // 17
+    StepWaitGuests,         // 18
+    StepWaitAnswer,         // 19
+    StepStartAwaited,       // 20
+    StepAskLeaveRoom,       // 21
+    StepStartBanner,        // 22
+    StepToIsland,           // 23
+    StepNothing,            // 24 arriving: the field entry starts play
+    StepPlay,               // 25
+    StepLeavingPlay,        // 26
+    StepPlayDisconnecting,  // 27
+    ShowError,              // 28
+    StepAfterError,         // 29
+    StepTooFew,             // 30
+    StepQuitRoom,           // 31
+    StepQuitDisconnecting,  // 32
+    StepBackToPlaza,        // 33
+    StepPortalHome,         // 34
+    StepLeaveByPortal,      // 35
+    StepRoomLost,           // 36
+};
+
+void Step(bixLanModule* m) {
+  if (m->state >= 0 && m->state <= BIX_LAN_ST_ROOM_LOST) kSteps[m->state](m);
+}
+
+// The side effects of entering each state (a table by state, below): the co-op status bits set and
+// cleared, then what else the state does.
+
+void EnterPlazaArrived(bixLanModule* m) {
+  kmhobiCloseDialog2();
+  kmhobiCloseMsgWin();
+  kmhobiCloseChoiceWin();
+  kmhobiStopLANCntDwn();
+  CloseMainMenu();
+  CloseIslandMap();
+  bixLanLeaveAll(0);
+  ShowPlazaObject(0);
+  PlaceOnCell(13, 10);
+  kmbixStartWipe(0);
+  m->waitCount = 0;
+}
+
+void EnterNetStart(bixLanModule*) {
+  ShowPlazaObject(0);
+  PlaceOnCell(13, 11);
+}
+
+void EnterAdhocConnect(bixLanModule*) {
+  bixLanClearPeerInfo();
+  bixLanClearRooms();
+  ShowPlazaObject(0);
+  PlaceOnCell(13, 11);
+  kmbixReturnGuardAngel();
+}
+
+void EnterChooseRoom(bixLanModule*) {
+  kmhobiCloseDialog2();
+  bixLanResetRoomMenu();
+}
+
+// States 13 and 14: the player appears on the start cell of the own slot.
+void EnterRoomOpening(bixLanModule* m) {
+  const bool parent = m->state == BIX_LAN_ST_ROOM_OPENED;
+  K5WVector p;
+  kmbixGetCellGroundPos(&p, parent ? 13 : 19, parent ? 18 : 14);
+  qujPlayerSetPosNow(&p);
+  bixPlayEffect(kEffectAppear, &p);
+  GxoPlaySE(kSeAppear);
+}
+
+void EnterWaitGuests(bixLanModule*) { kmhobiCloseDialog2(); }
+
+void EnterWaitAnswer(bixLanModule* m) { m->waitCount = 0; }
+
+void EnterStartAwaited(bixLanModule* m) {
+  kmhobiCloseDialog2();
+  m->missCount = 0;
+  m->waitCount = 0;
+  if (m->child) {
+    char text[256];
+    std::snprintf(text, sizeof text, kWaitStart, OwnerName(m, 0));
+    kmhobiSetMsgWinText(text);
+  } else {
+    kmhobiSetMsgWinText("協力プレイを開始します");
+  }
+}
+
+void EnterErrorShown(bixLanModule* m) {
+  kmhobiCloseDialog2();
+  ShowPlazaObject(0);
+  CloseMainMenu();
+  CloseIslandMap();
+  bixLanHideAllHeldItems();
+  m->errorPending = 1;
+}
+
+// States 29 and 30.
+void EnterAfterError(bixLanModule* m) {
+  CloseAllWindows();
+  ShowPlazaObject(0);
+  m->errorPending = 1;
+}
+
+void EnterQuitRoom(bixLanModule* m) {
+  for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++)
+    if (m->peers[slot].state > BIX_PEER_CANCELLED && m->matchingId > 0)
+      sceNetAdhocMatchingCancelTarget(m->matchingId, m->peers[slot].mac);
+  kmbixStartWipe(1);
+}
+
+void EnterQuitDisconnecting(bixLanModule*) {
+  kmhobiCloseDialog2();
+  kmhobiCloseMsgWin();
+  kmhobiCloseChoiceWin();
+  kmhobiStopLANCntDwn();
+  CloseMainMenu();
+  CloseIslandMap();
+  bixLanLeaveAll(1);
+}
+
+void EnterPortalHome(bixLanModule*) {
+  bixLanHideAllHeldItems();
+  bixLanOpenPortal();
+}
+
+void EnterPortalGrow(bixLanModule*) { kmbixReturnGuardAngel(); }
+
+struct StateEffect {
+  uint32_t set, clear;
+  void (*effect)(bixLanModule* m);
+};
+constexpr uint32_t kAll = kEvent | kLan | kBusy;
+constexpr StateEffect kEffects[BIX_LAN_ST_ROOM_LOST + 1] = {
+    {0, kAll, nullptr},                           // 0
+    {kEvent | kBusy, 0, nullptr},                 // 1
+    {0, 0, nullptr},                              // 2
+    {0, 0, EnterPortalGrow},                      // 3
+    {kEvent, 0, nullptr},                         // 4
+    {0, kAll, EnterPlazaArrived},                 // 5
+    {0, 0, nullptr},                              // 6
+    {kEvent, 0, nullptr},                         // 7
+    {kEvent | kBusy, 0, EnterNetStart},           // 8
+    {kAll, 0, EnterAdhocConnect},                 // 9
+    {kAll, 0, nullptr},                           // 10
+    {kEvent, 0, EnterChooseRoom},                 // 11
+    {kEvent, 0, nullptr},                         // 12
+    {0, 0, EnterRoomOpening},                     // 13
+    {0, 0, EnterRoomOpening},                     // 14
+    {kEvent, 0, nullptr},                         // 15
+    {kEvent, 0, nullptr},                         // 16
+    {kEvent, 0, nullptr},                         // 17
+    {0, kEvent, EnterWaitGuests},                 // 18
+    {0, 0, EnterWaitAnswer},                      // 19
+    {kBusy, kEvent, EnterStartAwaited},           // 20
+    {kEvent, 0, nullptr},                         // 21
+    {kEvent | kBusy, 0, nullptr},                 // 22
+    {kEvent | kBusy, 0, nullptr},                 // 23
+    {0, 0, nullptr},                              // 24
+    {0, kEvent | kBusy, nullptr},                 // 25
+    {0, 0, nullptr},                              // 26
+    {0, 0, nullptr},                              // 27
+    {kEvent | kBusy, 0, EnterErrorShown},         // 28
+    {kEvent, 0, EnterAfterError},                 // 29
+    {kEvent, 0, EnterAfterError},                 // 30
+    {kEvent | kBusy, 0, EnterQuitRoom},           // 31
+    {kEvent | kBusy, 0, EnterQuitDisconnecting},  // 32
+    {0, 0, nullptr},                              // 33
+    {kEvent | kBusy, 0, EnterPortalHome},         // 34
+    {kEvent | kBusy, 0, nullptr},                 // 35
+    {kEvent | kBusy, 0, nullptr},                 // 36
+};
 
 }  // namespace
 
@@ -557,124 +760,10 @@ void bixLanSetState(int32_t state) {
   bixLanModule* m = bixLanGetModule();
   if (m->state != state) PlatformTrace("coop state %d\n", static_cast<int>(state));
   m->state = state;
-  switch (state) {
-    case BIX_LAN_ST_OFF: ClearBits(kEvent | kLan | kBusy); break;
-    case BIX_LAN_ST_WAIT_FIELD:
-    case BIX_LAN_ST_START_BANNER:
-    case BIX_LAN_ST_TO_ISLAND:
-    case BIX_LAN_ST_LEAVE_BY_PORTAL:
-    case BIX_LAN_ST_ROOM_LOST: SetBits(kEvent | kBusy); break;
-    case BIX_LAN_ST_PORTAL_GROW: kmbixReturnGuardAngel(); break;
-    case BIX_LAN_ST_LEAVE_ISLAND:
-    case BIX_LAN_ST_PLAZA_DOOR:
-    case BIX_LAN_ST_ASK_STOP_CHOOSING:
-    case BIX_LAN_ST_ASK_START:
-    case BIX_LAN_ST_MATCHING_START:
-    case BIX_LAN_ST_ASK_CLOSE_ROOM:
-    case BIX_LAN_ST_ASK_LEAVE_ROOM: SetBits(kEvent); break;
-    case BIX_LAN_ST_PLAZA_ARRIVED:
-      ClearBits(kEvent | kLan | kBusy);
-      kmhobiCloseDialog2();
-      kmhobiCloseMsgWin();
-      kmhobiCloseChoiceWin();
-      kmhobiStopLANCntDwn();
-      CloseMainMenu();
-      CloseIslandMap();
-      bixLanLeaveAll(0);
-      ShowPlazaObject(0);
-      PlaceOnCell(13, 10);
-      kmbixStartWipe(0);
-      m->waitCount = 0;
-      break;
-    case BIX_LAN_ST_NET_START:
-      SetBits(kEvent | kBusy);
-      ShowPlazaObject(0);
-      PlaceOnCell(13, 11);
-      break;
-    case BIX_LAN_ST_ADHOC_CONNECT:
-      SetBits(kEvent | kLan | kBusy);
-      bixLanClearPeerInfo();
-      bixLanClearRooms();
-      ShowPlazaObject(0);
-      PlaceOnCell(13, 11);
-      kmbixReturnGuardAngel();
-      break;
-    case BIX_LAN_ST_NETCONF_RUNNING: SetBits(kEvent | kLan | kBusy); break;
-    case BIX_LAN_ST_CHOOSE_ROOM:
-      kmhobiCloseDialog2();
-      bixLanResetRoomMenu();
-      SetBits(kEvent);
-      break;
-    case BIX_LAN_ST_ROOM_OPENED:
-    case BIX_LAN_ST_SEARCH_BEGINS: {
-      const bool parent = state == BIX_LAN_ST_ROOM_OPENED;
-      K5WVector p;
-      kmbixGetCellGroundPos(&p, parent ? 13 : 19, parent ? 18 : 14);
-      qujPlayerSetPosNow(&p);
-      bixPlayEffect(kEffectAppear, &p);
-      GxoPlaySE(kSeAppear);
-      break;
-    }
-    case BIX_LAN_ST_WAIT_GUESTS:
-      kmhobiCloseDialog2();
-      ClearBits(kEvent);
-      break;
-    case BIX_LAN_ST_WAIT_ANSWER: m->waitCount = 0; break;
-    case BIX_LAN_ST_START_AWAITED:
-      kmhobiCloseDialog2();
-      ClearBits(kEvent);
-      SetBits(kBusy);
-      m->missCount = 0;
-      m->waitCount = 0;
-      if (m->child) {
-        char text[256];
-        std::snprintf(text, sizeof text, kWaitStart, OwnerName(m, 0));
-        kmhobiSetMsgWinText(text);
-      } else {
-        kmhobiSetMsgWinText("協力プレイを開始します");
-      }
-      break;
-    case BIX_LAN_ST_PLAY: ClearBits(kEvent | kBusy); break;
-    case BIX_LAN_ST_ERROR_SHOWN:
-      SetBits(kEvent | kBusy);
-      kmhobiCloseDialog2();
-      ShowPlazaObject(0);
-      CloseMainMenu();
-      CloseIslandMap();
-      bixLanHideAllHeldItems();
-      m->errorPending = 1;
-      break;
-    case BIX_LAN_ST_AFTER_ERROR:
-    case BIX_LAN_ST_TOO_FEW:
-      SetBits(kEvent);
-      CloseAllWindows();
-      ShowPlazaObject(0);
-      m->errorPending = 1;
-      break;
-    case BIX_LAN_ST_QUIT_ROOM:
-      SetBits(kEvent | kBusy);
-      for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++)
-        if (m->peers[slot].state > BIX_PEER_CANCELLED && m->matchingId > 0)
-          sceNetAdhocMatchingCancelTarget(m->matchingId, m->peers[slot].mac);
-      kmbixStartWipe(1);
-      break;
-    case BIX_LAN_ST_QUIT_DISCONNECTING:
-      SetBits(kEvent | kBusy);
-      kmhobiCloseDialog2();
-      kmhobiCloseMsgWin();
-      kmhobiCloseChoiceWin();
-      kmhobiStopLANCntDwn();
-      CloseMainMenu();
-      CloseIslandMap();
-      bixLanLeaveAll(1);
-      break;
-    case BIX_LAN_ST_PORTAL_HOME:
-      SetBits(kEvent | kBusy);
-      bixLanHideAllHeldItems();
-      bixLanOpenPortal();
-      break;
-    default: break;  // 2, 6, 24, 26, 27, 33: none
-  }
+  if (state < 0 || state > BIX_LAN_ST_ROOM_LOST) return;
+  const StateEffect& e = kEffects[state];
+  kmStatusFlags = (kmStatusFlags | e.set) & ~e.clear;
+  if (e.effect) e.effect(m);
 }
 
 int32_t bixLanGetState() { return bixLanGetModule()->state; }
@@ -764,8 +853,10 @@ int32_t bixLanCalcTimeLimit() {
       }
   }
   if (count == 0) return 5;  // no positive affinity: a mean of 0
-  const int32_t limit = 5 + (int32_t)(15.0f * sum / (100.0f * (float)count));
-  return limit > 99 ? 99 : limit;
+  // A peer's table may carry any finite affinity (the sum may even pass the float's range): the limit is
+  // held at 99 before it is cut to a whole number, so only a value in the int range is converted.
+  const float limit = 5.0f + 15.0f * sum / (100.0f * (float)count);
+  return limit >= 99.0f ? 99 : (int32_t)limit;
 }
 
 int32_t bixLanIsAllReady() {

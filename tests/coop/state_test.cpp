@@ -275,6 +275,9 @@ TEST_F(CoopState, TheTimeLimitIsFivePlusAScaledMeanAffinity) {
       {{10, 0, 0, 0}, {16, 0, 0, 0}, BIX_PEER_IN_ROOM, 6},         // 5 + 1.95 cut
       {{90, 0, 0, 0}, {10000, 0, 0, 0}, BIX_PEER_REQUESTED, 18},   // a guest not in the room does not count
       {{10000, 0, 0, 0}, {10000, 0, 0, 0}, BIX_PEER_IN_ROOM, 99},
+      // a peer's table may carry any finite value: far beyond the int range, and a sum beyond the float's
+      {{1e30f, 0, 0, 0}, {1e30f, 0, 0, 0}, BIX_PEER_IN_ROOM, 99},
+      {{3e38f, 3e38f, 3e38f, 3e38f}, {3e38f, 3e38f, 3e38f, 3e38f}, BIX_PEER_IN_ROOM, 99},
   };
   for (const Case& c : cases) {
     Member(0, BIX_PEER_IN_ROOM, 0, "P");
