@@ -481,11 +481,11 @@ void bixLanFreeHeldItem(int32_t slot) {
   if (slot == m->ownSlot) m->players[slot].item = -1;
 }
 
-void bixLanTakeHeldItem(int32_t from) {
+void bixLanTakeHeldItem(int32_t from, int16_t value) {
   bixLanModule* m = bixLanGetModule();
   const int32_t own = m->ownSlot;
   if (!HeldSlot(from) || !HeldSlot(own) || from == own) return;
-  m->players[own].item = m->players[from].item;
+  m->players[own].item = value;
   m->players[own].itemScale = 1.0f;
   if (m->heldObject[own] >= 0) return;  // the own one is still being let go: a new one follows
   m->heldObject[own] = m->heldObject[from];

@@ -56,8 +56,9 @@ void bixLanHideHeldItem(int32_t slot);
 void bixLanFreeHeldItem(int32_t slot);
 void bixLanHideAllHeldItems();
 void bixLanSyncHeldItem(int32_t slot);
-// A taker takes over the item object the giver in slot `from` held out, and holds its item.
-void bixLanTakeHeldItem(int32_t from);
+// A taker takes over the item object the giver in slot `from` held out, and holds the item (its record's
+// value: a sub id or model id, the name card's model).
+void bixLanTakeHeldItem(int32_t from, int16_t value);
 // The message window with the text for 150 frames, and its count (once a frame in play).
 void bixLanShowMessage(const char* text);
 void bixLanTickMessage();

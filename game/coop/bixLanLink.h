@@ -131,13 +131,18 @@ struct bixLanModule {
 
   // Hand-overs. A giver has at most one offer that the taker has not settled yet: its taker slot (-1
   // none), its number (per taker slot, one more for each offer) and the item it gives (-1 a name card).
-  // The giver's item leaves the belongings only when the taker's record says it took that offer.
+  // The giver's item leaves the belongings when the taker's record says it takes that offer up; the
+  // taker's arrives when the giver's record says it was given. A taker that took an offer up waits for
+  // it: the giver's slot (-1 none), the offer's number and the item (-1 a name card).
   uint8_t dealCount[BIX_LAN_PEERS];
   int32_t dealTaker;
   uint8_t dealNumber;
   int32_t dealItem;
-  int32_t offerItem;     // the item held out (wemItemID), -1 none
-  int32_t takeItem;      // the item a taker is about to receive (wemItemID)
+  int32_t offerItem;  // the item held out (wemItemID), -1 none
+  int32_t takeItem;   // the item a taker is about to receive (wemItemID)
+  int32_t takeFrom;
+  uint8_t takeNumber;
+  int32_t takeCard;
   int32_t timeUpDone;    // the end of the play time was shown
   int32_t doorMap;       // where the door being passed leads
   char message[256];     // the last text of the auto-closing message window

@@ -106,6 +106,12 @@ void OpenDeal(bixLanModule* m, int32_t taker, int32_t item) {
 
 const char* ItemName(int32_t item) { return bixLanItemName(item); }
 
+// The value a record holds an item out by: its sub id, or its model id when it has none.
+int16_t HeldValue(int32_t item) {
+  const int32_t sub = kmwemGetItemDataSubID(item);
+  return (int16_t)(sub >= 0 ? sub : kmwemGetItemDataModelID(item));
+}
+
 // The item a giver's record holds out: its value read as a model id first, then as a sub id.
 int32_t OfferedItem(int16_t value) {
   const int32_t byModel = kmwemConvIDModel2ItemData(value);
@@ -171,31 +177,75 @@ void GiverConfirms(bixLanModule* m, int32_t wait, int32_t shrink, const char* no
   }
 }
 
-// The taker's step while it waits for the giver's yes (actions 11 and 17): the offer is taken (the
-// answer first, so that it is never taken twice) when the giver waits for it to be taken.
-void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, int32_t received, const char* notReceived) {
+// The taker's step while it waits for the giver's yes (actions 11 and 17): the offer is taken up (the
+// answer first, so that it is never taken up twice) when the giver waits for it to be taken. Taken up,
+// the taker waits for the giver's record to say it was given (bixLanSettleDeals), whatever the pad.
+void TakerWaits(bixLanModule* m, int32_t giverWaits, int32_t giverAsks, const char* notReceived) {
   const int32_t me = m->ownSlot;
   const int32_t t = Own(m).partner;
+  if (m->takeFrom >= 0) return;
   if (t < 0 || m->players[t].partner != me) {
     bixLanSetAction(BIX_LAN_ACT_FREE);
   } else if (m->players[t].action == giverWaits && OpenOfferFrom(m, t)) {
     Answer(m, t, m->players[t].deal, true);
-    bixLanTakeHeldItem(t);
-    if (received == BIX_LAN_ACT_ITEM_RECEIVED) {
-      kmwemAddPlayerItemOne(m->takeItem);
-      PlatformTrace("coop took item %d, holds %d\n", int(m->takeItem), int(kmwemCountPlayerItem(m->takeItem)));
-      Say("%sさんから<n>%sを受け取りました", Name(m, t), ItemName(m->takeItem));
-    } else {
-      hobiNameCard card;
-      bixLanUnpackNameCard(&m->peers[t].card, &card);
-      kmhobiAddNCBData(&card);
-      PlatformTrace("coop took the name card of %s, cards %d\n", Name(m, t), int(kmhobiGetNCBNum()));
-      Say("%sさんから<n>名刺を受け取りました", Name(m, t));
-    }
-    bixLanSetAction(received);
+    m->takeFrom = t;
+    m->takeNumber = m->players[t].deal;
+    m->takeCard = giverWaits == BIX_LAN_ACT_CARD_WAIT ? 1 : 0;
+    PlatformTrace("coop took up offer %d of slot %d\n", int(m->takeNumber), int(t));
   } else if (Pressed(QUJ_PAD_CROSS) || m->players[t].action != giverAsks) {
     Say(notReceived, Name(m, t));
     bixLanSetAction(BIX_LAN_ACT_FREE);
+  }
+}
+
+// The giver gives the offer the taker took up: the item leaves the belongings, and the own record says
+// the offer was given.
+void Give(bixLanModule* m, int32_t t) {
+  bixLanPlayer& own = Own(m);
+  if (m->dealItem >= 0) {
+    kmwemDelPlayerItemOne(m->dealItem);
+    PlatformTrace("coop gave item %d, holds %d\n", int(m->dealItem), int(kmwemCountPlayerItem(m->dealItem)));
+    Say("%sさんに<n>%sを渡しました", Name(m, t), ItemName(m->dealItem));
+  } else {
+    Say("%sさんに名刺を渡しました", Name(m, t));
+  }
+  own.item = -1;
+  own.given = m->dealNumber;
+  own.givenTo = (uint8_t)(t + 1);
+  m->offerItem = -1;
+}
+
+// The taker receives the offer it took up once the giver's record says it was given; it gives up when
+// the giver withdrew it or is gone.
+void Receive(bixLanModule* m) {
+  const int32_t g = m->takeFrom;
+  if (g < 0) return;
+  const int32_t me = m->ownSlot;
+  const bixLanPlayer& gp = m->players[g];
+  const bool waiting = m->action == BIX_LAN_ACT_ITEM_TAKER_WAIT || m->action == BIX_LAN_ACT_CARD_TAKER_WAIT;
+  if (gp.given == m->takeNumber && gp.givenTo == me + 1) {
+    m->takeFrom = -1;
+    bixLanTakeHeldItem(g, m->takeCard ? (int16_t)BIX_LAN_NAME_CARD_ITEM : HeldValue(m->takeItem));
+    if (!m->takeCard) {
+      kmwemAddPlayerItemOne(m->takeItem);
+      PlatformTrace("coop took item %d, holds %d\n", int(m->takeItem), int(kmwemCountPlayerItem(m->takeItem)));
+      Say("%sさんから<n>%sを受け取りました", Name(m, g), ItemName(m->takeItem));
+    } else {
+      hobiNameCard card;
+      bixLanUnpackNameCard(&m->peers[g].card, &card);
+      kmhobiAddNCBData(&card);
+      PlatformTrace("coop took the name card of %s, cards %d\n", Name(m, g), int(kmhobiGetNCBNum()));
+      Say("%sさんから<n>名刺を受け取りました", Name(m, g));
+    }
+    if (waiting) bixLanSetAction(m->takeCard ? BIX_LAN_ACT_CARD_RECEIVED : BIX_LAN_ACT_ITEM_RECEIVED);
+  } else if (Gone(m, g) || gp.deal != m->takeNumber || gp.dealTo != me + 1) {
+    m->takeFrom = -1;
+    PlatformTrace("coop offer %d of slot %d was not given\n", int(m->takeNumber), int(g));
+    if (waiting) {
+      Say(m->takeCard ? "%sさんから<n>名刺を受け取れませんでした" : "%sさんから<n>アイテムを受け取れませんでした",
+          Name(m, g));
+      bixLanSetAction(BIX_LAN_ACT_FREE);
+    }
   }
 }
 
@@ -214,8 +264,7 @@ void Shrink(bixLanModule* m) {
 void kmbixLanGiveItem(int32_t item) {
   bixLanModule* m = bixLanGetModule();
   if (m->ownSlot < 0 || m->ownSlot >= BIX_LAN_PEERS) return;
-  const int32_t sub = kmwemGetItemDataSubID(item);
-  Own(m).item = (int16_t)(sub >= 0 ? sub : kmwemGetItemDataModelID(item));
+  Own(m).item = HeldValue(item);
   m->offerItem = item;
   bixLanSetAction(BIX_LAN_ACT_ITEM_OFFER);
 }
@@ -347,6 +396,9 @@ void bixLanResetDeals() {
   m->dealItem = -1;
   m->offerItem = -1;
   m->takeItem = -1;
+  m->takeFrom = -1;
+  m->takeNumber = 0;
+  m->takeCard = 0;
   m->timeUpDone = 0;
   if (m->ownSlot >= 0 && m->ownSlot < BIX_LAN_PEERS) {
     bixLanPlayer& own = Own(m);
@@ -354,6 +406,8 @@ void bixLanResetDeals() {
     own.taken = 0;
     own.deal = 0;
     own.dealTo = 0;
+    own.given = 0;
+    own.givenTo = 0;
     own.item = -1;
     own.partner = -1;
   }
@@ -375,25 +429,21 @@ void bixLanSettleDeals() {
                              m->action == BIX_LAN_ACT_CARD_TAKER_WAIT);
     if (Gone(m, g) || !asking || !engaged) Answer(m, g, m->players[g].deal, false);
   }
-  // As giver: the own offer ends when the taker settled it or is gone.
+  // As taker: an offer taken up is received once given.
+  Receive(m);
+  // As giver: the own offer is given when the taker took it up; it ends unsettled (the item stays with
+  // the giver) when the taker declined it or is gone, or the giver no longer asks or waits.
   const int32_t t = m->dealTaker;
   if (t >= 0) {
     const bixLanPlayer& tp = m->players[t];
+    const int32_t a = m->action;
+    const bool asking = a == BIX_LAN_ACT_ITEM_CONFIRM || a == BIX_LAN_ACT_ITEM_WAIT || a == BIX_LAN_ACT_CARD_CONFIRM ||
+                        a == BIX_LAN_ACT_CARD_WAIT;
     if (tp.answer[me] == m->dealNumber) {
-      if (tp.taken & (1u << me)) {
-        if (m->dealItem >= 0) {
-          kmwemDelPlayerItemOne(m->dealItem);
-          PlatformTrace("coop gave item %d, holds %d\n", int(m->dealItem), int(kmwemCountPlayerItem(m->dealItem)));
-          Say("%sさんに<n>%sを渡しました", Name(m, t), ItemName(m->dealItem));
-        } else {
-          Say("%sさんに名刺を渡しました", Name(m, t));
-        }
-        own.item = -1;
-        m->offerItem = -1;
-      }
+      if (tp.taken & (1u << me)) Give(m, t);
       m->dealTaker = -1;
-    } else if (Gone(m, t)) {
-      m->dealTaker = -1;  // the item stays with the giver
+    } else if (Gone(m, t) || !asking) {
+      m->dealTaker = -1;
     }
   }
   own.deal = m->dealTaker >= 0 ? m->dealNumber : 0;
@@ -494,8 +544,7 @@ void StepItemWait(bixLanModule* m) {
 }
 
 void StepItemTakerWait(bixLanModule* m) {
-  TakerWaits(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_CONFIRM, BIX_LAN_ACT_ITEM_RECEIVED,
-             "%sさんから<n>アイテムを受け取れませんでした");
+  TakerWaits(m, BIX_LAN_ACT_ITEM_WAIT, BIX_LAN_ACT_ITEM_CONFIRM, "%sさんから<n>アイテムを受け取れませんでした");
 }
 
 // Actions 12 and 18: the taker holds what it received until the giver stops waiting or turns away.
@@ -519,8 +568,7 @@ void StepCardWait(bixLanModule* m) {
 }
 
 void StepCardTakerWait(bixLanModule* m) {
-  TakerWaits(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_CONFIRM, BIX_LAN_ACT_CARD_RECEIVED,
-             "%sさんから<n>名刺を受け取れませんでした");
+  TakerWaits(m, BIX_LAN_ACT_CARD_WAIT, BIX_LAN_ACT_CARD_CONFIRM, "%sさんから<n>名刺を受け取れませんでした");
 }
 
 void StepRockHit(bixLanModule*) {

@@ -1,12 +1,16 @@
 // What the players do together on the co-op island: handing an item or the own name card to a partner
 // standing face to face, and the end of the play time.
 //
-// A hand-over happens exactly once, whatever the link does to the records. Every offer the giver asks
-// about has a number; the taker settles each offer once, taking it or declining it, and its record
-// carries the last number it settled per giver together with the outcome. The giver keeps the item in
-// its belongings until the taker's record says it took that offer (then one leaves), or declined it,
-// or the taker is gone (then the giver keeps it). Records older than one already taken from a slot are
-// dropped, so a replayed or late record never reopens a settled offer.
+// A hand-over happens at most once, whatever the link does to the records, and is never on both sides
+// when the link is cut. Every offer the giver asks about has a number; the taker settles each offer
+// once, taking it up or declining it, and its record carries the last number it settled per giver
+// together with the outcome. The giver's item leaves its belongings only when the taker's record says
+// it takes that offer up; the giver's record then says the offer was given, and only then does the item
+// reach the taker. An offer declined, withdrawn or left open when the taker is gone stays with the
+// giver; a taker that took an offer up and then sees it withdrawn, or loses the giver, receives nothing.
+// A cut between the giver's giving and the taker seeing it (one record's way) loses the item; no cut
+// puts it on both sides. Records older than one already taken from a slot are dropped, so a replayed or
+// late record never reopens a settled offer.
 #pragma once
 
 #include <cstdint>

@@ -117,7 +117,8 @@ int32_t bixLanReadPlayer(const void* bytes, int32_t length, bixLanPlayer* out) {
     if (!std::isfinite(f)) return BIX_RECORD_FLOAT;
   if (p.slot >= BIX_LAN_PEERS || p.action > BIX_LAN_LAST_ACTION || !within(p.partner, -1, BIX_LAN_PEERS - 1) ||
       (p.map > BIX_LAN_LAST_MAP && p.map != BIX_LAN_MAP_IN_DOOR) || p.item < -1 || p.open > 0x3f ||
-      p.lost >= (1u << BIX_LAN_PEERS) || p.dealTo > BIX_LAN_PEERS || p.taken >= (1u << BIX_LAN_PEERS))
+      p.lost >= (1u << BIX_LAN_PEERS) || p.dealTo > BIX_LAN_PEERS || p.taken >= (1u << BIX_LAN_PEERS) ||
+      p.givenTo > BIX_LAN_PEERS)
     return BIX_RECORD_RANGE;
   for (uint8_t b : p.broken)
     if (b > 1) return BIX_RECORD_RANGE;

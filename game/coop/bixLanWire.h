@@ -107,20 +107,22 @@ struct bixLanPlayer {
   uint8_t lost;  // bit i: the sender has lost slot i
   uint8_t hits[BIX_LAN_AREAS];
   uint8_t broken[BIX_LAN_AREAS];
-  // What makes a hand-over happen exactly once over a link that loses, doubles and reorders records:
+  // What makes a hand-over happen at most once over a link that loses, doubles and reorders records,
+  // and never on both sides when it is cut:
   uint16_t seq;                   // the sender's record number, one more for every record; older ones are dropped
   uint8_t deal;                   // the sender's open or unsettled offer (a number that never repeats soon), 0 none
   uint8_t dealTo;                 // the slot the offer went to + 1, 0 none
   uint8_t answer[BIX_LAN_PEERS];  // per giver slot: the last offer of that slot this console settled
-  uint8_t taken;                  // bit g: the settled offer of slot g was taken (clear: it was declined)
-  uint8_t pad[2];
+  uint8_t taken;                  // bit g: the settled offer of slot g was taken up (clear: it was declined)
+  uint8_t given;                  // the sender's last offer that it gave (it left its belongings), 0 none
+  uint8_t givenTo;                // the slot that offer went to + 1, 0 none
 };
 static_assert(sizeof(bixLanPlayer) == 80, "a player record is 80 bytes");
 static_assert(offsetof(bixLanPlayer, rot) == 32 && offsetof(bixLanPlayer, item) == 40 &&
                   offsetof(bixLanPlayer, map) == 44 && offsetof(bixLanPlayer, slot) == 46 &&
                   offsetof(bixLanPlayer, lost) == 49 && offsetof(bixLanPlayer, hits) == 50 &&
                   offsetof(bixLanPlayer, broken) == 59 && offsetof(bixLanPlayer, seq) == 68 &&
-                  offsetof(bixLanPlayer, answer) == 72 && offsetof(bixLanPlayer, pad) == 78,
+                  offsetof(bixLanPlayer, answer) == 72 && offsetof(bixLanPlayer, given) == 78,
               "player record layout");
 
 enum : int32_t {

@@ -218,21 +218,15 @@ TEST_F(CoopPlay, AnItemIsHandedOverFaceToFace) {
   EXPECT_EQ(Action(taker), BIX_LAN_ACT_ITEM_TAKER_WAIT) << taker.messages;
   EXPECT_EQ(Action(giver), BIX_LAN_ACT_ITEM_CONFIRM);
   giver.pad = QUJ_PAD_CIRCLE;  // yes
-  // The taker takes the giver's item object over; on each console the item then leaves the giver's
-  // hands and is in the taker's, until the taker puts it away.
-  bool takenOver = false, seen[2] = {false, false};
+  // The taker takes the giver's item object over once it sees the item given: the item leaves the
+  // giver's hands and is in the taker's, until the taker puts it away.
+  bool takenOver = false;
   for (int f = 0; f < 60; f++) {
     const int32_t before = taker.module->heldObject[0];
     Step();
-    if (Action(taker) == BIX_LAN_ACT_ITEM_RECEIVED && before >= 0 && taker.module->heldObject[1] == before)
-      takenOver = true;
-    for (int k = 0; k < 2; k++) {
-      const bixLanModule* m = consoles_[k]->module.get();
-      if (m->heldObject[0] == -1 && m->heldObject[1] >= 0) seen[k] = true;
-    }
+    if (before >= 0 && taker.module->heldObject[0] == -1 && taker.module->heldObject[1] == before) takenOver = true;
   }
   EXPECT_TRUE(takenOver);
-  EXPECT_TRUE(seen[0] && seen[1]);
   for (Console* c : {&giver, &taker})
     for (int slot = 0; slot < 2; slot++) EXPECT_EQ(c->module->heldObject[slot], -1) << "put away";
   EXPECT_EQ(Items(giver), 2) << giver.messages;
@@ -334,6 +328,50 @@ TEST_F(CoopPlay, HandOversHappenExactlyOnceThroughALossyLinkAndAKill) {
     }
   }
   EXPECT_GE(handed, 5) << "most tries hand the item over";
+}
+
+// The taker is cut off (nothing to or from it; both consoles still run) before the exchange and then
+// at every other frame of it, from the giver's question to after the taker has put the item away. Each
+// side settles on its own once the other has timed out, and the items are counted on both sides: the
+// item is never on both. It stays with the giver when the cut came before the giver saw the taker take
+// it up, and reaches the taker once the taker saw it given; only a cut between those two (a record's
+// way) loses it.
+TEST_F(CoopPlay, ACutAtAnyStepOfAHandOverNeverDoublesTheItem) {
+  int kept = 0, handed = 0, lost = 0;
+  for (int cut = 0; cut <= 40; cut += cut < 16 ? 16 : 2) {
+    PlatformAdhocHub hub(true);
+    StartPair(hub, 3);
+    Console& giver = *consoles_[0];
+    Console& taker = *consoles_[1];
+    kmbixLanGiveItem(kItem);
+    Store(giver);
+    Step(12);
+    taker.pad = QUJ_PAD_CIRCLE;
+    for (int f = 0; f < 330; f++) {
+      if (f == cut) hub.Partition(taker.mac, true);
+      if (Action(giver) == BIX_LAN_ACT_ITEM_CONFIRM) giver.pad = QUJ_PAD_CIRCLE;  // yes
+      Step();
+    }
+    ASSERT_EQ(giver.module->dealTaker, -1) << "cut " << cut << ": the giver's offer settled";
+    // Both start with three.
+    const int32_t g = Items(giver), t = Items(taker);
+    ASSERT_FALSE(g == 3 && t == 4) << "cut " << cut << ": the item on both sides\n"
+                                   << giver.messages << "--\n"
+                                   << taker.messages;
+    if (g == 3 && t == 3)
+      kept++;
+    else if (g == 2 && t == 4)
+      handed++;
+    else if (g == 2 && t == 3)
+      lost++;
+    else
+      ADD_FAILURE() << "cut " << cut << ": giver " << g << ", taker " << t;
+    TearDown();
+    consoles_.clear();
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(handed, 0);
+  EXPECT_LE(lost, 2) << "only within a record's way";
 }
 
 // Two players hit the rock of area 1 (strength 5, reward 100): three hits and two. When the records
