@@ -82,9 +82,10 @@ class OnlineBrowse : public FieldFixture {
   // The pointer taken to (x, y) with the stick alone (the d-pad's presses would reach the page too).
   static void PointAt(int x, int y) {
     for (int i = 0; i < 400 && (voraBrowserInput.x != x || voraBrowserInput.y != y); ++i) {
-      auto step = [](int d) { return d > 0 ? 128 + 32 * std::min(d, 3) : 128 - 32 * std::min(-d, 4); };
-      const int sx = step(x - voraBrowserInput.x), sy = step(y - voraBrowserInput.y);
-      Hold("stick:" + std::to_string(std::min(sx, 255)) + "," + std::to_string(std::min(sy, 255)), 1);
+      // 32 to 224: up to 3 pixels a frame, short of where the stick counts as a direction button too
+      auto step = [](int d) { return 128 + 32 * (d > 0 ? std::min(d, 3) : -std::min(-d, 3)); };
+      Hold("stick:" + std::to_string(step(x - voraBrowserInput.x)) + "," + std::to_string(step(y - voraBrowserInput.y)),
+           1);
       Frame();
     }
     ASSERT_EQ(voraBrowserInput.x, x);
@@ -193,6 +194,49 @@ TEST_F(OnlineBrowse, ThePlayersIdStaysOnTheServiceWhenALinkLeavesIt) {
   const std::vector<quj_test::LoggedRequest> reported = server().Find("/away-ref");
   ASSERT_FALSE(reported.empty());
   EXPECT_EQ(reported[0].target.find(quj_test::kOnlineUid), std::string::npos) << reported[0].target;
+}
+
+// On a page of another site the pointer pushed past an edge of the screen stays on the edge and the page
+// scrolls in that edge's direction by the overshoot: the stick at 224 or 32 moves the pointer 3 pixels
+// a frame, the d-pad 6, and fully pushed the stick counts as the d-pad too.
+TEST_F(OnlineBrowse, ThePointerPushedPastAnEdgeScrollsThePageByTheOvershoot) {
+  const std::string html =
+      "<html><body style=\"margin: 0\"><div style=\"width: 1600px; height: 1600px\">far</div></body></html>";
+  Open(server().Url("/wide-page.html?body=" + quj_test::Encoded(html) + "&h=Content-Type:text/html"));
+  auto view = [] {
+    int v[4] = {0, 0, 0, 0};
+    pspBrowserGetState(PSPBROWSER_QUERY_GEOMETRY, v);
+    return std::pair<int, int>(v[0], v[1]);
+  };
+  struct Case {
+    const char* edge;
+    int x, y;           // the pointer on the edge
+    const char* stick;  // pushed past it for a frame
+    int dx, dy;         // the page's scroll
+  } cases[] = {
+      {"right", 479, 136, "stick:224,128", 3, 0},
+      {"left", 0, 136, "stick:32,128", -3, 0},
+      {"bottom", 240, 271, "stick:128,224", 0, 3},
+      {"top", 240, 0, "stick:128,32", 0, -3},
+      {"right by one pixel", 479, 136, "stick:160,128", 1, 0},
+      {"bottom by one pixel", 240, 271, "stick:128,160", 0, 1},
+      {"right with the d-pad", 479, 100, "right", 6, 0},
+      {"top, the stick fully pushed", 100, 0, "stick:128,0", 0, -10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    int middle[2] = {500, 500};
+    ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_SCROLL, middle), 0);
+    PointAt(c.x, c.y);
+    Settle();
+    const std::pair<int, int> before = view();
+    ASSERT_EQ(before, std::make_pair(500, 500));
+    Hold(c.stick, 1);
+    Frame();
+    EXPECT_EQ(view(), std::make_pair(before.first + c.dx, before.second + c.dy));
+    EXPECT_EQ(voraBrowserInput.x, c.x);
+    EXPECT_EQ(voraBrowserInput.y, c.y);
+  }
 }
 
 }  // namespace
