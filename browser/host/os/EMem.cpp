@@ -112,6 +112,7 @@ void* TakeLocked(E_Pool* p, uint32_t need, size_t want) {
     else
       p->freeList = below;
     if (below) SetLink1(below, above);
+    if (p->finger == b) p->finger = below ? below : p->arenaStart;
     nb = b;
     need = h.size;
   } else {
@@ -176,9 +177,13 @@ void FreeLocked(E_Pool* p, E_Block* b) {
     p->used = older;
   if (older) SetLink2(older, newer);
   Poison(Bytes(b) + 16, size - 16);
-  // the first free block at or below it (the sentinel ends the walk)
-  E_Block* f = p->freeList;
-  while (f != p->arenaStart && f > b) f = Link2(f);
+  // the first free block at or below it (the sentinel ends the walk), found from the finger
+  E_Block* f = p->finger ? p->finger : p->arenaStart;
+  if (f != p->arenaStart && f > b) {
+    while (f != p->arenaStart && f > b) f = Link2(f);
+  } else {
+    for (E_Block* up = Link1(f); up && up < b; up = Link1(f)) f = up;
+  }
   E_Block* blk;
   if (f != p->arenaStart && Above(f, Size(f)) == b) {
     SetSize(f, Size(f) + size);
@@ -212,6 +217,7 @@ void FreeLocked(E_Pool* p, E_Block* b) {
       p->freeList = blk;
     Put(above, E_Block{});
   }
+  p->finger = blk;
 }
 
 // The calling thread's hook slot that has not fired, or kNoSlot.
@@ -280,6 +286,7 @@ int E_init(int defaultFlag, void* block, size_t size) {
   Put(big, bh);
   Poison(Bytes(big) + 16, bigSize - 16);
   p->freeList = big;
+  p->finger = p->arenaStart;
   p->freeBytes = int(bigSize);
   if (OS_mutex_init(&p->mutexObj, nullptr) != 0) return E_ERROR;
   p->mutex = &p->mutexObj;

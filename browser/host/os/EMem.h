@@ -68,6 +68,10 @@ struct E_Pool {
   void* reserve;
   int reserveSize;
   E_HookSlot hooks[E_HOOK_SLOTS];
+  // A free block (or the sentinel) near the last free: a freed block's place in the free list is
+  // looked for from here, up or down, so that freeing near the last freed place does not walk the
+  // whole list. The place found is the one a walk from the head finds.
+  E_Block* finger;
 };
 
 // Lays a pool over the block (8-byte aligned, in console memory). defaultFlag 0 makes it the default

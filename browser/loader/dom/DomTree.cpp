@@ -424,6 +424,16 @@ dom_Node* dom_documentOf(dom_Node* node) {
 
 namespace {
 
+// Whether inserting newChild under node would close a loop: newChild is node or lies above it. Only a
+// node that holds children or attributes lies above anything, so a fresh node (every element the
+// parser appends) is answered without walking up from node.
+bool MakesLoop(dom_Node* newChild, dom_Node* node) {
+  if (newChild == node) return true;
+  const bool holds = newChild->ops->firstChild(newChild) ||
+                     (newChild->nodeType == DOM_ELEMENT_NODE && static_cast<dom_Element*>(newChild)->attributes.count);
+  return holds && dom_isAncestorOrSelf(newChild, node);
+}
+
 int InsertOne(dom_Node* node, dom_Node* newChild, dom_Node* refChild) {
   dom_Node* doc = dom_documentOf(node);
   if (!doc || doc != dom_documentOf(newChild)) return DOM_WRONG_DOCUMENT_ERR;
@@ -432,7 +442,7 @@ int InsertOne(dom_Node* node, dom_Node* newChild, dom_Node* refChild) {
   dom_Node* readBack = newChild->ops->parentNode(newChild);
   newChild->ops->setParent(newChild, oldParent);
   if (readBack != node) return DOM_HIERARCHY_REQUEST_ERR;
-  if (dom_isAncestorOrSelf(newChild, node)) return DOM_HIERARCHY_REQUEST_ERR;
+  if (MakesLoop(newChild, node)) return DOM_HIERARCHY_REQUEST_ERR;
   if (oldParent) {
     dom_Node* removed;
     oldParent->ops->removeChild(oldParent, newChild, &removed);
@@ -467,7 +477,7 @@ int dom_containerInsertBefore(dom_Node* node, dom_Node* newChild, dom_Node* refC
   if (refChild && refChild->ops->parentNode(refChild) != node) return DOM_NOT_FOUND_ERR;
   // A node before itself and a node into itself or below itself would break the chain or loop for ever.
   if (refChild == newChild) return DOM_HIERARCHY_REQUEST_ERR;
-  if (dom_isAncestorOrSelf(newChild, node)) return DOM_HIERARCHY_REQUEST_ERR;
+  if (MakesLoop(newChild, node)) return DOM_HIERARCHY_REQUEST_ERR;
   if (newChild->nodeType == DOM_DOCUMENT_FRAGMENT_NODE) {
     auto* fragment = static_cast<dom_Container*>(newChild);
     while (dom_Node* child = fragment->firstChild) {

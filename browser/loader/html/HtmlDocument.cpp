@@ -5,6 +5,7 @@
 #include "browser/loader/html/HtmlDocument.h"
 
 #include <cstring>
+#include <utility>
 
 #include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
@@ -45,6 +46,7 @@ void DestroyDocument(dom_Node* doc) {
       if (gParsers->items[k]->document == doc) {
         gParsers->items[k]->document = nullptr;
         gParsers->items[k]->insertion = nullptr;
+        gParsers->items[k]->open.top = nullptr;
       }
   dom_freeImplementation(dom_getImplementation(doc));
   dom_term();
@@ -92,6 +94,7 @@ ps_ParserContext* NewDocument(const ps_DomBuild* r, bool copyMode) {
   dom_setDocSessionID(doc, static_cast<uint32_t>(r->sessionID));
   html_bindWindow(ctx, nullptr);
   ctx->insertion = dom_getBodyElement(doc);
+  ctx->open.top = nullptr;  // a new tree: the open elements are read from it again
   dom_String name = dom_strFromASCII("TeST");
   dom_cacheAdd(&name, doc);
   dom_freeString(&name);
@@ -269,9 +272,11 @@ ps_DomBuildResult* Written(const ps_DomBuild* r) {
   ps_DomBuildResult* result = Result(0);
   if (tmp && result) {
     html_copyParserState(tmp, ctx);
+    std::swap(tmp->open, ctx->open);  // the same tree: its open elements go along and come back
     html_appendBlock(tmp, ctx->writtenText, units);
     html_tokenize(tmp);
     html_copyParserState(ctx, tmp);
+    std::swap(tmp->open, ctx->open);
     if (tmp->scriptState == HTML_SCRIPT_INLINE && tmp->waitState != HTML_WAIT_SCRIPT)
       ScriptText(tmp, result);
     else if (tmp->scriptState == HTML_SCRIPT_EXTERNAL)

@@ -1,9 +1,12 @@
 // The element table, the open count of each element kind, and the implied-end rules: the whole repair
-// strategy for malformed markup. There is no stack of open elements: the tree is the stack, the
-// insertion node its top, and closing an element makes its parent the insertion node.
+// strategy for malformed markup. The tree is the stack of open elements, the insertion node its top,
+// and closing an element makes its parent the insertion node; a record of the open elements' ids kept
+// beside it lets the rules find what they look for without walking up the tree for every tag.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
+#include "browser/host/os/EMem.h"
 #include "browser/loader/html/HtmlParser.h"
 
 // clang-format off
@@ -155,6 +158,109 @@ dom_Node* WalkUpTo(ps_ParserContext* ctx, const int16_t* list) {
   return nullptr;
 }
 
+// ---- The open-element stack
+
+void CountCloseId(ps_ParserContext* ctx, int16_t id) {
+  html_countClose(ctx, id >= 0 ? &html_ElementTable[id] : &html_UnknownElement);
+}
+
+void Push(html_OpenStack* s, int16_t id) {
+  html_OpenEntry& e = s->entries[s->count];
+  e.id = id;
+  e.sameBelow = id >= 0 ? s->nearest[id] : -1;
+  if (id >= 0) s->nearest[id] = int32_t(s->count);
+  ++s->count;
+}
+
+void PopTo(html_OpenStack* s, uint32_t count) {
+  while (s->count > count) {
+    const html_OpenEntry& e = s->entries[--s->count];
+    if (e.id >= 0) s->nearest[e.id] = e.sameBelow;
+  }
+}
+
+bool Reserve(html_OpenStack* s, uint32_t count) {
+  if (count <= s->capacity) return true;
+  uint32_t capacity = std::max<uint32_t>(64, s->capacity);
+  while (capacity < count) capacity *= 2;
+  auto* grown = static_cast<html_OpenEntry*>(E_realloc(nullptr, s->entries, sizeof(html_OpenEntry) * capacity));
+  if (!grown) return false;
+  s->entries = grown;
+  s->capacity = capacity;
+  return true;
+}
+
+// The entries again from the tree: every element from the root element down to the insertion node.
+bool Rebuild(ps_ParserContext* ctx) {
+  html_OpenStack* s = &ctx->open;
+  s->top = nullptr;
+  s->count = 0;
+  std::fill(std::begin(s->nearest), std::end(s->nearest), -1);
+  uint32_t depth = 0;
+  for (dom_Node* n = ctx->insertion; IsElement(n); n = Parent(n)) ++depth;
+  if (!Reserve(s, depth)) return false;
+  s->count = depth;
+  uint32_t i = depth;
+  for (dom_Node* n = ctx->insertion; IsElement(n); n = Parent(n)) s->entries[--i].id = html_lookupElementOfNode(n)->id;
+  for (uint32_t k = 0; k < depth; ++k) {
+    html_OpenEntry& e = s->entries[k];
+    e.sameBelow = e.id >= 0 ? s->nearest[e.id] : -1;
+    if (e.id >= 0) s->nearest[e.id] = int32_t(k);
+  }
+  s->document = ctx->document;
+  s->top = ctx->insertion;
+  return true;
+}
+
+// Brings the stack in step with the insertion node: one element made below the top, or the top
+// closed, moves it by one; anything else rebuilds it. False when there is no memory for it.
+bool InStep(ps_ParserContext* ctx) {
+  html_OpenStack* s = &ctx->open;
+  dom_Node* at = ctx->insertion;
+  if (!at) return false;
+  if (s->top && s->document == ctx->document) {
+    if (s->top == at) return true;
+    if (IsElement(at) && Parent(at) == s->top && (s->count > 0 || !IsElement(s->top)) && Reserve(s, s->count + 1)) {
+      Push(s, html_lookupElementOfNode(at)->id);
+      s->top = at;
+      return true;
+    }
+    if (s->count > 0 && Parent(s->top) == at) {
+      PopTo(s, s->count - 1);
+      s->top = at;
+      return true;
+    }
+  }
+  return Rebuild(ctx);
+}
+
+// The index of the nearest open element whose id is in the list, as the walk up from the insertion
+// node finds it: -1 when the walk passes the HTML element first or finds none.
+int32_t NearestOf(const html_OpenStack* s, const int16_t* list) {
+  int32_t best = -1;
+  for (; *list != HTML_UNKNOWN; ++list) best = std::max(best, s->nearest[*list]);
+  return best >= s->nearest[HTML_HTML] ? best : -1;
+}
+
+// The element of an entry: the walk up from the insertion node to it.
+dom_Node* NodeAt(ps_ParserContext* ctx, uint32_t index) {
+  dom_Node* n = ctx->insertion;
+  for (uint32_t i = ctx->open.count - 1; i > index && n; --i) n = Parent(n);
+  return n;
+}
+
+// Closes the element of an entry: its parent becomes the insertion node; the elements above it lose
+// one open count each (it too when countTarget is set).
+void CloseEntry(ps_ParserContext* ctx, uint32_t index, bool countTarget) {
+  html_OpenStack* s = &ctx->open;
+  dom_Node* target = NodeAt(ctx, index);
+  for (uint32_t i = s->count; i-- > index + 1;) CountCloseId(ctx, s->entries[i].id);
+  if (countTarget) CountCloseId(ctx, s->entries[index].id);
+  PopTo(s, index);
+  ctx->insertion = Parent(target);
+  s->top = ctx->insertion;
+}
+
 constexpr int16_t kEnd = HTML_UNKNOWN;
 constexpr int16_t kCloseP[] = {HTML_P, kEnd};
 constexpr int16_t kClosePStops[] = {HTML_HTML, HTML_BODY, HTML_TABLE, HTML_TR, HTML_TD, HTML_TH, kEnd};
@@ -166,15 +272,28 @@ void CloseP(ps_ParserContext* ctx) {
 // A cell: closes an open cell, or makes a row when the cell stands right in a table.
 void html_cellStart(ps_ParserContext* ctx) {
   static constexpr int16_t kStops[] = {HTML_HTML, HTML_TH, HTML_TR, HTML_TD, HTML_TABLE, kEnd};
+  static constexpr uint16_t kTr[] = {'t', 'r'};
+  if (InStep(ctx)) {
+    const html_OpenStack* s = &ctx->open;
+    const int32_t at = NearestOf(s, kStops);
+    if (at < 0) return;
+    const int16_t id = s->entries[at].id;
+    if (id == HTML_TD || id == HTML_TH) {
+      CloseEntry(ctx, uint32_t(at), true);
+    } else if (id == HTML_TABLE) {
+      // The elements passed lose their counts although they stay open.
+      for (uint32_t i = s->count; i-- > uint32_t(at) + 1;) CountCloseId(ctx, s->entries[i].id);
+      if (html_createElement(ctx, kTr, 2)) html_countOpen(ctx, &html_ElementTable[HTML_TR]);
+    }
+    return;
+  }
   dom_Node* at = WalkUpTo(ctx, kStops);
   if (!at) return;
   int16_t id = html_lookupElementOfNode(at)->id;
   if (id == HTML_TD || id == HTML_TH) {
     CloseAt(ctx, at, true);
   } else if (id == HTML_TABLE) {
-    // The elements passed lose their counts although they stay open.
     for (dom_Node* n = ctx->insertion; n && n != at; n = Parent(n)) html_countClose(ctx, html_lookupElementOfNode(n));
-    static constexpr uint16_t kTr[] = {'t', 'r'};
     if (html_createElement(ctx, kTr, 2)) html_countOpen(ctx, &html_ElementTable[HTML_TR]);
   }
 }
@@ -185,6 +304,11 @@ void html_closeByName(ps_ParserContext* ctx) {
   int16_t own = ctx->current->id;
   if (own < 0) return;
   const int16_t list[] = {HTML_HTML, HTML_TABLE, HTML_TD, own, kEnd};
+  if (InStep(ctx)) {
+    const int32_t at = NearestOf(&ctx->open, list);
+    if (at >= 0 && ctx->open.entries[at].id == own) CloseEntry(ctx, uint32_t(at), false);
+    return;
+  }
   dom_Node* at = WalkUpTo(ctx, list);
   if (at && html_lookupElementOfNode(at)->id == own) CloseAt(ctx, at, false);
 }
@@ -277,6 +401,15 @@ int html_countClose(ps_ParserContext* ctx, const html_Element* e) {
 uint16_t html_openCount(const ps_ParserContext* ctx, const html_Element* e) { return ctx->openCounts[CountIndex(e)]; }
 
 int html_closeUpTo(ps_ParserContext* ctx, const int16_t* targets, const int16_t* stops) {
+  if (InStep(ctx)) {
+    // The walk takes the nearest element that is a target, a stop or the HTML element; a target wins
+    // over a stop of the same element.
+    const int32_t target = NearestOf(&ctx->open, targets);
+    const int32_t stop = std::max(NearestOf(&ctx->open, stops), ctx->open.nearest[HTML_HTML]);
+    if (target < 0 || target < stop) return 0;
+    CloseEntry(ctx, uint32_t(target), false);
+    return 1;
+  }
   for (dom_Node* n = ctx->insertion; IsElement(n); n = Parent(n)) {
     int16_t id = html_lookupElementOfNode(n)->id;
     if (InList(id, targets)) {
@@ -286,6 +419,11 @@ int html_closeUpTo(ps_ParserContext* ctx, const int16_t* targets, const int16_t*
     if (InList(id, stops) || id == HTML_HTML) return 0;
   }
   return 0;
+}
+
+void html_freeOpenStack(html_OpenStack* open) {
+  if (open->entries) E_free(nullptr, open->entries);
+  *open = html_OpenStack{};
 }
 
 void html_startRules(ps_ParserContext* ctx) {

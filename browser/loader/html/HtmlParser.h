@@ -122,6 +122,24 @@ constexpr int HTML_LIMIT_NORMAL = 1;
 constexpr int HTML_LIMIT_STOPPED = 15;
 constexpr uint32_t HTML_NAME_MAX = 1024;  // units kept of a tag or attribute name
 
+// The open elements from the root element down to the insertion node, kept beside the tree so that the
+// implied-end rules find the nearest open element of a kind without walking up the tree: per entry its
+// element id and the index of the next open element of the same id below it, per id the nearest one.
+// It follows the insertion node (an element made or closed moves it by one, anything else rebuilds it
+// from the tree); without memory for it the rules walk the tree as before.
+struct html_OpenEntry {
+  int16_t id;         // HTML_UNKNOWN for an element not in the table
+  int32_t sameBelow;  // index of the next entry of the same id towards the root, -1 none
+};
+struct html_OpenStack {
+  html_OpenEntry* entries;
+  uint32_t count;
+  uint32_t capacity;
+  dom_Node* document;                   // the document the entries belong to
+  dom_Node* top;                        // the insertion node the entries lead to; none while they are not in step
+  int32_t nearest[HTML_ELEMENT_COUNT];  // index of the nearest open element of each id, -1 none
+};
+
 // The parsing state of one document.
 struct ps_ParserContext {
   int32_t docCode;  // chr_DocCode
@@ -170,6 +188,7 @@ struct ps_ParserContext {
   // Buffers the tokenizer collects character data and attribute values in, kept between uses.
   html_Units text;
   html_Units value;
+  html_OpenStack open;
 };
 
 // The tree builder: the sink of a new context.
@@ -217,6 +236,8 @@ void html_countOpen(ps_ParserContext* ctx, const html_Element* e);
 // 1, changing nothing, when the count is already 0.
 int html_countClose(ps_ParserContext* ctx, const html_Element* e);
 uint16_t html_openCount(const ps_ParserContext* ctx, const html_Element* e);
+// Frees the open-element stack; it is rebuilt from the tree when next needed.
+void html_freeOpenStack(html_OpenStack* open);
 
 // Tree building: an element of the upper-cased name appended to the insertion node, which it becomes,
 // and counted; a text node appended to the insertion node and counted. None when memory ran out or

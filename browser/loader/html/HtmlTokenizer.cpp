@@ -216,6 +216,7 @@ void html_freeParser(ps_ParserContext* ctx) {
   html_unitsFree(&ctx->value);
   if (ctx->scriptSource) E_free(nullptr, ctx->scriptSource);
   if (ctx->writtenText) E_free(nullptr, ctx->writtenText);
+  html_freeOpenStack(&ctx->open);
   E_free(nullptr, ctx);
 }
 

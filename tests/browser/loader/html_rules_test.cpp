@@ -87,6 +87,36 @@ TEST_F(HtmlRulesTest, ImpliedEnds) {
   for (const Case& c : cases) EXPECT_EQ(Tree(c.html), Picture(c.tree)) << c.html;
 }
 
+// The rules find the element the walk up from the insertion node finds, whatever lies between: unknown
+// and formatting elements, elements of the same name further up, a cell's row made inside inline
+// elements (whose counts it takes although they stay open), and deep trees closed part of the way.
+TEST_F(HtmlRulesTest, RulesFindTheNearestElementHoweverDeepItLies) {
+  const Case cases[] = {
+      {"<div><div><b><i>x</div>y</div>z",
+       "BODY\n  DIV\n    DIV\n      B\n        I\n          \"x\"\n    \"y\"\n  \"z\"\n"},
+      {"<p><b><p>x", "BODY\n  P\n    B\n  P\n    \"x\"\n"},
+      {"<foo><div><foo>x</div>y", "BODY\n  FOO\n    DIV\n      FOO\n        \"x\"\n    \"y\"\n"},
+      {"<table><b><i><td>x<td>y",
+       "BODY\n  TABLE\n    B\n      I\n        TR\n          TD\n            \"x\"\n          TD\n"
+       "            \"y\"\n"},
+      // The cell's row took B's count: its end tag finds none open and closes nothing.
+      {"<table><b><td>x</td></tr></b>z", "BODY\n  TABLE\n    B\n      TR\n        TD\n          \"x\"\n      \"z\"\n"},
+      {"<ul><li><ul><li>a</ul><li>b</ul>c",
+       "BODY\n  UL\n    LI\n      UL\n        LI\n          \"a\"\n    LI\n      \"b\"\n  \"c\"\n"},
+      {"<div><br><img><p>a</div>b", "BODY\n  DIV\n    BR\n    IMG\n    P\n      \"a\"\n  \"b\"\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tree(c.html), Picture(c.tree)) << c.html;
+  // 90 DIVs deep, 30 closed: the P goes into the 60th, after the 61st; it closes nothing above it.
+  std::string html;
+  for (int i = 0; i < 90; ++i) html += "<div>";
+  for (int i = 0; i < 30; ++i) html += "</div>";
+  html += "<p>t";
+  std::string tree = "BODY\n";
+  for (int i = 0; i < 90; ++i) tree += std::string(size_t(2 * i + 2), ' ') + "DIV\n";
+  tree += std::string(122, ' ') + "P\n" + std::string(124, ' ') + "\"t\"\n";
+  EXPECT_EQ(Tree(html), Picture(tree));
+}
+
 TEST_F(HtmlRulesTest, OpenCountsFollowTheTree) {
   ps_ParserContext* ctx = nullptr;
   Tree("<ul><li>a<li>b</ul><div><div></div>", &ctx);

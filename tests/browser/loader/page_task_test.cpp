@@ -8,11 +8,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "browser/host/base/ChrConvert.h"
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/loader/html/HtmlDocument.h"
 #include "browser/loader/page/PsTask.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 
@@ -105,6 +108,26 @@ int HugeAllocation(ps_Body* body) {
   void* p = E_malloc(nullptr, 64u << 20);  // never fits: the task's hook takes over and does not return
   if (p) E_free(nullptr, p);
   return LogHandler(body);
+}
+
+// Builds a page of 30,000 DIVs nested in each other: deeper than the 4 MB heap holds, so an allocation
+// fails on the way and the task's hook takes over.
+int DeepPage(ps_Body* body) {
+  if (body->payload) E_free(nullptr, body->payload.get());
+  std::string page = "<html><body>";
+  for (int i = 0; i < 30000; ++i) page += "<div>x";
+  HST_Node* node = HST_newNode();
+  HST_setSessionID(node, 77);
+  HST_pushNode(node);
+  ps_DomBuild r{};
+  r.kind = PS_DOM_HTML;
+  r.sessionID = 77;
+  r.charCode = CHR_CODE_AUTO;
+  r.phase = PS_DOM_FIRST_DATA;
+  r.data = page.data();
+  r.dataLength = int32_t(page.size());
+  ps_freeDomResult(html_domBuild(&r));
+  return ps_state.state;
 }
 
 bool WaitFor(const std::function<bool()>& done) {
@@ -322,6 +345,21 @@ TEST_F(PageTaskTest, OutOfMemoryEndsTheTaskAndANewOneStarts) {
   StartTask();
   StopTask();
   EXPECT_EQ(E_getPool(nullptr)->usedBytes, afterRun);
+  checkPool_ = false;
+}
+
+TEST_F(PageTaskTest, APageNestedDeeperThanTheHeapHoldsEndsInTheOutOfMemoryPath) {
+  StartTask();
+  ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = DeepPage;
+  Send(MQ_UI, 0x08, 1);
+  OS_mq_msg report = Ui();
+  ASSERT_EQ(report.code, PS_UI_OUT_OF_MEMORY);
+  const auto* words = static_cast<const int32_t*>(report.payload.get());
+  ASSERT_NE(words, nullptr);
+  EXPECT_STREQ(p32<const char>::fromRaw(uint32_t(words[1])).get(), "AllocationError(PS)");
+  E_free(nullptr, report.payload.get());
+  StopTask();
+  EXPECT_EQ(ps_state.outOfMemory, 1);
   checkPool_ = false;
 }
 
