@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gxo/GxoDebug.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo3d/Gxo3D.h"
 #include "k5w/K5WPrim.h"
@@ -53,7 +54,7 @@ void GxoPrintfAt(int column, int row, const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  PlatformLog("[%d,%d] %s", column, row, text);
+  GxoPrintf("[%d,%d] %s", column, row, text);
 }
 
 void GxoDebugStartUp() {

@@ -807,6 +807,11 @@ bool PlatformAdhocHubIsValid(const std::string& hub) {
   return ParseHub(hub, &addr);
 }
 
+bool PlatformAdhocMacIsValid(const std::string& mac) {
+  uint8_t bytes[6];
+  return ParseMac(mac.c_str(), bytes);
+}
+
 bool PlatformAdhocEndFrame(int limitMs) {
   PlatformAdhocConsole& c = Current();
   std::unique_lock<std::mutex> hold(c.lock);

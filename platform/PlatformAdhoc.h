@@ -123,6 +123,8 @@ int sceNetAdhocMatchingGetMembers(int id, int* length, void* buffer);
 void PlatformAdhocSetHub(const std::string& hub);
 // True when `hub` names a hub the link can use ("127.0.0.1:PORT", "localhost:PORT" or "PORT", port 1-65535).
 bool PlatformAdhocHubIsValid(const std::string& hub);
+// Whether a console address (QUJ_ADHOC_MAC) reads as six hex bytes, "02:00:00:00:00:07".
+bool PlatformAdhocMacIsValid(const std::string& mac);
 // Joins the group (the network configuration dialog's ad-hoc connect): 0 once the hub has answered,
 // else an error. The connect event reaches the control handler.
 int PlatformAdhocConnect(const uint8_t groupName[8]);

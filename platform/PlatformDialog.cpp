@@ -9,6 +9,7 @@
 
 #include "platform/PlatformAdhoc.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlatformText.h"
 
 namespace {
 
@@ -340,6 +341,10 @@ bool PlatformDialogParseItem(const std::string& item, DialogAnswer* answer, std:
     }
     text->push_back(char(hex(item[i + 1]) * 16 + hex(item[i + 2])));
     i += 2;
+  }
+  if (!PlatformIsUtf8(*text)) {
+    *why = "text that is not UTF-8 in '" + item + "'";
+    return false;
   }
   *answer = DialogAnswer::kText;
   return true;

@@ -1,3 +1,4 @@
+// The log and trace lines of the host; a log line is printed as safe text (platform/PlatformText.h).
 #include "platform/PlatformLog.h"
 
 #include <atomic>
@@ -5,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/PlatformText.h"
 #include "platform/p32.h"
 
 static std::atomic<bool> gLogOn{false};
@@ -18,8 +20,26 @@ bool PlatformTraceEnabled() { return gTraceOn; }
 
 void PlatformLogV(const char* fmt, va_list ap) {
   if (!gLogOn) return;
+  char small[512];
+  va_list again;
+  va_copy(again, ap);
+  const int n = vsnprintf(small, sizeof small, fmt, ap);
+  if (n < 0) {
+    va_end(again);
+    return;
+  }
+  std::string line;
+  if (size_t(n) < sizeof small) {
+    line.assign(small, size_t(n));
+  } else {
+    line.resize(size_t(n) + 1);
+    vsnprintf(line.data(), line.size(), fmt, again);
+    line.resize(size_t(n));
+  }
+  va_end(again);
+  const std::string shown = PlatformShownText(line);
   std::lock_guard<std::mutex> lock(gLogLock);
-  vfprintf(stderr, fmt, ap);
+  fputs(shown.c_str(), stderr);
 }
 
 void PlatformLog(const char* fmt, ...) {

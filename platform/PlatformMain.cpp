@@ -15,6 +15,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
 #include "platform/PlatformSavedata.h"
+#include "platform/PlatformText.h"
 #include "platform/PlatformWindow.h"
 
 #ifndef QUJ_SAMPLE_DISC_IMAGE
@@ -256,6 +257,18 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
     if (!row->apply(value, error)) return false;
     o.given.push_back(name);
   }
+  // the ad-hoc link's settings from the environment: a value that cannot be used is told at once, not
+  // found out when co-op play finds the link down
+  const char* envHub = std::getenv("QUJ_ADHOC_HUB");
+  if (o.adhocHub.empty() && envHub && *envHub && !PlatformAdhocHubIsValid(envHub)) {
+    *error = std::string("QUJ_ADHOC_HUB needs a port (1-65535) or 127.0.0.1:PORT, not '") + envHub + "'";
+    return false;
+  }
+  const char* envMac = std::getenv("QUJ_ADHOC_MAC");
+  if (envMac && *envMac && !PlatformAdhocMacIsValid(envMac)) {
+    *error = std::string("QUJ_ADHOC_MAC needs a console address such as 02:00:00:00:00:07, not '") + envMac + "'";
+    return false;
+  }
   if (int(rest.size()) + 1 > kPlatformMaxArgs) {
     *error = "too many program arguments (at most " + std::to_string(kPlatformMaxArgs - 1) + ")";
     return false;
@@ -358,7 +371,7 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   PlatformOptions o;
   std::string error;
   if (!PlatformParseOptions(argc, argv, program, &o, &error)) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, error.c_str(), program);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, PlatformShownText(error).c_str(), program);
     return 2;
   }
   if (o.help) {
@@ -415,6 +428,10 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   if (!PlatformScreenStart(o.screen, program, o.headless, &error)) {
     std::fprintf(stderr, "%s: %s\n", program, error.c_str());
     return 2;
+  }
+  if (!o.headless && !PlatformWindowOpen(o.screen, program, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 1;
   }
   // a run that starts: the options it ignores, one line each
   for (const std::string& line : PlatformOptionWarnings(o))

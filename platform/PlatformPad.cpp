@@ -14,6 +14,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDialog.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlatformText.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ bool PlatformPadLoadScript(const char* path, std::string* error) {
   }
   std::string why;
   if (!PlatformPadParseScript(text.str(), &why)) {
-    if (error) *error = std::string("pad script '") + path + "' " + why;
+    if (error) *error = PlatformShownText(std::string("pad script '") + path + "' " + why);
     return false;
   }
   return true;

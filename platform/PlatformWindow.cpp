@@ -18,6 +18,7 @@
 #include "platform/PlatformDialog.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
+#include "platform/PlatformText.h"
 
 #if QUJ_HAVE_SDL2
 #include <SDL.h>
@@ -34,6 +35,10 @@ constexpr ButtonName kButtons[] = {
     {"cross", kSceCtrlCross}, {"circle", kSceCtrlCircle}, {"square", kSceCtrlSquare}, {"triangle", kSceCtrlTriangle},
     {"l", kSceCtrlLTrigger},  {"r", kSceCtrlRTrigger},    {"start", kSceCtrlStart},   {"select", kSceCtrlSelect},
 };
+
+// Whether the window knows a key of this name (any name in a build without a window, which reads no
+// keys).
+bool KeyNameKnown(const std::string& name);
 
 bool ParseCount(const std::string& s, long lo, long hi, long* out) {
   if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -179,7 +184,13 @@ bool PlatformKeymapParse(const std::string& text, PlatformKeymap* map, std::stri
       return false;
     }
     std::vector<std::string> keys;
-    for (std::string k; words >> k;) keys.push_back(k);
+    for (std::string k; words >> k;) {
+      if (!KeyNameKnown(k)) {
+        *error = "key map line " + std::to_string(number) + ": unknown key '" + k + "'";
+        return false;
+      }
+      keys.push_back(k);
+    }
     if (keys.empty()) {
       *error = "key map line " + std::to_string(number) + ": no key for '" + button + "'";
       return false;
@@ -193,12 +204,6 @@ bool PlatformKeymapParse(const std::string& text, PlatformKeymap* map, std::stri
   *map = m;
   return true;
 }
-
-#if QUJ_HAVE_SDL2
-namespace {
-void OpenSound(const PlatformScreenOptions& o, const char* program);
-}  // namespace
-#endif
 
 bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bool headless, std::string* error) {
   // the screenshots' folder must be there before the first picture, not fail once a frame
@@ -235,7 +240,7 @@ bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bo
     std::stringstream text;
     text << f.rdbuf();
     if (!PlatformKeymapParse(text.str(), &gKeymap, error)) {
-      *error = o.keymap + ": " + *error;
+      *error = PlatformShownText(o.keymap + ": " + *error);
       return false;
     }
   }
@@ -243,9 +248,6 @@ bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bo
     if (!PlatformAudioUseWavSink(o.wav, error)) return false;
     std::atexit(PlatformAudioClose);
   }
-#if QUJ_HAVE_SDL2
-  if (!headless) OpenSound(o, program);
-#endif
   return true;
 }
 
@@ -286,9 +288,49 @@ struct Screen {
   bool padQuiet = false;  // a dialog was shown: the pad stays still until every key is let go
 };
 
-// The window at its scale with a streaming texture of the display; false when there is none.
-bool OpenWindow(Screen* s, const PlatformScreenOptions& o, const char* program) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return false;
+Screen gScreen;
+
+// Standard error kept quiet for its life: the libraries under SDL print lines of their own when there
+// is no display or sound device; the program says what matters in one line.
+struct QuietStderr {
+  int saved = -1;
+  QuietStderr() {
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+    if (quiet >= 0) close(quiet);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+};
+
+// The window at its scale with a streaming texture of the display; false with the reason when there
+// is none. SDL's off-screen and dummy video drivers show nothing: where SDL falls back on one of them
+// for want of a display, there is none (one named in SDL_VIDEODRIVER was asked for, as tests do).
+bool OpenWindow(Screen* s, const PlatformScreenOptions& o, const char* program, std::string* why) {
+  int started;
+  {
+    const QuietStderr quiet;
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  }
+  if (started != 0) {
+    *why = SDL_GetError();
+    if (why->empty()) *why = "no display";
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (!driver || (invisible && !(asked && strcasecmp(asked, driver) == 0))) {
+    *why = std::string("no display (the video driver is '") + (driver ? driver : "none") + "')";
+    SDL_Quit();
+    return false;
+  }
   s->window = SDL_CreateWindow(program, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDisplayWidth * o.scale,
                                kDisplayHeight * o.scale, 0);
   s->renderer =
@@ -297,7 +339,10 @@ bool OpenWindow(Screen* s, const PlatformScreenOptions& o, const char* program) 
   s->texture = s->renderer ? SDL_CreateTexture(s->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
                                                kDisplayWidth, kDisplayHeight)
                            : nullptr;
-  if (!s->texture) return false;
+  if (!s->texture) {
+    *why = SDL_GetError();
+    return false;
+  }
   SDL_RenderSetLogicalSize(s->renderer, kDisplayWidth, kDisplayHeight);
   SDL_RenderSetIntegerScale(s->renderer, SDL_TRUE);
   SDL_StopTextInput();  // on only while the on-screen keyboard is shown
@@ -314,27 +359,22 @@ SDL_AudioDeviceID gAudio = 0;
 // once that the sound is off. Sound then trails the clock by about 70 ms.
 void OpenSound(const PlatformScreenOptions& o, const char* program) {
   if (o.mute) return;
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
   std::string why;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    why = SDL_GetError();
-  } else {
-    SDL_AudioSpec want{}, have{};
-    want.freq = kPspAudioRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = AudioCallback;
-    gAudio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!gAudio) why = SDL_GetError();
+  {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SDL_GetError();
+    } else {
+      SDL_AudioSpec want{}, have{};
+      want.freq = kPspAudioRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 2;
+      want.samples = 1024;
+      want.callback = AudioCallback;
+      gAudio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (!gAudio) why = SDL_GetError();
+    }
   }
-  std::fflush(stderr);
-  if (saved >= 0 && quiet >= 0) dup2(saved, STDERR_FILENO);
-  if (saved >= 0) close(saved);
-  if (quiet >= 0) close(quiet);
   if (!gAudio) {
     std::fprintf(stderr, "%s: no sound device (%s); the sound is off\n", program,
                  why.empty() ? "none found" : why.c_str());
@@ -344,22 +384,21 @@ void OpenSound(const PlatformScreenOptions& o, const char* program) {
   SDL_PauseAudioDevice(gAudio, 0);
 }
 
-// The key map's keys as scan codes; unknown key names are reported and left out.
-std::vector<Keys> KeysOfMap(const PlatformKeymap& map, const char* program) {
+// The key map's keys as scan codes (their names were checked when the map was read).
+std::vector<Keys> KeysOfMap(const PlatformKeymap& map) {
   std::vector<Keys> keys;
   for (const auto& e : map.entries) {
     Keys k{e.button, {}};
     for (const std::string& name : e.keys) {
-      SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
-      if (code == SDLK_UNKNOWN)
-        std::fprintf(stderr, "%s: key map: unknown key '%s'\n", program, name.c_str());
-      else
-        k.codes.push_back(SDL_GetScancodeFromKey(code));
+      const SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
+      if (code != SDLK_UNKNOWN) k.codes.push_back(SDL_GetScancodeFromKey(code));
     }
     keys.push_back(k);
   }
   return keys;
 }
+
+bool KeyNameKnown(const std::string& name) { return SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN; }
 
 // The window's events: closing it raises the console's exit request (the game's exit callback ends
 // the program); a controller plugged in joins the pad.
@@ -504,20 +543,24 @@ bool PlatformWindowDialogEvent(const SDL_Event& e) {
 
 bool PlatformWindowAvailable() { return true; }
 
-void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions& o, const char* program, bool headless) {
-  if (headless) {
+bool PlatformWindowOpen(const PlatformScreenOptions& o, const char* program, std::string* error) {
+  std::string why;
+  if (!OpenWindow(&gScreen, o, program, &why)) {
+    *error = "no window: " + why + "; run it with --headless to play without one";
+    return false;
+  }
+  OpenSound(o, program);
+  return true;
+}
+
+void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions&, const char*, bool headless) {
+  if (headless || !gScreen.texture) {
     sceKernelWaitThreadEnd(gameThread, nullptr);
     return;
   }
-  Screen s;
-  if (!OpenWindow(&s, o, program)) {
-    std::fprintf(stderr, "%s: no window (%s); running without one\n", program, SDL_GetError());
-    sceKernelWaitThreadEnd(gameThread, nullptr);
-    CloseSound();
-    return;
-  }
+  Screen& s = gScreen;
   PlatformDisplaySetPresentHook(&OnPresent);
-  s.keys = KeysOfMap(gKeymap, program);
+  s.keys = KeysOfMap(gKeymap);
   for (;;) {
     HandleEvents(&s);
     ReadPad(s);
@@ -530,11 +573,18 @@ void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions& o, const 
 
 #else
 
+namespace {
+bool KeyNameKnown(const std::string&) { return true; }
+}  // namespace
+
 bool PlatformWindowAvailable() { return false; }
 
-void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions&, const char* program, bool headless) {
-  if (!headless)
-    std::fprintf(stderr, "%s: this build has no window (SDL2 was not found); running without one\n", program);
+bool PlatformWindowOpen(const PlatformScreenOptions&, const char*, std::string* error) {
+  *error = "no window: this build has none (SDL2 was not found); run it with --headless";
+  return false;
+}
+
+void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions&, const char*, bool) {
   sceKernelWaitThreadEnd(gameThread, nullptr);
 }
 

@@ -44,6 +44,10 @@ std::vector<std::string> PlatformScreenExecArgs(const PlatformScreenOptions& o, 
 // a message when the screenshot folder (a folder that can be written), the WAV file or the key map
 // (read and checked in headless runs too) cannot be used.
 bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bool headless, std::string* error);
+// Window mode, before the game starts: opens the window, then the sound device. False with a one-line
+// message when there is no window: no display (SDL's off-screen and dummy drivers count as none
+// unless SDL_VIDEODRIVER names them) or a build without SDL2.
+bool PlatformWindowOpen(const PlatformScreenOptions& o, const char* program, std::string* error);
 // Until the game's thread ends: headless runs just wait; window mode runs the window on this (the
 // host's main) thread. Closing the window raises the console's exit request.
 void PlatformScreenRun(SceUID gameThread, const PlatformScreenOptions& o, const char* program, bool headless);

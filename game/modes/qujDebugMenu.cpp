@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "game/field/qujCamera.h"
@@ -22,6 +23,7 @@
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
+#include "gxo/GxoFile.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/kmMain.h"
 #include "k5w/K5WMath.h"
@@ -334,6 +336,15 @@ void qujDebugMenuStartUp() {
     if (!qujIsValidMap(options.debugStartMap))
       PlatformExitWithMessage(2, "option '--debug-start': map %d cannot be started (no such map on the island)",
                               options.debugStartMap);
+    // a map whose ground model the disc lacks would start an empty field
+    const QUJMAPINFO* row = qujGetMapInfo(options.debugStartMap);
+    const QUJMODELINFO* ground = row != nullptr ? qujGetModelInfo(row->terrain) : nullptr;
+    char path[256];
+    std::snprintf(path, sizeof path, "%s%s", ground != nullptr ? ground->folder : "",
+                  ground != nullptr ? ground->model : "");
+    if (ground == nullptr || GxoGetFileSize(path) <= 0)
+      PlatformExitWithMessage(2, "option '--debug-start': map %d cannot be started (the disc has no %s)",
+                              options.debugStartMap, path);
     menu.map = options.debugStartMap;
     autoStart = true;
   }

@@ -20,6 +20,7 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoDebug.h"
 #include "gxo/GxoFile.h"
 #include "gxo/GxoMem.h"
 #include "gxo/kmMain.h"
@@ -369,10 +370,14 @@ const char* voraLoadStateName(int32_t state) {
 }
 
 void voraDebugPrintf(const char* fmt, ...) {
+  if (!PlatformLogEnabled()) return;
+  // the scripts' texts are Shift-JIS: the framework's log shows them as UTF-8
+  char text[1024];
   va_list ap;
   va_start(ap, fmt);
-  PlatformLogV(fmt, ap);
+  std::vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
+  GxoPrintf("%s", text);
 }
 
 void voraScriptStartUp() {

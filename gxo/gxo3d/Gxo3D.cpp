@@ -16,6 +16,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformGu.h"
 #include "platform/PlatformKernel.h"
+#include "platform/PlatformLog.h"
 
 K5WCameraDesc Gxo3DCameraDesc = {5.0f, 65536.0f, -2.0943949f, 2.0943949f, -1.1868240f, 1.1868240f, 65535.0f,
                                  1.0f, 0.0f,     479.0f,      0.0f,       271.0f,      1808.0f,    1912.0f};
@@ -114,7 +115,7 @@ void Gxo3DInitEngine() {
     std::puts("[GXO3D] Trash Malloc Failed.");
     PlatformExitProcess(1);
   }
-  std::puts("[GXO3D] Trash Malloc.");
+  PlatformTrace("[GXO3D] Trash Malloc.\n");  // a developer's line: on standard output with --trace
   sceGuInit();
   sceGuStart(GU_DIRECT, gxo3dImmediate);
   sceGuDrawBuffer(GU_PSM_8888, reinterpret_cast<void*>(0), 512);
