@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -69,15 +70,17 @@ bool MakeFolders(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Writes a file whole or not at all: "path.new" written, flushed and renamed over "path". 0 or errno.
+// Writes a file whole or not at all: a temporary file of this writer's own ("path.new.XXXXXX") written,
+// flushed and renamed over "path". 0 or errno.
 int WriteWhole(const std::string& path, const void* data, size_t size, bool injectable) {
   const SavedataWriteStep fail = injectable ? gSave.failStep : SavedataWriteStep::kNone;
   const int failErr = gSave.failErr ? gSave.failErr : EIO;
   if (injectable) gSave.failStep = SavedataWriteStep::kNone;
-  const std::string temp = path + ".new";
+  std::string temp = path + ".new.XXXXXX";
   if (fail == SavedataWriteStep::kCreate) return failErr;
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  fchmod(fd, 0644);
   int err = 0;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   size_t left = size;
@@ -288,12 +291,27 @@ int32_t SaveError(int err) {
   return err == ENOSPC || err == EDQUOT ? kSavedataErrSaveNoSpace : kSavedataErrSaveAccess;
 }
 
+// Holds the save root's lock for its own life: `fd` >= 0 when it was taken, else `err` says why
+// (EBUSY: another program holds it).
+struct RootLock {
+  int fd = -1;
+  int err = 0;
+  RootLock() {
+    fd = PlatformSavedataLock();
+    if (fd < 0) err = errno;
+    if (err == EBUSY) PlatformLog("platform: the save folder %s is in use by another program\n", gSave.root.c_str());
+  }
+  ~RootLock() { PlatformSavedataUnlock(fd); }
+};
+
 int32_t Save(SceUtilitySavedataParam* p) {
   std::string folder = SaveFolder(p->gameName, p->saveName);
   if (folder.empty() && p->mode == kSceSavedataListSave && p->saveNameList)
     folder = SaveFolder(p->gameName, p->saveNameList[0]);
   if (folder.empty() || !DataFileName(p->fileName) || p->dataSize > p->dataBufSize || (p->dataSize > 0 && !p->dataBuf))
     return kSavedataErrSaveParam;
+  const RootLock lock;
+  if (lock.fd < 0) return SaveError(lock.err);
   if (!MakeFolders(folder)) return SaveError(errno);
   for (const Extra& e : kExtras) {
     const SceUtilitySavedataFileData& f = p->*e.file;
@@ -328,6 +346,11 @@ int32_t Delete(SceUtilitySavedataParam* p) {
       p->mode == kSceSavedataListDelete ? FirstListed(*p, &saveName) : SaveFolder(p->gameName, p->saveName);
   if (p->mode != kSceSavedataListDelete && folder.empty()) return kSavedataErrDeleteParam;
   if (folder.empty() || !Exists(folder)) return kSavedataErrDeleteNoData;
+  const RootLock lock;
+  if (lock.fd < 0) {
+    gSave.lastErr = lock.err;
+    return kSavedataErrDeleteAccess;
+  }
   DIR* d = opendir(folder.c_str());
   if (!d) {
     gSave.lastErr = errno;
@@ -512,6 +535,8 @@ std::u16string Cause(Work work, int32_t result) {
     return u"セーブデータの名前が正しくありません。";
   if (result == kSavedataErrSaveNoSpace)
     why = u"保存先の空き容量が足りません。";
+  else if (err == EBUSY)
+    return u"セーブデータのフォルダーはほかのプログラムが使っています。\nしばらくしてからもう一度お試しください。";
   else if (err == EACCES || err == EPERM || err == EROFS)
     why = work == Work::kSave ? u"保存先に書き込めません（書き込みが許されていません）。"
                               : u"保存先のデータを消せません（書き込みが許されていません）。";
@@ -694,6 +719,25 @@ bool PlatformSavedataCheckRoot(const std::string& root, std::string* why) {
     return false;
   }
   return true;
+}
+
+int PlatformSavedataLock() {
+  const std::string root = gSave.root;
+  if (!MakeFolders(root)) return -1;
+  const int fd =
+      open((root + "/" + kPlatformSavedataLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno == EWOULDBLOCK ? EBUSY : errno;
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+void PlatformSavedataUnlock(int handle) {
+  if (handle >= 0) close(handle);
 }
 
 void PlatformSavedataAnswerNext(int32_t result) {

@@ -3,11 +3,11 @@
 // data file under its own name, the icons as ICON0.PNG, ICON1.PMF, PIC1.PNG and SND0.AT3, and the
 // system file texts as PARAM.BIN (title, savedata title, detail, parental level; fixed size).
 //
-// Every file of a save is written whole or not at all: a new file beside the old one ("NAME.new"),
-// flushed, then renamed over it; the data file comes last, so a failure at any step leaves the previous
-// save readable and reports an error. Names must be plain names (letters, digits, '_', '-'; a file name
-// also '.', not first): any other name is refused with the mode's parameter error, so no name can make
-// the dialog write outside its save folder.
+// Every file of a save is written whole or not at all: a new file of the writer's own beside the old
+// one ("NAME.new.XXXXXX"), flushed, then renamed over it; the data file comes last, so a failure at any step leaves the
+// previous save readable and reports an error. Names must be plain names (letters, digits, '_', '-'; a file name also
+// '.', not first): any other name is refused with the mode's parameter error, so no name can make the dialog write
+// outside its save folder.
 //
 // PARAM.BIN also keeps the size and CRC-32 of the data file as saved (and of the one before, while a
 // save is under way): a data file that matches neither is damaged, and its load gives the broken-data
@@ -169,6 +169,15 @@ const std::string& PlatformSavedataRoot();
 // first written. False, with the reason, for a path that is not a folder or a folder that cannot be
 // written.
 bool PlatformSavedataCheckRoot(const std::string& root, std::string* why);
+
+// The save root's lock ("<root>/.lock", an advisory lock of the host), held by every save and delete
+// for its length, so two programs never write one save folder at once: the second is refused with the
+// access error and its failure screen says the folder is in use. PlatformSavedataLock returns a
+// handle, or -1 with errno EBUSY when another process holds the lock (another error when the root
+// cannot be made); PlatformSavedataUnlock lets it go.
+constexpr const char* kPlatformSavedataLockFile = ".lock";
+int PlatformSavedataLock();
+void PlatformSavedataUnlock(int handle);
 
 // Whether the dialog shows its screens and waits for their answers (the programs turn it on; off after
 // PlatformSavedataReset).

@@ -155,7 +155,8 @@ TEST_F(SaveDataTest, InterruptedSaveKeepsThePreviousSave) {
     PlatformSavedataFailNext(c.step, c.err);
     EXPECT_EQ(Save(TestBytes(kRevoSize, 6)), c.result);
     EXPECT_EQ(quj_test::ReadFile(Folder() + "/REVO.BIN"), before);
-    EXPECT_FALSE(fs::exists(Folder() + "/REVO.BIN.new"));
+    for (const auto& e : fs::directory_iterator(Folder()))  // no temporary file is left behind
+      EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
     EXPECT_EQ(Load(kRevoSize), GXO_UTIL_STAT_SUCCESS);
     EXPECT_EQ(Loaded(), before);
   }

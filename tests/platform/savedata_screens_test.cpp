@@ -1,7 +1,10 @@
 // The savedata dialog as the programs run it: its screens on the system dialogs' panel (compared with
 // stored pictures), answered by scripted answers or the window's keys; what a save, a delete and a
-// load do after each answer; damaged data found by the sums PARAM.BIN keeps.
+// load do after each answer; damaged data found by the sums PARAM.BIN keeps; two processes saving
+// into one save folder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -338,6 +341,110 @@ TEST_F(SavedataScreens, AShutdownDuringAQuestionCancels) {
   EXPECT_FALSE(PlatformDialogVisible());
   EXPECT_EQ(sceUtilitySavedataGetStatus(), kSceUtilityStatusFinished);
   EXPECT_EQ(quj_test::ReadFile(DataFile()), old);
+}
+
+// A save with no screens, as a second program's save runs: its record result.
+int32_t PlainSave(const std::vector<uint8_t>& bytes) {
+  SceUtilitySavedataParam p{};
+  p.base.size = sizeof p;
+  p.mode = kSceSavedataAutoSave;
+  std::snprintf(p.gameName, sizeof p.gameName, "ZQPV48213");
+  std::snprintf(p.saveName, sizeof p.saveName, "0000");
+  std::snprintf(p.fileName, sizeof p.fileName, "REVO.BIN");
+  std::vector<uint8_t> copy = bytes;
+  p.dataBuf = copy.data();
+  p.dataBufSize = p.dataSize = uint32_t(copy.size());
+  if (sceUtilitySavedataInitStart(&p) != 0) return -1;
+  for (int i = 0; i < 10 && sceUtilitySavedataGetStatus() != kSceUtilityStatusNone; ++i) {
+    sceUtilitySavedataUpdate(1);
+    sceUtilitySavedataShutdownStart();
+  }
+  return p.base.result;
+}
+
+// A second process stands for the other program: while it holds the save folder (its save under way),
+// this program's save is refused, its failure screen says the folder is in use, and the old save stays;
+// once the other is done the save goes through.
+TEST_F(SavedataScreens, ASaveWhileAnotherProgramSavesIsToldTheFolderIsInUse) {
+  ASSERT_EQ(Save(Bytes(10, 1)), 0);
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    const int handle = PlatformSavedataLock();
+    char c = handle >= 0 ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) != 1) _exit(2);
+    PlatformSavedataUnlock(handle);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(Save(Bytes(10, 2), "yy"), kSavedataErrSaveAccess);
+  EXPECT_EQ(screens_, (std::vector<std::string>{kOverwrite, kSaving, kNotSaved}));
+  EXPECT_NE(texts_.back().find("ほかのプログラムが使っています"), std::string::npos) << texts_.back();
+  EXPECT_EQ(quj_test::ReadFile(DataFile()), Bytes(10, 1));
+  EXPECT_EQ(PlatformSavedataLock(), -1);
+  EXPECT_EQ(errno, EBUSY);
+  ASSERT_EQ(write(release[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  EXPECT_EQ(Save(Bytes(10, 3), "y"), 0);
+  EXPECT_EQ(quj_test::ReadFile(DataFile()), Bytes(10, 3));
+}
+
+// Two processes saving into one folder at the same moment, many times: each save either goes through
+// or is told the folder is in use (never a failed write of a shared temporary file), no temporary file
+// of theirs is left, and the save left loads as one of the two. A writer's temporary file is its own:
+// one of another writer's, under way in the folder, is left as it is.
+TEST_F(SavedataScreens, TwoProcessesSavingAtOnceNeverSpoilASave) {
+  PlatformSavedataShowScreens(false);
+  ASSERT_EQ(PlainSave(Bytes(3000, 5)), 0);
+  const std::string others = DataFile() + ".new";
+  quj_test::WriteFile(others, std::string("another writer's bytes"));
+  ASSERT_EQ(PlainSave(Bytes(3000, 6)), 0);
+  EXPECT_EQ(quj_test::ReadText(others), "another writer's bytes");
+  EXPECT_EQ(quj_test::ReadFile(DataFile()), Bytes(3000, 6));
+  fs::remove(others);
+  constexpr int kRounds = 60;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(2);
+    int bad = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      const int32_t r = PlainSave(Bytes(3000, 7));
+      if (r != 0 && r != kSavedataErrSaveAccess) bad++;
+    }
+    _exit(bad == 0 ? 0 : 1);
+  }
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  int done = 0, inUse = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    const int32_t r = PlainSave(Bytes(3000, 9));
+    EXPECT_TRUE(r == 0 || r == kSavedataErrSaveAccess) << std::hex << r;
+    (r == 0 ? done : inUse)++;
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process met another error";
+  close(go[0]);
+  close(go[1]);
+  EXPECT_GT(done, 0);
+  for (const auto& e : fs::directory_iterator(Folder()))
+    EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
+  const std::vector<uint8_t> saved = quj_test::ReadFile(DataFile());
+  EXPECT_TRUE(saved == Bytes(3000, 7) || saved == Bytes(3000, 9));
+  std::vector<uint8_t> loaded(3000);
+  EXPECT_EQ(Run(kSceSavedataLoad, &loaded, "", By::kScript), 0);
+  EXPECT_EQ(loaded, saved);
 }
 
 }  // namespace
