@@ -1,6 +1,6 @@
-// Shift_JIS to UCS-2 with the browser's decoder and with glibc's iconv (CP932) in one run, over 1 MB of
-// page-like text (every JIS X 0208 character in turn, one line of ASCII markup in four); the EUC-JP and
-// UTF-8 decoders over the same text for scale.
+// Shift_JIS to UCS-2 with the browser's decoder and with glibc's iconv (CP932 and SHIFT_JIS) in one run,
+// over 1 MB of page-like text (every JIS X 0208 character but NEC's row 13, which SHIFT_JIS lacks, in
+// turn; one line of ASCII markup in four); the EUC-JP and UTF-8 decoders over the same text for scale.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -17,6 +17,7 @@ std::vector<uint16_t> PageUnits() {
   int line = 0;
   while (units.size() < 512 * 1024) {
     for (int r = 0x21; r <= 0x7E && units.size() < 512 * 1024; ++r) {
+      if (r == 0x2D) continue;
       for (int c = 0x21; c <= 0x7E; ++c) {
         uint16_t u = chr_jisX0208ToUcs2(r * 256 + c);
         if (u != '?') units.push_back(u);
@@ -54,12 +55,12 @@ void BM_SjisToUcs2(benchmark::State& state) { Decode(state, chr_ucs2ToSjis, chr_
 void BM_EucjpToUcs2(benchmark::State& state) { Decode(state, chr_ucs2ToEucjp, chr_eucjpToUcs2); }
 void BM_Utf8ToUcs2(benchmark::State& state) { Decode(state, chr_ucs2ToUtf8, chr_utf8ToUcs2); }
 
-void BM_IconvCp932ToUcs2(benchmark::State& state) {
+void IconvToUcs2(benchmark::State& state, const char* from) {
   std::vector<uint8_t> in = Encoded(chr_ucs2ToSjis);
   std::vector<uint8_t> out(in.size() * 2);
-  iconv_t cd = iconv_open("UCS-2LE", "CP932");
+  iconv_t cd = iconv_open("UCS-2LE", from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    state.SkipWithError("iconv has no CP932");
+    state.SkipWithError("iconv lacks the character set");
     return;
   }
   for (auto _ : state) {
@@ -74,8 +75,12 @@ void BM_IconvCp932ToUcs2(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in.size()));
 }
 
+void BM_IconvCp932ToUcs2(benchmark::State& state) { IconvToUcs2(state, "CP932"); }
+void BM_IconvShiftJisToUcs2(benchmark::State& state) { IconvToUcs2(state, "SHIFT_JIS"); }
+
 BENCHMARK(BM_SjisToUcs2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IconvCp932ToUcs2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IconvShiftJisToUcs2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EucjpToUcs2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Utf8ToUcs2)->Unit(benchmark::kMicrosecond);
 

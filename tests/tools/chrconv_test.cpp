@@ -75,13 +75,84 @@ TEST(Chrconv, RefusesWithOneLineAndAStatus) {
   const Case cases[] = {
       {"-f KOI8-R", "chrconv: -f unknown character set\n"},
       {"-t", "chrconv: -t unknown character set\n"},
-      {"--bogus", "chrconv: unknown option --bogus (usage: chrconv [-f FROM] [-t TO] [-o OUTPUT] [FILE...])\n"},
+      {"--bogus", "chrconv: unknown option --bogus (chrconv --help shows the usage)\n"},
+      {"-f UTF-8 " + quj_test::TempFolder(), "chrconv: cannot read " + quj_test::TempFolder() + ": it is a folder\n"},
       {quj_test::TempPath("missing.txt"),
        "chrconv: cannot read " + quj_test::TempPath("missing.txt") + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(0, RunTool(c.args + " < /dev/null 2> " + err)) << c.args;
     EXPECT_EQ(c.message, quj_test::ReadText(err)) << c.args;
+  }
+}
+
+// Bytes that are not of the source set stop the conversion at their position, as iconv does, after
+// what came before is written; --replace writes them as the browser shows them.
+TEST(Chrconv, InvalidInputIsToldWithItsPositionUnlessReplaced) {
+  struct Case {
+    const char* from;
+    std::string bytes;
+    long position;         // of the first bad byte; -1: a character cut off by the end
+    std::string before;    // the UTF-8 written before it
+    std::string replaced;  // the UTF-8 of the whole input with --replace
+  };
+  const Case cases[] = {
+      {"Shift_JIS",
+       "ab\x82\xA0"
+       "c\x80"
+       "d",
+       5,
+       "ab\xE3\x81\x82"
+       "c",
+       "ab\xE3\x81\x82"
+       "c?d"},
+      {"Shift_JIS",
+       "a\xF0\x40"
+       "b",
+       1, "a", "a??b"},
+      {"Shift_JIS", "ab\x82", -1, "ab", "ab"},
+      {"EUC-JP", "x\xA4\xA2\xFF\xFFy", 3, "x\xE3\x81\x82", "x\xE3\x81\x82?y"},
+      {"UTF-8", "ok\xC3\xA9\xFF!", 4, "ok\xC3\xA9", "ok\xC3\xA9 !"},
+      {"UTF-8", "\xE0\x80\x80", 0, "", std::string(1, '\0')},
+      {"ISO-2022-JP", "a\x1B$B$\"\x1B(Bb\x1B(Zc", 10,
+       "a\xE3\x81\x82"
+       "b",
+       "a\xE3\x81\x82"
+       "bZc"},
+  };
+  const std::string in = quj_test::TempPath("chrconv_bad.txt"), out = quj_test::TempPath("chrconv_bad.out"),
+                    err = quj_test::TempPath("chrconv_bad.err");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.bytes);
+    quj_test::WriteFile(in, c.bytes);
+    EXPECT_NE(0, RunTool("-f " + std::string(c.from) + " -o " + out + " " + in + " 2> " + err));
+    const std::string told = c.position >= 0 ? "chrconv: " + in + ": illegal input sequence at position " +
+                                                   std::to_string(c.position) + " (not " + c.from + ")\n"
+                                             : "chrconv: " + in + ": incomplete character at the end (position " +
+                                                   std::to_string(c.bytes.size() - 1) + ")\n";
+    EXPECT_EQ(quj_test::ReadText(err), told);
+    EXPECT_EQ(quj_test::ReadText(out), c.before);
+    EXPECT_EQ(0, RunTool("--replace -f " + std::string(c.from) + " -o " + out + " " + in));
+    EXPECT_EQ(quj_test::ReadText(out), c.replaced);
+  }
+}
+
+// A text of many pieces (characters cut by the pieces' ends included) converts as it does whole, both
+// ways.
+TEST(Chrconv, ALongTextConvertsAsItDoesWhole) {
+  std::string utf8;
+  for (int i = 0; utf8.size() < 600 * 1024; ++i) utf8 += i % 3 ? kText : "x" + kText;  // shifts the cuts
+  const std::string text = quj_test::TempPath("chrconv_long.txt"), in = quj_test::TempPath("chrconv_long.in"),
+                    out = quj_test::TempPath("chrconv_long.out");
+  quj_test::WriteFile(text, utf8);
+  for (const Set& s : kSets) {
+    SCOPED_TRACE(s.toolName);
+    const std::string encoded = IconvText(s.iconvName, utf8);
+    quj_test::WriteFile(in, encoded);
+    ASSERT_EQ(0, RunTool("-f " + std::string(s.toolName) + " -t UTF-8 -o " + out + " " + in));
+    EXPECT_TRUE(quj_test::ReadText(out) == utf8);
+    ASSERT_EQ(0, RunTool("-t " + std::string(s.toolName) + " -o " + out + " < " + text));
+    EXPECT_TRUE(quj_test::ReadText(out) == encoded);
   }
 }
 

@@ -1,27 +1,42 @@
 // chrconv: converts text between Shift_JIS, EUC-JP, ISO-2022-JP, UTF-8, ISO-8859-1 and UTF-16LE with the
 // browser's converters, in the manner of iconv:
 //
-//     chrconv [-f FROM] [-t TO] [-o OUTPUT] [FILE...]     (standard input when no file is named)
-//     chrconv --detect [FILE...]                          prints the character set the browser detects
+//     chrconv [-f FROM] [-t TO] [-o OUTPUT] [--replace] [FILE...]   (standard input when no file is named)
+//     chrconv --detect [FILE...]                                    prints the character set the browser detects
 //
 // Without -f the source character set is detected as the browser does for a page that declares none
 // (undecided and 7-bit text read as ISO-8859-1). -t defaults to UTF-8. Text goes through UCS-2, so
 // characters outside the Basic Multilingual Plane do not survive, and what has no form in the target
 // becomes "?" or "??" as in the browser; ISO-8859-1 output keeps the low byte of each unit.
+//
+// Bytes that are not valid in the source character set (a character the browser would show as "?" or
+// as a space, a character cut off by the end) stop the conversion as iconv does: what came before is
+// written, the byte's position is told, and the exit status is 1. --replace converts them as the browser
+// shows them instead. A file is read and written a piece at a time when -f names its set.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "browser/host/base/ChrConvert.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/common/ToolOptions.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Units = std::vector<uint16_t>;
+const char kUsage[] =
+    "usage: chrconv [-f FROM] [-t TO] [-o OUTPUT] [--replace] [FILE...]\n"
+    "       chrconv --detect [FILE...]\n"
+    "Sets: Shift_JIS (SJIS, CP932), EUC-JP, ISO-2022-JP, UTF-8, ISO-8859-1 (ASCII), UTF-16LE.\n"
+    "Invalid input stops the conversion with its position (exit 1); --replace converts it as the browser\n"
+    "shows it (\"?\" or a space) instead.\n";
 
 int decodeUtf16le(uint16_t* out, const uint8_t* in, int count) {
   int n = count / 2;
@@ -41,16 +56,28 @@ struct Charset {
   const char* names[5];  // the first is the name printed
   int (*decode)(uint16_t*, const uint8_t*, int);
   int (*encode)(uint8_t*, const uint16_t*, int);
-  int docCode;  // the chr_DocCode detection answers for it, -1 none
+  int docCode;    // the chr_DocCode detection answers for it, -1 none
+  int pieceCode;  // the chr_Code of chr_decodePiece, -1: decoded here
+  int maxBytes;   // the most bytes the encoder writes for one unit
 };
 
 const Charset kCharsets[] = {
-    {{"Shift_JIS", "SJIS", "SHIFT-JIS", "CP932", "MS_KANJI"}, chr_sjisToUcs2, chr_ucs2ToSjis, CHR_DOC_SJIS},
-    {{"EUC-JP", "EUCJP", "EUC-JP-MS"}, chr_eucjpToUcs2, chr_ucs2ToEucjp, CHR_DOC_EUCJP},
-    {{"ISO-2022-JP", "JIS", "CSISO2022JP"}, chr_iso2022jpToUcs2, chr_ucs2ToIso2022jp, CHR_DOC_ISO2022JP},
-    {{"UTF-8", "UTF8"}, chr_utf8ToUcs2, chr_ucs2ToUtf8, CHR_DOC_UTF8},
-    {{"ISO-8859-1", "LATIN1", "LATIN-1", "US-ASCII", "ASCII"}, chr_latin1ToUcs2, chr_ucs2ToAscii, CHR_DOC_ASCII},
-    {{"UTF-16LE", "UCS-2LE"}, decodeUtf16le, encodeUtf16le, -1},
+    {{"Shift_JIS", "SJIS", "SHIFT-JIS", "CP932", "MS_KANJI"},
+     chr_sjisToUcs2,
+     chr_ucs2ToSjis,
+     CHR_DOC_SJIS,
+     CHR_CODE_SJIS,
+     2},
+    {{"EUC-JP", "EUCJP", "EUC-JP-MS"}, chr_eucjpToUcs2, chr_ucs2ToEucjp, CHR_DOC_EUCJP, CHR_CODE_EUCJP, 3},
+    {{"ISO-2022-JP", "JIS", "CSISO2022JP"},
+     chr_iso2022jpToUcs2,
+     chr_ucs2ToIso2022jp,
+     CHR_DOC_ISO2022JP,
+     CHR_CODE_ISO2022JP,
+     6},
+    {{"UTF-8", "UTF8"}, chr_utf8ToUcs2, chr_ucs2ToUtf8, CHR_DOC_UTF8, CHR_CODE_UTF8, 3},
+    {{"ISO-8859-1", "LATIN1", "LATIN-1", "US-ASCII", "ASCII"}, chr_latin1ToUcs2, chr_ucs2ToAscii, CHR_DOC_ASCII, -1, 1},
+    {{"UTF-16LE", "UCS-2LE"}, decodeUtf16le, encodeUtf16le, -1, -1, 2},
 };
 
 const Charset* findCharset(const std::string& name) {
@@ -62,28 +89,160 @@ const Charset* findCharset(const std::string& name) {
   return nullptr;
 }
 
-const Charset& detected(const Bytes& in) {
-  int code = chr_detect(in.data(), static_cast<int>(in.size()));
+const Charset& detected(const std::string& in) {
+  int code = chr_detect(reinterpret_cast<const uint8_t*>(in.data()), static_cast<int>(in.size()));
   for (const Charset& c : kCharsets) {
     if (c.docCode == code) return c;
   }
   return kCharsets[4];  // undecided: ISO-8859-1
 }
 
-bool readAll(FILE* f, Bytes* out) {
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
-  return !ferror(f);
+bool writeAll(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+constexpr int kPiece = 128 * 1024;  // bytes read at a time
+constexpr int kCarry = 8;           // room for the bytes of a character cut off by a piece's end
+
+// One input converted to the target a piece at a time. The buffers are made once, never cleared.
+struct Converter {
+  const Charset* source = nullptr;
+  const Charset* target = nullptr;
+  bool strict = true;
+  int out = -1;                   // the output's descriptor
+  const char* outName = nullptr;  // for messages
+  const char* inName = nullptr;
+  chr_Piece piece;             // ISO-2022-JP's mode between pieces
+  int64_t position = 0;        // bytes of the input converted so far
+  std::vector<uint16_t> held;  // ISO-2022-JP output: the units, encoded at the end (the encoder keeps a mode)
+  std::unique_ptr<uint16_t[]> units{new uint16_t[kPiece + kCarry]};
+  std::unique_ptr<uint8_t[]> bytes{new uint8_t[size_t(kPiece + kCarry) * 6]};
+
+  // Encodes and writes units; false after a failed write (told).
+  bool Put(const uint16_t* u, int n) {
+    if (target->encode == chr_ucs2ToIso2022jp) {
+      held.insert(held.end(), u, u + n);
+      return true;
+    }
+    const int len = target->encode(bytes.get(), u, n);
+    if (writeAll(out, bytes.get(), size_t(len))) return true;
+    std::fprintf(stderr, "chrconv: cannot write %s: %s\n", outName, std::strerror(errno));
+    return false;
+  }
+
+  bool Flush() {
+    if (held.empty()) return true;
+    std::vector<uint8_t> b(size_t(target->encode(nullptr, held.data(), int(held.size()))));
+    target->encode(b.data(), held.data(), int(held.size()));
+    held.clear();
+    if (writeAll(out, b.data(), b.size())) return true;
+    std::fprintf(stderr, "chrconv: cannot write %s: %s\n", outName, std::strerror(errno));
+    return false;
+  }
+
+  // Converts the whole characters at the start of in[0..count); returns the bytes taken, or -1 after a
+  // fault (told). At the end of the input (`last`) everything is converted or refused.
+  int Feed(const uint8_t* in, int count, bool last) {
+    int used = 0, n = 0;
+    bool invalid = false;
+    if (source->pieceCode >= 0) {
+      n = chr_decodePiece(source->pieceCode, units.get(), in, count, strict, &piece);
+      used = piece.used;
+      invalid = piece.invalid;
+      if (!invalid && last && used < count && !strict) {
+        // what is left is cut off by the end: the whole-input decoder's end (ISO-2022-JP drops it)
+        if (source->pieceCode != CHR_CODE_ISO2022JP) n += source->decode(units.get() + n, in + used, count - used);
+        used = count;
+      }
+    } else if (source->decode == decodeUtf16le) {
+      used = count & ~1;
+      n = decodeUtf16le(units.get(), in, used);
+      if (last && !strict) used = count;  // an odd byte at the end is dropped
+    } else {
+      used = count;
+      n = chr_latin1ToUcs2(units.get(), in, count);
+    }
+    if (!Put(units.get(), n)) return -1;
+    position += used;
+    if (invalid) {
+      std::fprintf(stderr, "chrconv: %s: illegal input sequence at position %lld (not %s)\n", inName,
+                   static_cast<long long>(position), source->names[0]);
+      return -1;
+    }
+    if (last && used < count) {
+      std::fprintf(stderr, "chrconv: %s: incomplete character at the end (position %lld)\n", inName,
+                   static_cast<long long>(position));
+      return -1;
+    }
+    return used;
+  }
+};
+
+// Converts one input read a piece at a time from `fd`; false after a fault (told).
+bool convertStream(Converter* c, int fd) {
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kPiece + kCarry]);
+  int have = 0;  // bytes in the buffer: a cut-off character carried over, then what was read
+  for (;;) {
+    ssize_t got;
+    do {
+      got = read(fd, buffer.get() + have, kPiece);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      std::fprintf(stderr, "chrconv: cannot read %s: %s\n", c->inName, std::strerror(errno));
+      return false;
+    }
+    have += int(got);
+    const bool last = got == 0;
+    const int used = c->Feed(buffer.get(), have, last);
+    if (used < 0) return false;
+    if (last) return c->Flush();
+    std::memmove(buffer.get(), buffer.get() + used, size_t(have - used));
+    have -= used;
+  }
+}
+
+// Converts one input held whole (a detected source); false after a fault (told).
+bool convertWhole(Converter* c, const std::string& text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  int left = int(text.size());
+  for (;;) {
+    const bool last = left <= kPiece;
+    const int take = last ? left : kPiece;
+    const int used = c->Feed(p, take, last);
+    if (used < 0) return false;
+    if (last) return c->Flush();
+    p += used;
+    left -= used;
+  }
+}
+
+// Opens an input: standard input for "-"; -1 with the reason told for a folder or a file that cannot
+// be opened.
+int openInput(const std::string& name) {
+  const int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) return fd;
+  const char* why = fd < 0 ? std::strerror(errno) : "it is a folder";
+  std::fprintf(stderr, "chrconv: cannot read %s: %s\n", name.c_str(), why);
+  if (fd > STDIN_FILENO) close(fd);
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   const Charset* from = nullptr;
   const Charset* to = findCharset("UTF-8");
   std::string output;
-  bool detectOnly = false;
+  bool detectOnly = false, replace = false;
   const std::vector<ToolOption> options = {
       {"-f", true, [&](const std::string& v) { return (from = findCharset(v)) != nullptr; }, "unknown character set"},
       {"-t", true, [&](const std::string& v) { return (to = findCharset(v)) != nullptr; }, "unknown character set"},
@@ -94,13 +253,13 @@ int main(int argc, char** argv) {
        },
        "needs a file name"},
       {"--detect", false, [&](const std::string&) { return detectOnly = true; }},
+      {"--replace", false, [&](const std::string&) { return replace = true; }},
   };
   std::vector<std::string> files;
   ToolOptionResult r = ParseToolOptions(options, argc, argv, 1, &files);
   if (r.kind != ToolOptionResult::kOk) {
     if (r.kind == ToolOptionResult::kUnknown) {
-      fprintf(stderr, "chrconv: unknown option %s (usage: chrconv [-f FROM] [-t TO] [-o OUTPUT] [FILE...])\n",
-              r.word.c_str());
+      fprintf(stderr, "chrconv: unknown option %s (chrconv --help shows the usage)\n", r.word.c_str());
     } else {
       fprintf(stderr, "chrconv: %s %s\n", r.word.c_str(), r.option->refusal);
     }
@@ -108,40 +267,59 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) files.push_back("-");
 
-  Bytes result;
-  for (const std::string& name : files) {
-    Bytes in;
-    FILE* f = name == "-" ? stdin : fopen(name.c_str(), "rb");
-    if (!f || !readAll(f, &in)) {
-      fprintf(stderr, "chrconv: cannot read %s: %s\n", name.c_str(), strerror(errno));
-      if (f && f != stdin) fclose(f);
-      return 1;
+  if (detectOnly) {
+    for (const std::string& name : files) {
+      std::string text, error;
+      if (!ToolReadFile(name, &text, &error)) {
+        fprintf(stderr, "chrconv: %s\n", error.c_str());
+        return 1;
+      }
+      printf("%s: %s\n", name.c_str(), detected(text).names[0]);
     }
-    if (f != stdin) fclose(f);
-    if (in.size() > 0x3FFFFFFF / 6) {
-      fprintf(stderr, "chrconv: %s is too large\n", name.c_str());
-      return 1;
-    }
-    const Charset& source = from ? *from : detected(in);
-    if (detectOnly) {
-      printf("%s: %s\n", name.c_str(), source.names[0]);
-      continue;
-    }
-    const int count = static_cast<int>(in.size());
-    Units units(static_cast<size_t>(source.decode(nullptr, in.data(), count)));
-    source.decode(units.data(), in.data(), count);
-    const int nunits = static_cast<int>(units.size());
-    const size_t at = result.size();
-    result.resize(at + static_cast<size_t>(to->encode(nullptr, units.data(), nunits)));
-    to->encode(result.data() + at, units.data(), nunits);
+    return 0;
   }
-  if (detectOnly) return 0;
-
-  FILE* out = output.empty() ? stdout : fopen(output.c_str(), "wb");
-  if (!out || fwrite(result.data(), 1, result.size(), out) != result.size() || (out != stdout && fclose(out) != 0)) {
-    fprintf(stderr, "chrconv: cannot write %s: %s\n", output.empty() ? "standard output" : output.c_str(),
-            strerror(errno));
+  const int out = output.empty() ? STDOUT_FILENO : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    fprintf(stderr, "chrconv: cannot write %s: %s\n", output.c_str(), strerror(errno));
     return 1;
   }
-  return 0;
+  const char* outName = output.empty() ? "standard output" : output.c_str();
+  int status = 0;
+  for (const std::string& name : files) {
+    Converter c;
+    c.source = from;
+    c.target = to;
+    c.strict = !replace;
+    c.out = out;
+    c.outName = outName;
+    c.inName = name == "-" ? "standard input" : name.c_str();
+    bool ok;
+    if (from) {
+      const int fd = openInput(name);
+      if (fd < 0) {
+        status = 1;
+        break;
+      }
+      ok = convertStream(&c, fd);
+      if (fd != STDIN_FILENO) close(fd);
+    } else {
+      std::string text, error;
+      if (!ToolReadFile(name, &text, &error)) {
+        fprintf(stderr, "chrconv: %s\n", error.c_str());
+        status = 1;
+        break;
+      }
+      c.source = &detected(text);
+      ok = convertWhole(&c, text);
+    }
+    if (!ok) {
+      status = 1;
+      break;
+    }
+  }
+  if (out != STDOUT_FILENO && close(out) != 0 && status == 0) {
+    fprintf(stderr, "chrconv: cannot write %s: %s\n", outName, strerror(errno));
+    status = 1;
+  }
+  return status;
 }

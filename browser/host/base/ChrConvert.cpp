@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "browser/host/os/EMem.h"
 
 namespace {
@@ -213,6 +217,53 @@ bool readIso2022Char(uint16_t* out, int& n, const uint8_t* in, int& i, int count
 
 bool isText7(int b) { return (b >= 0x07 && b <= 0x0D) || (b >= 0x20 && b <= 0x7E); }
 
+// The Shift_JIS double-byte characters by lead byte and trail byte: row leadRow[lead] (-1 for a byte
+// that leads no pair) holds the unit of every trail, "?" where the pair has no character.
+struct SjisTable {
+  int8_t leadRow[256];
+  uint16_t units[47][256];
+};
+
+const SjisTable& sjisTable() {
+  static const SjisTable table = [] {
+    SjisTable t{};
+    int row = 0;
+    for (int lead = 0; lead < 256; ++lead) {
+      t.leadRow[lead] = -1;
+      if (!isSjisLead(lead)) continue;
+      t.leadRow[lead] = static_cast<int8_t>(row);
+      for (int trail = 0; trail < 256; ++trail) t.units[row][trail] = chr_jisX0208ToUcs2(sjisPairToJis(lead, trail));
+      ++row;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Copies the run of bytes below `limit` (0x7F or 0x80) at the start of in[0..count) as units, 16 at a time
+// where SSE2 is there; returns its length.
+int copyAsciiRun(uint16_t* out, const uint8_t* in, int count, int limit) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi8(static_cast<char>(limit - 1));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    // a byte is in the run when it is at most limit - 1 (unsigned)
+    const int inRun = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, top), top));
+    if (inRun != 0xFFFF) break;  // the rest one by one: nothing is written past the run
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    i += 16;
+  }
+#endif
+  while (i < count && in[i] < limit) {
+    out[i] = in[i];
+    ++i;
+  }
+  return i;
+}
+
 // Flags 4 and 8 of a JIS X 0208 row (1-94) as the checks report them.
 int rowFlags(int row) {
   if (row == 13 || (row >= 89 && row <= 92)) return 4;
@@ -248,16 +299,220 @@ uint16_t chr_ucs2ToJisX0208(uint16_t unit) { return reverseJis(chrUcs2ToJisX0208
 uint16_t chr_ucs2ToJisX0212(uint16_t unit) { return reverseJis(chrUcs2ToJisX0212Rows, unit); }
 
 int chr_sjisToUcs2(uint16_t* out, const uint8_t* in, int count) {
+  if (!out) {
+    int n = 0;
+    for (int i = 0; i < count;) {
+      uint16_t units[2];
+      int nunits = 0;
+      int took = decodeSjis(in, i, count, true, units, &nunits);
+      if (took == 0) break;
+      n += nunits;
+      i += took;
+    }
+    return n;
+  }
+  const SjisTable& table = sjisTable();
   int n = 0;
-  for (int i = 0; i < count;) {
-    uint16_t units[2];
-    int nunits = 0;
-    int took = decodeSjis(in, i, count, true, units, &nunits);
-    if (took == 0) break;
-    for (int k = 0; k < nunits; ++k) put(out, n, units[k]);
-    i += took;
+  int i = 0;
+  while (i < count) {
+    const int b = in[i];
+    if (b < 0x7F) {
+      const int run = copyAsciiRun(out + n, in + i, count - i, 0x7F);
+      n += run;
+      i += run;
+    } else if (table.leadRow[b] >= 0) {
+      if (i + 1 >= count) break;
+      out[n++] = table.units[table.leadRow[b]][in[i + 1]];
+      i += 2;
+    } else if (b >= 0xF0) {
+      out[n++] = kUnknown;
+      if (i + 1 < count) {
+        out[n++] = kUnknown;
+        ++i;
+      }
+      ++i;
+    } else {
+      out[n++] = chr_jisX0201ToUcs2(b);
+      ++i;
+    }
   }
   return n;
+}
+
+namespace {
+
+int sjisPiece(uint16_t* out, const uint8_t* in, int count, bool strict, chr_Piece* piece) {
+  const SjisTable& table = sjisTable();
+  int n = 0;
+  int i = 0;
+  while (i < count) {
+    const int b = in[i];
+    if (b < 0x7F) {
+      const int run = copyAsciiRun(out + n, in + i, count - i, 0x7F);
+      n += run;
+      i += run;
+      continue;
+    }
+    uint16_t u;
+    int took = 1;
+    if (table.leadRow[b] >= 0) {
+      if (i + 1 >= count) break;
+      u = table.units[table.leadRow[b]][in[i + 1]];
+      took = 2;
+    } else if (b >= 0xF0) {
+      if (strict) piece->invalid = true;
+      if (strict || i + 1 >= count) break;
+      out[n++] = kUnknown;
+      u = kUnknown;
+      took = 2;
+    } else {
+      u = chr_jisX0201ToUcs2(b);
+    }
+    if (strict && u == kUnknown) {
+      piece->invalid = true;
+      break;
+    }
+    out[n++] = u;
+    i += took;
+  }
+  piece->used = i;
+  return n;
+}
+
+int eucjpPiece(uint16_t* out, const uint8_t* in, int count, bool strict, chr_Piece* piece) {
+  int n = 0;
+  int i = 0;
+  while (i < count) {
+    const int b = in[i];
+    if (b < 0x80) {
+      const int run = copyAsciiRun(out + n, in + i, count - i, 0x80);
+      n += run;
+      i += run;
+      continue;
+    }
+    uint16_t u;
+    const int took = decodeEucjp(in, i, count, &u);
+    if (took == 0) break;
+    if (strict && (u == kUnknown || (b == 0x8E && (in[i + 1] < 0xA1 || in[i + 1] > 0xDF)))) {
+      piece->invalid = true;
+      break;
+    }
+    out[n++] = u;
+    i += took;
+  }
+  piece->used = i;
+  return n;
+}
+
+// Whether the UTF-8 sequence of `len` bytes at p is well formed: no overlong form, no surrogate.
+bool wellFormedUtf8(const uint8_t* p, int len) {
+  if (len == 2) return p[0] >= 0xC2 && (p[1] & 0xC0) == 0x80;
+  if ((p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+  if (p[0] == 0xE0) return p[1] >= 0xA0;
+  if (p[0] == 0xED) return p[1] <= 0x9F;
+  return true;
+}
+
+int utf8Piece(uint16_t* out, const uint8_t* in, int count, bool strict, chr_Piece* piece) {
+  int n = 0;
+  int i = 0;
+  while (i < count) {
+    if (in[i] < 0x80) {
+      const int run = copyAsciiRun(out + n, in + i, count - i, 0x80);
+      n += run;
+      i += run;
+      continue;
+    }
+    uint16_t u;
+    int len;
+    const int took = decodeUtf8(in, i, count, &u, &len);
+    if (took == 0) break;
+    if (strict && (len == 0 || !wellFormedUtf8(in + i, len))) {
+      piece->invalid = true;
+      break;
+    }
+    out[n++] = u;
+    i += took;
+  }
+  piece->used = i;
+  return n;
+}
+
+// One ISO-2022-JP character at in[i] in `mode`: the bytes it takes, 0 when cut off by the end, -1 when
+// strict and the decoder has no character for it.
+int iso2022Char(uint16_t* out, int& n, const uint8_t* in, int i, int count, int mode, bool strict) {
+  int k = i, m = 0;
+  uint16_t unit;
+  if (!readIso2022Char(&unit, m, in, k, count, mode)) return 0;
+  // an 8-bit byte has no place in the 7-bit coding; "?" is what the decoder shows for a code it lacks
+  if (strict && (in[i] >= 0x80 || (mode == 1 && in[i] == 0x7F) || (mode >= 2 && unit == kUnknown))) return -1;
+  out[n++] = unit;
+  return k - i;
+}
+
+int iso2022jpPiece(uint16_t* out, const uint8_t* in, int count, bool strict, chr_Piece* piece) {
+  int mode = piece->mode;
+  int n = 0;
+  int i = 0;
+  while (i < count) {
+    int at = i;  // the start of what a character needs: a cut-off or bad one leaves it unread
+    if (in[i] == 0x1B) {
+      if (i + 1 >= count) break;
+      if (in[i + 1] != '(' && in[i + 1] != '$') {  // ESC x leaves x
+        if (strict) {
+          piece->invalid = true;
+          break;
+        }
+        at = i + 1;
+      } else {
+        const int len = (in[i + 1] == '$' && i + 2 < count && in[i + 2] == '(') ? 3 : 2;
+        if (i + len >= count) break;
+        const int last = in[i + len];
+        if (in[i + 1] == '(' && (last == 'B' || last == 'J')) {
+          mode = last == 'B' ? 0 : 1;
+          i += len + 1;
+          continue;
+        }
+        if (len == 2 && in[i + 1] == '$' && (last == 'B' || last == '@')) {
+          mode = 2;
+          i += len + 1;
+          continue;
+        }
+        if (len == 3 && last == 'D') {
+          mode = 3;
+          i += len + 1;
+          continue;
+        }
+        if (strict) {
+          piece->invalid = true;
+          break;
+        }
+        at = i + len;  // ESC ( x, ESC $ x and ESC $ ( x leave x
+      }
+    }
+    const int took = iso2022Char(out, n, in, at, count, mode, strict);
+    if (took < 0) piece->invalid = true;
+    if (took <= 0) break;
+    i = at + took;
+  }
+  piece->used = i;
+  piece->mode = mode;
+  return n;
+}
+
+}  // namespace
+
+int chr_decodePiece(int code, uint16_t* out, const uint8_t* in, int count, bool strict, chr_Piece* piece) {
+  piece->invalid = false;
+  piece->used = 0;
+  if (count <= 0) return 0;
+  switch (code) {
+    case CHR_CODE_SJIS: return sjisPiece(out, in, count, strict, piece);
+    case CHR_CODE_EUCJP: return eucjpPiece(out, in, count, strict, piece);
+    case CHR_CODE_ISO2022JP: return iso2022jpPiece(out, in, count, strict, piece);
+    case CHR_CODE_UTF8: return utf8Piece(out, in, count, strict, piece);
+    default: return 0;
+  }
 }
 
 int chr_eucjpToUcs2(uint16_t* out, const uint8_t* in, int count) {

@@ -61,6 +61,23 @@ int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count);
 int chr_ucs2ToUtf8(uint8_t* out, const uint16_t* in, int count);
 int chr_ucs2ToAscii(uint8_t* out, const uint16_t* in, int count);  // the low byte of each unit
 
+// Decoding in pieces, for a converter that reads its input a piece at a time and stops at bad bytes
+// (code: CHR_CODE_SJIS, CHR_CODE_EUCJP, CHR_CODE_ISO2022JP or CHR_CODE_UTF8). Decodes the characters at
+// the start of in[0..count) as the whole-input decoder would, at most one unit per byte, and stops
+// before a character (or ISO-2022-JP escape) cut off by the end of the piece, to be handed on with the
+// bytes that follow; at the end of the input the whole-input decoder gives what is left (a Shift_JIS
+// byte 0xF0-0xFF ending a piece counts as cut off: the decoder pairs it with the next byte). With
+// `strict` it also stops before the first character the decoder has no character for: a byte or
+// sequence it shows as "?" (or as " " in UTF-8), an escape it does not know, an 8-bit byte in
+// ISO-2022-JP, and in UTF-8 an overlong form or a surrogate. `mode` carries ISO-2022-JP's mode from
+// piece to piece (0 at the start of the input).
+struct chr_Piece {
+  int used = 0;          // bytes taken
+  bool invalid = false;  // strict: stopped before a character the decoder has no character for
+  int mode = 0;          // ISO-2022-JP: in, the mode at the start of the piece; out, at its end
+};
+int chr_decodePiece(int code, uint16_t* out, const uint8_t* in, int count, bool strict, chr_Piece* piece);
+
 // Bytes to bytes, one character at a time. The conversions from UTF-8 end at a byte that starts no
 // sequence and at a sequence cut off by the end.
 int chr_sjisToUtf8(uint8_t* out, const uint8_t* in, int count);

@@ -4,6 +4,7 @@
 // random-input test.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -82,6 +83,67 @@ inline std::string ExerciseConverters(const uint8_t* data, size_t size) {
   const int fit = chr_utf8FitLength(text.c_str(), limit);
   if (fit < 0 || fit > limit || fit > static_cast<int>(std::strlen(text.c_str()))) {
     return "fit length " + std::to_string(fit);
+  }
+  return {};
+}
+
+// Decoding in pieces (chr_decodePiece) against decoding the whole input: the input handed over `step`
+// bytes at a time, what a piece leaves (a character cut by its end) handed on with the next, and at the
+// end what is left decoded as the whole-input decoder ends (ISO-2022-JP drops it), gives the whole
+// decode; strictly, the pieces stop at a bad character whose bytes the whole decode before it agrees
+// with. Empty when they agree.
+inline std::string ExercisePieces(const uint8_t* data, size_t size, int step) {
+  struct Set {
+    const char* name;
+    int code;
+    int (*whole)(uint16_t*, const uint8_t*, int);
+  };
+  const Set sets[] = {{"sjis", CHR_CODE_SJIS, chr_sjisToUcs2},
+                      {"eucjp", CHR_CODE_EUCJP, chr_eucjpToUcs2},
+                      {"iso2022jp", CHR_CODE_ISO2022JP, chr_iso2022jpToUcs2},
+                      {"utf8", CHR_CODE_UTF8, chr_utf8ToUcs2}};
+  auto decodeWhole = [](const Set& s, const uint8_t* p, size_t n) {
+    std::vector<uint16_t> v(n + 1);
+    v.resize(static_cast<size_t>(s.whole(v.data(), p, static_cast<int>(n))));
+    return v;
+  };
+  for (const Set& s : sets) {
+    for (bool strict : {false, true}) {
+      std::vector<uint8_t> pending;
+      std::vector<uint16_t> units;
+      chr_Piece piece;
+      size_t at = 0, consumed = 0;
+      bool stopped = false;
+      while (at < size && !stopped) {
+        const size_t take = std::min(size - at, static_cast<size_t>(step));
+        pending.insert(pending.end(), data + at, data + at + take);
+        at += take;
+        std::unique_ptr<uint16_t[]> out(new uint16_t[pending.size()]);  // one unit a byte at most
+        const int n =
+            chr_decodePiece(s.code, out.get(), pending.data(), static_cast<int>(pending.size()), strict, &piece);
+        if (piece.used < 0 || piece.used > static_cast<int>(pending.size()) || n > piece.used + 1)
+          return std::string(s.name) + ": piece used " + std::to_string(piece.used) + " gave " + std::to_string(n);
+        units.insert(units.end(), out.get(), out.get() + n);
+        consumed += static_cast<size_t>(piece.used);
+        pending.erase(pending.begin(), pending.begin() + piece.used);
+        stopped = piece.invalid;
+      }
+      if (stopped) {
+        if (!strict) return std::string(s.name) + ": a piece was called invalid without strict";
+        if (decodeWhole(s, data, consumed) != units)
+          return std::string(s.name) + ": strict pieces before the bad character at " + std::to_string(consumed) +
+                 " differ from the whole decode";
+        continue;
+      }
+      if (!strict && !pending.empty() && s.code != CHR_CODE_ISO2022JP) {
+        const std::vector<uint16_t> tail = decodeWhole(s, pending.data(), pending.size());
+        units.insert(units.end(), tail.begin(), tail.end());
+      }
+      if (!strict && units != decodeWhole(s, data, size))
+        return std::string(s.name) + ": pieces of " + std::to_string(step) + " differ from the whole decode";
+      if (strict && decodeWhole(s, data, consumed) != units)
+        return std::string(s.name) + ": strict pieces differ from the whole decode";
+    }
   }
   return {};
 }

@@ -482,6 +482,21 @@ TEST(CharsetRandom, EveryConverterStaysInItsBuffers) {
   }
 }
 
+// Decoding in pieces of every size from 1 to 9 bytes over random text rich in lead bytes, escapes and
+// cut characters decodes as the whole input does (the converter tool reads its files so).
+TEST(CharsetRandom, DecodingInPiecesDecodesAsTheWholeInputDoes) {
+  std::mt19937 rng(20261216);
+  const uint8_t interesting[] = {0x1B, '$',  '(',  'B',  'D',  'J',  0x81, 0x82, 0xA0, 0x8E, 0x8F, 0xA4,
+                                 0xB1, 0xC3, 0xE0, 0xE3, 0xED, 0xEF, 0xF0, 0xFF, 0x80, 0x7F, 0x21, 'a'};
+  for (int round = 0; round < 3000; ++round) {
+    Bytes in(rng() % 48);
+    for (uint8_t& b : in) b = (rng() % 4) ? interesting[rng() % sizeof interesting] : static_cast<uint8_t>(rng());
+    const int step = 1 + static_cast<int>(rng() % 9);
+    std::string fault = ExercisePieces(in.data(), in.size(), step);
+    ASSERT_TRUE(fault.empty()) << fault << " on round " << round;
+  }
+}
+
 }  // namespace
 
 namespace {
