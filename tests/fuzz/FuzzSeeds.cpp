@@ -1134,6 +1134,7 @@ int main(int argc, char** argv) {
       {"fuzz_browser_png", BrowserPngs},
       {"fuzz_browser_jpeg", BrowserJpegs},
       {"fuzz_browser_gif", BrowserGifs},
+      {"fuzz_picdecode", [](Seeds* s) { return BrowserPngs(s) && BrowserJpegs(s) && BrowserGifs(s); }},
       {"fuzz_picture_answer",
        [](Seeds* s) {
          // Data answers (first byte 0) with a response header, and one failed request.

@@ -59,7 +59,8 @@ TEST(PicdecodeTest, RefusesWhatIsNotAPicture) {
   EXPECT_EQ(quj_test::ReadText(err), "picdecode: " + bmp + ": not a GIF, JPEG or PNG picture\n");
   EXPECT_NE(std::system((kTool + " --pool 0 " + bmp + " 2>" + err).c_str()), 0);
   EXPECT_NE(std::system((kTool + " " + quj_test::TempPath("missing.png") + " 2>" + err).c_str()), 0);
-  EXPECT_EQ(quj_test::ReadText(err), "picdecode: " + quj_test::TempPath("missing.png") + ": cannot read the file\n");
+  EXPECT_EQ(quj_test::ReadText(err),
+            "picdecode: cannot read " + quj_test::TempPath("missing.png") + ": No such file or directory\n");
 }
 
 TEST(PicdecodeTest, DecodesInProcess) {

@@ -66,12 +66,18 @@ TEST_F(ScriptShellTest, UncaughtExceptionsEndTheRunWithTheirText) {
 }
 
 TEST_F(ScriptShellTest, BadArgumentsAndFiles) {
-  EXPECT_EQ(Run({}), -1);
   EXPECT_EQ(Run({"-b"}), -1);
   EXPECT_EQ(Run({"-m", "0", "x.js"}), -1);
   EXPECT_EQ(Run({"-q", "x.js"}), -1);
-  EXPECT_EQ(Run({Write("none", "") + ".missing"}), 2);
-  EXPECT_EQ(Run({Write("empty.js", "")}), 0);
+  // a file that is missing, a folder, or holds no script is refused
+  const std::string missing = Write("none", "") + ".missing";
+  EXPECT_EQ(Run({missing}), 2);
+  EXPECT_EQ(err_.str().rfind("scriptshell: cannot read " + missing + ": ", 0), 0u) << err_.str();
+  EXPECT_EQ(Run({std::string(::testing::TempDir())}), 2);
+  EXPECT_NE(err_.str().find("it is a folder"), std::string::npos) << err_.str();
+  const std::string empty = Write("empty.js", " \n");
+  EXPECT_EQ(Run({empty}), 2);
+  EXPECT_EQ(err_.str(), "scriptshell: " + empty + " holds no script\n");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // frame on. Lines on the standard input steer it:
 //   cut MAC / join MAC   cut a console off or join it again
 //   kill MAC             remove a console as if it was killed
-// MAC is written as 02:00:00:00:00:07.
+// MAC is written as 02:00:00:00:00:07. A line it cannot read is told and passed over; input that is not
+// lines of text (a NUL byte, a line longer than 255 bytes) is told once and ends the hub (exit 1).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "platform/PlatformAdhocHub.h"
+#include "platform/PlatformLog.h"
+#include "platform/PlatformText.h"
+#include "tools/common/ToolOptions.h"
 
 namespace {
 
@@ -35,17 +39,33 @@ bool mac(const char* text, uint8_t out[6]) {
   return true;
 }
 
+const char kUsage[] =
+    "usage: adhochub [--lockstep] [--port PORT] [--members N] [--seed N] [--loss PERCENT]\n"
+    "                [--duplicate PERCENT] [--reorder] [--delay FRAMES] [--port-only PORT]\n"
+    "                [--lose-releases PERCENT] [--cut-at MAC@FRAME]...\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: adhochub [--lockstep] [--port PORT] [--members N] [--seed N] [--loss PERCENT]\n"
-               "                [--duplicate PERCENT] [--reorder] [--delay FRAMES] [--port-only PORT]\n"
-               "                [--lose-releases PERCENT] [--cut-at MAC@FRAME]...\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+constexpr size_t kLineMax = 255;
+
+// The next line of standard input without its line end: 1 a line, 0 the end, -1 not a line of text.
+int nextLine(std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::getc(stdin)) != EOF && c != '\n') {
+    if (c == 0 || line->size() >= kLineMax) return -1;
+    line->push_back(char(c));
+  }
+  return c == EOF && line->empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   bool lockstep = false;
   long hold = 0, port = 0;
   PlatformAdhocHubFaults faults;
@@ -109,12 +129,17 @@ int main(int argc, char** argv) {
   for (const Cut& c : cuts) hub.PartitionAt(c.mac, c.frame, true);
   std::printf("%u\n", unsigned(hub.port()));
   std::fflush(stdout);
-  char line[256];
-  while (std::fgets(line, sizeof line, stdin)) {
+  std::string line;
+  for (int got; (got = nextLine(&line)) != 0;) {
+    if (got < 0) {
+      std::fprintf(stderr, "adhochub: standard input is not lines of commands (a NUL byte or a line over %zu bytes)\n",
+                   kLineMax);
+      return 1;
+    }
     char verb[16], address[64];
     uint8_t m[6];
-    if (std::sscanf(line, "%15s %63s", verb, address) != 2 || !mac(address, m)) {
-      std::fprintf(stderr, "adhochub: cannot read the line: %s", line);
+    if (std::sscanf(line.c_str(), "%15s %63s", verb, address) != 2 || !mac(address, m)) {
+      std::fprintf(stderr, "adhochub: cannot read the line: %s\n", PlatformShownText(line).c_str());
       continue;
     }
     if (std::strcmp(verb, "cut") == 0)
@@ -124,7 +149,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(verb, "kill") == 0)
       hub.Kill(m);
     else
-      std::fprintf(stderr, "adhochub: unknown command %s\n", verb);
+      std::fprintf(stderr, "adhochub: unknown command %s\n", PlatformShownText(verb).c_str());
   }
   return 0;
 }

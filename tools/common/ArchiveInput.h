@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/common/ToolFiles.h"
 
 struct ArchiveEntry {
   std::string name;
@@ -17,11 +19,9 @@ struct ArchiveEntry {
 
 inline bool ArchiveReadEntry(const std::string& arg, std::vector<ArchiveEntry>* entries, std::string* error) {
   if (!arg.empty() && arg[0] == '@') {
-    std::ifstream list(arg.substr(1));
-    if (!list) {
-      *error = "cannot read " + arg.substr(1);
-      return false;
-    }
+    std::string text;
+    if (!ToolReadFile(arg.substr(1), &text, error)) return false;
+    std::istringstream list(text);
     std::string line;
     while (std::getline(list, line))
       if (!line.empty() && !ArchiveReadEntry(line, entries, error)) return false;
@@ -31,14 +31,9 @@ inline bool ArchiveReadEntry(const std::string& arg, std::vector<ArchiveEntry>* 
   const std::string path = eq == std::string::npos ? arg : arg.substr(eq + 1);
   const std::string name =
       eq == std::string::npos ? std::filesystem::path(path).filename().string() : arg.substr(0, eq);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
   ArchiveEntry e;
   e.name = name;
-  e.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!ToolReadFile(path, &e.bytes, error)) return false;
   entries->push_back(std::move(e));
   return true;
 }

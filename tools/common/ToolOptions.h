@@ -1,7 +1,10 @@
 // A tool's command line as a table of options: one row an option, whether it takes the next argument
-// as its value, what it does with it, and the message of a missing or refused value.
+// as its value, what it does with it, and the message of a missing or refused value; and the answer
+// to "--help".
 #pragma once
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,4 +46,20 @@ inline ToolOptionResult ParseToolOptions(const std::vector<ToolOption>& table, i
     if (!row->apply(value)) return {ToolOptionResult::kRefused, word, row};
   }
   return {};
+}
+
+// Whether the command line asks for the tool's usage: "--help" or "-h" anywhere before a "--".
+inline bool ToolHelpAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
+}
+
+// Answers "--help": the usage on standard output; true when it was asked for (the tool then exits 0).
+inline bool ToolAnswerHelp(int argc, char** argv, const char* usage) {
+  if (!ToolHelpAsked(argc, argv)) return false;
+  std::fputs(usage, stdout);
+  return true;
 }

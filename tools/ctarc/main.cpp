@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/ctarc/CtWriter.h"
 
+namespace {
+const char kUsage[] = "usage: quj_ctarc --kind CTS|CTD|CTA [--align N] --out FILE.cts ENTRY...\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   std::string kind, out, error;
   unsigned long align = kCtDefaultAlign;
   std::vector<ArchiveEntry> entries;
@@ -32,7 +38,7 @@ int main(int argc, char** argv) {
     }
   }
   if (kind.empty() || out.empty()) {
-    fprintf(stderr, "usage: quj_ctarc --kind CTS|CTD|CTA [--align N] --out FILE.cts ENTRY...\n");
+    fputs(kUsage, stderr);
     return 2;
   }
   std::vector<uint8_t> bytes;

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolFiles.h"
 #include "tools/common/ToolOptions.h"
 #include "tools/discbuild/DiscWriter.h"
 
@@ -21,11 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char kUsage[] =
+    "usage: quj_discbuild image --stage DIR [--list FILE] [--capacity SECTORS] --out IMAGE\n"
+    "       quj_discbuild table --image IMAGE [--prefix PREFIX] --out FILE.cpp\n"
+    "       quj_discbuild list --image IMAGE\n";
+
 int Usage() {
-  fprintf(stderr,
-          "usage: quj_discbuild image --stage DIR [--list FILE] [--capacity SECTORS] --out IMAGE\n"
-          "       quj_discbuild table --image IMAGE [--prefix PREFIX] --out FILE.cpp\n"
-          "       quj_discbuild list --image IMAGE\n");
+  fputs(kUsage, stderr);
   return 2;
 }
 
@@ -89,8 +93,9 @@ int MakeImage(const Settings& o) {
     return true;
   };
   if (!o.list.empty()) {
-    std::ifstream in(o.list);
-    if (!in) return Refuse("cannot read " + o.list);
+    std::string text;
+    if (!ToolReadFile(o.list, &text, &error)) return Refuse(error);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
       if (!line.empty() && !add(line)) return Refuse(error);
@@ -124,6 +129,7 @@ int ReadImage(const std::string& command, const Settings& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   Settings o;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolFiles.h"
+#include "tools/common/ToolOptions.h"
 #include "tools/fieldmap/FieldMapWriter.h"
 
 namespace {
@@ -20,20 +22,19 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* usage = "usage: quj_fieldmap TEXT FIELD.bin PUTSTAT.bin ATTR.bin\n";
+  if (ToolAnswerHelp(argc, argv, usage)) return 0;
   if (argc != 5) {
-    fprintf(stderr, "usage: quj_fieldmap TEXT FIELD.bin PUTSTAT.bin ATTR.bin\n");
+    fputs(usage, stderr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    fprintf(stderr, "quj_fieldmap: cannot read %s\n", argv[1]);
+  std::string text, error;
+  if (!ToolReadFile(argv[1], &text, &error)) {
+    fprintf(stderr, "quj_fieldmap: %s\n", error.c_str());
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   FieldMapFiles files;
-  std::string error;
-  if (!FieldMapFromText(text.str(), &files, &error)) {
+  if (!FieldMapFromText(text, &files, &error)) {
     fprintf(stderr, "quj_fieldmap: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tools/common/ToolFiles.h"
+#include "tools/common/ToolOptions.h"
 #include "tools/fontpages/FontPages.h"
 
 namespace {
@@ -31,6 +33,7 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, "usage: quj_fontpages --font FONT.hex --out-dir DIR [--table FILE]\n")) return 0;
   std::string fontPath, outDir, tablePath;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -45,13 +48,10 @@ int main(int argc, char** argv) {
     }
   }
   if (fontPath.empty() || outDir.empty()) return Fail(kUsage);
-  std::ifstream in(fontPath, std::ios::binary);
-  if (!in) return Fail("cannot read " + fontPath);
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text, error;
+  if (!ToolReadFile(fontPath, &text, &error)) return Fail(error);
   fontpages::HexFont font;
-  std::string error;
-  if (!fontpages::ReadHexFont(text.str(), &font, &error)) return Fail(fontPath + ": " + error);
+  if (!fontpages::ReadHexFont(text, &font, &error)) return Fail(fontPath + ": " + error);
   fontpages::Pages pages = fontpages::DrawPages(font);
   for (uint32_t cp : pages.missing) std::fprintf(stderr, "quj_fontpages: no glyph for U+%04X\n", cp);
 

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/gma/GmaWriter.h"
 
+namespace {
+const char kUsage[] = "usage: quj_gma --out FILE.gma ENTRY...\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   std::string out, error;
   std::vector<ArchiveEntry> entries;
   for (int i = 1; i < argc; i++) {
@@ -21,7 +27,7 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty()) {
-    fprintf(stderr, "usage: quj_gma --out FILE.gma ENTRY...\n");
+    fputs(kUsage, stderr);
     return 2;
   }
   std::vector<uint8_t> bytes;

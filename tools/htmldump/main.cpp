@@ -11,18 +11,23 @@
 
 #include "browser/host/os/EMem.h"
 #include "platform/ConsoleHeap.h"
+#include "tools/common/ToolFiles.h"
+#include "tools/common/ToolOptions.h"
 #include "tools/htmldump/HtmlDumpPage.h"
 
 namespace {
 
+const char kUsage[] = "usage: htmldump [--charset NAME] [--piece BYTES] FILE\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: htmldump [--charset NAME] [--piece BYTES] FILE\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   htmldump::PageOptions options;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -45,19 +50,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!path) return Usage();
-  FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::fprintf(stderr, "htmldump: cannot open %s\n", path);
+  std::string bytes, error;
+  if (!ToolReadFile(path, &bytes, &error)) {
+    std::fprintf(stderr, "htmldump: %s\n", error.c_str());
     return 1;
   }
-  std::string bytes;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed || bytes.size() > (8u << 20)) {
-    std::fprintf(stderr, "htmldump: cannot read %s\n", path);
+  if (bytes.size() > (8u << 20)) {
+    std::fprintf(stderr, "htmldump: %s is larger than 8 MB\n", path);
     return 1;
   }
   // The pool the browser's blocks come from: room for the page many times over.

@@ -13,9 +13,11 @@
 //   obj FILE                                     the triangles of a Wavefront OBJ file
 #include <cstdio>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, "usage: k5wcollision DESCRIPTION OUTPUT.k5c\n")) return 0;
   if (argc != 3) {
     std::fprintf(stderr, "usage: k5wcollision DESCRIPTION OUTPUT.k5c\n");
     return 2;

@@ -1,9 +1,11 @@
 // k5wdump FILE: prints the tree of a model, motion or collision file.
 #include <cstdio>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, "usage: k5wdump FILE\n")) return 0;
   if (argc != 2) {
     std::fprintf(stderr, "usage: k5wdump FILE\n");
     return 2;

@@ -14,9 +14,11 @@
 //   morph NAME WEIGHT DX DY DZ                   morph target: every vertex moved by (DX, DY, DZ)
 #include <cstdio>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, "usage: k5wmodel DESCRIPTION OUTPUT.k5r\n")) return 0;
   if (argc != 3) {
     std::fprintf(stderr, "usage: k5wmodel DESCRIPTION OUTPUT.k5r\n");
     return 2;

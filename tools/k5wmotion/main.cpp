@@ -6,9 +6,11 @@
 //   key TIME [t X Y Z] [r X Y Z | q X Y Z W] [s X Y Z]     rotation as angles in radians or a quaternion
 #include <cstdio>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, "usage: k5wmotion DESCRIPTION OUTPUT.k5m\n")) return 0;
   if (argc != 3) {
     std::fprintf(stderr, "usage: k5wmotion DESCRIPTION OUTPUT.k5m\n");
     return 2;

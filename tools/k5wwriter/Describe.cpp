@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/common/ToolFiles.h"
 #include "tools/k5wwriter/K5WWriter.h"
 
 namespace k5wtool {
@@ -116,11 +117,8 @@ Vec4 QuatFromEuler(const Vec3& e) {
 }
 
 bool ReadFile(const std::string& path, std::string* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, 0, "cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  *out = s.str();
+  std::string why;
+  if (!ToolReadFile(path, out, &why)) return Fail(error, 0, why);
   return true;
 }
 

@@ -11,14 +11,17 @@
 #include <sstream>
 #include <string>
 
+#include "tools/common/ToolFiles.h"
+#include "tools/common/ToolOptions.h"
 #include "tools/kkdic/KkDic.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: quj_kkdic --skk SKK-JISYO --out-dir DIR [--max-candidates N] [--max-reading-chars N] [--budget BYTES]\n";
+
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: quj_kkdic --skk SKK-JISYO --out-dir DIR [--max-candidates N] [--max-reading-chars N] [--budget BYTES]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -53,6 +56,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   std::string skk, outDir;
   kkdic::Limits limits;
   for (int i = 1; i < argc; ++i) {
@@ -72,15 +76,13 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (skk.empty() || outDir.empty() || limits.maxCandidates == 0) return Usage();
-  std::ifstream f(skk, std::ios::binary);
-  if (!f) {
-    std::fprintf(stderr, "quj_kkdic: cannot read %s\n", skk.c_str());
+  std::string euc, readError;
+  if (!ToolReadFile(skk, &euc, &readError)) {
+    std::fprintf(stderr, "quj_kkdic: %s\n", readError.c_str());
     return 1;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
   std::string utf8;
-  if (!EucToUtf8(ss.str(), &utf8)) {
+  if (!EucToUtf8(euc, &utf8)) {
     std::fprintf(stderr, "quj_kkdic: cannot convert %s from EUC-JP\n", skk.c_str());
     return 1;
   }

@@ -44,7 +44,37 @@ bool DecodePng(const uint8_t* data, int length, Picture* p, std::string* error) 
   return ok;
 }
 
+// Whether a JPEG file reaches its end-of-image marker: its segments walked by their lengths, the
+// entropy-coded data after each scan header read up to the next marker that is not a restart. The
+// browser's decoder shows what a cut-off file holds; the tool says the file is cut off.
+bool JpegReachesItsEnd(const uint8_t* data, size_t length) {
+  size_t at = 2;  // after the start-of-image marker
+  while (at + 1 < length) {
+    if (data[at] != 0xFF) return false;
+    const uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      at++;
+      continue;
+    }
+    if (marker == 0xD9) return true;
+    at += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (at + 1 >= length) return false;
+    at += size_t(data[at]) << 8 | data[at + 1];
+    if (marker != 0xDA) continue;
+    // entropy-coded data: 0xFF 0x00 is a data byte, 0xFF 0xD0-0xD7 a restart
+    while (at + 1 < length &&
+           !(data[at] == 0xFF && data[at + 1] != 0 && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)))
+      at++;
+  }
+  return false;
+}
+
 bool DecodeJpeg(const uint8_t* data, int length, Picture* p, std::string* error) {
+  if (!JpegReachesItsEnd(data, size_t(length))) {
+    *error = "the JPEG picture is cut off (it ends before its end-of-image marker)";
+    return false;
+  }
   jpg_Decoder* d = nullptr;
   if (jpg_create(&d) != 1) {
     *error = "out of memory";

@@ -4,14 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolFiles.h"
 #include "tools/common/ToolOptions.h"
 #include "tools/picdecode/PicDecode.h"
 
+namespace {
+const char kUsage[] = "usage: picdecode [--info] [--pool MB] [-o OUT.pam] FILE\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   std::string outPath;
   bool info = false;
   long poolMb = 32;
@@ -31,22 +36,21 @@ int main(int argc, char** argv) {
   if (r.kind != ToolOptionResult::kOk || files.size() != 1) {
     if (r.kind == ToolOptionResult::kUnknown) std::fprintf(stderr, "picdecode: unknown option %s\n", r.word.c_str());
     if (r.option && r.option->refusal) std::fprintf(stderr, "picdecode: %s %s\n", r.word.c_str(), r.option->refusal);
-    std::fprintf(stderr, "usage: picdecode [--info] [--pool MB] [-o OUT.pam] FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  std::ifstream in(files[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "picdecode: %s: cannot read the file\n", files[0].c_str());
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ToolReadFile(files[0], &bytes, &error)) {
+    std::fprintf(stderr, "picdecode: %s\n", error.c_str());
     return 1;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   picdecode::PoolBlock pool(static_cast<size_t>(poolMb) << 20);
   if (!pool.ok()) {
     std::fprintf(stderr, "picdecode: cannot set up a memory pool of %ld MB\n", poolMb);
     return 1;
   }
   picdecode::Picture picture;
-  std::string error;
   if (!picdecode::Decode(bytes, &picture, &error)) {
     std::fprintf(stderr, "picdecode: %s: %s\n", files[0].c_str(), error.c_str());
     return 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tools/common/ToolFiles.h"
 #include "tools/picwrite/PicWrite.h"
 
 namespace picwrite {
@@ -10,7 +11,9 @@ bool ReadPng(const std::string& path, Picture* out, std::string* error) {
   png_image image;
   std::memset(&image, 0, sizeof(image));
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  std::vector<uint8_t> bytes;
+  if (!ToolReadFile(path, &bytes, error)) return false;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     *error = path + ": not a readable PNG file (" + image.message + ")";
     return false;
   }

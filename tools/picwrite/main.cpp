@@ -149,6 +149,7 @@ bool WritePicture(const std::string& format, const Settings& o, const std::vecto
 
 int main(int argc, char** argv) {
   using namespace picwrite;
+  if (ToolAnswerHelp(argc, argv, "usage: picwrite gim|tim2|bmp|tga [options] -o OUT IN.png [IN.png ...]\n")) return 0;
   if (argc < 2) {
     return Fail("usage: picwrite gim|tim2|bmp|tga [options] -o OUT IN.png [IN.png ...]");
   }

@@ -4,35 +4,32 @@
 //   quj_scbasm item                       print the built-in item script
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolFiles.h"
+#include "tools/common/ToolOptions.h"
 #include "tools/scbasm/ScriptAsm.h"
 
 namespace {
 
-bool ReadAll(const char* path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+const char kUsage[] = "usage: quj_scbasm asm SOURCE OUT.scb | dis FILE.scb | item\n";
 
 int Usage() {
-  std::fprintf(stderr, "usage: quj_scbasm asm SOURCE OUT.scb | dis FILE.scb | item\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   if (argc < 2) return Usage();
   const std::string mode = argv[1];
   std::string error, text;
   if (mode == "asm" && argc == 4) {
-    if (!ReadAll(argv[2], &text)) {
-      std::fprintf(stderr, "quj_scbasm: cannot read %s\n", argv[2]);
+    if (!ToolReadFile(argv[2], &text, &error)) {
+      std::fprintf(stderr, "quj_scbasm: %s\n", error.c_str());
       return 1;
     }
     std::vector<uint8_t> file;
@@ -49,12 +46,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "dis" && argc == 3) {
-    std::string bytes;
-    if (!ReadAll(argv[2], &bytes)) {
-      std::fprintf(stderr, "quj_scbasm: cannot read %s\n", argv[2]);
+    std::vector<uint8_t> bytes;
+    if (!ToolReadFile(argv[2], &bytes, &error)) {
+      std::fprintf(stderr, "quj_scbasm: %s\n", error.c_str());
       return 1;
     }
-    if (!DisassembleScript(std::vector<uint8_t>(bytes.begin(), bytes.end()), &text, &error)) {
+    if (!DisassembleScript(bytes, &text, &error)) {
       std::fprintf(stderr, "quj_scbasm: %s: %s\n", argv[2], error.c_str());
       return 1;
     }

@@ -13,6 +13,7 @@
 #include "browser/script/jsInterp.h"
 #include "browser/script/jsString.h"
 #include "platform/ConsoleHeap.h"
+#include "tools/common/ToolFiles.h"
 
 namespace scriptshell {
 namespace {
@@ -132,27 +133,30 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* option
         options->poolBytes = static_cast<size_t>(n) << 20;
       }
       ++i;
-    } else if (!a.empty() && a[0] == '-') {
+    } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
     } else {
       options->files.push_back(a);
     }
   }
-  if (options->files.empty()) return "no script file";
+  if (options->files.empty()) options->files.push_back("-");  // the script on standard input
   return "";
 }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
   std::vector<std::string> sources;
   for (const std::string& name : options.files) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-      err << name << ": cannot be read\n";
+    std::string text, error;
+    if (!ToolReadFile(name, &text, &error)) {
+      err << "scriptshell: " << error << '\n';
       return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    sources.push_back(text.str());
+    // an empty file is taken for a mistake (a wrong name, a script not written yet), not a program
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+      err << "scriptshell: " << (name == "-" ? "standard input" : name) << " holds no script\n";
+      return 2;
+    }
+    sources.push_back(std::move(text));
   }
   void* block = PlatformHeapAlloc(options.poolBytes, 16);
   if (!block || E_init(0, block, options.poolBytes) != 0) {

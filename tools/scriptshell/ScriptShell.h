@@ -16,11 +16,12 @@ struct Options {
   size_t poolBytes = 16u << 20;
 };
 
-// Reads "[-b instructions] [-m megabytes] file...". Empty message on success.
+// Reads "[-b instructions] [-m megabytes] [file...]" ("-" or no file: standard input). Empty message on
+// success.
 std::string ParseArguments(const std::vector<std::string>& args, Options* options);
 
-// 0 when every file ran; 1 after an uncaught exception; 2 when a file cannot be read or the engine
-// cannot start.
+// 0 when every file ran; 1 after an uncaught exception; 2 when a file cannot be read (a folder, a
+// missing file), holds no script (empty or blank) or the engine cannot start.
 int Run(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace scriptshell

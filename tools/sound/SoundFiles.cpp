@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/PlatformVag.h"
+#include "tools/common/ToolFiles.h"
 
 namespace {
 
@@ -235,15 +236,8 @@ bool MusicEncode(const std::vector<int16_t>& stereo, float quality, int64_t loop
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  std::string error;
+  return ToolReadFile(path, out, &error);
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

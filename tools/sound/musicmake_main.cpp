@@ -9,10 +9,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/common/ToolOptions.h"
 #include "tools/sound/SoundFiles.h"
 #include "tools/sound/SoundSynth.h"
 
+namespace {
+const char kUsage[] =
+    "usage: quj_musicmake [--seconds 0.5-600] [--key 24-96] [--tempo 30-300] [--seed N] [--minor] "
+    "[--quality -0.1-1] [--no-loop] --out FILE.at3\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   MusicPiece piece;
   std::string out;
   float quality = 0.0f;
@@ -46,9 +54,7 @@ int main(int argc, char** argv) {
   }
   if (out.empty() || piece.seconds < 0.5 || piece.seconds > 600 || piece.key < 24 || piece.key > 96 ||
       piece.tempo < 30 || piece.tempo > 300 || quality < -0.1f || quality > 1.0f) {
-    std::fprintf(stderr,
-                 "usage: quj_musicmake [--seconds 0.5-600] [--key 24-96] [--tempo 30-300] [--seed N] "
-                 "[--minor] [--quality -0.1-1] [--no-loop] --out FILE.at3\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::vector<int16_t> pcm = SynthMusic(piece);

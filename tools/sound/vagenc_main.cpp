@@ -10,10 +10,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/common/ToolFiles.h"
+#include "tools/common/ToolOptions.h"
 #include "tools/sound/SoundFiles.h"
 #include "tools/sound/SoundSynth.h"
 
+namespace {
+const char kUsage[] =
+    "usage: quj_vagenc (--in FILE.wav | --synth RECIPE [--rate HZ]) [--loop] [--name NAME] [--wav-out FILE.wav] "
+    "--out FILE.vag\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
   std::string in, synth, out, name, wavOut;
   int rate = 22050;
   bool loop = false;
@@ -42,17 +51,15 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty() || in.empty() == synth.empty() || rate < 1000 || rate > 96000) {
-    std::fprintf(stderr,
-                 "usage: quj_vagenc (--in FILE.wav | --synth RECIPE [--rate HZ]) [--loop] [--name NAME] "
-                 "[--wav-out FILE.wav] --out FILE.vag\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   WavSound sound;
   std::string error;
   if (!in.empty()) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(in, &bytes)) {
-      std::fprintf(stderr, "quj_vagenc: cannot read %s\n", in.c_str());
+    if (!ToolReadFile(in, &bytes, &error)) {
+      std::fprintf(stderr, "quj_vagenc: %s\n", error.c_str());
       return 1;
     }
     if (!WavRead(bytes, &sound, &error)) {

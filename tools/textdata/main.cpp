@@ -10,33 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/ToolFiles.h"
+#include "tools/common/ToolOptions.h"
 #include "tools/textdata/TextData.h"
 
 int main(int argc, char** argv) {
   const char* usage = "usage: quj_textdata crossword|trivia|grass|newspaper --out FILE SOURCE\n";
+  if (ToolAnswerHelp(argc, argv, usage)) return 0;
   if (argc != 5 || std::string(argv[2]) != "--out") {
     std::fputs(usage, stderr);
     return 2;
   }
   const std::string kind = argv[1], out = argv[3], sourcePath = argv[4];
-  std::ifstream in(sourcePath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "quj_textdata: cannot read %s\n", sourcePath.c_str());
+  std::string source, error;
+  if (!ToolReadFile(sourcePath, &source, &error)) {
+    std::fprintf(stderr, "quj_textdata: %s\n", error.c_str());
     return 1;
   }
-  std::stringstream source;
-  source << in.rdbuf();
   std::vector<uint8_t> bytes;
-  std::string error;
   bool ok;
   if (kind == "crossword") {
-    ok = CrosswordFromText(source.str(), &bytes, &error);
+    ok = CrosswordFromText(source, &bytes, &error);
   } else if (kind == "trivia") {
-    ok = TriviaFromText(source.str(), &bytes, &error);
+    ok = TriviaFromText(source, &bytes, &error);
   } else if (kind == "newspaper") {
-    ok = NewspaperFromText(source.str(), &bytes, &error);
+    ok = NewspaperFromText(source, &bytes, &error);
   } else if (kind == "grass") {
-    ok = FortuneGrassFromText(source.str(), &bytes, &error);
+    ok = FortuneGrassFromText(source, &bytes, &error);
   } else {
     std::fputs(usage, stderr);
     return 2;

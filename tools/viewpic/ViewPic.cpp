@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "browser/host/view/View.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/fontpages/FontPages.h"
 
 namespace viewpic {
@@ -250,12 +251,8 @@ class Builder {
 }  // namespace
 
 bool LoadGameGlyphs(const std::string& hexPath, GlyphSet* out, std::string* error) {
-  std::ifstream in(hexPath, std::ios::binary);
-  if (!in) {
-    *error = hexPath + ": cannot read the font";
-    return false;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!ToolReadFile(hexPath, &text, error)) return false;
   fontpages::HexFont font;
   if (!fontpages::ReadHexFont(text, &font, error)) return false;
   *out = GlyphSet{};
