@@ -381,7 +381,8 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   // the disc image, before anything starts: the program's file table was made from one image only
   std::string why;
   if (!PlatformDiscOpenImage(o.discImage.c_str(), &why)) {
-    std::fprintf(stderr, "%s: cannot use the disc image %s: %s\n", program, o.discImage.c_str(), why.c_str());
+    std::fprintf(stderr, "%s: cannot use the disc image %s: %s\n", program, PlatformShownText(o.discImage).c_str(),
+                 why.c_str());
     return 1;
   }
   const DiscImageIdentity id = PlatformDiscIdentity();
@@ -395,7 +396,8 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   }
   // the save folder: one that is there or can be made when the game first saves
   if (!PlatformSavedataCheckRoot(o.saveDir, &why)) {
-    std::fprintf(stderr, "%s: cannot use the save folder %s: %s\n", program, o.saveDir.c_str(), why.c_str());
+    std::fprintf(stderr, "%s: cannot use the save folder %s: %s\n", program, PlatformShownText(o.saveDir).c_str(),
+                 why.c_str());
     return 1;
   }
   PlatformSavedataSetRoot(o.saveDir);
@@ -422,15 +424,15 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   }
   PlatformPadReset();
   if (!o.padScript.empty() && !PlatformPadLoadScript(o.padScript.c_str(), &error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, PlatformShownText(error).c_str());
     return 2;
   }
   if (!PlatformScreenStart(o.screen, program, o.headless, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, PlatformShownText(error).c_str());
     return 2;
   }
   if (!o.headless && !PlatformWindowOpen(o.screen, program, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, PlatformShownText(error).c_str());
     return 1;
   }
   // a run that starts: the options it ignores, one line each
