@@ -26,6 +26,7 @@ struct ck_Jar {
   int dirty;
   int cookieCount;
   int domainCount;
+  int totalBytes;  // of the cookies' texts as kept (KeptBytes)
 };
 
 ck_Block gBlock;
@@ -64,9 +65,15 @@ void FreeCookie(ck_Cookie* c) {
 }
 
 // Takes the cookie out of both lists and frees it; its domain goes with its last cookie.
+// What a cookie keeps of its texts, measured as stored: name, value, domain, path and version.
+int KeptBytes(const char* name, const char* value, const char* domain, const char* path, const char* version) {
+  return int(strlen(name) + strlen(value) + strlen(domain) + strlen(path) + strlen(version));
+}
+
 void ck_delete(ck_Jar* jar, ck_Cookie* c) {
   if (c->expires != -1) jar->dirty = 1;
   ck_Domain* d = c->domain;
+  jar->totalBytes -= KeptBytes(c->name, c->value, d->name, c->path, c->version);
   lst_remove(&jar->cookies, &c->ageLink.node);
   lst_remove(&d->cookies, &c->domainLink.node);
   jar->cookieCount--;
@@ -300,13 +307,17 @@ ck_Domain* UseDomain(ck_Jar* jar, const std::string& domain) {
   return d;
 }
 
-// Links the cookie as the newest of the jar and into its domain by path (the oldest cookies giving way
-// at the limit, never the domain's last).
+// Links the cookie as the newest of the jar and into its domain by path. While the jar holds its
+// limit of cookies or of text, the least recently set or sent cookies give way, whatever their site,
+// except the last one of the domain the new cookie joins (its record stays).
 void LinkCookie(ck_Jar* jar, ck_Domain* d, ck_Cookie* c) {
-  while (jar->cookieCount >= CK_MAX_COOKIES) {
-    ck_Cookie* oldest = CookieOf(lst_next(&jar->cookies, nullptr));
-    if (oldest->domain == d && lst_count(&d->cookies) == 1) break;  // never free the record in use
-    ck_delete(jar, oldest);
+  const int bytes = KeptBytes(c->name, c->value, d->name, c->path, c->version);
+  for (lst_Node* n = lst_next(&jar->cookies, nullptr);
+       n && (jar->cookieCount >= CK_MAX_TOTAL_COOKIES || jar->totalBytes + bytes > CK_MAX_TOTAL_BYTES);) {
+    lst_Node* next = lst_next(&jar->cookies, n);
+    ck_Cookie* oldest = CookieOf(n);
+    if (oldest->domain != d || lst_count(&d->cookies) > 1) ck_delete(jar, oldest);
+    n = next;
   }
   c->domain = d;
   lst_append(&jar->cookies, &c->ageLink.node);
@@ -321,6 +332,7 @@ void LinkCookie(ck_Jar* jar, ck_Domain* d, ck_Cookie* c) {
   else
     lst_append(&d->cookies, &c->domainLink.node);
   jar->cookieCount++;
+  jar->totalBytes += bytes;
   if (IsRealTime(c->expires)) jar->dirty = 1;
 }
 

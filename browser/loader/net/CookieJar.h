@@ -13,8 +13,10 @@
 //
 // Limits keep one site from filling the browser's memory (RFC 6265 section 6.1's figures): a cookie
 // whose texts as kept (name, value, domain, path and version) hold more than CK_MAX_COOKIE_BYTES is
-// ignored, and a site (a registrable domain: "example.co.jp" for every host below it) holds at most
-// CK_MAX_PER_SITE cookies, its least recently used giving way.
+// ignored, a site (a registrable domain: "example.co.jp" for every host below it) holds at most
+// CK_MAX_PER_SITE cookies, its least recently used giving way, and the whole jar holds at most
+// CK_MAX_TOTAL_COOKIES cookies and CK_MAX_TOTAL_BYTES of their texts (a few hundred KB of the 4 MB
+// heap at most), its least recently set or sent cookies giving way whatever their site.
 //
 // Every operation takes the jar's lock for its whole run (the I/O manager's thread and the script
 // task's thread both use the jar).
@@ -64,9 +66,10 @@ struct ck_Block {
 };
 
 constexpr int CK_MAX_DOMAINS = 512;
-constexpr int CK_MAX_COOKIES = 0x40000;  // after an addition
 constexpr int CK_MAX_PER_SITE = 50;
 constexpr int CK_MAX_COOKIE_BYTES = 4096;
+constexpr int CK_MAX_TOTAL_COOKIES = 3000;      // in the whole jar
+constexpr int CK_MAX_TOTAL_BYTES = 128 * 1024;  // of the whole jar's texts as kept
 constexpr uint8_t CK_FORMAT_BYTE = 0xA5;
 
 constexpr int CK_OK = 0;

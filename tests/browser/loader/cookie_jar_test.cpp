@@ -396,6 +396,52 @@ TEST_F(CookieJarTest, OneSiteHoldsAtMostFiftyCookiesOfAtMostFourKilobytes) {
   EXPECT_EQ(Get("h.example"), "big=small");
 }
 
+// However many sites set cookies, the jar holds at most CK_MAX_TOTAL_COOKIES of them and
+// CK_MAX_TOTAL_BYTES of their texts, its least recently set or sent ones giving way whatever their site,
+// so a flood from many hosts takes a small part of the browser's 4 MB heap and nothing fails for want
+// of memory.
+TEST_F(CookieJarTest, AFloodFromManyHostsKeepsTheWholeJarWithinItsLimits) {
+  struct Case {
+    int valueBytes, perSite;
+  };
+  for (const Case c : {Case{1, 10}, Case{90, 40}}) {
+    ck_clearAll();
+    const int before = pool()->usedBytes;
+    const int sites = 400;
+    for (int site = 0; site < sites; ++site) {
+      std::string host = "www.s";
+      host += std::to_string(site);
+      host += ".example";
+      for (int i = 0; i < c.perSite; ++i) {
+        std::string value = "c";
+        value += std::to_string(i);
+        value += "=";
+        value.append(size_t(c.valueBytes), 'v');
+        Set(host.c_str(), "/", value.c_str());
+      }
+      // The first site's cookies are sent now and then: they stay the most recently used.
+      if (site % 20 == 19) {
+        EXPECT_NE(Get("www.s0.example"), "") << c.valueBytes << " " << site;
+      }
+    }
+    EXPECT_LE(ck_count(), CK_MAX_TOTAL_COOKIES) << c.valueBytes;
+    // every cookie keeps at least its value, a name of two characters, a domain of 14, path and version
+    EXPECT_LE(long(ck_count()) * (c.valueBytes + 18), long(CK_MAX_TOTAL_BYTES)) << c.valueBytes;
+    EXPECT_LT(pool()->usedBytes - before, 1024 * 1024) << c.valueBytes;
+    std::string lastHost = "www.s";
+    lastHost += std::to_string(sites - 1);
+    lastHost += ".example";
+    const std::string last = Get(lastHost.c_str());
+    std::string lastName = "c";
+    lastName += std::to_string(c.perSite - 1);
+    lastName += "=";
+    EXPECT_NE(last.find("c0="), std::string::npos) << c.valueBytes;
+    EXPECT_NE(last.find(lastName), std::string::npos) << c.valueBytes;
+    EXPECT_EQ(Get("www.s1.example"), "") << c.valueBytes;  // the oldest gave way
+    EXPECT_NE(Get("www.s0.example"), "") << c.valueBytes;  // sent last, kept
+  }
+}
+
 // Frees a text of the default pool, giving it back as a string ("" for NULL).
 std::string Take(char* text) {
   std::string s = text ? text : "";
