@@ -474,7 +474,10 @@ int AnswerChallenge(Request* r) {
   r->error = 0;
   e = Begin(r);
   if (e != 0) return Fail(r, e);
-  return Drive(r, [r] { return r->headersDone; });
+  e = Drive(r, [r] { return r->headersDone; });
+  // as for the first answer: a round that ends without a final status line is no success
+  if (e == 0 && !r->headersDone) e = Fail(r, SCE_HTTP_ERROR_PROTOCOL);
+  return e;
 }
 
 }  // namespace

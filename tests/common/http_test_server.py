@@ -18,6 +18,7 @@ What a request gets is chosen by its query (names may repeat):
   chunked=1           chunked transfer coding; nolen=1: no length, the body ends with the connection
   echo=1              the body is the request's body
   auth=USER:PASSWORD  401 with a Basic challenge unless the request carries these credentials
+  authstatus=N        with auth: a request that carries credentials is answered with status N
   ims=1               304 when the request has If-Modified-Since
   stall=1             no answer at all (the connection is held open)
   close=1             the connection is closed without an answer
@@ -171,6 +172,9 @@ class Handler(socketserver.BaseRequestHandler):
             name = "c%d=" % (int(q("cookiebase", "0")) + i)
             extra.append(("Set-Cookie", name + "v" * (100 - len(name))))
         want = q("auth")
+        if want and q("authstatus") and "authorization" in lookup:
+            status = int(q("authstatus"))
+            want = None
         if want:
             got = lookup.get("authorization", "")
             expect = "Basic " + base64.b64encode(want.encode("latin-1")).decode("ascii")

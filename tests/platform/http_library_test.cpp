@@ -264,6 +264,23 @@ TEST_F(HttpLibraryTest, BasicRoundOnlyWhenTheServerAsksAndOnlyWithACallback) {
   EXPECT_EQ(server().Find("/auth3?").size(), 1u);
 }
 
+// A 401 round whose second answer has no final status (a status below 100) fails as a protocol error,
+// as the first answer would: the send does not report success without a status line and headers.
+TEST_F(HttpLibraryTest, A401RoundWithoutAFinalSecondAnswerIsAProtocolError) {
+  std::string url = server().Url("/authclose?auth=alice:pass%20word:1&authstatus=99");
+  AuthAnswer answer;
+  int r = Request(Connect(url), SCE_HTTP_METHOD_GET, url);
+  ASSERT_EQ(sceHttpSetAuthInfoCB(r, AnswerAuth, &answer), 0);
+  EXPECT_EQ(sceHttpSendRequest(r, nullptr, 0), SCE_HTTP_ERROR_PROTOCOL);
+  EXPECT_EQ(answer.calls, 1);
+  int status = 0;
+  EXPECT_NE(sceHttpGetStatusCode(r, &status), 0);
+  char* header = nullptr;
+  unsigned length = 0;
+  EXPECT_NE(sceHttpGetAllHeader(r, &header, &length), 0);
+  EXPECT_EQ(server().Find("/authclose?").size(), 2u);
+}
+
 TEST_F(HttpLibraryTest, UserInformationInTheUrlIsNeverSent) {
   // no credentials before a challenge, and none from the URL in the 401 round: only the callback's
   const std::string path = "/userinfo?auth=alice:pass%20word:1&body=in";

@@ -79,6 +79,7 @@ enum iom_CancelScope : int {
 // The library's Content-Length header is kept (with two bits the transport does not read).
 constexpr uint32_t kTransportOptions = HTTP_OPT_KEEP_CONTENT_LENGTH | 0x9;
 constexpr int kMaxRedirects = 11;
+constexpr int kUnauthorized = 401;
 // The whole-request limit (iom_setRequestLimit), read when the slot takes a request.
 std::atomic<unsigned> gRequestLimitMs{IOM_DEFAULT_REQUEST_LIMIT_MS};
 constexpr int kDeliverBytes = 4095;
@@ -793,8 +794,9 @@ bool iom_slotReceive() {
 
 void iom_slotStore() {
   iom_Slot& s = gIom.slot;
-  // a POST's answer is never kept for reuse
-  if (strcmp(s.method, "POST") != 0) cache_store(s.url, &s.response);
+  // a POST's answer is never kept for reuse, nor a 401: once the user gives credentials the page itself
+  // must come, not the refusal
+  if (strcmp(s.method, "POST") != 0 && s.status != kUnauthorized) cache_store(s.url, &s.response);
   iom_storeCookies();
   s.state = IOM_SLOT_FINISH;
 }

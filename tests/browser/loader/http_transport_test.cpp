@@ -292,6 +292,9 @@ TEST_F(HttpTransportTest, TheVersionWordOfTheStatusLine) {
 // fail before the transport has its headers.
 std::atomic<int> failingHeaderFetches{0};
 constexpr int kHeaderFetchError = SCE_HTTP_ERROR_TIMEOUT;
+// How many of the next header fetches succeed with this text in place of the response's headers.
+std::atomic<int> replacedHeaderFetches{0};
+const char* gReplacedHeader = "";
 
 }  // namespace
 
@@ -300,6 +303,12 @@ extern "C" int __wrap__Z19sceHttpGetAllHeaderiPPcPj(int request, char** header, 
   if (failingHeaderFetches.load() > 0) {
     failingHeaderFetches--;
     return kHeaderFetchError;
+  }
+  if (replacedHeaderFetches.load() > 0 && header && length) {
+    replacedHeaderFetches--;
+    *header = const_cast<char*>(gReplacedHeader);
+    *length = unsigned(strlen(gReplacedHeader));
+    return 0;
   }
   return __real__Z19sceHttpGetAllHeaderiPPcPj(request, header, length);
 }
@@ -341,6 +350,27 @@ TEST_F(HttpTransportTest, AFailedHeaderFetchIsResentAFixedNumberOfTimes) {
   // the object serves the next request as before
   std::string body;
   EXPECT_EQ(Fetch("GET", server().Url("/after-refetch?body=back"), &body), 200);
+  EXPECT_EQ(body, "back");
+}
+
+// A header fetch that succeeds without a status line is a protocol error: the status cannot be read,
+// the I/O manager answers with status word 400, and the request is not sent again.
+TEST_F(HttpTransportTest, HeadersWithoutAStatusLineAreAProtocolError) {
+  for (const char* header : {"", "\r\n", "Content-Type: text/html\r\n\r\n"}) {
+    SCOPED_TRACE(header);
+    const std::string path = "/no-status-" + std::to_string(strlen(header)) + "?body=x";
+    gReplacedHeader = header;
+    replacedHeaderFetches = 1;
+    const int got = Fetch("GET", server().Url(path.c_str()));
+    replacedHeaderFetches = 0;
+    EXPECT_EQ(got, HTTP_ERR_NO_HEADER);
+    EXPECT_EQ(iom_statusWord(iom_statusError(got)), 400);
+    EXPECT_EQ(server().Find(path.c_str()).size(), 1u);
+    http_abort(handle_, 0);
+    http_clear_error(handle_);
+  }
+  std::string body;
+  EXPECT_EQ(Fetch("GET", server().Url("/after-no-status?body=back"), &body), 200);
   EXPECT_EQ(body, "back");
 }
 

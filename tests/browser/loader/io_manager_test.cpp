@@ -449,6 +449,22 @@ TEST_F(IoManagerTest, FreshCopiesComeFromTheCacheConditionalOnesAskAndPostsNever
   EXPECT_EQ(server().Find("/iom/post?").size(), 3u);
 }
 
+// A 401 answer is shown but never kept for reuse, fresh as its headers may call it: the same page asked
+// again goes to the server, and once the user gave credentials the page itself comes.
+TEST_F(IoManagerTest, A401AnswerIsNeverKeptInTheCache) {
+  const std::string refused = server().Url("/iom/refused?status=401&h=Cache-Control:max-age=600&body=no");
+  for (int s = 57; s < 59; s++) {
+    Request(MQ_PS, s, IOM_GET, refused);
+    EXPECT_EQ(BodyOf(Data(Until(s))), "no");
+  }
+  EXPECT_EQ(server().Find("/iom/refused?").size(), 2u);
+  const std::string locked = server().Url("/iom/locked?auth=alice:pw&h=Cache-Control:max-age=600");
+  Request(MQ_PS, 59, IOM_GET, locked);
+  EXPECT_EQ(BodyOf(Data(Until(59))), "who are you");
+  Request(MQ_PS, 60, IOM_GET, locked, 1, 0, "Authorization: Basic alice:pw");
+  EXPECT_EQ(BodyOf(Data(Until(60))), "hello");
+}
+
 TEST_F(IoManagerTest, CookiesTheServerSetsGoBackOnTheNextRequest) {
   Request(MQ_PS, 60, IOM_GET, server().Url("/iom/login?h=Set-Cookie:sid=abc&h=Set-Cookie:lang=ja"));
   Until(60);
