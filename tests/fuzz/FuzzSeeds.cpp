@@ -862,6 +862,14 @@ bool Urls(Seeds* seeds) {
   return true;
 }
 
+bool HexFonts(Seeds* seeds) {
+  (*seeds)["two-glyphs"] = Text(
+      "0041:0000000018242442427E424242420000\n"
+      "5C71:0000000000000000000000000000000000000000000000000000000000000000\n");
+  (*seeds)["bad-line"] = Text("0041:00\nxyz\n");
+  return true;
+}
+
 bool PageRequests(Seeds* seeds) {
   using namespace std::string_literals;
   (*seeds)["credentials"] = Text("http://user:pw@example.jp/dir/page.html#top\0http://example.jp/from\0"s +
@@ -1106,6 +1114,7 @@ int main(int argc, char** argv) {
       {"fuzz_options", Options},
       {"fuzz_charset", Charsets},
       {"fuzz_url", Urls},
+      {"fuzz_hex_font", HexFonts},
       {"fuzz_page_request", PageRequests},
       {"fuzz_http_header", HttpHeaders},
       {"fuzz_http_response", HttpResponses},

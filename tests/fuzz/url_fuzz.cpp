@@ -1,6 +1,6 @@
 // URLs: the input (cut at its first NUL) split, parsed and rebuilt, resolved against a base and as a
-// base, compared, escaped and unescaped, read as a "file:" path, and stripped of user information into
-// the Basic-auth cache, which is then searched with it.
+// base, compared (as a whole and by site), escaped and unescaped, read as a "file:" path, and stripped of user
+// information into the Basic-auth cache, which is then searched with it.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Release(url_toString(info));
   url_Info* other = url_parse("http://user:pw@example.jp:8080/a/b/c?q#f");
   url_equals(info, other);
+  url_sameOrigin(s, "http://user:pw@example.jp:8080/a");
+  url_sameOrigin("https://example.jp/", s);
+  url_sameOrigin(s, s);
   url_getDevice(info);
   if (info) {
     url_setScheme(info, "https");
