@@ -228,11 +228,15 @@ qujCharaID qujCharaRegist(const QUJMODELINFO* row, int32_t type, int32_t section
 }
 
 qujCharaID qujCharaRegistEx(const QUJMODELINFO* row, int32_t type, int32_t section, int32_t variant) {
+  return qujCharaRegistSex(row, type, section, variant, kmwemGetPlayerSex());
+}
+
+qujCharaID qujCharaRegistSex(const QUJMODELINFO* row, int32_t type, int32_t section, int32_t variant, int32_t sex) {
   if (row == nullptr) return -1;
   char folder[128];
   std::snprintf(folder, sizeof folder, "%s", row->folder);
   SetPlayerTexAnimRow();
-  if (kmwemGetPlayerSex() == 0) {
+  if (sex == 0) {
     if (char* girl = std::strstr(folder, "girl")) {
       char rest[128];
       std::snprintf(rest, sizeof rest, "%s", girl + 4);

@@ -50,6 +50,9 @@ struct QUJCHARACTER {
 void qujCharaStartUp();
 qujCharaID qujCharaRegist(const QUJMODELINFO* row, int32_t type, int32_t section);
 qujCharaID qujCharaRegistEx(const QUJMODELINFO* row, int32_t type, int32_t section, int32_t variant);
+// The same with the outfit folder of `sex` (0 reads "boy" for "girl") instead of the player's: the
+// resident manager's costume figures of both sexes.
+qujCharaID qujCharaRegistSex(const QUJMODELINFO* row, int32_t type, int32_t section, int32_t variant, int32_t sex);
 int32_t qujCharaRelease(qujCharaID slot);
 int32_t qujCharaRelease2(qujCharaID slot);
 int32_t qujCharaCanRelease(qujCharaID slot);

@@ -257,9 +257,34 @@ void PlaceNetCrossword(int32_t map, bool& trioPlaced) {
     }
 }
 
+// The costume figures of both sexes where the player's figure (kind 257, hidden) stands: the head,
+// upper and lower of each sex's costume, each from its sex's folder, hidden until shown.
+void BuildCostumes(int32_t chr) {
+  static constexpr int32_t kModels[2][3] = {{574, 514, 544}, {575, 515, 545}};
+  K5WVector pos{}, rot{};
+  qujCharaGetPos(chr, &pos);
+  qujCharaGetRot(chr, &rot);
+  for (int32_t sex = 0; sex < 2; sex++)
+    for (int32_t part = 0; part < 3; part++) {
+      const qujCharaID slot = qujCharaRegistSex(qujGetModelInfo(kModels[sex][part]), GXO_MEM_SECTION, kSection, 0, sex);
+      voraNPC.costume[sex][part] = slot;
+      if (slot < 0) {
+        voraDebugPrintf("voraNPC: no character slot for a costume figure (model %d)\n", kModels[sex][part]);
+        continue;
+      }
+      qujCharaSetPos(slot, &pos);
+      qujCharaSetRot(slot, &rot);
+      qujCharaSetVisible(slot, 0);
+    }
+}
+
 void KindExtras(int32_t npc, int32_t map) {
   const voraNPCMapChr& c = voraNPC.chr[npc];
   switch (c.chrID) {
+    case 257:
+      qujCharaSetVisible(c.chr, 0);
+      BuildCostumes(c.chr);
+      break;
     case 259: AddHiddenEffect(427, c.chr); break;
     case 271:
       qujCharaSetNodeVisible(c.chr, 32, 0);
@@ -471,6 +496,8 @@ void voraInitNPC() {
   voraNPC.objectCnt = 0;
   voraNPC.texAnim = -1;
   voraNPC.texAnimChr = -1;
+  for (auto& sex : voraNPC.costume)
+    for (int32_t& slot : sex) slot = -1;
   const wemGameTime* now = kmwemGetGameTime();
   voraNPC.weekday = now->week;
   voraNPC.week = kmvoraGetDayCount(now) / 7;
@@ -765,5 +792,19 @@ int32_t kmvoraNPCGetExtraObject(int32_t model) {
   return -1;
 }
 
-// The player's costume figures (kind 257) are not built.
-void voraNPCModelChange(int32_t variant) { (void)variant; }
+void voraNPCModelChange(int32_t variant) {
+  const int32_t sex = kmwemGetPlayerSex() == 0 ? 0 : 1;
+  for (const qujCharaID slot : voraNPC.costume[sex]) {
+    if (slot < 0 || !qujCharaIsUsed(slot)) continue;
+    if (variant == 0) {
+      qujCharaSetVisible(slot, 1);
+      qujCharaPlayMotion(slot, 44, 1);
+    } else if (variant == 1) {
+      qujCharaPlayMotion(slot, 45, 0);
+    }
+  }
+}
+
+int32_t voraNPCGetCostume(int32_t sex, int32_t part) {
+  return sex >= 0 && sex < 2 && part >= 0 && part < 3 ? voraNPC.costume[sex][part] : -1;
+}

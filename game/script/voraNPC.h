@@ -81,9 +81,10 @@ struct voraNPCControl {
   int32_t object[VORA_NPC_OBJECT_MAX];  // map objects created on this map
   int32_t objectModel[VORA_NPC_OBJECT_MAX];
   int32_t objectCnt;
-  int32_t skulMap[3];  // today's three skeleton maps
-  int32_t texAnim;     // the texture animation of kind 314 entered on this map, -1 none
-  int32_t texAnimChr;  // the character slot it is shown on
+  int32_t skulMap[3];     // today's three skeleton maps
+  int32_t texAnim;        // the texture animation of kind 314 entered on this map, -1 none
+  int32_t texAnimChr;     // the character slot it is shown on
+  int32_t costume[2][3];  // the costume figures' character slots by sex (0, 1) and part (head, upper, lower)
 };
 extern voraNPCControl voraNPC;
 
@@ -142,6 +143,11 @@ int32_t kmvoraGetSkulMap(int32_t n);
 void kmvoraRefreshCrossObjects();
 // Shows frame 0-2 of kind 314's texture animation on its figure (nothing when it has none on this map).
 void voraNPCSetTexAnimFrame(int32_t frame);
-// The extra map object of a model (-1 none) and the costume figures (not built).
+// The extra map object of a model (-1 none).
 int32_t kmvoraNPCGetExtraObject(int32_t model);
+// The player's costume figures, built hidden where a resident of kind 257 stands: the head, upper and
+// lower of each sex's costume (models 574, 514, 544 and 575, 515, 545). Variant 0 shows the three of the player's sex
+// (0, else 1) and loops motion 44 on them; variant 1 plays motion 45 once. Nothing happens without figures.
 void voraNPCModelChange(int32_t variant);
+// A costume figure's character slot (sex 0-1, part 0-2), -1 none.
+int32_t voraNPCGetCostume(int32_t sex, int32_t part);

@@ -1,6 +1,7 @@
 // A journey through the game in two runs of the program over one save folder, headless on virtual time
 // with a fixed clock and seed, the pad pressed by quj_journey_run's driver: the new game from the
-// title, its profile typed on map 5, map 22, a walk, a talk with a resident and the main menu's save;
+// title, its profile typed on map 5 and the player's costume figure shown there (a golden picture),
+// map 22, a walk, a talk with a resident and the main menu's save;
 // then a second run continues from the title, passes map 3, comes back to the saved place with the
 // same player and deletes the save from the main menu. The savedata dialog's screens come up on the
 // way and are answered as a pad script answers them.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GoldenPicture.h"
 #include "common/Sjis.h"
 #include "common/TempFiles.h"
 
@@ -35,7 +37,7 @@ Outcome Journey(const std::string& which, const std::string& saves, const std::s
   const std::string base = quj_test::TempPath("journey-" + which);
   const std::string cmd = std::string("'") + QUJ_JOURNEY_RUN + "' --headless --trace --start-time '" + start + "'" +
                           (log ? " --log" : "") + " --seed 7 --frames 20000 --save '" + saves + "' --journey " + which +
-                          " >'" + base + ".out' 2>'" + base + ".err'";
+                          " --picture '" + base + ".png' >'" + base + ".out' 2>'" + base + ".err'";
   const int status = std::system(cmd.c_str());
   Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, quj_test::ReadText(base + ".err")};
   const std::string out = quj_test::ReadText(base + ".out");
@@ -98,6 +100,14 @@ TEST(Journey, ANewGameSavedOnMap22ContinuesThereInTheNextRunAndIsDeleted) {
   // "はなこ" typed and converted; the first candidate of the dictionary
   EXPECT_EQ(After(first, "typed name "), Hex(quj_test::Sjis("花子"))) << Joined(first);
   EXPECT_EQ(After(first, "profile "), "sex 1 blood 2 birthday 1990-5-17");
+  // the costume figure of the sex chosen (the other sex's hidden) turns on motion 44 beside the player
+  EXPECT_TRUE(Has(first, "costume shown sex 1 other hidden 1 motion 44")) << Joined(first);
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(PlatformPngRead(quj_test::TempPath("journey-new.png"), &shot, &w, &h, &error)) << error;
+  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/journey-costume.png",
+                                "journey-costume");
   const std::string onMap22 = After(first, "map22 ");
   EXPECT_NE(onMap22.find("name " + Hex(quj_test::Sjis("花子")) + " nickname " + Hex(quj_test::Sjis("はな")) + " "),
             std::string::npos)

@@ -3,8 +3,9 @@
 // journeys, one per run, over the same save folder:
 //   --journey new       the title's new game; on map 5 the new game's script asks for the profile,
 //                       typed on the windows' keyboards (a name converted to kanji, a nickname, sex,
-//                       birthday, blood type); map 22; a walk; a talk with a resident; the main menu's
-//                       save, then a second one over it, agreed to in the savedata dialog.
+//                       birthday, blood type) and shows the player's costume figure (its picture into
+//                       --picture FILE); map 22; a walk; a talk with a resident; the main menu's save,
+//                       then a second one over it, agreed to in the savedata dialog.
 //   --journey continue  the title's continue; map 3, where the continue's script takes the player
 //                       back to the saved place on map 22; the main menu's delete, declined in the
 //                       savedata dialog, then agreed to.
@@ -43,14 +44,17 @@
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformDialog.h"
+#include "platform/PlatformDisplay.h"
 #include "platform/PlatformKernel.h"
 #include "platform/PlatformLog.h"
 #include "platform/PlatformPad.h"
+#include "platform/PlatformPng.h"
 #include "platform/PlatformSavedata.h"
 
 namespace {
 
 const char* journey = "new";
+std::string picture;
 
 [[noreturn]] void Fail(const char* what) {
   PlatformTrace("journey FAILED: %s (mode %d map %d)\n", what, GxoGetMode(), int(kmwemGetPlayerMapID()));
@@ -214,6 +218,25 @@ void SystemPage(int32_t row, std::vector<std::string> answers = {}) {
   if (next != answers.size()) Fail("a savedata screen that waits for an answer never came");
 }
 
+// The three costume figures of a sex are shown.
+bool CostumeShown(int32_t sex) {
+  for (int32_t part = 0; part < 3; part++) {
+    const int32_t slot = voraNPCGetCostume(sex, part);
+    if (slot < 0 || !qujCharaIsVisible(slot)) return false;
+  }
+  return true;
+}
+
+// The picture on the screen into --picture FILE, when given.
+void WritePicture() {
+  if (picture.empty()) return;
+  std::vector<uint32_t> pixels(480 * 272);
+  std::string error;
+  if (!PlatformDisplayCopyShown(pixels.data()) ||
+      !PlatformPngWrite(picture, pixels.data(), 480, 272, 480, false, &error))
+    Fail("the picture cannot be written");
+}
+
 void NewGame() {
   ReachTheTitleMenu();
   if (qujTitleState.cursor != 0) Fail("the title's cursor is not on the new game");
@@ -254,6 +277,13 @@ void NewGame() {
   Until([] { return kmhobiGetBloodWinStat() == 2; }, 300, "the blood type window never opens");
   for (int i = 0; i < 6 && kmhobiGetBloodInput() != 2; i++) Tap("down");
   Tap("circle");
+  // the profile taken over: the costume figure of the chosen sex turns beside the player
+  Until([] { return CostumeShown(kmwemGetPlayerSex()); }, 300, "the costume figure never shows");
+  PlatformTrace("journey costume shown sex %d other hidden %d motion %d\n", int(kmwemGetPlayerSex()),
+                CostumeShown(1 - kmwemGetPlayerSex()) ? 0 : 1,
+                int(qujCharaGetMotion(voraNPCGetCostume(kmwemGetPlayerSex(), 0))));
+  Frames(30);
+  WritePicture();
   // the goodbye, the closing wipe and the first field
   TalkUntil([] { return InField(22); }, 1500, "the new game never reaches map 22");
   const int32_t* birthday = kmwemGetPlayerBirthday();
@@ -375,6 +405,8 @@ int JourneyAppMain(SceSize, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --journey is this runner's own option; the rest are the program's
-  return e2e_run::RunMain(argc, argv, JourneyAppMain, {{"--journey", 1, [](char** v) { journey = v[0]; }}});
+  // --journey and --picture are this runner's own options; the rest are the program's
+  return e2e_run::RunMain(
+      argc, argv, JourneyAppMain,
+      {{"--journey", 1, [](char** v) { journey = v[0]; }}, {"--picture", 1, [](char** v) { picture = v[0]; }}});
 }

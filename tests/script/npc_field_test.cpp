@@ -21,6 +21,8 @@
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/gxo3d/Gxo3DTexAnim.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
+#include "gxo/kmMain.h"
+#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -215,6 +217,65 @@ TEST_F(Residents, PentaHasNoTextureAnimationOnHisEffectDays) {
 
 // Map 36's event object is put up at map entry unless its event flag is set and a nickname has been
 // obtained.
+// The player's figure (kind 257) stands hidden with the costume figures of both sexes, each part from
+// its sex's folder, hidden; the costume command shows the three of the player's sex turning (motion 44
+// looped), then bowing (45 once), and leaves the other sex's hidden.
+TEST_F(Residents, TheCostumeFiguresOfBothSexesAndTheCostumeCommand) {
+  LayOut();
+  int32_t free = 0;
+  while (voraNPCGetRecord(free)->chrID != 0) free++;
+  voraNPCInitData& r = *voraNPCGetRecord(free);
+  r = voraNPCInitData{};
+  r.chrID = 257;
+  r.map = 22;
+  r.x = 20;
+  r.y = 14;
+  r.loop = 1;
+  r.script = 80;
+  r.motion = 1;
+  for (const int32_t sex : {1, 0}) {
+    SCOPED_TRACE(sex);
+    ASSERT_EQ(kmwemSetPlayerSex(sex), 1);
+    const bool logOn = PlatformLogEnabled();
+    PlatformSetLogEnabled(true);
+    ::testing::internal::CaptureStderr();
+    Enter();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    PlatformSetLogEnabled(logOn);
+    const int32_t figure = voraNPCFindKind(257);
+    ASSERT_GE(figure, 0);
+    EXPECT_FALSE(qujCharaIsVisible(voraNPCGetChr(figure)));
+    EXPECT_EQ(kmwemGetPlayerSex(), sex) << "the player's sex is left as it was";
+    const int32_t models[2][3] = {{574, 514, 544}, {575, 515, 545}};
+    for (int32_t s = 0; s < 2; s++)
+      for (int32_t part = 0; part < 3; part++) {
+        const int32_t slot = voraNPCGetCostume(s, part);
+        ASSERT_GE(slot, 0) << s << " " << part;
+        EXPECT_EQ(qujCharaGetModelId(slot), models[s][part]);
+        EXPECT_FALSE(qujCharaIsVisible(slot));
+      }
+    // each head from its own sex's folder
+    EXPECT_NE(log.find("Regist disc0:/PSP_GAME/USRDIR/data/item/boy/i137/i137.k5r"), std::string::npos) << log;
+    EXPECT_NE(log.find("Regist disc0:/PSP_GAME/USRDIR/data/item/girl/i138/i138.k5r"), std::string::npos) << log;
+
+    voraNPCModelChange(0);
+    for (int32_t part = 0; part < 3; part++) {
+      EXPECT_TRUE(qujCharaIsVisible(voraNPCGetCostume(sex, part)));
+      EXPECT_EQ(qujCharaGetMotion(voraNPCGetCostume(sex, part)), 44);
+      EXPECT_FALSE(qujCharaIsVisible(voraNPCGetCostume(1 - sex, part)));
+    }
+    for (int i = 0; i < 80; i++) kmFrameLoopOnce();  // past the turn's two seconds
+    EXPECT_EQ(qujCharaGetMotion(voraNPCGetCostume(sex, 0)), 44);
+    EXPECT_TRUE(qujCharaIsMotionPlaying(voraNPCGetCostume(sex, 0))) << "the turn loops";
+    voraNPCModelChange(1);
+    EXPECT_EQ(qujCharaGetMotion(voraNPCGetCostume(sex, 0)), 45);
+    EXPECT_TRUE(qujCharaIsMotionPlaying(voraNPCGetCostume(sex, 0)));
+    for (int i = 0; i < 200 && qujCharaIsMotionPlaying(voraNPCGetCostume(sex, 0)); i++) kmFrameLoopOnce();
+    EXPECT_FALSE(qujCharaIsMotionPlaying(voraNPCGetCostume(sex, 0))) << "the bow plays once";
+    EXPECT_FALSE(qujCharaIsVisible(voraNPCGetCostume(1 - sex, 0)));
+  }
+}
+
 TEST_F(Residents, TheEventObjectOfMap36) {
   Enter();
   auto events = [] {
