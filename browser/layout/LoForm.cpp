@@ -544,8 +544,27 @@ void takeSelection(lo_Box* control) {
 
 }  // namespace
 
+namespace {
+
+// Where a pointer command hit an image input, from the image box's corner (the screen position plus
+// the scroll, less the frames' and the box's places); (0, 0) for any other activation.
+void imagePoint(const ps_Body* message, lo_Box* image, int* x, int* y) {
+  *x = *y = 0;
+  if (!message || message->code != kInputMessage || !message->payload) return;
+  const auto* c = static_cast<const lo_InputCommand*>(message->payload.get());
+  if (c->code == LO_IN_ACTIVATE || c->code == LO_IN_ACCESS_KEY) return;
+  int ox = 0, oy = 0, sx = 0, sy = 0, vw = 0, vh = 0;
+  lo_frameOrigin(image, &ox, &oy);
+  if (lo_Box* d = lo_documentOf(image)) lo_getView(d, &sx, &sy, &vw, &vh);
+  *x = c->value + sx - ox - image->x;
+  *y = c->y + sy - oy - image->y;
+}
+
+}  // namespace
+
 int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, int kind) {
-  if (!control || !control->data) return LO_FORM_OK;
+  // An image input and a reset button act without a kind record of their own.
+  if (!control || (!control->data && kind != LO_CTL_IMAGE && kind != LO_CTL_RESET)) return LO_FORM_OK;
   switch (kind) {
     case LO_CTL_CHECKBOX: {
       bool toggle = message && (message->code == kScriptDefaultAction || message->code == kScriptFormAction);
@@ -569,8 +588,12 @@ int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, in
       }
       break;
     }
-    case LO_CTL_SUBMIT:
-    case LO_CTL_IMAGE: return lo_submitForm(form, control, 0, 0);
+    case LO_CTL_SUBMIT: return lo_submitForm(form, control, 0, 0);
+    case LO_CTL_IMAGE: {
+      int x, y;
+      imagePoint(message, control, &x, &y);
+      return lo_submitForm(form, control, x, y);
+    }
     case LO_CTL_RESET: lo_resetForm(form, control); break;
     case LO_CTL_SELECT: takeSelection(control); break;
     case LO_CTL_TEXT:

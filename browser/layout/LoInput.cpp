@@ -726,11 +726,34 @@ int lo_reportPointerInfo(int focused, int x, int y) {
 
 // ---- Activation
 
+namespace {
+
+// Submit (or reset) raised on the control's form before the control acts, the control as the related
+// node: 1 when a handler took it (the script task's answer then decides), else 0.
+int raiseFormEvent(lo_Box* control, int type) {
+  lo_Box* document = lo_documentOf(control);
+  lo_FormEntry* entry = document && document->data ? lo_findFormEntry(document, control->node) : nullptr;
+  dom_Node* form = entry ? entry->form.form : nullptr;
+  if (!form || !form->scriptObject) return 0;
+  js_EventRecord record;
+  lo_eventInit(&record, type, form, 0, 0);
+  record.related = p32<void>(control->node);
+  return lo_eventSend(form->scriptObject, &record, lo_docData(document)->session) == 1 ? 1 : 0;
+}
+
+}  // namespace
+
 int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x, int y) {
   if (!box) return -1;
   if (!element) element = lo_elementOfBox(box);
-  if (lo_isControlBox(box) && box->node)
-    return lo_activateControl(message, lo_findElement(box, LO_EL_FORM), box, lo_controlKind(box->node));
+  if (lo_isControlBox(box) && box->node) {
+    const int kind = lo_controlKind(box->node);
+    if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
+      const bool submits = kind == LO_CTL_SUBMIT || kind == LO_CTL_IMAGE;
+      if ((submits || kind == LO_CTL_RESET) && raiseFormEvent(box, submits ? JS_EV_SUBMIT : JS_EV_RESET) == 1) return 0;
+    }
+    return lo_activateControl(message, lo_findElement(box, LO_EL_FORM), box, kind);
+  }
   if (isPicture(box) && lo_elementIdOf(box->node) != LO_EL_INPUT) {
     lo_Box* d = lo_documentOf(box);
     if (d) {

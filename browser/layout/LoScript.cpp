@@ -324,9 +324,14 @@ void handlerFinished(ps_Body* body) {
     } else if ((record.type == JS_EV_SUBMIT || record.type == JS_EV_RESET) && box) {
       auto* related = static_cast<dom_Node*>(record.related.get());
       const lo_InputHooks* hooks = lo_inputHooks();
-      if (lo_Box* control = related ? static_cast<lo_Box*>(related->layoutBox) : nullptr;
-          control && hooks->activateControl)
+      lo_Box* control = related ? static_cast<lo_Box*>(related->layoutBox) : nullptr;
+      if (related == node) {
+        // A script's submit() or reset(): the form itself acts.
+        if (record.type == JS_EV_SUBMIT && hooks->submitForm) hooks->submitForm(body, box);
+        if (record.type == JS_EV_RESET && hooks->resetForm) hooks->resetForm(box);
+      } else if (control && hooks->activateControl) {
         hooks->activateControl(body, box, control, controlKindOf(related));
+      }
     }
   }
   lo_freePayload(body);

@@ -28,20 +28,30 @@ struct Submission {
   std::string url, referrer, data;
 };
 
-// The events the form code raises, as the script task is handed them: "type:NAME" of the element.
+// The events the form code raises, as the script task is handed them: "type:NAME" of the element. With
+// gTakeEvents set a handler takes each one (the script task then owns the payload); the related node
+// of the last event is kept.
 std::vector<std::string> gHeard;
+bool gTakeEvents = false;
+void* gRelated = nullptr;
 
 int HearEvent(ps_Body* body) {
   js_EventRecord record;
   memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
   char* name = lo_getAttrText(static_cast<dom_Node*>(record.target.get()), "NAME");
-  const char* type = record.type == JS_EV_CHANGE  ? "change"
-                     : record.type == JS_EV_BLUR  ? "blur"
-                     : record.type == JS_EV_FOCUS ? "focus"
-                                                  : "other";
+  const char* type = record.type == JS_EV_CHANGE   ? "change"
+                     : record.type == JS_EV_BLUR   ? "blur"
+                     : record.type == JS_EV_FOCUS  ? "focus"
+                     : record.type == JS_EV_SUBMIT ? "submit"
+                     : record.type == JS_EV_RESET  ? "reset"
+                     : record.type == JS_EV_CLICK  ? "click"
+                                                   : "other";
   gHeard.push_back(std::string(type) + ":" + (name ? name : "?"));
   if (name) E_free(nullptr, name);
-  return 0;  // no handler: the payload stays with the layout
+  gRelated = record.related.get();
+  if (!gTakeEvents) return 0;  // no handler: the payload stays with the layout
+  E_free(nullptr, body->payload.get());
+  return 1;
 }
 
 // A text input request (0x3b) as the host reads it.
@@ -57,6 +67,8 @@ class FormControlsTest : public lo_test::PaintedPageTest {
     lo_state.requests = {};  // what earlier tests left lived in their own pool
     lo_task->focusSession = lo_test::BoxPage::kSession;
     gHeard.clear();
+    gTakeEvents = false;
+    gRelated = nullptr;
   }
   void TearDown() override {
     Drain();
@@ -163,14 +175,16 @@ class FormControlsTest : public lo_test::PaintedPageTest {
   }
 
   // Activation as the pad's activate command or a pointer click delivers it.
-  int Activate(lo_Box* box, int16_t code) {
+  // The default action of the command on the box, the pointer (for a pointer command) at x, y on the
+  // screen.
+  int Activate(lo_Box* box, int16_t code, int x = 0, int y = 0) {
     // Payloads live in the browser's pool (32-bit references).
     auto* command = static_cast<lo_InputCommand*>(E_calloc(nullptr, sizeof(lo_InputCommand)));
-    *command = {code, 0, 0, 0, 0, LO_BUTTON_MAIN};
+    *command = {code, 0, 0, x, y, LO_BUTTON_MAIN};
     ps_Body message{};
     message.code = 0x306;
     message.payload = p32<void>(command);
-    const int r = lo_activateBox(&message, box, nullptr, 0, 0);
+    const int r = lo_activateBox(&message, box, nullptr, x, y);
     E_free(nullptr, command);
     return r;
   }
@@ -457,6 +471,87 @@ TEST_F(FormControlsTest, SubmissionQueuesTheFormData) {
     EXPECT_EQ(sent[0].method, c.want.method) << c.form;
     EXPECT_EQ(sent[0].referrer, c.want.referrer) << c.form;
     EXPECT_EQ(sent[0].data, c.want.data) << c.form;
+  }
+}
+
+// Activating a submit button or an image input raises submit on the form first, a reset button reset.
+// Without a handler the form is submitted or reset at once; a handler that takes the event holds the
+// action back, and the script task's answer (the handler did not return false) acts for the control.
+TEST_F(FormControlsTest, SubmitAndResetControlsRaiseTheFormsEventFirst) {
+  struct Case {
+    size_t control;  // 1 submit, 2 image, 3 reset
+    bool taken;
+    const char* heard;
+    size_t submissions;
+    const char* fieldAfter;  // the text field after the action (typed "typed" before it)
+  };
+  const Case cases[] = {
+      {1, false, "submit:f", 1, "typed"}, {1, true, "submit:f", 0, "typed"}, {2, false, "submit:f", 1, "typed"},
+      {2, true, "submit:f", 0, "typed"},  {3, false, "reset:f", 0, "a"},     {3, true, "reset:f", 0, "typed"},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    lo_Box* d = Show(
+        "<body><form name=f action=go.cgi><input name=q value=a><input type=submit name=s value=go>"
+        "<input type=image name=i src=x.png width=20 height=10><input type=reset name=r value=no></form></body>");
+    ASSERT_NE(d, nullptr);
+    const std::vector<lo_Box*> in = Boxes(d, LO_EL_INPUT);
+    const std::vector<lo_Box*> forms = Boxes(d, LO_EL_FORM);
+    ASSERT_EQ(in.size(), 4u);
+    ASSERT_EQ(forms.size(), 1u);
+    ListenTo(forms);
+    gHeard.clear();
+    gTakeEvents = c.taken;
+    fctl_setText(in[0], "typed");
+    Activate(in[c.control], LO_IN_ACTIVATE);
+    EXPECT_EQ(gHeard, std::vector<std::string>{c.heard}) << c.control << " " << c.taken;
+    EXPECT_EQ(Drain().size(), c.submissions) << c.control << " " << c.taken;
+    EXPECT_EQ(Shown(in[0]), c.fieldAfter) << c.control << " " << c.taken;
+    if (!c.taken) continue;
+    // The event names the control that raised it; the answer lets that control act.
+    EXPECT_EQ(gRelated, static_cast<void*>(in[c.control]->node)) << c.control;
+    auto* payload = static_cast<uint8_t*>(E_calloc(nullptr, 40));
+    js_EventRecord record;
+    lo_eventInit(&record, c.control == 3 ? JS_EV_RESET : JS_EV_SUBMIT, forms[0]->node, 0, 0);
+    record.related = p32<void>(gRelated);
+    memcpy(payload + 4, &record, sizeof record);
+    ps_Body answer{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 0, LO_JS_EVENT_DONE, 2, 0, 40, p32<void>(payload)};
+    lo_scriptMessage(&answer);
+    EXPECT_EQ(Drain().size(), c.control == 3 ? 0u : 1u) << c.control;
+    EXPECT_EQ(Shown(in[0]), c.control == 3 ? "a" : "typed") << c.control;
+  }
+}
+
+// An image input activated by the pointer sends the pointer's place in the image (the screen position
+// plus the page's scroll, less the image box's place); activated otherwise, (0, 0).
+TEST_F(FormControlsTest, AnImageInputSendsWhereThePointerHitIt) {
+  lo_Box* d = Show(
+      "<body><div style='height: 400px'>x</div><form action=go.cgi>"
+      "<input type=image name=i src=x.png width=40 height=30></form><div style='height: 400px'>y</div></body>");
+  ASSERT_NE(d, nullptr);
+  const std::vector<lo_Box*> in = Boxes(d, LO_EL_INPUT);
+  ASSERT_EQ(in.size(), 1u);
+  lo_Box* image = in[0];
+  lo_scrollDocument(d, 0, 300);
+  int sx = 0, sy = 0, vw = 0, vh = 0;
+  lo_getView(d, &sx, &sy, &vw, &vh);
+  ASSERT_EQ(sy, 300);
+  struct Case {
+    int16_t command;
+    int dx, dy;  // the pointer from the image box's corner
+    const char* query;
+  };
+  const Case cases[] = {
+      {LO_IN_CLICK, 7, 5, "i.x=7&i.y=5"},
+      {LO_IN_RELEASE, 12, 0, "i.x=12&i.y=0"},
+      {LO_IN_ACTIVATE, 7, 5, "i.x=0&i.y=0"},
+      {LO_IN_ACCESS_KEY, 7, 5, "i.x=0&i.y=0"},
+  };
+  for (const Case& c : cases) {
+    Activate(image, c.command, image->x + c.dx - sx, image->y + c.dy - sy);
+    const std::vector<Submission> sent = Drain();
+    ASSERT_EQ(sent.size(), 1u) << c.command;
+    EXPECT_EQ(sent[0].url, std::string("http://island.example/dir/go.cgi?") + c.query) << c.command;
   }
 }
 

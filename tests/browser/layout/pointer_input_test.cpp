@@ -595,25 +595,34 @@ TEST_F(PointerInputTest, ScriptsSubmitResetAndClickReachTheFormCodeUnlessAHandle
   }
 }
 
+// The answer to a submit or reset handler: a control raised it, the control acts; a script's submit()
+// or reset() raised it (the form itself is the related node), the form is submitted or reset.
 TEST_F(PointerInputTest, ASubmitHandlersAnswerLetsTheControlAct) {
   ASSERT_NE(Page(kForm, {"f", "b"}), nullptr);
   lo_InputHooks hooks = FormHooks();
   lo_setInputHooks(&hooks);
   struct Case {
+    int type;
+    const char* related;
     int outcome;  // the 0x804 word: 2 when the handler did not return false
     const char* calls;
   };
-  for (const Case& c : {Case{2, "activate b kind 1 in f"}, Case{0, ""}}) {
+  const Case cases[] = {{JS_EV_SUBMIT, "b", 2, "activate b kind 1 in f"},
+                        {JS_EV_SUBMIT, "b", 0, ""},
+                        {JS_EV_SUBMIT, "f", 2, "submit f"},
+                        {JS_EV_RESET, "f", 2, "reset f"},
+                        {JS_EV_RESET, "f", 0, ""}};
+  for (const Case& c : cases) {
     gHookCalls.clear();
     auto* payload = static_cast<uint8_t*>(E_calloc(nullptr, 40));
     js_EventRecord record;
-    lo_eventInit(&record, JS_EV_SUBMIT, ById("f")->node, 0, 0);
-    record.related = p32<void>(ById("b")->node);
+    lo_eventInit(&record, c.type, ById("f")->node, 0, 0);
+    record.related = p32<void>(ById(c.related)->node);
     memcpy(payload + 4, &record, sizeof record);
     ScriptMessage(LO_JS_EVENT_DONE, c.outcome, payload, 40);
     std::string calls;
     for (const std::string& call : gHookCalls) calls += call;
-    EXPECT_EQ(calls, c.calls) << c.outcome;
+    EXPECT_EQ(calls, c.calls) << c.type << " " << c.related << " " << c.outcome;
   }
 }
 
