@@ -344,6 +344,11 @@ void PlatformAdhocConsole::Receive(const Header& h, const uint8_t* payload, std:
       joinError = int(h.value);
       connected = h.value == 0;
       lockstep = (h.flags & 1) != 0;
+      // In lockstep the console ends the frame the hub released last next.
+      if (connected && lockstep && h.length == 4) {
+        std::memcpy(&framesGone, payload, 4);
+        framesHandled = framesGone;
+      }
       if (ctlHandler) {
         // The control handler only notes the event: calling it here, under the lock, is safe.
         if (connected)
@@ -580,6 +585,7 @@ int PlatformAdhocConnect(const uint8_t groupName[8]) {
   Header h;
   adhocwire::Fill(&h, adhocwire::kJoin);
   std::memcpy(h.src, c.mac, 6);
+  h.value = c.framesEnded;
   c.answered = false;
   // The join goes out again while no answer came, for at most 10 s.
   for (int tries = 0; !c.answered && tries < 10000 / adhocwire::kAliveMs; tries++) {

@@ -166,6 +166,9 @@ struct PlatformAdhocHub::State {
         break;
       }
     if (!m) {
+      // The first console's frames are the lockstep's: a frame of consoles started together is then
+      // the same number on the hub as on each console.
+      if (lockstep && members.empty() && frame == 0 && delivered == 0) frame = h.value;
       members.push_back(Member{});
       m = &members.back();
       std::memcpy(m->mac, h.src, 6);
@@ -174,8 +177,15 @@ struct PlatformAdhocHub::State {
     m->heard = Clock::now();
     std::memcpy(m->group, payload, 8);
     m->done = int64_t(frame) - 1;  // it joins the lockstep in the current frame
-    SendHeader(from, adhocwire::kJoined, 0, lockstep ? 1 : 0);
-    if (lockstep) SendHeader(from, adhocwire::kFrameGo, frame, 0);
+    // The answer carries the frame released last: the console ends that frame next.
+    Header answer;
+    adhocwire::Fill(&answer, adhocwire::kJoined);
+    answer.flags = lockstep ? 1 : 0;
+    answer.length = 4;
+    std::vector<uint8_t> out(sizeof answer + 4);
+    std::memcpy(out.data(), &answer, sizeof answer);
+    std::memcpy(out.data() + sizeof answer, &frame, 4);
+    SendTo(from, out);
   }
 
   void Handle(const uint8_t* bytes, size_t size, const sockaddr_in& from) {

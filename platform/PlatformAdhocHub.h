@@ -6,6 +6,9 @@
 // a frame's deliveries and delay by whole frames, lost releases, one console cut off (at once or from a
 // given frame), one console removed (killed).
 //
+// The lockstep's frames count on from the frames the first console to join had run, so that a frame of
+// consoles started together has the same number on the hub as on each of them.
+//
 // A member is the address (host and port) it joined from: only packets from there speak for it, and a
 // join or leave for it from anywhere else is refused. The hub answers every frame report with the
 // frame released last, so a console whose release was lost gets it again, and drops a member it has

@@ -9,8 +9,9 @@
 namespace adhocwire {
 
 enum Kind : uint8_t {
-  kJoin = 1,       // console -> hub: join the group (payload: group name 8 bytes)
-  kJoined = 2,     // hub -> console: value 0 joined, else an error; flags bit 0: lockstep
+  kJoin = 1,       // console -> hub: join the group (payload: group name 8 bytes; value: the frames it has run)
+  kJoined = 2,     // hub -> console: value 0 joined (payload: the frame released last, 4 bytes), else an
+                   // error; flags bit 0: lockstep
   kData = 3,       // a PDP datagram from src (srcPort) to dst (dstPort); dst ff:ff:ff:ff:ff:ff: everybody
   kLeave = 4,      // console -> hub: leaves the group
   kFrameDone = 5,  // console -> hub: frame `value` is done (repeated while the console waits)

@@ -197,6 +197,22 @@ int32_t ShowPropagation(bixLanModule* m) {
   return 1;
 }
 
+// The trace of an error text the message dialog shows, its line feeds written as "<n>".
+void TraceError(const char* text) {
+  char line[256];
+  size_t n = 0;
+  for (const char* c = text; *c && n + 4 < sizeof line; c++) {
+    if (*c == '\n') {
+      std::memcpy(line + n, "<n>", 3);
+      n += 3;
+    } else {
+      line[n++] = *c;
+    }
+  }
+  line[n] = 0;
+  PlatformTrace("coop error %s\n", line);
+}
+
 // The error shown by the platform's message dialog, in step with the network configuration dialog.
 void ShowError(bixLanModule* m) {
   m->errorPending = 1;
@@ -215,6 +231,7 @@ void ShowError(bixLanModule* m) {
     if (m->errorNumber == 0 && m->errorText) {
       GxoSetMsgDialogText(m->errorText);
       GxoStartMsgDialog(kSceMsgDialogText, 0);
+      TraceError(m->errorText);
     } else {
       GxoSetMsgDialogError(m->errorNumber);
       GxoStartMsgDialog(kSceMsgDialogError, 0);
@@ -645,7 +662,15 @@ void EnterRoomOpening(bixLanModule* m) {
   GxoPlaySE(kSeAppear);
 }
 
-void EnterWaitGuests(bixLanModule*) { kmhobiCloseDialog2(); }
+// Waiting for guests again after the start was confirmed (a guest stopped answering in state 20),
+// the parent takes the confirmation back: the guests start only from a table of the next one.
+void EnterWaitGuests(bixLanModule* m) {
+  kmhobiCloseDialog2();
+  if (!m->child && m->peers[0].state == BIX_PEER_IN_ROOM) {
+    m->peers[0].state = BIX_PEER_ESTABLISHED;
+    m->joined[0] = 1;
+  }
+}
 
 void EnterWaitAnswer(bixLanModule* m) { m->waitCount = 0; }
 

@@ -251,6 +251,24 @@ TEST_F(CoopState, TheParentDropsGuestsNotReadyEverySixtyOneFrames) {
   EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_START_BANNER) << "the two ready members start";
 }
 
+// A guest stops answering while the parent awaits the start: the parent goes back to waiting for
+// guests, and takes its confirmation back with it (its own entry is established again), so that the
+// guests still in the room wait for the next confirmation instead of starting from the table of this
+// one, without whoever joins next.
+TEST_F(CoopState, AParentWaitingForGuestsAgainTakesItsConfirmationBack) {
+  std::memcpy(module_.ownMac, ownMac_, 6);
+  Member(0, BIX_PEER_IN_ROOM, 2, "P", ownMac_);
+  Member(1, BIX_PEER_IN_ROOM, 1, "G1");
+  Member(2, BIX_PEER_IN_ROOM, 1, "G2");
+  bixLanSetState(BIX_LAN_ST_START_AWAITED);
+  Frame();
+  bixLanParentMatchingHandler(module_.matchingId, kSceNetAdhocMatchingEventTimeout, module_.peers[2].mac, 0, nullptr);
+  Frame();
+  EXPECT_EQ(bixLanGetState(), BIX_LAN_ST_WAIT_GUESTS);
+  EXPECT_EQ(module_.peers[0].state, BIX_PEER_ESTABLISHED);
+  EXPECT_EQ(module_.peers[1].state, BIX_PEER_IN_ROOM);
+}
+
 TEST_F(CoopState, WithNoGuestReadyTheStartFails) {
   Member(0, BIX_PEER_IN_ROOM, 2, "P", ownMac_);
   Member(1, BIX_PEER_IN_ROOM, 1, "G1");

@@ -6,15 +6,20 @@
 // QUJ_UPDATE_GOLDEN=1 stores new ones after a deliberate change).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +31,26 @@
 
 namespace {
 
-// The hub program, steered through its standard input; closing that ends it.
+// The hub program in lockstep; closing its standard input ends it.
 class Hub {
  public:
-  explicit Hub(const std::vector<std::string>& options) {
+  explicit Hub(const std::vector<std::string>& options) : options_(options) { Start(options_); }
+  ~Hub() { End(); }
+  int port() const { return port_; }
+  // The hub ends and a new one, which knows no console, starts on the same port.
+  void Restart() {
+    End();
+    std::vector<std::string> options = options_;
+    options.insert(options.end(), {"--port", std::to_string(port_)});
+    Start(options);
+  }
+
+ private:
+  void Start(const std::vector<std::string>& options) {
     int in[2], out[2];
-    if (pipe(in) != 0) return;
-    if (pipe(out) != 0) {
+    // Not inherited by the consoles started later, so that closing it ends the hub.
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
       close(in[0]);
       close(in[1]);
       return;
@@ -60,17 +78,84 @@ class Hub {
     close(out[0]);
     port_ = std::atoi(line);
   }
-  ~Hub() {
+  void End() {
     if (steer_ >= 0) close(steer_);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    steer_ = -1;
+    pid_ = -1;
   }
-  int port() const { return port_; }
 
- private:
+  std::vector<std::string> options_;
   pid_t pid_ = -1;
   int steer_ = -1;
   int port_ = 0;
 };
+
+// A sender of its own on the loopback interface, outside the group: it speaks the link's datagrams
+// (a 32-byte header "QJAH", then the payload) in anybody's name.
+class Forger {
+ public:
+  Forger() {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0) (void)bind(fd_, reinterpret_cast<sockaddr*>(&own), sizeof own);
+  }
+  ~Forger() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // A datagram of `kind` (1 join, 2 joined, 3 data, 4 leave, 6 release) from `src` to `dst` with the
+  // value, sent to the loopback port.
+  void Send(int port, uint8_t kind, const std::string& src, const std::string& dst, uint32_t value,
+            uint16_t pdpPort = 0, const std::vector<uint8_t>& payload = {}) const {
+    std::vector<uint8_t> bytes(32, 0);
+    std::memcpy(bytes.data(), "QJAH", 4);
+    bytes[4] = kind;
+    std::memcpy(&bytes[6], &pdpPort, 2);
+    std::memcpy(&bytes[8], &pdpPort, 2);
+    Mac(src, &bytes[12]);
+    Mac(dst, &bytes[18]);
+    std::memcpy(&bytes[24], &value, 4);
+    const uint32_t length = uint32_t(payload.size());
+    std::memcpy(&bytes[28], &length, 4);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    SendBytes(port, bytes);
+  }
+  void SendBytes(int port, const std::vector<uint8_t>& bytes) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(port));
+    (void)sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+
+ private:
+  static void Mac(const std::string& text, uint8_t* out) {
+    unsigned v[6] = {};
+    std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    for (int i = 0; i < 6; i++) out[i] = uint8_t(v[i]);
+  }
+  int fd_ = -1;
+};
+
+// A player record (80 bytes) that reads as sound: `slot`'s player on map 91, in `action`, with a
+// record number far ahead of any sent so far.
+std::vector<uint8_t> PlayerRecord(int slot, int action) {
+  std::vector<uint8_t> r(80, 0);
+  const float one = 1.0f;
+  std::memcpy(&r[12], &one, 4);
+  std::memcpy(&r[28], &one, 4);
+  const int16_t none = -1;
+  std::memcpy(&r[40], &none, 2);  // no item offered
+  std::memcpy(&r[42], &none, 2);  // no partner
+  r[44] = 91;
+  r[46] = uint8_t(slot);
+  r[47] = uint8_t(action);
+  const uint16_t seq = 20000;
+  std::memcpy(&r[68], &seq, 2);
+  return r;
+}
 
 // Runs a program with `argv` (argv[0] its path), its output into `out`; true when it ends with 0.
 bool RunProgram(const std::vector<std::string>& args, const std::string& out) {
@@ -113,13 +198,18 @@ struct Console {
   Player player;
   std::string seed;          // --seed of the run, none when empty
   std::string start = "92";  // the map the debug start begins on
-  std::string killOn;        // killed once its trace holds this line (UTF-8), never when empty
-  bool killed = false;
+  int saveAt = -1;           // the frame it saves its game at (quj_coop_run), none when -1
+  // Once the run's trace holds `watchFor` (UTF-8), `then` runs (once) while the run goes on.
+  std::string watchFor;
+  std::function<void()> then;
+  bool watched = false;
+  bool killed = false;  // ended by SIGKILL
   pid_t pid = -1;
   std::string dir;
 
   void Start(int hubPort) {
     dir = quj_test::TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("-") + name);
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     quj_test::WriteFile(dir + "/pad.txt", pad);
     if (!player.name.empty()) WriteSave();
@@ -139,6 +229,11 @@ struct Console {
                                     port.c_str(),          "--pad-script",     pads.c_str(),  "--screenshot",
                                     shots.c_str(),         "--screenshot-dir", dir.c_str(),   nullptr};
       if (!seed.empty()) argv.insert(argv.end() - 1, {"--seed", seed.c_str()});
+      const std::string saveFrame = std::to_string(saveAt);
+      if (saveAt >= 0) {
+        argv[0] = QUJ_COOP_RUN;
+        argv.insert(argv.end() - 1, {"--save-at", saveFrame.c_str()});
+      }
       execv(argv[0], const_cast<char* const*>(argv.data()));
       _exit(127);
     }
@@ -158,6 +253,24 @@ struct Console {
   }
   // The run's trace.
   std::string Out() const { return quj_test::ReadText(dir + "/out.txt"); }
+  // The process is killed as a crash would end it.
+  void Kill() {
+    kill(pid, SIGKILL);
+    killed = true;
+  }
+  // The loopback port its link joined the hub from (0 before).
+  int LinkPort() const {
+    const std::string out = Out(), key = "adhoc joined from port ";
+    const size_t at = out.find(key);
+    return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + key.size());
+  }
+  // How many of the item the belongings it saved hold (quj_coop_save --count), -1 without a save.
+  int SavedItems(int item) const {
+    const std::string out = dir + "/count.txt";
+    if (!RunProgram({QUJ_COOP_SAVE, "--count", std::to_string(item), "--save", dir + "/save"}, out)) return -1;
+    const std::string text = quj_test::ReadText(out), key = "holds ";
+    return text.rfind(key, 0) == 0 ? std::atoi(text.c_str() + key.size()) : -1;
+  }
   // True when the run traced `line` (UTF-8, compared in Shift JIS).
   bool Traced(const std::string& line) const { return Out().find(quj_test::Sjis(line) + "\n") != std::string::npos; }
   // The co-op states the run went through, in order.
@@ -186,16 +299,16 @@ struct Console {
 };
 
 // Runs the consoles together and waits for them. Nobody tells the hub that a console has ended: the
-// hub drops a console it no longer hears, and the others go on. A console with `killOn` is killed
-// (SIGKILL) once its trace holds that text.
+// hub drops a console it no longer hears, and the others go on. A console's watch runs once its trace
+// holds the line watched for.
 void RunTogether(Hub* hub, std::vector<Console*> consoles) {
   for (Console* c : consoles) c->Start(hub->port());
   for (size_t left = consoles.size(); left > 0;) {
     for (Console* c : consoles) {
       if (c->pid <= 0) continue;
-      if (!c->killOn.empty() && !c->killed && c->Traced(c->killOn)) {
-        kill(c->pid, SIGKILL);
-        c->killed = true;
+      if (!c->watchFor.empty() && !c->watched && c->Traced(c->watchFor)) {
+        c->watched = true;
+        c->then();
       }
       int status = 0;
       if (waitpid(c->pid, &status, WNOHANG) != c->pid) continue;
@@ -238,14 +351,52 @@ TEST(CoopE2e, OnePlayerOpensARoomOnThePlazaAndWaitsForGuests) {
   parent.ExpectPicture(299, "coop-plaza-waiting.png");
 }
 
+// Packets from a stranger in anybody's name, once both play: to each console a release far ahead, a
+// refused join and a record in which its partner leaves; to the hub a leave and a join for each console
+// and a burst of stray datagrams, more than its receive buffer holds.
+void Forge(int hubPort, const std::vector<const Console*>& consoles) {
+  const Forger forger;
+  for (size_t i = 0; i < consoles.size(); i++) {
+    const Console* c = consoles[i];
+    const Console* partner = consoles[1 - i];
+    ASSERT_GT(c->LinkPort(), 0) << c->name;
+    forger.Send(c->LinkPort(), 6, "02:00:00:00:00:00", c->mac, 1000000);
+    forger.Send(c->LinkPort(), 2, "02:00:00:00:00:00", c->mac, 1);
+    forger.Send(c->LinkPort(), 3, partner->mac, c->mac, 0, 59635, PlayerRecord(int(1 - i), 21));
+    forger.Send(hubPort, 4, c->mac, "00:00:00:00:00:00", 0);
+    forger.Send(hubPort, 1, c->mac, "00:00:00:00:00:00", 0, 0, {'K', 'O', 'R', 'I', 'M', 'O', 'S', 'A'});
+  }
+  const std::vector<uint8_t> junk(1400, 0xee);
+  for (int i = 0; i < 1000; i++) forger.SendBytes(hubPort, junk);
+}
+
+// The hub ends while the owner waits for guests, and a new one starts on its port: it knows nothing of
+// the console, which hears nothing from it any more, loses the link and, instead of waiting for a
+// frame that never comes, shows the communication error (closed with a scripted answer) and goes back
+// to the plaza without the room.
+TEST(CoopE2e, WhenTheHubStartsAnewCoopEndsWithTheCommunicationError) {
+  Hub hub({});
+  ASSERT_GT(hub.port(), 0);
+  Console parent{"parent", "02:00:00:00:00:01", "80 tap:circle\n100 dialog:ok\n200 dialog:ok\n", 500, "500"};
+  parent.watchFor = "coop state 18";
+  parent.then = [&hub] { hub.Restart(); };
+  RunTogether(&hub, {&parent});
+  ASSERT_TRUE(parent.watched);
+  const std::vector<int> p = parent.States();
+  EXPECT_TRUE(Passes(p, {16, 18, 28, 29, 31, 32, 33, 5, 6})) << Print(p);
+  EXPECT_TRUE(parent.Traced("coop error 通信エラーが発生しました。")) << parent.Out();
+}
+
 // A guest finds the room: the script's second row, the room list (state 11) and circle on the room;
 // the owner accepts it, walks to the door (12, 24), presses circle and answers yes to the start; both
 // go through the start (20, 22), where both show the start banner, to the co-op island and play on map
 // 91 (state 25), each on its slot's arrival cell: the owner (slot 0) on (12, 1), the guest (slot 1) on
 // (13, 1). Both see the play time left; the guest then walks ahead, and the owner sees the guest's
-// figure walk onto the meadow.
+// figure walk onto the meadow. The hub loses a release now and then, which the consoles get again; once
+// both play, a stranger sends forged packets (Forge), which change nothing: the pictures are those of
+// a run without them, and nobody leaves.
 TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
-  Hub hub({"--members", "2"});  // both begin the lockstep on the same frame
+  Hub hub({"--members", "2", "--lose-releases", "1"});  // both begin the lockstep on the same frame
   ASSERT_GT(hub.port(), 0);
   Console parent{"parent", "02:00:00:00:00:01",
                  "80 tap:circle\n100 dialog:ok\n"
@@ -256,13 +407,18 @@ TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
                 "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n"
                 "740-760 up\n",  // ahead of the owner
                 800, "540,800"};
+  child.watchFor = "coop play in slot 1";
+  child.then = [&] { Forge(hub.port(), {&parent, &child}); };
   RunTogether(&hub, {&parent, &child});
+  EXPECT_TRUE(child.watched);
   const std::vector<int> p = parent.States(), c = child.States();
   EXPECT_TRUE(Passes(p, {5, 6, 8, 9, 10, 13, 16, 18, 15, 20, 22, 23, 24, 25})) << Print(p);
   EXPECT_TRUE(Passes(c, {5, 6, 8, 9, 10, 14, 16, 11, 19, 20, 22, 23, 24, 25})) << Print(c);
   for (const Console* k : {&parent, &child}) {
     const std::string out = quj_test::ReadText(k->dir + "/out.txt");
     EXPECT_NE(out.find("field enter map 91 mode 1"), std::string::npos) << k->name;
+    EXPECT_EQ(k->States().back(), 25) << k->name;
+    EXPECT_EQ(out.find("coop message"), std::string::npos) << k->name << ": nobody left\n" << out;
   }
   parent.ExpectPicture(540, "coop-start-banner-parent.png");
   child.ExpectPicture(540, "coop-start-banner-child.png");
@@ -284,7 +440,8 @@ TEST(CoopE2e, TheOwnerEndsCoopCleanlyWhenTheGuestIsKilled) {
   Console parent{"parent", "02:00:00:00:00:01", pad, 1600, "1600"};
   Console child{"child", "02:00:00:00:00:02", "80 tap:down\n84 tap:circle\n100 dialog:ok\n300 tap:circle\n", 1600,
                 "1600"};
-  child.killOn = "coop play in slot 1";
+  child.watchFor = "coop play in slot 1";
+  child.then = [&child] { child.Kill(); };
   RunTogether(&hub, {&parent, &child});
   const std::vector<int> p = parent.States();
   EXPECT_TRUE(child.killed);
@@ -439,6 +596,50 @@ struct HandOver {
   }
   Console parent, child;
 };
+
+// One of the owner's two fruits handed over to the guest as above, the guest cut off by the hub (nothing
+// to or from it, both processes still running) from lockstep frame `cut` on. Each saves its game ten
+// frames later, when what it holds can no longer change, and ends; the fruits each saved.
+std::pair<int, int> HandOverCut(int cut) {
+  const std::string suffix = "-cut" + std::to_string(cut), end = std::to_string(cut + 80);
+  const std::string save = std::to_string(cut + 10) + " dialog:ok\n";  // yes to saving over the save
+  Console parent{"parent" + suffix,
+                 "02:00:00:00:00:01",
+                 OwnerToGiveList() + "870 tap:circle\n905 tap:circle\n960 tap:circle\n" + save,
+                 cut + 80,
+                 end,
+                 kHanako};
+  Console child{
+      "child" + suffix, "02:00:00:00:00:02", kGuestFacingOwner + "930 tap:circle\n" + save, cut + 80, end, kTaro};
+  parent.saveAt = child.saveAt = cut + 10;
+  Hub hub({"--members", "2", "--cut-at", child.mac + "@" + std::to_string(cut)});
+  EXPECT_GT(hub.port(), 0);
+  RunTogether(&hub, {&parent, &child});
+  return {parent.SavedItems(3), child.SavedItems(3)};
+}
+
+// The guest is cut off at each step of the hand-over of one of the owner's two fruits: while the owner
+// asks whether to give it, while it waits for the guest to take it, once the guest took it up (before
+// the owner could see that), once the owner gave it (before the guest could see that) and once the
+// guest received it. Counted in the belongings both processes save: the fruit is never on both sides.
+// It stays with the owner until the owner saw the guest take it up, and is the guest's once the guest
+// saw it given; a cut between the two (one record's way) loses it.
+TEST(CoopE2e, ACutAtEachStepOfAHandOverNeverPutsTheItemOnBothSides) {
+  struct Step {
+    const char* what;
+    int cut, owner, guest;
+  };
+  const Step steps[] = {
+      {"the owner asks", 950, 2, 0},    {"the owner waits", 961, 2, 0},       {"the guest took it up", 966, 2, 0},
+      {"the owner gave it", 972, 1, 0}, {"the guest received it", 980, 1, 1},
+  };
+  for (const Step& step : steps) {
+    const auto [owner, guest] = HandOverCut(step.cut);
+    EXPECT_FALSE(owner == 2 && guest == 1) << step.what << ": on both sides";
+    EXPECT_EQ(owner, step.owner) << step.what;
+    EXPECT_EQ(guest, step.guest) << step.what;
+  }
+}
 
 // Face to face on the co-op island, each player sees the other's figure and both name labels (its own
 // and the partner's) over the heads. The owner holds out its name card from the network page's give
