@@ -3,6 +3,7 @@
 #include "browser/host/base/ChrConvert.h"
 
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -423,6 +424,16 @@ int utf8Piece(uint16_t* out, const uint8_t* in, int count, bool strict, chr_Piec
       i += run;
       continue;
     }
+    const int b = in[i];
+    if (b >= 0xE0 && b <= 0xEF && i + 2 < count) {  // the common case of Japanese text, inline
+      if (strict && !wellFormedUtf8(in + i, 3)) {
+        piece->invalid = true;
+        break;
+      }
+      out[n++] = static_cast<uint16_t>((b & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+      i += 3;
+      continue;
+    }
     uint16_t u;
     int len;
     const int took = decodeUtf8(in, i, count, &u, &len);
@@ -583,7 +594,31 @@ int chr_latin1ToUcs2(uint16_t* out, const uint8_t* in, int count) {
 
 int chr_ucs2ToSjis(uint8_t* out, const uint16_t* in, int count) {
   int n = 0;
-  for (int i = 0; i < count; ++i) encodeSjis(out, n, in[i]);
+  if (!out) {
+    for (int i = 0; i < count; ++i) encodeSjis(out, n, in[i]);
+    return n;
+  }
+  // every unit's bytes, worked out once: below 0x100 one byte, else a pair (a lead never is 0)
+  static const std::unique_ptr<uint16_t[]> table = [] {
+    std::unique_ptr<uint16_t[]> t(new uint16_t[65536]);
+    for (int u = 0; u < 65536; ++u) {
+      uint8_t bytes[2];
+      int k = 0;
+      encodeSjis(bytes, k, static_cast<uint16_t>(u));
+      t[u] = static_cast<uint16_t>(k == 1 ? bytes[0] : bytes[0] << 8 | bytes[1]);
+    }
+    return t;
+  }();
+  for (int i = 0; i < count; ++i) {
+    const uint16_t v = table[in[i]];
+    if (v < 0x100) {
+      out[n++] = static_cast<uint8_t>(v);
+    } else {
+      out[n] = static_cast<uint8_t>(v >> 8);
+      out[n + 1] = static_cast<uint8_t>(v);
+      n += 2;
+    }
+  }
   return n;
 }
 
@@ -642,7 +677,25 @@ int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count) {
 
 int chr_ucs2ToUtf8(uint8_t* out, const uint16_t* in, int count) {
   int n = 0;
-  for (int i = 0; i < count; ++i) encodeUtf8(out, n, in[i]);
+  if (!out) {
+    for (int i = 0; i < count; ++i) n += in[i] < 0x80 ? 1 : in[i] < 0x800 ? 2 : 3;
+    return n;
+  }
+  for (int i = 0; i < count; ++i) {
+    const unsigned u = in[i];
+    if (u < 0x80) {
+      out[n++] = static_cast<uint8_t>(u);
+    } else if (u < 0x800) {
+      out[n] = static_cast<uint8_t>(0xC0 | (u >> 6));
+      out[n + 1] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+      n += 2;
+    } else {
+      out[n] = static_cast<uint8_t>(0xE0 | (u >> 12));
+      out[n + 1] = static_cast<uint8_t>(0x80 | ((u >> 6) & 0x3F));
+      out[n + 2] = static_cast<uint8_t>(0x80 | (u & 0x3F));
+      n += 3;
+    }
+  }
   return n;
 }
 
