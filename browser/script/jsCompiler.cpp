@@ -245,13 +245,14 @@ void CompileObjectLiteral(js_Compiler* c, js_Node* n) {
 
 void js_emitLoad(js_Compiler* c, js_Value name, int callee, int typeofFlag) {
   const int32_t slot = SlotOf(c, name);
+  // as a callee, a variable has no base object: undefined goes under it (the call uses the global object)
   if (slot != JS_NO_SLOT) {
-    if (callee) Op(c, OP_PUSH_THIS);
+    if (callee) Op(c, OP_PUSH_UNDEFINED);
     OpArg(c, OP_GET_SLOT, slot);
     return;
   }
   if (IsOwnName(c, name)) {
-    if (callee) Op(c, OP_PUSH_THIS);
+    if (callee) Op(c, OP_PUSH_UNDEFINED);
     Op(c, OP_PUSH_CALLEE);
     return;
   }
@@ -270,7 +271,7 @@ void js_emitStore(js_Compiler* c, js_Value name, int callee) {
   if (slot != JS_NO_SLOT) {
     OpArg(c, OP_SET_SLOT, slot);
     if (callee) {
-      Op(c, OP_PUSH_THIS);
+      Op(c, OP_PUSH_UNDEFINED);
       Op(c, OP_SWAP);
     }
     return;
@@ -322,7 +323,7 @@ void js_compileRef(js_Compiler* c, js_Node* n, int callee) {
     if (callee) Op(c, OP_DUP);
     OpArg(c, OP_PUSH_CONST, k);
   } else {
-    if (callee) Op(c, OP_PUSH_THIS);
+    if (callee) Op(c, OP_PUSH_UNDEFINED);
     Op(c, OP_PUSH_UNDEFINED);
     Op(c, OP_PUSH_UNDEFINED);
   }
@@ -332,17 +333,13 @@ void js_compileRef(js_Compiler* c, js_Node* n, int callee) {
 
 void js_compileExpr(js_Compiler* c, js_Node* n, int callee) {
   if (!n || !StackOk(c)) {
-    if (callee) Op(c, OP_PUSH_THIS);
+    if (callee) Op(c, OP_PUSH_UNDEFINED);
     Op(c, OP_PUSH_UNDEFINED);
     return;
   }
   const int kind = n->kind;
   switch (kind) {
     case JS_NODE_IDENT: js_emitLoad(c, n->value, callee, 0); return;
-    case JS_TOK_THIS:
-      Op(c, OP_PUSH_THIS);
-      if (callee) Op(c, OP_DUP);
-      return;
     case JS_NODE_MEMBER:
       js_compileExpr(c, js_child(n, 0), 0);
       if (callee) Op(c, OP_DUP);
@@ -356,17 +353,22 @@ void js_compileExpr(js_Compiler* c, js_Node* n, int callee) {
       Op(c, OP_TO_KEY);
       Op(c, OP_GET_PROP);
       return;
+    default: break;
+  }
+  // every other node computes a value that is no reference; as a callee it has no base object, so
+  // undefined goes under it (the call uses the global object)
+  if (callee) Op(c, OP_PUSH_UNDEFINED);
+  switch (kind) {
+    case JS_TOK_THIS: Op(c, OP_PUSH_THIS); return;
     case JS_NODE_CALL:
       js_compileExpr(c, js_child(n, 0), 1);
-      if (callee) Op(c, OP_DUP_UNDER);
       for (int i = 1; i < n->count; ++i) js_compileExpr(c, n->children[i], 0);
       OpArg(c, OP_CALL, n->count - 1);
       return;
     case JS_TOK_COMMA:
       for (int i = 0; i < n->count; ++i) {
-        const bool last = i == n->count - 1;
-        js_compileExpr(c, n->children[i], last ? callee : 0);
-        if (!last) Op(c, OP_POP);
+        js_compileExpr(c, n->children[i], 0);
+        if (i < n->count - 1) Op(c, OP_POP);
       }
       return;
     case JS_TOK_QUESTION: {
@@ -374,18 +376,13 @@ void js_compileExpr(js_Compiler* c, js_Node* n, int callee) {
       const int endLabel = js_newLabel(c->buf);
       js_compileExpr(c, js_child(n, 0), 0);
       js_emitJump(c->buf, OP_JUMP_IF_FALSE, elseLabel);
-      js_compileExpr(c, js_child(n, 1), callee);
+      js_compileExpr(c, js_child(n, 1), 0);
       js_emitJump(c->buf, OP_JUMP, endLabel);
       js_placeLabel(c->buf, elseLabel);
-      js_compileExpr(c, js_child(n, 2), callee);
+      js_compileExpr(c, js_child(n, 2), 0);
       js_placeLabel(c->buf, endLabel);
       return;
     }
-    default: break;
-  }
-  // every other node computes one value; as a callee it gets the running code's this under it
-  if (callee) Op(c, OP_PUSH_THIS);
-  switch (kind) {
     case JS_NODE_NUMBER: CompileNumber(c, n->number); return;
     case JS_NODE_STRING: OpArg(c, OP_PUSH_CONST, Const(c, n->value)); return;
     case JS_TOK_NULL: Op(c, OP_PUSH_NULL); return;
@@ -1078,7 +1075,8 @@ js_NameList* ListFromArray(js_ValueArray* a) {
 }  // namespace
 
 int js_compileFunctionLiteral(js_Compiler* c, js_Node* fn) {
-  if (Pending(c)) return -1;
+  // nested function declarations recurse through here and the hoisting walk, not the statement compiler
+  if (Pending(c) || !StackOk(c)) return -1;
   js_NameList* params = js_newNameList();
   js_NameList* locals = js_newNameList();
   js_Function* f = nullptr;

@@ -164,7 +164,7 @@ int js_initGlobalFunctions(js_Context* cx, js_Object* global) {
 }
 
 js_Value js_globalEval(js_Context* cx, const js_CallRecord* call) {
-  return js_evalString(cx, call->args[0], call->thisv);
+  return js_evalString(cx, call->args[0], js_callerThis(cx));
 }
 
 js_Value js_parseInt(js_Context* cx, const js_CallRecord* call) {
@@ -195,6 +195,11 @@ js_Value js_parseInt(js_Context* cx, const js_CallRecord* call) {
     r = 8;
   }
   if (r == 0) r = 10;
+  // decimal digits and those of a radix that is a power of two are read into the nearest double; other
+  // radixes accumulate digit by digit
+  const int bitCount = r == 2 ? 1 : r == 4 ? 2 : r == 8 ? 3 : r == 16 ? 4 : r == 32 ? 5 : 0;
+  js_DecimalDigits decimal;
+  js_BinaryDigits binary;
   double v = 0;
   bool any = false;
   for (; i < length; ++i) {
@@ -206,10 +211,18 @@ js_Value js_parseInt(js_Context* cx, const js_CallRecord* call) {
       d = (c | 0x20) - 'a' + 10;
     }
     if (d >= r) break;
-    v = v * r + d;
+    if (r == 10) {
+      js_addDecimalDigit(&decimal, d, false);
+    } else if (bitCount > 0) {
+      js_addBinaryDigit(&binary, d, bitCount);
+    } else {
+      v = v * r + d;
+    }
     any = true;
   }
   if (!any) return JS_NAN;
+  if (r == 10) v = js_decimalValue(&decimal, 0);
+  if (bitCount > 0) v = js_binaryValue(&binary);
   if (v == 0) return negative ? JS_NEGZERO : js_makeInt(0);
   return js_newNumber(cx, negative ? -v : v);
 }

@@ -116,8 +116,11 @@ void js_scopeSetProperty(js_Context* cx, js_Object* obj, js_Value key, js_Value 
 int js_scopeCanPut(js_Context*, js_Object* obj, js_Value key) {
   auto* s = reinterpret_cast<js_Scope*>(obj);
   if (s->type != JS_SCOPE_ACTIVATION) return js_ownWritable(obj, key);
-  if (key == js_predefinedAtom(JS_ATOM_length)) return 0;
   js_Script* script = ScriptOf(s);
+  // the argument count is read-only; a parameter, local or var of that name is an ordinary variable
+  if (key == js_predefinedAtom(JS_ATOM_length) && js_slotOfName(script, key) == JS_NO_SLOT &&
+      !js_findOwnEntry(obj, key))
+    return 0;
   if (script && script->name != JS_UNDEFINED && key == script->name && js_slotOfName(script, key) == JS_NO_SLOT)
     return 0;
   return js_ownWritable(obj, key);
@@ -177,11 +180,24 @@ void js_holdChain(js_Scope* chain) {
 
 // ---- names ----
 
+namespace {
+
+// What an activation answers for a name on the scope chain: its variables, its own properties, its
+// function's name and "arguments". The argument count it answers as the arguments object is no variable
+// "length" (a name lookup passes on to the scopes beyond).
+js_Value ActivationName(js_Context* cx, js_Scope* s, js_Value name) {
+  if (name == js_predefinedAtom(JS_ATOM_length) && js_slotOfName(ScriptOf(s), name) == JS_NO_SLOT)
+    return js_getOwnProperty(&s->header, name);
+  return js_scopeGetProperty(cx, &s->header, name);
+}
+
+}  // namespace
+
 js_Value js_lookupName(js_Context* cx, js_Scope* chain, js_Value name) {
   for (js_Scope* s = chain; s; s = s->parent) {
     if (s->type == JS_SCOPE_ACTIVATION) {
       if (s->noVar || !js_functionOf(s->function)) continue;
-      js_Value v = js_scopeGetProperty(cx, &s->header, name);
+      js_Value v = ActivationName(cx, s, name);
       if (v != JS_NOVALUE) return v;
     } else if (s->type == JS_SCOPE_WITH) {
       js_Value v = js_getProperty(cx, s->function, name);
@@ -197,7 +213,7 @@ js_Value js_lookupBase(js_Context* cx, js_Scope* chain, js_Value name) {
   for (js_Scope* s = chain; s; s = s->parent) {
     if (s->type == JS_SCOPE_ACTIVATION) {
       if (s->noVar || !js_functionOf(s->function)) continue;
-      if (js_scopeGetProperty(cx, &s->header, name) != JS_NOVALUE) return JS_UNDEFINED;
+      if (ActivationName(cx, s, name) != JS_NOVALUE) return JS_UNDEFINED;
     } else if (s->type == JS_SCOPE_WITH) {
       if (js_getProperty(cx, s->function, name) != JS_NOVALUE) return s->function;
     } else if (s->type == JS_SCOPE_CATCH && s->function == name) {
@@ -211,7 +227,7 @@ void js_assignName(js_Context* cx, js_Scope* chain, js_Value name, js_Value valu
   for (js_Scope* s = chain; s; s = s->parent) {
     if (s->type == JS_SCOPE_ACTIVATION) {
       if (s->noVar || !js_functionOf(s->function)) continue;
-      if (js_scopeGetProperty(cx, &s->header, name) == JS_NOVALUE) continue;
+      if (ActivationName(cx, s, name) == JS_NOVALUE) continue;
       if (js_putPropertyFlags(cx, js_objectValue(&s->header), name, value, JS_PROP_DONTENUM)) return;
     } else if (s->type == JS_SCOPE_WITH) {
       if (js_getProperty(cx, s->function, name) == JS_NOVALUE) continue;
@@ -1117,8 +1133,9 @@ js_Value js_interpret(js_Context* cx) {
             const int n = a < 0 ? 0 : a;
             js_Value* calleeWord = sp + n;
             js_Value callee = *calleeWord;
-            js_Value thisv = r.thisv;
-            if (!construct && calleeWord[1] != JS_UNDEFINED) thisv = calleeWord[1];
+            // a call without a base object (a plain f(), a value that is no reference) runs with the
+            // global object as this
+            js_Value thisv = calleeWord[1] != JS_UNDEFINED && calleeWord[1] != JS_NULL ? calleeWord[1] : cx->global;
             if (!construct && js_regExpOf(callee)) {
               // calling a RegExp calls its exec with the RegExp as this (kept in the this word)
               js_Value exec = js_getProperty(cx, callee, js_predefinedAtom(JS_ATOM_exec));
@@ -1273,6 +1290,13 @@ js_Value js_interpret(js_Context* cx) {
 }
 
 // ---- entry points ----
+
+js_Value js_callerThis(js_Context* cx) {
+  for (js_Scope* s = cx->scope; s; s = s->parent) {
+    if (s->type == JS_SCOPE_ACTIVATION) return s->thisv;
+  }
+  return cx->global;
+}
 
 js_Value js_evalString(js_Context* cx, js_Value value, js_Value thisv) {
   if (!js_isString(value)) return value;

@@ -54,7 +54,12 @@ void js_clearStop(js_Context* cx);
 // Runs the script function whose activation is the current scope; the result, or 0 with the
 // exception pending.
 js_Value js_interpret(js_Context* cx);
+// Runs a string as eval code in the current scope chain with the given this; any other value is the
+// result itself.
 js_Value js_evalString(js_Context* cx, js_Value value, js_Value thisv);
+// The this of the code that calls a native function (eval code runs with it): that of the innermost
+// activation on the current scope chain, else the global object.
+js_Value js_callerThis(js_Context* cx);
 
 // Marks the chain, up to its first scope already held, as reachable from outside the running calls:
 // a function closed over it, eval code run in it or an arguments object taken from it. An activation

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "browser/host/os/EMem.h"
+#include "browser/script/jsNumber.h"
 
 namespace {
 
@@ -345,43 +346,40 @@ int js_lexIdentifier(js_Parser* p) {
 
 int js_lexNumber(js_Parser* p) {
   js_Reader* r = p->reader;
-  double value = 0;
   uint16_t c = js_curChar(r);
   if (c == '0' && (js_peekChar(r, 1) == 'x' || js_peekChar(r, 1) == 'X')) {
     js_advance(r, 2);
-    for (int d; (d = js_hexDigit(js_curChar(r))) >= 0 && !AtEnd(r); js_nextChar(r)) value = value * 16 + d;
-    p->number = value;
+    js_BinaryDigits bits;
+    for (int d; (d = js_hexDigit(js_curChar(r))) >= 0 && !AtEnd(r); js_nextChar(r)) js_addBinaryDigit(&bits, d, 4);
+    p->number = js_binaryValue(&bits);
     return JS_TOK_NUMBER;
   }
+  // the digits of the integer part, read as decimal and, after a leading 0, as octal too
+  js_DecimalDigits decimal;
   if (c == '0' && js_octalDigit(js_peekChar(r, 1)) >= 0) {
     // octal unless an 8 or a 9 turns up among the digits: then the digits were decimal all along
     js_nextChar(r);
-    double decimal = 0;
+    js_BinaryDigits octal;
     for (;;) {
       uint16_t d = js_curChar(r);
       if (AtEnd(r) || js_decimalDigit(d) < 0) break;
-      if (d >= '8') {
-        value = decimal;
-        goto decimalDigits;
-      }
-      value = value * 8 + (d - '0');
-      decimal = decimal * 10 + (d - '0');
+      if (d >= '8') goto decimalDigits;
+      js_addBinaryDigit(&octal, d - '0', 3);
+      js_addDecimalDigit(&decimal, d - '0', false);
       js_nextChar(r);
     }
-    p->number = value;
+    p->number = js_binaryValue(&octal);
     return JS_TOK_NUMBER;
   }
 decimalDigits:
-  for (int d; !AtEnd(r) && (d = js_decimalDigit(js_curChar(r))) >= 0; js_nextChar(r)) value = value * 10 + d;
-  int fraction = 0;
+  for (int d; !AtEnd(r) && (d = js_decimalDigit(js_curChar(r))) >= 0; js_nextChar(r))
+    js_addDecimalDigit(&decimal, d, false);
   if (js_curChar(r) == '.' && !AtEnd(r)) {
     js_nextChar(r);
-    for (int d; !AtEnd(r) && (d = js_decimalDigit(js_curChar(r))) >= 0; js_nextChar(r)) {
-      value = value * 10 + d;
-      if (fraction < 1000000) ++fraction;
-    }
+    for (int d; !AtEnd(r) && (d = js_decimalDigit(js_curChar(r))) >= 0; js_nextChar(r))
+      js_addDecimalDigit(&decimal, d, true);
   }
-  uint32_t exponent = 0;
+  int64_t exponent = 0;
   bool negative = false;
   c = js_curChar(r);
   if ((c == 'e' || c == 'E') && !AtEnd(r)) {
@@ -392,34 +390,10 @@ decimalDigits:
       js_nextChar(r);
     }
     for (int d; !AtEnd(r) && (d = js_decimalDigit(js_curChar(r))) >= 0; js_nextChar(r)) {
-      if (exponent < 100000000u) exponent = exponent * 10 + static_cast<uint32_t>(d);
+      if (exponent < 100000000) exponent = exponent * 10 + d;
     }
   }
-  int64_t e = exponent;
-  if (fraction > 0) {
-    if (e == 0) {
-      e = fraction;
-      negative = true;
-    } else if (negative) {
-      e = e + fraction;
-    } else if (e < fraction) {
-      e = fraction - e;
-      negative = true;
-    } else {
-      e = e - fraction;
-    }
-  }
-  if (e != 0) {
-    const int n = static_cast<int>(e);
-    if (negative) {
-      value /= js_powInt(10, n);
-    } else if (n >= 501) {
-      value *= js_powInt(10, n);
-    } else {
-      for (int i = 0; i < n; ++i) value *= 10;
-    }
-  }
-  p->number = value;
+  p->number = js_decimalValue(&decimal, negative ? -exponent : exponent);
   return JS_TOK_NUMBER;
 }
 

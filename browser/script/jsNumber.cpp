@@ -1,6 +1,7 @@
 // Number building, arithmetic and the number-text conversions.
 #include "browser/script/jsNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,17 +29,6 @@ bool IsNegative(js_Value v) {
 
 js_Value Zero(bool negative) { return negative ? JS_NEGZERO : js_makeInt(0); }
 js_Value Infinity(bool negative) { return negative ? JS_NEGINF : JS_POSINF; }
-
-// 10^n by repeated squaring.
-double PowerOfTen(int64_t n) {
-  double result = 1.0, base = 10.0;
-  while (n > 0) {
-    if (n & 1) result *= base;
-    base *= base;
-    n >>= 1;
-  }
-  return result;
-}
 
 // Builds the text of a number: digits written with a number of fraction digits, the trimming of
 // trailing zeros and the exponent.
@@ -112,6 +102,122 @@ int SignificantDigits(double v, int count, char* digits) {
     }
   }
   return n;
+}
+
+// The first count (1 to 17) significant digits of v (finite, above 0) correctly rounded by the C
+// library, into digits; answers the decimal exponent of the first digit.
+int RoundedDigits(double v, int count, char* digits) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*e", count - 1, v);
+  digits[0] = text[0];
+  for (int i = 1; i < count; ++i) digits[i] = text[i + 1];
+  const char* e = std::strchr(text, 'e');
+  return e ? std::atoi(e + 1) : 0;
+}
+
+// Whether the count digits with the first at decimal exponent n read back as v.
+bool ReadsBack(const char* digits, int count, int n, double v) {
+  char text[48];
+  int len = 0;
+  for (int i = 0; i < count; ++i) text[len++] = digits[i];
+  std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "e%d", n - count + 1);
+  return std::strtod(text, nullptr) == v;
+}
+
+// The count digits moved one unit of the last digit up or down (the other neighbour of v on the grid
+// of count digits); answers the new exponent of the first digit. Digits of all zeros never come here.
+int StepDigits(char* digits, int count, int n, bool up) {
+  int i = count - 1;
+  if (up) {
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+      return n;
+    }
+    digits[0] = '1';
+    return n + 1;
+  }
+  while (i >= 0 && digits[i] == '0') digits[i--] = '9';
+  --digits[i];
+  if (digits[0] == '0') {  // 10..0 stepped down: 99..9 one place lower
+    for (int k = 0; k < count; ++k) digits[k] = '9';
+    return n - 1;
+  }
+  return n;
+}
+
+// The shortest digits that read back as v (finite, above 0), the nearest to v among those of that
+// length: their count and the decimal exponent of the first. For a normal double that is not a power
+// of two the neighbours lie at equal distances, and a text of 15 or fewer digits that reads back is
+// also the rounding to 15 digits (it lies far closer to v than that grid's spacing), so the rounding
+// to 15 digits without its trailing zeros is the answer when it reads back, else 16 or 17 digits.
+// Below the normal range and at powers of two (whose lower neighbour is nearer) every length is tried,
+// with the grid point on the other side of v as well.
+int ShortestDigits(double v, char* digits, int* count) {
+  int exponent2 = 0;
+  const bool powerOfTwo = std::frexp(v, &exponent2) == 0.5;
+  if (!powerOfTwo && v >= std::numeric_limits<double>::min()) {
+    for (int k = 15; k <= 17; ++k) {
+      const int n = RoundedDigits(v, k, digits);
+      if (k == 17 || ReadsBack(digits, k, n, v)) {
+        *count = k;
+        while (*count > 1 && digits[*count - 1] == '0') --*count;
+        return n;
+      }
+    }
+  }
+  for (int k = 1;; ++k) {
+    int n = RoundedDigits(v, k, digits);
+    if (k == 17 || ReadsBack(digits, k, n, v)) {
+      *count = k;
+      return n;
+    }
+    char other[20];
+    std::memcpy(other, digits, static_cast<size_t>(k));
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*se%d", k, digits, n - k + 1);
+    const bool below = std::strtod(text, nullptr) < v;
+    const int m = StepDigits(other, k, n, below);
+    if (ReadsBack(other, k, m, v)) {
+      std::memcpy(digits, other, static_cast<size_t>(k));
+      *count = k;
+      return m;
+    }
+  }
+}
+
+// The digits of a finite value's integer part (at most 2^1024) in a radix, most significant first,
+// by exact division of its binary digits; their count.
+int IntegerRadixDigits(double ip, int radix, char* out) {
+  constexpr int kLimbs = 34;
+  uint32_t limbs[kLimbs] = {};  // little-endian 32-bit limbs
+  int exponent2 = 0;
+  const double mantissa = std::frexp(ip, &exponent2);
+  uint64_t m = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+  int shift = exponent2 - 53;  // ip = m * 2^shift
+  while (shift < 0) {
+    m >>= 1;
+    ++shift;
+  }
+  const int limb = shift / 32, bit = shift % 32;
+  const unsigned __int128 wide = static_cast<unsigned __int128>(m) << bit;
+  for (int i = 0; i < 3 && limb + i < kLimbs; ++i) limbs[limb + i] = static_cast<uint32_t>(wide >> (32 * i));
+  int top = kLimbs;
+  while (top > 0 && limbs[top - 1] == 0) --top;
+  char reversed[1100];
+  int count = 0;
+  do {
+    uint64_t rest = 0;
+    for (int i = top - 1; i >= 0; --i) {
+      const uint64_t cur = (rest << 32) | limbs[i];
+      limbs[i] = static_cast<uint32_t>(cur / static_cast<uint64_t>(radix));
+      rest = cur % static_cast<uint64_t>(radix);
+    }
+    reversed[count++] = static_cast<char>(rest < 10 ? '0' + rest : 'a' + rest - 10);
+    while (top > 0 && limbs[top - 1] == 0) --top;
+  } while (top > 0 && count < static_cast<int>(sizeof reversed));
+  for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  return count;
 }
 
 js_Value AsciiString(js_Context* cx, const char* text, int n) { return js_newStringFromCString(cx, text, n); }
@@ -192,7 +298,10 @@ js_Value js_numberDiv(js_Context* cx, js_Value a, js_Value b) {
 js_Value js_numberMod(js_Context* cx, js_Value a, js_Value b) {
   if (a == JS_NAN || b == JS_NAN || IsInfinite(a) || IsZero(b)) return JS_NAN;
   if (IsInfinite(b) || IsZero(a)) return a;
-  return js_newNumber(cx, js_fmod(js_numberToDouble(a), js_numberToDouble(b)));
+  const double r = js_fmod(js_numberToDouble(a), js_numberToDouble(b));
+  // a zero remainder keeps the dividend's sign: -4 % 2 is -0
+  if (r == 0 && IsNegative(a)) return JS_NEGZERO;
+  return js_newNumber(cx, r);
 }
 
 int js_numberEquals(js_Value a, js_Value b, int distinguishZeros) {
@@ -216,6 +325,73 @@ int js_numberLess(js_Value a, js_Value b, int zerosOrdered) {
 }
 
 // ---- text to number ----
+
+void js_addDecimalDigit(js_DecimalDigits* d, int digit, bool fraction) {
+  if (d->count == 0 && digit == 0) {  // a leading zero only moves the point
+    if (fraction) --d->exponent;
+    return;
+  }
+  if (d->count < JS_DECIMAL_KEPT) {
+    d->digits[d->count++] = static_cast<char>('0' + digit);
+    if (fraction) --d->exponent;
+    return;
+  }
+  if (digit != 0) d->dropped = true;
+  if (!fraction) ++d->exponent;
+}
+
+double js_decimalValue(const js_DecimalDigits* d, int64_t exponent10) {
+  if (d->count == 0) return 0;
+  // far beyond any double's range either way, so the sum cannot wrap
+  constexpr int64_t kCap = 1000000000;
+  const int64_t e = std::clamp(d->exponent, -kCap, kCap) + std::clamp(exponent10, -kCap, kCap);
+  // Up to 15 digits are an exact double, and so is 10^k up to 22: one multiplication or division
+  // then rounds once, correctly.
+  if (d->count <= 15 && !d->dropped && e >= -22 && e <= 22) {
+    double m = 0;
+    for (int i = 0; i < d->count; ++i) m = m * 10 + (d->digits[i] - '0');
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return e >= 0 ? m * kPowers[e] : m / kPowers[-e];
+  }
+  // Otherwise the C library's correctly rounded reading of the same digits; a dropped nonzero digit is
+  // kept as a final 1, which decides a tie the same way.
+  char text[JS_DECIMAL_KEPT + 32];
+  std::memcpy(text, d->digits, static_cast<size_t>(d->count));
+  int len = d->count;
+  int64_t last = e;
+  if (d->dropped) {
+    text[len++] = '1';
+    --last;
+  }
+  std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "e%lld", static_cast<long long>(last));
+  return std::strtod(text, nullptr);
+}
+
+void js_addBinaryDigit(js_BinaryDigits* b, int digit, int bitCount) {
+  for (int i = bitCount - 1; i >= 0; --i) {
+    const unsigned bit = (static_cast<unsigned>(digit) >> i) & 1u;
+    if (b->used == 0 && bit == 0) continue;
+    if (b->used < 64) {
+      b->bits = (b->bits << 1) | bit;
+      ++b->used;
+    } else {
+      ++b->dropped;
+      if (bit) b->nonzeroDropped = true;
+    }
+  }
+}
+
+double js_binaryValue(const js_BinaryDigits* b) {
+  if (b->used <= 53)
+    return std::ldexp(static_cast<double>(b->bits), static_cast<int>(std::min<int64_t>(b->dropped, 4096)));
+  const int shift = b->used - 53;
+  uint64_t keep = b->bits >> shift;
+  const uint64_t rest = b->bits & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (b->nonzeroDropped || (keep & 1)))) ++keep;
+  return std::ldexp(static_cast<double>(keep), static_cast<int>(std::min<int64_t>(b->dropped + shift, 4096)));
+}
 
 js_Value js_stringToNumber(js_Context* cx, js_Value str, int prefixMode, int wholeMode) {
   if (!js_isString(str)) return wholeMode ? JS_NAN : js_makeInt(0);
@@ -241,11 +417,12 @@ js_Value js_charsToNumber(js_Context* cx, const uint16_t* u, int count, int pref
     ++i;
   }
 
-  double v = 0;
   if (!prefixMode && end - i >= 2 && u[i] == '0' && (u[i + 1] == 'x' || u[i + 1] == 'X')) {
     i += 2;
-    for (int d; i < end && (d = js_hexDigit(u[i])) >= 0; ++i) v = v * 16 + d;
+    js_BinaryDigits bits;
+    for (int d; i < end && (d = js_hexDigit(u[i])) >= 0; ++i) js_addBinaryDigit(&bits, d, 4);
     if (wholeMode && i < end) return JS_NAN;
+    const double v = js_binaryValue(&bits);
     return js_newNumber(cx, negative ? -v : v);
   }
 
@@ -256,16 +433,15 @@ js_Value js_charsToNumber(js_Context* cx, const uint16_t* u, int count, int pref
   }
 
   bool noDigits = true;
-  int fraction = 0;
+  js_DecimalDigits digits;
   for (int d; i < end && (d = js_decimalDigit(u[i])) >= 0; ++i) {
-    v = v * 10 + d;
+    js_addDecimalDigit(&digits, d, false);
     noDigits = false;
   }
   if (i < end && u[i] == '.') {
     ++i;
     for (int d; i < end && (d = js_decimalDigit(u[i])) >= 0; ++i) {
-      v = v * 10 + d;
-      ++fraction;
+      js_addDecimalDigit(&digits, d, true);
       noDigits = false;
     }
   }
@@ -287,34 +463,9 @@ js_Value js_charsToNumber(js_Context* cx, const uint16_t* u, int count, int pref
     }
   }
 
-  int64_t e;
-  if (fraction > 0) {
-    if (x == 0) {
-      e = -fraction;
-    } else if (exponentNegative) {
-      e = -(x + fraction);
-    } else if (x < fraction) {
-      e = -(fraction - x);
-    } else {
-      e = x - fraction;
-    }
-  } else {
-    e = exponentNegative ? -x : x;
-  }
-
-  // A zero mantissa stays zero whatever the exponent (10^e itself may overflow to Infinity).
-  if (v != 0) {
-    if (e < 0) {
-      v /= PowerOfTen(-e);
-    } else if (e <= 500) {
-      for (int64_t k = 0; k < e; ++k) v *= 10;
-    } else {
-      v *= PowerOfTen(e);
-    }
-  }
-
   if (noDigits) return JS_NAN;
   if (wholeMode && i < end) return JS_NAN;
+  const double v = js_decimalValue(&digits, exponentNegative ? -x : x);
   if (v == 0) return negative ? JS_NEGZERO : js_makeInt(0);
   return js_newNumber(cx, negative ? -v : v);
 }
@@ -340,26 +491,83 @@ int js_formatNumberAscii(double v, int p, char* out) {
     w.Put('0');
     return w.Finish();
   }
-  const int d = p > 0 ? p - 1 : 15;
   char digits[24];
-  int n = SignificantDigits(v, d + 1, digits);
-  if (n >= -6 && n < (p > 0 ? p : 21)) {
-    if (p > 0) {
-      w.Write(digits, d + 1, p - n - 1);
-    } else {
-      w.Write(digits, d + 1, 15 - n);
-      if (n + 1 < 16) {
-        w.TrimFraction();
+  if (p == 0) {
+    // the shortest digits: fixed notation pads an integer with zeros up to its point
+    int count = 0;
+    const int n = ShortestDigits(v, digits, &count);
+    if (n >= -6 && n < 21) {
+      if (n + 1 >= count) {
+        w.Write(digits, count, 0);
+        for (int k = count; k < n + 1; ++k) w.Put('0');
       } else {
-        for (; n + 1 > 16; --n) w.Put('0');
+        w.Write(digits, count, count - n - 1);
       }
+    } else {
+      w.Write(digits, count, count - 1);
+      w.Exponent(n);
     }
+    return w.Finish();
+  }
+  const int d = p - 1;
+  const int n = SignificantDigits(v, d + 1, digits);
+  if (n >= -6 && n < p) {
+    w.Write(digits, d + 1, p - n - 1);
   } else {
     w.Write(digits, d + 1, d);
-    if (p == 0) w.TrimFraction();
     w.Exponent(n);
   }
   return w.Finish();
+}
+
+int js_formatRadixAscii(double v, int radix, char* out) {
+  int len = 0;
+  if (v < 0) {
+    out[len++] = '-';
+    v = -v;
+  }
+  double ip = std::floor(v);
+  double fraction = v - ip;  // exact
+  // Fraction digits while they still tell v from its neighbours: delta is half the gap to the next
+  // double, scaled along with the fraction; the last digit is rounded up when the rest is above half
+  // (or half with an odd digit) and rounding up stays within delta.
+  char frac[1100];
+  int count = 0;
+  double delta = 0.5 * (std::nextafter(v, HUGE_VAL) - v);
+  delta = std::max(delta, std::numeric_limits<double>::denorm_min());
+  if (fraction >= delta) {
+    do {
+      fraction *= radix;
+      delta *= radix;
+      const int digit = static_cast<int>(fraction);
+      frac[count++] = static_cast<char>(digit);
+      fraction -= digit;
+      if (fraction > 0.5 || (fraction == 0.5 && (digit & 1))) {
+        if (fraction + delta > 1) {
+          // round up, carrying through digits of radix - 1 (and into the integer part past the first)
+          for (;;) {
+            if (count == 0) {
+              ip += 1;
+              break;
+            }
+            if (frac[count - 1] + 1 < radix) {
+              ++frac[count - 1];
+              break;
+            }
+            --count;
+          }
+          break;
+        }
+      }
+    } while (fraction >= delta && count < static_cast<int>(sizeof frac));
+  }
+  len += IntegerRadixDigits(ip, radix, out + len);
+  if (count > 0) {
+    out[len++] = '.';
+    for (int i = 0; i < count; ++i) out[len++] = static_cast<char>(frac[i] < 10 ? '0' + frac[i] : 'a' + frac[i] - 10);
+  }
+  out[len] = '\0';
+  return len;
 }
 
 js_Value js_formatNumber(js_Context* cx, double v, int precision) {
@@ -486,32 +694,20 @@ js_Value js_numberConstructor(js_Context* cx, const js_CallRecord* call) {
 js_Value js_numberProtoToString(js_Context* cx, const js_CallRecord* call) {
   js_Value v = ThisNumber(cx, call);
   if (v == JS_NOVALUE) return JS_UNDEFINED;
-  const js_Value radix = call->args[0];
-  if (js_isInt(v) && js_isInt(radix) && js_intValue(radix) >= 2 && js_intValue(radix) <= 36) {
-    const int r = js_intValue(radix);
-    int64_t n = js_intValue(v);
-    char text[48];
-    int len = 0;
-    if (n < 0) {
-      text[len++] = '-';
-      n = -n;
-    }
-    if (r == 16) {
-      text[len++] = '0';
-      text[len++] = 'x';
-    }
-    char digits[40];
-    int count = 0;
-    do {
-      const int d = static_cast<int>(n % r);
-      digits[count++] = static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
-      n /= r;
-    } while (n > 0);
-    while (count > 0) text[len++] = digits[--count];
-    return Ascii(cx, text, len);
+  // a radix other than 10 (2 to 36) writes the number's digits in that radix, with no prefix
+  int radix = 10;
+  if (call->argc > 0 && call->args[0] != JS_UNDEFINED) {
+    const js_Value r = js_toInteger(cx, call->args[0]);
+    if (cx->exception != JS_UNDEFINED) return JS_UNDEFINED;
+    if (js_isInt(r) && js_intValue(r) >= 2 && js_intValue(r) <= 36) radix = js_intValue(r);
   }
-  js_Value s = js_numberToString(cx, v);
-  return js_isString(s) ? s : JS_UNDEFINED;
+  if (radix == 10 || IsSpecial(v)) {
+    js_Value s = js_numberToString(cx, v);
+    return js_isString(s) ? s : JS_UNDEFINED;
+  }
+  char text[JS_RADIX_TEXT_MAX];
+  const int len = js_formatRadixAscii(js_numberToDouble(v), radix, text);
+  return Ascii(cx, text, len);
 }
 
 js_Value js_numberProtoValueOf(js_Context* cx, const js_CallRecord* call) {
@@ -534,12 +730,30 @@ js_Value js_numberToFixed(js_Context* cx, const js_CallRecord* call) {
     text[len++] = '-';
     x = -x;
   }
-  // floor(x * 10^digits + 0.5), its exact integer digits, then the point before the last ones.
-  const double scaled = std::floor(x * PowerOfTen(digits) + 0.5);
-  char whole[48];
-  int count = std::snprintf(whole, sizeof whole, "%.0f", scaled);
+  // The integer n nearest to x * 10^digits, the larger one of two equally near, from x's exact
+  // expansion (no double ever holds the scaled value); then the point before its last digits.
+  char exact[1200];
+  const int width = std::snprintf(exact, sizeof exact, "%.1080f", x);
+  const char* point = std::strchr(exact, '.');
+  char whole[64];
+  int count = 0;
+  for (const char* c = exact; c < point && count < 40; ++c) whole[count++] = *c;
+  for (int k = 0; k < digits; ++k) whole[count++] = point[1 + k];
+  if (point + 1 + digits < exact + width && point[1 + digits] >= '5') {
+    int k = count - 1;
+    while (k >= 0 && whole[k] == '9') whole[k--] = '0';
+    if (k >= 0) {
+      ++whole[k];
+    } else {
+      std::memmove(whole + 1, whole, static_cast<size_t>(count));
+      whole[0] = '1';
+      ++count;
+    }
+  }
+  int skip = 0;  // the leading zeros of the integer (Write adds back those the point needs)
+  while (skip < count - 1 && whole[skip] == '0') ++skip;
   DigitWriter w(text + len, static_cast<int>(sizeof text) - len);
-  w.Write(whole, count, digits);
+  w.Write(whole + skip, count - skip, digits);
   len += w.Finish();
   return Ascii(cx, text, len);
 }
@@ -552,9 +766,9 @@ js_Value js_numberToExponential(js_Context* cx, const js_CallRecord* call) {
   if (IsSpecial(v)) return js_numberToString(cx, v);
   double x = js_numberToDouble(v);
   if (x == 0) return Ascii(cx, "0", 1);
-  // Without an argument as many digits as 16 significant ones need; an explicit 0 writes none.
+  // Without an argument as many digits as tell the number apart (the shortest that read back); an
+  // explicit 0 writes none.
   const bool omitted = call->args[0] == JS_UNDEFINED;
-  const int d = omitted ? 16 : digits;
   char text[JS_NUMBER_TEXT_MAX + 24];
   DigitWriter w(text, static_cast<int>(sizeof text));
   if (x < 0) {
@@ -562,9 +776,9 @@ js_Value js_numberToExponential(js_Context* cx, const js_CallRecord* call) {
     x = -x;
   }
   char sig[24];
-  const int n = SignificantDigits(x, d + 1, sig);
-  w.Write(sig, d + 1, d);
-  if (omitted) w.TrimFraction();
+  int count = digits + 1;
+  const int n = omitted ? ShortestDigits(x, sig, &count) : SignificantDigits(x, count, sig);
+  w.Write(sig, count, count - 1);
   w.Exponent(n);
   const int len = w.Finish();
   return Ascii(cx, text, len);

@@ -5,9 +5,9 @@
 // double is boxed in a number cell. Every double a computation makes goes through js_newNumber, which
 // picks the immediate form whenever it can (an integral -0.0 included, which becomes +0).
 //
-// Text and numbers convert the way the engine always has, not the shortest round trip: numbers are
-// written with 16 significant digits (0.1 + 0.2 is written 0.3), and text is read digit by digit
-// into a double and scaled by powers of ten afterwards.
+// Text is read into the nearest double (correct rounding, however many digits and whatever the
+// exponent), and a number is written with the fewest significant digits that read back as the same
+// double (0.1 + 0.2 is written 0.30000000000000004).
 #pragma once
 
 #include <cstdint>
@@ -69,15 +69,48 @@ js_Value js_stringToNumber(js_Context* cx, js_Value str, int prefixMode, int who
 // The same reader over units (no string cell needed).
 js_Value js_charsToNumber(js_Context* cx, const uint16_t* units, int count, int prefixMode, int wholeMode);
 
+// The digits of a decimal number text gathered for one correctly rounded reading: the significant
+// digits (the first JS_DECIMAL_KEPT of them, which decide the rounding of any double; whether a nonzero
+// digit followed is remembered) and the power of ten of the last kept one.
+constexpr int JS_DECIMAL_KEPT = 800;
+struct js_DecimalDigits {
+  char digits[JS_DECIMAL_KEPT];
+  int count = 0;
+  int64_t exponent = 0;
+  bool dropped = false;  // a nonzero digit beyond the kept ones
+};
+// Adds the next digit (0-9) of the integer part, or of the fraction when fraction is set.
+void js_addDecimalDigit(js_DecimalDigits* d, int digit, bool fraction);
+// The nearest double to the digits times 10^exponent10 (+0 for no nonzero digit).
+double js_decimalValue(const js_DecimalDigits* d, int64_t exponent10);
+
+// The bits of an integer written in a radix that is a power of two (hexadecimal, octal, binary),
+// gathered for one correctly rounded reading.
+struct js_BinaryDigits {
+  uint64_t bits = 0;    // the first 64 significant bits
+  int used = 0;         // how many of them there are
+  int64_t dropped = 0;  // bits beyond those
+  bool nonzeroDropped = false;
+};
+// Adds the next digit, of bitCount bits (4 hexadecimal, 3 octal).
+void js_addBinaryDigit(js_BinaryDigits* b, int digit, int bitCount);
+// The nearest double to the integer (ties to even).
+double js_binaryValue(const js_BinaryDigits* b);
+
 // Number to text: the constants give "0" (for -0), "Infinity", "-Infinity" and "NaN"; everything else
 // is js_formatNumber with precision 0. 0 when out of memory.
 js_Value js_numberToString(js_Context* cx, js_Value number);
-// Precision 0: 16 significant digits without trailing zeros, fixed notation from 1e-6 up to below
-// 1e21, exponential notation outside. Precision p (1-21): p significant digits, fixed notation while
-// the exponent lies from -6 up to below p.
+// Precision 0: the fewest significant digits that read back as v (the nearest such when there are
+// several), fixed notation from 1e-6 up to below 1e21, exponential notation outside. Precision p (1-21): p significant
+// digits, fixed notation while the exponent lies from -6 up to below p.
 js_Value js_formatNumber(js_Context* cx, double v, int precision);
 // The same text as ASCII into out (at least JS_NUMBER_TEXT_MAX bytes, NUL-terminated); its length.
 constexpr int JS_NUMBER_TEXT_MAX = 48;
+// The text of a finite v in a radix from 2 to 36: the integer part's digits exactly, then as many
+// fraction digits as set v apart from its neighbours (lower-case letters above 9). Into out (at least
+// JS_RADIX_TEXT_MAX bytes, NUL-terminated); its length.
+constexpr int JS_RADIX_TEXT_MAX = 2200;
+int js_formatRadixAscii(double v, int radix, char* out);
 int js_formatNumberAscii(double v, int precision, char* out);
 
 struct js_Object;

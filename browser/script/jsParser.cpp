@@ -195,8 +195,17 @@ js_Node* NumberNode(js_Parser* p) {
   return n;
 }
 
-// "function" is current. kind: 150, 151, or 0 to choose by whether "(" follows the keyword.
+// "function" is current. kind: 150, 151, or 0 to choose by whether "(" follows the keyword. A body
+// holds source elements, so nested functions recurse through here: it takes the depth guard.
+js_Node* FunctionParts(js_Parser* p, int kind, int flags);
 js_Node* Function(js_Parser* p, int kind, int flags) {
+  if (!Enter(p)) return nullptr;
+  js_Node* fn = FunctionParts(p, kind, flags);
+  Leave(p);
+  return fn;
+}
+
+js_Node* FunctionParts(js_Parser* p, int kind, int flags) {
   js_consumeToken(p);
   if (kind == 0) kind = js_peekToken(p) == JS_TOK_LPAREN ? JS_NODE_FUNCTION_EXPR : JS_NODE_FUNCTION_DECL;
   js_Node* fn = js_newNode(kind, 3);
@@ -899,12 +908,28 @@ js_Node* js_newNode(int kind, int count) {
   return n;
 }
 
+// Iterative, so that a tree of any depth is freed without deep native recursion: nodes whose children
+// are still to be freed wait on a list linked through their children pointer (which is always the
+// array right behind the node, so it is found again from the node's address).
 void js_freeNode(js_Node* tree) {
-  if (!tree) return;
-  if (js_hasChildren(tree) && tree->children) {
-    for (int i = 0; i < tree->count; ++i) js_freeNode(tree->children[i]);
+  js_Node* pending = nullptr;
+  auto take = [&pending](js_Node* n) {
+    if (!n) return;
+    if (js_hasChildren(n) && n->count > 0) {
+      n->children = reinterpret_cast<js_Node**>(pending);
+      pending = n;
+    } else {
+      GiveNodeBlock(n, NodeBytes(n->kind, n->count));
+    }
+  };
+  take(tree);
+  while (pending) {
+    js_Node* n = pending;
+    pending = reinterpret_cast<js_Node*>(n->children);
+    js_Node** children = reinterpret_cast<js_Node**>(n + 1);
+    for (int i = 0; i < n->count; ++i) take(children[i]);
+    GiveNodeBlock(n, NodeBytes(n->kind, n->count));
   }
-  GiveNodeBlock(tree, NodeBytes(tree->kind, tree->count));
 }
 
 void js_setChild(js_Node* node, int index, js_Node* child) {

@@ -396,6 +396,16 @@ bool ScriptRegExps(Seeds* seeds) {
   return true;
 }
 
+// Nested constructs (construct, count pairs of the nesting target): one of each kind deep enough for
+// the depth guard, and a few mixed ones.
+bool ScriptNestings(Seeds* seeds) {
+  for (uint8_t c = 0; c < 49; ++c) (*seeds)["nest_" + std::to_string(c)] = Bytes{c, 200};
+  (*seeds)["nest_mixed_statements"] = Bytes{0, 20, 1, 20, 8, 20, 12, 20, 5, 20, 10, 255};
+  (*seeds)["nest_mixed_expressions"] = Bytes{18, 40, 19, 40, 20, 40, 42, 10, 29, 40, 34, 255};
+  (*seeds)["nest_functions_and_regexp"] = Bytes{12, 127, 43, 127, 44, 1, 45, 150};
+  return true;
+}
+
 // Date texts as pages write them.
 bool ScriptDateTexts(Seeds* seeds) {
   (*seeds)["date_slashes"] = Text("2005/12/31 23:59:59 GMT+0100");
@@ -1176,6 +1186,7 @@ int main(int argc, char** argv) {
       {"fuzz_online_proc", ProcQueries},
       {"fuzz_adhoc_link", AdhocLink},
       {"fuzz_script_program", ScriptPrograms},
+      {"fuzz_script_nesting", ScriptNestings},
       {"fuzz_script_regexp", ScriptRegExps},
       {"fuzz_script_date_text", ScriptDateTexts},
   };

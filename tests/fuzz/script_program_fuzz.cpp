@@ -13,7 +13,7 @@
 
 namespace {
 
-js_Value Eval(js_Context* cx, const js_CallRecord* call) { return js_evalString(cx, call->args[0], call->thisv); }
+js_Value Eval(js_Context* cx, const js_CallRecord* call) { return js_evalString(cx, call->args[0], js_callerThis(cx)); }
 
 struct Input {
   const uint8_t* at;

@@ -69,7 +69,7 @@ js_Value Print(js_Context* cx, const js_CallRecord* call) {
   return JS_UNDEFINED;
 }
 
-js_Value Eval(js_Context* cx, const js_CallRecord* call) { return js_evalString(cx, call->args[0], call->thisv); }
+js_Value Eval(js_Context* cx, const js_CallRecord* call) { return js_evalString(cx, call->args[0], js_callerThis(cx)); }
 
 void Define(js_Context* cx, const char* name, js_Native native, int args) {
   js_Value atom = js_atomizeName(cx, name);

@@ -15,7 +15,7 @@ namespace quj_test {
 
 // eval for the tests (the global functions come with the other built-ins).
 inline js_Value TestEval(js_Context* cx, const js_CallRecord* call) {
-  return js_evalString(cx, call->args[0], call->thisv);
+  return js_evalString(cx, call->args[0], js_callerThis(cx));
 }
 
 // A program and the text of its completion value.

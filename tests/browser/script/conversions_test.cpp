@@ -178,7 +178,7 @@ TEST_F(ConversionTest, ToStringAndToPropertyKey) {
       {js_makeInt(-12), "-12", -1},
       {Num(1.5), "1.5", -1},
       {Num(1e21), "1e+21", -1},
-      {Num(0.1 + 0.2), "0.3", -1},
+      {Num(0.1 + 0.2), "0.30000000000000004", -1},
       {Num(536870912), "536870912", -1},
   };
   for (const Row& r : rows) {
@@ -450,8 +450,12 @@ TEST_F(ConversionTest, AdditionJoinsWhenEitherSideIsAString) {
     const char* text;
   };
   const Row rows[] = {
-      {js_makeInt(1), Str("2"), "12"},    {Str("a"), JS_NULL, "anull"}, {JS_UNDEFINED, Str(""), "undefined"},
-      {Str("x"), Num(0.1 + 0.2), "x0.3"}, {Str(""), Str(""), ""},       {JS_NEGZERO, Str("!"), "0!"},
+      {js_makeInt(1), Str("2"), "12"},
+      {Str("a"), JS_NULL, "anull"},
+      {JS_UNDEFINED, Str(""), "undefined"},
+      {Str("x"), Num(0.1 + 0.2), "x0.30000000000000004"},
+      {Str(""), Str(""), ""},
+      {JS_NEGZERO, Str("!"), "0!"},
       {Str("n"), JS_NAN, "nNaN"},
   };
   for (const Row& r : rows) EXPECT_EQ(Text(js_add(cx_, r.a, r.b)), r.text);

@@ -20,6 +20,10 @@ TEST_F(GlobalErrorArrayBuiltinTest, ParseIntParseFloatIsNaNIsFinite) {
       {"parseInt('1', 1) + ' ' + parseInt('1', 37) + ' ' + parseInt('\\n1') + ' ' + parseInt()", "NaN NaN NaN NaN"},
       {"parseInt('  z', 36) + ' ' + parseInt('ff', 16) + ' ' + parseInt('0x') + ' ' + parseInt('9', 8)",
        "35 255 NaN NaN"},
+      // decimal digits and those of a power-of-two radix are read into the nearest double
+      {"parseInt('9007199254740993') + ' ' + parseInt('100111122133144155') + ' ' + parseInt('20000000000003', 16) +"
+       " ' ' + parseInt('100000000000000000000000000000000000000000000000000011', 2)",
+       "9007199254740992 100111122133144160 9007199254740996 9007199254740996"},
       {"parseFloat('3.5e2px') + ' ' + parseFloat('1e') + ' ' + parseFloat('') + ' ' + parseFloat('0x1A')",
        "350 NaN NaN 0"},
       {"isFinite('12') + ' ' + isFinite(Infinity) + ' ' + isFinite(NaN) + ' ' + isNaN(undefined) + ' ' + isNaN('5')",

@@ -104,13 +104,38 @@ TEST_F(LexerTest, PunctuatorsAndComments) {
   for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
 }
 
-TEST_F(LexerTest, NumbersReadDigitByDigit) {
+// Number literals are read into the nearest double: the plain forms, and the hard cases of correct
+// rounding (ties, 17 and more digits, the ends of the range, hexadecimal and octal beyond 2^53).
+TEST_F(LexerTest, NumbersAreReadIntoTheNearestDouble) {
   struct Case {
     const char* text;
     double value;
   };
-  const Case cases[] = {{"0x1F", 31},   {"0X", 0}, {"017", 15}, {"019", 19},      {"08.5", 8.5}, {"0.5e1", 5},
-                        {"1e-2", 0.01}, {"5.", 5}, {".5", 0.5}, {"12.25", 12.25}, {"1e3", 1000}, {"25e-1", 2.5}};
+  const Case cases[] = {{"0x1F", 31},
+                        {"0X", 0},
+                        {"017", 15},
+                        {"019", 19},
+                        {"08.5", 8.5},
+                        {"0.5e1", 5},
+                        {"1e-2", 0.01},
+                        {"5.", 5},
+                        {".5", 0.5},
+                        {"12.25", 12.25},
+                        {"1e3", 1000},
+                        {"25e-1", 2.5},
+                        {"0.3", 0.3},
+                        {"6.02214076e23", 6.02214076e23},
+                        {"9007199254740993", 9007199254740992.0},
+                        {"9007199254740995", 9007199254740996.0},
+                        {"100111122133144155", 100111122133144155.0},
+                        {"5e-324", 5e-324},
+                        {"2.2250738585072014e-308", 2.2250738585072014e-308},
+                        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+                        {"1.7976931348623157e308", 1.7976931348623157e308},
+                        {"0.000003e-318", 5e-324},
+                        {"0x20000000000003", 9007199254740996.0},
+                        {"0400000000000000003", 9007199254740996.0},
+                        {"0777777777777777777777", 9223372036854775807.0}};
   for (const Case& c : cases) EXPECT_EQ(Number(c.text), c.value) << c.text;
   EXPECT_EQ(Number("1e600"), HUGE_VAL);
   EXPECT_EQ(Number("1e500"), HUGE_VAL);
@@ -133,6 +158,10 @@ TEST_F(LexerTest, StringsAndEscapes) {
       {"'\\x41\\x4'", u"Ax4"},
       {"'\\101'", u"A"},
       {"'\\477'", u"'7"},
+      {"'\\377'", u"\u00ff"},
+      {"'\\400'", u" 0"},
+      {"'\\08'", std::u16string{u'\0', u'8'}},
+      {"'\\1234'", u"S4"},
       {"'\\0'", std::u16string(1, u'\0')},
       {"\"a\\nb\\t\\b\\f\\v\\r\"", u"a\nb\t\b\f\v\r"},
       {"'\\q\\''", u"q'"},

@@ -1,11 +1,12 @@
-// Script numbers: the compact forms, the arithmetic on the special values, and the engine's own
-// number-text conversions (16 significant digits; text read digit by digit).
+// Script numbers: the compact forms, the arithmetic on the special values, and the number-text
+// conversions (text read into the nearest double; numbers written with the shortest text that reads back).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "browser/script/ScriptFixture.h"
 #include "browser/script/jsNumber.h"
@@ -109,6 +110,10 @@ TEST_F(NumberTest, ArithmeticOnTheSpecialValues) {
       {"-0 % 2", js_numberMod, JS_NEGZERO, two, JS_NEGZERO},
       {"-7 % 2", js_numberMod, js_makeInt(-7), two, minusOne},
       {"7 % -2", js_numberMod, js_makeInt(7), js_makeInt(-2), one},
+      {"-4 % 2 (a zero remainder keeps the dividend's sign)", js_numberMod, js_makeInt(-4), two, JS_NEGZERO},
+      {"-4.5 % 1.5", js_numberMod, Num(-4.5), Num(1.5), JS_NEGZERO},
+      {"-4 % -2", js_numberMod, js_makeInt(-4), js_makeInt(-2), JS_NEGZERO},
+      {"4 % -2", js_numberMod, js_makeInt(4), js_makeInt(-2), kZero},
   };
   for (const Row& r : rows) {
     js_Value got = r.op(cx_, r.a, r.b);
@@ -162,17 +167,23 @@ TEST_F(NumberTest, EqualityAndOrderOfNumbers) {
   }
 }
 
-TEST_F(NumberTest, NumbersAreWrittenWithSixteenSignificantDigits) {
+// The shortest text that reads back as the same double (the nearest of that length), with the hard
+// cases: sums that land beside a short decimal, 17-digit values, integers beyond 2^53 padded with
+// zeros, powers of two (whose lower neighbour is nearer than the upper), the ends of the normal and
+// subnormal ranges.
+TEST_F(NumberTest, NumbersAreWrittenWithTheShortestTextThatReadsBack) {
   struct Row {
     double v;
     int precision;
     const char* text;
   };
   const Row rows[] = {
-      {0.1 + 0.2, 0, "0.3"},
+      {0.1 + 0.2, 0, "0.30000000000000004"},
+      {0.1, 0, "0.1"},
       {1e21, 0, "1e+21"},
       {1e20, 0, "100000000000000000000"},
-      {123456789012345678.0, 0, "123456789012345700"},
+      {123456789012345678.0, 0, "123456789012345680"},
+      {100111122133144155.0, 0, "100111122133144160"},
       {0.000001, 0, "0.000001"},
       {0.0000001, 0, "1e-7"},
       {1.5e-7, 0, "1.5e-7"},
@@ -186,8 +197,22 @@ TEST_F(NumberTest, NumbersAreWrittenWithSixteenSignificantDigits) {
       {1.0 / 3, 0, "0.3333333333333333"},
       {2.0 / 3, 0, "0.6666666666666666"},
       {1e100, 0, "1e+100"},
-      {1.7976931348623157e308, 0, "1.797693134862316e+308"},
-      {5e-324, 0, "4.940656458412465e-324"},
+      {1e23, 0, "1e+23"},
+      {5e-324, 0, "5e-324"},
+      {1e-323, 0, "1e-323"},
+      {2.2250738585072014e-308, 0, "2.2250738585072014e-308"},
+      {2.225073858507201e-308, 0, "2.225073858507201e-308"},
+      {1.7976931348623157e308, 0, "1.7976931348623157e+308"},
+      {9007199254740992.0, 0, "9007199254740992"},
+      {9007199254740994.0, 0, "9007199254740994"},
+      {18014398509481984.0, 0, "18014398509481984"},
+      {0x1p-1021, 0, "4.450147717014403e-308"},
+      {0x1p+100, 0, "1.2676506002282294e+30"},
+      {0x1p-100, 0, "7.888609052210118e-31"},
+      {0x1p+1023, 0, "8.98846567431158e+307"},
+      {5.0e-22, 0, "5e-22"},
+      {1.0000000000000002, 0, "1.0000000000000002"},
+      {0.9999999999999999, 0, "0.9999999999999999"},
       {-1e-10, 0, "-1e-10"},
       {9007199254740993.0, 0, "9007199254740992"},
       {0.00015, 2, "0.00015"},
@@ -201,6 +226,30 @@ TEST_F(NumberTest, NumbersAreWrittenWithSixteenSignificantDigits) {
       {-HUGE_VAL, 0, "-Infinity"},
   };
   for (const Row& r : rows) EXPECT_EQ(Format(r.v, r.precision), r.text) << r.v << " precision " << r.precision;
+}
+
+// Every double written reads back as itself: a sweep over the exponents and over random bit patterns.
+TEST_F(NumberTest, EveryWrittenNumberReadsBackExactly) {
+  uint64_t state = 0x9e3779b97f4a7c15u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> values;
+  for (int e = -1074; e <= 1023; e += 7) values.push_back(std::ldexp(1.37, e));
+  for (int i = 0; i < 3000; ++i) {
+    const uint64_t bits = next() & 0x7fffffffffffffffu;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d) && d != 0) values.push_back(d);
+  }
+  for (double v : values) {
+    const std::string text = Format(v);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    EXPECT_EQ(D(Whole(text.c_str())), v) << text;
+  }
 }
 
 TEST_F(NumberTest, NumberToStringGivesStringValues) {
@@ -284,26 +333,43 @@ TEST_F(NumberTest, TextIsReadAsOneNumberOrByItsPrefix) {
   EXPECT_EQ(js_stringToNumber(cx_, js_emptyString(), 0, 0), kZero);
 }
 
-// The text of the largest double, read digit by digit, stays finite and within a few units of the
-// last place of the largest double (the reading rounds at every step, so it lands a little below).
-TEST_F(NumberTest, TheLargestNumberTextReadsBackCloseToTheLargestDouble) {
-  js_Value max = js_stringToNumber(cx_, Str("1.7976931348623157E+308"), 0, 0);
-  ASSERT_TRUE(js_isBoxedNumber(max));
-  const double got = js_numberToDouble(max), largest = std::numeric_limits<double>::max();
-  EXPECT_TRUE(std::isfinite(got));
-  EXPECT_LT(std::fabs(largest - got) / largest, 1e-14);
-  // text digits beyond a double's precision do not push it to Infinity either
-  js_Value longer = js_stringToNumber(cx_, Str("179769313486231570000000000000000E+276"), 0, 1);
-  EXPECT_TRUE(js_isBoxedNumber(longer));
-}
-
-// Text read digit by digit is not rounded correctly: a mantissa that needs scaling past 2^53 can land
-// a unit away from the nearest double.
-TEST_F(NumberTest, ReadingRoundsAtEveryStep) {
-  js_Value v = js_stringToNumber(cx_, Str("6.02214076e23"), 0, 1);
-  ASSERT_TRUE(js_isBoxedNumber(v));
-  EXPECT_EQ(Format(js_numberToDouble(v)), "6.022140760000001e+23");
-  EXPECT_NEAR(js_numberToDouble(v), 6.02214076e23, 6.02214076e23 * 1e-15);
+// Text is read into the nearest double, however many digits it has and however far it is scaled: the
+// hard cases are ties between two doubles (decided to even, or by a digit far beyond the seventeenth),
+// the ends of the range, subnormals, and text of many digits.
+TEST_F(NumberTest, TextIsReadIntoTheNearestDouble) {
+  const std::string longOne = "1." + std::string(900, '0') + "1";
+  const std::string longHalf = "9007199254740993." + std::string(850, '0') + "1";
+  struct Row {
+    std::string text;
+    double value;
+  };
+  const Row rows[] = {
+      {"6.02214076e23", 6.02214076e23},
+      {"0.1", 0.1},
+      {"0.3", 0.3},
+      {"9007199254740993", 9007199254740992.0},
+      {"9007199254740995", 9007199254740996.0},
+      {longHalf, 9007199254740994.0},
+      {longOne, 1.0},
+      {"1.7976931348623157E+308", 1.7976931348623157e308},
+      {"1.7976931348623158e308", 1.7976931348623157e308},
+      {"1.7976931348623159e308", HUGE_VAL},
+      {"179769313486231570000000000000000E+276", 1.7976931348623157e308},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"2.2250738585072014e-308", 2.2250738585072014e-308},
+      {"5e-324", 5e-324},
+      {"2.4703282292062328e-324", 5e-324},
+      {"2.4703282292062327e-324", 0},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0},
+      {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+      {"100111122133144155", 100111122133144155.0},
+      {"8.98846567431158e307", 8.98846567431158e307},
+      {"0x20000000000001", 9007199254740992.0},
+      {"0x20000000000003", 9007199254740996.0},
+      {"0x1FFFFFFFFFFFFF1", 144115188075855856.0},
+      {"0x" + std::string(260, 'f'), HUGE_VAL},
+  };
+  for (const Row& r : rows) EXPECT_EQ(D(Whole(r.text.c_str())), r.value) << r.text;
 }
 
 // Text written by the engine reads back as a number that writes the same text.

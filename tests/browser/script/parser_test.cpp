@@ -167,10 +167,20 @@ TEST_F(ParserTest, RecoveryGoesOnToLaterStatements) {
   EXPECT_EQ(r.column, 5);
 }
 
+std::string Repeat(const std::string& part, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += part;
+  return out;
+}
+
 TEST_F(ParserTest, DeepNestingIsTooComplex) {
   for (const std::string& text :
        {std::string(20000, '(') + "1" + std::string(20000, ')'), "x = " + std::string(20000, '!') + "y",
-        std::string(20000, '[') + std::string(20000, ']'), std::string(20000, '{') + std::string(20000, '}')}) {
+        std::string(20000, '[') + std::string(20000, ']'), std::string(20000, '{') + std::string(20000, '}'),
+        // functions nest through their bodies, declarations and expressions alike
+        Repeat("function f(){", 100000) + std::string(100000, '}'),
+        Repeat("(function(){", 100000) + Repeat("})", 100000),
+        Repeat("function f(){return function(){", 50000) + Repeat("}}", 50000)}) {
     Result r = Parse(text);
     EXPECT_GE(r.errors, 1);
     EXPECT_EQ(r.message, "too complex");

@@ -47,6 +47,23 @@ TEST_F(ProgramTest, CompletionValuesAndOperators) {
   RunTable(cases, std::size(cases));
 }
 
+// A remainder that comes out zero keeps the sign of the dividend, on two small integers as on doubles,
+// in an expression and in a compound assignment.
+TEST_F(ProgramTest, AZeroRemainderKeepsTheDividendsSign) {
+  const Case cases[] = {
+      {"1 / (-4 % 2)", "-Infinity"},
+      {"var a = -4, b = 2; 1 / (a % b)", "-Infinity"},
+      {"var a = -4; a %= 2; 1 / a", "-Infinity"},
+      {"1 / (-4.5 % 1.5)", "-Infinity"},
+      {"1 / (-4 % -2)", "-Infinity"},
+      {"1 / (4 % -2)", "Infinity"},
+      {"var a = 4, b = 2; 1 / (a % b)", "Infinity"},
+      {"-7 % 2", "-1"},
+      {"var a = -1073741824, b = 2; 1 / (a % b)", "-Infinity"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
 TEST_F(ProgramTest, StatementsAndLabels) {
   const Case cases[] = {
       {"var n = 0; while (n < 5) n++; n", "5"},
@@ -112,7 +129,7 @@ TEST_F(ProgramTest, CallsArgumentsAndThis) {
       {"function F(){} ({}) instanceof F", "false"},
       {"1 instanceof 2", "throw: "},
       {"var o = {m: function(){ return this === o }}; o.m()", "true"},
-      {"var o = {m: function(){ return inner(); function inner(){ return this === o } }}; o.m()", "true"},
+      {"var o = {m: function(){ return inner(); function inner(){ return this === o } }}; o.m()", "false"},
       {"var f = function fact(n){ return n <= 1 ? 1 : n * fact(n - 1) }; f(10)", "3628800"},
       {"function sum(n){ return n == 0 ? 0 : n + sum(n - 1) } sum(1000)", "500500"},
       {"var x = 1; x()", "throw: "},
@@ -121,6 +138,50 @@ TEST_F(ProgramTest, CallsArgumentsAndThis) {
       {"var o = new Object(); o.x = 1; o.x", "1"},
       {"var n = 0; function add(){ n++ } add(); add(); n", "2"},
       {"function F(){} F.prototype.constructor === F", "true"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+// A call without a base object runs with the global object as this: a plain f() inside a method (a
+// local, a parameter, an outer variable, the function's own name), a value that is no reference (the
+// comma and conditional operators, the result of a call); a call through a member keeps its object, and
+// one through a with block the block's object.
+TEST_F(ProgramTest, APlainCallRunsWithTheGlobalObjectAsThis) {
+  const Case cases[] = {
+      {"var g = this; function f(){ return this === g } var o = {m: function(){ return f() }}; o.m()", "true"},
+      {"var g = this; var o = {m: function(){ function f(){ return this === g } return f() }}; o.m()", "true"},
+      {"var g = this; var o = {m: function(p){ return p() }}; o.m(function(){ return this === g })", "true"},
+      {"var g = this; var o = {m: function(){ var f = function(){ return this === g };"
+       " return (function(){ return f() })() }}; o.m()",
+       "true"},
+      {"var g = this; var o = {m: function r(n){ return n ? this === o : r(1) }}; o.m(0)", "false"},
+      {"var g = this; var o = {n: function(){ return this === g }, m: function(){ return (0, o.n)() }}; o.m()", "true"},
+      {"var g = this; var o = {n: function(){ return this === g }, m: function(){ return (1 ? o.n : 0)() }};"
+       " o.m()",
+       "true"},
+      {"var g = this; function mk(){ return function(){ return this === g } } var o = {m: function(){"
+       " return mk()() }}; o.m()",
+       "true"},
+      {"var o = {n: function(){ return this === o }, m: function(){ return o.n() && o['n']() }}; o.m()", "true"},
+      {"var o = {n: function(){ return this === o }}; with (o) n()", "true"},
+      {"function X(){ if (!(this instanceof X)) return new X(); this.v = 1 } var o = {m: function(){"
+       " return X() }}; o.m() instanceof X && o.m().v",
+       "1"},
+      {"var o = {m: function(){ return eval('this') === o }}; o.m()", "true"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+// A variable or parameter named length is an ordinary variable, also for the functions nested in its
+// function; only the argument count of an activation is read-only.
+TEST_F(ProgramTest, AVariableNamedLengthIsOrdinary) {
+  const Case cases[] = {
+      {"function o(){ var length = 3; (function(){ length = 7 })(); return length } o()", "7"},
+      {"function o(length){ (function(){ length = 7 })(); return length } o(1)", "7"},
+      {"function o(){ var length = 3; return (function(){ return length })() } o()", "3"},
+      {"function o(){ var length = 3; length = 5; return length } o()", "5"},
+      {"var length = 2; function o(){ length = 9 } o(); length", "9"},
+      {"function o(a, b){ return arguments.length } o(1, 2, 3)", "3"},
   };
   RunTable(cases, std::size(cases));
 }
