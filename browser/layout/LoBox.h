@@ -159,6 +159,14 @@ enum lo_BoxFlag : uint16_t {
 // style sheets are cut to it, so that sums of sizes and positions stay within an int.
 constexpr int32_t LO_MAX_LENGTH = 1 << 20;
 
+// The farthest a cursor or a position may reach down (or across) a page, in pixels. Cursors and
+// positions stop there, so that a page of very many boxes of the largest size keeps its sums, and
+// every box's position plus its size, within an int.
+constexpr int32_t LO_MAX_PAGE_LENGTH = 1 << 28;
+inline int32_t lo_pageLength(int64_t v) {
+  return int32_t(v > LO_MAX_PAGE_LENGTH ? LO_MAX_PAGE_LENGTH : v < -LO_MAX_PAGE_LENGTH ? -LO_MAX_PAGE_LENGTH : v);
+}
+
 // a * b / c of lengths and shares, computed in 64 bits and cut to the length limit.
 inline int32_t lo_scaleLength(int64_t a, int64_t b, int64_t c) {
   const int64_t v = c == 0 ? 0 : a * b / c;

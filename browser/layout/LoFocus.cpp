@@ -13,6 +13,7 @@
 
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/View.h"
 #include "browser/layout/LoBox.h"
 #include "browser/layout/LoBuild.h"
 #include "browser/layout/LoElements.h"
@@ -630,6 +631,11 @@ void focusEvents(lo_Box* oldDocument, lo_FocusEntry* old, lo_Box* newDocument, l
   focusEvent(to, JS_EV_FOCUS);
 }
 
+// The view's focus on the document's frame widget: the document itself is focused.
+void focusDocument(lo_Box* document) {
+  if (document->widget) wgt_setFocus(static_cast<wgt_Node*>(document->widget), 1);
+}
+
 }  // namespace
 
 int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode) {
@@ -646,7 +652,12 @@ int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode) {
   } else if (lo_task) {
     lo_task->focusSession = d->session;
   }
-  if (entry == old && holder == document) return 0;
+  if (entry == old && holder == document) {
+    // The same entry again: one whose box has no widget of its own leaves the view's focus on the
+    // document.
+    if (entry && entry->box && !entry->box->widget) focusDocument(document);
+    return 0;
+  }
   if (old) {
     lo_markEntry(holder, old, 0);
     lo_repaintEntry(old);
@@ -656,6 +667,8 @@ int lo_setFocus(lo_Box* document, lo_FocusEntry* entry, int mode) {
     lo_markEntry(document, entry, 1);
     lo_repaintEntry(entry);
     lo_reportFocus(d->session, entry);
+  } else {
+    focusDocument(document);  // no entry, or a disabled one: the document itself is focused
   }
   focusEvents(holder, old, document, entry);
   return 0;

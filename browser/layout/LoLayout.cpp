@@ -15,7 +15,9 @@
 #include "browser/layout/LoFloat.h"
 #include "browser/layout/LoForm.h"
 #include "browser/layout/LoImage.h"
+#include "browser/layout/LoInput.h"
 #include "browser/layout/LoList.h"
+#include "browser/layout/LoTable.h"
 #include "browser/layout/LoTableLayout.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
@@ -303,7 +305,7 @@ bool wrapNowrap(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
   // Cut the run off the line, close what is left, and put the run's entries on the next line.
   lo_BoxList run{};
   lo_boxListCutFrom(ctx->line, first->box, &run.first, &run.last);
-  container->usedHeight += lo_closeLine(ctx, container);
+  container->usedHeight = lo_pageLength(int64_t(container->usedHeight) + lo_closeLine(ctx, container));
   if (run.first && run.first->box->kind == LO_BOX_TEXT) lo_stripLeadingSpace(run.first->box);
   int total = 0;
   for (lo_BoxEntry* e = run.first; e; e = e->next) total += e->box->width, ++run.count;
@@ -336,11 +338,11 @@ void lo_breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
     int firstWidth = 0;
     lo_Box* piece = lo_splitText(text, room, band.width, &firstWidth);
     if (piece) {
-      container->usedHeight += lo_closeLine(ctx, container);
+      container->usedHeight = lo_pageLength(int64_t(container->usedHeight) + lo_closeLine(ctx, container));
       band = roomBelow(ctx, container, 1);
       lo_stripLeadingSpace(piece);
       piece->x = o.x + band.left;
-      piece->y = o.y + container->usedHeight;
+      piece->y = lo_pageLength(int64_t(o.y) + container->usedHeight);
       lo_boxListAppend(ctx->line, piece);
       text = piece;
       room = band.width;
@@ -349,12 +351,12 @@ void lo_breakText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
     // Nothing fits here: a run that starts its line stays (overflowing); another moves down.
     if (ctx->line->first && ctx->line->first->box == text) break;
     lo_boxListRemove(ctx->line, text);
-    container->usedHeight += lo_closeLine(ctx, container);
+    container->usedHeight = lo_pageLength(int64_t(container->usedHeight) + lo_closeLine(ctx, container));
     const int oldRoom = room;
     band = roomBelow(ctx, container, firstWidth);
     lo_stripLeadingSpace(text);
     text->x = o.x + band.left;
-    text->y = o.y + container->usedHeight;
+    text->y = lo_pageLength(int64_t(o.y) + container->usedHeight);
     lo_boxListAppend(ctx->line, text);
     room = band.width;
     if (room <= oldRoom) break;
@@ -368,7 +370,7 @@ void lo_placeOnLine(lo_LayoutContext* ctx, lo_Box* container, lo_Box* box) {
     const Band band = bandAt(ctx, container, container->usedHeight);
     if (box->x + box->width > o.x + band.left + band.width && lo_getPen(ctx) > band.left) {
       lo_boxListRemove(ctx->line, box);
-      container->usedHeight += lo_closeLine(ctx, container);
+      container->usedHeight = lo_pageLength(int64_t(container->usedHeight) + lo_closeLine(ctx, container));
       const Band next = roomBelow(ctx, container, box->width);
       lo_moveBox(box, o.x + next.left - box->x, o.y + container->usedHeight - box->y);
       lo_boxListAppend(ctx->line, box);
@@ -395,7 +397,7 @@ void lo_handleBreak(lo_LayoutContext* ctx, lo_Box* container, lo_Box* br) {
     }
   }
   const int h = lo_closeLine(ctx, container);
-  container->usedHeight += std::max(h, br->height);
+  container->usedHeight = lo_pageLength(int64_t(container->usedHeight) + std::max(h, br->height));
 }
 
 void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
@@ -412,13 +414,24 @@ void placeText(lo_LayoutContext* ctx, lo_Box* container, lo_Box* text) {
 
 bool isMarker(const lo_Box* b) { return b && b->elementId == LO_EL_MARKER; }
 
+// A list marker of an item inside a list: laid out when its item is left. A stray item's marker (an LI
+// outside any list) is laid out inline like other content.
+bool isListMarker(lo_Box* b) { return isMarker(b) && lo_findListAncestor(b); }
+
+// The list item whose first line a line or rule in the box is, or null (a BUTTON comes first: its lines
+// are its own).
+lo_Box* enclosingItem(lo_Box* box) {
+  lo_Box* item = box;
+  while (item && item->elementId != LO_EL_LI && item->kind != LO_BOX_BUTTON) item = item->parent;
+  return item && item->kind == LO_BOX_LISTITEM && item->data ? item : nullptr;
+}
+
 // The first line higher than 0 laid out inside a list item is kept for placing the item's marker.
 void lo_recordFirstLine(lo_LayoutContext* ctx, lo_Box* container, int height) {
   if (height <= 0 || !ctx->line->first) return;
-  lo_Box* item = container;
-  while (item && item->elementId != LO_EL_LI && item->kind != LO_BOX_BUTTON) item = item->parent;
   // A line inside a BUTTON is the button's own; the button sits on the item's line.
-  if (!item || item->kind != LO_BOX_LISTITEM || !item->data) return;
+  lo_Box* item = enclosingItem(container);
+  if (!item) return;
   lo_BoxList* firstLine = &lo_listItemData(item)->firstLine;
   if (firstLine->first) return;
   lo_boxListCopy(firstLine, ctx->line);
@@ -477,7 +490,7 @@ void lo_blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   if (!c || !b->style) return;
   css_Style* s = b->style;
   b->height = 0;
-  if (ctx->line->first) c->usedHeight += lo_closeLine(ctx, c);
+  if (ctx->line->first) c->usedHeight = lo_pageLength(int64_t(c->usedHeight) + lo_closeLine(ctx, c));
   if (b->kind == LO_BOX_LISTITEM && b->data) lo_boxListClear(&lo_listItemData(b)->firstLine);
   const Origin o = lo_contentOrigin(c);
   int left = o.x, avail = lo_contentWidth(c);
@@ -499,7 +512,7 @@ void lo_blockStart(lo_LayoutContext* ctx, lo_Box* b) {
     c->usedHeight -= std::min<int>(s->margin[CSS_SIDE_TOP], sib->style->margin[CSS_SIDE_BOTTOM]);
   const bool outOfFlow = s->position >= CSS_POS_ABSOLUTE;
   b->x = left;
-  b->y = o.y + c->usedHeight;
+  b->y = lo_pageLength(int64_t(o.y) + c->usedHeight);
   if (outOfFlow) {
     placePositioned(b, &avail);
     if (s->position == CSS_POS_FIXED) {
@@ -523,6 +536,9 @@ void lo_blockStart(lo_LayoutContext* ctx, lo_Box* b) {
     if (align == CSS_ALIGN_CENTER) b->x += (avail - b->width) / 2;
     if (align == CSS_ALIGN_RIGHT) b->x += avail - b->width;
   }
+  // A rule inside a list item that has no first line yet is that line: the marker goes beside it.
+  if (lo_Box* item = rule ? enclosingItem(b->parent) : nullptr; item && !lo_listItemData(item)->firstLine.first)
+    lo_boxListAppend(&lo_listItemData(item)->firstLine, b);
   b->width = std::max(b->width, hExtras(s));
   b->usedHeight = 0;
   lo_setPen(ctx, 0);
@@ -585,7 +601,7 @@ void lo_inlineStart(lo_LayoutContext* ctx, lo_Box* b) {
     b->x = o.x + band.left;
     if (b->kind == LO_BOX_TEXT) lo_stripLeadingSpace(b);
   }
-  b->y = o.y + c->usedHeight;
+  b->y = lo_pageLength(int64_t(o.y) + c->usedHeight);
   if (b->elementId == LO_EL_BR && b->kind == LO_BOX_PLAIN) {
     lo_handleBreak(ctx, c, b);
     return;
@@ -616,12 +632,12 @@ void lo_inlineBlockStart(lo_LayoutContext* ctx, lo_Box* b) {
   const bool outOfFlow = s->position >= CSS_POS_ABSOLUTE;
   if (outOfFlow) {
     b->x = o.x + band.left;
-    b->y = o.y + c->usedHeight;
+    b->y = lo_pageLength(int64_t(o.y) + c->usedHeight);
     placePositioned(b, &avail);
   } else {
     // At the pen: the right end of what the line holds so far.
     b->x = o.x + (lo_getPen(ctx) != 0 ? lo_getPen(ctx) : band.left);
-    b->y = o.y + c->usedHeight;
+    b->y = lo_pageLength(int64_t(o.y) + c->usedHeight);
   }
   if (s->position != CSS_POS_FIXED) {
     b->width = (s->sizeUnits & CSS_WIDTH_MASK) ? styleWidth(s, avail) : lo_maxContentWidth(ctx, b);
@@ -705,6 +721,13 @@ void lo_blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
     }
   }
   b->height = std::max(b->height, content + s->margin[CSS_SIDE_TOP] + s->margin[CSS_SIDE_BOTTOM]);
+  // A paragraph with a bottom margin right in a cell (through inline boxes only) is the cell's last so
+  // far: the cell drops that margin when the paragraph ends its content.
+  if (b->elementId == LO_EL_P && s->margin[CSS_SIDE_BOTTOM] > 0) {
+    lo_Box* cell = b->parent;
+    while (cell && cell->flow == LO_FLOW_INLINE) cell = cell->parent;
+    if (cell && cell->kind == LO_BOX_CELL && cell->data) lo_cellData(cell)->lastParagraph = b;
+  }
   if (lo_Box* table = captionTable(b)) placeCaption(table, b);
   const lo_Box* table = b->elementId == LO_EL_TABLEWRAP ? b->child : nullptr;
   if (table) b->width = table->width;
@@ -723,7 +746,7 @@ void lo_blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
     lo_DocumentData* d = lo_docData(ctx->document);
     d->contentHeight = std::max(d->contentHeight, b->y + b->height);
   } else if (c) {
-    c->usedHeight += b->height;
+    c->usedHeight = lo_pageLength(int64_t(c->usedHeight) + b->height);
   }
 }
 
@@ -736,12 +759,13 @@ void lo_inlineEnd(lo_LayoutContext* ctx, lo_Box* b) {
       b->height = std::max(b->height, 0);
     }
   }
-  if (b->next && b->next->flow == LO_FLOW_BLOCK && ctx->block) ctx->block->usedHeight += lo_closeLine(ctx, ctx->block);
+  if (b->next && b->next->flow == LO_FLOW_BLOCK && ctx->block)
+    ctx->block->usedHeight = lo_pageLength(int64_t(ctx->block->usedHeight) + lo_closeLine(ctx, ctx->block));
 }
 
 void lo_documentEnd(lo_LayoutContext* ctx, lo_Box* d) {
   lo_alignLine(ctx, d);
-  d->usedHeight += lo_alignLineVertically(ctx, d);
+  d->usedHeight = lo_pageLength(int64_t(d->usedHeight) + lo_alignLineVertically(ctx, d));
   const int floatBottom = d->floats ? lo_getFloatBottom(d->floats) : 0;
   d->height = std::max(floatBottom, d->usedHeight) + vInner(d->style);
   lo_DocumentData* data = lo_docData(d);
@@ -757,7 +781,7 @@ int lo_closeBoxLine(lo_LayoutContext* ctx, lo_Box* b) {
 // an item without a line puts it by the height of "A" below its content top.
 void lo_placeMarker(lo_Box* item) {
   lo_Box* marker = item->child;
-  if (!isMarker(marker) || !item->data) return;
+  if (!isListMarker(marker) || !item->data) return;
   const lo_BoxEntry* first = lo_listItemData(item)->firstLine.first;
   int a = 0, bottom = 0;
   if (first) {
@@ -768,7 +792,10 @@ void lo_placeMarker(lo_Box* item) {
     a = o.x;
     bottom = o.y + (item->style ? textHeight(item->style->font, "A") : 0);
   }
-  lo_moveBox(marker, a - marker->width - marker->x, bottom - marker->height - marker->y);
+  // A marker wider than the item's indent stays on the page: it starts at the document's left edge.
+  int x = a - marker->width;
+  if (lo_Box* d = lo_documentOf(item)) x = std::max(x, d->x);
+  lo_moveBox(marker, x - marker->x, bottom - marker->height - marker->y);
 }
 
 void lo_sizeTopDocument(lo_Box* d, int width, int height) {
@@ -809,6 +836,7 @@ void lo_layoutDocument(lo_Box* d, int force) {
   if (!d->parent) data->frameWidth = viewWidth;
   d->width = std::max(d->width, data->contentWidth);
   d->height = std::max(d->height, data->contentHeight);
+  lo_reportViewState(data->session);
 }
 
 void lo_layoutWalk(lo_LayoutContext* ctx, lo_Box* root) {
@@ -842,7 +870,12 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
   // After a change of the text size setting every style takes the font of its size anew (shared
   // styles more than once); text is then measured again when it is prepared.
   if (lo_state.prevFontSize != lo_state.curFontSize && b->style) lo_setStyleFont(b->style);
-  if (isMarker(b)) return;  // outside the flow: placed when its item is left
+  if (isListMarker(b)) return;  // outside the flow: placed when its item is left
+  if (isMarker(b)) {
+    // A stray item's marker: on the line, as it was measured when it was made.
+    lo_boxStart(ctx, b);
+    return;
+  }
   switch (b->kind) {
     case LO_BOX_PLAIN:
       if (b->elementId != LO_EL_OPTION) lo_boxStart(ctx, b);
@@ -877,10 +910,10 @@ void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {
 }
 
 void lo_leaveBox(lo_LayoutContext* ctx, lo_Box* b) {
-  if (isMarker(b)) return;
+  if (isListMarker(b)) return;
   if (b->floats && b->kind != LO_BOX_DOCUMENT) ctx->floats = lo_floatAreaOf(b->parent);
   if (isBlockFlow(b)) {
-    b->usedHeight += lo_closeBoxLine(ctx, b);
+    b->usedHeight = lo_pageLength(int64_t(b->usedHeight) + lo_closeBoxLine(ctx, b));
     ctx->block = lo_containingBlock(b);
   }
   if (b->kind == LO_BOX_LISTITEM) lo_placeMarker(b);
@@ -1044,10 +1077,12 @@ int lo_maxContentWidth(lo_LayoutContext* ctx, lo_Box* box) {
       extras += hExtras(s);
     } else if (b->kind == LO_BOX_PLAIN && b->elementId == LO_EL_BR) {
       closeLine();
-    } else if (b->kind == LO_BOX_TEXT && b->elementId != LO_EL_MARKER) {
+    } else if (isMarker(b)) {
+      if (!isListMarker(b)) line += b->width;  // a stray item's marker sits on the line
+    } else if (b->kind == LO_BOX_TEXT) {
       if (b->data && !lo_textData(b)->continuation) lo_prepareText(b);
       if (b->data && !lo_textData(b)->continuation) line += b->width;
-    } else if (b->elementId != LO_EL_MARKER && (b->kind != LO_BOX_PLAIN || !isInlineContainer(b))) {
+    } else if (b->kind != LO_BOX_PLAIN || !isInlineContainer(b)) {
       if (b->flow == LO_FLOW_INLINE || b->flow == LO_FLOW_FLOAT) line += b->width;
     }
     return true;
@@ -1068,7 +1103,10 @@ int lo_minContentWidth(lo_LayoutContext* ctx, lo_Box* box) {
   const bool cjk = doc && doc->data && lo_docData(doc)->charCode != 0;
   auto take = [&](int w) { widest = std::max(widest, w + extras); };
   auto enter = [&](lo_Box* b) {
-    if (b->elementId == LO_EL_MARKER) return false;
+    if (isMarker(b)) {
+      if (!isListMarker(b)) take(b->width);  // a stray item's marker sits on the line
+      return false;
+    }
     if (b->kind == LO_BOX_TEXT) {
       if (!b->data || lo_textData(b)->continuation) return false;
       lo_prepareText(b);

@@ -95,7 +95,10 @@ void walkCell(lo_Box* cell, F visit) {
 int lo_cellMinWidth(lo_LayoutContext* ctx, lo_Box* cell, int available) {
   int widest = 0;
   walkCell(cell, [&](lo_Box* b, int indent) {
-    if (b->elementId == LO_EL_MARKER) return false;
+    if (b->elementId == LO_EL_MARKER) {
+      if (!lo_findListAncestor(b)) widest = std::max(widest, b->width + indent);  // a stray item's marker
+      return false;
+    }
     if (b->kind == LO_BOX_TABLE) {
       int mn = 0;
       lo_tableGetMinMax(ctx, b, &mn, nullptr, available);
@@ -138,7 +141,10 @@ int lo_cellMaxWidth(lo_LayoutContext* ctx, lo_Box* cell, int available) {
   if (pxWidth(cell->style)) return cell->style->width;
   int line = 0, longest = 0;
   walkCell(cell, [&](lo_Box* b, int indent) {
-    if (b->elementId == LO_EL_MARKER) return false;
+    if (b->elementId == LO_EL_MARKER) {
+      if (!lo_findListAncestor(b)) line += b->width;  // a stray item's marker sits on the line
+      return false;
+    }
     const auto close = [&] {
       longest = std::max(longest, indent + line);
       line = 0;
@@ -603,7 +609,7 @@ TableOrigin innerOrigin(const lo_Box* table) {
 void lo_tableStart(lo_LayoutContext* ctx, lo_Box* table) {
   lo_Box* c = lo_containingBlock(table);
   if (!c || !table->style || !table->data) return;
-  if (ctx->line->first) c->usedHeight += lo_closeLine(ctx, c);
+  if (ctx->line->first) c->usedHeight = lo_pageLength(int64_t(c->usedHeight) + lo_closeLine(ctx, c));
   const css_Style* s = table->style;
   const int oldX = table->x, oldY = table->y;
   int left = 0, avail = lo_contentWidth(c), container = avail;
@@ -658,7 +664,7 @@ void lo_rowStart(lo_LayoutContext*, lo_Box* row) {
   const TableOrigin o = innerOrigin(table);
   const css_Style* s = table->style;
   row->x = o.x + t->cellspacing;
-  row->y = o.y + table->usedHeight;
+  row->y = lo_pageLength(int64_t(o.y) + table->usedHeight);
   row->width = table->width - s->margin[CSS_SIDE_LEFT] - s->margin[CSS_SIDE_RIGHT] - s->borderWidth[CSS_SIDE_LEFT] -
                s->borderWidth[CSS_SIDE_RIGHT] - 2 * t->cellspacing;
   row->usedHeight = 0;
@@ -672,7 +678,7 @@ void lo_cellStart(lo_LayoutContext* ctx, lo_Box* cell) {
   const TableOrigin o = innerOrigin(table);
   int x = o.x + (c->column + 1) * t->cellspacing;
   for (int i = 0; t->columnArray && i < c->column && i < t->columns; ++i) x += t->columnArray[i].finalWidth;
-  const int y = o.y + table->usedHeight;
+  const int y = lo_pageLength(int64_t(o.y) + table->usedHeight);
   if (!ctx->force && !(cell->flags & LO_BOXF_DIRTY) && cell->width == c->lastWidth) {
     // Laid out at this width before and nothing in it changed: it keeps its boxes and its height.
     if (x != cell->x || y != cell->y) lo_moveBox(cell, x - cell->x, y - cell->y);
@@ -685,6 +691,7 @@ void lo_cellStart(lo_LayoutContext* ctx, lo_Box* cell) {
   cell->height = 0;
   if (cell->floats) lo_resetFloatArea(cell->floats, std::max(0, cell->width - hInner(cell->style)));
   cell->usedHeight = 0;
+  c->lastParagraph = nullptr;
   cell->flags &= uint16_t(~(LO_BOXF_DIRTY | LO_BOXF_UNCHANGED));
   c->lastWidth = cell->width;
   lo_resetPen(ctx);
@@ -693,6 +700,13 @@ void lo_cellStart(lo_LayoutContext* ctx, lo_Box* cell) {
 void lo_cellEnd(lo_LayoutContext*, lo_Box* cell) {
   if (!cell->data || !cell->style || (cell->flags & LO_BOXF_UNCHANGED)) return;
   lo_CellData* c = lo_cellData(cell);
+  // The last paragraph's bottom margin does not count when nothing follows it in the cell.
+  if (const lo_Box* p = c->lastParagraph; p && p->style) {
+    const int contentTop = cell->y + cell->style->margin[CSS_SIDE_TOP] + cell->style->borderWidth[CSS_SIDE_TOP] +
+                           cell->style->padding[CSS_SIDE_TOP];
+    if (p->y + p->height - contentTop == cell->usedHeight) cell->usedHeight -= p->style->margin[CSS_SIDE_BOTTOM];
+  }
+  c->lastParagraph = nullptr;
   const int content = std::max(cell->floats ? lo_getFloatBottom(cell->floats) : 0, cell->usedHeight);
   cell->height = content + vInner(cell->style);
   c->contentHeight = cell->height;
@@ -907,7 +921,7 @@ int placeRowsAndCells(lo_Box* table, const RowWork* work) {
       e->box->height = work[r].height;
       e = e->next;
     }
-    y += work[r].height + t->cellspacing;
+    y = lo_pageLength(int64_t(y) + work[r].height + t->cellspacing);
   }
   for (int r = 0; r < rows; ++r)
     for (int j = 0; j < t->columns; ++j) {
@@ -958,7 +972,7 @@ void lo_tableEnd(lo_LayoutContext* ctx, lo_Box* table) {
     table->flags &= uint16_t(~LO_BOXF_UNCHANGED);
   else
     lo_tableLayoutRows(table);
-  if (lo_Box* c = lo_containingBlock(table)) c->usedHeight += table->height;
+  if (lo_Box* c = lo_containingBlock(table)) c->usedHeight = lo_pageLength(int64_t(c->usedHeight) + table->height);
   lo_DocumentData* d = lo_docData(ctx->document);
   d->contentHeight = std::max(d->contentHeight, table->y + table->height);
 }

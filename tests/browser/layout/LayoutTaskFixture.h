@@ -114,11 +114,18 @@ class LayoutTaskTest : public BrowserPoolTest {
   }
 
   // The next message of the queue (the test owns its payload), code -1 when none comes.
-  static LoMessage Next(OS_mqd_t queue) {
+  // The next message; the view-state reports that every layout queues (0x3a) are passed over unless
+  // asked for.
+  static LoMessage Next(OS_mqd_t queue, bool viewState = false) {
     for (int i = 0; i < 20000; ++i) {
       OS_mq_msg msg;
-      if (OS_mq_receive(queue, &msg, OS_MQ_MSG_SIZE, nullptr) >= 0)
+      if (OS_mq_receive(queue, &msg, OS_MQ_MSG_SIZE, nullptr) >= 0) {
+        if (msg.code == PS_EV_LAYOUT_3A && !viewState) {
+          if (msg.payload) E_free(nullptr, msg.payload.get());
+          continue;
+        }
         return LoMessage{msg.source, msg.arg1, msg.code, msg.arg3, msg.length, msg.payload};
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     return LoMessage{};

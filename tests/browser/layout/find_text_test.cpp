@@ -50,7 +50,9 @@ class FindTextTest : public BoxPageTest {
       lo_pageMessage(&body);
     }
     int answer = -1, count = 0;
-    for (lo_Request* r = lo_state.requests.head; r; r = r->next, ++count) {
+    for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
+      if (r->body.code == PS_EV_LAYOUT_3A) continue;  // every layout reports the view state
+      ++count;
       EXPECT_EQ(r->body.code, toScript || fromScript ? int(LO_JS_FIND_ANSWER) : int(PS_EV_FIND_RESULT));
       answer = r->body.arg3;
     }

@@ -130,6 +130,7 @@ class FormControlsTest : public lo_test::PaintedPageTest {
   std::vector<Submission> Drain() {
     std::vector<Submission> out;
     for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
+      if (r->body.code == PS_EV_LAYOUT_3A) continue;  // every layout reports the view state
       Submission s{r->body.code, r->body.arg4, "", "", ""};
       auto* bytes = static_cast<uint8_t*>(r->body.payload.get());
       if (bytes && r->body.code == PS_EV_SUBMIT) {
@@ -553,6 +554,43 @@ TEST_F(FormControlsTest, AnImageInputSendsWhereThePointerHitIt) {
     ASSERT_EQ(sent.size(), 1u) << c.command;
     EXPECT_EQ(sent[0].url, std::string("http://island.example/dir/go.cgi?") + c.query) << c.command;
   }
+}
+
+// The view's focus follows the focused entry: a control's widget gets it; a missing entry, a disabled
+// control and an entry focused again whose box has no widget of its own leave it on the document.
+TEST_F(FormControlsTest, ADisabledOrMissingFocusEntryLeavesTheViewFocusOnTheDocument) {
+  lo_Box* d = Show("<body><a href=a.html>link</a><input name=on><input name=off disabled></body>");
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->widget, nullptr);
+  const std::vector<lo_Box*> in = Boxes(d, LO_EL_INPUT);
+  const std::vector<lo_Box*> links = Boxes(d, LO_EL_A);
+  ASSERT_EQ(in.size(), 2u);
+  ASSERT_FALSE(links.empty());
+  // A disabled control has no entry of its own: the test gives it one, as a script may focus it.
+  auto entryOf = [&](lo_Box* b) {
+    lo_FocusEntry* e = lo_findFocusEntry(d, b);
+    return e ? e : lo_addFocusEntry(d, LO_FOCUS_ELEMENT, b, 0, nullptr);
+  };
+  lo_FocusEntry* link = entryOf(links[0]);
+  lo_FocusEntry* on = entryOf(in[0]);
+  lo_FocusEntry* off = entryOf(in[1]);
+  ASSERT_TRUE(link && on && off);
+  auto focused = [] { return view_inspect().focus; };
+  auto* document = static_cast<wgt_Node*>(d->widget);
+  lo_setFocus(d, on, LO_FOCUS_GIVE);
+  EXPECT_EQ(focused(), Widget(in[0]));
+  lo_setFocus(d, off, LO_FOCUS_GIVE);
+  EXPECT_EQ(focused(), document) << "a disabled control";
+  lo_setFocus(d, on, LO_FOCUS_GIVE);
+  lo_setFocus(d, nullptr, LO_FOCUS_GIVE);
+  EXPECT_EQ(focused(), document) << "no entry";
+  lo_setFocus(d, on, LO_FOCUS_GIVE);
+  lo_setFocus(d, on, LO_FOCUS_TAKE_AWAY);
+  EXPECT_EQ(focused(), document) << "the focus taken away";
+  lo_setFocus(d, link, LO_FOCUS_GIVE);
+  wgt_setFocus(Widget(in[0]), 1);
+  lo_setFocus(d, link, LO_FOCUS_GIVE);
+  EXPECT_EQ(focused(), document) << "a link focused again";
 }
 
 // The scripts' submit() on a form and click() on a checkbox reach the form code through the hooks the

@@ -42,6 +42,32 @@ TEST_F(LayoutTaskTest, DocumentReadyStepsLayOutOnceAndReportTheCompletePage) {
   EXPECT_TRUE(Stop());
 }
 
+// A document laid out tells the page loader the view state of the focused document: scroll position,
+// frame size and content size (the six words of 0x3a), before the page is reported shown.
+TEST_F(LayoutTaskTest, ALaidOutDocumentReportsTheViewState) {
+  Start();
+  Send(MQ_PS, kSession, LO_PS_DOCUMENT, LO_DOC_FIRST_BUILD);
+  LoMessage report = Next(ps(), true);
+  while (report.code != PS_EV_LAYOUT_3A && report.code != -1) {
+    Free(report);
+    report = Next(ps(), true);
+  }
+  ASSERT_EQ(report.code, PS_EV_LAYOUT_3A);
+  ASSERT_EQ(report.length, 24);
+  int32_t words[6];
+  memcpy(words, report.payload.get(), sizeof words);
+  Free(report);
+  EXPECT_EQ(words[0], 0);
+  EXPECT_EQ(words[1], 0);
+  EXPECT_GT(words[2], 0);
+  EXPECT_GT(words[3], 0);
+  EXPECT_GE(words[4], words[2]) << "the content covers the frame";
+  EXPECT_GE(words[5], words[3]) << "the content covers the frame";
+  Send(MQ_PS, kSession, LO_PS_DOCUMENT, LO_DOC_COMPLETE);
+  EXPECT_EQ(Next(ps()).code, PS_EV_DOC_SHOWN);
+  EXPECT_TRUE(Stop());
+}
+
 TEST_F(LayoutTaskTest, AfterAStopOnlyTheCompletionIsAcknowledged) {
   Start();
   Send(MQ_PS, kSession, LO_PS_LEAVE, LO_STOP_LOADING);

@@ -64,6 +64,25 @@ class LineLayoutTest : public BoxPageTest {
   lo_Box* root_ = nullptr;
 };
 
+// A page of more boxes of the largest height than an int can sum stops growing at the page's limit
+// instead of wrapping round: every box lies below the one before it and the page keeps a height.
+TEST_F(LineLayoutTest, APageTallerThanAnIntCanHoldStopsAtItsLimit) {
+  std::string html = "<body>";
+  for (int i = 0; i < 2100; ++i) html += "<div style='height: 2000000px'>x</div>";
+  const std::vector<lo_Box*> divs = LaidOut(html + "</body>", LO_EL_DIV);
+  ASSERT_EQ(divs.size(), 2100u);
+  int previous = -1;
+  for (const lo_Box* d : divs) {
+    ASSERT_GE(d->y, previous) << "a box above the one before it";
+    ASSERT_LE(int64_t(d->y) + d->height, int64_t(LO_MAX_PAGE_LENGTH) + LO_MAX_LENGTH);
+    previous = d->y;
+  }
+  const lo_DocumentData* data = lo_docData(root_);
+  EXPECT_GT(data->contentHeight, 0);
+  EXPECT_GT(root_->height, 0);
+  EXPECT_GE(data->contentHeight, divs.back()->y);
+}
+
 TEST_F(LineLayoutTest, AdjoiningMarginsCollapseToTheLarger) {
   const std::vector<lo_Box*> ps = LaidOut("<body>x<p>a</p><h1>b</h1></body>", LO_EL_P);
   ASSERT_EQ(ps.size(), 1u);

@@ -80,9 +80,11 @@ class LinkActivationTest : public BoxPageTest {
     return sent.size() == 1 ? sent[0].url : "";
   }
 
+  // The page laid out; the view-state report of the layout is dropped.
   lo_Box* LaidOut(const std::string& html) {
     lo_Box* root = Build(html);
     if (root) lo_layoutDocument(root);
+    lo_dropRequests(&lo_state.requests, 0);
     return root;
   }
 

@@ -175,4 +175,45 @@ TEST_F(ListTest, MarkersSitLeftOfTheFirstLine) {
   setup->viewWidth = 480;
 }
 
+// A rule that starts a list item is the item's first line: the marker sits left of it, its bottom on
+// the rule's bottom, not beside the text after the rule.
+TEST_F(ListTest, ARuleThatStartsAnItemCarriesItsMarker) {
+  lo_Box* root = Build("<ul><li><hr>after the rule</ul>");
+  ASSERT_NE(root, nullptr);
+  lo_layoutDocument(root);
+  std::vector<lo_Box*> items, rules;
+  lo_test::CollectBoxes(root, LO_EL_LI, items);
+  lo_test::CollectBoxes(root, LO_EL_HR, rules);
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_EQ(rules.size(), 1u);
+  const lo_Box* marker = items[0]->child;
+  ASSERT_EQ(marker->elementId, LO_EL_MARKER);
+  EXPECT_EQ(marker->x + marker->width, rules[0]->x);
+  EXPECT_EQ(marker->y + marker->height, rules[0]->y + rules[0]->height);
+}
+
+// An item outside any list has its marker on its first line, before its text, like other content; a
+// marker wider than its item's indent still starts on the page.
+TEST_F(ListTest, AStrayItemsMarkerIsLaidOutOnTheLineAndNoMarkerLeavesThePage) {
+  lo_Box* root = Build("<div><li>alone</div><ol start=1000000000><li>wide</ol>");
+  ASSERT_NE(root, nullptr);
+  lo_layoutDocument(root);
+  std::vector<lo_Box*> items, texts;
+  lo_test::CollectBoxes(root, LO_EL_LI, items);
+  lo_test::CollectBoxes(root, LO_EL_TEXT, texts);
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(texts.size(), 2u);
+  const lo_Box* stray = items[0]->child;
+  ASSERT_EQ(stray->elementId, LO_EL_MARKER);
+  EXPECT_EQ(stray->x, items[0]->x);
+  EXPECT_GE(stray->y, texts[0]->y) << "on the text's line";
+  EXPECT_LE(stray->y + stray->height, texts[0]->y + texts[0]->height) << "on the text's line";
+  EXPECT_EQ(texts[0]->x, stray->x + stray->width) << "the text follows the marker on its line";
+  const lo_Box* wide = items[1]->child;
+  ASSERT_EQ(wide->elementId, LO_EL_MARKER);
+  EXPECT_GT(wide->width, items[1]->x) << "the marker is wider than the indent";
+  EXPECT_EQ(wide->x, 0);
+  EXPECT_EQ(wide->y + wide->height, texts[1]->y + texts[1]->height);
+}
+
 }  // namespace

@@ -101,11 +101,13 @@ class PointerInputTest : public BoxPageTest {
     lo_task = nullptr;
   }
 
-  // The page laid out; the elements whose ID is listed get script objects (of their own).
+  // The page laid out (its view-state report dropped); the elements whose ID is listed get script
+  // objects (of their own).
   lo_Box* Page(const std::string& html, const std::vector<std::string>& scripted) {
     root_ = Build(html);
     if (!root_) return nullptr;
     lo_layoutDocument(root_);
+    lo_dropRequests(&lo_state.requests, 0);
     for (const std::string& id : scripted)
       if (lo_Box* box = ById(id)) dom_setScriptObject(box->node, box->node);
     return root_;

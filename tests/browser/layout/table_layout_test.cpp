@@ -97,6 +97,37 @@ TEST_F(TableLayoutTest, RowsGrowUnderATallRowSpanningCell) {
   EXPECT_EQ(cells[2]->y, rows[1]->y);
 }
 
+// A paragraph that ends a cell's content (right in the cell or through inline elements only) leaves
+// its bottom margin out of the cell's height; one that text follows, or one inside a block, keeps it.
+TEST_F(TableLayoutTest, ACellDropsTheBottomMarginOfItsLastParagraph) {
+  struct Case {
+    const char* cell;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"<p>x</p>", true},
+      {"<b><p>x</p></b>", true},
+      {"<p>x</p>y", false},
+      {"<div><p>x</p></div>", false},
+  };
+  for (const Case& c : cases) {
+    lo_Box* table = LaidOut(std::string("<table cellpadding=0 cellspacing=0><tr><td>") + c.cell + "</table>");
+    ASSERT_NE(table, nullptr) << c.cell;
+    const std::vector<lo_Box*> cells = Of(LO_EL_TD), paragraphs = Of(LO_EL_P);
+    ASSERT_EQ(cells.size(), 1u) << c.cell;
+    ASSERT_EQ(paragraphs.size(), 1u) << c.cell;
+    const lo_Box* p = paragraphs[0];
+    const int margin = p->style->margin[CSS_SIDE_BOTTOM];
+    ASSERT_GT(margin, 0) << c.cell;
+    const int paragraphEnd = p->y + p->height - cells[0]->y;
+    if (c.dropped) {
+      EXPECT_EQ(cells[0]->height, paragraphEnd - margin) << c.cell;
+    } else {
+      EXPECT_GE(cells[0]->height, paragraphEnd) << c.cell;
+    }
+  }
+}
+
 TEST_F(TableLayoutTest, CellContentFollowsVerticalAlignment) {
   const struct {
     const char* valign;
