@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "CoopPlayInput.h"
 #include "SaveBlocks.h"
 #include "common/JpegFiles.h"
 #include "common/WriterTexts.h"
+#include "game/coop/bixLanWire.h"
 #include "game/state/wemGame.h"
 #include "gxo/kmMain.h"
+#include "platform/PlatformAdhocWire.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformPng.h"
 #include "tools/ctarc/CtWriter.h"
@@ -671,6 +674,168 @@ bool CoopRecords(Seeds* seeds) {
   return true;
 }
 
+// Co-op play inputs as the fuzz target reads them (CoopPlayInput.h): the owner taking a guest's
+// request, a guest finding a room, joining it and starting from the owner's table, play with the
+// partners' records (a hand-over, a partner leaving, a door passed), a lost link, and a guest starting
+// from a table with affinities beyond any limit.
+namespace coopseed {
+
+using namespace coopfuzz;
+
+Bytes Raw(const void* p, size_t n) { return Bytes(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); }
+
+void Add(Bytes* b, std::initializer_list<uint8_t> bytes) { b->insert(b->end(), bytes); }
+void Add(Bytes* b, const Bytes& bytes) { b->insert(b->end(), bytes.begin(), bytes.end()); }
+void Frames(Bytes* b, int n, uint8_t pad = 0) {
+  for (; n > 0; n -= 32) Add(b, {kFrames, uint8_t(std::min(n, 32) - 1), pad}), pad = 0;
+}
+
+bixLanProfile Profile(const char* name, int16_t sign) {
+  bixLanProfile p{};
+  std::snprintf(p.card.nickname, sizeof p.card.nickname, "%s", name);
+  p.card.horoscope = sign;
+  p.affinity.horoscope = sign;
+  p.psyType = 3;
+  p.clothUpper = p.clothLower = -1;
+  p.horoscope = sign;
+  return p;
+}
+
+// The owner's table with the owner and `guests` guests in the room, the affinities each `affinity`.
+Bytes Table(int guests, float affinity) {
+  PeerInfo t[BIX_LAN_PEERS] = {};
+  for (int slot = 0; slot <= guests; slot++) {
+    PeerInfo& e = t[slot];
+    e.state = BIX_PEER_IN_ROOM;
+    std::memcpy(e.mac, kSlotMac, 6);
+    e.mac[5] = uint8_t(kSlotMac[5] + slot);
+    e.card.name[0] = 'P';
+    e.card.name[1] = char('0' + slot);
+    for (float& a : e.affinity) a = affinity;
+    for (int area = 0; area < BIX_LAN_AREAS; area++) e.rockKind[area] = area == 2 ? 1 : -1;
+    e.rockStrength[2] = 5;
+    e.rockReward[2] = 100;
+  }
+  return Raw(t, sizeof t);
+}
+
+// Slot `slot`'s record on map 91 in `action`, facing the player of `partner`, holding out `item`.
+Bytes Record(int slot, int action, uint16_t seq, int partner = -1, int item = -1, uint8_t deal = 0,
+             uint8_t dealTo = 0) {
+  bixLanPlayer r{};
+  r.pos[0] = 40.0f * float(slot);
+  r.pos[2] = 40.0f;
+  r.pos[3] = r.hold[3] = 1.0f;
+  r.itemScale = 1.0f;
+  r.item = int16_t(item);
+  r.partner = int16_t(partner);
+  r.map = 91;
+  r.slot = uint8_t(slot);
+  r.action = uint8_t(action);
+  r.seq = seq;
+  r.deal = deal;
+  r.dealTo = dealTo;
+  return Raw(&r, sizeof r);
+}
+
+void Matching(Bytes* b, uint8_t sender, uint8_t message, const bixLanProfile* profile) {
+  Add(b, {kMatching, sender, message, uint8_t(profile ? 1 : 0)});
+  if (profile) Add(b, Raw(profile, sizeof *profile));
+}
+
+}  // namespace coopseed
+
+bool CoopPlay(Seeds* seeds) {
+  using namespace coopseed;
+  const bixLanProfile owner = Profile("OWNER", 3), guest = Profile("GUEST", 7);
+  const auto setup = [](bool asGuest, Start start, int guests, int own) {
+    return uint8_t((asGuest ? 1 : 0) | start << 1 | (guests - 1) << 3 | (own - 1) << 5);
+  };
+  {  // the owner: a guest's request, the owner's select, the guest's completion and its bye
+    Bytes b{setup(false, kStartRoom, 1, 1)};
+    Frames(&b, 5);
+    Matching(&b, 1, 2, &guest);  // request
+    Frames(&b, 20);
+    Matching(&b, 1, 4, nullptr);  // complete
+    Frames(&b, 40, 1);
+    Matching(&b, 1, 7, nullptr);  // bye
+    Frames(&b, 70);
+    (*seeds)["owner_room"] = b;
+  }
+  {  // a guest: the owner's hello, circle on the room, the owner's accept, its table, the start
+    Bytes b{setup(true, kStartRoom, 1, 1)};
+    Frames(&b, 3);
+    Matching(&b, 0, 1, &owner);  // hello
+    Frames(&b, 5);
+    Frames(&b, 2, 1);            // circle on the room
+    Matching(&b, 0, 3, &owner);  // accept
+    Frames(&b, 10);
+    Add(&b, {kTable, 0});
+    Add(&b, Table(1, 50.0f));
+    Frames(&b, 120);
+    (*seeds)["guest_room"] = b;
+  }
+  {  // a guest in the room starts from the owner's table: the start banner, then the count-down
+    Bytes b{setup(true, kStartAwaited, 2, 1)};
+    Add(&b, {kTable, 0});
+    Add(&b, Table(2, 40.0f));
+    Frames(&b, 120);
+    Add(&b, {kField, 9});  // map 91
+    Frames(&b, 10);
+    (*seeds)["guest_start"] = b;
+  }
+  {  // the owner awaits its guests' goodbyes; one never comes
+    Bytes b{setup(false, kStartAwaited, 2, 1)};
+    Matching(&b, 1, 7, nullptr);
+    Frames(&b, 100);
+    (*seeds)["owner_start"] = b;
+  }
+  {  // play: a partner holds out an item to the player, who takes it; another leaves; a door
+    Bytes b{setup(false, kStartPlay, 2, 1)};
+    uint16_t seq = 1;
+    for (int i = 0; i < 3; i++) {
+      Add(&b, {kRecord, 1});
+      Add(&b, Record(1, 5, seq++, 0, 3));
+      Add(&b, {kRecord, 2});
+      Add(&b, Record(2, 0, seq++));
+      Frames(&b, 10);
+    }
+    Frames(&b, 2, 1);  // circle: up to the giver
+    Add(&b, {kRecord, 1});
+    Add(&b, Record(1, 10, seq++, 0, 3, 1, 1));
+    Frames(&b, 20);
+    Add(&b, {kRecord, 2});
+    Add(&b, Record(2, 21, seq++));
+    Frames(&b, 40);
+    Add(&b, {kMenu, 3, 3});  // a door
+    Frames(&b, 20);
+    Add(&b, {kMenu, 1, 3});  // an item held out
+    Frames(&b, 240);
+    (*seeds)["play"] = b;
+  }
+  {  // a release far ahead, a join answer with an error, then the link lost: the error path home
+    Bytes b{setup(true, kStartPlay, 1, 1)};
+    Frames(&b, 5);
+    Add(&b, {kLink, adhocwire::kFrameGo, 0xff, 0xff, 0xff, 0x7f, 0, 0});
+    Add(&b, {kLink, adhocwire::kJoined, 0x0e, 0x0b, 0x41, 0x80, 0, 0});
+    Add(&b, {kMenu, 5, 2 * 6 + 1});  // the control service's error: the link is lost
+    Frames(&b, 30);
+    Add(&b, {kDialogs});
+    Frames(&b, 60);
+    (*seeds)["link_lost"] = b;
+  }
+  {  // the owner asks whether to start; a guest waits for the owner's answer
+    Bytes b{setup(false, kStartAnswered, 1, 1)};
+    Frames(&b, 3, 1);
+    Frames(&b, 80);
+    (*seeds)["owner_asks"] = b;
+    Bytes g{setup(true, kStartAnswered, 1, 1)};
+    Frames(&g, 400);
+    (*seeds)["guest_waits"] = g;
+  }
+  return true;
+}
+
 // The online service's mail replies: an addressed mail, a system mail, another date form, "OK".
 bool MailReplies(Seeds* seeds) {
   const char* replies[4] = {
@@ -1181,6 +1346,7 @@ int main(int argc, char** argv) {
          return true;
        }},
       {"fuzz_coop_records", CoopRecords},
+      {"fuzz_coop_play", CoopPlay},
       {"fuzz_bottle_mail", BottleMails},
       {"fuzz_online_mail_reply", MailReplies},
       {"fuzz_online_proc", ProcQueries},
