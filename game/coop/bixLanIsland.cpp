@@ -250,7 +250,14 @@ void bixLanExchangePlayers() {
   const uint32_t frame = GxoGetFrameCount();
   if (own >= 0 && own < BIX_LAN_PEERS) {
     m->players[own].slot = (uint8_t)own;
-    m->players[own].lost = 0;
+    // The owner's records name the slots its table does not hold as members (a guest dropped before the
+    // start, one gone since): the guests let them go too, so that every view follows the owner's. The
+    // guests' own losses stay their own.
+    uint8_t lost = 0;
+    if (!m->child)
+      for (int32_t slot = 0; slot < BIX_LAN_PEERS; slot++)
+        if (!IsMember(m->peers[slot])) lost = (uint8_t)(lost | (1u << slot));
+    m->players[own].lost = lost;
     if (frame % 2 == 0) {
       const int32_t target = (int32_t)(frame % 10) / 2;
       if (target != own && IsMember(m->peers[target])) {

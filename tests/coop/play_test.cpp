@@ -374,6 +374,28 @@ TEST_F(CoopPlay, ACutAtAnyStepOfAHandOverNeverDoublesTheItem) {
   EXPECT_LE(lost, 2) << "only within a record's way";
 }
 
+// The owner started without a guest its table no longer holds (dropped before the start: its goodbye
+// never came), while another guest started from an earlier table that still holds it. The owner's
+// records say the owner has lost it, so that guest lets it go at once, told it went back to the plaza,
+// instead of waiting for records that never come and calling the link to it cut.
+TEST_F(CoopPlay, APlayerTheOwnerDroppedBeforeTheStartIsGoneForEveryone) {
+  PlatformAdhocHub hub(true);
+  Start(hub, 3, 0);
+  Console& owner = *consoles_[0];
+  Console& guest = *consoles_[1];
+  Console& dropped = *consoles_[2];
+  hub.Kill(dropped.mac);
+  dropped.killed = true;
+  Use(owner);
+  DelPeerInfo(2);
+  Step(40);
+  EXPECT_NE(guest.messages.find("P2さんは<n>集いの広場に帰りました"), std::string::npos) << guest.messages;
+  EXPECT_EQ(guest.messages.find("通信が切れました"), std::string::npos) << guest.messages;
+  EXPECT_EQ(guest.module->peers[2].state, BIX_PEER_FREE);
+  EXPECT_EQ(guest.module->peers[0].state, BIX_PEER_IN_ROOM) << "the owner stays";
+  EXPECT_EQ(owner.messages, "");
+}
+
 // Two players hit the rock of area 1 (strength 5, reward 100): three hits and two. When the records
 // carry the sum to the strength, both see it broken and each is paid its share (60 and 40) with the
 // message.
