@@ -185,9 +185,11 @@ js_Value ThisObject(js_Context* cx, const js_CallRecord* call) {
   return js_toObject(cx, call->thisv);
 }
 
-// A relative position of slice and splice: negative counts from the end.
+// A relative position of slice and splice: negative counts from the end. 0 when the conversion threw
+// (the caller sees the exception).
 uint32_t Position(js_Context* cx, js_Value v, uint32_t length) {
   const double d = js_valueToDouble(js_toInteger(cx, v));
+  if (Failed(cx) || d != d) return 0;
   if (d < 0) return d + length < 0 ? 0 : static_cast<uint32_t>(d + length);
   return d > length ? length : static_cast<uint32_t>(d);
 }
@@ -211,6 +213,7 @@ bool ThisAndLength(js_Context* cx, const js_CallRecord* call, js_RootGuard& guar
 // or the append threw.
 bool AppendElements(js_Context* cx, js_Object* out, js_Value source, uint32_t start, uint32_t end) {
   for (uint32_t i = start; i < end; ++i) {
+    if (!js_countStep(cx)) return false;
     js_Value e = GetAt(cx, source, i);
     if (Failed(cx)) return false;
     js_RootGuard inner(cx);
@@ -240,6 +243,12 @@ js_Value Join(js_Context* cx, js_Value o, js_Value separator, bool locale) {
   js_Value result = JS_UNDEFINED;
   uint32_t i = 0;
   for (; i < length; ++i) {
+    // each element counts as a step; text that no longer fits ends the join with out of memory
+    if (!js_countStep(cx)) break;
+    if (buf->failed) {
+      OutOfMemory(cx);
+      break;
+    }
     if (i > 0) js_textBufAppendString(buf, sep);
     js_Value e = GetAt(cx, o, i);
     if (Failed(cx)) break;
@@ -306,7 +315,7 @@ js_Value TakeElement(js_Context* cx, const js_CallRecord* call, bool first) {
   js_Value e = GetAt(cx, o, first ? 0 : length - 1);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(e);
-  for (uint32_t i = 1; first && i < length && !Failed(cx); ++i) MoveElement(cx, o, i, i - 1);
+  for (uint32_t i = 1; first && i < length && js_countStep(cx); ++i) MoveElement(cx, o, i, i - 1);
   if (Failed(cx)) return JS_UNDEFINED;
   DeleteAt(cx, o, length - 1);
   if (Failed(cx)) return JS_UNDEFINED;
@@ -339,7 +348,7 @@ js_Value ArrayReverse(js_Context* cx, const js_CallRecord* call) {
   js_Value o;
   uint32_t length;
   if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
-  for (uint32_t i = 0; i < length / 2 && !Failed(cx); ++i) {
+  for (uint32_t i = 0; i < length / 2 && js_countStep(cx); ++i) {
     const uint32_t j = length - 1 - i;
     js_RootGuard inner(cx);
     js_Value a = GetAt(cx, o, i);
@@ -394,10 +403,10 @@ js_Value ArraySplice(js_Context* cx, const js_CallRecord* call) {
   guard.push(result);
   if (!AppendElements(cx, js_objectOf(result), o, start, start + removed)) return JS_UNDEFINED;
   if (items < removed) {
-    for (uint32_t i = start; i < length - removed && !Failed(cx); ++i) MoveElement(cx, o, i + removed, i + items);
-    for (uint32_t i = length; i > length - removed + items && !Failed(cx); --i) DeleteAt(cx, o, i - 1);
+    for (uint32_t i = start; i < length - removed && js_countStep(cx); ++i) MoveElement(cx, o, i + removed, i + items);
+    for (uint32_t i = length; i > length - removed + items && js_countStep(cx); --i) DeleteAt(cx, o, i - 1);
   } else if (items > removed) {
-    for (uint32_t i = length - removed; i > start && !Failed(cx); --i) {
+    for (uint32_t i = length - removed; i > start && js_countStep(cx); --i) {
       MoveElement(cx, o, i + removed - 1, i + items - 1);
     }
   }
@@ -414,7 +423,7 @@ js_Value ArrayUnshift(js_Context* cx, const js_CallRecord* call) {
   if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
   const uint32_t n = static_cast<uint32_t>(call->argc);
   if (n == 0) return js_newNumberFromUint(cx, length);
-  for (uint32_t i = length; i > 0 && !Failed(cx); --i) MoveElement(cx, o, i - 1, i - 1 + n);
+  for (uint32_t i = length; i > 0 && js_countStep(cx); --i) MoveElement(cx, o, i - 1, i - 1 + n);
   for (uint32_t i = 0; i < n && !Failed(cx); ++i) PutAt(cx, o, i, call->argv[i]);
   if (Failed(cx)) return JS_UNDEFINED;
   SetLength(cx, o, static_cast<double>(length) + n);
@@ -467,6 +476,7 @@ js_Value ArraySort(js_Context* cx, const js_CallRecord* call) {
   guard.push(keep);
   std::vector<js_Value> values, texts;
   for (uint32_t i = 0; i < length; ++i) {
+    if (!js_countStep(cx)) return JS_UNDEFINED;
     js_Value e = GetAt(cx, o, i);
     if (Failed(cx)) return JS_UNDEFINED;
     js_arrayAppend(cx, js_objectOf(keep), e == JS_NOVALUE ? JS_NULL : e);
@@ -489,6 +499,7 @@ js_Value ArraySort(js_Context* cx, const js_CallRecord* call) {
       const uint32_t hi = lo + 2 * width < length && lo + 2 * width > lo ? lo + 2 * width : length;
       uint32_t a = lo, b = mid, k = lo;
       while (a < mid && b < hi) {
+        if (!js_countStep(cx)) return JS_UNDEFINED;
         tmp[k++] = order(values, idx[b], idx[a]) < 0 ? idx[b++] : idx[a++];
         if (Failed(cx)) return JS_UNDEFINED;
       }
@@ -498,7 +509,7 @@ js_Value ArraySort(js_Context* cx, const js_CallRecord* call) {
     idx.swap(tmp);
   }
   if (Failed(cx)) return JS_UNDEFINED;
-  for (uint32_t i = 0; i < length && !Failed(cx); ++i) {
+  for (uint32_t i = 0; i < length && js_countStep(cx); ++i) {
     const js_Value v = values[idx[i]];
     if (v == JS_NOVALUE) {
       DeleteAt(cx, o, i);
@@ -703,9 +714,12 @@ js_Value js_functionConstructor(js_Context* cx, const js_CallRecord* call) {
   js_holdChain(cx->scope);
   js_Object* proto = js_newObject(cx, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
   if (!proto) return OutOfMemory(cx);
-  js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), fv, JS_PROP_DONTENUM);
-  js_defineProperty(&fn->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), JS_PROP_PERMANENT);
-  js_defineProperty(&fn->header, js_predefinedAtom(JS_ATOM_arguments), JS_NULL, JS_PROP_PERMANENT);
+  guard.push(js_objectValue(proto));
+  if (!js_defineOrRaise(cx, proto, js_predefinedAtom(JS_ATOM_constructor), fv, JS_PROP_DONTENUM) ||
+      !js_defineOrRaise(cx, &fn->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto),
+                        JS_PROP_PERMANENT) ||
+      !js_defineOrRaise(cx, &fn->header, js_predefinedAtom(JS_ATOM_arguments), JS_NULL, JS_PROP_PERMANENT))
+    return JS_UNDEFINED;
   return fv;
 }
 

@@ -193,8 +193,9 @@ js_Value js_toObject(js_Context* cx, js_Value v) {
   if (!o) return JS_UNDEFINED;
   o->value = v;
   if (kind == JS_ATOM_String) {
-    js_defineProperty(o, js_predefinedAtom(JS_ATOM_length), js_makeInt(js_stringOf(v)->length),
-                      JS_PROP_READONLY | JS_PROP_DONTENUM | JS_PROP_PERMANENT);
+    if (!js_defineOrRaise(cx, o, js_predefinedAtom(JS_ATOM_length), js_makeInt(js_stringOf(v)->length),
+                          JS_PROP_READONLY | JS_PROP_DONTENUM | JS_PROP_PERMANENT))
+      return JS_UNDEFINED;
   }
   return js_objectValue(o);
 }

@@ -283,6 +283,21 @@ void js_setInstructionBudget(js_Context* cx, int64_t count) {
 void js_requestStop(js_Context* cx) { cx->stop.store(1, std::memory_order_relaxed); }
 void js_clearStop(js_Context* cx) { cx->stop.store(0, std::memory_order_relaxed); }
 
+int js_countStep(js_Context* cx) {
+  if (cx->exception != JS_UNDEFINED) return 0;
+  if (!(cx->stop.load(std::memory_order_relaxed) | cx->budgetOn)) return 1;
+  const char* text = nullptr;
+  if (cx->stop.load(std::memory_order_relaxed)) {
+    text = "script stopped";
+  } else if (--cx->budget < 0) {
+    cx->budget = 0;
+    text = "instruction budget exhausted";
+  }
+  if (!text) return 1;
+  Raise(cx, js_newErrorText(cx, text, JS_ATOM_InternalError));
+  return 0;
+}
+
 // ---- the instruction loop ----
 
 namespace {
@@ -390,8 +405,10 @@ js_Value MakeClosure(js_Context* cx, js_Value templ, js_Scope* chain) {
   guard.push(fv);
   js_Object* proto = js_newObject(cx, JS_ATOM_Object, js_standardPrototype(JS_ATOM_Object));
   if (!proto) return JS_UNDEFINED;
-  js_defineProperty(proto, js_predefinedAtom(JS_ATOM_constructor), fv, JS_PROP_DONTENUM);
-  js_defineProperty(&f->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), JS_PROP_PERMANENT);
+  guard.push(js_objectValue(proto));
+  if (!js_defineOrRaise(cx, proto, js_predefinedAtom(JS_ATOM_constructor), fv, JS_PROP_DONTENUM) ||
+      !js_defineOrRaise(cx, &f->header, js_predefinedAtom(JS_ATOM_prototype), js_objectValue(proto), JS_PROP_PERMANENT))
+    return JS_UNDEFINED;
   return fv;
 }
 

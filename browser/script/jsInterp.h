@@ -50,6 +50,10 @@ void js_setInstructionBudget(js_Context* cx, int64_t count);
 // Asks the running script to stop (any thread); js_clearStop before the next run.
 void js_requestStop(js_Context* cx);
 void js_clearStop(js_Context* cx);
+// One step of a built-in's loop over elements, counted like an instruction: 0 with the InternalError
+// "script stopped" or "instruction budget exhausted" pending when a stop was asked or the budget is
+// spent (or with the exception already pending), else 1.
+int js_countStep(js_Context* cx);
 
 // Runs the script function whose activation is the current scope; the result, or 0 with the
 // exception pending.

@@ -291,6 +291,7 @@ js_TextBuf* js_newTextBuf() {
   b->capacity = JS_TEXTBUF_CHUNK;
   b->currentFirst = 0;
   b->length = 0;
+  b->failed = 0;
   return b;
 }
 
@@ -305,7 +306,9 @@ void js_freeTextBuf(js_TextBuf* b) {
 }
 
 void js_textBufClear(js_TextBuf* b) {
-  if (b) b->length = 0;
+  if (!b) return;
+  b->length = 0;
+  b->failed = 0;
 }
 
 int js_textBufSeek(js_TextBuf* b, int index) {
@@ -329,7 +332,11 @@ int js_textBufSeek(js_TextBuf* b, int index) {
 }
 
 void js_textBufAppend(js_TextBuf* b, uint16_t unit) {
-  if (!js_textBufSeek(b, b ? b->length : 0)) return;
+  if (!b) return;
+  if (!js_textBufSeek(b, b->length)) {
+    b->failed = 1;
+    return;
+  }
   b->current->units[b->length - b->currentFirst] = unit;
   b->length += 1;
 }
@@ -345,7 +352,10 @@ void js_textBufAppendString(js_TextBuf* b, js_Value str) {
   const uint16_t* u = js_stringChars(s);
   int done = 0;
   while (done < s->length) {
-    if (!js_textBufSeek(b, b->length)) return;
+    if (!js_textBufSeek(b, b->length)) {
+      b->failed = 1;
+      return;
+    }
     int room = b->currentFirst + JS_TEXTBUF_CHUNK - b->length;
     int n = s->length - done < room ? s->length - done : room;
     std::memcpy(&b->current->units[b->length - b->currentFirst], u + done, 2u * static_cast<size_t>(n));
@@ -403,11 +413,18 @@ static uint16_t* CopyOut(js_TextBuf* b) {
   return u;
 }
 
+// Out of memory: the marker in the context (when it has no exception yet) and undefined.
+static js_Value BufferOutOfMemory(js_Context* cx) {
+  if (cx && cx->exception == JS_UNDEFINED) cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
+  return JS_UNDEFINED;
+}
+
 js_Value js_newStringFromBuf(js_Context* cx, js_TextBuf* b) {
   if (!b) return JS_UNDEFINED;
+  if (b->failed) return BufferOutOfMemory(cx);
   if (b->length == 0) return js_newStringFromChars(cx, nullptr, 0);
   uint16_t* u = CopyOut(b);
-  if (!u) return JS_UNDEFINED;
+  if (!u) return BufferOutOfMemory(cx);
   js_Value v = js_newStringFromChars(cx, u, b->length);
   E_free(nullptr, u);
   return v;

@@ -143,6 +143,7 @@ struct js_TextBuf {
   int32_t capacity;
   int32_t currentFirst;  // index of the current chunk's first unit
   int32_t length;
+  uint8_t failed;  // an append found no memory (the text is incomplete) since the buffer was made or cleared
 };
 
 js_TextBuf* js_newTextBuf();

@@ -218,7 +218,9 @@ js_Object* js_newResultArray(js_Context* cx) {
     if (js_isObject(made)) return js_objectOf(made);
     return self;
   }
-  js_defineProperty(self, js_predefinedAtom(JS_ATOM_length), js_makeInt(0), JS_PROP_DONTENUM | JS_PROP_PERMANENT);
+  if (!js_defineOrRaise(cx, self, js_predefinedAtom(JS_ATOM_length), js_makeInt(0),
+                        JS_PROP_DONTENUM | JS_PROP_PERMANENT))
+    return nullptr;
   return self;
 }
 
@@ -266,7 +268,8 @@ js_Value js_stringConstructor(js_Context* cx, const js_CallRecord* call) {
   js_Object* self = js_objectOf(call->thisv);
   self->kind = JS_ATOM_String;
   self->value = s;
-  js_defineProperty(self, js_predefinedAtom(JS_ATOM_length), js_makeInt(js_stringOf(s)->length), kFlagsFixed);
+  if (!js_defineOrRaise(cx, self, js_predefinedAtom(JS_ATOM_length), js_makeInt(js_stringOf(s)->length), kFlagsFixed))
+    return JS_UNDEFINED;
   return call->thisv;
 }
 

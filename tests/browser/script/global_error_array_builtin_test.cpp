@@ -4,6 +4,7 @@
 
 #include "ScriptRun.h"
 #include "browser/script/jsArray.h"
+#include "browser/script/jsNumber.h"
 
 namespace quj_test {
 namespace {
@@ -94,6 +95,85 @@ TEST_F(GlobalErrorArrayBuiltinTest, FullMemoryGivesTheOutOfMemoryError) {
                                 " r instanceof InternalError && r.message === 'out of memory' && (b instanceof "
                                 "InternalError || b[999].i === 999)";
     EXPECT_EQ(Run(program), "true") << fill;
+  }
+}
+
+// Built-ins that build text or arrays with memory full end with the out-of-memory error, never with
+// undefined or with text silently cut short (the test's pool holds 4 MB).
+TEST_F(GlobalErrorArrayBuiltinTest, BuiltInsWithoutMemoryRaiseTheOutOfMemoryError) {
+  const Case cases[] = {
+      {"var a = []; a.length = 3e6; try { a.join('abc'); 'joined' } catch (e) { e.message }", "out of memory"},
+      {"var a = []; a.length = 3e6; try { a.toString(); 'joined' } catch (e) { e.message }", "out of memory"},
+      {"var a = []; a.length = 3e6; try { String(a.concat(a)); 'joined' } catch (e) { e.message }", "out of memory"},
+      {"var a = [], b = []; a.length = 1e5; b.length = 1e4; a.slice(0).length + ':' + b.sort().length", "100000:10000"},
+      {"var a = []; a.length = 4e6; try { a.sort(); 'sorted' } catch (e) { e.message }", "out of memory"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(Run(c.text), c.result) << c.text;
+  }
+}
+
+// slice and splice convert their positions first: an exception there ends the call with it.
+TEST_F(GlobalErrorArrayBuiltinTest, PositionsThatThrowEndSliceAndSplice) {
+  const Case cases[] = {
+      {"try { [1, 2, 3].slice({valueOf: function () { throw 1 }}) } catch (e) { 'caught ' + e }", "caught 1"},
+      {"try { [1, 2, 3].slice(0, {valueOf: function () { throw 2 }}) } catch (e) { 'caught ' + e }", "caught 2"},
+      {"var a = [1, 2, 3]; try { a.splice({valueOf: function () { throw 3 }}, 1) } catch (e) { e + ':' + a }",
+       "3:1,2,3"},
+      {"[1, 2, 3].slice(NaN) + ';' + [1, 2, 3].slice(0, NaN) + ';' + [1, 2, 3].slice(-Infinity, Infinity)",
+       "1,2,3;;1,2,3"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
+// The built-in loops over an array's elements count against the instruction budget, one step an
+// element, so a length of 2^32 - 1 ends with the budget's error instead of running for hours.
+TEST_F(GlobalErrorArrayBuiltinTest, ArrayLoopsCountAgainstTheBudget) {
+  const char* calls[] = {
+      "a.join('')",
+      "a.reverse()",
+      "a.shift()",
+      "a.unshift(1)",
+      "[].concat(a)",
+      "a.slice(0)",
+      "a.splice(0, 0, 1)",
+      "a.splice(0, 1)",
+      "a.sort()",
+      "a.toString()",
+      "Array.prototype.join.call({length: 4294967295}, '')",
+      "Array.prototype.reverse.call({length: -1})",
+  };
+  for (const char* call : calls) {
+    TearDown();
+    SetUp();
+    js_setInstructionBudget(page_, 10000);
+    EXPECT_EQ(Run(std::string("var a = []; a.length = 4294967295; ") + call), "throw: instruction budget exhausted")
+        << call;
+  }
+  js_setInstructionBudget(page_, -1);
+}
+
+// A stop asked while a built-in loops over elements ends it: here the length's own valueOf, a native
+// function, asks for the stop, so no instruction of the interpreter runs between the request and the
+// built-in's loop.
+js_Value StopAndAnswerLength(js_Context* cx, const js_CallRecord*) {
+  js_requestStop(cx);
+  return js_newNumber(cx, 4294967295.0);
+}
+
+TEST_F(GlobalErrorArrayBuiltinTest, ArrayLoopsEndOnAStop) {
+  const js_Value name = js_atomizeName(page_, "stopLength");
+  js_NativeFunction* f = js_newNativeFunction(page_, name, StopAndAnswerLength, 0, 0);
+  ASSERT_NE(f, nullptr);
+  js_defineProperty(js_objectOf(page_->global), name, js_objectValue(&f->header), JS_PROP_DONTENUM);
+  const char* methods[] = {"join", "reverse", "shift", "unshift", "slice", "splice", "sort", "toString"};
+  for (const char* method : methods) {
+    const std::string program = std::string("Array.prototype.") + method + ".call({length: {valueOf: stopLength}}" +
+                                (std::string(method) == "sort" ? ")" : ", 0, 0, 1)");
+    EXPECT_EQ(Run(program), "throw: script stopped") << method;
+    js_clearStop(page_);
   }
 }
 
