@@ -13,7 +13,14 @@ struct AtomEntry {
   uint32_t hash;
 };
 
-AtomEntry* gBuckets[JS_ATOM_BUCKETS];
+// The atom table: JS_ATOM_BUCKETS chains to start with; when there are more than two entries a chain
+// on average the chains are spread over a table about twice as large (from the memory pool; while none
+// can be had the table stays as it is), so a name is found or added in a few steps however many there
+// are.
+AtomEntry* gFirstBuckets[JS_ATOM_BUCKETS];
+AtomEntry** gBuckets = gFirstBuckets;
+uint32_t gBucketCount = JS_ATOM_BUCKETS;
+int gAtomEntries = 0;
 js_Object* gPrototypes[JS_KIND_COUNT];
 js_Object* gSpareOutOfMemory = nullptr;
 js_Value gEmpty;
@@ -48,7 +55,7 @@ uint32_t HashLatin1(const char* text, int n) {
 // The entry whose string has these units, or NULL.
 template <class Match>
 AtomEntry* Find(uint32_t hash, int count, Match match) {
-  for (AtomEntry* e = gBuckets[hash % JS_ATOM_BUCKETS]; e; e = e->next) {
+  for (AtomEntry* e = gBuckets[hash % gBucketCount]; e; e = e->next) {
     if (e->hash != hash) continue;
     const js_String* s = js_stringOf(e->atom);
     if (s->length == count && match(js_stringChars(s))) return e;
@@ -153,23 +160,43 @@ uint32_t js_hashChars(const uint16_t* units, int count) {
   return h;
 }
 
+// Spreads the entries over a table about twice as large; nothing changes when it cannot be allocated.
+static void GrowAtomTable() {
+  const uint32_t count = gBucketCount * 2 + 1;
+  auto* buckets = static_cast<AtomEntry**>(E_calloc(nullptr, count * sizeof(AtomEntry*)));
+  if (!buckets) return;
+  for (uint32_t i = 0; i < gBucketCount; ++i) {
+    for (AtomEntry* e = gBuckets[i]; e;) {
+      AtomEntry* next = e->next;
+      AtomEntry*& head = buckets[e->hash % count];
+      e->next = head;
+      head = e;
+      e = next;
+    }
+  }
+  if (gBuckets != gFirstBuckets) E_free(nullptr, gBuckets);
+  gBuckets = buckets;
+  gBucketCount = count;
+}
+
 void js_addAtom(js_Value atom, uint32_t hash) {
   if (!js_isString(atom)) return;
   auto* e = static_cast<AtomEntry*>(js_takeSmall(sizeof(AtomEntry)));
   if (!e) return;
   e->atom = atom;
   e->hash = hash;
-  AtomEntry*& head = gBuckets[hash % JS_ATOM_BUCKETS];
+  AtomEntry*& head = gBuckets[hash % gBucketCount];
   e->next = head;
   head = e;
+  if (++gAtomEntries > 2 * static_cast<int>(gBucketCount)) GrowAtomTable();
 }
 
 // Adds the entry and answers the atom; 0 when the entry cannot be made (the string would be an atom
 // nobody finds again).
 static js_Value AddOrFail(js_Value atom, uint32_t hash) {
-  int before = js_atomCount();
+  const int before = gAtomEntries;
   js_addAtom(atom, hash);
-  return js_atomCount() > before ? atom : JS_UNDEFINED;
+  return gAtomEntries > before ? atom : JS_UNDEFINED;
 }
 
 js_Value js_atomize(js_Value str) {
@@ -204,7 +231,11 @@ js_Value js_atomizeName(js_Context* cx, const char* text) {
 }
 
 void js_initAtoms() {
-  std::memset(gBuckets, 0, sizeof gBuckets);
+  // a table grown in an earlier pool is left to it (js_freeAtoms gives it back at shutdown)
+  std::memset(gFirstBuckets, 0, sizeof gFirstBuckets);
+  gBuckets = gFirstBuckets;
+  gBucketCount = JS_ATOM_BUCKETS;
+  gAtomEntries = 0;
   while (js_firstContext()) js_freeContext(js_firstContext());
 }
 
@@ -232,8 +263,8 @@ void js_markAtoms() {
 }
 
 void js_sweepAtoms() {
-  for (AtomEntry*& head : gBuckets) {
-    AtomEntry** link = &head;
+  for (uint32_t i = 0; i < gBucketCount; ++i) {
+    AtomEntry** link = &gBuckets[i];
     while (*link) {
       AtomEntry* e = *link;
       if (js_stringOf(e->atom)->chars & JS_CELL_MARK) {
@@ -241,28 +272,26 @@ void js_sweepAtoms() {
       } else {
         *link = e->next;
         js_giveSmall(e, sizeof(AtomEntry));
+        --gAtomEntries;
       }
     }
   }
 }
 
 void js_freeAtoms() {
-  for (AtomEntry*& head : gBuckets) {
-    while (head) {
-      AtomEntry* next = head->next;
+  for (uint32_t i = 0; i < gBucketCount; ++i) {
+    while (AtomEntry* head = gBuckets[i]) {
+      gBuckets[i] = head->next;
       js_giveSmall(head, sizeof(AtomEntry));
-      head = next;
     }
   }
+  if (gBuckets != gFirstBuckets) E_free(nullptr, gBuckets);
+  gBuckets = gFirstBuckets;
+  gBucketCount = JS_ATOM_BUCKETS;
+  gAtomEntries = 0;
 }
 
-int js_atomCount() {
-  int n = 0;
-  for (AtomEntry* e : gBuckets) {
-    for (; e; e = e->next) ++n;
-  }
-  return n;
-}
+int js_atomCount() { return gAtomEntries; }
 
 js_Value js_predefinedAtoms[JS_ATOM_COUNT];
 

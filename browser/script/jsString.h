@@ -87,8 +87,8 @@ enum js_AtomIndex : int {
 };
 static_assert(JS_ATOM_COUNT == 70);
 
-constexpr int JS_ATOM_BUCKETS = 113;
-constexpr int JS_KIND_COUNT = 18;  // the standard prototypes: kinds 0-16, and 17 the shared global
+constexpr int JS_ATOM_BUCKETS = 113;  // the atom table's first size (it grows with its names)
+constexpr int JS_KIND_COUNT = 18;     // the standard prototypes: kinds 0-16, and 17 the shared global
 
 // Strings. Count 0 gives the shared empty string once it exists; 0 when out of memory.
 js_Value js_newStringFromChars(js_Context* cx, const uint16_t* units, int count);

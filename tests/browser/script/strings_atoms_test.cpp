@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/script/ScriptFixture.h"
+#include "browser/script/jsArray.h"
 #include "browser/script/jsString.h"
 
 namespace {
@@ -63,6 +64,38 @@ TEST_F(ScriptEngineTest, AtomsAreOneWordPerTextAndWeak) {
   EXPECT_EQ(js_atomizeName(cx_, "colour"), a);
   EXPECT_EQ(js_atomizeName(cx_, "length"), js_predefinedAtom(JS_ATOM_length));
   EXPECT_EQ(Text(js_atomizeName(cx_, "colours")), "colours");
+}
+
+// The table of names grows with them: thousands of names (kept on the stack) each stay one atom, found
+// again after the growth and after a collection that drops the others.
+TEST_F(ScriptEngineTest, ManyNamesStayOneAtomEachAsTheTableGrows) {
+  js_Object* holder = js_newArray(cx_, 0);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(js_push(cx_, js_objectValue(holder)));
+  std::vector<js_Value> kept;
+  for (int i = 0; i < 5000; ++i) {
+    js_Value a = js_atomizeName(cx_, ("name" + std::to_string(i)).c_str());
+    ASSERT_TRUE(js_isString(a)) << i;
+    if (i % 2 == 0) {
+      js_arrayAppend(cx_, holder, a);
+      kept.push_back(a);
+    }
+  }
+  for (int i = 0; i < 5000; i += 2) {
+    const std::string name = "name" + std::to_string(i);
+    const std::u16string units(name.begin(), name.end());
+    const auto* u = reinterpret_cast<const uint16_t*>(units.data());
+    EXPECT_EQ(js_atomizeChars(cx_, u, static_cast<int>(units.size())), kept[static_cast<size_t>(i / 2)]) << name;
+  }
+  js_gc();  // the odd names were held by nothing
+  const int after = js_atomCount();
+  for (int i = 0; i < 5000; i += 2) {
+    EXPECT_EQ(js_atomize(Str(("name" + std::to_string(i)).c_str())), kept[static_cast<size_t>(i / 2)]) << i;
+  }
+  EXPECT_EQ(js_atomCount(), after);
+  js_atomizeName(cx_, "name1");
+  EXPECT_EQ(js_atomCount(), after + 1);
+  EXPECT_EQ(js_atomizeName(cx_, "length"), js_predefinedAtom(JS_ATOM_length));
 }
 
 TEST_F(ScriptEngineTest, StringsCompareAndShareTheEmptyString) {
