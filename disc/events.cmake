@@ -1,10 +1,10 @@
 # The mini events' disc content (disc/events/, make_sources.py wrote the figures and pictures): map 30,
 # the yellow star pieces' map, on map 22's ground and collision with its own field data (flowers, two
 # rock markers and their rocks); maps 47 and 52 with their fortune grass spots free (a row of pines, a
-# ring of stones); map 68, the fishing map, with its shore, tide water and water surface
-# and the fishing grass patch; the rocks of the five kinds (models 1428-1432, one figure), the rock
-# marker (1476), the broken rock (1669), the coins (676-680), the flowers (1433-1444), the fishing
-# grass (706), the butterflies (415-426) and the fish (362-365), and the star piece strips
+# ring of stones); map 68, the fishing map, with its shore, the sea walled off, tide water, water
+# surface, sky and the fishing grass patch; the rocks of the five kinds (models 1428-1432, one figure),
+# the rock marker (1476), the broken rock (1669), the coins (676-680), the flowers (1433-1444), the
+# fishing grass (706), the butterflies (415-426) and the fish (362-365), and the star piece strips
 # data/2deffect/texstar1.gim..texstar7.gim. Folders follow the model table (game/field/data/models.tsv).
 set(quj_events_src ${CMAKE_CURRENT_SOURCE_DIR}/events)
 set(quj_events_maps ${CMAKE_CURRENT_SOURCE_DIR}/maps)
@@ -31,9 +31,10 @@ function(quj_events_file tool src out)
   set(quj_events_outputs ${quj_events_outputs} ${out_path} PARENT_SCOPE)
 endfunction()
 
-# quj_events_map(<map> <terrain figure> <terrain mesh> <ground collision>): a map in every season's
-# folder on its own field data (events/field<map>.txt) with map 22's overlays, marker objects and walls.
-function(quj_events_map n terrain mesh ground)
+# quj_events_map(<map> <terrain figure> <terrain mesh> <ground collision> <wall collision>): a map in
+# every season's folder on its own field data (events/field<map>.txt) with map 22's overlays and marker
+# objects.
+function(quj_events_map n terrain mesh ground walls)
   set(m m0${n})
   set(m22 ${quj_events_maps}/m022.obj)
   foreach(season normal spring fall winter)
@@ -56,16 +57,19 @@ function(quj_events_map n terrain mesh ground)
   quj_events_file(k5wmodel ${quj_events_maps}/m022c.mdl ${d}/${m}c.k5r ${m22})
   quj_events_file(k5wcollision ${ground} ${d}/${m}c.k5c ${mesh})
   quj_events_file(k5wmodel ${quj_events_maps}/m022cw.mdl ${d}/${m}cw.k5r ${m22})
-  quj_events_file(k5wcollision ${quj_events_maps}/m022cw.col ${d}/${m}cw.k5c ${m22})
+  quj_events_file(k5wcollision ${walls} ${d}/${m}cw.k5c ${m22})
   set(quj_events_outputs ${quj_events_outputs} PARENT_SCOPE)
 endfunction()
 
 # maps 30, 47 and 52 on map 22's ground (the three fortune grass maps)
 foreach(n 30 47 52)
-  quj_events_map(${n} ${quj_events_maps}/m022.mdl ${quj_events_maps}/m022.obj ${quj_events_maps}/m022c.col)
+  quj_events_map(${n} ${quj_events_maps}/m022.mdl ${quj_events_maps}/m022.obj ${quj_events_maps}/m022c.col
+                 ${quj_events_maps}/m022cw.col)
 endforeach()
-# map 68, the fishing map, on its own ground with its tide water (tide row 26: w026) and water surface
-quj_events_map(68 ${quj_events_src}/m068.mdl ${quj_events_src}/m068.obj ${quj_events_src}/m068c.col)
+# map 68, the fishing map, on its own ground and walls (the sea walled off before the shore) with its
+# tide water (tide row 26: w026) and water surface
+quj_events_map(68 ${quj_events_src}/m068.mdl ${quj_events_src}/m068.obj ${quj_events_src}/m068c.col
+               ${quj_events_src}/m068cw.col)
 quj_events_file(k5wmodel ${quj_events_src}/w026.mdl map/water/w026/w026.k5r)
 quj_events_file(k5wmodel ${quj_events_src}/w026c.mdl map/water/w026/w026c.k5r)
 quj_events_file(k5wcollision ${quj_events_src}/m068cwt1.col map/water/m068/m068cwt1.k5c)

@@ -260,6 +260,35 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
   return out;
 }
 
+// Map 68, the fishing map, has the sea on three sides, 12 units down (the traced height is the figure's
+// height over y 0). The player enters inland at cell (20, 9) and holds the stick toward the near shore
+// (straight, and slanting toward either side) for longer than the walk to the water takes: the player
+// reaches the shore row (z 4) and stays on dry ground, never beyond the shore nor down in the water.
+TEST(FieldWalls, OnMap68ThePlayerWalkingTowardTheSeaStaysOnTheShore) {
+  for (const char* stick : {"128,255", "40,255", "230,255"}) {
+    SCOPED_TRACE(stick);
+    const std::string pad = quj_test::TempPath("sea.pad");
+    quj_test::WriteFile(pad, std::string("100-400 stick:") + stick + "\n");
+    const Outcome r = RunField("sea", {"--frames", "400", "--pad-script", pad, "--change-at", "5", "--change-map", "68",
+                                       "--change-cell", "20", "9"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const int enter = Find(r.lines, "field enter map 68 mode 1");
+    ASSERT_GE(enter, 0);
+    int cells = 0, shore = 0;
+    for (int at = Find(r.lines, "player map 68 ", enter); at >= 0; at = Find(r.lines, "player map 68 ", at + 1)) {
+      int x = 0, z = 0;
+      float height = 0;
+      ASSERT_EQ(std::sscanf(r.lines[at].c_str(), "player map 68 cell %d %d height %f", &x, &z, &height), 3);
+      cells++;
+      shore += z == 4;
+      EXPECT_GE(z, 4) << r.lines[at];
+      EXPECT_GT(height, -10.0f) << r.lines[at];
+    }
+    EXPECT_GE(cells, 6);
+    EXPECT_GT(shore, 0);
+  }
+}
+
 // Into the house and back: circle on the house door of map 22 covers the screen for three frames
 // (mode 16), the loading screen reads the room's archives with its gauge (mode 15), the room is
 // entered with the player's figure kept; walking off the room's open side to its exit cell and circle

@@ -1,11 +1,12 @@
 // quj_field_run: the program's start-up and frame loop on the sample disc, as quj runs them, entering
-// the field as a new game does (mode 1 on map 22 at cell (13, 9)); at the frame given by
-// --change-at N (none by default) it asks for a field change to map 22 (or --change-map M) the way the game's
-// callers do: the request, the closing wipe and the event bit. --field-item MODEL X Z puts a field item
-// of that model on cell (X, Z) of map 22 before the field is entered and traces how many of its item
-// the player holds and how many field items there are whenever either changes. --weather W sets the
-// day's weather before the field is entered; --async-polls N makes each split read of the disc take N
-// polls. Every change of the player's map or cell is traced ("player map M cell X Z"). The field
+// the field as a new game does (mode 1 on map 22 at cell (13, 9)); at the frame given by --change-at N
+// (none by default) it asks for a field change to map 22 (or --change-map M, at cell (13, 9) or
+// --change-cell X Z) the way the game's callers do: the request, the closing wipe and the event bit.
+// --field-item MODEL X Z puts a field item of that model on cell (X, Z) of map 22 before the field is
+// entered and traces how many of its item the player holds and how many field items there are
+// whenever either changes. --weather W sets the day's weather before the field is entered;
+// --async-polls N makes each split read of the disc take N polls. Every change of the player's map or
+// cell is traced ("player map M cell X Z height H", H the figure's height over y 0). The field
 // end-to-end tests run it headless with --trace, --frames, --screenshot and --pad-script.
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "RunMain.h"
 #include "game/field/qujField.h"
 #include "game/field/qujFieldItem.h"
+#include "game/field/qujPlayer.h"
 #include "game/field/qujScreenFx.h"
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
@@ -26,6 +28,7 @@ namespace {
 
 int changeAt = -1;
 int changeMap = 22;
+int changeCell[2] = {13, 9};
 int fieldItem[3] = {-1, 0, 0};  // model, cell x, cell z
 
 // Traces the player's count of the field item's item and the field item count when they change.
@@ -50,7 +53,9 @@ void TracePlayerCell() {
   map = m;
   x = cx;
   z = cz;
-  PlatformTrace("player map %d cell %d %d\n", m, cx, cz);
+  K5WVector at{};
+  qujPlayerGetPos(&at);
+  PlatformTrace("player map %d cell %d %d height %.0f\n", m, cx, cz, static_cast<double>(-at.y));
 }
 
 int FieldAppMain(SceSize, void*) {
@@ -67,7 +72,7 @@ int FieldAppMain(SceSize, void*) {
     if (frame == changeAt) {
       PlatformTrace("test asks for a field change after frame %d\n", frame);
       const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-      qujChangeField(-1, changeMap, 13, 9, -1, -1, -1, -1, 0.0f, 0);
+      qujChangeField(-1, changeMap, changeCell[0], changeCell[1], -1, -1, -1, -1, 0.0f, 0);
       qujWipeStart(black, 1, 240.0f, 136.0f, 30.0f);
       kmStatusFlags |= KM_STATUS_EVENT;
     }
@@ -82,6 +87,11 @@ int main(int argc, char** argv) {
   return e2e_run::RunMain(argc, argv, FieldAppMain,
                           {{"--change-at", 1, [](char** v) { changeAt = atoi(v[0]); }},
                            {"--change-map", 1, [](char** v) { changeMap = atoi(v[0]); }},
+                           {"--change-cell", 2,
+                            [](char** v) {
+                              changeCell[0] = atoi(v[0]);
+                              changeCell[1] = atoi(v[1]);
+                            }},
                            {"--field-item", 3,
                             [](char** v) {
                               for (int& f : fieldItem) f = atoi(*v++);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/Sjis.h"
 #include "events/EventFixture.h"
@@ -20,6 +21,7 @@
 #include "game/state/wemGameData.h"
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayer.h"
+#include "platform/PlatformDisplay.h"
 
 namespace {
 
@@ -171,6 +173,39 @@ TEST_F(FishingTest, AnEmptyLineComesUpWithNothing) {
   EXPECT_EQ(DialogText(), quj_test::Sjis("残念、魚は釣れていなかった"));
   CloseDialog();
   EXPECT_EQ(kmwemGetPlayerMoney(), money);
+}
+
+// The mean brightness (0-255) of the picture shown.
+double ShownBrightness() {
+  std::vector<uint32_t> pixels(480 * 272);
+  if (!PlatformDisplayCopyShown(pixels.data())) return -1.0;
+  double sum = 0;
+  for (uint32_t p : pixels) sum += (p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF);
+  return sum / (3.0 * pixels.size());
+}
+
+// Every frame from the grass chosen in the item window to the line resting on the sea shows the scene:
+// the cast's placed camera, which follows the float high over the shore, never shows a nearly black
+// picture (the field at noon is far brighter than the bound).
+TEST_F(FishingTest, EveryFrameOfTheCastShowsTheScene) {
+  constexpr double kNearlyBlack = 16.0;
+  kmwemAddPlayerItem(GrassItem(), 1);
+  PassTheFirstApproach("ここで魚釣りが出来そうだ");
+  Tap("circle");
+  ASSERT_GT(
+      RunUntil([] { return Kg()->state == BIX_KINGYO_ITEM_WINDOW && kmhobiGetItemWinStat() == HOBI_ITEMLIST_OPEN; },
+               60),
+      0);
+  RunFrames(10);
+  Tap("circle");
+  int frames = 0, flying = 0;
+  for (; frames < 300 && Kg()->state != BIX_KINGYO_END; frames++) {
+    kmFrameLoopOnce();
+    flying += Kg()->state == BIX_KINGYO_FLY;
+    EXPECT_GT(ShownBrightness(), kNearlyBlack) << "frame " << frames << " in state " << Kg()->state;
+  }
+  EXPECT_EQ(Kg()->state, BIX_KINGYO_END);
+  EXPECT_GT(flying, 15);
 }
 
 // The whole run with the pad: the line set with the item window and cast into the sea; the same day
