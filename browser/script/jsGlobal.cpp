@@ -163,7 +163,19 @@ js_Value js_objectToString(js_Context* cx, const js_CallRecord* call) {
 js_Value js_objectValueOf(js_Context*, const js_CallRecord* call) { return call->thisv; }
 
 js_Value js_hasOwnProperty(js_Context* cx, const js_CallRecord* call) {
-  return js_boolean(OwnEntryOfArgument(cx, call) != nullptr);
+  js_RootGuard guard(cx);
+  js_Object* self = ThisObject(cx, call);
+  if (!self) return JS_FALSE;
+  guard.push(js_objectValue(self));
+  js_Value key = js_toPropertyKey(cx, call->args[0]);
+  if (cx->exception != JS_UNDEFINED) return JS_FALSE;
+  if (js_findOwnEntry(self, key)) return JS_TRUE;
+  // what these classes keep outside the property table is the object's own too: an array's length, a
+  // function's length, the arguments object's arguments, callee and length, a regular expression's flags
+  const js_Class* c = js_classOf(self);
+  const bool ownHook = c->id == JS_CLASS_ARRAY || c->id == JS_CLASS_SCOPE || c->id == JS_CLASS_BYTECODE ||
+                       c->id == JS_CLASS_NATIVE || c->id == JS_CLASS_REGEXP;
+  return js_boolean(ownHook && c->getProperty && c->getProperty(cx, self, key) != JS_NOVALUE);
 }
 
 js_Value js_propertyIsEnumerable(js_Context* cx, const js_CallRecord* call) {

@@ -68,22 +68,16 @@ const js_Class js_scopeClass = {
 
 void js_initScopePool() { js_registerClassPool(&js_scopeClass, sizeof(js_Scope), 100, JS_YOUNG_CELLS_FLOOR); }
 
+// An activation is two things: the variables of a call, which name lookup sees (the functions below
+// the hooks), and the call's arguments object, which property access sees (the class hooks): its
+// arguments by index, "length", "callee" and the properties stored on it. A variable is no property of
+// the arguments object, so a local named length hides nothing of arguments.length and arguments.x is
+// not the local x.
 js_Value js_scopeGetProperty(js_Context*, js_Object* obj, js_Value key) {
   auto* s = reinterpret_cast<js_Scope*>(obj);
   if (s->type != JS_SCOPE_ACTIVATION) return js_getOwnProperty(obj, key);
-  js_Script* script = ScriptOf(s);
-  const int32_t slot = js_slotOfName(script, key);
-  if (slot != JS_NO_SLOT) {
-    js_Value* w = SlotWord(s, slot);
-    return w ? *w : JS_NULL;
-  }
   js_Value own = js_getOwnProperty(obj, key);
   if (own != JS_NOVALUE) return own;
-  if (script && script->name != JS_UNDEFINED && key == script->name) return s->function;
-  if (key == js_predefinedAtom(JS_ATOM_arguments)) {
-    js_holdChain(s);
-    return js_objectValue(obj);
-  }
   if (key == js_predefinedAtom(JS_ATOM_callee)) return s->function;
   if (key == js_predefinedAtom(JS_ATOM_length)) return js_makeInt(Count(s->args));
   if (js_isInt(key) && js_intValue(key) >= 0) {
@@ -95,18 +89,10 @@ js_Value js_scopeGetProperty(js_Context*, js_Object* obj, js_Value key) {
 
 void js_scopeSetProperty(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
   auto* s = reinterpret_cast<js_Scope*>(obj);
-  if (s->type == JS_SCOPE_ACTIVATION) {
-    if (js_isInt(key) && js_intValue(key) >= 0) {
-      js_Value* w = SlotWord(s, js_intValue(key));
-      if (w) {
-        *w = value;
-        return;
-      }
-    }
-    const int32_t slot = js_slotOfName(ScriptOf(s), key);
-    if (slot != JS_NO_SLOT) {
-      js_Value* w = SlotWord(s, slot);
-      if (w) *w = value;
+  if (s->type == JS_SCOPE_ACTIVATION && js_isInt(key) && js_intValue(key) >= 0) {
+    js_Value* w = SlotWord(s, js_intValue(key));
+    if (w) {
+      *w = value;
       return;
     }
   }
@@ -115,13 +101,8 @@ void js_scopeSetProperty(js_Context* cx, js_Object* obj, js_Value key, js_Value 
 
 int js_scopeCanPut(js_Context*, js_Object* obj, js_Value key) {
   auto* s = reinterpret_cast<js_Scope*>(obj);
-  if (s->type != JS_SCOPE_ACTIVATION) return js_ownWritable(obj, key);
-  js_Script* script = ScriptOf(s);
-  // the argument count is read-only; a parameter, local or var of that name is an ordinary variable
-  if (key == js_predefinedAtom(JS_ATOM_length) && js_slotOfName(script, key) == JS_NO_SLOT &&
-      !js_findOwnEntry(obj, key))
-    return 0;
-  if (script && script->name != JS_UNDEFINED && key == script->name && js_slotOfName(script, key) == JS_NO_SLOT)
+  // the argument count is read-only
+  if (s->type == JS_SCOPE_ACTIVATION && key == js_predefinedAtom(JS_ATOM_length) && !js_findOwnEntry(obj, key))
     return 0;
   return js_ownWritable(obj, key);
 }
@@ -182,13 +163,39 @@ void js_holdChain(js_Scope* chain) {
 
 namespace {
 
-// What an activation answers for a name on the scope chain: its variables, its own properties, its
-// function's name and "arguments". The argument count it answers as the arguments object is no variable
-// "length" (a name lookup passes on to the scopes beyond).
-js_Value ActivationName(js_Context* cx, js_Scope* s, js_Value name) {
-  if (name == js_predefinedAtom(JS_ATOM_length) && js_slotOfName(ScriptOf(s), name) == JS_NO_SLOT)
-    return js_getOwnProperty(&s->header, name);
-  return js_scopeGetProperty(cx, &s->header, name);
+// What an activation answers for a name on the scope chain: its parameters and locals, the properties
+// stored on it (vars of eval code), its function's own name and "arguments" (the activation itself, as
+// the arguments object).
+js_Value ActivationName(js_Context*, js_Scope* s, js_Value name) {
+  js_Script* script = ScriptOf(s);
+  const int32_t slot = js_slotOfName(script, name);
+  if (slot != JS_NO_SLOT) {
+    js_Value* w = SlotWord(s, slot);
+    return w ? *w : JS_NULL;
+  }
+  js_Value own = js_getOwnProperty(&s->header, name);
+  if (own != JS_NOVALUE) return own;
+  if (script && script->name != JS_UNDEFINED && name == script->name) return s->function;
+  if (name == js_predefinedAtom(JS_ATOM_arguments)) {
+    js_holdChain(s);
+    return js_objectValue(&s->header);
+  }
+  return JS_NOVALUE;
+}
+
+// Stores into a name of the activation (one ActivationName answers): a parameter or local slot, or a
+// property stored on it. 0 when the store is refused: the function's own name and a read-only property
+// cannot be assigned.
+int ActivationAssign(js_Context* cx, js_Scope* s, js_Value name, js_Value value) {
+  js_Script* script = ScriptOf(s);
+  const int32_t slot = js_slotOfName(script, name);
+  if (slot != JS_NO_SLOT) {
+    if (js_Value* w = SlotWord(s, slot)) *w = value;
+    return 1;
+  }
+  if (!js_findOwnEntry(&s->header, name) && script && script->name != JS_UNDEFINED && name == script->name) return 0;
+  if (!js_ownWritable(&s->header, name)) return 0;
+  return js_defineOrRaise(cx, &s->header, name, value, JS_PROP_KEEP);
 }
 
 }  // namespace
@@ -228,7 +235,7 @@ void js_assignName(js_Context* cx, js_Scope* chain, js_Value name, js_Value valu
     if (s->type == JS_SCOPE_ACTIVATION) {
       if (s->noVar || !js_functionOf(s->function)) continue;
       if (ActivationName(cx, s, name) == JS_NOVALUE) continue;
-      if (js_putPropertyFlags(cx, js_objectValue(&s->header), name, value, JS_PROP_DONTENUM)) return;
+      if (ActivationAssign(cx, s, name, value)) return;
     } else if (s->type == JS_SCOPE_WITH) {
       if (js_getProperty(cx, s->function, name) == JS_NOVALUE) continue;
       if (js_putProperty(cx, s->function, name, value)) return;
@@ -245,7 +252,7 @@ void js_declareName(js_Context* cx, js_Scope* chain, js_Value name) {
   if (js_lookupName(cx, chain, name) != JS_NOVALUE) return;
   for (js_Scope* s = chain; s; s = s->parent) {
     if (s->type == JS_SCOPE_ACTIVATION && !s->noVar && js_functionOf(s->function)) {
-      js_scopeSetProperty(cx, &s->header, name, JS_UNDEFINED);
+      ActivationAssign(cx, s, name, JS_UNDEFINED);
       return;
     }
   }

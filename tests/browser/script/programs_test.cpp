@@ -186,6 +186,27 @@ TEST_F(ProgramTest, AVariableNamedLengthIsOrdinary) {
   RunTable(cases, std::size(cases));
 }
 
+// The arguments object holds the arguments, callee and length, not the variables of the call: a local
+// named length hides nothing of arguments.length (underscore's zip met this), and arguments.x is not the
+// local x. Its own properties, like an array's length and a function's, are own to hasOwnProperty.
+TEST_F(ProgramTest, TheArgumentsObjectIsNotTheCallsVariables) {
+  const Case cases[] = {
+      {"function f(){ var length = 5; return arguments.length } f(1, 2)", "2"},
+      {"function f(x){ var y = 3; return typeof arguments.y + typeof arguments.x } f(1)", "undefinedundefined"},
+      {"function f(x){ arguments.x = 9; return x + ',' + arguments.x } f(1)", "1,9"},
+      {"function f(a){ arguments[0] = 3; return a } f(1)", "3"},
+      {"function f(){ return arguments } var a = f(1, 2); a[1] + a.length", "4"},
+      {"function f(){ return [arguments.hasOwnProperty('callee'), arguments.hasOwnProperty('length'),"
+       " arguments.hasOwnProperty(0), arguments.hasOwnProperty(1)] } f(7)",
+       "true,true,true,false"},
+      {"[[].hasOwnProperty('length'), (function (a) {}).hasOwnProperty('length'), /x/.hasOwnProperty('source'),"
+       " ({}).hasOwnProperty('toString')]",
+       "true,true,true,false"},
+      {"function f(){ var arguments = 4; return arguments } f(1)", "4"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
 TEST_F(ProgramTest, ClosuresKeepTheirOwnScope) {
   const Case cases[] = {
       {"function mk(x){ return function(){ return x } } var a = mk(1), b = mk(2); a() + ',' + b() + ',' + (a === b)",
