@@ -281,7 +281,10 @@ js_Value js_numberMul(js_Context* cx, js_Value a, js_Value b) {
   if (a == JS_NEGZERO && b == JS_NEGZERO) return js_makeInt(0);
   if (a == JS_NEGZERO) return Zero(js_numberToDouble(b) >= 0);
   if (b == JS_NEGZERO) return Zero(!(js_numberToDouble(a) < 0));
-  return js_newNumber(cx, js_numberToDouble(a) * js_numberToDouble(b));
+  const double product = js_numberToDouble(a) * js_numberToDouble(b);
+  // a product too small for a double keeps its sign: -0.1 * 5e-324 is -0
+  if (product == 0) return Zero(IsNegative(a) != IsNegative(b));
+  return js_newNumber(cx, product);
 }
 
 js_Value js_numberDiv(js_Context* cx, js_Value a, js_Value b) {
@@ -292,7 +295,9 @@ js_Value js_numberDiv(js_Context* cx, js_Value a, js_Value b) {
   if (IsInfinite(b)) return Zero(negative);
   if (IsZero(b)) return Infinity(negative);
   if (IsZero(a)) return Zero(negative);
-  return js_newNumber(cx, js_numberToDouble(a) / js_numberToDouble(b));
+  const double quotient = js_numberToDouble(a) / js_numberToDouble(b);
+  if (quotient == 0) return Zero(negative);  // too small for a double, with its sign
+  return js_newNumber(cx, quotient);
 }
 
 js_Value js_numberMod(js_Context* cx, js_Value a, js_Value b) {

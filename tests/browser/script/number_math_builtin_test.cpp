@@ -123,7 +123,7 @@ TEST_F(NumberMathBuiltinTest, IntegerOperatorsMatchTheGeneralWay) {
           "['+', '-', '*', '/', '%', '&', '|', '^', '<<', '>>', '>>>', '==', '!=', '<', '>', '<=', '>=']") +
       "bad.join(' ') + '|' + show(536870911 + 1) + show(1 << 31) + show(-1 >>> 0) + show(7 / 2) + show(0 * -1) +"
       "show(-7 % 2) + show(7 === 7) + show(7 !== 7)";
-  EXPECT_EQ(Run(program), "|536870912-214748364842949672953.50+-1truefalse");
+  EXPECT_EQ(Run(program), "|536870912-214748364842949672953.50--1truefalse");
 }
 
 // Boxed numbers mixed with integers: overflow to the infinities, underflow to either zero, zero products

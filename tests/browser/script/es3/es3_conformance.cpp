@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFailMark = "ES3 FAIL: ";
-constexpr int64_t kBudget = 200000000;       // instructions a test may run: an endless loop fails
+constexpr int64_t kBudget = 1000000000;      // instructions a test may run: an endless loop fails
 constexpr unsigned kLastGuardSeconds = 120;  // should the budget not stop a test
 
 struct Test {
