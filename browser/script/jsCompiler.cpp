@@ -331,6 +331,154 @@ void js_compileRef(js_Compiler* c, js_Node* n, int callee) {
 
 // ---- expressions ----
 
+namespace {
+
+// Literals, function expressions and this; false for any other node.
+bool CompileLiteral(js_Compiler* c, js_Node* n) {
+  const int kind = n->kind;
+  switch (kind) {
+    case JS_TOK_THIS: Op(c, OP_PUSH_THIS); return true;
+    case JS_NODE_CALL:
+      js_compileExpr(c, js_child(n, 0), 1);
+      for (int i = 1; i < n->count; ++i) js_compileExpr(c, n->children[i], 0);
+      OpArg(c, OP_CALL, n->count - 1);
+      return true;
+    case JS_NODE_NUMBER: CompileNumber(c, n->number); return true;
+    case JS_NODE_STRING: OpArg(c, OP_PUSH_CONST, Const(c, n->value)); return true;
+    case JS_TOK_NULL: Op(c, OP_PUSH_NULL); return true;
+    case JS_TOK_TRUE: Op(c, OP_PUSH_TRUE); return true;
+    case JS_TOK_FALSE: Op(c, OP_PUSH_FALSE); return true;
+    case JS_NODE_REGEXP:
+      OpArg(c, OP_GET_NAME, Const(c, js_predefinedAtom(JS_ATOM_RegExp)));
+      js_compileExpr(c, js_child(n, 0), 0);
+      js_compileExpr(c, js_child(n, 1), 0);
+      OpArg(c, OP_NEW, 2);
+      return true;
+    case JS_NODE_ARRAY:
+      OpArg(c, OP_GET_NAME, Const(c, js_predefinedAtom(JS_ATOM_Array)));
+      OpArg(c, OP_NEW, 0);
+      for (int i = 0; i < n->count; ++i) {
+        if (n->children[i]) {
+          js_compileExpr(c, n->children[i], 0);
+        } else {
+          Op(c, OP_PUSH_UNDEFINED);
+        }
+        Op(c, OP_ARRAY_APPEND);
+      }
+      return true;
+    case JS_NODE_OBJECT: CompileObjectLiteral(c, n); return true;
+    case JS_NODE_FUNCTION_EXPR:
+    case JS_NODE_FUNCTION_DECL: {
+      const int k = js_compileFunctionLiteral(c, n);
+      OpArg(c, OP_PUSH_CONST, k < 0 ? 0 : k);
+      Op(c, OP_MAKE_CLOSURE);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// Calls, new, the comma, conditional and logical operators, and in; false for any other node.
+bool CompileOperator(js_Compiler* c, js_Node* n) {
+  const int kind = n->kind;
+  switch (kind) {
+    case JS_TOK_COMMA:
+      for (int i = 0; i < n->count; ++i) {
+        js_compileExpr(c, n->children[i], 0);
+        if (i < n->count - 1) Op(c, OP_POP);
+      }
+      return true;
+    case JS_TOK_QUESTION: {
+      const int elseLabel = js_newLabel(c->buf);
+      const int endLabel = js_newLabel(c->buf);
+      js_compileExpr(c, js_child(n, 0), 0);
+      js_emitJump(c->buf, OP_JUMP_IF_FALSE, elseLabel);
+      js_compileExpr(c, js_child(n, 1), 0);
+      js_emitJump(c->buf, OP_JUMP, endLabel);
+      js_placeLabel(c->buf, elseLabel);
+      js_compileExpr(c, js_child(n, 2), 0);
+      js_placeLabel(c->buf, endLabel);
+      return true;
+    }
+    case JS_TOK_NEW:
+      js_compileExpr(c, js_child(n, 0), 0);
+      for (int i = 1; i < n->count; ++i) js_compileExpr(c, n->children[i], 0);
+      OpArg(c, OP_NEW, n->count > 0 ? n->count - 1 : 0);
+      return true;
+    case JS_TOK_AND:
+    case JS_TOK_OR: {
+      const int end = js_newLabel(c->buf);
+      js_compileExpr(c, js_child(n, 0), 0);
+      js_emitJump(c->buf, kind == JS_TOK_AND ? OP_AND_JUMP : OP_OR_JUMP, end);
+      js_compileExpr(c, js_child(n, 1), 0);
+      js_placeLabel(c->buf, end);
+      return true;
+    }
+    case JS_TOK_IN:
+      js_compileExpr(c, js_child(n, 0), 0);
+      js_compileExpr(c, js_child(n, 1), 0);
+      Op(c, OP_SWAP);
+      Op(c, OP_TO_KEY);
+      Op(c, OP_IN);
+      return true;
+    default: return false;
+  }
+}
+
+// The unary operators, increments and decrements; false for any other node.
+bool CompileUnary(js_Compiler* c, js_Node* n) {
+  const int kind = n->kind;
+  switch (kind) {
+    case JS_TOK_INC:
+    case JS_TOK_DEC:
+    case JS_NODE_PRE_INC:
+    case JS_NODE_PRE_DEC: js_emitIncDec(c, n, kind); return true;
+    case JS_TOK_DELETE: {
+      js_Node* target = js_child(n, 0);
+      if (target && target->kind == JS_NODE_IDENT) {
+        OpArg(c, OP_DELETE_NAME, Const(c, target->value));
+      } else if (target && (target->kind == JS_NODE_MEMBER || target->kind == JS_NODE_INDEX)) {
+        js_compileRef(c, target, 0);
+        Op(c, OP_DELETE_PROP);
+      } else {
+        // not a reference: the operand still runs, and the result is true
+        js_compileExpr(c, target, 0);
+        Op(c, OP_POP);
+        Op(c, OP_PUSH_TRUE);
+      }
+      return true;
+    }
+    case JS_TOK_VOID:
+      js_compileExpr(c, js_child(n, 0), 0);
+      Op(c, OP_POP);
+      Op(c, OP_PUSH_UNDEFINED);
+      return true;
+    case JS_TOK_TYPEOF:
+      CompileOperand(c, js_child(n, 0));
+      Op(c, OP_TYPEOF);
+      return true;
+    case JS_TOK_BANG:
+      CompileOperand(c, js_child(n, 0));
+      Op(c, OP_NOT);
+      return true;
+    case JS_TOK_TILDE:
+      CompileOperand(c, js_child(n, 0));
+      Op(c, OP_BIT_NOT);
+      return true;
+    case JS_NODE_POS:
+      CompileOperand(c, js_child(n, 0));
+      Op(c, OP_TO_NUMBER);
+      return true;
+    case JS_NODE_NEG:
+      CompileOperand(c, js_child(n, 0));
+      Op(c, OP_NEG);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void js_compileExpr(js_Compiler* c, js_Node* n, int callee) {
   if (!n || !StackOk(c)) {
     if (callee) Op(c, OP_PUSH_UNDEFINED);
@@ -358,129 +506,7 @@ void js_compileExpr(js_Compiler* c, js_Node* n, int callee) {
   // every other node computes a value that is no reference; as a callee it has no base object, so
   // undefined goes under it (the call uses the global object)
   if (callee) Op(c, OP_PUSH_UNDEFINED);
-  switch (kind) {
-    case JS_TOK_THIS: Op(c, OP_PUSH_THIS); return;
-    case JS_NODE_CALL:
-      js_compileExpr(c, js_child(n, 0), 1);
-      for (int i = 1; i < n->count; ++i) js_compileExpr(c, n->children[i], 0);
-      OpArg(c, OP_CALL, n->count - 1);
-      return;
-    case JS_TOK_COMMA:
-      for (int i = 0; i < n->count; ++i) {
-        js_compileExpr(c, n->children[i], 0);
-        if (i < n->count - 1) Op(c, OP_POP);
-      }
-      return;
-    case JS_TOK_QUESTION: {
-      const int elseLabel = js_newLabel(c->buf);
-      const int endLabel = js_newLabel(c->buf);
-      js_compileExpr(c, js_child(n, 0), 0);
-      js_emitJump(c->buf, OP_JUMP_IF_FALSE, elseLabel);
-      js_compileExpr(c, js_child(n, 1), 0);
-      js_emitJump(c->buf, OP_JUMP, endLabel);
-      js_placeLabel(c->buf, elseLabel);
-      js_compileExpr(c, js_child(n, 2), 0);
-      js_placeLabel(c->buf, endLabel);
-      return;
-    }
-    case JS_NODE_NUMBER: CompileNumber(c, n->number); return;
-    case JS_NODE_STRING: OpArg(c, OP_PUSH_CONST, Const(c, n->value)); return;
-    case JS_TOK_NULL: Op(c, OP_PUSH_NULL); return;
-    case JS_TOK_TRUE: Op(c, OP_PUSH_TRUE); return;
-    case JS_TOK_FALSE: Op(c, OP_PUSH_FALSE); return;
-    case JS_NODE_REGEXP:
-      OpArg(c, OP_GET_NAME, Const(c, js_predefinedAtom(JS_ATOM_RegExp)));
-      js_compileExpr(c, js_child(n, 0), 0);
-      js_compileExpr(c, js_child(n, 1), 0);
-      OpArg(c, OP_NEW, 2);
-      return;
-    case JS_NODE_ARRAY:
-      OpArg(c, OP_GET_NAME, Const(c, js_predefinedAtom(JS_ATOM_Array)));
-      OpArg(c, OP_NEW, 0);
-      for (int i = 0; i < n->count; ++i) {
-        if (n->children[i]) {
-          js_compileExpr(c, n->children[i], 0);
-        } else {
-          Op(c, OP_PUSH_UNDEFINED);
-        }
-        Op(c, OP_ARRAY_APPEND);
-      }
-      return;
-    case JS_NODE_OBJECT: CompileObjectLiteral(c, n); return;
-    case JS_NODE_FUNCTION_EXPR:
-    case JS_NODE_FUNCTION_DECL: {
-      const int k = js_compileFunctionLiteral(c, n);
-      OpArg(c, OP_PUSH_CONST, k < 0 ? 0 : k);
-      Op(c, OP_MAKE_CLOSURE);
-      return;
-    }
-    case JS_TOK_NEW:
-      js_compileExpr(c, js_child(n, 0), 0);
-      for (int i = 1; i < n->count; ++i) js_compileExpr(c, n->children[i], 0);
-      OpArg(c, OP_NEW, n->count > 0 ? n->count - 1 : 0);
-      return;
-    case JS_TOK_AND:
-    case JS_TOK_OR: {
-      const int end = js_newLabel(c->buf);
-      js_compileExpr(c, js_child(n, 0), 0);
-      js_emitJump(c->buf, kind == JS_TOK_AND ? OP_AND_JUMP : OP_OR_JUMP, end);
-      js_compileExpr(c, js_child(n, 1), 0);
-      js_placeLabel(c->buf, end);
-      return;
-    }
-    case JS_TOK_IN:
-      js_compileExpr(c, js_child(n, 0), 0);
-      js_compileExpr(c, js_child(n, 1), 0);
-      Op(c, OP_SWAP);
-      Op(c, OP_TO_KEY);
-      Op(c, OP_IN);
-      return;
-    case JS_TOK_INC:
-    case JS_TOK_DEC:
-    case JS_NODE_PRE_INC:
-    case JS_NODE_PRE_DEC: js_emitIncDec(c, n, kind); return;
-    case JS_TOK_DELETE: {
-      js_Node* target = js_child(n, 0);
-      if (target && target->kind == JS_NODE_IDENT) {
-        OpArg(c, OP_DELETE_NAME, Const(c, target->value));
-      } else if (target && (target->kind == JS_NODE_MEMBER || target->kind == JS_NODE_INDEX)) {
-        js_compileRef(c, target, 0);
-        Op(c, OP_DELETE_PROP);
-      } else {
-        // not a reference: the operand still runs, and the result is true
-        js_compileExpr(c, target, 0);
-        Op(c, OP_POP);
-        Op(c, OP_PUSH_TRUE);
-      }
-      return;
-    }
-    case JS_TOK_VOID:
-      js_compileExpr(c, js_child(n, 0), 0);
-      Op(c, OP_POP);
-      Op(c, OP_PUSH_UNDEFINED);
-      return;
-    case JS_TOK_TYPEOF:
-      CompileOperand(c, js_child(n, 0));
-      Op(c, OP_TYPEOF);
-      return;
-    case JS_TOK_BANG:
-      CompileOperand(c, js_child(n, 0));
-      Op(c, OP_NOT);
-      return;
-    case JS_TOK_TILDE:
-      CompileOperand(c, js_child(n, 0));
-      Op(c, OP_BIT_NOT);
-      return;
-    case JS_NODE_POS:
-      CompileOperand(c, js_child(n, 0));
-      Op(c, OP_TO_NUMBER);
-      return;
-    case JS_NODE_NEG:
-      CompileOperand(c, js_child(n, 0));
-      Op(c, OP_NEG);
-      return;
-    default: break;
-  }
+  if (CompileLiteral(c, n) || CompileOperator(c, n) || CompileUnary(c, n)) return;
   if (kind >= JS_TOK_ASSIGN && kind <= JS_TOK_DIV_ASSIGN) {
     CompileAssign(c, n, 0);
     return;
@@ -695,6 +721,131 @@ void CompileReturn(js_Compiler* c, js_Node* n) {
 // A statement that carries labels but is no loop or switch: a break target around it.
 void CompileLabelledPlain(js_Compiler* c, js_Node* n, const js_NameList* labels);
 
+// if: the condition, then the parts that are there.
+void CompileIf(js_Compiler* c, js_Node* n) {
+  js_Node* yes = js_child(n, 1);
+  js_Node* no = js_child(n, 2);
+  js_compileExpr(c, js_child(n, 0), 0);
+  if (yes) {
+    const int l1 = js_newLabel(c->buf);
+    js_emitJump(c->buf, OP_JUMP_IF_FALSE, l1);
+    js_compileStatement(c, yes, nullptr);
+    if (no) {
+      const int l2 = js_newLabel(c->buf);
+      const bool jump = js_isReachable(c->buf);
+      if (jump) js_emitJump(c->buf, OP_JUMP, l2);
+      js_placeLabel(c->buf, l1);
+      js_compileStatement(c, no, nullptr);
+      if (jump) js_placeLabel(c->buf, l2);
+    } else {
+      js_placeLabel(c->buf, l1);
+    }
+  } else if (no) {
+    const int l1 = js_newLabel(c->buf);
+    js_emitJump(c->buf, OP_JUMP_IF_TRUE, l1);
+    js_compileStatement(c, no, nullptr);
+    js_placeLabel(c->buf, l1);
+  } else {
+    Op(c, OP_POP);
+  }
+}
+
+// while: the condition at the top, the body, a jump back.
+void CompileWhile(js_Compiler* c, js_Node* n, const js_NameList* labels) {
+  js_NameList* own = LoopLabels(c, labels);
+  const int top = js_newLabel(c->buf);
+  const int exit = js_newLabel(c->buf);
+  js_placeLabel(c->buf, top);
+  js_compileExpr(c, js_child(n, 0), 0);
+  js_emitJump(c->buf, OP_JUMP_IF_FALSE, exit);
+  LoopBody(c, js_child(n, 1), own, exit, top, nullptr);
+  if (js_isReachable(c->buf)) js_emitJump(c->buf, OP_JUMP, top);
+  js_placeLabel(c->buf, exit);
+  js_freeNameList(own);
+}
+
+// do-while: the body, then the condition (only when the body's end is reached or continued to).
+void CompileDo(js_Compiler* c, js_Node* n, const js_NameList* labels) {
+  js_NameList* own = LoopLabels(c, labels);
+  const int top = js_newLabel(c->buf);
+  const int cond = js_newLabel(c->buf);
+  const int exit = js_newLabel(c->buf);
+  js_placeLabel(c->buf, top);
+  bool broke = false;
+  const bool continued = LoopBody(c, js_child(n, 0), own, exit, cond, &broke);
+  if (continued) js_placeLabel(c->buf, cond);
+  if (js_isReachable(c->buf)) {
+    js_compileExpr(c, js_child(n, 1), 0);
+    js_emitJump(c->buf, OP_JUMP_IF_TRUE, top);
+  }
+  if (broke) js_placeLabel(c->buf, exit);
+  js_freeNameList(own);
+}
+
+// for (;;): the initialiser, the condition at the top, the body, the update and the jump back.
+void CompileFor(js_Compiler* c, js_Node* n, const js_NameList* labels) {
+  js_NameList* own = LoopLabels(c, labels);
+  js_Node* init = js_child(n, 0);
+  if (init && (init->kind == JS_TOK_VAR || init->kind == JS_NODE_VAR_LIST)) {
+    js_compileStatement(c, init, nullptr);
+  } else if (init) {
+    js_compileExpr(c, init, 0);
+    Op(c, OP_POP);
+  }
+  const int top = js_newLabel(c->buf);
+  const int cont = js_newLabel(c->buf);
+  const int exit = js_newLabel(c->buf);
+  js_placeLabel(c->buf, top);
+  const bool hasCond = js_child(n, 1) != nullptr;
+  if (hasCond) {
+    js_compileExpr(c, js_child(n, 1), 0);
+    js_emitJump(c->buf, OP_JUMP_IF_FALSE, exit);
+  }
+  bool broke = false;
+  const bool continued = LoopBody(c, js_child(n, 3), own, exit, cont, &broke);
+  if (js_isReachable(c->buf) || continued) {
+    js_placeLabel(c->buf, cont);
+    if (js_child(n, 2)) {
+      js_compileExpr(c, js_child(n, 2), 0);
+      Op(c, OP_POP);
+    }
+    js_emitJump(c->buf, OP_JUMP, top);
+  }
+  if (hasCond || broke) js_placeLabel(c->buf, exit);
+  js_freeNameList(own);
+}
+
+// break and continue: the jump to the target, after what undoes the constructs left on the way.
+void CompileBreakOrContinue(js_Compiler* c, js_Node* n) {
+  js_Value label = NameOf(js_child(n, 0));
+  if (label == JS_UNDEFINED) label = js_emptyString();
+  const int target = js_findJumpTarget(c, n->kind == JS_TOK_BREAK ? JS_TARGET_BREAK : JS_TARGET_CONTINUE, label);
+  if (target < 0) {
+    SyntaxErrorAtom(c, n->kind == JS_TOK_BREAK ? JS_ATOM_break : JS_ATOM_continue);
+    return;
+  }
+  js_emitJump(c->buf, OP_JUMP, target);
+}
+
+// Labels: gathered (with those given) and handed to the statement they stand before.
+void CompileLabels(js_Compiler* c, js_Node* n, const js_NameList* labels) {
+  js_NameList* all = js_newNameList();
+  if (!all) {
+    c->failed = 1;
+    return;
+  }
+  for (int i = 0; labels && i < labels->count; ++i) js_nameListAdd(all, labels->items[i]);
+  js_Node* inner = n;
+  int depth = 0;
+  while (inner && inner->kind == JS_NODE_LABEL && depth++ < 100000) {
+    js_nameListAdd(all, NameOf(js_child(inner, 0)));
+    inner = js_child(inner, 1);
+  }
+  if (all->failed) c->failed = 1;
+  if (inner) js_compileStatement(c, inner, all);
+  js_freeNameList(all);
+}
+
 void CompileStatementInner(js_Compiler* c, js_Node* n, const js_NameList* labels) {
   switch (n->kind) {
     case JS_NODE_LIST:
@@ -725,96 +876,10 @@ void CompileStatementInner(js_Compiler* c, js_Node* n, const js_NameList* labels
       Op(c, OP_POP);
       return;
     }
-    case JS_TOK_IF: {
-      js_Node* yes = js_child(n, 1);
-      js_Node* no = js_child(n, 2);
-      js_compileExpr(c, js_child(n, 0), 0);
-      if (yes) {
-        const int l1 = js_newLabel(c->buf);
-        js_emitJump(c->buf, OP_JUMP_IF_FALSE, l1);
-        js_compileStatement(c, yes, nullptr);
-        if (no) {
-          const int l2 = js_newLabel(c->buf);
-          const bool jump = js_isReachable(c->buf);
-          if (jump) js_emitJump(c->buf, OP_JUMP, l2);
-          js_placeLabel(c->buf, l1);
-          js_compileStatement(c, no, nullptr);
-          if (jump) js_placeLabel(c->buf, l2);
-        } else {
-          js_placeLabel(c->buf, l1);
-        }
-      } else if (no) {
-        const int l1 = js_newLabel(c->buf);
-        js_emitJump(c->buf, OP_JUMP_IF_TRUE, l1);
-        js_compileStatement(c, no, nullptr);
-        js_placeLabel(c->buf, l1);
-      } else {
-        Op(c, OP_POP);
-      }
-      return;
-    }
-    case JS_TOK_WHILE: {
-      js_NameList* own = LoopLabels(c, labels);
-      const int top = js_newLabel(c->buf);
-      const int exit = js_newLabel(c->buf);
-      js_placeLabel(c->buf, top);
-      js_compileExpr(c, js_child(n, 0), 0);
-      js_emitJump(c->buf, OP_JUMP_IF_FALSE, exit);
-      LoopBody(c, js_child(n, 1), own, exit, top, nullptr);
-      if (js_isReachable(c->buf)) js_emitJump(c->buf, OP_JUMP, top);
-      js_placeLabel(c->buf, exit);
-      js_freeNameList(own);
-      return;
-    }
-    case JS_TOK_DO: {
-      js_NameList* own = LoopLabels(c, labels);
-      const int top = js_newLabel(c->buf);
-      const int cond = js_newLabel(c->buf);
-      const int exit = js_newLabel(c->buf);
-      js_placeLabel(c->buf, top);
-      bool broke = false;
-      const bool continued = LoopBody(c, js_child(n, 0), own, exit, cond, &broke);
-      if (continued) js_placeLabel(c->buf, cond);
-      if (js_isReachable(c->buf)) {
-        js_compileExpr(c, js_child(n, 1), 0);
-        js_emitJump(c->buf, OP_JUMP_IF_TRUE, top);
-      }
-      if (broke) js_placeLabel(c->buf, exit);
-      js_freeNameList(own);
-      return;
-    }
-    case JS_TOK_FOR: {
-      js_NameList* own = LoopLabels(c, labels);
-      js_Node* init = js_child(n, 0);
-      if (init && (init->kind == JS_TOK_VAR || init->kind == JS_NODE_VAR_LIST)) {
-        js_compileStatement(c, init, nullptr);
-      } else if (init) {
-        js_compileExpr(c, init, 0);
-        Op(c, OP_POP);
-      }
-      const int top = js_newLabel(c->buf);
-      const int cont = js_newLabel(c->buf);
-      const int exit = js_newLabel(c->buf);
-      js_placeLabel(c->buf, top);
-      const bool hasCond = js_child(n, 1) != nullptr;
-      if (hasCond) {
-        js_compileExpr(c, js_child(n, 1), 0);
-        js_emitJump(c->buf, OP_JUMP_IF_FALSE, exit);
-      }
-      bool broke = false;
-      const bool continued = LoopBody(c, js_child(n, 3), own, exit, cont, &broke);
-      if (js_isReachable(c->buf) || continued) {
-        js_placeLabel(c->buf, cont);
-        if (js_child(n, 2)) {
-          js_compileExpr(c, js_child(n, 2), 0);
-          Op(c, OP_POP);
-        }
-        js_emitJump(c->buf, OP_JUMP, top);
-      }
-      if (hasCond || broke) js_placeLabel(c->buf, exit);
-      js_freeNameList(own);
-      return;
-    }
+    case JS_TOK_IF: CompileIf(c, n); return;
+    case JS_TOK_WHILE: CompileWhile(c, n, labels); return;
+    case JS_TOK_DO: CompileDo(c, n, labels); return;
+    case JS_TOK_FOR: CompileFor(c, n, labels); return;
     case JS_NODE_FOR_IN: {
       js_NameList* own = LoopLabels(c, labels);
       CompileForIn(c, n, own);
@@ -828,17 +893,7 @@ void CompileStatementInner(js_Compiler* c, js_Node* n, const js_NameList* labels
       return;
     }
     case JS_TOK_BREAK:
-    case JS_TOK_CONTINUE: {
-      js_Value label = NameOf(js_child(n, 0));
-      if (label == JS_UNDEFINED) label = js_emptyString();
-      const int target = js_findJumpTarget(c, n->kind == JS_TOK_BREAK ? JS_TARGET_BREAK : JS_TARGET_CONTINUE, label);
-      if (target < 0) {
-        SyntaxErrorAtom(c, n->kind == JS_TOK_BREAK ? JS_ATOM_break : JS_ATOM_continue);
-        return;
-      }
-      js_emitJump(c->buf, OP_JUMP, target);
-      return;
-    }
+    case JS_TOK_CONTINUE: CompileBreakOrContinue(c, n); return;
     case JS_TOK_RETURN: CompileReturn(c, n); return;
     case JS_TOK_THROW:
       Op(c, OP_POP);
@@ -847,24 +902,7 @@ void CompileStatementInner(js_Compiler* c, js_Node* n, const js_NameList* labels
       return;
     case JS_TOK_WITH:
     case JS_TOK_TRY: CompileLabelledPlain(c, n, labels); return;
-    case JS_NODE_LABEL: {
-      js_NameList* all = js_newNameList();
-      if (!all) {
-        c->failed = 1;
-        return;
-      }
-      for (int i = 0; labels && i < labels->count; ++i) js_nameListAdd(all, labels->items[i]);
-      js_Node* inner = n;
-      int depth = 0;
-      while (inner && inner->kind == JS_NODE_LABEL && depth++ < 100000) {
-        js_nameListAdd(all, NameOf(js_child(inner, 0)));
-        inner = js_child(inner, 1);
-      }
-      if (all->failed) c->failed = 1;
-      if (inner) js_compileStatement(c, inner, all);
-      js_freeNameList(all);
-      return;
-    }
+    case JS_NODE_LABEL: CompileLabels(c, n, labels); return;
     default: return;
   }
 }

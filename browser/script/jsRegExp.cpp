@@ -493,170 +493,193 @@ class Matcher {
   }
   ~Matcher() { store_.End(); }
 
-  // 1 matched, 0 not, -1 with an exception pending.
+  // 1 matched, 0 not, -1 with an exception pending. The attempt moves between three modes: running a
+  // node, going on after a node that succeeded (with its continuation), and backtracking after a failure.
   int Run(int32_t index, js_Match* out) {
-    State st{index, NewCaps(-1)};
-    int32_t node = p_.root;
-    int32_t k = -1;
-    enum { RUN, SUCCEED, FAIL } mode = RUN;
-    int32_t steps = 0;
-    for (;;) {
-      if (++steps > JS_REGEXP_STEP_LIMIT) return Abort("regular expression too complex");
-      if ((steps & 4095) == 0) {
-        if (cx_->stop.load(std::memory_order_relaxed)) return Abort("script stopped");
-        if (cx_->budgetOn && --cx_->budget < 0) {
-          cx_->budget = 0;
-          return Abort("instruction budget exhausted");
-        }
-      }
-      if (Memory() > kMatchMemoryLimit) return Abort("regular expression too complex");
-      if (mode == RUN) {
-        const RegNode& n = p_.nodes[node];
-        switch (n.kind) {
-          case REG_EMPTY: mode = SUCCEED; break;
-          case REG_ALTERNATIVE:
-            Push(FRAME_ALTERNATIVE, n.b, st, k);
-            node = n.a;
-            break;
-          case REG_SEQUENCE:
-            k = NewCont(CONT_NODE, n.b, k);
-            node = n.a;
-            break;
-          case REG_GROUP:
-            k = NewCont(CONT_GROUP_END, node, k);
-            conts_[k].pos = st.pos;
-            node = n.a;
-            break;
-          case REG_LOOKAHEAD:
-            Push(FRAME_LOOKAHEAD, node, st, k);
-            node = n.a;
-            k = -1;
-            break;
-          case REG_NEGATIVE_LOOKAHEAD:
-            Push(FRAME_NEGATIVE, node, st, k);
-            node = n.a;
-            k = -1;
-            break;
-          case REG_LITERAL:
-            if (st.pos + n.length <= n_ &&
-                js_equalCharsCase(s_ + st.pos, p_.units.data() + n.text, n.length, ic_ ? 1 : 0)) {
-              st.pos += n.length;
-              mode = SUCCEED;
-            } else {
-              mode = FAIL;
-            }
-            break;
-          case REG_CLASS:
-            if (st.pos < n_ && ClassTest(p_, n, s_[st.pos], ic_) != (n.negated != 0)) {
-              ++st.pos;
-              mode = SUCCEED;
-            } else {
-              mode = FAIL;
-            }
-            break;
-          case REG_ANY:
-            if (st.pos < n_ && !IsLineTerminator(s_[st.pos])) {
-              ++st.pos;
-              mode = SUCCEED;
-            } else {
-              mode = FAIL;
-            }
-            break;
-          case REG_ASSERTION: mode = Assertion(n.a, st.pos) ? SUCCEED : FAIL; break;
-          case REG_BACKREFERENCE: mode = BackReference(n.a, &st) ? SUCCEED : FAIL; break;
-          case REG_REPEAT: mode = Repeat(node, n.min, n.max, &st, &node, &k) ? RUN : SUCCEED; break;
-          default: mode = FAIL; break;
-        }
-        continue;
-      }
-      if (mode == SUCCEED) {
-        if (k < 0) {
-          // the continuation ran out: choices left open are dropped up to a lookahead
-          bool resumed = false;
-          while (!frames_.empty()) {
-            Frame f = frames_.back();
-            frames_.pop_back();
-            if (f.kind == FRAME_LOOKAHEAD) {
-              st.pos = f.state.pos;
-              k = f.cont;
-              resumed = true;
-              break;
-            }
-            if (f.kind == FRAME_NEGATIVE) {
-              mode = FAIL;
-              resumed = true;
-              break;
-            }
+    Cursor c{{index, NewCaps(-1)}, p_.root, -1, RUN};
+    for (int32_t steps = 1;; ++steps) {
+      if (!WithinLimits(steps)) return -1;
+      switch (c.mode) {
+        case RUN: RunNode(&c); break;
+        case SUCCEED:
+          if (Succeed(&c)) {
+            out->end = c.st.pos;
+            out->captures.assign(caps_.begin() + c.st.caps, caps_.begin() + c.st.caps + 2 * ncap_);
+            return 1;
           }
-          if (resumed) continue;
-          out->end = st.pos;
-          out->captures.assign(caps_.begin() + st.caps, caps_.begin() + st.caps + 2 * ncap_);
-          return 1;
-        }
-        const Cont c = conts_[k];
-        switch (c.kind) {
-          case CONT_NODE:
-            node = c.node;
-            k = c.next;
-            mode = RUN;
-            break;
-          case CONT_GROUP_END: {
-            const int32_t group = p_.nodes[c.node].b;
-            st.caps = CopyCaps(st.caps);
-            if (group >= 1 && group <= ncap_) {
-              caps_[st.caps + 2 * (group - 1)] = c.pos;
-              caps_[st.caps + 2 * (group - 1) + 1] = st.pos;
-            }
-            k = c.next;
-            break;
-          }
-          case CONT_REPEAT_STEP:
-            if (c.min == 0 && st.pos == c.pos) {
-              mode = FAIL;
-              break;
-            }
-            k = c.next;
-            mode = Repeat(c.node, c.min > 0 ? c.min - 1 : 0, c.max > 0 ? c.max - 1 : c.max, &st, &node, &k) ? RUN
-                                                                                                            : SUCCEED;
-            break;
-          default: mode = FAIL; break;
-        }
-        continue;
-      }
-      // FAIL: resume the innermost open choice
-      if (frames_.empty()) return 0;
-      const Frame f = frames_.back();
-      frames_.pop_back();
-      conts_.resize(f.conts);
-      caps_.resize(f.caps);
-      switch (f.kind) {
-        case FRAME_ALTERNATIVE:
-          node = f.node;
-          st = f.state;
-          k = f.cont;
-          mode = RUN;
           break;
-        case FRAME_LAZY: {
-          const RegNode& r = p_.nodes[f.node];
-          st = f.state;
-          st.caps = ResetCaps(st.caps, r);
-          node = r.a;
-          k = f.cont;
-          mode = RUN;
+        case FAIL:
+          if (!Backtrack(&c)) return 0;
           break;
-        }
-        case FRAME_SKIP:
-        case FRAME_NEGATIVE:
-          st = f.state;
-          k = f.cont;
-          mode = SUCCEED;
-          break;
-        default: break;  // a failed lookahead fails on
       }
     }
   }
 
  private:
+  enum Mode { RUN, SUCCEED, FAIL };
+  // Where an attempt stands: the subject position with the captures, the node to run, the continuation
+  // to go on with, and the mode.
+  struct Cursor {
+    State st;
+    int32_t node;
+    int32_t k;
+    Mode mode;
+  };
+
+  // The step limit, and every 4096 steps the stop request and the instruction budget; false after
+  // raising the error that ends the attempt.
+  bool WithinLimits(int32_t steps) {
+    const bool checkpoint = (steps & 4095) == 0;
+    const char* limit = nullptr;
+    if (steps > JS_REGEXP_STEP_LIMIT) {
+      limit = "regular expression too complex";
+    } else if (checkpoint && cx_->stop.load(std::memory_order_relaxed)) {
+      limit = "script stopped";
+    } else if (checkpoint && cx_->budgetOn && --cx_->budget < 0) {
+      cx_->budget = 0;
+      limit = "instruction budget exhausted";
+    } else if (Memory() > kMatchMemoryLimit) {
+      limit = "regular expression too complex";
+    }
+    if (!limit) return true;
+    Abort(limit);
+    return false;
+  }
+
+  // Runs the cursor's node: it matches at once (SUCCEED or FAIL) or names the next node to run.
+  void RunNode(Cursor* c) {
+    const RegNode& n = p_.nodes[c->node];
+    State& st = c->st;
+    switch (n.kind) {
+      case REG_EMPTY: c->mode = SUCCEED; break;
+      case REG_ALTERNATIVE:
+        Push(FRAME_ALTERNATIVE, n.b, st, c->k);
+        c->node = n.a;
+        break;
+      case REG_SEQUENCE:
+        c->k = NewCont(CONT_NODE, n.b, c->k);
+        c->node = n.a;
+        break;
+      case REG_GROUP:
+        c->k = NewCont(CONT_GROUP_END, c->node, c->k);
+        conts_[c->k].pos = st.pos;
+        c->node = n.a;
+        break;
+      case REG_LOOKAHEAD:
+      case REG_NEGATIVE_LOOKAHEAD:
+        Push(n.kind == REG_LOOKAHEAD ? FRAME_LOOKAHEAD : FRAME_NEGATIVE, c->node, st, c->k);
+        c->node = n.a;
+        c->k = -1;
+        break;
+      case REG_LITERAL: {
+        const bool hit =
+            st.pos + n.length <= n_ && js_equalCharsCase(s_ + st.pos, p_.units.data() + n.text, n.length, ic_ ? 1 : 0);
+        if (hit) st.pos += n.length;
+        c->mode = hit ? SUCCEED : FAIL;
+        break;
+      }
+      case REG_CLASS:
+      case REG_ANY: {
+        const bool hit = st.pos < n_ && (n.kind == REG_CLASS ? ClassTest(p_, n, s_[st.pos], ic_) != (n.negated != 0)
+                                                             : !IsLineTerminator(s_[st.pos]));
+        if (hit) ++st.pos;
+        c->mode = hit ? SUCCEED : FAIL;
+        break;
+      }
+      case REG_ASSERTION: c->mode = Assertion(n.a, st.pos) ? SUCCEED : FAIL; break;
+      case REG_BACKREFERENCE: c->mode = BackReference(n.a, &st) ? SUCCEED : FAIL; break;
+      case REG_REPEAT: c->mode = Repeat(c->node, n.min, n.max, &st, &c->node, &c->k) ? RUN : SUCCEED; break;
+      default: c->mode = FAIL; break;
+    }
+  }
+
+  // Goes on after a success with the cursor's continuation; true when nothing is left to match (the
+  // attempt matched).
+  bool Succeed(Cursor* c) {
+    State& st = c->st;
+    if (c->k < 0) {
+      // the continuation ran out: choices left open are dropped up to a lookahead
+      while (!frames_.empty()) {
+        const Frame f = frames_.back();
+        frames_.pop_back();
+        if (f.kind == FRAME_LOOKAHEAD) {
+          st.pos = f.state.pos;
+          c->k = f.cont;
+          return false;
+        }
+        if (f.kind == FRAME_NEGATIVE) {
+          c->mode = FAIL;
+          return false;
+        }
+      }
+      return true;
+    }
+    const Cont k = conts_[c->k];
+    switch (k.kind) {
+      case CONT_NODE:
+        c->node = k.node;
+        c->k = k.next;
+        c->mode = RUN;
+        break;
+      case CONT_GROUP_END: {
+        const int32_t group = p_.nodes[k.node].b;
+        st.caps = CopyCaps(st.caps);
+        if (group >= 1 && group <= ncap_) {
+          caps_[st.caps + 2 * (group - 1)] = k.pos;
+          caps_[st.caps + 2 * (group - 1) + 1] = st.pos;
+        }
+        c->k = k.next;
+        break;
+      }
+      case CONT_REPEAT_STEP:
+        if (k.min == 0 && st.pos == k.pos) {
+          c->mode = FAIL;
+          break;
+        }
+        c->k = k.next;
+        c->mode = Repeat(k.node, k.min > 0 ? k.min - 1 : 0, k.max > 0 ? k.max - 1 : k.max, &st, &c->node, &c->k)
+                      ? RUN
+                      : SUCCEED;
+        break;
+      default: c->mode = FAIL; break;
+    }
+    return false;
+  }
+
+  // After a failure: resumes the innermost open choice; false when none is left (no match here).
+  bool Backtrack(Cursor* c) {
+    if (frames_.empty()) return false;
+    const Frame f = frames_.back();
+    frames_.pop_back();
+    conts_.resize(f.conts);
+    caps_.resize(f.caps);
+    switch (f.kind) {
+      case FRAME_ALTERNATIVE:
+        c->node = f.node;
+        c->st = f.state;
+        c->k = f.cont;
+        c->mode = RUN;
+        break;
+      case FRAME_LAZY: {
+        const RegNode& r = p_.nodes[f.node];
+        c->st = f.state;
+        c->st.caps = ResetCaps(c->st.caps, r);
+        c->node = r.a;
+        c->k = f.cont;
+        c->mode = RUN;
+        break;
+      }
+      case FRAME_SKIP:
+      case FRAME_NEGATIVE:
+        c->st = f.state;
+        c->k = f.cont;
+        c->mode = SUCCEED;
+        break;
+      default: break;  // a failed lookahead fails on
+    }
+    return true;
+  }
+
   int Abort(const char* text) {
     js_Object* e = js_newErrorText(cx_, text, JS_ATOM_InternalError);
     if (e) {
