@@ -8,7 +8,9 @@
 // BM_ReplayVersus/title and /field capture each frame's fills once (triangles and sprites in screen
 // space, with their states) and, when the benchmark was built with Mesa's off-screen renderer, fill
 // them with the rasteriser and with Mesa's llvmpipe on one thread in interleaved rounds: the median
-// CPU times and their ratio.
+// CPU times and their ratio. BM_FrameVersus/title and /field do the same with the whole frame on our
+// side (the executor, vertex reading, transform, lighting, textures and spans from the display list)
+// against Mesa drawing the captured fills with its textures uploaded once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -346,6 +348,18 @@ void BM_ReplayVersus(benchmark::State& state, uint32_t (*make)(Arena&)) {
 }
 BENCHMARK_CAPTURE(BM_ReplayVersus, title, TitleFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReplayVersus, field, FieldFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameVersus(benchmark::State& state, uint32_t (*make)(Arena&)) {
+  const CapturedFrame captured = Capture(make);
+  FrameList frame(make);
+  GeError error = GE_OK;
+  VersusMesa(state, captured, "llvmpipe", [&] {
+    if (error == GE_OK) error = frame.Once();
+  });
+  if (error != GE_OK) state.SkipWithError(frame.result.message);
+}
+BENCHMARK_CAPTURE(BM_FrameVersus, title, TitleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameVersus, field, FieldFrame)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

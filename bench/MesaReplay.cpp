@@ -393,6 +393,11 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 void ReplayVersusMesa(benchmark::State& state, const CapturedFrame& frame, const char* driver) {
+  VersusMesa(state, frame, driver, [&frame] { FrameCaptureReplay(frame); });
+}
+
+void VersusMesa(benchmark::State& state, const CapturedFrame& frame, const char* driver,
+                const std::function<void()>& run) {
   MesaReplay mesa;
   std::string error;
   if (!mesa.Start(driver, frame, &error)) {
@@ -402,7 +407,7 @@ void ReplayVersusMesa(benchmark::State& state, const CapturedFrame& frame, const
   std::vector<double> ours, theirs, ratios;
   for (auto _ : state) {
     const double start = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    FrameCaptureReplay(frame);
+    run();
     const double own = Seconds(CLOCK_THREAD_CPUTIME_ID) - start;
     double wall = 0.0, cpu = 0.0;
     if (!mesa.Frame(&wall, &cpu)) {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "FrameCapture.h"
@@ -36,3 +37,7 @@ class MesaReplay {
 // time). The counters give the median CPU milliseconds of each and the median of the rounds' ratios
 // (ours / Mesa's), so that a loaded machine slows both alike.
 void ReplayVersusMesa(benchmark::State& state, const CapturedFrame& frame, const char* driver);
+// The same rounds with `ours` in place of the rasteriser's fills (a whole frame from its display list,
+// say) against Mesa's driver drawing the captured frame.
+void VersusMesa(benchmark::State& state, const CapturedFrame& frame, const char* driver,
+                const std::function<void()>& ours);
