@@ -40,6 +40,7 @@ struct Texture {
   uint32_t clutAddress, clutBytes, clutMode;  // where the palette came from (indexed formats)
   bool noCache;                               // the draw writes over the texture: its texels are read as they stand
   mutable int cacheEntry[8];                  // the decoded-texture cache's entry of each level, -1 not looked up
+  mutable uint32_t cacheStamp[8];             // the entry's stamp when it was looked up
   uint32_t clut[512];                         // palette decoded to RGBA8888 (indexed formats), the reachable entries
   uint32_t clutShift, clutMask, clutBase, clutLimit;  // index = ((texel >> shift) & mask) + base,
                                                       // below limit
@@ -122,10 +123,11 @@ struct Draw {
 // GeRasterTexture.cpp
 bool SetUpTexture(const GeState& s, Texture* t);
 // Decoded-texture cache. Linear filtering reads four texels a pixel; a level that is drawn over many
-// pixels in one list is decoded once to RGBA8888 and read from there (the same colours as the texel
-// reads). Entries live for one list run (GeListSerial) and are dropped when a draw writes over their
-// bytes. DecodedLevel counts `pixels` towards the level's use and returns its texels once the use
-// outweighs the decoding, else nullptr.
+// pixels is decoded once to RGBA8888 and read from there (the same colours as the texel reads).
+// Decoded levels are kept across list runs (GeListSerial) while their registers, palette colours and
+// bytes stay the same: the bytes are compared with those decoded at the level's first use in a run, and
+// a level is dropped when a draw writes over its bytes. DecodedLevel counts `pixels` towards the
+// level's use and returns its texels once the use outweighs the decoding, else nullptr.
 const uint32_t* DecodedLevel(const Texture& t, int level, float pixels);
 // A level whose texels already lie in memory as RGBA8888 rows of a power-of-two stride (unswizzled
 // 8888, whole): its texels, read where they lie, and log2 of the stride in texels; else nullptr.

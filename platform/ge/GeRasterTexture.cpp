@@ -204,53 +204,108 @@ uint32_t Accessible(const void* p, uint32_t want) {
   return lo;
 }
 
-// The decoded-texture cache: a level is known by its bytes, layout and (indexed formats) the palette
-// it was read with; the texel colours are the same as long as none of these changed, which within
-// one list run only a draw over the texture's bytes can do.
+// The decoded-texture cache: a level is known by its registers (address, layout, format and, for the
+// indexed formats, the palette's address, size and mode) and by the palette colours it was read with;
+// its texels are the same as long as none of these nor its bytes changed. Decoded levels are kept from
+// one list run to the next, as the console keeps texels in its texture cache: the bytes are compared
+// with a copy taken when the level was decoded at its first use in each run, and within a run only a
+// draw over the texture's bytes can change them. When the cache is full, the level used longest ago
+// (in an earlier run) makes room.
 struct CacheEntry {
   bool used;
   bool decoded;
+  uint32_t stamp;  // changes whenever the entry is dropped or given to another level
   const uint8_t* data;
   uint32_t bytes, format, width, height, bufWidth;
   bool swizzled;
-  uint32_t clutAddress, clutBytes, clutMode;
-  float pixels;  // pixels drawn with the level in this run
+  uint32_t clutAddress, clutBytes, clutMode, clutBase, clutLimit;
+  std::vector<uint32_t> clut;   // the palette colours clutBase to clutLimit - 1
+  std::vector<uint8_t> source;  // the level's bytes as they were decoded
+  uint32_t checkedRun;          // the run in which the bytes were last found unchanged
+  uint32_t lastRun;             // the run of the last use
+  float pixels;                 // pixels drawn with the level since it was added
   std::vector<uint32_t> texels;
 };
-constexpr int kCacheEntries = 32;
-constexpr size_t kCacheTexels = size_t(4) << 20;  // decoded texels a run may hold (16 MiB)
+constexpr int kCacheEntries = 128;
+constexpr size_t kCacheTexels = size_t(8) << 20;  // decoded texels the cache may hold (32 MiB)
 CacheEntry gCache[kCacheEntries];
-uint32_t gCacheSerial;
+uint32_t gCacheStamps;
 size_t gCacheTexels;
+// Ranges a draw writes that overlap no entry, remembered until an entry is added
+struct Clear {
+  const uint8_t *begin, *end;
+  uint32_t stamp;
+};
+Clear gClearRanges[2];
 
-void CheckRun() {
-  uint32_t serial = GeListSerial();
-  if (serial == gCacheSerial) return;
-  gCacheSerial = serial;
-  for (CacheEntry& e : gCache) e.used = e.decoded = false;
-  gCacheTexels = 0;
-}
+bool Palettes(const Texture& t) { return t.format >= GE_TPF_T4; }
 
 bool Matches(const CacheEntry& e, const Texture& t, const TexLevel& l) {
-  return e.used && e.data == l.data && e.bytes == l.bytes && e.format == t.format && e.width == l.width &&
-         e.height == l.height && e.bufWidth == l.bufWidth && e.swizzled == t.swizzled &&
-         e.clutAddress == t.clutAddress && e.clutBytes == t.clutBytes && e.clutMode == t.clutMode;
+  if (!(e.used && e.data == l.data && e.bytes == l.bytes && e.format == t.format && e.width == l.width &&
+        e.height == l.height && e.bufWidth == l.bufWidth && e.swizzled == t.swizzled &&
+        e.clutAddress == t.clutAddress && e.clutBytes == t.clutBytes && e.clutMode == t.clutMode))
+    return false;
+  if (!Palettes(t)) return true;
+  return e.clutBase == t.clutBase && e.clutLimit == t.clutLimit &&
+         std::memcmp(e.clut.data(), t.clut + t.clutBase, (t.clutLimit - t.clutBase) * sizeof(uint32_t)) == 0;
 }
 
-int FindOrAdd(const Texture& t, const TexLevel& l) {
+void Drop(CacheEntry& e) {
+  if (e.decoded) gCacheTexels -= e.texels.size();
+  e.used = e.decoded = false;
+  e.stamp = ++gCacheStamps;
+  // what was taken for the level is given back: a cache of levels used long ago holds no memory
+  std::vector<uint32_t>().swap(e.texels);
+  std::vector<uint8_t>().swap(e.source);
+}
+
+// The entry used longest ago, in an earlier run than `run`, that `want` allows; -1 when none.
+template <typename Want>
+int Oldest(uint32_t run, Want want) {
+  int oldest = -1;
+  for (int i = 0; i < kCacheEntries; i++) {
+    const CacheEntry& e = gCache[i];
+    if (!e.used || e.lastRun == run || !want(e)) continue;
+    if (oldest < 0 || int32_t(e.lastRun - gCache[oldest].lastRun) < 0) oldest = i;
+  }
+  return oldest;
+}
+
+int FindOrAdd(const Texture& t, const TexLevel& l, uint32_t run) {
   int free = -1;
   for (int i = 0; i < kCacheEntries; i++) {
     if (Matches(gCache[i], t, l)) return i;
     if (!gCache[i].used && free < 0) free = i;
   }
+  if (free < 0) free = Oldest(run, [](const CacheEntry&) { return true; });
   if (free < 0) return -1;
   CacheEntry& e = gCache[free];
+  if (e.used) Drop(e);
   e.used = true, e.decoded = false;
+  e.stamp = ++gCacheStamps;
   e.data = l.data, e.bytes = l.bytes, e.format = t.format, e.width = l.width, e.height = l.height;
   e.bufWidth = l.bufWidth, e.swizzled = t.swizzled;
   e.clutAddress = t.clutAddress, e.clutBytes = t.clutBytes, e.clutMode = t.clutMode;
+  e.clutBase = e.clutLimit = 0;
+  e.clut.clear();
+  if (Palettes(t)) {
+    e.clutBase = t.clutBase, e.clutLimit = t.clutLimit;
+    e.clut.assign(t.clut + t.clutBase, t.clut + t.clutLimit);
+  }
   e.pixels = 0;
   return free;
+}
+
+// Room for `texels` more decoded texels, made by dropping levels of earlier runs; false when there is
+// none.
+bool MakeRoom(size_t texels, uint32_t run) {
+  if (texels > kCacheTexels) return false;
+  while (gCacheTexels + texels > kCacheTexels) {
+    int oldest = Oldest(run, [](const CacheEntry& e) { return e.decoded; });
+    if (oldest < 0) return false;
+    Drop(gCache[oldest]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -258,26 +313,50 @@ int FindOrAdd(const Texture& t, const TexLevel& l) {
 const uint32_t* DecodedLevel(const Texture& t, int level, float pixels) {
   if (t.noCache) return nullptr;
   const TexLevel& l = t.level[level];
-  CheckRun();
+  const uint32_t run = GeListSerial();
   int& index = t.cacheEntry[level];
-  if (index == -1) index = FindOrAdd(t, l);
-  if (index < 0) return nullptr;
+  uint32_t& stamp = t.cacheStamp[level];
+  if (index < 0 || !gCache[index].used || gCache[index].stamp != stamp) {
+    index = FindOrAdd(t, l, run);
+    if (index < 0) return nullptr;
+    stamp = gCache[index].stamp;
+  }
   CacheEntry& e = gCache[index];
+  e.lastRun = run;
+  if (e.decoded && e.checkedRun != run) {
+    // the first use in this run: the bytes may have been written since the last one
+    bool changed;
+#ifdef QUJ_ADDRESS_SANITIZER
+    // bytes that are no longer the texture's own (see below) are not compared: the level is decoded
+    // again, or read as drawn
+    changed = __asan_region_is_poisoned(const_cast<uint8_t*>(l.data), l.bytes) != nullptr;
+    if (!changed)
+#endif
+      changed = std::memcmp(e.source.data(), l.data, l.bytes) != 0;
+    if (changed) {
+      gCacheTexels -= e.texels.size();
+      e.decoded = false;
+      e.pixels = 0;
+    }
+    e.checkedRun = run;
+  }
   if (e.decoded) return e.texels.data();
   // decoding a texel costs about what filtering a pixel from the texels as they lie costs more than
   // filtering it from decoded ones
   size_t texels = size_t(l.width) * l.height;
   e.pixels += pixels;
-  if (e.pixels < float(texels) / 8 || gCacheTexels + texels > kCacheTexels) return nullptr;
+  if (e.pixels < float(texels) / 8 || !MakeRoom(texels, run)) return nullptr;
 #ifdef QUJ_ADDRESS_SANITIZER
   // A level whose power-of-two height reaches past its picture covers heap blocks that are not the
   // texture's: decoding it whole reads them (harmless, their texels are never drawn), which the
   // address sanitizer reports; its texels are then read as they are drawn instead.
   if (__asan_region_is_poisoned(const_cast<uint8_t*>(l.data), l.bytes)) return nullptr;
 #endif
+  e.source.assign(l.data, l.data + l.bytes);
   e.texels.resize(texels);
   t.decodeLevel(t, l, e.texels.data());
   e.decoded = true;
+  e.checkedRun = run;
   gCacheTexels += texels;
   return e.texels.data();
 }
@@ -292,12 +371,14 @@ const uint32_t* DirectLevel(const Texture& t, int level, uint32_t* rowShift) {
 }
 
 bool ForgetDecodedTextures(const Texture* t, const uint8_t* begin, const uint8_t* end) {
-  CheckRun();
-  for (CacheEntry& e : gCache)
-    if (e.used && e.data < end && begin < e.data + e.bytes) {
-      if (e.decoded) gCacheTexels -= e.texels.size();
-      e.used = e.decoded = false;
-    }
+  bool remembered = false;
+  for (const Clear& c : gClearRanges) remembered |= c.begin == begin && c.end == end && c.stamp == gCacheStamps;
+  if (!remembered) {
+    for (CacheEntry& e : gCache)
+      if (e.used && e.data < end && begin < e.data + e.bytes) Drop(e);
+    gClearRanges[1] = gClearRanges[0];
+    gClearRanges[0] = Clear{begin, end, gCacheStamps};
+  }
   if (!t) return false;
   for (int i = 0; i < t->levelCount; i++) {
     const TexLevel& l = t->level[i];
@@ -351,6 +432,7 @@ bool SetUpTexture(const GeState& s, Texture* t) {
   t->clutAddress = t->clutBytes = t->clutMode = 0;
   t->noCache = false;
   for (int& e : t->cacheEntry) e = -1;
+  t->clutBase = t->clutLimit = 0;
   if (t->format >= GE_TPF_T4) {
     uint32_t mode = r[GE_CLUT_MODE];
     t->clutAddress = s.clutAddress, t->clutBytes = s.clutBytes, t->clutMode = mode;
