@@ -289,22 +289,35 @@ int Block(Kernel& k, KThread* t, Lock& lk, int64_t deadlineUs, int timerResult, 
 
 int64_t DeadlineFrom(Kernel& k, const SceUInt* timeout) { return timeout ? NowLocked(k) + int64_t(*timeout) : -1; }
 
-void FinishThread(Kernel& k, KThread* t, int status) {
+void FinishThread(Kernel& k, KThread* t) {
   Lock lk(k.m);
   t->state = KThread::State::Ended;
-  t->exitStatus = status;
   if (t->counted) k.running--;
-  WakeAll(k, t->endWaiters, status);
+  WakeAll(k, t->endWaiters, t->exitStatus);
   if (t->deleteOnExit) k.threads.erase(t->id);
   tCurrent = nullptr;
   Advance(k);
 }
 
+void SetExitStatus(Kernel& k, KThread* t, int status, bool deleteOnExit) {
+  Lock lk(k.m);
+  t->exitStatus = status;
+  t->deleteOnExit = t->deleteOnExit || deleteOnExit;
+}
+
+// The thread ends for its waiters only once everything on its stack is gone: when its entry returns,
+// and at the end of the unwinding that sceKernelExitThread starts, after every frame's destructors ran.
+struct ThreadEnd {
+  KThread* t;
+  ~ThreadEnd() { FinishThread(K(), t); }
+};
+
 void* ThreadMain(void* p) {
   KThread* t = static_cast<KThread*>(p);
   tCurrent = t;
-  int status = t->entry(SceSize(t->args.size()), t->args.empty() ? nullptr : t->args.data());
-  FinishThread(K(), t, status);
+  ThreadEnd end{t};
+  const int status = t->entry(SceSize(t->args.size()), t->args.empty() ? nullptr : t->args.data());
+  SetExitStatus(K(), t, status, false);
   return nullptr;
 }
 
@@ -470,19 +483,15 @@ void sceKernelExitThread(int status) {
   Kernel& k = K();
   KThread* t = tCurrent;
   if (!t || !t->counted) PlatformFatal("sceKernelExitThread outside a kernel thread");
-  FinishThread(k, t, status);
-  pthread_exit(nullptr);
+  SetExitStatus(k, t, status, false);
+  pthread_exit(nullptr);  // unwinds the stack; the thread ends at its bottom (ThreadMain)
 }
 
 void sceKernelExitDeleteThread(int status) {
   Kernel& k = K();
   KThread* t = tCurrent;
   if (!t || !t->counted) PlatformFatal("sceKernelExitDeleteThread outside a kernel thread");
-  {
-    Lock lk(k.m);
-    t->deleteOnExit = true;
-  }
-  FinishThread(k, t, status);
+  SetExitStatus(k, t, status, true);
   pthread_exit(nullptr);
 }
 

@@ -60,7 +60,8 @@ int sceKernelWaitThreadEnd(SceUID thid, SceUInt* timeout);
 int sceKernelWaitThreadEndCB(SceUID thid, SceUInt* timeout);
 // Deletes a dormant or ended thread.
 int sceKernelDeleteThread(SceUID thid);
-// Ends the calling thread (never returns); the second also deletes it.
+// Ends the calling thread (never returns); the second also deletes it. The stack is unwound first (the
+// destructors of every frame run): waiters see the end only after that.
 [[noreturn]] void sceKernelExitThread(int status);
 [[noreturn]] void sceKernelExitDeleteThread(int status);
 // Sleep until woken; a wake-up sent before the sleep is kept and ends the next sleep at once.

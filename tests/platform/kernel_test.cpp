@@ -306,6 +306,28 @@ TEST_F(KernelTest, ExitThreadEndsWithItsStatus) {
   EXPECT_EQ(Finish(t), 42);
 }
 
+// A thread that exits from inside a frame whose destructor still has work (a wait) ends for its waiters
+// only after that work: a waiter let go earlier could free what the destructor writes.
+std::atomic<bool> gUnwound{false};
+struct SlowUnwind {
+  ~SlowUnwind() {
+    sceKernelDelayThread(100000);
+    gUnwound = true;
+  }
+};
+[[noreturn]] void ExitFromDepth(int depth) {
+  SlowUnwind slow;
+  if (depth == 0) sceKernelExitThread(7);
+  ExitFromDepth(depth - 1);
+}
+
+TEST_F(KernelTest, ExitThreadEndsOnlyAfterEveryFrameOfItsStackUnwound) {
+  gUnwound = false;
+  SceUID t = Start("unwinder", [](SceSize, void*) -> int { ExitFromDepth(3); });
+  EXPECT_EQ(Finish(t), 7);
+  EXPECT_TRUE(gUnwound);
+}
+
 TEST(KernelDeathTest, ExitRequestWithoutAnExitCallbackEndsTheProcessWithZero) {
   EXPECT_EXIT(PlatformRaiseExitRequest(), ::testing::ExitedWithCode(0), "");
 }

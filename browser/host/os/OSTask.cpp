@@ -46,11 +46,16 @@ struct ThreadRecord {
 struct StartBlock {
   OS_threadEntry entry;
   void* arg;
+  ThreadRecord* record;
 };
 
 ThreadRecord* gThreads = nullptr;
 OS_mutex_t gThreadsMutex = nullptr;
 std::mutex gLayerGuard;  // creation and deletion of the layer's global mutexes and the name list
+
+// The record of the calling thread when this layer made it: known without a lock, so that the pool's
+// out-of-memory path can find the caller's hook while it holds the layer's own locks.
+thread_local ThreadRecord* tSelf = nullptr;
 
 OS_thread_t HandleOf(const void* record) { return OS_thread_t(reinterpret_cast<uintptr_t>(record) / 2); }
 template <class T>
@@ -58,17 +63,20 @@ T* RecordOf(int handle) {
   return handle > 0 ? reinterpret_cast<T*>(uintptr_t(handle) * 2) : nullptr;
 }
 
+// Lets a joiner go once everything on the thread's stack is gone: when the entry returns, and at the
+// end of the unwinding of OS_thread_exit, after the destructors of every frame above this one ran.
+struct JoinSignal {
+  ThreadRecord* record;
+  ~JoinSignal() { sceKernelSignalSema(record->joinSema, 1); }
+};
+
 int ThreadStart(SceSize, void* argp) {
   StartBlock b;
   std::memcpy(&b, argp, sizeof b);
-  OS_thread_exit(b.entry(b.arg));
-}
-
-// The record of the calling thread (under the list mutex), or NULL.
-ThreadRecord* FindSelfLocked(SceUID self) {
-  for (ThreadRecord* r = gThreads; r; r = r->next)
-    if (r->thid == self) return r;
-  return nullptr;
+  tSelf = b.record;
+  JoinSignal join{b.record};
+  b.record->exitValue = b.entry(b.arg);
+  return 0;
 }
 
 bool ListHas(ThreadRecord* rec) {
@@ -88,12 +96,17 @@ struct QueuedMsg {
   // then the copied bytes
 };
 
+// A mailbox lives while its name or a descriptor refers to it. Unlinking stops it: its semaphore is
+// deleted (a receiver waiting on it gets an error), and sends and receives through the descriptors
+// still open fail; the last close frees it.
 struct Mailbox {
   SceUID sema;  // its count: the messages that may be taken
   int attr[2];
   int count;
   QueuedMsg* first;
   QueuedMsg* last;
+  int opens;    // descriptors open on it
+  int stopped;  // 1 once its name was unlinked
 };
 
 struct QueueName {
@@ -138,8 +151,8 @@ Mailbox* NewMailbox() {
   return m;
 }
 
-bool DeleteMailbox(Mailbox* m) {
-  if (sceKernelDeleteSema(m->sema) != 0) return false;
+// Frees a mailbox (stopped already, or never used) with the messages still waiting in it.
+void FreeMailbox(Mailbox* m) {
   for (QueuedMsg* q = m->first; q;) {
     QueuedMsg* next = q->next;
     E_free(nullptr, q);
@@ -150,7 +163,15 @@ bool DeleteMailbox(Mailbox* m) {
     OS_mutex_delete(gMailboxMutex);
     gMailboxMutex = nullptr;
   }
-  return true;
+}
+
+// Stops the mailbox of an unlinked name; false when its semaphore cannot be deleted (it then runs on).
+bool StopMailbox(Mailbox* m) {
+  OS_mutex_lock(gMailboxMutex);
+  const bool deleted = sceKernelDeleteSema(m->sema) == 0;
+  if (deleted) __atomic_store_n(&m->stopped, 1, __ATOMIC_RELEASE);
+  OS_mutex_unlock(gMailboxMutex);
+  return deleted;
 }
 
 Descriptor* DescOf(OS_mqd_t mqd) {
@@ -230,7 +251,7 @@ int OS_thread_create(OS_thread_t* out, const OS_thread_attr* attr, OS_threadEntr
     OS_mutex_unlock(gThreadsMutex);
   }
   // the record is listed before the thread runs, so OS_thread_self finds it at once
-  StartBlock block{entry, arg};
+  StartBlock block{entry, arg, rec};
   if (sceKernelStartThread(thid, sizeof block, &block) != 0) {
     std::lock_guard<std::mutex> lk(gLayerGuard);
     OS_mutex_lock(gThreadsMutex);
@@ -251,20 +272,8 @@ int OS_thread_create(OS_thread_t* out, const OS_thread_attr* attr, OS_threadEntr
 }
 
 void OS_thread_exit(void* value) {
-  const SceUID self = sceKernelGetThreadId();
-  ThreadRecord* rec = nullptr;
-  {
-    std::lock_guard<std::mutex> lk(gLayerGuard);
-    if (gThreadsMutex) {
-      OS_mutex_lock(gThreadsMutex);
-      rec = FindSelfLocked(self);
-      OS_mutex_unlock(gThreadsMutex);
-    }
-  }
-  if (rec) {
-    rec->exitValue = value;
-    sceKernelSignalSema(rec->joinSema, 1);
-  }
+  // The joiner is let go at the end of the unwinding (ThreadStart), once every frame is gone.
+  if (ThreadRecord* rec = tSelf) rec->exitValue = value;
   sceKernelExitThread(0);
 }
 
@@ -281,7 +290,7 @@ int OS_thread_join(OS_thread_t thread, void** value) {
     if (!known) return OS_EINVAL;
   }
   if (sceKernelWaitSema(rec->joinSema, 1, nullptr) != 0) return OS_EINVAL;
-  // every task ends with OS_thread_exit; the kernel thread is gone right after the signal
+  // the signal comes at the very end of the thread's stack; the kernel thread ends right after it
   sceKernelWaitThreadEnd(rec->thid, nullptr);
   if (sceKernelDeleteThread(rec->thid) != 0 || sceKernelDeleteSema(rec->joinSema) != 0) return OS_EINVAL;
   if (value) *value = rec->exitValue;
@@ -304,14 +313,9 @@ int OS_thread_join(OS_thread_t thread, void** value) {
 }
 
 OS_thread_t OS_thread_self() {
-  const SceUID self = sceKernelGetThreadId();
-  if (self == 1) return 1;
-  std::lock_guard<std::mutex> lk(gLayerGuard);
-  if (!gThreadsMutex) return OS_NO_THREAD;
-  OS_mutex_lock(gThreadsMutex);
-  ThreadRecord* rec = FindSelfLocked(self);
-  OS_mutex_unlock(gThreadsMutex);
-  return rec ? HandleOf(rec) : OS_NO_THREAD;
+  if (ThreadRecord* rec = tSelf) return HandleOf(rec);
+  // a thread this layer did not make has no record
+  return sceKernelGetThreadId() == 1 ? 1 : OS_NO_THREAD;
 }
 
 SceUID OS_thread_kernelId(OS_thread_t thread) {
@@ -414,20 +418,25 @@ OS_mqd_t OS_mq_open(const char* name, int flags, int, const OS_mq_attr* attr) {
   if (!d) {
     if (made) {
       gNames = made->next;
-      DeleteMailbox(made->mailbox);
+      sceKernelDeleteSema(made->mailbox->sema);
+      FreeMailbox(made->mailbox);
       E_free(nullptr, made);
     }
     return Fail(OS_ENODESC);
   }
   *d = Descriptor{kDescMagic, node->mailbox, nonblock, 0, a.mq_maxmsg, a.mq_msgsize, 0};
+  node->mailbox->opens++;
   return OS_mqd_t(reinterpret_cast<uintptr_t>(d) / 2);
 }
 
 int OS_mq_close(OS_mqd_t mqd) {
+  std::lock_guard<std::mutex> lk(gLayerGuard);
   Descriptor* d = DescOf(mqd);
   if (!d) return Fail(OS_EBADF);
+  Mailbox* m = d->mailbox;
   d->magic = 0;
   E_free(nullptr, d);
+  if (--m->opens == 0 && m->stopped) FreeMailbox(m);
   return 0;
 }
 
@@ -437,9 +446,12 @@ int OS_mq_unlink(const char* name) {
   for (QueueName** n = &gNames; *n; n = &(*n)->next) {
     if (std::strcmp((*n)->name, name) != 0) continue;
     QueueName* node = *n;
-    if (!DeleteMailbox(node->mailbox)) return OS_MQ_FAILED;
+    Mailbox* m = node->mailbox;
+    if (!StopMailbox(m)) return OS_MQ_FAILED;
     *n = node->next;
     E_free(nullptr, node);
+    // descriptors still open keep it until the last is closed
+    if (m->opens == 0) FreeMailbox(m);
     return 0;
   }
   return OS_MQ_FAILED;
@@ -457,6 +469,11 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
   if (length) std::memcpy(q + 1, msg, size_t(length));
   Mailbox* m = d->mailbox;
   OS_mutex_lock(gMailboxMutex);
+  if (m->stopped) {
+    OS_mutex_unlock(gMailboxMutex);
+    E_free(nullptr, q);
+    return Fail(OS_EBADF);
+  }
   if (m->last)
     m->last->next = q;
   else
@@ -487,8 +504,10 @@ int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
   Descriptor* d = DescOf(mqd);
   if (!d) return Fail(OS_EBADF);
   Mailbox* m = d->mailbox;
+  if (__atomic_load_n(&m->stopped, __ATOMIC_ACQUIRE)) return Fail(OS_EBADF);
+  // a semaphore deleted meanwhile (the queue stopped) fails the wait
   const int w = (d->flags & OS_O_NONBLOCK) ? sceKernelPollSema(m->sema, 1) : sceKernelWaitSema(m->sema, 1, nullptr);
-  if (w != 0) return Fail(OS_EAGAIN);
+  if (w != 0) return Fail(__atomic_load_n(&m->stopped, __ATOMIC_ACQUIRE) ? OS_EBADF : OS_EAGAIN);
   OS_mutex_lock(gMailboxMutex);
   QueuedMsg* q = m->first;
   if (q->length > size || (q->length > 0 && !buffer)) {

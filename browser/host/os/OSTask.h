@@ -102,12 +102,15 @@ using OS_threadEntry = void* (*)(void*);
 // follow the table of known task entries (OS_thread_registerEntry) and THREAD_PRIORITY; with
 // attributes it has no name. 0, OS_EFAIL or OS_ENOMEM.
 int OS_thread_create(OS_thread_t* out, const OS_thread_attr* attr, OS_threadEntry entry, void* arg);
-// Stores the value in the caller's record, lets a joiner go and ends the thread (from any depth).
+// Stores the value in the caller's record and ends the thread (from any depth): the stack is unwound,
+// running the destructors of every frame on it, and only then is a joiner let go.
 [[noreturn]] void OS_thread_exit(void* value);
-// Waits until the thread has ended, removes it and gives its exit value; OS_EINVAL when the wait or
-// the deletion fails or the handle is not a thread of this layer.
+// Waits until the thread has ended (its entry returned, or OS_thread_exit unwound its whole stack),
+// removes it and gives its exit value; OS_EINVAL when the wait or the deletion fails or the handle is
+// not a thread of this layer.
 int OS_thread_join(OS_thread_t thread, void** value);
 // The calling thread's handle; 1 for the kernel's thread 1; -1 for a thread this layer did not make.
+// Takes no lock.
 OS_thread_t OS_thread_self();
 // Names a task entry: threads later created with NULL attributes and this entry take the name and
 // stack of that row of the table (the rows are the browser's task threads, e.g. "pspBrowser-Parser").
@@ -133,7 +136,11 @@ void OS_mutex_destroy(OS_mutex_obj* mutex);
 // ---- Named message queues
 
 OS_mqd_t OS_mq_open(const char* name, int flags, int mode, const OS_mq_attr* attr);
+// Frees the descriptor; the last descriptor of an unlinked queue takes the queue with it.
 int OS_mq_close(OS_mqd_t mqd);
+// Removes the name and stops its queue: a receiver waiting on it gets an error, and every later send or
+// receive through a descriptor still open fails with OS_EBADF. The queue's memory stays until its last
+// descriptor is closed, as with POSIX queues.
 int OS_mq_unlink(const char* name);
 int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority);
 // Copies the oldest message into the buffer and returns its length. A message longer than the buffer

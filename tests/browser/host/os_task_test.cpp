@@ -153,6 +153,45 @@ TEST_F(OsTaskTest, BadDescriptorsAndShortBuffersAreRefused) {
   OS_mq_unlink("/tmp/mq_js");
 }
 
+// The owner of a queue unlinks it when it stops while another task still holds a descriptor: the
+// mailbox lives on until the last descriptor is closed, every later send and receive through it fails
+// cleanly, and the name is free for a new queue that the old descriptor never reaches.
+TEST_F(OsTaskTest, AnUnlinkedQueueLivesUntilItsLastDescriptorIsClosedAndRefusesTraffic) {
+  const int usedBefore = pool()->usedBytes;
+  const OS_mqd_t owner = OS_mq_open("/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT | OS_O_NONBLOCK, 0, nullptr);
+  const OS_mqd_t sender = OS_mq_open("/tmp/mq_ps", OS_O_RDWR | OS_O_NONBLOCK, 0, nullptr);
+  ASSERT_NE(owner, -1);
+  ASSERT_NE(sender, -1);
+  OS_mq_msg early = Msg(1);
+  ASSERT_EQ(OS_mq_send(sender, &early, OS_MQ_MSG_SIZE, 0), 0);  // left waiting at the stop
+  // the owner's stop: its descriptor closed, the name unlinked
+  ASSERT_EQ(OS_mq_close(owner), 0);
+  ASSERT_EQ(OS_mq_unlink("/tmp/mq_ps"), 0);
+  OS_mq_msg late = Msg(2);
+  EXPECT_EQ(OS_mq_send(sender, &late, OS_MQ_MSG_SIZE, 0), -1);
+  EXPECT_EQ(OS_getErrno(), OS_EBADF);
+  OS_mq_msg got{};
+  EXPECT_EQ(OS_mq_receive(sender, &got, OS_MQ_MSG_SIZE, nullptr), -1);
+  EXPECT_EQ(OS_getErrno(), OS_EBADF);
+  OS_mq_attr a{};
+  EXPECT_EQ(OS_mq_getattr(sender, &a), 0);  // the descriptor itself is still open
+
+  // a new queue of the name is another mailbox
+  const OS_mqd_t fresh = OS_mq_open("/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT | OS_O_NONBLOCK, 0, nullptr);
+  ASSERT_NE(fresh, -1);
+  EXPECT_EQ(OS_mq_send(sender, &late, OS_MQ_MSG_SIZE, 0), -1);
+  EXPECT_EQ(OS_mq_receive(fresh, &got, OS_MQ_MSG_SIZE, nullptr), -1);
+  EXPECT_EQ(OS_getErrno(), OS_EAGAIN);
+  EXPECT_EQ(OS_mq_close(fresh), 0);
+  EXPECT_EQ(OS_mq_unlink("/tmp/mq_ps"), 0);
+
+  // the last close gives the old mailbox and its waiting message back
+  EXPECT_EQ(OS_mq_close(sender), 0);
+  EXPECT_EQ(OS_mq_send(sender, &late, OS_MQ_MSG_SIZE, 0), -1);
+  EXPECT_EQ(OS_getErrno(), OS_EBADF);
+  EXPECT_EQ(pool()->usedBytes, usedBefore);
+}
+
 // ---- Threads
 
 struct Echo {
@@ -210,6 +249,71 @@ TEST_F(OsTaskTest, ATaskAnswersOnItsQueueBlocksWhileEmptyAndIsJoined) {
   OS_mq_close(e.out);
   OS_mq_unlink("/tmp/mq_ps");
   OS_mq_unlink("/tmp/mq_ui");
+}
+
+// A task that ends from deep inside frames whose destructors still write to its records (as the script
+// engine's root guards do) is joined only after the last of them ran: the joiner frees those records.
+struct Unwinding {
+  int* written;  // freed by the joiner
+};
+struct WritesOnUnwind {
+  Unwinding* u;
+  int depth;
+  ~WritesOnUnwind() {
+    sceKernelDelayThread(50000);
+    *u->written += depth;
+  }
+};
+[[noreturn]] void EndUnwinding(Unwinding* u, int depth) {
+  WritesOnUnwind w{u, depth};
+  if (depth == 0) OS_thread_exit(reinterpret_cast<void*>(intptr_t(5)));
+  EndUnwinding(u, depth - 1);
+}
+void* UnwindingTask(void* arg) { EndUnwinding(static_cast<Unwinding*>(arg), 4); }
+
+TEST_F(OsTaskTest, AThreadEndingFromDepthIsJoinedAfterItsWholeStackUnwound) {
+  Unwinding u{static_cast<int*>(E_calloc(nullptr, sizeof(int)))};
+  ASSERT_NE(u.written, nullptr);
+  OS_thread_t t = 0;
+  ASSERT_EQ(OS_thread_create(&t, nullptr, UnwindingTask, &u), 0);
+  void* value = nullptr;
+  ASSERT_EQ(OS_thread_join(t, &value), 0);
+  EXPECT_EQ(value, reinterpret_cast<void*>(intptr_t(5)));
+  EXPECT_EQ(*u.written, 4 + 3 + 2 + 1);
+  E_free(nullptr, u.written);
+}
+
+// A pool run dry under the layer's own locks (a queue opened, a thread made) looks its caller's hook up
+// without them: the call fails instead of waiting for itself.
+void* OpenOnAFullPool(void* arg) {
+  auto* result = static_cast<int*>(arg);
+  std::vector<void*> held;
+  for (size_t size : {4096, 256, 16}) {
+    // every failure gives back part of the reserve: fill until none is left
+    for (;;) {
+      if (void* p = E_malloc(nullptr, size))
+        held.push_back(p);
+      else if (!E_getPool(nullptr)->reserve)
+        break;
+    }
+  }
+  result[0] = OS_mq_open("/tmp/mq_full", OS_O_RDWR | OS_O_CREAT, 0, nullptr);
+  result[1] = OS_getErrno();
+  OS_thread_t t = 0;
+  result[2] = OS_thread_create(&t, nullptr, OpenOnAFullPool, nullptr);
+  for (void* p : held) E_free(nullptr, p);
+  return nullptr;
+}
+
+TEST_F(OsTaskTest, AQueueOrThreadMadeOnAFullPoolFailsCleanly) {
+  int result[3] = {0, 0, 0};
+  OS_thread_t t = 0;
+  ASSERT_EQ(OS_thread_create(&t, nullptr, OpenOnAFullPool, result), 0);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(result[0], -1);
+  EXPECT_EQ(result[1], OS_ENODESC);
+  EXPECT_EQ(result[2], OS_ENOMEM);
+  EXPECT_EQ(OS_mq_unlink("/tmp/mq_full"), -1);
 }
 
 void* ReportSelf(void* arg) {
