@@ -162,11 +162,7 @@ js_Value js_documentWrite(js_Context* cx, const js_CallRecord* call, bool newlin
   if (!payload) return JS_UNDEFINED;
   memcpy(payload, &count, 4);
   auto* out = reinterpret_cast<uint16_t*>(payload + 4);
-  for (int i = 0; i < n; ++i) {
-    const js_String* s = js_stringOf(parts[i]);
-    memcpy(out, js_stringChars(s), 2 * size_t(s->length));
-    out += s->length;
-  }
+  for (int i = 0; i < n; ++i) out = js_copyStringChars(out, js_stringOf(parts[i]));
   if (newline) *out = '\n';
   js_postLayout(LO_JS_WRITE, js_sessionOf(document), 0, 4 + 2 * count, payload);
   return JS_UNDEFINED;
@@ -271,7 +267,7 @@ int imageSet(js_Context* cx, js_Object*, void* p, int id, js_Value v) {
     const int32_t words[4] = {priv->element ? 1 : 0, int32_t(p32<dom_Node>(priv->element).raw()), s->length,
                               int32_t(p32<uint8_t>(payload + 16).raw())};
     memcpy(payload, words, 16);
-    memcpy(payload + 16, js_stringChars(s), 2 * size_t(s->length));
+    js_copyStringChars(reinterpret_cast<uint16_t*>(payload + 16), s);
     js_postLayout(LO_JS_IMAGE_SOURCE, js_sessionOf(document), 0, 16 + 2 * s->length, payload);
   }
   if (priv->element)

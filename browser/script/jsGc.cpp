@@ -144,11 +144,14 @@ void* gChunks = nullptr;  // every chunk, linked through its first word
 
 int SmallClassOf(size_t bytes) { return static_cast<int>((bytes + kSmallStep - 1) / kSmallStep) - 1; }
 
-// A new chunk for the class: as large as the pool grants, at least one block.
-bool GrowSmall(SmallClass& c, size_t blockBytes) {
+// A new chunk for the class: as large as the pool grants, at least one block. When not even one block
+// can be had, a probe answers false, anything else ends in the pool's out-of-memory path.
+bool GrowSmall(SmallClass& c, size_t blockBytes, bool probe) {
   for (size_t bytes = kChunkBytes; bytes >= kBlockHeader + blockBytes; bytes /= 2) {
     size_t n = (bytes - kBlockHeader) / blockBytes;
-    auto* chunk = static_cast<char*>(E_malloc(nullptr, kBlockHeader + n * blockBytes));
+    auto* chunk = static_cast<char*>(E_tryMalloc(nullptr, kBlockHeader + n * blockBytes));
+    if (!chunk && !probe && bytes / 2 < kBlockHeader + blockBytes)
+      chunk = static_cast<char*>(E_malloc(nullptr, kBlockHeader + n * blockBytes));
     if (!chunk) continue;
     *reinterpret_cast<void**>(chunk) = gChunks;
     gChunks = chunk;
@@ -222,7 +225,9 @@ void* js_allocCell(js_Context* cx, int classId) {
   }
   if (!pool.freeList) {
     size_t bytes = kBlockHeader + static_cast<size_t>(pool.cellSize) * pool.cellsPerBlock;
-    char* block = static_cast<char*>(E_calloc(nullptr, bytes));
+    // while a collection can still make room, a full memory pool is no out-of-memory report yet
+    char* block = static_cast<char*>(gGcOn && !collected ? E_tryMalloc(nullptr, bytes) : E_malloc(nullptr, bytes));
+    if (block) std::memset(block, 0, bytes);
     // the memory pool is full before the threshold was reached: what is garbage makes room first. A
     // collection that frees less than an eighth of the pool's cells (and less than a block) leaves
     // memory exhausted: going on would collect the whole heap again every few cells.
@@ -340,9 +345,11 @@ void js_freeAllCells() {
   js_freeSmallBlocks();
 }
 
-void* js_takeSmall(size_t bytes) {
+namespace {
+
+void* TakeSmall(size_t bytes, bool probe) {
   if (bytes == 0) return nullptr;
-  if (bytes > JS_SMALL_MAX) return E_malloc(nullptr, bytes);
+  if (bytes > JS_SMALL_MAX) return probe ? E_tryMalloc(nullptr, bytes) : E_malloc(nullptr, bytes);
   const int k = SmallClassOf(bytes);
   SmallClass& c = gSmall[k];
   if (c.freeList) {
@@ -351,11 +358,16 @@ void* js_takeSmall(size_t bytes) {
     return b;
   }
   const size_t blockBytes = (static_cast<size_t>(k) + 1) * kSmallStep;
-  if (c.cursor == c.end && !GrowSmall(c, blockBytes)) return nullptr;
+  if (c.cursor == c.end && !GrowSmall(c, blockBytes, probe)) return nullptr;
   void* b = c.cursor;
   c.cursor += blockBytes;
   return b;
 }
+
+}  // namespace
+
+void* js_takeSmall(size_t bytes) { return TakeSmall(bytes, false); }
+void* js_tryTakeSmall(size_t bytes) { return TakeSmall(bytes, true); }
 
 void js_giveSmall(void* block, size_t bytes) {
   if (!block) return;

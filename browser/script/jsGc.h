@@ -154,6 +154,9 @@ int js_markOverflowCount();
 // the block was taken with. NULL without memory.
 constexpr size_t JS_SMALL_MAX = 256;
 void* js_takeSmall(size_t bytes);
+// As js_takeSmall, but a request the memory pool cannot meet answers NULL without the pool's
+// out-of-memory path: for a caller that collects and then asks again with js_takeSmall.
+void* js_tryTakeSmall(size_t bytes);
 void js_giveSmall(void* block, size_t bytes);
 // Hands every chunk back to the pool (with js_freeAllCells, at shutdown).
 void js_freeSmallBlocks();

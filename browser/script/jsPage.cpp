@@ -538,13 +538,13 @@ js_Value js_handleEvent(js_Context* cx, const js_CallRecord* call, uint32_t acce
 }
 
 void js_navigate(js_Context*, dom_Node* node, const uint16_t* units, int count, int mode, int flag) {
-  auto* payload = static_cast<uint8_t*>(E_malloc(nullptr, sizeof(js_NavRequest) + 2 * size_t(count)));
+  // A reload or replace says its length without the spare word the plain loads count (and carry).
+  const int length = int(sizeof(js_NavRequest)) + 2 * count + (mode == 0 ? 4 : 0);
+  auto* payload = static_cast<uint8_t*>(E_calloc(nullptr, size_t(length)));
   if (!payload) return;
   const js_NavRequest head{mode, flag, count};
   memcpy(payload, &head, sizeof head);
-  memcpy(payload + sizeof head, units, 2 * size_t(count));
-  // A reload or replace says its length without the spare word the plain loads count.
-  const int length = int(sizeof head) + 2 * count + (mode == 0 ? 4 : 0);
+  js_copyUnits(reinterpret_cast<uint16_t*>(payload + sizeof head), units, count);
   if (js_postLayout(LO_JS_NAVIGATE, js_sessionOf(node), 0, length, payload, js_currentFrameId()) == 0)
     js_markNavigated();
 }

@@ -106,8 +106,9 @@ js_Value js_newStringFromChars(js_Context* cx, const uint16_t* units, int count)
   const size_t bytes = 2u * static_cast<size_t>(count > 0 ? count : 0);
   void* chars = nullptr;
   if (count >= 1) {
-    chars = js_takeSmall(bytes);
-    if (!chars && js_gcEnabled()) {
+    const bool canCollect = js_gcEnabled();
+    chars = canCollect ? js_tryTakeSmall(bytes) : js_takeSmall(bytes);
+    if (!chars && canCollect) {
       js_gc();
       chars = js_takeSmall(bytes);
     }
@@ -567,7 +568,12 @@ uint16_t* js_copyAscii(uint16_t* dst, const char* text) {
   return dst;
 }
 
+uint16_t* js_copyUnits(uint16_t* dst, const uint16_t* units, int count) {
+  if (count <= 0 || !units) return dst;
+  std::memcpy(dst, units, 2u * static_cast<size_t>(count));
+  return dst + count;
+}
+
 uint16_t* js_copyStringChars(uint16_t* dst, const js_String* s) {
-  if (s->length > 0) std::memcpy(dst, js_stringChars(s), 2u * static_cast<size_t>(s->length));
-  return dst + s->length;
+  return js_copyUnits(dst, js_stringChars(s), s->length);
 }

@@ -178,4 +178,7 @@ int js_equalCharsAscii(const uint16_t* units, const char* text, int n);
 int js_equalCharsAsciiNoCase(const uint16_t* units, const char* text, int n);
 int js_equalCharsCase(const uint16_t* a, const uint16_t* b, int n, int ignoreCase);
 uint16_t* js_copyAscii(uint16_t* dst, const char* text);
+// Copies count units to dst and answers the place after them: the one copy of a string's units. An
+// empty string has no units (its characters are a null pointer): nothing is copied.
+uint16_t* js_copyUnits(uint16_t* dst, const uint16_t* units, int count);
 uint16_t* js_copyStringChars(uint16_t* dst, const js_String* s);

@@ -18,6 +18,7 @@
 #include "browser/script/jsInterp.h"
 #include "browser/script/jsNumber.h"
 #include "browser/script/jsPage.h"
+#include "browser/script/jsString.h"
 
 namespace {
 
@@ -37,8 +38,17 @@ struct BindingSlot {
 };
 
 js_TaskState* gTask = nullptr;
+// Set by the out-of-memory path: the task ends (js_taskTerm with the stop's frame) once the thread's
+// stack has unwound.
+bool gEndAfterUnwind = false;
+int gEndFrame = 0;
 BindingSlot* js_bindingTable = nullptr;
 void* gOomPayload = nullptr;
+// The blocks the message being handled owns while its script runs (a 0x402 text, a 0x404 payload): when
+// the run ends the thread from inside the allocator, the frames that would free them are gone, and
+// js_taskTerm gives them back.
+enum js_RunBlock : int { JS_RUN_TEXT = 0, JS_RUN_PAYLOAD = 1, JS_RUN_BLOCKS = 2 };
+void* gRunBlocks[JS_RUN_BLOCKS] = {};
 int* gCurrentFrame = nullptr;
 int* gNavigated = nullptr;
 int* gColourChanged = nullptr;
@@ -249,7 +259,9 @@ void js_onEval(ps_Body* body) {
   if (js_Context* cx = contextOf(binding); cx && text) {
     int count = 0;
     while (text[count]) ++count;
+    gRunBlocks[JS_RUN_TEXT] = text;
     result = js_runSource(cx, text, count, JS_SOURCE_PROGRAM);
+    gRunBlocks[JS_RUN_TEXT] = nullptr;
   }
   if (text) E_free(nullptr, text);
   if (*gNavigated) return;  // the navigation replaces the page: no answer
@@ -276,7 +288,9 @@ void js_onEvent(ps_Body* body) {
   const js_Value handler = cx && body->arg3 != 0 ? js_eventHandler(cx, binding, gCurrentEvent->type) : JS_NOVALUE;
   if (handler != JS_NOVALUE) {
     const js_Value thisv = js_Value::fromWord(binding->object);
+    gRunBlocks[JS_RUN_PAYLOAD] = body->payload.get();
     const js_Value r = guardedRun(cx, [&] { return js_callHandler(cx, handler, 0, nullptr, thisv); });
+    gRunBlocks[JS_RUN_PAYLOAD] = nullptr;
     outcome = r == JS_FALSE ? JS_HANDLER_FALSE : JS_HANDLER_OTHER;
   }
   if (*gNavigated) {
@@ -292,6 +306,10 @@ void js_taskTerm(int frame) {
   if (!task) return;
   if (task->oomMsg) E_free(nullptr, task->oomMsg);
   task->oomMsg = nullptr;
+  for (void*& block : gRunBlocks) {
+    if (block) E_free(nullptr, block);
+    block = nullptr;
+  }
   // The page loader may still be making script objects: the tables go under the page's locks.
   if (js_mutex) holdPage();
   js_dropAllBindings();
@@ -348,7 +366,7 @@ void js_allocErrorHook() {
     gHeldTree = nullptr;
     OS_mutex_unlockOwned(tree);
   }
-  int frame = 0;
+  int frame = gEndFrame;
   if (task && !task->stopping) {
     ps_Body body;
     while (lo_receive(task->mqJs, &body)) {
@@ -361,8 +379,12 @@ void js_allocErrorHook() {
   }
   if (gOomPayload) E_free(nullptr, gOomPayload);
   gOomPayload = nullptr;
-  js_taskTerm(frame);
   E_setAllocErrorHook(nullptr, nullptr);
+  // The frames below still use the contexts (their root guards write into them as they unwind), under
+  // the page's locks: the task ends at the bottom of its stack, once they are gone (js_main).
+  if (js_mutex) holdPage();
+  gEndFrame = frame;
+  gEndAfterUnwind = true;
   OS_thread_exit(nullptr);
 }
 
@@ -489,6 +511,7 @@ void js_taskLoop() {
       case LO_JS_EVAL: js_onEval(&body); break;
       case LO_JS_STOP: {
         gTask->stopping = 1;
+        gEndFrame = body.arg1;  // for an out-of-memory end on the way
         js_onUnbind(static_cast<HST_Node*>(body.payload.get()), body.arg1, false);
         releasePage();
         if (gOomPayload) E_free(nullptr, gOomPayload);
@@ -514,7 +537,26 @@ void js_taskLoop() {
 
 }  // namespace
 
+namespace {
+
+// Runs js_taskTerm when an out-of-memory path ends the thread: during the unwinding, after every frame
+// above js_main is gone.
+struct js_EndAfterUnwind {
+  ~js_EndAfterUnwind() {
+    if (!gEndAfterUnwind) return;
+    gEndAfterUnwind = false;
+    if (js_mutex) releasePage();
+    js_taskTerm(gEndFrame);
+  }
+};
+
+}  // namespace
+
 void* js_main(void*) {
+  gEndAfterUnwind = false;
+  gEndFrame = 0;
+  for (void*& block : gRunBlocks) block = nullptr;
+  js_EndAfterUnwind end;
   if (!js_taskInit()) js_allocErrorHook();
   js_taskLoop();
   return nullptr;
@@ -683,7 +725,7 @@ js_Value js_addTimer(js_Context* cx, const js_CallRecord* call, int kind) {
     t->length = s->length;
     t->text = static_cast<uint16_t*>(E_malloc(nullptr, 2 * size_t(s->length) + 2));
     ok = t->text != nullptr;
-    if (ok) memcpy(t->text, js_stringChars(s), 2 * size_t(s->length));
+    if (ok) js_copyStringChars(t->text, s);
   }
   const int osId = ok ? OS_timer_create(gTask->mqJs, 0, int(delay), int(p32<OS_mq_msg>(stored).raw()), 0) : -1;
   if (osId < 0 || (!isText && !js_timerHolderAdd(cx, osId, call))) {

@@ -193,7 +193,7 @@ ps_Body* js_showDialog(js_Context* cx, int kind, const js_CallRecord* call) {
   if (!payload) return nullptr;
   const int32_t head[2] = {kind, m};
   memcpy(payload, head, 8);
-  if (m) memcpy(payload + 8, units, 2 * size_t(m));
+  js_copyUnits(reinterpret_cast<uint16_t*>(payload + 8), units, m);
   if (js_postLayout(LO_JS_DIALOG, f.session, 0, length, payload) != 0) return nullptr;
   return js_waitReply(LO_JS_DIALOG_ANSWER, f.session);
 }

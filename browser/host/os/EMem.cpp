@@ -314,6 +314,15 @@ void* E_malloc(E_Pool* pool, size_t size) {
   return p ? Allocate(p, size) : nullptr;
 }
 
+void* E_tryMalloc(E_Pool* pool, size_t size) {
+  E_Pool* p = PoolOf(pool);
+  if (!p || size == 0 || size > kMaxRequest) return nullptr;
+  Lock(p);
+  void* r = TakeLocked(p, BlockSize(size), size);
+  Unlock(p);
+  return r;
+}
+
 void* E_calloc(E_Pool* pool, size_t size) {
   void* r = E_malloc(pool, size);
   if (r) std::memset(r, 0, size);

@@ -85,6 +85,10 @@ void E_term(E_Pool* pool);
 // NULL for size 0 or when nothing fits (the reserve then shrinks and the caller's hook fires once).
 void* E_malloc(E_Pool* pool, size_t size);
 void* E_calloc(E_Pool* pool, size_t size);
+// As E_malloc, but a request that cannot be met only answers NULL: the reserve and the caller's hook
+// are left alone. For a caller that can make room itself (the script engine collects its garbage) and
+// then asks again with E_malloc.
+void* E_tryMalloc(E_Pool* pool, size_t size);
 // NULL old: E_malloc. Size 0: frees the old block, NULL. Otherwise a new block gets the smaller of the
 // old payload and the new size; NULL with the old block kept when there is no memory.
 void* E_realloc(E_Pool* pool, void* old, size_t size);

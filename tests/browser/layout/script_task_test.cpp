@@ -36,6 +36,10 @@ TEST_F(ScriptTaskTest, PageTextsRunAndAreAnsweredWhateverTheyDo) {
       {u"var = ;", {"done 0"}},
       {u"document.writeln('', '')", {"done 0"}},  // nothing to write: no line feed alone
       {u"document.writeln('x')", {"write:x\n", "done 0"}},
+      // The empty string has no characters to copy.
+      {u"document.write('', 'x')", {"write:x", "done 0"}},
+      {u"new Image().src = ''", {"src 0 ", "done 0"}},
+      {u"setTimeout('', 10)", {"done 0"}},
       // A script that never ends is stopped by its budget, and the page goes on.
       {u"var n = 0; while (true) n++;", {"done 0"}},
       {u"document.write(n > 0, typeof event.type)", {"write:trueundefined", "done 0"}},
@@ -117,6 +121,7 @@ TEST_F(ScriptTaskTest, NavigationReplacesTheAnswer) {
       {u"location.reload('yes')", "nav 1 0 http://example.com/dir/a.html?q=1#top"},
       {u"location.replace('r.html')", "nav 2 0 r.html"},
       {u"document.location = 'd.html'", "nav 0 0 d.html"},
+      {u"location.href = ''", "nav 0 0 "},
   };
   for (const auto& c : kCases) EXPECT_EQ(Navigate(c.text), (Lines{c.nav, "done 0"}));
   Fire(link, JS_EV_CLICK, nullptr, false);
@@ -321,6 +326,51 @@ TEST_F(ScriptTaskTest, StopEndsTheTaskWhileAScriptWaitsInADialog) {
   EXPECT_EQ(Describe(Next()), "confirm:x");
   // The confirm gives false, the text ends, and the task ends.
   EXPECT_EQ(Stop(), LO_JS_ENDED);
+}
+
+// A script whose live values outgrow the memory pool: the task reports it once on the host's queue,
+// waits for the stop and ends. The frames still on its stack (their root guards write into the context
+// as they unwind) are gone before the contexts are freed and before the layout task is told.
+class ScriptOutOfMemoryTest : public ScriptTaskTest {
+ protected:
+  void ExpectReportedOnceAndEndedAtTheStop(const std::u16string& text) {
+    Post(text);
+    OS_mq_msg report{};
+    int reports = 0;
+    for (int i = 0; i < 40000 && reports == 0; ++i) {
+      if (OS_mq_receive(queues_[2], &report, OS_MQ_MSG_SIZE, nullptr) >= 0)
+        ++reports;
+      else
+        sceKernelDelayThread(250);
+    }
+    ASSERT_EQ(reports, 1);
+    EXPECT_EQ(report.code, JS_OUT_ALLOC_ERROR);
+    ASSERT_EQ(report.length, 8);
+    int32_t words[2];
+    memcpy(words, report.payload.get(), 8);
+    EXPECT_EQ(words[0], -1);
+    EXPECT_STREQ(p32<const char>::fromRaw(uint32_t(words[1])).get(), "AllocationError(JS)");
+    E_free(nullptr, report.payload.get());
+    EXPECT_EQ(Stop(), LO_JS_ENDED);
+    EXPECT_LT(OS_mq_receive(queues_[2], &report, OS_MQ_MSG_SIZE, nullptr), 0);  // reported once
+  }
+};
+
+TEST_F(ScriptOutOfMemoryTest, AStringDoubledPastThePool) {
+  ExpectReportedOnceAndEndedAtTheStop(u"var s = 'x'; for (var i = 0; i < 40; i++) s += s;");
+}
+
+TEST_F(ScriptOutOfMemoryTest, AnArrayGrownPastThePool) {
+  ExpectReportedOnceAndEndedAtTheStop(u"var a = []; for (;;) a.push(a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a);");
+}
+
+// Long strings made and dropped again and again fill the memory pool with garbage long before enough
+// string cells are made to start a collection: a full pool is collected first, and the page goes on.
+TEST_F(ScriptTaskTest, GarbageStringsFillingThePoolAreCollectedAndThePageGoesOn) {
+  EXPECT_EQ(Run(u"var s = ''; for (var i = 0; i < 1000; i++) s += 'abcdefghijklmno'; document.write(s.length)"),
+            (Lines{"write:15000", "done 0"}));
+  OS_mq_msg report{};
+  EXPECT_LT(OS_mq_receive(queues_[2], &report, OS_MQ_MSG_SIZE, nullptr), 0);
 }
 
 TEST_F(ScriptTaskTest, StopEndsAScriptThatNeverEnds) {
