@@ -23,6 +23,7 @@
 #include "browser/layout/LoTable.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
+#include "browser/loader/html/HtmlDocument.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ void freeOne(lo_Box* box, int dropSession) {
   if (box->data) E_free(nullptr, box->data);
   lo_freeFloatArea(box->floats);
   if (box->node && dom_getLayoutBox(box->node) == box) dom_setLayoutBox(box->node, nullptr);
+  // A document the loader dropped while this box showed it goes now (its node included): the box's
+  // node is not read again.
+  if (box->kind == LO_BOX_DOCUMENT) html_releaseLayoutBox(box);
   E_free(nullptr, box);
 }
 
@@ -305,6 +309,8 @@ void lo_resetDocumentBox(lo_Box* box, int dropSession) {
   if (!box || box->kind != LO_BOX_DOCUMENT) return;
   if (box->child) lo_freeBoxTree(box, dropSession);
   lo_unbindFrameDocument(box);
+  // A frame's earlier document, which the loader kept while the boxes above read its nodes, goes now.
+  if (box->elementId == LO_EL_FRAME) html_releaseLayoutBox(box);
   lo_DocumentData* d = lo_docData(box);
   box->width = box->height = 0;
   d->contentWidth = d->frameWidth;

@@ -505,16 +505,19 @@ void lo_freeImageList(lo_Box* document) {
 void lo_pictureForgetBox(lo_Box* box) {
   if (!(box->flags & LO_BOXF_PICTURE)) return;
   box->flags &= ~LO_BOXF_PICTURE;
-  lo_ImageEntry* found = nullptr;
-  for (lo_Box* doc = lo_state.documents; doc && !found; doc = lo_docData(doc)->nextDocument) {
+  // A box may wait in several entries (a background picture declared twice): it leaves every one, and a
+  // request keeps answering for its entry through another of the entry's boxes.
+  for (lo_Box* doc = lo_state.documents; doc; doc = lo_docData(doc)->nextDocument) {
     auto* list = static_cast<lo_ImageList*>(lo_docData(doc)->pictures);
-    for (lo_ImageEntry* e = list ? list->first : nullptr; e && !found; e = e->next)
-      if (findWaiter(e, box)) found = e;
+    for (lo_ImageEntry* e = list ? list->first : nullptr; e; e = e->next) {
+      if (!findWaiter(e, box)) continue;
+      lo_imageEntryLeave(e, box);
+      for (lo_Request* r = lo_state.requests.head; r; r = r->next)
+        if (r->box == box && r->url && strcmp(r->url, e->url) == 0) r->box = firstWaiter(e);
+    }
   }
-  if (found) lo_imageEntryLeave(found, box);
-  // A request keeps answering for the entry through another of its boxes.
   for (lo_Request* r = lo_state.requests.head; r; r = r->next)
-    if (r->box == box) r->box = firstWaiter(found);
+    if (r->box == box) r->box = nullptr;
 }
 
 // ---- Requests

@@ -132,7 +132,9 @@ bool lo_receive(OS_mqd_t queue, ps_Body* out) {
 }
 
 void lo_freePayload(const ps_Body* body) {
-  if (body->payload) E_free(nullptr, body->payload.get());
+  const bool node = body->source == LO_SOURCE_SCRIPT &&
+                    (body->code == LO_JS_FOCUS || body->code == LO_JS_SELECT || body->code == LO_JS_FORM_ACTION);
+  if (body->payload && !node) E_free(nullptr, body->payload.get());
 }
 
 char* lo_copyText(const char* text, int length) {

@@ -251,6 +251,8 @@ const lo_ScriptEntries* lo_scriptEntries();
 
 bool lo_send(OS_mqd_t queue, const ps_Body* body);  // priority 0; false when not sent
 bool lo_receive(OS_mqd_t queue, ps_Body* out);      // false when nothing came (or the queue failed)
+// Frees a message's payload when it is the receiver's: a script's focus, select and click requests
+// (0x808, 0x80a, 0x80b) carry the element's DOM node, which belongs to its document.
 void lo_freePayload(const ps_Body* body);
 char* lo_copyText(const char* text, int length);  // an owned NUL-terminated copy; NULL for none
 

@@ -18,29 +18,38 @@ namespace {
 
 html_ParserList* gParsers = nullptr;
 
-// Every document made and not yet dropped, so that the end frees those whose history node went away.
-dom_Node** gDocuments = nullptr;
+// Every document made and not yet destroyed, so that the end frees those whose history node went away.
+// A document dropped while the layout still shows it (its node has a layout box: a page's box, or a
+// frame's that the page loaded into) is only retired: its boxes read its nodes until the layout frees
+// them, and it goes when the layout lets go of it (html_releaseLayoutBox).
+struct KeptDocument {
+  dom_Node* document;
+  bool retired;
+};
+KeptDocument* gDocuments = nullptr;
 uint32_t gDocumentCount = 0;
 uint32_t gDocumentCapacity = 0;
 
 bool KeepDocument(dom_Node* doc) {
   if (gDocumentCount == gDocumentCapacity) {
     uint32_t cap = gDocumentCapacity ? gDocumentCapacity * 2 : 8;
-    void* p = E_realloc(nullptr, gDocuments, sizeof(dom_Node*) * cap);
+    void* p = E_realloc(nullptr, gDocuments, sizeof(KeptDocument) * cap);
     if (!p) return false;
-    gDocuments = static_cast<dom_Node**>(p);
+    gDocuments = static_cast<KeptDocument*>(p);
     gDocumentCapacity = cap;
   }
-  gDocuments[gDocumentCount++] = doc;
+  gDocuments[gDocumentCount++] = KeptDocument{doc, false};
   return true;
 }
 
-// Destroys a document made here with its implementation; the contexts that built it lose it.
-void DestroyDocument(dom_Node* doc) {
+uint32_t IndexOf(const dom_Node* doc) {
   uint32_t i = 0;
-  while (i < gDocumentCount && gDocuments[i] != doc) ++i;
-  if (i == gDocumentCount) return;  // not one of ours (or dropped already)
-  gDocuments[i] = gDocuments[--gDocumentCount];
+  while (i < gDocumentCount && gDocuments[i].document != doc) ++i;
+  return i;
+}
+
+// The contexts that built the document lose it: nothing is parsed into it any more.
+void ForgetParsers(const dom_Node* doc) {
   if (gParsers)
     for (uint32_t k = 0; k < gParsers->count; ++k)
       if (gParsers->items[k]->document == doc) {
@@ -48,16 +57,30 @@ void DestroyDocument(dom_Node* doc) {
         gParsers->items[k]->insertion = nullptr;
         gParsers->items[k]->open.top = nullptr;
       }
+}
+
+// Destroys a document made here with its implementation; the contexts that built it lose it.
+void DestroyDocument(dom_Node* doc) {
+  const uint32_t i = IndexOf(doc);
+  if (i == gDocumentCount) return;  // not one of ours (or dropped already)
+  gDocuments[i] = gDocuments[--gDocumentCount];
+  ForgetParsers(doc);
   dom_freeImplementation(dom_getImplementation(doc));
   dom_term();
 }
 
-// The node's document (a placeholder node has none) is destroyed with its implementation, and the
-// contexts that built it lose it.
+// The node's document (a placeholder node has none) leaves it: destroyed with its implementation, or
+// retired while the layout still has boxes made of its nodes.
 void DropDocument(HST_Node* n) {
   auto* doc = static_cast<dom_Node*>(HST_getState(n) < 0 ? nullptr : HST_getDocument(n));
   if (!doc) return;
   HST_setDocument(n, nullptr);
+  const uint32_t i = IndexOf(doc);
+  if (i < gDocumentCount && dom_getLayoutBox(doc)) {
+    gDocuments[i].retired = true;
+    ForgetParsers(doc);
+    return;
+  }
   DestroyDocument(doc);
 }
 
@@ -348,6 +371,18 @@ void FreeParsers() {
 
 html_ParserList* html_parserList() { return gParsers; }
 
+void html_releaseLayoutBox(const void* box) {
+  if (!box) return;
+  for (uint32_t i = 0; i < gDocumentCount;) {
+    dom_Node* doc = gDocuments[i].document;
+    if (dom_getLayoutBox(doc) == box) dom_setLayoutBox(doc, nullptr);
+    if (gDocuments[i].retired && !dom_getLayoutBox(doc))
+      DestroyDocument(doc);  // the last document takes its place
+    else
+      ++i;
+  }
+}
+
 ps_DomBuildResult* html_domBuild(const ps_DomBuild* r) {
   if (!r) return nullptr;
   HST_Node* page = HST_getHeadHistoryNode();
@@ -375,7 +410,7 @@ ps_DomBuildResult* html_domBuild(const ps_DomBuild* r) {
       // Every document goes: those of the pages in the history, then any whose node went away.
       for (int offset = -HST_getHistoryCount(); offset <= HST_getHistoryCount(); ++offset)
         DropDocuments(HST_getHistoryNode(offset));
-      while (gDocumentCount) DestroyDocument(gDocuments[gDocumentCount - 1]);
+      while (gDocumentCount) DestroyDocument(gDocuments[gDocumentCount - 1].document);
       if (gDocuments) E_free(nullptr, gDocuments);
       gDocuments = nullptr;
       gDocumentCapacity = 0;

@@ -311,6 +311,25 @@ TEST_F(BoxPageTest, HeadingsChangeSizeAndMarginsButNotTheFace) {
   }
 }
 
+// The loader gives a page's node a new document (a page rebuilt, a new load, a redirect) while the
+// layout still has boxes made of the old one's nodes: the old document stays until those boxes are
+// freed, which reads them, and goes with the document box.
+TEST_F(BoxPageTest, ADocumentDroppedWhileItsBoxesLiveGoesWithTheirDocumentBox) {
+  lo_Box* root = Build("<body><p>a <b>b</b></p><form><input name=x><select><option>o</select></form></body>");
+  ASSERT_NE(root, nullptr);
+  auto* old = static_cast<dom_Node*>(HST_getDocument(box_.page()));
+  Feed("<body><p>next</p></body>", PS_DOM_FIRST_DATA);
+  ASSERT_NE(HST_getDocument(box_.page()), old);
+  EXPECT_EQ(root->node, old);
+  EXPECT_GT(E_blockPayload(nullptr, old), 0) << "the boxes still read it";
+  lo_freeBox(root);
+  EXPECT_EQ(E_blockPayload(nullptr, old), 0) << "gone with its boxes";
+  // The new document is shown as any other.
+  lo_Box* next = lo_buildBoxes(box_.page(), 1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->node, HST_getDocument(box_.page()));
+}
+
 // Tree links without a page: inserting, unlinking and freeing subtrees.
 class BoxLinksTest : public BoxPageTest {
  protected:

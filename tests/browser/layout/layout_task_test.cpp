@@ -263,6 +263,33 @@ char* Owned(const std::string& s) {
   return p;
 }
 
+// A stop drops the messages still pending with their payloads; a script's focus, select and click
+// requests carry the element's DOM node, which stays with its document.
+TEST_F(LayoutListsTest, DroppedMessagesFreeOnlyThePayloadsTheyOwn) {
+  const struct {
+    int source, code;
+    bool owned;
+  } kCases[] = {
+      {LO_SOURCE_SCRIPT, LO_JS_FOCUS, false},       {LO_SOURCE_SCRIPT, LO_JS_SELECT, false},
+      {LO_SOURCE_SCRIPT, LO_JS_FORM_ACTION, false}, {LO_SOURCE_SCRIPT, LO_JS_WRITE, true},
+      {LO_SOURCE_SCRIPT, LO_JS_SCROLL, true},       {MQ_PS, LO_JS_FOCUS, true},
+  };
+  lo_PendingMsg* pending = nullptr;
+  std::vector<void*> payloads;
+  for (const auto& c : kCases) {
+    void* payload = E_calloc(nullptr, 16);
+    payloads.push_back(payload);
+    const ps_Body body{c.source, 1, 0, c.code, 0, 0, 0, p32<void>(payload)};
+    ASSERT_NE(lo_appendPending(&pending, &body), nullptr);
+  }
+  lo_freePending(&pending, true);
+  EXPECT_EQ(pending, nullptr);
+  for (size_t i = 0; i < payloads.size(); ++i) {
+    EXPECT_EQ(E_blockPayload(nullptr, payloads[i]) == 0, kCases[i].owned) << std::hex << kCases[i].code;
+    if (!kCases[i].owned) E_free(nullptr, payloads[i]);
+  }
+}
+
 TEST_F(LayoutListsTest, VisitedListKeepsTheNewest256AndNoDuplicates) {
   for (int i = 0; i < 256; ++i) ASSERT_EQ(lo_visitedAdd(Owned("http://a/" + std::to_string(i))), 1);
   char* again = Owned("http://a/0");

@@ -468,6 +468,27 @@ TEST_F(PictureTest, AnAnswerForAFreedBoxGoesToTheOtherWaitingBox) {
   EXPECT_EQ(RequestFor(Url("q.png")), nullptr);
 }
 
+// A background picture declared twice leaves the box waiting in two entries: a freed box is forgotten by
+// both, and their answers and the document's picture list no longer reach it.
+TEST_F(PictureTest, ABoxWaitingInTwoEntriesIsForgottenByBoth) {
+  lo_Box* d = Show(
+      "<style>p { background-image: url(a.png); background-image: url(b.png) }</style>"
+      "<body><p>x</p><div style=\"background-image: url(b.png)\">y</div></body>");
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(RequestFor(Url("a.png")), nullptr);
+  ASSERT_NE(RequestFor(Url("b.png")), nullptr);
+  const auto paragraphs = Boxes(d, LO_EL_P);
+  ASSERT_EQ(paragraphs.size(), 1u);
+  lo_beginChange();
+  lo_unlinkBox(paragraphs[0]);
+  lo_freeBox(paragraphs[0]);
+  lo_endChange();
+  Answer(Url("a.png"), tile_);  // its only box is gone
+  Answer(Url("b.png"), tile_);  // answered for the DIV
+  EXPECT_NE(Boxes(d, LO_EL_DIV)[0]->style->bgPicture, nullptr);
+  Restart();  // the document's picture list goes
+}
+
 TEST_F(PictureTest, ImageMapHitTest) {
   lo_Box* d = Show(
       "<body><map name=m>"
