@@ -26,9 +26,10 @@ set(QUJ_FUZZ_STAGE ${PROJECT_BINARY_DIR}/disc/stage)
 set_property(GLOBAL PROPERTY QUJ_FUZZ_ENTRIES "")
 
 # quj_add_fuzz_target(<name> LABEL <label> SOURCE <file> [LIBS <lib>...] [VARIANT quj|netquj]
-#                     [DISC_SEEDS <glob>...] [RUNS <inputs>])
+#                     [DISC_SEEDS <glob>...] [RUNS <inputs>] [DICT <file>])
+# DICT names a libFuzzer dictionary (beside the target's source) that the libFuzzer program's runs use.
 function(quj_add_fuzz_target name)
-  cmake_parse_arguments(ARG "" "LABEL;SOURCE;VARIANT;RUNS" "LIBS;DISC_SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SOURCE;VARIANT;RUNS;DICT" "LIBS;DISC_SEEDS" ${ARGN})
   if(NOT ARG_LABEL OR NOT ARG_SOURCE)
     message(FATAL_ERROR "quj_add_fuzz_target(${name}): LABEL and SOURCE are needed")
   endif()
@@ -88,13 +89,17 @@ function(quj_add_fuzz_target name)
   add_test(NAME ${name}_replay COMMAND ${name}_replay ${regressions} ${seeds})
   set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL})
   if(QUJ_FUZZ)
+    set(dict "")
+    if(ARG_DICT)
+      set(dict ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
+    endif()
     set_property(GLOBAL APPEND PROPERTY QUJ_FUZZ_ENTRIES
-                 "${name} $<TARGET_FILE:${name}> ${ARG_RUNS} ${seeds} ${regressions}")
+                 "${name} $<TARGET_FILE:${name}> ${ARG_RUNS} ${seeds} ${regressions} ${dict}")
   endif()
 endfunction()
 
 # quj_write_fuzz_list(): after the last target, the list that tests/fuzz/run-fuzzers.sh reads (one line
-# a program: name, program, inputs, seed folder, regression folder).
+# a program: name, program, inputs, seed folder, regression folder, and its dictionary when it has one).
 function(quj_write_fuzz_list)
   get_property(entries GLOBAL PROPERTY QUJ_FUZZ_ENTRIES)
   list(JOIN entries "\n" content)

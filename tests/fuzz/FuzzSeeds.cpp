@@ -4,10 +4,13 @@
 // the picture formats and layouts, models with skinned and morphing meshes, motions with every storage
 // flag, collision maps with groups and deep box trees, archives with several entries, small disc
 // images, the saves of two new games, and typical options, pad scripts and key maps.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -947,6 +950,57 @@ bool FocusPages(Seeds* seeds) {
   return true;
 }
 
+// Whole pages (flags, a byte for click places and chunk size, a byte for keys, then the page): the test
+// pages of the browser's tests served each way, and pages whose scripts write, set timers, change
+// pictures and options, submit forms and navigate.
+bool WholePages(Seeds* seeds) {
+  const std::string root = QUJ_SOURCE_DIR;
+  const char* const kFolders[] = {"/tests/browser/layout/pages", "/tests/browser/loader/html_pages"};
+  const uint8_t kWays[] = {0x00, 0x02, 0x03 | 0x08, 0x02 | 0x10};  // file, length, chunked with clicks, keys
+  int n = 0;
+  for (const char* folder : kFolders) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> pages;
+    for (const auto& e : std::filesystem::directory_iterator(root + folder, ec))
+      if (e.path().extension() == ".html") pages.push_back(e.path());
+    std::sort(pages.begin(), pages.end());
+    for (const auto& path : pages) {
+      std::ifstream in(path, std::ios::binary);
+      const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const uint8_t way = kWays[n++ % std::size(kWays)];
+      (*seeds)["page-" + path.stem().string()] = Text(std::string{char(way), '\x45', '\x1b'} + page);
+    }
+  }
+  const std::string kScripted[][2] = {
+      {"write",
+       "<html><body><script>document.write('<p>a<b>b</b>', 1 + 1); document.title = 'T'</script>"
+       "<p id=p onclick=\"this.innerText = 'x'\">c</p></body></html>"},
+      {"timers",
+       "<body><select id=s><option>1<option>2<option>3</select><script>var k = 0;"
+       "setInterval(function () { var s = document.forms.length; k++; }, 10);"
+       "setTimeout(\"document.bgColor = 'red'\", 20); setTimeout('', 5)</script></body>"},
+      {"form",
+       "<body><form action=sent.html method=post onsubmit=\"return true\"><input name=t value=v>"
+       "<select name=s><option>a<option selected>b</select><textarea name=a>t</textarea>"
+       "<input type=submit onclick=\"this.form.t.value = 'w'\"></form></body>"},
+      {"pictures",
+       "<style>p { background-image: url(a.png) }</style><body background=b.gif><p>x</p>"
+       "<img src=c.png name=i onload=\"document.images[0].src = ''\" width=20 height=10>"
+       "<script>new Image().src = 'd.png'</script></body>"},
+      {"dialogs", "<body onload=\"alert('a'); if (confirm('b')) location = 'n.html'\"><a href=x.html>x</a></body>"},
+      {"redirect", "HTTP/1.1 302 Found\r\nLocation: /p2.html\r\nContent-Length: 0\r\n\r\n"},
+      {"strings",
+       "<script>var s = ''; for (var i = 0; i < 200; i++) s += 'abcdefghijklmno';"
+       "var a = []; a.push(s, s.length, a); document.write(a.length)</script>"},
+  };
+  const uint8_t kScriptedWays[] = {0x02, 0x03 | 0x80, 0x02 | 0x08, 0x02 | 0x04, 0x02 | 0x10, 0x01 | 0x04, 0x00};
+  for (size_t i = 0; i < std::size(kScripted); ++i) {
+    const uint8_t way = kScriptedWays[i];
+    (*seeds)["script-" + kScripted[i][0]] = Text(std::string{char(way), '\x21', '\x2d'} + kScripted[i][1]);
+  }
+  return true;
+}
+
 // ROWS and COLS texts (the first two bytes: the available length): every kind of length, sums of 0,
 // negative and huge values, more than sixteen entries.
 // Host answers to form controls: a counted text, and a dialog answer {kind, L1, text padded, L2, text}.
@@ -1306,6 +1360,7 @@ int main(int argc, char** argv) {
       {"fuzz_frameset_lengths", FramesetLengths},
       {"fuzz_frameset_build", FramesetBuild},
       {"fuzz_dom_ops", DomOps},
+      {"fuzz_whole_page", WholePages},
       {"fuzz_save_blocks", SaveFiles},
       {"fuzz_disc_image", [&folder](Seeds* s) { return DiscImages(s, folder); }},
       {"fuzz_png", Pngs},

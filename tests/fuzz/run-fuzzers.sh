@@ -18,12 +18,14 @@ crashes=$build/tests/fuzz/crashes
 rm -rf "$crashes"
 
 run_one() {
-  local name=$1 program=$2 runs=$3 seeds=$4 regressions=$5
+  local name=$1 program=$2 runs=$3 seeds=$4 regressions=$5 dict=${6:-}
   [ -n "$override" ] && runs=$override
   mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
   local dirs=("$work/$name/corpus" "$seeds")
   [ -d "$regressions" ] && dirs+=("$regressions")
-  if "$program" -runs="$runs" -seed=1 -timeout=120 -rss_limit_mb=4096 -print_final_stats=1 \
+  local options=()
+  [ -n "$dict" ] && options+=(-dict="$dict")
+  if "$program" -runs="$runs" -seed=1 -timeout=120 -rss_limit_mb=4096 -print_final_stats=1 "${options[@]}" \
        -artifact_prefix="$work/$name/artifacts/" "${dirs[@]}" >"$work/$name/log" 2>&1; then
     echo "$name: $(grep -m1 'stat::number_of_executed_units' "$work/$name/log" | awk '{print $2}') inputs, clean"
   else
@@ -39,5 +41,5 @@ export work override crashes
 
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
-# one line a program: name, program, inputs, seed folder, regression folder
+# one line a program: name, program, inputs, seed folder, regression folder[, dictionary]
 grep -v '^$' "$list" | xargs -P "$jobs" -L 1 bash -c 'run_one "$@"' _
