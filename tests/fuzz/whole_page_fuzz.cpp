@@ -60,8 +60,12 @@ constexpr int kSmallPoolBytes = 1 << 20;
 constexpr int kCookieBytes = 0x10000;
 constexpr int kViewWidth = 480, kViewHeight = 272;
 constexpr SceUInt kFrameUs = 16667;
-constexpr int kLoadFrames = 600;                       // at most 10 virtual seconds for the page to be done
-constexpr int kRestarts = 2;                           // restarts after out of memory before the host stops the browser
+constexpr int kLoadFrames = 600;  // at most 10 virtual seconds for the page to be done
+// Out of memory: the host restarts the browser and goes on when the second byte has kPlaceRestart set
+// (until kRestarts restarts), else it stops the browser at once, whose pool then shows the blocks the
+// failing task left.
+constexpr uint8_t kPlaceRestart = 0x40;
+constexpr int kRestarts = 2;
 constexpr auto kInputLimit = std::chrono::seconds(8);  // host time before the host stops the browser
 constexpr int kIdleFrames = 3;                         // frames without the busy bit that say it is done
 constexpr int kAfterFrames = 90;                       // the page's timers run meanwhile
@@ -220,8 +224,8 @@ class Ticker {
 struct Setting {
   PageServer server;
   Ticker ticker;
-  // This input's frames are over, nothing more until the stop: a frame stalled, the browser restarted
-  // kRestarts times, or kInputLimit of host time went by.
+  // This input's frames are over, nothing more until the stop: a frame stalled, the browser ran out of
+  // memory (for the last time), or kInputLimit of host time went by.
   bool ending = false;
   bool stalled = false;
   int restarts = 0;
@@ -287,7 +291,7 @@ uint32_t Frame(const view_Input& input, uint8_t answers) {
     case PSPBROWSER_INPUT_REQUEST: pspBrowserSetState(PSPBROWSER_INPUT_REQUEST, const_cast<char*>("typed")); break;
     case PSPBROWSER_FATAL_ERROR:
       pspBrowserSetState(PSPBROWSER_FATAL_ERROR, nullptr);
-      s.ending = ++s.restarts >= kRestarts;
+      s.ending = !(answers & kPlaceRestart) || ++s.restarts >= kRestarts;
       break;
     case PSPBROWSER_SUBMIT_ERROR: pspBrowserSetState(PSPBROWSER_SUBMIT_ERROR, nullptr); break;
     case PSPBROWSER_EXEC_DOWNLOAD: pspBrowserSetState(PSPBROWSER_EXEC_DOWNLOADING, nullptr); break;
