@@ -141,6 +141,8 @@ struct PlatformAdhocConsole {
   uint32_t framesEnded = 0;    // PlatformAdhocEndFrame calls: the frames the console has run
   Clock::time_point hubHeard;  // the last packet from the hub
   Clock::time_point sentLast;  // the last packet to it
+  Clock::time_point probed;    // the last unanswered probe
+  int probes = 0;              // probes sent since the hub was last heard
   int64_t linkTime = 0;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
@@ -174,13 +176,22 @@ struct PlatformAdhocConsole {
     h.value = value;
     SendRaw(h, nullptr, 0);
   }
-  // Connected: says it still runs when it has sent nothing for a while, and loses the link when the hub
-  // has said nothing for the silence limit.
+  // Connected: says it still runs when it has sent nothing for a while and, while the hub says nothing,
+  // probes it as often; the link is lost when the hub has answered none of the probes of the silence
+  // limit. The probes count the link's own running time, so a host that holds the process still for a
+  // while (a loaded machine) does not lose it a link.
   void KeepLink() {
     if (!connected) return;
     const Clock::time_point now = Clock::now();
-    if (now - sentLast >= std::chrono::milliseconds(adhocwire::kAliveMs)) SendHeader(adhocwire::kAlive, 0);
-    if (now - hubHeard <= std::chrono::milliseconds(adhocwire::kSilenceMs)) return;
+    const auto alive = std::chrono::milliseconds(adhocwire::kAliveMs);
+    if (now - hubHeard >= alive && now - probed >= alive) {
+      SendHeader(adhocwire::kAlive, 0);
+      probed = now;
+      probes++;
+    } else if (now - sentLast >= alive) {
+      SendHeader(adhocwire::kAlive, 0);
+    }
+    if (probes <= adhocwire::kSilenceMs / adhocwire::kAliveMs) return;
     PlatformLog("adhoc: the hub has gone silent: the link is lost\n");
     connected = false;
     // The control handler only notes the event: calling it here, under the lock, is safe.
@@ -312,7 +323,10 @@ void PlatformAdhocConsole::Run() {
           if (n < 0) break;
           if (!SameAddr(from, hubAddr)) continue;  // only the hub speaks to a console
           const int kind = Take(buf.data(), size_t(n), &calls);
-          if (kind != 0) hubHeard = Clock::now();
+          if (kind != 0) {
+            hubHeard = Clock::now();
+            probes = 0;
+          }
           if (kind == adhocwire::kFrameGo) break;  // the frame's calls come first
         }
       }
@@ -595,6 +609,7 @@ int PlatformAdhocConnect(const uint8_t groupName[8]) {
   if (!c.answered) return kSceNetAdhocctlErrorNoLink;
   if (c.connected) {
     c.hubHeard = Clock::now();
+    c.probes = 0;
     PlatformTrace("adhoc joined from port %u in link frame %u after %u frames\n", unsigned(c.localPort),
                   unsigned(c.framesGone), unsigned(c.framesEnded));
   }

@@ -15,8 +15,8 @@
 // (hello, keep-alive, retransmission, time-out) run on the link's time: the frames released (1/30 s
 // each) in lockstep, the host's clock otherwise.
 //
-// The link says it still runs when it has sent nothing for a while; a console that has heard nothing
-// from the hub for the link's silence limit (a hub that ended or was started anew) has lost the link:
+// The link says it still runs when it has sent nothing for a while; a console whose hub has answered
+// none of its probes for the link's silence limit (a hub that ended or was started anew) has lost the link:
 // it is disconnected, its frames run freely, and the control handler gets the error event with
 // kSceNetAdhocctlErrorLinkLost.
 #pragma once

@@ -32,7 +32,7 @@ struct Member {
   uint8_t group[8];
   int64_t done = -1;  // last frame reported done
   bool cut = false;
-  Clock::time_point heard;  // the last packet from it
+  int silentMs = 0;  // the hub's running time since its last packet
 };
 
 struct Pending {
@@ -174,7 +174,7 @@ struct PlatformAdhocHub::State {
       std::memcpy(m->mac, h.src, 6);
     }
     m->addr = from;
-    m->heard = Clock::now();
+    m->silentMs = 0;
     std::memcpy(m->group, payload, 8);
     m->done = int64_t(frame) - 1;  // it joins the lockstep in the current frame
     // The answer carries the frame released last: the console ends that frame next.
@@ -198,7 +198,7 @@ struct PlatformAdhocHub::State {
     }
     // Everything else speaks for a member: it must come from where that member joined.
     if (!m || !SameAddr(m->addr, from)) return;
-    m->heard = Clock::now();
+    m->silentMs = 0;
     switch (h.kind) {
       case adhocwire::kLeave:
         Drop(m);
@@ -219,12 +219,14 @@ struct PlatformAdhocHub::State {
     }
   }
 
-  // Members not heard for the silence limit are dropped, as if they had left.
-  void DropSilent() {
-    const Clock::time_point now = Clock::now();
+  // Members not heard for the silence limit are dropped, as if they had left. The silence counts the
+  // hub's own running time, a round of its loop at most 100 ms, so a host that holds the hub still for a
+  // while (a loaded machine) does not drop the members whose packets wait in its socket meanwhile.
+  void DropSilent(int elapsedMs) {
     bool any = false;
     for (size_t i = 0; i < members.size();) {
-      if (now - members[i].heard > std::chrono::milliseconds(adhocwire::kSilenceMs)) {
+      members[i].silentMs += std::min(elapsedMs, 100);
+      if (members[i].silentMs > adhocwire::kSilenceMs) {
         members.erase(members.begin() + long(i));
         any = true;
       } else {
@@ -236,6 +238,7 @@ struct PlatformAdhocHub::State {
 
   void Run() {
     std::vector<uint8_t> buf(sizeof(Header) + adhocwire::kMaxPayload + 1);
+    Clock::time_point last = Clock::now();
     while (!stopping) {
       pollfd p{fd, POLLIN, 0};
       const int ready = ::poll(&p, 1, 20);
@@ -248,7 +251,9 @@ struct PlatformAdhocHub::State {
         if (n < 0) break;
         Handle(buf.data(), size_t(n), from);
       }
-      DropSilent();
+      const Clock::time_point now = Clock::now();
+      DropSilent(int(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
+      last = now;
       changed.notify_all();
     }
   }

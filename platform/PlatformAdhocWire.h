@@ -37,8 +37,8 @@ constexpr size_t kMaxPayload = 8192;
 
 // The link's host-time rules. A console repeats its frame report while it waits for the release and
 // says it still runs when it has sent nothing for a while; the hub answers both. A member the hub has
-// not heard for the silence limit is dropped, and a console that has not heard the hub for as long
-// has lost the link.
+// not heard for the silence limit is dropped, and a console whose probes (one every kAliveMs while the
+// hub says nothing) went unanswered for as long has lost the link. Both count their own running time.
 constexpr int kReportRepeatMs = 100;
 constexpr int kAliveMs = 250;
 constexpr int kSilenceMs = 2000;

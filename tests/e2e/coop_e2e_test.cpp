@@ -858,7 +858,8 @@ std::vector<std::pair<int, std::string>> TimeLeft(const std::string& out) {
 // Both start at home on their islands and meet through a hub that loses a fifth of the packets, doubles
 // some and reorders them. On the co-op island both count-downs start with the same time left and lose a
 // minute when a minute of the game clock has passed. Then the owner's process ends without a word (its
-// run stops, as a killed process would). The guest's records from it stop: after the time-out the guest
+// run stops at a fixed frame and sends nothing more, as a killed process would; the hub, told nothing,
+// drops it once it has gone silent). The guest's records from it stop: after the time-out the guest
 // is told the link to the owner was cut, the owner's figure is gone, and it is told co-op play cannot go
 // on and goes through the portal to the plaza; it declines the plaza's offer and goes home to its island
 // by the network page's question, where co-op play is off.
