@@ -12,6 +12,7 @@
 #include "browser/layout/LoElements.h"
 #include "browser/layout/LoFocus.h"
 #include "browser/layout/LoForm.h"
+#include "browser/layout/LoImage.h"
 #include "browser/layout/LoStyle.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/dom/DomApi.h"
@@ -258,12 +259,7 @@ lo_Box* lo_buildInput(dom_Node* node, lo_Box* parent, lo_Box* after) {
     case LO_CTL_CHECKBOX:
     case LO_CTL_RADIO: toggle(node, box, kind); break;
     case LO_CTL_HIDDEN: registerWithForm(node, box); return box;
-    case LO_CTL_IMAGE: {
-      // Until the picture machinery takes it: a 20 x 20 control.
-      lo_cascade(node, box);
-      lo_setContentSize(box, 20, 20);
-      break;
-    }
+    case LO_CTL_IMAGE: lo_setupImageInput(node, box); break;
     case LO_CTL_FILE: {
       lo_TextFieldData* f = textField(node, box, LO_FIELD_TEXT, false);
       if (!f) break;

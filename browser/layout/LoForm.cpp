@@ -563,7 +563,8 @@ void imagePoint(const ps_Body* message, lo_Box* image, int* x, int* y) {
 }  // namespace
 
 int lo_activateControl(const ps_Body* message, lo_Box* form, lo_Box* control, int kind) {
-  // An image input and a reset button act without a kind record of their own.
+  // A reset button acts without a kind record of its own, and so does an image input whose picture
+  // record could not be made.
   if (!control || (!control->data && kind != LO_CTL_IMAGE && kind != LO_CTL_RESET)) return LO_FORM_OK;
   switch (kind) {
     case LO_CTL_CHECKBOX: {

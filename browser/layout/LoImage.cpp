@@ -1,5 +1,5 @@
-// Image boxes (set-up of IMG and image OBJECT boxes) and client-side image maps: map records, areas
-// read from SHAPE and COORDS, the hit test and the areas' focus entries.
+// Image boxes (set-up of IMG, image OBJECT and image INPUT boxes) and client-side image maps: map
+// records, areas read from SHAPE and COORDS, the hit test and the areas' focus entries.
 #include "browser/layout/LoImage.h"
 
 #include <algorithm>
@@ -32,7 +32,9 @@ void freeText(char* text) {
   if (text) E_free(nullptr, text);
 }
 
-bool isImageElement(const lo_Box* box) { return box->elementId == LO_EL_IMG || box->elementId == LO_EL_OBJECT; }
+bool isImageElement(const lo_Box* box) {
+  return box->elementId == LO_EL_IMG || box->elementId == LO_EL_OBJECT || box->elementId == LO_EL_INPUT;
+}
 
 lo_ImageMap*& firstMap(lo_Box* document) { return reinterpret_cast<lo_ImageMap*&>(lo_docData(document)->mapFirst); }
 lo_ImageMap*& lastMap(lo_Box* document) { return reinterpret_cast<lo_ImageMap*&>(lo_docData(document)->mapLast); }
@@ -254,6 +256,29 @@ int lo_setupImage(dom_Node* element, lo_Box* box) {
     result = LO_SETUP_DEFERRED;
   }
   return result;
+}
+
+int lo_setupImageInput(dom_Node* element, lo_Box* box) {
+  auto* d = static_cast<lo_ImageData*>(E_calloc(nullptr, sizeof(lo_ImageData)));
+  if (!d) return LO_SETUP_NO_SOURCE;
+  box->data = d;
+  box->kind = LO_BOX_IMAGE;
+  d->picture = lo_builtinPicture(LO_PICTURE_PLACEHOLDER);
+  d->naturalWidth = d->naturalHeight = kUnknownSide;
+  lo_cascade(element, box);
+  d->width = d->height = kUnknownSide;
+  lo_sizeImage(box, d->width, d->height);
+  if (lo_state.setup && lo_state.setup->imagesOff) return LO_SETUP_DONE;
+  lo_Box* document = lo_documentOf(box);
+  char* source = lo_getAttrText(element, "SRC");
+  char* base = isDocument(document) ? lo_documentBase(document) : nullptr;
+  char* url = source && base ? url_resolve(base, source) : nullptr;
+  freeText(source);
+  freeText(base);
+  if (!url) return LO_SETUP_NO_SOURCE;
+  lo_requestImage(box, url, lo_docData(document)->session);
+  freeText(url);
+  return LO_SETUP_DONE;
 }
 
 // ---- Maps

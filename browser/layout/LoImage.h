@@ -1,7 +1,7 @@
-// Image boxes and client-side image maps. IMG elements and OBJECT elements with image data become
-// image boxes whose picture is requested through the picture list (LoPicture.h); MAP elements with
-// their AREA (or A with SHAPE and COORDS) elements become per-document map records whose areas are
-// offered to the focus list as rectangles and hit-tested when a point of an image is activated.
+// Image boxes and client-side image maps. IMG elements, OBJECT elements with image data and image
+// INPUTs become image boxes whose picture is requested through the picture list (LoPicture.h); MAP
+// elements with their AREA (or A with SHAPE and COORDS) elements become per-document map records whose
+// areas are offered to the focus list as rectangles and hit-tested when a point of an image is activated.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ enum lo_ImageBoxState : int {
   LO_IMAGE_DEFERRED = 3,  // a "proc" source: never requested, reported when the page is complete
 };
 
-// Kind record of an image box (IMG, image OBJECT).
+// Kind record of an image box (IMG, image OBJECT, image INPUT).
 struct lo_ImageData {
   lo_Picture* picture;  // the placeholder until the picture arrives
   int width, height;    // displayed size of the content box
@@ -42,6 +42,9 @@ void lo_sizeImage(lo_Box* box, int width, int height);
 // Results of lo_setupImage.
 enum lo_SetupResult : int { LO_SETUP_NO_SOURCE = -1, LO_SETUP_DONE = 0, LO_SETUP_DEFERRED = 1 };
 int lo_setupImage(dom_Node* element, lo_Box* box);
+// An image input (INPUT TYPE=IMAGE): an image box of 20 x 20 until its SRC arrives; LO_SETUP_NO_SOURCE
+// without a source or without memory for its record.
+int lo_setupImageInput(dom_Node* element, lo_Box* box);
 
 // ---- Maps
 

@@ -1,7 +1,7 @@
-// A picture's answer from the I/O manager on a page whose images (one sized, one not), background and
-// list bullet wait on it: the first byte picks whether the request failed or its data arrived, the
-// rest is the response, header and body. The page is laid out again after the answer; every block
-// goes back to the pool.
+// A picture's answer from the I/O manager on a page whose images (one sized, one not), image input,
+// background and list bullet wait on it: the first byte picks whether the request failed or its data
+// arrived, the rest is the response, header and body. The page is laid out again after the answer;
+// every block goes back to the pool.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lo_builtinPictures();
     lo_Box* d = page.Build(
         "<body background=p.png><img src=p.png><img src=p.png width=10 alt=x>"
-        "<div style=\"background-image: url(p.png)\">d</div><ul><li>x</ul></body>");
+        "<div style=\"background-image: url(p.png)\">d</div><ul><li>x</ul><form><input type=image src=p.png>"
+        "</form></body>");
     lo_Request* r = lo_state.requests.head;
     while (r && r->destination != LO_TO_IOM) r = r->next;
     if (d && r) {

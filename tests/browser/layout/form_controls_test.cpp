@@ -131,6 +131,7 @@ class FormControlsTest : public lo_test::PaintedPageTest {
     std::vector<Submission> out;
     for (lo_Request* r = lo_state.requests.head; r; r = r->next) {
       if (r->body.code == PS_EV_LAYOUT_3A) continue;  // every layout reports the view state
+      if (r->destination == LO_TO_IOM) continue;      // an image input's picture
       Submission s{r->body.code, r->body.arg4, "", "", ""};
       auto* bytes = static_cast<uint8_t*>(r->body.payload.get());
       if (bytes && r->body.code == PS_EV_SUBMIT) {

@@ -237,6 +237,64 @@ TEST_F(PictureTest, SizesBeforeThePictureArrives) {
   }
 }
 
+// An image input is an image box of 20 x 20 that requests its SRC: the picture arrives at its own size
+// (or at the style's pixel size), a failed one shows the broken mark, one still on its way the
+// placeholder; with pictures off nothing is requested. The box keeps its focus entry.
+TEST_F(PictureTest, ImageInputsShowTheirPictures) {
+  const char* page =
+      "<body bgcolor=#E0F0FF><form action=go.cgi>"
+      "<input type=image name=a src=photo.png> <input type=image name=b src=photo.png style=\"width: 100px\">"
+      " <input type=image name=c src=gone.png> <input type=image name=d src=wait.png>"
+      "</form></body>";
+  lo_state.setup->imagesOff = 1;
+  lo_Box* off = Show(page);
+  lo_state.setup->imagesOff = 0;
+  ASSERT_NE(off, nullptr);
+  EXPECT_TRUE(PictureRequests().empty()) << "pictures are off";
+  for (lo_Box* b : Boxes(off, LO_EL_INPUT)) {
+    ASSERT_NE(Image(b), nullptr);
+    EXPECT_EQ(Image(b)->picture, lo_builtinPicture(LO_PICTURE_PLACEHOLDER));
+  }
+
+  Restart();
+  lo_Box* d = Show(page);
+  ASSERT_NE(d, nullptr);
+  const auto inputs = Boxes(d, LO_EL_INPUT);
+  ASSERT_EQ(inputs.size(), 4u);
+  ASSERT_EQ(PictureRequests().size(), 3u) << "photo.png once for two inputs";
+  for (lo_Box* b : inputs) {
+    ASSERT_EQ(b->kind, LO_BOX_IMAGE);
+    ASSERT_NE(Image(b), nullptr);
+    EXPECT_EQ(Image(b)->width, 20);
+    EXPECT_EQ(Image(b)->height, 20);
+    EXPECT_EQ(b->width, 24) << "and the margins of 2";
+  }
+  Answer(Url("photo.png"), photo_, LO_MODE_MERGED);
+  Answer(Url("gone.png"), "", LO_MODE_GROUP_LAST);
+  struct Want {
+    int state, width, height;
+  } const want[] = {
+      {LO_IMAGE_SHOWN, 50, 20},
+      {LO_IMAGE_SHOWN, 100, 40},
+      {LO_IMAGE_BROKEN, 20, 20},
+      {LO_IMAGE_NOTHING, 20, 20},
+  };
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Image(inputs[i])->state, want[i].state);
+    EXPECT_EQ(Image(inputs[i])->width, want[i].width);
+    EXPECT_EQ(Image(inputs[i])->height, want[i].height);
+    EXPECT_EQ(inputs[i]->width, want[i].width + 4);
+  }
+  EXPECT_EQ(inputs[1]->x, inputs[0]->x + inputs[0]->width + 8) << "the line holds the new widths";
+  EXPECT_NE(lo_findFocusEntry(d, inputs[0]), nullptr);
+  lo_beginChange();
+  lo_paintDocument(d);
+  lo_endChange();
+  EXPECT_EQ(Frame(), 1);
+  ExpectScreen("image-inputs");
+}
+
 TEST_F(PictureTest, BadAnswersBreakEveryWaitingImage) {
   enum Kind { kEmpty, kGarbage, kFailed, kCancelledThenFailed };
   for (Kind kind : {kEmpty, kGarbage, kFailed}) {
