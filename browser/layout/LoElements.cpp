@@ -1,8 +1,7 @@
 // The element box builders: text runs, phrase, style and special inline elements, blocks, headings,
-// rules, fonts, the document-level elements (HEAD, BODY, BASE, BASEFONT, META) and MARQUEE, with the
-// element table that picks them (lists, tables and frames have theirs in LoList, LoTable and LoFrame).
-// Form controls and images get plain boxes of their kind here until their own builders give them their
-// records.
+// rules, fonts, the document-level elements (HEAD, BODY, BASE, BASEFONT, META), MARQUEE, IMG, OBJECT,
+// MAP and AREA, with the element table that picks every builder (lists, tables, frames and form
+// controls have theirs in LoList, LoTable, LoFrame and LoControl).
 #include "browser/layout/LoElements.h"
 #include "browser/host/base/MimeType.h"
 #include "browser/layout/LoFocus.h"
@@ -600,7 +599,7 @@ lo_Box* buildMarquee(dom_Node* node, lo_Box* parent, lo_Box* after) {
   return box;
 }
 
-// ---- Elements whose own builders come with tables, lists, forms, images and frames
+// ---- Images, objects, maps and legends
 
 lo_Box* buildImage(dom_Node* node, lo_Box* parent, lo_Box* after) {
   lo_Box* box = inlineBox(node, parent, after);

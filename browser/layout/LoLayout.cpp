@@ -1,7 +1,7 @@
 // The layout pass with block and line layout. Blocks stack at their container's cursor (usedHeight)
 // with collapsing margins; inline boxes go on the current line at the pen, text runs are split where a
 // line ends and joined again before the next layout; a closed line is aligned and its height added
-// to the container's cursor. Tables, cells and rows are laid out as blocks until table layout comes.
+// to the container's cursor. Tables, rows and cells are handed to table layout (LoTableLayout.h).
 #include "browser/layout/LoLayout.h"
 #include "browser/layout/LoFrame.h"
 

@@ -1,5 +1,6 @@
 // The box painter: backgrounds, the eight border styles, text runs with their decorations, search
-// highlight and focus inversion, and focus frames. The view calls it through the draw callback of a
+// highlight and focus inversion, images with their placeholder and ALT text, list bullets, and focus
+// frames. The view calls it through the draw callback of a
 // document's frame widget (browser/layout/LoWidget.h) for the part of the frame that must be redrawn;
 // it draws the boxes that meet that rectangle into an off-screen image and copies it to the screen.
 // The box tree is only read, and only while the layout data lock is held: a repaint that finds the

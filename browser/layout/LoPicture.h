@@ -1,8 +1,8 @@
-// Pictures of a page: IMG and image OBJECT sources and background pictures are fetched by the layout
-// task from the I/O manager, decoded once per URL and document, shared by every box that names the URL,
-// and fitted to their boxes. The first arrival of a picture may change box sizes and lay the document
-// out again. A document's picture list holds one entry per URL; the entry owns the decoded picture and
-// lists the boxes waiting on it. Everything here runs on the layout thread.
+// Pictures of a page: IMG, image OBJECT and image INPUT sources and background pictures are fetched by
+// the layout task from the I/O manager, decoded once per URL and document, shared by every box that
+// names the URL, and fitted to their boxes. The first arrival of a picture may change box sizes and lay
+// the document out again. A document's picture list holds one entry per URL; the entry owns the decoded
+// picture and lists the boxes waiting on it. Everything here runs on the layout thread.
 #pragma once
 
 #include <cstdint>

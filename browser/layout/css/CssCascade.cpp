@@ -1,3 +1,5 @@
+// The cascade (see CssCascade.h): rules filed into the sorted index, selector matching, and the
+// declarations that apply to an element.
 #include "browser/layout/css/CssCascade.h"
 
 #include "browser/host/base/Wstr.h"

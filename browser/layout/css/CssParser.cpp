@@ -1,3 +1,4 @@
+// The style text scanner and the parsers of sheets, rules, selectors and declarations (see CssParser.h).
 #include "browser/layout/css/CssParser.h"
 
 #include "browser/host/base/Wstr.h"

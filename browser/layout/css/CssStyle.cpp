@@ -1,3 +1,5 @@
+// Computed style (see CssStyle.h): the length conversions, one resolver per property and the two
+// cascade steps the element box builders run.
 #include "browser/layout/css/CssStyle.h"
 #include "browser/layout/LoPicture.h"
 

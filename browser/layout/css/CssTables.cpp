@@ -1,3 +1,5 @@
+// The style engine's name tables (properties, keywords, units), its character classes and name
+// look-ups, and the records of primitive values and values: made, copied and freed.
 #include <cstdlib>
 #include <cstring>
 

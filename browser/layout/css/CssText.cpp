@@ -1,3 +1,5 @@
+// The style tree written out as text, and the object-model operations that insert, delete and replace
+// rules by text (see CssText.h).
 #include "browser/layout/css/CssText.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The style tree's nodes (see CssTree.h): made, linked, unlinked and freed, with the name lists and the
+// text builder the text output uses.
 #include "browser/layout/css/CssTree.h"
 
 #include "browser/host/os/EMem.h"
