@@ -6,8 +6,9 @@
 // each message to the view's event path, which reaches the host interface through the bridge
 // (browser/host/api/CoreBridge.h).
 //
-// The page-loading task lives in a library above this one: its thread entry is registered with
-// core_setPageLoaderEntry before the core starts (the program, or a test with a fake loader).
+// The page-loading task lives in a library above this one: its thread entry and the cookie block's
+// set-up are handed down with core_setLoaderImport before the core starts (the program, or a test with
+// a fake loader).
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// The configuration block (see CoreConfig.h): the key names, the defaults, the typed setters and
+// getters, and the edit copy that is committed to the running core.
 #include "browser/host/api/CoreConfig.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Circular lists, chunked byte buffers, the header token scanner and the small text helpers (see
+// LstBuf.h).
 #include "browser/host/base/LstBuf.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Small building blocks shared by the browser's networking and host code: an intrusive circular list
 // with a sentinel head (`lst_Node`), a byte buffer that grows in fixed-size chunks and is read back in
-// order (`buf_Stream`), a token scanner for header texts (`tok_next`), and three small text utilities.
+// order (`buf_Stream`), a token scanner for header texts (`tok_next`), two small text utilities and the
+// upload switch of form submission.
 // Memory comes from the default pool; nothing locks (each list or buffer belongs to one task).
 #pragma once
 
@@ -64,4 +65,5 @@ int text_isDigits(const char* text, int count);
 // A new copy of the text up to its first '?' or '#'; NULL for NULL, an empty prefix, a prefix longer
 // than 2048 characters or no memory.
 char* path_dupNoQuery(const char* text);
+// Answers 1: file uploads are on; which file may be sent is form_uploadChosen's answer (FormEncode.h).
 int file_uploadAllowed();

@@ -1,3 +1,5 @@
+// The memory pools (see EMem.h): first-fit allocation from the free list, merging on free, the
+// out-of-memory reserve and hooks, block checks and AddressSanitizer poisoning.
 #include "browser/host/os/EMem.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The browser's file layer over the platform's file manager (see FileLayer.h): devices, path
+// conversion, the open-file list and the stdio-like calls.
 #include "browser/host/os/FileLayer.h"
 
 #include <strings.h>

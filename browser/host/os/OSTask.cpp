@@ -1,3 +1,4 @@
+// Threads, mutexes and named message queues over the platform's thread manager (see OSTask.h).
 #include "browser/host/os/OSTask.h"
 
 #include <cstring>

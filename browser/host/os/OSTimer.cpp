@@ -1,3 +1,5 @@
+// The timer service's thread, woken by a 10 ms platform alarm, its timer list and the clock (see
+// OSTimer.h).
 #include "browser/host/os/OSTimer.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Calendar time over the platform's real-time clock: the zone offset, broken-down times, conversion
+// back, formatting and the diagnostic print (see TmTime.h).
 #include "browser/host/os/TmTime.h"
 
 #include <cstdarg>
