@@ -1,3 +1,5 @@
+// The cookie jar (see CookieJar.h): cookies and their sites, Set-Cookie values with the domain, path and
+// expiry rules, the limits, the Cookie header, and the host's memory block that keeps them.
 #include "browser/loader/net/CookieJar.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The in-memory HTTP cache of the I/O manager (see HttpCache.h): entries by host and URL, lookup,
+// storing and eviction of the oldest.
 #include "browser/loader/net/HttpCache.h"
 
 #include <strings.h>

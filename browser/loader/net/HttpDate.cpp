@@ -1,3 +1,5 @@
+// HTTP dates (see HttpDate.h): date texts read (the GMT forms and the asctime form), dates written
+// for requests and saved cookies, and times compared.
 #include "browser/loader/net/HttpDate.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The HTTP transport (see HttpTransport.h): request objects by handle, their headers and credentials,
+// the sender thread with its blocking library calls, resends, the response readers.
 #include "browser/loader/net/HttpTransport.h"
 
 #include <strings.h>

@@ -191,6 +191,7 @@ const char* http_getSetCookie(int handle, int index);
   int http_proxySet##fn(int handle, const char* value);
 HTTP_REQUEST_HEADERS(HTTP_DECLARE_SETTER)
 #undef HTTP_DECLARE_SETTER
+// Connection and Content-Length belong to the HTTP library: these four accept the value and ignore it.
 int http_setConnection(int handle, const char* value);
 int http_proxySetConnection(int handle, const char* value);
 int http_setContentLength(int handle, const char* value);

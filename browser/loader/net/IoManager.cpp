@@ -1,3 +1,5 @@
+// The I/O manager's helpers on responses (see IoManager.h): the response header read, status words and
+// the mapping of transport errors and HTTP statuses to the codes its answers carry.
 #include "browser/loader/net/IoManager.h"
 
 #include <strings.h>
