@@ -1,6 +1,7 @@
 // The game's tables: for the framework, the start-up hooks of the game modules in their fixed order,
-// one task row per task and the services the frame loop calls; for the game state, the services of the
-// modules above it. kmInstallGame hands both over.
+// one task row per task and the services the frame loop calls; for the game state and the field, the
+// services of the modules above them; the window task's module lists and the smaller hooks lower
+// modules call upward. kmInstallGame hands them all over.
 #include "game/kmGame.h"
 
 #include <iterator>

@@ -1,9 +1,10 @@
 // The game as the programs hand it to the layers below: the framework's table of start-up hooks, task
-// rows and services (gxo/kmGameImport.h), and the game state's table of the modules above it
-// (game/state/kmStateImport.h).
+// rows and services (gxo/kmGameImport.h), the game state's and the field's tables of the modules above
+// them (game/state/kmStateImport.h, game/field/kmFieldImport.h), and the hooks lower modules call upward.
 #pragma once
 
-// Hands the framework and the game state their tables. The programs call it first thing in main.
+// Hands the framework, the game state, the field and the lower modules their tables. The programs call it
+// first thing in main.
 void kmInstallGame();
 
 // The online task's hooks (KM_TASK_ONLINE). Each program's variant defines them: netquj with the online

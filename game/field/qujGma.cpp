@@ -1,3 +1,4 @@
+// Texture archive (.gma) accessors and their registration (see qujGma.h).
 #include "game/field/qujGma.h"
 
 #include <cstring>

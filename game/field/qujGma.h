@@ -1,7 +1,8 @@
-// Texture archive (.gma) accessors. The archive, little endian: u32 entry count, then 28-byte entries
-// from offset 4: u32 (not read), u32 size of the texture data, u32 offset of the data from the start
-// of the archive in units of 4 bytes, 16 bytes of NUL-terminated name. No checks: the caller bounds
-// the index by the count and the archive by its size.
+// Texture archive (.gma) accessors and the registration of an archive's textures. The archive, little
+// endian: u32 entry count, then 28-byte entries from offset 4: u32 (not read), u32 size of the texture
+// data, u32 offset of the data from the start of the archive in units of 4 bytes, 16 bytes of
+// NUL-terminated name. The accessors do not check: the caller bounds the index by the count and the
+// archive by its size (qujGmaEntryTextures does).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The save files and the save task (see qujSave.h): the save blocks packed and applied, the load, save
+// and delete requests through the savedata dialog, and their results.
 #include "game/field/qujSave.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
-// The window task: the shared window textures, the one-frame input lock and the four fixed call lists
-// of the window modules, which the program hands down (game/kmGame.cpp). The application-mode program
-// drives all 27 modules; the browser-mode program only the menu windows, the choice window, the dialog,
-// the downloading window and the browser keyboard.
+// The window task: the shared window textures, the one-frame input lock and the four hooks of the
+// window modules, called over the module list the program hands down (game/kmGame.cpp). The
+// application-mode program drives all 27 modules; the browser-mode program only the menu windows, the
+// choice window, the dialog, the downloading window and the browser keyboard.
 #include "game/hobi/hobi2D.h"
 
 #include <cstdio>
