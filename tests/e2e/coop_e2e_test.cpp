@@ -598,20 +598,20 @@ struct HandOver {
 };
 
 // One of the owner's two fruits handed over to the guest as above, the guest cut off by the hub (nothing
-// to or from it, both processes still running) from lockstep frame `cut` on. Each saves its game ten
-// frames later, when what it holds can no longer change, and ends; the fruits each saved.
+// to or from it, both processes still running) from lockstep frame `cut` on. Each saves its game five
+// frames later, when what it holds can no longer change, and ends once saved; the fruits each saved.
 std::pair<int, int> HandOverCut(int cut) {
-  const std::string suffix = "-cut" + std::to_string(cut), end = std::to_string(cut + 80);
-  const std::string save = std::to_string(cut + 10) + " dialog:ok\n";  // yes to saving over the save
+  const std::string suffix = "-cut" + std::to_string(cut), end = std::to_string(cut + 40);
+  const std::string save = std::to_string(cut + 5) + " dialog:ok\n";  // yes to saving over the save
   Console parent{"parent" + suffix,
                  "02:00:00:00:00:01",
                  OwnerToGiveList() + "870 tap:circle\n905 tap:circle\n960 tap:circle\n" + save,
-                 cut + 80,
+                 cut + 40,
                  end,
                  kHanako};
   Console child{
-      "child" + suffix, "02:00:00:00:00:02", kGuestFacingOwner + "930 tap:circle\n" + save, cut + 80, end, kTaro};
-  parent.saveAt = child.saveAt = cut + 10;
+      "child" + suffix, "02:00:00:00:00:02", kGuestFacingOwner + "930 tap:circle\n" + save, cut + 40, end, kTaro};
+  parent.saveAt = child.saveAt = cut + 5;
   Hub hub({"--members", "2", "--cut-at", child.mac + "@" + std::to_string(cut)});
   EXPECT_GT(hub.port(), 0);
   RunTogether(&hub, {&parent, &child});
