@@ -555,6 +555,106 @@ JumpTable MakeJumpTable(const void* other, const OpLabel* labels, size_t count) 
 
 }  // namespace
 
+namespace {
+
+// OP_CALL and OP_NEW: the n arguments above the callee (and, for a call, the this word under it). A
+// native runs at once and leaves its result; a script function gets a frame record on the value stack
+// and becomes the running code (sp, fp, chain, pc and r move to it). Errors are left pending.
+__attribute__((always_inline)) inline void CallInstruction(js_Context* cx, bool construct, int32_t a, Running& r,
+                                                           js_Value*& sp, js_Value*& fp, js_Scope*& chain,
+                                                           int32_t& pc) {
+  const int n = a < 0 ? 0 : a;
+  js_Value* calleeWord = sp + n;
+  js_Value callee = *calleeWord;
+  // a call without a base object (a plain f(), a value that is no reference) runs with the
+  // global object as this
+  js_Value thisv = cx->global;
+  if (!construct && calleeWord[1] != JS_UNDEFINED && calleeWord[1] != JS_NULL) thisv = calleeWord[1];
+  if (!construct && js_regExpOf(callee)) {
+    // calling a RegExp calls its exec with the RegExp as this (kept in the this word)
+    js_Value exec = js_getProperty(cx, callee, js_predefinedAtom(JS_ATOM_exec));
+    if (cx->exception != JS_UNDEFINED) return;
+    calleeWord[1] = callee;
+    thisv = callee;
+    callee = exec == JS_NOVALUE ? JS_UNDEFINED : exec;
+    *calleeWord = callee;
+  }
+  js_Function* sf = js_functionOf(callee);
+  js_NativeFunction* nf = sf ? nullptr : js_nativeFunctionOf(callee);
+  if (!sf && !nf) {
+    *calleeWord = JS_UNDEFINED;
+    js_throwTypeError(cx, JS_UNDEFINED);
+    return;
+  }
+  if (construct) {
+    // the new object, with the constructor's own "prototype" (Object.prototype without one)
+    js_Value p = js_getOwnProperty(js_objectOf(callee), js_predefinedAtom(JS_ATOM_prototype));
+    js_Object* proto = js_isObject(p) ? js_objectOf(p) : js_standardPrototype(JS_ATOM_Object);
+    js_Object* self = js_newObject(cx, JS_ATOM_Object, proto);
+    if (!self) return;
+    thisv = js_objectValue(self);
+  }
+  if (nf) {
+    for (int i = 0, j = n - 1; i < j; ++i, --j) {
+      js_Value t = sp[i];
+      sp[i] = sp[j];
+      sp[j] = t;
+    }
+    if (construct) {
+      sp[-1] = thisv;
+      cx->stackTop = sp - 1;
+    } else {
+      cx->stackTop = sp;
+    }
+    if (js_checkStack(cx)) {
+      Raise(cx, js_newStackError(cx, 1));
+      return;
+    }
+    js_Value v = js_callNative(cx, nf, sp, n, thisv, construct ? 1 : 0);
+    cx->scope = chain;
+    if (cx->exception != JS_UNDEFINED) return;
+    if (construct && !js_isObject(v)) v = thisv;
+    sp = construct ? calleeWord : calleeWord + 1;
+    *sp = v;
+    return;
+  }
+  js_ValueArray* args = nullptr;
+  if (n > 0) {
+    args = js_newValueArray(n, JS_UNDEFINED);
+    if (!args) {
+      Raise(cx, nullptr);
+      return;
+    }
+    for (int i = 0; i < n; ++i) js_valueArrayData(args)[i] = sp[n - 1 - i];
+  }
+  if (construct) {
+    sp[-1] = thisv;  // kept alive below the arguments until the activation holds it
+    cx->stackTop = sp - 1;
+  }
+  js_Scope* act = js_newActivation(cx, callee, args, thisv);
+  cx->stackTop = sp;
+  if (!act) {
+    js_freeValueArray(args);
+    if (cx->exception == JS_UNDEFINED) Raise(cx, nullptr);
+    return;
+  }
+  act->construct = construct ? 1 : 0;
+  // the frame record over the this word and the callee word (a "new": the callee word and
+  // the three words toward the top)
+  js_Value* frame = construct ? calleeWord - 3 : calleeWord - 2;
+  frame[0] = js_makeInt(static_cast<int32_t>(fp - cx->stack));
+  frame[1] = js_objectValue(&chain->header);
+  frame[2] = js_objectValue(&r.activation->header);
+  frame[3] = js_makeInt(pc);
+  fp = frame;
+  sp = frame;
+  chain = act;
+  Load(r, act);
+  pc = 0;
+}
+
+}  // namespace
+
 js_Value js_interpret(js_Context* cx) {
   js_Scope* start = cx->scope;
   if (!start || start->type != JS_SCOPE_ACTIVATION || !js_functionOf(start->function)) return JS_UNDEFINED;
@@ -1152,97 +1252,7 @@ js_Value js_interpret(js_Context* cx) {
             break;
           }
           case OP_CALL:
-          case OP_NEW: {
-            const bool construct = op == OP_NEW;
-            const int n = a < 0 ? 0 : a;
-            js_Value* calleeWord = sp + n;
-            js_Value callee = *calleeWord;
-            // a call without a base object (a plain f(), a value that is no reference) runs with the
-            // global object as this
-            js_Value thisv = calleeWord[1] != JS_UNDEFINED && calleeWord[1] != JS_NULL ? calleeWord[1] : cx->global;
-            if (!construct && js_regExpOf(callee)) {
-              // calling a RegExp calls its exec with the RegExp as this (kept in the this word)
-              js_Value exec = js_getProperty(cx, callee, js_predefinedAtom(JS_ATOM_exec));
-              if (cx->exception != JS_UNDEFINED) break;
-              calleeWord[1] = callee;
-              thisv = callee;
-              callee = exec == JS_NOVALUE ? JS_UNDEFINED : exec;
-              *calleeWord = callee;
-            }
-            js_Function* sf = js_functionOf(callee);
-            js_NativeFunction* nf = sf ? nullptr : js_nativeFunctionOf(callee);
-            if (!sf && !nf) {
-              *calleeWord = JS_UNDEFINED;
-              js_throwTypeError(cx, JS_UNDEFINED);
-              break;
-            }
-            if (construct) {
-              // the new object, with the constructor's own "prototype" (Object.prototype without one)
-              js_Value p = js_getOwnProperty(js_objectOf(callee), js_predefinedAtom(JS_ATOM_prototype));
-              js_Object* proto = js_isObject(p) ? js_objectOf(p) : js_standardPrototype(JS_ATOM_Object);
-              js_Object* self = js_newObject(cx, JS_ATOM_Object, proto);
-              if (!self) break;
-              thisv = js_objectValue(self);
-            }
-            if (nf) {
-              for (int i = 0, j = n - 1; i < j; ++i, --j) {
-                js_Value t = sp[i];
-                sp[i] = sp[j];
-                sp[j] = t;
-              }
-              if (construct) {
-                sp[-1] = thisv;
-                cx->stackTop = sp - 1;
-              } else {
-                cx->stackTop = sp;
-              }
-              if (js_checkStack(cx)) {
-                Raise(cx, js_newStackError(cx, 1));
-                break;
-              }
-              js_Value v = js_callNative(cx, nf, sp, n, thisv, construct ? 1 : 0);
-              cx->scope = chain;
-              if (cx->exception != JS_UNDEFINED) break;
-              if (construct && !js_isObject(v)) v = thisv;
-              sp = construct ? calleeWord : calleeWord + 1;
-              *sp = v;
-              break;
-            }
-            js_ValueArray* args = nullptr;
-            if (n > 0) {
-              args = js_newValueArray(n, JS_UNDEFINED);
-              if (!args) {
-                Raise(cx, nullptr);
-                break;
-              }
-              for (int i = 0; i < n; ++i) js_valueArrayData(args)[i] = sp[n - 1 - i];
-            }
-            if (construct) {
-              sp[-1] = thisv;  // kept alive below the arguments until the activation holds it
-              cx->stackTop = sp - 1;
-            }
-            js_Scope* act = js_newActivation(cx, callee, args, thisv);
-            cx->stackTop = sp;
-            if (!act) {
-              js_freeValueArray(args);
-              if (cx->exception == JS_UNDEFINED) Raise(cx, nullptr);
-              break;
-            }
-            act->construct = construct ? 1 : 0;
-            // the frame record over the this word and the callee word (a "new": the callee word and
-            // the three words toward the top)
-            js_Value* frame = construct ? calleeWord - 3 : calleeWord - 2;
-            frame[0] = js_makeInt(static_cast<int32_t>(fp - cx->stack));
-            frame[1] = js_objectValue(&chain->header);
-            frame[2] = js_objectValue(&r.activation->header);
-            frame[3] = js_makeInt(pc);
-            fp = frame;
-            sp = frame;
-            chain = act;
-            Load(r, act);
-            pc = 0;
-            break;
-          }
+          case OP_NEW: CallInstruction(cx, op == OP_NEW, a, r, sp, fp, chain, pc); break;
           default: break;
         }
       }
