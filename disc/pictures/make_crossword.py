@@ -3,8 +3,10 @@
 (unifont_jp.hex). Run by hand after a change; the build reads what it wrote.
 
 Cells (u, v of the top-left texel to the bottom-right one):
-  (0,0)-(16,16) the blocked-cell mark of the glyph table; open cell (48,0); cursor (64,0); blocked
-    cell (80,0); blocked-cell cursors across (64,32) and down (80,32)
+  the hint panes' frame (frame type 4: corner (0,0), top edge (16,0), left edge (0,16), centre (32,0),
+    16 x 16 each; dark, for the hints' white text), the corner also the glyph table's last entry,
+    which no open cell shows; open cell (48,0); cursor (64,0); blocked cell (80,0); blocked-cell
+    cursors across (64,32) and down (80,32)
   across bar caps and middle (48,16)-(56,32), (64,16)-(80,32), (88,16)-(96,32); down bar (96,0)-(112,8),
     (96,16)-(112,32), (96,40)-(112,48)
   hint labels: down (112,16)-(176,32), across (112,32)-(176,48)
@@ -36,6 +38,7 @@ BAR = (80, 170, 255, 255)
 WOOD = (150, 100, 60, 255)
 WOOD_DARK = (100, 64, 36, 255)
 LABEL = (60, 110, 200, 255)
+PANE = (20, 36, 80, 210)
 
 pix = [[CLEAR] * W for _ in range(H)]
 
@@ -88,8 +91,26 @@ def outline(u, v, w, h, c, thick=2):
                 put(u + x, v + y, c)
 
 
-# the blocked-cell mark of the glyph table, open and blocked cells, cursors
-cell(0, 0, BLOCK)
+# the hint panes' frame: a rounded corner of radius 6, edges of two texels of white border and one of
+# a grey line, then the dark field
+for y in range(16):
+    for x in range(16):
+        dx, dy = max(0, 6 - x), max(0, 6 - y)
+        r2 = dx * dx + dy * dy
+        if r2 > 36:
+            c = CLEAR
+        elif r2 > 20 or (x < 2 and y >= 6) or (y < 2 and x >= 6):
+            c = WHITE
+        elif r2 > 12 or x == 2 or y == 2:
+            c = RIM
+        else:
+            c = PANE
+        put(x, y, c)
+        put(16 + x, y, WHITE if y < 2 else RIM if y == 2 else PANE)
+        put(x, 16 + y, WHITE if x < 2 else RIM if x == 2 else PANE)
+        put(32 + x, y, PANE)
+
+# open and blocked cells, cursors
 cell(48, 0)
 outline(64, 0, 16, 16, CURSOR)
 cell(80, 0, BLOCK)

@@ -6,6 +6,8 @@ it wrote.
 
 Cells (u, v of the top-left texel to the bottom-right one):
   cursors: wide (0,0)-(48,16), narrow (48,0)-(64,16); underline (64,0)-(80,16)
+  answer rows: left cap (80,0), middle (96,0), right cap (112,0), 16 x 16 each: a pale row under the
+    dark words of the quiz and colour windows
   buttons 48 x 16: end (0,16), back (48,16), cancel (96,16), to katakana (144,16), to hiragana
     (192,16), clear (48,240), convert (128,0)
   kana pages 15 x 5 cells of 16 x 16: hiragana (0,32)-(240,112), katakana (0,160)-(240,240);
@@ -29,6 +31,8 @@ EDGE = (16, 24, 48, 255)
 KEY = (40, 64, 140, 255)       # a command key's face
 KEY_RIM = (150, 180, 240, 255)
 CURSOR = (255, 220, 60, 255)
+ROW = (238, 234, 220, 255)     # an answer row's face
+ROW_RIM = (150, 156, 172, 255)
 
 pix = [[CLEAR] * W for _ in range(H)]
 
@@ -79,6 +83,16 @@ outline(48, 0, 16, 16, CURSOR)
 for x in range(64 + 2, 80 - 2):
     put(x, 14, INK)
     put(x, 15, EDGE)
+
+# the answer rows: a pale face with a grey rim, rounded at the caps' outer ends
+for y in range(16):
+    for x in range(16):
+        for (u, outer) in ((80, x), (112, 15 - x)):
+            cut = outer < 2 and (y < 2 - outer or y > 13 + outer)
+            rim = y in (0, 15) or outer == 0 or (outer == 1 and y in (1, 14))
+            if not cut:
+                put(u + x, y, ROW_RIM if rim else ROW)
+        put(96 + x, y, ROW_RIM if y in (0, 15) else ROW)
 
 # command keys
 for (u, v, label) in ((0, 16, '終了'), (48, 16, '戻る'), (96, 16, '取消'), (144, 16, 'カナ'),

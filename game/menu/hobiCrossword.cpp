@@ -305,12 +305,13 @@ void BuildSprites() {
   W.downBar[0] = Sprite(x0, y0, 16, 8, 96, 0, 112, 8, 1.0f, -4, tex);
   W.downBar[1] = Sprite(x0, y0 + 8, 16, 16, 96, 16, 112, 32, 1.0f, -4, tex);
   W.downBar[2] = Sprite(x0, y0 + 16, 16, 8, 96, 40, 112, 48, 1.0f, -4, tex);
+  // the hint panes are frames of type 4 cut from the crossword's own picture; the kana panel's frame
+  // is the shared window picture's type 3
   const hobiColor frameColour = {1, 1, 1, 0.8f};
-  const int32_t windows = hobiWinTexture[HOBI_TEX_WINDOWS];
   const hobiBox downBox = {176, 72, 272, 16, -7}, acrossBox = {176, 72, 272, 88, -7}, kanaBox = {176, 96, 272, 160, -8};
-  hobiCreateFrame(&W.downFrame, 4, windows, &downBox, &frameColour);
-  hobiCreateFrame(&W.acrossFrame, 4, windows, &acrossBox, &frameColour);
-  hobiCreateFrame(&W.kanaFrame, 3, windows, &kanaBox, &frameColour);
+  hobiCreateFrame(&W.downFrame, 4, tex, &downBox, &frameColour);
+  hobiCreateFrame(&W.acrossFrame, 4, tex, &acrossBox, &frameColour);
+  hobiCreateFrame(&W.kanaFrame, 3, hobiWinTexture[HOBI_TEX_WINDOWS], &kanaBox, &frameColour);
   W.downLabel = Sprite(272, 16, 64, 16, 112, 16, 176, 32, 1.0f, -6, tex);
   W.acrossLabel = Sprite(272, 88, 64, 16, 112, 32, 176, 48, 1.0f, -6, tex);
   W.kanaPanel = Sprite(280, 168, 160, 80, 16, 64, 176, 144, 1.0f, -7, tex);
@@ -1098,7 +1099,10 @@ hobiCrossView hobiCrossGetView() {
           W.kanaCursor,
           W.badge,
           {W.acrossBar[0], W.acrossBar[1], W.acrossBar[2]},
-          {W.downBar[0], W.downBar[1], W.downBar[2]}};
+          {W.downBar[0], W.downBar[1], W.downBar[2]},
+          &W.downFrame,
+          &W.acrossFrame,
+          &W.kanaFrame};
 }
 
 int32_t hobiCrossGetCellSprite(int32_t i) { return i >= 0 && i < kCells ? W.cell[i] : -1; }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "game/hobi/hobi2D.h"
 #include "game/state/qujCrossword.h"
 
 enum hobiCrossState : int32_t {
@@ -117,13 +118,17 @@ void kmhobiOpenCrossPiece(int32_t x, int32_t y, int32_t kind);
 int32_t hobiCrossGetPieceState();
 
 // What the window shows (tests): grid cursor, direction (1 across, 0 down), kana panel and cursor,
-// the hint buffers, the cell, cursor and badge sprites.
+// the hint buffers, the cell, cursor and badge sprites, the bars and the frames of the down and across
+// hint panes and of the kana panel.
 struct hobiCrossView {
   int32_t cx, cy, across, gridMode, panel, kx, ky, barsShown;
   const char* acrossHint;
   const char* downHint;
   int32_t cursorSprite, kanaCursorSprite, badgeSprite;
   int32_t acrossBar[3], downBar[3];
+  const hobiFrame* downFrame;
+  const hobiFrame* acrossFrame;
+  const hobiFrame* kanaFrame;
 };
 hobiCrossView hobiCrossGetView();
 int32_t hobiCrossGetCellSprite(int32_t i);

@@ -219,10 +219,11 @@ TEST(WindowsOverTheField, TheOpeningScreens) {
   ExpectScene("ranking", 30);
 }
 
-// The status window on its profile page and, flipped twice to the right, on today's fortune; the
-// guardian angel's soul status.
+// The status window on its profile page, flipped to the right on the belongings (the star fragments
+// beside their colours) and twice on today's fortune; the guardian angel's soul status.
 TEST(WindowsOverTheField, TheStatusWindows) {
   ExpectScene("status", 20);
+  ExpectScene("status", 30, "22 tap:right\n", "status-belongings");
   ExpectScene("status", 30, "22 tap:right\n26 tap:right\n", "status-fortune");
   ExpectScene("soulstatus", 20);
 }

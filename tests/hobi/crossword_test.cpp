@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CrosswordFixture.h"
 #include "common/PictureSamples.h"
@@ -441,6 +442,39 @@ TEST_F(CrosswordTest, ThePictureIsRegisteredAgainAtEveryFieldStart) {
   ASSERT_GE(again, 0);
   EXPECT_NE(again, other);
   EXPECT_EQ(Gxo2DGetSpriteTex(hobiCrossGetCellSprite(0)), again);
+  Gxo3DTextureShutDown();
+}
+
+// The hint panes are frames of type 4 cut from the crossword's own picture (its cells at (0, 0),
+// (16, 0), (0, 16) and (32, 0)); only the kana panel's frame, of type 3, comes from the shared window
+// picture.
+TEST_F(CrosswordTest, TheHintPanesAreCutFromTheCrosswordsPicture) {
+  const std::vector<uint8_t> picture = samples::Gim({samples::Pattern(192, 256, 16)}, picwrite::GimOptions{});
+  MakeDisc({{"USRDIR/data/cwdat/1.bin", hobi_test::CrosswordFile(hobi_test::kCrossFive)},
+            {"USRDIR/data/window/2d/cw_elmnt.gim", picture},
+            {"USRDIR/data/window/2d/windows.gim", picture}});
+  StartDisc();
+  GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
+  for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
+  GxoBuildMemSections();
+  Gxo3DTextureStartUp();
+  hobiCrosswordLoad();
+  hobiWinTexture[HOBI_TEX_WINDOWS] =
+      GxoEntry2DTexture("windows", "disc0:/PSP_GAME/USRDIR/data/window/2d/windows.gim", GXO_MEM_SECTION, 2);
+  FieldStart();
+  const int32_t crossword = Gxo3DGetTextureID("cw_elmnt"), windows = hobiWinTexture[HOBI_TEX_WINDOWS];
+  ASSERT_GE(crossword, 0);
+  ASSERT_GE(windows, 0);
+  ASSERT_NE(crossword, windows);
+  const hobiCrossView v = hobiCrossGetView();
+  for (const hobiFrame* pane : {v.downFrame, v.acrossFrame})
+    for (int32_t id : pane->sprite) EXPECT_EQ(Gxo2DGetSpriteTex(id), crossword);
+  for (int32_t id : v.kanaFrame->sprite) EXPECT_EQ(Gxo2DGetSpriteTex(id), windows);
+  // the pane's centre piece is the field cell (32, 0)-(48, 16)
+  GXO2DSPRITE centre{};
+  Gxo2DCopyFromSprite(&centre, v.downFrame->sprite[8]);
+  EXPECT_EQ(std::vector<float>({centre.u0, centre.v0, centre.u1, centre.v1}), std::vector<float>({32, 0, 48, 16}));
+  hobiWinTexture[HOBI_TEX_WINDOWS] = -1;
   Gxo3DTextureShutDown();
 }
 
