@@ -467,6 +467,8 @@ void lo_buildNodeBox(dom_Node* node) {
   if (document && lo_docData(document)->inNoframes) return;
   lo_Box* box = lo_dispatchElement(node, parent, lastChild(parent));
   if (!box) return;
+  // Until the walk leaves the node, the parser may still add to it.
+  if (auto* own = static_cast<lo_Box*>(dom_getLayoutBox(node))) own->flags |= LO_BOXF_OPEN;
   if (document && box->style && (box->style->floatSide != CSS_FLOAT_NONE || box->style->position >= CSS_POS_ABSOLUTE))
     lo_boxListAppend(&lo_docData(document)->outOfFlow, box);
   for (lo_Box* a = box->parent; a; a = a->parent)
@@ -474,7 +476,10 @@ void lo_buildNodeBox(dom_Node* node) {
 }
 
 void lo_closeNodeBox(dom_Node* node) {
-  if (auto* box = static_cast<lo_Box*>(dom_getLayoutBox(node))) lo_closeElement(node, box);
+  auto* box = static_cast<lo_Box*>(dom_getLayoutBox(node));
+  if (!box) return;
+  box->flags &= uint16_t(~LO_BOXF_OPEN);
+  lo_closeElement(node, box);
 }
 
 // ---- Queries

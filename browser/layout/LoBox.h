@@ -148,11 +148,13 @@ enum lo_Flow : int16_t {
 
 // lo_Box.flags.
 enum lo_BoxFlag : uint16_t {
-  LO_BOXF_DIRTY = 1,      // a table or cell to be measured and laid out again
-  LO_BOXF_UNCHANGED = 2,  // the last layout of the box still holds
-  LO_BOXF_RESIZED = 4,    // an image box's picture arrived with a new size; on a document: relayout pending
-  LO_BOXF_PLACED = 8,     // a LEGEND already moved onto its fieldset's border
-  LO_BOXF_PICTURE = 16,   // the box waits on (or shows) an entry of its document's picture list
+  LO_BOXF_DIRTY = 1,       // a table or cell to be measured and laid out again
+  LO_BOXF_UNCHANGED = 2,   // the last layout of the box still holds
+  LO_BOXF_RESIZED = 4,     // an image box's picture arrived with a new size; on a document: relayout pending
+  LO_BOXF_PLACED = 8,      // a LEGEND already moved onto its fieldset's border
+  LO_BOXF_PICTURE = 16,    // the box waits on (or shows) an entry of its document's picture list
+  LO_BOXF_OPEN = 32,       // the node's box while the build walk is still inside the node: more may come
+  LO_BOXF_COLLAPSED = 64,  // an empty block whose margins were collapsed (once)
 };
 
 // The largest width or height a page may ask of a box, in pixels. Larger sizes from attributes or

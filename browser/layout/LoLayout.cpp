@@ -544,6 +544,12 @@ void lo_blockStart(lo_LayoutContext* ctx, lo_Box* b) {
   lo_setPen(ctx, 0);
 }
 
+// Whether the box's element is still being built (the outer box of a table asks its node's box).
+bool stillBuilding(const lo_Box* b) {
+  const auto* own = b->node ? static_cast<const lo_Box*>(dom_getLayoutBox(b->node)) : nullptr;
+  return own && (own->flags & LO_BOXF_OPEN);
+}
+
 bool isSizedControl(const lo_Box* b) {
   switch (b->kind) {
     case LO_BOX_TEXTFIELD:
@@ -710,7 +716,11 @@ void lo_blockEnd(lo_LayoutContext* ctx, lo_Box* b) {
   if (b->kind == LO_BOX_LISTITEM && b->usedHeight == 0 && isMarker(b->child)) b->usedHeight = b->child->height;
   applyStyleHeight(b);
   const int content = b->usedHeight + vInner(s);
-  if (content == 0) {
+  // The margins of an empty block collapse once, and only when no more content can come to it: a block
+  // the parser has not finished looks empty to a layout made while the page loads, and collapsing
+  // again would take the top margin off the bottom one a second time.
+  if (content == 0 && !(b->flags & LO_BOXF_COLLAPSED) && !stillBuilding(b)) {
+    b->flags |= LO_BOXF_COLLAPSED;
     s->margin[CSS_SIDE_BOTTOM] = int16_t(std::max(0, s->margin[CSS_SIDE_BOTTOM] - s->margin[CSS_SIDE_TOP]));
     const int inner = s->borderWidth[CSS_SIDE_LEFT] + s->borderWidth[CSS_SIDE_RIGHT] + s->padding[CSS_SIDE_LEFT] +
                       s->padding[CSS_SIDE_RIGHT];

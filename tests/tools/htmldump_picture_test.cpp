@@ -34,7 +34,7 @@ TEST(HtmldumpPictures, TestPagesLookAsStored) {
       {"tests/browser/layout/pages/japanese.html", "htmldump-japanese", false},
       {"tests/browser/layout/pages/style.html", "htmldump-style", false},
       {"tests/browser/layout/pages/forms.html", "htmldump-forms", false},
-      {"tests/browser/layout/pages/tables.html", "htmldump-tables", false},
+      {"tests/browser/layout/pages/tables.html", "htmldump-tables", true},
       {"tests/tools/pages/island-news.html", "htmldump-island-news", true},
   };
   for (const Case& c : cases) {

@@ -37,6 +37,20 @@ std::vector<std::string> Texts(lo_Box* root) {
   return out;
 }
 
+// The dump of a laid-out tree without the geometry of OPTION boxes, which layout does not place (they
+// keep the width their builder preset).
+std::string LaidOutBoxes(lo_Box* root) {
+  std::string out, line;
+  for (char c : DumpBoxes(root)) {
+    line += c;
+    if (c != '\n') continue;
+    const size_t option = line.find(" PLAIN OPTION ");
+    out += option == std::string::npos ? line : line.substr(0, option + 13) + "\n";
+    line.clear();
+  }
+  return out;
+}
+
 TEST_F(BoxPageTest, CorpusPagesGiveTheirGoldenTrees) {
   for (const char* name : kCorpus) {
     Restart();
@@ -67,6 +81,39 @@ TEST_F(BoxPageTest, APageParsedInTwoHalvesGivesTheTreeOfOneParse) {
       ASSERT_EQ(lo_test::DumpStructure(root), whole) << name << " cut at " << cut;
       lo_layoutDocument(root);
       ASSERT_EQ(DumpBoxes(root), laidOut) << name << " cut at " << cut;
+    }
+  }
+}
+
+// The layout task lays a page out while it is still loading, at whatever byte the network has reached;
+// the page must end as the page laid out once, whatever those layouts met (a paragraph built but not
+// yet given its text looks empty for a while).
+TEST_F(BoxPageTest, APageLaidOutWhileItLoadsEndsAsThePageLaidOutAtOnce) {
+  std::vector<std::string> pages;
+  for (const char* name : kCorpus) pages.push_back(ReadFile(PagePath(name)));
+  // Empty blocks whose margins collapse, one with unequal margins, beside blocks that only look empty
+  // until their text arrives.
+  pages.push_back(
+      "<body><p>one</p><div style='margin: 4px 10px 12px'></div><p></p><h1>two</h1>"
+      "<blockquote><p>three</p></blockquote><div style='margin-top: 3px; margin-bottom: 9px'></div><p>four</p>");
+  for (const std::string& html : pages) {
+    Restart();
+    lo_Box* root = Build(html);
+    ASSERT_NE(root, nullptr);
+    lo_layoutDocument(root);
+    const std::string once = LaidOutBoxes(root);
+    lo_layoutDocument(root);  // and again, as a picture arriving lays it out again
+    ASSERT_EQ(LaidOutBoxes(root), once) << html;
+    for (size_t cut = 1; cut < html.size(); cut += 2) {
+      Restart();
+      Feed(html.substr(0, cut), PS_DOM_FIRST_DATA);
+      if (lo_Box* partial = lo_buildBoxes(box_.page(), 0)) lo_layoutDocument(partial);
+      Feed(html.substr(cut), PS_DOM_MORE_DATA);
+      Feed("", PS_DOM_END_DATA);
+      root = lo_buildBoxes(box_.page(), 1);
+      ASSERT_NE(root, nullptr);
+      lo_layoutDocument(root);
+      ASSERT_EQ(LaidOutBoxes(root), once) << html << "\ncut at " << cut;
     }
   }
 }
