@@ -26,7 +26,6 @@
 #include "game/state/voraNewGame.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDebug.h"
-#include "gxo/GxoMem.h"
 #include "gxo/GxoSystem.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformDialog.h"
@@ -449,12 +448,13 @@ void voraStartBrowser() {
   voraClearBusyCounter();
 }
 
+// The textures' memory section stays as it is: the frame buffers and the pointer are the task's from
+// its init to its exit, and the browser started after the next connection dialog draws into them again.
 void voraStopBrowser() {
   pspBrowserExit();
   PlatformHeapFree(gNet.heap);
   PlatformHeapFree(gNet.work);
   gNet.heap = gNet.work = nullptr;
-  GxoResetMemSection(2, 6);
 }
 
 int32_t getHTTPRequest(const char* url, char* reply) {

@@ -49,7 +49,8 @@ void voraTermNet();
 // The access point's handler: a change from state 4 to 0 with event 6 while the task allows it ends
 // the visit with the communication-error dialog.
 void voraApctlHandler(int oldState, int newState, int event, int error, void* arg);
-// The embedded browser started with the task's configuration and frame buffer / stopped.
+// The embedded browser started with the task's configuration and frame buffer / stopped (its heap and
+// work blocks given back; the frame buffers stay the task's until its exit).
 void voraStartBrowser();
 void voraStopBrowser();
 

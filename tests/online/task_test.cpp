@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/comm/hobiBrowserKeyboard.h"
+#include "gxo/GxoMem.h"
 #include "online/OnlineTaskFixture.h"
 
 namespace {
@@ -134,6 +135,31 @@ TEST_F(OnlineTaskErrors, APageLoadingForMoreThan1800FramesEndsTheVisit) {
   EXPECT_EQ(voraBrowserState, VORA_BROWSER_STATE_ERROR_EXIT);
   ASSERT_TRUE(FramesUntil([] { return hobiGetDialogStat() == HOBI_DIALOG_OPEN; }));
   EXPECT_EQ(DialogText(), kCommError);
+}
+
+// A visit ended by an error tears the browser down and offers the connection again; the browser started
+// then draws into the same two textures. They stay the task's: their memory section still holds them
+// after the teardown's frame has ended, and what the section hands out next lies beside them.
+TEST_F(OnlineTaskErrors, TheFrameBuffersOutliveAnErrorsTeardownForTheNextBrowser) {
+  constexpr int32_t kTexSection = 6;
+  constexpr size_t kBufferBytes = 512 * 512 * 2;
+  Browse(kPage);
+  const int32_t freeBefore = GxoGetSectionFreeSize(kTexSection);
+  static const core_AllocError report{-1, p32<const char>("AllocationError(PS)")};
+  BrowserHostTest::PostUi(CORE_UI_OUT_OF_MEMORY, 0, 0, 0, &report, sizeof report);
+  ASSERT_TRUE(FramesUntil([] { return voraBrowserState == VORA_BROWSER_STATE_ERROR_EXIT; }));
+  ASSERT_EQ(AnswerDialog(VORA_BROWSER_STATE_ERROR_EXIT, false, false), VORA_BROWSER_STATE_NETCONF_START);
+  started_ = false;  // the task stopped the browser
+  Frames(2);         // the teardown's frame has ended
+  EXPECT_EQ(GxoGetSectionFreeSize(kTexSection), freeBefore);
+  auto* other = static_cast<uint8_t*>(GxoMallocSection(kBufferBytes, kTexSection));
+  for (int32_t g = 0; g < 2; ++g) {
+    const auto* buffer = reinterpret_cast<const uint8_t*>(voraGetFrameBuffer(g));
+    ASSERT_NE(buffer, nullptr);
+    const bool apart = !other || other + kBufferBytes <= buffer || buffer + kBufferBytes <= other;
+    EXPECT_TRUE(apart) << "frame buffer " << g;
+  }
+  GxoFree(other);
 }
 
 // A page's alert and confirm and the notice of leaving a secure site are answered at once (confirm and
