@@ -437,13 +437,8 @@ void voraStartBrowser() {
   js_installTask();
   if (!gNet.heap || !gNet.work || pspBrowserInit(&d) != 0) GxoPrintf("[ ERROR  ] - pspBrowserInit\n");
   voraAddBrowserFonts();
-  // "proc:" links reach the game only from the service's own pages. The browser compares the page's host
-  // name without its port, so a setting that names a port ("127.0.0.1:8080") is registered without it
-  // (the handlers still follow pages only on the service's host and port).
-  char origin[VORA_NET_URL_SIZE];
-  std::snprintf(origin, sizeof origin, "%s", voraServiceHost());
-  if (char* colon = std::strchr(origin, ':')) *colon = '\0';
-  pspBrowserAllowProcOrigin(origin);
+  // "proc:" links reach the game only from the service's own pages, by the rule of voraIsServiceUrl.
+  if (pspBrowserAllowProcOrigin(t->base) != 0) GxoPrintf("[ ERROR  ] - pspBrowserAllowProcOrigin\n");
   voraAddBrowserProcs(gNet.procBuffer);
   voraClearBusyCounter();
 }

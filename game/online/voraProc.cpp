@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "browser/host/api/PspBrowser.h"
+#include "browser/host/base/UrlInfo.h"
 #include "game/field/qujSave.h"
 #include "game/hobi/hobiDialog.h"
 #include "game/online/voraBrowser.h"
@@ -106,30 +107,6 @@ int32_t HexDigit(char c) {
   return -1;
 }
 
-// The parts of an http or https URL: the scheme's length (up to "//"), the authority (host and port, user
-// information included) and the path with what follows it ("" when the authority ends the URL).
-struct UrlParts {
-  size_t scheme = 0;
-  const char* authority = nullptr;
-  size_t authorityLength = 0;
-  const char* path = nullptr;
-};
-
-bool Split(const char* url, UrlParts* out) {
-  if (!url) return false;
-  if (strncasecmp(url, "http://", 7) == 0)
-    out->scheme = 7;
-  else if (strncasecmp(url, "https://", 8) == 0)
-    out->scheme = 8;
-  else
-    return false;
-  out->authority = url + out->scheme;
-  // A backslash ends the authority too: some parsers read it as a slash.
-  out->authorityLength = std::strcspn(out->authority, "/?#\\");
-  out->path = out->authority + out->authorityLength;
-  return out->authorityLength > 0;
-}
-
 }  // namespace
 
 int32_t voraBase64Decode(const char* text, size_t length, char* out, size_t size) {
@@ -183,22 +160,7 @@ int32_t voraBase64Decode(const char* text, size_t length, char* out, size_t size
   return int32_t(n);
 }
 
-int32_t voraIsServiceUrl(const char* url) {
-  // The same scheme, the same host and port (a URL with user information never matches: the base URL
-  // has none) and a path under the base URL's path; the query and the fragment do not count.
-  UrlParts base, page;
-  if (!Split(voraGetBrowserTexts()->base, &base) || !Split(url, &page)) return 0;
-  if (page.scheme != base.scheme || page.authorityLength != base.authorityLength ||
-      strncasecmp(page.authority, base.authority, base.authorityLength) != 0)
-    return 0;
-  const char* basePath = *base.path ? base.path : "/";
-  const size_t basePathLength = std::strcspn(basePath, "?#");
-  const char* path = page.path;
-  const size_t pathLength = std::strcspn(path, "?#");
-  // "http://host" and "http://host?q" stand for the root "/".
-  if (pathLength == 0) return basePathLength == 1 && basePath[0] == '/' ? 1 : 0;
-  return pathLength >= basePathLength && std::strncmp(path, basePath, basePathLength) == 0 ? 1 : 0;
-}
+int32_t voraIsServiceUrl(const char* url) { return url_underBase(voraGetBrowserTexts()->base, url); }
 
 int voraProcPrize(const char*, const char* query, void*) {
   char returl[VORA_PROC_TEXT_SIZE], list[VORA_PROC_TEXT_SIZE];

@@ -1,6 +1,6 @@
 // URLs: the input (cut at its first NUL) split, parsed and rebuilt, resolved against a base and as a
-// base, compared (as a whole and by site), escaped and unescaped, read as a "file:" path, and stripped of user
-// information into the Basic-auth cache, which is then searched with it.
+// base, compared (as a whole, by site and as a page under a base URL), escaped and unescaped, read as a "file:" path,
+// and stripped of user information into the Basic-auth cache, which is then searched with it.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   url_sameOrigin(s, "http://user:pw@example.jp:8080/a");
   url_sameOrigin("https://example.jp/", s);
   url_sameOrigin(s, s);
+  url_underBase("http://example.jp:8080/net/", s);
+  url_underBase(s, "http://example.jp:8080/net/top.php?uid=1");
+  url_underBase(s, s);
   url_getDevice(info);
   if (info) {
     url_setScheme(info, "https");

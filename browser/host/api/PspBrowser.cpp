@@ -74,7 +74,7 @@ constexpr const char* kDefaultColor = "#FFFFFF";
 constexpr const char* kUserAgent = "QDNV PSP BROWSER 0209";
 constexpr int kFontSlots = 10;
 constexpr int kOriginSlots = 8;
-constexpr int kOriginLength = 64;
+constexpr int kOriginLength = 512;  // a base URL, as long as the host's URL buffers
 
 struct DialogEntry {
   DialogEntry* next;
@@ -248,29 +248,19 @@ bool namesHandler(lst_Node* list, const url_Info* url) {
   return found;
 }
 
-// The origin of the page shown now: its host without user information and port, or the device of a
-// "file:" page.
+// Whether the page shown now may call "proc:" handlers: a page of the game disc, or one at or under an
+// allowed base URL (its scheme, host and port, and its path as a prefix).
 bool originAllowed() {
   char* uri = HST_copyURIAt(0);
   if (!uri) return false;
-  url_Info* page = url_parse(uri);
-  E_hostFree(uri);
   bool allowed = false;
-  if (page && page->scheme && page->host) {
-    std::string host = page->host;
-    const size_t at = host.rfind('@');
-    if (at != std::string::npos) host.erase(0, at + 1);
-    const bool file = strcasecmp(page->scheme, "file:") == 0;
-    if (!file) {
-      const size_t colon = host.find(':');
-      if (colon != std::string::npos) host.erase(colon);
-    }
-    if (file && strcasecmp(host.c_str(), "disc0:") == 0) allowed = true;
-    for (int i = 0; i < gOriginCount && !allowed; ++i) {
-      allowed = strcasecmp(gOrigins[i], host.c_str()) == 0;
-    }
+  if (url_Info* page = url_parse(uri)) {
+    allowed =
+        page->scheme && page->host && strcasecmp(page->scheme, "file:") == 0 && strcasecmp(page->host, "disc0:") == 0;
+    url_free(page);
   }
-  url_free(page);
+  for (int i = 0; i < gOriginCount && !allowed; ++i) allowed = url_underBase(gOrigins[i], uri) == 1;
+  E_hostFree(uri);
   return allowed;
 }
 
@@ -647,14 +637,14 @@ int pspBrowserSetNotifyHook(pspBrowserNotifyHook hook, int value) {
   return PSPBROWSER_OK;
 }
 
-int pspBrowserAllowProcOrigin(const char* host) {
+int pspBrowserAllowProcOrigin(const char* base) {
   if (gApi.state == API_NOT_INITIALISED) return PSPBROWSER_ERROR_NOT_STARTED;
-  if (!host || !*host || strlen(host) >= size_t(kOriginLength)) return PSPBROWSER_ERROR;
+  if (!base || url_underBase(base, base) != 1 || strlen(base) >= size_t(kOriginLength)) return PSPBROWSER_ERROR;
   for (int i = 0; i < gOriginCount; ++i) {
-    if (strcasecmp(gOrigins[i], host) == 0) return PSPBROWSER_OK;
+    if (strcmp(gOrigins[i], base) == 0) return PSPBROWSER_OK;
   }
   if (gOriginCount >= kOriginSlots) return PSPBROWSER_ERROR;
-  snprintf(gOrigins[gOriginCount++], kOriginLength, "%s", host);
+  snprintf(gOrigins[gOriginCount++], kOriginLength, "%s", base);
   return PSPBROWSER_OK;
 }
 

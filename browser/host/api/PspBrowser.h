@@ -5,7 +5,7 @@
 // as core events, which the bridge hands to api_onCoreEvent in the core's message thread.
 //
 // "proc:" URLs call handlers the host registered (pspBrowserAddProc) with the URL's path and query; they
-// are taken only from pages whose host (or "file:" device) the host allowed with
+// are taken only from pages of the game disc and pages under a base URL the host allowed with
 // pspBrowserAllowProcOrigin, so that no other page can reach the game's handlers.
 #pragma once
 
@@ -158,10 +158,10 @@ int pspBrowserAddProc(const char* name, pspBrowserProcFunc function, void* user)
 int pspBrowserAddListProc(const char* name, pspBrowserListProcFunc function, void* user);
 int pspBrowserSetTextHook(pspBrowserTextHook hook, int value);
 int pspBrowserSetNotifyHook(pspBrowserNotifyHook hook, int value);
-// Allows "proc:" URLs from pages of this host (compared without case, port ignored) or, for "file:"
-// pages, of this device ("disc0:", "ms0:"...). 0; -5 not initialised; -1 for an empty name or no memory.
-// Kept over a restart.
-int pspBrowserAllowProcOrigin(const char* host);
+// Allows "proc:" URLs from pages at or under this "http:" or "https:" base URL: its scheme, host and
+// port, and a path under its path (url_underBase). 0; -5 not initialised; -1 for anything but such a
+// URL, one too long, or no slot left. Kept over a restart.
+int pspBrowserAllowProcOrigin(const char* base);
 
 // Drawing helpers for the host: text with the browser's fonts into a picture buffer of its own (over
 // the view's drawing, browser/host/view/Draw.h). pspBrowserSetDrawTarget makes the buffer the drawing

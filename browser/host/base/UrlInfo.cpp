@@ -338,6 +338,45 @@ int url_sameOrigin(const char* a, const char* b) {
   return same;
 }
 
+namespace {
+
+// The scheme's length with its "//", the authority and the rest of an "http:" or "https:" URL.
+struct WebUrl {
+  size_t scheme = 0;
+  const char* authority = nullptr;
+  size_t authorityLength = 0;
+  const char* path = nullptr;
+};
+
+bool splitWebUrl(const char* url, WebUrl* out) {
+  if (!url) return false;
+  if (strncasecmp(url, "http://", 7) == 0)
+    out->scheme = 7;
+  else if (strncasecmp(url, "https://", 8) == 0)
+    out->scheme = 8;
+  else
+    return false;
+  out->authority = url + out->scheme;
+  out->authorityLength = strcspn(out->authority, "/?#\\");
+  out->path = out->authority + out->authorityLength;
+  return out->authorityLength > 0;
+}
+
+}  // namespace
+
+int url_underBase(const char* base, const char* url) {
+  WebUrl b, u;
+  if (!splitWebUrl(base, &b) || !splitWebUrl(url, &u)) return 0;
+  if (u.scheme != b.scheme || u.authorityLength != b.authorityLength ||
+      strncasecmp(u.authority, b.authority, b.authorityLength) != 0)
+    return 0;
+  const char* basePath = *b.path ? b.path : "/";
+  const size_t basePathLength = strcspn(basePath, "?#");
+  const size_t pathLength = strcspn(u.path, "?#");
+  if (pathLength == 0) return basePathLength == 1 && basePath[0] == '/' ? 1 : 0;
+  return pathLength >= basePathLength && strncmp(u.path, basePath, basePathLength) == 0 ? 1 : 0;
+}
+
 int url_setScheme(url_Info* info, const char* text) { return setPart(&info->scheme, text, 0, ':'); }
 int url_setHost(url_Info* info, const char* text) { return setPart(&info->host, text, 0, 0); }
 int url_setPath(url_Info* info, const char* text) { return setPart(&info->path, text, 0, 0); }

@@ -51,6 +51,12 @@ int url_equals(const url_Info* a, const url_Info* b);           // 1 when equal 
 // 1 when both texts are URLs of one site: the same scheme, host (user information included) and port,
 // the scheme and the host compared without case; 0 otherwise, and for a URL without a host.
 int url_sameOrigin(const char* a, const char* b);
+// 1 when `url` is a page at or under `base`, both "http:" or "https:" URLs as written: the same scheme
+// and the same authority (host and port as written, compared without case; a backslash ends it as a
+// slash would, so user information smuggled behind one never matches), and a path that begins with
+// the base's path ("http://host" and "http://host?q" stand for the root "/"); the query and the
+// fragment do not count. 0 otherwise, and for null or empty texts.
+int url_underBase(const char* base, const char* url);
 
 // Replace one part with a copy of the text (null or empty removes it): 0, or -1 with the record
 // unchanged when out of memory. The scheme gains a ":", the query a "?" and the fragment a "#" when

@@ -420,18 +420,42 @@ TEST_F(BrowserHostTest, ProcHandlersOnlyForAllowedOrigins) {
                 },
                 const_cast<char*>("u")),
             0);
-  ASSERT_EQ(pspBrowserAllowProcOrigin("game.example"), 0);
+  for (const char* notABase : {"game.example", "", "file://ms0:/", "http://", "ftp://game.example/"})
+    EXPECT_EQ(pspBrowserAllowProcOrigin(notABase), PSPBROWSER_ERROR) << notABase;
+  ASSERT_EQ(pspBrowserAllowProcOrigin("http://game.example:8080/net/"), 0);
   auto proc = [](const std::string& url) {
     std::vector<uint8_t> p = Counted(url);
     PostUi(CORE_UI_PROC, 0, 0, 0, p.data(), int(p.size()));
     Sync();
   };
-  ShowPage("http://evil.example/x");
-  proc("proc://prize/item?n=1");
-  EXPECT_EQ(seen, "");
-  ShowPage("http://user@GAME.example:8080/x");
-  proc("proc://prize/item?n=1");
-  EXPECT_EQ(seen, "item|n=1|u");
+  // Only pages with the allowed URL's scheme, host and port, under its path, reach the handlers.
+  const struct {
+    const char* page;
+    bool allowed;
+  } pages[] = {
+      {"http://game.example:8080/net/x", true},
+      {"HTTP://GAME.example:8080/net/top.php?uid=1", true},
+      {"http://evil.example/x", false},
+      {"https://game.example:8080/net/x", false},  // another scheme
+      {"http://game.example/net/x", false},        // another port
+      {"http://game.example:9090/net/x", false},
+      {"http://game.example:80801/net/x", false},
+      {"http://user@game.example:8080/net/x", false},
+      {"http://game.example:8080@evil.example/net/x", false},
+      {"http://game.example:8080.evil.example/net/x", false},
+      {"http://game.example:8080/other/x", false},
+      {"http://game.example:8080/network/x", false},
+      {"http://evil.example/?http://game.example:8080/net/", false},
+      {"http://evil.example/http://game.example:8080/net/", false},
+      {"file://ms0:/net/x", false},
+  };
+  for (const auto& c : pages) {
+    seen.clear();
+    ShowPage(c.page);
+    proc("proc://prize/item?n=1");
+    EXPECT_EQ(seen, c.allowed ? "item|n=1|u" : "") << c.page;
+  }
+  ShowPage("http://game.example:8080/net/x");
   seen.clear();
   proc("proc://nobody/item");  // no such handler: dropped
   proc("proc://prize");
@@ -445,7 +469,7 @@ TEST_F(BrowserHostTest, ProcHandlersOnlyForAllowedOrigins) {
   Sync();
   EXPECT_EQ(seen, "item|n=2|u");
   // The built-in handler: "backward" goes back one page.
-  ShowPage("http://game.example/y");
+  ShowPage("http://game.example:8080/net/y");
   std::vector<uint8_t> back = Counted("proc://psp/backward");
   PostUi(CORE_UI_PROC, 0, 0, 0, back.data(), int(back.size()));
   ASSERT_TRUE(WaitFor([] {
