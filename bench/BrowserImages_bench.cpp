@@ -4,8 +4,11 @@
 // the closest work), GIF against giflib (indices expanded to RGB as ours are), inflate against zlib and
 // libdeflate (given the output size, as a PNG's header gives it to ours). Pixels per second.
 //
-// For side-by-side figures on a loaded machine, BM_JpegVersus and BM_InflateVersus run ours and the
-// peers in interleaved rounds and report median CPU times and ratios; run them on one core, e.g.
+// PNG pictures are RGB, greyscale and greyscale with alpha.
+//
+// For side-by-side figures on a loaded machine, BM_PngVersus, BM_JpegVersus and BM_InflateVersus run
+// ours and the peers in interleaved rounds and report median CPU times and ratios; run them on one
+// core, e.g.
 //   taskset -c 3 bench/BrowserImages_bench --benchmark_filter=Versus --benchmark_min_time=2
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -121,12 +124,12 @@ Bytes Screenshot(int w, int h) {
 // The picture of a benchmark's kind argument: 0 photograph-like, 1 screenshot-like.
 Bytes Picture(int kind, int w, int h) { return kind ? Screenshot(w, h) : Photo(w, h); }
 
-Bytes EncodePng(const Bytes& px, int w, int h) {
+Bytes EncodePng(const Bytes& px, int w, int h, png_uint_32 format = PNG_FORMAT_RGB) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   img.width = static_cast<png_uint_32>(w);
   img.height = static_cast<png_uint_32>(h);
-  img.format = PNG_FORMAT_RGB;
+  img.format = format;
   png_alloc_size_t size = 0;
   png_image_write_to_memory(&img, nullptr, &size, 0, px.data(), 0, nullptr);
   Bytes out(size);
@@ -134,6 +137,30 @@ Bytes EncodePng(const Bytes& px, int w, int h) {
   out.resize(size);
   return out;
 }
+
+// The PNG of a benchmark's kind argument, from the photograph-like picture: 0 RGB, 1 greyscale (its
+// luminance), 2 greyscale with alpha (a soft-edged mask of discs over a gradient).
+Bytes PngFile(int kind, int w, int h) {
+  const Bytes rgb = Photo(w, h);
+  if (kind == 0) return EncodePng(rgb, w, h);
+  const size_t n = static_cast<size_t>(w) * h;
+  const int channels = kind == 1 ? 1 : 2;
+  Bytes px(n * channels);
+  for (size_t i = 0; i < n; i++) {
+    const uint8_t* c = rgb.data() + i * 3;
+    px[i * channels] = static_cast<uint8_t>((c[0] * 77 + c[1] * 150 + c[2] * 29) >> 8);
+    if (channels == 2) {
+      const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+      const int dx = x % 64 - 32, dy = y % 64 - 32, d = dx * dx + dy * dy;
+      const int a = d < 400 ? 255 : d < 900 ? 255 - (d - 400) / 2 : 128 * x / w;
+      px[i * 2 + 1] = static_cast<uint8_t>(a);
+    }
+  }
+  return EncodePng(px, w, h, kind == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_GA);
+}
+// What the peers decode a kind into: RGB, and RGBA where the file has alpha (ours writes an RGB buffer
+// and an alpha plane).
+bool PngHasAlpha(int kind) { return kind == 2; }
 
 // Photographs 4:2:0 at quality 85, as the library writes by default; screenshots without chroma
 // subsampling at quality 90, as screen captures are kept sharp.
@@ -187,48 +214,64 @@ Bytes EncodeGif(const Bytes& px, int w, int h, bool interlace) {
 
 // ---- PNG -------------------------------------------------------------------------------------------
 
+bool OursPng(const Bytes& file) {
+  png_Decoder* d = nullptr;
+  png_create(&d);
+  png_Info info{};
+  png_setData(d, file.data(), static_cast<int>(file.size()));
+  const bool ok = png_getInfo(d, &info) && png_decode(d, &info);
+  benchmark::DoNotOptimize(info.rgb);
+  png_destroy(d);
+  return ok;
+}
+
+bool LibpngOnce(const Bytes& file, int kind, Bytes* out) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  png_image_begin_read_from_memory(&img, file.data(), file.size());
+  img.format = PngHasAlpha(kind) ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  const bool ok = png_image_finish_read(&img, nullptr, out->data(), 0, nullptr);
+  benchmark::DoNotOptimize(out->data());
+  return ok;
+}
+
+bool SpngOnce(const Bytes& file, int kind, Bytes* out) {
+  spng_ctx* ctx = spng_ctx_new(0);
+  spng_set_png_buffer(ctx, file.data(), file.size());
+  const bool ok =
+      spng_decode_image(ctx, out->data(), out->size(), PngHasAlpha(kind) ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8, 0) == 0;
+  benchmark::DoNotOptimize(out->data());
+  spng_ctx_free(ctx);
+  return ok;
+}
+
+// Arguments: size, and the kind of PngFile.
 void BM_PngOurs(benchmark::State& state) {
   const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
-  Bytes file = EncodePng(Photo(w, h), w, h);
+  Bytes file = PngFile(static_cast<int>(state.range(1)), w, h);
   if (!Pool()) state.SkipWithError("no pool");
-  for (auto _ : state) {
-    png_Decoder* d = nullptr;
-    png_create(&d);
-    png_Info info{};
-    png_setData(d, file.data(), static_cast<int>(file.size()));
-    if (!png_getInfo(d, &info) || !png_decode(d, &info)) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(info.rgb);
-    png_destroy(d);
-  }
+  for (auto _ : state)
+    if (!OursPng(file)) state.SkipWithError("decode failed");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
 void BM_PngLibpng(benchmark::State& state) {
   const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
-  Bytes file = EncodePng(Photo(w, h), w, h);
-  Bytes out(static_cast<size_t>(w) * h * 3);
-  for (auto _ : state) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&img, file.data(), file.size());
-    img.format = PNG_FORMAT_RGB;
-    if (!png_image_finish_read(&img, nullptr, out.data(), 0, nullptr)) state.SkipWithError("libpng failed");
-    benchmark::DoNotOptimize(out.data());
-  }
+  const int kind = static_cast<int>(state.range(1));
+  Bytes file = PngFile(kind, w, h);
+  Bytes out(static_cast<size_t>(w) * h * 4);
+  for (auto _ : state)
+    if (!LibpngOnce(file, kind, &out)) state.SkipWithError("libpng failed");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
 void BM_PngSpng(benchmark::State& state) {
   const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
-  Bytes file = EncodePng(Photo(w, h), w, h);
-  Bytes out(static_cast<size_t>(w) * h * 3);
-  for (auto _ : state) {
-    spng_ctx* ctx = spng_ctx_new(0);
-    spng_set_png_buffer(ctx, file.data(), file.size());
-    if (spng_decode_image(ctx, out.data(), out.size(), SPNG_FMT_RGB8, 0) != 0) state.SkipWithError("spng failed");
-    benchmark::DoNotOptimize(out.data());
-    spng_ctx_free(ctx);
-  }
+  const int kind = static_cast<int>(state.range(1));
+  Bytes file = PngFile(kind, w, h);
+  Bytes out(static_cast<size_t>(w) * h * (PngHasAlpha(kind) ? 4 : 3));
+  for (auto _ : state)
+    if (!SpngOnce(file, kind, &out)) state.SkipWithError("spng failed");
   state.SetItemsProcessed(state.iterations() * w * h);
 }
 
@@ -472,6 +515,22 @@ void Versus(benchmark::State& state, int repeats, const std::vector<std::string>
 
 int Repeats(const benchmark::State& state) { return state.range(0) == 0 ? 40 : state.range(0) == 1 ? 4 : 1; }
 
+// PNG against libpng and spng.
+void BM_PngVersus(benchmark::State& state) {
+  const int w = kSizes[state.range(0)][0], h = kSizes[state.range(0)][1];
+  const int kind = static_cast<int>(state.range(1));
+  Bytes file = PngFile(kind, w, h);
+  Bytes out(static_cast<size_t>(w) * h * 4);
+  if (!Pool()) state.SkipWithError("no pool");
+  Versus(
+      state, Repeats(state), {"libpng", "spng"}, [&] { return OursPng(file); },
+      [&] { return LibpngOnce(file, kind, &out); },
+      [&] {
+        out.resize(static_cast<size_t>(w) * h * (PngHasAlpha(kind) ? 4 : 3));
+        return SpngOnce(file, kind, &out);
+      });
+}
+
 // JPEG against libjpeg-turbo's closest work and its defaults.
 void BM_JpegVersus(benchmark::State& state) {
   int w, h;
@@ -502,11 +561,8 @@ void BM_InflateVersus(benchmark::State& state) {
   libdeflate_free_decompressor(d);
 }
 
-// Arguments: size (0 icon, 1 QVGA, 2 1024 x 768, 3 2048 x 2048); second: progressive / interlaced /
-// zlib level; third (JPEG, inflate): 0 photograph-like, 1 screenshot-like.
-void Sizes(benchmark::internal::Benchmark* b) {
-  for (int s = 0; s < kSizeCount; s++) b->Arg(s);
-}
+// Arguments: size (0 icon, 1 QVGA, 2 1024 x 768, 3 2048 x 2048); second: the PNG kind (PngFile) /
+// progressive / interlaced / zlib level; third (JPEG, inflate): 0 photograph-like, 1 screenshot-like.
 void SizesAnd(benchmark::internal::Benchmark* b, std::initializer_list<int> second) {
   for (int v : second)
     for (int s = 0; s < kSizeCount; s++) b->Args({s, v});
@@ -517,9 +573,9 @@ void SizesAndKinds(benchmark::internal::Benchmark* b, std::initializer_list<int>
       for (int s = 0; s < kSizeCount; s++) b->Args({s, v, kind});
 }
 
-BENCHMARK(BM_PngOurs)->Apply(Sizes);
-BENCHMARK(BM_PngLibpng)->Apply(Sizes);
-BENCHMARK(BM_PngSpng)->Apply(Sizes);
+BENCHMARK(BM_PngOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1, 2}); });
+BENCHMARK(BM_PngLibpng)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1, 2}); });
+BENCHMARK(BM_PngSpng)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1, 2}); });
 BENCHMARK(BM_JpegOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
 BENCHMARK(BM_JpegLibjpegDefault)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
 BENCHMARK(BM_JpegLibjpegClosest)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
@@ -528,6 +584,7 @@ BENCHMARK(BM_GifGiflib)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(
 BENCHMARK(BM_InflateOurs)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
 BENCHMARK(BM_InflateZlib)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
 BENCHMARK(BM_InflateLibdeflate)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
+BENCHMARK(BM_PngVersus)->Apply([](benchmark::internal::Benchmark* b) { SizesAnd(b, {0, 1, 2}); });
 BENCHMARK(BM_JpegVersus)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {0, 1}); });
 BENCHMARK(BM_InflateVersus)->Apply([](benchmark::internal::Benchmark* b) { SizesAndKinds(b, {1, 6, 9}); });
 

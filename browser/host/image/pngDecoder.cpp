@@ -2,6 +2,7 @@
 #include "browser/host/image/pngDecoder.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "browser/host/image/imgdecMemory.h"
@@ -194,6 +195,17 @@ struct PixelSink {
   }
 };
 
+// Grey samples through the gamma table to three equal colour bytes: the first w - 1 pixels are written
+// four bytes at a time, each store's last byte overwritten by the next pixel, the last one byte by byte.
+void png_greyToRgb(const uint8_t* grey, size_t step, uint32_t w, const uint8_t* gm, uint8_t* o) {
+  uint32_t x = 0;
+  for (; x + 1 < w; x++, grey += step, o += 3) {
+    const uint32_t g = gm[*grey], rgb = g * 0x010101u;
+    std::memcpy(o, &rgb, 4);
+  }
+  if (x < w) o[0] = o[1] = o[2] = gm[*grey];
+}
+
 // The common plain 8-bit forms, converted without the per-pixel dispatch.
 bool png_convertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint8_t* gm) {
   if (d->bitDepth != 8) return false;
@@ -201,6 +213,18 @@ bool png_convertRowFast(png_Decoder* d, const uint8_t* p, uint32_t y, const uint
   uint8_t* o = d->rgb + static_cast<size_t>(y) * w * 3;
   uint8_t* a = d->alpha + static_cast<size_t>(y) * w;
   switch (d->colourType) {
+    case PNG_GREY:
+      png_greyToRgb(p, 1, w, gm, o);
+      if (!d->transparent) {
+        std::memset(a, 255, w);
+      } else {
+        for (uint32_t x = 0; x < w; x++) a[x] = p[x] == d->keyGrey ? 0 : 255;
+      }
+      return true;
+    case PNG_GREY_ALPHA:
+      png_greyToRgb(p, 2, w, gm, o);
+      for (uint32_t x = 0; x < w; x++) a[x] = p[2 * x + 1];
+      return true;
     case PNG_RGB:
       if (d->transparent) return false;
       for (uint32_t x = 0; x < w; x++, p += 3, o += 3) {
@@ -306,44 +330,79 @@ void png_convertRow(png_Decoder* d, const uint8_t* p, int pass, uint32_t y, cons
   }
 }
 
-inline uint8_t png_paeth(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = p > a ? p - a : a - p;
-  int pb = p > b ? p - b : b - p;
-  int pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  if (pb <= pc) return static_cast<uint8_t>(b);
-  return static_cast<uint8_t>(c);
+// The Paeth predictor of the PNG standard: of a (left), b (above) and c (above left), the one nearest
+// to a + b - c, preferring a, then b, on a tie; without branches.
+inline uint32_t png_paeth(uint32_t a, uint32_t b, uint32_t c) {
+  const int pa = std::abs(static_cast<int>(b) - static_cast<int>(c));
+  const int pb = std::abs(static_cast<int>(a) - static_cast<int>(c));
+  const int pc = std::abs(static_cast<int>(a + b) - 2 * static_cast<int>(c));
+  const uint32_t best = pb < pa ? b : a;
+  return pc < (pb < pa ? pb : pa) ? c : best;
 }
 
-// Unfilters a row in place against the previous row of its pass (NULL for the first).
+// The filters that read the bytes to the left, one chain of `Dist` bytes per byte of a pixel: the
+// bytes to the left (and above left) are kept in registers, not read back from the row just written.
+template <png_Filter Filter, size_t Dist>
+void png_unfilterChains(uint8_t* row, const uint8_t* prev, size_t n) {
+  uint32_t left[Dist], aboveLeft[Dist];
+  size_t first = n < Dist ? n : Dist;
+  for (size_t k = 0; k < first; k++) {
+    uint32_t up = prev ? prev[k] : 0;
+    if (Filter == PNG_FILTER_AVERAGE) up >>= 1;
+    row[k] = static_cast<uint8_t>(row[k] + (Filter == PNG_FILTER_SUB ? 0 : up));
+    left[k] = row[k];
+    aboveLeft[k] = prev ? prev[k] : 0;
+  }
+  size_t i = first;
+  for (; i + Dist <= n; i += Dist) {
+    for (size_t k = 0; k < Dist; k++) {
+      const uint32_t above = prev ? prev[i + k] : 0;
+      uint32_t predicted;
+      if constexpr (Filter == PNG_FILTER_SUB)
+        predicted = left[k];
+      else if constexpr (Filter == PNG_FILTER_AVERAGE)
+        predicted = (left[k] + above) >> 1;
+      else
+        predicted = png_paeth(left[k], above, aboveLeft[k]);
+      left[k] = static_cast<uint8_t>(row[i + k] + predicted);
+      row[i + k] = static_cast<uint8_t>(left[k]);
+      aboveLeft[k] = above;
+    }
+  }
+  // a row of bits whose byte count is not a multiple of the distance (none for whole-byte samples)
+  for (; i < n; i++) {
+    const uint32_t above = prev ? prev[i] : 0, a = row[i - Dist], c = prev ? prev[i - Dist] : 0;
+    uint32_t predicted = Filter == PNG_FILTER_SUB       ? a
+                         : Filter == PNG_FILTER_AVERAGE ? (a + above) >> 1
+                                                        : png_paeth(a, above, c);
+    row[i] = static_cast<uint8_t>(row[i] + predicted);
+  }
+}
+
+template <png_Filter Filter>
+void png_unfilterLeft(uint8_t* row, const uint8_t* prev, size_t n, size_t dist) {
+  switch (dist) {
+    case 1: return png_unfilterChains<Filter, 1>(row, prev, n);
+    case 2: return png_unfilterChains<Filter, 2>(row, prev, n);
+    case 3: return png_unfilterChains<Filter, 3>(row, prev, n);
+    case 4: return png_unfilterChains<Filter, 4>(row, prev, n);
+    case 6: return png_unfilterChains<Filter, 6>(row, prev, n);
+    default: return png_unfilterChains<Filter, 8>(row, prev, n);
+  }
+}
+
+// Unfilters a row in place against the previous row of its pass (NULL for the first, which reads as
+// zeros); dist is the bytes of a pixel (1 for samples below 8 bits): 1, 2, 3, 4, 6 or 8.
 void png_unfilter(int type, uint8_t* row, const uint8_t* prev, size_t n, size_t dist) {
   switch (type) {
-    case PNG_FILTER_SUB:
-      for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + row[i - dist]);
-      break;
+    case PNG_FILTER_SUB: return png_unfilterLeft<PNG_FILTER_SUB>(row, nullptr, n, dist);
     case PNG_FILTER_UP:
       if (prev)
         for (size_t i = 0; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
-      break;
-    case PNG_FILTER_AVERAGE:
-      if (prev) {
-        for (size_t i = 0; i < dist && i < n; i++) row[i] = static_cast<uint8_t>(row[i] + (prev[i] >> 1));
-        for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + ((row[i - dist] + prev[i]) >> 1));
-      } else {
-        for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + (row[i - dist] >> 1));
-      }
-      break;
-    case PNG_FILTER_PAETH:
-      if (prev) {
-        for (size_t i = 0; i < dist && i < n; i++) row[i] = static_cast<uint8_t>(row[i] + prev[i]);
-        for (size_t i = dist; i < n; i++)
-          row[i] = static_cast<uint8_t>(row[i] + png_paeth(row[i - dist], prev[i], prev[i - dist]));
-      } else {
-        for (size_t i = dist; i < n; i++) row[i] = static_cast<uint8_t>(row[i] + row[i - dist]);
-      }
-      break;
-    default: break;
+      return;
+    case PNG_FILTER_AVERAGE: return png_unfilterLeft<PNG_FILTER_AVERAGE>(row, prev, n, dist);
+    case PNG_FILTER_PAETH: return png_unfilterLeft<PNG_FILTER_PAETH>(row, prev, n, dist);
+    default: return;
   }
 }
 
@@ -406,8 +465,13 @@ int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
     png_closeChain(d);
     return kChunkRefused;
   }
-  std::memset(d->rgb, 0, pixels * 3);
-  std::memset(d->alpha, 0, pixels);
+  const bool interlaced = d->interlace == 1;
+  // what no row reaches stays black and transparent: a plain picture's rows are written whole, so only
+  // those after the last one are cleared (below)
+  if (interlaced) {
+    std::memset(d->rgb, 0, pixels * 3);
+    std::memset(d->alpha, 0, pixels);
+  }
 
   uint64_t bitsPerPixel = d->bitDepth;
   if (d->colourType == PNG_RGB || d->colourType == PNG_RGBA) bitsPerPixel *= 3;
@@ -415,8 +479,8 @@ int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
   size_t dist = bitsPerPixel / 8 ? bitsPerPixel / 8 : 1;
   const uint8_t* gm = d->gammaTable ? d->gammaTable : kIdentity.v;
 
-  const bool interlaced = d->interlace == 1;
   size_t pos = 0;
+  uint32_t rowsWritten = 0;  // rows of a plain picture
   const size_t available = static_cast<size_t>(rawLength);
   bool stop = false;
   for (int pass = 0; pass < (interlaced ? 7 : 1) && !stop; pass++) {
@@ -444,7 +508,13 @@ int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
       png_convertRow(d, row, interlaced ? pass : -1, static_cast<uint32_t>(y), gm);
       prev = row;
       pos += 1 + rowBytes;
+      rowsWritten = static_cast<uint32_t>(y) + 1;
     }
+  }
+  if (!interlaced) {
+    const size_t written = static_cast<size_t>(rowsWritten) * d->width;
+    std::memset(d->rgb + written * 3, 0, (pixels - written) * 3);
+    std::memset(d->alpha + written, 0, pixels - written);
   }
   png_closeChain(d);
   return kChunkGoOn;

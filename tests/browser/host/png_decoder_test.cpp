@@ -2,6 +2,7 @@
 // forms, truncations and the size checks made before allocation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -212,6 +213,77 @@ TEST_F(PngDecoderTest, SmallFormsDecodeToTheirPixels) {
     ASSERT_GE(got.rgb.size(), c.rgb.size());
     EXPECT_EQ(Bytes(got.rgb.begin(), got.rgb.begin() + c.rgb.size()), c.rgb);
     EXPECT_EQ(Bytes(got.alpha.begin(), got.alpha.begin() + c.alpha.size()), c.alpha);
+  }
+}
+
+// The predictor of the PNG standard, written as it states it.
+int Paeth(int a, int b, int c) {
+  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  if (pb <= pc) return b;
+  return c;
+}
+
+// Rows of bytes filtered with the given filter per row (the first row has none above it).
+Bytes FilterRows(const std::vector<Bytes>& rows, const std::vector<int>& filters, size_t dist) {
+  Bytes raw;
+  for (size_t y = 0; y < rows.size(); y++) {
+    const Bytes& r = rows[y];
+    raw.push_back(static_cast<uint8_t>(filters[y]));
+    for (size_t i = 0; i < r.size(); i++) {
+      int a = i >= dist ? r[i - dist] : 0, b = y ? rows[y - 1][i] : 0, c = y && i >= dist ? rows[y - 1][i - dist] : 0;
+      int predicted[5] = {0, a, b, (a + b) / 2, Paeth(a, b, c)};
+      raw.push_back(static_cast<uint8_t>(r[i] - predicted[filters[y]]));
+    }
+  }
+  return raw;
+}
+
+// Every filter undone on the first row and on the rows below, for every pixel size (1 to 8 bytes, and
+// samples below a byte): the decoded colours and alpha are the pixels' samples (the high byte of 16-bit
+// samples).
+TEST_F(PngDecoderTest, EveryFilterIsUndoneForEveryPixelSize) {
+  struct Form {
+    int depth, type;
+    size_t channels;
+  };
+  const Form forms[] = {{4, 0, 1}, {8, 0, 1},  {8, 4, 2},  {16, 0, 1}, {8, 2, 3},
+                        {8, 6, 4}, {16, 4, 2}, {16, 2, 3}, {16, 6, 4}};
+  const uint32_t w = 13, h = 6;
+  for (const Form& f : forms) {
+    const size_t sampleBytes = f.depth == 16 ? 2 : 1, dist = f.depth < 8 ? 1 : f.channels * sampleBytes;
+    const size_t rowBytes = f.depth < 8 ? (w * f.depth + 7) / 8 : w * dist;
+    std::vector<Bytes> rows(h, Bytes(rowBytes));
+    uint32_t seed = 17;
+    for (Bytes& r : rows)
+      for (uint8_t& b : r) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    for (int first = 0; first < 5; first++) {
+      SCOPED_TRACE(testing::Message() << "depth " << f.depth << ", colour type " << f.type << ", first filter "
+                                      << first);
+      std::vector<int> filters(h);
+      for (uint32_t y = 0; y < h; y++) filters[y] = static_cast<int>((first + y) % 5);
+      Decoded got =
+          Decode(PngBuilder().Header(w, h, f.depth, f.type).Data(FilterRows(rows, filters, dist)).End().bytes());
+      ASSERT_EQ(got.decode, 1);
+      for (uint32_t y = 0; y < h; y++)
+        for (uint32_t x = 0; x < w; x++) {
+          const size_t i = static_cast<size_t>(y) * w + x;
+          uint8_t want[4];
+          if (f.depth == 4) {
+            const uint8_t v = (rows[y][x / 2] >> (x % 2 ? 0 : 4)) & 15;
+            want[0] = want[1] = want[2] = static_cast<uint8_t>(v * 17), want[3] = 255;
+          } else {
+            const uint8_t* px = rows[y].data() + x * dist;
+            auto sample = [&](size_t c) { return px[c * sampleBytes]; };
+            const bool grey = f.channels <= 2;
+            for (size_t c = 0; c < 3; c++) want[c] = sample(grey ? 0 : c);
+            want[3] = f.channels == 2 || f.channels == 4 ? sample(f.channels - 1) : 255;
+          }
+          ASSERT_EQ(Bytes(got.rgb.begin() + i * 3, got.rgb.begin() + i * 3 + 3), Bytes(want, want + 3))
+              << x << ", " << y;
+          ASSERT_EQ(got.alpha[i], want[3]) << x << ", " << y;
+        }
+    }
   }
 }
 
