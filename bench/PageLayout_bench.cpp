@@ -1,8 +1,9 @@
 // Pages from their bytes to laid-out boxes: the document builder, the box builders and the layout pass
 // over three pages made here (about 50 KB of Japanese text in paragraphs, a portal page of nested
 // tables and links, a page with 200 style rules), with the layout tests' fixed-metric font. The first
-// benchmark of each page parses, builds and lays out; the second lays the built page out again (what
-// every relayout costs).
+// benchmark of each page parses, builds and lays out; the second lays the built page out again, forced
+// (every table measured again and every cell laid out anew, not only those marked dirty), which is the
+// whole cost of a relayout.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -96,7 +97,7 @@ void BM_Relayout(benchmark::State& state) {
     state.SkipWithError("no page");
     return;
   }
-  for (auto _ : state) lo_layoutDocument(root);
+  for (auto _ : state) lo_layoutDocument(root, 1);
   page.Close();
 }
 BENCHMARK(BM_Relayout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -97,13 +97,44 @@ bool InArena(E_Pool* p, const void* q) {
   return c >= Bytes(p->arenaStart) && c < p->arenaEnd;
 }
 
+// The first free block from the top of at least `need` bytes, with its header; NULL when none fits.
+// Every free block above the lowest one is at most `holeBound` bytes: a larger request goes straight
+// to the lowest block. A walk that passes every block above the lowest one makes the bound exact.
+E_Block* FirstFitLocked(E_Pool* p, uint32_t need, E_Block* h) {
+  E_Block* lowest = Link1(p->arenaStart);
+  if (need > p->holeBound) {
+    if (!lowest) return nullptr;
+    *h = Get(lowest);
+    return h->size >= need ? lowest : nullptr;
+  }
+  uint32_t largest = 0;  // of the blocks passed
+  for (E_Block* b = p->freeList; b && b != p->arenaStart;) {
+    *h = Get(b);
+    if (b == lowest) p->holeBound = largest;
+    if (h->size >= need) return b;
+    if (h->size > largest) largest = h->size;
+    b = h->link2;
+  }
+  return nullptr;
+}
+
+// A free block of `size` bytes was made or grown: the bound on the blocks above the lowest one takes
+// it in, or, when it is the lowest, the one above it (which may have been the lowest before).
+void RaiseHoleBound(E_Pool* p, E_Block* b, uint32_t size) {
+  if (Link2(b) == p->arenaStart) {
+    E_Block* above = Link1(b);
+    if (!above) return;
+    size = Size(above);
+  }
+  if (size > p->holeBound) p->holeBound = size;
+}
+
 // Takes a block of `need` bytes (a multiple of 8, header included) from the free list; NULL when none
 // fits. The tail mark records the bytes between `want` and the payload's end.
 void* TakeLocked(E_Pool* p, uint32_t need, size_t want) {
-  E_Block* b = p->freeList;
-  while (b && Size(b) < need) b = Link2(b);
-  if (!b || Size(b) == 0) return nullptr;
-  const E_Block h = Get(b);
+  E_Block h;
+  E_Block* b = FirstFitLocked(p, need, &h);
+  if (!b) return nullptr;
   E_Block* nb;
   if (h.size - need < 16) {
     // the whole block: out of the free list
@@ -219,6 +250,7 @@ void FreeLocked(E_Pool* p, E_Block* b) {
       p->freeList = blk;
     Put(above, E_Block{});
   }
+  RaiseHoleBound(p, blk, Size(blk));
   p->finger = blk;
 }
 

@@ -72,6 +72,9 @@ struct E_Pool {
   // looked for from here, up or down, so that freeing near the last freed place does not walk the
   // whole list. The place found is the one a walk from the head finds.
   E_Block* finger;
+  // Not below the size of any free block above the lowest one: a request larger than this is met by
+  // the lowest block or not at all, without a walk.
+  uint32_t holeBound;
 };
 
 // Lays a pool over the block (8-byte aligned, in console memory). defaultFlag 0 makes it the default

@@ -333,11 +333,27 @@ SceUID OS_thread_kernelId(OS_thread_t thread) {
 
 OS_mutex_t OS_mutex_create() { return static_cast<OS_mutex_t>(E_calloc(nullptr, sizeof(OS_mutex_obj))); }
 
+namespace {
+
+// The kernel semaphore holds no count while nobody waits: each unlock that leaves a waiter gives it one.
+constexpr int kMutexMaxWaiters = 0x7FFFFFFF;
+
+// The calling thread's kernel id, asked of the kernel once per thread.
+SceUID SelfId() {
+  thread_local SceUID self = 0;
+  if (!self) self = sceKernelGetThreadId();
+  return self;
+}
+
+}  // namespace
+
 int OS_mutex_init(OS_mutex_t mutex, const void*) {
   if (!mutex) return OS_EINVAL;
-  const SceUID s = sceKernelCreateSema("pspBrowser-mutex", 0, 1, 1, nullptr);
+  const SceUID s = sceKernelCreateSema("pspBrowser-mutex", 0, 0, kMutexMaxWaiters, nullptr);
   if (s < 0) return OS_EFAIL;
   mutex->sema = s;
+  __atomic_store_n(&mutex->owner, 0, __ATOMIC_RELAXED);
+  __atomic_store_n(&mutex->count, 0, __ATOMIC_RELEASE);
   return 0;
 }
 
@@ -354,31 +370,43 @@ void OS_mutex_delete(OS_mutex_t mutex) {
 
 int OS_mutex_lock(OS_mutex_t mutex) {
   if (!mutex) return OS_EINVAL;
-  if (sceKernelWaitSema(mutex->sema, 1, nullptr) != 0) return OS_EBUSY;
-  __atomic_store_n(&mutex->owner, sceKernelGetThreadId(), __ATOMIC_RELAXED);
+  if (mutex->sema <= 0) return OS_EBUSY;
+  if (__atomic_fetch_add(&mutex->count, 1, __ATOMIC_ACQUIRE) > 0 && sceKernelWaitSema(mutex->sema, 1, nullptr) != 0) {
+    // the semaphore went away while this thread waited: it no longer counts as a waiter
+    __atomic_fetch_sub(&mutex->count, 1, __ATOMIC_RELAXED);
+    return OS_EBUSY;
+  }
+  __atomic_store_n(&mutex->owner, SelfId(), __ATOMIC_RELAXED);
   return 0;
 }
 
 int OS_mutex_trylock(OS_mutex_t mutex) {
   if (!mutex) return OS_EINVAL;
-  if (sceKernelPollSema(mutex->sema, 1) != 0) return OS_EBUSY;
-  __atomic_store_n(&mutex->owner, sceKernelGetThreadId(), __ATOMIC_RELAXED);
+  if (mutex->sema <= 0) return OS_EBUSY;
+  int32_t free = 0;
+  if (!__atomic_compare_exchange_n(&mutex->count, &free, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return OS_EBUSY;
+  __atomic_store_n(&mutex->owner, SelfId(), __ATOMIC_RELAXED);
   return 0;
 }
 
 int OS_mutex_unlockOwned(OS_mutex_t mutex) {
   if (!mutex) return OS_EINVAL;
   // Only the holder itself can find its own id here: another thread's lock or unlock never writes it.
-  if (__atomic_load_n(&mutex->owner, __ATOMIC_RELAXED) != sceKernelGetThreadId()) return OS_EBUSY;
+  if (__atomic_load_n(&mutex->owner, __ATOMIC_RELAXED) != SelfId()) return OS_EBUSY;
   return OS_mutex_unlock(mutex) == 0 ? 0 : OS_EBUSY;
 }
 
 int OS_mutex_unlock(OS_mutex_t mutex) {
   if (!mutex) return OS_EINVAL;
+  int32_t count = __atomic_load_n(&mutex->count, __ATOMIC_RELAXED);
+  if (count <= 0) return 0;  // not locked: nothing to do
   __atomic_store_n(&mutex->owner, 0, __ATOMIC_RELAXED);
-  const int r = sceKernelSignalSema(mutex->sema, 1);
-  // an unlocked mutex stays at 1: the signal beyond the maximum is refused, which is that rule
-  return r == 0 || r == kSceErrorSemaOverflow ? 0 : 1;
+  do {
+    if (count <= 0) return 0;
+  } while (!__atomic_compare_exchange_n(&mutex->count, &count, count - 1, true, __ATOMIC_RELEASE, __ATOMIC_RELAXED));
+  // the first waiter takes the mutex over
+  if (count > 1 && sceKernelSignalSema(mutex->sema, 1) != 0) return 1;
+  return 0;
 }
 
 // ---- Queues

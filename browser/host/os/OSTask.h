@@ -85,12 +85,16 @@ struct OS_thread_attr {
   int priority;
 };
 
-// A mutex: the id of a binary kernel semaphore and the kernel thread that locked it last. Any thread may
-// unlock what another locked; unlocking an unlocked mutex does nothing. Out-of-memory paths, which may or
-// may not be inside a critical section, release through OS_mutex_unlockOwned instead.
+// A mutex: a count of the threads that hold it or wait for it, the id of the kernel semaphore the
+// waiters sleep on, and the kernel thread that locked it last. A lock that finds the count at 0 takes
+// the mutex without a kernel call; the others wait on the semaphore in arrival order, and an unlock
+// that leaves waiters signals it once. Any thread may unlock what another locked; unlocking an unlocked
+// mutex does nothing. Out-of-memory paths, which may or may not be inside a critical section, release
+// through OS_mutex_unlockOwned instead.
 struct OS_mutex_obj {
-  SceUID sema;   // 0 before OS_mutex_init
-  SceUID owner;  // the locking kernel thread while locked, else 0 (read and written atomically)
+  SceUID sema;    // 0 before OS_mutex_init
+  SceUID owner;   // the locking kernel thread while locked, else 0 (read and written atomically)
+  int32_t count;  // holder and waiters (read and written atomically)
 };
 using OS_mutex_t = OS_mutex_obj*;
 

@@ -63,6 +63,12 @@ constexpr Entity html_EntityTable[] = {
 };
 // clang-format on
 static_assert(std::size(html_EntityTable) == 252);
+constexpr bool NoEmptyEntityName() {
+  for (const Entity& e : html_EntityTable)
+    if (!e.name[0]) return false;
+  return true;
+}
+static_assert(NoEmptyEntityName(), "a reference is matched from its first letter");
 
 // What the results 130-159 of a reference stand for.
 constexpr uint16_t html_C1Table[30] = {0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x005E, 0x2030, 0x0160, 0x2039,
@@ -288,6 +294,7 @@ int html_charRef(ps_ParserContext* ctx, int inAttribute, html_Units* out) {
   const uint32_t compared = run < 8 ? run : 8;
   for (size_t k = std::size(html_EntityTable); run && k-- > 0;) {
     const char* name = html_EntityTable[k].name;
+    if (static_cast<uint8_t>(name[0]) != cand[0]) continue;  // names are not empty: no match
     uint32_t n = static_cast<uint32_t>(std::strlen(name));
     bool fits = inAttribute ? n == run : n <= compared;
     if (!fits) continue;

@@ -300,7 +300,19 @@ TEST(MemoryPoolStress, RandomAllocationsAndFreesKeepThePoolConsistent) {
     const bool alloc = live.empty() || rng() % 100 < 55;
     if (alloc) {
       const size_t n = 1 + (rng() % 4 == 0 ? rng() % 4000 : rng() % 200);
+      // first fit from the top: the highest free area large enough, its top end (or all of it when
+      // fewer than 16 bytes would be left)
+      const int need = int(((n + 7) & ~size_t(7)) + 16);
+      uint8_t* want = nullptr;
+      for (const E_FreeArea& a : FreeList(p)) {
+        if (a.size < need) continue;
+        want = static_cast<uint8_t*>(const_cast<void*>(a.block)) + (a.size - need < 16 ? 0 : a.size - need) + 16;
+        break;
+      }
       auto* q = static_cast<uint8_t*>(E_malloc(p, n));
+      if (want) {
+        ASSERT_EQ(q, want) << "not the first fit from the top";
+      }
       if (!q) continue;
       for (auto& [other, m] : live) ASSERT_TRUE(q + n <= other - 16 || other + m <= q - 16) << "overlap";
       std::memset(q, int(reinterpret_cast<uintptr_t>(q) & 0xff), n);

@@ -346,12 +346,12 @@ TEST_F(OsTaskTest, ThreadsAreNamedByEntryOrAttributes) {
 
 // ---- Mutexes
 
-TEST_F(OsTaskTest, UnlockingAnUnlockedMutexLeavesItAtOne) {
+TEST_F(OsTaskTest, UnlockingAnUnlockedMutexLetsOneHolderInAsBefore) {
   OS_mutex_t m = OS_mutex_create();
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(OS_mutex_init(m, nullptr), 0);
   EXPECT_EQ(OS_mutex_unlock(m), 0);
-  EXPECT_EQ(PlatformSemaCount(m->sema), 1);
+  EXPECT_EQ(OS_mutex_unlock(m), 0);
   EXPECT_EQ(OS_mutex_trylock(m), 0);
   EXPECT_EQ(OS_mutex_trylock(m), OS_EBUSY);
   EXPECT_EQ(OS_mutex_unlock(m), 0);
@@ -480,6 +480,48 @@ TEST_F(OsTaskTest, ConcurrentSendersAndOneLockKeepEveryCountAndMessage) {
   OS_mutex_delete(c.mutex);
   OS_mq_close(c.queue);
   OS_mq_unlink("/tmp/mq_ps");
+}
+
+// Threads that take one mutex by lock and by trylock, many times over: never two inside at once, and
+// every update made inside is kept (the uncontended path and the waiting one alike).
+struct Turns {
+  OS_mutex_t mutex;
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
+  std::atomic<int> spin{0};
+  long value = 0;
+};
+
+void* TakeTurns(void* arg) {
+  auto* t = static_cast<Turns*>(arg);
+  for (int i = 0; i < 5000; i++) {
+    if (i % 3 == 0) {
+      if (OS_mutex_trylock(t->mutex) != 0) continue;
+    } else if (OS_mutex_lock(t->mutex) != 0) {
+      continue;
+    }
+    if (t->inside.fetch_add(1) != 0) t->overlaps++;
+    const long v = t->value;
+    // a while inside, for another thread to come in if it could
+    for (int k = 0; k < 50; k++) t->spin.fetch_add(1, std::memory_order_relaxed);
+    t->value = v + 1;
+    t->inside.fetch_sub(1);
+    OS_mutex_unlock(t->mutex);
+  }
+  return nullptr;
+}
+
+TEST_F(OsTaskTest, OneThreadAtATimeHoldsAMutex) {
+  Turns t;
+  t.mutex = OS_mutex_create();
+  ASSERT_EQ(OS_mutex_init(t.mutex, nullptr), 0);
+  OS_thread_t threads[4];
+  for (OS_thread_t& th : threads) ASSERT_EQ(OS_thread_create(&th, nullptr, TakeTurns, &t), 0);
+  for (OS_thread_t th : threads) ASSERT_EQ(OS_thread_join(th, nullptr), 0);
+  EXPECT_EQ(t.overlaps, 0);
+  EXPECT_GE(t.value, 4L * 3333);            // every lock got its turn
+  EXPECT_EQ(OS_mutex_trylock(t.mutex), 0);  // and it was left free
+  OS_mutex_delete(t.mutex);
 }
 
 }  // namespace
