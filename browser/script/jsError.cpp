@@ -56,6 +56,12 @@ js_Object* js_newOutOfMemoryError(js_Context* cx) {
   return e ? e : js_spareOutOfMemoryError();
 }
 
+void js_settleOutOfMemory(js_Context* cx) {
+  if (cx->exception != js_predefinedAtom(JS_ATOM_OutOfMemory)) return;
+  js_Object* e = js_newOutOfMemoryError(cx);
+  if (e) cx->exception = js_objectValue(e);
+}
+
 js_Object* js_newStackError(js_Context* cx, int overflow) {
   return js_newErrorText(cx, overflow ? "stack overflow" : "stack underflow", JS_ATOM_InternalError);
 }

@@ -17,6 +17,9 @@ js_Object* js_newErrorText(js_Context* cx, const char* message, int kind);
 // The InternalError "out of memory": a new one, or when memory is too short for it the one made when
 // the error classes were set up; NULL only before that.
 js_Object* js_newOutOfMemoryError(js_Context* cx);
+// Where the bare out-of-memory mark (the atom the allocators leave) is the pending exception, the
+// out-of-memory error replaces it: what the engine hands a script or the host is always the error.
+void js_settleOutOfMemory(js_Context* cx);
 
 struct js_CallRecord;
 

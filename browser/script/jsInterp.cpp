@@ -1293,11 +1293,8 @@ js_Value js_interpret(js_Context* cx) {
       }
     }
     if (cx->exception != JS_UNDEFINED) {
-      if (cx->exception == js_predefinedAtom(JS_ATOM_OutOfMemory)) {
-        cx->stackTop = sp;
-        js_Object* e = js_newOutOfMemoryError(cx);
-        if (e) cx->exception = js_objectValue(e);
-      }
+      cx->stackTop = sp;
+      js_settleOutOfMemory(cx);
       if (!handlers) break;
       js_Handler* h = handlers;
       handlers = h->next;
@@ -1352,11 +1349,12 @@ js_Value js_evalString(js_Context* cx, js_Value value, js_Value thisv) {
 }
 
 js_Function* js_compileText(js_Context* cx, js_Reader* reader, int asFunction) {
-  if (!reader) return nullptr;
-  js_Parser* p = js_newParser(cx, reader);
+  js_Parser* p = reader ? js_newParser(cx, reader) : nullptr;
   if (!p) {
-    js_freeReader(reader);
+    // the reader or the parser could not be had
+    if (reader) js_freeReader(reader);
     Raise(cx, nullptr);
+    js_settleOutOfMemory(cx);
     return nullptr;
   }
   js_ParseRoot* mark = cx->parseRoots;
@@ -1376,11 +1374,7 @@ js_Function* js_compileText(js_Context* cx, js_Reader* reader, int asFunction) {
   js_listFreeUntil(cx, mark);
   cx->stackTop = top;
   js_freeParser(p);
-  // the bare out-of-memory mark becomes the error a script or the host can read
-  if (cx->exception == js_predefinedAtom(JS_ATOM_OutOfMemory)) {
-    js_Object* e = js_newOutOfMemoryError(cx);
-    if (e) cx->exception = js_objectValue(e);
-  }
+  js_settleOutOfMemory(cx);
   return cx->exception != JS_UNDEFINED ? nullptr : fn;
 }
 

@@ -96,7 +96,11 @@ js_Value js_callFunction(js_Context* cx, js_Value f, js_ValueArray* args, js_Val
   for (int i = argc - 1; i >= 0; --i) guard.push(js_valueArrayData(args)[i]);
   const js_Value* argv = cx->stackTop;
   js_freeValueArray(args);
-  return js_callNative(cx, native, argv, argc, thisv, 0);
+  const js_Value result = js_callNative(cx, native, argv, argc, thisv, 0);
+  // a built-in that ran out of memory left the bare mark, which the caller (the host, or a built-in
+  // calling back) reads as the error, as a script does
+  js_settleOutOfMemory(cx);
+  return result;
 }
 
 js_Value js_nativeGetProperty(js_Context* cx, js_Object* obj, js_Value key) {

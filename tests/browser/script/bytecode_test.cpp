@@ -5,6 +5,8 @@
 #include "ScriptRun.h"
 #include "browser/host/os/EMem.h"
 #include "browser/script/jsCompiler.h"
+#include "browser/script/jsError.h"
+#include "browser/script/jsHost.h"
 
 namespace quj_test {
 namespace {
@@ -185,6 +187,62 @@ TEST_F(BytecodeTest, CodeBufferOutOfMemoryFailsTheCompile) {
   js_push(page_, js_objectValue(&f->header));
   EXPECT_EQ(js_callFunction(page_, js_objectValue(&f->header), nullptr, page_->global, 1), JS_UNDEFINED);
   EXPECT_EQ(Run("big()"), std::to_string(4000 * 100000 + 3999 * 4000 / 2));
+}
+
+// A compile that runs out of memory, wherever it stops (the reader, the parser, a node, the code, the
+// function), fails with the out-of-memory InternalError, as the built-ins raise it, whoever asked for
+// it: the host compiling a program or a handler's text, or calling eval or the Function constructor.
+// Never with no exception at all, nor with the bare out-of-memory mark. The pool is filled up to a
+// little room, for each room from none to what the compile needs.
+TEST_F(BytecodeTest, CompileWithoutMemoryRaisesTheOutOfMemoryError) {
+  const std::string program = "var o = {a: 1, b: [1, 2, 3]}; function f(x) { return x * 2 + o.a } f(20) + o.b.length";
+  const js_Value global = page_->global;
+  const js_Value evalFn = js_getProperty(page_, global, js_atomizeName(page_, "eval"));
+  const js_Value functionFn = js_getProperty(page_, global, js_atomizeName(page_, "Function"));
+  ASSERT_TRUE(js_isObject(evalFn) && js_isObject(functionFn));
+  js_RootGuard guard(page_);
+  const js_Value text = js_newStringFromCString(page_, program.c_str(), 0);
+  guard.push(text);
+  const js_Value body = js_newStringFromCString(
+      page_, "var o = {a: 1, b: [1, 2, 3]}; function f(x) { return x * 2 + o.a } return f(20) + o.b.length", 0);
+  guard.push(body);
+  const char* const ways[] = {"program", "handler text", "eval", "Function"};
+  for (int way = 0; way < 4; ++way) {
+    bool compiled = false;
+    for (int room = 0; room <= 64 * 1024 && !compiled; room += 48) {
+      js_ValueArray* args = way >= 2 ? js_newValueArray(1, text) : nullptr;
+      std::vector<void*> filler;
+      for (size_t size = 1u << 20; size >= 16; size /= 2) {
+        while (void* b = E_malloc(nullptr, size)) filler.push_back(b);
+      }
+      for (int freed = 0; freed < room && !filler.empty();) {
+        freed += E_blockPayload(nullptr, filler.back());
+        E_free(nullptr, filler.back());
+        filler.pop_back();
+      }
+      page_->exception = JS_UNDEFINED;
+      ByteSource src{program};
+      js_Value v = JS_UNDEFINED;
+      if (way == 0) v = js_runScript(page_, js_newReader(&ByteSource::Read, &src, JS_ENC_UTF8));
+      if (way == 1) v = js_callHandler(page_, body, 0, nullptr, global);
+      if (way >= 2) v = js_callFunction(page_, way == 2 ? evalFn : functionFn, args, global, 0);
+      const js_Value e = page_->exception;
+      page_->exception = JS_UNDEFINED;
+      for (void* b : filler) E_free(nullptr, b);
+      if (e == JS_UNDEFINED) {
+        EXPECT_TRUE(way == 3 ? js_functionOf(v) != nullptr : v == js_makeInt(44))
+            << ways[way] << " with room " << room << ": no result and no exception";
+        compiled = true;
+        break;
+      }
+      ASSERT_NE(e, js_predefinedAtom(JS_ATOM_OutOfMemory)) << ways[way] << " with room " << room << ": the bare mark";
+      ASSERT_TRUE(js_isObject(e)) << ways[way] << " with room " << room;
+      const std::string what = Text(js_getProperty(page_, e, js_predefinedAtom(JS_ATOM_name))) + ": " +
+                               Text(js_getProperty(page_, e, js_predefinedAtom(JS_ATOM_message)));
+      EXPECT_EQ(what, "InternalError: out of memory") << ways[way] << " with room " << room;
+    }
+    EXPECT_TRUE(compiled) << ways[way] << " never compiled";
+  }
 }
 
 }  // namespace
