@@ -28,6 +28,7 @@ PlatformOptions gOptions;
 PlatformGameMain gGameMain = nullptr;
 bool gHaveDiscIdentity = false;
 DiscImageIdentity gDiscIdentity{};
+std::string gAbout = "Runs the game.\n";
 
 bool ParseUnsigned(const std::string& s, unsigned long max, unsigned long* out) {
   if (s.empty() || s.size() > 10) return false;
@@ -69,11 +70,12 @@ void FrameLimitHook(int frame) {
 
 }  // namespace
 
+void PlatformSetAbout(const std::string& text) { gAbout = text; }
+
 std::string PlatformUsage(const char* program) {
   std::string p = program;
-  return "Usage: " + p +
-         " [OPTION...] [--] [ARG...]\n"
-         "Runs the game. ARGs are the program's start arguments (\"room\", \"fromqdnv\").\n"
+  return "Usage: " + p + " [OPTION...] [--] [ARG...]\n" + gAbout +
+         "ARGs are the game's start arguments (\"room\", \"fromqdnv\").\n"
          "\n"
          "  --disc IMAGE          disc image to play (default: $" +
          kPlatformDiscEnv +
@@ -85,7 +87,7 @@ std::string PlatformUsage(const char* program) {
          "                        $XDG_DATA_HOME/quj or ~/.local/share/quj)\n"
          "  --headless            run without a window on virtual time (nothing waits)\n"
          "  --frames N            end the run after N frames, as the HOME button would\n"
-         "  --pad-script FILE     take the pad from FILE (one line per frame, see docs/ARCHITECTURE.md)\n"
+         "  --pad-script FILE     press the pad as FILE says: lines \"FRAME[-LAST] ITEM...\"\n"
          "  --start-time \"YYYY-MM-DD HH:MM:SS\"\n"
          "                        the console's clock at the start (headless; default: now)\n"
          "  --seed N              seed of the C library's random numbers\n"
@@ -97,7 +99,11 @@ std::string PlatformUsage(const char* program) {
          "  --adhoc-hub PORT      the ad-hoc link's hub on the loopback interface (PORT or 127.0.0.1:PORT;\n"
          "                        default: $QUJ_ADHOC_HUB; without one co-op play finds the link down)\n"
          "  -h, --help            show this help and exit\n" +
-         PlatformScreenUsage();
+         PlatformScreenUsage() +
+         "\n"
+         "Environment: QUJ_ADHOC_MAC, the console's address on the ad-hoc link (such as 02:00:00:00:00:07;\n"
+         "each program in co-op play needs its own).\n"
+         "Pad scripts and key maps: docs/ARCHITECTURE.md, section \"Pad scripts and key maps\".\n";
 }
 
 namespace {

@@ -52,6 +52,8 @@ bool PlatformParseOptions(int argc, const char* const* argv, const char* program
 // --keymap) in a headless run, the headless run's (--wav, --start-time) in a window. The run goes on
 // without them; PlatformMain prints the lines as warnings.
 std::vector<std::string> PlatformOptionWarnings(const PlatformOptions& o);
+// What the program is, for its --help text after the usage line (whole lines; default "Runs the game.").
+void PlatformSetAbout(const std::string& text);
 // The usage text of --help.
 std::string PlatformUsage(const char* program);
 // The options the running program was started with.

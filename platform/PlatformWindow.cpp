@@ -142,7 +142,7 @@ std::string PlatformScreenUsage() {
          "                        every:N (frames count from 1)\n"
          "  --screenshot-dir DIR  folder of the screenshots (default: the current folder)\n"
          "  --scale N             window size, 1 to 4 times 480 x 272 (default 2)\n"
-         "  --keymap FILE         keyboard map: lines \"BUTTON KEY [KEY...]\" (see docs/ARCHITECTURE.md)\n"
+         "  --keymap FILE         keyboard map: lines \"BUTTON KEY [KEY...]\"\n"
          "  --wav FILE            headless: write the sound output to a WAV file\n"
          "  --mute                no sound output\n";
 }

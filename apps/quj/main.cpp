@@ -10,5 +10,7 @@ int main(int argc, char** argv) {
   kmInstallGame();
   PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
   PlatformExpectDiscImage(GxoDiscFileTableImage);
+  PlatformSetAbout(
+      "The island game: the fortune of the day, the residents, mini events, puzzles, saves and co-op play.\n");
   return PlatformMain(argc, argv, "quj", kmMain);
 }

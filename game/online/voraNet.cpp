@@ -293,6 +293,8 @@ const char* voraServiceHost() {
   return host;
 }
 
+const char* voraDefaultServiceHost() { return QUJ_ONLINE_HOST; }
+
 const voraNetMail* voraNetGetMail() { return &gNet.mail; }
 
 void netParseMailReply(const char* reply) {

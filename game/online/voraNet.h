@@ -27,6 +27,8 @@ inline constexpr char kVoraAgentSuffix[] = " ZQPV48213";
 
 // The service's host name (the setting, read once).
 const char* voraServiceHost();
+// The host name this build was made with: the service's host when QUJ_ONLINE_HOST is not set.
+const char* voraDefaultServiceHost();
 
 // A mail as the service's reply gives it. A key missing from a reply keeps the previous value; only
 // the system-mail flag starts at 0 for every parse.

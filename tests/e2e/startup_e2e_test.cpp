@@ -172,6 +172,35 @@ TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
   EXPECT_NE(help.out.find("Usage: netquj [OPTION...]"), std::string::npos);
 }
 
+// --help says what each program is: netquj's names the browser, the online service and the variable that
+// names the service's host with the build's host; both point to the section of the architecture notes
+// that holds the pad scripts' and key maps' formats, which is there.
+TEST(StartUp, TheHelpSaysWhatEachProgramIs) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> says, saysNot;
+  };
+  const std::string section = "Pad scripts and key maps";
+  const std::vector<Case> cases = {
+      {QUJ_PROGRAM,
+       {"Usage: quj [OPTION...]", "The island game: ", section, "--keymap FILE", "QUJ_ADHOC_MAC"},
+       {"browser", "QUJ_ONLINE_HOST"}},
+      {NETQUJ_PROGRAM,
+       {"Usage: netquj [OPTION...]", "web browser", "online service", "QUJ_ONLINE_HOST", "else qdnv-island.example.",
+        "tests/online/service_standin.py", section},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const Outcome help = Start(c.program, {"--help"});
+    EXPECT_EQ(help.code, 0) << c.program;
+    EXPECT_EQ(help.err, "") << c.program;
+    for (const std::string& s : c.says) EXPECT_NE(help.out.find(s), std::string::npos) << s << "\n" << help.out;
+    for (const std::string& s : c.saysNot) EXPECT_EQ(help.out.find(s), std::string::npos) << s << "\n" << help.out;
+  }
+  const std::string notes = quj_test::ReadText(std::string(QUJ_SOURCE_DIR) + "/docs/ARCHITECTURE.md");
+  EXPECT_NE(notes.find("\n## " + section + "\n"), std::string::npos);
+}
+
 // An option of the other mode is one warning line and the run goes on; the same options in their own
 // mode say nothing.
 TEST(StartUp, OptionsOfTheOtherModeAreWarnedAbout) {
