@@ -25,6 +25,7 @@
 #include "platform/ge/GeExecutor.h"
 #include "platform/ge/GeRaster.h"
 
+#include "CallgrindCount.h"
 #include "FrameCapture.h"
 #if QUJ_BENCH_OSMESA
 #include "MesaReplay.h"
@@ -310,7 +311,9 @@ struct FrameList {
 
 void Run(benchmark::State& state, uint32_t (*make)(Arena&), const char* name) {
   FrameList frame(make);
+  frame.Once();  // the textures decoded once, as on every later frame
   GeRasterResetStats();
+  CallgrindCount count;
   for (auto _ : state) {
     if (frame.Once() != GE_OK) {
       state.SkipWithError(frame.result.message);

@@ -14,6 +14,8 @@
 #include "browser/loader/html/HtmlDocument.h"
 #include "platform/ConsoleHeap.h"
 
+#include "CallgrindCount.h"
+
 namespace {
 
 bool Pool() {
@@ -77,6 +79,7 @@ void Run(benchmark::State& state, const std::string& page) {
     state.SkipWithError("no pool");
     return;
   }
+  CallgrindCount count;
   for (auto _ : state) Parse(page, static_cast<size_t>(state.range(0)));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }

@@ -44,6 +44,7 @@
 #include "platform/PlatformPad.h"
 #include "platform/ge/GeRaster.h"
 
+#include "CallgrindCount.h"
 #include "FrameCapture.h"
 #if QUJ_BENCH_OSMESA
 #include "MesaReplay.h"
@@ -119,6 +120,7 @@ const CapturedFrame& Captured();
 void BM_FieldFrame(benchmark::State& state) {
   Captured();  // first, so that every run captures the same frame
   int frame = 0;
+  CallgrindCount count;
   for (auto _ : state) {
     SteerFigures(frame++);
     GeRasterResetStats();

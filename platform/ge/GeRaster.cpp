@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "platform/ConsoleMemory.h"
 #include "platform/PlatformLog.h"
 #include "platform/ge/GeCommands.h"
@@ -86,12 +88,38 @@ Vertex Lerp(const Vertex& a, const Vertex& b, float t) {
   return o;
 }
 
-// Outcode bit per plane that the vertex lies outside of.
-uint32_t Outcode(const Planes& pl, const Vertex& v) {
+// The planes' coefficients lane by lane (two groups of four; lanes past the planes are 0), for the
+// outcodes of a draw's vertices.
+struct PlaneLanes {
+  __m128 q[2][4];
+  __m128 offset;  // the constant Distance takes from plane 1
+};
+
+PlaneLanes LanesOf(const Planes& pl) {
+  PlaneLanes l;
+  for (int g = 0; g < 2; g++)
+    for (int c = 0; c < 4; c++) {
+      float v[4] = {};
+      for (int k = 0; k < 4 && 4 * g + k < pl.count; k++) v[k] = pl.p[4 * g + k][c];
+      l.q[g][c] = _mm_loadu_ps(v);
+    }
+  l.offset = _mm_setr_ps(0, 1e-5f, 0, 0);
+  return l;
+}
+
+// Outcode bit per plane that the vertex lies outside of: Distance of every plane, four at once (the
+// same products and sums in the same order, lane by lane).
+uint32_t Outcode(const Planes& pl, const PlaneLanes& l, const Vertex& v) {
+  const __m128 x = _mm_set1_ps(v.cx), y = _mm_set1_ps(v.cy), z = _mm_set1_ps(v.cz), w = _mm_set1_ps(v.cw);
   uint32_t code = 0;
-  for (int i = 0; i < pl.count; i++)
-    if (Distance(pl.p[i], v, i) < 0) code |= 1u << i;
-  return code;
+  for (int g = 0; g < 2; g++) {
+    const __m128* q = l.q[g];
+    __m128 d = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(q[0], x), _mm_mul_ps(q[1], y)), _mm_mul_ps(q[2], z)),
+                          _mm_mul_ps(q[3], w));
+    if (g == 0) d = _mm_sub_ps(d, l.offset);
+    code |= uint32_t(_mm_movemask_ps(_mm_cmplt_ps(d, _mm_setzero_ps()))) << (4 * g);
+  }
+  return code & ((1u << pl.count) - 1);
 }
 
 // Whether a primitive lies wholly outside, from the AND and the OR of its vertices' outcodes: outside the
@@ -328,8 +356,10 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
   if (!d.frag.frame) return GE_RASTER_OK;
 
   Planes pl = MakePlanes(d);
-  if (!d.through)
-    for (uint32_t i = 0; i < count; i++) gVertices[i].code = Outcode(pl, gVertices[i]);
+  if (!d.through) {
+    const PlaneLanes lanes = LanesOf(pl);
+    for (uint32_t i = 0; i < count; i++) gVertices[i].code = Outcode(pl, lanes, gVertices[i]);
+  }
   const Vertex* v = gVertices;
   const ScreenVertex* sv = gScreen;
   if (primitive >= GE_PRIM_TRIANGLES && primitive <= GE_PRIM_TRIANGLE_FAN)

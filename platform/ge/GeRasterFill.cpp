@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -243,6 +244,12 @@ Sampler ChooseSampler(const Texture& t, float texels, float pixels, float w) {
     default:
       // without a bias, a footprint of at most one texel a pixel is magnified (log2 of it is <= 0)
       if (t.levelBias == 0 && texels <= pixels) return s;
+      if (t.levelBias == 0 && (!(t.minFilter & GE_TFLT_MIPMAP_BIT) || t.levelCount == 1)) {
+        // one level: only whether the level of detail below is above 0 counts, that is whether the
+        // quotient's log2 is (or is not a number)
+        if (pixels > 0 && texels > 0 && !(texels / pixels <= 1.0f)) s.linear = t.minFilter & GE_TFLT_LINEAR_BIT;
+        return s;
+      }
       lod = (pixels > 0 && texels > 0 ? 0.5f * std::log2(texels / pixels) : 0) + t.levelBias;
       break;
   }
@@ -281,18 +288,20 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// Attribute planes of a triangle: value = base + dx (x - x0) + dy (y - y0).
-struct Plane {
-  float base, dx, dy;
-};
-
+// The attributes of a screen vertex, in the order they follow its z.
 enum Attr { A_Z, A_RW, A_U, A_V, A_R, A_G, A_B, A_A, A_SR, A_SG, A_SB, A_FOG, A_COUNT };
+static_assert(offsetof(ScreenVertex, fog) - offsetof(ScreenVertex, z) == A_FOG * sizeof(float) &&
+              offsetof(ScreenVertex, r) - offsetof(ScreenVertex, z) == A_R * sizeof(float));
+inline const float* Attrs(const ScreenVertex& s) { return &s.z; }
 
-inline void Attrs(const ScreenVertex& s, float* o) {
-  o[A_Z] = s.z, o[A_RW] = s.rw, o[A_U] = s.u, o[A_V] = s.v;
-  o[A_R] = s.r, o[A_G] = s.g, o[A_B] = s.b, o[A_A] = s.a;
-  o[A_SR] = s.sr, o[A_SG] = s.sg, o[A_SB] = s.sb, o[A_FOG] = s.fog;
-}
+// Attribute planes of a primitive: value i = base[i] + dx[i] (x - x0) + dy[i] (y - y0).
+struct Planes {
+  alignas(16) float base[A_COUNT];
+  alignas(16) float dx[A_COUNT];
+  alignas(16) float dy[A_COUNT];
+  float At(int i, float fx, float fy) const { return base[i] + dx[i] * fx + dy[i] * fy; }
+  void Set(int i, float b, float x, float y) { base[i] = b, dx[i] = x, dy[i] = y; }
+};
 
 Shade ShadeOf(const ScreenVertex& s) { return {s.r, s.g, s.b, s.a, s.sr, s.sg, s.sb, s.fog}; }
 
@@ -304,7 +313,7 @@ struct Span {
   const Draw* d;
   Sampler sm;
   float x0, y0;
-  Plane pl[A_COUNT];
+  Planes pl;
   bool perspective;
   bool constColour;  // flat shading, or every vertex of the same colour
   Shade flat;
@@ -330,8 +339,8 @@ void GenericRow(const Span& s, int py, int xl, int xr) {
   float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
   float val[A_COUNT], step[A_COUNT];
   for (int i = 0; i < A_COUNT; i++) {
-    val[i] = s.pl[i].base + s.pl[i].dx * fx + s.pl[i].dy * fy;
-    step[i] = s.pl[i].dx;
+    val[i] = s.pl.At(i, fx, fy);
+    step[i] = s.pl.dx[i];
   }
   for (int px = xl; px <= xr; px++) {
     uint32_t z = ToDepth(val[A_Z]);
@@ -461,6 +470,8 @@ struct FastState {
   __m128i depthMin, depthMax, alphaBits, alphaRef, fogColour;
   __m128i fogBase, fogStep;  // untextured in one colour c: 256 f and c - f of FogLanes, alpha 256 c and 0
   __m128i colour;            // the span's one colour in every pixel (constColour)
+  // [z, fog, u, v] and [r, g, b, a] of the planes: value at (x0, y0), and steps along x and y
+  __m128 zBase, zDx, zDy, cBase, cDx, cDy;
   const TexLevel* level;
   DecodedView view;
   float levelScale;
@@ -529,6 +540,13 @@ __attribute__((always_inline)) inline bool StartSpans(const Span& s, FastState* 
                                       (t.function == GE_TFX_REPLACE && t.alphaUsed && !t.colourDouble));
   st->alphaUsed = t.alphaUsed;
   st->colour = _mm_set1_epi32(int(s.colour));
+  const Planes& pl = s.pl;
+  const bool textured = Tex != FastTex::kNone;
+  auto zfuv = [textured](const float* p) {
+    return _mm_setr_ps(p[A_Z], p[A_FOG], textured ? p[A_U] : 0, textured ? p[A_V] : 0);
+  };
+  st->zBase = zfuv(pl.base), st->zDx = zfuv(pl.dx), st->zDy = zfuv(pl.dy);
+  st->cBase = _mm_load_ps(pl.base + A_R), st->cDx = _mm_load_ps(pl.dx + A_R), st->cDy = _mm_load_ps(pl.dy + A_R);
   return true;
 }
 
@@ -537,19 +555,19 @@ template <FastTex Tex>
 __attribute__((always_inline)) inline void StartRow(const Span& s, int py, int xl, FastState* st, Walk* w) {
   const Fragment& f = s.d->frag;
   float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
-  auto at = [&](int i) { return s.pl[i].base + s.pl[i].dx * fx + s.pl[i].dy * fy; };
-  float u = 0, v = 0, du = 0, dv = 0;
+  // each value base + dx fx + dy fy, four planes at once
+  const __m128 vx = _mm_set1_ps(fx), vy = _mm_set1_ps(fy);
   w->rw = 1, w->drw = 0;
-  if constexpr (Tex != FastTex::kNone) {
-    u = at(A_U), v = at(A_V), du = s.pl[A_U].dx, dv = s.pl[A_V].dx;
-    if (st->perspective) w->rw = at(A_RW), w->drw = s.pl[A_RW].dx;
+  if (Tex != FastTex::kNone && st->perspective) {
+    w->rw = s.pl.At(A_RW, fx, fy);
+    w->drw = s.pl.dx[A_RW];
   }
-  w->za = _mm_setr_ps(at(A_Z), at(A_FOG), u, v);
-  w->dza = _mm_setr_ps(s.pl[A_Z].dx, s.pl[A_FOG].dx, du, dv);
+  w->za = _mm_add_ps(_mm_add_ps(st->zBase, _mm_mul_ps(st->zDx, vx)), _mm_mul_ps(st->zDy, vy));
+  w->dza = st->zDx;
   w->ca = w->dca = _mm_setzero_ps();
   if (!st->constColour) {
-    w->ca = _mm_setr_ps(at(A_R), at(A_G), at(A_B), at(A_A));
-    w->dca = _mm_setr_ps(s.pl[A_R].dx, s.pl[A_G].dx, s.pl[A_B].dx, s.pl[A_A].dx);
+    w->ca = _mm_add_ps(_mm_add_ps(st->cBase, _mm_mul_ps(st->cDx, vx)), _mm_mul_ps(st->cDy, vy));
+    w->dca = st->cDx;
   }
   st->fb = reinterpret_cast<uint32_t*>(f.frame) + size_t(py) * f.frameWidth;
   st->zb = f.depth ? f.depth + size_t(py) * f.depthWidth : nullptr;
@@ -930,12 +948,12 @@ void ClearRow(const Span& s, int py, int xl, int xr) {
     for (int x = xl; x <= xr; x++) fb[x] = (s.colour & ~keep) | (fb[x] & keep);
   if (f.clearDepth) {
     float fx = float(xl) + 0.5f - s.x0, fy = float(py) + 0.5f - s.y0;
-    float z = s.pl[A_Z].base + s.pl[A_Z].dx * fx + s.pl[A_Z].dy * fy;
+    float z = s.pl.At(A_Z, fx, fy);
     uint16_t* zb = f.depth + size_t(py) * f.depthWidth;
-    if (s.pl[A_Z].dx == 0)  // a flat depth (a sprite's) stays as it is from pixel to pixel
+    if (s.pl.dx[A_Z] == 0)  // a flat depth (a sprite's) stays as it is from pixel to pixel
       std::fill(zb + xl, zb + xr + 1, uint16_t(ToDepth(z)));
     else
-      for (int x = xl; x <= xr; x++, z += s.pl[A_Z].dx) zb[x] = uint16_t(ToDepth(z));
+      for (int x = xl; x <= xr; x++, z += s.pl.dx[A_Z]) zb[x] = uint16_t(ToDepth(z));
   }
   gStats.pixels += uint64_t(xr - xl + 1);
 }
@@ -1011,11 +1029,8 @@ bool SetUpEdges(const ScreenVertex& a0, const ScreenVertex& b0, const ScreenVert
 float SetUpPlanes(const Draw& d, const Edges& g, const ScreenVertex& provoking, Span* s) {
   const Fragment& f = d.frag;
   const ScreenVertex* const* v = g.v;
-  float px[3], py[3], at[3][A_COUNT];
-  for (int k = 0; k < 3; k++) {
-    px[k] = float(g.X[k]) / 16.0f, py[k] = float(g.Y[k]) / 16.0f;
-    Attrs(*v[k], at[k]);
-  }
+  float px[3], py[3];
+  for (int k = 0; k < 3; k++) px[k] = float(g.X[k]) / 16.0f, py[k] = float(g.Y[k]) / 16.0f;
   float dx1 = px[1] - px[0], dy1 = py[1] - py[0], dx2 = px[2] - px[0], dy2 = py[2] - py[0];
   float det = dx1 * dy2 - dx2 * dy1;
   auto same = [](const ScreenVertex& p, const ScreenVertex& q) {
@@ -1026,15 +1041,23 @@ float SetUpPlanes(const Draw& d, const Edges& g, const ScreenVertex& provoking, 
   bool need[A_COUNT] = {};
   need[A_Z] = need[A_FOG] = true;
   need[A_RW] = need[A_U] = need[A_V] = d.tex.enabled;
-  for (int i = A_R; i <= A_SB; i++) need[i] = !s->constColour;
-  float rdet = 1.0f / det;
-  for (int i = 0; i < A_COUNT; i++) {
-    if (!need[i]) {
-      s->pl[i] = {at[0][i], 0, 0};
-      continue;
-    }
-    float f1 = at[1][i] - at[0][i], f2 = at[2][i] - at[0][i];
-    s->pl[i] = {at[0][i], (f1 * dy2 - f2 * dy1) * rdet, (f2 * dx1 - f1 * dx2) * rdet};
+  for (int i = A_R; i <= A_A; i++) need[i] = !s->constColour;
+  for (int i = A_SR; i <= A_SB; i++) need[i] = !s->constColour && f.secondary;  // read only when added
+  // four planes at once: (f1 dy2 - f2 dy1) / det and (f2 dx1 - f1 dx2) / det of the differences f1, f2
+  // from the first vertex; a plane that is not read keeps the first vertex's value
+  const __m128 rdet = _mm_set1_ps(1.0f / det);
+  const __m128 vdx1 = _mm_set1_ps(dx1), vdy1 = _mm_set1_ps(dy1), vdx2 = _mm_set1_ps(dx2), vdy2 = _mm_set1_ps(dy2);
+  const float *a0 = Attrs(*v[0]), *a1 = Attrs(*v[1]), *a2 = Attrs(*v[2]);
+  for (int i = 0; i < A_COUNT; i += 4) {
+    const __m128 b = _mm_loadu_ps(a0 + i);
+    const __m128 f1 = _mm_sub_ps(_mm_loadu_ps(a1 + i), b), f2 = _mm_sub_ps(_mm_loadu_ps(a2 + i), b);
+    const __m128 read =
+        _mm_castsi128_ps(_mm_setr_epi32(-int(need[i]), -int(need[i + 1]), -int(need[i + 2]), -int(need[i + 3])));
+    _mm_store_ps(s->pl.base + i, b);
+    _mm_store_ps(s->pl.dx + i,
+                 _mm_and_ps(read, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(f1, vdy2), _mm_mul_ps(f2, vdy1)), rdet)));
+    _mm_store_ps(s->pl.dy + i,
+                 _mm_and_ps(read, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(f2, vdx1), _mm_mul_ps(f1, vdx2)), rdet)));
   }
   s->x0 = px[0], s->y0 = py[0];
   s->sm = Sampler{};
@@ -1204,12 +1227,11 @@ void DrawSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
   s.x0 = a.x, s.y0 = a.y;
   float ua = a.u / a.rw, va = a.v / a.rw, ub = b.u / b.rw, vb = b.v / b.rw;
   float du = a.x != b.x ? (ub - ua) / (b.x - a.x) : 0, dv = a.y != b.y ? (vb - va) / (b.y - a.y) : 0;
-  float bv[A_COUNT];
-  Attrs(b, bv);
-  for (int i = 0; i < A_COUNT; i++) s.pl[i] = {bv[i], 0, 0};
-  s.pl[A_RW] = {1, 0, 0};
-  s.pl[A_U] = {ua, du, 0};
-  s.pl[A_V] = {va, 0, dv};
+  const float* bv = Attrs(b);
+  for (int i = 0; i < A_COUNT; i++) s.pl.Set(i, bv[i], 0, 0);
+  s.pl.Set(A_RW, 1, 0, 0);
+  s.pl.Set(A_U, ua, du, 0);
+  s.pl.Set(A_V, va, 0, dv);
   s.perspective = false;
   s.sm = Sampler{};
   if (d.tex.enabled)
@@ -1232,8 +1254,8 @@ void DrawLine(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
   if (steps <= 0 || steps > 16384) return;
   gStats.triangles++;
   float at[2][A_COUNT];
-  Attrs(a, at[0]);
-  Attrs(b, at[1]);
+  std::memcpy(at[0], Attrs(a), sizeof at[0]);
+  std::memcpy(at[1], Attrs(b), sizeof at[1]);
   Sampler sm{0, d.tex.enabled && d.tex.magFilter == GE_TFLT_LINEAR, false, 0, 0};
   Shade flat = ShadeOf(b);
   // the last point is left out, so that the lines of a strip meet without overlapping

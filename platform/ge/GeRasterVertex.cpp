@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "platform/ConsoleMemory.h"
 #include "platform/ge/GeCommands.h"
 #include "platform/ge/GeRasterInternal.h"
@@ -27,6 +29,32 @@ inline Vec3 Normalise(Vec3 a) {
 inline Vec3 Mul43(const float* m, Vec3 p, float w) {
   return {p.x * m[0] + p.y * m[3] + p.z * m[6] + w * m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + w * m[10],
           p.x * m[2] + p.y * m[5] + p.z * m[8] + w * m[11]};
+}
+
+// A matrix as its rows in lanes (4 x 3: the fourth lane 0), for products of all columns at once with
+// the same products and sums, in the same order, as Mul43.
+struct Rows {
+  __m128 r[4];
+};
+Rows RowsOf43(const float* m) {
+  Rows o;
+  for (int i = 0; i < 4; i++) o.r[i] = _mm_setr_ps(m[3 * i], m[3 * i + 1], m[3 * i + 2], 0);
+  return o;
+}
+Rows RowsOf44(const float* m) {
+  Rows o;
+  for (int i = 0; i < 4; i++) o.r[i] = _mm_loadu_ps(m + 4 * i);
+  return o;
+}
+inline __m128 Mul(const Rows& m, Vec3 p, float w) {
+  return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), m.r[0]), _mm_mul_ps(_mm_set1_ps(p.y), m.r[1])),
+                               _mm_mul_ps(_mm_set1_ps(p.z), m.r[2])),
+                    _mm_mul_ps(_mm_set1_ps(w), m.r[3]));
+}
+inline Vec3 ToVec3(__m128 v) {
+  alignas(16) float f[4];
+  _mm_store_ps(f, v);
+  return {f[0], f[1], f[2]};
 }
 
 // Decoded components of one vertex before transform.
@@ -265,6 +293,7 @@ struct VertexSetup {
   float matColour[4];  // the material's ambient colour, for vertices without a colour
   Lighting L;
   float worldView[12], full[16];
+  Rows worldRows, fullRows, boneRows[8];
   float fogEnd, fogRange;
   uint32_t mapMode;
   Vec3 envU, envV;  // the environment map's light directions
@@ -285,6 +314,9 @@ void SetUpVertices(const GeState& s, const Draw& d, VertexSetup* vs) {
   if (vs->lighting) SetUpLighting(s, &vs->L);
   Mul4343(s.world, s.view, vs->worldView);
   Mul4344(vs->worldView, s.proj, vs->full);
+  vs->worldRows = RowsOf43(s.world);
+  vs->fullRows = RowsOf44(vs->full);
+  for (int k = 0; k < 8; k++) vs->boneRows[k] = RowsOf43(s.bone[k]);
   vs->fogEnd = GeArgumentFloat(r[GE_FOG_END]), vs->fogRange = GeArgumentFloat(r[GE_FOG_RANGE]);
   vs->mapMode = d.tex.mapMode;
   vs->envU = vs->envV = Vec3{};
@@ -339,29 +371,34 @@ void TransformVertex(const GeState& s, const Draw& d, const VertexSetup& vs, con
   }
   Vec3 pos = raw.p, n = raw.n;
   if (l.weightFormat) {
-    Vec3 sp{0, 0, 0}, sn{0, 0, 0};
+    __m128 sp = _mm_setzero_ps(), sn = _mm_setzero_ps();
     for (int k = 0; k < l.weightCount; k++) {
-      sp = sp + Mul43(s.bone[k], pos, 1) * raw.w[k];
-      sn = sn + Mul43(s.bone[k], n, 0) * raw.w[k];
+      const __m128 w = _mm_set1_ps(raw.w[k]);
+      sp = _mm_add_ps(sp, _mm_mul_ps(Mul(vs.boneRows[k], pos, 1), w));
+      sn = _mm_add_ps(sn, _mm_mul_ps(Mul(vs.boneRows[k], n, 0), w));
     }
-    pos = sp, n = sn;
+    pos = ToVec3(sp), n = ToVec3(sn);
   }
-  Vec3 wp = Mul43(s.world, pos, 1);
-  const float* full = vs.full;
-  o->cx = pos.x * full[0] + pos.y * full[4] + pos.z * full[8] + full[12];
-  o->cy = pos.x * full[1] + pos.y * full[5] + pos.z * full[9] + full[13];
-  o->cz = pos.x * full[2] + pos.y * full[6] + pos.z * full[10] + full[14];
-  o->cw = pos.x * full[3] + pos.y * full[7] + pos.z * full[11] + full[15];
+  const bool lit = vs.lighting;
+  const Vec3 wp = lit ? ToVec3(Mul(vs.worldRows, pos, 1)) : Vec3{};
+  // the clip position pos x full (its last row added as it is)
+  const Rows& full = vs.fullRows;
+  _mm_storeu_ps(&o->cx, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(pos.x), full.r[0]),
+                                                         _mm_mul_ps(_mm_set1_ps(pos.y), full.r[1])),
+                                              _mm_mul_ps(_mm_set1_ps(pos.z), full.r[2])),
+                                   full.r[3]));
   Vec3 wn{0, 0, 0};
-  if (vs.lighting || (vs.textured && vs.mapMode != GE_TMAP_UV)) wn = Normalise(Mul43(s.world, n, 0));
+  if (lit || (vs.textured && vs.mapMode != GE_TMAP_UV)) wn = Normalise(ToVec3(Mul(vs.worldRows, n, 0)));
   if (vs.lighting) {
     LightVertex(vs.L, wp, wn, c, o);
   } else {
     o->r = c[0], o->g = c[1], o->b = c[2], o->a = c[3];
   }
   if (vs.fog) {
-    Vec3 vp = Mul43(vs.worldView, pos, 1);
-    o->fog = std::clamp((vs.fogEnd + vp.z) * vs.fogRange, 0.0f, 1.0f);  // the view looks along -z
+    // the view-space depth (the z of pos x worldView); the view looks along -z
+    const float* wv = vs.worldView;
+    const float vz = pos.x * wv[2] + pos.y * wv[5] + pos.z * wv[8] + wv[11];
+    o->fog = std::clamp((vs.fogEnd + vz) * vs.fogRange, 0.0f, 1.0f);
   }
   if (vs.textured)
     TexCoords(s, d, vs, raw, pos, n, wn, o);
