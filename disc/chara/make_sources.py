@@ -5,7 +5,8 @@ sex (costume0_*.mdl, costume1_*.mdl), and the walk, stand and run motions with t
 item up (pick: a stoop) and holding it up (lift), and the costume figures' turn and bow (twirl, bow).
 All four models share one skeleton of 34 nodes, so that one motion moves them alike: the feet are nodes
 25 and 27 (footsteps), the hands nodes 32 and 33 (held items, the foot shadows). The world's y grows
-downward; the figure stands on y 0 and faces +z. Run it again after a change: python3 make_sources.py"""
+downward; the figure stands on y 0 and faces -z, the way a character turned by yaw 0 looks, so its
+left side lies at +x. Run it again after a change: python3 make_sources.py"""
 
 SPARE = "spare{:02d}"
 NODES = {
@@ -13,14 +14,14 @@ NODES = {
     1: ("hips", "root", (0, -30, 0)),
     2: ("body", "hips", (0, -4, 0)),
     3: ("head", "body", (0, -18, 0)),
-    4: ("leftleg", "hips", (-5, 0, 0)),
-    5: ("rightleg", "hips", (5, 0, 0)),
-    6: ("leftarm", "body", (-10, -16, 0)),
-    7: ("rightarm", "body", (10, -16, 0)),
+    4: ("leftleg", "hips", (5, 0, 0)),
+    5: ("rightleg", "hips", (-5, 0, 0)),
+    6: ("leftarm", "body", (10, -16, 0)),
+    7: ("rightarm", "body", (-10, -16, 0)),
     25: ("leftfoot", "leftleg", (0, 30, 0)),
     27: ("rightfoot", "rightleg", (0, 30, 0)),
-    32: ("lefthand", "leftarm", (-2, 18, 0)),
-    33: ("righthand", "rightarm", (2, 18, 0)),
+    32: ("lefthand", "leftarm", (2, 18, 0)),
+    33: ("righthand", "rightarm", (-2, 18, 0)),
 }
 BONES = "hips body head leftleg rightleg leftarm rightarm"
 
@@ -47,19 +48,19 @@ PARTS = {
                  ["material skin lighting 1", "material hair lighting 1"],
                  ["use skin", "box -6 -62 -6 6 -50 6 c 1 0.85 0.7 1 bone head",
                   "use hair", "box -6.5 -64 -6.5 6.5 -58 6.5 c 0.35 0.2 0.1 1 bone head",
-                  "box -6.5 -60 -6.5 6.5 -52 -5 c 0.35 0.2 0.1 1 bone head"]),
+                  "box -6.5 -60 5 6.5 -52 6.5 c 0.35 0.2 0.1 1 bone head"]),
     "upper.mdl": ("The player's upper part: shirt and arms.",
                   ["material shirt lighting 1"],
                   ["use shirt", "box -8 -34 -4 8 -26 4 c 0.85 0.25 0.2 1 bone hips",
                    "box -9 -50 -5 9 -34 5 c 0.85 0.25 0.2 1 bone body",
-                   "box -14 -50 -3 -9 -32 3 c 0.85 0.25 0.2 1 bone leftarm",
-                   "box 9 -50 -3 14 -32 3 c 0.85 0.25 0.2 1 bone rightarm"]),
+                   "box 9 -50 -3 14 -32 3 c 0.85 0.25 0.2 1 bone leftarm",
+                   "box -14 -50 -3 -9 -32 3 c 0.85 0.25 0.2 1 bone rightarm"]),
     "lower.mdl": ("The player's lower part: trousers and shoes.",
                   ["material cloth lighting 1"],
-                  ["use cloth", "box -8 -30 -3 -2 -3 3 c 0.2 0.3 0.7 1 bone leftleg",
-                   "box 2 -30 -3 8 -3 3 c 0.2 0.3 0.7 1 bone rightleg",
-                   "box -8 -3 -3 -2 0 5 c 0.3 0.2 0.1 1 bone leftleg",
-                   "box 2 -3 -3 8 0 5 c 0.3 0.2 0.1 1 bone rightleg"]),
+                  ["use cloth", "box 2 -30 -3 8 -3 3 c 0.2 0.3 0.7 1 bone leftleg",
+                   "box -8 -30 -3 -2 -3 3 c 0.2 0.3 0.7 1 bone rightleg",
+                   "box 2 -3 -5 8 0 3 c 0.3 0.2 0.1 1 bone leftleg",
+                   "box -8 -3 -5 -2 0 3 c 0.3 0.2 0.1 1 bone rightleg"]),
 }
 
 
@@ -78,15 +79,15 @@ def costume(sex, hat, shirt, trousers):
             ["material shirt lighting 1"],
             ["use shirt", "box -8 -34 -4 8 -26 4 c {} bone hips".format(c(shirt)),
              "box -9 -50 -5 9 -34 5 c {} bone body".format(c(shirt)),
-             "box -14 -50 -3 -9 -32 3 c {} bone leftarm".format(c(shirt)),
-             "box 9 -50 -3 14 -32 3 c {} bone rightarm".format(c(shirt))]),
+             "box 9 -50 -3 14 -32 3 c {} bone leftarm".format(c(shirt)),
+             "box -14 -50 -3 -9 -32 3 c {} bone rightarm".format(c(shirt))]),
         "costume{}_lower.mdl".format(sex): (
             "The costume trousers of sex {}.".format(sex),
             ["material cloth lighting 1"],
-            ["use cloth", "box -8 -30 -3 -2 -3 3 c {} bone leftleg".format(c(trousers)),
-             "box 2 -30 -3 8 -3 3 c {} bone rightleg".format(c(trousers)),
-             "box -8 -3 -3 -2 0 5 c 0.95 0.95 0.95 1 bone leftleg",
-             "box 2 -3 -3 8 0 5 c 0.95 0.95 0.95 1 bone rightleg"]),
+            ["use cloth", "box 2 -30 -3 8 -3 3 c {} bone leftleg".format(c(trousers)),
+             "box -8 -30 -3 -2 -3 3 c {} bone rightleg".format(c(trousers)),
+             "box 2 -3 -5 8 0 3 c 0.95 0.95 0.95 1 bone leftleg",
+             "box -8 -3 -5 -2 0 3 c 0.95 0.95 0.95 1 bone rightleg"]),
     }
 
 
@@ -96,7 +97,9 @@ PARTS.update(costume(1, (1.0, 0.45, 0.65), (0.97, 0.97, 0.97), (1.0, 0.45, 0.65)
 
 
 def motion(comment, length, swing, bob):
-    """Legs and arms swing about x by +-swing, the hips bob by bob; every key carries its node's place."""
+    """Legs and arms swing about x by +-swing, the hips bob by bob; every key carries its node's place. A turn
+    about x by a positive angle carries a limb hanging down (+y) toward +z, backward: the motion starts with the
+    left foot and the right hand forward."""
     lines = ["# " + comment + " Written by make_sources.py.", "length {}".format(length)]
     h = round(length / 2, 4)
     q = round(length / 4, 4)
@@ -117,7 +120,8 @@ def twirl():
     lines.append("track hips")
     for k in range(5):
         lines.append("key {} t 0 -30 0 r 0 {} 0".format(0.5 * k, round(1.5708 * k, 4)))
-    for name, z in (("leftarm", 0.5), ("rightarm", -0.5)):
+    # a turn about z by a positive angle carries +x toward +y: the left arm (at +x) lifts with a negative one
+    for name, z in (("leftarm", -0.5), ("rightarm", 0.5)):
         t = NODES[[k for k, v in NODES.items() if v[0] == name][0]][2]
         lines.append("track " + name)
         lines += ["key {} t {} {} {} r 0 0 {}".format(time, *t, z) for time in (0, 2)]
@@ -125,7 +129,8 @@ def twirl():
 
 
 def bow():
-    """The costume figure's bow (slot 45, once): the body bends forward and straightens again."""
+    """The costume figure's bow (slot 45, once): the body bends forward (a positive turn about x carries the
+    head, above the body at -y, toward -z, where the figure faces) and straightens again."""
     lines = ["# The costume figure bowing once. Written by make_sources.py.", "length 1.5", "track body"]
     t = NODES[2][2]
     lines += ["key {} t {} {} {} r {} 0 0".format(time, *t, rx) for time, rx in ((0, 0), (0.5, 0.6), (1.0, 0.6),

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the model descriptions of the sample disc's residents into this folder, one figure each on the
 player's skeleton of 34 nodes (disc/chara/make_sources.py), so that the player's motions move them: a
-head, hair, a shirt with arms and legs, in each resident's own colours. Penta (c058) also wears a
-textured sign on the chest (c058_t00.png), the texture his texture animation swaps for the three
-frames c092_t05.png, c092_t07.png and c092_t08.png (a red, a green and a blue mark). Run it again after a
-change: python3 make_sources.py"""
+head, hair, a shirt with arms and legs, in each resident's own colours, facing -z as the player's figure
+does. Penta (c058) also wears a textured sign on the chest (c058_t00.png), the texture his texture
+animation swaps for the three frames c092_t05.png, c092_t07.png and c092_t08.png (a red, a green and a
+blue mark). Run it again after a change: python3 make_sources.py"""
 import os
 import sys
 
@@ -40,17 +40,17 @@ def c(rgb):
 def boxes(hair, shirt, legs, hat):
     b = ["use skin", "box -6 -62 -6 6 -50 6 c 1 0.85 0.7 1 bone head",
          "use hair", "box -6.5 -64 -6.5 6.5 -58 6.5 {} bone head".format(c(hair)),
-         "box -6.5 -60 -6.5 6.5 -52 -5 {} bone head".format(c(hair))]
+         "box -6.5 -60 5 6.5 -52 6.5 {} bone head".format(c(hair))]
     if hat:
         b += ["box -9 -66 -9 9 -64 9 {} bone head".format(c(shirt)), "box -5 -72 -5 5 -66 5 {} bone head".format(c(shirt))]
     b += ["use cloth", "box -8 -34 -4 8 -26 4 {} bone hips".format(c(shirt)),
           "box -9 -50 -5 9 -34 5 {} bone body".format(c(shirt)),
-          "box -14 -50 -3 -9 -32 3 {} bone leftarm".format(c(shirt)),
-          "box 9 -50 -3 14 -32 3 {} bone rightarm".format(c(shirt)),
-          "box -8 -30 -3 -2 -3 3 {} bone leftleg".format(c(legs)),
-          "box 2 -30 -3 8 -3 3 {} bone rightleg".format(c(legs)),
-          "box -8 -3 -3 -2 0 5 c 0.3 0.2 0.1 1 bone leftleg",
-          "box 2 -3 -3 8 0 5 c 0.3 0.2 0.1 1 bone rightleg"]
+          "box 9 -50 -3 14 -32 3 {} bone leftarm".format(c(shirt)),
+          "box -14 -50 -3 -9 -32 3 {} bone rightarm".format(c(shirt)),
+          "box 2 -30 -3 8 -3 3 {} bone leftleg".format(c(legs)),
+          "box -8 -30 -3 -2 -3 3 {} bone rightleg".format(c(legs)),
+          "box 2 -3 -5 8 0 3 c 0.3 0.2 0.1 1 bone leftleg",
+          "box -8 -3 -5 -2 0 3 c 0.3 0.2 0.1 1 bone rightleg"]
     return b
 
 
@@ -75,7 +75,7 @@ if __name__ == "__main__":
             # the sign on the chest: texture 0 of the figure
             text = text.replace("material skin lighting 1\n", "material sign texture c058_t00 lighting 1\nmaterial skin lighting 1\n")
             text += "\n".join(["mesh sign root uv float colour normal float", "bones " + BONES, "use sign",
-                               "box -5 -46 5 5 -38 6 c 1 1 1 1 bone body"]) + "\n"
+                               "box -5 -46 -6 5 -38 -5 c 1 1 1 1 bone body"]) + "\n"
         with open(os.path.join(here, name), "w") as f:
             f.write(text)
     for name, colour in SIGNS.items():

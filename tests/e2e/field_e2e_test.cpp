@@ -260,6 +260,48 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
   return out;
 }
 
+// The player's figure faces the way it walks. The camera looks along +z from behind the start cell of
+// map 22; with the stick held down the player walks toward it and turns its face to it, held up it walks
+// away and shows the back of its head, hair down to the neck. The evening sun shines from the camera's
+// side, so the face is lit: pale red skin, brighter and less red than the shirt, while the hair and the
+// evening ground stay dark. The head stays about the middle of the screen as the camera follows.
+TEST(FieldFigures, ThePlayerWalkingTowardTheCameraShowsItsFaceAndWalkingAwayItsBack) {
+  struct Case {
+    const char* name;
+    const char* stick;
+    bool face;
+  };
+  const Case cases[] = {{"toward", "128,255", true}, {"away", "128,0", false}};
+  int faces[2] = {0, 0};
+  for (int i = 0; i < 2; i++) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string pad = quj_test::TempPath(std::string("facing-") + c.name + ".pad");
+    quj_test::WriteFile(pad, std::string("50-75 stick:") + c.stick + "\n");
+    const std::string dir = quj_test::TempPath(std::string("facing-") + c.name + "-shots");
+    std::filesystem::create_directory(dir);
+    const Outcome r =
+        RunField(std::string("facing-") + c.name, {"--start-time", "2006-07-15 17:30:00", "--frames", "75",
+                                                   "--pad-script", pad, "--screenshot", "75", "--screenshot-dir", dir});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(PlatformPngRead(dir + "/quj-000075.png", &shot, &w, &h, &error)) << error;
+    ASSERT_EQ(w, 480);
+    // skin pixels in a 40 x 50 box about the head
+    for (int y = 100; y < 150; y++)
+      for (int x = 220; x < 260; x++) {
+        const uint32_t p = shot[y * w + x];
+        const int red = p & 0xff, green = (p >> 8) & 0xff, blue = (p >> 16) & 0xff;
+        faces[i] += red >= 70 && green * 100 >= red * 35 && blue * 100 >= red * 35 && green * 100 < red * 60;
+      }
+  }
+  // the face shows some 16 x 10 pixels of skin; the back of the head only the neck below the hair
+  EXPECT_GE(faces[0], 120);
+  EXPECT_LT(faces[1] * 2, faces[0]);
+}
+
 // Map 68, the fishing map, has the sea on three sides, 12 units down (the traced height is the figure's
 // height over y 0). The player enters inland at cell (20, 9) and holds the stick toward the near shore
 // (straight, and slanting toward either side) for longer than the walk to the water takes: the player
