@@ -28,6 +28,8 @@ constexpr int32_t kStrips = 12, kStripsPerPicture = 32, kRulePictures = 4;
 constexpr int32_t kTexSection = 8;
 constexpr int32_t kOpeningFrames = 4;
 constexpr int32_t kMemberRows = 5;
+// the marker bobs through the next-page mark's three cells of the shared window picture (column 240)
+constexpr float kMarkerU = 240;
 constexpr const char* kDash6 = "ーーーーーー";
 constexpr const char* kDash8 = "ーーーーーーーー";
 constexpr const char* kDash3 = "ーーー";
@@ -86,7 +88,7 @@ void ShowRule(bool on) {
 void SetMarkerPicture() {
   if (R.marker < 0) return;
   const float v = 16.0f * float(R.markerStep + 1);
-  Gxo2DSetSpriteUV(R.marker, 0, v, 16, v + 16);
+  Gxo2DSetSpriteUV(R.marker, kMarkerU, v, kMarkerU + 16, v + 16);
 }
 
 void RuleShownFrame() {
@@ -487,7 +489,7 @@ void kmhobiOpenRuleWin() {
     R.strip[i] = comm::Sprite(60, 32 + 16.0f * float(i), 360, 16, 0, 0, 360, 16, -1, -5);
   R.answerSprite[0] = comm::Plain(144, 232, 80, 16, kWhite, -5);
   R.answerSprite[1] = comm::Plain(256, 232, 80, 16, kWhite, -5);
-  R.marker = comm::Sprite(398, 224, 16, 16, 0, 16, 16, 32, hobiWinTexture[HOBI_TEX_WINDOWS], -5);
+  R.marker = comm::Sprite(398, 224, 16, 16, kMarkerU, 16, kMarkerU + 16, 32, hobiWinTexture[HOBI_TEX_WINDOWS], -5);
   PlaceStrips();
   MarkAnswer();
   R.state = HOBI_RULE_BUILT;
