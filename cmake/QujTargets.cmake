@@ -52,13 +52,34 @@ function(quj_add_gtest target)
 endfunction()
 
 # quj_test_program_options(<target>)
-# With clang, GoogleTest's header, which every test source includes first, is parsed once for the whole
-# program. Not with GCC 12: a precompiled header there changes its inlining enough to bring false
-# -Warray-bounds reports from std::string.
+# A test program's own sources are thin drivers of the libraries, which keep the build's optimisation:
+# they are compiled without any (-O0), which halves their compile time. Not in a sanitizer build: there
+# -O0 code carries so much more check data that the larger programs' images no longer fit below
+# console video memory. The fuzzers never run the tests' code, so it goes without their coverage.
+# GoogleTest's header, which every test source includes first, is parsed once for the whole build: one
+# precompiled header that every test program shares (GCC 12 brings false -Warray-bounds reports from
+# std::string through a precompiled header when it optimises, not at -O0).
 function(quj_test_program_options target)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  set(options)
+  if(NOT QUJ_SANITIZE)
+    list(APPEND options -O0)
   endif()
+  if(QUJ_FUZZ)
+    list(APPEND options -fno-sanitize=fuzzer-no-link)
+  endif()
+  if(QUJ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE ${options})
+    return()
+  endif()
+  if(NOT TARGET quj_test_pch)
+    file(WRITE ${PROJECT_BINARY_DIR}/generated/quj_test_pch.cpp "// the tests' shared precompiled header\n")
+    add_library(quj_test_pch OBJECT ${PROJECT_BINARY_DIR}/generated/quj_test_pch.cpp)
+    target_link_libraries(quj_test_pch PRIVATE GTest::gtest)
+    target_compile_options(quj_test_pch PRIVATE ${options})
+    target_precompile_headers(quj_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM quj_test_pch)
+  target_compile_options(${target} PRIVATE ${options})
 endfunction()
 
 # The tests start python3 from the PATH (their HTTP servers): the interpreter the build uses comes first.

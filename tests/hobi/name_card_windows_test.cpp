@@ -35,7 +35,7 @@ class NameCardWindows : public hobi_test::WindowTaskTest {
   static void AddCards(int32_t n) {
     for (int32_t i = 0; i < n; i++) {
       hobiNameCard c = {};
-      std::snprintf(c.nickname, sizeof c.nickname, "card%d", static_cast<int>(i));
+      std::snprintf(c.nickname, sizeof c.nickname, "card%d", static_cast<int>(i % 1000));
       c.date[0] = 2006;
       c.date[1] = 6;
       c.date[2] = i + 1;
