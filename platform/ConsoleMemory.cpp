@@ -22,8 +22,8 @@ extern "C" unsigned char quj_console_vram[];
 extern "C" unsigned char quj_console_main[];
 static_assert(kConsoleVramSize == 0x200000 && kConsoleMainSize == 0x4000000, "the regions above");
 
-extern "C" char __executable_start[];
-extern "C" char _end[];
+extern "C" char __executable_start[] __attribute__((visibility("hidden")));
+extern "C" char _end[] __attribute__((visibility("hidden")));
 
 unsigned char* PlatformVram() { return quj_console_vram; }
 unsigned char* PlatformMainMemory() { return quj_console_main; }

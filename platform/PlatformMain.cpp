@@ -1,7 +1,6 @@
 #include "platform/PlatformMain.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +23,6 @@
 
 namespace {
 
-PlatformOptions gOptions;
 PlatformGameMain gGameMain = nullptr;
 bool gHaveDiscIdentity = false;
 DiscImageIdentity gDiscIdentity{};
@@ -307,70 +305,9 @@ std::vector<std::string> PlatformOptionWarnings(const PlatformOptions& o) {
   return lines;
 }
 
-const PlatformOptions& PlatformGetOptions() { return gOptions; }
-
 void PlatformExpectDiscImage(const DiscImageIdentity& identity) {
   gDiscIdentity = identity;
   gHaveDiscIdentity = true;
-}
-
-void PlatformExitWithMessage(int code, const char* fmt, ...) {
-  const std::string& program = gOptions.program;
-  std::fprintf(stderr, "%s: ", program.empty() ? "quj" : program.c_str());
-  va_list ap;
-  va_start(ap, fmt);
-  std::vfprintf(stderr, fmt, ap);
-  va_end(ap);
-  std::fputc('\n', stderr);
-  PlatformExitProcess(code);
-}
-
-std::vector<std::string> PlatformSplitArgBlock(const char* block, size_t length) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  while (block && i < length && int(args.size()) < kPlatformMaxArgs) {
-    size_t n = strnlen(block + i, length - i);
-    args.emplace_back(block + i, n);
-    i += n + 1;
-  }
-  return args;
-}
-
-std::vector<std::string> PlatformExecArgv(const std::string& programPath, const std::vector<std::string>& gameArgv) {
-  const PlatformOptions& o = gOptions;
-  std::vector<std::string> v{programPath};
-  if (!o.discImage.empty()) v.insert(v.end(), {"--disc", o.discImage});
-  if (!o.saveDir.empty()) v.insert(v.end(), {"--save", o.saveDir});
-  if (o.headless) {
-    v.push_back("--headless");
-    ScePspDateTime now;
-    sceRtcGetCurrentClockLocalTime(&now);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
-                  now.minute, now.second);
-    v.push_back("--start-time");
-    v.push_back(text);
-  }
-  if (o.frames > 0) {
-    long left = o.frames - PlatformPadFramesRead();
-    v.push_back("--frames");
-    v.push_back(std::to_string(left > 0 ? left : 1));
-  }
-  if (o.haveSeed) {
-    v.push_back("--seed");
-    v.push_back(std::to_string(o.seed));
-  }
-  if (o.log) v.push_back("--log");
-  if (o.trace) v.push_back("--trace");
-  if (!o.adhocHub.empty()) v.insert(v.end(), {"--adhoc-hub", o.adhocHub});
-  if (!gameArgv.empty()) {
-    v.push_back("--argv0");
-    v.push_back(gameArgv[0]);
-  }
-  for (const std::string& a : PlatformScreenExecArgs(o.screen, o.headless)) v.push_back(a);
-  v.push_back("--");
-  for (size_t i = 1; i < gameArgv.size(); i++) v.push_back(gameArgv[i]);
-  return v;
 }
 
 int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain gameMain) {
@@ -448,7 +385,7 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
   if (!o.adhocHub.empty()) PlatformAdhocSetHub(o.adhocHub);
   gFrameLimit = o.frames;
   PlatformPadSetFrameHook(FrameLimitHook);
-  gOptions = o;
+  PlatformSetOptions(o);
   gGameMain = gameMain;
 
   // the start argument block: every argument NUL-terminated

@@ -56,8 +56,9 @@ std::vector<std::string> PlatformOptionWarnings(const PlatformOptions& o);
 void PlatformSetAbout(const std::string& text);
 // The usage text of --help.
 std::string PlatformUsage(const char* program);
-// The options the running program was started with.
+// The options the running program was started with (PlatformMain sets them, before the game starts).
 const PlatformOptions& PlatformGetOptions();
+void PlatformSetOptions(const PlatformOptions& options);
 
 // Splits a start argument block (NUL-terminated strings, `length` bytes) at its NULs into at most
 // kPlatformMaxArgs arguments: "\0room\0" gives "" and "room".

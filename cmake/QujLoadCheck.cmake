@@ -1,0 +1,73 @@
+# The shared libraries a program loads at start (its NEEDED entries), held to what it uses.
+#
+# quj_add_load_check(<name> LABEL <label> WATCH <library>... PROGRAMS <target>...)
+# A CTest test "loads.<name>" that fails when one of the programs loads one of the watched libraries
+# ("SDL2" stands for libSDL2-2.0.so.0, "vorbisfile" for libvorbisfile.so.3, and so on). The linker drops a
+# library that nothing linked in calls, so such a load means that a program pulls in code it never
+# runs: a window, the music decoder or the HTTP library where none is used.
+function(quj_add_load_check name)
+  cmake_parse_arguments(ARG "" "LABEL" "WATCH;PROGRAMS" ${ARGN})
+  set(files)
+  foreach(t IN LISTS ARG_PROGRAMS)
+    list(APPEND files $<TARGET_FILE:${t}>)
+  endforeach()
+  string(REPLACE ";" "," watch "${ARG_WATCH}")
+  string(REPLACE ";" "," programs "${files}")
+  add_test(NAME loads.${name}
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DWATCH=${watch} -DPROGRAMS=${programs}
+            -P ${PROJECT_SOURCE_DIR}/cmake/QujLoadCheck.cmake)
+  set_tests_properties(loads.${name} PROPERTIES LABELS ${ARG_LABEL})
+endfunction()
+
+# Run as a script: cmake -DOBJDUMP=<objdump> -DWATCH=<a,b> -DPROGRAMS=<file,file> -P QujLoadCheck.cmake
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAMS)
+  string(REPLACE "," ";" watch "${WATCH}")
+  string(REPLACE "," ";" programs "${PROGRAMS}")
+  set(faults 0)
+  foreach(p IN LISTS programs)
+    execute_process(COMMAND ${OBJDUMP} -p ${p} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(SEND_ERROR "cannot read ${p}")
+      math(EXPR faults "${faults} + 1")
+      continue()
+    endif()
+    string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${dump}")
+    foreach(n IN LISTS needed)
+      string(REGEX REPLACE "NEEDED +" "" lib "${n}")
+      foreach(w IN LISTS watch)
+        if(lib MATCHES "^lib${w}[-.]")
+          get_filename_component(shown ${p} NAME)
+          message(SEND_ERROR "${shown} loads ${lib}, which it does not use")
+          math(EXPR faults "${faults} + 1")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(LENGTH programs count)
+  if(faults EQUAL 0)
+    message(STATUS "${count} programs, none loads any of ${WATCH}")
+  endif()
+endif()
+
+# quj_executables_in(<variable> <folder>...): the executable targets defined in the folders (of the
+# source tree, relative to its root) and the folders below them.
+function(quj_executables_in var)
+  set(found)
+  set(dirs)
+  foreach(d IN LISTS ARGN)
+    list(APPEND dirs ${PROJECT_SOURCE_DIR}/${d})
+  endforeach()
+  while(dirs)
+    list(POP_FRONT dirs d)
+    get_property(targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        list(APPEND found ${t})
+      endif()
+    endforeach()
+    get_property(subs DIRECTORY ${d} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subs})
+  endwhile()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
