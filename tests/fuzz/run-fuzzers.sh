@@ -41,5 +41,12 @@ export work override crashes
 
 jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
-# one line a program: name, program, inputs, seed folder, regression folder[, dictionary]
-grep -v '^$' "$list" | xargs -P "$jobs" -L 1 bash -c 'run_one "$@"' _
+# one line a program: name, program, inputs, seed folder, regression folder[, dictionary]; each line is
+# handed over whole (xargs -L would join a line that ends in a blank to the next) and split here
+run_line() {
+  local fields
+  read -r -a fields <<<"$1"
+  run_one "${fields[@]}"
+}
+export -f run_line
+grep -v '^$' "$list" | xargs -d '\n' -n 1 -P "$jobs" bash -c 'run_line "$1"' _
