@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "game/field/qujField.h"
@@ -50,6 +51,8 @@ class FieldFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     PlatformClockUseVirtualTime(ScePspDateTime{2006, 7, 15, 12, 0, 0, 0});
+    // the C library's random numbers from where a new process starts them, whatever ran before
+    std::srand(1);
     PlatformPadReset();
     PlatformHeapReset();
     ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));

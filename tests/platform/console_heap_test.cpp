@@ -13,7 +13,10 @@ class ConsoleHeapTest : public ::testing::Test {
     PlatformHeapReset();
     PlatformHeapSetLimit(kConsoleMainSize);
   }
-  void TearDown() override { PlatformHeapReset(); }
+  void TearDown() override {
+    PlatformHeapReset();
+    PlatformHeapSetLimit(kConsoleMainSize);  // the default, whatever the test set
+  }
 };
 
 TEST_F(ConsoleHeapTest, BlocksLieInMainMemoryAligned) {

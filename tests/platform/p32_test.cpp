@@ -13,8 +13,9 @@ int gStaticRecord[4];
 TEST(ConsoleMemory, RegionsSitAtTheConsoleAddresses) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(PlatformVram()), kConsoleVramBase);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(PlatformMainMemory()), kConsoleMainBase);
-  // the regions are mapped and writable from the start (main memory through its heap)
+  // the regions are mapped and writable from the start (main memory through its heap, at its whole size)
   PlatformHeapReset();
+  PlatformHeapSetLimit(kConsoleMainSize);
   ASSERT_EQ(PlatformHeapAlloc(kConsoleMainSize), PlatformMainMemory());
   PlatformMainMemory()[kConsoleMainSize - 1] = 7;
   PlatformVram()[kConsoleVramSize - 1] = 9;

@@ -16,7 +16,18 @@ namespace {
 
 using quj_test::Sjis;
 
-TEST(voraFortuneData, CertNames) {
+// Each test starts from the empty records a new game's process starts with, whatever ran before it.
+class voraFortuneData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int32_t size = 0;
+    void* record = kmvoraGetFortuneData(&size);
+    std::memset(record, 0, size_t(size));
+    kmvoraClearEventFlagData();
+  }
+};
+
+TEST_F(voraFortuneData, CertNames) {
   EXPECT_EQ(std::string(kmvoraGetCertName(0)), Sjis("ruzu国５級英語試験"));
   EXPECT_EQ(std::string(kmvoraGetCertName(25)), Sjis("ruzu国５級英語試験"));
   EXPECT_EQ(std::string(kmvoraGetCertName(0xffffffffu)), Sjis("ruzu国５級英語試験"));
@@ -24,13 +35,13 @@ TEST(voraFortuneData, CertNames) {
   EXPECT_EQ(std::string(kmvoraGetCertName(24)), Sjis("ruzu国インテリア試験"));
 }
 
-TEST(voraFortuneData, FortuneLevel) {
+TEST_F(voraFortuneData, FortuneLevel) {
   const int32_t cases[][2] = {{-100, 0}, {-66, 0}, {-65, 1}, {-26, 1}, {-25, 2},  {25, 2},
                               {26, 3},   {65, 3},  {66, 4},  {100, 4}, {-101, 4}, {1000, 4}};
   for (const auto& c : cases) EXPECT_EQ(kmvoraGetFortuneLevel(c[0]), c[1]) << c[0];
 }
 
-TEST(voraFortuneData, TextsAreAbsentWhenEmptyAndCutToTheirField) {
+TEST_F(voraFortuneData, TextsAreAbsentWhenEmptyAndCutToTheirField) {
   kmvoraSetZodiacText("");
   EXPECT_EQ(kmvoraGetZodiacText(), nullptr);
   std::string jp = Sjis("今日は良い日");
@@ -53,7 +64,7 @@ TEST(voraFortuneData, TextsAreAbsentWhenEmptyAndCutToTheirField) {
   EXPECT_EQ(kmvoraGetTarotText(), nullptr);
 }
 
-TEST(voraFortuneData, KindsLiveInTheEventValues) {
+TEST_F(voraFortuneData, KindsLiveInTheEventValues) {
   kmvoraSetMarianneKind(4);
   kmvoraSetGeneralKind(2);
   EXPECT_EQ(kmvoraGetEventFlag16(0), 4);
@@ -62,7 +73,7 @@ TEST(voraFortuneData, KindsLiveInTheEventValues) {
   EXPECT_EQ(kmvoraGetGeneralKind(), 2);
 }
 
-TEST(voraFortuneData, NicknameCategoriesAreRangeChecked) {
+TEST_F(voraFortuneData, NicknameCategoriesAreRangeChecked) {
   kmvoraSetAdanaName(49, "name");
   kmvoraSetAdanaCategoryName(49, "category-name-that-is-long");
   kmvoraSetAdanaText(0, "text");
@@ -85,7 +96,7 @@ TEST(voraFortuneData, NicknameCategoriesAreRangeChecked) {
   EXPECT_EQ(kmvoraGetAdanaName(48), nullptr);  // untouched, empty
 }
 
-TEST(voraFortuneData, SignRankIsStoredAsIndex) {
+TEST_F(voraFortuneData, SignRankIsStoredAsIndex) {
   kmvoraSetSignRank(11, 0);
   kmvoraSetSignRank(3, 11);
   EXPECT_EQ(kmvoraGetSignRank(11), 1);
@@ -96,7 +107,7 @@ TEST(voraFortuneData, SignRankIsStoredAsIndex) {
   EXPECT_EQ(bytes[2944 + 3], 11);
 }
 
-TEST(voraFortuneData, SaveBlockRoundTripsFromUnalignedBytes) {
+TEST_F(voraFortuneData, SaveBlockRoundTripsFromUnalignedBytes) {
   int32_t size = 0;
   uint8_t* record = (uint8_t*)kmvoraGetFortuneData(&size);
   ASSERT_EQ(size, 17006);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "BrowserPoolFixture.h"
@@ -341,7 +342,11 @@ TEST_F(OsTaskTest, ThreadsAreNamedByEntryOrAttributes) {
 
   const OS_thread_attr refused{0x2000, 500};
   EXPECT_EQ(OS_thread_create(&t, &refused, ReportSelf, &seen), OS_EFAIL);
-  EXPECT_EQ(OS_thread_self(), -1);  // the test's own thread was not made here
+  // a thread this layer did not make has no record (a new host thread: the test's own may hold kernel id
+  // 1, the program's first thread, by what ran before it in this process)
+  OS_thread_t other = 0;
+  std::thread([&other] { other = OS_thread_self(); }).join();
+  EXPECT_EQ(other, -1);
 }
 
 // ---- Mutexes
