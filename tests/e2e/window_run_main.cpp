@@ -181,18 +181,18 @@ RoomPlace RoomStart() {
   return {5, 2, -90.0f};
 }
 
-void OpenWindows() {
-  if (strcmp(scene, "menu") == 0 || OpenCommWindows()) return;
+// The menu pages, the room and the shop windows, with the records they show (false: another scene).
+bool OpenMenuPageWindows() {
   if (strcmp(scene, "menu-nicknames") == 0) {
     for (int32_t n : {0, 3, 7, 12, 18, 24}) kmvoraSetSkulFlag(n);  // earned nickname fortunes
-    return;
+    return true;
   }
   if (strcmp(scene, "menu-results") == 0) {
     // the three psychology examinations taken and the send-message entry allowed
     kmwemSetPlayerNickName("はな");
     for (int32_t n = 0; n < 3; n++) kmvoraSetPsyKensaResult(n, 2 + 5 * n);
     kmvoraSetEventFlag(27);
-    return;
+    return true;
   }
   if (strcmp(scene, "menu-bottlemail") == 0) {
     for (int32_t id = 0; id < 289; id++)
@@ -201,11 +201,11 @@ void OpenWindows() {
         break;
       }
     ReceivedMails();
-    return;
+    return true;
   }
   if (strncmp(scene, "room", 4) == 0) {
     qujPlayerSetRotY(RoomStart().degrees * 3.14159265f / 180.0f);
-    return;
+    return true;
   }
   if (strcmp(scene, "crossword") == 0 || strcmp(scene, "islandmap") == 0) {
     // the crossword of the first week, open on the island (statue 6 stands), read as a field start
@@ -214,26 +214,31 @@ void OpenWindows() {
     kmwemSetStatueFlag(6);
     hobiCrosswordInit();
     GxoSetSoundFlag(0);
-    return;
+    return true;
   }
   if (strcmp(scene, "items") == 0) {
     kmwemClearPlayerItems();
     for (int32_t i = 0; i < 6; i++) kmwemAddPlayerItem(kmvoraGetShopItem(2, i), i + 1);
     kmhobiOpenItemWin(ITEMWIN_MASK_ALL);
-    return;
+    return true;
   }
   if (strcmp(scene, "purchase") == 0) {
     kmwemSetPlayerMoney(5000);
     kmwemClearPlayerItems();
     kmhobiOpenBuyWin(kmvoraGetShopItem(2, 1));
-    return;
+    return true;
   }
   if (strcmp(scene, "shop") == 0) {
     kmwemSetPlayerMoney(5000);
     kmwemClearPlayerItems();
     kmhobiOpenShopList(0);
-    return;
+    return true;
   }
+  return false;
+}
+
+// The fortune, trivia, quiz and colour windows (false: another scene).
+bool OpenFortuneWindows() {
   if (strncmp(scene, "fortune-", 8) == 0 || strcmp(scene, "tarot") == 0 || strcmp(scene, "sendmessage") == 0) {
     const char* reading = "今日は思いがけない幸運に恵まれそう。<n>人との出会いを大切にすると、さらに運気が上がります。";
     const std::string which = scene;
@@ -252,32 +257,38 @@ void OpenWindows() {
     }
     if (which == "tarot") kmhobiOpenTarot();
     if (which == "sendmessage") kmhobiOpenSendMessage();
-    return;
+    return true;
   }
   if (strcmp(scene, "trivia") == 0) {
     kmhobiOpenUnchiku(21, "ヤシの実は海に浮かんで<n>何千キロも旅をすることがあるんだほ。", 0);
-    return;
+    return true;
   }
   if (strcmp(scene, "trivia-book") == 0) {
     for (int32_t n : {0, 1, 2}) kmvoraSetUnchikuFlag(0, n);
     kmvoraSetUnchikuFlag(1, 1);
     kmvoraSetUnchikuFlag(3, 0);
     kmhobiOpenUnchikuBook();
-    return;
+    return true;
   }
   if (strcmp(scene, "quiz2") == 0) {
     kmhobiOpenQuiz2Win("島でいちばん<col.RED>高い</col>ところは<n>どこでしょう？", "ほし岳<n>あおぞら峠");
-    return;
+    return true;
   }
   if (strcmp(scene, "colour-chart") == 0) {
     kmhobiOpenColorTherapy("直感で下の２色から<n>気に入った色を選んでください。", 2, 5);
-    return;
+    return true;
   }
   if (strcmp(scene, "colour-result") == 0) {
     kmhobiOpenColorTherapyResult("今日のあなたのコンディション",
                                  "気持ちが前に向いています。<n>新しいことを始めるのにいい日です。");
-    return;
+    return true;
   }
+  return false;
+}
+
+void OpenWindows() {
+  if (strcmp(scene, "menu") == 0 || OpenCommWindows()) return;
+  if (OpenMenuPageWindows() || OpenFortuneWindows()) return;
   if (strcmp(scene, "date") == 0) {
     kmhobiOpenDateWin(HOBI_DATE_PICTURE);
     return;

@@ -84,9 +84,107 @@ dom_String Text(Run* r, std::u16string* store) {
   return {n, n, reinterpret_cast<uint16_t*>(store->data())};
 }
 
+// The operations on text, lists, maps and node values (18 and above).
+void StepText(Run* r, uint8_t op, std::u16string* store) {
+  switch (op) {
+    case 18: {
+      dom_Node* a = r->Node();
+      r->Keep(dom_splitText(a, r->Byte() % 10));
+      break;
+    }
+    case 19: {
+      dom_Node* a = r->Node();
+      uint8_t offset = r->Byte() % 10;
+      uint8_t count = r->Byte() % 10;
+      dom_String t = Text(r, store);
+      switch (r->Byte() % 5) {
+        case 0: dom_insertData(a, offset, &t); break;
+        case 1: dom_deleteData(a, offset, count); break;
+        case 2: dom_replaceData(a, offset, count, &t); break;
+        case 3: dom_appendData(a, &t); break;
+        default: dom_substringData(a, offset, count); break;
+      }
+      break;
+    }
+    case 20: r->KeepList(dom_getChildNodes(r->Node())); break;
+    case 21: {
+      dom_Node* a = r->Node();
+      const dom_String* name = Name(r->Byte());
+      r->KeepList(a && a->nodeType == DOM_DOCUMENT_NODE ? dom_docGetElementsByTagName(a, name)
+                                                        : dom_getElementsByTagName(a, name));
+      break;
+    }
+    case 22: {
+      if (!r->listCount) break;
+      dom_NodeList* l = r->lists[r->Byte() % r->listCount];
+      r->Keep(dom_nodeListItem(l, r->Byte() % 8));
+      dom_nodeListLength(l);
+      break;
+    }
+    case 23: {
+      // Caches of the first document released, as when it stops being the current one.
+      r->docs[0]->ops->releaseCaches(r->docs[0]);
+      r->Rebuild();
+      break;
+    }
+    case 24: {
+      dom_Node* a = r->Node();
+      dom_NamedNodeMap* map = dom_getAttributes(a);
+      if (!map) break;
+      switch (r->Byte() % 4) {
+        case 0: r->Keep(dom_mapItem(map, r->Byte() % 4)); break;
+        case 1: r->Keep(dom_mapSetNamedItem(map, r->Node())); break;
+        case 2: dom_mapRemoveNamedItem(map, Name(r->Byte())); break;
+        default: r->Keep(dom_mapGetNamedItem(map, Name(r->Byte()))); break;
+      }
+      break;
+    }
+    case 25: {
+      std::string dump = dom_dumpTree(r->Node());
+      (void)dump;
+      break;
+    }
+    case 26: {
+      dom_Node* a = r->Node();
+      dom_countFormControls(a);
+      dom_countOptions(a);
+      dom_getOptionIndex(a);
+      dom_findAncestorByTag(a, Name(r->Byte()));
+      dom_getFirstText(a);
+      dom_getBodyElement(a);
+      if (a && a->nodeType == DOM_ELEMENT_NODE) dom_getSelectType(a);
+      break;
+    }
+    case 27: {
+      dom_Node* a = r->Node();
+      dom_String t = Text(r, store);
+      dom_setNodeValue(a, &t);
+      break;
+    }
+    case 28: {
+      dom_Node* a = r->Node();
+      dom_String t = Text(r, store);
+      dom_setAttrValue(a, &t);
+      break;
+    }
+    default: {
+      dom_Node* a = r->Node();
+      dom_getNodeValue(a);
+      dom_getParentNode(a);
+      dom_getPreviousSibling(a);
+      dom_hasChildNodes(a);
+      break;
+    }
+  }
+}
+
 void Step(Run* r) {
   std::u16string store;
   uint8_t op = r->Byte() % 30;
+  if (op >= 18) {
+    StepText(r, op, &store);
+    return;
+  }
   switch (op) {
     case 0: r->Keep(dom_createElement(r->Doc(), Name(r->Byte()))); break;
     case 1: {
@@ -169,94 +267,6 @@ void Step(Run* r) {
       break;
     }
     case 17: dom_normalize(r->Node()); break;
-    case 18: {
-      dom_Node* a = r->Node();
-      r->Keep(dom_splitText(a, r->Byte() % 10));
-      break;
-    }
-    case 19: {
-      dom_Node* a = r->Node();
-      uint8_t offset = r->Byte() % 10;
-      uint8_t count = r->Byte() % 10;
-      dom_String t = Text(r, &store);
-      switch (r->Byte() % 5) {
-        case 0: dom_insertData(a, offset, &t); break;
-        case 1: dom_deleteData(a, offset, count); break;
-        case 2: dom_replaceData(a, offset, count, &t); break;
-        case 3: dom_appendData(a, &t); break;
-        default: dom_substringData(a, offset, count); break;
-      }
-      break;
-    }
-    case 20: r->KeepList(dom_getChildNodes(r->Node())); break;
-    case 21: {
-      dom_Node* a = r->Node();
-      const dom_String* name = Name(r->Byte());
-      r->KeepList(a && a->nodeType == DOM_DOCUMENT_NODE ? dom_docGetElementsByTagName(a, name)
-                                                        : dom_getElementsByTagName(a, name));
-      break;
-    }
-    case 22: {
-      if (!r->listCount) break;
-      dom_NodeList* l = r->lists[r->Byte() % r->listCount];
-      r->Keep(dom_nodeListItem(l, r->Byte() % 8));
-      dom_nodeListLength(l);
-      break;
-    }
-    case 23: {
-      // Caches of the first document released, as when it stops being the current one.
-      r->docs[0]->ops->releaseCaches(r->docs[0]);
-      r->Rebuild();
-      break;
-    }
-    case 24: {
-      dom_Node* a = r->Node();
-      dom_NamedNodeMap* map = dom_getAttributes(a);
-      if (!map) break;
-      switch (r->Byte() % 4) {
-        case 0: r->Keep(dom_mapItem(map, r->Byte() % 4)); break;
-        case 1: r->Keep(dom_mapSetNamedItem(map, r->Node())); break;
-        case 2: dom_mapRemoveNamedItem(map, Name(r->Byte())); break;
-        default: r->Keep(dom_mapGetNamedItem(map, Name(r->Byte()))); break;
-      }
-      break;
-    }
-    case 25: {
-      std::string dump = dom_dumpTree(r->Node());
-      (void)dump;
-      break;
-    }
-    case 26: {
-      dom_Node* a = r->Node();
-      dom_countFormControls(a);
-      dom_countOptions(a);
-      dom_getOptionIndex(a);
-      dom_findAncestorByTag(a, Name(r->Byte()));
-      dom_getFirstText(a);
-      dom_getBodyElement(a);
-      if (a && a->nodeType == DOM_ELEMENT_NODE) dom_getSelectType(a);
-      break;
-    }
-    case 27: {
-      dom_Node* a = r->Node();
-      dom_String t = Text(r, &store);
-      dom_setNodeValue(a, &t);
-      break;
-    }
-    case 28: {
-      dom_Node* a = r->Node();
-      dom_String t = Text(r, &store);
-      dom_setAttrValue(a, &t);
-      break;
-    }
-    default: {
-      dom_Node* a = r->Node();
-      dom_getNodeValue(a);
-      dom_getParentNode(a);
-      dom_getPreviousSibling(a);
-      dom_hasChildNodes(a);
-      break;
-    }
   }
 }
 
