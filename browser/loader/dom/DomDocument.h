@@ -4,9 +4,10 @@
 // The cache keeps one current document (its node lists and orphans live) and the others inactive (their
 // lists and orphans released, their trees kept), most recently deactivated first. An allocation that
 // fails destroys the inactive document deactivated longest ago and tries again. Documents are counted:
-// whoever keeps a pointer to a cached document (a history node, the layout, a script object) holds it
-// with dom_cacheRetain and lets go with dom_cacheDrop. Memory pressure never destroys a held document,
-// and a held document that leaves the cache lives on until its last holder lets go.
+// whoever keeps a pointer to a cached document holds it with dom_cacheRetain and lets go with
+// dom_cacheDrop (the page loader holds each document it builds for as long as history nodes and layout
+// boxes may point at it). Memory pressure never destroys a held document, and a held document that
+// leaves the cache lives on until its last holder lets go.
 #pragma once
 
 #include "browser/loader/dom/DomNode.h"

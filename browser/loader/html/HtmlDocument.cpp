@@ -21,7 +21,10 @@ html_ParserList* gParsers = nullptr;
 // Every document made and not yet destroyed, so that the end frees those whose history node went away.
 // A document dropped while the layout still shows it (its node has a layout box: a page's box, or a
 // frame's that the page loaded into) is only retired: its boxes read its nodes until the layout frees
-// them, and it goes when the layout lets go of it (html_releaseLayoutBox).
+// them, and it goes when the layout lets go of it (html_releaseLayoutBox). The list holds each of its
+// documents in the document cache (dom_cacheRetain) from the moment it is cached until it is destroyed
+// here: history nodes and layout boxes point at it all that time, so an allocation that fails elsewhere
+// must not make the cache destroy it.
 struct KeptDocument {
   dom_Node* document;
   bool retired;
@@ -65,7 +68,9 @@ void DestroyDocument(dom_Node* doc) {
   if (i == gDocumentCount) return;  // not one of ours (or dropped already)
   gDocuments[i] = gDocuments[--gDocumentCount];
   ForgetParsers(doc);
-  dom_freeImplementation(dom_getImplementation(doc));
+  dom_Implementation* impl = dom_getImplementation(doc);  // read while the document surely lives
+  dom_cacheDrop(doc);                                     // unheld, it goes with its implementation
+  dom_freeImplementation(impl);
   dom_term();
 }
 
@@ -119,7 +124,7 @@ ps_ParserContext* NewDocument(const ps_DomBuild* r, bool copyMode) {
   ctx->insertion = dom_getBodyElement(doc);
   ctx->open.top = nullptr;  // a new tree: the open elements are read from it again
   dom_String name = dom_strFromASCII("TeST");
-  dom_cacheAdd(&name, doc);
+  if (dom_cacheAdd(&name, doc)) dom_cacheRetain(doc);
   dom_freeString(&name);
   return ctx;
 }

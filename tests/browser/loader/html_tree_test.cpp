@@ -1,7 +1,7 @@
 // The tree builder and document construction through the document builder's entry: scripts paused for
 // and handed over, scripts and style sheets registered, style text, titles, bases, form controls and
-// their script objects, the BODY's attributes, framesets, text written by a script, and plain-text and
-// image documents.
+// their script objects, the BODY's attributes, framesets, text written by a script, plain-text and
+// image documents, and the documents in use when the pool runs out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -243,6 +243,92 @@ TEST_F(HtmlTreeTest, AFirstPieceWithoutATagParsesNothingUntilTheNext) {
   EXPECT_EQ(Body(), "<BODY>\n");
   Data(PS_DOM_MORE_DATA, "<p>more</p>");
   EXPECT_EQ(Body(), "<BODY>\n  \"text without a tag \"\n  <P>\n    \"more\"\n");
+}
+
+bool InDocumentCache(const dom_Node* doc) {
+  const dom_DocCache* cache = dom_getDocCache();
+  if (cache->current && cache->current->document == doc) return true;
+  for (const dom_Link* head : {&cache->inactive, &cache->held})
+    for (const dom_Link* l = head->next; l != head; l = l->next)
+      if (reinterpret_cast<const dom_DocCacheEntry*>(l)->document == doc) return true;
+  return false;
+}
+
+// The pool runs out while another document is parsed, on a thread whose failing allocation returns (no
+// out-of-memory hook, or one that fired already), so the document cache is asked to give memory back.
+// A document still in use must stay: a page the layout still shows after the next page was entered,
+// or a frameset page while its frame loads.
+TEST_F(HtmlTreeTest, DocumentsInUseOutliveAPoolThatRunsOutWhileAnotherIsParsed) {
+  constexpr int kOther = kSession + 1;
+  const std::string otherUri = "http://island.example/dir/other.html";
+  for (const bool retired : {true, false}) {
+    SCOPED_TRACE(retired ? "a page the layout shows, after the next page was entered" : "a frameset page");
+    Page("<frameset><frame name=f></frameset><p>first page</p>");
+    auto* shown = static_cast<dom_Node*>(HST_getDocument(node_));
+    ASSERT_NE(shown, nullptr);
+    const std::string picture = dom_dumpTree(shown);
+    char box = 0;  // the layout's box of the shown page
+    if (retired) {
+      dom_setLayoutBox(shown, &box);
+      ps_DomBuild load{};
+      load.kind = PS_DOM_NEW_LOAD;
+      load.sessionID = kOther;
+      load.uri = otherUri.data();
+      load.uriLength = static_cast<int32_t>(otherUri.size());
+      Run(load);
+    } else {
+      HST_Node* frame = HST_newNode();
+      HST_setCurURI(frame, otherUri.data(), static_cast<int>(otherUri.size()));
+      HST_setFrameName(frame, "f", 1);
+      HST_setSessionID(frame, kOther);
+      ASSERT_EQ(HST_addChildNode(node_, frame), 0);
+    }
+    auto other = [&](int phase, const std::string& bytes) {
+      ps_DomBuild r{};
+      r.kind = PS_DOM_HTML;
+      r.phase = phase;
+      r.sessionID = kOther;
+      r.charCode = CHR_CODE_SJIS;
+      r.data = bytes.data();
+      r.dataLength = static_cast<int32_t>(bytes.size());
+      return Run(r);
+    };
+    other(PS_DOM_FIRST_DATA, "<p>");
+    ASSERT_NE(HST_getNodeBySessionID(kOther), nullptr);
+    ASSERT_NE(HST_getDocument(HST_getNodeBySessionID(kOther)), nullptr);
+
+    // The pool filled up but for one room that holds the next piece of the page and only part of the
+    // elements it makes.
+    std::vector<void*> filler;
+    while (void* p = E_malloc(nullptr, 256)) filler.push_back(p);
+    while (void* p = E_malloc(nullptr, 256)) filler.push_back(p);  // what the reserve gave back
+    ASSERT_GT(filler.size(), 160u);
+    for (size_t i = 0; i < 160; ++i) E_free(nullptr, filler[i]);
+    std::string piece;
+    for (int i = 0; i < 500; ++i) piece += "<b>x</b>";
+    other(PS_DOM_MORE_DATA, piece);
+    for (size_t i = 160; i < filler.size(); ++i) E_free(nullptr, filler[i]);
+    const std::string built = dom_dumpTree(static_cast<dom_Node*>(HST_getDocument(HST_getNodeBySessionID(kOther))));
+    size_t elements = 0;
+    for (size_t at = 0; (at = built.find("<B>", at)) != std::string::npos; ++at) ++elements;
+    EXPECT_GT(elements, 0u);
+    EXPECT_LT(elements, 500u);  // the pool ran out on the way
+
+    ASSERT_TRUE(InDocumentCache(shown));
+    EXPECT_EQ(dom_dumpTree(shown), picture);
+    if (retired) {
+      html_releaseLayoutBox(&box);  // the layout lets go: the page goes now
+      EXPECT_FALSE(InDocumentCache(shown));
+    } else {
+      EXPECT_EQ(HST_getDocument(node_), shown);
+    }
+    ps_DomBuild end{};
+    end.kind = PS_DOM_END;
+    ps_freeDomResult(html_domBuild(&end));
+    // The next round starts from the first page again.
+    if (retired) HST_dropCurrent();
+    ASSERT_EQ(HST_getHeadHistoryNode(), node_);
+  }
 }
 
 class HtmlMayLoad : public quj_test::BrowserPoolTest {};
