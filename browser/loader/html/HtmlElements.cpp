@@ -3,8 +3,10 @@
 // and closing an element makes its parent the insertion node; a record of the open elements' ids kept
 // beside it lets the rules find what they look for without walking up the tree for every tag.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "browser/host/os/EMem.h"
 #include "browser/loader/html/HtmlParser.h"
@@ -111,9 +113,6 @@ const html_Element html_ElementTable[HTML_ELEMENT_COUNT] = {
 const html_Element html_UnknownElement = {"", 0, 0, 0, 0, 0, 0, HTML_UNKNOWN};
 
 namespace {
-
-// The first 91 entries are in ASCII order; the last four follow them.
-constexpr int kSortedCount = 91;
 
 int CompareName(const char* entry, const uint16_t* name, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) {
@@ -349,6 +348,38 @@ constexpr RuleRow kEndRules[] = {
 };
 // clang-format on
 
+// The entries by a hash of their names, made on first use: a tag name is compared with the one or two
+// entries of its slot and the next ones up to an empty slot (open addressing, under half full).
+constexpr uint32_t kIndexSlots = 256;
+static_assert(HTML_ELEMENT_COUNT < kIndexSlots / 2 && HTML_ELEMENT_COUNT <= INT8_MAX, "the index holds every entry");
+
+struct ElementIndex {
+  int8_t entries[kIndexSlots];  // an entry of html_ElementTable, -1 for an empty slot
+};
+
+// The same hash for a tag name's units and an entry's characters.
+template <typename Unit>
+uint32_t NameHash(const Unit* name, uint32_t length) {
+  uint32_t h = length;
+  for (uint32_t i = 0; i < length; ++i) h = h * 31 + static_cast<std::make_unsigned_t<Unit>>(name[i]);
+  return h;
+}
+
+const ElementIndex& TheElementIndex() {
+  static const ElementIndex index = [] {
+    ElementIndex x;
+    std::fill(std::begin(x.entries), std::end(x.entries), int8_t(-1));
+    for (int e = 0; e < HTML_ELEMENT_COUNT; ++e) {
+      const char* name = html_ElementTable[e].name;
+      uint32_t slot = NameHash(name, static_cast<uint32_t>(std::strlen(name)));
+      while (x.entries[slot % kIndexSlots] >= 0) ++slot;
+      x.entries[slot % kIndexSlots] = static_cast<int8_t>(e);
+    }
+    return x;
+  }();
+  return index;
+}
+
 template <size_t N>
 const RuleRow* FindRule(const RuleRow (&rows)[N], int16_t id) {
   for (const RuleRow& r : rows)
@@ -360,19 +391,12 @@ const RuleRow* FindRule(const RuleRow (&rows)[N], int16_t id) {
 
 const html_Element* html_lookupElement(const uint16_t* name, uint32_t length) {
   if (!name) return &html_UnknownElement;
-  int lo = 0, hi = kSortedCount - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = CompareName(html_ElementTable[mid].name, name, length);
-    if (c == 0) return &html_ElementTable[mid];
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
+  const ElementIndex& index = TheElementIndex();
+  for (uint32_t slot = NameHash(name, length);; ++slot) {
+    const int8_t entry = index.entries[slot % kIndexSlots];
+    if (entry < 0) return &html_UnknownElement;
+    if (CompareName(html_ElementTable[entry].name, name, length) == 0) return &html_ElementTable[entry];
   }
-  for (int i = kSortedCount; i < HTML_ELEMENT_COUNT; ++i)
-    if (CompareName(html_ElementTable[i].name, name, length) == 0) return &html_ElementTable[i];
-  return &html_UnknownElement;
 }
 
 // The node's tag name, lowered, must equal an entry's name whole: an unknown name that happens to be

@@ -134,7 +134,8 @@ TEST(HtmlElementTable, LookupIsExact) {
     EXPECT_EQ(html_lookupElement(reinterpret_cast<const uint16_t*>(name.data()), static_cast<uint32_t>(name.size())),
               &e);
   }
-  for (const char16_t* name : {u"", u"t", u"tables", u"TABLE", u"bl"})
+  // the last two hold units whose low bytes spell "table" and "td"
+  for (const char16_t* name : {u"", u"t", u"tables", u"TABLE", u"bl", u"\u0174able", u"t\u0164"})
     EXPECT_EQ(html_lookupElement(reinterpret_cast<const uint16_t*>(name), std::char_traits<char16_t>::length(name))->id,
               HTML_UNKNOWN);
 }
