@@ -505,11 +505,44 @@ __attribute__((always_inline)) inline bool IntOperation(js_Context* cx, int op, 
 inline double FiniteOf(js_Value v) { return js_isInt(v) ? js_intValue(v) : js_numberCellOf(v)->d; }
 inline bool IsFinite(js_Value v) { return js_isInt(v) || js_isBoxedNumber(v); }
 
-// The arithmetic operators and comparisons on two finite numbers (integers or boxed) without the general
-// conversions: the same results they give. false for the other operators and where the result may be
-// -0 (a zero product or quotient), which the general way works out.
+// The 32-bit integer of a finite double where a plain conversion gives it (the double truncated lies
+// in the int32 range); false for the larger ones, which wrap round the general way.
+inline bool SmallInt32(double d, int32_t* out) {
+  if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
+  *out = static_cast<int32_t>(d);
+  return true;
+}
+
+// The bitwise operators and shifts on the 32-bit integers of their operands; false for the others.
+__attribute__((always_inline)) inline bool Int32Operation(js_Context* cx, int op, int32_t x, int32_t y, js_Value* out) {
+  switch (op) {
+    case OP_BIT_AND: *out = js_newNumberFromInt(cx, x & y); return true;
+    case OP_BIT_OR: *out = js_newNumberFromInt(cx, x | y); return true;
+    case OP_BIT_XOR: *out = js_newNumberFromInt(cx, x ^ y); return true;
+    case OP_SHL:
+      *out = js_newNumberFromInt(cx, static_cast<int32_t>(static_cast<uint32_t>(x) << (y & 31)));
+      return true;
+    case OP_SAR: *out = js_newNumberFromInt(cx, x >> (y & 31)); return true;
+    case OP_SHR: *out = js_newNumberFromUint(cx, static_cast<uint32_t>(x) >> (y & 31)); return true;
+    default: return false;
+  }
+}
+
+// The arithmetic, bitwise and shift operators and comparisons on two finite numbers (integers or boxed)
+// without the general conversions: the same results they give. false for the other operators, where
+// the result may be -0 (a zero product or quotient) and for bitwise operands beyond the int32 range,
+// which the general way works out.
 __attribute__((always_inline)) inline bool FiniteOperation(js_Context* cx, int op, double x, double y, js_Value* out) {
   switch (op) {
+    case OP_BIT_AND:
+    case OP_BIT_OR:
+    case OP_BIT_XOR:
+    case OP_SHL:
+    case OP_SAR:
+    case OP_SHR: {
+      int32_t a, b;
+      return SmallInt32(x, &a) && SmallInt32(y, &b) && Int32Operation(cx, op, a, b, out);
+    }
     case OP_ADD: *out = js_newNumber(cx, x + y); return true;  // -0 only from -0 + -0
     case OP_SUB: *out = js_newNumber(cx, x - y); return true;  // -0 only from -0 - 0
     case OP_MUL:
@@ -520,6 +553,31 @@ __attribute__((always_inline)) inline bool FiniteOperation(js_Context* cx, int o
       return true;
     }
     default: return Compare(op, x, y, out);
+  }
+}
+
+// A binary operator the general way, for the operands the quick ways leave.
+js_Value BinaryGeneric(js_Context* cx, int op, js_Value x, js_Value y) {
+  switch (op) {
+    case OP_ADD: return js_add(cx, x, y);
+    case OP_SUB: return js_subtract(cx, x, y);
+    case OP_MUL: return js_multiply(cx, x, y);
+    case OP_DIV: return js_divide(cx, x, y);
+    case OP_MOD: return js_remainder(cx, x, y);
+    case OP_BIT_AND: return js_bitAnd(cx, x, y);
+    case OP_BIT_OR: return js_bitOr(cx, x, y);
+    case OP_BIT_XOR: return js_bitXor(cx, x, y);
+    case OP_SHL: return js_shiftLeft(cx, x, y);
+    case OP_SAR: return js_shiftRight(cx, x, y);
+    case OP_SHR: return js_shiftRightUnsigned(cx, x, y);
+    case OP_EQ: return js_boolean(js_looseEquals(cx, x, y) != 0);
+    case OP_NE: return js_boolean(js_looseEquals(cx, x, y) == 0);
+    case OP_STRICT_EQ: return js_boolean(js_strictEquals(x, y) != 0);
+    case OP_STRICT_NE: return js_boolean(js_strictEquals(x, y) == 0);
+    case OP_GE: return js_greaterEqual(cx, x, y);
+    case OP_GT: return js_greaterThan(cx, x, y);
+    case OP_LE: return js_lessEqual(cx, x, y);
+    default: return js_lessThan(cx, x, y);
   }
 }
 
@@ -698,28 +756,29 @@ js_Value js_interpret(js_Context* cx) {
       {OP_ROT3, &&L_rot3},
       {OP_PUSH_THIS, &&L_pushThis},
       {OP_TYPEOF, &&L_typeof},
-      {OP_ADD, &&L_binary},
-      {OP_SUB, &&L_binary},
-      {OP_MUL, &&L_binary},
-      {OP_DIV, &&L_binary},
-      {OP_MOD, &&L_binary},
-      {OP_BIT_AND, &&L_binary},
-      {OP_BIT_OR, &&L_binary},
-      {OP_BIT_XOR, &&L_binary},
-      {OP_SHL, &&L_binary},
-      {OP_SAR, &&L_binary},
-      {OP_SHR, &&L_binary},
-      {OP_EQ, &&L_binary},
-      {OP_NE, &&L_binary},
-      {OP_STRICT_EQ, &&L_binary},
-      {OP_STRICT_NE, &&L_binary},
-      {OP_GE, &&L_binary},
-      {OP_GT, &&L_binary},
-      {OP_LE, &&L_binary},
-      {OP_LT, &&L_binary},
+      {OP_ADD, &&L_add},
+      {OP_SUB, &&L_sub},
+      {OP_MUL, &&L_mul},
+      {OP_DIV, &&L_div},
+      {OP_MOD, &&L_mod},
+      {OP_BIT_AND, &&L_bitAnd},
+      {OP_BIT_OR, &&L_bitOr},
+      {OP_BIT_XOR, &&L_bitXor},
+      {OP_SHL, &&L_shl},
+      {OP_SAR, &&L_sar},
+      {OP_SHR, &&L_shr},
+      {OP_EQ, &&L_eq},
+      {OP_NE, &&L_ne},
+      {OP_STRICT_EQ, &&L_strictEq},
+      {OP_STRICT_NE, &&L_strictNe},
+      {OP_GE, &&L_ge},
+      {OP_GT, &&L_gt},
+      {OP_LE, &&L_le},
+      {OP_LT, &&L_lt},
       {OP_INC, &&L_inc},
       {OP_DEC, &&L_dec},
       {OP_NOT, &&L_not},
+      {OP_TO_KEY, &&L_toKey},
       {OP_DUP_UNDER, &&L_dupUnder},
       {OP_SWAP, &&L_swap},
       {OP_PUSH_INT, &&L_pushInt},
@@ -745,9 +804,15 @@ js_Value js_interpret(js_Context* cx) {
   // Ends an instruction: on to the next one the quick way, or the long way round the loop. The stack
   // top is stored for the collector; the scope needs no store, as no instruction with a label of its
   // own changes the chain.
-#define NEXT_INSTRUCTION()                                                                     \
+#define NEXT_INSTRUCTION()                        \
+  do {                                            \
+    if (cx->exception != JS_UNDEFINED) goto tail; \
+    NEXT_PURE();                                  \
+  } while (0)
+  // The same after an instruction that calls nothing that can raise an exception.
+#define NEXT_PURE()                                                                            \
   do {                                                                                         \
-    if (limited || cx->exception != JS_UNDEFINED || sp < stackLow || sp > entryTop) goto tail; \
+    if (limited || sp < stackLow || sp > entryTop) goto tail;                                  \
     cx->stackTop = sp;                                                                         \
     if (pc >= r.length) goto tail;                                                             \
     const uint8_t byte = r.code[pc];                                                           \
@@ -758,6 +823,10 @@ js_Value js_interpret(js_Context* cx) {
       op = 0xC0 | (byte & 0x1F);                                                               \
       a = static_cast<int8_t>(r.code[pc + 1]);                                                 \
       pc += 2;                                                                                 \
+    } else if ((byte & 0xE0) == JS_OPERAND_2 && pc + 2 < r.length) {                           \
+      op = 0xC0 | (byte & 0x1F);                                                               \
+      a = static_cast<int16_t>(static_cast<uint16_t>(r.code[pc + 1] | (r.code[pc + 2] << 8))); \
+      pc += 3;                                                                                 \
     } else {                                                                                   \
       const js_Instruction wide = js_decode(r.code, pc, r.length);                             \
       if (wide.length == 0) goto tail;                                                         \
@@ -773,6 +842,20 @@ js_Value js_interpret(js_Context* cx) {
   do {                                                                                          \
     pc += (offset);                                                                             \
     if ((offset) < 0) limited = (cx->stop.load(std::memory_order_relaxed) | cx->budgetOn) != 0; \
+  } while (0)
+
+  // A binary operator: two small integers, then two finite numbers, without the general conversions
+  // when they give the result, else the general way.
+#define BINARY_OPERATION(OPCODE)                                                                         \
+  do {                                                                                                   \
+    const js_Value x = sp[1], y = sp[0];                                                                 \
+    js_Value v = JS_UNDEFINED;                                                                           \
+    if (!(js_isInt(x) && js_isInt(y) && IntOperation(cx, OPCODE, js_intValue(x), js_intValue(y), &v)) && \
+        !(IsFinite(x) && IsFinite(y) && FiniteOperation(cx, OPCODE, FiniteOf(x), FiniteOf(y), &v)))      \
+      v = BinaryGeneric(cx, OPCODE, x, y);                                                               \
+    sp[1] = v;                                                                                           \
+    ++sp;                                                                                                \
+    NEXT_INSTRUCTION();                                                                                  \
   } while (0)
 
   for (;;) {
@@ -804,46 +887,46 @@ js_Value js_interpret(js_Context* cx) {
           case OP_PUSH_UNDEFINED:
           L_pushUndefined:
             push(JS_UNDEFINED);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_PUSH_ZERO:
           L_pushZero:
             push(js_makeInt(0));
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_PUSH_ONE:
           L_pushOne:
             push(js_makeInt(1));
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_PUSH_NULL:
           L_pushNull:
             push(JS_NULL);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_PUSH_TRUE:
           L_pushTrue:
             push(JS_TRUE);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_PUSH_FALSE:
           L_pushFalse:
             push(JS_FALSE);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_POP:
           L_pop:
             ++sp;
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_NIP2:
           L_nip2:
             sp[2] = sp[0];
             sp += 2;
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_DUP:
           L_dup:
             push(sp[0]);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_DUP2:
           L_dup2 : {
             js_Value x = sp[1], y = sp[0];
             push(x);
             push(y);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           }
           case OP_PUSH_CALLEE: push(r.activation->function); break;
           case OP_GET_PROP:
@@ -894,7 +977,7 @@ js_Value js_interpret(js_Context* cx) {
             sp[2] = sp[1];
             sp[1] = sp[0];
             sp[0] = x;
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           }
           case OP_MAKE_CLOSURE: sp[0] = MakeClosure(cx, sp[0], chain); break;
           case OP_RETURN: returning = true; break;
@@ -933,7 +1016,7 @@ js_Value js_interpret(js_Context* cx) {
           case OP_PUSH_THIS:
           L_pushThis:
             push(r.thisv);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_ENTER_WITH: {
             js_Value o = js_toObject(cx, sp[0]);
             if (cx->exception != JS_UNDEFINED) break;
@@ -978,64 +1061,64 @@ js_Value js_interpret(js_Context* cx) {
           case OP_TYPEOF:
           L_typeof:
             sp[0] = js_predefinedAtom(js_typeofAtomIndex(sp[0]));
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_ADD:
+          L_add:
+            BINARY_OPERATION(OP_ADD);
           case OP_SUB:
+          L_sub:
+            BINARY_OPERATION(OP_SUB);
           case OP_MUL:
+          L_mul:
+            BINARY_OPERATION(OP_MUL);
           case OP_DIV:
+          L_div:
+            BINARY_OPERATION(OP_DIV);
           case OP_MOD:
+          L_mod:
+            BINARY_OPERATION(OP_MOD);
           case OP_BIT_AND:
+          L_bitAnd:
+            BINARY_OPERATION(OP_BIT_AND);
           case OP_BIT_OR:
+          L_bitOr:
+            BINARY_OPERATION(OP_BIT_OR);
           case OP_BIT_XOR:
+          L_bitXor:
+            BINARY_OPERATION(OP_BIT_XOR);
           case OP_SHL:
+          L_shl:
+            BINARY_OPERATION(OP_SHL);
           case OP_SAR:
+          L_sar:
+            BINARY_OPERATION(OP_SAR);
           case OP_SHR:
+          L_shr:
+            BINARY_OPERATION(OP_SHR);
           case OP_EQ:
+          L_eq:
+            BINARY_OPERATION(OP_EQ);
           case OP_NE:
+          L_ne:
+            BINARY_OPERATION(OP_NE);
           case OP_STRICT_EQ:
+          L_strictEq:
+            BINARY_OPERATION(OP_STRICT_EQ);
           case OP_STRICT_NE:
+          L_strictNe:
+            BINARY_OPERATION(OP_STRICT_NE);
           case OP_GE:
+          L_ge:
+            BINARY_OPERATION(OP_GE);
           case OP_GT:
+          L_gt:
+            BINARY_OPERATION(OP_GT);
           case OP_LE:
+          L_le:
+            BINARY_OPERATION(OP_LE);
           case OP_LT:
-          L_binary : {
-            const js_Value x = sp[1], y = sp[0];
-            js_Value v = JS_UNDEFINED;
-            if (js_isInt(x) && js_isInt(y) && IntOperation(cx, op, js_intValue(x), js_intValue(y), &v)) {
-              sp[1] = v;
-              ++sp;
-              NEXT_INSTRUCTION();
-            }
-            if (IsFinite(x) && IsFinite(y) && FiniteOperation(cx, op, FiniteOf(x), FiniteOf(y), &v)) {
-              sp[1] = v;
-              ++sp;
-              NEXT_INSTRUCTION();
-            }
-            switch (op) {
-              case OP_ADD: v = js_add(cx, x, y); break;
-              case OP_SUB: v = js_subtract(cx, x, y); break;
-              case OP_MUL: v = js_multiply(cx, x, y); break;
-              case OP_DIV: v = js_divide(cx, x, y); break;
-              case OP_MOD: v = js_remainder(cx, x, y); break;
-              case OP_BIT_AND: v = js_bitAnd(cx, x, y); break;
-              case OP_BIT_OR: v = js_bitOr(cx, x, y); break;
-              case OP_BIT_XOR: v = js_bitXor(cx, x, y); break;
-              case OP_SHL: v = js_shiftLeft(cx, x, y); break;
-              case OP_SAR: v = js_shiftRight(cx, x, y); break;
-              case OP_SHR: v = js_shiftRightUnsigned(cx, x, y); break;
-              case OP_EQ: v = js_boolean(js_looseEquals(cx, x, y) != 0); break;
-              case OP_NE: v = js_boolean(js_looseEquals(cx, x, y) == 0); break;
-              case OP_STRICT_EQ: v = js_boolean(js_strictEquals(x, y) != 0); break;
-              case OP_STRICT_NE: v = js_boolean(js_strictEquals(x, y) == 0); break;
-              case OP_GE: v = js_greaterEqual(cx, x, y); break;
-              case OP_GT: v = js_greaterThan(cx, x, y); break;
-              case OP_LE: v = js_lessEqual(cx, x, y); break;
-              default: v = js_lessThan(cx, x, y); break;
-            }
-            sp[1] = v;
-            ++sp;
-            NEXT_INSTRUCTION();
-          }
+          L_lt:
+            BINARY_OPERATION(OP_LT);
           case OP_TO_NUMBER: sp[0] = js_toNumber(cx, sp[0]); break;
           case OP_NEG: sp[0] = js_negate(cx, sp[0]); break;
           case OP_INC:
@@ -1050,21 +1133,25 @@ js_Value js_interpret(js_Context* cx) {
           case OP_NOT:
           L_not:
             sp[0] = js_logicalNot(sp[0]);
+            NEXT_PURE();
+          case OP_TO_KEY:
+          L_toKey:
+            if (js_isInt(sp[0])) NEXT_PURE();
+            sp[0] = js_toPropertyKey(cx, sp[0]);
             NEXT_INSTRUCTION();
-          case OP_TO_KEY: sp[0] = js_toPropertyKey(cx, sp[0]); break;
           case OP_DUP_UNDER:
           L_dupUnder : {
             js_Value x = sp[1], y = sp[0];
             sp[0] = x;
             push(y);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           }
           case OP_SWAP:
           L_swap : {
             js_Value x = sp[0];
             sp[0] = sp[1];
             sp[1] = x;
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           }
           case OP_PRE_INC_PROP:
           case OP_POST_INC_PROP:
@@ -1098,12 +1185,12 @@ js_Value js_interpret(js_Context* cx) {
           L_getSlot : {
             js_Value* w = RunningSlot(r, a);
             push(w ? *w : JS_UNDEFINED);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           }
           case OP_PUSH_CONST:
           L_pushConst:
             push(Constant(r, a));
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_GET_NAME:
           case OP_GET_NAME_TYPEOF:
           L_getName : {
@@ -1153,7 +1240,7 @@ js_Value js_interpret(js_Context* cx) {
           L_setSlot : {
             js_Value* w = RunningSlot(r, a);
             if (w) *w = sp[0];
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           }
           case OP_SET_NAME: js_assignName(cx, chain, Constant(r, a), sp[0]); break;
           case OP_DECLARE_VAR: js_declareName(cx, chain, Constant(r, a)); break;
@@ -1196,7 +1283,7 @@ js_Value js_interpret(js_Context* cx) {
           case OP_JUMP:
           L_jump:
             JUMP_BY(a);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_AND_JUMP:
           L_andJump:
             if (!Truth(sp[0])) {
@@ -1204,7 +1291,7 @@ js_Value js_interpret(js_Context* cx) {
             } else {
               ++sp;
             }
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_OR_JUMP:
           L_orJump:
             if (Truth(sp[0])) {
@@ -1212,14 +1299,14 @@ js_Value js_interpret(js_Context* cx) {
             } else {
               ++sp;
             }
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           case OP_JUMP_IF_FALSE:
           case OP_JUMP_IF_TRUE:
           L_condJump : {
             const bool truth = Truth(sp[0]);
             ++sp;
             if (truth == (op == OP_JUMP_IF_TRUE)) JUMP_BY(a);
-            NEXT_INSTRUCTION();
+            NEXT_PURE();
           }
           case OP_CASE_JUMP:
             if (js_strictEquals(sp[1], sp[0])) {
@@ -1317,7 +1404,9 @@ js_Value js_interpret(js_Context* cx) {
   cx->scope = start;
   return cx->exception != JS_UNDEFINED ? JS_UNDEFINED : result;
 #undef NEXT_INSTRUCTION
+#undef NEXT_PURE
 #undef JUMP_BY
+#undef BINARY_OPERATION
 }
 
 // ---- entry points ----

@@ -64,6 +64,40 @@ TEST_F(ProgramTest, AZeroRemainderKeepsTheDividendsSign) {
   RunTable(cases, std::size(cases));
 }
 
+// The bitwise operators and shifts on numbers held outside the small integers (fractions, integers
+// beyond 30 bits, either side of the 32-bit range, NaN, the infinities, -0): each operand truncated and
+// wrapped to 32 bits, the shift count to its low five bits, >>> unsigned.
+TEST_F(ProgramTest, BitwiseOperatorsWrapEveryOperandTo32Bits) {
+  const Case cases[] = {
+      {"var a = 2147483647.9, b = 0; a | b", "2147483647"},
+      {"var a = -2147483648.9, b = 0; a | b", "-2147483648"},
+      {"var a = 2147483648, b = 0; a | b", "-2147483648"},
+      {"var a = -2147483649, b = 0; a | b", "2147483647"},
+      {"var a = 4294967301, b = 0; a | b", "5"},
+      {"var a = 1e21, b = 0; a | b", "-559939584"},
+      {"var a = 1073741824, b = -1; a & b", "1073741824"},
+      {"var a = -1073741825, b = 1073741824.5; a ^ b", "-1"},
+      {"var a = -3.9, b = 0; a ^ b", "-3"},
+      {"var a = 1.5, b = 31.9; a << b", "-2147483648"},
+      {"var a = 3.7, b = 33.2; a << b", "6"},
+      {"var a = 1.5, b = 4294967297; a << b", "2"},
+      {"var a = 2147483647.5, b = -1.2; a >> b", "0"},
+      {"var a = -2147483648.5, b = -1.2; a >> b", "-1"},
+      {"var a = 3000000000.5, b = 4; a >> b", "-80935456"},
+      {"var a = -1.5, b = 0; a >>> b", "4294967295"},
+      {"var a = -1073741825, b = 0.5; a >>> b", "3221225471"},
+      {"var a = -1.5, b = 31.5; a >>> b", "1"},
+      {"var a = 1.5, b = 32.5; a >>> b", "1"},
+      {"var a = 2147483648, b = 0.5; a >>> b", "2147483648"},
+      {"var a = 0 / 0, b = 1.5; a | b", "1"},
+      {"var a = -1 / 0, b = 2.5; (a ^ b) + ',' + (b << a)", "2,2"},
+      {"var a = -0.5, b = -0; 1 / (a >> 0) + ',' + 1 / (b | 0) + ',' + 1 / (a >>> b)", "Infinity,Infinity,Infinity"},
+      {"var a = 1073741823.5; a <<= 2.5; var u = a >>>= 0.5; a |= 0.25; u + ',' + a", "4294967292,-4"},
+      {"var a = 4294967295.5; a &= 2147483648.5; a", "-2147483648"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
 TEST_F(ProgramTest, StatementsAndLabels) {
   const Case cases[] = {
       {"var n = 0; while (n < 5) n++; n", "5"},
