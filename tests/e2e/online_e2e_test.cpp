@@ -166,18 +166,23 @@ TEST(OnlineVisit, TheTopPageIsPaintedOnTheScreen) {
 
 // A page's file control asks for a file name, which the game has no dialog for: the request is declined,
 // the field stays empty and the page goes on. The pointer presses the control's button (x 84, y 10)
-// and then follows the link below it (x 14, y 39).
+// and then follows the link below it (x 14, y 39). A service that answers slowly (as on a busy machine)
+// leaves the run the same: the page is there at the same frames.
 TEST(OnlineVisit, AFileControlsRequestIsDeclinedAndThePageGoesOn) {
-  const std::string dir = quj_test::TempPath("online-file");
-  ASSERT_TRUE(WriteSave(dir));
-  quj_test::ServiceStandin service("online-file-service", R"({"top": "file"})");
-  ASSERT_TRUE(service.ok());
-  ASSERT_TRUE(RunVisit(dir, service,
-                       "10 dialog:ok\n300-320 up left\n321-325 left\n330 tap:circle\n"
-                       "340-344 down left\n345-351 left\n360 tap:circle\n",
-                       "--trace --frames 450"))
-      << quj_test::ReadText(dir + "/err.txt");
-  EXPECT_TRUE(Requested(service, "/top.php?after=file")) << quj_test::ReadText(dir + "/out.txt");
+  for (const char* seed : {R"({"top": "file"})", R"({"top": "file", "slow": 700})"}) {
+    SCOPED_TRACE(seed);
+    const std::string dir = quj_test::TempPath("online-file");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WriteSave(dir));
+    quj_test::ServiceStandin service("online-file-service", seed);
+    ASSERT_TRUE(service.ok());
+    ASSERT_TRUE(RunVisit(dir, service,
+                         "10 dialog:ok\n300-320 up left\n321-325 left\n330 tap:circle\n"
+                         "340-344 down left\n345-351 left\n360 tap:circle\n",
+                         "--trace --frames 450"))
+        << quj_test::ReadText(dir + "/err.txt");
+    EXPECT_TRUE(Requested(service, "/top.php?after=file")) << quj_test::ReadText(dir + "/out.txt");
+  }
 }
 
 }  // namespace

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "browser/host/BrowserHostFixture.h"
@@ -119,13 +117,12 @@ class OnlineTaskTest : public FieldFixture {
     HST_pushNode(n);
   }
 
-  // Frames of the game until the test holds (the browser's tasks given time between them); false
-  // when it never did.
+  // Frames of the game until the test holds (a frame ends once the browser's tasks wait); false when
+  // it never did.
   static bool FramesUntil(const std::function<bool()>& done, int limit = 20000) {
     for (int i = 0; i < limit; ++i) {
       kmFrameLoopOnce();
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return false;
   }

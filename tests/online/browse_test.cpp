@@ -3,16 +3,15 @@
 // stand-in service, the pointer moved with the stick and pressed with circle.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/HttpTestServer.h"
 #include "online/OnlineTaskFixture.h"
 #include "online/ServiceStandin.h"
+#include "platform/PlatformGu.h"
 
 namespace {
 
@@ -27,6 +26,9 @@ class OnlineBrowse : public FieldFixture {
     ASSERT_EQ(GxoGetMode(), KM_MODE_ONLINE);
     quj_test::OnlineNetUp();
     PlatformNetSetApctlState(4);
+    // The game's frames run whole but draw nothing: these tests read the page and the requests, and
+    // the frames they wait for cost less time.
+    PlatformGuSetDrawHook([](void*, const GeDraw&, const GeState&) {}, nullptr);
     ASSERT_TRUE(server().ok()) << server().error();
     voraBrowserTexts* t = voraGetBrowserTexts();
     std::snprintf(t->uid, sizeof t->uid, "%s", quj_test::kOnlineUid);
@@ -35,18 +37,17 @@ class OnlineBrowse : public FieldFixture {
   }
   void TearDown() override {
     if (started_) voraStopBrowser();
+    PlatformGuSetDrawHook(nullptr, nullptr);
     quj_test::OnlineNetDown();
     PlatformDialogReset();
     FieldFixture::TearDown();
   }
   static HttpTestServer& server() { return HttpTestServer::Get(); }
 
-  // One frame of the game, the browser's tasks given a moment. The busy watchdog is left out of these
-  // tests (it has its own): a page takes the time the machine gives it.
+  // One frame of the game. The busy watchdog is left out of these tests (it has its own).
   static void Frame() {
     kmFrameLoopOnce();
     voraClearBusyCounter();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   static bool FramesUntil(const std::function<bool()>& done, int limit = 20000) {
     for (int i = 0; i < limit; ++i) {

@@ -8,8 +8,10 @@
 
 #include "game/online/voraBrowser.h"
 #include "game/online/voraNet.h"
+#include "game/online/voraProc.h"
 #include "game/state/hobiBottleMail.h"
 #include "game/state/voraBrowserData.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/wemPlayer.h"
 #include "online/OnlineNet.h"
 #include "online/ServiceStandin.h"
@@ -60,6 +62,8 @@ class OnlineProtocol : public quj_test::OnlineNetTest {
     kmhobiClearNCBData();
     kmwemSetPlayerNickName("nick");
     kmwemSetPlayerMoney(1234);
+    for (int32_t m = 0; m < VORA_PROC_MILESTONES; m++)  // the user information carries them
+      for (int32_t k = 0; k < VORA_PROC_MILEAGE_COLUMNS; k++) kmvoraSetEventMileageFlag(m, k, 0);
     voraNetClearUserInfoSent();
     voraNetSetVisitCount(0);
   }

@@ -36,7 +36,8 @@ The seed file (JSON) fills the mail boxes and may refuse endpoints:
 "top": "proc" makes top.php serve the page of proc.php; "top": "file" a page with a file
 control and a link below it; "away": "http://HOST:PORT" a page whose links leave the service for that
 site, one directly (to away-link, serving "away_page" as its body) and one through redirect.php?to=URL
-(a 302 to URL), and one that stays (top.php?again=1).)
+(a 302 to URL), and one that stays (top.php?again=1); "slow": MS sends the body of every answer to a
+GET MS milliseconds after its headers, as a busy machine may.)
 Texts of the seed are written to the wire in Shift-JIS.
 """
 import base64
@@ -46,11 +47,12 @@ import os
 import socketserver
 import sys
 import threading
+import time
 import urllib.parse
 
 LOCK = threading.RLock()
 STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'long': {}, 'next': 1, 'top_proc': False, 'top_file': False,
-         'away': '', 'away_page': ''}
+         'away': '', 'away_page': '', 'slow': 0}
 LOG = None
 
 
@@ -93,6 +95,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header('Content-Type', kind)
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
+        if STATE['slow'] and self.command == 'GET':
+            self.wfile.flush()
+            time.sleep(STATE['slow'] / 1000.0)
         self.wfile.write(body)
 
     def record(self, body):
@@ -232,6 +237,7 @@ def main():
         STATE['top_file'] = seed.get('top') == 'file'
         STATE['away'] = seed.get('away', '')
         STATE['away_page'] = seed.get('away_page', '')
+        STATE['slow'] = int(seed.get('slow', 0))
     os.makedirs(folder, exist_ok=True)
     LOG = open(os.path.join(folder, 'log.txt'), 'w')
     server = Server(('127.0.0.1', port), Handler)

@@ -12,6 +12,7 @@
 #include "game/comm/hobiBrowserKeyboard.h"
 #include "gxo/GxoMem.h"
 #include "online/OnlineTaskFixture.h"
+#include "platform/PlatformGu.h"
 
 namespace {
 
@@ -111,8 +112,15 @@ TEST_F(OnlineTaskErrors, EachFailureShowsItsDialogAndGoesOnWhereTheVisitContinue
 }
 
 // The busy watchdog: a page that reports loading for more than 1800 frames in a row ends the visit
-// with the communication error; one frame without loading starts the count again.
+// with the communication error; one frame without loading starts the count again. The frames run whole
+// but draw nothing (nobody looks at them), so their count costs little time.
 TEST_F(OnlineTaskErrors, APageLoadingForMoreThan1800FramesEndsTheVisit) {
+  struct NoDrawing {
+    NoDrawing() {
+      PlatformGuSetDrawHook([](void*, const GeDraw&, const GeState&) {}, nullptr);
+    }
+    ~NoDrawing() { PlatformGuSetDrawHook(nullptr, nullptr); }
+  } noDrawing;
   Browse(kPage);
   auto open = [] { ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>(kPage)), 0); };
   // The frames until the visit ends: the first frame still sees the page idle, 1801 more count.
