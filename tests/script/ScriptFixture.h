@@ -11,6 +11,7 @@
 
 #include "game/script/voraScript.h"
 #include "game/script/voraWorld.h"
+#include "game/state/wemGameData.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoDiscFixture.h"
 #include "gxo/kmMain.h"
@@ -138,6 +139,9 @@ inline const VoraWorld& FakeTable() {
   table.itemObjectFindAtCell = [](int32_t, int32_t) { return -1; };
   table.objectFindAtCell = [](int32_t, int32_t) { return -1; };
   table.objectFindSignboardAtCell = [](int32_t, int32_t) { return -1; };
+  // nobody and nothing in front (the game's search reads residents and objects a started game left)
+  table.npcFindNearest = [](int32_t* npc, int32_t* object, int32_t* item) { *npc = *object = *item = -1; };
+  table.itemObjectIsHidden = [](int32_t) -> uint8_t { return 0; };
   table.objectGetModelId = [](int32_t) { return -1; };
   table.objectIsVisible = [](int32_t) -> uint8_t { return 0; };
   table.itemObjectGetModelId = [](int32_t) { return -1; };
@@ -166,7 +170,10 @@ inline void ScriptFixture::SetUp() {
   voraScript = VoraScriptRecord{};
   voraScriptState = VoraScriptState{};
   kmStatusFlags = 0;
-  kmwemSetPlayerMapID(3);  // scripts are read at once on map 3
+  // a new player: nothing worn or furnished that adds to the fortunes a test sets
+  kmwemResetPlayerData();
+  kmwemResetGameTimeOffset();  // the game's time is the clock's, whatever day a test set
+  kmwemSetPlayerMapID(3);      // scripts are read at once on map 3
   files_.clear();
 }
 
