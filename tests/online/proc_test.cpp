@@ -96,6 +96,10 @@ class OnlineProc : public quj_test::OnlineNetTest {
     kmwemSetPlayerMoney(1000);
     voraBrowserState = VORA_BROWSER_STATE_BROWSE;
   }
+  void TearDown() override {
+    kmvoraClearEventFlagData();  // the mileage flags a test raised
+    OnlineNetTest::TearDown();
+  }
   std::string Url(const std::string& page) const { return "http://" + service_.Host() + "/" + page; }
   quj_test::ServiceStandin service_{"online-proc", ""};
 };
