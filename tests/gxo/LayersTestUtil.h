@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "common/Sjis.h"
+#include "game/field/qujIni.h"
 #include "game/kmGame.h"
 #include "gxo/GxoMem.h"
+#include "gxo/gxo3d/Gxo3D.h"
 #include "gxo/gxo3d/Gxo3DTexture.h"
 #include "gxo/gxofont/GxoFont.h"
 #include "gxo/kmMain.h"
 #include "k5w/K5WPicture.h"
 #include "platform/ConsoleHeap.h"
+#include "platform/ConsoleMemory.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformDisc.h"
 #include "platform/PlatformGu.h"
 #include "platform/PlatformPad.h"
 #include "platform/ge/GeExecutor.h"
@@ -32,6 +36,9 @@ inline void RecordAndDraw(void* user, const GeDraw& draw, const GeState& state) 
   GeRasterDrawHook(nullptr, draw, state);
 }
 
+// The fog a new process starts with (a test may set another).
+inline const K5WFogDesc kProgramStartFog = Gxo3DFogDesc;
+
 // The program's start-up, as AppMain runs it, with every list's draws recorded.
 inline GeDrawLog& StartProgram(bool resetHeap = true) {
   static GeDrawLog log;
@@ -39,8 +46,17 @@ inline GeDrawLog& StartProgram(bool resetHeap = true) {
   PlatformPadReset();
   PlatformGuSetDrawHook(RecordAndDraw, &log);
   // every test starts the program afresh: the previous start-up's memory goes back to the heap
-  if (resetHeap) PlatformHeapReset();
+  if (resetHeap) {
+    GxoReleaseMemSections();  // the memory manager lets go of its blocks before the heap forgets them
+    PlatformHeapReset();
+    PlatformHeapSetLimit(kConsoleMainSize);
+  }
+  // the sample disc in a fresh drive, whatever disc an earlier test of the program put in
+  PlatformDiscReset();
+  EXPECT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
+  Gxo3DSetFog(&kProgramStartFog);
   kmInstallGame();
+  qujIniClearKeys();  // a start in a new process finds no ini key registered yet
   kmAppStartUp();
   // the layers are looked at in the start mode without the title screen, whose logos would cover
   // the picture and whose save check would hold the pad while the savedata dialog runs

@@ -16,6 +16,7 @@ constexpr uint32_t kWork0 = 16 * 1024;
 class MemTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    GxoReleaseMemSections();  // what an earlier start-up left: the heap figure starts whole
     PlatformHeapReset();
     PlatformHeapSetLimit(size_t(GxoGetHeapSizeKB()) * 1024);
     GxoSetMemSectionNum(GXO_MEM_SECTION, 3);
@@ -29,6 +30,7 @@ class MemTest : public ::testing::Test {
   void TearDown() override {
     GxoReleaseMemSections();
     PlatformHeapReset();
+    PlatformHeapSetLimit(kConsoleMainSize);  // the program's whole heap again for the tests after
   }
   static uint8_t* Base(int type, int index) { return GxoGetMemSection(type, index)->memory; }
   static GxoMemBlock* Header(void* p) { return reinterpret_cast<GxoMemBlock*>(static_cast<uint8_t*>(p) - 64); }

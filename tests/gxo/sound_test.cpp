@@ -78,6 +78,9 @@ class SoundTest : public GxoDiscFixture {
     if (bigMusic_) files.push_back({"USRDIR/data/sound/big.at3", Music(44100 * 12, 30000, 1.0f)});
     MakeDisc(files);
     StartDisc();
+    // channels and output as a new process has them: the output of an earlier test's program runs
+    // on that test's clock
+    PlatformAudioReset();
     GxoSfxStartUp();
   }
   void TearDown() override {

@@ -5,10 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "game/field/qujIni.h"
 #include "game/kmGame.h"
+#include "gxo/GxoMem.h"
 #include "gxo/GxoTask.h"
 #include "gxo/kmMain.h"
+#include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformDisc.h"
 #include "platform/PlatformPad.h"
 
 namespace {
@@ -182,7 +186,12 @@ class FrameLoopTest : public ::testing::Test {
     PlatformPadReset();
     gLog.clear();
     gRequestFrom = gRequestMode = gRequestInInit = -1;
+    GxoReleaseMemSections();  // the previous start-up's memory goes back to the heap
+    PlatformHeapReset();
+    PlatformDiscReset();
+    ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
     kmInstallGame();
+    qujIniClearKeys();  // a start in a new process finds no ini key registered yet
     kmAppStartUp();
     // the recording tables in place of the game's, entering the blank mode
     GxoSetTaskTable(&kmTaskPriority[0][0], kFrame.data(), kInit.data(), kExit.data(), KM_MODE_MAX, KM_TASK_MAX);
