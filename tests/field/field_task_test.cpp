@@ -27,28 +27,9 @@
 
 namespace {
 
-class FieldTask : public ::testing::Test {
+// The field fixture starts the game as a new process would (the ini keys cleared, the sample disc).
+class FieldTask : public FieldFixture {
  protected:
-  void TearDown() override { StopFieldSound(); }
-  void SetUp() override {
-    PlatformClockUseVirtualTime(ScePspDateTime{2006, 7, 15, 12, 0, 0, 0});
-    PlatformPadReset();
-    PlatformHeapReset();
-    // the sample disc, also after a test of this program that opened a disc of its own
-    ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
-    kmInstallGame();
-    kmAppStartUp();
-    GxoSetMusicFlag(0);
-  }
-  // Enters the field on a map in a mode (the request's frame, then the entry and its first frame).
-  void EnterField(int32_t map, int32_t mode) {
-    qujChangeField(mode, map, 13, 9, -1, -1, -1, -1, 0.0f, 0);
-    GxoSetMode(mode);
-    kmFrameLoopOnce();
-    kmFrameLoopOnce();
-    ASSERT_EQ(GxoGetMode(), mode);
-    ASSERT_EQ(kmwemGetPlayerMapID(), map);
-  }
   static bool Visible(QUJ_FIELD_OBJ kind) {
     const int32_t id = qujFieldGetObject(kind);
     return id >= 0 && Gxo3DGetObjVisible(id) != 0;

@@ -13,6 +13,7 @@
 #include "game/field/qujModelInfo.h"
 #include "game/field/qujObject.h"
 #include "game/field/qujPlayer.h"
+#include "game/state/bixSaveData.h"
 #include "gxo/GxoMem.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/kmMain.h"
@@ -23,6 +24,8 @@ class Objects : public FieldFixture {
  protected:
   void SetUp() override {
     FieldFixture::SetUp();
+    // no hidden item of the day on map 22 (the day's draw depends on the random numbers used before it)
+    for (int32_t slot = 0; slot < 5; slot++) kmbixSetHiddenItemMap(slot, -1);
     EnterAfterTheWipe(22);
   }
   static int32_t Acorn(int32_t x, int32_t z) {

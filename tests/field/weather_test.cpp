@@ -142,6 +142,10 @@ TEST_F(Weather, SnowFallsOnAWinterDayAndStartsAgainAtTheTop) {
 }
 
 TEST_F(Weather, NoRainOrSnowIndoors) {
+  // outdoors on a dry day first: the rain starts from no strength (the room keeps what it finds)
+  SetDay(7, 15, 0);
+  EnterField(22, KM_MODE_FIELD);
+  ASSERT_EQ(qujWeatherGetState()->rainStrength, 0);
   SetDay(7, 15, 1);
   EnterField(99, KM_MODE_FIELD);
   for (int32_t s : qujWeatherGetState()->rainSprites) EXPECT_EQ(s, -1);
