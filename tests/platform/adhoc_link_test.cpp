@@ -332,7 +332,7 @@ TEST_F(AdhocLink, ALostReleaseComesAgainInTheAnswerToTheRepeatedReport) {
   faults.releaseLossPercent = 100;
   PlatformAdhocHub hub(true, faults);
   Start(hub);
-  EXPECT_TRUE(Step(5, 5000));
+  EXPECT_TRUE(Step(5));
   EXPECT_EQ(hub.frame(), 5u);
 }
 
@@ -364,7 +364,7 @@ TEST_F(AdhocLink, AConsoleThatLosesItsHubIsToldTheLinkIsLost) {
     Bring(a_);
     PlatformAdhocUse(a_);
     ASSERT_GE(sceNetAdhocctlAddHandler(RecordControl, nullptr), 0);
-    EXPECT_TRUE(PlatformAdhocEndFrame(5000));
+    EXPECT_TRUE(PlatformAdhocEndFrame());
     hub.reset();
     if (lockstep) hub = std::make_unique<PlatformAdhocHub>(true, PlatformAdhocHubFaults{}, port);  // anew
     PlatformAdhocUse(a_);
@@ -423,7 +423,7 @@ TEST_F(AdhocLink, ForgedPacketsAreRefused) {
     PlatformAdhocUse(a_);
     EXPECT_FALSE(PlatformAdhocEndFrame(150)) << c.what;
     EXPECT_EQ(hub.frame(), before) << c.what;
-    EXPECT_TRUE(Step(3, 5000)) << c.what;
+    EXPECT_TRUE(Step(3)) << c.what;
     EXPECT_EQ(hub.frame(), before + 3) << c.what;
     EXPECT_EQ(hub.members(), 2) << c.what;
     int state = 0;
@@ -436,7 +436,7 @@ TEST_F(AdhocLink, ForgedPacketsAreRefused) {
   // B still speaks from its own address: its record reaches A.
   PlatformAdhocUse(b_);
   EXPECT_EQ(sceNetAdhocPdpSend(pb, kMacA, 59635, record.data(), 80, 0, 1), 80);
-  EXPECT_TRUE(Step(1, 5000));
+  EXPECT_TRUE(Step(1));
   PlatformAdhocUse(a_);
   uint8_t buf[100];
   int len = sizeof buf;
@@ -455,7 +455,7 @@ TEST_F(AdhocLink, FloodsOfStrayDatagramsAtTheHubCostNoFrame) {
     while (!done)
       for (int i = 0; i < 400; i++) stranger.SendBytes(hub.port(), junk);
   });
-  const bool stepped = Step(20, 5000);
+  const bool stepped = Step(20);
   done = true;
   flood.join();
   EXPECT_TRUE(stepped);

@@ -19,6 +19,7 @@ class HostFilesTest : public ::testing::Test {
   void SetUp() override {
     root_ = quj_test::TempPath(std::string("hostfiles_") +
                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/");
+    fs::remove_all(root_);  // a repeated run of the test starts from empty folders too
     fs::create_directories(root_ + "ms");
     fs::create_directories(root_ + "outside");
     PlatformHostFilesSetRoot("ms0:", root_ + "ms");
