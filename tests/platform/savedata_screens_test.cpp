@@ -439,7 +439,9 @@ TEST_F(SavedataScreens, TwoProcessesSavingAtOnceNeverSpoilASave) {
   close(go[1]);
   // On a busy machine the other may have held the folder at every one of these saves; once it has
   // ended, the folder is free again and a save goes through.
-  if (done == 0) EXPECT_EQ(PlainSave(Bytes(3000, 9)), 0) << inUse << " saves found the folder in use";
+  if (done == 0) {
+    EXPECT_EQ(PlainSave(Bytes(3000, 9)), 0) << inUse << " saves found the folder in use";
+  }
   for (const auto& e : fs::directory_iterator(Folder()))
     EXPECT_EQ(e.path().filename().string().find(".new"), std::string::npos) << e.path();
   const std::vector<uint8_t> saved = quj_test::ReadFile(DataFile());
