@@ -4,6 +4,7 @@
 #include "StateTestUtil.h"
 #include "game/state/bixSaveData.h"
 #include "game/state/voraEventFlag.h"
+#include "game/state/wemPlayData.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ class EventFlag : public ::testing::Test {
   void SetUp() override {
     kmvoraClearEventFlagData();
     kmvoraSetDebugMode(0);
+    kmwemClearPlayData();  // no play time: the first milestone is not reached
   }
 };
 
