@@ -31,7 +31,9 @@
 #include "game/state/wemItem.h"
 #include "game/state/wemPlayData.h"
 #include "game/state/wemPlayer.h"
+#include "gxo/GxoMem.h"
 #include "gxo/GxoSystem.h"
+#include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/kmMain.h"
 #include "platform/PlatformAdhoc.h"
 #include "platform/PlatformAdhocHub.h"
@@ -55,6 +57,13 @@ struct Console {
 
 class CoopPlay : public ::testing::Test {
  protected:
+  // The consoles run without the program's 3D layer, as in a new process: the objects, model cache and
+  // memory sections an earlier test's field built are let go, so no item object gets a model that
+  // only frames would free.
+  void SetUp() override {
+    Gxo3DObjectStartUp();
+    GxoReleaseMemSections();
+  }
   void TearDown() override {
     for (auto& c : consoles_) {
       if (c->killed) continue;
