@@ -67,6 +67,13 @@ class OnlineProtocol : public quj_test::OnlineNetTest {
     voraNetClearUserInfoSent();
     voraNetSetVisitCount(0);
   }
+  // A letter kept after a refusal, the stocks and the visit counter would reach the next test's visit.
+  void TearDown() override {
+    kmvoraClearSendStock();
+    kmvoraClearRecvStock();
+    voraNetSetVisitCount(0);
+    OnlineNetTest::TearDown();
+  }
   // Runs the exchange's states until it ends (state 99) or the frame limit.
   void Exchange() {
     for (int i = 0; i < 400 && voraBrowserState != VORA_BROWSER_STATE_OPEN_PAGE; i++) voraNetMailExchange();
