@@ -20,6 +20,7 @@ class MenuWindowTest : public GxoDiscFixture {
  protected:
   void SetUp() override {
     GxoDiscFixture::SetUp();
+    GxoReleaseMemSections();  // the disc fixture's sections go back to the console heap before these
     GxoSetMemSectionNum(GXO_MEM_WORK, 1);
     GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
     GxoSetMemSectionNum(GXO_MEM_SECTION, 9);

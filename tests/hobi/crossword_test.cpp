@@ -419,6 +419,9 @@ TEST_F(CrosswordTest, ThePictureIsRegisteredAgainAtEveryFieldStart) {
             {"USRDIR/data/window/2d/cw_elmnt.gim", picture},
             {"USRDIR/data/window/2d/other.gim", picture}});
   StartDisc();
+  GxoReleaseMemSections();  // the fixture's sections go back to the console heap before these
+  GxoSetMemSectionNum(GXO_MEM_WORK, 1);
+  GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
   GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
   for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
   GxoBuildMemSections();
@@ -454,6 +457,9 @@ TEST_F(CrosswordTest, TheHintPanesAreCutFromTheCrosswordsPicture) {
             {"USRDIR/data/window/2d/cw_elmnt.gim", picture},
             {"USRDIR/data/window/2d/windows.gim", picture}});
   StartDisc();
+  GxoReleaseMemSections();  // the fixture's sections go back to the console heap before these
+  GxoSetMemSectionNum(GXO_MEM_WORK, 1);
+  GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
   GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
   for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
   GxoBuildMemSections();

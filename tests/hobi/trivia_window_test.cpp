@@ -17,6 +17,7 @@
 #include "game/state/voraJigsawData.h"
 #include "game/state/voraNewGame.h"
 #include "gxo/GxoDiscFixture.h"
+#include "gxo/GxoFile.h"
 #include "tools/textdata/TextData.h"
 
 namespace {
@@ -31,6 +32,10 @@ class TriviaWindow : public GxoDiscFixture {
  protected:
   void SetUp() override {
     GxoDiscFixture::SetUp();
+    // No file is on the disc until a test makes its own: the sample disc's table would send a read (the
+    // sight's picture, once an earlier test started the texture table) to a disc that is not there.
+    static const GxoDiscFile kNoFiles[1] = {};
+    GxoSetDiscFileTable(kNoFiles, 0);
     GxoReleaseMemSections();
     GxoSetMemSectionNum(GXO_MEM_WORK, 1);
     GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
