@@ -37,6 +37,9 @@ inline void StartWindowTask() {
   kmInstallGame();  // the window task's module lists
   Gxo2DExit();
   qujPadState = {};
+  // no glyph left from an earlier test: the tests' frames never draw the text layer, which empties them
+  GxoFontClearBuffer(0);
+  GxoFontClearBuffer(1);
   hobiStringInit();
   hobi2DInit();
 }
