@@ -569,6 +569,7 @@ void hobiMsgTextInit() {
   std::memset(&gMsgQuad, 0, sizeof gMsgQuad);
   gMsg.display = 1;
   gMsgActive = 0;
+  gMsgEnd = 0;
   gMsgSound = 0;
   gMsgTyping = 0;
 }

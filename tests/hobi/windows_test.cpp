@@ -418,6 +418,16 @@ TEST_F(WindowsTest, MessageWindowClosedWhileOpening) {
   EXPECT_EQ(kmhobiGetMsgWinStat(), MSGWIN_NONE);
 }
 
+// The string layer started again (a new mode) holds no message, so none has ended: a wait for the end of
+// the next message does not pass before that message is even shown.
+TEST_F(WindowsTest, AMessageThatEndedIsForgottenWhenTheStringLayerStartsAgain) {
+  kmhobiOpenMsgWin("a");
+  for (int i = 0; i < 10 && !kmhobiGetMsgEnd(); i++) Frame();
+  ASSERT_EQ(kmhobiGetMsgEnd(), 1);
+  hobiStringInit();
+  EXPECT_EQ(kmhobiGetMsgEnd(), 0);
+}
+
 TEST_F(WindowsTest, MessageWindowTextIsNeverAFormat) {
   kmhobiOpenMsgWin("%s%n%x");
   for (int i = 0; i < 10 && !kmhobiGetMsgEnd(); i++) Frame();
