@@ -26,6 +26,7 @@ class StatusWindow : public hobi_test::WindowTaskTest {
   void SetUp() override {
     WindowTaskTest::SetUp();
     hobiStatusInit();
+    kmhobiClearNewsReadFlags();  // no paper read, whatever an earlier test read
     kmwemResetPlayerData();
     kmwemClearPlayerItems();
     kmvoraClearEventFlagData();
