@@ -10,6 +10,7 @@
 #include "game/field/qujField.h"
 #include "game/field/qujIni.h"
 #include "game/kmGame.h"
+#include "game/script/voraNPC.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
@@ -53,6 +54,9 @@ class FieldFixture : public ::testing::Test {
     PlatformClockUseVirtualTime(ScePspDateTime{2006, 7, 15, 12, 0, 0, 0});
     // the C library's random numbers from where a new process starts them, whatever ran before
     std::srand(1);
+    // the resident manager's control record as a new process has it (the start-up's first day layout
+    // reads its item counts before the start-up sets them)
+    voraNPC = voraNPCControl{};
     PlatformPadReset();
     PlatformHeapReset();
     ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
