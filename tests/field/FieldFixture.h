@@ -11,6 +11,8 @@
 #include "game/field/qujIni.h"
 #include "game/kmGame.h"
 #include "game/script/voraNPC.h"
+#include "game/script/voraNPCInternal.h"
+#include "game/state/voraEventFlag.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoSfx.h"
 #include "gxo/GxoTask.h"
@@ -48,6 +50,10 @@ inline void FieldRunNotLeakChecked(bool on) {
 #endif
 }
 
+// The resident manager's item tables as the program starts with them, before any ini text of a test
+// changed them (the start-up's first day layout reads them before the disc's ini file is read).
+inline const voraNPCTuning kFreshNPCTuning = voraNPCGetTuning();
+
 class FieldFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,6 +63,9 @@ class FieldFixture : public ::testing::Test {
     // the resident manager's control record as a new process has it (the start-up's first day layout
     // reads its item counts before the start-up sets them)
     voraNPC = voraNPCControl{};
+    voraNPCGetTuning() = kFreshNPCTuning;
+    // and the script side's flags and values, among them the day the residents were last laid out
+    kmvoraClearEventFlagData();
     PlatformPadReset();
     PlatformHeapReset();
     ASSERT_TRUE(PlatformDiscOpenImage(QUJ_BINARY_DIR "/disc/disc.img"));
