@@ -75,6 +75,7 @@ class CrosswordFixture : public GxoDiscFixture {
     Gxo2DExit();
     qujPadState = {};
     kmStatusFlags = 0;
+    kmwemClearPlayData();  // no crossword cleared today, whatever an earlier test solved
     for (int32_t flag : {1, 23, 25, 221, 223}) kmvoraClearEventFlag(flag);
     for (int32_t n = 0; n < 24; n++) kmwemClearStatueFlag(n);
     kmhobiClearCrossAnswer();

@@ -12,6 +12,7 @@
 #include "game/hobi/hobi2D.h"
 #include "game/kmGame.h"
 #include "game/menu/hobiMainMenu.h"
+#include "game/state/qujCrossword.h"
 #include "game/state/wemPlayer.h"
 #include "gxo/GxoTask.h"
 #include "gxo/gxo2d/Gxo2D.h"
@@ -30,6 +31,7 @@ class MainMenuTest : public ::testing::Test {
     kmStatusFlags = 0;
     EnterMode(KM_MODE_FIELD);
     kmwemSetPlayerMapID(22);
+    kmhobiClearCrossAnswer();  // the crossword starts unsolved, whatever an earlier test filled in
     hobiStringInit();
     hobi2DInit();
     hobiMainMenuStartUp();
