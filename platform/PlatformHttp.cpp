@@ -27,6 +27,14 @@ constexpr size_t kFifoLimit = 16384;  // body bytes held ahead of the reader bef
 constexpr int kPollSliceMs = 50;      // one wait for the sockets
 constexpr size_t kMaxCredential = 256;
 
+// The time a request's inactivity is measured on: the platform clock, or the host's own while the
+// network's waits hold the virtual clock (which then stands still while a request waits).
+int64_t ActivityNowUs() {
+  if (!PlatformKernelOutsideWaitsHoldClock()) return PlatformClockNowUs();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 struct Settings {
   std::string agent;
   bool http11 = true;
@@ -180,7 +188,7 @@ std::string HeaderValue(const std::string& text, const char* name) {
 size_t OnHeader(char* data, size_t size, size_t count, void* arg) {
   Request* r = static_cast<Request*>(arg);
   size_t n = size * count;
-  r->lastActivityUs = PlatformClockNowUs();
+  r->lastActivityUs = ActivityNowUs();
   size_t len = n;
   while (len > 0 && (data[len - 1] == '\r' || data[len - 1] == '\n')) len--;
   if (len >= 5 && memcmp(data, "HTTP/", 5) == 0) {
@@ -211,7 +219,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* arg) {
 size_t OnBody(char* data, size_t size, size_t count, void* arg) {
   Request* r = static_cast<Request*>(arg);
   size_t n = size * count;
-  r->lastActivityUs = PlatformClockNowUs();
+  r->lastActivityUs = ActivityNowUs();
   if (r->discard) return n;
   if (r->fifo.size() - r->fifoRead >= kFifoLimit) {
     r->paused = true;
@@ -229,7 +237,7 @@ int OnProgress(void* arg, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) 
   Request* r = static_cast<Request*>(arg);
   if (ulnow != r->uploaded) {
     r->uploaded = ulnow;
-    r->lastActivityUs = PlatformClockNowUs();
+    r->lastActivityUs = ActivityNowUs();
   }
   return 0;
 }
@@ -331,15 +339,16 @@ int Drive(Request* r, Ready ready) {
     curl_easy_getinfo(r->easy, CURLINFO_REQUEST_SIZE, &requestSize);
     bool sent = requestSize > 0 && size_t(r->uploaded) >= r->body.size();
     int64_t limit = sent ? r->conn->settings.recvUs : std::max(r->conn->settings.connectUs, r->conn->settings.sendUs);
-    int64_t idle = PlatformClockNowUs() - r->lastActivityUs;
+    int64_t idle = ActivityNowUs() - r->lastActivityUs;
     if (idle >= limit) return Fail(r, SCE_HTTP_ERROR_TIMEOUT);
     int sliceMs = kPollSliceMs;
-    if (!PlatformClockIsVirtual()) sliceMs = int(std::min<int64_t>(kPollSliceMs, (limit - idle + 999) / 1000));
+    if (!PlatformClockIsVirtual() || PlatformKernelOutsideWaitsHoldClock())
+      sliceMs = int(std::min<int64_t>(kPollSliceMs, (limit - idle + 999) / 1000));
     int events = 0;
     PlatformKernelBeginOutsideWait();
     curl_multi_poll(multi, nullptr, 0, std::max(sliceMs, 1), &events);
     PlatformKernelEndOutsideWait();
-    if (events > 0) r->lastActivityUs = PlatformClockNowUs();
+    if (events > 0) r->lastActivityUs = ActivityNowUs();
   }
 }
 
@@ -439,7 +448,7 @@ int Begin(Request* r) {
   r->transferDone = false;
   r->result = CURLE_OK;
   r->uploaded = 0;
-  r->lastActivityUs = PlatformClockNowUs();
+  r->lastActivityUs = ActivityNowUs();
   if (curl_multi_add_handle(r->conn->multi, e) != CURLM_OK) return SCE_HTTP_ERROR_NO_MEMORY;
   return 0;
 }

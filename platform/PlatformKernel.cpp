@@ -118,7 +118,8 @@ struct Kernel {
   Clock::time_point realStart = Clock::now();
   int running = 0;  // counted threads that are not blocked
   TimerMap timers;
-  int drivingTimers = 0;  // timers of threads that are not paced
+  int drivingTimers = 0;      // timers of threads that are not paced
+  bool outsideHolds = false;  // outside waits hold the clock (headless program runs)
 };
 
 Kernel& K() {
@@ -632,7 +633,7 @@ void PlatformKernelBeginOutsideWait() {
   Kernel& k = K();
   Lock lk(k.m);
   KThread* t = Current(k);
-  if (t->outside) return;
+  if (t->outside || k.outsideHolds) return;
   t->outside = true;
   if (t->counted) {
     k.running--;
@@ -647,6 +648,18 @@ void PlatformKernelEndOutsideWait() {
   if (!t->outside) return;
   t->outside = false;
   if (t->counted) k.running++;
+}
+
+void PlatformKernelSetOutsideWaitsHoldClock(bool hold) {
+  Kernel& k = K();
+  Lock lk(k.m);
+  k.outsideHolds = hold;
+}
+
+bool PlatformKernelOutsideWaitsHoldClock() {
+  Kernel& k = K();
+  Lock lk(k.m);
+  return k.outsideHolds && k.virtualTime;
 }
 
 // ---- Semaphores

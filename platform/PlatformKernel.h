@@ -134,6 +134,12 @@ int sceKernelRotateThreadReadyQueue(int priority);
 // network, driven by the waits of the other threads.
 void PlatformKernelBeginOutsideWait();
 void PlatformKernelEndOutsideWait();
+// Headless program runs (PlatformMain): outside waits hold the clock as running work does, so on virtual
+// time the program's frames wait for the network's answer and a run does not depend on how fast the
+// other side answers (or on the machine's load). Such a wait's own time-outs then run on the host's
+// time. PlatformKernelOutsideWaitsHoldClock answers whether they do now (on virtual time only).
+void PlatformKernelSetOutsideWaitsHoldClock(bool hold);
+bool PlatformKernelOutsideWaitsHoldClock();
 
 // ---- Alarms and system time (platform/PlatformAlarm.cpp)
 

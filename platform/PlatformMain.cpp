@@ -362,6 +362,8 @@ int PlatformMain(int argc, char** argv, const char* program, PlatformGameMain ga
                              0};
     }
     PlatformClockUseVirtualTime(start);
+    // The frames wait for the network's answers, so a run is the same however fast they come.
+    PlatformKernelSetOutsideWaitsHoldClock(true);
   } else {
     PlatformClockUseRealTime();
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "common/HttpTestServer.h"
+#include "common/ThreadWait.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformHttp.h"
 #include "platform/PlatformKernel.h"
@@ -428,6 +430,83 @@ TEST_F(HttpLibraryTest, TimeOutsRunOnThePlatformClock) {
   sceKernelDelayThread(121u * 1000000u);
   sender.join();
   EXPECT_EQ(result, SCE_HTTP_ERROR_TIMEOUT);
+}
+
+// A headless program's kernel threads on virtual time: while the network's waits hold the clock, a
+// frame thread (a vertical blank every 16,667 us) sees no frame pass during a request, however long the
+// server takes to send its body; a server that never answers still ends in the receive time-out, counted
+// on the host's time.
+TEST_F(HttpLibraryTest, WhileTheNetworkHoldsTheClockNoFramePassesDuringARequest) {
+  struct Run {
+    std::string url;
+    int tmpl;
+    int result, status;
+    std::string body;
+    int64_t framesBefore, framesAfter;
+  };
+  static Run run;
+  static std::atomic<int64_t> frames{0};
+  static std::atomic<bool> done{false};
+  const int shortTemplate = sceHttpCreateTemplate(nullptr, 1, 1);
+  ASSERT_GT(shortTemplate, 0);
+  ASSERT_EQ(sceHttpSetRecvTimeOut(shortTemplate, 300000), 0);
+  const struct {
+    const char* target;
+    int tmpl;
+    int result;
+  } cases[] = {
+      {"/drip?len=6&drip=80", tmpl_, 0},                               // the body comes a byte every 80 ms
+      {"/stall-held?stall=1", shortTemplate, SCE_HTTP_ERROR_TIMEOUT},  // never an answer
+  };
+  PlatformKernelSetOutsideWaitsHoldClock(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    run = Run{server().Url(c.target), c.tmpl, 0, 0, "", 0, 0};
+    frames = 0;
+    done = false;
+    const SceUID ticker = sceKernelCreateThread(
+        "frames",
+        [](SceSize, void*) {
+          while (!done) {
+            sceKernelDelayThread(16667);
+            frames++;
+          }
+          return 0;
+        },
+        32, 0x4000, 0, nullptr);
+    const SceUID requester = sceKernelCreateThread(
+        "request",
+        [](SceSize, void*) {
+          const int conn = sceHttpCreateConnectionWithURL(run.tmpl, run.url.c_str(), 1);
+          const int req = sceHttpCreateRequestWithURL(conn, SCE_HTTP_METHOD_GET, run.url.c_str(), 0);
+          run.framesBefore = frames;
+          run.result = sceHttpSendRequest(req, nullptr, 0);
+          if (run.result == 0) {
+            sceHttpGetStatusCode(req, &run.status);
+            run.body = ReadAll(req, &run.result);
+          }
+          run.framesAfter = frames;
+          sceHttpDeleteRequest(req);
+          sceHttpDeleteConnection(conn);
+          done = true;
+          return 0;
+        },
+        32, 0x4000, 0, nullptr);
+    ASSERT_EQ(sceKernelStartThread(ticker, 0, nullptr), 0);
+    ASSERT_EQ(sceKernelStartThread(requester, 0, nullptr), 0);
+    quj_test::WaitThreadEnd(requester);
+    quj_test::WaitThreadEnd(ticker);
+    sceKernelDeleteThread(requester);
+    sceKernelDeleteThread(ticker);
+    EXPECT_EQ(run.result, c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(run.status, 200);
+      EXPECT_EQ(run.body.size(), 6u);
+    }
+    EXPECT_EQ(run.framesAfter, run.framesBefore);
+  }
+  PlatformKernelSetOutsideWaitsHoldClock(false);
+  sceHttpDeleteTemplate(shortTemplate);
 }
 
 TEST(HttpPublicSuffixes, SuffixesAndRegistrableDomains) {
