@@ -10,6 +10,7 @@
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/base/UrlInfo.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/View.h"
 #include "browser/host/view/ViewImage.h"
 #include "browser/layout/LoAnim.h"
 #include "browser/layout/LoBox.h"
@@ -337,6 +338,9 @@ void visited(ps_Body* body) {
 // ---- Built-in pictures
 
 void lo_builtinPictures() {
+  // The drawing layer's state is shared with the host's frames: draw inside an update bracket, when the
+  // host draws nothing.
+  wgt_beginUpdate();
   for (int which : kBuiltins) {
     if (lo_state.images[which]) continue;
     img_Obj* image = drawBuiltin(which);
@@ -348,6 +352,7 @@ void lo_builtinPictures() {
     p->builtin = 1;
     lo_state.images[which] = p;
   }
+  wgt_endUpdate();
 }
 
 void lo_freeBuiltinPictures() {

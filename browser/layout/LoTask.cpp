@@ -373,8 +373,12 @@ void lo_start(ps_Body*) {
 }
 
 void lo_stop(ps_Body* body) {
-  if (lo_state.setup) E_free(nullptr, lo_state.setup);
-  lo_state.setup = nullptr;
+  {
+    // the script task reads the view's sizes under the data lock until it stops
+    lo_DataLock lock;
+    if (lo_state.setup) E_free(nullptr, lo_state.setup);
+    lo_state.setup = nullptr;
+  }
   lo_state.flags |= LO_F_STOPPING;
   lo_releaseWriteLock();
   OS_mq_msg* stop = lo_state.jsStopMsg;
