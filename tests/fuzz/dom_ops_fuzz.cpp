@@ -59,6 +59,42 @@ struct Run {
   }
 };
 
+// The operations a step can take, chosen by one input byte; the order is the byte's value, so
+// kept inputs keep their meaning.
+enum Op : uint8_t {
+  kCreateElement,
+  kCreateText,
+  kCreateComment,
+  kCreateFragment,
+  kCreateAttribute,
+  kCreateEntityReference,
+  kAppendChild,
+  kInsertBefore,
+  kRemoveChild,
+  kReplaceChild,
+  kCloneNode,
+  kImportNode,
+  kSetAttribute,
+  kRemoveAttribute,
+  kSetAttributeNode,
+  kRemoveAttributeNode,
+  kGetAttributeNode,
+  kNormalize,
+  kSplitText,
+  kCharacterData,
+  kChildNodes,
+  kElementsByTagName,
+  kListItem,
+  kReleaseCaches,
+  kAttributeMap,
+  kDumpTree,
+  kFormQueries,
+  kSetNodeValue,
+  kSetAttrValue,
+  kNodeReads,
+  kOpCount
+};
+
 // A few names in both cases, text with the units a page could hold.
 const dom_String* Name(uint8_t b) {
   static const char16_t* const kNames[] = {u"P", u"p", u"A", u"*", u"BODY", u"", u"id", u"SELECT", u"OPTION"};
@@ -84,15 +120,15 @@ dom_String Text(Run* r, std::u16string* store) {
   return {n, n, reinterpret_cast<uint16_t*>(store->data())};
 }
 
-// The operations on text, lists, maps and node values (18 and above).
+// The operations on text, lists, maps and node values (kSplitText and after).
 void StepText(Run* r, uint8_t op, std::u16string* store) {
   switch (op) {
-    case 18: {
+    case kSplitText: {
       dom_Node* a = r->Node();
       r->Keep(dom_splitText(a, r->Byte() % 10));
       break;
     }
-    case 19: {
+    case kCharacterData: {
       dom_Node* a = r->Node();
       uint8_t offset = r->Byte() % 10;
       uint8_t count = r->Byte() % 10;
@@ -106,28 +142,28 @@ void StepText(Run* r, uint8_t op, std::u16string* store) {
       }
       break;
     }
-    case 20: r->KeepList(dom_getChildNodes(r->Node())); break;
-    case 21: {
+    case kChildNodes: r->KeepList(dom_getChildNodes(r->Node())); break;
+    case kElementsByTagName: {
       dom_Node* a = r->Node();
       const dom_String* name = Name(r->Byte());
       r->KeepList(a && a->nodeType == DOM_DOCUMENT_NODE ? dom_docGetElementsByTagName(a, name)
                                                         : dom_getElementsByTagName(a, name));
       break;
     }
-    case 22: {
+    case kListItem: {
       if (!r->listCount) break;
       dom_NodeList* l = r->lists[r->Byte() % r->listCount];
       r->Keep(dom_nodeListItem(l, r->Byte() % 8));
       dom_nodeListLength(l);
       break;
     }
-    case 23: {
+    case kReleaseCaches: {
       // Caches of the first document released, as when it stops being the current one.
       r->docs[0]->ops->releaseCaches(r->docs[0]);
       r->Rebuild();
       break;
     }
-    case 24: {
+    case kAttributeMap: {
       dom_Node* a = r->Node();
       dom_NamedNodeMap* map = dom_getAttributes(a);
       if (!map) break;
@@ -139,12 +175,12 @@ void StepText(Run* r, uint8_t op, std::u16string* store) {
       }
       break;
     }
-    case 25: {
+    case kDumpTree: {
       std::string dump = dom_dumpTree(r->Node());
       (void)dump;
       break;
     }
-    case 26: {
+    case kFormQueries: {
       dom_Node* a = r->Node();
       dom_countFormControls(a);
       dom_countOptions(a);
@@ -155,18 +191,19 @@ void StepText(Run* r, uint8_t op, std::u16string* store) {
       if (a && a->nodeType == DOM_ELEMENT_NODE) dom_getSelectType(a);
       break;
     }
-    case 27: {
+    case kSetNodeValue: {
       dom_Node* a = r->Node();
       dom_String t = Text(r, store);
       dom_setNodeValue(a, &t);
       break;
     }
-    case 28: {
+    case kSetAttrValue: {
       dom_Node* a = r->Node();
       dom_String t = Text(r, store);
       dom_setAttrValue(a, &t);
       break;
     }
+    case kNodeReads:
     default: {
       dom_Node* a = r->Node();
       dom_getNodeValue(a);
@@ -180,93 +217,93 @@ void StepText(Run* r, uint8_t op, std::u16string* store) {
 
 void Step(Run* r) {
   std::u16string store;
-  uint8_t op = r->Byte() % 30;
-  if (op >= 18) {
+  uint8_t op = r->Byte() % kOpCount;
+  if (op >= kSplitText) {
     StepText(r, op, &store);
     return;
   }
   switch (op) {
-    case 0: r->Keep(dom_createElement(r->Doc(), Name(r->Byte()))); break;
-    case 1: {
+    case kCreateElement: r->Keep(dom_createElement(r->Doc(), Name(r->Byte()))); break;
+    case kCreateText: {
       dom_String t = Text(r, &store);
       r->Keep(dom_createTextNode(r->Doc(), &t));
       break;
     }
-    case 2: {
+    case kCreateComment: {
       dom_String t = Text(r, &store);
       r->Keep(dom_createComment(r->Doc(), &t));
       break;
     }
-    case 3: r->Keep(dom_createDocumentFragment(r->Doc())); break;
-    case 4: r->Keep(dom_createAttribute(r->Doc(), Name(r->Byte()))); break;
-    case 5: r->Keep(dom_createEntityReference(r->Doc(), Name(r->Byte()))); break;
-    case 6: {
+    case kCreateFragment: r->Keep(dom_createDocumentFragment(r->Doc())); break;
+    case kCreateAttribute: r->Keep(dom_createAttribute(r->Doc(), Name(r->Byte()))); break;
+    case kCreateEntityReference: r->Keep(dom_createEntityReference(r->Doc(), Name(r->Byte()))); break;
+    case kAppendChild: {
       dom_Node* a = r->Node();
       dom_Node* b = r->Node();
       dom_appendChild(a, b);
       break;
     }
-    case 7: {
+    case kInsertBefore: {
       dom_Node* a = r->Node();
       dom_Node* b = r->Node();
       dom_Node* c = r->Node();
       dom_insertBefore(a, b, c);
       break;
     }
-    case 8: {
+    case kRemoveChild: {
       dom_Node* a = r->Node();
       dom_Node* b = r->Node();
       dom_removeChild(a, b);
       break;
     }
-    case 9: {
+    case kReplaceChild: {
       dom_Node* a = r->Node();
       dom_Node* b = r->Node();
       dom_Node* c = r->Node();
       dom_replaceChild(a, b, c);
       break;
     }
-    case 10: {
+    case kCloneNode: {
       dom_Node* a = r->Node();
       r->Keep(dom_cloneNode(a, r->Byte() & 1));
       break;
     }
-    case 11: {
+    case kImportNode: {
       dom_Node* d = r->Doc();
       dom_Node* a = r->Node();
       r->Keep(dom_importNode(d, a, r->Byte() & 1));
       break;
     }
-    case 12: {
+    case kSetAttribute: {
       dom_Node* a = r->Node();
       const dom_String* name = Name(r->Byte());
       dom_String t = Text(r, &store);
       dom_setAttribute(a, name, &t);
       break;
     }
-    case 13: {
+    case kRemoveAttribute: {
       dom_Node* a = r->Node();
       dom_removeAttribute(a, Name(r->Byte()));
       break;
     }
-    case 14: {
+    case kSetAttributeNode: {
       dom_Node* a = r->Node();
       dom_Node* b = r->Node();
       r->Keep(dom_setAttributeNode(a, b));
       break;
     }
-    case 15: {
+    case kRemoveAttributeNode: {
       dom_Node* a = r->Node();
       dom_Node* b = r->Node();
       dom_removeAttributeNode(a, b);
       break;
     }
-    case 16: {
+    case kGetAttributeNode: {
       dom_Node* a = r->Node();
       r->Keep(dom_getAttributeNode(a, Name(r->Byte())));
       break;
     }
-    case 17: dom_normalize(r->Node()); break;
+    case kNormalize: dom_normalize(r->Node()); break;
   }
 }
 
