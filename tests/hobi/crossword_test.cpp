@@ -53,6 +53,24 @@ class CrosswordTest : public CrosswordFixture {
     Frame();
     ASSERT_EQ(hobiCrossGetView().panel, HOBI_KANA_ACTIVE);
   }
+  // A disc with the 5 x 5 crossword, its picture and a second window picture `other`; memory sections
+  // of the game's own sizes in place of the fixture's, the texture layer started and the crossword
+  // loaded as the program's start-up does.
+  void StartWithPictures(const std::string& other) {
+    const std::vector<uint8_t> picture = samples::Gim({samples::Pattern(192, 256, 16)}, picwrite::GimOptions{});
+    MakeDisc({{"USRDIR/data/cwdat/1.bin", hobi_test::CrosswordFile(hobi_test::kCrossFive)},
+              {"USRDIR/data/window/2d/cw_elmnt.gim", picture},
+              {"USRDIR/data/window/2d/" + other + ".gim", picture}});
+    StartDisc();
+    GxoReleaseMemSections();  // the fixture's sections go back to the console heap before these
+    GxoSetMemSectionNum(GXO_MEM_WORK, 1);
+    GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
+    GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
+    for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
+    GxoBuildMemSections();
+    Gxo3DTextureStartUp();
+    hobiCrosswordLoad();
+  }
 };
 
 // ---- Reset rules
@@ -414,19 +432,7 @@ TEST_F(CrosswordTest, TheMapOverlayHasASquareForEveryBlockedCell) {
 // A mode change purges the textures nobody keeps and empties their sections; the next field start
 // registers the crossword's picture again, so the cells never draw with a handle another picture took.
 TEST_F(CrosswordTest, ThePictureIsRegisteredAgainAtEveryFieldStart) {
-  const std::vector<uint8_t> picture = samples::Gim({samples::Pattern(192, 256, 16)}, picwrite::GimOptions{});
-  MakeDisc({{"USRDIR/data/cwdat/1.bin", hobi_test::CrosswordFile(hobi_test::kCrossFive)},
-            {"USRDIR/data/window/2d/cw_elmnt.gim", picture},
-            {"USRDIR/data/window/2d/other.gim", picture}});
-  StartDisc();
-  GxoReleaseMemSections();  // the fixture's sections go back to the console heap before these
-  GxoSetMemSectionNum(GXO_MEM_WORK, 1);
-  GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
-  GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
-  for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
-  GxoBuildMemSections();
-  Gxo3DTextureStartUp();
-  hobiCrosswordLoad();  // the program's start-up
+  StartWithPictures("other");  // the crossword's picture and another one
   FieldStart();
   const int32_t first = Gxo3DGetTextureID("cw_elmnt");
   ASSERT_GE(first, 0);
@@ -452,19 +458,7 @@ TEST_F(CrosswordTest, ThePictureIsRegisteredAgainAtEveryFieldStart) {
 // (16, 0), (0, 16) and (32, 0)); only the kana panel's frame, of type 3, comes from the shared window
 // picture.
 TEST_F(CrosswordTest, TheHintPanesAreCutFromTheCrosswordsPicture) {
-  const std::vector<uint8_t> picture = samples::Gim({samples::Pattern(192, 256, 16)}, picwrite::GimOptions{});
-  MakeDisc({{"USRDIR/data/cwdat/1.bin", hobi_test::CrosswordFile(hobi_test::kCrossFive)},
-            {"USRDIR/data/window/2d/cw_elmnt.gim", picture},
-            {"USRDIR/data/window/2d/windows.gim", picture}});
-  StartDisc();
-  GxoReleaseMemSections();  // the fixture's sections go back to the console heap before these
-  GxoSetMemSectionNum(GXO_MEM_WORK, 1);
-  GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
-  GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
-  for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
-  GxoBuildMemSections();
-  Gxo3DTextureStartUp();
-  hobiCrosswordLoad();
+  StartWithPictures("windows");
   hobiWinTexture[HOBI_TEX_WINDOWS] =
       GxoEntry2DTexture("windows", "disc0:/PSP_GAME/USRDIR/data/window/2d/windows.gim", GXO_MEM_SECTION, 2);
   FieldStart();
