@@ -22,7 +22,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
-from unifont import glyph_pixels  # noqa: E402
+from canvas import Canvas  # noqa: E402
 
 
 W, H = 192, 256
@@ -40,37 +40,12 @@ WOOD_DARK = (100, 64, 36, 255)
 LABEL = (60, 110, 200, 255)
 PANE = (20, 36, 80, 210)
 
-pix = [[CLEAR] * W for _ in range(H)]
-
-
-def put(x, y, c):
-    if 0 <= x < W and 0 <= y < H:
-        pix[y][x] = c
-
-
-def glyph(ch, x0, y0, ink, edge=None):
-    """Draws one character, with a one-pixel edge when asked; returns its width."""
-    width, on = glyph_pixels(ch)
-    for (col, row) in (on if edge else ()):
-        for dx, dy in ((1, 0), (0, 1), (1, 1), (-1, 0), (0, -1)):
-            if (col + dx, row + dy) not in on:
-                put(x0 + col + dx, y0 + row + dy, edge)
-    for (col, row) in on:
-        put(x0 + col, y0 + row, ink)
-    return width
+canvas = Canvas(W, H)
+pix, put, fill, glyph, outline = canvas.pix, canvas.put, canvas.fill, canvas.glyph, canvas.outline
 
 
 def text(s, x, y, ink, edge=None, w=None):
-    total = sum(glyph_pixels(c)[0] for c in s)
-    x0 = x + (w - total) // 2 if w else x
-    for c in s:
-        x0 += glyph(c, x0, y, ink, edge)
-
-
-def fill(u, v, w, h, c):
-    for y in range(h):
-        for x in range(w):
-            put(u + x, v + y, c)
+    canvas.text([(s, ink)], x, y, w, edge)
 
 
 def cell(u, v, face=PAPER):
@@ -84,31 +59,9 @@ def cell(u, v, face=PAPER):
         put(u + 15, v + i, RIM)
 
 
-def outline(u, v, w, h, c, thick=2):
-    for y in range(h):
-        for x in range(w):
-            if x < thick or y < thick or x >= w - thick or y >= h - thick:
-                put(u + x, v + y, c)
-
-
 # the hint panes' frame: a rounded corner of radius 6, edges of two texels of white border and one of
 # a grey line, then the dark field
-for y in range(16):
-    for x in range(16):
-        dx, dy = max(0, 6 - x), max(0, 6 - y)
-        r2 = dx * dx + dy * dy
-        if r2 > 36:
-            c = CLEAR
-        elif r2 > 20 or (x < 2 and y >= 6) or (y < 2 and x >= 6):
-            c = WHITE
-        elif r2 > 12 or x == 2 or y == 2:
-            c = RIM
-        else:
-            c = PANE
-        put(x, y, c)
-        put(16 + x, y, WHITE if y < 2 else RIM if y == 2 else PANE)
-        put(x, 16 + y, WHITE if x < 2 else RIM if x == 2 else PANE)
-        put(32 + x, y, PANE)
+canvas.frame_cells((0, 0), (16, 0), (0, 16), (32, 0), PANE, WHITE, RIM)
 
 # open and blocked cells, cursors
 cell(48, 0)

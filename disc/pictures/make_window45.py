@@ -14,7 +14,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
-from unifont import text_pixels  # noqa: E402
+from canvas import Canvas  # noqa: E402
 
 W = H = 240
 CLEAR = (0, 0, 0, 0)
@@ -28,18 +28,8 @@ WHITE = (255, 255, 255, 255)
 SEAL = (215, 40, 40, 255)
 SEAL_LIGHT = (250, 120, 110, 255)
 
-pix = [[CLEAR] * W for _ in range(H)]
-
-
-def put(x, y, c):
-    if 0 <= x < W and 0 <= y < H:
-        pix[y][x] = c
-
-
-def text(s, x0, y0, scale, colour):
-    """Draws s with unifont glyphs enlarged `scale` times from (x0, y0)."""
-    for x, y in text_pixels(s, x0, y0, scale):
-        put(x, y, colour)
+canvas = Canvas(W, H)
+pix, put, text = canvas.pix, canvas.put, canvas.big_text
 
 
 def badge():

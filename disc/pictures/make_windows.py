@@ -36,7 +36,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
-from unifont import glyph_pixels  # noqa: E402
+from canvas import Canvas  # noqa: E402
 
 W = H = 256
 CLEAR = (0, 0, 0, 0)
@@ -61,40 +61,9 @@ PALETTE = {CLEAR, WHITE, BLACK, YELLOW, ORANGE, RED, PINK, BLUE, GREEN, PURPLE, 
 LUCKY = [WHITE, YELLOW, ORANGE, RED, PINK, BLUE, GREEN, PURPLE, BROWN, BLACK]
 STARS = [YELLOW, BLUE, PINK, ORANGE, PURPLE, GREEN, RED]
 
-pix = [[CLEAR] * W for _ in range(H)]
-
-
-def put(x, y, c):
-    if 0 <= x < W and 0 <= y < H:
-        pix[y][x] = c
-
-
-def fill(u, v, w, h, c):
-    for y in range(h):
-        for x in range(w):
-            put(u + x, v + y, c)
-
-
-def glyph(ch, x0, y0, ink, edge=None):
-    """Draws one character (with a one-pixel edge where asked); returns its width."""
-    width, on = glyph_pixels(ch)
-    if edge:
-        for (col, row) in on:
-            for dx, dy in ((1, 0), (0, 1), (1, 1), (-1, 0), (0, -1)):
-                if (col + dx, row + dy) not in on:
-                    put(x0 + col + dx, y0 + row + dy, edge)
-    for (col, row) in on:
-        put(x0 + col, y0 + row, ink)
-    return width
-
-
-def text(parts, x, y, w=None, edge=None):
-    """Draws (string, ink) parts one after the other, centred in a box of width w (or from x)."""
-    total = sum(glyph_pixels(c)[0] for s, _ in parts for c in s)
-    x0 = x + (w - total) // 2 if w else x
-    for s, ink in parts:
-        for c in s:
-            x0 += glyph(c, x0, y, ink, edge)
+canvas = Canvas(W, H)
+pix, put, fill, glyph, text, frame_cells = (canvas.pix, canvas.put, canvas.fill, canvas.glyph, canvas.text,
+                                            canvas.frame_cells)
 
 
 def plate(u, v, w, h, face, rim=None):
@@ -106,30 +75,6 @@ def plate(u, v, w, h, face, rim=None):
                 continue
             side = x in (0, w - 1) or y in (0, h - 1)
             put(u + x, v + y, rim if rim and side else face)
-
-
-def frame_cells(corner, top, left, centre, field, edge, line):
-    """The four cells of a frame type: a rounded corner of radius 6, then edges of two texels of border
-    and one of the inner line, then the field."""
-    cu, cv = corner
-    for y in range(16):
-        for x in range(16):
-            dx, dy = max(0, 6 - x), max(0, 6 - y)
-            r2 = dx * dx + dy * dy
-            if r2 > 36:
-                c = CLEAR
-            elif r2 > 20 or (x < 2 and y >= 6) or (y < 2 and x >= 6):
-                c = edge
-            elif r2 > 12 or x == 2 or y == 2:
-                c = line
-            else:
-                c = field
-            put(cu + x, cv + y, c)
-    for y in range(16):
-        for x in range(16):
-            put(top[0] + x, top[1] + y, edge if y < 2 else line if y == 2 else field)
-            put(left[0] + x, left[1] + y, edge if x < 2 else line if x == 2 else field)
-            put(centre[0] + x, centre[1] + y, field)
 
 
 def cursor_bar(v, colour, face):
