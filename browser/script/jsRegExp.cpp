@@ -1,6 +1,7 @@
 // Regular expressions: parser, compiled tree, backtracking matcher and the RegExp built-in.
 #include "browser/script/jsRegExp.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -59,6 +60,7 @@ struct RegNode {
   int32_t capCount = 0;
   int32_t text = 0;  // literal: offset in units; class: offset in items
   int32_t length = 0;
+  int32_t table = -1;  // class: index of its answers for the units below 256 in the program's tables
 };
 
 struct js_RegProgram {
@@ -66,6 +68,15 @@ struct js_RegProgram {
   std::vector<uint16_t> units;
   std::vector<RegItem> items;
   int32_t root = -1;
+  // When startKnown, a match consumes a first unit, and a unit below 256 can be that unit only when its
+  // bit is set in startUnits (units from 256 up are always tried).
+  bool startKnown = false;
+  uint64_t startUnits[4] = {0, 0, 0, 0};
+  // A literal every match holds (units [mustText, mustText + mustLength)); mustLength 0 for none.
+  int32_t mustText = 0;
+  int32_t mustLength = 0;
+  // Per class node, bit u set when the class (negation and case included) accepts unit u below 256.
+  std::vector<std::array<uint64_t, 4>> classTables;
 };
 
 namespace {
@@ -425,6 +436,110 @@ bool ClassTest(const js_RegProgram& p, const RegNode& n, uint16_t u, bool ignore
   return false;
 }
 
+// What a node may do first: consume one of the units below 256 whose bit is set (units from 256 up are
+// left out, so always tried), or match without consuming anything (nullable).
+struct StartSet {
+  uint64_t bits[4];
+  bool nullable;
+};
+
+// Sets bit u when the node's own test accepts unit u, for every u below 256.
+void AddUnitsAccepted(const js_RegProgram& p, const RegNode& n, bool ignoreCase, StartSet* set) {
+  if (n.kind == REG_LITERAL && !ignoreCase) {
+    const uint16_t u = p.units[n.text];
+    if (u < 256) set->bits[u >> 6] |= uint64_t{1} << (u & 63);
+    return;
+  }
+  for (uint16_t u = 0; u < 256; ++u) {
+    bool hit;
+    if (n.kind == REG_LITERAL) {
+      hit = js_equalCharsCase(&u, p.units.data() + n.text, 1, 1) != 0;
+    } else if (n.kind == REG_CLASS) {
+      hit = ClassTest(p, n, u, ignoreCase) != (n.negated != 0);
+    } else {
+      hit = !IsLineTerminator(u);
+    }
+    if (hit) set->bits[u >> 6] |= uint64_t{1} << (u & 63);
+  }
+}
+
+// The start set of a node from its children's. Children are made before their parents, so one pass in
+// node order sees every child first; a node that refers forward, or one whose first step cannot be told
+// (a back reference), may start anywhere and match empty, which turns the filter off.
+StartSet NodeStartSet(const js_RegProgram& p, const std::vector<StartSet>& sets, int32_t i, bool ignoreCase) {
+  const StartSet anything = {{~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}}, true};
+  const StartSet empty = {{0, 0, 0, 0}, true};
+  const RegNode& n = p.nodes[i];
+  const bool aBefore = n.a >= 0 && n.a < i;
+  const bool bBefore = n.b >= 0 && n.b < i;
+  StartSet s = {{0, 0, 0, 0}, false};
+  switch (n.kind) {
+    case REG_EMPTY:
+    case REG_ASSERTION:
+    case REG_LOOKAHEAD:
+    case REG_NEGATIVE_LOOKAHEAD: return empty;
+    case REG_LITERAL:
+      if (n.length <= 0) return empty;
+      AddUnitsAccepted(p, n, ignoreCase, &s);
+      return s;
+    case REG_CLASS:
+    case REG_ANY: AddUnitsAccepted(p, n, ignoreCase, &s); return s;
+    case REG_GROUP: return aBefore ? sets[n.a] : anything;
+    case REG_REPEAT:
+      if (n.max == 0) return empty;
+      s = aBefore ? sets[n.a] : anything;
+      if (n.min == 0) s.nullable = true;
+      return s;
+    case REG_ALTERNATIVE:
+    case REG_SEQUENCE:
+      if (!aBefore || !bBefore) return anything;
+      s = sets[n.a];
+      if (n.kind == REG_ALTERNATIVE || sets[n.a].nullable) {
+        for (int w = 0; w < 4; ++w) s.bits[w] |= sets[n.b].bits[w];
+        s.nullable = n.kind == REG_ALTERNATIVE ? sets[n.a].nullable || sets[n.b].nullable : sets[n.b].nullable;
+      }
+      return s;
+    default: return anything;
+  }
+}
+
+// Fills the program's start filter and its required literal: the longest literal run among the
+// terms of the top-level sequence (a term there is matched once by every match), when case matters.
+void AnalyseProgram(js_RegProgram* p, bool ignoreCase) {
+  const auto count = static_cast<int32_t>(p->nodes.size());
+  p->startKnown = false;
+  p->mustLength = 0;
+  if (p->root < 0 || p->root >= count) return;
+  std::vector<StartSet> sets(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    sets[i] = NodeStartSet(*p, sets, i, ignoreCase);
+    RegNode& n = p->nodes[i];
+    if (n.kind == REG_CLASS) {
+      n.table = static_cast<int32_t>(p->classTables.size());
+      p->classTables.push_back({sets[i].bits[0], sets[i].bits[1], sets[i].bits[2], sets[i].bits[3]});
+    }
+  }
+  const StartSet& root = sets[p->root];
+  if (!root.nullable) {
+    for (int w = 0; w < 4; ++w) p->startUnits[w] = root.bits[w];
+    p->startKnown = true;
+  }
+  if (ignoreCase) return;
+  for (int32_t i = p->root; i >= 0 && i < count;) {
+    const RegNode& n = p->nodes[i];
+    const int32_t term = n.kind == REG_SEQUENCE ? n.a : i;
+    if (term >= 0 && term < count) {
+      const RegNode& t = p->nodes[term];
+      if (t.kind == REG_LITERAL && t.length > p->mustLength) {
+        p->mustText = t.text;
+        p->mustLength = t.length;
+      }
+    }
+    if (n.kind != REG_SEQUENCE || n.b >= i) break;
+    i = n.b;
+  }
+}
+
 enum ContKind : uint8_t { CONT_NODE, CONT_GROUP_END, CONT_REPEAT_STEP };
 enum FrameKind : uint8_t { FRAME_ALTERNATIVE, FRAME_SKIP, FRAME_LAZY, FRAME_LOOKAHEAD, FRAME_NEGATIVE };
 
@@ -488,14 +603,13 @@ class Matcher {
         n_(length),
         ic_(re->ignoreCase != 0),
         ml_(re->multiline != 0),
-        store_(store) {
-    store_.Begin();
-  }
+        store_(store) {}
   ~Matcher() { store_.End(); }
 
   // 1 matched, 0 not, -1 with an exception pending. The attempt moves between three modes: running a
   // node, going on after a node that succeeded (with its continuation), and backtracking after a failure.
   int Run(int32_t index, js_Match* out) {
+    store_.Begin();
     Cursor c{{index, NewCaps(-1)}, p_.root, -1, RUN};
     for (int32_t steps = 1;; ++steps) {
       if (!WithinLimits(steps)) return -1;
@@ -580,8 +694,8 @@ class Matcher {
       }
       case REG_CLASS:
       case REG_ANY: {
-        const bool hit = st.pos < n_ && (n.kind == REG_CLASS ? ClassTest(p_, n, s_[st.pos], ic_) != (n.negated != 0)
-                                                             : !IsLineTerminator(s_[st.pos]));
+        const bool hit =
+            st.pos < n_ && (n.kind == REG_CLASS ? ClassAccepts(n, s_[st.pos]) : !IsLineTerminator(s_[st.pos]));
         if (hit) ++st.pos;
         c->mode = hit ? SUCCEED : FAIL;
         break;
@@ -678,6 +792,11 @@ class Matcher {
       default: break;  // a failed lookahead fails on
     }
     return true;
+  }
+
+  bool ClassAccepts(const RegNode& n, uint16_t u) const {
+    if (u < 256 && n.table >= 0) return ((p_.classTables[n.table][u >> 6] >> (u & 63)) & 1) != 0;
+    return ClassTest(p_, n, u, ic_) != (n.negated != 0);
   }
 
   int Abort(const char* text) {
@@ -1004,6 +1123,13 @@ int js_compileRegExp(js_Context* cx, js_RegExp* re) {
     OutOfMemory(cx);
     return 0;
   }
+  try {
+    AnalyseProgram(prog, re->ignoreCase != 0);
+  } catch (const std::bad_alloc&) {
+    prog->startKnown = false;
+    prog->mustLength = 0;
+    for (RegNode& n : prog->nodes) n.table = -1;
+  }
   delete re->program;
   re->program = prog;
   re->captureCount = parser.groups();
@@ -1052,38 +1178,93 @@ js_Value js_toRegExp(js_Context* cx, js_Value pattern, js_Value flags, int const
   return js_objectValue(&re->header);
 }
 
-int js_regexpMatchAt(js_Context* cx, js_Value pattern, js_Value subject, int32_t index, js_Match* match) {
-  const js_String* s = js_stringOf(subject);
-  if (index < 0 || index > s->length) return 0;
-  js_RegExp* re = js_regExpOf(pattern);
-  if (!re) {
-    if (!js_isString(pattern)) return 0;
-    const js_String* p = js_stringOf(pattern);
-    if (index + p->length > s->length) return 0;
-    if (p->length > 0 && !js_equalChars(js_stringChars(s) + index, js_stringChars(p), p->length)) return 0;
-    match->end = index + p->length;
-    match->captures.clear();
-    return 1;
+namespace {
+
+// Whether an attempt at index can match at all by the program's start filter.
+bool MayStartAt(const js_RegProgram& p, const uint16_t* chars, int32_t length, int32_t index) {
+  if (!p.startKnown) return true;
+  if (index >= length) return false;
+  const uint16_t u = chars[index];
+  return u >= 256 || ((p.startUnits[u >> 6] >> (u & 63)) & 1) != 0;
+}
+
+// The last position from which the required literal occurs in the subject at or after from; -1 when it
+// does not (no match can start past that position, since the literal lies inside the match).
+int32_t LastRequiredLiteral(const js_RegProgram& p, const uint16_t* chars, int32_t length, int32_t from) {
+  const uint16_t* lit = p.units.data() + p.mustText;
+  for (int32_t i = length - p.mustLength; i >= from; --i) {
+    if (chars[i] == lit[0] && js_equalChars(chars + i, lit, p.mustLength)) return i;
   }
+  return -1;
+}
+
+// Tries the attempts of a RegExp at from, from + 1, ... up to last: 1 with *at the first position that
+// matched, 0 when none did, -1 with an exception pending. Positions the start filter or the required
+// literal rule out are passed over without an attempt.
+int SearchProgram(js_Context* cx, js_RegExp* re, js_Value subject, int32_t from, int32_t last, js_Match* match,
+                  int32_t* at) {
   if (!re->program && !js_compileRegExp(cx, re)) return -1;
   if (!re->program || re->program->root < 0) return 0;
+  const js_RegProgram& p = *re->program;
+  const js_String* s = js_stringOf(subject);
+  const uint16_t* chars = js_stringChars(s);
+  if (p.mustLength > 0 && last >= from) {
+    const int32_t lastLiteral = LastRequiredLiteral(p, chars, s->length, from);
+    if (lastLiteral < last) last = lastLiteral;
+  }
   int r = 0;
+  int32_t i = from;
   try {
     static thread_local MatchStore store;
-    Matcher m(cx, re, js_stringChars(s), s->length, store);
-    r = m.Run(index, match);
+    Matcher m(cx, re, chars, s->length, store);
+    for (; i <= last; ++i) {
+      if (!MayStartAt(p, chars, s->length, i)) continue;
+      r = m.Run(i, match);
+      if (r != 0) break;
+    }
   } catch (const std::bad_alloc&) {
     OutOfMemory(cx);
     return -1;
   }
-  if (r > 0 && re->captureCount > 0) {
+  if (r <= 0) return r;
+  *at = i;
+  if (re->captureCount > 0) {
     js_RootGuard guard(cx);
-    guard.push(pattern);
+    guard.push(js_objectValue(&re->header));
     guard.push(subject);
     SetLegacyCaptures(cx, subject, *match);
     if (Failed(cx)) return -1;
   }
-  return r;
+  return 1;
+}
+
+}  // namespace
+
+int js_regexpMatchAt(js_Context* cx, js_Value pattern, js_Value subject, int32_t index, js_Match* match) {
+  int32_t at = 0;
+  return js_regexpSearch(cx, pattern, subject, index, index, match, &at);
+}
+
+int js_regexpSearch(js_Context* cx, js_Value pattern, js_Value subject, int32_t from, int32_t last, js_Match* match,
+                    int32_t* at) {
+  const js_String* s = js_stringOf(subject);
+  if (from < 0) from = 0;
+  if (last > s->length) last = s->length;
+  if (from > last) return 0;
+  js_RegExp* re = js_regExpOf(pattern);
+  if (re) return SearchProgram(cx, re, subject, from, last, match, at);
+  if (!js_isString(pattern)) return 0;
+  const js_String* p = js_stringOf(pattern);
+  const uint16_t* chars = js_stringChars(s);
+  for (int32_t i = from; i <= last && i + p->length <= s->length; ++i) {
+    if (p->length == 0 || js_equalChars(chars + i, js_stringChars(p), p->length)) {
+      match->end = i + p->length;
+      match->captures.clear();
+      *at = i;
+      return 1;
+    }
+  }
+  return 0;
 }
 
 js_Value js_captureValue(js_Context* cx, js_Value subject, const js_Match& match, int index) {
@@ -1112,16 +1293,15 @@ js_Value js_regexpExec(js_Context* cx, js_RegExp* re, js_Value subject, int want
     const double li = re->lastIndex;
     i = li > 2147483647.0 ? 2147483647 : static_cast<int64_t>(std::trunc(li));
   }
-  for (;; ++i) {
-    if (i < 0 || i > length) {
-      re->lastIndex = 0;
-      return JS_NULL;
-    }
-    const int r = js_regexpMatchAt(cx, js_objectValue(&re->header), subject, static_cast<int32_t>(i), &m);
-    if (r < 0) return JS_UNDEFINED;
-    if (r > 0) break;
+  int32_t start = 0;
+  const int r = i < 0 || i > length ? 0
+                                    : js_regexpSearch(cx, js_objectValue(&re->header), subject, static_cast<int32_t>(i),
+                                                      length, &m, &start);
+  if (r < 0) return JS_UNDEFINED;
+  if (r == 0) {
+    re->lastIndex = 0;
+    return JS_NULL;
   }
-  const auto start = static_cast<int32_t>(i);
   if (startOut) *startOut = start;
   if (re->global) re->lastIndex = m.end;
   js_Value text = js_newStringFromChars(cx, js_stringChars(js_stringOf(subject)) + start, m.end - start);

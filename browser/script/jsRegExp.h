@@ -59,6 +59,11 @@ js_Value js_toRegExp(js_Context* cx, js_Value pattern, js_Value flags, int const
 // An anchored match at index. A string pattern matches where the subject holds its text; a RegExp
 // runs its program. 1 matched (the match filled), 0 no match, -1 with an exception pending.
 int js_regexpMatchAt(js_Context* cx, js_Value pattern, js_Value subject, int32_t index, js_Match* match);
+// The first anchored match at a position from from to last (both clamped to the subject): 1 with the
+// position in *at and the match filled, 0 when no position matches, -1 with an exception pending. The
+// same answer as js_regexpMatchAt at each position in turn, without an attempt where none can match.
+int js_regexpSearch(js_Context* cx, js_Value pattern, js_Value subject, int32_t from, int32_t last, js_Match* match,
+                    int32_t* at);
 // The search of exec and test from lastIndex (global) or 0. With wantArray the match array (index,
 // input, the matched text and the captures), else the matched text; null when nothing matches; 0
 // with an exception pending on failure. startOut, when given, receives the match position.

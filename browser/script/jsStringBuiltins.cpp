@@ -406,12 +406,10 @@ js_Value js_stringSearch(js_Context* cx, const js_CallRecord* call) {
   js_Value rv;
   if (!ThisAndPattern(cx, call, guard, &s, &rv)) return JS_UNDEFINED;
   js_Match m;
-  for (int32_t i = 0; i <= s->length; ++i) {
-    const int r = js_regexpMatchAt(cx, rv, js_stringValue(s), i, &m);
-    if (r < 0) return JS_UNDEFINED;
-    if (r > 0) return js_makeInt(i);
-  }
-  return js_makeInt(-1);
+  int32_t at = 0;
+  const int r = js_regexpSearch(cx, rv, js_stringValue(s), 0, s->length, &m, &at);
+  if (r < 0) return JS_UNDEFINED;
+  return js_makeInt(r > 0 ? at : -1);
 }
 
 js_Value js_stringReplace(js_Context* cx, const js_CallRecord* call) {
@@ -439,14 +437,11 @@ js_Value js_stringReplace(js_Context* cx, const js_CallRecord* call) {
   int32_t i = 0;
   const int32_t length = s->length;
   while (i <= length) {
-    const int r = js_regexpMatchAt(cx, pattern, subject, i, &m);
+    int32_t start = 0;
+    const int r = js_regexpSearch(cx, pattern, subject, i, length, &m, &start);
     if (r < 0) return JS_UNDEFINED;
-    if (r == 0) {
-      if (i < length) out.push_back(Chars(s)[i]);
-      ++i;
-      continue;
-    }
-    const int32_t start = i;
+    if (r == 0) break;
+    out.insert(out.end(), Chars(s) + i, Chars(s) + start);
     if (isFunction) {
       if (!CallReplacer(cx, replacement, call->thisv, subject, start, m, out)) return JS_UNDEFINED;
     } else {
@@ -565,9 +560,10 @@ js_Value js_stringSplit(js_Context* cx, const js_CallRecord* call) {
     return true;
   };
   while (i < length) {
-    const int r = js_regexpMatchAt(cx, sep, subject, i, &m);
+    const int r = js_regexpSearch(cx, sep, subject, i, length - 1, &m, &i);
     if (r < 0) return JS_UNDEFINED;
-    if (r == 0 || m.end <= g) {
+    if (r == 0) break;
+    if (m.end <= g) {
       ++i;
       continue;
     }

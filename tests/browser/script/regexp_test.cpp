@@ -107,15 +107,50 @@ TEST_F(RegExpTest, ObjectsAndMethods) {
   RunTable(cases, std::size(cases));
 }
 
+// A scan passes over positions where no match can start (by the units a match may begin with, and by
+// a literal every match holds); each case has matches at positions those rules must not skip.
+TEST_F(RegExpTest, ScansFindEveryMatchTheRulesMightSkip) {
+  const Case cases[] = {
+      // a literal inside the match, near the end of the subject or only before lastIndex
+      {"ex(/\\d+px/, 'a 12 b 34px')", "34px@7"},
+      {"var r = /x(\\d)y/g; r.lastIndex = 3; ex(r, 'x1y x2y') + ',' + r.lastIndex", "x2y|2@4,7"},
+      {"var r = /x(\\d)y/g; r.lastIndex = 1; ex(r, 'x1y') + ',' + r.lastIndex", "null,0"},
+      {"'a-b--c'.replace(/(\\w)--?/g, '[$1]')", "[a][b]c"},
+      {"'ab12cd345'.split(/\\d+/).join('|')", "ab|cd|"},
+      {"'xx-yz-'.search(/yz-/)", "3"},
+      // a literal only in one branch, or inside an optional group, is not required
+      {"ex(/ab|c/, 'zzc')", "c@2"},
+      {"ex(/(?:ab)?c/, 'zc')", "c@1"},
+      {"ex(/a(?:bc)*d/, 'ad')", "ad@0"},
+      // what a match may start with: case, classes, nullable starts, lookahead, back references
+      {"ex(/b/i, 'aB')", "B@1"},
+      {"ex(/[^a]/i, 'aAb')", "b@2"},
+      {"ex(/[b-d]x/i, 'aCx')", "Cx@1"},
+      {"ex(/\\W/, 'a_ b')", " @2"},
+      {"/\\u0100b/.exec('x\\u0100b').index + ',' + /[^\\x00-\\xff]/.exec('ab\\u0100').index", "1,2"},
+      {"ex(/x*$/, 'ab')", "@2"},
+      {"ex(/(?=b)\\w/, 'ab')", "b@1"},
+      {"ex(/(?!a)\\w/, 'ab')", "b@1"},
+      {"ex(/\\b\\w/, ' b')", "b@1"},
+      {"ex(/(a)?\\1b/, 'cb')", "b|undefined@1"},
+      {"ex(/^b/m, 'a\\nb')", "b@2"},
+      {"ex(/(|a)b/, 'cb')", "b|@1"},
+      {"ex(/a{0}b/, 'cb')", "b@1"},
+      {"'aXbX'.replace(/x/gi, '-')", "a-b-"},
+  };
+  RunTable(cases, std::size(cases));
+}
+
 // A pattern that backtracks exponentially ends with an error instead of holding the thread; a
 // script can catch it and go on.
 TEST_F(RegExpTest, CatastrophicPatternEndsWithAnError) {
   const Case cases[] = {
-      {"var s = ''; for (var i = 0; i < 30; i++) s += 'a'; /(a*)*b/.test(s)", "throw: regular expression too complex"},
+      {"var s = ''; for (var i = 0; i < 30; i++) s += 'a'; /(a*)*b/.test(s + '!b')",
+       "throw: regular expression too complex"},
       {"var s = ''; for (var i = 0; i < 30; i++) s += 'a';"
-       " try { s.replace(/(a|aa)+b/, 'x'); 'no' } catch (e) { e.message + ',' + s.length }",
+       " try { (s + '!b').replace(/(a|aa)+b/, 'x'); 'no' } catch (e) { e.message + ',' + s.length }",
        "regular expression too complex,30"},
-      {"var s = ''; for (var i = 0; i < 30; i++) s += 'a'; s += '!'; s.split(/(a+)+b/).length",
+      {"var s = ''; for (var i = 0; i < 30; i++) s += 'a'; s += '!b'; s.split(/(a+)+b/).length",
        "throw: regular expression too complex"},
       {"var s = ''; for (var i = 0; i < 2000; i++) s += 'ab'; s.replace(/(ab)*c|b/g, '').length", "2000"},
   };
@@ -125,7 +160,7 @@ TEST_F(RegExpTest, CatastrophicPatternEndsWithAnError) {
 // The stop flag another thread raises ends a long match too.
 TEST_F(RegExpTest, StopFlagEndsAMatch) {
   js_requestStop(page_);
-  js_Value subject = js_newStringFromCString(page_, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0);
+  js_Value subject = js_newStringFromCString(page_, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!b", 0);
   js_push(page_, subject);
   js_Value re = js_toRegExp(page_, js_newStringFromCString(page_, "(a*)*b", 0), JS_UNDEFINED, 1);
   ASSERT_NE(js_regExpOf(re), nullptr);
