@@ -42,6 +42,22 @@ int Position(const js_PropNode* n, js_Value key) {
   return i;
 }
 
+// The entry of key in the tree, or NULL. A node's position for key is the number of its keys below
+// key (they are sorted), counted without a branch on the keys.
+inline js_Property* FindInTree(js_PropNode* n, js_Value key) {
+  const uint32_t w = key.word();
+  while (n) {
+    const int count = n->count;
+    const js_Property* e = n->entries;
+    const int i =
+        static_cast<int>((0 < count) & (e[0].key.word() < w)) + static_cast<int>((1 < count) & (e[1].key.word() < w)) +
+        static_cast<int>((2 < count) & (e[2].key.word() < w)) + static_cast<int>((3 < count) & (e[3].key.word() < w));
+    if (i < count && n->entries[i].key == key) return &n->entries[i];
+    n = n->children[i];
+  }
+  return nullptr;
+}
+
 void InsertAt(js_PropNode* n, int i, const js_Property& e, js_PropNode* right) {
   for (int j = n->count; j > i; --j) {
     n->entries[j] = n->entries[j - 1];
@@ -324,13 +340,7 @@ js_Property* js_findOwnEntry(js_Object* obj, js_Value key) {
     const uint32_t i = ElementIndex(key);
     if (i < el.count) return el.items[i].key == key ? &el.items[i] : nullptr;
   }
-  js_PropNode* n = obj->props;
-  while (n) {
-    int i = Position(n, key);
-    if (i < n->count && n->entries[i].key == key) return &n->entries[i];
-    n = n->children[i];
-  }
-  return nullptr;
+  return FindInTree(obj->props, key);
 }
 
 js_Value js_getOwnProperty(js_Object* obj, js_Value key) {
@@ -478,6 +488,17 @@ int js_putPropertyFlags(js_Context* cx, js_Value base, js_Value key, js_Value va
   }
   js_Object* o = js_objectOf(base);
   if (value == JS_NOVALUE) return js_deleteProperty(cx, o, key) == JS_TRUE;
+  const js_Class* cls = js_classOf(o);
+  if (!cls->canPut && !cls->setProperty && key != js_predefinedAtom(JS_ATOM___proto__)) {
+    // an own entry of a plain object decides the can-put answer alone and takes the value in place
+    if (js_Property* e = js_findOwnEntry(o, key)) {
+      if ((e->flags & JS_PROP_READONLY) && (!js_isInt(key) || gReadOnlyIntegerKeys)) return 0;
+      e->value = value;
+      NoteFlags(key, flags);
+      if (!(flags & JS_PROP_KEEP)) e->flags = static_cast<uint16_t>(flags);
+      return 1;
+    }
+  }
   if (!js_canPut(cx, o, key)) return 0;
   if (key == js_predefinedAtom(JS_ATOM___proto__)) {
     // only an object may become a prototype here; a chain that would loop back is refused
@@ -492,7 +513,6 @@ int js_putPropertyFlags(js_Context* cx, js_Value base, js_Value key, js_Value va
     o->proto = value;
     return 1;
   }
-  const js_Class* cls = js_classOf(o);
   if (cls->setProperty) {
     cls->setProperty(cx, o, key, value);
   } else if (!js_defineOrRaise(cx, o, key, value, flags)) {
