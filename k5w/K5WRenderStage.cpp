@@ -24,9 +24,7 @@ bool Matches(const K5WPacketEntry* e, const K5WPacketKey* key, uint32_t h) {
   if (e->hash != h || !(e->priority == key->priority) || e->count != key->count || e->sortKind != key->sortKind ||
       e->direction != key->direction || e->extra != key->extra)
     return false;
-  for (uint32_t i = 0; i < key->count; ++i)
-    if (e->ids[i] != key->ids[i]) return false;
-  return true;
+  return key->count == 0 || std::memcmp(e->ids, key->ids, key->count * sizeof(uint32_t)) == 0;
 }
 
 // Puts e into the ring just after at.
@@ -139,11 +137,12 @@ K5WPacketEntry* K5WRenderStage__CreatePacketEntry(K5WRenderStage* stage, const K
     e->textureObjects = static_cast<void**>(K5WContext__AllocFrame(ctx, Units(n * sizeof(void*))));
     e->useCounts = static_cast<uint32_t*>(K5WContext__AllocFrame(ctx, Units(n * sizeof(uint32_t))));
     std::memcpy(e->ids, key->ids, n * sizeof(uint32_t));
-    for (uint32_t i = 0; i < n; ++i) {
-      e->textureObjects[i] = K5WContext__AllocFrame(ctx, 1);
-      std::memset(e->textureObjects[i], 0, 16);
-      e->useCounts[i] = 0;
-    }
+    std::memset(e->useCounts, 0, n * sizeof(uint32_t));
+    // One zeroed frame-memory unit per texture, taken as one block: the first texture's unit lies at
+    // its top, as frame memory is handed out downward.
+    auto* units = static_cast<uint8_t*>(K5WContext__AllocFrame(ctx, n));
+    std::memset(units, 0, size_t{n} * 16);
+    for (uint32_t i = 0; i < n; ++i) e->textureObjects[i] = units + size_t{n - 1 - i} * 16;
   }
   if (bucket) InsertAfter(bucket, e);
   bucket = e;

@@ -250,12 +250,15 @@ void Gxo2DDrawSprites(int32_t s, int32_t k) {
   *p++ = 0x1D000000;  // back-face culling off
 
   // Keys of 0 or above first, then the negative ones, each ascending by the key truncated toward
-  // zero; sprites of equal truncated keys keep their index order.
+  // zero; sprites of equal truncated keys keep their index order. Only the sprites this call draws
+  // are sorted: a stable sort keeps their order among themselves whatever else lies between them.
   int32_t n = 0;
   for (int pass = 0; pass < 2; pass++) {
     int32_t first = n;
     for (int32_t i = 0; i < kGxo2DSpriteMax; i++) {
-      if ((gxo2d.sprites[i].prio >= 0.0f) == (pass == 0)) gxo2d.order[n++] = i;
+      const GXO2DSPRITE& sp = gxo2d.sprites[i];
+      if (sp.key != k || !gxo2d.used[i] || !sp.disp || gxo2d.stage[i] != s) continue;
+      if ((sp.prio >= 0.0f) == (pass == 0)) gxo2d.order[n++] = i;
     }
     std::stable_sort(gxo2d.order + first, gxo2d.order + n, [](int32_t a, int32_t b) {
       return int32_t(gxo2d.sprites[a].prio) < int32_t(gxo2d.sprites[b].prio);
@@ -264,7 +267,6 @@ void Gxo2DDrawSprites(int32_t s, int32_t k) {
   for (int32_t j = 0; j < n; j++) {
     int32_t i = gxo2d.order[j];
     const GXO2DSPRITE& sp = gxo2d.sprites[i];
-    if (sp.key != k || !gxo2d.used[i] || !sp.disp || gxo2d.stage[i] != s) continue;
     p = Gxo3DPacketRoom(stage, p, &chunk);
     p = DrawSprite(p, entry, sp);
     gxo2d.drawn[s][gxo2d.drawnCount[s]++] = i;

@@ -49,6 +49,31 @@ TEST_F(SpriteLayerTest, SortKeysTruncatedPositiveFirstThenNegative) {
   EXPECT_EQ(std::vector<int32_t>(got, got + n), (std::vector<int32_t>{2, 3, 5, 0, 1, 4}));
 }
 
+TEST_F(SpriteLayerTest, SkippedSpritesAmongTheDrawnOnesLeaveTheirOrderAlone) {
+  // Drawn sprites of equal truncated keys with hidden, other-key and other-stage sprites of the same
+  // and lower keys between them: the drawn ones keep their creation order within each key.
+  struct Case {
+    float prio;
+    int what;  // 0 drawn, 1 hidden, 2 key 1, 3 stage 5
+  };
+  const Case cases[] = {{2.5f, 0},  {0.5f, 1}, {2.1f, 2}, {2.9f, 0},  {-0.5f, 3}, {0.2f, 0}, {2.0f, 1},
+                        {-3.0f, 0}, {2.2f, 0}, {0.7f, 3}, {-3.5f, 0}, {0.9f, 0},  {1.0f, 2}};
+  std::vector<int32_t> ids;
+  for (const Case& c : cases) {
+    const int32_t id = Make(c.prio);
+    ASSERT_GE(id, 0);
+    if (c.what == 1) Gxo2DSetSpriteDisp(id, 0);
+    if (c.what == 2) Gxo2DSetSpriteKey(id, 1);
+    if (c.what == 3) Gxo2DSetSpriteStage(id, 5);
+    ids.push_back(id);
+  }
+  kmFrameLoopOnce();
+  int32_t got[16];
+  const int32_t n = Gxo2DGetDrawOrder(1, got, 16);
+  EXPECT_EQ(std::vector<int32_t>(got, got + n),
+            (std::vector<int32_t>{ids[5], ids[11], ids[0], ids[3], ids[8], ids[7], ids[10]}));
+}
+
 TEST_F(SpriteLayerTest, OnlyUsedShownSpritesOfTheKeyAndStageAreDrawn) {
   int32_t shown = Make(1.0f);
   int32_t hidden = Make(2.0f);
