@@ -494,10 +494,25 @@ int answerDialog(int kind, void* argument) {
   return result;
 }
 
-void openFlags() {
-  setFlags(F_REQUESTED);
-  clearFlags(F_READ_ERROR);
+// A command that starts a load marks it before its request leaves: the page loader may answer it (the
+// page opening, loading and ending, on the message thread) before the command returns, and a mark made
+// after that answer would stay, reporting the page as loading for ever. The flag word as it was is
+// returned, for a request that cannot be sent to put the marks back.
+uint32_t markLoad(uint32_t set, uint32_t clear) {
+  const uint32_t before = gApi.flags.fetch_or(set);
+  clearFlags(clear);
+  return before;
 }
+
+int unmarkLoad(uint32_t before, uint32_t set, uint32_t clear) {
+  clearFlags(set & ~before);
+  setFlags(clear & before);
+  return PSPBROWSER_ERROR;
+}
+
+// The marks of a page load: requested, and no read error.
+uint32_t openFlags() { return markLoad(F_REQUESTED, F_READ_ERROR); }
+int undoOpenFlags(uint32_t before) { return unmarkLoad(before, F_REQUESTED, F_READ_ERROR); }
 
 void restart() {
   std::string url = gApi.lastPageURL ? gApi.lastPageURL : gApi.config.homeURL ? gApi.config.homeURL : kDefaultHome;
@@ -721,15 +736,17 @@ int cmdStopLoading(int, uint32_t f, void*) {
 int cmdHistoryMove(int command, uint32_t, void*) {
   const bool back = command == PSPBROWSER_CMD_BACK;
   if (!(back ? core_canGoBack() : core_canGoForward())) return PSPBROWSER_ERROR;
+  const uint32_t before = openFlags();
   const int result = core_historyMove(back ? -1 : 1);
-  if (result == CORE_OK) openFlags();
+  if (result != CORE_OK) undoOpenFlags(before);
   return result;
 }
 
 int cmdReload(int, uint32_t, void*) {
   if (!HST_getHeadHistoryNode()) return PSPBROWSER_ERROR;
+  const uint32_t before = openFlags();
   const int result = core_reload(0);
-  if (result == CORE_OK) openFlags();
+  if (result != CORE_OK) undoOpenFlags(before);
   return result;
 }
 
@@ -737,7 +754,8 @@ int cmdBgColor(int, uint32_t, void* argument) {
   if (!argument) return PSPBROWSER_ERROR;
   if (core_setBgColor(static_cast<const char*>(argument)) != CONFIG_OK) return PSPBROWSER_ERROR;
   if (core_record) applyColor(core_record->root, static_cast<const char*>(argument));
-  if (core_reload(1) == CORE_OK) setFlags(F_REQUESTED);
+  const uint32_t before = markLoad(F_REQUESTED, 0);
+  if (core_reload(1) != CORE_OK) unmarkLoad(before, F_REQUESTED, 0);
   return PSPBROWSER_OK;
 }
 
@@ -791,6 +809,7 @@ int cmdPictureTaken(int, uint32_t, void*) {
 int cmdOpen(int, uint32_t, void* argument) {
   if (!argument) return PSPBROWSER_ERROR;
   const char* url = static_cast<const char*>(argument);
+  const uint32_t before = openFlags();
   // Kept while the core starts; core event 1 takes it under the same lock.
   lock();
   if (gApi.state == API_CORE_STARTING) {
@@ -800,13 +819,11 @@ int cmdOpen(int, uint32_t, void* argument) {
       gApi.pendingURL = copy;
     }
     unlock();
-    if (!copy) return PSPBROWSER_ERROR;
-    openFlags();
-    return PSPBROWSER_OK;
+    return copy ? PSPBROWSER_OK : undoOpenFlags(before);
   }
   unlock();
   const int result = core_open(url, nullptr, 0, 0);
-  if (result == CORE_OK) openFlags();
+  if (result != CORE_OK) undoOpenFlags(before);
   return result;
 }
 
@@ -824,9 +841,10 @@ int cmdPost(int, uint32_t f, void* argument) {
   if (!argument) return PSPBROWSER_ERROR;
   if ((f & (F_LOADING | F_REQUESTED)) || (f & F_POST_BITS)) return PSPBROWSER_ERROR;
   const auto* post = static_cast<const api_PostArgs*>(argument);
-  if (core_post(post->url, post->body, post->length) != CORE_OK) return PSPBROWSER_ERROR;
-  setFlags(F_REQUESTED | F_POST_REQUESTED);
-  clearFlags(F_READ_ERROR);
+  const uint32_t before = markLoad(F_REQUESTED | F_POST_REQUESTED, F_READ_ERROR);
+  if (core_post(post->url, post->body, post->length) != CORE_OK) {
+    return unmarkLoad(before, F_REQUESTED | F_POST_REQUESTED, F_READ_ERROR);
+  }
   return PSPBROWSER_OK;
 }
 
@@ -849,9 +867,10 @@ int cmdStartDownload(int, uint32_t f, void* argument) {
     return PSPBROWSER_ERROR;
   }
   const auto* download = static_cast<const api_DownloadArgs*>(argument);
-  if (core_startDownload(download->url, download->callback) != CORE_OK) return PSPBROWSER_ERROR;
-  clearFlags(F_OFFER | F_READY | F_READ_ERROR);
-  setFlags(F_DOWNLOADING | F_REQUESTED);
+  const uint32_t before = markLoad(F_DOWNLOADING | F_REQUESTED, F_OFFER | F_READY | F_READ_ERROR);
+  if (core_startDownload(download->url, download->callback) != CORE_OK) {
+    return unmarkLoad(before, F_DOWNLOADING | F_REQUESTED, F_OFFER | F_READY | F_READ_ERROR);
+  }
   return PSPBROWSER_OK;
 }
 

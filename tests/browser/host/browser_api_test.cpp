@@ -1,9 +1,11 @@
 // The host programming interface over a fake page-loading task: the status sequence a host sees
-// (pending URL, READ_ERROR details, dialog priority and the picture rule, the download and post
-// protocols, the restart after FATAL_ERROR keeping the cookie block), the access-point bit, "proc:"
-// handlers and their origin check, and the calls before start.
+// (pending URL, READ_ERROR details, loads the loader answers before their command returns, dialog
+// priority and the picture rule, the download and post protocols, the restart after FATAL_ERROR
+// keeping the cookie block), the access-point bit, "proc:" handlers and their origin check, and the
+// calls before start.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +129,102 @@ TEST_F(BrowserHostTest, ReadErrorDetails) {
   int detail = -1;
   pspBrowserGetState(PSPBROWSER_READ_ERROR, &detail);
   EXPECT_EQ(detail, 0);
+}
+
+// The page loader's whole answer to one request, played from inside the host's send of that request:
+// the test's wrapper of the queue send (linked in by the build) posts it when the request armed here
+// leaves, and returns only when the message thread has taken all of it, as a fast loader on a busy
+// machine may answer before the command that sent the request returns.
+struct LoaderAnswer {
+  int request;               // the request code that sets the answer off
+  std::vector<int> uiCodes;  // the messages posted back, in order
+  std::vector<int> results;  // the done message's result for each (arg3), else 0
+};
+std::atomic<const LoaderAnswer*> gAnswer{nullptr};
+std::atomic<int> gMarker{1000};
+
+void PlayAnswer(const LoaderAnswer& a) {
+  const std::vector<uint8_t> url = Counted("http://h/next");
+  const int progress[3] = {100, 10, 10};
+  for (size_t i = 0; i < a.uiCodes.size(); ++i) {
+    const int c = a.uiCodes[i];
+    if (c == CORE_UI_OPENING) {
+      BrowserHostTest::PostUi(c, 0, 0, 0, url.data(), int(url.size()));
+    } else if (c == CORE_UI_PROGRESS) {
+      BrowserHostTest::PostUi(c, 0, 0, 0, progress, sizeof progress);
+    } else {
+      BrowserHostTest::PostUi(c, 0, a.results[i]);
+    }
+  }
+  // A geometry message last: once the host reports its width, everything before it was taken.
+  const int marker = ++gMarker;
+  const int32_t geometry[6] = {0, 0, 0, 0, marker, marker};
+  BrowserHostTest::PostUi(CORE_UI_GEOMETRY, 0, 0, 0, geometry, sizeof geometry);
+  WaitFor([marker] {
+    int g[4] = {};
+    return pspBrowserGetState(PSPBROWSER_QUERY_GEOMETRY, g) == 0 && g[2] == marker;
+  });
+}
+
+}  // namespace
+
+extern "C" int __real__Z10OS_mq_sendiPKvii(OS_mqd_t mqd, const void* msg, int length, int priority);
+extern "C" int __wrap__Z10OS_mq_sendiPKvii(OS_mqd_t mqd, const void* msg, int length, int priority) {
+  const int sent = __real__Z10OS_mq_sendiPKvii(mqd, msg, length, priority);
+  const auto* m = static_cast<const OS_mq_msg*>(msg);
+  const LoaderAnswer* a = gAnswer.load();
+  if (sent == 0 && a && m && m->source == MQ_UI && m->code == a->request && gAnswer.exchange(nullptr)) PlayAnswer(*a);
+  return sent;
+}
+
+namespace {
+
+// A load the loader answers before the command that asked for it has returned: the host still sees the
+// load end (not loading for ever, nor a post or a download that never ends).
+TEST_F(BrowserHostTest, ALoadAnsweredBeforeItsCommandReturnsEnds) {
+  Start();
+  ShowPage("http://start.example/");
+  static const api_PostArgs post{"http://h/send.cgi", "a=1", 3};
+  static const api_DownloadArgs download{"http://h/file.bin", [](const void*, int count) { return count; }};
+  const struct {
+    const char* name;
+    int command;
+    const void* argument;
+    LoaderAnswer answer;
+    int code;  // the status code once the answer is taken
+  } cases[] = {
+      {"open",
+       PSPBROWSER_CMD_OPEN,
+       "http://h/next",
+       {CORE_REQ_OPEN, {CORE_UI_OPENING, CORE_UI_PROGRESS, CORE_UI_DONE}, {0, 0, 0}},
+       0},
+      {"reload", PSPBROWSER_CMD_RELOAD, nullptr, {CORE_REQ_OPEN, {CORE_UI_OPENING, CORE_UI_DONE}, {0, 0}}, 0},
+      {"failed open",
+       PSPBROWSER_CMD_OPEN,
+       "http://h/gone",
+       {CORE_REQ_OPEN, {CORE_UI_OPENING, CORE_UI_DONE}, {0, -1404}},
+       PSPBROWSER_READ_ERROR},
+      {"post", PSPBROWSER_CMD_POST, &post, {CORE_REQ_POST, {CORE_UI_SUBMISSION, CORE_UI_DONE}, {0, 0}}, 0},
+      {"download",
+       PSPBROWSER_EXEC_DOWNLOAD_READY,
+       &download,
+       {CORE_REQ_DOWNLOAD, {CORE_UI_PROGRESS, CORE_UI_DONE}, {0, 0}},
+       PSPBROWSER_EXEC_DOWNLOAD_END},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gAnswer = &c.answer;
+    ASSERT_EQ(pspBrowserSetState(c.command, const_cast<void*>(c.argument)), 0);
+    EXPECT_EQ(gAnswer.load(), nullptr) << "the request was never sent";
+    gAnswer = nullptr;
+    const uint32_t status = pspBrowserUpdate(nullptr);
+    EXPECT_EQ(status & PSPBROWSER_STATUS_BUSY, 0u) << std::hex << status;
+    EXPECT_EQ(code(status), c.code) << std::hex << status;
+    // Back to a quiet browser for the next case.
+    if (c.code == PSPBROWSER_EXEC_DOWNLOAD_END) pspBrowserSetState(PSPBROWSER_EXEC_DOWNLOAD_END, nullptr);
+    if (c.code == PSPBROWSER_READ_ERROR) Sync();
+    FakeLoader::get().take();
+  }
 }
 
 TEST_F(BrowserHostTest, InputIsHeldBackWhileAStatusIsPending) {
