@@ -1093,11 +1093,12 @@ EdgeStep StartEdge(int64_t K, int64_t dK, int64_t a16) {
   g.d = a16 > 0 ? a16 : -a16;
   // left: numerator N = -K, bound ceil(N / d); right: numerator M = K, bound floor(M / d)
   int64_t num = a16 > 0 ? -K : K, step = a16 > 0 ? -dK : dK;
-  // quotients estimated in double precision, then made exact
-  g.sq = int64_t(double(step) / double(g.d)), g.sr = step - g.sq * g.d;
+  // quotients estimated in double precision through one reciprocal, then made exact
+  const double reciprocal = 1.0 / double(g.d);
+  g.sq = int64_t(double(step) * reciprocal), g.sr = step - g.sq * g.d;
   while (g.sr < 0) g.sr += g.d, g.sq--;
   while (g.sr >= g.d) g.sr -= g.d, g.sq++;
-  g.q = int64_t(double(num) / double(g.d)), g.rem = num - g.q * g.d;
+  g.q = int64_t(double(num) * reciprocal), g.rem = num - g.q * g.d;
   while (g.rem < 0) g.rem += g.d, g.q--;
   while (g.rem >= g.d) g.rem -= g.d, g.q++;
   if (a16 > 0 && g.rem) g.q++, g.rem = g.d - g.rem;  // left: ceiling, numerator = q d - rem

@@ -156,13 +156,13 @@ struct Light {
   Vec3 pos, dir;
   float att[3];
   float spotExp, spotCut;
-  float amb[3], dif[3], specular[3];
+  float amb[4], dif[4], specular[3];  // the fourth lane of amb and dif 0
 };
 
 struct Lighting {
   bool on;
-  uint32_t source;  // vertex colour feeds: GE_MATERIAL_VERTEX_*
-  float emissive[3], ambient[4], diffuse[3], specular[3];
+  uint32_t source;                                         // vertex colour feeds: GE_MATERIAL_VERTEX_*
+  float emissive[4], ambient[4], diffuse[4], specular[4];  // emissive[3] and diffuse[3] 0
   float lightAmbient[4];
   float power;
   bool separate;
@@ -174,17 +174,18 @@ struct Lighting {
 void Rgb(uint32_t c, float* out) {
   out[0] = float(c & 0xFF), out[1] = float(c >> 8 & 0xFF), out[2] = float(c >> 16 & 0xFF);
 }
+void Rgb0(uint32_t c, float* out) { Rgb(c, out), out[3] = 0; }
 
 float Reg(const GeState& s, uint32_t c) { return GeArgumentFloat(s.reg[c]); }
 
 void SetUpLighting(const GeState& s, Lighting* L) {
   const uint32_t* r = s.reg;
   L->source = r[GE_MATERIAL_SOURCE] & 7;
-  Rgb(r[GE_MATERIAL_EMISSIVE], L->emissive);
+  Rgb0(r[GE_MATERIAL_EMISSIVE], L->emissive);
   Rgb(r[GE_MATERIAL_AMBIENT], L->ambient);
   L->ambient[3] = float(r[GE_MATERIAL_ALPHA] & 0xFF);
-  Rgb(r[GE_MATERIAL_DIFFUSE], L->diffuse);
-  Rgb(r[GE_MATERIAL_SPECULAR], L->specular);
+  Rgb0(r[GE_MATERIAL_DIFFUSE], L->diffuse);
+  Rgb0(r[GE_MATERIAL_SPECULAR], L->specular);
   Rgb(r[GE_AMBIENT_COLOR], L->lightAmbient);
   L->lightAmbient[3] = float(r[GE_AMBIENT_ALPHA] & 0xFF);
   L->power = Reg(s, GE_SPECULAR_POWER);
@@ -201,8 +202,8 @@ void SetUpLighting(const GeState& s, Lighting* L) {
     for (int k = 0; k < 3; k++) l.att[k] = Reg(s, GE_LIGHT_ATTEN0 + 3 * i + k);
     l.spotExp = Reg(s, GE_SPOT_EXPONENT0 + i);
     l.spotCut = Reg(s, GE_SPOT_CUTOFF0 + i);
-    Rgb(r[GE_LIGHT_AMBIENT0 + 3 * i], l.amb);
-    Rgb(r[GE_LIGHT_DIFFUSE0 + 3 * i], l.dif);
+    Rgb0(r[GE_LIGHT_AMBIENT0 + 3 * i], l.amb);
+    Rgb0(r[GE_LIGHT_DIFFUSE0 + 3 * i], l.dif);
     Rgb(r[GE_LIGHT_SPECULAR0 + 3 * i], l.specular);
     if (l.kind == GE_LIGHT_DIRECTIONAL) l.pos = Normalise(l.pos);
   }
@@ -219,8 +220,13 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
   const float* amb = (L.source & GE_MATERIAL_VERTEX_AMBIENT) ? c : L.ambient;
   const float* dif = (L.source & GE_MATERIAL_VERTEX_DIFFUSE) ? c : L.diffuse;
   const float* spc = (L.source & GE_MATERIAL_VERTEX_SPECULAR) ? c : L.specular;
-  float col[3], sec[3] = {0, 0, 0};
-  for (int k = 0; k < 3; k++) col[k] = L.emissive[k] + L.lightAmbient[k] * amb[k] / 255.0f;
+  // red, green and blue in lanes 0-2 (the same products, sums and quotients in the same order as one
+  // channel at a time); lane 3 is not used
+  const __m128 k255 = _mm_set1_ps(255.0f);
+  const __m128 ambLanes = _mm_loadu_ps(amb), difLanes = _mm_loadu_ps(dif);
+  __m128 col4 =
+      _mm_add_ps(_mm_loadu_ps(L.emissive), _mm_div_ps(_mm_mul_ps(_mm_loadu_ps(L.lightAmbient), ambLanes), k255));
+  float sec[3] = {0, 0, 0};
   if (L.reverse) N = N * -1.0f;
   Vec3 V{};
   bool haveV = false;  // the direction to the eye, needed only by specular lights
@@ -250,8 +256,12 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
       float nh = Dot(N, Normalise(Ld + V));
       specular = nh > 0 ? std::pow(nh, L.power) : 0;
     }
-    for (int k = 0; k < 3; k++) col[k] += att * (l.amb[k] * amb[k] + l.dif[k] * dif[k] * diff) / 255.0f;
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(l.amb), ambLanes),
+                                  _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(l.dif), difLanes), _mm_set1_ps(diff)));
+    col4 = _mm_add_ps(col4, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(att), sum), k255));
     if (specular == 0) continue;  // a specular term of +0 changes no sum (none of them is -0)
+    alignas(16) float col[4];
+    _mm_store_ps(col, col4);
     for (int k = 0; k < 3; k++) {
       float sk = att * l.specular[k] * spc[k] * specular / 255.0f;
       if (L.separate)
@@ -259,9 +269,15 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
       else
         col[k] += sk;
     }
+    col4 = _mm_load_ps(col);
   }
+  // std::clamp(x, 0, 255) in every lane (a NaN stays a NaN)
+  const __m128 under = _mm_cmplt_ps(col4, _mm_setzero_ps()), over = _mm_cmplt_ps(k255, col4);
+  col4 = _mm_andnot_ps(under, _mm_or_ps(_mm_and_ps(over, k255), _mm_andnot_ps(over, col4)));
+  alignas(16) float col[4];
+  _mm_store_ps(col, col4);
   auto clamp = [](float x) { return std::clamp(x, 0.0f, 255.0f); };
-  out->r = clamp(col[0]), out->g = clamp(col[1]), out->b = clamp(col[2]);
+  out->r = col[0], out->g = col[1], out->b = col[2];
   out->a = clamp(amb[3] * L.lightAmbient[3] / 255.0f);
   out->sr = clamp(sec[0]), out->sg = clamp(sec[1]), out->sb = clamp(sec[2]);
 }
