@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ge/GeCommands.h"
 #include "platform/ge/GeRasterInternal.h"
@@ -741,19 +744,20 @@ __attribute__((always_inline)) inline TexelLanes FetchTexels(const Span& s, cons
   return lanes;
 }
 
+// The shaded colours of the four pixels, packed.
+__attribute__((always_inline)) inline __m128i QuadColours(const FastState& st, Quad& q) {
+  if (st.constColour) return st.colour;
+  _MM_TRANSPOSE4_PS(q.cq[0], q.cq[1], q.cq[2], q.cq[3]);  // r, g, b and a of the four pixels
+  return _mm_or_si128(_mm_or_si128(ToBytes(q.cq[0]), _mm_slli_epi32(ToBytes(q.cq[1]), 8)),
+                      _mm_or_si128(_mm_slli_epi32(ToBytes(q.cq[2]), 16), _mm_slli_epi32(ToBytes(q.cq[3]), 24)));
+}
+
 // The colours of the pixels: the shade, the texture function and fog.
 template <FastTex Tex>
 __attribute__((always_inline)) inline void ShadeQuad(const Span& s, const FastState& st, const TexelLanes& tex,
                                                      Quad& q) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i c;
-  if (st.constColour) {
-    c = st.colour;
-  } else {
-    _MM_TRANSPOSE4_PS(q.cq[0], q.cq[1], q.cq[2], q.cq[3]);  // r, g, b and a of the four pixels
-    c = _mm_or_si128(_mm_or_si128(ToBytes(q.cq[0]), _mm_slli_epi32(ToBytes(q.cq[1]), 8)),
-                     _mm_or_si128(_mm_slli_epi32(ToBytes(q.cq[2]), 16), _mm_slli_epi32(ToBytes(q.cq[3]), 24)));
-  }
+  __m128i c = QuadColours(st, q);
   __m128i lo = _mm_unpacklo_epi8(c, zero), hi = _mm_unpackhi_epi8(c, zero);  // two pixels each
   if constexpr (Tex != FastTex::kNone) {
     if (st.passTexel) {
@@ -888,6 +892,121 @@ __attribute__((always_inline)) inline void FastRows(const Span& s, FastState st,
   gStats.pixels += written;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GE_FAST_SPAN_AVX2 1
+// Linear filtering of a decoded level for processors with AVX2: the four pixels' channels in the
+// sixteen 16-bit lanes of one register (pixel 0's red lowest) through the filtering, the texture
+// function and fog, with the same lane steps as the two registers of pixel pairs above.
+#define GE_AVX2 __attribute__((target("avx2"), always_inline)) inline
+GE_AVX2 __m256i LerpWide(__m256i a, __m256i b, __m256i w) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w)), 8);
+}
+// Four pixels' weights (32-bit lanes of 0-256), each over its pixel's four lanes.
+GE_AVX2 __m256i WeightsWide(__m128i w) {
+  const __m256i spread =
+      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9);
+  return _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(w), spread);
+}
+GE_AVX2 __m256i Widen(__m128i c) { return _mm256_cvtepu8_epi16(c); }
+
+// FilterDecoded with the four pixels in one register.
+GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m128 tu, __m128 tv) {
+  const DecodedView& view = st.view;
+  const __m128 scale = _mm_set1_ps(st.levelScale), k256 = _mm_set1_ps(256.0f);
+  const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
+  __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
+  __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
+  __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
+  const __m256i wx = WeightsWide(_mm_and_si128(fu, low)), wy = WeightsWide(_mm_and_si128(fv, low));
+  alignas(16) int32_t i00[4], i01[4], i10[4], i11[4];
+  __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
+  __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
+  __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.rowShift));
+  __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
+                              int(view.rowShift));
+  const uint32_t* l = view.texels;
+  _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(xb, _mm_add_epi32(xa, one))) == 0xFFFF) {
+    // each pixel's pair of columns side by side in its row, read in one load; then the left texels of
+    // the four pixels and the right ones
+    auto pairs = [l](const int32_t* index, int k) {
+      __m128d v = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + index[k])));
+      return _mm_castpd_ps(_mm_loadh_pd(v, reinterpret_cast<const double*>(l + index[k + 1])));
+    };
+    const __m128 a01 = pairs(i00, 0), a23 = pairs(i00, 2), b01 = pairs(i10, 0), b23 = pairs(i10, 2);
+    auto left = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))); };
+    auto right = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1))); };
+    const __m256i top = LerpWide(Widen(left(a01, a23)), Widen(right(a01, a23)), wx);
+    const __m256i bottom = LerpWide(Widen(left(b01, b23)), Widen(right(b01, b23)), wx);
+    return LerpWide(top, bottom, wy);
+  }
+  _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
+  return LerpWide(LerpWide(Widen(Gather(l, i00)), Widen(Gather(l, i01)), wx),
+                  LerpWide(Widen(Gather(l, i10)), Widen(Gather(l, i11)), wx), wy);
+}
+
+// FetchTexels and ShadeQuad of a linearly filtered decoded level with the four pixels in one register.
+GE_AVX2 void ShadeLinearWide(const Span& s, const FastState& st, Quad& q) {
+  __m128 tu = q.zq[2], tv = q.zq[3];
+  if (st.perspective) {
+    __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), q.rw);
+    tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
+  }
+  const __m256i texels = FilterDecodedWide(st, tu, tv);
+  const __m128i c = QuadColours(st, q);
+  __m256i cw;
+  if (st.passTexel) {
+    cw = texels;
+  } else if (st.modulate) {
+    const __m256i shaded = Widen(c);
+    cw = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shaded, texels), _mm256_set1_epi16(255)), 8);
+    if (!st.alphaUsed) cw = _mm256_blend_epi16(cw, shaded, 0x88);  // the fragment's alpha
+  } else {
+    alignas(16) uint32_t cs[4], ts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ts),
+                    _mm_packus_epi16(_mm256_castsi256_si128(texels), _mm256_extracti128_si256(texels, 1)));
+    for (int k = 0; k < 4; k++) cs[k] = TextureFunction(s.d->tex, ts[k], cs[k]);
+    cw = Widen(_mm_load_si128(reinterpret_cast<const __m128i*>(cs)));
+  }
+  if (st.fog) {
+    // FogLanes: the alpha lanes weigh the colour by 256
+    const __m256i alpha256 = _mm256_set1_epi64x(int64_t(256) << 48);
+    const __m256i k = _mm256_max_epi16(WeightsWide(FogWeights(q.zq[1])), alpha256);
+    cw = LerpWide(_mm256_broadcastsi128_si256(st.fogColour), cw, k);
+  }
+  q.lo = _mm256_castsi256_si128(cw), q.hi = _mm256_extracti128_si256(cw, 1);
+  q.c = _mm_packus_epi16(q.lo, q.hi);
+}
+
+// FastRows for a linearly filtered decoded level.
+template <FastBlend BlendKind, bool GreaterEqual>
+GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, int count) {
+  uint64_t written = 0;
+  for (int r = 0; r < count; r++) {
+    const int xl = rows[r].xl, xr = rows[r].xr;
+    Walk w;
+    StartRow<FastTex::kLinear>(s, rows[r].y, xl, &st, &w);
+    for (int x = xl; x <= xr; x += 4) {
+      Quad q;
+      q.x = x, q.n = std::min(4, xr - x + 1);
+      StepQuad<FastTex::kLinear>(st, w, q);
+      TestDepth<GreaterEqual>(st, q);
+      if (!q.bits) continue;
+      ShadeLinearWide(s, st, q);
+      if (st.alphaTest && !TestAlpha(st, q)) continue;
+      written += uint64_t(0x4332322132212110ull >> (4 * q.bits) & 15);  // the bits set in `bits`
+      WriteQuad<BlendKind>(s.d->frag, st, q);
+    }
+  }
+  gStats.pixels += written;
+}
+#else
+#define GE_FAST_SPAN_AVX2 0
+#endif
+
 // The usual depth test has a loop of its own.
 template <FastTex Tex, FastBlend BlendKind>
 __attribute__((always_inline)) inline void FastSpanBody(const Span& s, const Row* rows, int count) {
@@ -905,20 +1024,29 @@ void FastSpan(const Span& s, const Row* rows, int count) {
 }
 
 // The same loops built a second time for processors with AVX2, chosen at run time: the same
-// operations in three-operand encodings, which spare the register copies of the two-operand ones (no
-// fused multiply-add, so every value is the same).
-#if defined(__x86_64__) && defined(__GNUC__)
-#define GE_FAST_SPAN_AVX2 1
+// operations in three-operand encodings, which spare the register copies of the two-operand ones, and
+// the loop of a linearly filtered decoded level with four pixels to a register (no fused multiply-add,
+// so every value is the same).
+#if GE_FAST_SPAN_AVX2
 template <FastTex Tex, FastBlend BlendKind>
 __attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, const Row* rows, int count) {
+  if constexpr (Tex == FastTex::kLinear) {
+    if (s.decoded) {
+      FastState st;
+      if (!StartSpans<Tex>(s, &st)) return;
+      if (st.depthTest && s.d->frag.depthFunc == GE_TEST_GREATER_EQUAL)
+        FastRowsLinearWide<BlendKind, true>(s, st, rows, count);
+      else
+        FastRowsLinearWide<BlendKind, false>(s, st, rows, count);
+      return;
+    }
+  }
   FastSpanBody<Tex, BlendKind>(s, rows, count);
 }
 bool HaveAvx2() {
   static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
   return have;
 }
-#else
-#define GE_FAST_SPAN_AVX2 0
 #endif
 
 template <FastTex Tex, FastBlend BlendKind>

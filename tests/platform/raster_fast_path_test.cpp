@@ -276,6 +276,21 @@ const Scene kScenes[] = {
        r.W(GE_TEX_WRAP, 1);
        Floor(r, false, 3);
      }},
+    {"bilinear 8888 with vertex colours and fog under add, then blend and modulate without the texel alpha",
+     [](Raster& r) {
+       Perspective(r);
+       r.Texture(Noise32(r, 32 * 32, 13), GE_TPF_8888, 5, 5, 32);
+       Lit(r);
+       r.W(GE_FOG_ENABLE, 1);
+       r.F(GE_FOG_END, 9), r.F(GE_FOG_RANGE, 1.0f / 8), r.W(GE_FOG_COLOR, 0x4080C0);
+       r.W(GE_TEX_FUNC, GE_TFX_ADD | 1 << 8);
+       Floor(r, false, 3);
+       r.W(GE_TEX_FUNC, GE_TFX_BLEND | 1 << 8);
+       r.W(GE_TEX_ENV_COLOR, 0x2060A0);
+       Wall(r);
+       r.W(GE_TEX_FUNC, GE_TFX_MODULATE);
+       Floor(r, false, 5);
+     }},
     {"nearest swizzled 5650 floor, U repeated and V clamped",
      [](Raster& r) {
        Perspective(r);
