@@ -299,6 +299,63 @@ K5WPacketEntry* K5WMaterial__MakePacketKey(K5WRenderStage* stage, K5WChunk* mate
   return K5WRenderStage__CreatePacketEntry(stage, &key);
 }
 
+namespace {
+
+// The registers a state list writes, one bit per command. False when the list holds anything but
+// register words before its closing return: flow, draws, addresses or a second return.
+struct Registers {
+  uint32_t bits[8];
+};
+bool ListWrites(const uint32_t* begin, const uint32_t* end, Registers* out) {
+  *out = Registers{};
+  if (end <= begin || end[-1] != GeWord(GE_RET, 0)) return false;
+  for (const uint32_t* w = begin; w + 1 < end; ++w) {
+    const uint32_t command = GeCommandOf(*w);
+    if (command <= 0x14) return false;
+    out->bits[command >> 5] |= 1u << (command & 31);
+  }
+  return true;
+}
+
+// The command lists call a state list only when another one was called last (the context's state
+// cache), and only the chunks of one entry run between two chunks of its list. A packet whose common
+// list has the same words as the one its entry shares calls that one instead, so that the chunks of
+// packets in the same lights, fog and camera do not load the same matrices and lights again. Safe
+// when no layer list of the sharing packets changes a register of the common list that another one
+// then draws with: every layer list writes the same of those registers (again, before its geometry),
+// and none writes the others.
+void ShareCommonList(K5WMaterialPacket* packet, const uint32_t* commonEnd, const uint32_t* end) {
+  K5WPacketEntry* e = packet->entry;
+  if (!e || packet->layerCount == 0) return;
+  const auto* common = static_cast<const uint32_t*>(GePointer(packet->commonList));
+  Registers set, rewritten{};
+  if (!ListWrites(common, commonEnd, &set)) return;
+  for (uint32_t i = 0; i < packet->layerCount; ++i) {
+    const auto* begin = static_cast<const uint32_t*>(GePointer(packet->layerLists[i]));
+    const auto* next =
+        i + 1 < packet->layerCount ? static_cast<const uint32_t*>(GePointer(packet->layerLists[i + 1])) : end;
+    Registers layer;
+    if (!ListWrites(begin, next, &layer)) return;
+    for (int k = 0; k < 8; ++k) layer.bits[k] &= set.bits[k];
+    if (i == 0)
+      rewritten = layer;
+    else if (std::memcmp(&layer, &rewritten, sizeof layer) != 0)
+      return;
+  }
+  const auto words = static_cast<uint32_t>(commonEnd - common);
+  if (e->sharedCommon && e->sharedWords == words &&
+      std::memcmp(e->sharedRewritten, rewritten.bits, sizeof rewritten.bits) == 0 &&
+      std::memcmp(GePointer(e->sharedCommon), common, words * sizeof(uint32_t)) == 0) {
+    packet->commonList = e->sharedCommon;
+    return;
+  }
+  e->sharedCommon = packet->commonList;
+  e->sharedWords = words;
+  std::memcpy(e->sharedRewritten, rewritten.bits, sizeof rewritten.bits);
+}
+
+}  // namespace
+
 K5WMaterialPacket* K5WMaterialPacket__Get(K5WRenderStage* stage, K5WChunk* material, const K5WNodeDisplay* record) {
   const bool cacheable = !record || (!record->override && record->priorityOffset == 0.0f);
   const uint16_t id = Data(material)->id;
@@ -349,6 +406,7 @@ K5WMaterialPacket* K5WMaterialPacket__Get(K5WRenderStage* stage, K5WChunk* mater
   p = K5WFog__Emit(p, stage);
   p = K5WRenderStage__EmitCamera(p, stage);
   p = K5WGe__Ret(p);
+  const uint32_t* commonEnd = p;
   uint32_t textureSlot = 0;
   uint32_t i = 0;
   for (K5WChunk* l = K5WMaterial__GetLayerBegin(material); l != K5WMaterial__GetLayerEnd(material); ++l, ++i) {
@@ -356,6 +414,7 @@ K5WMaterialPacket* K5WMaterialPacket__Get(K5WRenderStage* stage, K5WChunk* mater
     p = LayerList(p, stage, packet->entry, l, record, &textureSlot);
   }
   K5WContext__SetListPos(ctx, p);
+  ShareCommonList(packet, commonEnd, p);
 
   if (cacheable) {
     if (*bucket) K5WMaterialPacket__InsertAfter(*bucket, packet);

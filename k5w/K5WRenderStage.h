@@ -37,6 +37,10 @@ struct K5WPacketEntry {
   uint32_t* ids;
   uint32_t count;
   uint32_t sortKind, direction, extra;
+  // The common state list that this entry's material packets with equal common lists share (0 none),
+  // its words, and the registers of it that every layer list of those packets writes again.
+  uint32_t sharedCommon, sharedWords;
+  uint32_t sharedRewritten[8];
 };
 
 struct K5WRenderStage {

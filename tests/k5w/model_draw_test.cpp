@@ -203,6 +203,57 @@ TEST_F(K5WModelDrawTest, MaterialPacketsAreCachedPerStage) {
   EXPECT_NE(K5WMaterialPacket__Get(other, material, nullptr), a);
 }
 
+// Material packets of one entry under the same lights, fog and camera call one common list; a packet
+// made after the fog changed calls its own, and every draw still has its own material's fog switch
+// and the fog in force when it was drawn.
+TEST_F(K5WModelDrawTest, PacketsUnderTheSameLightsFogAndCameraShareTheirCommonList) {
+  auto m = Model(
+      "node n -\n"
+      "material lit lighting 1 colour 1 0 0 1\n"
+      "material plain lighting 0 nofog colour 0 1 0 1\n"
+      "mesh x n\nuse lit\nbox 0 0 0 1 1 1\nuse plain\nbox 0 0 0 1 1 1\n");
+  K5WModel* model = m->as<K5WModel>();
+  K5WChunk* lit = K5WModel__FindMaterial(&model->root, "lit");
+  K5WChunk* plain = K5WModel__FindMaterial(&model->root, "plain");
+  K5WMaterialPacket* a = K5WMaterialPacket__Get(stage_, lit, nullptr);
+  K5WMaterialPacket* b = K5WMaterialPacket__Get(stage_, plain, nullptr);
+  ASSERT_EQ(a->entry, b->entry);
+  EXPECT_EQ(b->commonList, a->commonList);
+  for (float z : {100.0f, 150.0f, 200.0f}) {
+    const K5WMatrix at = At(0, 0, z);
+    ASSERT_EQ(K5WModel__Draw(stage_, model, nullptr, &at, nullptr), 0);
+  }
+  const K5WFogDesc thick = {{0.1f, 0.1f, 0.1f, 0}, 50, 0.4f, 400, 0.5f};
+  K5WRenderStage__SetFog(stage_, K5WFog__Create(&ctx_, &thick));
+  K5WMaterialPacket* c = K5WMaterialPacket__Get(stage_, lit, nullptr);
+  ASSERT_NE(c, a);
+  EXPECT_NE(c->commonList, a->commonList);
+  EXPECT_EQ(K5WMaterialPacket__Get(stage_, plain, nullptr)->commonList, c->commonList);
+  for (float z : {120.0f, 170.0f}) {
+    const K5WMatrix at = At(0, 0, z);
+    ASSERT_EQ(K5WModel__Draw(stage_, model, nullptr, &at, nullptr), 0);
+  }
+  auto w = EndAndWalk();
+  ASSERT_EQ(w->log.draws.size(), 10u);
+  const GeState& first = w->log.draws[0].state;
+  const GeState& thickFirst = w->log.draws[6].state;
+  EXPECT_NE(thickFirst.reg[GE_FOG_END], first.reg[GE_FOG_END]);
+  EXPECT_NE(thickFirst.reg[GE_FOG_COLOR], first.reg[GE_FOG_COLOR]);
+  const float depth[10] = {100, 100, 150, 150, 200, 200, 120, 120, 170, 170};
+  for (size_t i = 0; i < w->log.draws.size(); ++i) {
+    const GeState& s = w->log.draws[i].state;
+    const GeState& fog = i < 6 ? first : thickFirst;
+    EXPECT_EQ(s.reg[GE_FOG_ENABLE], i % 2 == 0 ? 1u : 0u) << i;  // lit, then plain
+    EXPECT_EQ(s.reg[GE_FOG_END], fog.reg[GE_FOG_END]) << i;
+    EXPECT_EQ(s.reg[GE_FOG_RANGE], fog.reg[GE_FOG_RANGE]) << i;
+    EXPECT_EQ(s.reg[GE_FOG_COLOR], fog.reg[GE_FOG_COLOR]) << i;
+    EXPECT_EQ(std::memcmp(s.view, first.view, sizeof s.view), 0) << i;
+    EXPECT_EQ(std::memcmp(s.proj, first.proj, sizeof s.proj), 0) << i;
+    EXPECT_EQ(s.reg[GE_LIGHT0_ENABLE], 1u) << i;
+    EXPECT_EQ(s.world[11], depth[i]) << i;
+  }
+}
+
 // The words of a layer list for the material cases below.
 TEST_F(K5WModelDrawTest, LayerStateWords) {
   auto m = Model(
