@@ -273,6 +273,15 @@ Sampler ChooseSampler(const Texture& t, float texels, float pixels, float w) {
   return s;
 }
 
+// Whether ChooseSampler's choice depends on a primitive's footprint: not under a constant level, nor
+// for one level whose two filters are the same without a bias.
+bool FootprintCounts(const Texture& t) {
+  if (t.levelMode == GE_TLEVEL_CONSTANT) return false;
+  if (t.levelMode == GE_TLEVEL_SLOPE || t.levelBias != 0) return true;
+  if ((t.minFilter & GE_TFLT_MIPMAP_BIT) && t.levelCount > 1) return true;
+  return bool(t.minFilter & GE_TFLT_LINEAR_BIT) != (t.magFilter == GE_TFLT_LINEAR);
+}
+
 inline uint32_t FragmentColour(const Draw& d, const Sampler& sm, const Shade& sh, float u, float v) {
   uint32_t c = Pack(ToByte(sh.r), ToByte(sh.g), ToByte(sh.b), ToByte(sh.a));
   const Fragment& f = d.frag;
@@ -1190,7 +1199,9 @@ float SetUpPlanes(const Draw& d, const Edges& g, const ScreenVertex& provoking, 
   s->x0 = px[0], s->y0 = py[0];
   s->sm = Sampler{};
   s->perspective = !d.through;
-  if (d.tex.enabled) {
+  if (d.tex.enabled && !FootprintCounts(d.tex)) {
+    s->sm = ChooseSampler(d.tex, 0, 0, 0);
+  } else if (d.tex.enabled) {
     float uvs[3][2];
     float wsum = 0;
     for (int k = 0; k < 3; k++) {
@@ -1229,7 +1240,8 @@ EdgeStep StartEdge(int64_t K, int64_t dK, int64_t a16) {
   g.q = int64_t(double(num) * reciprocal), g.rem = num - g.q * g.d;
   while (g.rem < 0) g.rem += g.d, g.q--;
   while (g.rem >= g.d) g.rem -= g.d, g.q++;
-  if (a16 > 0 && g.rem) g.q++, g.rem = g.d - g.rem;  // left: ceiling, numerator = q d - rem
+  const bool up = a16 > 0 && g.rem;  // left: ceiling, numerator = q d - rem (without a branch)
+  g.q += up, g.rem = up ? g.d - g.rem : g.rem;
   return g;
 }
 
