@@ -17,6 +17,7 @@
 #include "game/state/voraEventFlag.h"
 #include "game/state/voraJigsawData.h"
 #include "game/state/wemBonusJigsaw.h"
+#include "game/state/wemPlayer.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ class Jigsaw : public hobi_test::MenuWindowTest {
  protected:
   void SetUp() override {
     MenuWindowTest::SetUp();
+    // On the home island, as the program starts (on the second island every puzzle is the bonus one),
+    // whatever map an earlier test left the player on.
+    mapBefore_ = kmwemGetPlayerMapID();
+    kmwemSetPlayerMapID(0);
     kmvoraClearJigsawCompFlag(kPuzzle);
     kmvoraSetEventFlagValue(3, 0);
   }
@@ -36,8 +41,10 @@ class Jigsaw : public hobi_test::MenuWindowTest {
     }
     kmvoraClearJigsawCompFlag(kPuzzle);
     kmvoraSetEventFlagValue(3, 0);
+    kmwemSetPlayerMapID(mapBefore_);
     MenuWindowTest::TearDown();
   }
+  int32_t mapBefore_ = 0;
   void Step(int n, uint32_t press = 0) { Frames(n, {voraJigsawProc}, press); }
   void Press(uint32_t press, int times) {
     for (int i = 0; i < times; i++) Step(1, press);
