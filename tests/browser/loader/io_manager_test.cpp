@@ -18,6 +18,7 @@
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsRequest.h"
 #include "common/HttpTestServer.h"
+#include "common/ThreadWait.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformHttp.h"
 #include "platform/PlatformKernel.h"
@@ -163,10 +164,12 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
     return a;
   }
   // Plays the page loader: the task's own messages go back to it, answers are collected, until
-  // `done` holds (false when it never did).
+  // `done` holds; false, with a failure naming what was awaited, when it still does not hold after a
+  // generous time of the host (the virtual clock is left alone: it stays the task's).
   template <class Done>
-  bool Pump(Done done) {
-    for (int idle = 0; idle < 60000;) {
+  bool Pump(Done done, const char* awaited) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(quj_test::kThreadWaitLimitUs);
+    for (;;) {
       OS_mq_msg m{};
       int priority = 0;
       bool any = false;
@@ -184,12 +187,12 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
         lo.push_back(Take(m));
       }
       if (done()) return true;
-      if (!any) {
-        idle++;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (std::chrono::steady_clock::now() > limit) {
+        ADD_FAILURE() << awaited << " did not come within " << quj_test::kThreadWaitLimitUs / 1000000 << " seconds";
+        return false;
       }
+      if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
   }
   static bool Ends(const Answer& a, int session, int code) {
     if (session && a.session != session) return false;
@@ -197,21 +200,25 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
                 : (a.code == IOM_ANS_DONE || a.code == IOM_ANS_ERROR || a.code == IOM_ANS_REDIRECT ||
                    a.code == IOM_LO_DONE || a.code == IOM_LO_ERROR);
   }
-  // The page loader's answers until one with that code (and session, when not 0), or an ending one.
+  // The page loader's answers until one with that code (and session, when not 0), or an ending one
+  // (empty, with a failure, when none came: callers assert that there is one before they look at it).
   std::vector<Answer> Until(int session, int code = 0) {
     ps.clear();
-    Pump([&] { return !ps.empty() && Ends(ps.back(), session, code); });
+    const std::string awaited =
+        "the page loader's answer " + std::to_string(code) + " of session " + std::to_string(session);
+    if (!Pump([&] { return !ps.empty() && Ends(ps.back(), session, code); }, awaited.c_str())) ps.clear();
     return ps;
   }
-  // The layout's answers until its request of that session ends.
+  // The layout's answers until its request of that session ends (empty, with a failure, when it did not).
   std::vector<Answer> LayoutUntil(int session) {
     lo.clear();
-    Pump([&] { return !lo.empty() && Ends(lo.back(), session, 0); });
+    const std::string awaited = "the end of the layout's request of session " + std::to_string(session);
+    if (!Pump([&] { return !lo.empty() && Ends(lo.back(), session, 0); }, awaited.c_str())) lo.clear();
     return lo;
   }
   std::vector<Answer> Layout() {
     std::vector<Answer> got;
-    Pump([] { return true; });
+    Pump([] { return true; }, "nothing");
     got.swap(lo);
     return got;
   }
@@ -241,7 +248,7 @@ class IoManagerTest : public quj_test::BrowserPoolTest {
 TEST_F(IoManagerTest, GetDeliversHeaderThenBodyWithProgressAndEnd) {
   Request(MQ_PS, 1, IOM_GET, server().Url("/iom/page?len=10000"));
   auto a = Until(1);
-  ASSERT_FALSE(a.empty());
+  ASSERT_GE(a.size(), 3u);
   EXPECT_EQ(a.front().code, IOM_ANS_PROGRESS);
   EXPECT_EQ(a.front().progress.expected, 10000);
   EXPECT_EQ(a.front().progress.word0, 7);
@@ -294,13 +301,18 @@ TEST_F(IoManagerTest, ErrorAnswersCarryTheirStatusWords) {
   // a 401 is delivered as a page
   Request(MQ_PS, 30, IOM_GET, server().Url("/iom/e?auth=a:b"));
   auto a = Until(30);
+  ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.back().code, IOM_ANS_DONE);
   EXPECT_EQ(BodyOf(Data(a)), "who are you");
   // refused codes and request mode 2
   Post(MQ_PS, 31, 5);
-  EXPECT_EQ(Until(31).back().word4, 400);
+  auto refused = Until(31);
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.back().word4, 400);
   Request(MQ_PS, 32, IOM_GET, server().Url("/iom/mode2"), 1, 2);
-  EXPECT_EQ(Until(32).back().code, IOM_ANS_ERROR);
+  auto mode2 = Until(32);
+  ASSERT_FALSE(mode2.empty());
+  EXPECT_EQ(mode2.back().code, IOM_ANS_ERROR);
   EXPECT_TRUE(server().Find("/iom/mode2").empty());
 }
 
@@ -321,7 +333,7 @@ TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) 
   // the layout's GET follows redirects inside the task: each one is told to the layout
   Request(MQ_LO, 41, IOM_LO_GET, server().Url("/iom/r?redir=3"), 0);
   auto followed = LayoutUntil(41);
-  EXPECT_EQ(Codes(followed),
+  ASSERT_EQ(Codes(followed),
             (std::vector<int>{IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_REDIRECT, IOM_LO_DATA_GET, IOM_LO_DONE}));
   EXPECT_EQ(followed[0].bytes, server().Url("/iom/r?redir=2"));
   EXPECT_EQ(BodyOf(followed[3].bytes), "hello");
@@ -385,6 +397,7 @@ TEST_F(IoManagerTest, CredentialsFollowARedirectOnlyToTheirOwnSchemeHostAndPort)
 TEST_F(IoManagerTest, UserInformationInAUrlSendsNothingBeforeA401) {
   Request(MQ_PS, 110, IOM_GET, WithUser("alice:pw", "/iom/ui?auth=alice:pw"));
   auto a = Until(110);
+  ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.back().code, IOM_ANS_DONE);
   EXPECT_EQ(BodyOf(Data(a)), "who are you");  // the 401 page: nobody gave credentials for the round
   auto logged = server().Find("/iom/ui?");
@@ -405,7 +418,7 @@ TEST_F(IoManagerTest, ASlowServerHoldsTheSlotNoLongerThanTheRequestLimit) {
   // one byte every 100 ms: never silent long enough for a time-out of the transport
   Request(MQ_PS, 120, IOM_GET, server().Url("/iom/drip?len=100000&drip=100"));
   Request(MQ_PS, 121, IOM_GET, server().Url("/iom/after-drip?body=next"));
-  ASSERT_TRUE(Pump([] { return !server().Find("/iom/drip?").empty(); }));
+  ASSERT_TRUE(Pump([] { return !server().Find("/iom/drip?").empty(); }, "the slow request at the server"));
   EXPECT_TRUE(server().Find("/iom/after-drip").empty());  // it waits for the slot
   sceKernelDelayThread(31u * 1000000u);                   // the virtual clock moves past the limit
   auto a = Until(120);
@@ -414,6 +427,7 @@ TEST_F(IoManagerTest, ASlowServerHoldsTheSlotNoLongerThanTheRequestLimit) {
   EXPECT_EQ(a.back().word4, 400);
   EXPECT_LT(BodyOf(Data(a)).size(), 100000u);
   auto b = Until(121);
+  ASSERT_FALSE(b.empty());
   EXPECT_EQ(b.back().code, IOM_ANS_DONE);
   EXPECT_EQ(BodyOf(Data(b)), "next");
 }
@@ -470,19 +484,27 @@ TEST_F(IoManagerTest, CookiesTheServerSetsGoBackOnTheNextRequest) {
   Until(60);
   Request(MQ_PS, 61, IOM_GET, server().Url("/iom/home"));
   Until(61);
-  EXPECT_EQ(server().Find("/iom/home")[0].Header("Cookie"), "sid=abc; lang=ja");
+  const auto home = server().Find("/iom/home");
+  ASSERT_EQ(home.size(), 1u);
+  EXPECT_EQ(home[0].Header("Cookie"), "sid=abc; lang=ja");
   Post(MQ_PS, 62, IOM_CLEAR_COOKIES);
-  EXPECT_EQ(Until(0, IOM_ANS_COOKIES_CLEARED).back().code, IOM_ANS_COOKIES_CLEARED);
+  auto cleared = Until(0, IOM_ANS_COOKIES_CLEARED);
+  ASSERT_FALSE(cleared.empty());
+  EXPECT_EQ(cleared.back().code, IOM_ANS_COOKIES_CLEARED);
   Request(MQ_PS, 63, IOM_GET, server().Url("/iom/home2"));
   Until(63);
-  EXPECT_FALSE(server().Find("/iom/home2")[0].Has("Cookie"));
+  const auto home2 = server().Find("/iom/home2");
+  ASSERT_EQ(home2.size(), 1u);
+  EXPECT_FALSE(home2[0].Has("Cookie"));
 }
 
 TEST_F(IoManagerTest, ACookieFloodKeepsOnlyTheSitesFiftyNewest) {
   // 6,000 cookies of 100 bytes in three responses
   for (int i = 0; i < 3; i++) {
     Request(MQ_PS, 64 + i, IOM_GET, server().Url("/iom/flood?cookies=2000&cookiebase=" + std::to_string(i * 2000)));
-    EXPECT_EQ(Until(64 + i).back().code, IOM_ANS_DONE);
+    auto a = Until(64 + i);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a.back().code, IOM_ANS_DONE);
   }
   EXPECT_EQ(ck_count(), CK_MAX_PER_SITE);
   Request(MQ_PS, 67, IOM_GET, server().Url("/iom/after-flood?body=still"));
@@ -500,16 +522,19 @@ TEST_F(IoManagerTest, DuplicateAndCancelledRequests) {
   Request(MQ_PS, 70, IOM_GET, server().Url("/iom/slow?stall=1"));
   Request(MQ_PS, 70, IOM_GET, server().Url("/iom/dup"));
   auto a = Until(70);
+  ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.back().code, IOM_ANS_ERROR);
   EXPECT_EQ(a.back().word4, 400);
   // a cancel of every page-loader request ends the stalled one
   Post(MQ_PS, 0, IOM_CANCEL, 0, 0);
   auto c = Until(70);
+  ASSERT_FALSE(c.empty());
   EXPECT_EQ(c.back().code, IOM_ANS_ERROR);
   EXPECT_TRUE(server().Find("/iom/dup").empty());
   // with nothing to cancel the cancel itself is answered -307
   Post(MQ_PS, 71, IOM_CANCEL, 0, 1);
   auto d = Until(71);
+  ASSERT_FALSE(d.empty());
   EXPECT_EQ(d.back().code, IOM_ANS_ERROR);
   EXPECT_EQ(d.back().word4, 400);
 }
@@ -541,6 +566,7 @@ TEST_F(IoManagerTest, StoragePathsLiveFromTheStartToTheEnd) {
     query += "&h=Set-Cookie:" + std::string(1, name) + "=" + std::string(3000, name) + ";max-age=60";
   Request(MQ_PS, 90, IOM_GET, server().Url("/iom/big-cookie?body=ok" + query));
   auto a = Until(90);
+  ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.back().code, IOM_ANS_DONE);
   EXPECT_EQ(BodyOf(Data(a)), "ok");
   Request(MQ_PS, 91, IOM_GET, server().Url("/iom/after-big-cookie"));  // the first one's cookies are stored by now
@@ -554,7 +580,9 @@ TEST_F(IoManagerTest, StoragePathsLiveFromTheStartToTheEnd) {
   // started again for the fixture's end
   ASSERT_EQ(OS_thread_create(&thread_, nullptr, iom_main, nullptr), 0);
   Post(MQ_PS, 0, IOM_START);
-  EXPECT_EQ(Until(0, IOM_ANS_STARTED).back().code, IOM_ANS_STARTED);
+  auto started = Until(0, IOM_ANS_STARTED);
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back().code, IOM_ANS_STARTED);
 }
 
 TEST(IoManagerUrls, UserInformationAndOriginsOfRedirects) {
@@ -614,6 +642,7 @@ TEST_F(IoManagerTest, FetchToACallbackGetsTheBodyInPieces) {
   *f = iom_FetchRecord{9, int(url.size()), text, 0, nullptr, CollectSink};
   Post(MQ_PS, 80, IOM_FETCH_TO_SINK, 0, 0, f, int(sizeof(iom_FetchRecord) + url.size()));
   auto a = Until(80);
+  ASSERT_FALSE(a.empty());
   EXPECT_EQ(a.back().code, IOM_ANS_DONE);
   EXPECT_EQ(gSink, BodyPattern(5000));
   for (auto& x : a) EXPECT_NE(x.code, IOM_ANS_DATA_GET);
@@ -621,7 +650,9 @@ TEST_F(IoManagerTest, FetchToACallbackGetsTheBodyInPieces) {
   auto* bad = static_cast<iom_FetchRecord*>(E_calloc(nullptr, sizeof(iom_FetchRecord)));
   *bad = iom_FetchRecord{0, 3, "abc", 0, nullptr, nullptr};
   Post(MQ_PS, 81, IOM_FETCH_TO_SINK, 0, 0, bad, int(sizeof(iom_FetchRecord)));
-  EXPECT_EQ(Until(81).back().code, IOM_ANS_ERROR);
+  auto stopped = Until(81);
+  ASSERT_FALSE(stopped.empty());
+  EXPECT_EQ(stopped.back().code, IOM_ANS_ERROR);
 }
 
 }  // namespace
