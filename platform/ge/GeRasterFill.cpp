@@ -919,14 +919,20 @@ GE_AVX2 __m256i WeightsWide(__m128i w) {
 GE_AVX2 __m256i Widen(__m128i c) { return _mm256_cvtepu8_epi16(c); }
 
 // FilterDecoded with the four pixels in one register.
-GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m128 tu, __m128 tv) {
+// tuv: the four pixels' u (low half) and v (high half).
+GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
   const DecodedView& view = st.view;
-  const __m128 scale = _mm_set1_ps(st.levelScale), k256 = _mm_set1_ps(256.0f);
-  const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1), low = _mm_set1_epi32(255);
-  __m128i fu = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tu, scale), k256)), half);
-  __m128i fv = _mm_sub_epi32(FloorToInts(_mm_mul_ps(_mm_mul_ps(tv, scale), k256)), half);
-  __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
-  const __m256i wx = WeightsWide(_mm_and_si128(fu, low)), wy = WeightsWide(_mm_and_si128(fv, low));
+  const __m128i one = _mm_set1_epi32(1);
+  // FloorToInts of u and v at once
+  __m256 x = _mm256_mul_ps(_mm256_mul_ps(tuv, _mm256_set1_ps(st.levelScale)), _mm256_set1_ps(256.0f));
+  x = _mm256_min_ps(_mm256_set1_ps(1e9f), _mm256_max_ps(_mm256_set1_ps(-1e9f), x));
+  __m256i i = _mm256_cvttps_epi32(x);
+  i = _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), x, _CMP_GT_OQ)));
+  const __m256i f = _mm256_sub_epi32(i, _mm256_set1_epi32(128));
+  const __m256i first = _mm256_srai_epi32(f, 8), weights = _mm256_and_si256(f, _mm256_set1_epi32(255));
+  const __m128i x0s = _mm256_castsi256_si128(first), y0s = _mm256_extracti128_si256(first, 1);
+  const __m256i wx = WeightsWide(_mm256_castsi256_si128(weights));
+  const __m256i wy = WeightsWide(_mm256_extracti128_si256(weights, 1));
   alignas(16) int32_t i00[4], i01[4], i10[4], i11[4];
   __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
   __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
@@ -957,14 +963,18 @@ GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m128 tu, __m128 tv) {
 }
 
 // FetchTexels and ShadeQuad of a linearly filtered decoded level with the four pixels in one register.
+// The pixels' colours r, g, b and a in q.cq are in lanes already (StepQuadWide).
 GE_AVX2 void ShadeLinearWide(const Span& s, const FastState& st, Quad& q) {
-  __m128 tu = q.zq[2], tv = q.zq[3];
+  __m256 tuv = _mm256_set_m128(q.zq[3], q.zq[2]);
   if (st.perspective) {
-    __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), q.rw);
-    tu = _mm_mul_ps(tu, w), tv = _mm_mul_ps(tv, w);
+    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), q.rw);
+    tuv = _mm256_mul_ps(tuv, _mm256_set_m128(w, w));
   }
-  const __m256i texels = FilterDecodedWide(st, tu, tv);
-  const __m128i c = QuadColours(st, q);
+  const __m256i texels = FilterDecodedWide(st, tuv);
+  __m128i c = st.colour;
+  if (!st.constColour)
+    c = _mm_or_si128(_mm_or_si128(ToBytes(q.cq[0]), _mm_slli_epi32(ToBytes(q.cq[1]), 8)),
+                     _mm_or_si128(_mm_slli_epi32(ToBytes(q.cq[2]), 16), _mm_slli_epi32(ToBytes(q.cq[3]), 24)));
   __m256i cw;
   if (st.passTexel) {
     cw = texels;
@@ -990,6 +1000,26 @@ GE_AVX2 void ShadeLinearWide(const Span& s, const FastState& st, Quad& q) {
   q.c = _mm_packus_epi16(q.lo, q.hi);
 }
 
+// StepQuad with [z, fog, u, v] and [r, g, b, a] in the halves of one register (a, da), both turned to
+// the four pixels' values in lanes at once; the colours are left in lanes (the other loops turn them in
+// QuadColours).
+GE_AVX2 void StepQuadWide(const FastState& st, __m256& a, __m256 da, Walk& w, Quad& q) {
+  __m256 v[4];
+  for (int k = 0; k < 4; k++) v[k] = a, a = _mm256_add_ps(a, da);
+  if (st.perspective) {
+    float rw[4];
+    for (int k = 0; k < 4; k++) rw[k] = w.rw, w.rw += w.drw;
+    q.rw = _mm_setr_ps(rw[0], rw[1], rw[2], rw[3]);
+  }
+  const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpacklo_ps(v[2], v[3]);
+  const __m256 t2 = _mm256_unpackhi_ps(v[0], v[1]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+  v[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), v[1] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+  v[2] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), v[3] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  for (int k = 0; k < 4; k++) q.zq[k] = _mm256_castps256_ps128(v[k]);
+  if (!st.constColour)
+    for (int k = 0; k < 4; k++) q.cq[k] = _mm256_extractf128_ps(v[k], 1);
+}
+
 // FastRows for a linearly filtered decoded level.
 template <FastBlend BlendKind, bool GreaterEqual>
 GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, int count) {
@@ -998,10 +1028,12 @@ GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, in
     const int xl = rows[r].xl, xr = rows[r].xr;
     Walk w;
     StartRow<FastTex::kLinear>(s, rows[r].y, xl, &st, &w);
+    __m256 a = _mm256_set_m128(w.ca, w.za);
+    const __m256 da = _mm256_set_m128(w.dca, w.dza);
     for (int x = xl; x <= xr; x += 4) {
       Quad q;
       q.x = x, q.n = std::min(4, xr - x + 1);
-      StepQuad<FastTex::kLinear>(st, w, q);
+      StepQuadWide(st, a, da, w, q);
       TestDepth<GreaterEqual>(st, q);
       if (!q.bits) continue;
       ShadeLinearWide(s, st, q);
