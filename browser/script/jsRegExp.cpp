@@ -444,10 +444,67 @@ struct StartSet {
 };
 
 // Sets bit u when the node's own test accepts unit u, for every u below 256.
+// The units below 256 of the escapes \d, \s and \w, each as four words of bits.
+struct EscapeBits {
+  uint64_t digit[4] = {0, 0, 0, 0};
+  uint64_t space[4] = {0, 0, 0, 0};
+  uint64_t word[4] = {0, 0, 0, 0};
+};
+
+const EscapeBits& Escapes() {
+  static const EscapeBits bits = [] {
+    EscapeBits b;
+    for (uint16_t u = 0; u < 256; ++u) {
+      const uint64_t bit = uint64_t{1} << (u & 63);
+      if (u >= '0' && u <= '9') b.digit[u >> 6] |= bit;
+      if (IsRegSpace(u)) b.space[u >> 6] |= bit;
+      if (IsWordUnit(u)) b.word[u >> 6] |= bit;
+    }
+    return b;
+  }();
+  return bits;
+}
+
+// The units below 256 a class accepts when case does not matter to it, item by item (the same answers
+// as ClassTest without ignoreCase).
+void AddClassUnits(const js_RegProgram& p, const RegNode& n, StartSet* set) {
+  const EscapeBits& esc = Escapes();
+  uint64_t bits[4] = {0, 0, 0, 0};
+  for (int32_t i = 0; i < n.length; ++i) {
+    const RegItem& it = p.items[n.text + i];
+    const uint64_t* escape = nullptr;
+    bool negatedEscape = false;
+    switch (it.kind) {
+      case ITEM_UNIT:
+        if (it.lo < 256) bits[it.lo >> 6] |= uint64_t{1} << (it.lo & 63);
+        break;
+      case ITEM_RANGE:
+        for (uint32_t u = it.lo; u <= it.hi && u < 256; ++u) bits[u >> 6] |= uint64_t{1} << (u & 63);
+        break;
+      case ITEM_DIGIT:
+      case ITEM_NOT_DIGIT: escape = esc.digit; break;
+      case ITEM_SPACE:
+      case ITEM_NOT_SPACE: escape = esc.space; break;
+      case ITEM_WORD:
+      case ITEM_NOT_WORD: escape = esc.word; break;
+      default: break;
+    }
+    negatedEscape = it.kind == ITEM_NOT_DIGIT || it.kind == ITEM_NOT_SPACE || it.kind == ITEM_NOT_WORD;
+    if (escape) {
+      for (int w = 0; w < 4; ++w) bits[w] |= negatedEscape ? ~escape[w] : escape[w];
+    }
+  }
+  for (int w = 0; w < 4; ++w) set->bits[w] |= n.negated ? ~bits[w] : bits[w];
+}
+
 void AddUnitsAccepted(const js_RegProgram& p, const RegNode& n, bool ignoreCase, StartSet* set) {
   if (n.kind == REG_LITERAL && !ignoreCase) {
     const uint16_t u = p.units[n.text];
     if (u < 256) set->bits[u >> 6] |= uint64_t{1} << (u & 63);
+    return;
+  }
+  if (n.kind == REG_CLASS && !ignoreCase) {
+    AddClassUnits(p, n, set);
     return;
   }
   for (uint16_t u = 0; u < 256; ++u) {
