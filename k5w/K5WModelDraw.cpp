@@ -57,7 +57,6 @@ struct Draw {
   const K5WDrawOptions* options;
   MorphWeights morph;
   K5WMatrix nodeWorld;
-  K5WMatrix nodeClip;
 
   // A state sub-list at the list position: the world matrix, the morph weights, RET.
   uint32_t NodeState(const K5WMatrix& m, uint32_t flags) {
@@ -148,7 +147,9 @@ struct Draw {
         OptionsPath(group, packet, passMap, state, g, ag, kind, flags);
         continue;
       }
-      const K5WMatrix clipMatrix = Then(g, camera->blendedViewProj);
+      // the clipper's matrix, for the primitives that cross the view's edges (tested ones only)
+      K5WMatrix clipMatrix;
+      if (ag == 2) clipMatrix = Then(g, camera->blendedViewProj);
       K5WCommandList* list = packet->chunks;
       if (!packet->sorted) {
         uint32_t* p = K5WCommandList__BeginStateChunkUnaligned(list, 0, 0, GePointer(packet->commonList));
@@ -338,7 +339,6 @@ int K5WModel__Draw(K5WRenderStage* stage, K5WModel* model, const K5WMatrix* node
     if (d.record && !d.record->visible) continue;
     if (K5WNode__GetMeshRefCount(node) <= 0) continue;
     d.nodeWorld = Then(nodes[i], *world);
-    d.nodeClip = Then(d.nodeWorld, d.camera->blendedViewProj);
     for (K5WChunk* ref = K5WNode__GetMeshRefBegin(node); ref != K5WNode__GetMeshRefEnd(node); ++ref) {
       const auto* rd = reinterpret_cast<const K5WMeshRefData*>(ref->data.get());
       if (!rd->enabled) continue;
