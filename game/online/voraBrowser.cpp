@@ -60,6 +60,7 @@ struct Task {
   int32_t pointerTex = -1;
   int32_t pointer = -1;
   int32_t busy = 0;
+  uint32_t press = 0;  // a circle or cross press the page has not taken yet
   int32_t downloadSize = 0;
   int32_t downloadCounter = 0;  // frames without progress
   char mime[300] = {};
@@ -535,6 +536,7 @@ void voraInitBrowser() {
   ShowPointer(false);
   voraKeypadMode = 0;
   gTask.busy = 0;
+  gTask.press = 0;
   voraBrowserState = VORA_BROWSER_STATE_INIT;
 }
 
@@ -589,17 +591,26 @@ void voraBrowseFrame() {
     }
     if (loading) {
       if (++gTask.busy > kBusyLimit) Error(kCommError, VORA_BROWSER_STATE_ERROR_EXIT);
+      gTask.press = 0;
     } else {
       gTask.busy = 0;
+      // A press is handed over on the frames up to the first one on which the page takes input (none
+      // while it is being laid out or the browser still reports something to the task), so a tap on a
+      // busy frame is not lost; its release follows on the next frame that takes input.
       if (Pressed(QUJ_PAD_CROSS))
-        buttons |= VORA_BUTTON_CROSS;
+        gTask.press = VORA_BUTTON_CROSS;
       else if (Pressed(QUJ_PAD_CIRCLE))
-        buttons |= VORA_BUTTON_CIRCLE;
+        gTask.press = VORA_BUTTON_CIRCLE;
+      buttons |= gTask.press;
     }
     voraBrowserInput.buttons = buttons;
+  } else {
+    gTask.press = 0;
   }
   view_Input input{voraBrowserInput.x, voraBrowserInput.y, voraBrowserInput.buttons};
+  const int inputFrames = view_inputFrames();
   const int32_t status = int32_t(pspBrowserUpdate(editing ? nullptr : &input) & PSPBROWSER_STATUS_CODE);
+  if (view_inputFrames() != inputFrames) gTask.press = 0;
   if (status != PSPBROWSER_EXEC_DOWNLOAD && !voraCheckWlanSwitch()) return;
   HandleStatus(status);
   if (gTask.pointer >= 0) Gxo2DSetSpritePos(gTask.pointer, float(gPointerX), float(gPointerY));
@@ -612,6 +623,7 @@ void voraUpdateBrowser() {
     PlatformTrace("online state %d\n", static_cast<int>(traced));
   }
   const int32_t s = voraBrowserState;
+  if (s != VORA_BROWSER_STATE_BROWSE) gTask.press = 0;  // a press left from browsing goes nowhere later
   for (const Phase& p : kPhases) {
     if (s >= p.first && s <= p.last) {
       p.frame(s);

@@ -144,6 +144,44 @@ TEST_F(OnlineBrowse, JapaneseGoesThroughAFieldIntoAShiftJisFormUnchanged) {
   }
 }
 
+// A tap of circle on a link lands on a frame on which the page takes no input: the page is being laid
+// out (an update bracket is open), or the browser reported a new picture on the frame before. The task
+// hands the press over until the page takes it, so the link is followed all the same.
+TEST_F(OnlineBrowse, ATapOnAFrameThePageTakesNoInputOnStillFollowsTheLink) {
+  const struct {
+    const char* what;
+    std::function<void()> before, after;  // around the tap's frame
+    bool skipsTheFrame;                   // no input step runs in the tap's whole game frame
+  } cases[] = {
+      {"the page being laid out", [] { wgt_beginUpdate(); }, [] { wgt_endUpdate(); }, true},
+      {"a picture reported on the frame before",
+       [] {
+         view_requestRedraw();
+         Frame();
+       },
+       [] {}, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = "/tapped-" + std::to_string(++n);
+    const std::string page =
+        "<html><body style=\"margin: 0\"><a href=\"" + target + "?h=Content-Type:text/html\">a link</a></body></html>";
+    Open(server().Url("/tap-page-" + std::to_string(n) + ".html?body=" + quj_test::Encoded(page)));
+    PointAt(8, 6);
+    const int taken = view_inspect().inputFrames;
+    c.before();
+    Tap("circle");
+    Frame();
+    c.after();
+    if (c.skipsTheFrame) {
+      EXPECT_EQ(view_inspect().inputFrames, taken) << "the tap's frame took input";
+    }
+    ASSERT_TRUE(FramesUntil([&] { return !server().Find(target).empty(); }, 600)) << "the link was not followed";
+    Settle();
+  }
+}
+
 // The player's id is in the service's page addresses; it never leaves for another site: following a
 // link to another site, directly or through a redirect of the service, sends no Referer, and the other
 // site's page does not learn the address it came from. A link within the service keeps its Referer.

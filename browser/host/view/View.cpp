@@ -497,6 +497,8 @@ int view_update(const view_Input* input) {
   return 1;
 }
 
+int view_inputFrames() { return gV.inputFrames; }
+
 void view_framePresented() {
   Guard g(gLock);
   gV.flags &= ~VIEW_FLAG_DRAWN;

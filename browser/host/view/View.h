@@ -313,6 +313,10 @@ int wgt_frameScrollBarWidth(const wgt_Node* frame);
 int wgt_attachChild(wgt_Node* widget, wgt_Node* child);
 int wgt_raise(wgt_Node* widget, wgt_Node* other);
 
+// Frames that ran their input step since the start (host thread): a host that hands a press over for a
+// single frame tells by it whether the view took the press or skipped the frame.
+int view_inputFrames();
+
 // Inspection (tests and the picture tool): the view's state.
 struct view_Inspect {
   wgt_Node* root;
