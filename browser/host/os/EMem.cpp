@@ -67,11 +67,6 @@ void Put(E_Block* b, const E_Block& h) {
 uint32_t Size(const E_Block* b) { return Get(b).size; }
 E_Block* Link1(const E_Block* b) { return Get(b).link1; }
 E_Block* Link2(const E_Block* b) { return Get(b).link2; }
-void SetSize(E_Block* b, uint32_t v) {
-  E_Block h = Get(b);
-  h.size = v;
-  Put(b, h);
-}
 void SetLink1(E_Block* b, E_Block* v) {
   E_Block h = Get(b);
   h.link1 = v;
@@ -97,9 +92,20 @@ bool InArena(E_Pool* p, const void* q) {
   return c >= Bytes(p->arenaStart) && c < p->arenaEnd;
 }
 
+// The smallest request (block size) of each class of fitFrom.
+constexpr uint32_t kFitClassMin[E_FIT_CLASSES] = {24, 32, 48, 64};
+
+int FitClass(uint32_t need) {
+  int c = 0;
+  while (c + 1 < E_FIT_CLASSES && kFitClassMin[c + 1] <= need) ++c;
+  return c;
+}
+
 // The first free block from the top of at least `need` bytes, with its header; NULL when none fits.
 // Every free block above the lowest one is at most `holeBound` bytes: a larger request goes straight
-// to the lowest block. A walk that passes every block above the lowest one makes the bound exact.
+// to the lowest block. A walk that passes every block above the lowest one makes the bound exact. The
+// walk starts at the class's hint and moves the hint down past blocks too small for the class.
+
 E_Block* FirstFitLocked(E_Pool* p, uint32_t need, E_Block* h) {
   E_Block* lowest = Link1(p->arenaStart);
   if (need > p->holeBound) {
@@ -107,22 +113,46 @@ E_Block* FirstFitLocked(E_Pool* p, uint32_t need, E_Block* h) {
     *h = Get(lowest);
     return h->size >= need ? lowest : nullptr;
   }
-  uint32_t largest = 0;  // of the blocks passed
-  for (E_Block* b = p->freeList; b && b != p->arenaStart;) {
+  const int c = FitClass(need);
+  const uint32_t classMin = kFitClassMin[c];
+  E_Block* b = p->fitFrom[c] ? p->fitFrom[c] : p->freeList;
+  // of the blocks passed; those above a starting hint are all below the class's smallest request
+  uint32_t largest = b == p->freeList ? 0 : classMin - 8;
+  bool advancing = true;  // every block passed so far fits no request of the class
+  while (b && b != p->arenaStart) {
     *h = Get(b);
     if (b == lowest) p->holeBound = largest;
     if (h->size >= need) return b;
     if (h->size > largest) largest = h->size;
+    if (advancing && h->size < classMin)
+      p->fitFrom[c] = h->link2;
+    else
+      advancing = false;
     b = h->link2;
   }
   return nullptr;
 }
 
-// A free block of `size` bytes was made or grown: the bound on the blocks above the lowest one takes
+// The free block `gone` left the list and `next` took its place in the order (every free block above
+// `next` was above `gone`): a hint at `gone` moves to `next`.
+void FitFromReplace(E_Pool* p, E_Block* gone, E_Block* next) {
+  for (E_Block*& from : p->fitFrom)
+    if (from == gone) from = next;
+}
+
+// A free block was made or grown to `size` bytes: a hint below it no longer holds for the classes whose
+// smallest request it fits, and moves up to it.
+void FitFromRaise(E_Pool* p, E_Block* blk, uint32_t size) {
+  for (int c = 0; c < E_FIT_CLASSES && kFitClassMin[c] <= size; ++c)
+    if (p->fitFrom[c] && p->fitFrom[c] < blk) p->fitFrom[c] = blk;
+}
+
+// A free block with header `bh` was made or grown: the bound on the blocks above the lowest one takes
 // it in, or, when it is the lowest, the one above it (which may have been the lowest before).
-void RaiseHoleBound(E_Pool* p, E_Block* b, uint32_t size) {
-  if (Link2(b) == p->arenaStart) {
-    E_Block* above = Link1(b);
+void RaiseHoleBound(E_Pool* p, const E_Block& bh) {
+  uint32_t size = bh.size;
+  if (bh.link2 == p->arenaStart) {
+    E_Block* above = bh.link1;
     if (!above) return;
     size = Size(above);
   }
@@ -146,12 +176,15 @@ void* TakeLocked(E_Pool* p, uint32_t need, size_t want) {
       p->freeList = below;
     if (below) SetLink1(below, above);
     if (p->finger == b) p->finger = below ? below : p->arenaStart;
+    FitFromReplace(p, b, below ? below : p->arenaStart);
     nb = b;
     need = h.size;
   } else {
     // carved from the top end; the free block keeps its place
-    SetSize(b, h.size - need);
-    nb = Above(b, h.size - need);
+    E_Block shrunk = h;
+    shrunk.size = h.size - need;
+    Put(b, shrunk);
+    nb = Above(b, shrunk.size);
   }
   const uint32_t payload = need - 16;
   E_Block used{};
@@ -195,13 +228,14 @@ E_Block* UsedBlockLocked(E_Pool* p, const void* q, const char** why) {
   return b;
 }
 
-void FreeLocked(E_Pool* p, E_Block* b) {
-  E_Block h = Get(b);
+// Takes a used block out of the used list and the counters and clears its header, so that it is no
+// longer a used block (a second free of it is refused); answers its size. The bytes are not free yet.
+uint32_t UnuseLocked(E_Pool* p, E_Block* b) {
+  const E_Block h = Get(b);
   const uint32_t size = h.size;
   p->usedBytes -= int(size - 16);
   p->usedBytesWithHeaders -= int(size);
   p->freeBytes += int(size);
-  // out of the used list
   E_Block* older = h.link1;
   E_Block* newer = h.link2;
   if (newer)
@@ -209,7 +243,14 @@ void FreeLocked(E_Pool* p, E_Block* b) {
   else
     p->used = older;
   if (older) SetLink2(older, newer);
+  Put(b, E_Block{});
   Poison(Bytes(b) + 16, size - 16);
+  return size;
+}
+
+// Puts the `size` bytes at b (headers of former blocks inside cleared) into the free list, merged
+// with the free blocks directly below and above.
+void AddFreeLocked(E_Pool* p, E_Block* b, uint32_t size) {
   // the first free block at or below it (the sentinel ends the walk), found from the finger
   E_Block* f = p->finger ? p->finger : p->arenaStart;
   if (f != p->arenaStart && f > b) {
@@ -217,42 +258,45 @@ void FreeLocked(E_Pool* p, E_Block* b) {
   } else {
     for (E_Block* up = Link1(f); up && up < b; up = Link1(f)) f = up;
   }
+  // The merged block's header is kept here and written once at the end: a header read right after
+  // it was written stalls on the store.
+  E_Block fh = Get(f);
   E_Block* blk;
-  if (f != p->arenaStart && Above(f, Size(f)) == b) {
-    SetSize(f, Size(f) + size);
+  E_Block bh;
+  if (f != p->arenaStart && Above(f, fh.size) == b) {
     blk = f;
-    h = E_Block{};
-    Put(b, h);  // the merged header is free space now
+    bh = fh;
+    bh.size += size;
   } else {
-    E_Block* above = Link1(f);
-    E_Block nh{};
-    nh.size = size;
-    nh.link1 = above;
-    nh.link2 = f;
-    nh.mark = Tag(kFreeTag, b);
-    Put(b, nh);
-    SetLink1(f, b);
-    if (above)
-      SetLink2(above, b);
-    else
-      p->freeList = b;
     blk = b;
+    bh = E_Block{};
+    bh.size = size;
+    bh.link1 = fh.link1;
+    bh.link2 = f;
+    bh.mark = Tag(kFreeTag, b);
+    fh.link1 = b;
+    Put(f, fh);
   }
   // merge with the free block directly above
-  E_Block* above = Link1(blk);
-  if (above && Above(blk, Size(blk)) == above) {
+  E_Block* above = bh.link1;
+  if (above && Above(blk, bh.size) == above) {
     const E_Block ah = Get(above);
-    SetSize(blk, Size(blk) + ah.size);
-    SetLink1(blk, ah.link1);
-    if (ah.link1)
-      SetLink2(ah.link1, blk);
-    else
-      p->freeList = blk;
+    bh.size += ah.size;
+    bh.link1 = ah.link1;
     Put(above, E_Block{});
+    FitFromReplace(p, above, blk);
   }
-  RaiseHoleBound(p, blk, Size(blk));
+  if (bh.link1)
+    SetLink2(bh.link1, blk);
+  else
+    p->freeList = blk;
+  Put(blk, bh);
+  RaiseHoleBound(p, bh);
+  FitFromRaise(p, blk, bh.size);
   p->finger = blk;
 }
+
+void FreeLocked(E_Pool* p, E_Block* b) { AddFreeLocked(p, b, UnuseLocked(p, b)); }
 
 // The calling thread's hook slot that has not fired, or kNoSlot.
 constexpr int kNoSlot = -1;
@@ -398,6 +442,44 @@ int E_free(E_Pool* pool, void* q) {
     return E_ERROR;
   }
   return E_OK;
+}
+
+int E_freeMany(E_Pool* pool, void* const* blocks, int count) {
+  E_Pool* p = PoolOf(pool);
+  if (!p || !p->mutex) return count > 0 ? count : 0;
+  // Blocks freed one after another often lie side by side: a run of neighbours is taken out of the
+  // used list block by block and put into the free list as one area. Coalescing leaves the same free
+  // list whatever the order of the frees.
+  int refused = 0;
+  E_Block* start = nullptr;  // the run being gathered
+  uint32_t size = 0;
+  Lock(p);
+  for (int i = 0; i < count; i++) {
+    const char* why = nullptr;
+    E_Block* b = UsedBlockLocked(p, blocks[i], &why);
+    if (!b) {
+      // the log line is written after the lock is let go, as E_free writes it
+      Unlock(p);
+      PlatformLog("E_free: refused %p (%s)\n", blocks[i], why);
+      refused++;
+      Lock(p);
+      continue;
+    }
+    const uint32_t n = UnuseLocked(p, b);
+    if (start && Above(b, n) == start) {
+      start = b;
+      size += n;
+    } else if (start && Above(start, size) == b) {
+      size += n;
+    } else {
+      if (start) AddFreeLocked(p, start, size);
+      start = b;
+      size = n;
+    }
+  }
+  if (start) AddFreeLocked(p, start, size);
+  Unlock(p);
+  return refused;
 }
 
 int E_blockPayload(E_Pool* pool, const void* q) {

@@ -33,6 +33,7 @@ using E_AllocErrorHook = void (*)();
 constexpr int E_HOOK_SLOTS = 16;
 constexpr int E_RESERVE_SIZE = 8192;
 constexpr int E_HEADER_SIZE = 16;
+constexpr int E_FIT_CLASSES = 4;
 
 // A hook slot's life: armed by its thread, fired at most once.
 enum E_HookState : int {
@@ -75,6 +76,11 @@ struct E_Pool {
   // Not below the size of any free block above the lowest one: a request larger than this is met by
   // the lowest block or not at all, without a walk.
   uint32_t holeBound;
+  // Per class of request sizes: a free block (or the sentinel) above which every free block is smaller
+  // than the class's smallest request, so a walk for a request of the class may start there and finds
+  // the block a walk from the head finds; NULL: from the head. Small holes high in the arena that fit
+  // no request of the class are then walked past once, not on every allocation.
+  E_Block* fitFrom[E_FIT_CLASSES];
 };
 
 // Lays a pool over the block (8-byte aligned, in console memory). defaultFlag 0 makes it the default
@@ -98,6 +104,10 @@ void* E_realloc(E_Pool* pool, void* old, size_t size);
 // 0, or -1 when the pointer is not a used block of the pool (NULL, a foreign pointer, a pointer into
 // a block, a block already freed).
 int E_free(E_Pool* pool, void* p);
+// E_free of each of the count pointers in order, all under one hold of the lock (a caller that frees
+// many blocks at once, such as a document's destruction, pays for the lock once). Answers how many
+// were refused; each refusal is logged as E_free logs it.
+int E_freeMany(E_Pool* pool, void* const* blocks, int count);
 // Arms (or replaces) the calling thread's hook; returns its previous function.
 E_AllocErrorHook E_setAllocErrorHook(E_Pool* pool, E_AllocErrorHook hook);
 E_Pool* E_getPool(E_Pool* pool);

@@ -458,9 +458,13 @@ dom_Node* dom_getDocumentElement(dom_Node* doc) {
 }
 
 dom_Node* dom_createElement(dom_Node* doc, const dom_String* tagName) {
-  return NamedFactory(doc, tagName, [doc](const dom_DocumentOps* ops, dom_StrRec* const* name, dom_Node** out) {
-    return ops->createElement(doc, name, out);
-  });
+  // the element shares the document's record of its name
+  dom_StrRec* name = &dom_emptyStr;
+  if (!dom_docName(doc, ViewOf(tagName), &name)) return Answer(DOM_FAILURE, nullptr);
+  dom_Node* e =
+      Factory(doc, [&](const dom_DocumentOps* ops, dom_Node** out) { return ops->createElement(doc, &name, out); });
+  dom_strRelease(&name);
+  return e;
 }
 
 dom_Node* dom_createDocumentFragment(dom_Node* doc) {

@@ -84,6 +84,20 @@ void dom_free(void* p);
 // Destroys the least recently used inactive cached document; 1 when one was destroyed, else 0.
 int dom_releaseMemory();
 
+// While a batch lives on a thread (the outermost one counts), dom_free gathers the blocks it is given
+// and hands them back to the pool many at a time under one hold of the pool's lock; the batch's end
+// hands back the rest. A tree's destruction frees thousands of small blocks.
+struct dom_FreeBatch {
+  static constexpr int kBlocks = 64;
+  dom_FreeBatch();
+  ~dom_FreeBatch();
+  dom_FreeBatch(const dom_FreeBatch&) = delete;
+  dom_FreeBatch& operator=(const dom_FreeBatch&) = delete;
+  dom_FreeBatch* outer;  // the batch this one sits in, which gathers in its place
+  int count;
+  void* blocks[kBlocks];
+};
+
 dom_StrView dom_strView(const dom_String* s);
 // A new record holding the view's units replaces the field's record. 0 when out of memory (the field
 // is left as it was), else 1.
@@ -302,11 +316,17 @@ struct dom_Element : dom_ChildContainer {
 
 struct dom_EntityRef : dom_ChildContainer {};
 
+constexpr int DOM_DOC_NAME_SLOTS = 32;
+
 struct dom_Document : dom_Container {
   dom_Implementation* implementation;
   dom_Node* documentElement;
   uint32_t listsInUse;
   dom_Link orphans;  // threaded through the nodes' docLink
+  // Recent element and attribute names, by a hash of their units (dom_emptyStr when a slot is
+  // empty): the document's new nodes of these names share one record each, so a page of a thousand
+  // cells makes one "TD" record, not a thousand.
+  dom_StrRec* names[DOM_DOC_NAME_SLOTS];
 };
 
 struct dom_Fragment : dom_Container {};

@@ -72,16 +72,47 @@ constinit const StaticTable gStaticTable = MakeStaticTable(gStaticUnits.units);
 
 constinit const dom_String (&dom_StaticNames)[DOM_STATIC_NAME_COUNT] = gStaticTable.names;
 
+namespace {
+thread_local dom_FreeBatch* tFreeBatch = nullptr;
+
+void HandBack(dom_FreeBatch* b) {
+  if (b->count) E_freeMany(nullptr, b->blocks, b->count);
+  b->count = 0;
+}
+}  // namespace
+
+dom_FreeBatch::dom_FreeBatch() : outer(tFreeBatch), count(0) {
+  if (!outer) tFreeBatch = this;
+}
+
+dom_FreeBatch::~dom_FreeBatch() {
+  if (outer) return;
+  HandBack(this);
+  tFreeBatch = nullptr;
+}
+
 void* dom_alloc(size_t size) {
   for (;;) {
     void* p = E_malloc(nullptr, size);
     if (p) return p;
+    // blocks a batch still holds are free already as far as the DOM is concerned
+    if (tFreeBatch && tFreeBatch->count) {
+      HandBack(tFreeBatch);
+      continue;
+    }
     if (!dom_releaseMemory()) return nullptr;
   }
 }
 
 void dom_free(void* p) {
-  if (p) E_free(nullptr, p);
+  if (!p) return;
+  dom_FreeBatch* b = tFreeBatch;
+  if (!b) {
+    E_free(nullptr, p);
+    return;
+  }
+  if (b->count == dom_FreeBatch::kBlocks) HandBack(b);
+  b->blocks[b->count++] = p;
 }
 
 dom_StrView dom_strView(const dom_String* s) {

@@ -2,6 +2,7 @@
 #include "browser/loader/dom/DomTree.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -88,7 +89,12 @@ void ReleaseOwn(dom_Node* n) {
       dom_strRelease(&o->publicId);
       break;
     }
-    case DOM_DOCUMENT_NODE: DestroyOrphans(static_cast<dom_Document*>(n)); break;
+    case DOM_DOCUMENT_NODE: {
+      auto* d = static_cast<dom_Document*>(n);
+      DestroyOrphans(d);
+      for (dom_StrRec*& slot : d->names) dom_strRelease(&slot);
+      break;
+    }
     default: break;
   }
   if (IsContainer(n)) dom_listsFree(static_cast<dom_Container*>(n));
@@ -322,6 +328,23 @@ void dom_initDocument(dom_Document* node, const dom_NodeOps* ops, dom_Implementa
   node->documentElement = nullptr;
   node->listsInUse = 0;
   node->orphans.next = &node->orphans;
+  for (dom_StrRec*& slot : node->names) slot = &dom_emptyStr;
+}
+
+int dom_docName(dom_Node* doc, dom_StrView name, dom_StrRec** field) {
+  if (!name.length) return 1;
+  if (!doc || doc->nodeType != DOM_DOCUMENT_NODE) return dom_strNew(field, name);
+  uint32_t hash = name.length;
+  for (uint32_t i = 0; i < name.length; ++i) hash = hash * 31 + name.data[i];
+  dom_StrRec** slot = &static_cast<dom_Document*>(doc)->names[hash % DOM_DOC_NAME_SLOTS];
+  const dom_StrView& kept = (*slot)->view;
+  if (kept.length == name.length && std::memcmp(kept.data, name.data, size_t{2} * name.length) == 0) {
+    dom_strAssign(field, slot);
+    return 1;
+  }
+  if (!dom_strNew(field, name)) return 0;
+  dom_strAssign(slot, field);
+  return 1;
 }
 
 void dom_initFragment(dom_Fragment* node, dom_Node* document) {
@@ -371,6 +394,7 @@ void dom_orphanTake(dom_Node* node) {
 
 void dom_destroyNode(dom_Node* node) {
   if (!node) return;
+  dom_FreeBatch batch;
   dom_orphanTake(node);
   // The tree itself is the stack: each child is cut loose before it is entered, and a node whose
   // children are all gone is finalized and freed, then the walk climbs back to the node above it.

@@ -33,6 +33,11 @@ void dom_initNotation(dom_Notation* node, dom_Node* document, dom_StrRec* const*
 void dom_orphanPush(dom_Node* node);
 void dom_orphanTake(dom_Node* node);
 
+// Points the field (which holds dom_emptyStr) at a record of the name: the document's record of that
+// name when it keeps one, else a new record the document keeps in its place. 0 when out of memory (the
+// field is left as it was). A none or non-document doc makes a plain new record.
+int dom_docName(dom_Node* doc, dom_StrView name, dom_StrRec** field);
+
 // Finalizes and frees the node with everything below it, without recursion.
 void dom_destroyNode(dom_Node* node);
 

@@ -136,8 +136,14 @@ void Feed(ps_ParserContext* ctx, const uint8_t* bytes, uint32_t n) {
   auto* units = static_cast<uint16_t*>(E_malloc(nullptr, size_t{n} * 2));
   if (clean && units) {
     uint32_t k = 0;
-    for (uint32_t i = 0; i < n; ++i)
-      if (bytes[i]) clean[k++] = bytes[i];
+    for (uint32_t i = 0; i < n;) {
+      // the run up to the next NUL is copied whole
+      const void* nul = std::memchr(bytes + i, 0, n - i);
+      const uint32_t end = nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes) : n;
+      std::memcpy(clean + k, bytes + i, end - i);
+      k += end - i;
+      i = end + 1;
+    }
     html_appendBlock(ctx, units, html_decode(units, clean, k, ctx->docCode));
   }
   if (clean) E_free(nullptr, clean);

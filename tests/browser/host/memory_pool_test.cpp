@@ -1,5 +1,6 @@
 // The browser's memory pools: block sizes, the top-down first fit, merging on free, the reserve and the
-// out-of-memory hooks, refused frees, and a random run checked against a model.
+// out-of-memory hooks, refused frees, a random run checked against a model, and frees in groups
+// checked against single frees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,6 +333,71 @@ TEST(MemoryPoolStress, RandomAllocationsAndFreesKeepThePoolConsistent) {
   CheckPool(p, live);
   for (auto& [q, n] : live) ASSERT_EQ(E_free(p, q), 0);
   EXPECT_EQ(FreeList(p).size(), 1u);  // everything merged back into one area
+}
+
+// Freeing blocks in groups (E_freeMany) leaves every pool state and every later allocation where
+// freeing them one by one leaves it: two pools run the same random steps, one with E_free, the other
+// with groups of up to eight blocks (neighbours in either order among them, a block twice, a pointer
+// into a block), compared after every step by their offsets from the arena.
+TEST(MemoryPoolStress, FreesInGroupsLeaveThePoolAsSingleFreesDo) {
+  BrowserPool one(256 * 1024, /*makeDefault=*/false), many(256 * 1024, /*makeDefault=*/false);
+  ASSERT_TRUE(one.ok() && many.ok());
+  E_Pool* a = one.pool();
+  E_Pool* b = many.pool();
+  auto offsetA = [a](const void* q) { return static_cast<const uint8_t*>(q) - reinterpret_cast<uint8_t*>(a); };
+  auto offsetB = [b](const void* q) { return static_cast<const uint8_t*>(q) - reinterpret_cast<uint8_t*>(b); };
+  std::mt19937 rng(7);
+  std::vector<std::pair<uint8_t*, uint8_t*>> live;  // the same block in both pools
+  for (int step = 0; step < 3000; step++) {
+    if (live.size() < 8 || rng() % 100 < 60) {
+      const size_t n = 1 + (rng() % 8 == 0 ? rng() % 2000 : rng() % 120);
+      auto* qa = static_cast<uint8_t*>(E_malloc(a, n));
+      auto* qb = static_cast<uint8_t*>(E_malloc(b, n));
+      ASSERT_EQ(qa == nullptr, qb == nullptr);
+      if (!qa) continue;
+      ASSERT_EQ(offsetA(qa), offsetB(qb)) << "step " << step;
+      live.emplace_back(qa, qb);
+      continue;
+    }
+    // a group: a run of blocks allocated one after another (neighbours), or random ones
+    const size_t count = 1 + rng() % std::min<size_t>(8, live.size());
+    size_t from = rng() % (live.size() - count + 1);
+    std::vector<size_t> picked;
+    for (size_t i = 0; i < count; i++) picked.push_back(rng() % 2 ? from + i : rng() % live.size());
+    if (rng() % 2) std::reverse(picked.begin(), picked.end());
+    std::sort(picked.begin(), picked.end());
+    picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+    std::shuffle(picked.begin(), picked.end(), rng);
+    std::vector<void*> group;
+    for (size_t i : picked) {
+      ASSERT_EQ(E_free(a, live[i].first), 0);
+      group.push_back(live[i].second);
+    }
+    int bad = 0;
+    if (rng() % 4 == 0) {
+      group.push_back(group.front());  // the same block again
+      bad++;
+    }
+    if (rng() % 4 == 0) {
+      group.push_back(live[picked.front()].second + 8);  // into a block
+      bad++;
+    }
+    EXPECT_EQ(E_freeMany(b, group.data(), int(group.size())), bad) << "step " << step;
+    std::sort(picked.rbegin(), picked.rend());
+    for (size_t i : picked) live.erase(live.begin() + long(i));
+    const auto la = FreeList(a), lb = FreeList(b);
+    ASSERT_EQ(la.size(), lb.size()) << "step " << step;
+    for (size_t i = 0; i < la.size(); i++) {
+      ASSERT_EQ(offsetA(la[i].block), offsetB(lb[i].block)) << "step " << step;
+      ASSERT_EQ(la[i].size, lb[i].size) << "step " << step;
+    }
+    ASSERT_EQ(a->usedBytes, b->usedBytes);
+    ASSERT_EQ(a->freeBytes, b->freeBytes);
+  }
+  std::vector<void*> rest;
+  for (auto& [qa, qb] : live) rest.push_back(qb);
+  EXPECT_EQ(E_freeMany(b, rest.data(), int(rest.size())), 0);
+  EXPECT_EQ(FreeList(b).size(), 1u);  // everything merged back into one area
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -52,6 +52,40 @@ TEST_F(DomApiTest, AttributesStaySortedAndReplaceInPlace) {
   EXPECT_EQ(dom_hasAttributes(e), 0);  // the interface answers 0 even with attributes
 }
 
+// The elements and attributes of one name share a record the document keeps for a while; names that
+// crowd each other out of the document's places, nodes destroyed while their name is still kept, and
+// nodes that outlive their name's place all keep their own names (the fixture checks that every record
+// went back to the pool with the document).
+TEST_F(DomApiTest, ManyNamesOfElementsAndAttributesStayTheirOwn) {
+  auto name = [](const char16_t* head, int i) {
+    return head + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26));
+  };
+  std::vector<dom_Node*> kept;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 120; ++i) {
+      dom_Node* e = El(name(u"E", i));
+      ASSERT_NE(e, nullptr);
+      dom_setAttribute(e, S(name(u"N", i)), S(name(u"v", i)));
+      dom_setAttribute(e, S(u"ID"), S(name(u"i", round)));
+      ASSERT_EQ(dom_getException(), 0);
+      if (i % 3 == round)
+        kept.push_back(e);
+      else
+        dom_destroyNode(e);  // its name may still be kept by the document
+    }
+  }
+  for (size_t k = 0; k < kept.size(); ++k) {
+    dom_Node* e = kept[k];
+    const std::string tag = Narrow(dom_getNodeName(e));
+    ASSERT_EQ(tag.size(), 3u);
+    ASSERT_EQ(tag[0], 'E');
+    const int i = (tag[1] - 'A') + 26 * (tag[2] - 'a');
+    EXPECT_EQ(MapNames(e),
+              "ID=i" + std::string(1, char('A' + i % 3)) + "a N" + tag.substr(1) + "=v" + tag.substr(1) + " ")
+        << tag;
+  }
+}
+
 TEST_F(DomApiTest, SetAttributeNodeChecksAndReplacement) {
   dom_Node* e = El(u"P");
   dom_Node* other = El(u"Q");
