@@ -1259,17 +1259,22 @@ struct EdgeStep {
 };
 
 // An edge's bound on the first row: K its value there, dK its step per row, a16 = 16A (not 0).
-EdgeStep StartEdge(int64_t K, int64_t dK, int64_t a16) {
+inline EdgeStep StartEdge(int64_t K, int64_t dK, int64_t a16) {
   EdgeStep g;
   g.d = a16 > 0 ? a16 : -a16;
   // left: numerator N = -K, bound ceil(N / d); right: numerator M = K, bound floor(M / d)
   int64_t num = a16 > 0 ? -K : K, step = a16 > 0 ? -dK : dK;
   // quotients estimated in double precision through one reciprocal, then made exact
   const double reciprocal = 1.0 / double(g.d);
+  // (truncation leaves a negative quotient one above the floor about half the time: that step is taken
+  // without a branch, and the loops catch what is left, rarely)
   g.sq = int64_t(double(step) * reciprocal), g.sr = step - g.sq * g.d;
+  g.q = int64_t(double(num) * reciprocal), g.rem = num - g.q * g.d;
+  const int64_t stepUnder = g.sr >> 63, numUnder = g.rem >> 63;  // all ones when negative
+  g.sr += g.d & stepUnder, g.sq += stepUnder;
+  g.rem += g.d & numUnder, g.q += numUnder;
   while (g.sr < 0) g.sr += g.d, g.sq--;
   while (g.sr >= g.d) g.sr -= g.d, g.sq++;
-  g.q = int64_t(double(num) * reciprocal), g.rem = num - g.q * g.d;
   while (g.rem < 0) g.rem += g.d, g.q--;
   while (g.rem >= g.d) g.rem -= g.d, g.q++;
   const bool up = a16 > 0 && g.rem;  // left: ceiling, numerator = q d - rem (without a branch)

@@ -370,20 +370,28 @@ void TexCoords(const GeState& s, const Draw& d, const VertexSetup& vs, const Raw
   o->v = (v * d.tex.scaleV + d.tex.offsetV) * vs.texH;
 }
 
-// One vertex read from p: skinned, transformed to clip space, lit, fogged and given its texture
-// coordinates (through mode: taken as it stands).
-void TransformVertex(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l, const uint8_t* p,
-                     Vertex* o) {
-  Raw raw{};
+// What the second half of a vertex's work needs from the first: the decoded components, the skinned
+// model-space position and normal, the world position and the world normal (normalised in between).
+struct Pending {
+  Raw raw;
+  Vec3 pos, n, wp, wn;
+};
+
+// The first half of one vertex read from p: skinned, transformed to clip space, its world position and
+// world normal (not yet normalised); through mode takes it as it stands. Returns whether the second half
+// is needed.
+bool TransformVertex(const VertexSetup& vs, const GeVertexLayout& l, const uint8_t* p, Pending* pv, Vertex* o) {
+  Raw& raw = pv->raw;
+  raw = Raw{};
   ReadMorphed(l, p, vs.through, vs.morph, &raw);
-  const float* c = l.colorFormat ? &raw.r : vs.matColour;
   o->sr = o->sg = o->sb = 0;
   o->fog = 1;
   if (vs.through) {
+    const float* c = l.colorFormat ? &raw.r : vs.matColour;
     o->cx = raw.p.x, o->cy = raw.p.y, o->cz = raw.p.z, o->cw = 1;
     o->u = raw.u, o->v = raw.v;
     o->r = c[0], o->g = c[1], o->b = c[2], o->a = c[3];
-    return;
+    return false;
   }
   Vec3 pos = raw.p, n = raw.n;
   if (l.weightFormat) {
@@ -395,31 +403,76 @@ void TransformVertex(const GeState& s, const Draw& d, const VertexSetup& vs, con
     }
     pos = ToVec3(sp), n = ToVec3(sn);
   }
+  pv->pos = pos, pv->n = n;
   const bool lit = vs.lighting;
-  const Vec3 wp = lit ? ToVec3(Mul(vs.worldRows, pos, 1)) : Vec3{};
+  pv->wp = lit ? ToVec3(Mul(vs.worldRows, pos, 1)) : Vec3{};
   // the clip position pos x full (its last row added as it is)
   const Rows& full = vs.fullRows;
   _mm_storeu_ps(&o->cx, _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(pos.x), full.r[0]),
                                                          _mm_mul_ps(_mm_set1_ps(pos.y), full.r[1])),
                                               _mm_mul_ps(_mm_set1_ps(pos.z), full.r[2])),
                                    full.r[3]));
-  Vec3 wn{0, 0, 0};
-  if (lit || (vs.textured && vs.mapMode != GE_TMAP_UV)) wn = Normalise(ToVec3(Mul(vs.worldRows, n, 0)));
+  pv->wn = Vec3{0, 0, 0};
+  if (lit || (vs.textured && vs.mapMode != GE_TMAP_UV)) pv->wn = ToVec3(Mul(vs.worldRows, n, 0));
+  return true;
+}
+
+// Normalise of the world normals of `count` pending vertices, four at a time: the same products, sums,
+// root and quotient in each lane as Normalise.
+void NormaliseWorldNormals(Pending* pv, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const Vec3 &a = pv[i].wn, &b = pv[i + 1].wn, &c = pv[i + 2].wn, &e = pv[i + 3].wn;
+    const __m128 x = _mm_setr_ps(a.x, b.x, c.x, e.x), y = _mm_setr_ps(a.y, b.y, c.y, e.y),
+                 z = _mm_setr_ps(a.z, b.z, c.z, e.z);
+    const __m128 l = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    const __m128 positive = _mm_cmpgt_ps(l, _mm_setzero_ps());
+    // lanes of zero length keep their vector: a factor of 1 leaves it as it is
+    const __m128 k =
+        _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(_mm_set1_ps(1.0f), l)), _mm_andnot_ps(positive, _mm_set1_ps(1.0f)));
+    alignas(16) float xs[4], ys[4], zs[4];
+    _mm_store_ps(xs, _mm_mul_ps(x, k)), _mm_store_ps(ys, _mm_mul_ps(y, k)), _mm_store_ps(zs, _mm_mul_ps(z, k));
+    for (int j = 0; j < 4; j++) pv[i + j].wn = {xs[j], ys[j], zs[j]};
+  }
+  for (; i < count; i++) pv[i].wn = Normalise(pv[i].wn);
+}
+
+// The second half: lit, fogged and given its texture coordinates.
+void FinishVertex(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l, const Pending& pv,
+                  Vertex* o) {
+  const float* c = l.colorFormat ? &pv.raw.r : vs.matColour;
   if (vs.lighting) {
-    LightVertex(vs.L, wp, wn, c, o);
+    LightVertex(vs.L, pv.wp, pv.wn, c, o);
   } else {
     o->r = c[0], o->g = c[1], o->b = c[2], o->a = c[3];
   }
   if (vs.fog) {
     // the view-space depth (the z of pos x worldView); the view looks along -z
     const float* wv = vs.worldView;
+    const Vec3 pos = pv.pos;
     const float vz = pos.x * wv[2] + pos.y * wv[5] + pos.z * wv[8] + wv[11];
     o->fog = std::clamp((vs.fogEnd + vz) * vs.fogRange, 0.0f, 1.0f);
   }
   if (vs.textured)
-    TexCoords(s, d, vs, raw, pos, n, wn, o);
+    TexCoords(s, d, vs, pv.raw, pv.pos, pv.n, pv.wn, o);
   else
     o->u = o->v = 0;
+}
+
+// Vertices first to last into dst, in blocks: each block's world normals are normalised together.
+void TransformVertices(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l,
+                       const uint8_t* base, uint32_t count, Vertex* dst) {
+  constexpr uint32_t kBlock = 32;
+  Pending pending[kBlock];
+  for (uint32_t first = 0; first < count; first += kBlock) {
+    const uint32_t n = std::min(kBlock, count - first);
+    bool rest = false;
+    for (uint32_t i = 0; i < n; i++)
+      rest = TransformVertex(vs, l, base + size_t(first + i) * l.vertexBytes, &pending[i], &dst[first + i]);
+    if (!rest) continue;  // through mode: done
+    NormaliseWorldNormals(pending, int(n));
+    for (uint32_t i = 0; i < n; i++) FinishVertex(s, d, vs, l, pending[i], &dst[first + i]);
+  }
 }
 
 }  // namespace
@@ -446,7 +499,7 @@ int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t c
   // Each referenced vertex is transformed once; an indexed draw then picks them by index.
   static Vertex cache[65536];
   Vertex* dst = isize ? cache : out;
-  for (uint32_t i = 0; i < vertexCount; i++) TransformVertex(s, d, vs, l, base + size_t(i) * l.vertexBytes, &dst[i]);
+  TransformVertices(s, d, vs, l, base, vertexCount, dst);
   if (isize)
     for (uint32_t i = 0; i < count; i++) out[i] = cache[isize == 1 ? index[i] : U16(index + 2 * i)];
   return GE_RASTER_OK;
