@@ -132,6 +132,7 @@ int AnswerZero(dom_Node*) { return 0; }
 
 // Slot 5: ORs the bits in and pushes them down (an element's attribute map too) wherever a bit is new.
 void SetFlags(dom_Node* root, uint8_t bits) {
+  if (!bits) return;  // nothing to OR in (a parent that is not read-only)
   dom_Node* n = root;
   while (n) {
     bool fresh = (bits & ~n->flags) != 0;

@@ -220,7 +220,7 @@ bool InStep(ps_ParserContext* ctx) {
   if (s->top && s->document == ctx->document) {
     if (s->top == at) return true;
     if (IsElement(at) && Parent(at) == s->top && (s->count > 0 || !IsElement(s->top)) && Reserve(s, s->count + 1)) {
-      Push(s, html_lookupElementOfNode(at)->id);
+      Push(s, at == ctx->madeNode ? ctx->madeId : html_lookupElementOfNode(at)->id);
       s->top = at;
       return true;
     }

@@ -163,6 +163,10 @@ struct ps_ParserContext {
   dom_Node* document;
   dom_Node* insertion;
   dom_Node* created;  // the element of the start tag being read, none when it made none
+  // The last element a start tag made and its element id, so that the open entries take its id without
+  // looking its name up again (nodes of the document being built are not freed while it is built).
+  dom_Node* madeNode;
+  int16_t madeId;
   uint8_t scriptState;
   html_Units scriptText;
   int32_t scriptCharset;

@@ -744,6 +744,8 @@ void html_handleToken(ps_ParserContext* ctx, const html_Token* t) {
     case HTML_TOKEN_START:
       html_startRules(ctx);
       ctx->created = html_createElement(ctx, t->name, t->nameLength);
+      ctx->madeNode = ctx->created;
+      ctx->madeId = e->id;
       break;
     case HTML_TOKEN_START_END:
       StartTagEnd(ctx, ctx->created);
