@@ -1308,9 +1308,11 @@ struct RowBounds {
   int Collect(int ymin, int ymax, int64_t x0, int64_t x1, Row* rows) {
     // a triangle has one edge on one side and two on the other, or one on each side and a horizontal
     // one: these take loops of as many edges, whose bounds stay in registers
-    if (lefts == 1 && rights == 2) return CollectOf<1, 2, 0>(ymin, ymax, x0, x1, rows);
-    if (lefts == 2 && rights == 1) return CollectOf<2, 1, 0>(ymin, ymax, x0, x1, rows);
-    if (lefts == 1 && rights == 1 && flats == 1) return CollectOf<1, 1, 1>(ymin, ymax, x0, x1, rows);
+    // (the counts as one number: a load of two counts together just after their stores would wait)
+    const int shape = lefts << 4 | rights << 2 | flats;
+    if (shape == (1 << 4 | 2 << 2)) return CollectOf<1, 2, 0>(ymin, ymax, x0, x1, rows);
+    if (shape == (2 << 4 | 1 << 2)) return CollectOf<2, 1, 0>(ymin, ymax, x0, x1, rows);
+    if (shape == (1 << 4 | 1 << 2 | 1)) return CollectOf<1, 1, 1>(ymin, ymax, x0, x1, rows);
     int count = 0;
     for (int y = ymin; y <= ymax; y++) {
       int64_t xl = x0, xr = x1;

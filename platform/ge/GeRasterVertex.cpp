@@ -157,6 +157,7 @@ struct Light {
   float att[3];
   float spotExp, spotCut;
   float amb[4], dif[4], specular[3];  // the fourth lane of amb and dif 0
+  float ambTerm[4], difTerm[4];       // amb and dif times the material's colours (not the vertex's)
 };
 
 struct Lighting {
@@ -169,6 +170,10 @@ struct Lighting {
   bool reverse;
   Light light[4];
   Vec3 eye;
+  // what does not change from vertex to vertex when the ambient colour is the material's: emissive
+  // plus the ambient light's share, and the alpha
+  float base[4];
+  float alpha;
 };
 
 void Rgb(uint32_t c, float* out) {
@@ -207,6 +212,10 @@ void SetUpLighting(const GeState& s, Lighting* L) {
     Rgb(r[GE_LIGHT_SPECULAR0 + 3 * i], l.specular);
     if (l.kind == GE_LIGHT_DIRECTIONAL) l.pos = Normalise(l.pos);
   }
+  for (Light& l : L->light)
+    for (int k = 0; k < 4; k++) l.ambTerm[k] = l.amb[k] * L->ambient[k], l.difTerm[k] = l.dif[k] * L->diffuse[k];
+  for (int k = 0; k < 4; k++) L->base[k] = L->emissive[k] + L->lightAmbient[k] * L->ambient[k] / 255.0f;
+  L->alpha = std::clamp(L->ambient[3] * L->lightAmbient[3] / 255.0f, 0.0f, 255.0f);
   // The eye in world space: the view matrix is a rotation and a translation.
   const float* v = s.view;
   Vec3 t = {v[9], v[10], v[11]};
@@ -224,8 +233,11 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
   // channel at a time); lane 3 is not used
   const __m128 k255 = _mm_set1_ps(255.0f);
   const __m128 ambLanes = _mm_loadu_ps(amb), difLanes = _mm_loadu_ps(dif);
-  __m128 col4 =
-      _mm_add_ps(_mm_loadu_ps(L.emissive), _mm_div_ps(_mm_mul_ps(_mm_loadu_ps(L.lightAmbient), ambLanes), k255));
+  const bool vertexAmbient = L.source & GE_MATERIAL_VERTEX_AMBIENT,
+             vertexDiffuse = L.source & GE_MATERIAL_VERTEX_DIFFUSE;
+  __m128 col4 = vertexAmbient ? _mm_add_ps(_mm_loadu_ps(L.emissive),
+                                           _mm_div_ps(_mm_mul_ps(_mm_loadu_ps(L.lightAmbient), ambLanes), k255))
+                              : _mm_loadu_ps(L.base);
   float sec[3] = {0, 0, 0};
   if (L.reverse) N = N * -1.0f;
   Vec3 V{};
@@ -256,8 +268,9 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
       float nh = Dot(N, Normalise(Ld + V));
       specular = nh > 0 ? std::pow(nh, L.power) : 0;
     }
-    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(l.amb), ambLanes),
-                                  _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(l.dif), difLanes), _mm_set1_ps(diff)));
+    const __m128 ambTerm = vertexAmbient ? _mm_mul_ps(_mm_loadu_ps(l.amb), ambLanes) : _mm_loadu_ps(l.ambTerm);
+    const __m128 difTerm = vertexDiffuse ? _mm_mul_ps(_mm_loadu_ps(l.dif), difLanes) : _mm_loadu_ps(l.difTerm);
+    const __m128 sum = _mm_add_ps(ambTerm, _mm_mul_ps(difTerm, _mm_set1_ps(diff)));
     col4 = _mm_add_ps(col4, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(att), sum), k255));
     if (specular == 0) continue;  // a specular term of +0 changes no sum (none of them is -0)
     alignas(16) float col[4];
@@ -278,7 +291,7 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
   _mm_store_ps(col, col4);
   auto clamp = [](float x) { return std::clamp(x, 0.0f, 255.0f); };
   out->r = col[0], out->g = col[1], out->b = col[2];
-  out->a = clamp(amb[3] * L.lightAmbient[3] / 255.0f);
+  out->a = vertexAmbient ? clamp(amb[3] * L.lightAmbient[3] / 255.0f) : L.alpha;
   out->sr = clamp(sec[0]), out->sg = clamp(sec[1]), out->sb = clamp(sec[2]);
 }
 
