@@ -149,7 +149,8 @@ int ClipPolygon(const Planes& pl, uint32_t mask, Vertex* poly, int n) {
   return n;
 }
 
-ScreenVertex ToScreen(const Draw& d, const Vertex& v) {
+// (inlined: a returned copy read back in wider pieces than it was written in would wait for its stores)
+__attribute__((always_inline)) inline ScreenVertex ToScreen(const Draw& d, const Vertex& v) {
   ScreenVertex s;
   if (d.through) {
     s.x = v.cx, s.y = v.cy, s.z = v.cz, s.rw = 1;
