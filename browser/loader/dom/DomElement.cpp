@@ -45,7 +45,7 @@ int MakeAttribute(dom_Node* element, dom_StrView name, dom_StrView value, uint8_
   dom_Node* doc = element->ownerDocument;
   if (!doc) return DOM_FAILURE;
   dom_StrRec* field = &dom_emptyStr;
-  if (!dom_docName(doc, name, &field)) return DOM_FAILURE;
+  if (name.length && !dom_strNew(&field, name)) return DOM_FAILURE;
   dom_Node* attr = nullptr;
   int status = dom_docOps(doc)->createAttribute(doc, &field, &attr);
   dom_strRelease(&field);

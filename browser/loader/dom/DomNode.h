@@ -323,9 +323,9 @@ struct dom_Document : dom_Container {
   dom_Node* documentElement;
   uint32_t listsInUse;
   dom_Link orphans;  // threaded through the nodes' docLink
-  // Recent element and attribute names, by a hash of their units (dom_emptyStr when a slot is
-  // empty): the document's new nodes of these names share one record each, so a page of a thousand
-  // cells makes one "TD" record, not a thousand.
+  // Recent element names, by a hash of their units (dom_emptyStr when a slot is empty): the
+  // document's new elements of these names share one record each, so a page of a thousand cells makes
+  // one "TD" record, not a thousand.
   dom_StrRec* names[DOM_DOC_NAME_SLOTS];
 };
 

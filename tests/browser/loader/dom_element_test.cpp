@@ -52,7 +52,7 @@ TEST_F(DomApiTest, AttributesStaySortedAndReplaceInPlace) {
   EXPECT_EQ(dom_hasAttributes(e), 0);  // the interface answers 0 even with attributes
 }
 
-// The elements and attributes of one name share a record the document keeps for a while; names that
+// The elements of one name share a record the document keeps for a while; names that
 // crowd each other out of the document's places, nodes destroyed while their name is still kept, and
 // nodes that outlive their name's place all keep their own names (the fixture checks that every record
 // went back to the pool with the document).
