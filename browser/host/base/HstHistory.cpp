@@ -476,32 +476,48 @@ void HST_setStyleSheetRelease(void (*release)(void* sheets)) { gStyleSheetReleas
 
 HST_Node* HST_newNode() { return static_cast<HST_Node*>(E_calloc(nullptr, sizeof(HST_Node))); }
 
+// Nodes are linked into and out of a tree under the history mutex, which the searches hold while they
+// walk the current page's tree: the layout task hangs its picture nodes under a page while the page
+// task searches that tree for load states.
 void HST_freeNode(HST_Node* node) {
   if (!node) return;
+  lock();
   if (node->nextSibling) node->nextSibling->prevSibling = node->prevSibling;
   if (node->prevSibling) node->prevSibling->nextSibling = node->nextSibling;
   if (node->parent && node->parent->firstChild == node) node->parent->firstChild = node->nextSibling;
   node->parent = node->nextSibling = node->prevSibling = nullptr;
+  unlock();
   freeTree(node, false);
 }
 
-int HST_addChildNode(HST_Node* node, HST_Node* child) {
-  if (!node || !child) return HST_ERROR;
-  if (!node->firstChild) {
-    node->firstChild = child;
-    child->parent = node;
-    return 0;
-  }
-  return HST_appendSibling(node->firstChild, child);
-}
-
-int HST_appendSibling(HST_Node* node, HST_Node* newNode) {
-  if (!node || !newNode) return HST_ERROR;
+namespace {
+void appendSiblingLocked(HST_Node* node, HST_Node* newNode) {
   HST_Node* last = node;
   while (last->nextSibling) last = last->nextSibling;
   last->nextSibling = newNode;
   newNode->parent = node->parent;
   newNode->prevSibling = last;
+}
+}  // namespace
+
+int HST_addChildNode(HST_Node* node, HST_Node* child) {
+  if (!node || !child) return HST_ERROR;
+  lock();
+  if (!node->firstChild) {
+    node->firstChild = child;
+    child->parent = node;
+  } else {
+    appendSiblingLocked(node->firstChild, child);
+  }
+  unlock();
+  return 0;
+}
+
+int HST_appendSibling(HST_Node* node, HST_Node* newNode) {
+  if (!node || !newNode) return HST_ERROR;
+  lock();
+  appendSiblingLocked(node, newNode);
+  unlock();
   return 0;
 }
 
@@ -684,26 +700,30 @@ HST_Node* HST_findJSByState(HST_Node* tree, int state) { return findByStateIn(tr
 
 // ---- Searches
 
-HST_Node* HST_findNode(int kind, const void* key, int length) {
-  HST_Node* page = HST_getHeadHistoryNode();
-  for (HST_Node* n = page; n; n = preorderNext(n, page)) {
-    switch (kind) {
-      case HST_FIND_SESSION:
-        if (n->sessionID == int(reinterpret_cast<intptr_t>(key))) return n;
-        break;
-      case HST_FIND_STATE:
-        if (n->loadState == int(reinterpret_cast<intptr_t>(key))) return n;
-        break;
-      case HST_FIND_DOCUMENT:
-        if (n->document == key) return n;
-        break;
-      case HST_FIND_NAME:
-        if (prefixEquals(n->frameName, n->frameNameLength, static_cast<const char*>(key), length)) return n;
-        break;
-      default: return nullptr;
-    }
+namespace {
+bool nodeMatches(const HST_Node* n, int kind, const void* key, int length) {
+  switch (kind) {
+    case HST_FIND_SESSION: return n->sessionID == int(reinterpret_cast<intptr_t>(key));
+    case HST_FIND_STATE: return n->loadState == int(reinterpret_cast<intptr_t>(key));
+    case HST_FIND_DOCUMENT: return n->document == key;
+    case HST_FIND_NAME: return prefixEquals(n->frameName, n->frameNameLength, static_cast<const char*>(key), length);
+    default: return false;
   }
-  return nullptr;
+}
+}  // namespace
+
+HST_Node* HST_findNode(int kind, const void* key, int length) {
+  if (kind != HST_FIND_SESSION && kind != HST_FIND_STATE && kind != HST_FIND_DOCUMENT && kind != HST_FIND_NAME) {
+    return nullptr;
+  }
+  lock();
+  HST_Node* page = HST_getHeadHistoryNode();
+  HST_Node* found = nullptr;
+  for (HST_Node* n = page; n && !found; n = preorderNext(n, page)) {
+    if (nodeMatches(n, kind, key, length)) found = n;
+  }
+  unlock();
+  return found;
 }
 
 HST_Node* HST_getNodeBySessionID(int id) {
