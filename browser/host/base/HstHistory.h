@@ -6,7 +6,9 @@
 // the document built for it) and, for a page, its in-page jumps.
 //
 // One history (`HST_create`) exists while the core runs. The list operations take the history mutex,
-// because the host thread reads the list while the page-loading task changes it; node fields and trees
+// because the host thread reads the list while the page-loading task changes it; so do linking a node
+// into or out of a tree and the searches of the current page's tree, since the layout task hangs its
+// picture nodes under a page while the page-loading task searches it. Node fields and trees otherwise
 // belong to the page-loading task, which drives the readers (layout, script) through messages. Texts
 // are owned NUL-terminated copies in the default pool with their lengths beside them.
 #pragma once
