@@ -182,6 +182,22 @@ TEST_F(OnlineBrowse, ATapOnAFrameThePageTakesNoInputOnStillFollowsTheLink) {
   }
 }
 
+// A link to an answer without a Content-Type (nor an extension that names a type) shows nothing new, and
+// the load still ends: the shown page stays and takes the next tap, which follows the link again.
+TEST_F(OnlineBrowse, ALinkToAnAnswerWithoutATypeEndsItsLoadAndTheNextTapIsTaken) {
+  const std::string page = "<html><body style=\"margin: 0\"><a href=\"/untyped-answer\">a link</a></body></html>";
+  Open(server().Url("/untyped-link.html?body=" + quj_test::Encoded(page)));
+  for (size_t tap = 1; tap <= 2; ++tap) {
+    SCOPED_TRACE(tap);
+    PointAt(8, 6);
+    Press("circle");
+    ASSERT_TRUE(FramesUntil([&] { return server().Find("/untyped-answer").size() == tap; }))
+        << "the link was not followed";
+    ASSERT_TRUE(FramesUntil([] { return !Loading(); })) << "the load never ended";
+    Settle();
+  }
+}
+
 // The player's id is in the service's page addresses; it never leaves for another site: following a
 // link to another site, directly or through a redirect of the service, sends no Referer, and the other
 // site's page does not learn the address it came from. A link within the service keeps its Referer.

@@ -422,7 +422,9 @@ int ps_i2314(ps_Body* body) {
     if (!pl_append(ps_state.pageList, body)) ps_freePayload(body);
     return stay();
   }
-  // A response the browser does not show: the host is told of a download instead.
+  // A response the browser does not show: the load ends, the shown page staying, and the host is told of
+  // a download instead. The end goes first, so that a download the host takes up at once is not ended by it.
+  ps_notifyDone();
   const char* url = ps_state.lastURL ? ps_state.lastURL->bytes : "";
   const int urlLength = ps_state.lastURL ? ps_state.lastURL->length : 0;
   ps_Text name{};

@@ -281,6 +281,34 @@ TEST_F(PageLoopbackTest, ADownloadGoesToTheHostsCallback) {
   EXPECT_EQ(gDownloaded, quj_test::BodyPattern(5000));
 }
 
+// A link whose path has no extension goes out as a top-level request; an answer the browser cannot show
+// (no Content-Type at all, or a type it does not show) becomes a download notice, and the load still ends
+// with the done notices, so the host does not report it as loading for ever. A page named by its
+// extension is shown as HTML without any Content-Type.
+TEST_F(PageLoopbackTest, AnAnswerWithoutAShownTypeEndsTheLoad) {
+  const struct {
+    const char* target;
+    bool download;
+  } cases[] = {
+      {"/untyped?body=plain", true},
+      {"/octets?body=bytes&h=Content-Type:application/octet-stream", true},
+      {"/untyped.html?body=%3Cp%3Ehi%3C%2Fp%3E", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    seen_.clear();
+    Open(server().Url(c.target));
+    const Notice done = Until(PS_UI_DONE);
+    ASSERT_EQ(done.code, PS_UI_DONE);
+    EXPECT_EQ(done.arg4, 0);
+    if (c.download && std::count(seen_.begin(), seen_.end(), PS_UI_DOWNLOAD_NOTICE) == 0) {
+      EXPECT_EQ(Until(PS_UI_DOWNLOAD_NOTICE).code, PS_UI_DOWNLOAD_NOTICE);
+    }
+    EXPECT_EQ(std::count(seen_.begin(), seen_.end(), PS_UI_DOWNLOAD_NOTICE), c.download ? 1 : 0);
+    EXPECT_EQ(std::count(seen_.begin(), seen_.end(), PS_UI_COMPLETE), 1);
+  }
+}
+
 // A page's script writes into the page and asks the host's dialog; the written text becomes part of
 // the document, and the script goes on once the host has answered.
 TEST_F(PageLoopbackTest, APageScriptWritesIntoThePageAndWaitsForTheHostsDialog) {

@@ -470,11 +470,13 @@ TEST_F(PageMachineScenario, ATopLevelResponseTheBrowserCannotShowBecomesADownloa
   EXPECT_EQ(iom[0].code, PS_IOM_ABORT);
   Event(MQ_IOM, PS_EV_FAILED, session, 1, -1);
   EXPECT_EQ(ps_state.state, PS_ST_IDLE);
+  // The load ends (nothing failed, no page replaced) before the host hears of the download.
   const std::vector<Sent> ui = Ui();
-  ASSERT_EQ(ui.size(), 1u);
-  EXPECT_EQ(ui[0].code, PS_UI_DOWNLOAD_NOTICE);
-  EXPECT_NE(ui[0].bytes.find("file.bin"), std::string::npos);
-  EXPECT_NE(ui[0].bytes.find("application/octet-stream"), std::string::npos);
+  ASSERT_EQ(Codes(ui), (CodeList{PS_UI_COMPLETE, PS_UI_DONE, PS_UI_DOWNLOAD_NOTICE}));
+  EXPECT_EQ(ui[0].arg4, 0);
+  EXPECT_EQ(ui[1].arg4, 0);
+  EXPECT_NE(ui[2].bytes.find("file.bin"), std::string::npos);
+  EXPECT_NE(ui[2].bytes.find("application/octet-stream"), std::string::npos);
   EXPECT_EQ(HST_getHeadHistoryNode(), nullptr);
 }
 
