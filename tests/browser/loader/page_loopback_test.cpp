@@ -105,6 +105,12 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
     Send(PS_EV_STOP);
     EXPECT_EQ(Until(PS_UI_STOPPED).code, PS_UI_STOPPED);
     OS_thread_join(thread_, nullptr);
+    // Widgets the layout made without a view made the view's default font in this test's pool; the
+    // next test's pool is a new one, so the font goes with this one.
+    if (fnt_Obj* font = fnt_getDefault()) {
+      fnt_setDefault(nullptr);
+      E_hostFree(font);
+    }
     if (timers_) OS_timer_term();
     ps_setTaskEntries(nullptr, nullptr);
     lo_setScriptEntries(nullptr);
