@@ -385,7 +385,6 @@ void GenericSpan(const Span& s, const Row* rows, int count) {
 // a decoded level, the modulating texture function and fog: the same integer steps as the scalar
 // functions above (every product and sum stays below 65536), four channels at once.
 inline __m128i Lanes(uint32_t c) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128()); }
-inline uint32_t Packed(__m128i l) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(l, l))); }
 // (a (256 - w) + b w) / 256 in every lane, as (256 a + (b - a) w) / 256: the sum lies in 0..65280, so
 // the lanes' wrap-around on the way does not change it.
 inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
@@ -553,8 +552,8 @@ __attribute__((always_inline)) inline bool StartSpans(const Span& s, FastState* 
   st->alphaUsed = t.alphaUsed;
   st->colour = _mm_set1_epi32(int(s.colour));
   const Planes& pl = s.pl;
-  const bool textured = Tex != FastTex::kNone;
-  auto zfuv = [textured](const float* p) {
+  constexpr bool textured = Tex != FastTex::kNone;
+  auto zfuv = [](const float* p) {
     return _mm_setr_ps(p[A_Z], p[A_FOG], textured ? p[A_U] : 0, textured ? p[A_V] : 0);
   };
   st->zBase = zfuv(pl.base), st->zDx = zfuv(pl.dx), st->zDy = zfuv(pl.dy);
@@ -652,6 +651,20 @@ inline TexelLanes WeightLanes(__m128i w) {
   return {_mm_unpacklo_epi32(w, w), _mm_unpackhi_epi32(w, w)};
 }
 
+// The columns of each pixel's left and right texels and the row offsets of its upper and lower ones,
+// wrapped or clamped into the level, for the texel pairs that linear filtering reads.
+struct PairIndices {
+  __m128i xa, xb, ya, yb;
+};
+__attribute__((always_inline)) inline PairIndices PairIndicesOf(const DecodedView& view, __m128i x0s, __m128i y0s) {
+  const __m128i one = _mm_set1_epi32(1);
+  const int shift = int(view.rowShift);
+  return {WrapTexels(x0s, view.width, view.widthMask, view.clampU),
+          WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU),
+          _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), shift),
+          _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV), shift)};
+}
+
 // Linear filtering of the level's rows for four pixels: the same weights (1/256 of a texel between the
 // texel centres) and steps as the sampler's own filtering. Every index is wrapped or clamped into the
 // level, so the pixels that are not drawn read texels of the level too.
@@ -664,11 +677,8 @@ __attribute__((always_inline)) inline TexelLanes FilterDecoded(const FastState& 
   __m128i x0s = _mm_srai_epi32(fu, 8), y0s = _mm_srai_epi32(fv, 8);
   TexelLanes wx = WeightLanes(_mm_and_si128(fu, low)), wy = WeightLanes(_mm_and_si128(fv, low));
   alignas(16) int32_t i00[4], i01[4], i10[4], i11[4];
-  __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
-  __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
-  __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.rowShift));
-  __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
-                              int(view.rowShift));
+  const PairIndices pi = PairIndicesOf(view, x0s, y0s);
+  const __m128i xa = pi.xa, xb = pi.xb, ya = pi.ya, yb = pi.yb;
   const uint32_t* l = view.texels;
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(xb, _mm_add_epi32(xa, one))) == 0xFFFF) {
     // no pixel's pair of columns wraps or is clamped: each pair lies side by side in its row and is
@@ -934,11 +944,8 @@ GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
   const __m256i wx = WeightsWide(_mm256_castsi256_si128(weights));
   const __m256i wy = WeightsWide(_mm256_extracti128_si256(weights, 1));
   alignas(16) int32_t i00[4], i01[4], i10[4], i11[4];
-  __m128i xa = WrapTexels(x0s, view.width, view.widthMask, view.clampU);
-  __m128i xb = WrapTexels(_mm_add_epi32(x0s, one), view.width, view.widthMask, view.clampU);
-  __m128i ya = _mm_slli_epi32(WrapTexels(y0s, view.height, view.heightMask, view.clampV), int(view.rowShift));
-  __m128i yb = _mm_slli_epi32(WrapTexels(_mm_add_epi32(y0s, one), view.height, view.heightMask, view.clampV),
-                              int(view.rowShift));
+  const PairIndices pi = PairIndicesOf(view, x0s, y0s);
+  const __m128i xa = pi.xa, xb = pi.xb, ya = pi.ya, yb = pi.yb;
   const uint32_t* l = view.texels;
   _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
   _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
