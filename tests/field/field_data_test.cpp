@@ -63,11 +63,7 @@ class FieldDataDisc : public GxoDiscFixture {
   void SetUp() override {
     PlatformClockUseVirtualTime(ScePspDateTime{2006, 7, 1, 12, 0, 0, 0});
     PlatformDiscReset();
-    GxoSetMemSectionNum(GXO_MEM_WORK, 1);
-    GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
-    GxoSetMemSectionNum(GXO_MEM_SECTION, 13);
-    for (int s = 0; s < 13; s++) GxoSetMemSectionSize(GXO_MEM_SECTION, s, 1 << 18);
-    GxoBuildMemSections();
+    BuildTestMemSections(13, 1 << 18);
     GxoResetCTLIST();
     kmwemSetSeason(1);
     kmwemSetPlayerMapID(22);

@@ -27,6 +27,17 @@ inline std::vector<uint8_t> TestBytes(size_t n, uint8_t seed) {
   return v;
 }
 
+// Builds a 1 MB work section and `count` memory sections of `bytes` each, the last of `lastBytes` when
+// that is given (the sections there were must have gone back first).
+inline void BuildTestMemSections(int32_t count, int32_t bytes, int32_t lastBytes = 0) {
+  GxoSetMemSectionNum(GXO_MEM_WORK, 1);
+  GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
+  GxoSetMemSectionNum(GXO_MEM_SECTION, count);
+  for (int32_t i = 0; i < count; i++)
+    GxoSetMemSectionSize(GXO_MEM_SECTION, i, i == count - 1 && lastBytes ? lastBytes : bytes);
+  GxoBuildMemSections();
+}
+
 class GxoDiscFixture : public ::testing::Test {
  protected:
   // Files named from "disc0:/PSP_GAME/" ("USRDIR/data/a.bin").

@@ -21,11 +21,7 @@ class MenuWindowTest : public GxoDiscFixture {
   void SetUp() override {
     GxoDiscFixture::SetUp();
     GxoReleaseMemSections();  // the disc fixture's sections go back to the console heap before these
-    GxoSetMemSectionNum(GXO_MEM_WORK, 1);
-    GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
-    GxoSetMemSectionNum(GXO_MEM_SECTION, 9);
-    for (int32_t i = 0; i < 9; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, i == 8 ? 2 << 20 : 64 << 10);
-    GxoBuildMemSections();
+    BuildTestMemSections(9, 64 << 10, 2 << 20);
     // No file is on the disc until a test makes its own: the sample disc's table would send reads to a
     // disc that is not there.
     static const GxoDiscFile kNoFiles[1] = {};

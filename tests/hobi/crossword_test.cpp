@@ -63,11 +63,7 @@ class CrosswordTest : public CrosswordFixture {
               {"USRDIR/data/window/2d/" + other + ".gim", picture}});
     StartDisc();
     GxoReleaseMemSections();  // the fixture's sections go back to the console heap before these
-    GxoSetMemSectionNum(GXO_MEM_WORK, 1);
-    GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
-    GxoSetMemSectionNum(GXO_MEM_SECTION, 10);
-    for (int32_t i = 0; i < 10; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 1 << 20);
-    GxoBuildMemSections();
+    BuildTestMemSections(10, 1 << 20);
     Gxo3DTextureStartUp();
     hobiCrosswordLoad();
   }

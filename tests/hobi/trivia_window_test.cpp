@@ -37,11 +37,7 @@ class TriviaWindow : public GxoDiscFixture {
     static const GxoDiscFile kNoFiles[1] = {};
     GxoSetDiscFileTable(kNoFiles, 0);
     GxoReleaseMemSections();
-    GxoSetMemSectionNum(GXO_MEM_WORK, 1);
-    GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
-    GxoSetMemSectionNum(GXO_MEM_SECTION, 9);
-    for (int32_t i = 0; i < 9; i++) GxoSetMemSectionSize(GXO_MEM_SECTION, i, 256 << 10);
-    GxoBuildMemSections();
+    BuildTestMemSections(9, 256 << 10);
     hobi_test::StartWindowTask();
     for (int32_t kind = 0; kind < 4; kind++)
       for (int32_t n = 0; n < 300; n++) kmvoraSetUnchikuFlagValue(kind, n, 0);

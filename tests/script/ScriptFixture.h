@@ -159,11 +159,7 @@ inline const VoraWorld& FakeTable() {
 inline void ScriptFixture::SetUp() {
   PlatformClockUseVirtualTime(ScePspDateTime{2006, 5, 1, 12, 0, 0, 0});
   PlatformDiscReset();
-  GxoSetMemSectionNum(GXO_MEM_WORK, 1);
-  GxoSetMemSectionSize(GXO_MEM_WORK, 0, 1 << 20);
-  GxoSetMemSectionNum(GXO_MEM_SECTION, 8);
-  for (int s = 0; s < 8; s++) GxoSetMemSectionSize(GXO_MEM_SECTION, s, s == 7 ? 1 << 20 : 1 << 16);
-  GxoBuildMemSections();
+  BuildTestMemSections(8, 1 << 16, 1 << 20);
   GxoResetCTLIST();
   fake = FakeWorld{};
   voraSetWorld(&FakeTable());
