@@ -48,3 +48,7 @@ struct GeRasterStats {
 };
 void GeRasterResetStats();
 GeRasterStats GeRasterGetStats();
+
+// Whether the span loops built for processors with AVX2 run where the processor has them (the
+// default); tests turn them off to run the loops every other processor runs.
+void GeRasterAllowWideSpans(bool allow);

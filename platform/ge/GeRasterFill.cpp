@@ -1091,9 +1091,10 @@ __attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, const Row* rows
   }
   FastSpanBody<Tex, BlendKind>(s, rows, count);
 }
+bool gWideSpans = true;  // cleared by tests to run the loops of processors without AVX2
 bool HaveAvx2() {
   static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return have;
+  return have && gWideSpans;
 }
 #endif
 
@@ -1478,3 +1479,11 @@ void DrawPoint(const Draw& d, const ScreenVertex& a) {
 }
 
 }  // namespace ge_raster
+
+void GeRasterAllowWideSpans(bool allow) {
+#if GE_FAST_SPAN_AVX2
+  ge_raster::gWideSpans = allow;
+#else
+  (void)allow;
+#endif
+}

@@ -344,35 +344,42 @@ void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.name; }
 
 class GeRasterFastPath : public testing::TestWithParam<Scene> {};
 
+// Each scene three times: the fast loops this processor runs, the fast loops of processors without
+// AVX2 (the same here when it has none), and the general path.
 TEST_P(GeRasterFastPath, SameBuffersAsTheGeneralPath) {
   const Scene& scene = GetParam();
-  std::vector<uint32_t> frame[2];
-  std::vector<uint16_t> depth[2];
-  for (int general = 0; general < 2; general++) {
+  enum Pass { kFast, kNarrow, kGeneral };
+  const char* const names[] = {"fast path", "fast path without AVX2", "general path"};
+  std::vector<uint32_t> frame[3];
+  std::vector<uint16_t> depth[3];
+  for (int pass = kFast; pass <= kGeneral; pass++) {
     Raster r;
     r.SetUp();
-    if (general) {
+    if (pass == kGeneral) {
       r.W(GE_COLOR_TEST_ENABLE, 1);
       r.W(GE_COLOR_TEST, GE_TEST_ALWAYS);
     }
+    GeRasterAllowWideSpans(pass != kNarrow);
     GeRasterResetStats();
     scene.draw(r);
+    GeRasterAllowWideSpans(true);
+    SCOPED_TRACE(names[pass]);
     EXPECT_EQ(GeRasterGetStats().refused, 0u) << scene.name;
     EXPECT_GT(GeRasterGetStats().pixels, 5000u) << scene.name;
-    if (scene.expect) {
-      SCOPED_TRACE(general ? "general path" : "fast path");
-      scene.expect();
-    }
-    frame[general].assign(Frame(), Frame() + 512 * 272);
-    depth[general].assign(DepthBuf(), DepthBuf() + 512 * 272);
+    if (scene.expect) scene.expect();
+    frame[pass].assign(Frame(), Frame() + 512 * 272);
+    depth[pass].assign(DepthBuf(), DepthBuf() + 512 * 272);
   }
-  int differ = 0, first = -1;
-  for (int i = 0; i < 512 * 272; i++)
-    if (frame[0][i] != frame[1][i] || depth[0][i] != depth[1][i]) {
-      if (!differ++) first = i;
-    }
-  EXPECT_EQ(differ, 0) << scene.name << ": first at (" << first % 512 << ", " << first / 512 << ") fast " << std::hex
-                       << (first >= 0 ? frame[0][first] : 0) << " general " << (first >= 0 ? frame[1][first] : 0);
+  for (int pass = kFast; pass < kGeneral; pass++) {
+    int differ = 0, first = -1;
+    for (int i = 0; i < 512 * 272; i++)
+      if (frame[pass][i] != frame[kGeneral][i] || depth[pass][i] != depth[kGeneral][i]) {
+        if (!differ++) first = i;
+      }
+    EXPECT_EQ(differ, 0) << scene.name << ": first at (" << first % 512 << ", " << first / 512 << ") "
+                         << names[pass] << " " << std::hex << (first >= 0 ? frame[pass][first] : 0) << " general "
+                         << (first >= 0 ? frame[kGeneral][first] : 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GeRasterFastPath, testing::ValuesIn(kScenes),
