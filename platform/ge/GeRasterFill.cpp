@@ -334,9 +334,9 @@ struct Span {
   uint32_t decodedShift;    // log2 of its row stride in texels
 };
 
-// The pixels xl to xr (inclusive, xl <= xr) of row y of a primitive. The scissor's rows number at most
-// 1024.
-constexpr int kMaxRows = 1024;
+// The pixels xl to xr (inclusive, xl <= xr) of row y of a primitive. The scissor's rows and columns
+// number at most 1024.
+constexpr int kMaxRows = 1024, kMaxRowPixels = 1024;
 struct Row {
   int y, xl, xr;
 };
@@ -1055,6 +1055,171 @@ GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, in
 #define GE_FAST_SPAN_AVX2 0
 #endif
 
+#if GE_FAST_SPAN_AVX2
+// Untextured spans of one colour for processors with AVX2: eight pixels to a register, from a
+// four-pixel boundary. A buffer's row holds whole groups of four pixels (its width is a multiple of
+// four), so a block reads and writes only the groups that hold pixels of the span, and writes back
+// unchanged the pixels of them outside it.
+
+// A row's values are its first pixel's plus the step, added once per pixel. While every sum stays
+// inside one binade (away from its lowest value) and the step is not half an ulp off a whole number of
+// ulps, each addition rounds to the same move of a whole number of ulps, so pixel k's value is the
+// first one plus k times that move, exactly: the products are whole numbers of ulps below 2^24 and the
+// sums lie in the binade. True with the move when the n pixels of a row keep to that; with one pixel
+// the move is -0, which leaves any value as it is.
+inline bool SteadyMove(float v0, float step, int n, float* move) {
+  *move = -0.0f;
+  if (n == 1) return true;
+  const float v1 = v0 + step;
+  uint32_t b0, b1;
+  std::memcpy(&b0, &v0, 4), std::memcpy(&b1, &v1, 4);
+  // the bits of a float of one sign and exponent move with its value: pixel k's are b0 + k (b1 - b0)
+  const int64_t last = int64_t(b0) + (int64_t(b1) - int64_t(b0)) * (n - 1);
+  const uint32_t exponent = b0 >> 23 & 0xFF;
+  if (last < 0 || last > 0xFFFFFFFF || uint32_t(last) >> 23 != b0 >> 23 || exponent < 25 || exponent == 255 ||
+      (b0 & 0x7FFFFF) == 0 || (uint32_t(last) & 0x7FFFFF) == 0)
+    return false;
+  const float moved = v1 - v0;                      // exact: both in the binade
+  const uint32_t halfBits = (exponent - 24) << 23;  // half an ulp of the binade
+  float half;
+  std::memcpy(&half, &halfBits, 4);
+  if (!(std::fabs(step - moved) < half)) return false;  // the difference is exact
+  *move = moved;
+  return true;
+}
+
+// The fog of colour c over eight pixels by their fog values: the steps of FogWeights and FogLanes as
+// ShadeQuad takes them for one colour, the pixels in the order of the register.
+GE_AVX2 __m256i FogWide(const FastState& st, __m256 fog) {
+  __m256 k = _mm256_min_ps(_mm256_max_ps(fog, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+  __m256i w = _mm256_cvttps_epi32(_mm256_mul_ps(k, _mm256_set1_ps(256.0f)));
+  w = _mm256_packs_epi32(w, w);     // in each half: w0 w1 w2 w3 w0 w1 w2 w3
+  w = _mm256_unpacklo_epi16(w, w);  // w0 w0 w1 w1 w2 w2 w3 w3
+  const __m256i base = _mm256_broadcastsi128_si256(st.fogBase), step = _mm256_broadcastsi128_si256(st.fogStep);
+  __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, _mm256_unpacklo_epi32(w, w))), 8);
+  __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(step, _mm256_unpackhi_epi32(w, w))), 8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// BlendNormal for eight pixels: a source's colours as 16-bit lanes over a destination's.
+GE_AVX2 __m256i MixNormalWide(__m256i src, __m256i under) {
+  const __m256i k255 = _mm256_set1_epi16(255);
+  __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, 0xFF), 0xFF);
+  __m256i own = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src, alpha), k255), 8);
+  return _mm256_add_epi16(
+      own, _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(under, _mm256_sub_epi16(k255, alpha)), k255), 8));
+}
+GE_AVX2 __m256i BlendNormalWide(__m256i c, __m256i dst) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i blended = _mm256_packus_epi16(MixNormalWide(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(dst, zero)),
+                                        MixNormalWide(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(dst, zero)));
+  const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+  return _mm256_or_si256(_mm256_andnot_si256(alpha, blended), _mm256_and_si256(alpha, c));
+}
+
+// FastRows for an untextured primitive of one colour under no blend or the normal one. Rows whose
+// depth or fog do not move steadily take the serial sums from a row of their own.
+template <FastBlend BlendKind, bool GreaterEqual>
+GE_AVX2 void FastRowsOneColourWide(const Span& s, FastState st, const Row* rows, int count) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256 lanesF = _mm256_cvtepi32_ps(lanes);
+  const __m256i depthMin = _mm256_broadcastsi128_si256(st.depthMin);
+  const __m256i depthMax = _mm256_broadcastsi128_si256(st.depthMax);
+  // the depth test's outcomes below, at and above the buffer's depth, as masks
+  const uint32_t passes = st.depthPasses.mask;
+  const __m256i below = _mm256_set1_epi32(passes & kBelow ? -1 : 0),
+                level = _mm256_set1_epi32(passes & kEqual ? -1 : 0),
+                above = _mm256_set1_epi32(passes & kAbove ? -1 : 0);
+  const __m256i colour = _mm256_set1_epi32(int(s.colour));
+  const bool opaque = BlendKind == FastBlend::kOff || st.opaqueColour;
+  const bool fog = st.fog;
+  const float dz = _mm_cvtss_f32(st.zDx), dfog = _mm_cvtss_f32(_mm_shuffle_ps(st.zDx, st.zDx, 1));
+  alignas(32) float zs[kMaxRowPixels + 16], fogs[kMaxRowPixels + 16];
+  uint64_t written = 0;
+  for (int r = 0; r < count; r++) {
+    const int xl = rows[r].xl, xr = rows[r].xr, n = xr - xl + 1;
+    Walk w;
+    StartRow<FastTex::kNone>(s, rows[r].y, xl, &st, &w);
+    const float z0 = _mm_cvtss_f32(w.za), fog0 = _mm_cvtss_f32(_mm_shuffle_ps(w.za, w.za, 1));
+    const int x0 = xl & ~3;
+    float zMove = -0.0f, fogMove = -0.0f;
+    const bool steady = SteadyMove(z0, dz, n, &zMove) && (!fog || SteadyMove(fog0, dfog, n, &fogMove));
+    if (!steady) {
+      // the serial sums, from the block's first pixel on (0 outside the row)
+      std::memset(zs, 0, sizeof(float) * 4), std::memset(fogs, 0, sizeof(float) * 4);
+      float z = z0, f = fog0;
+      for (int k = xl - x0; k < xl - x0 + n; k++) zs[k] = z, fogs[k] = f, z += dz, f += dfog;
+      std::memset(zs + xl - x0 + n, 0, sizeof(float) * 8), std::memset(fogs + xl - x0 + n, 0, sizeof(float) * 8);
+    }
+    const __m256 z0s = _mm256_set1_ps(z0), zMoves = _mm256_set1_ps(zMove);
+    const __m256 fog0s = _mm256_set1_ps(fog0), fogMoves = _mm256_set1_ps(fogMove);
+    const __m256i first = _mm256_set1_epi32(xl - 1), end = _mm256_set1_epi32(xr + 1);
+    for (int x = x0; x <= xr; x += 8) {
+      // the second group of four where it holds pixels of the row, else the first again (read and
+      // written first, so the first group's values win)
+      const int x4 = x + 4 <= xr ? x + 4 : x;
+      const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
+      __m256i m = _mm256_and_si256(_mm256_cmpgt_epi32(at, first), _mm256_cmpgt_epi32(end, at));
+      __m256 zv, fogv = _mm256_setzero_ps();
+      if (steady) {
+        const __m256 k = _mm256_add_ps(_mm256_set1_ps(float(x - xl)), lanesF);
+        zv = _mm256_add_ps(z0s, _mm256_mul_ps(k, zMoves));
+        if (fog) fogv = _mm256_add_ps(fog0s, _mm256_mul_ps(k, fogMoves));
+      } else {
+        zv = _mm256_load_ps(zs + (x - x0)), fogv = _mm256_load_ps(fogs + (x - x0));
+      }
+      const __m256i zi =
+          _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(zv, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+      if (st.rangeTest)
+        m = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi32(depthMin, zi), _mm256_cmpgt_epi32(zi, depthMax)), m);
+      __m256i depths = _mm256_setzero_si256();
+      if (GreaterEqual || st.depthTest) {
+        const __m128i d = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(st.zb + x)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(st.zb + x4)));
+        depths = _mm256_cvtepu16_epi32(d);
+        const __m256i nearer = _mm256_cmpgt_epi32(depths, zi);  // the fragment below the buffer's depth
+        if (GreaterEqual) {
+          m = _mm256_andnot_si256(nearer, m);
+        } else {
+          const __m256i farther = _mm256_cmpgt_epi32(zi, depths);
+          const __m256i pass =
+              _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(nearer, below), _mm256_and_si256(farther, above)),
+                              _mm256_andnot_si256(_mm256_or_si256(nearer, farther), level));
+          m = _mm256_and_si256(m, pass);
+        }
+      }
+      const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(m));
+      if (!bits) continue;
+      written += uint64_t(__builtin_popcount(unsigned(bits)));
+      __m256i c = fog ? FogWide(st, fogv) : colour;
+      uint32_t* p = st.fb;
+      if (opaque && bits == 0xFF) {  // eight pixels of the row written whole: nothing under them is read
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), c);
+        if (st.depthWrite) {
+          const __m256i z = _mm256_packus_epi32(zi, zi);  // in each half: the four depths twice
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(st.zb + x),
+                           _mm256_castsi256_si128(_mm256_permute4x64_epi64(z, _MM_SHUFFLE(3, 1, 2, 0))));
+        }
+        continue;
+      }
+      const __m256i dst = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x4)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)));
+      if (!opaque) c = BlendNormalWide(c, dst);
+      c = _mm256_blendv_epi8(dst, c, m);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x4), _mm256_extracti128_si256(c, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm256_castsi256_si128(c));
+      if (st.depthWrite) {
+        __m256i z = _mm256_blendv_epi8(depths, zi, m);
+        z = _mm256_packus_epi32(z, z);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(st.zb + x4), _mm256_extracti128_si256(z, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(st.zb + x), _mm256_castsi256_si128(z));
+      }
+    }
+  }
+  gStats.pixels += written;
+}
+#endif
+
 // The usual depth test has a loop of its own.
 template <FastTex Tex, FastBlend BlendKind>
 __attribute__((always_inline)) inline void FastSpanBody(const Span& s, const Row* rows, int count) {
@@ -1073,11 +1238,22 @@ void FastSpan(const Span& s, const Row* rows, int count) {
 
 // The same loops built a second time for processors with AVX2, chosen at run time: the same
 // operations in three-operand encodings, which spare the register copies of the two-operand ones, and
-// the loop of a linearly filtered decoded level with four pixels to a register (no fused multiply-add,
-// so every value is the same).
+// the loops of a linearly filtered decoded level with four pixels to a register and of untextured
+// primitives of one colour with eight (no fused multiply-add, so every value is the same).
 #if GE_FAST_SPAN_AVX2
 template <FastTex Tex, FastBlend BlendKind>
 __attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, const Row* rows, int count) {
+  if constexpr (Tex == FastTex::kNone && BlendKind != FastBlend::kOther) {
+    if (s.constColour) {
+      FastState st;
+      if (!StartSpans<Tex>(s, &st)) return;
+      if (st.depthTest && s.d->frag.depthFunc == GE_TEST_GREATER_EQUAL)
+        FastRowsOneColourWide<BlendKind, true>(s, st, rows, count);
+      else
+        FastRowsOneColourWide<BlendKind, false>(s, st, rows, count);
+      return;
+    }
+  }
   if constexpr (Tex == FastTex::kLinear) {
     if (s.decoded) {
       FastState st;
