@@ -52,11 +52,19 @@ void UnrelocateNode(K5WCollisionNode* node, uint32_t base) {
 
 }  // namespace
 
+namespace {
+uint32_t gEdits;
+}  // namespace
+
+uint32_t K5WCollision__GetEditCount() { return gEdits; }
+void K5WCollision__CountEdit() { ++gEdits; }
+
 int K5WCollision__CheckMagic(const K5WCollision* file) {
   return std::strncmp(file->magic, "K5W_K5C", 8) == 0 ? kK5WOk : kK5WBadContent;
 }
 
 int K5WCollision__Relocate(K5WCollision* file, uint32_t size) {
+  K5WCollision__CountEdit();
   int r = K5WCollision__CheckFile(file, size);
   if (r != 0) return r;
   if (file->state == K5W_COLLISION_LOADED) return kK5WOk;
@@ -82,6 +90,7 @@ int K5WCollision__Relocate(K5WCollision* file, uint32_t size) {
 }
 
 int K5WCollision__Unrelocate(K5WCollision* file) {
+  K5WCollision__CountEdit();
   if (file->state == K5W_COLLISION_FILE_FORM) return kK5WOk;
   uint32_t base = Address(file);
   p32<const char>* names = file->groupNames;
@@ -148,6 +157,7 @@ int K5WCollision__SetPartActive(K5WCollision* file, int i, int value) {
   K5WCollisionPart& part = file->parts.get()[index];
   int previous = part.active;
   part.active = static_cast<uint16_t>(value);
+  K5WCollision__CountEdit();
   return previous;
 }
 
@@ -156,5 +166,6 @@ int K5WCollision__GetFaceFlag(const K5WCollision* file) { return file->faceFlag 
 int K5WCollision__SetFaceFlag(K5WCollision* file, int on) {
   int was = file->faceFlag == 1 ? 1 : 0;
   file->faceFlag = (on & 0xFF) != 0 ? 1 : 0;
+  K5WCollision__CountEdit();
   return was;
 }

@@ -75,3 +75,7 @@ int K5WCollision__GetPartActive(const K5WCollision* file, int i);
 int K5WCollision__SetPartActive(K5WCollision* file, int i, int value);
 int K5WCollision__GetFaceFlag(const K5WCollision* file);
 int K5WCollision__SetFaceFlag(K5WCollision* file, int on);
+// A count that moves on whenever a call may change what queries answer (relocation, a part switched,
+// the face flag, the tolerance): callers that keep answers compare it.
+uint32_t K5WCollision__GetEditCount();
+void K5WCollision__CountEdit();

@@ -321,7 +321,10 @@ int ImpactRayTest(K5WCollisionQuery* q, int p, const K5WCollisionTriangle* t, co
 
 }  // namespace
 
-void K5WCollision__SetTolerance(float tolerance) { gTolerance = tolerance; }
+void K5WCollision__SetTolerance(float tolerance) {
+  gTolerance = tolerance;
+  K5WCollision__CountEdit();
+}
 float K5WCollision__GetTolerance() { return gTolerance; }
 
 // ---- box tests ----

@@ -18,6 +18,7 @@
 #include "gxo/gxo3d/Gxo3DDebug.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WCollision.h"
 
 const QUJOBJINFO qujObjInfoTable[QUJ_OBJINFO_COUNT + 1] = {
     {1399, "O001 TREE A1", 1, -1},
@@ -298,6 +299,31 @@ constexpr int32_t kNameField = kGxoObjNameField;
 // Record 0 is the spare record (id -1); slot i is record i + 1.
 QUJOBJECT records[QUJ_OBJECT_MAX + 1];
 uint8_t eventLastFrame = 0;
+
+// The last ground answer of each slot: a still object over a ground that has not changed asks the same
+// question every frame, and the answer is kept instead of walking the ground's collision again.
+struct GroundMemo {
+  uint32_t stamp;  // the ground's shape stamp, 0: none kept
+  uint32_t edits;  // the collision edit count
+  int32_t ground;
+  float at[3];
+  float y;
+};
+GroundMemo groundMemo[QUJ_OBJECT_MAX];
+
+// The height of the ground under pos (Gxo3DGetObjCollisionY's answer).
+float GroundY(qujObjectID id, int32_t ground, const K5WVector& pos) {
+  GroundMemo& m = groundMemo[id];
+  const uint32_t stamp = Gxo3DGetObjCollisionStamp(ground);
+  const uint32_t edits = K5WCollision__GetEditCount();
+  const float at[3] = {pos.x, pos.y, pos.z};
+  if (stamp != 0 && m.stamp == stamp && m.edits == edits && m.ground == ground && std::memcmp(m.at, at, sizeof at) == 0)
+    return m.y;
+  K5WVector hit;
+  Gxo3DGetObjCollisionY(ground, &hit, &pos);
+  m = {stamp, edits, ground, {at[0], at[1], at[2]}, hit.y};
+  return hit.y;
+}
 
 QUJOBJECT& O(qujObjectID id) {
   if (id < -1 || id >= QUJ_OBJECT_MAX) id = -1;
@@ -656,10 +682,9 @@ void qujObjectTaskFrame() {
     QUJOBJECT& o = O(i);
     if (!o.used || !o.visible || Gxo(i) < 0) continue;
     if (o.groundFollow && ground >= 0) {
-      K5WVector pos, hit;
+      K5WVector pos;
       Gxo3DGetObjTrs(o.object, &pos);
-      Gxo3DGetObjCollisionY(ground, &hit, &pos);
-      pos.y = hit.y;
+      pos.y = GroundY(i, ground, pos);
       if (qujIsSignboardModel(qujObjectGetModelId(i))) pos.y -= 2.0f;
       Gxo3DSetObjTrs(o.object, &pos);
     }

@@ -65,9 +65,17 @@ bool JoinPath(char* out, const char* directory, const char* name, size_t nameLen
   return n >= 0 && n < kPathMax;
 }
 
+uint32_t gShapeStamps;
+
+uint32_t NextShapeStamp() {
+  if (++gShapeStamps == 0) ++gShapeStamps;
+  return gShapeStamps;
+}
+
 void Reset(GXOOBJECT* o) {
   const int32_t countdown = o->countdown;
   std::memset(static_cast<void*>(o), 0, sizeof *o);
+  o->shapeStamp = NextShapeStamp();
   o->countdown = countdown;
   o->visible = 1;
   o->userId = -1;
@@ -345,6 +353,7 @@ GxoObjID Gxo3DCreateObjectEx(const char* name, const char* directory, int32_t us
   }
   K5WModel__CopyBaseMatrices(model, o->nodeLocal);
   K5WModel__ComputeWorldMatrices(model, o->nodeWorld, o->nodeLocal);
+  o->shapeStamp = NextShapeStamp();
 
   // The model's textures, registered beside it under their names.
   const int32_t names = K5WModel__GetTextureCount(model);
@@ -428,6 +437,7 @@ int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32
   FreeBlock(o->groupMap);
   o->groupMap = nullptr;
   o->groupMapCount = 0;
+  o->shapeStamp = NextShapeStamp();
 
   const int32_t size = GxoGetFileSize(path);
   void* data = GxoLoadFile(path, type, section);
@@ -475,6 +485,7 @@ int32_t Gxo3DLoadObjCollision(GxoObjID id, const char* path, int32_t type, int32
   o->collisionFlags = flags;
   o->groupMap = map;
   o->groupMapCount = entries;
+  o->shapeStamp = NextShapeStamp();
   return kGxoObjCollisionLoaded;
 }
 
@@ -569,6 +580,7 @@ const K5WMatrix* Gxo3DCalcObjMatrix(GXOOBJECT* o) {
     K5WMatrix__Scale(&o->world, &o->world, &o->scl);
     K5WMatrix__RotateXYZ(&o->world, &o->world, &o->rot);
     K5WMatrix__Translate(&o->world, &o->world, &o->trs);
+    o->shapeStamp = NextShapeStamp();
   }
   return &o->world;
 }
@@ -579,8 +591,17 @@ const K5WMatrix* Gxo3DCalcNodeMatrices(GXOOBJECT* o) {
   if ((o->dirty & kGxoObjDirtyNodes) && o->nodeWorld) {
     o->dirty &= ~kGxoObjDirtyNodes;
     if (K5WModel* model = ModelOf(o)) K5WModel__ComputeWorldMatrices(model, o->nodeWorld, o->nodeLocal);
+    o->shapeStamp = NextShapeStamp();
   }
   return o->nodeWorld;
+}
+
+uint32_t Gxo3DGetObjCollisionStamp(GxoObjID id) {
+  GXOOBJECT* o = Obj(id);
+  if (!o->used || !o->collision) return 0;
+  Gxo3DCalcObjMatrix(o);
+  if (o->nodeWorld) Gxo3DCalcNodeMatrices(o);
+  return o->shapeStamp;
 }
 
 const K5WMatrix* Gxo3DGetNodeMatrix(GXOOBJECT* o, int32_t node) { return &Gxo3DCalcNodeMatrices(o)[node]; }

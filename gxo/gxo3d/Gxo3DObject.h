@@ -74,8 +74,9 @@ struct GXOOBJECT {
   int32_t tex[kGxoObjTextureMax];                    // the textures drawn (GxoTexID, -1 none)
   int32_t texCount;
   uint8_t texChanged;
-  int32_t countdown;  // 2 while used and visible, then down to 0 by one a frame
-  uint32_t dirty;     // kGxoObjDirtyWorld, kGxoObjDirtyNodes
+  int32_t countdown;    // 2 while used and visible, then down to 0 by one a frame
+  uint32_t dirty;       // kGxoObjDirtyWorld, kGxoObjDirtyNodes
+  uint32_t shapeStamp;  // new whenever the world matrix, node matrices or collision change (never 0)
 };
 
 // Capacities of the running program.
@@ -142,6 +143,10 @@ const K5WMatrix* Gxo3DCalcObjMatrix(GXOOBJECT* object);
 const K5WMatrix* Gxo3DGetObjMatrix(GxoObjID id);
 const K5WMatrix* Gxo3DCalcNodeMatrices(GXOOBJECT* object);
 const K5WMatrix* Gxo3DGetNodeMatrix(GXOOBJECT* object, int32_t node);
+// The matrices brought up to date as a collision query does, then the object's shape stamp: equal
+// stamps (with an equal collision edit count) give equal answers to equal queries. 0 for an object
+// without collision (or unused): nothing to keep.
+uint32_t Gxo3DGetObjCollisionStamp(GxoObjID id);
 // The node's origin in the world: the node matrix first, then the world matrix.
 void Gxo3DGetNodePos(GxoObjID id, int32_t node, K5WVector* out);
 void Gxo3DGetNodeFront(GxoObjID id, int32_t node, K5WVector* out);

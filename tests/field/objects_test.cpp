@@ -7,6 +7,7 @@
 
 #include "field/FieldFixture.h"
 #include "game/field/qujCamera.h"
+#include "game/field/qujField.h"
 #include "game/field/qujFieldItem.h"
 #include "game/field/qujItemObject.h"
 #include "game/field/qujMap.h"
@@ -17,6 +18,7 @@
 #include "gxo/GxoMem.h"
 #include "gxo/gxo3d/Gxo3DObject.h"
 #include "gxo/kmMain.h"
+#include "k5w/K5WCollision.h"
 
 namespace {
 
@@ -127,6 +129,53 @@ TEST_F(Objects, AnObjectInTheWayFadesToSixTenthsAndBack) {
   qujObjectSetSeeThrough(tree, 0);
   qujObjectTaskFrame();
   EXPECT_GT(qujObjectGetAlpha(tree), 0.6f);
+}
+
+// A still object asks the ground the same question every frame; whatever changes the ground's answer
+// (the ground moved, a part of its collision switched off) reaches the object on the next frame. A
+// plate (a signboard) sits 2 below the ground and keeps its height less 2 where no ground is found.
+TEST_F(Objects, AStillObjectFollowsEveryChangeOfTheGroundUnderIt) {
+  const int32_t ground = qujFieldGetObject(QUJ_FIELD_OBJ_GROUND_COLLISION);
+  ASSERT_GE(ground, 0);
+  K5WCollision* collision = Gxo3DGetObjCollision(ground);
+  ASSERT_NE(collision, nullptr);
+  QUJMODELINFO row = *qujGetModelInfo(1426);  // the sample disc's rock under the first plate's id
+  row.id = 1467;
+  const qujObjectID plate = qujObjectCreate(&row, GXO_MEM_SECTION, 6);
+  ASSERT_GE(plate, 0);
+  K5WVector at;
+  qujGridToWorld(&at, 10, 12);
+  at.y = 100.0f;
+  qujObjectSetPos(plate, &at);
+  auto height = [&] {
+    qujObjectTaskFrame();
+    K5WVector p;
+    qujObjectGetPos(plate, &p);
+    return p.y;
+  };
+  ASSERT_EQ(qujObjectGetModelId(plate), 1467);
+  height();  // the ground's height found from above, then again from the plate's own height
+  height();
+  const float settled = height();
+  EXPECT_LT(settled, 90.0f);
+  EXPECT_EQ(height(), settled);
+  EXPECT_EQ(height(), settled);
+  // the ground raised by 8
+  K5WVector base;
+  Gxo3DGetObjTrs(ground, &base);
+  const K5WVector raised = {base.x, base.y + 8.0f, base.z, base.w};
+  Gxo3DSetObjTrs(ground, &raised);
+  EXPECT_NEAR(height(), settled + 8.0f, 1e-3f);
+  const float high = height();
+  // no ground any more: the plate sinks by 2 a frame
+  const int32_t parts = K5WCollision__GetPartCount(collision);
+  std::vector<int32_t> was;
+  for (int32_t i = 0; i < parts; i++) was.push_back(K5WCollision__SetPartActive(collision, i, 0));
+  EXPECT_EQ(height(), high - 2.0f);
+  EXPECT_EQ(height(), high - 4.0f);
+  for (int32_t i = 0; i < parts; i++) K5WCollision__SetPartActive(collision, i, was[size_t(i)]);
+  Gxo3DSetObjTrs(ground, &base);
+  EXPECT_NEAR(height(), settled, 1e-3f);
 }
 
 TEST_F(Objects, TheItemObjectPoolTheCellSearchAndTheDeleteOrder) {
