@@ -101,6 +101,7 @@ void MakeEmpty(GXOMEMSECTION* s, uint32_t tag) {
   ListInit(s);
   s->usedCount = 0;
   s->freeCount = 0;
+  s->usedBytes = 0;
   if (!s->memory || s->size == 0) return;
   GxoMemBlock* b = reinterpret_cast<GxoMemBlock*>(s->memory);
   WriteHeader(b, s->size, tag);
@@ -161,10 +162,12 @@ void* SectionAlloc(GXOMEMSECTION* s, uint32_t size) {
   used->tag |= kGxoMemInUse;
   used->fileMark = 0;  // a block used again holds no file yet
   s->usedCount++;
+  s->usedBytes += used->size;
   return UserOf(used);
 }
 
 void SectionFree(GXOMEMSECTION* s, GxoMemBlock* p) {
+  s->usedBytes -= p->size;
   GxoMemBlock* before = p->blockNode.prev->block;
   GxoMemBlock* f;
   if (before && !(before->tag & kGxoMemInUse)) {
@@ -225,20 +228,15 @@ void ClearSection(GXOMEMSECTION* s) {
   }
 }
 
+// The blocks cover the section's memory: what is not in use is free, less a header per free block.
 int32_t FreeSize(const GXOMEMSECTION* s) {
   if (!s->memory || s->size == 0) return 0;
-  int64_t sum = 0;
-  for (GxoMemListNode* n = s->freeHead.next; n != &s->freeTail; n = n->next)
-    sum += int64_t(n->block->size) - kGxoMemHeaderSize;
-  return int32_t(sum);
+  return int32_t(int64_t(s->size) - s->usedBytes - int64_t(s->freeCount) * kGxoMemHeaderSize);
 }
 
 int64_t UsedSize(const GXOMEMSECTION* s) {
   if (!s->memory || s->size == 0) return 0;
-  int64_t sum = 0;
-  for (GxoMemListNode* n = s->blockHead.next; n != &s->blockTail; n = n->next)
-    if (n->block->tag & kGxoMemInUse) sum += n->block->size;
-  return sum;
+  return s->usedBytes;
 }
 
 void FreeHeapTree(GxoMemTreeNode* n) {
@@ -512,6 +510,7 @@ void GxoReleaseSections() {
       ListInit(s);
       s->usedCount = 0;
       s->freeCount = 0;
+      s->usedBytes = 0;
       s->resetAtFrameEnd = 0;
     }
   }

@@ -75,6 +75,7 @@ struct GXOMEMSECTION {
   GxoMemListNode freeTail;
   int32_t usedCount;
   int32_t freeCount;
+  uint32_t usedBytes;  // the sizes of the blocks in use, summed
   uint8_t* memory;
   uint32_t size;  // a multiple of 64; 0: no memory
   uint8_t resetAtFrameEnd;

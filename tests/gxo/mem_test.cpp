@@ -199,7 +199,7 @@ TEST_F(MemTest, ClearingASectionFreesEveryBlock) {
   EXPECT_EQ(GxoGetSectionFreeSize(1), 0);
 }
 
-// Mixed allocations and frees keep the lists, the tree and the counts consistent.
+// Mixed allocations and frees keep the lists, the tree, the counts and the free figure consistent.
 TEST_F(MemTest, ListsTreeAndCountsStayConsistent) {
   const GXOMEMSECTION* s = GxoGetMemSection(GXO_MEM_SECTION, 2);
   std::vector<void*> live;
@@ -216,7 +216,8 @@ TEST_F(MemTest, ListsTreeAndCountsStayConsistent) {
     }
     if (step % 100 != 0) continue;
     // walk the block list: contiguous, sizes add up, tree finds every block, no two free neighbours
-    uint32_t total = 0;
+    uint32_t total = 0, usedBytes = 0;
+    int64_t freeFigure = 0;
     int used = 0, free = 0;
     bool prevFree = false;
     uint8_t* expect = s->memory;
@@ -229,6 +230,10 @@ TEST_F(MemTest, ListsTreeAndCountsStayConsistent) {
       ASSERT_FALSE(isFree && prevFree);
       prevFree = isFree;
       (isFree ? free : used)++;
+      if (isFree)
+        freeFigure += int64_t(b->size) - 64;
+      else
+        usedBytes += b->size;
       total += b->size;
       expect += b->size;
     }
@@ -236,7 +241,12 @@ TEST_F(MemTest, ListsTreeAndCountsStayConsistent) {
     ASSERT_EQ(used, s->usedCount);
     ASSERT_EQ(free, s->freeCount);
     ASSERT_EQ(used, int(live.size()));
+    ASSERT_EQ(s->usedBytes, usedBytes);
+    ASSERT_EQ(GxoGetSectionFreeSize(2), freeFigure);
   }
+  GxoClearSectionMem(2);
+  EXPECT_EQ(s->usedBytes, 0u);
+  EXPECT_EQ(GxoGetSectionFreeSize(2), int32_t(kSection2 - 64));
 }
 
 TEST_F(MemTest, HeapBlocksAndTheHeapFigure) {
