@@ -474,7 +474,7 @@ enum class FastBlend { kOff, kNormal, kOther };
 struct FastState {
   bool rangeTest, depthTest, depthWrite, fog, alphaTest;
   bool constColour, perspective;
-  bool opaqueColour;  // untextured in one colour of alpha 255
+  bool opaqueColour;  // every pixel of alpha 255 (untextured in one colour, or a colour the texel keeps)
   bool passTexel;     // the texel is the fragment's colour
   bool modulate, alphaUsed;
   LaneTest depthPasses, alphaPasses;
@@ -499,15 +499,16 @@ struct Walk {
 
 // Four neighbouring pixels of a span on their way through the loop.
 struct Quad {
-  int x, n;        // the first pixel, and how many of the four lie in the span
-  __m128 zq[4];    // z, fog, u and v of the four pixels
-  __m128 cq[4];    // r, g, b and a of the four pixels (interpolated colours)
-  __m128 rw;       // 1 / w of the four pixels (perspective only)
-  __m128i m;       // the pixels still drawn, all ones
-  int bits;        // the same as a mask of bits
-  __m128i zi;      // the pixels' depths
-  __m128i depths;  // the depth buffer's (under a depth test)
-  __m128i c;       // the colours, and as 16-bit lanes: two pixels in lo, two in hi
+  int x, n;         // the first pixel, and how many of the four lie in the span
+  __m128 zq[4];     // z, fog, u and v of the four pixels
+  __m128 cq[4];     // r, g, b and a of the four pixels (interpolated colours)
+  __m256 cwide[2];  // the wide loop's: [r, g, b, a] of pixels 0 and 2, and of pixels 1 and 3
+  __m128 rw;        // 1 / w of the four pixels (perspective only)
+  __m128i m;        // the pixels still drawn, all ones
+  int bits;         // the same as a mask of bits
+  __m128i zi;       // the pixels' depths
+  __m128i depths;   // the depth buffer's (under a depth test)
+  __m128i c;        // the colours, and as 16-bit lanes: two pixels in lo, two in hi
   __m128i lo, hi;
 };
 
@@ -969,8 +970,14 @@ GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
                   LerpWide(Widen(Gather(l, i10)), Widen(Gather(l, i11)), wx), wy);
 }
 
+// ToBytes of the eight values.
+GE_AVX2 __m256i ToBytesWide(__m256 v) {
+  v = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+  return _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
+}
+
 // FetchTexels and ShadeQuad of a linearly filtered decoded level with the four pixels in one register.
-// The pixels' colours r, g, b and a in q.cq are in lanes already (StepQuadWide).
+// The pixels' colours are in q.cwide (StepQuadWide).
 GE_AVX2 void ShadeLinearWide(const Span& s, const FastState& st, Quad& q) {
   __m256 tuv = _mm256_set_m128(q.zq[3], q.zq[2]);
   if (st.perspective) {
@@ -978,20 +985,20 @@ GE_AVX2 void ShadeLinearWide(const Span& s, const FastState& st, Quad& q) {
     tuv = _mm256_mul_ps(tuv, _mm256_set_m128(w, w));
   }
   const __m256i texels = FilterDecodedWide(st, tuv);
-  __m128i c = st.colour;
-  if (!st.constColour)
-    c = _mm_or_si128(_mm_or_si128(ToBytes(q.cq[0]), _mm_slli_epi32(ToBytes(q.cq[1]), 8)),
-                     _mm_or_si128(_mm_slli_epi32(ToBytes(q.cq[2]), 16), _mm_slli_epi32(ToBytes(q.cq[3]), 24)));
+  // the pixels' colours as 16-bit lanes, pixel 0's red lowest (the packing takes pixels 0 and 1 from
+  // the low halves, 2 and 3 from the high ones)
+  const __m256i shaded =
+      st.constColour ? Widen(st.colour) : _mm256_packus_epi32(ToBytesWide(q.cwide[0]), ToBytesWide(q.cwide[1]));
   __m256i cw;
   if (st.passTexel) {
     cw = texels;
   } else if (st.modulate) {
-    const __m256i shaded = Widen(c);
     cw = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(shaded, texels), _mm256_set1_epi16(255)), 8);
     if (!st.alphaUsed) cw = _mm256_blend_epi16(cw, shaded, 0x88);  // the fragment's alpha
   } else {
     alignas(16) uint32_t cs[4], ts[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(cs),
+                    _mm_packus_epi16(_mm256_castsi256_si128(shaded), _mm256_extracti128_si256(shaded, 1)));
     _mm_store_si128(reinterpret_cast<__m128i*>(ts),
                     _mm_packus_epi16(_mm256_castsi256_si128(texels), _mm256_extracti128_si256(texels, 1)));
     for (int k = 0; k < 4; k++) cs[k] = TextureFunction(s.d->tex, ts[k], cs[k]);
@@ -1007,29 +1014,37 @@ GE_AVX2 void ShadeLinearWide(const Span& s, const FastState& st, Quad& q) {
   q.c = _mm_packus_epi16(q.lo, q.hi);
 }
 
-// StepQuad with [z, fog, u, v] and [r, g, b, a] in the halves of one register (a, da), both turned to
-// the four pixels' values in lanes at once; the colours are left in lanes (the other loops turn them in
-// QuadColours).
+// StepQuad with [z, fog, u, v] and [r, g, b, a] in the halves of one register (a, da): z, fog, u and v
+// turned to the four pixels' values in lanes, the colours left as they are, pixel by pixel.
 GE_AVX2 void StepQuadWide(const FastState& st, __m256& a, __m256 da, Walk& w, Quad& q) {
   __m256 v[4];
   for (int k = 0; k < 4; k++) v[k] = a, a = _mm256_add_ps(a, da);
+  if (!st.constColour) {
+    q.cwide[0] = _mm256_permute2f128_ps(v[0], v[2], 0x31);
+    q.cwide[1] = _mm256_permute2f128_ps(v[1], v[3], 0x31);
+  }
   if (st.perspective) {
     float rw[4];
     for (int k = 0; k < 4; k++) rw[k] = w.rw, w.rw += w.drw;
     q.rw = _mm_setr_ps(rw[0], rw[1], rw[2], rw[3]);
   }
-  const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpacklo_ps(v[2], v[3]);
-  const __m256 t2 = _mm256_unpackhi_ps(v[0], v[1]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
-  v[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), v[1] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-  v[2] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), v[3] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
   for (int k = 0; k < 4; k++) q.zq[k] = _mm256_castps256_ps128(v[k]);
-  if (!st.constColour)
-    for (int k = 0; k < 4; k++) q.cq[k] = _mm256_extractf128_ps(v[k], 1);
+  _MM_TRANSPOSE4_PS(q.zq[0], q.zq[1], q.zq[2], q.zq[3]);  // z, fog, u and v of the four pixels
 }
 
+// The usual states of the linear loop get loops of their own, with their flags known: perspective,
+// fog, a modulating texture function that keeps the fragment's alpha, and opaque pixels of an alpha the
+// alpha test passes, shaded or in one colour.
+enum class LinearKind { kAny, kShaded, kOneColour };
+
 // FastRows for a linearly filtered decoded level.
-template <FastBlend BlendKind, bool GreaterEqual>
+template <FastBlend BlendKind, bool GreaterEqual, LinearKind Kind>
 GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, int count) {
+  if constexpr (Kind != LinearKind::kAny) {
+    st.perspective = st.fog = st.modulate = st.opaqueColour = true;
+    st.alphaUsed = st.passTexel = st.alphaTest = false;
+    st.constColour = Kind == LinearKind::kOneColour;
+  }
   uint64_t written = 0;
   for (int r = 0; r < count; r++) {
     const int xl = rows[r].xl, xr = rows[r].xr;
@@ -1050,6 +1065,28 @@ GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, in
     }
   }
   gStats.pixels += written;
+}
+
+// The linear loop's state past StartSpans: under a modulating texture function that keeps the
+// fragment's alpha, fog keeps it too, so a fragment alpha that is the same all over the primitive (one
+// colour, or a flat alpha plane) decides the alpha test and whether the pixels are opaque once. False
+// when no pixel can pass.
+GE_AVX2 bool StartLinearWide(const Span& s, FastState* st) {
+  const Fragment& f = s.d->frag;
+  if (!st->modulate || st->alphaUsed || st->passTexel) return true;
+  uint32_t alpha;
+  if (st->constColour) {
+    alpha = Ch(s.colour, 3);
+  } else if (s.pl.dx[A_A] == 0 && s.pl.dy[A_A] == 0) {
+    // every pixel's alpha is the plane's value at (x0, y0) plus zeros
+    alpha = uint32_t(_mm_cvtsi128_si32(ToBytes(_mm_set1_ps(s.pl.base[A_A]))));
+  } else {
+    return true;
+  }
+  if (st->alphaTest && !Passes(TestMask(f.alphaFunc), alpha & f.alphaMask, f.alphaRef & f.alphaMask)) return false;
+  st->alphaTest = false;
+  st->opaqueColour = alpha == 255;
+  return true;
 }
 #else
 #define GE_FAST_SPAN_AVX2 0
@@ -1258,10 +1295,19 @@ __attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, const Row* rows
     if (s.decoded) {
       FastState st;
       if (!StartSpans<Tex>(s, &st)) return;
-      if (st.depthTest && s.d->frag.depthFunc == GE_TEST_GREATER_EQUAL)
-        FastRowsLinearWide<BlendKind, true>(s, st, rows, count);
-      else
-        FastRowsLinearWide<BlendKind, false>(s, st, rows, count);
+      if (!StartLinearWide(s, &st)) return;
+      const bool usual =
+          st.perspective && st.fog && st.modulate && !st.alphaUsed && !st.passTexel && !st.alphaTest && st.opaqueColour;
+      if (st.depthTest && s.d->frag.depthFunc == GE_TEST_GREATER_EQUAL) {
+        if (usual && st.constColour)
+          FastRowsLinearWide<BlendKind, true, LinearKind::kOneColour>(s, st, rows, count);
+        else if (usual)
+          FastRowsLinearWide<BlendKind, true, LinearKind::kShaded>(s, st, rows, count);
+        else
+          FastRowsLinearWide<BlendKind, true, LinearKind::kAny>(s, st, rows, count);
+      } else {
+        FastRowsLinearWide<BlendKind, false, LinearKind::kAny>(s, st, rows, count);
+      }
       return;
     }
   }

@@ -291,6 +291,29 @@ const Scene kScenes[] = {
        r.W(GE_TEX_FUNC, GE_TFX_MODULATE);
        Floor(r, false, 5);
      }},
+    {"bilinear 8888 floors under fog, normal blend and an alpha test, modulated without the texel alpha: "
+     "opaque vertex colours, one opaque colour, one see-through colour, and one colour the test refuses",
+     [](Raster& r) {
+       auto floor = [&](float x0, float x1, const uint32_t(&c)[4]) {
+         V3* v = r.scratch.Take<V3>(4);
+         v[0] = {0, 0, c[0], x0, -1, -1.2f}, v[1] = {2, 0, c[1], x1, -1, -1.2f};
+         v[2] = {0, 6, c[2], x0, -1, -9.5f}, v[3] = {2, 6, c[3], x1, -1, -9.5f};
+         r.Draw(GE_PRIM_TRIANGLE_STRIP, kVt3, v, 4);
+       };
+       Perspective(r);
+       r.Texture(Noise32(r, 32 * 32, 16), GE_TPF_8888, 5, 5, 32);
+       Lit(r);
+       r.W(GE_TEX_FUNC, GE_TFX_MODULATE);
+       r.W(GE_FOG_ENABLE, 1);
+       r.F(GE_FOG_END, 9), r.F(GE_FOG_RANGE, 1.0f / 8), r.W(GE_FOG_COLOR, 0x80A0C0);
+       r.Blend(GE_BF_SRC_ALPHA | GE_BF_ONE_MINUS_SRC_ALPHA << 4, 0, 0);
+       r.W(GE_ALPHA_TEST_ENABLE, 1);
+       r.W(GE_ALPHA_TEST, GE_TEST_GREATER | 0x30 << 8 | 0xFF << 16);
+       floor(-3, 0.5f, {0xFFFFFFFF, 0xFF40C0FF, 0xFFFF8020, 0xFF2040FF});
+       floor(-0.5f, 3, {0xFFE0C0A0, 0xFFE0C0A0, 0xFFE0C0A0, 0xFFE0C0A0});
+       floor(-2, 2, {0x90A0E060, 0x90A0E060, 0x90A0E060, 0x90A0E060});
+       floor(-3, 3, {0x20FFFFFF, 0x20FFFFFF, 0x20FFFFFF, 0x20FFFFFF});
+     }},
     {"nearest swizzled 5650 floor, U repeated and V clamped",
      [](Raster& r) {
        Perspective(r);
