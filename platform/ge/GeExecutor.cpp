@@ -20,6 +20,9 @@ struct Run {
   uint32_t stack[kGeCallDepth];
   uint32_t depth;
   bool ended;  // the list has ended without an error
+  // a block of list words known to lie in memory: [wordsFrom, wordsTo) (the check of every word would
+  // cost a call a word)
+  uint32_t wordsFrom, wordsTo;
 
   GeError Fail(GeError e, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
     r->error = e;
@@ -39,6 +42,19 @@ struct Run {
     if (bytes == 0) bytes = 1;
     if (bytes > 0x10000000u) return false;
     return PlatformIs32BitAddress(GePointer(address), static_cast<size_t>(bytes));
+  }
+
+  // Whether the list word at pc lies in memory: a word of the block last checked does; else its
+  // aligned block of 256 bytes is checked whole, or the word alone where the block is not whole.
+  bool WordInside(uint32_t pc) {
+    if (pc - wordsFrom < wordsTo - wordsFrom) return true;
+    constexpr uint32_t kBlock = 256;
+    const uint32_t block = pc & ~(kBlock - 1);
+    if (block + kBlock > block && Inside(block, kBlock)) {
+      wordsFrom = block, wordsTo = block + kBlock;
+      return true;
+    }
+    return Inside(pc, 4);
   }
 
   GeError CheckData(const char* what, uint32_t address, uint64_t bytes) {
@@ -320,13 +336,13 @@ uint32_t GeListSerial() { return gListSerial.load(std::memory_order_relaxed); }
 GeError GeExecuteList(GeState* s, uint32_t address, const GeRunOptions& options, GeRunResult* result) {
   gListSerial.fetch_add(1, std::memory_order_relaxed);
   std::memset(result, 0, sizeof *result);
-  Run run{s, &options, result, address, 0, address, {}, 0, false};
+  Run run{s, &options, result, address, 0, address, {}, 0, false, 0, 0};
   for (;;) {
     run.at = run.pc;
     run.word = 0;
     if (result->words >= options.wordLimit)
       return run.Fail(GE_ERROR_RUNAWAY, "more than %u words: the list runs in a circle", options.wordLimit);
-    if ((run.pc & 3) || !run.Inside(run.pc, 4))
+    if ((run.pc & 3) || !run.WordInside(run.pc))
       return run.Fail(GE_ERROR_BAD_ADDRESS, "list word at %08X lies outside console memory and the program image",
                       run.pc);
     const uint32_t word = *static_cast<const uint32_t*>(GePointer(run.pc));

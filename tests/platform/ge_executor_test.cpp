@@ -175,6 +175,27 @@ TEST(GeExecutor, RefusesBadWordsAndAddresses) {
   EXPECT_EQ(r->error, GE_OK) << r->result.message;
 }
 
+// A list whose words run to the end of console memory stops at the first word past it, wherever the
+// list starts before it.
+TEST(GeExecutor, AListRunningOffTheEndOfMemoryStopsAtItsFirstWordOutside) {
+  uint8_t* last = static_cast<uint8_t*>(PlatformMainMemory()) + kConsoleMainSize - 0x400;
+  std::vector<uint8_t> kept(last, last + 0x400);
+  const uint32_t end = GeAddressOf(last) + 0x400;
+  for (uint32_t words : {1u, 2u, 63u, 64u, 65u, 256u}) {
+    SCOPED_TRACE(words);
+    const uint32_t list = end - 4 * words;
+    for (uint32_t i = 0; i < words; i++) {
+      const uint32_t nop = W(GE_NOP, 0);
+      std::memcpy(last + 0x400 - 4 * words + 4 * i, &nop, 4);
+    }
+    auto r = Execute(list);
+    EXPECT_EQ(r->error, GE_ERROR_BAD_ADDRESS) << r->result.message;
+    EXPECT_EQ(r->result.address, end);
+    EXPECT_EQ(r->result.words, words);
+  }
+  std::memcpy(last, kept.data(), kept.size());
+}
+
 TEST(GeExecutor, CallDepthAndRunaways) {
   Arena a;
   // a chain of lists each calling the next: kGeCallDepth calls are fine, one more is not
