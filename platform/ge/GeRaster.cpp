@@ -40,7 +40,7 @@ void FillSprite(const Draw& d, const ScreenVertex& a, const ScreenVertex& b) {
 
 float RegFloat(const GeState& s, uint32_t command) { return GeArgumentFloat(s.reg[command]); }
 
-// Vertices of one draw (a PRIM counts at most 65535 vertices).
+// Vertices of one draw (a PRIM counts at most 65535 vertices; an index list refers to at most 65536).
 constexpr uint32_t kMaxVertices = 65536;
 Vertex gVertices[kMaxVertices];
 ScreenVertex gScreen[kMaxVertices];  // their screen positions (whether or not they lie on the screen)
@@ -351,47 +351,50 @@ int GeRasterDraw(const GeDraw& draw, const GeState& s) {
     if (t) d.tex.noCache = over;
   }
 
-  int result = ReadVertices(s, draw, d, count, gVertices);
+  const uint32_t* ix;  // the vertex of each place of the draw
+  uint32_t vertices;
+  int result = ReadVertices(s, draw, d, count, gVertices, &ix, &vertices);
   if (result != GE_RASTER_OK) return result;
   gStats.draws++;
   if (!d.frag.frame) return GE_RASTER_OK;
 
+  // outcodes and screen positions once a vertex, however many primitives share it
   Planes pl = MakePlanes(d);
   if (!d.through) {
     const PlaneLanes lanes = LanesOf(pl);
-    for (uint32_t i = 0; i < count; i++) gVertices[i].code = Outcode(pl, lanes, gVertices[i]);
+    for (uint32_t i = 0; i < vertices; i++) gVertices[i].code = Outcode(pl, lanes, gVertices[i]);
   }
   const Vertex* v = gVertices;
   const ScreenVertex* sv = gScreen;
   if (primitive >= GE_PRIM_TRIANGLES && primitive <= GE_PRIM_TRIANGLE_FAN)
-    for (uint32_t i = 0; i < count; i++) gScreen[i] = ToScreen(d, gVertices[i]);
+    for (uint32_t i = 0; i < vertices; i++) gScreen[i] = ToScreen(d, gVertices[i]);
   switch (primitive) {
     case GE_PRIM_POINTS:
-      for (uint32_t i = 0; i < count; i++) Point(d, v[i]);
+      for (uint32_t i = 0; i < count; i++) Point(d, v[ix[i]]);
       break;
     case GE_PRIM_LINES:
-      for (uint32_t i = 0; i + 1 < count; i += 2) Line(d, pl, v[i], v[i + 1]);
+      for (uint32_t i = 0; i + 1 < count; i += 2) Line(d, pl, v[ix[i]], v[ix[i + 1]]);
       break;
     case GE_PRIM_LINE_STRIP:
-      for (uint32_t i = 0; i + 1 < count; i++) Line(d, pl, v[i], v[i + 1]);
+      for (uint32_t i = 0; i + 1 < count; i++) Line(d, pl, v[ix[i]], v[ix[i + 1]]);
       break;
     case GE_PRIM_TRIANGLES:
-      for (uint32_t i = 0; i + 2 < count; i += 3) Triangle(d, pl, v, sv, i, i + 1, i + 2);
+      for (uint32_t i = 0; i + 2 < count; i += 3) Triangle(d, pl, v, sv, ix[i], ix[i + 1], ix[i + 2]);
       break;
     case GE_PRIM_TRIANGLE_STRIP:
       // odd triangles are taken in reverse order so that every triangle keeps the strip's winding
       for (uint32_t i = 0; i + 2 < count; i++) {
         if (i & 1)
-          Triangle(d, pl, v, sv, i + 1, i, i + 2);
+          Triangle(d, pl, v, sv, ix[i + 1], ix[i], ix[i + 2]);
         else
-          Triangle(d, pl, v, sv, i, i + 1, i + 2);
+          Triangle(d, pl, v, sv, ix[i], ix[i + 1], ix[i + 2]);
       }
       break;
     case GE_PRIM_TRIANGLE_FAN:
-      for (uint32_t i = 1; i + 1 < count; i++) Triangle(d, pl, v, sv, 0, i, i + 1);
+      for (uint32_t i = 1; i + 1 < count; i++) Triangle(d, pl, v, sv, ix[0], ix[i], ix[i + 1]);
       break;
     case GE_PRIM_SPRITES:
-      for (uint32_t i = 0; i + 1 < count; i += 2) Sprite(d, v[i], v[i + 1]);
+      for (uint32_t i = 0; i + 1 < count; i += 2) Sprite(d, v[ix[i]], v[ix[i + 1]]);
       break;
   }
   return GE_RASTER_OK;

@@ -1610,7 +1610,9 @@ void DrawTriangle(const Draw& d, const ScreenVertex& a0, const ScreenVertex& b0,
   int64_t minY = std::min({g.Y[0], g.Y[1], g.Y[2]}), maxY = std::max({g.Y[0], g.Y[1], g.Y[2]});
   int ymin = int(std::max<int64_t>(FloorDiv(minY - 8 + 15, 16), f.scissorY0));
   int ymax = int(std::min<int64_t>(FloorDiv(maxY - 8, 16), f.scissorY1));
-  if (ymin > ymax) return;
+  // pixel centres lie within the vertices' columns: none of them between the scissor's is drawn
+  int64_t minX = std::min({g.X[0], g.X[1], g.X[2]}), maxX = std::max({g.X[0], g.X[1], g.X[2]});
+  if (ymin > ymax || maxX < int64_t(f.scissorX0) * 16 + 8 || minX > int64_t(f.scissorX1) * 16 + 8) return;
   Span s;
   s.d = &d;
   float det = SetUpPlanes(d, g, provoking, &s);

@@ -138,7 +138,10 @@ bool ForgetDecodedTextures(const Texture* t, const uint8_t* begin, const uint8_t
 uint32_t SampleTexture(const Texture& t, int level, float u, float v, bool linear);
 
 // GeRasterVertex.cpp
-int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t count, Vertex* out);
+// The `vertexCount` vertices a draw of `count` refers to, transformed once each into out (at most
+// 65536); `order` gives the vertex of each of the draw's `count` places.
+int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t count, Vertex* out,
+                 const uint32_t** order, uint32_t* vertexCount);
 
 // GeRasterFill.cpp
 void DrawTriangle(const Draw& d, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,

@@ -156,7 +156,7 @@ struct Light {
   Vec3 pos, dir;
   float att[3];
   float spotExp, spotCut;
-  float amb[4], dif[4], specular[3];  // the fourth lane of amb and dif 0
+  float amb[4], dif[4], specular[4];  // the fourth lanes 0
   float ambTerm[4], difTerm[4];       // amb and dif times the material's colours (not the vertex's)
 };
 
@@ -209,7 +209,7 @@ void SetUpLighting(const GeState& s, Lighting* L) {
     l.spotCut = Reg(s, GE_SPOT_CUTOFF0 + i);
     Rgb0(r[GE_LIGHT_AMBIENT0 + 3 * i], l.amb);
     Rgb0(r[GE_LIGHT_DIFFUSE0 + 3 * i], l.dif);
-    Rgb(r[GE_LIGHT_SPECULAR0 + 3 * i], l.specular);
+    Rgb0(r[GE_LIGHT_SPECULAR0 + 3 * i], l.specular);
     if (l.kind == GE_LIGHT_DIRECTIONAL) l.pos = Normalise(l.pos);
   }
   for (Light& l : L->light)
@@ -238,7 +238,7 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
   __m128 col4 = vertexAmbient ? _mm_add_ps(_mm_loadu_ps(L.emissive),
                                            _mm_div_ps(_mm_mul_ps(_mm_loadu_ps(L.lightAmbient), ambLanes), k255))
                               : _mm_loadu_ps(L.base);
-  float sec[3] = {0, 0, 0};
+  __m128 sec4 = _mm_setzero_ps();
   if (L.reverse) N = N * -1.0f;
   Vec3 V{};
   bool haveV = false;  // the direction to the eye, needed only by specular lights
@@ -273,22 +273,23 @@ void LightVertex(const Lighting& L, Vec3 P, Vec3 N, const float* c, Vertex* out)
     const __m128 sum = _mm_add_ps(ambTerm, _mm_mul_ps(difTerm, _mm_set1_ps(diff)));
     col4 = _mm_add_ps(col4, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(att), sum), k255));
     if (specular == 0) continue;  // a specular term of +0 changes no sum (none of them is -0)
-    alignas(16) float col[4];
-    _mm_store_ps(col, col4);
-    for (int k = 0; k < 3; k++) {
-      float sk = att * l.specular[k] * spc[k] * specular / 255.0f;
-      if (L.separate)
-        sec[k] += sk;
-      else
-        col[k] += sk;
-    }
-    col4 = _mm_load_ps(col);
+    // att x light x material x specular / 255 in lanes, in that order (kept in registers: a vector
+    // read back over scalar stores into it would wait for them)
+    const __m128 sk =
+        _mm_div_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(att), _mm_loadu_ps(l.specular)), _mm_loadu_ps(spc)),
+                              _mm_set1_ps(specular)),
+                   k255);
+    if (L.separate)
+      sec4 = _mm_add_ps(sec4, sk);
+    else
+      col4 = _mm_add_ps(col4, sk);
   }
   // std::clamp(x, 0, 255) in every lane (a NaN stays a NaN)
   const __m128 under = _mm_cmplt_ps(col4, _mm_setzero_ps()), over = _mm_cmplt_ps(k255, col4);
   col4 = _mm_andnot_ps(under, _mm_or_ps(_mm_and_ps(over, k255), _mm_andnot_ps(over, col4)));
-  alignas(16) float col[4];
+  alignas(16) float col[4], sec[4];
   _mm_store_ps(col, col4);
+  _mm_store_ps(sec, sec4);
   auto clamp = [](float x) { return std::clamp(x, 0.0f, 255.0f); };
   out->r = col[0], out->g = col[1], out->b = col[2];
   out->a = vertexAmbient ? clamp(amb[3] * L.lightAmbient[3] / 255.0f) : L.alpha;
@@ -318,6 +319,7 @@ void Mul4344(const float* a, const float* b, float* out) {
 // What a draw's vertices share: the transforms, lighting, fog and texture-coordinate state.
 struct VertexSetup {
   bool through, lighting, fog, textured;
+  bool directional;    // lit by directional lights only: four vertices are lit at a time
   float texW, texH;    // level 0 in texels
   float matColour[4];  // the material's ambient colour, for vertices without a colour
   Lighting L;
@@ -341,6 +343,8 @@ void SetUpVertices(const GeState& s, const Draw& d, VertexSetup* vs) {
   vs->matColour[3] = float(r[GE_MATERIAL_ALPHA] & 0xFF);
   vs->L = Lighting{};
   if (vs->lighting) SetUpLighting(s, &vs->L);
+  vs->directional = vs->lighting;
+  for (const Light& l : vs->L.light) vs->directional &= !l.on || l.kind == GE_LIGHT_DIRECTIONAL;
   Mul4343(s.world, s.view, vs->worldView);
   Mul4344(vs->worldView, s.proj, vs->full);
   vs->worldRows = RowsOf43(s.world);
@@ -452,9 +456,11 @@ void NormaliseWorldNormals(Pending* pv, int count) {
 
 // The second half: lit, fogged and given its texture coordinates.
 void FinishVertex(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l, const Pending& pv,
-                  Vertex* o) {
+                  bool lit, Vertex* o) {
   const float* c = l.colorFormat ? &pv.raw.r : vs.matColour;
-  if (vs.lighting) {
+  if (lit) {
+    // lit already
+  } else if (vs.lighting) {
     LightVertex(vs.L, pv.wp, pv.wn, c, o);
   } else {
     o->r = c[0], o->g = c[1], o->b = c[2], o->a = c[3];
@@ -472,6 +478,108 @@ void FinishVertex(const GeState& s, const Draw& d, const VertexSetup& vs, const 
     o->u = o->v = 0;
 }
 
+// Four values of a row of vertex colours (channel k of each), or of one colour.
+inline __m128 ChannelOf(const Pending* pv, const float* colour, int k) {
+  if (colour) return _mm_set1_ps(colour[k]);
+  return _mm_setr_ps((&pv[0].raw.r)[k], (&pv[1].raw.r)[k], (&pv[2].raw.r)[k], (&pv[3].raw.r)[k]);
+}
+inline __m128 Clamp255(__m128 v) {  // std::clamp(v, 0, 255) in every lane (a NaN stays a NaN)
+  const __m128 k255 = _mm_set1_ps(255.0f);
+  const __m128 under = _mm_cmplt_ps(v, _mm_setzero_ps()), over = _mm_cmplt_ps(k255, v);
+  return _mm_andnot_ps(under, _mm_or_ps(_mm_and_ps(over, k255), _mm_andnot_ps(over, v)));
+}
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+inline __m128 Dot4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+}
+// Normalise in every lane: the same products, sums, root and quotient.
+inline void Normalise4(__m128& x, __m128& y, __m128& z) {
+  const __m128 l = _mm_sqrt_ps(Dot4(x, y, z, x, y, z));
+  const __m128 k = Select(_mm_cmpgt_ps(l, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), l), _mm_set1_ps(1.0f));
+  x = _mm_mul_ps(x, k), y = _mm_mul_ps(y, k), z = _mm_mul_ps(z, k);
+}
+// std::pow(x, e) of the lanes where `where` is set, else 0.
+inline __m128 PowWhere(__m128 where, __m128 x, float e) {
+  alignas(16) float xs[4];
+  _mm_store_ps(xs, x);
+  const int m = _mm_movemask_ps(where);
+  for (int i = 0; i < 4; i++) xs[i] = (m >> i & 1) ? std::pow(xs[i], e) : 0.0f;
+  return _mm_load_ps(xs);
+}
+
+// LightVertex for four vertices under directional lights only, a vertex a lane: the same products,
+// sums, quotients, roots and powers in each lane as LightVertex for its vertex (a directional light's
+// attenuation is 1, and 1 x v is v). `colour` is the colour of vertices without one, else nullptr.
+void LightFour(const Lighting& L, const float* colour, const Pending* pv, Vertex* out) {
+  const __m128 k255 = _mm_set1_ps(255.0f), zero = _mm_setzero_ps();
+  const bool vertexAmbient = L.source & GE_MATERIAL_VERTEX_AMBIENT,
+             vertexDiffuse = L.source & GE_MATERIAL_VERTEX_DIFFUSE,
+             vertexSpecular = L.source & GE_MATERIAL_VERTEX_SPECULAR;
+  __m128 c[3], col[3], sec[3] = {zero, zero, zero};
+  for (int k = 0; k < 3; k++) {
+    c[k] = ChannelOf(pv, colour, k);
+    col[k] = vertexAmbient ? _mm_add_ps(_mm_set1_ps(L.emissive[k]),
+                                        _mm_div_ps(_mm_mul_ps(_mm_set1_ps(L.lightAmbient[k]), c[k]), k255))
+                           : _mm_set1_ps(L.base[k]);
+  }
+  __m128 nx = _mm_setr_ps(pv[0].wn.x, pv[1].wn.x, pv[2].wn.x, pv[3].wn.x),
+         ny = _mm_setr_ps(pv[0].wn.y, pv[1].wn.y, pv[2].wn.y, pv[3].wn.y),
+         nz = _mm_setr_ps(pv[0].wn.z, pv[1].wn.z, pv[2].wn.z, pv[3].wn.z);
+  if (L.reverse) {
+    const __m128 minus = _mm_set1_ps(-1.0f);
+    nx = _mm_mul_ps(nx, minus), ny = _mm_mul_ps(ny, minus), nz = _mm_mul_ps(nz, minus);
+  }
+  __m128 vx = zero, vy = zero, vz = zero;
+  bool haveV = false;  // the direction to the eye, needed only by specular lights
+  for (const auto& l : L.light) {
+    if (!l.on) continue;
+    const __m128 lx = _mm_set1_ps(l.pos.x), ly = _mm_set1_ps(l.pos.y), lz = _mm_set1_ps(l.pos.z);
+    const __m128 ndotl = Dot4(nx, ny, nz, lx, ly, lz);
+    // std::max(ndotl, 0): ndotl unless it is below 0
+    __m128 diff = Select(_mm_cmplt_ps(ndotl, zero), zero, ndotl);
+    if (l.components == GE_LIGHT_POWERED_DIFFUSE) diff = PowWhere(_mm_castsi128_ps(_mm_set1_epi32(-1)), diff, L.power);
+    __m128 specular = zero;
+    if (l.components == GE_LIGHT_DIFFUSE_SPECULAR && (l.specular[0] || l.specular[1] || l.specular[2])) {
+      const __m128 lit = _mm_cmpgt_ps(ndotl, zero);
+      if (_mm_movemask_ps(lit)) {
+        if (!haveV) {
+          vx = _mm_sub_ps(_mm_set1_ps(L.eye.x), _mm_setr_ps(pv[0].wp.x, pv[1].wp.x, pv[2].wp.x, pv[3].wp.x));
+          vy = _mm_sub_ps(_mm_set1_ps(L.eye.y), _mm_setr_ps(pv[0].wp.y, pv[1].wp.y, pv[2].wp.y, pv[3].wp.y));
+          vz = _mm_sub_ps(_mm_set1_ps(L.eye.z), _mm_setr_ps(pv[0].wp.z, pv[1].wp.z, pv[2].wp.z, pv[3].wp.z));
+          Normalise4(vx, vy, vz);
+          haveV = true;
+        }
+        __m128 hx = _mm_add_ps(lx, vx), hy = _mm_add_ps(ly, vy), hz = _mm_add_ps(lz, vz);
+        Normalise4(hx, hy, hz);
+        const __m128 nh = Dot4(nx, ny, nz, hx, hy, hz);
+        specular = PowWhere(_mm_and_ps(lit, _mm_cmpgt_ps(nh, zero)), nh, L.power);
+      }
+    }
+    const __m128 some = _mm_cmpneq_ps(specular, zero);  // lanes whose specular term is added
+    for (int k = 0; k < 3; k++) {
+      const __m128 ambTerm = vertexAmbient ? _mm_mul_ps(_mm_set1_ps(l.amb[k]), c[k]) : _mm_set1_ps(l.ambTerm[k]);
+      const __m128 difTerm = vertexDiffuse ? _mm_mul_ps(_mm_set1_ps(l.dif[k]), c[k]) : _mm_set1_ps(l.difTerm[k]);
+      col[k] = _mm_add_ps(col[k], _mm_div_ps(_mm_add_ps(ambTerm, _mm_mul_ps(difTerm, diff)), k255));
+      if (!_mm_movemask_ps(some)) continue;
+      const __m128 spc = vertexSpecular ? c[k] : _mm_set1_ps(L.specular[k]);
+      const __m128 sk =
+          _mm_div_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(l.specular[k]), spc), specular), k255);  // 1 x light x ...
+      if (L.separate)
+        sec[k] = Select(some, _mm_add_ps(sec[k], sk), sec[k]);
+      else
+        col[k] = Select(some, _mm_add_ps(col[k], sk), col[k]);
+    }
+  }
+  alignas(16) float o[6][4];
+  for (int k = 0; k < 3; k++) _mm_store_ps(o[k], Clamp255(col[k])), _mm_store_ps(o[3 + k], Clamp255(sec[k]));
+  for (int i = 0; i < 4; i++) {
+    const float* amb = vertexAmbient ? (colour ? colour : &pv[i].raw.r) : L.ambient;
+    out[i].r = o[0][i], out[i].g = o[1][i], out[i].b = o[2][i];
+    out[i].a = vertexAmbient ? std::clamp(amb[3] * L.lightAmbient[3] / 255.0f, 0.0f, 255.0f) : L.alpha;
+    out[i].sr = o[3][i], out[i].sg = o[4][i], out[i].sb = o[5][i];
+  }
+}
+
 // Vertices first to last into dst, in blocks: each block's world normals are normalised together.
 void TransformVertices(const GeState& s, const Draw& d, const VertexSetup& vs, const GeVertexLayout& l,
                        const uint8_t* base, uint32_t count, Vertex* dst) {
@@ -484,37 +592,46 @@ void TransformVertices(const GeState& s, const Draw& d, const VertexSetup& vs, c
       rest = TransformVertex(vs, l, base + size_t(first + i) * l.vertexBytes, &pending[i], &dst[first + i]);
     if (!rest) continue;  // through mode: done
     NormaliseWorldNormals(pending, int(n));
-    for (uint32_t i = 0; i < n; i++) FinishVertex(s, d, vs, l, pending[i], &dst[first + i]);
+    uint32_t lit = 0;
+    if (vs.directional)
+      for (; lit + 4 <= n; lit += 4)
+        LightFour(vs.L, l.colorFormat ? nullptr : vs.matColour, &pending[lit], &dst[first + lit]);
+    for (uint32_t i = 0; i < n; i++) FinishVertex(s, d, vs, l, pending[i], i < lit, &dst[first + i]);
   }
 }
 
 }  // namespace
 
-int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t count, Vertex* out) {
+int ReadVertices(const GeState& s, const GeDraw& draw, const Draw& d, uint32_t count, Vertex* out,
+                 const uint32_t** order, uint32_t* vertexCount) {
   GeVertexLayout l;
   if (!GeVertexLayoutOf(draw.vertexType, &l)) return GE_RASTER_BAD_VERTEX_TYPE;
   const uint8_t* base = static_cast<const uint8_t*>(GePointer(draw.vertexAddress));
   uint32_t isize = GeIndexSize(l.indexFormat);
-  uint32_t vertexCount = count;
-  const uint8_t* index = nullptr;
+  // vertex i of the draw (count at most 65535): itself, or the index list's entry i
+  static uint32_t identity[65536], picked[65536];
+  if (identity[65535] == 0)
+    for (uint32_t i = 0; i < 65536; i++) identity[i] = i;
+  uint32_t vertices = count;
+  *order = identity;
   if (isize) {
-    index = static_cast<const uint8_t*>(GePointer(draw.indexAddress));
+    const uint8_t* index = static_cast<const uint8_t*>(GePointer(draw.indexAddress));
     if (count && !PlatformIs32BitAddress(index, size_t(count) * isize)) return GE_RASTER_BAD_VERTICES;
     uint32_t maxIndex = 0;
-    for (uint32_t i = 0; i < count; i++)
-      maxIndex = std::max<uint32_t>(maxIndex, isize == 1 ? index[i] : U16(index + 2 * i));
-    vertexCount = count ? maxIndex + 1 : 0;
+    if (isize == 1)
+      for (uint32_t i = 0; i < count; i++) picked[i] = index[i], maxIndex = std::max<uint32_t>(maxIndex, index[i]);
+    else
+      for (uint32_t i = 0; i < count; i++) picked[i] = U16(index + 2 * i), maxIndex = std::max(maxIndex, picked[i]);
+    vertices = count ? maxIndex + 1 : 0;
+    *order = picked;
   }
-  if (vertexCount && !PlatformIs32BitAddress(base, size_t(vertexCount) * l.vertexBytes)) return GE_RASTER_BAD_VERTICES;
+  if (vertices && !PlatformIs32BitAddress(base, size_t(vertices) * l.vertexBytes)) return GE_RASTER_BAD_VERTICES;
 
   VertexSetup vs;
   SetUpVertices(s, d, &vs);
-  // Each referenced vertex is transformed once; an indexed draw then picks them by index.
-  static Vertex cache[65536];
-  Vertex* dst = isize ? cache : out;
-  TransformVertices(s, d, vs, l, base, vertexCount, dst);
-  if (isize)
-    for (uint32_t i = 0; i < count; i++) out[i] = cache[isize == 1 ? index[i] : U16(index + 2 * i)];
+  // each referenced vertex is transformed once; an indexed draw picks them by index
+  TransformVertices(s, d, vs, l, base, vertices, out);
+  *vertexCount = vertices;
   return GE_RASTER_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GeRasterTestUtil.h"
+#include "platform/ge/GeRasterCapture.h"
 
 using namespace raster_test;
 
@@ -469,6 +470,103 @@ TEST_F(GeRasterTest, LightingAndFog) {
   uint32_t p = Pixel(240, 136);
   EXPECT_NEAR(double(p & 0xFF), 127.5, 1.5);
   EXPECT_NEAR(double(p >> 16 & 0xFF), 127.5, 1.5);
+}
+
+// Vertices under directional lights alone are lit four at a time: every vertex gets the colours,
+// to the bit, that the one-at-a-time lighting gives it, which a point light of no colour added last
+// brings into play (it adds +0 to every sum).
+TEST_F(GeRasterTest, DirectionalLightsLightEveryVertexAsTheGeneralLightingDoes) {
+  struct V {
+    uint32_t colour;
+    float nx, ny, nz, x, y, z;
+  };
+  struct Case {
+    const char* name;
+    uint32_t source;         // GE_MATERIAL_VERTEX_* from the vertex colour
+    bool vertexColour;       // the vertices carry colours
+    uint32_t components[3];  // of lights 0-2 (all on, directional)
+    bool separate, reverse;
+    float power;
+  };
+  const uint32_t D = GE_LIGHT_AMBIENT_DIFFUSE, DS = GE_LIGHT_DIFFUSE_SPECULAR, PD = GE_LIGHT_POWERED_DIFFUSE;
+  const Case cases[] = {
+      {"material colours, two specular lights", 0, false, {DS, DS, D}, false, false, 12},
+      {"vertex colours for every term", 7, true, {DS, D, DS}, false, false, 3},
+      {"material ambient colour for vertices without one", 1, false, {DS, DS, DS}, false, false, 1},
+      {"separate specular colour", 4, true, {DS, DS, D}, true, false, 20},
+      {"powered diffuse", 2, true, {PD, DS, PD}, false, false, 0.5f},
+      {"reversed normals", 3, true, {DS, PD, D}, true, true, 7},
+  };
+  // nine vertices: two blocks of four and one left over; normals towards, across and away from the
+  // lights, one of no length
+  const float normals[9][3] = {{0, 0, 1}, {0.6f, 0, 0.8f},       {0, -0.28f, 0.96f},   {0, 0, -1},   {1, 0, 0},
+                               {0, 0, 0}, {-0.6f, 0.64f, 0.48f}, {0.36f, 0.48f, 0.8f}, {-0.0f, 0, 1}};
+  const float lights[3][3] = {{0, 0, 1}, {0.3f, -0.4f, 0.5f}, {-1, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ge_raster::ScreenVertex> seen[2];
+    for (int withPoint = 0; withPoint < 2; withPoint++) {
+      r.SetUp();
+      r.W(GE_LIGHTING_ENABLE, 1);
+      r.W(GE_MATERIAL_SOURCE, c.source);
+      r.W(GE_MATERIAL_EMISSIVE, 0x102030);
+      r.W(GE_MATERIAL_AMBIENT, 0x405060);
+      r.W(GE_MATERIAL_ALPHA, 0xC0);
+      r.W(GE_MATERIAL_DIFFUSE, 0x80A0FF);
+      r.W(GE_MATERIAL_SPECULAR, 0xFFE0C0);
+      r.W(GE_AMBIENT_COLOR, 0x202428);
+      r.W(GE_AMBIENT_ALPHA, 0xE0);
+      r.F(GE_SPECULAR_POWER, c.power);
+      r.W(GE_LIGHT_MODE, c.separate);
+      r.W(GE_REVERSE_NORMAL, c.reverse);
+      for (int i = 0; i < 3; i++) {
+        r.W(GE_LIGHT0_ENABLE + i, 1);
+        r.W(GE_LIGHT_TYPE0 + i, GE_LIGHT_DIRECTIONAL << 8 | c.components[i]);
+        for (int k = 0; k < 3; k++) r.F(GE_LIGHT_POS0 + 3 * i + k, lights[i][k]);
+        r.W(GE_LIGHT_AMBIENT0 + 3 * i, 0x101010 * uint32_t(i + 1));
+        r.W(GE_LIGHT_DIFFUSE0 + 3 * i, 0xC08040 >> (4 * i));
+        r.W(GE_LIGHT_SPECULAR0 + 3 * i, 0xFFFFFF - 0x302010 * uint32_t(i));
+      }
+      if (withPoint) {
+        r.W(GE_LIGHT0_ENABLE + 3, 1);
+        r.W(GE_LIGHT_TYPE0 + 3, GE_LIGHT_POINT << 8 | GE_LIGHT_DIFFUSE_SPECULAR);
+        r.F(GE_LIGHT_POS0 + 9, 0), r.F(GE_LIGHT_POS0 + 10, 0), r.F(GE_LIGHT_POS0 + 11, 1);
+      }
+      V* v = r.scratch.Take<V>(9);
+      for (int i = 0; i < 9; i++)
+        v[i] = {0xFF000000u | 0x1F3D5Bu * uint32_t(i + 1),
+                normals[i][0],
+                normals[i][1],
+                normals[i][2],
+                -0.8f + 0.2f * float(i),
+                i % 3 == 1 ? 0.5f : -0.5f,
+                0.1f * float(i % 4)};
+      const uint32_t vt = (c.vertexColour ? GE_VT_COLOR_8888 << GE_VT_COLOR_SHIFT : 0) |
+                          GE_VT_FLOAT << GE_VT_NORMAL_SHIFT | GE_VT_FLOAT << GE_VT_POS_SHIFT;
+      if (!c.vertexColour)  // the same layout without the colour: the normal and position move up
+        for (int i = 0; i < 9; i++) std::memmove(reinterpret_cast<float*>(v) + 6 * i, &v[i].nx, 6 * sizeof(float));
+      GeRasterSetFillHook(
+          [](void* user, const ge_raster::Draw&, int count, const ge_raster::ScreenVertex* sv) {
+            for (int i = 0; i < 3 && i < count; i++)
+              static_cast<std::vector<ge_raster::ScreenVertex>*>(user)->push_back(sv[i]);
+          },
+          &seen[withPoint]);
+      r.Draw(GE_PRIM_TRIANGLES, vt, v, 9);
+      GeRasterSetFillHook(nullptr, nullptr);
+    }
+    ASSERT_EQ(seen[0].size(), 9u);
+    ASSERT_EQ(seen[1].size(), 9u);
+    bool specular = false;
+    for (int i = 0; i < 9; i++) {
+      const ge_raster::ScreenVertex &a = seen[0][i], &b = seen[1][i];
+      EXPECT_EQ(std::memcmp(&a.r, &b.r, 7 * sizeof(float)), 0)
+          << "vertex " << i << ": " << a.r << " " << a.g << " " << a.b << " " << a.a << " " << a.sr << " " << a.sg
+          << " " << a.sb << " against " << b.r << " " << b.g << " " << b.b << " " << b.a << " " << b.sr << " " << b.sg
+          << " " << b.sb;
+      specular |= a.sr > 0;
+    }
+    EXPECT_EQ(specular, c.separate);  // the separate specular colour is there and taken apart
+  }
 }
 
 // Data outside console memory never reaches the rasteriser (the executor refuses the draw); a frame
