@@ -929,6 +929,14 @@ GE_AVX2 __m256i WeightsWide(__m128i w) {
 }
 GE_AVX2 __m256i Widen(__m128i c) { return _mm256_cvtepu8_epi16(c); }
 
+// The texel pairs at four indices of a level's rows (each with the texel to its right), gathered: the
+// four left texels and the four right ones in 32-bit lanes, [l0, l1, r0, r1] low and [l2, l3, r2, r3]
+// high.
+GE_AVX2 __m256i PairsWide(const uint32_t* l, __m128i index) {
+  const __m256i pairs = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(l), index, 4);
+  return _mm256_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // FilterDecoded with the four pixels in one register.
 // tuv: the four pixels' u (low half) and v (high half).
 GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
@@ -948,22 +956,17 @@ GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
   const PairIndices pi = PairIndicesOf(view, x0s, y0s);
   const __m128i xa = pi.xa, xb = pi.xb, ya = pi.ya, yb = pi.yb;
   const uint32_t* l = view.texels;
-  _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
-  _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(xb, _mm_add_epi32(xa, one))) == 0xFFFF) {
-    // each pixel's pair of columns side by side in its row, read in one load; then the left texels of
-    // the four pixels and the right ones
-    auto pairs = [l](const int32_t* index, int k) {
-      __m128d v = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + index[k])));
-      return _mm_castpd_ps(_mm_loadh_pd(v, reinterpret_cast<const double*>(l + index[k + 1])));
-    };
-    const __m128 a01 = pairs(i00, 0), a23 = pairs(i00, 2), b01 = pairs(i10, 0), b23 = pairs(i10, 2);
-    auto left = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0))); };
-    auto right = [](__m128 p, __m128 q) { return _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1))); };
-    const __m256i top = LerpWide(Widen(left(a01, a23)), Widen(right(a01, a23)), wx);
-    const __m256i bottom = LerpWide(Widen(left(b01, b23)), Widen(right(b01, b23)), wx);
+    // each pixel's pair of columns side by side in its row, gathered as one 64-bit value; then the
+    // pairs' left texels and right ones, pixels 0 and 1 in the low half and 2 and 3 in the high one
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = PairsWide(l, _mm_add_epi32(ya, xa)), b = PairsWide(l, _mm_add_epi32(yb, xa));
+    const __m256i top = LerpWide(_mm256_unpacklo_epi8(a, zero), _mm256_unpackhi_epi8(a, zero), wx);
+    const __m256i bottom = LerpWide(_mm256_unpacklo_epi8(b, zero), _mm256_unpackhi_epi8(b, zero), wx);
     return LerpWide(top, bottom, wy);
   }
+  _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
   _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
   _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
   return LerpWide(LerpWide(Widen(Gather(l, i00)), Widen(Gather(l, i01)), wx),
