@@ -399,8 +399,8 @@ TEST_P(GeRasterFastPath, SameBuffersAsTheGeneralPath) {
       if (frame[pass][i] != frame[kGeneral][i] || depth[pass][i] != depth[kGeneral][i]) {
         if (!differ++) first = i;
       }
-    EXPECT_EQ(differ, 0) << scene.name << ": first at (" << first % 512 << ", " << first / 512 << ") "
-                         << names[pass] << " " << std::hex << (first >= 0 ? frame[pass][first] : 0) << " general "
+    EXPECT_EQ(differ, 0) << scene.name << ": first at (" << first % 512 << ", " << first / 512 << ") " << names[pass]
+                         << " " << std::hex << (first >= 0 ? frame[pass][first] : 0) << " general "
                          << (first >= 0 ? frame[kGeneral][first] : 0);
   }
 }
