@@ -135,6 +135,64 @@ TEST_F(GeRasterTest, RectanglesCoverTheirPixelsOnce) {
   EXPECT_EQ(Rgb(Pixel(30, 28)), 0x101010u);
 }
 
+// Triangles of every shape cover exactly the pixels whose centres the fill rule puts inside: vertices
+// snapped to 1/16 pixel, centres at (x + 0.5, y + 0.5), a centre on an edge inside only for a top or
+// left edge. The triangles (random, from a fixed seed, with slivers, level edges and vertices on pixel
+// centres among them) are checked pixel by pixel against the edge functions.
+TEST_F(GeRasterTest, TrianglesCoverThePixelsTheFillRulePutsInside) {
+  struct V {
+    uint32_t colour;
+    float x, y, z;
+  };
+  const uint32_t vt = GE_VT_THROUGH | GE_VT_COLOR_8888 << GE_VT_COLOR_SHIFT | GE_VT_FLOAT << GE_VT_POS_SHIFT;
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {  // 0 .. n - 1
+    seed = seed * 1103515245u + 12345u;
+    return int(seed >> 16) % n;
+  };
+  constexpr int kSize = 48;  // the triangles lie within kSize x kSize pixels at (16, 16)
+  auto coordinate = [&](int kind) {
+    switch (kind) {
+      case 0: return 16.0f + float(next(kSize * 16)) / 16.0f;       // a sixteenth
+      case 1: return 16.0f + float(next(kSize)) + 0.5f;             // a pixel centre
+      default: return 16.0f + float(next(kSize * 1000)) / 1000.0f;  // between sixteenths
+    }
+  };
+  auto snap = [](float v) {
+    float f = v * 16.0f;
+    return int64_t(f + (f >= 0 ? 0.5f : -0.5f));
+  };
+  for (int t = 0; t < 600; t++) {
+    V* v = r.scratch.Take<V>(3);
+    const int kind = next(3);
+    for (int i = 0; i < 3; i++) v[i] = {0xFFFFFFFF, coordinate(kind), coordinate(kind), 0};
+    if (t % 5 == 1) v[1].y = v[0].y;  // a level edge
+    if (t % 5 == 2) v[2].x = v[0].x + float(next(3)) / 16.0f, v[2].y = v[0].y + float(next(kSize * 16)) / 16.0f;
+    for (int y = 0; y < 16 + kSize + 2; y++) std::memset(&Frame()[y * 512], 0, 4 * (16 + kSize + 2));
+    r.Draw(GE_PRIM_TRIANGLES, vt, v, 3);
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; i++) X[i] = snap(v[i].x), Y[i] = snap(v[i].y);
+    if ((X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]) < 0) std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
+    int wrong = 0;
+    for (int py = 0; py < 16 + kSize + 2; py++)
+      for (int px = 0; px < 16 + kSize + 2; px++) {
+        const int64_t cx = 16 * px + 8, cy = 16 * py + 8;
+        bool inside = (X[1] - X[0]) * (Y[2] - Y[0]) != (X[2] - X[0]) * (Y[1] - Y[0]);
+        for (int e = 0; e < 3; e++) {
+          const int i = e, j = (e + 1) % 3;
+          const int64_t f = (X[j] - X[i]) * (cy - Y[i]) - (Y[j] - Y[i]) * (cx - X[i]);
+          const int64_t a = Y[i] - Y[j], b = X[j] - X[i];
+          inside &= f > 0 || (f == 0 && (a > 0 || (a == 0 && b > 0)));
+        }
+        wrong += inside != (Pixel(px, py) != 0);
+      }
+    EXPECT_EQ(wrong, 0) << "triangle " << t << ": (" << v[0].x << ", " << v[0].y << ") (" << v[1].x << ", " << v[1].y
+                        << ") (" << v[2].x << ", " << v[2].y << ")";
+    if (wrong) break;
+    if (r.scratch.next + 64 > kScratchEnd) r.scratch = Scratch{};
+  }
+}
+
 // Nearest texels of a magnified texture, linear filtering between two texels, repeat and clamp.
 TEST_F(GeRasterTest, FilteringAndWrapping) {
   uint32_t* tex = r.scratch.Take<uint32_t>(4 * 4);
