@@ -937,6 +937,11 @@ GE_AVX2 __m256i PairsWide(const uint32_t* l, __m128i index) {
   return _mm256_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0));
 }
 
+// The texels at four indices of a level's rows, gathered.
+GE_AVX2 __m128i GatherWide(const uint32_t* l, __m128i index) {
+  return _mm_i32gather_epi32(reinterpret_cast<const int*>(l), index, 4);
+}
+
 // FilterDecoded with the four pixels in one register.
 // tuv: the four pixels' u (low half) and v (high half).
 GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
@@ -952,7 +957,6 @@ GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
   const __m128i x0s = _mm256_castsi256_si128(first), y0s = _mm256_extracti128_si256(first, 1);
   const __m256i wx = WeightsWide(_mm256_castsi256_si128(weights));
   const __m256i wy = WeightsWide(_mm256_extracti128_si256(weights, 1));
-  alignas(16) int32_t i00[4], i01[4], i10[4], i11[4];
   const PairIndices pi = PairIndicesOf(view, x0s, y0s);
   const __m128i xa = pi.xa, xb = pi.xb, ya = pi.ya, yb = pi.yb;
   const uint32_t* l = view.texels;
@@ -965,12 +969,10 @@ GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
     const __m256i bottom = LerpWide(_mm256_unpacklo_epi8(b, zero), _mm256_unpackhi_epi8(b, zero), wx);
     return LerpWide(top, bottom, wy);
   }
-  _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ya, xa));
-  _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(yb, xa));
-  _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(ya, xb));
-  _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(yb, xb));
-  return LerpWide(LerpWide(Widen(Gather(l, i00)), Widen(Gather(l, i01)), wx),
-                  LerpWide(Widen(Gather(l, i10)), Widen(Gather(l, i11)), wx), wy);
+  // the four texels of each pixel on their own
+  const __m256i c00 = Widen(GatherWide(l, _mm_add_epi32(ya, xa))), c01 = Widen(GatherWide(l, _mm_add_epi32(ya, xb)));
+  const __m256i c10 = Widen(GatherWide(l, _mm_add_epi32(yb, xa))), c11 = Widen(GatherWide(l, _mm_add_epi32(yb, xb)));
+  return LerpWide(LerpWide(c00, c01, wx), LerpWide(c10, c11, wx), wy);
 }
 
 // ToBytes of the eight values.
@@ -1036,17 +1038,35 @@ GE_AVX2 void StepQuadWide(const FastState& st, __m256& a, __m256 da, Walk& w, Qu
 }
 
 // The usual states of the linear loop get loops of their own, with their flags known: perspective,
-// fog, a modulating texture function that keeps the fragment's alpha, and opaque pixels of an alpha the
-// alpha test passes, shaded or in one colour.
+// fog, a modulating texture function that keeps the fragment's alpha, opaque pixels of an alpha the
+// alpha test passes, and the first level repeated both ways; shaded or in one colour.
 enum class LinearKind { kAny, kShaded, kOneColour };
 
-// FastRows for a linearly filtered decoded level.
+// The four pixels from x (n of them in the span) through the linear loop; adds the pixels written.
+template <FastBlend BlendKind, bool GreaterEqual>
+GE_AVX2 void QuadLinearWide(const Span& s, const FastState& st, __m256& a, __m256 da, Walk& w, int x, int n,
+                            uint64_t* written) {
+  Quad q;
+  q.x = x, q.n = n;
+  StepQuadWide(st, a, da, w, q);
+  TestDepth<GreaterEqual>(st, q);
+  if (!q.bits) return;
+  ShadeLinearWide(s, st, q);
+  if (st.alphaTest && !TestAlpha(st, q)) return;
+  *written += uint64_t(0x4332322132212110ull >> (4 * q.bits) & 15);  // the bits set in `bits`
+  WriteQuad<BlendKind>(s.d->frag, st, q);
+}
+
+// FastRows for a linearly filtered decoded level. A row's whole quads go through a loop of their own,
+// which knows that all four pixels lie in the span.
 template <FastBlend BlendKind, bool GreaterEqual, LinearKind Kind>
 GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, int count) {
   if constexpr (Kind != LinearKind::kAny) {
     st.perspective = st.fog = st.modulate = st.opaqueColour = true;
     st.alphaUsed = st.passTexel = st.alphaTest = false;
     st.constColour = Kind == LinearKind::kOneColour;
+    st.view.clampU = st.view.clampV = false;
+    st.levelScale = 1.0f;
   }
   uint64_t written = 0;
   for (int r = 0; r < count; r++) {
@@ -1055,17 +1075,9 @@ GE_AVX2 void FastRowsLinearWide(const Span& s, FastState st, const Row* rows, in
     StartRow<FastTex::kLinear>(s, rows[r].y, xl, &st, &w);
     __m256 a = _mm256_set_m128(w.ca, w.za);
     const __m256 da = _mm256_set_m128(w.dca, w.dza);
-    for (int x = xl; x <= xr; x += 4) {
-      Quad q;
-      q.x = x, q.n = std::min(4, xr - x + 1);
-      StepQuadWide(st, a, da, w, q);
-      TestDepth<GreaterEqual>(st, q);
-      if (!q.bits) continue;
-      ShadeLinearWide(s, st, q);
-      if (st.alphaTest && !TestAlpha(st, q)) continue;
-      written += uint64_t(0x4332322132212110ull >> (4 * q.bits) & 15);  // the bits set in `bits`
-      WriteQuad<BlendKind>(s.d->frag, st, q);
-    }
+    int x = xl;
+    for (; x <= xr - 3; x += 4) QuadLinearWide<BlendKind, GreaterEqual>(s, st, a, da, w, x, 4, &written);
+    if (x <= xr) QuadLinearWide<BlendKind, GreaterEqual>(s, st, a, da, w, x, xr - x + 1, &written);
   }
   gStats.pixels += written;
 }
@@ -1299,8 +1311,8 @@ __attribute__((target("avx2"))) void FastSpanAvx2(const Span& s, const Row* rows
       FastState st;
       if (!StartSpans<Tex>(s, &st)) return;
       if (!StartLinearWide(s, &st)) return;
-      const bool usual =
-          st.perspective && st.fog && st.modulate && !st.alphaUsed && !st.passTexel && !st.alphaTest && st.opaqueColour;
+      const bool usual = st.perspective && st.fog && st.modulate && !st.alphaUsed && !st.passTexel && !st.alphaTest &&
+                         st.opaqueColour && !st.view.clampU && !st.view.clampV && s.sm.level == 0;
       if (st.depthTest && s.d->frag.depthFunc == GE_TEST_GREATER_EQUAL) {
         if (usual && st.constColour)
           FastRowsLinearWide<BlendKind, true, LinearKind::kOneColour>(s, st, rows, count);

@@ -292,7 +292,8 @@ const Scene kScenes[] = {
        Floor(r, false, 5);
      }},
     {"bilinear 8888 floors under fog, normal blend and an alpha test, modulated without the texel alpha: "
-     "opaque vertex colours, one opaque colour, one see-through colour, and one colour the test refuses",
+     "opaque vertex colours, one opaque colour, one see-through colour, one colour the test refuses, and "
+     "opaque vertex colours with U clamped",
      [](Raster& r) {
        auto floor = [&](float x0, float x1, const uint32_t(&c)[4]) {
          V3* v = r.scratch.Take<V3>(4);
@@ -313,6 +314,8 @@ const Scene kScenes[] = {
        floor(-0.5f, 3, {0xFFE0C0A0, 0xFFE0C0A0, 0xFFE0C0A0, 0xFFE0C0A0});
        floor(-2, 2, {0x90A0E060, 0x90A0E060, 0x90A0E060, 0x90A0E060});
        floor(-3, 3, {0x20FFFFFF, 0x20FFFFFF, 0x20FFFFFF, 0x20FFFFFF});
+       r.W(GE_TEX_WRAP, 1);
+       floor(-1, 3, {0xFF2040FF, 0xFFFFFFFF, 0xFF40C0FF, 0xFFFF8020});
      }},
     {"nearest swizzled 5650 floor, U repeated and V clamped",
      [](Raster& r) {
