@@ -361,6 +361,20 @@ const Scene kScenes[] = {
        slope(-1.4f, -0.9f, 1.2f, 0.1f, 0xFF204070);
        slope(-0.8f, -0.5f, 0.6f, 1.4f, 0x90405060);
      }},
+    {"an untextured triangle whose depth steps by half an ulp along its rows from a first depth odd in the "
+     "last place: the second sum rounds up to even and the sums stay there",
+     [](Raster& r) {
+       // x -0.9375 .. 1.0625 to pixels 0 .. 512, y 1.0625 .. -0.9375 to 0 .. 256, depth 40000 + 2 z
+       r.F(GE_VIEWPORT_SX, 256), r.F(GE_VIEWPORT_SY, -128), r.F(GE_VIEWPORT_SZ, 2), r.F(GE_VIEWPORT_TZ, 40000);
+       r.W(GE_DEPTH_TEST_ENABLE, 1);
+       r.W(GE_DEPTH_TEST, GE_TEST_ALWAYS);
+       r.W(GE_SCISSOR1, 1);  // rows start at x 1.5: 40000 + 1.5 / 512 rounds to 40000 + 1 / 256
+       VC* v = r.scratch.Take<VC>(3);
+       v[0] = {0xFF4080C0, -0.9375f, 1.0625f, 0}, v[1] = {0xFF4080C0, 1.0625f, 1.0625f, 0.5f};
+       v[2] = {0xFF4080C0, -0.9375f, -0.9375f, 0};
+       r.Draw(GE_PRIM_TRIANGLES, kVtC, v, 3);
+     },
+     [] { EXPECT_EQ(DepthAt(400, 10), 40000); }},
     {"5650 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 0); }},
     {"5551 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 1); }},
     {"4444 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 2); }},
