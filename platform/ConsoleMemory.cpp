@@ -43,7 +43,3 @@ bool PlatformIsProgramImage(const void* p, size_t size) {
   uintptr_t end = reinterpret_cast<uintptr_t>(_end);
   return Inside(p, size, start, end - start);
 }
-
-bool PlatformIs32BitAddress(const void* p, size_t size) {
-  return PlatformIsConsoleMemory(p, size) || PlatformIsProgramImage(p, size);
-}

@@ -24,5 +24,11 @@ unsigned char* PlatformMainMemory();
 bool PlatformIsConsoleMemory(const void* p, size_t size = 1);
 // [p, p + size) lies inside the program image (code and static records).
 bool PlatformIsProgramImage(const void* p, size_t size = 1);
-// An address the graphics engine and 32-bit words may hold: console memory or the program image.
-bool PlatformIs32BitAddress(const void* p, size_t size = 1);
+// An address the graphics engine and 32-bit words may hold: console memory or the program image. Inline
+// with main memory first: the graphics engine's executor asks it for every word of a display list.
+extern "C" unsigned char quj_console_main[];
+inline bool PlatformIs32BitAddress(const void* p, size_t size = 1) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p), main = reinterpret_cast<uintptr_t>(quj_console_main);
+  if (a >= main && size <= kConsoleMainSize && a - main <= kConsoleMainSize - size) return true;
+  return PlatformIsConsoleMemory(p, size) || PlatformIsProgramImage(p, size);
+}
