@@ -628,11 +628,9 @@ int32_t qujCharaSweepObjects(const K5WVector* origin, const K5WVector* u, float*
   K5WVector d = {u->x * *allowed, 0.0f, u->z * *allowed, 0.0f};
   int32_t result = 0;
   for (int32_t i = 0; i < QUJ_OBJECT_MAX; i++) {
-    if (!qujObjectIsUsed(i)) continue;
-    const float ri = qujObjectGetCollisionRadius(i);
-    if (ri <= 0.0f) continue;
     K5WVector pos;
-    qujObjectGetPos(i, &pos);
+    const float ri = qujObjectGetCollisionCircle(i, &pos);
+    if (ri <= 0.0f) continue;
     K5WVector p = pos;
     p.y = origin->y;
     const K5WVector to = Sub3(p, *origin);

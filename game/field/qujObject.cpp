@@ -579,6 +579,15 @@ float qujObjectGetDebugRadius(qujObjectID id) {
   return o.radius * 0.5f * s.x;
 }
 float qujObjectGetCollisionRadius(qujObjectID id) { return qujObjectGetDebugRadius(id); }
+float qujObjectGetCollisionCircle(qujObjectID id, K5WVector* pos) {
+  const QUJOBJECT& o = O(id);
+  if (!o.used) return 0.0f;
+  const int32_t g = Gxo(id);
+  const GXOOBJECT* object = g >= 0 ? Gxo3DGetObject(g) : nullptr;
+  *pos = object ? object->trs : K5WVector{0, 0, 0, 1};
+  if (!o.visible) return 0.0f;
+  return o.radius * 0.5f * (object ? object->scl.x : 1.0f);
+}
 int32_t qujObjectCanRelease(qujObjectID id) { return Gxo(id) < 0 || Gxo3DIsObjectFree(O(id).object) ? 1 : 0; }
 
 const QUJOBJINFO* qujObjInfoFind(qujModelID model) {

@@ -84,6 +84,9 @@ float qujObjectGetAlpha(qujObjectID id);
 // radius x 0.5 x scale x while visible, else 0: also the radius the characters collide with.
 float qujObjectGetDebugRadius(qujObjectID id);
 float qujObjectGetCollisionRadius(qujObjectID id);
+// The collision radius of a slot (0 when it is unused, else qujObjectGetCollisionRadius) and its position
+// (qujObjectGetPos), in one look at its 3D object: what the characters' sweeps ask of every slot.
+float qujObjectGetCollisionCircle(qujObjectID id, K5WVector* pos);
 int32_t qujObjectCanRelease(qujObjectID id);
 
 const QUJOBJINFO* qujObjInfoFind(qujModelID model);

@@ -175,6 +175,37 @@ TEST_F(Chara, TouchingFiguresCannotCloseInButCanMoveApart) {
   EXPECT_EQ(qujCharaSweepCharacters(a, &origin, &toward, &allowed, &centre, 10.0f), 0);
 }
 
+// A map object ahead cuts a figure's move at its circle (its row's size, scaled); a hidden or deleted
+// object is passed through.
+TEST_F(Chara, AMapObjectAheadCutsTheMoveUnlessHiddenOrDeleted) {
+  const qujObjectID rock = qujObjectCreate(qujGetModelInfo(1426), GXO_MEM_SECTION, 6);
+  ASSERT_GE(rock, 0);
+  const K5WVector at = {358.0f, 0.0f, 300.0f, 1.0f};
+  qujObjectSetPos(rock, &at);
+  const float radius = qujObjectGetCollisionRadius(rock);
+  ASSERT_GT(radius, 0.0f);
+  ASSERT_LT(radius, 20.0f);
+  const K5WVector origin = {300.0f, 0.0f, 300.0f, 1.0f}, toward = {1, 0, 0, 0};
+  K5WVector centre{};
+  float allowed = 50.0f;
+  EXPECT_EQ(qujCharaSweepObjects(&origin, &toward, &allowed, &centre, 10.0f), 1);
+  EXPECT_NEAR(allowed, 58.0f - (radius + 10.1f), 0.05f);
+  EXPECT_FLOAT_EQ(centre.x, 358.0f);
+  const K5WVector twice = {2.0f, 2.0f, 2.0f, 1.0f};
+  qujObjectSetScale(rock, &twice);
+  allowed = 50.0f;
+  EXPECT_EQ(qujCharaSweepObjects(&origin, &toward, &allowed, &centre, 10.0f), 1);
+  EXPECT_NEAR(allowed, 58.0f - (2.0f * radius + 10.1f), 0.05f);
+  qujObjectSetVisible(rock, 0);
+  allowed = 50.0f;
+  EXPECT_EQ(qujCharaSweepObjects(&origin, &toward, &allowed, &centre, 10.0f), 0);
+  EXPECT_FLOAT_EQ(allowed, 50.0f);
+  qujObjectSetVisible(rock, 1);
+  qujObjectDelete(rock);
+  allowed = 50.0f;
+  EXPECT_EQ(qujCharaSweepObjects(&origin, &toward, &allowed, &centre, 10.0f), 0);
+}
+
 TEST_F(Chara, AFigureFollowsTheGroundUpTheSlope) {
   const qujCharaID s = Figure(529.0f, 1250.0f, 20.0f);
   const int32_t ground = qujFieldGetObject(QUJ_FIELD_OBJ_GROUND_COLLISION);
