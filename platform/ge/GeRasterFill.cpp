@@ -947,11 +947,11 @@ GE_AVX2 __m128i GatherWide(const uint32_t* l, __m128i index) {
 GE_AVX2 __m256i FilterDecodedWide(const FastState& st, __m256 tuv) {
   const DecodedView& view = st.view;
   const __m128i one = _mm_set1_epi32(1);
-  // FloorToInts of u and v at once
+  // FloorToInts of u and v at once: within the clamps the floor is a whole number that converts
+  // exactly, and a NaN converts as there
   __m256 x = _mm256_mul_ps(_mm256_mul_ps(tuv, _mm256_set1_ps(st.levelScale)), _mm256_set1_ps(256.0f));
   x = _mm256_min_ps(_mm256_set1_ps(1e9f), _mm256_max_ps(_mm256_set1_ps(-1e9f), x));
-  __m256i i = _mm256_cvttps_epi32(x);
-  i = _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), x, _CMP_GT_OQ)));
+  const __m256i i = _mm256_cvttps_epi32(_mm256_floor_ps(x));
   const __m256i f = _mm256_sub_epi32(i, _mm256_set1_epi32(128));
   const __m256i first = _mm256_srai_epi32(f, 8), weights = _mm256_and_si256(f, _mm256_set1_epi32(255));
   const __m128i x0s = _mm256_castsi256_si128(first), y0s = _mm256_extracti128_si256(first, 1);

@@ -292,13 +292,13 @@ const Scene kScenes[] = {
        Floor(r, false, 5);
      }},
     {"bilinear 8888 floors under fog, normal blend and an alpha test, modulated without the texel alpha: "
-     "opaque vertex colours, one opaque colour, one see-through colour, one colour the test refuses, and "
-     "opaque vertex colours with U clamped",
+     "opaque vertex colours, one opaque colour, one see-through colour, one colour the test refuses, opaque "
+     "vertex colours over texel coordinates below 0, and opaque vertex colours with U clamped",
      [](Raster& r) {
-       auto floor = [&](float x0, float x1, const uint32_t(&c)[4]) {
+       auto floor = [&](float x0, float x1, const uint32_t(&c)[4], float uv0 = 0) {
          V3* v = r.scratch.Take<V3>(4);
-         v[0] = {0, 0, c[0], x0, -1, -1.2f}, v[1] = {2, 0, c[1], x1, -1, -1.2f};
-         v[2] = {0, 6, c[2], x0, -1, -9.5f}, v[3] = {2, 6, c[3], x1, -1, -9.5f};
+         v[0] = {uv0, uv0, c[0], x0, -1, -1.2f}, v[1] = {uv0 + 2, uv0, c[1], x1, -1, -1.2f};
+         v[2] = {uv0, uv0 + 6, c[2], x0, -1, -9.5f}, v[3] = {uv0 + 2, uv0 + 6, c[3], x1, -1, -9.5f};
          r.Draw(GE_PRIM_TRIANGLE_STRIP, kVt3, v, 4);
        };
        Perspective(r);
@@ -314,6 +314,7 @@ const Scene kScenes[] = {
        floor(-0.5f, 3, {0xFFE0C0A0, 0xFFE0C0A0, 0xFFE0C0A0, 0xFFE0C0A0});
        floor(-2, 2, {0x90A0E060, 0x90A0E060, 0x90A0E060, 0x90A0E060});
        floor(-3, 3, {0x20FFFFFF, 0x20FFFFFF, 0x20FFFFFF, 0x20FFFFFF});
+       floor(-3, -1, {0xFFFFFFFF, 0xFF40C0FF, 0xFFFF8020, 0xFF2040FF}, -3.3f);  // texel coordinates below 0
        r.W(GE_TEX_WRAP, 1);
        floor(-1, 3, {0xFF2040FF, 0xFFFFFFFF, 0xFF40C0FF, 0xFFFF8020});
      }},
