@@ -354,7 +354,20 @@ int ps_u3517(ps_Body* body) {
 
 // ---- The top-level request
 
+namespace {
+
+// An answer of an earlier top-level request: the refusal of an abort that reached the I/O manager after
+// that request had ended comes while the next one runs, and is not this request's.
+bool staleAnswer(ps_Body* body) {
+  if (body->arg1 == ps_state.lastSessionID) return false;
+  ps_freePayload(body);
+  return true;
+}
+
+}  // namespace
+
 int ps_i2414(ps_Body* body) {
+  if (staleAnswer(body)) return stay();
   if (!pl_append(ps_state.pageList, body)) {
     ps_freePayload(body);
     return stay();
@@ -393,6 +406,7 @@ int ps_i2414(ps_Body* body) {
 }
 
 int ps_i2614(ps_Body* body) {
+  if (staleAnswer(body)) return stay();
   if (!pl_append(ps_state.pageList, body)) ps_freePayload(body);
   return stay();
 }
@@ -400,6 +414,7 @@ int ps_i2614(ps_Body* body) {
 int ps_i2914(ps_Body* body) { return ps_i2614(body); }
 
 int ps_i2314(ps_Body* body) {
+  if (staleAnswer(body)) return stay();
   if (ps_state.topCancelled) {
     pl_clear(ps_state.pageList);
     ps_state.topCancelled = 0;

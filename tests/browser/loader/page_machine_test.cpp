@@ -480,6 +480,43 @@ TEST_F(PageMachineScenario, ATopLevelResponseTheBrowserCannotShowBecomesADownloa
   EXPECT_EQ(HST_getHeadHistoryNode(), nullptr);
 }
 
+// The abort the page task sends for an answer it does not show may reach the I/O manager after that
+// request has ended; its own refusal (-307 for the old session) then comes while the next top-level
+// request runs, and must not end that one.
+TEST_F(PageMachineScenario, ALateRefusalOfAnEndedRequestLeavesTheNextOneRunning) {
+  OpenURL("http://a.example/file.bin");
+  const int first = LastRequest(Iom());
+  Header(first, 200, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n");
+  ASSERT_EQ(Codes(Iom()), (CodeList{PS_IOM_ABORT}));
+  End(first);
+  ASSERT_EQ(ps_state.state, PS_ST_IDLE);
+  Ui();
+  OpenURL("http://a.example/cgi");
+  ASSERT_EQ(ps_state.state, PS_ST_TOP_REQUEST);
+  const int second = LastRequest(Iom());
+  ASSERT_NE(second, first);
+  Ui();
+  Lo();
+  Event(MQ_IOM, PS_EV_FAILED, first, 0, -307);
+  EXPECT_EQ(ps_state.state, PS_ST_TOP_REQUEST);
+  EXPECT_EQ(Codes(Ui()), CodeList{});
+  // The second request's own answer becomes the page.
+  Header(second, 200, kHeader);
+  Data(second, "<html>top</html>");
+  End(second);
+  ASSERT_EQ(Codes(Lo()), (CodeList{PS_LO_STOP_PAGE}));
+  LayoutStopped();
+  HST_Node* page = HST_getHeadHistoryNode();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(std::string(page->uri), "http://a.example/cgi");
+  Shown(page->sessionID);
+  EXPECT_EQ(ps_state.state, PS_ST_IDLE);
+  const std::vector<Sent> ui = Ui();
+  const auto done = std::find_if(ui.begin(), ui.end(), [](const Sent& s) { return s.code == PS_UI_DONE; });
+  ASSERT_NE(done, ui.end());
+  EXPECT_EQ(done->arg4, 0);
+}
+
 TEST_F(PageMachineScenario, ATopLevelHtmlResponseBecomesThePage) {
   OpenURL("http://a.example/cgi");  // the last "." lies in the host name: type unknown
   ASSERT_EQ(ps_state.state, PS_ST_TOP_REQUEST);
