@@ -376,6 +376,19 @@ const Scene kScenes[] = {
        r.Draw(GE_PRIM_TRIANGLES, kVtC, v, 3);
      },
      [] { EXPECT_EQ(DepthAt(400, 10), 40000); }},
+    {"an untextured triangle whose depth crosses 32768 along its rows: past it the sums round to a move twice "
+     "as coarse, so a row's sums are not its first plus a steady move",
+     [](Raster& r) {
+       // x -0.9375 .. 1.0625 to pixels 0 .. 512, depth 31000 + 3001 z
+       r.F(GE_VIEWPORT_SX, 256), r.F(GE_VIEWPORT_SY, -128), r.F(GE_VIEWPORT_SZ, 3001), r.F(GE_VIEWPORT_TZ, 31000);
+       r.W(GE_DEPTH_TEST_ENABLE, 1);
+       r.W(GE_DEPTH_TEST, GE_TEST_ALWAYS);
+       VC* v = r.scratch.Take<VC>(3);
+       v[0] = {0xFF3060A0, -0.9375f, 1.0625f, 0}, v[1] = {0xFF3060A0, 1.0625f, 1.0625f, 1};
+       v[2] = {0xFF3060A0, -0.9375f, -0.9375f, 0};
+       r.Draw(GE_PRIM_TRIANGLES, kVtC, v, 3);
+     },
+     [] { EXPECT_GT(DepthAt(470, 2), 32768); }},
     {"5650 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 0); }},
     {"5551 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 1); }},
     {"4444 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 2); }},
