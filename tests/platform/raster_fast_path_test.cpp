@@ -140,6 +140,18 @@ void Lit(Raster& r) {
 }
 
 // A floor and a see-through wall over it in a 16-bit frame buffer of this format.
+// An untextured triangle in one colour over the screen's upper left half, every depth written: x -0.9375 to
+// 1.0625 to pixels 0 to 512, y 1.0625 to -0.9375 to rows 0 to 256, depth tz + sz z, z 0 on the left edge
+// and z1 at the top right corner.
+void DepthRamp(Raster& r, float sz, float tz, float z1, uint32_t colour) {
+  r.F(GE_VIEWPORT_SX, 256), r.F(GE_VIEWPORT_SY, -128), r.F(GE_VIEWPORT_SZ, sz), r.F(GE_VIEWPORT_TZ, tz);
+  r.W(GE_DEPTH_TEST_ENABLE, 1);
+  r.W(GE_DEPTH_TEST, GE_TEST_ALWAYS);
+  VC* v = r.scratch.Take<VC>(3);
+  v[0] = {colour, -0.9375f, 1.0625f, 0}, v[1] = {colour, 1.0625f, 1.0625f, z1}, v[2] = {colour, -0.9375f, -0.9375f, 0};
+  r.Draw(GE_PRIM_TRIANGLES, kVtC, v, 3);
+}
+
 void SixteenBitScene(Raster& r, uint32_t format) {
   r.W(GE_PIXEL_FORMAT, format);
   Perspective(r);
@@ -365,30 +377,13 @@ const Scene kScenes[] = {
     {"an untextured triangle whose depth steps by half an ulp along its rows from a first depth odd in the "
      "last place: the second sum rounds up to even and the sums stay there",
      [](Raster& r) {
-       // x -0.9375 .. 1.0625 to pixels 0 .. 512, y 1.0625 .. -0.9375 to 0 .. 256, depth 40000 + 2 z
-       r.F(GE_VIEWPORT_SX, 256), r.F(GE_VIEWPORT_SY, -128), r.F(GE_VIEWPORT_SZ, 2), r.F(GE_VIEWPORT_TZ, 40000);
-       r.W(GE_DEPTH_TEST_ENABLE, 1);
-       r.W(GE_DEPTH_TEST, GE_TEST_ALWAYS);
        r.W(GE_SCISSOR1, 1);  // rows start at x 1.5: 40000 + 1.5 / 512 rounds to 40000 + 1 / 256
-       VC* v = r.scratch.Take<VC>(3);
-       v[0] = {0xFF4080C0, -0.9375f, 1.0625f, 0}, v[1] = {0xFF4080C0, 1.0625f, 1.0625f, 0.5f};
-       v[2] = {0xFF4080C0, -0.9375f, -0.9375f, 0};
-       r.Draw(GE_PRIM_TRIANGLES, kVtC, v, 3);
+       DepthRamp(r, 2, 40000, 0.5f, 0xFF4080C0);
      },
      [] { EXPECT_EQ(DepthAt(400, 10), 40000); }},
     {"an untextured triangle whose depth crosses 32768 along its rows: past it the sums round to a move twice "
      "as coarse, so a row's sums are not its first plus a steady move",
-     [](Raster& r) {
-       // x -0.9375 .. 1.0625 to pixels 0 .. 512, depth 31000 + 3001 z
-       r.F(GE_VIEWPORT_SX, 256), r.F(GE_VIEWPORT_SY, -128), r.F(GE_VIEWPORT_SZ, 3001), r.F(GE_VIEWPORT_TZ, 31000);
-       r.W(GE_DEPTH_TEST_ENABLE, 1);
-       r.W(GE_DEPTH_TEST, GE_TEST_ALWAYS);
-       VC* v = r.scratch.Take<VC>(3);
-       v[0] = {0xFF3060A0, -0.9375f, 1.0625f, 0}, v[1] = {0xFF3060A0, 1.0625f, 1.0625f, 1};
-       v[2] = {0xFF3060A0, -0.9375f, -0.9375f, 0};
-       r.Draw(GE_PRIM_TRIANGLES, kVtC, v, 3);
-     },
-     [] { EXPECT_GT(DepthAt(470, 2), 32768); }},
+     [](Raster& r) { DepthRamp(r, 3001, 31000, 1, 0xFF3060A0); }, [] { EXPECT_GT(DepthAt(470, 2), 32768); }},
     {"5650 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 0); }},
     {"5551 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 1); }},
     {"4444 frame buffer, a floor and a see-through wall", [](Raster& r) { SixteenBitScene(r, 2); }},
