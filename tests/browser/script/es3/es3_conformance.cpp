@@ -9,6 +9,7 @@
 // the list names a test of the chapter that does not exist. With --failures every failing test is
 // printed with its status and the first line of its output instead (to write the list).
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFailMark = "ES3 FAIL: ";
 constexpr int64_t kBudget = 1000000000;      // instructions a test may run: an endless loop fails
-constexpr unsigned kLastGuardSeconds = 120;  // should the budget not stop a test
+// Should the budget not stop a test: processor seconds (user and system) it may take. Processor time,
+// not the clock, so that a loaded machine, which slows every test alike, fails none; the slowest test,
+// under the sanitizers, takes about 100.
+constexpr long kLastGuardSeconds = 600;
 
 struct Test {
   std::string name;  // the file name without ".js"
@@ -74,7 +78,9 @@ pid_t StartWorker(const std::vector<Test>& tests, const std::vector<size_t>& ind
   if (pid == 0) {
     close(fds[0]);
     for (size_t index : indices) {
-      alarm(kLastGuardSeconds);
+      itimerval guard = {};
+      guard.it_value.tv_sec = kLastGuardSeconds;
+      setitimer(ITIMER_PROF, &guard, nullptr);  // SIGPROF ends the child
       scriptshell::Options options;
       options.files = tests[index].files;
       options.budget = kBudget;
@@ -97,7 +103,7 @@ pid_t StartWorker(const std::vector<Test>& tests, const std::vector<size_t>& ind
 }
 
 // Runs every test, in `workers` child processes that each take every workers-th test. A test that
-// kills its child (a crash, or the last guard's alarm) is recorded as failed with the signal, and a
+// kills its child (a crash, or the last guard's SIGPROF) is recorded as failed with the signal, and a
 // new child goes on with the tests after it.
 void RunAll(std::vector<Test>* tests, int workers) {
   struct Worker {
