@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFailMark = "ES3 FAIL: ";
-constexpr int64_t kBudget = 1000000000;      // instructions a test may run: an endless loop fails
+constexpr int64_t kBudget = 1000000000;  // instructions a test may run: an endless loop fails
 // Should the budget not stop a test: processor seconds (user and system) it may take. Processor time,
 // not the clock, so that a loaded machine, which slows every test alike, fails none; the slowest test,
 // under the sanitizers, takes about 100.
