@@ -223,6 +223,7 @@ struct CacheEntry {
   std::vector<uint8_t> source;  // the level's bytes as they were decoded
   uint32_t checkedRun;          // the run in which the bytes were last found unchanged
   uint32_t lastRun;             // the run of the last use
+  uint32_t poisonedRun;         // the run in which the bytes were found not all the level's own (sanitizer)
   float pixels;                 // pixels drawn with the level since it was added
   std::vector<uint32_t> texels;
 };
@@ -293,6 +294,7 @@ int FindOrAdd(const Texture& t, const TexLevel& l, uint32_t run) {
     e.clut.assign(t.clut + t.clutBase, t.clut + t.clutLimit);
   }
   e.pixels = 0;
+  e.poisonedRun = run - 1;
   return free;
 }
 
@@ -349,8 +351,13 @@ const uint32_t* DecodedLevel(const Texture& t, int level, float pixels) {
 #ifdef QUJ_ADDRESS_SANITIZER
   // A level whose power-of-two height reaches past its picture covers heap blocks that are not the
   // texture's: decoding it whole reads them (harmless, their texels are never drawn), which the
-  // address sanitizer reports; its texels are then read as they are drawn instead.
-  if (__asan_region_is_poisoned(const_cast<uint8_t*>(l.data), l.bytes)) return nullptr;
+  // address sanitizer reports; its texels are then read as they are drawn instead, for the rest of
+  // the run (always right), so the walk over the level's shadow bytes is not repeated every primitive.
+  if (e.poisonedRun == run) return nullptr;
+  if (__asan_region_is_poisoned(const_cast<uint8_t*>(l.data), l.bytes)) {
+    e.poisonedRun = run;
+    return nullptr;
+  }
 #endif
   e.source.assign(l.data, l.data + l.bytes);
   e.texels.resize(texels);
