@@ -139,7 +139,6 @@ void Lit(Raster& r) {
   r.W(GE_TEX_FILTER, 1 | 1 << 8);
 }
 
-// A floor and a see-through wall over it in a 16-bit frame buffer of this format.
 // An untextured triangle in one colour over the screen's upper left half, every depth written: x -0.9375 to
 // 1.0625 to pixels 0 to 512, y 1.0625 to -0.9375 to rows 0 to 256, depth tz + sz z, z 0 on the left edge
 // and z1 at the top right corner.
@@ -152,6 +151,7 @@ void DepthRamp(Raster& r, float sz, float tz, float z1, uint32_t colour) {
   r.Draw(GE_PRIM_TRIANGLES, kVtC, v, 3);
 }
 
+// A floor and a see-through wall over it in a 16-bit frame buffer of this format.
 void SixteenBitScene(Raster& r, uint32_t format) {
   r.W(GE_PIXEL_FORMAT, format);
   Perspective(r);
