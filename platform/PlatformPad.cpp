@@ -1,12 +1,7 @@
 #include "platform/PlatformPad.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -177,7 +172,7 @@ bool ParseLine(const std::string& raw, PadLine* out, std::string* why) {
 
 bool PlatformPadParseScript(const std::string& text, std::string* error) {
   std::vector<PadLine> lines;
-  std::istringstream in(text);
+  std::istringstream in(text.substr(PlatformByteOrderMarkLength(text)));
   std::string raw;
   int number = 0;
   while (std::getline(in, raw)) {
@@ -200,24 +195,12 @@ bool PlatformPadParseScript(const std::string& text, std::string* error) {
 }
 
 bool PlatformPadLoadScript(const char* path, std::string* error) {
-  struct stat st;
-  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (error) *error = std::string("cannot read pad script '") + path + "': not a file";
+  std::string text, why;
+  if (!PlatformReadUserFile(path, &text, &why)) {
+    if (error) *error = std::string("cannot read pad script '") + path + "': " + why;
     return false;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    if (error) *error = std::string("cannot read pad script '") + path + "': " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << f.rdbuf();
-  if (f.bad()) {
-    if (error) *error = std::string("cannot read pad script '") + path + "'";
-    return false;
-  }
-  std::string why;
-  if (!PlatformPadParseScript(text.str(), &why)) {
+  if (!PlatformPadParseScript(text, &why)) {
     if (error) *error = PlatformShownText(std::string("pad script '") + path + "' " + why);
     return false;
   }

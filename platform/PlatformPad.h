@@ -61,10 +61,11 @@ int sceCtrlReadLatch(SceCtrlLatch* latch);
 // request (N 0-3: the slot, a debug controller's port, that the buttons are read into while the game
 // follows the request; 0 where no line names one, and a line naming none keeps an overlapping one's).
 // Frames count from 1. A frame no line names holds nothing with the stick centred; where lines
-// overlap, the later line holds.
+// overlap, the later line holds. A UTF-8 byte order mark at the start of the text is passed over.
 // Returns false with a message naming the line when the text is malformed.
 bool PlatformPadParseScript(const std::string& text, std::string* error);
-// Reads and parses a script file; false with a message when it cannot be read or parsed.
+// Reads and parses a script file, which may be a pipe (see PlatformReadUserFile); false with a message
+// when it cannot be read or parsed.
 bool PlatformPadLoadScript(const char* path, std::string* error);
 // Forgets the script and starts again at frame 1 with the default sampling settings.
 void PlatformPadReset();

@@ -337,6 +337,7 @@ int32_t Save(SceUtilitySavedataParam* p) {
   }
   if (const int err = WriteWhole(folder + "/" + kParamFile, &param, sizeof param, false)) return SaveError(err);
   if (const int err = WriteWhole(folder + "/" + p->fileName, p->dataBuf, p->dataSize, true)) return SaveError(err);
+  PlatformTrace("save write %s\n", p->fileName);  // told once the file is there
   return 0;
 }
 
@@ -714,10 +715,15 @@ bool PlatformSavedataCheckRoot(const std::string& root, std::string* why) {
     *why = at == root ? "it is not a folder" : at + " is not a folder";
     return false;
   }
-  if (access(at.c_str(), W_OK | X_OK) != 0) {
-    *why = at == root ? "it cannot be written" : at + " cannot be written";
+  // A folder made in it and taken away again: the permission bits alone do not tell (the superuser
+  // passes them, and a folder such as /proc takes nothing whatever they say).
+  std::string probe = (at == "/" ? std::string() : at) + "/.quj-save-check-XXXXXX";
+  if (mkdtemp(probe.data()) == nullptr) {
+    *why =
+        (at == root ? std::string("it cannot be written") : at + " cannot hold it") + " (" + std::strerror(errno) + ")";
     return false;
   }
+  rmdir(probe.c_str());
   return true;
 }
 

@@ -166,8 +166,9 @@ int sceUtilitySavedataShutdownStart();
 void PlatformSavedataSetRoot(const std::string& root);
 const std::string& PlatformSavedataRoot();
 // The save root at the program's edge: a folder that exists, or one that can be made when a save is
-// first written. False, with the reason, for a path that is not a folder or a folder that cannot be
-// written.
+// first written (the nearest folder above it that exists can hold a new folder). False, with the
+// reason, for a path that is not a folder or where no folder can be made: the check makes one there and
+// takes it away again.
 bool PlatformSavedataCheckRoot(const std::string& root, std::string* why);
 
 // The save root's lock ("<root>/.lock", an advisory lock of the host), held by every save and delete

@@ -1,6 +1,13 @@
 // Bytes shown safely on a terminal, and the UTF-8 check of outside text.
 #include "platform/PlatformText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The length of the well-formed UTF-8 character at p (at most n bytes), 0 when there is none.
@@ -69,4 +76,41 @@ std::string PlatformShownText(const std::string& bytes) {
     i++;
   }
   return out;
+}
+
+size_t PlatformByteOrderMarkLength(const std::string& text) { return text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; }
+
+bool PlatformReadUserFile(const std::string& path, std::string* text, std::string* why) {
+  constexpr size_t kLimit = size_t(16) << 20;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    *why = "it is a folder";
+    return false;
+  }
+  text->clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    if (text->size() + size_t(n) > kLimit) {
+      *why = "it is longer than 16 MiB";
+      close(fd);
+      return false;
+    }
+    text->append(buf, size_t(n));
+  }
+  close(fd);
+  return true;
 }

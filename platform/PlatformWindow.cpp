@@ -53,35 +53,78 @@ PlatformKeymap PlatformDefaultKeymap() {
   return m;
 }
 
+namespace {
+
+// The words of a key map line up to its comment: blank-separated, or in double quotes (a name with a
+// blank or a "#" in it). False when a quote is not closed.
+struct KeymapWord {
+  std::string text;
+  bool quoted;
+};
+bool KeymapWords(const std::string& line, std::vector<KeymapWord>* words) {
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
+    if (i == line.size() || line[i] == '#') return true;
+    if (line[i] == '"') {
+      const size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      words->push_back({line.substr(i + 1, close - i - 1), true});
+      i = close + 1;
+      continue;
+    }
+    const size_t end = line.find_first_of(" \t\r#\"", i);
+    words->push_back({line.substr(i, end == std::string::npos ? std::string::npos : end - i), false});
+    i = end == std::string::npos ? line.size() : end;
+  }
+}
+
+}  // namespace
+
 bool PlatformKeymapParse(const std::string& text, PlatformKeymap* map, std::string* error) {
-  std::istringstream in(text);
+  std::istringstream in(text.substr(PlatformByteOrderMarkLength(text)));
   std::string line;
   int number = 0;
   PlatformKeymap m = *map;
   while (std::getline(in, line)) {
     number++;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::string button;
-    if (!(words >> button)) continue;
+    const std::string at = "key map line " + std::to_string(number) + ": ";
+    std::vector<KeymapWord> words;
+    if (!KeymapWords(line, &words)) {
+      *error = at + "a quote that is not closed";
+      return false;
+    }
+    if (words.empty()) continue;
+    const std::string& button = words[0].text;
     uint32_t bit = 0;
     for (const auto& b : kButtons)
       if (button == b.name) bit = b.bit;
     if (!bit) {
-      *error = "key map line " + std::to_string(number) + ": unknown button '" + button + "'";
+      *error = at + "unknown button '" + button + "'";
       return false;
     }
     std::vector<std::string> keys;
-    for (std::string k; words >> k;) {
-      if (!KeyNameKnown(k)) {
-        *error = "key map line " + std::to_string(number) + ": unknown key '" + k + "'";
+    bool quotes = false;
+    std::string whole;  // the unquoted words as one name, blanks made single
+    for (size_t k = 1; k < words.size(); k++) {
+      keys.push_back(words[k].text);
+      quotes |= words[k].quoted;
+      whole += (k > 1 ? " " : "") + words[k].text;
+    }
+    const auto unknown = std::find_if(keys.begin(), keys.end(), [](const std::string& k) { return !KeyNameKnown(k); });
+    if (unknown != keys.end()) {
+      // several unquoted words that together name one key ("Left Shift") are that key
+      if (!quotes && keys.size() > 1 && KeyNameKnown(whole)) {
+        keys.clear();
+        keys.push_back(whole);
+      } else {
+        *error = at + "unknown key '" + *unknown + "'";
+        if (!quotes && keys.size() > 1) *error += " (nor is '" + whole + "' a key name)";
         return false;
       }
-      keys.push_back(k);
     }
     if (keys.empty()) {
-      *error = "key map line " + std::to_string(number) + ": no key for '" + button + "'";
+      *error = at + "no key for '" + button + "'";
       return false;
     }
     auto it = std::find_if(m.entries.begin(), m.entries.end(), [&](const auto& e) { return e.button == bit; });
@@ -120,15 +163,12 @@ bool PlatformScreenStart(const PlatformScreenOptions& o, const char* program, bo
   // where no window takes its keys
   gKeymap = PlatformDefaultKeymap();
   if (!o.keymap.empty()) {
-    std::ifstream f(o.keymap);
-    struct stat km;
-    if (!f || stat(o.keymap.c_str(), &km) != 0 || S_ISDIR(km.st_mode)) {
-      *error = "cannot read the key map '" + o.keymap + "'";
+    std::string text, why;
+    if (!PlatformReadUserFile(o.keymap, &text, &why)) {
+      *error = "cannot read the key map '" + o.keymap + "': " + why;
       return false;
     }
-    std::stringstream text;
-    text << f.rdbuf();
-    if (!PlatformKeymapParse(text.str(), &gKeymap, error)) {
+    if (!PlatformKeymapParse(text, &gKeymap, error)) {
       *error = PlatformShownText(o.keymap + ": " + *error);
       return false;
     }

@@ -64,8 +64,11 @@ bool PlatformWindowDialogEvent(const SDL_Event& e);
 
 // The keyboard map: for each pad button, the keys (SDL key names, e.g. "Z", "Return", "Left") that
 // press it. Text: one line per button, "BUTTON KEY [KEY...]" ("#" starts a comment); BUTTON is one of
-// up down left right cross circle square triangle l r start select. Lines replace the default keys of
-// their button. False with a message naming the line.
+// up down left right cross circle square triangle l r start select. A name with a blank in it (SDL's
+// "Left Shift", "Keypad 5") is quoted ("Left Shift"), or is the whole rest of the line unquoted when
+// that names one key; a "#" inside quotes is part of the name. A UTF-8 byte order mark at the start of
+// the text is passed over. Lines replace the default keys of their button. False with a message naming
+// the line.
 struct PlatformKeymap {
   struct Entry {
     uint32_t button;

@@ -162,7 +162,6 @@ void Apply(const kmSaveBlock* table, const uint8_t* data) {
 
 void WriteFile(int32_t slot, int32_t size) {
   GxoPrintf("save size %d\n", int(size));
-  PlatformTrace("save write %s\n", kFileNames[slot]);
   GxoSetSaveFileName(slot, kFileNames[slot]);
   if (const int32_t r = GxoSetSaveData(qujSaveWorkBuf, size); r != 1) GxoPrintf("[SAVE] ERROR!! ret %d\n", int(r));
   if (!Start(kSceSavedataSave, slot)) return;

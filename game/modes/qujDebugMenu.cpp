@@ -333,6 +333,10 @@ void qujDebugMenuStartUp() {
   // The test entry: the program starts in this menu instead of its usual start mode.
   const PlatformOptions& options = PlatformGetOptions();
   if (options.debugStartMap >= 0) {
+    // maps 3 and 5 are the scenes the title starts (the continue's and the new game's), not fields
+    if (options.debugStartMap == 3 || options.debugStartMap == 5)
+      PlatformExitWithMessage(2, "option '--debug-start': map %d cannot be started (it is the %s scene, not a field)",
+                              options.debugStartMap, options.debugStartMap == 3 ? "continue's" : "new game's");
     if (!qujIsValidMap(options.debugStartMap))
       PlatformExitWithMessage(2, "option '--debug-start': map %d cannot be started (no such map on the island)",
                               options.debugStartMap);

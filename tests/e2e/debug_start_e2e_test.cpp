@@ -70,7 +70,9 @@ TEST(DebugStart, MapsThatCannotBeStartedEndTheProgramWithAMessage) {
     std::string map, message;
   };
   const Case cases[] = {
-      {"0", "quj: option '--debug-start': map 0 cannot be started"},
+      {"0", "quj: option '--debug-start': map 0 cannot be started (no such map on the island)"},
+      {"3", "quj: option '--debug-start': map 3 cannot be started (it is the continue's scene, not a field)"},
+      {"5", "quj: option '--debug-start': map 5 cannot be started (it is the new game's scene, not a field)"},
       {"104", "quj: option '--debug-start' needs a map number from 0 to 103, not '104'"},
       {"x", "quj: option '--debug-start' needs a map number from 0 to 103, not 'x'"},
   };
@@ -78,7 +80,7 @@ TEST(DebugStart, MapsThatCannotBeStartedEndTheProgramWithAMessage) {
     const Outcome r = RunQuj({"--frames", "5", "--debug-start", c.map});
     EXPECT_EQ(r.code, 2) << c.map;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    if (c.map == "0") {
+    if (c.message.find("cannot be started") != std::string::npos) {
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
   }

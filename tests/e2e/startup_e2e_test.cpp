@@ -149,7 +149,7 @@ TEST(StartUp, BadOptionsAndPadScriptsEndWithAMessage) {
       {{"--seed", "-1"}, "option '--seed' needs a whole number"},
       {{"--pad-script", missing}, "cannot read pad script '" + missing + "'"},
       {{"--pad-script", broken}, "pad script '" + broken + "' line 2: unknown button 'jump'"},
-      {{"--pad-script", "."}, "cannot read pad script '.': not a file"},
+      {{"--pad-script", "."}, "cannot read pad script '.': it is a folder"},
       // the key map is read in headless runs too; the screenshots' folder must be there
       {{"--keymap", noKeys}, "quj: cannot read the key map '" + noKeys + "'"},
       {{"--keymap", badKeys}, badKeys + ": key map line 2: unknown button 'fly'"},

@@ -12,6 +12,7 @@
 #include "common/TempFiles.h"
 #include "gxo/GxoSaveData.h"
 #include "gxo/GxoSystem.h"
+#include "platform/PlatformLog.h"
 #include "platform/PlatformSavedata.h"
 
 namespace {
@@ -165,6 +166,41 @@ TEST_F(SaveDataTest, InterruptedSaveKeepsThePreviousSave) {
   EXPECT_EQ(quj_test::ReadFile(Folder() + "/REVO.BIN"), TestBytes(kRevoSize, 6));
 }
 
+// The trace's "save write FILE" line tells that FILE was written: not for a save that fails, is
+// cancelled or is refused before it starts, once for one that writes.
+TEST_F(SaveDataTest, TheTraceTellsOnlyOfSavesThatWrite) {
+  PlatformSetTraceEnabled(true);
+  const std::vector<uint8_t> bytes = TestBytes(kRevoSize, 3);
+  struct Case {
+    const char* what;
+    void (*before)();
+    int32_t result;
+    std::string trace;
+  };
+  const Case cases[] = {
+      {"a failed write", [] { PlatformSavedataFailNext(SavedataWriteStep::kWrite, EIO); }, -15, ""},
+      {"a failed rename", [] { PlatformSavedataFailNext(SavedataWriteStep::kRename, EIO); }, -15, ""},
+      {"a cancelled dialog", [] { PlatformSavedataAnswerNext(1); }, GXO_UTIL_STAT_CANCEL, ""},
+      {"a save that writes", [] {}, GXO_UTIL_STAT_SUCCESS, "save write REVO.BIN\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    testing::internal::CaptureStdout();
+    const int32_t result = Save(bytes);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.trace);
+    EXPECT_EQ(result, c.result);
+  }
+  // a save the dialog refuses to start, as another dialog runs
+  ASSERT_EQ(GxoStartSaveData(8, 0, 0), 0);
+  testing::internal::CaptureStdout();
+  GxoSetSaveFileName(0, "REVO.BIN");
+  EXPECT_NE(GxoStartSaveData(3, 0, 0), 0);
+  RunDialog();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  PlatformSetTraceEnabled(false);
+}
+
 TEST_F(SaveDataTest, CancelledDialogKeepsTheSlotAndTheFiles) {
   ASSERT_EQ(Save(TestBytes(100, 1)), GXO_UTIL_STAT_SUCCESS);
   PlatformSavedataAnswerNext(1);
@@ -284,6 +320,12 @@ TEST(SaveRootTest, FoldersThatCannotHoldSaves) {
   EXPECT_TRUE(PlatformSavedataCheckRoot(quj_test::TempPath("not_yet/made"), &why)) << why;
   EXPECT_TRUE(PlatformSavedataCheckRoot(quj_test::TempFolder(), &why)) << why;
   EXPECT_FALSE(fs::exists(quj_test::TempPath("not_yet")));  // checking makes nothing
+  // folders where nothing can be made, even by the superuser, whom the permission bits let through
+  EXPECT_FALSE(PlatformSavedataCheckRoot("/proc/nonexist", &why));
+  EXPECT_EQ(why.rfind("/proc cannot hold it (", 0), 0u) << why;
+  EXPECT_FALSE(PlatformSavedataCheckRoot("/proc", &why));
+  EXPECT_EQ(why.rfind("it cannot be written (", 0), 0u) << why;
+  EXPECT_FALSE(PlatformSavedataCheckRoot("/proc/nonexist/below", &why));
 }
 
 }  // namespace

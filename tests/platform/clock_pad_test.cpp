@@ -164,6 +164,9 @@ TEST_F(PadTest, MalformedScriptsNameTheLine) {
       {"99999999999 up\n", "line 1: bad frame number"},
       {"1 slot:4\n", "line 1: bad slot 'slot:4'"},
       {"1 slot:\n", "line 1: bad slot"},
+      {"1 up\n\xEF\xBB\xBF"
+       "2 down\n",
+       "line 2: bad frame number"},  // a byte order mark only leads the text
   };
   ASSERT_TRUE(PlatformPadParseScript("7 up\n", nullptr));
   for (const Case& c : cases) {

@@ -59,6 +59,51 @@ TEST(PlatformWindow, KeymapLinesReplaceTheDefaultKeys) {
   }
 }
 
+#if QUJ_HAVE_SDL2
+// Key names that hold a blank (SDL's "Left Shift", "Keypad 5"): the whole rest of a line when it names
+// one key, or quoted; a "#" inside quotes is part of the name. A name SDL does not know is refused,
+// and so is a quote left open. (A build without a window checks no key name.)
+TEST(PlatformWindow, KeyNamesWithABlank) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> keys;  // of circle; none: the line is refused with `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {"circle Left Shift", {"Left Shift"}, ""},
+      {"circle   keypad   5  # spaced out", {"keypad 5"}, ""},
+      {"circle Keypad Enter", {"Keypad Enter"}, ""},
+      {"circle \"Left Shift\" Z \"Right Alt\"", {"Left Shift", "Z", "Right Alt"}, ""},
+      {"\xEF\xBB\xBF"
+       "circle \"Keypad #\"  # the keypad's hash sign",
+       {"Keypad #"},
+       ""},
+      {"circle Return K", {"Return", "K"}, ""},
+      {"circle Left Shift Z", {}, "key map line 1: unknown key 'Shift' (nor is 'Left Shift Z' a key name)"},
+      {"circle Page Up", {}, "key map line 1: unknown key 'Page' (nor is 'Page Up' a key name)"},
+      {"circle \"Page Up\"", {}, "key map line 1: unknown key 'Page Up'"},
+      {"circle \"Left Shift", {}, "key map line 1: a quote that is not closed"},
+      {"circle \"\"", {}, "key map line 1: unknown key ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    PlatformKeymap m = PlatformDefaultKeymap();
+    std::string error;
+    const bool ok = PlatformKeymapParse(std::string(c.line) + "\n", &m, &error);
+    EXPECT_EQ(ok, !c.keys.empty());
+    if (!ok) {
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    for (const auto& e : m.entries) {
+      if (e.button == kSceCtrlCircle) {
+        EXPECT_EQ(e.keys, c.keys);
+      }
+    }
+  }
+}
+#endif
+
 // The host programs take the screen options with the others; bad values get a clear message.
 TEST(PlatformWindow, ScreenOptions) {
   const char* good[] = {"quj",
