@@ -137,6 +137,62 @@ TEST(Chrconv, InvalidInputIsToldWithItsPositionUnlessReplaced) {
   }
 }
 
+// A character the target set has no form for stops the conversion at its position (a character
+// beyond U+FFFF has none, as the text goes through UCS-2); --replace writes one replacement for it, as
+// the browser writes a character it cannot encode. The full-width cent, pound and not signs of text
+// typed on PCs go out as the codes that the decoders read as the cent, pound and not signs.
+TEST(Chrconv, CharactersTheTargetLacks) {
+  struct Case {
+    const char* to;
+    std::string text;      // UTF-8
+    long position;         // of the character the target lacks, -1 none
+    std::string before;    // written before it
+    std::string replaced;  // the whole text with --replace
+  };
+  const std::string emoji = "\xF0\x9F\x98\x80", signs = "\xEF\xBF\xA0\xEF\xBF\xA1\xEF\xBF\xA2";
+  const Case cases[] = {
+      {"Shift_JIS", "a" + emoji + "b", 1, "a", "a??b"},
+      {"EUC-JP", "\xE3\x81\x82" + emoji + emoji, 3, "\xA4\xA2", "\xA4\xA2????"},
+      {"ISO-2022-JP", "a" + emoji + "b", 1, "a", "a??b"},
+      {"ISO-8859-1", "a" + emoji + "b", 1, "a", "a?b"},
+      {"UTF-8", "a" + emoji + "b", 1, "a",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"UTF-16LE", "a" + emoji, 1, std::string("a\0", 2), std::string("a\0\xFD\xFF", 4)},
+      {"Shift_JIS", signs + "!", -1, "\x81\x91\x81\x92\x81\xCA!", "\x81\x91\x81\x92\x81\xCA!"},
+      {"EUC-JP", signs, -1, "\xA1\xF1\xA1\xF2\xA2\xCC", "\xA1\xF1\xA1\xF2\xA2\xCC"},
+      {"ISO-2022-JP", signs, -1, "\x1B$B!q!r\"L", "\x1B$B!q!r\"L"},
+  };
+  const std::string in = quj_test::TempPath("chrconv_lacks.txt"), out = quj_test::TempPath("chrconv_lacks.out"),
+                    err = quj_test::TempPath("chrconv_lacks.err");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.to) + " " + c.text);
+    quj_test::WriteFile(in, c.text);
+    const int status = RunTool("-f UTF-8 -t " + std::string(c.to) + " -o " + out + " " + in + " 2> " + err);
+    const std::string to = c.to;
+    const std::string told =
+        c.position < 0 ? ""
+                       : "chrconv: " + in + ": U+1F600 at position " + std::to_string(c.position) + " has no form in " +
+                             (to == "UTF-8" || to == "UTF-16LE" ? "UCS-2, which chrconv converts through" : to) + "\n";
+    EXPECT_EQ(status != 0, c.position >= 0);
+    EXPECT_EQ(quj_test::ReadText(err), told);
+    EXPECT_EQ(quj_test::ReadText(out), c.before);
+    EXPECT_EQ(0, RunTool("--replace -f UTF-8 -t " + std::string(c.to) + " -o " + out + " " + in));
+    EXPECT_EQ(quj_test::ReadText(out), c.replaced);
+  }
+  // characters beyond U+FFFF cut by the ends of the pieces read (128 KiB each) after 1, 2 and 3 of
+  // their bytes are replaced as whole ones
+  std::string utf8 = kText, expected = kText;
+  for (size_t cut = 1; cut <= 3; ++cut) {
+    const std::string filler((cut << 17) - cut - utf8.size(), 'x');
+    utf8 += filler + emoji;
+    expected += filler + "??";
+  }
+  quj_test::WriteFile(in, utf8);
+  ASSERT_EQ(0, RunTool("--replace -f UTF-8 -t Shift_JIS -o " + out + " " + in));
+  EXPECT_TRUE(quj_test::ReadText(out) == IconvText("CP932", expected));
+}
+
 // A text of many pieces (characters cut by the pieces' ends included) converts as it does whole, both
 // ways.
 TEST(Chrconv, ALongTextConvertsAsItDoesWhole) {

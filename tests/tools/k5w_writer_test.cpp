@@ -96,7 +96,7 @@ TEST(K5WWriter, VerticesDecodeAtTheirOffsets) {
   ASSERT_TRUE(LayoutVertex(m.meshes[0].format, 0, 1, &l, &error));
   // find the strip record through the disassembler's view: the first type-80 data block
   std::string text;
-  ASSERT_TRUE(DumpFile(file, &text)) << text;
+  ASSERT_TRUE(DumpFile(file, &text, &error)) << error;
   size_t at = text.find("strip vtype=0x");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(std::strtoul(text.c_str() + at + 12, nullptr, 16), l.vertexType);
@@ -206,7 +206,7 @@ TEST(K5WWriter, DisassemblerPrintsTreesAndRefusesBrokenFiles) {
                              &m, &error));
   std::vector<uint8_t> model;
   ASSERT_TRUE(WriteModel(m, &model, &error));
-  ASSERT_TRUE(DumpFile(model, &text));
+  ASSERT_TRUE(DumpFile(model, &text, &error));
   for (const char* want :
        {"K5W_BIN version 0x00100001 state 0", "chunk 82 children=8", "chunk 37 \"wood\"", "texture=\"wood\"",
         "chunk 45 \"box\"", "chunk 42 children=2 data@", "parent=-1", "prim=3", "chunk 83"})
@@ -215,23 +215,24 @@ TEST(K5WWriter, DisassemblerPrintsTreesAndRefusesBrokenFiles) {
   std::vector<uint8_t> broken = model;
   uint32_t far = static_cast<uint32_t>(model.size()) * 4;
   std::memcpy(broken.data() + 24, &far, 4);
-  EXPECT_FALSE(DumpFile(broken, &text));
-  EXPECT_NE(text.find("outside the file"), std::string::npos);
+  std::string why;
+  EXPECT_FALSE(DumpFile(broken, &text, &why));
+  EXPECT_NE(why.find("outside the file"), std::string::npos) << why;
   // a loop back to the root
   broken = model;
   uint32_t zero = 0;
   uint32_t nodes = 16 + U32(model, 24) + 16 * 3;  // root slot 3
   std::memcpy(broken.data() + nodes + 8, &zero, 4);
-  EXPECT_FALSE(DumpFile(broken, &text));
-  EXPECT_FALSE(DumpFile(std::vector<uint8_t>(40, 'x'), &text));
-  EXPECT_NE(text.find("unknown magic"), std::string::npos);
+  EXPECT_FALSE(DumpFile(broken, &text, &why));
+  EXPECT_FALSE(DumpFile(std::vector<uint8_t>(40, 'x'), &text, &why));
+  EXPECT_NE(why.find("unknown magic"), std::string::npos);
 
   MotionDesc motion;
   ASSERT_TRUE(ParseMotionText("flags quantrot\ntrack hips\nkey 0 t 0 1 0\nkey 0.5 r 0 1 0\n", &motion, &error))
       << error;
   std::vector<uint8_t> k5m;
   ASSERT_TRUE(WriteMotion(motion, &k5m, &error));
-  ASSERT_TRUE(DumpFile(k5m, &text));
+  ASSERT_TRUE(DumpFile(k5m, &text, &error));
   EXPECT_NE(text.find("flags 0x1"), std::string::npos) << text;
   EXPECT_NE(text.find("track \"hips\" stride 11 keys 2 times 0 0.5"), std::string::npos) << text;
 
@@ -239,7 +240,7 @@ TEST(K5WWriter, DisassemblerPrintsTreesAndRefusesBrokenFiles) {
   ASSERT_TRUE(ParseCollisionText("group g\npart p inactive\nmesh group g\nbox 0 0 0 1 1 1\n", ".", &coll, &error));
   std::vector<uint8_t> k5c;
   ASSERT_TRUE(WriteCollision(coll, &k5c, &error));
-  ASSERT_TRUE(DumpFile(k5c, &text));
+  ASSERT_TRUE(DumpFile(k5c, &text, &error));
   EXPECT_NE(text.find("part \"p\" meshes 1 active 0"), std::string::npos) << text;
   EXPECT_NE(text.find("triangles 12"), std::string::npos) << text;
 }

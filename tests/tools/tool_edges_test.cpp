@@ -1,6 +1,7 @@
 // Every tool at its edges, as a new user meets them: --help answers with the usage; a folder named
-// where a file is wanted, a cut-off picture, an empty script and a stream of NUL bytes get a one-line
-// message and a non-zero status, never an abort or a silent success.
+// where a file is wanted, a cut-off picture, an empty script, font or model file, a character the
+// target set lacks and a stream of NUL bytes get a one-line message and a non-zero status, never an
+// abort or a silent success.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -74,6 +75,11 @@ TEST(ToolEdges, BadInputsGetOneLineAndAStatus) {
   const std::string zeros = quj_test::TempPath("zeros.bin");
   quj_test::WriteFile(zeros, std::string(1 << 20, '\0'));
   const std::string isFolder = "cannot read " + folder + ": it is a folder";
+  const std::string emptyFont = quj_test::TempPath("empty.hex");
+  quj_test::WriteFile(emptyFont, "");
+  // UTF-8 text (detected as such) with a character beyond U+FFFF at byte 21
+  const std::string emoji = quj_test::TempPath("emoji.txt");
+  quj_test::WriteFile(emoji, "島の広場で今日\xF0\x9F\x98\x80!\n");
   struct Case {
     std::string command, input;
     int code;
@@ -90,6 +96,10 @@ TEST(ToolEdges, BadInputsGetOneLineAndAStatus) {
       {Tool("ctarc/quj_ctarc") + " --kind CTS --out " + dir + "x.cts " + folder, "", 1, "quj_ctarc: " + isFolder},
       {Tool("gma/quj_gma") + " --out " + dir + "x.gma " + folder, "", 1, "quj_gma: " + isFolder},
       {Tool("k5wdump/k5wdump") + " " + folder, "", 1, "k5wdump: " + isFolder},
+      {Tool("k5wdump/k5wdump") + " " + empty, "", 1,
+       "k5wdump: " + empty + ": too short for a model, motion or collision file (0 bytes)"},
+      {Tool("fontpages/quj_fontpages") + " --font " + emptyFont + " --out-dir " + dir, "", 1,
+       "quj_fontpages: " + emptyFont + ": the font has none of the 6975 characters the pages draw"},
       {Tool("k5wmodel/k5wmodel") + " " + folder + " " + dir + "x.k5r", "", 1, "k5wmodel: " + folder + ": " + isFolder},
       {Tool("fieldmap/quj_fieldmap") + " " + folder + " " + dir + "a " + dir + "b " + dir + "c", "", 1,
        "quj_fieldmap: " + isFolder},
@@ -98,6 +108,9 @@ TEST(ToolEdges, BadInputsGetOneLineAndAStatus) {
       {Tool("chrconv/chrconv") + " -f Shift_JIS " + bad, "", 1,
        "chrconv: " + bad + ": illegal input sequence at position 2 (not Shift_JIS)"},
       {Tool("chrconv/chrconv") + " --replace -f Shift_JIS " + bad, "", 0, ""},
+      {Tool("chrconv/chrconv") + " -t SHIFT_JIS " + emoji, "", 1,
+       "chrconv: " + emoji + ": U+1F600 at position 21 has no form in Shift_JIS"},
+      {Tool("chrconv/chrconv") + " --replace -t SHIFT_JIS " + emoji, "", 0, ""},
       {Tool("scriptshell/scriptshell") + " " + folder, "", 2, "scriptshell: " + isFolder},
       {Tool("scriptshell/scriptshell") + " " + empty, "", 2, "scriptshell: " + empty + " holds no script"},
       {Tool("scriptshell/scriptshell"), script, 0, ""},

@@ -5,14 +5,18 @@
 //     chrconv --detect [FILE...]                                    prints the character set the browser detects
 //
 // Without -f the source character set is detected as the browser does for a page that declares none
-// (undecided and 7-bit text read as ISO-8859-1). -t defaults to UTF-8. Text goes through UCS-2, so
-// characters outside the Basic Multilingual Plane do not survive, and what has no form in the target
-// becomes "?" or "??" as in the browser; ISO-8859-1 output keeps the low byte of each unit.
+// (undecided and 7-bit text read as ISO-8859-1). -t defaults to UTF-8. Text goes through UCS-2: what
+// of it has no form in the target becomes "?" or "??" as in the browser, and ISO-8859-1 output keeps
+// the low byte of each unit. The full-width cent, pound and not signs go to Shift_JIS, EUC-JP and
+// ISO-2022-JP as the cent, pound and not signs of JIS X 0208.
 //
 // Bytes that are not valid in the source character set (a character the browser would show as "?" or
 // as a space, a character cut off by the end) stop the conversion as iconv does: what came before is
-// written, the byte's position is told, and the exit status is 1. --replace converts them as the browser
-// shows them instead. A file is read and written a piece at a time when -f names its set.
+// written, the byte's position is told, and the exit status is 1. So does a UTF-8 character beyond
+// U+FFFF, which UCS-2 and so every target lacks. --replace converts the bytes as the browser shows
+// them instead, and writes one replacement for a character beyond U+FFFF (as the target writes a
+// character it lacks; U+FFFD in UTF-8 and UTF-16LE, "?" in ISO-8859-1). A file is read and written a
+// piece at a time when -f names its set.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,8 +39,9 @@ const char kUsage[] =
     "usage: chrconv [-f FROM] [-t TO] [-o OUTPUT] [--replace] [FILE...]\n"
     "       chrconv --detect [FILE...]\n"
     "Sets: Shift_JIS (SJIS, CP932), EUC-JP, ISO-2022-JP, UTF-8, ISO-8859-1 (ASCII), UTF-16LE.\n"
-    "Invalid input stops the conversion with its position (exit 1); --replace converts it as the browser\n"
-    "shows it (\"?\" or a space) instead.\n";
+    "Invalid input, and a character beyond U+FFFF, stop the conversion with its position (exit 1);\n"
+    "--replace converts it as the browser shows it (\"?\" or a space, one replacement for a character\n"
+    "beyond U+FFFF) instead.\n";
 
 int decodeUtf16le(uint16_t* out, const uint8_t* in, int count) {
   int n = count / 2;
@@ -147,9 +152,88 @@ struct Converter {
     return false;
   }
 
+  // A fault of the input at the current position, told after what came before is written; -1.
+  int Refuse(const char* why) {
+    if (!Flush()) return -1;
+    std::fprintf(stderr, "chrconv: %s: %s\n", inName, why);
+    return -1;
+  }
+
+  // The code point of the UTF-8 sequence of a character beyond U+FFFF at in[0..count); 0 when the
+  // bytes are not one, -1 when the end cuts them off where they may still be one.
+  static long WideUtf8(const uint8_t* in, int count) {
+    if (in[0] < 0xF0 || in[0] > 0xF4) return 0;
+    const uint8_t lo = in[0] == 0xF0 ? 0x90 : 0x80, hi = in[0] == 0xF4 ? 0x8F : 0xBF;
+    for (int k = 1; k < 4; ++k) {
+      if (k >= count) return -1;
+      if (in[k] < (k == 1 ? lo : 0x80) || in[k] > (k == 1 ? hi : 0xBF)) return 0;
+    }
+    return long(in[0] & 0x07) << 18 | long(in[1] & 0x3F) << 12 | long(in[2] & 0x3F) << 6 | long(in[3] & 0x3F);
+  }
+
+  // Feed of UTF-8: decoded strictly up to each byte the browser's decoder has no character for, where a
+  // character beyond U+FFFF is refused or replaced whole, and any other bad sequence is refused or
+  // decoded as the browser decodes it.
+  int FeedUtf8(const uint8_t* in, int count, bool last) {
+    int done = 0;
+    for (;;) {
+      int n = chr_decodePiece(CHR_CODE_UTF8, units.get(), in + done, count - done, true, &piece);
+      if (!Put(units.get(), n)) return -1;
+      done += piece.used;
+      position += piece.used;
+      if (!piece.invalid) break;  // all of it, or up to a character cut off by the end
+      const long wide = WideUtf8(in + done, count - done);
+      if (wide < 0 && !last) return done;  // the rest comes with the next piece
+      int took = 4;
+      if (wide > 0) {
+        if (strict) {
+          const bool unicode = target->encode == chr_ucs2ToUtf8 || target->encode == encodeUtf16le;
+          char why[160];
+          std::snprintf(why, sizeof why, "U+%04lX at position %lld has no form in %s", wide,
+                        static_cast<long long>(position),
+                        unicode ? "UCS-2, which chrconv converts through" : target->names[0]);
+          return Refuse(why);
+        }
+        const uint16_t replacement = target->encode == chr_ucs2ToAscii ? uint16_t('?') : uint16_t(0xFFFD);
+        if (!Put(&replacement, 1)) return -1;
+      } else {
+        if (strict) {
+          if (wide < 0) break;  // cut off by the end of the input
+          char why[96];
+          std::snprintf(why, sizeof why, "illegal input sequence at position %lld (not UTF-8)",
+                        static_cast<long long>(position));
+          return Refuse(why);
+        }
+        const int b = in[done];
+        took = b >= 0xC0 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : 1;
+        if (done + took > count) {
+          if (!last) return done;
+          break;
+        }
+        if (!Put(units.get(), chr_utf8ToUcs2(units.get(), in + done, took))) return -1;
+      }
+      done += took;
+      position += took;
+    }
+    if (last && done < count) {
+      if (strict) {
+        char why[96];
+        std::snprintf(why, sizeof why, "incomplete character at the end (position %lld)",
+                      static_cast<long long>(position));
+        return Refuse(why);
+      }
+      // what the end cuts off, as the whole-input decoder gives it (nothing)
+      if (!Put(units.get(), chr_utf8ToUcs2(units.get(), in + done, count - done))) return -1;
+      position += count - done;
+      done = count;
+    }
+    return done;
+  }
+
   // Converts the whole characters at the start of in[0..count); returns the bytes taken, or -1 after a
   // fault (told). At the end of the input (`last`) everything is converted or refused.
   int Feed(const uint8_t* in, int count, bool last) {
+    if (source->pieceCode == CHR_CODE_UTF8) return FeedUtf8(in, count, last);
     int used = 0, n = 0;
     bool invalid = false;
     if (source->pieceCode >= 0) {
@@ -171,15 +255,16 @@ struct Converter {
     }
     if (!Put(units.get(), n)) return -1;
     position += used;
+    char why[96];
     if (invalid) {
-      std::fprintf(stderr, "chrconv: %s: illegal input sequence at position %lld (not %s)\n", inName,
-                   static_cast<long long>(position), source->names[0]);
-      return -1;
+      std::snprintf(why, sizeof why, "illegal input sequence at position %lld (not %s)",
+                    static_cast<long long>(position), source->names[0]);
+      return Refuse(why);
     }
     if (last && used < count) {
-      std::fprintf(stderr, "chrconv: %s: incomplete character at the end (position %lld)\n", inName,
-                   static_cast<long long>(position));
-      return -1;
+      std::snprintf(why, sizeof why, "incomplete character at the end (position %lld)",
+                    static_cast<long long>(position));
+      return Refuse(why);
     }
     return used;
   }

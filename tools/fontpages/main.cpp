@@ -5,7 +5,8 @@
 // Writes DIR/font1.gim .. DIR/font7.gim (512 x 512) and DIR/fontA.gim (256 x 64), 4-bit indexed GIM
 // pictures whose texels are transparent or opaque white, and with --table the glyph tables the font
 // layer is compiled with (committed as gxo/gxofont/GxoFontTables.inc; a test keeps the two equal). Code
-// points the font lacks are listed on standard error; their cells stay empty.
+// points the font lacks are listed on standard error; their cells stay empty. A font that has none of
+// them is refused.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
   fontpages::HexFont font;
   if (!fontpages::ReadHexFont(text, &font, &error)) return Fail(fontPath + ": " + error);
   fontpages::Pages pages = fontpages::DrawPages(font);
+  // a font with none of the characters (an empty file, another script's font) would give empty pages
+  constexpr size_t kDrawn = fontpages::kFullCount + fontpages::kHalfCount;
+  if (pages.missing.size() >= kDrawn)
+    return Fail(fontPath + ": the font has none of the " + std::to_string(kDrawn) + " characters the pages draw");
   for (uint32_t cp : pages.missing) std::fprintf(stderr, "quj_fontpages: no glyph for U+%04X\n", cp);
 
   picwrite::GimOptions options;

@@ -1,4 +1,5 @@
-// k5wdump FILE: prints the tree of a model, motion or collision file.
+// k5wdump FILE: prints the tree of a model, motion or collision file; of a damaged one, the tree as far
+// as it can be read and one line on standard error saying what stopped it (exit 1).
 #include <cstdio>
 
 #include "tools/common/ToolOptions.h"
@@ -15,8 +16,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "k5wdump: %s\n", error.c_str());
     return 1;
   }
-  bool ok = k5wtool::DumpFile(std::vector<uint8_t>(data.begin(), data.end()), &text);
-  std::fputs(text.c_str(), ok ? stdout : stderr);
-  if (!ok) std::fprintf(stderr, "k5wdump: %s: cannot read the whole file\n", argv[1]);
+  // the tree as far as it can be read, then one line on what stopped it
+  std::string why;
+  const bool ok = k5wtool::DumpFile(std::vector<uint8_t>(data.begin(), data.end()), &text, &why);
+  std::fputs(text.c_str(), stdout);
+  if (!ok) std::fprintf(stderr, "k5wdump: %s: %s\n", argv[1], why.c_str());
   return ok ? 0 : 1;
 }

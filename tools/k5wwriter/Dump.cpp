@@ -176,11 +176,11 @@ void DumpCollision(Reader& r) {
 
 }  // namespace
 
-bool DumpFile(const std::vector<uint8_t>& file, std::string* text) {
+bool DumpFile(const std::vector<uint8_t>& file, std::string* text, std::string* why) {
   text->clear();
   Reader r{file, text, true, {}};
   if (file.size() < 32) {
-    *text = "file too short for any engine resource";
+    *why = "too short for a model, motion or collision file (" + std::to_string(file.size()) + " bytes)";
     return false;
   }
   if (std::memcmp(file.data(), "K5W_BIN", 8) == 0)
@@ -190,10 +190,10 @@ bool DumpFile(const std::vector<uint8_t>& file, std::string* text) {
   else if (std::memcmp(file.data(), "K5W_K5C", 8) == 0)
     DumpCollision(r);
   else {
-    *text = "not a model, motion or collision file (unknown magic)";
+    *why = "not a model, motion or collision file (unknown magic)";
     return false;
   }
-  if (!r.ok) text->append("error: " + r.why + "\n");
+  if (!r.ok) *why = "cannot read the whole file: " + r.why;
   return r.ok;
 }
 

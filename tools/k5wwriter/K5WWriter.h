@@ -170,8 +170,8 @@ bool ReadObj(const std::string& text, std::vector<Vertex>* vertices, std::vector
 // ---- disassembler ----
 
 // Prints the tree of a model, motion or collision file in its file form; false on a file it cannot
-// read (the text then says why).
-bool DumpFile(const std::vector<uint8_t>& file, std::string* text);
+// read, with the tree as far as it could be read and why it stopped.
+bool DumpFile(const std::vector<uint8_t>& file, std::string* text, std::string* why);
 
 // ---- helpers ----
 Mat4 Compose(const Vec3& t, const Vec3& eulerXYZ, const Vec3& s);

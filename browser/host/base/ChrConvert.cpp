@@ -131,12 +131,24 @@ void putSjisFromJis(uint8_t* out, int& n, int jis) {
   put(out, n, trail);
 }
 
+// The JIS X 0208 code an encoder writes for a unit: the reverse table's, and for the full-width cent,
+// pound and not signs (U+FFE0-U+FFE2, as text typed on PCs carries them) the cells 0x2171, 0x2172 and
+// 0x224C, which the decoders read as U+00A2, U+00A3 and U+00AC. 0 when there is none.
+int encodeJisX0208(uint16_t u) {
+  switch (u) {
+    case 0xFFE0: return 0x2171;
+    case 0xFFE1: return 0x2172;
+    case 0xFFE2: return 0x224C;
+    default: return chr_ucs2ToJisX0208(u);
+  }
+}
+
 void encodeSjis(uint8_t* out, int& n, uint16_t u) {
   if (u < 0x7F || (u >= 0xFF61 && u <= 0xFF9F)) {
     put(out, n, chr_ucs2ToJisX0201(u));
     return;
   }
-  int jis = chr_ucs2ToJisX0208(u);
+  int jis = encodeJisX0208(u);
   if (jis) {
     putSjisFromJis(out, n, jis);
   } else if (u >= 0x100) {
@@ -159,7 +171,7 @@ void encodeEucjp(uint8_t* out, int& n, uint16_t u, bool fromTwoByteUtf8) {
     put(out, n, chr_ucs2ToJisX0201(u));
     return;
   }
-  int jis = chr_ucs2ToJisX0208(u);
+  int jis = encodeJisX0208(u);
   if (jis) {
     put(out, n, (jis >> 8) + 0x80);
     put(out, n, (jis & 0xFF) + 0x80);
@@ -648,7 +660,7 @@ int chr_ucs2ToIso2022jp(uint8_t* out, const uint16_t* in, int count) {
     // byte in ASCII mode is not ISO-2022-JP and no decoder would read it back.
     if (u < 0x100 && (u < 0x80 || (jis = chr_ucs2ToJisX0208(u)) == 0)) {
       ascii(u);
-    } else if (jis || (jis = chr_ucs2ToJisX0208(u)) != 0) {
+    } else if (jis || (jis = encodeJisX0208(u)) != 0) {
       if (mode != X0208) {
         put(out, n, 0x1B);
         put(out, n, '$');

@@ -52,7 +52,9 @@ int chr_iso2022jpToUcs2(uint16_t* out, const uint8_t* in, int count);
 int chr_utf8ToUcs2(uint16_t* out, const uint8_t* in, int count);
 int chr_latin1ToUcs2(uint16_t* out, const uint8_t* in, int count);
 
-// UCS-2 to bytes.
+// UCS-2 to bytes. The three Japanese encoders write the full-width cent, pound and not signs
+// (U+FFE0-U+FFE2) as the JIS X 0208 cells of the cent, pound and not signs, which decode as U+00A2,
+// U+00A3 and U+00AC.
 int chr_ucs2ToSjis(uint8_t* out, const uint16_t* in, int count);
 int chr_ucs2ToEucjp(uint8_t* out, const uint16_t* in, int count);
 // Units below U+0100 go out as single bytes in ASCII mode, but for the signs that JIS X 0208 holds;

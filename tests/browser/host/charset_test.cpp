@@ -212,8 +212,9 @@ TEST(CharsetTables, EucJpAgainstIconvEucJpMs) {
   for (int k = 0xA1; k <= 0xDF; ++k) EXPECT_EQ(U({k + 0xFEC0}), Convert(chr_eucjpToUcs2, B({0x8E, k})));
 }
 
-// Where iconv maps a unit both ways and our decoder reads iconv's bytes back as that unit, our encoder
-// writes the same bytes, but for the listed differences.
+// Where iconv maps a unit both ways and our decoder reads iconv's bytes back as that unit (or, for the
+// full-width cent, pound and not signs, as the half-width ones), our encoder writes the same bytes, but
+// for the listed differences.
 TEST(CharsetTables, EncodersAgainstIconv) {
   struct Set {
     const char* charset;
@@ -228,7 +229,9 @@ TEST(CharsetTables, EncodersAgainstIconv) {
       Bytes ref, back;
       if (!Iconv(s.charset, "UCS-2LE", B({u & 0xFF, u >> 8}), &ref)) continue;
       if (!Iconv("UCS-2LE", s.charset, ref, &back) || back != B({u & 0xFF, u >> 8})) continue;
-      if (Convert(s.decode, ref) != U({u})) continue;
+      const Units read = Convert(s.decode, ref);
+      const bool folded = u >= 0xFFE0 && u <= 0xFFE2 && read.size() == 1 && FullWidth(read[0]) == u;
+      if (read != U({u}) && !folded) continue;
       SCOPED_TRACE(testing::Message() << s.charset << " U+" << std::hex << u);
       Bytes ours = Convert(s.encode, U({u}));
       const bool euc = s.encode == chr_ucs2ToEucjp;
@@ -281,7 +284,9 @@ TEST(CharsetEncode, Vectors) {
   const EncodeCase cases[] = {
       {"sjis wave dash", chr_ucs2ToSjis, U({0xFF5E}), B({0x81, 0x60})},
       {"sjis cent", chr_ucs2ToSjis, U({0xA2}), B({0x81, 0x91})},
-      {"sjis full-width cent", chr_ucs2ToSjis, U({0xFFE0}), B({'?', '?'})},
+      {"sjis full-width cent pound not", chr_ucs2ToSjis, U({0xFFE0, 0xFFE1, 0xFFE2}),
+       B({0x81, 0x91, 0x81, 0x92, 0x81, 0xCA})},
+      {"sjis full-width broken bar", chr_ucs2ToSjis, U({0xFFE4}), B({'?', '?'})},
       {"sjis row 2 not NEC row 13", chr_ucs2ToSjis, U({0x2252}), B({0x81, 0xE0})},
       {"sjis small roman one", chr_ucs2ToSjis, U({0x2170}), B({'?', '?'})},
       {"sjis katakana", chr_ucs2ToSjis, U({'a', 0xFF71}), B({'a', 0xB1})},
@@ -293,7 +298,9 @@ TEST(CharsetEncode, Vectors) {
       {"euc no-break space", chr_ucs2ToEucjp, U({0xA0}), B({' '})},
       {"euc latin-1 letters as kana bytes", chr_ucs2ToEucjp, U({0xC0, 0xDF}), B({0x8E, 0xC0, 0x8E, 0xDF})},
       {"euc latin-1 above DF through X 0212", chr_ucs2ToEucjp, U({0xE9}), B({0x8F, 0xAB, 0xB1})},
-      {"euc unmapped", chr_ucs2ToEucjp, U({0x7F, 0xFFE0}), B({'?', '?', '?', '?'})},
+      {"euc unmapped", chr_ucs2ToEucjp, U({0x7F, 0x2603}), B({'?', '?', '?', '?'})},
+      {"euc full-width cent pound not", chr_ucs2ToEucjp, U({0xFFE0, 0xFFE1, 0xFFE2}),
+       B({0xA1, 0xF1, 0xA1, 0xF2, 0xA2, 0xCC})},
       {"2022 the documented nine bytes", chr_ucs2ToIso2022jp, U({0x3042, 'A'}),
        B({0x1B, 0x24, 0x42, 0x24, 0x22, 0x1B, 0x28, 0x42, 0x41})},
       {"2022 ends in kanji", chr_ucs2ToIso2022jp, U({'A', 0x3042}), B({'A', 0x1B, '$', 'B', 0x24, 0x22})},
@@ -302,6 +309,8 @@ TEST(CharsetEncode, Vectors) {
       {"2022 unmapped and kana as ??", chr_ucs2ToIso2022jp, U({0x3042, 0xFF71}),
        B({0x1B, '$', 'B', 0x24, 0x22, 0x1B, '(', 'B', '?', '?'})},
       {"2022 U+00FF gives a 0 byte", chr_ucs2ToIso2022jp, U({0xFF}), B({0})},
+      {"2022 full-width cent pound not", chr_ucs2ToIso2022jp, U({0xFFE0, 0xFFE1, 0xFFE2}),
+       B({0x1B, '$', 'B', 0x21, 0x71, 0x21, 0x72, 0x22, 0x4C})},
       {"2022 signs below U+0100 through X 0208", chr_ucs2ToIso2022jp,
        U({0xB0, 0xB1, 0xD7, 0xF7, 0xA7, 0xB6, 0xB4, 0xA8, 0xA2, 0xA3, 0xAC, 'A'}),
        B({0x1B, '$',  'B',  0x21, 0x6B, 0x21, 0x5E, 0x21, 0x5F, 0x21, 0x60, 0x21, 0x78, 0x22, 0x79,

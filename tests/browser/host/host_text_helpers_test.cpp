@@ -102,7 +102,7 @@ TEST(HostTextHelpers, FromUcs2TakesBytes) {
   const FromUcs2Case cases[] = {
       {"sjis", pspBrowserUcs2ToSjis, U({0x3042, 'A'}), 4, B({0x82, 0xA0, 'A'})},
       {"sjis: an odd last byte is left out", pspBrowserUcs2ToSjis, U({0x3042, 'A'}), 3, B({0x82, 0xA0})},
-      {"sjis: unmapped", pspBrowserUcs2ToSjis, U({0xFFE0, 0x20AC}), 4, B("????")},
+      {"sjis: unmapped", pspBrowserUcs2ToSjis, U({0x2603, 0x20AC}), 4, B("????")},
       {"sjis: half-width katakana", pspBrowserUcs2ToSjis, U({0xFF71}), 2, B({0xB1})},
       {"utf8", pspBrowserUcs2ToUtf8, U({'A', 0xE9, 0x3042}), 6, B({'A', 0xC3, 0xA9, 0xE3, 0x81, 0x82})},
       {"utf8: a surrogate by itself", pspBrowserUcs2ToUtf8, U({0xD83D}), 2, B({0xED, 0xA0, 0xBD})},
