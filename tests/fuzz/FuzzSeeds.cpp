@@ -450,6 +450,9 @@ bool PadScripts(Seeds* seeds) {
       "1 select start up right down left l r triangle circle cross square\n"
       "2-3 stick:0,255\n5 tap:cross tap:start\n");
   (*seeds)["pad_empty"] = Text("\n# nothing\n");
+  (*seeds)["pad_marked"] = Text(
+      "\xEF\xBB\xBF"
+      "3 tap:circle\n4 \xEF\xBB\xBFup\n");
   return true;
 }
 
@@ -602,6 +605,8 @@ bool Options(Seeds* seeds) {
                                   "2005-06-15 12:00:00", "--seed", "7", "--argv0", "a", "--", "room"});
   (*seeds)["options_bad"] = line({"--frames", "-1", "--screenshot", "every:0"});
   (*seeds)["keymap"] = Text("# keys\ncross X\ncircle Z Return\nstart Space\nl Q\n");
+  (*seeds)["keymap_spaced"] =
+      Text("\xEF\xBB\xBFl Left  Shift\nr \"Right Shift\" W \"Keypad #\" # quoted\nup Page Up\ncircle \"open\n");
   return true;
 }
 
