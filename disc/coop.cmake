@@ -1,10 +1,10 @@
 # The maps of co-op play (disc/coop/): map 92, the gathering plaza where rooms are opened and joined,
-# and map 91, where co-op play arrives on the co-op island; both on map 22's ground under their own
-# grids, with their collision and field data; the co-op island's areas 82-90 on map 22's ground with
-# their field data (map 88, area 6, carries golden statue 31's pedestal and is written by
-# disc/treasure.cmake); the plaza's stone (o120), portal (o303) and the gate that
-# marks a door cell (o111). A map's folder is named after its file number (map 91 m109, map 92 m110).
-# The plaza's script (script 97) is disc/script/lan_boss.txt.
+# and map 91, where co-op play arrives on the co-op island; both on map 22's ground and sky
+# (disc/maps/m022.mdl) under their own grids, with their collision and field data; the co-op island's
+# areas 82-90 on map 22's ground with their field data (map 88, area 6, carries golden statue 31's
+# pedestal and is written by disc/treasure.cmake); the plaza's stone (o120), portal (o303) and the gate
+# that marks a door cell (o111). A map's folder is named after its file number (map 91 m109, map 92
+# m110). The plaza's script (script 97) is disc/script/lan_boss.txt.
 set(quj_coop_outputs)
 
 # quj_coop_file(<tool> <source> <disc path>): one file written by a tool from a source of disc/coop/
@@ -35,7 +35,7 @@ foreach(map 91 92)
   set(f m${number})
   foreach(season normal spring fall winter)
     set(d map/${season}/${f})
-    quj_coop_file(k5wmodel ${f}.mdl ${d}/${f}.k5r)
+    quj_coop_file(k5wmodel ../maps/m022.mdl ${d}/${f}.k5r)
     quj_coop_file(picwrite grass.png ${d}/grass.gim)
     set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
     add_custom_command(OUTPUT ${fd}/field${map}.bin ${fd}/putstat${map}.bin ${fd}/attr${map}.bin

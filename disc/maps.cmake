@@ -60,15 +60,17 @@ quj_map_file(k5wmodel m200c.mdl map/normal/m200/m200c.k5r)
 quj_map_file(k5wcollision m200c.col map/normal/m200/m200c.k5c)
 quj_map_file(k5wmodel m300c.mdl map/normal/m300/m300c.k5r)
 quj_map_file(k5wcollision m300c.col map/normal/m300/m300c.k5c)
-# the player's room
+# the player's room and the mat at its exit
 quj_map_file(k5wmodel r001.mdl room/r001/r001.k5r)
 quj_map_file(k5wmodel r001cw.mdl room/r001/r001cw.k5r)
 quj_map_file(k5wcollision r001cw.col room/r001/r001cw.k5c)
-# the room's archives, which the loading screen reads before the room is entered: its models and wall
-# collision (r001.cts) and its floor texture (r001.gma)
+quj_map_file(k5wmodel r001k.mdl room/r001/r001k.k5r)
+# the room's archives, which the loading screen reads before the room is entered: its models (the
+# room, its wall collision object and the mat at its exit) and wall collision (r001.cts) and its floor
+# texture (r001.gma)
 set(quj_room_dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/room/r001)
 quj_disc_archive(PSP_GAME/USRDIR/data/room/r001/r001.cts CTS)
-foreach(f r001.k5r r001cw.k5r r001cw.k5c)
+foreach(f r001.k5r r001cw.k5r r001cw.k5c r001k.k5r)
   quj_disc_archive_add(PSP_GAME/USRDIR/data/room/r001/r001.cts ${f} ${quj_room_dir}/${f})
 endforeach()
 set(quj_room_floor ${CMAKE_CURRENT_BINARY_DIR}/room/r001flr.gim)
@@ -94,9 +96,11 @@ quj_map_file(k5wmodel i019.mdl item/i019/i019.k5r)
 foreach(i 151 163 176 187 191 200 220 228)
   quj_map_file(k5wmodel i${i}.mdl item/i${i}/i${i}.k5r)
 endforeach()
-# the field effects' models (disc/pictures/make_effects.py): the ring and the water splash
+# the field effects' models (disc/pictures/make_effects.py): the ring, the water splash and the scenes'
+# effect object (the staff roll's prop)
 quj_map_file(k5wmodel e002.mdl effect/e002/e002.k5r)
 quj_map_file(k5wmodel e009.mdl effect/e009/e009.k5r)
+quj_map_file(k5wmodel e011.mdl effect/e011/e011.k5r)
 
 quj_disc_generated(${quj_map_outputs})
 add_custom_target(disc_maps ALL DEPENDS ${quj_map_outputs})

@@ -5,7 +5,9 @@
 set(quj_res_src ${CMAKE_CURRENT_SOURCE_DIR}/residents)
 set(quj_motion_src ${CMAKE_CURRENT_SOURCE_DIR}/chara)
 set(quj_res_outputs)
-foreach(c c003 c005 c023 c032 c038 c040 c058)
+# the island's residents, then the others whom the staff roll may pick (and the new game's scene shows)
+foreach(c c003 c005 c023 c032 c038 c040 c058
+          c002 c006 c007 c020 c021 c024 c025 c027 c028 c029 c030 c031 c039 c046 c047 c061 c062 c063 c064 c065)
   set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/chara/${c})
   add_custom_command(OUTPUT ${dir}/${c}.k5r ${dir}/talk.k5m ${dir}/stand.k5m ${dir}/walk.k5m
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}

@@ -1,4 +1,4 @@
-# Tree 0's map and figures (disc/trees/): map 13 (map 22's ground under another grid, with its
+# Tree 0's map and figures (disc/trees/): map 13 (map 22's ground and sky under another grid, with its
 # collision and field data), the plate the player stands on (o104, model 1471), the stump of a tree
 # not yet woken (o144, model 1511) and the five stages of tree 0 (o152-o184, models 1519-1551), the
 # soul orbs fed to it (i045-i047, i051) and the fruit it bears as it looks on the tree and the ground
@@ -7,7 +7,7 @@
 set(quj_map_outputs)
 foreach(season normal spring fall winter)
   set(d map/${season})
-  quj_map_file(k5wmodel ../trees/m013.mdl ${d}/m013/m013.k5r)
+  quj_map_file(k5wmodel m022.mdl ${d}/m013/m013.k5r)
   quj_map_file(picwrite grass.png ${d}/m013/grass.gim)
   set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d}/m013)
   add_custom_command(OUTPUT ${fd}/field13.bin ${fd}/putstat13.bin ${fd}/attr13.bin

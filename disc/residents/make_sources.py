@@ -31,6 +31,30 @@ RESIDENTS = {
     "c058.mdl": ("Penta (kind 314), host of the load-game scene", (0.1, 0.1, 0.15), (0.95, 0.95, 0.95),
                  (0.95, 0.6, 0.1), False),
 }
+# the other residents whom the staff roll may pick to stand beside its prop (KoriMosa, Sarao, Kurere,
+# Carameru and Skul01 also stand in the new game's scene)
+STAFF_ROLL = {
+    "c002.mdl": ("KoriMosa (kind 258)", (0.45, 0.3, 0.15), (0.35, 0.6, 0.85), (0.3, 0.3, 0.35), False),
+    "c006.mdl": ("Jill (kind 262)", (0.85, 0.45, 0.15), (0.95, 0.8, 0.3), (0.4, 0.25, 0.2), False),
+    "c007.mdl": ("Skul01 (kind 263)", (0.92, 0.92, 0.88), (0.15, 0.15, 0.18), (0.15, 0.15, 0.18), False),
+    "c020.mdl": ("Chiwawa (kind 276)", (0.75, 0.55, 0.35), (0.95, 0.9, 0.8), (0.75, 0.55, 0.35), False),
+    "c021.mdl": ("Amesyo (kind 277)", (0.6, 0.6, 0.62), (0.3, 0.3, 0.35), (0.6, 0.6, 0.62), True),
+    "c024.mdl": ("Rudivoz (kind 280)", (0.2, 0.15, 0.1), (0.5, 0.1, 0.15), (0.2, 0.2, 0.2), True),
+    "c025.mdl": ("Sarao (kind 281)", (0.95, 0.95, 0.9), (0.95, 0.95, 0.9), (0.3, 0.3, 0.3), False),
+    "c027.mdl": ("Matthew (kind 283)", (0.9, 0.75, 0.3), (0.2, 0.5, 0.3), (0.55, 0.45, 0.3), True),
+    "c028.mdl": ("Carameru (kind 284)", (0.65, 0.4, 0.15), (0.9, 0.65, 0.3), (0.5, 0.3, 0.1), True),
+    "c029.mdl": ("Varir (kind 285)", (0.3, 0.2, 0.5), (0.55, 0.35, 0.75), (0.25, 0.2, 0.35), False),
+    "c030.mdl": ("Pukko (kind 286)", (0.95, 0.6, 0.7), (0.95, 0.95, 0.6), (0.5, 0.75, 0.95), False),
+    "c031.mdl": ("Katorea (kind 287)", (0.15, 0.15, 0.2), (0.85, 0.2, 0.4), (0.15, 0.15, 0.2), False),
+    "c039.mdl": ("Sagasinikofu (kind 295)", (0.5, 0.35, 0.2), (0.55, 0.5, 0.3), (0.35, 0.3, 0.2), True),
+    "c046.mdl": ("Kurere (kind 302)", (0.35, 0.75, 0.45), (0.95, 0.95, 0.95), (0.35, 0.75, 0.45), False),
+    "c047.mdl": ("Hiyopi (kind 303)", (0.98, 0.85, 0.25), (0.98, 0.85, 0.25), (0.95, 0.55, 0.15), False),
+    "c061.mdl": ("Quiz 01 (kind 317)", (0.2, 0.25, 0.6), (0.95, 0.95, 0.95), (0.2, 0.25, 0.6), True),
+    "c062.mdl": ("Quiz 02 (kind 318)", (0.6, 0.2, 0.25), (0.95, 0.95, 0.95), (0.6, 0.2, 0.25), True),
+    "c063.mdl": ("Storny 01 (kind 319)", (0.55, 0.55, 0.5), (0.6, 0.6, 0.55), (0.45, 0.45, 0.42), False),
+    "c064.mdl": ("Storny 02 (kind 320)", (0.5, 0.45, 0.4), (0.55, 0.5, 0.45), (0.4, 0.37, 0.33), False),
+    "c065.mdl": ("Storny 03 (kind 321)", (0.45, 0.5, 0.55), (0.5, 0.55, 0.6), (0.35, 0.4, 0.45), False),
+}
 
 
 def c(rgb):
@@ -67,7 +91,7 @@ def sign_pixel(colour):
 
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
-    for name, (who, hair, shirt, legs, hat) in RESIDENTS.items():
+    for name, (who, hair, shirt, legs, hat) in {**RESIDENTS, **STAFF_ROLL}.items():
         materials = ["material skin lighting 1", "material hair lighting 1", "material cloth lighting 1"]
         parts = boxes(hair, shirt, legs, hat)
         text = model("A resident of the sample island: " + who + ".", materials, parts)

@@ -64,12 +64,10 @@ TEST_F(StaffRoll, ARandomResidentWalksBesideTheProp) {
     for (int i = 0; rows[i * 2] != -1; i++)
       if (rows[i * 2] == model) motion = rows[i * 2 + 1];
     ASSERT_NE(motion, -1) << "model " << model << " is not a resident of the table";
-    // the sample disc has no resident figures: a registration that found no model is the spare record
-    if (qujCharaGetModelId(R().chara) >= 0) {
-      EXPECT_EQ(qujCharaGetModelId(R().chara), model);
-      EXPECT_EQ(qujCharaGetMotion(R().chara), motion);
-      EXPECT_EQ(qujCharaGetMotionLoop(R().chara), 1);
-    }
+    // the sample disc has every resident's figure
+    EXPECT_EQ(qujCharaGetModelId(R().chara), model);
+    EXPECT_EQ(qujCharaGetMotion(R().chara), motion);
+    EXPECT_EQ(qujCharaGetMotionLoop(R().chara), 1);
     K5WVector pos;
     qujCharaGetPos(R().chara, &pos);
     EXPECT_EQ(pos.x, 84.0f);
