@@ -10,16 +10,18 @@ notebook.png (256 x 256), cells (u, v of the top-left texel):
   weekday header (0,176)-(224,192), Sunday red, Saturday blue
   day cells (0,192) blank, (32,192) a day, (64,192) today, 32 x 32; cursor (96,192)-(128,224)
   frame tiles 3 x 3 of 16 at (128,208); binding ring (176,208) 16 x 16
-  captions 64 x 16: (0,224) circle, (64,224) cross, (0,240) L/R, (64,240) up/down, (128,176) triangle
+  captions 64 x 16, a button's mark and what it does: (0,224) circle open, (64,224) cross back, (0,240)
+  L/R month, (64,240) up/down page, (0,16) triangle newspaper; (64,16) 48 x 16 left/right day
 newsppr.png (512 x 256): the page (0,0)-(256,240) and its right part (256,0)-(384,240), masthead
   strip (0,240)-(16,256), ruled line (16,240)-(32,256)
 sp_elmnt.png (128 x 128): unlit star (48,16); lit star of colour c (80,16c); captions (0,32)-(64,48)
-  and (0,48)-(64,64); frame cells: corners 16 x 32 at (0,64) and (32,64), edges (16,64), rows
-  (0..48, 96) and (0..48, 112)
+  "のこり" over the stars still needed and (0,48)-(64,64) "手持ち" over the fragments held; frame
+  cells: corners 16 x 32 at (0,64) and (32,64), edges (16,64), rows (0..48, 96) and (0..48, 112)
 starpanel_a.png, starpanel_b.png (256 x 256, 224 x 192 used): a night sky, and the same with the
   constellation's lines drawn in
 jigsaw_sheet.png (256 x 64, "data/jigsaw/window30.gim"): board frame tiles (0,0), spare frame tiles
-  (48,0), cell background (96,0), piece outline (144,0), cursor (192,0), legends (0,48), (48,48)
+  (48,0), cell background (96,0), piece outline (144,0), cursor (192,0), legends (0,48) circle move,
+  (48,48) triangle reset
 jigsaw_picture.png (256 x 256, 240 x 192 used): an island at sea in 5 x 4 tiles of 48
 """
 import math
@@ -29,6 +31,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
+from canvas import Canvas  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 PAPER = (252, 248, 232, 255)
@@ -53,6 +56,27 @@ def digit_at(d, x, y, w, h):
     """True where digit d covers (x, y) of a w x h box."""
     gx, gy = (x - w // 4) * 3 // max(1, w // 2), (y - h // 6) * 5 // max(1, h * 2 // 3)
     return 0 <= gx < 3 and 0 <= gy < 5 and DIGITS[d][gy * 3 + gx] == '1'
+
+
+# The diary's button captions: a button's mark in gold and what it does in white on an ink plate.
+NOTEBOOK_CAPTIONS = [
+    (0, 224, 64, '○', 'ひらく'),   # circle opens the day's page
+    (64, 224, 64, '×', 'もどる'),  # cross leaves the calendar, or the page for the calendar
+    (0, 240, 64, 'LR', '月'),      # L and R change the month
+    (64, 240, 64, '↑↓', 'ﾍﾟｰｼﾞ'),  # up and down leaf through the day's text
+    (0, 16, 64, '△', '新聞'),      # triangle opens the day's newspaper
+    (64, 16, 48, '◀▶', '日'),      # left and right change the day
+]
+
+
+def caption(canvas, u, v, w, sign, word, face=INK):
+    """A w x 16 plate with its corners cut, the sign and the word centred on it."""
+    for y in range(16):
+        for x in range(w):
+            if x in (0, w - 1) and y in (0, 15):
+                continue
+            canvas.put(u + x, v + y, face)
+    canvas.text([(sign, GOLD), (word, WHITE)], u, v, w)
 
 
 def notebook():
@@ -109,13 +133,15 @@ def notebook():
             return INK if lx < 2 or ly < 2 or lx >= 46 or ly >= 46 else PAPER
         if 208 <= y < 224 and 176 <= x < 192:
             return GREY if (x - 184) ** 2 + (y - 216) ** 2 < 36 else CLEAR
-        if y >= 224 and x < 128 or 176 <= y < 192 and 128 <= x < 192:
-            lx, ly = x % 64, (y - 176) % 16 if y < 192 else (y - 224) % 16
-            label = (90, 120, 90, 255)
-            return WHITE if 4 <= lx < 12 and 4 <= ly < 12 else label if lx < 60 else CLEAR
         return CLEAR
 
-    write_png(os.path.join(HERE, 'notebook.png'), 256, 256, px)
+    canvas = Canvas(256, 256)
+    for y in range(256):
+        for x in range(256):
+            canvas.put(x, y, px(x, y))
+    for (u, v, w, sign, word) in NOTEBOOK_CAPTIONS:
+        caption(canvas, u, v, w, sign, word)
+    write_png(os.path.join(HERE, 'notebook.png'), 256, 256, lambda x, y: canvas.pix[y][x])
 
 
 def newspaper():
@@ -146,14 +172,19 @@ def sp_elmnt():
             return GREY if star(x - 48, y - 16) else CLEAR
         if 80 <= x < 96 and y < 112:
             return STAR_COLOURS[y // 16] if star(x - 80, y % 16) else CLEAR
-        if 32 <= y < 64 and x < 64:
-            return WHITE if 4 <= x % 64 < 12 and 4 <= y % 16 < 12 else (60, 60, 110, 255)
         if 64 <= y < 128 and x < 48:
             lx, ly = x, y - 64
             return (200, 200, 240, 255) if lx < 2 or lx >= 46 or ly < 2 else (30, 30, 80, 255)
         return CLEAR
 
-    write_png(os.path.join(HERE, 'sp_elmnt.png'), 128, 128, px)
+    canvas = Canvas(128, 128)
+    for y in range(128):
+        for x in range(128):
+            canvas.put(x, y, px(x, y))
+    # the captions over the column of the stars the panel still needs and over the fragments held
+    caption(canvas, 0, 32, 64, '', 'のこり', (60, 60, 110, 255))
+    caption(canvas, 0, 48, 64, '', '手持ち', (60, 60, 110, 255))
+    write_png(os.path.join(HERE, 'sp_elmnt.png'), 128, 128, lambda x, y: canvas.pix[y][x])
 
 
 def star_panels():
@@ -189,8 +220,6 @@ def jigsaw():
         if y < 48 and x < 240:
             lx, ly = x - 192, y
             return (240, 120, 40, 255) if lx < 3 or ly < 3 or lx >= 45 or ly >= 45 else CLEAR
-        if 48 <= y < 64 and x < 96:
-            return WHITE if 4 <= x % 48 < 12 and 52 <= y < 60 else (90, 120, 90, 255)
         return CLEAR
 
     def picture(x, y):
@@ -203,7 +232,14 @@ def jigsaw():
             return GREEN if d < 1600 else SAND
         return SEA
 
-    write_png(os.path.join(HERE, 'jigsaw_sheet.png'), 256, 64, sheet)
+    canvas = Canvas(256, 64)
+    for y in range(64):
+        for x in range(256):
+            canvas.put(x, y, sheet(x, y))
+    # the legends under the board: circle picks a piece up and puts it down, triangle shuffles anew
+    caption(canvas, 0, 48, 48, '○', '移動')
+    caption(canvas, 48, 48, 48, '△', 'ﾘｾｯﾄ')
+    write_png(os.path.join(HERE, 'jigsaw_sheet.png'), 256, 64, lambda x, y: canvas.pix[y][x])
     write_png(os.path.join(HERE, 'jigsaw_picture.png'), 256, 256, picture)
 
 

@@ -24,11 +24,13 @@ constexpr int32_t kPageLines = 4;
 constexpr int32_t kDelay = 5;
 
 // Texels of the notebook picture: 16 x 16 frame tiles (3 x 3), the ring of the binding and the
-// button captions (64 x 16 each: open, back, month, page, paper).
+// button captions, a button's mark and what it does (64 x 16 each, the day's 48 x 16), clear of the
+// weekday header (0,176)-(224,192).
 constexpr float kFrameU = 128, kFrameV = 208;
 constexpr int32_t kNotebookSection = 9;
 constexpr float kRingU = 176, kRingV = 208;
-constexpr float kCaptionV[5][2] = {{0, 224}, {64, 224}, {0, 240}, {64, 240}, {128, 176}};
+enum Caption { kOpen, kBack, kMonth, kPage, kPaper, kDay };
+constexpr float kCaptionV[6][2] = {{0, 224}, {64, 224}, {0, 240}, {64, 240}, {0, 16}, {64, 16}};
 
 struct Frame {
   int32_t sprite[9];
@@ -254,8 +256,9 @@ void BuildSprites() {
   d.ring[0] = Sprite(160, 8, 16, 16, kRingU, kRingV, 16, 16, -6);
   d.ring[1] = Sprite(304, 8, 16, 16, kRingU, kRingV, 16, 16, -6);
   d.header = Sprite(128, 16, 224, 16, 0, 176, 224, 16, -6);
+  // circle opens the day's page, cross closes the calendar, L and R change the month
   const float calCaptionX[3] = {128, 192, 304};
-  const int32_t calCaption[3] = {0, 1, 2};
+  const int32_t calCaption[3] = {kOpen, kBack, kMonth};
   for (int32_t i = 0; i < 3; i++)
     d.calCaption[i] =
         Sprite(calCaptionX[i], 232, 64, 16, kCaptionV[calCaption[i]][0], kCaptionV[calCaption[i]][1], 64, 16, -6);
@@ -275,11 +278,14 @@ void BuildSprites() {
 
   MakeFrame(d.pageFrame, 80, 48, 400, 232, -7);
   d.area = Sprite(112, 96, 256, 104, 48, 0, 16, 16, -7);
+  // side by side along the page's foot: cross back to the calendar, L and R the month, left and right
+  // the day, up and down the page of the text, triangle the day's newspaper
   const float pageCaptionX[5] = {88, 152, 216, 264, 328};
+  const int32_t pageCaption[5] = {kBack, kMonth, kDay, kPage, kPaper};
   for (int32_t i = 0; i < 5; i++) {
-    const int32_t c = i == 0 ? 1 : i == 1 ? 2 : i == 2 ? 3 : i == 3 ? 4 : 4;
-    d.pageCaption[i] =
-        Sprite(pageCaptionX[i], 208, i == 3 ? 48 : 64, 16, kCaptionV[c][0], kCaptionV[c][1], i == 3 ? 48 : 64, 16, -6);
+    const int32_t c = pageCaption[i];
+    const float w = c == kDay ? 48 : 64;
+    d.pageCaption[i] = Sprite(pageCaptionX[i], 208, w, 16, kCaptionV[c][0], kCaptionV[c][1], w, 16, -6);
   }
   d.pageMonth[0] = Sprite(112, 64, 16, 16, 0, 32, 16, 16, -6);
   d.pageMonth[1] = Sprite(128, 64, 16, 16, 0, 32, 16, 16, -6);
