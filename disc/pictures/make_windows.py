@@ -22,7 +22,8 @@ Cells (u, v of the top-left texel, 16 x 16 unless a size is given):
   bars 24 high: left cap (232,80) 8 wide, middle (240,80) 8 wide, right cap (248,80) 8 wide
   icon panel: cell (96,16) 32 x 32, cursor (128,16) 32 x 32, mark (160,16) 32 x 32
   guide labels: (0,32) 64 x 16 L/R pages, (0,48) 64 x 16 cross back, (48,64) 48 x 16 triangle
-    description; the status window's icons over them (72,32) and (72,48) 20 x 16; the purchase
+    description; the status window's icons over them (72,32) and (72,48) 20 x 16, each with its sign
+    where the label below has its own (left and right, cross); the purchase
     window's (144,48) buy, (144,64) sell, (144,80) quantity, (144,96) back, each 48 x 16
   equip mark (96,48); item description labels: price (160,176) 32 x 16, colour (160,160) 80 x 16
   status window: tabs 48 x 16 at (48 i, 192), the current one at (48 i, 208); the star colours
@@ -37,6 +38,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from png_source import write_png  # noqa: E402
 from canvas import Canvas  # noqa: E402
+from unifont import glyph_pixels  # noqa: E402
 
 W = H = 256
 CLEAR = (0, 0, 0, 0)
@@ -206,8 +208,6 @@ LABELS = [
     (0, 32, 64, [('LR', YELLOW), ('ﾍﾟｰｼﾞ', WHITE)]),
     (0, 48, 64, [('×', YELLOW), ('戻る', WHITE)]),
     (48, 64, 48, [('△', YELLOW), ('説明', WHITE)]),
-    (72, 32, 20, [('◀▶', YELLOW)]),
-    (72, 48, 20, [('×', YELLOW)]),
     (144, 48, 48, [('○', YELLOW), ('買う', WHITE)]),
     (144, 64, 48, [('○', YELLOW), ('売る', WHITE)]),
     (144, 80, 48, [('↑↓', YELLOW), ('数', WHITE)]),
@@ -218,6 +218,16 @@ LABELS = [
 for (u, v, w, parts) in LABELS:
     plate(u, v, w, 16, PLATE)
     text(parts, u, v, w)
+
+# the status window's icons, laid over the first 20 texels of the page label and of the back label:
+# each holds its button sign where the label holds its own, so the window's guides read as one label
+# each (left and right turn its pages; cross leaves it, as the label says)
+for (u, v, sign, label) in ((72, 32, '◀▶', LABELS[0]), (72, 48, '×', LABELS[1])):
+    _, _, w, parts = label
+    start = (w - sum(glyph_pixels(c)[0] for s, _ in parts for c in s)) // 2
+    plate(u, v, 20, 16, PLATE)
+    fill(u + 19, v, 1, 16, PLATE)
+    text([(sign, YELLOW)], u + start, v)
 
 # ---- equip mark: a white E on a red plate
 plate(96, 48, 16, 16, RED, WHITE)
