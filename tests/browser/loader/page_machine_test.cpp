@@ -394,6 +394,53 @@ TEST_F(PageMachineScenario, AnsweringThePasswordDialogReturnsToTheStateBeforeIt)
   }
 }
 
+// The state a page's password dialog returns to is the one it was raised from, not one an earlier
+// dialog left: a top-level request's redirect into a secure site asks first (and would return to the
+// top-level request); the page then opened there is refused with 401, and the answer to its password
+// dialog returns to the page's request.
+TEST_F(PageMachineScenario, APagesPasswordDialogReturnsToThePagesRequestAfterATopLevelNotice) {
+  OpenURL("http://a.example/cgi");
+  ASSERT_EQ(ps_state.state, PS_ST_TOP_REQUEST);
+  const int top = LastRequest(Iom());
+  int length = 0;
+  void* block = RedirectBlock("https://s.example/cgi", &length);
+  EventBlock(MQ_IOM, PS_EV_REDIRECT, top, 1, 302, 0, block, length);
+  ASSERT_EQ(ps_state.state, PS_ST_DIALOG);
+  const std::vector<Sent> notice = Ui();
+  ASSERT_FALSE(notice.empty());
+  ASSERT_EQ(notice.back().code, MPU_REQ_SHOW_DIALOG);
+  Event(MQ_UI, PS_EV_DIALOG_ANSWER, notice.back().arg1, 0, 0, notice.back().arg5);
+  ASSERT_EQ(ps_state.state, PS_ST_TOP_REQUEST);
+  const int secure = LastRequest(Iom());
+  ASSERT_NE(secure, 0);
+  Header(secure, 200, kHeader);
+  Data(secure, "<html>top</html>");
+  End(secure);
+  LayoutStopped();
+  Shown(HST_getHeadHistoryNode()->sessionID);
+  ASSERT_EQ(ps_state.state, PS_ST_IDLE);
+  Ui();
+  Lo();
+
+  OpenURL("https://s.example/private/index.html");
+  LayoutStopped();
+  ASSERT_EQ(ps_state.state, PS_ST_REQUEST);
+  const int page = LastRequest(Iom());
+  // What the notice left.
+  ASSERT_EQ(ps_state.ps_stateBeforeDialog, PS_ST_TOP_REQUEST);
+  Header(page, 401, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n\r\n");
+  ASSERT_EQ(ps_state.state, PS_ST_DIALOG);
+  Data(page, "<html>denied</html>");
+  End(page);
+  std::vector<char> answer(4 * 3 + 8 + 4 + 8, 0);
+  const int32_t words[] = {3, 0, 0, 4};
+  memcpy(answer.data(), words, sizeof words);
+  memcpy(answer.data() + 16, "user", 4);
+  Event(MQ_UI, PS_EV_DIALOG_ANSWER, page, 0, 0, PS_TAG_PASSWORD, answer.data(), int(answer.size()));
+  EXPECT_EQ(ps_state.state, PS_ST_REQUEST);
+  EXPECT_EQ(LastRequest(Iom()), page);
+}
+
 TEST_F(PageMachineScenario, SecureSiteNoticesAskOnceAndFollowTheAnswer) {
   // Entering: the page opens whatever the answer.
   OpenURL("https://s.example/a.html");
