@@ -871,9 +871,11 @@ void lo_layoutWalk(lo_LayoutContext* ctx, lo_Box* root) {
   }
 }
 
-// An image's margin box follows its displayed size (its margins may have changed).
+// An image's margin box follows its displayed size (its margins may have changed); laid out with it,
+// the image shows its picture again rather than the placeholder of a size not yet laid out.
 void lo_refreshImage(lo_Box* b) {
   if (lo_ImageData* d = lo_imageDataOf(b)) lo_sizeImage(b, d->width, d->height);
+  b->flags &= ~LO_BOXF_RESIZED;
 }
 
 void lo_enterBox(lo_LayoutContext* ctx, lo_Box* b) {

@@ -360,4 +360,8 @@ void lo_pageComplete(int session) {
     lo_documentEvent(p, JS_EV_LOAD);
   }
   queueShown(session, true);
+  // A picture that completed the page may have moved boxes: the controls' widgets follow them.
+  lo_beginChange();
+  lo_paintDocument(d);
+  lo_endChange();
 }

@@ -244,18 +244,22 @@ bool pageLive(int session) {
   return HST_getNodeBySessionID(session) && d && lo_isLive(d);
 }
 
-// After an answer: the page is complete when nothing of it is outstanding any more.
+// After an answer: the page is complete when nothing of it is outstanding any more (completing it
+// repaints it); otherwise the document is repainted after a burst or a change of size, the waiting
+// boxes after a lone answer.
 void completeOrRepaint(lo_Box* document, int session, int mode, lo_ImageEntry* e) {
   lo_DocumentData* d = lo_docData(document);
   if (d->state == LO_DOC_LOADING && !lo_pagePending(&lo_state.requests, session)) {
     lo_pageComplete(session);
     return;
   }
+  lo_beginChange();
   if (mode != LO_MODE_NORMAL) {
     lo_paintDocument(document);
   } else if (e) {
     for (lo_BoxEntry* n = e->waiting.first; n; n = n->next) lo_invalidateBox(n->box);
   }
+  lo_endChange();
 }
 
 void pictureData(ps_Body* body, int mode) {
@@ -289,11 +293,7 @@ void pictureData(ps_Body* body, int mode) {
     sendImageEvents(e, session, true, false);
     mode = LO_MODE_GROUP_LAST;
   }
-  if (document) {
-    lo_beginChange();
-    completeOrRepaint(document, session, mode, e);
-    lo_endChange();
-  }
+  if (document) completeOrRepaint(document, session, mode, e);
   dropRequest(r);
 }
 
@@ -827,9 +827,10 @@ void lo_pictureSourceChange(ps_Body* body) {
       lo_beginChange();
       const int result = lo_requestImage(box, url, d->session);
       if (result == LO_PICTURE_RESIZED) {
+        // The boxes after the picture move: the controls' widgets go with them.
         if (lo_task) lo_task->pressedBox = nullptr;
         lo_layoutDocument(document);
-        lo_invalidateBox(document);
+        lo_paintDocument(document);
       }
       lo_endChange();
       if (result == LO_PICTURE_APPLIED) lo_invalidateBox(box);

@@ -349,7 +349,8 @@ void lo_scriptMessage(ps_Body* body);
 void lo_timerMessage(ps_Body* body);
 void lo_iomMessage(ps_Body* body, int mode);
 // The page's last outstanding part arrived: the document is done, "load" goes to it (and to every
-// parent frame set now complete) and the loader hears that the page is shown.
+// parent frame set now complete), the loader hears that the page is shown and the document is repainted.
+// Called outside lo_beginChange.
 void lo_pageComplete(int session);
 void lo_metaRefresh(ps_Body* body);
 // The navigation payload of 0x17: the page loader's open record (ps_OpenRequest: kind, mode, extra as

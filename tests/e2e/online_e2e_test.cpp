@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -183,6 +184,59 @@ TEST(OnlineVisit, AFileControlsRequestIsDeclinedAndThePageGoesOn) {
         << quj_test::ReadText(dir + "/err.txt");
     EXPECT_TRUE(Requested(service, "/top.php?after=file")) << quj_test::ReadText(dir + "/out.txt");
   }
+}
+
+// The text as a JSON string.
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// A 40 x 40 picture (red, a green diagonal) as a PNG file.
+std::string WritePicture(const std::string& path) {
+  std::vector<uint32_t> pixels(40 * 40, 0xFF0000C8);
+  for (int i = 0; i < 40; ++i) pixels[size_t(i) * 40 + size_t(i)] = 0xFF00A000;
+  std::string error;
+  EXPECT_TRUE(PlatformPngWrite(path, pixels.data(), 40, 40, 40, false, &error)) << error;
+  return path;
+}
+
+// The seed of a service whose top page is the page given, with got.php answering every submission and
+// link of it, and the picture as pic.png.
+std::string PageSeed(const std::string& page, const std::string& picture) {
+  return "{\"pages\": {\"/top.php\": " + Json(page) + ", \"/got.php\": " + Json("<html><body>got</body></html>") +
+         "}, \"files\": {\"/pic.png\": " + Json(picture) + "}}";
+}
+
+// A form row with an image input sized by the style, below a text field: the picture arrives after the
+// page was laid out with the placeholder's size and moves the buttons beside it (and the next forms
+// down); the screen shows them where they now are, beside the 40 x 40 picture, not over it.
+TEST(OnlineVisit, FormRowsAreRepaintedWhereTheirPictureMovesThem) {
+  const std::string dir = quj_test::TempPath("online-form-row");
+  ASSERT_TRUE(WriteSave(dir));
+  std::string page = "<html><body>";
+  for (int i = 0; i < 3; ++i)
+    page +=
+        "<form><input type=text><br><input type=submit> "
+        "<input type=image src=pic.png style='width: 40px; height: 40px'> <input type=reset></form>";
+  page += "</body></html>";
+  quj_test::ServiceStandin service("online-form-row-service", PageSeed(page, WritePicture(dir + "/pic.png")));
+  ASSERT_TRUE(service.ok());
+  ASSERT_TRUE(RunVisit(dir, service, "10 dialog:ok\n", "--frames 330 --screenshot 330 --screenshot-dir '" + dir + "'"))
+      << quj_test::ReadText(dir + "/err.txt");
+  ASSERT_EQ(service.Starting("/pic.png").size(), 1u);
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(PlatformPngRead(dir + "/netquj-000330.png", &shot, &w, &h, &error)) << error;
+  ASSERT_EQ(w, 480);
+  ASSERT_EQ(h, 272);
+  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/online-form-row.png",
+                                "online-form-row");
 }
 
 }  // namespace

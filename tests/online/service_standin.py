@@ -37,7 +37,10 @@ The seed file (JSON) fills the mail boxes and may refuse endpoints:
 control and a link below it; "away": "http://HOST:PORT" a page whose links leave the service for that
 site, one directly (to away-link, serving "away_page" as its body) and one through redirect.php?to=URL
 (a 302 to URL), and one that stays (top.php?again=1); "slow": MS sends the body of every answer to a
-GET MS milliseconds after its headers, as a busy machine may.)
+GET MS milliseconds after its headers, as a busy machine may; "pages": {"/PATH": "<html>..."} answers a
+GET or POST of PATH, whatever its query, with that page, before any endpoint above; "files":
+{"/PATH": "FILE"} answers a GET of PATH with the bytes of FILE, typed by its extension (.png, .gif,
+.jpg).)
 Texts of the seed are written to the wire in Shift-JIS.
 """
 import base64
@@ -52,7 +55,8 @@ import urllib.parse
 
 LOCK = threading.RLock()
 STATE = {'mail': {}, 'bottle': [], 'users': {}, 'refuse': set(), 'long': {}, 'next': 1, 'top_proc': False, 'top_file': False,
-         'away': '', 'away_page': '', 'slow': 0}
+         'away': '', 'away_page': '', 'slow': 0, 'pages': {}, 'files': {}}
+FILE_TYPES = {'.png': 'image/png', '.gif': 'image/gif', '.jpg': 'image/jpeg'}
 LOG = None
 
 
@@ -108,10 +112,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             LOG.write('B %s\n.\n' % body.hex())
             LOG.flush()
 
+    def served(self, path):
+        """Answers a page or file of the seed; False when the path is none of them."""
+        if path in STATE['pages']:
+            self.answer(STATE['pages'][path].encode('shift_jis'), 'text/html; charset=Shift_JIS')
+            return True
+        if path in STATE['files'] and self.command == 'GET':
+            name = STATE['files'][path]
+            with open(name, 'rb') as f:
+                self.answer(f.read(), FILE_TYPES.get(os.path.splitext(name)[1].lower(), 'application/octet-stream'))
+            return True
+        return False
+
     def do_GET(self):
         self.record(b'')
         url = urllib.parse.urlsplit(self.path)
         uid = urllib.parse.parse_qs(url.query).get('uid', [''])[0]
+        if self.served(url.path):
+            return
         if url.path == '/bgcolor.php':
             page = ('<html><body bgcolor="#FFFFFF"><p>Welcome, %s</p>'
                     '<a href="top.php?uid=%s">top</a></body></html>' % (uid, uid))
@@ -176,6 +194,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get('Content-Length', '0'))
         body = self.rfile.read(length)
         self.record(body)
+        if self.served(urllib.parse.urlsplit(self.path).path):
+            return
         name = urllib.parse.urlsplit(self.path).path.lstrip('/')
         if name in STATE['refuse']:
             self.answer(b'NG')
@@ -238,6 +258,8 @@ def main():
         STATE['away'] = seed.get('away', '')
         STATE['away_page'] = seed.get('away_page', '')
         STATE['slow'] = int(seed.get('slow', 0))
+        STATE['pages'] = seed.get('pages', {})
+        STATE['files'] = seed.get('files', {})
     os.makedirs(folder, exist_ok=True)
     LOG = open(os.path.join(folder, 'log.txt'), 'w')
     server = Server(('127.0.0.1', port), Handler)

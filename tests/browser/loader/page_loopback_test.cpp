@@ -31,9 +31,11 @@
 #include "browser/loader/page/PsMachine.h"
 #include "browser/script/jsTask.h"
 #include "common/HttpTestServer.h"
+#include "common/TempFiles.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformHttp.h"
+#include "platform/PlatformPng.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 #include "tests/common/GoldenPicture.h"
 
@@ -660,6 +662,38 @@ TEST_F(PageLoopbackTest, AFormIsSubmittedToTheServerByGetAndByPost) {
     EXPECT_EQ(sent[0].Header("Content-Type"), *c.body ? "application/x-www-form-urlencoded" : "");
     EXPECT_EQ(Until(PS_UI_DONE).code, PS_UI_DONE);
   }
+}
+
+// A picture of w x h as PNG bytes: red with a green diagonal.
+std::string PngPicture(int w, int h) {
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFF0000C8);
+  for (int i = 0; i < w && i < h; ++i) pixels[size_t(i) * size_t(w) + size_t(i)] = 0xFF00A000;
+  const std::string file = quj_test::TempPath("painted-picture.png");
+  std::string error;
+  EXPECT_TRUE(PlatformPngWrite(file, pixels.data(), w, h, w, false, &error)) << error;
+  return quj_test::ReadText(file);
+}
+
+// A page's load handler gives a small picture the source of a larger one the page already shows: the
+// picture grows at once, and the buttons after it are painted where the layout moves them. The handler's
+// alert comes after the layout task has taken the new source.
+TEST_F(PaintedPageTest, ControlsAfterAPictureAScriptEnlargesArePaintedWhereTheyMove) {
+  const std::string big = server().Url("/big.png?body=" + Encoded(PngPicture(40, 40)) + "&h=Content-Type:image/png");
+  const std::string small =
+      server().Url("/small.png?body=" + Encoded(PngPicture(10, 10)) + "&h=Content-Type:image/png");
+  const std::string html = "<html><body bgcolor=#FFFFFF onload=\"document.images[0].src = '" + big +
+                           "'; alert('enlarged')\"><form><img src=\"" + small +
+                           "\"><input type=submit value=go><input type=reset value=no></form><img src=\"" + big +
+                           "\"></body></html>";
+  Open(server().Url("/enlarged.html?body=" + Encoded(html) + "&h=Content-Type:text/html"));
+  const Notice dialog = Until(MPU_REQ_SHOW_DIALOG);
+  ASSERT_EQ(dialog.code, MPU_REQ_SHOW_DIALOG);
+  EXPECT_EQ(dialog.DialogText(), "enlarged");
+  Send(PS_EV_DIALOG_ANSWER, 0, dialog.arg5, E_calloc(nullptr, 12), 12, dialog.arg1);
+  const std::vector<uint32_t> picture = Picture();
+  quj_test::ExpectGoldenPicture(picture.data(), kW,
+                                std::string(QUJ_SOURCE_DIR) + "/tests/browser/loader/pages/picture_enlarged.png",
+                                "picture_enlarged");
 }
 
 }  // namespace
