@@ -546,18 +546,18 @@ void takeSelection(lo_Box* control) {
 
 namespace {
 
-// Where a pointer command hit an image input, from the image box's corner (the screen position plus
-// the scroll, less the frames' and the box's places); (0, 0) for any other activation.
+// Where the pointer hit an image input, from the image box's corner (the screen position plus the
+// scroll, less the frames' and the box's places), also when a handler's answer lets the pointer's
+// activation go on; (0, 0) for any other activation.
 void imagePoint(const ps_Body* message, lo_Box* image, int* x, int* y) {
+  int px = 0, py = 0;
   *x = *y = 0;
-  if (!message || message->code != kInputMessage || !message->payload) return;
-  const auto* c = static_cast<const lo_InputCommand*>(message->payload.get());
-  if (c->code == LO_IN_ACTIVATE || c->code == LO_IN_ACCESS_KEY) return;
+  if (!lo_pointerPoint(message, &px, &py)) return;
   int ox = 0, oy = 0, sx = 0, sy = 0, vw = 0, vh = 0;
   lo_frameOrigin(image, &ox, &oy);
   if (lo_Box* d = lo_documentOf(image)) lo_getView(d, &sx, &sy, &vw, &vh);
-  *x = c->value + sx - ox - image->x;
-  *y = c->y + sy - oy - image->y;
+  *x = px + sx - ox - image->x;
+  *y = py + sy - oy - image->y;
 }
 
 }  // namespace

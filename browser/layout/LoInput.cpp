@@ -210,20 +210,22 @@ enum class Reach { kElement, kAncestors };
 // Sends a pointer event to the node and, for kAncestors, to each ancestor in turn; true when one of
 // them had a handler (its default action then waits for the script task). Scripts get no pointer
 // events outside the normal display mode.
-bool raise(dom_Node* node, int type, int x, int y, Reach reach) {
+// An event at (x, y); `pointer` when that is where the pointer is.
+bool raise(dom_Node* node, int type, int x, int y, Reach reach, bool pointer = true) {
   if (lo_state.displayMode != LO_DISPLAY_NORMAL || !node) return false;
   const int session = sessionOfNode(node);
   js_EventRecord record;
   lo_eventInit(&record, type, node, x, y);
+  record.fromPointer = pointer ? 1 : 0;
   if (reach == Reach::kAncestors) return lo_eventBubble(node, &record, session) == 1;
   return node->scriptObject && lo_eventSend(node->scriptObject, &record, session) == 1;
 }
 
 // The click of an activation or access key: to the element (or its document) only.
-bool clickTaken(dom_Node* element, int x, int y) {
+bool clickTaken(dom_Node* element) {
   if (!element) return false;
   dom_Node* target = element->scriptObject ? element : element->ownerDocument;
-  return target && raise(target, JS_EV_CLICK, x, y, Reach::kElement);
+  return target && raise(target, JS_EV_CLICK, 0, 0, Reach::kElement, false);
 }
 
 // The pointer reaches an element: mouseout to the one it leaves (while the frame holding the focus is
@@ -526,7 +528,7 @@ void lo_cmdAccessKey(const ps_Body* message, int key) {
   lo_focusBox(d, box, LO_FOCUS_GIVE);
   lo_scrollFocusIntoView(d);
   dom_Node* element = lo_elementOfBox(box);
-  if (clickTaken(element, 0, 0)) return;
+  if (clickTaken(element)) return;
   lo_activateBox(message, box, element, 0, 0);
 }
 
@@ -536,7 +538,7 @@ void lo_cmdActivate(const ps_Body* message) {
   lo_FocusEntry* e = lo_focusCurrent(d);
   if (!e || !e->box || e->box->disabled || lo_entryVisible(d, e) != 0) return;
   dom_Node* element = lo_elementOfBox(e->box);
-  if (clickTaken(element, 0, 0)) return;
+  if (clickTaken(element)) return;
   lo_activateEntry(message, e, element);
 }
 
@@ -729,14 +731,18 @@ int lo_reportPointerInfo(int focused, int x, int y) {
 namespace {
 
 // Submit (or reset) raised on the control's form before the control acts, the control as the related
-// node: 1 when a handler took it (the script task's answer then decides), else 0.
-int raiseFormEvent(lo_Box* control, int type) {
+// node: 1 when a handler took it (the script task's answer then decides), else 0. An activation by the
+// pointer leaves its point in the event, for an image input to send once the answer lets it act.
+int raiseFormEvent(const ps_Body* message, lo_Box* control, int type) {
   lo_Box* document = lo_documentOf(control);
   lo_FormEntry* entry = document && document->data ? lo_findFormEntry(document, control->node) : nullptr;
   dom_Node* form = entry ? entry->form.form : nullptr;
   if (!form || !form->scriptObject) return 0;
+  int x = 0, y = 0;
+  const bool pointer = lo_pointerPoint(message, &x, &y);
   js_EventRecord record;
-  lo_eventInit(&record, type, form, 0, 0);
+  lo_eventInit(&record, type, form, x, y);
+  record.fromPointer = pointer ? 1 : 0;
   record.related = p32<void>(control->node);
   return lo_eventSend(form->scriptObject, &record, lo_docData(document)->session) == 1 ? 1 : 0;
 }
@@ -750,7 +756,8 @@ int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x
     const int kind = lo_controlKind(box->node);
     if (lo_state.displayMode == LO_DISPLAY_NORMAL) {
       const bool submits = kind == LO_CTL_SUBMIT || kind == LO_CTL_IMAGE;
-      if ((submits || kind == LO_CTL_RESET) && raiseFormEvent(box, submits ? JS_EV_SUBMIT : JS_EV_RESET) == 1) return 0;
+      if ((submits || kind == LO_CTL_RESET) && raiseFormEvent(message, box, submits ? JS_EV_SUBMIT : JS_EV_RESET) == 1)
+        return 0;
     }
     return lo_activateControl(message, lo_findElement(box, LO_EL_FORM), box, kind);
   }
@@ -776,6 +783,25 @@ int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x
   }
   dom_Node* link = lo_findLinkAncestor(element ? element : box->node);
   return link ? lo_followAnchor(message, link, nullptr) : -1;
+}
+
+bool lo_pointerPoint(const ps_Body* message, int* x, int* y) {
+  if (!message || !message->payload) return false;
+  if (message->code == LO_PS_INPUT) {
+    const auto* c = static_cast<const lo_InputCommand*>(message->payload.get());
+    if (c->code == LO_IN_ACTIVATE || c->code == LO_IN_ACCESS_KEY) return false;
+    *x = c->value;
+    *y = c->y;
+    return true;
+  }
+  if (message->code != LO_JS_EVENT_DONE) return false;
+  // The answer hands back the event payload sent: the binding, then the record.
+  js_EventRecord record;
+  memcpy(&record, static_cast<const uint8_t*>(message->payload.get()) + 4, sizeof record);
+  if (record.fromPointer != 1) return false;
+  *x = record.x;
+  *y = record.y;
+  return true;
 }
 
 int lo_activateEntry(const ps_Body* message, lo_FocusEntry* entry, dom_Node* element) {

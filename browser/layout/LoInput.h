@@ -103,6 +103,9 @@ lo_Box* lo_focusedDocument();
 
 // The default action of a click or activation on a box (x, y in the frame's coordinates).
 int lo_activateBox(const ps_Body* message, lo_Box* box, dom_Node* element, int x, int y);
+// Whether an activation came from the pointer, and where on the screen: a pointer command (0x306 other
+// than activate and access key), or the answer of a handler (0x804) to an event the pointer raised.
+bool lo_pointerPoint(const ps_Body* message, int* x, int* y);
 int lo_activateEntry(const ps_Body* message, lo_FocusEntry* entry, dom_Node* element);
 int lo_followAnchor(const ps_Body* message, dom_Node* element, const char* extraQuery);
 // Opens a URL from the page of a history node: 0, or -1 when it cannot be resolved, a script URL is

@@ -309,11 +309,11 @@ void scriptScroll(const ps_Body* body) {
 }
 
 // A handler finished (0x804): a click whose handler did not return false gets its default action on the
-// target's box, a submit or reset the action of the control that raised it. The payload is the event
-// payload sent: the binding, then the record.
+// target's box, a submit or reset the action of the control that raised it. The payload is the 40-byte
+// event payload this task sent (the binding, then the record), handed back with a length word of 0.
 void handlerFinished(ps_Body* body) {
   constexpr int kNotFalse = 2;
-  if (pageLive(body->arg1) && (body->arg3 & kNotFalse) && body->payload && body->length >= 40) {
+  if (pageLive(body->arg1) && (body->arg3 & kNotFalse) && body->payload) {
     js_EventRecord record;
     memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
     auto* node = static_cast<dom_Node*>(record.target.get());

@@ -374,7 +374,9 @@ static_assert(sizeof(js_NavRequest) == 12);
 // The record of one event as the script task reads it (36 bytes).
 struct js_EventRecord {
   int16_t type;  // js_EventType
-  int16_t spare;
+  // 1 when x and y are where the pointer was (an event of a pointer command, or a submit raised by a
+  // pointer's activation); the layout task reads it back from the handler's answer, the script side not.
+  int16_t fromPointer;
   p32<void> target;  // DOM node
   int16_t x, y, pageX, pageY, screenX, screenY;
   int16_t which, keyCode, modifiers;

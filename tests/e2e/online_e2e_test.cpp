@@ -212,6 +212,29 @@ std::string PageSeed(const std::string& page, const std::string& picture) {
          "}, \"files\": {\"/pic.png\": " + Json(picture) + "}}";
 }
 
+// Pad lines that move the pointer from (*x, *y) to (x2, y2) from the frame on (6 pixels a frame, first
+// both ways, then one), then press circle there; the frame moves past the press and a pause after it.
+std::string PointAndPress(int* frame, int* x, int* y, int x2, int y2) {
+  std::string lines;
+  auto hold = [&](int frames, const std::string& buttons) {
+    if (frames <= 0) return;
+    lines += std::to_string(*frame) + "-" + std::to_string(*frame + frames - 1) + " " + buttons + "\n";
+    *frame += frames;
+  };
+  const int dx = (x2 - *x) / 6, dy = (y2 - *y) / 6;
+  const int both = std::min(std::abs(dx), std::abs(dy));
+  const std::string h = dx < 0 ? "left" : "right", v = dy < 0 ? "up" : "down";
+  hold(both, v + " " + h);
+  hold(std::abs(dx) - both, h);
+  hold(std::abs(dy) - both, v);
+  *x = x2;
+  *y = y2;
+  *frame += 5;
+  lines += std::to_string(*frame) + " tap:circle\n";
+  *frame += 40;
+  return lines;
+}
+
 // A form row with an image input sized by the style, below a text field: the picture arrives after the
 // page was laid out with the placeholder's size and moves the buttons beside it (and the next forms
 // down); the screen shows them where they now are, beside the 40 x 40 picture, not over it.
@@ -237,6 +260,70 @@ TEST(OnlineVisit, FormRowsAreRepaintedWhereTheirPictureMovesThem) {
   ASSERT_EQ(h, 272);
   quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/online-form-row.png",
                                 "online-form-row");
+}
+
+// A page whose links and forms have handlers that let their default action go on (returning true,
+// nothing, or a statement's value) or cancel it (returning false), followed with the pointer: what the
+// service then receives is what the user's click asked for. The text field's value is changed by the
+// page's load handler, so that a submission shows whether the form was reset first.
+TEST(OnlineVisit, HandlersThatDoNotReturnFalseLetLinksAndFormsAct) {
+  const std::string page =
+      "<html><head><script>function track() { return; }</script></head>"
+      "<body style='margin: 0' onload=\"document.r.t.value = 'changed'\">"
+      "<p style='margin: 0'><a href=got.php?link=track onclick='track()'>track</a> "
+      "<a href=got.php?link=var onclick='var x = 1;'>var</a> "
+      "<a href=got.php?link=cancel onclick='return false'>cancel</a> <a href=got.php?link=plain>plain</a></p>"
+      "<form name=s action=got.php onsubmit='return true' style='margin: 0'><input type=hidden name=f value=s>"
+      "<input type=submit name=go value=go> "
+      "<input type=image name=i src=pic.png style='width: 40px; height: 40px'></form>"
+      "<form name=n action=got.php onsubmit='var y = 2' style='margin: 0'><input type=hidden name=f value=n>"
+      "<input type=button value=send onclick='document.n.submit()'></form>"
+      "<form name=r action=got.php onreset='return true' style='margin: 0'><input name=t value=a>"
+      "<input type=reset value=reset><input type=submit name=go value=go></form>"
+      "<form name=c action=got.php onsubmit='return false' style='margin: 0'><input type=hidden name=f value=c>"
+      "<input type=submit name=go value=go></form>"
+      "<form name=p action=got.php style='margin: 0'><input type=hidden name=f value=p>"
+      "<input type=image name=i src=pic.png style='width: 40px; height: 40px'></form></body></html>";
+  // Where the page puts them on the screen; a point in an image input's box counts from (26, 14) in the
+  // first form, from (0, 118) in the last.
+  struct Point {
+    int x, y;
+  };
+  const Point track{12, 4}, var{42, 4}, cancel{78, 4}, plain{114, 4}, submit{12, 46}, image{42, 28}, send{12, 64},
+      reset{84, 88}, submitAfterReset{114, 88}, cancelledSubmit{12, 106}, plainImage{18, 130};
+  struct Case {
+    const char* name;
+    std::vector<Point> presses;
+    std::vector<std::string> received;  // the requests for got.php, in order
+  } cases[] = {
+      {"a link whose handler returns nothing", {track}, {"/got.php?link=track"}},
+      {"a link whose handler is a statement", {var}, {"/got.php?link=var"}},
+      {"a submit button of a form whose handler returns true", {submit}, {"/got.php?f=s&go=go"}},
+      {"an image input of that form, with its point", {image}, {"/got.php?f=s&i.x=16&i.y=14"}},
+      {"an image input of a form without handler", {plainImage}, {"/got.php?f=p&i.x=18&i.y=12"}},
+      {"a script's submit() of a form whose handler returns nothing", {send}, {"/got.php?f=n"}},
+      {"a reset whose handler returns true, then a submission", {reset, submitAfterReset}, {"/got.php?t=a&go=go"}},
+      {"a link and a submission cancelled, then a link without handler",
+       {cancel, cancelledSubmit, plain},
+       {"/got.php?link=plain"}},
+  };
+  const std::string dir = quj_test::TempPath("online-handlers");
+  ASSERT_TRUE(WriteSave(dir));
+  const std::string seed = PageSeed(page, WritePicture(dir + "/pic.png"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quj_test::ServiceStandin service("online-handlers-service", seed);
+    ASSERT_TRUE(service.ok());
+    // The top page is shown by frame 290; the pointer starts in the screen's middle.
+    int frame = 300, x = 240, y = 136;
+    std::string pad = "10 dialog:ok\n";
+    for (const Point& p : c.presses) pad += PointAndPress(&frame, &x, &y, p.x, p.y);
+    ASSERT_TRUE(RunVisit(dir, service, pad, "--frames " + std::to_string(frame + 60)))
+        << quj_test::ReadText(dir + "/err.txt");
+    std::vector<std::string> received;
+    for (const auto& r : service.Starting("/got.php")) received.push_back(r.target);
+    EXPECT_EQ(received, c.received);
+  }
 }
 
 }  // namespace

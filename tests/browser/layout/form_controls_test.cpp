@@ -29,11 +29,12 @@ struct Submission {
 };
 
 // The events the form code raises, as the script task is handed them: "type:NAME" of the element. With
-// gTakeEvents set a handler takes each one (the script task then owns the payload); the related node
-// of the last event is kept.
+// gTakeEvents set a handler takes each one (the script task then owns the payload, kept in gTaken for
+// the answer); the related node of the last event is kept.
 std::vector<std::string> gHeard;
 bool gTakeEvents = false;
 void* gRelated = nullptr;
+void* gTaken = nullptr;
 
 int HearEvent(ps_Body* body) {
   js_EventRecord record;
@@ -50,7 +51,8 @@ int HearEvent(ps_Body* body) {
   if (name) E_free(nullptr, name);
   gRelated = record.related.get();
   if (!gTakeEvents) return 0;  // no handler: the payload stays with the layout
-  E_free(nullptr, body->payload.get());
+  if (gTaken) E_free(nullptr, gTaken);
+  gTaken = body->payload.get();
   return 1;
 }
 
@@ -69,8 +71,11 @@ class FormControlsTest : public lo_test::PaintedPageTest {
     gHeard.clear();
     gTakeEvents = false;
     gRelated = nullptr;
+    gTaken = nullptr;
   }
   void TearDown() override {
+    if (gTaken) E_free(nullptr, gTaken);
+    gTaken = nullptr;
     Drain();
     lo_setScriptEntries(nullptr);
     lo_setInputHooks(nullptr);
@@ -174,6 +179,14 @@ class FormControlsTest : public lo_test::PaintedPageTest {
     dom_setAttribute(element, &name, &value);
     dom_freeString(&name);
     dom_freeString(&value);
+  }
+
+  // The script task's answer to the last event a handler took, as it sends it: the outcome (2: the
+  // handler did not return false) and the event's payload handed back with a length word of 0.
+  static void Answer(int outcome) {
+    ps_Body answer{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 1, LO_JS_EVENT_DONE, outcome, 0, 0, p32<void>(gTaken)};
+    gTaken = nullptr;
+    lo_scriptMessage(&answer);
   }
 
   // Activation as the pad's activate command or a pointer click delivers it.
@@ -512,27 +525,24 @@ TEST_F(FormControlsTest, SubmitAndResetControlsRaiseTheFormsEventFirst) {
     if (!c.taken) continue;
     // The event names the control that raised it; the answer lets that control act.
     EXPECT_EQ(gRelated, static_cast<void*>(in[c.control]->node)) << c.control;
-    auto* payload = static_cast<uint8_t*>(E_calloc(nullptr, 40));
-    js_EventRecord record;
-    lo_eventInit(&record, c.control == 3 ? JS_EV_RESET : JS_EV_SUBMIT, forms[0]->node, 0, 0);
-    record.related = p32<void>(gRelated);
-    memcpy(payload + 4, &record, sizeof record);
-    ps_Body answer{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 0, LO_JS_EVENT_DONE, 2, 0, 40, p32<void>(payload)};
-    lo_scriptMessage(&answer);
+    Answer(2);
     EXPECT_EQ(Drain().size(), c.control == 3 ? 0u : 1u) << c.control;
     EXPECT_EQ(Shown(in[0]), c.control == 3 ? "a" : "typed") << c.control;
   }
 }
 
 // An image input activated by the pointer sends the pointer's place in the image (the screen position
-// plus the page's scroll, less the image box's place); activated otherwise, (0, 0).
+// plus the page's scroll, less the image box's place), also when the form's submit handler held the
+// submission back and its answer lets it go on; activated otherwise, (0, 0).
 TEST_F(FormControlsTest, AnImageInputSendsWhereThePointerHitIt) {
   lo_Box* d = Show(
       "<body><div style='height: 400px'>x</div><form action=go.cgi>"
       "<input type=image name=i src=x.png width=40 height=30></form><div style='height: 400px'>y</div></body>");
   ASSERT_NE(d, nullptr);
   const std::vector<lo_Box*> in = Boxes(d, LO_EL_INPUT);
+  const std::vector<lo_Box*> forms = Boxes(d, LO_EL_FORM);
   ASSERT_EQ(in.size(), 1u);
+  ASSERT_EQ(forms.size(), 1u);
   lo_Box* image = in[0];
   lo_scrollDocument(d, 0, 300);
   int sx = 0, sy = 0, vw = 0, vh = 0;
@@ -549,11 +559,20 @@ TEST_F(FormControlsTest, AnImageInputSendsWhereThePointerHitIt) {
       {LO_IN_ACTIVATE, 7, 5, "i.x=0&i.y=0"},
       {LO_IN_ACCESS_KEY, 7, 5, "i.x=0&i.y=0"},
   };
-  for (const Case& c : cases) {
-    Activate(image, c.command, image->x + c.dx - sx, image->y + c.dy - sy);
-    const std::vector<Submission> sent = Drain();
-    ASSERT_EQ(sent.size(), 1u) << c.command;
-    EXPECT_EQ(sent[0].url, std::string("http://island.example/dir/go.cgi?") + c.query) << c.command;
+  for (bool handler : {false, true}) {
+    if (handler) ListenTo(forms);
+    gTakeEvents = handler;
+    for (const Case& c : cases) {
+      Activate(image, c.command, image->x + c.dx - sx, image->y + c.dy - sy);
+      if (handler) {
+        EXPECT_TRUE(Drain().empty()) << c.command << ": the handler holds the submission back";
+        Answer(2);
+      }
+      const std::vector<Submission> sent = Drain();
+      ASSERT_EQ(sent.size(), 1u) << c.command << " handler " << handler;
+      EXPECT_EQ(sent[0].url, std::string("http://island.example/dir/go.cgi?") + c.query)
+          << c.command << " handler " << handler;
+    }
   }
 }
 

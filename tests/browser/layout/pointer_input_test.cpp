@@ -621,7 +621,7 @@ TEST_F(PointerInputTest, ASubmitHandlersAnswerLetsTheControlAct) {
     lo_eventInit(&record, c.type, ById("f")->node, 0, 0);
     record.related = p32<void>(ById(c.related)->node);
     memcpy(payload + 4, &record, sizeof record);
-    ScriptMessage(LO_JS_EVENT_DONE, c.outcome, payload, 40);
+    ScriptMessage(LO_JS_EVENT_DONE, c.outcome, payload, 0);  // as the script task hands it back
     std::string calls;
     for (const std::string& call : gHookCalls) calls += call;
     EXPECT_EQ(calls, c.calls) << c.type << " " << c.related << " " << c.outcome;
