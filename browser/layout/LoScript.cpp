@@ -59,7 +59,7 @@ void runScriptText(ps_Body* body) {
   if (!request) {
     if (text) E_free(nullptr, text);
     lo_freePayload(body);
-    if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 0, zero);
+    if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 12, zero);
     return;
   }
   memcpy(text, units, 2 * size_t(count));
@@ -76,7 +76,7 @@ void runScriptText(ps_Body* body) {
   // No script task: the text is not run, and the loader hears so.
   E_free(nullptr, text);
   E_free(nullptr, request);
-  if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 0, zero);
+  if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 12, zero);
 }
 
 // Dialog answer (0x30f): payload {kind, L1, text 1 padded to 4, L2, text 2}. The dialog had the view's
@@ -376,7 +376,7 @@ void lo_scriptMessage(ps_Body* body) {
         }
         lo_freePayload(body);
       } else {
-        lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 0, body->payload.get());
+        lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, body->length, body->payload.get());
       }
       return;
     case LO_JS_ENDED: lo_shutdown(body);

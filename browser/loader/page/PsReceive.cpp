@@ -409,12 +409,12 @@ int ps_l3903(ps_Body* body) {
 namespace {
 
 void freeScriptRecord(ps_Body* body) {
-  // The record's third word points to a block freed with it.
+  // The record's three words are 32-bit; the third refers to a block freed with it.
   auto* record = static_cast<char*>(body->payload.get());
-  if (record && body->length >= int(8 + sizeof(void*))) {
-    void* inner;
+  if (record && body->length >= 12) {
+    uint32_t inner;
     memcpy(&inner, record + 8, sizeof inner);
-    if (inner) E_free(nullptr, inner);
+    if (inner) E_free(nullptr, p32<void>::fromRaw(inner).get());
   }
   ps_freePayload(body);
 }

@@ -441,6 +441,18 @@ TEST_F(PageMachineScenario, APagesPasswordDialogReturnsToThePagesRequestAfterATo
   EXPECT_EQ(LastRequest(Iom()), page);
 }
 
+// The script task's result record as the layout task hands it on (12 bytes of 32-bit words; the third
+// may refer to a block that goes with the record): the record and that block are freed, also when the
+// page is gone. The fixture's end finds every block given back.
+TEST_F(PageMachineScenario, AScriptsResultRecordIsFreedWithTheBlockItRefersTo) {
+  ps_state.state = PS_ST_SCRIPT;
+  auto* record = static_cast<int32_t*>(E_calloc(nullptr, 12));
+  void* text = E_calloc(nullptr, 16);
+  record[2] = int32_t(p32<void>(text).raw());
+  EventBlock(MQ_LO, PS_EV_SCRIPT_DONE, 12345, 0, 0, 0, record, 12);
+  EXPECT_EQ(ps_state.state, PS_ST_SCRIPT);
+}
+
 TEST_F(PageMachineScenario, SecureSiteNoticesAskOnceAndFollowTheAnswer) {
   // Entering: the page opens whatever the answer.
   OpenURL("https://s.example/a.html");
