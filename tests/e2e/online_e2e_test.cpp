@@ -309,19 +309,21 @@ TEST(OnlineVisit, HandlersThatDoNotReturnFalseLetLinksAndFormsAct) {
   };
   const std::string dir = quj_test::TempPath("online-handlers");
   ASSERT_TRUE(WriteSave(dir));
-  const std::string seed = PageSeed(page, WritePicture(dir + "/pic.png"));
+  quj_test::ServiceStandin service("online-handlers-service", PageSeed(page, WritePicture(dir + "/pic.png")));
+  ASSERT_TRUE(service.ok());
+  size_t before = 0;  // the requests for got.php of the cases before
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    quj_test::ServiceStandin service("online-handlers-service", seed);
-    ASSERT_TRUE(service.ok());
     // The top page is shown by frame 290; the pointer starts in the screen's middle.
     int frame = 300, x = 240, y = 136;
     std::string pad = "10 dialog:ok\n";
     for (const Point& p : c.presses) pad += PointAndPress(&frame, &x, &y, p.x, p.y);
     ASSERT_TRUE(RunVisit(dir, service, pad, "--frames " + std::to_string(frame + 60)))
         << quj_test::ReadText(dir + "/err.txt");
+    const auto got = service.Starting("/got.php");
     std::vector<std::string> received;
-    for (const auto& r : service.Starting("/got.php")) received.push_back(r.target);
+    for (size_t i = before; i < got.size(); ++i) received.push_back(got[i].target);
+    before = got.size();
     EXPECT_EQ(received, c.received);
   }
 }
