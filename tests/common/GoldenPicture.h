@@ -55,4 +55,15 @@ inline void ExpectGoldenPicture(const uint32_t* pixels, int stride, const std::s
   }
 }
 
+// A 480 x 272 picture a program wrote (a --screenshot file) compared with a stored one.
+inline void ExpectGoldenScreenshot(const std::string& file, const std::string& stored, const std::string& name) {
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(PlatformPngRead(file, &shot, &w, &h, &error)) << error;
+  ASSERT_EQ(w, 480);
+  ASSERT_EQ(h, 272);
+  ExpectGoldenPicture(shot.data(), 480, stored, name);
+}
+
 }  // namespace quj_test

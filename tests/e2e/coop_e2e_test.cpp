@@ -27,7 +27,6 @@
 #include "common/GoldenPicture.h"
 #include "common/Sjis.h"
 #include "common/TempFiles.h"
-#include "platform/PlatformPng.h"
 
 namespace {
 
@@ -287,14 +286,7 @@ struct Console {
   void ExpectPicture(int frame, const std::string& golden) const {
     char file[32];
     std::snprintf(file, sizeof file, "/quj-%06d.png", frame);
-    std::vector<uint32_t> shot;
-    int w = 0, h = 0;
-    std::string error;
-    ASSERT_TRUE(PlatformPngRead(dir + file, &shot, &w, &h, &error)) << error;
-    ASSERT_EQ(w, 480);
-    ASSERT_EQ(h, 272);
-    quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + golden,
-                                  golden);
+    quj_test::ExpectGoldenScreenshot(dir + file, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + golden, golden);
   }
 };
 

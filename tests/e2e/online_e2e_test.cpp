@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,6 +68,14 @@ bool RunVisit(const std::string& dir, const quj_test::ServiceStandin& service, c
 bool Requested(const quj_test::ServiceStandin& service, const std::string& target) {
   const auto log = service.Log();
   return std::any_of(log.begin(), log.end(), [&](const auto& r) { return r.target == target; });
+}
+
+// The frame a headless run wrote into dir (--screenshot-dir), compared with tests/e2e/golden/NAME.png.
+void ExpectScreenshot(const std::string& dir, int frame, const std::string& name) {
+  char file[32];
+  std::snprintf(file, sizeof file, "/netquj-%06d.png", frame);
+  quj_test::ExpectGoldenScreenshot(dir + file, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/" + name + ".png",
+                                   name);
 }
 
 TEST(OnlineVisit, AWholeVisitExchangesMailQuitsSavesAndStartsQujInTheRoom) {
@@ -155,14 +164,7 @@ TEST(OnlineVisit, TheTopPageIsPaintedOnTheScreen) {
   ASSERT_TRUE(service.ok());
   ASSERT_TRUE(RunVisit(dir, service, "10 dialog:ok\n", "--frames 290 --screenshot 290 --screenshot-dir '" + dir + "'"))
       << quj_test::ReadText(dir + "/err.txt");
-  std::vector<uint32_t> shot;
-  int w = 0, h = 0;
-  std::string error;
-  ASSERT_TRUE(PlatformPngRead(dir + "/netquj-000290.png", &shot, &w, &h, &error)) << error;
-  ASSERT_EQ(w, 480);
-  ASSERT_EQ(h, 272);
-  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/online-top.png",
-                                "online-top");
+  ExpectScreenshot(dir, 290, "online-top");
 }
 
 // A page's file control asks for a file name, which the game has no dialog for: the request is declined,
@@ -252,14 +254,7 @@ TEST(OnlineVisit, FormRowsAreRepaintedWhereTheirPictureMovesThem) {
   ASSERT_TRUE(RunVisit(dir, service, "10 dialog:ok\n", "--frames 330 --screenshot 330 --screenshot-dir '" + dir + "'"))
       << quj_test::ReadText(dir + "/err.txt");
   ASSERT_EQ(service.Starting("/pic.png").size(), 1u);
-  std::vector<uint32_t> shot;
-  int w = 0, h = 0;
-  std::string error;
-  ASSERT_TRUE(PlatformPngRead(dir + "/netquj-000330.png", &shot, &w, &h, &error)) << error;
-  ASSERT_EQ(w, 480);
-  ASSERT_EQ(h, 272);
-  quj_test::ExpectGoldenPicture(shot.data(), 480, std::string(QUJ_SOURCE_DIR) + "/tests/e2e/golden/online-form-row.png",
-                                "online-form-row");
+  ExpectScreenshot(dir, 330, "online-form-row");
 }
 
 // A page whose links and forms have handlers that let their default action go on (returning true,
