@@ -43,16 +43,12 @@ void* TimerTask(void*) {
   TimerService* s = gService;
   for (;;) {
     if (sceKernelWaitSema(gSema, 1, nullptr) != 0) break;
-    s->alarm = sceKernelSetAlarm(OS_TIMER_TICK_US, AlarmHandler, nullptr);
-    if (s->alarm < 0) {
-      OS_mutex_lock(s->mutex);
-      break;
-    }
     OS_mutex_lock(s->mutex);
-    if (!s->list) {
-      sceKernelCancelAlarm(s->alarm);
-      break;
-    }
+    // stopping: no next tick; OS_timer_term cancels the one still pending (a later service would
+    // otherwise be woken by it too)
+    if (!s->list) break;
+    s->alarm = sceKernelSetAlarm(OS_TIMER_TICK_US, AlarmHandler, nullptr);
+    if (s->alarm < 0) break;
     OS_timespec now{};
     OS_clock_gettime(0, &now);
     const int elapsed = (now.tv_sec - s->lastSec) * 1000 + (now.tv_nsec - s->lastNsec) / 1000000;

@@ -111,6 +111,18 @@ TEST_F(TimerServiceTest, TheServiceRunsOnceAndStopsWithItsTimers) {
   ASSERT_EQ(OS_timer_init(), 0);  // and it starts again
 }
 
+// A stopped service leaves no alarm behind: one started after it (3 ms later, off the old tick) wakes
+// once per tick, so a timer that is due at every wake-up posts ten times in 100 ms, not twenty.
+TEST_F(TimerServiceTest, AServiceStartedAgainWakesOncePerTick) {
+  OS_timer_term();
+  sceKernelDelayThread(3000);
+  ASSERT_EQ(OS_timer_init(), 0);
+  const int id = OS_timer_create(queue_, OS_TIMER_PERIODIC, 1, 0, 0);
+  ASSERT_EQ(OS_timer_start(id), 0);
+  start_ = PlatformClockNowUs();
+  EXPECT_EQ(At(100).size(), 10u);  // the ticks of 10 .. 100 ms
+}
+
 TEST(BrowserClock, GivesTheSystemTimeAsSecondsAndNanoseconds) {
   PlatformClockUseVirtualTime(ScePspDateTime{2024, 5, 1, 12, 0, 0, 0});
   sceKernelDelayThread(2500123);
