@@ -68,7 +68,10 @@ class GxoDiscFixture : public ::testing::Test {
     GxoBuildMemSections();
     GxoResetCTLIST();
   }
+  // Starts the disc reader; a reader a test started before stops first, as only one may run (its watch
+  // thread would go on waiting beside the new one's and, ending late, delete the new one's event flag).
   void StartDisc() {
+    if (started_) GxoUmdShutDown();
     GxoUmdStartUp();
     started_ = true;
   }
