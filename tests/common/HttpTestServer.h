@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/TempFiles.h"
+#include "common/ThreadWait.h"
 
 extern char** environ;
 
@@ -138,6 +139,11 @@ class HttpTestServer {
     for (auto& r : Log())
       if (r.target.find(text) != std::string::npos) out.push_back(r);
     return out;
+  }
+  // Waits until a request whose target contains the text is logged (it has reached the server); false
+  // when none comes.
+  bool AwaitLogged(const std::string& text) const {
+    return WaitOnHost([&] { return !Find(text).empty(); });
   }
 
  private:

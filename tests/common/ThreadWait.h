@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/PlatformKernel.h"
 
 namespace quj_test {
@@ -37,6 +40,19 @@ bool WaitUntil(Done done, SceUInt stepUs = 166, SceUInt limitUs = kThreadWaitLim
   for (SceUInt waited = 0; !done(); waited += stepUs) {
     if (waited >= limitUs) return false;
     sceKernelDelayThread(stepUs);
+  }
+  return true;
+}
+
+// Polls until done() holds, a short sleep of the host at a time, for what takes the host's time rather
+// than the virtual clock's (other threads' work, a server, another process); false when it still does not
+// hold at the same limit, counted on the host's clock: however loaded the machine, only a hang reaches it.
+template <typename Done>
+bool WaitOnHost(Done done, std::chrono::microseconds step = std::chrono::microseconds(500)) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(kThreadWaitLimitUs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= limit) return done();
+    std::this_thread::sleep_for(step);
   }
   return true;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ThreadWait.h"
 #include "platform/PlatformAdhoc.h"
 #include "platform/PlatformAdhocHub.h"
 #include "platform/PlatformAdhocWire.h"
@@ -369,11 +370,12 @@ TEST_F(AdhocLink, AConsoleThatLosesItsHubIsToldTheLinkIsLost) {
     if (lockstep) hub = std::make_unique<PlatformAdhocHub>(true, PlatformAdhocHubFaults{}, port);  // anew
     PlatformAdhocUse(a_);
     int state = 1;
-    for (int i = 0; i < 500 && state != 0; i++) {
-      PlatformAdhocEndFrame(100);
-      ASSERT_EQ(sceNetAdhocctlGetState(&state), 0);
-      if (!lockstep) usleep(10000);
-    }
+    quj_test::WaitOnHost(
+        [&] {
+          PlatformAdhocEndFrame(100);
+          return sceNetAdhocctlGetState(&state) == 0 && state == 0;
+        },
+        std::chrono::milliseconds(10));
     EXPECT_EQ(state, 0) << "lockstep " << lockstep;
     EXPECT_FALSE(PlatformAdhocEndFrame(5000));
     std::lock_guard<std::mutex> hold(gEventsLock);

@@ -403,18 +403,12 @@ TEST_F(HttpLibraryTest, NetworkFailuresHaveTheirCodes) {
   EXPECT_EQ(sceHttpSendRequest(12345678, nullptr, 0), SCE_HTTP_ERROR_UNKNOWN_ID);
 }
 
-// Waits until the server has logged a request with that text (the request is then under way).
-void AwaitLogged(const char* text) {
-  for (int i = 0; i < 2000 && HttpTestServer::Get().Find(text).empty(); i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 TEST_F(HttpLibraryTest, AbortFromAnotherThreadEndsABlockedSend) {
   std::string url = server().Url("/stall-abort?stall=1");
   int r = Request(Connect(url), SCE_HTTP_METHOD_GET, url);
   int result = 0;
   std::thread sender([&] { result = sceHttpSendRequest(r, nullptr, 0); });
-  AwaitLogged("/stall-abort");
+  EXPECT_TRUE(server().AwaitLogged("/stall-abort"));
   EXPECT_EQ(sceHttpAbortRequest(r), 0);
   sender.join();
   EXPECT_EQ(result, SCE_HTTP_ERROR_ABORTED);
@@ -425,7 +419,7 @@ TEST_F(HttpLibraryTest, TimeOutsRunOnThePlatformClock) {
   int r = Request(Connect(url), SCE_HTTP_METHOD_GET, url);
   int result = 0;
   std::thread sender([&] { result = sceHttpSendRequest(r, nullptr, 0); });
-  AwaitLogged("/stall-time");
+  EXPECT_TRUE(server().AwaitLogged("/stall-time"));
   // the receive time-out is 120 s: the clock moves that far at once, no one waits for it
   sceKernelDelayThread(121u * 1000000u);
   sender.join();

@@ -17,6 +17,7 @@
 #include "browser/host/api/Core.h"
 #include "browser/host/api/PspBrowser.h"
 #include "browser/host/os/EMem.h"
+#include "common/ThreadWait.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformDialog.h"
@@ -118,14 +119,11 @@ class FakeLoader {
   static constexpr int kReleaseStart = 0x7F000001;  // a code of the test's own, never the core's
 };
 
-// Waits (up to a generous bound) until the predicate holds; false when it never did.
+// Waits until the predicate holds; false, with a failure, when it never did.
 inline bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 20000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  if (quj_test::WaitOnHost(done, std::chrono::microseconds(200))) return true;
   ADD_FAILURE() << "waited in vain";
-  return done();
+  return false;
 }
 
 class BrowserHostTest : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "browser/loader/dom/DomDocument.h"
 #include "browser/loader/dom/DomTree.h"
 #include "browser/script/jsTask.h"
+#include "common/ThreadWait.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 
 namespace quj_test {
@@ -117,18 +118,16 @@ class LayoutTaskTest : public BrowserPoolTest {
   // The next message; the view-state reports that every layout queues (0x3a) are passed over unless
   // asked for.
   static LoMessage Next(OS_mqd_t queue, bool viewState = false) {
-    for (int i = 0; i < 20000; ++i) {
-      OS_mq_msg msg;
-      if (OS_mq_receive(queue, &msg, OS_MQ_MSG_SIZE, nullptr) >= 0) {
-        if (msg.code == PS_EV_LAYOUT_3A && !viewState) {
-          if (msg.payload) E_free(nullptr, msg.payload.get());
-          continue;
-        }
-        return LoMessage{msg.source, msg.arg1, msg.code, msg.arg3, msg.length, msg.payload};
+    OS_mq_msg msg;
+    const auto wanted = [&] {
+      while (OS_mq_receive(queue, &msg, OS_MQ_MSG_SIZE, nullptr) >= 0) {
+        if (msg.code != PS_EV_LAYOUT_3A || viewState) return true;
+        if (msg.payload) E_free(nullptr, msg.payload.get());
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    return LoMessage{};
+      return false;
+    };
+    if (!quj_test::WaitOnHost(wanted, std::chrono::microseconds(250))) return LoMessage{};
+    return LoMessage{msg.source, msg.arg1, msg.code, msg.arg3, msg.length, msg.payload};
   }
 
   // Messages until one with the code; their payloads are freed.

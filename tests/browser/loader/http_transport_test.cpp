@@ -374,18 +374,12 @@ TEST_F(HttpTransportTest, HeadersWithoutAStatusLineAreAProtocolError) {
   EXPECT_EQ(body, "back");
 }
 
-// Waits until the server has logged a request with that text.
-void AwaitLogged(const char* text) {
-  for (int i = 0; i < 2000 && HttpTestServer::Get().Find(text).empty(); i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 TEST_F(HttpTransportTest, AbortWhileTheSenderThreadBlocks) {
   std::string url = server().Url("/stall-abort?stall=1");
   ASSERT_EQ(http_send(handle_, "GET", url.c_str(), nullptr, 0), 0);
   char buf[16];
   EXPECT_EQ(http_read(handle_, buf, sizeof buf), 0);  // nothing yet
-  AwaitLogged("/stall-abort");
+  ASSERT_TRUE(server().AwaitLogged("/stall-abort"));
   EXPECT_EQ(http_state(handle_), 1);
   EXPECT_EQ(http_abort(handle_, 0), 0);
   EXPECT_EQ(http_state(handle_), 0);
@@ -397,7 +391,7 @@ TEST_F(HttpTransportTest, AbortWhileTheSenderThreadBlocks) {
 TEST_F(HttpTransportTest, AStalledServerTimesOutOnTheVirtualClock) {
   std::string url = server().Url("/stall-time?stall=1");
   ASSERT_EQ(http_send(handle_, "GET", url.c_str(), nullptr, 0), 0);
-  AwaitLogged("/stall-time");
+  ASSERT_TRUE(server().AwaitLogged("/stall-time"));
   sceKernelDelayThread(60u * 1000000u);
   EXPECT_EQ(http_state(handle_), 1);  // the receive time-out is 120 s
   sceKernelDelayThread(61u * 1000000u);

@@ -32,6 +32,7 @@
 #include "browser/script/jsTask.h"
 #include "common/HttpTestServer.h"
 #include "common/TempFiles.h"
+#include "common/ThreadWait.h"
 #include "platform/ConsoleHeap.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformHttp.h"
@@ -131,11 +132,10 @@ class PageLoopbackTest : public quj_test::BrowserPoolTest {
   // server writes its log beside answering).
   static std::vector<quj_test::LoggedRequest> Logged(const std::string& text, size_t count) {
     std::vector<quj_test::LoggedRequest> out;
-    for (int i = 0; i < 10000; ++i) {
+    quj_test::WaitOnHost([&] {
       out = server().Starting(text);
-      if (out.size() >= count) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+      return out.size() >= count;
+    });
     return out;
   }
 
@@ -210,8 +210,8 @@ TEST_F(PageLoopbackTest, AShiftJisPageWithMetaAndCookiesBecomesADocumentTree) {
   ASSERT_EQ(done.code, PS_UI_DONE);
   EXPECT_NE(std::find(seen_.begin(), seen_.end(), PS_UI_COMPLETE), seen_.end());
   // The I/O manager stores the answer's cookies in the step after it reported the answer done, on its
-  // own thread (before it takes another request): wait for them a little.
-  for (int i = 0; i < 10000 && ck_count() < 2; ++i) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  // own thread (before it takes another request): wait for them.
+  EXPECT_TRUE(quj_test::WaitOnHost([] { return ck_count() >= 2; }));
   EXPECT_EQ(ck_count(), 2);
   // The loader is idle once the page is done: its history and document can be read.
   HST_Node* page = HST_getHeadHistoryNode();

@@ -17,6 +17,7 @@
 #include "browser/host/os/EMem.h"
 #include "browser/loader/html/HtmlDocument.h"
 #include "browser/loader/page/PsTask.h"
+#include "common/ThreadWait.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
 
 namespace {
@@ -130,13 +131,7 @@ int DeepPage(ps_Body* body) {
   return ps_state.state;
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 20000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return done();
-}
+bool WaitFor(const std::function<bool()>& done) { return quj_test::WaitOnHost(done, std::chrono::microseconds(200)); }
 
 class PageTaskTest : public quj_test::BrowserPoolTest {
  protected:
