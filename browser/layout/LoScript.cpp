@@ -308,15 +308,40 @@ void scriptScroll(const ps_Body* body) {
     lo_scrollDocument(d, words[2], words[3]);
 }
 
-// A handler finished (0x804): a click whose handler did not return false gets its default action on the
-// target's box, a submit or reset the action of the control that raised it. The payload is the 40-byte
-// event payload this task sent (the binding, then the record), handed back with a length word of 0.
+// One handler of the click `serial` on its way up answered: true when it was the last one awaited and
+// none of them returned false. The answers come in the order the handlers were sent, so the clicks
+// sent before it get no more answers (a handler of each navigated) and are forgotten.
+bool clickAnswered(int serial, bool notFalse) {
+  lo_PendingClick* q = lo_state.pendingClicks;
+  int& n = lo_state.pendingClickCount;
+  int at = 0;
+  while (at < n && q[at].serial != serial) at++;
+  if (at == n) return false;  // pushed out by later clicks
+  if (at > 0) {
+    std::copy(q + at, q + n, q);
+    n -= at;
+  }
+  if (!notFalse) q[0].cancelled = 1;
+  if (--q[0].awaited > 0) return false;
+  const bool act = !q[0].cancelled;
+  std::copy(q + 1, q + n, q);
+  n--;
+  return act;
+}
+
+// A handler finished (0x804): a click on its way up gets the default action of the clicked element once
+// every handler it reached has answered and none returned false; any other click whose handler did not
+// return false gets its default action on the target's box, a submit or reset the action of the
+// control that raised it. The payload is the 40-byte event payload this task sent (the binding, then
+// the record), handed back with a length word of 0.
 void handlerFinished(ps_Body* body) {
   constexpr int kNotFalse = 2;
-  if (pageLive(body->arg1) && (body->arg3 & kNotFalse) && body->payload) {
-    js_EventRecord record;
-    memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
-    auto* node = static_cast<dom_Node*>(record.target.get());
+  js_EventRecord record{};
+  if (body->payload) memcpy(&record, static_cast<uint8_t*>(body->payload.get()) + 4, sizeof record);
+  const bool bubbling = record.type == JS_EV_CLICK && record.click != 0;
+  const bool act = bubbling ? clickAnswered(record.click, body->arg3 & kNotFalse) : (body->arg3 & kNotFalse) != 0;
+  if (body->payload && act && pageLive(body->arg1)) {
+    auto* node = static_cast<dom_Node*>((bubbling ? record.related : record.target).get());
     auto* box = node ? static_cast<lo_Box*>(node->layoutBox) : nullptr;
     if (record.type == JS_EV_CLICK && box) {
       body->arg3 = 0;
@@ -453,26 +478,55 @@ void* mapAreaBinding(const js_EventRecord* record) {
   return area && area->element ? area->element->scriptObject : nullptr;
 }
 
-}  // namespace
-
-int lo_eventSend(void* binding, const js_EventRecord* record, int session) {
+// lo_eventSend, adding to *handlers the handlers the event went to (the area's and the binding's).
+int sendEvent(void* binding, const js_EventRecord* record, int session, int* handlers) {
   const lo_ScriptEntries* js = lo_scriptEntries();
   if (!binding || !js->dispatchEvent || lo_state.jsThread <= 0) return -1;
   // A button event on an image with a client-side map reaches the area under the point first.
   int area = 0;
   if (void* areaBinding = mapAreaBinding(record)) area = dispatchTo(js, areaBinding, record, session) == 1 ? 1 : 0;
   const int sent = dispatchTo(js, binding, record, session);
+  *handlers += area + (sent == 1 ? 1 : 0);
   if (sent == 1) return 1;
   return sent < 0 && !area ? -1 : area;
 }
 
+// A click about to go up from the clicked element: its serial and the element go into the record.
+void startClick(js_EventRecord* record, dom_Node* clicked) {
+  lo_state.clickSerial = lo_state.clickSerial % 0x7fff + 1;
+  record->click = int16_t(lo_state.clickSerial);
+  record->related = p32<void>(clicked);
+}
+
+// The click went to `handlers` handlers: its default action waits for their answers. With too many
+// clicks waiting the oldest is forgotten.
+void awaitClick(int serial, int handlers) {
+  lo_PendingClick* q = lo_state.pendingClicks;
+  int& n = lo_state.pendingClickCount;
+  if (n == LO_PENDING_CLICKS) {
+    std::copy(q + 1, q + n, q);
+    n--;
+  }
+  q[n++] = lo_PendingClick{serial, handlers, 0};
+}
+
+}  // namespace
+
+int lo_eventSend(void* binding, const js_EventRecord* record, int session) {
+  int handlers = 0;
+  return sendEvent(binding, record, session, &handlers);
+}
+
 int lo_eventBubble(dom_Node* node, js_EventRecord* record, int session) {
-  int taken = 0;
+  const bool click = record->type == JS_EV_CLICK;
+  if (click) startClick(record, node);
+  int taken = 0, handlers = 0;
   for (dom_Node* n = node; n; n = dom_getParentNode(n)) {
     if (!n->scriptObject) continue;
     record->target = p32<void>(n);
-    if (lo_eventSend(n->scriptObject, record, session) == 1) taken = 1;
+    if (sendEvent(n->scriptObject, record, session, &handlers) == 1) taken = 1;
   }
+  if (click && handlers > 0) awaitClick(record->click, handlers);
   return taken;
 }
 

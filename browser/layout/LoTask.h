@@ -185,6 +185,15 @@ struct lo_Screen {
 // pointer events and a drag scrolls the page.
 enum lo_DisplayMode : int { LO_DISPLAY_NORMAL = 0, LO_DISPLAY_FIT = 1 };
 
+// A click sent on its way up to handlers: the clicked element's default action waits for all of their
+// answers, and none of them may have returned false.
+struct lo_PendingClick {
+  int serial;     // js_EventRecord.click
+  int awaited;    // answers still to come
+  int cancelled;  // 1 once a handler returned false
+};
+constexpr int LO_PENDING_CLICKS = 8;
+
 struct lo_State {
   uint32_t flags;
   void* images[5];
@@ -213,6 +222,11 @@ struct lo_State {
   // The layout thread's hold of the document-tree lock (lo_holdTree): how deep, and the lock taken.
   int treeDepth;
   OS_mutex_t heldTree;
+  // Clicks on their way up whose handlers have not all answered, oldest first (LoScript.cpp), and the
+  // serial of the last click sent.
+  lo_PendingClick pendingClicks[LO_PENDING_CLICKS];
+  int pendingClickCount;
+  int clickSerial;
 };
 
 struct lo_TaskRecord {
@@ -381,8 +395,12 @@ struct js_EventRecord {
   int16_t x, y, pageX, pageY, screenX, screenY;
   int16_t which, keyCode, modifiers;
   int16_t width, height;
-  int16_t spare2;
-  p32<void> related;  // the form of submit and reset events sent by 0x80b
+  // A click sent on its way up from the clicked element (lo_eventBubble): the click's serial, which each
+  // handler's answer hands back with the record; 0 for any other event. The script side does not read it.
+  int16_t click;
+  // The control of a submit or reset a control raised, the form of a script's submit() or reset(); the
+  // clicked element of a click on its way up.
+  p32<void> related;
 };
 static_assert(sizeof(js_EventRecord) == 36);
 

@@ -257,6 +257,43 @@ TEST(OnlineVisit, FormRowsAreRepaintedWhereTheirPictureMovesThem) {
   ExpectScreenshot(dir, 330, "online-form-row");
 }
 
+// A point on the screen, where the pointer is pressed.
+struct Point {
+  int x, y;
+};
+
+// One visit's presses and the requests for got.php the service then received, in order.
+struct ClickCase {
+  const char* name;
+  std::vector<Point> presses;
+  std::vector<std::string> received;
+};
+
+// Each case a visit to a service whose top page is the page given (with pic.png and got.php beside it):
+// once the page is shown the pointer is pressed at the case's points, and the service must then have
+// received what the case lists.
+void ExpectClicksReceived(const std::string& name, const std::string& page, const std::vector<ClickCase>& cases) {
+  const std::string dir = quj_test::TempPath(name);
+  ASSERT_TRUE(WriteSave(dir));
+  quj_test::ServiceStandin service(name + "-service", PageSeed(page, WritePicture(dir + "/pic.png")));
+  ASSERT_TRUE(service.ok());
+  size_t before = 0;  // the requests for got.php of the cases before
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The top page is shown by frame 290; the pointer starts in the screen's middle.
+    int frame = 300, x = 240, y = 136;
+    std::string pad = "10 dialog:ok\n";
+    for (const Point& p : c.presses) pad += PointAndPress(&frame, &x, &y, p.x, p.y);
+    ASSERT_TRUE(RunVisit(dir, service, pad, "--frames " + std::to_string(frame + 60)))
+        << quj_test::ReadText(dir + "/err.txt");
+    const auto got = service.Starting("/got.php");
+    std::vector<std::string> received;
+    for (size_t i = before; i < got.size(); ++i) received.push_back(got[i].target);
+    before = got.size();
+    EXPECT_EQ(received, c.received);
+  }
+}
+
 // A page whose links and forms have handlers that let their default action go on (returning true,
 // nothing, or a statement's value) or cancel it (returning false), followed with the pointer: what the
 // service then receives is what the user's click asked for. The text field's value is changed by the
@@ -281,46 +318,63 @@ TEST(OnlineVisit, HandlersThatDoNotReturnFalseLetLinksAndFormsAct) {
       "<input type=image name=i src=pic.png style='width: 40px; height: 40px'></form></body></html>";
   // Where the page puts them on the screen; a point in an image input's box counts from (26, 14) in the
   // first form, from (0, 118) in the last.
-  struct Point {
-    int x, y;
-  };
   const Point track{12, 4}, var{42, 4}, cancel{78, 4}, plain{114, 4}, submit{12, 46}, image{42, 28}, send{12, 64},
       reset{84, 88}, submitAfterReset{114, 88}, cancelledSubmit{12, 106}, plainImage{18, 130};
-  struct Case {
-    const char* name;
-    std::vector<Point> presses;
-    std::vector<std::string> received;  // the requests for got.php, in order
-  } cases[] = {
-      {"a link whose handler returns nothing", {track}, {"/got.php?link=track"}},
-      {"a link whose handler is a statement", {var}, {"/got.php?link=var"}},
-      {"a submit button of a form whose handler returns true", {submit}, {"/got.php?f=s&go=go"}},
-      {"an image input of that form, with its point", {image}, {"/got.php?f=s&i.x=16&i.y=14"}},
-      {"an image input of a form without handler", {plainImage}, {"/got.php?f=p&i.x=18&i.y=12"}},
-      {"a script's submit() of a form whose handler returns nothing", {send}, {"/got.php?f=n"}},
-      {"a reset whose handler returns true, then a submission", {reset, submitAfterReset}, {"/got.php?t=a&go=go"}},
-      {"a link and a submission cancelled, then a link without handler",
-       {cancel, cancelledSubmit, plain},
-       {"/got.php?link=plain"}},
-  };
-  const std::string dir = quj_test::TempPath("online-handlers");
-  ASSERT_TRUE(WriteSave(dir));
-  quj_test::ServiceStandin service("online-handlers-service", PageSeed(page, WritePicture(dir + "/pic.png")));
-  ASSERT_TRUE(service.ok());
-  size_t before = 0;  // the requests for got.php of the cases before
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // The top page is shown by frame 290; the pointer starts in the screen's middle.
-    int frame = 300, x = 240, y = 136;
-    std::string pad = "10 dialog:ok\n";
-    for (const Point& p : c.presses) pad += PointAndPress(&frame, &x, &y, p.x, p.y);
-    ASSERT_TRUE(RunVisit(dir, service, pad, "--frames " + std::to_string(frame + 60)))
-        << quj_test::ReadText(dir + "/err.txt");
-    const auto got = service.Starting("/got.php");
-    std::vector<std::string> received;
-    for (size_t i = before; i < got.size(); ++i) received.push_back(got[i].target);
-    before = got.size();
-    EXPECT_EQ(received, c.received);
+  ExpectClicksReceived(
+      "online-handlers", page,
+      {
+          {"a link whose handler returns nothing", {track}, {"/got.php?link=track"}},
+          {"a link whose handler is a statement", {var}, {"/got.php?link=var"}},
+          {"a submit button of a form whose handler returns true", {submit}, {"/got.php?f=s&go=go"}},
+          {"an image input of that form, with its point", {image}, {"/got.php?f=s&i.x=16&i.y=14"}},
+          {"an image input of a form without handler", {plainImage}, {"/got.php?f=p&i.x=18&i.y=12"}},
+          {"a script's submit() of a form whose handler returns nothing", {send}, {"/got.php?f=n"}},
+          {"a reset whose handler returns true, then a submission", {reset, submitAfterReset}, {"/got.php?t=a&go=go"}},
+          {"a link and a submission cancelled, then a link without handler",
+           {cancel, cancelledSubmit, plain},
+           {"/got.php?link=plain"}},
+      });
+}
+
+// A page whose body and forms count clicks in handlers that let them go on, around links, pictures in
+// links and submit buttons without handlers of their own: the click reaches those handlers on its way
+// up and then does what the clicked element asks for, once. A handler on the way that returns false (a
+// form's, a link's around a picture, the element's own) holds the click back.
+TEST(OnlineVisit, ClicksHandledOnTheWayUpStillFollowTheClickedLinkOrButton) {
+  const std::string page =
+      "<html><head><script>var clicks = 0; function count() { clicks++; }</script></head>"
+      "<body style='margin: 0' onclick='count()'>"
+      "<p style='margin: 0'><a href=got.php?link=plain>plain</a> "
+      "<a href=got.php?link=own onclick='return true'>own</a> "
+      "<a href=got.php?link=cancel onclick='return false'>cancel</a></p>"
+      "<form name=s action=got.php onclick='count()' style='margin: 0'><input type=hidden name=f value=s>"
+      "<input type=submit name=go value=go></form>"
+      "<form name=h action=got.php onclick='return false' style='margin: 0'><input type=hidden name=f value=h>"
+      "<input type=submit name=go value=go></form>"
+      "<p style='margin: 0'><a href=got.php?link=picture><img src=pic.png width=40 height=40 border=0></a> "
+      "<a href=got.php?link=held onclick='return false'><img src=pic.png width=40 height=40 border=0></a></p>"
+      "</body></html>";
+  if (getenv("SHOT")) {
+    const std::string dir = quj_test::TempPath("shot");
+    ASSERT_TRUE(WriteSave(dir));
+    quj_test::ServiceStandin service("shot-service", PageSeed(page, WritePicture(dir + "/pic.png")));
+    RunVisit(dir, service, "10 dialog:ok\n", "--frames 330 --screenshot 330 --screenshot-dir /tmp/bubble-shot");
+    return;
   }
+  const Point plain{12, 4}, own{42, 4}, cancel{78, 4}, submit{12, 22}, heldSubmit{12, 46}, picture{18, 70},
+      heldPicture{66, 70};
+  ExpectClicksReceived(
+      "online-bubbling", page,
+      {
+          {"a link without handler in a body that counts clicks", {plain}, {"/got.php?link=plain"}},
+          {"a link whose own handler returns true, there", {own}, {"/got.php?link=own"}},
+          {"a submit button in a form that counts clicks", {submit}, {"/got.php?f=s&go=go"}},
+          {"a picture in a link without handler", {picture}, {"/got.php?link=picture"}},
+          {"a link whose own handler returns false, a submit button in a form whose click handler returns "
+           "false and a picture in a link whose handler returns false, then a link without handler",
+           {cancel, heldSubmit, heldPicture, plain},
+           {"/got.php?link=plain"}},
+      });
 }
 
 }  // namespace

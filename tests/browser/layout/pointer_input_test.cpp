@@ -29,6 +29,10 @@ using lo_test::BoxPageTest;
 
 std::vector<std::string> gEvents;
 std::set<const dom_Node*> gHandlers;  // nodes whose handler takes their events
+// With gKeepClicks set, the payloads of the clicks taken, in the order they were sent, for the test to
+// answer as the script task does.
+bool gKeepClicks = false;
+std::vector<void*> gClicks;
 
 const char* TypeName(int type) {
   switch (type) {
@@ -65,7 +69,10 @@ int Dispatch(ps_Body* body) {
   auto* node = p32<dom_Node>::fromRaw(binding).get();
   gEvents.push_back(std::string(TypeName(record.type)) + ":" + IdOf(node));
   if (!gHandlers.count(node)) return 0;
-  E_free(nullptr, body->payload.get());
+  if (gKeepClicks && record.type == JS_EV_CLICK)
+    gClicks.push_back(body->payload.get());
+  else
+    E_free(nullptr, body->payload.get());
   return 1;
 }
 
@@ -79,6 +86,8 @@ class PointerInputTest : public BoxPageTest {
     BoxPageTest::SetUp();
     gEvents.clear();
     gHandlers.clear();
+    gKeepClicks = false;
+    gClicks.clear();
     gHookCalls.clear();
     gEdited.clear();
     lo_task = static_cast<lo_TaskRecord*>(E_calloc(nullptr, sizeof(lo_TaskRecord)));
@@ -91,6 +100,8 @@ class PointerInputTest : public BoxPageTest {
   }
 
   void TearDown() override {
+    for (void* payload : gClicks) E_free(nullptr, payload);
+    gClicks.clear();
     lo_dropRequests(&lo_state.requests, 0);
     lo_state.jsThread = 0;
     lo_state.displayMode = LO_DISPLAY_NORMAL;
@@ -331,6 +342,63 @@ TEST_F(PointerInputTest, AClickTakenByAHandlerWaitsForTheScriptTask) {
     At(LO_IN_CLICK, "one");
     EXPECT_EQ(Events(), "") << c.handler;
     EXPECT_TRUE(Navigations().empty()) << c.handler;
+  }
+}
+
+// The script task's answer to the oldest click kept: outcome 2 when the handler did not return false, 0
+// when it did, 3 when it found no handler; -1 for a handler that navigated (it answers nothing).
+void AnswerClick(int outcome) {
+  ASSERT_FALSE(gClicks.empty());
+  void* payload = gClicks.front();
+  gClicks.erase(gClicks.begin());
+  if (outcome < 0) {
+    E_free(nullptr, payload);
+    return;
+  }
+  ps_Body body{LO_SOURCE_SCRIPT, lo_test::BoxPage::kSession, 1, LO_JS_EVENT_DONE, outcome, 0, 0, p32<void>(payload)};
+  lo_scriptMessage(&body);
+}
+
+// A click on its way up reaches every handler of the element and its ancestors; the clicked element
+// acts once all of them have answered, unless one returned false, also when only an ancestor has a
+// handler. A click whose answers never all come (a handler navigated) is passed over by a later one's.
+TEST_F(PointerInputTest, AClickActsOnceEveryHandlerOnItsWayUpHasAnswered) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> handlers;
+    std::vector<const char*> clicks;  // the links clicked before any answer
+    std::vector<int> outcomes;        // the answers, in the order the handlers were sent
+    const char* trace;                // each answer ("-" none), then the pages it opened
+  };
+  const Case cases[] = {
+      {"an ancestor's handler only", {"para"}, {"one"}, {2}, "2 one.html"},
+      {"an ancestor's handler that found no handler value", {"para"}, {"one"}, {3}, "3 one.html"},
+      {"the element's and an ancestor's", {"one", "para"}, {"one"}, {2, 2}, "2 2 one.html"},
+      {"the ancestor's returns false", {"one", "para"}, {"one"}, {2, 0}, "2 0"},
+      {"the element's returns false", {"one", "para"}, {"one"}, {0, 2}, "0 2"},
+      {"a second click before the first's answers", {"para"}, {"one", "two"}, {2, 2}, "2 one.html 2 two.html"},
+      {"a handler of the first click navigated", {"one", "para"}, {"one", "two"}, {2, -1, 2}, "2 - 2 two.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    ASSERT_NE(Page(kTwoLinks, {"one", "two", "para"}), nullptr);
+    gHandlers.clear();
+    for (const char* id : c.handlers) gHandlers.insert(ById(id)->node);
+    gKeepClicks = true;
+    for (const char* link : c.clicks) {
+      At(LO_IN_PRESS, link);
+      At(LO_IN_CLICK, link);
+    }
+    EXPECT_TRUE(Navigations().empty()) << "the clicks wait for their handlers";
+    ASSERT_EQ(gClicks.size(), c.outcomes.size());
+    std::string trace;
+    for (int outcome : c.outcomes) {
+      trace += (trace.empty() ? "" : " ") + (outcome < 0 ? std::string("-") : std::to_string(outcome));
+      AnswerClick(outcome);
+      for (const std::string& url : Navigations()) trace += " " + url.substr(url.rfind('/') + 1);
+    }
+    EXPECT_EQ(trace, c.trace);
   }
 }
 
