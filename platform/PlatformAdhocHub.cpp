@@ -26,13 +26,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kRoundDatagrams = 64;  // taken in one round of the hub's loop at most
+
 struct Member {
   uint8_t mac[6];
   sockaddr_in addr;  // where it joined from: only packets from there speak for it
   uint8_t group[8];
-  int64_t done = -1;  // last frame reported done
+  int64_t done = -1;      // last frame reported done
+  bool reported = false;  // lockstep: it reported a frame since it joined, and so holds the releases
   bool cut = false;
-  int silentMs = 0;  // the hub's running time since its last packet
+  int64_t silentUs = 0;   // the hub's running time since its last packet
+  int64_t laggingUs = 0;  // lockstep: since it joined or last reported the frame released last
 };
 
 struct Pending {
@@ -124,12 +128,16 @@ struct PlatformAdhocHub::State {
 
   // Releases the next frame once every member has finished the current one: the cuts due then, the
   // datagrams due (none to or from a console cut off, none to one that has gone), then the release.
+  // Only members that have reported a frame hold the releases (and are sent them): one that joined
+  // holds none until its first report, which is answered with the frame released last.
   void MaybeRelease() {
-    if (!lockstep || members.empty()) return;
-    if (members.size() < holdMembers) return;
+    if (!lockstep) return;
+    size_t holding = 0;
+    for (const Member& m : members) holding += m.reported ? 1 : 0;
+    if (holding == 0 || holding < holdMembers) return;
     holdMembers = 0;
     for (const Member& m : members)
-      if (m.done < int64_t(frame)) return;
+      if (m.reported && m.done < int64_t(frame)) return;
     const uint32_t next = frame + 1;
     for (const ScheduledCut& c : cuts)
       if (c.frame == next)
@@ -149,7 +157,7 @@ struct PlatformAdhocHub::State {
     }
     frame = next;
     for (const Member& m : members)
-      if (!Draw(faults.releaseLossPercent)) SendHeader(m.addr, adhocwire::kFrameGo, frame, 0);
+      if (m.reported && !Draw(faults.releaseLossPercent)) SendHeader(m.addr, adhocwire::kFrameGo, frame, 0);
   }
 
   void Join(Member* m, const Header& h, const uint8_t* payload, const sockaddr_in& from) {
@@ -174,9 +182,10 @@ struct PlatformAdhocHub::State {
       std::memcpy(m->mac, h.src, 6);
     }
     m->addr = from;
-    m->silentMs = 0;
+    m->silentUs = m->laggingUs = 0;
     std::memcpy(m->group, payload, 8);
     m->done = int64_t(frame) - 1;  // it joins the lockstep in the current frame
+    m->reported = false;
     // The answer carries the frame released last: the console ends that frame next.
     Header answer;
     adhocwire::Fill(&answer, adhocwire::kJoined);
@@ -198,7 +207,7 @@ struct PlatformAdhocHub::State {
     }
     // Everything else speaks for a member: it must come from where that member joined.
     if (!m || !SameAddr(m->addr, from)) return;
-    m->silentMs = 0;
+    m->silentUs = 0;
     switch (h.kind) {
       case adhocwire::kLeave:
         Drop(m);
@@ -207,6 +216,8 @@ struct PlatformAdhocHub::State {
       case adhocwire::kData: Route(*m, h, std::vector<uint8_t>(bytes, bytes + size)); break;
       case adhocwire::kFrameDone: {
         m->done = std::max(m->done, int64_t(h.value));
+        m->reported = true;
+        if (h.value >= frame) m->laggingUs = 0;
         const uint32_t before = frame;
         const sockaddr_in to = m->addr;
         MaybeRelease();
@@ -219,14 +230,22 @@ struct PlatformAdhocHub::State {
     }
   }
 
-  // Members not heard for the silence limit are dropped, as if they had left. The silence counts the
-  // hub's own running time, a round of its loop at most 100 ms, so a host that holds the hub still for a
-  // while (a loaded machine) does not drop the members whose packets wait in its socket meanwhile.
-  void DropSilent(int elapsedMs) {
+  // Members not heard for the silence limit are dropped, as if they had left (a killed process). In
+  // lockstep so is one that has not reported the frame released last for the lag limit since it joined
+  // or last did: its keep-alives do not count, so a member that joined and never reports, or stopped
+  // reporting, holds up nobody for long, while a console still working on a slow frame (whose link says
+  // it still runs) keeps holding the release that long. Both count the hub's own running time, a round
+  // of its loop at most 100 ms, so a host that holds the hub still for a while (a loaded machine) does
+  // not drop the members whose packets wait in its socket meanwhile.
+  void DropSilent(int64_t elapsedUs) {
+    const int64_t counted = std::min<int64_t>(elapsedUs, 100000);
     bool any = false;
     for (size_t i = 0; i < members.size();) {
-      members[i].silentMs += std::min(elapsedMs, 100);
-      if (members[i].silentMs > adhocwire::kSilenceMs) {
+      Member& m = members[i];
+      m.silentUs += counted;
+      m.laggingUs += counted;
+      if (m.silentUs > int64_t(adhocwire::kSilenceMs) * 1000 ||
+          (lockstep && m.laggingUs > int64_t(adhocwire::kLagMs) * 1000)) {
         members.erase(members.begin() + long(i));
         any = true;
       } else {
@@ -243,7 +262,9 @@ struct PlatformAdhocHub::State {
       pollfd p{fd, POLLIN, 0};
       const int ready = ::poll(&p, 1, 20);
       std::lock_guard<std::mutex> hold(lock);
-      while (ready > 0) {
+      // A round takes a bounded number of datagrams, so that silences are counted however busy the
+      // socket is (a flood, or a member that answers every answer at once).
+      for (int taken = 0; ready > 0 && taken < kRoundDatagrams; taken++) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const ssize_t n =
@@ -252,7 +273,7 @@ struct PlatformAdhocHub::State {
         Handle(buf.data(), size_t(n), from);
       }
       const Clock::time_point now = Clock::now();
-      DropSilent(int(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
+      DropSilent(std::chrono::duration_cast<std::chrono::microseconds>(now - last).count());
       last = now;
       changed.notify_all();
     }

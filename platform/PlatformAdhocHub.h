@@ -13,6 +13,11 @@
 // join or leave for it from anywhere else is refused. The hub answers every frame report with the
 // frame released last, so a console whose release was lost gets it again, and drops a member it has
 // not heard for the link's silence limit (a killed process), so that the others go on without it.
+// In lockstep a member holds the releases (and is sent them) only once it has reported a frame, and
+// the hub also drops one that has not reported the frame released last for the link's lag limit,
+// whatever else it sends: a member that never reports holds up nobody, one that stopped not for long.
+// A round of the hub's loop takes a bounded number of datagrams, so no stream of them keeps it from
+// counting silences.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +56,9 @@ class PlatformAdhocHub {
   uint32_t frame() const;
   uint64_t delivered() const;
   uint64_t dropped() const;
-  // Lockstep: holds the frames until `n` consoles have joined, so that consoles started together begin
-  // their lockstep on the same frame whatever their start-up took; once reached the hold is over.
+  // Lockstep: holds the frames until `n` consoles have joined and reported a frame, so that consoles
+  // started together begin their lockstep on the same frame whatever their start-up took; once reached
+  // the hold is over.
   void HoldUntilMembers(int n);
   // Waits (host time, at most limitMs) until `n` consoles have joined; false on time-out.
   bool WaitMembers(int n, int limitMs = 20000) const;

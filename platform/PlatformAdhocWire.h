@@ -38,10 +38,13 @@ constexpr size_t kMaxPayload = 8192;
 // The link's host-time rules. A console repeats its frame report while it waits for the release and
 // says it still runs when it has sent nothing for a while; the hub answers both. A member the hub has
 // not heard for the silence limit is dropped, and a console whose probes (one every kAliveMs while the
-// hub says nothing) went unanswered for as long has lost the link. Both count their own running time.
+// hub says nothing) went unanswered for as long has lost the link. In lockstep the hub also drops a
+// member that has not reported the frame released last for the lag limit, which is longer than a
+// console's slowest frame on a loaded machine. Both sides count their own running time.
 constexpr int kReportRepeatMs = 100;
 constexpr int kAliveMs = 250;
 constexpr int kSilenceMs = 2000;
+constexpr int kLagMs = 10000;
 constexpr uint8_t kBroadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 inline void Fill(Header* h, Kind kind) {

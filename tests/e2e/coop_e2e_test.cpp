@@ -9,18 +9,22 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,6 +132,15 @@ class Forger {
     to.sin_port = htons(uint16_t(port));
     (void)sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   }
+  // The next datagram's kind and value, waiting at most `limitMs`; false when none came.
+  bool Receive(int limitMs, uint8_t* kind, uint32_t* value) const {
+    pollfd p{fd_, POLLIN, 0};
+    uint8_t bytes[64];
+    if (poll(&p, 1, limitMs) <= 0 || recv(fd_, bytes, sizeof bytes, 0) < 32) return false;
+    *kind = bytes[4];
+    std::memcpy(value, &bytes[24], 4);
+    return true;
+  }
 
  private:
   static void Mac(const std::string& text, uint8_t* out) {
@@ -136,6 +149,42 @@ class Forger {
     for (int i = 0; i < 6; i++) out[i] = uint8_t(v[i]);
   }
   int fd_ = -1;
+};
+
+// A console of the test's own: it joins the group under an address of its own and from then on only
+// says it still runs, every 100 ms, until stopped. It never reports a frame. It gives up after 3000 of
+// them, a guard against a run that stands still for good.
+class KeepAliveMember {
+ public:
+  KeepAliveMember(int hubPort, const std::string& mac) : thread_([this, hubPort, mac] { Run(hubPort, mac); }) {}
+  ~KeepAliveMember() { Stop(); }
+  // Stops it; true when it was still keeping alive then.
+  bool Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return !gaveUp_;
+  }
+  // Whether the hub answered its join with a welcome.
+  bool joined() const { return joined_; }
+
+ private:
+  void Run(int port, const std::string& mac) {
+    const Forger self;
+    uint8_t kind = 0;
+    uint32_t value = 1;
+    for (int i = 0; i < 40 && !(kind == 2 && value == 0); i++) {
+      self.Send(port, 1, mac, "00:00:00:00:00:00", 0, 0, {'K', 'O', 'R', 'I', 'M', 'O', 'S', 'A'});
+      if (!self.Receive(250, &kind, &value)) kind = 0;
+    }
+    joined_ = kind == 2 && value == 0;
+    for (int i = 0; i < 3000 && !stop_; i++) {
+      self.Send(port, 7, mac, "00:00:00:00:00:00", 0);
+      usleep(100000);
+    }
+    gaveUp_ = !stop_;
+  }
+  std::atomic<bool> stop_{false}, joined_{false}, gaveUp_{false};
+  std::thread thread_;
 };
 
 // A player record (80 bytes) that reads as sound: `slot`'s player on map 91, in `action`, with a
@@ -385,8 +434,10 @@ TEST(CoopE2e, WhenTheHubStartsAnewCoopEndsWithTheCommunicationError) {
 // 91 (state 25), each on its slot's arrival cell: the owner (slot 0) on (12, 1), the guest (slot 1) on
 // (13, 1). Both see the play time left; the guest then walks ahead, and the owner sees the guest's
 // figure walk onto the meadow. The hub loses a release now and then, which the consoles get again; once
-// both play, a stranger sends forged packets (Forge), which change nothing: the pictures are those of
-// a run without them, and nobody leaves.
+// both play, a stranger sends forged packets (Forge) and another joins the hub under an address of its
+// own and then only keeps alive until both runs have ended. Neither changes anything: both play on to
+// their last frame while the member that never reports a frame still keeps alive, the pictures are
+// those of a run without them, and nobody leaves.
 TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
   Hub hub({"--members", "2", "--lose-releases", "1"});  // both begin the lockstep on the same frame
   ASSERT_GT(hub.port(), 0);
@@ -400,9 +451,15 @@ TEST(CoopE2e, AGuestJoinsTheRoomAndBothArriveOnTheCoopIsland) {
                 "740-760 up\n",  // ahead of the owner
                 800, "540,800"};
   child.watchFor = "coop play in slot 1";
-  child.then = [&] { Forge(hub.port(), {&parent, &child}); };
+  std::unique_ptr<KeepAliveMember> silent;
+  child.then = [&] {
+    Forge(hub.port(), {&parent, &child});
+    silent = std::make_unique<KeepAliveMember>(hub.port(), "02:00:00:00:00:09");
+  };
   RunTogether(&hub, {&parent, &child});
-  EXPECT_TRUE(child.watched);
+  ASSERT_TRUE(child.watched);
+  EXPECT_TRUE(silent->Stop()) << "the runs stood still while a member that never reports kept alive";
+  EXPECT_TRUE(silent->joined());
   const std::vector<int> p = parent.States(), c = child.States();
   EXPECT_TRUE(Passes(p, {5, 6, 8, 9, 10, 13, 16, 18, 15, 20, 22, 23, 24, 25})) << Print(p);
   EXPECT_TRUE(Passes(c, {5, 6, 8, 9, 10, 14, 16, 11, 19, 20, 22, 23, 24, 25})) << Print(c);

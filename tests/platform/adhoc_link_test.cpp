@@ -3,11 +3,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -90,10 +92,100 @@ class Stranger {
     to.sin_port = htons(port);
     (void)::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   }
+  // The next datagram of the link's kind that reaches it within `limitMs`, and its payload.
+  bool Receive(int limitMs, adhocwire::Header* h, std::vector<uint8_t>* payload = nullptr) const {
+    pollfd p{fd_, POLLIN, 0};
+    std::vector<uint8_t> bytes(sizeof *h + adhocwire::kMaxPayload);
+    if (::poll(&p, 1, limitMs) <= 0) return false;
+    const ssize_t n = ::recv(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT);
+    if (n < 0 || !adhocwire::Parse(bytes.data(), size_t(n), h)) return false;
+    if (payload) payload->assign(bytes.begin() + sizeof *h, bytes.begin() + n);
+    return true;
+  }
 
  private:
   int fd_ = -1;
 };
+
+const uint8_t kMacC[6] = {0x02, 0, 0, 0, 0, 0x0c};
+const uint8_t kMacD[6] = {0x02, 0, 0, 0, 0, 0x0d};
+
+// A console of the test's own: it joins the group under `mac` from an address of its own, then on a
+// thread of its own hands `act` each datagram the hub sends it (null after 20 ms without one) until it
+// is destroyed; `act` answers with Send.
+class FakeMember {
+ public:
+  using Act = std::function<void(const FakeMember& self, const adhocwire::Header* got)>;
+  FakeMember(const PlatformAdhocHub& hub, const uint8_t mac[6], Act act) : hub_(hub.port()) {
+    std::memcpy(mac_, mac, 6);
+    const std::vector<uint8_t> group(kGroup, kGroup + 8);
+    for (int tries = 0; tries < 40 && !joined_; tries++) {
+      socket_.Send(hub_, adhocwire::kJoin, mac_, 0, group);
+      adhocwire::Header h;
+      std::vector<uint8_t> frame;
+      if (socket_.Receive(250, &h, &frame) && h.kind == adhocwire::kJoined && h.value == 0 && frame.size() == 4) {
+        std::memcpy(&joinedFrame_, frame.data(), 4);
+        joined_ = true;
+      }
+    }
+    thread_ = std::thread([this, act] {
+      while (!stop_) {
+        adhocwire::Header got;
+        const bool any = socket_.Receive(20, &got);
+        if (any && got.kind == adhocwire::kFrameGo) releases_++;
+        if (any && got.kind == adhocwire::kAlive) alives_++;
+        act(*this, any ? &got : nullptr);
+      }
+    });
+  }
+  ~FakeMember() {
+    stop_ = true;
+    thread_.join();
+  }
+  // Whether the hub took it in, and the frame it had released last then.
+  bool joined() const { return joined_; }
+  uint32_t joinedFrame() const { return joinedFrame_; }
+  // The releases it was sent, answers to its reports included, and the answers to its keep-alives.
+  int releases() const { return releases_; }
+  int alives() const { return alives_; }
+  void Send(adhocwire::Kind kind, uint32_t value) const { socket_.Send(hub_, kind, mac_, value); }
+
+ private:
+  const Stranger socket_;
+  const uint16_t hub_;
+  uint8_t mac_[6];
+  bool joined_ = false;
+  uint32_t joinedFrame_ = 0;
+  std::atomic<int> releases_{0}, alives_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// What fake members do. One says it still runs whenever the hub has said nothing for a while; one
+// reports the frame it joined in once and then only says it still runs; one reports the frame before
+// the one it joined in whenever the hub has said nothing for a while; one reports the frame it joined
+// in, answers every release (the answers to its reports included) at once with a report of it, and
+// reports the last one again whenever the hub has said nothing for a while.
+void KeepsAlive(const FakeMember& self, const adhocwire::Header* got) {
+  if (!got) self.Send(adhocwire::kAlive, 0);
+}
+FakeMember::Act ReportsOnceThenKeepsAlive() {
+  return [reported = false](const FakeMember& self, const adhocwire::Header* got) mutable {
+    if (reported) return KeepsAlive(self, got);
+    self.Send(adhocwire::kFrameDone, self.joinedFrame());
+    reported = true;
+  };
+}
+void ReportsAnEarlierFrame(const FakeMember& self, const adhocwire::Header* got) {
+  if (!got) self.Send(adhocwire::kFrameDone, self.joinedFrame() - 1);
+}
+FakeMember::Act AnswersEveryRelease() {
+  return [released = -1L](const FakeMember& self, const adhocwire::Header* got) mutable {
+    if (released < 0) released = self.joinedFrame();
+    if (got && got->kind == adhocwire::kFrameGo) released = got->value;
+    if (!got || got->kind == adhocwire::kFrameGo) self.Send(adhocwire::kFrameDone, uint32_t(released));
+  };
+}
 
 class AdhocLink : public ::testing::Test {
  protected:
@@ -122,23 +214,26 @@ class AdhocLink : public ::testing::Test {
     }
     PlatformAdhocUse(nullptr);
   }
-  // Both consoles end a frame; the hub releases the next when both have. True when both got it.
+  // Both consoles end a frame and go on ending frames, each on its own thread, until the hub has
+  // released `frames` more (it releases the next when both have ended a frame); true when every frame
+  // came. A console whose wait for a release gave up has already reported that frame: when the release
+  // comes it waits for the next, and the other's report of the frame between lines them up again.
   bool Step(int frames = 1, int limitMs = 20000) {
-    bool all = true;
-    for (int i = 0; i < frames; i++) {
-      bool gotB = false;
-      std::thread other([this, &gotB, limitMs] {
-        PlatformAdhocUse(b_);
-        gotB = PlatformAdhocEndFrame(limitMs);
-      });
-      PlatformAdhocUse(a_);
-      const bool gotA = PlatformAdhocEndFrame(limitMs);
-      other.join();
-      all = all && gotA && gotB;
-    }
+    const uint32_t last = hub_->frame() + uint32_t(frames);
+    std::atomic<bool> all{true};
+    const auto run = [this, last, limitMs, &all](const std::shared_ptr<PlatformAdhocConsole>& c) {
+      PlatformAdhocUse(c);
+      do {
+        if (!PlatformAdhocEndFrame(limitMs)) all = false;
+      } while (all && hub_->frame() < last);
+    };
+    std::thread other(run, b_);
+    run(a_);
+    other.join();
     return all;
   }
   void Start(PlatformAdhocHub& hub) {
+    hub_ = &hub;
     a_ = PlatformAdhocNewConsole(kMacA, hub.address());
     b_ = PlatformAdhocNewConsole(kMacB, hub.address());
     Bring(a_);
@@ -146,6 +241,7 @@ class AdhocLink : public ::testing::Test {
     ASSERT_EQ(hub.members(), 2);
   }
   std::shared_ptr<PlatformAdhocConsole> a_, b_;
+  const PlatformAdhocHub* hub_ = nullptr;
 };
 
 TEST_F(AdhocLink, WithoutAHubTheLinkIsDown) {
@@ -309,6 +405,7 @@ TEST_F(AdhocLink, HubFaultsDropCutAndReleaseAKilledConsole) {
 
 TEST_F(AdhocLink, AHeldHubReleasesNoFrameBeforeEnoughConsolesJoinedAndThenNoLongerHolds) {
   PlatformAdhocHub hub(true);
+  hub_ = &hub;
   hub.HoldUntilMembers(2);
   a_ = PlatformAdhocNewConsole(kMacA, hub.address());
   Bring(a_);
@@ -338,19 +435,65 @@ TEST_F(AdhocLink, ALostReleaseComesAgainInTheAnswerToTheRepeatedReport) {
 }
 
 // B's process ends without a word (its link closed, no leave): the hub drops it once it has been
-// silent for the limit, and A's frames go on alone.
+// silent for the limit, and A's frames go on alone; also while a member of the test's own answers every
+// release and every answer to its reports at once, which keeps the hub's socket from ever being empty.
 TEST_F(AdhocLink, AMemberSilentForTheLimitIsDroppedAndTheOthersGoOn) {
+  for (const bool busy : {false, true}) {
+    PlatformAdhocHub hub(true);
+    Start(hub);
+    EXPECT_TRUE(Step(2)) << busy;
+    std::unique_ptr<FakeMember> answering;
+    if (busy) {
+      answering = std::make_unique<FakeMember>(hub, kMacC, AnswersEveryRelease());
+      ASSERT_TRUE(answering->joined());
+    }
+    PlatformAdhocUse(b_);
+    PlatformAdhocReset();
+    PlatformAdhocUse(nullptr);
+    b_.reset();
+    PlatformAdhocUse(a_);
+    EXPECT_TRUE(PlatformAdhocEndFrame(60000)) << busy;
+    EXPECT_EQ(hub.members(), busy ? 2 : 1);
+    EXPECT_TRUE(PlatformAdhocEndFrame()) << busy;
+    EXPECT_EQ(hub.frame(), 4u) << busy;
+    PlatformAdhocReset();
+    PlatformAdhocUse(nullptr);
+    a_.reset();
+  }
+}
+
+// Members of the test's own join the group while A and B play. One that never reports a frame holds
+// none of their frames and is sent no release, though it says it still runs (two answers to its
+// keep-alives sent after the frames show that everything the hub sent it before has arrived).
+TEST_F(AdhocLink, AMemberThatNeverReportsAFrameHoldsNone) {
   PlatformAdhocHub hub(true);
   Start(hub);
   EXPECT_TRUE(Step(2));
-  PlatformAdhocUse(b_);
-  PlatformAdhocReset();
-  b_.reset();
-  PlatformAdhocUse(a_);
-  EXPECT_TRUE(PlatformAdhocEndFrame(10000));
-  EXPECT_EQ(hub.members(), 1);
-  EXPECT_TRUE(PlatformAdhocEndFrame(10000));
-  EXPECT_EQ(hub.frame(), 4u);
+  const FakeMember alive(hub, kMacC, KeepsAlive);
+  ASSERT_TRUE(alive.joined());
+  EXPECT_TRUE(Step(3));
+  EXPECT_EQ(hub.frame(), 5u);
+  const int alives = alive.alives();
+  EXPECT_TRUE(quj_test::WaitOnHost([&] { return alive.alives() >= alives + 2; }));
+  EXPECT_EQ(alive.releases(), 0);
+}
+
+// One that reported a frame and then stops reporting holds A and B's frames until it has not reported
+// the frame released last for the lag limit, though it says it still runs or keeps reporting an
+// earlier frame; then the hub drops it and the frames go on.
+TEST_F(AdhocLink, AMemberThatStopsReportingFramesIsDroppedAfterTheLagLimit) {
+  PlatformAdhocHub hub(true);
+  Start(hub);
+  EXPECT_TRUE(Step(2));
+  const FakeMember alive(hub, kMacC, ReportsOnceThenKeepsAlive());
+  const FakeMember behind(hub, kMacD, ReportsAnEarlierFrame);
+  ASSERT_TRUE(alive.joined());
+  ASSERT_TRUE(behind.joined());
+  // Each has reported: the hub answered it.
+  EXPECT_TRUE(quj_test::WaitOnHost([&] { return alive.releases() > 0 && behind.releases() > 0; }));
+  EXPECT_TRUE(Step(3, 60000));
+  EXPECT_EQ(hub.members(), 2);
+  EXPECT_EQ(hub.frame(), 5u);
 }
 
 // A console whose hub ends, or is started anew on its port (and so knows nothing of the console), has
@@ -391,6 +534,7 @@ TEST_F(AdhocLink, AConsoleThatLosesItsHubIsToldTheLinkIsLost) {
 TEST_F(AdhocLink, ForgedPacketsAreRefused) {
   PlatformAdhocHub hub(true);
   Start(hub);
+  EXPECT_TRUE(Step(1));  // both have reported a frame: each holds the releases
   PlatformAdhocUse(a_);
   const int pa = sceNetAdhocPdpCreate(kMacA, 59635, 33280, 0);
   const uint16_t portA = PlatformAdhocLocalPort();

@@ -1,8 +1,8 @@
 // adhochub: the ad-hoc link's hub (platform/PlatformAdhocHub.h) as a program. It binds a port on
 // 127.0.0.1 (--port, else a free one), prints it on a line of its own and runs until its standard input
 // ends, which also ends it when whoever started it goes away. --members N holds the lockstep's frames
-// until N consoles have joined; --cut-at MAC@FRAME cuts a console off from the release of that lockstep
-// frame on. Lines on the standard input steer it:
+// until N consoles have joined and reported a frame; --cut-at MAC@FRAME cuts a console off from the
+// release of that lockstep frame on. Lines on the standard input steer it:
 //   cut MAC / join MAC   cut a console off or join it again
 //   kill MAC             remove a console as if it was killed
 // MAC is written as 02:00:00:00:00:07. A line it cannot read is told and passed over; input that is not
