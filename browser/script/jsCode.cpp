@@ -45,7 +45,7 @@ void AddFixup(js_CodeBuf* buf, int label, int op) {
   }
   js_Fixup& f = buf->fixups[buf->fixupCount];
   f.position = buf->length;
-  f.label = static_cast<uint16_t>(label);
+  f.label = label;
   f.op = static_cast<uint8_t>(op);
   f.size = 4;
   if (op == 0) buf->labelFixup[label] = buf->fixupCount;
@@ -115,7 +115,7 @@ void js_emitOpDouble(js_CodeBuf* buf, double value) {
 }
 
 int js_newLabel(js_CodeBuf* buf) {
-  if (buf->failed || buf->labels == 0xFFFF) {
+  if (buf->failed || buf->labels == INT32_MAX - 1) {
     buf->failed = 1;
     return 0;
   }
@@ -131,7 +131,7 @@ int js_newLabel(js_CodeBuf* buf) {
     buf->labelFixup = grown;
     buf->labelCapacity = cap;
   }
-  buf->labels = static_cast<uint16_t>(label);
+  buf->labels = label;
   return label;
 }
 

@@ -187,7 +187,7 @@ inline js_Instruction js_decode(const uint8_t* code, int at, int end) {
 
 struct js_Fixup {
   int32_t position;
-  uint16_t label;
+  int32_t label;
   uint8_t op;    // 0 for a label definition
   uint8_t size;  // operand bytes of a jump: 4 at first, 2 or 1 once shrunk
 };
@@ -196,7 +196,7 @@ struct js_CodeBuf {
   uint8_t* bytes;  // the bytes, with 5 reserved (unwritten) for each jump
   int32_t length;
   int32_t capacity;
-  uint16_t labels;  // labels handed out, numbered from 1
+  int32_t labels;  // labels handed out, numbered from 1
   js_Fixup* fixups;
   int32_t fixupCount;
   int32_t fixupCapacity;

@@ -338,11 +338,6 @@ bool CompileLiteral(js_Compiler* c, js_Node* n) {
   const int kind = n->kind;
   switch (kind) {
     case JS_TOK_THIS: Op(c, OP_PUSH_THIS); return true;
-    case JS_NODE_CALL:
-      js_compileExpr(c, js_child(n, 0), 1);
-      for (int i = 1; i < n->count; ++i) js_compileExpr(c, n->children[i], 0);
-      OpArg(c, OP_CALL, n->count - 1);
-      return true;
     case JS_NODE_NUMBER: CompileNumber(c, n->number); return true;
     case JS_NODE_STRING: OpArg(c, OP_PUSH_CONST, Const(c, n->value)); return true;
     case JS_TOK_NULL: Op(c, OP_PUSH_NULL); return true;
@@ -378,7 +373,7 @@ bool CompileLiteral(js_Compiler* c, js_Node* n) {
   }
 }
 
-// Calls, new, the comma, conditional and logical operators, and in; false for any other node.
+// The comma and conditional operators; false for any other node.
 bool CompileOperator(js_Compiler* c, js_Node* n) {
   const int kind = n->kind;
   switch (kind) {
@@ -389,40 +384,126 @@ bool CompileOperator(js_Compiler* c, js_Node* n) {
       }
       return true;
     case JS_TOK_QUESTION: {
-      const int elseLabel = js_newLabel(c->buf);
+      // a ? b : c ? d : e in one loop, every branch jumping to one end
       const int endLabel = js_newLabel(c->buf);
-      js_compileExpr(c, js_child(n, 0), 0);
-      js_emitJump(c->buf, OP_JUMP_IF_FALSE, elseLabel);
-      js_compileExpr(c, js_child(n, 1), 0);
-      js_emitJump(c->buf, OP_JUMP, endLabel);
-      js_placeLabel(c->buf, elseLabel);
-      js_compileExpr(c, js_child(n, 2), 0);
+      for (js_Node* q = n;;) {
+        const int elseLabel = js_newLabel(c->buf);
+        js_compileExpr(c, js_child(q, 0), 0);
+        js_emitJump(c->buf, OP_JUMP_IF_FALSE, elseLabel);
+        js_compileExpr(c, js_child(q, 1), 0);
+        js_emitJump(c->buf, OP_JUMP, endLabel);
+        js_placeLabel(c->buf, elseLabel);
+        js_Node* no = js_child(q, 2);
+        if (no && no->kind == JS_TOK_QUESTION) {
+          q = no;
+          continue;
+        }
+        js_compileExpr(c, no, 0);
+        break;
+      }
       js_placeLabel(c->buf, endLabel);
       return true;
     }
+    default: return false;
+  }
+}
+
+// Nodes whose first child is compiled first and the rest after it: operators of two operands, member,
+// index, call and new. A chain of them (a + b + c, a.b.c, f()(), x && y && z) leans left through first
+// children as deep as it is long, so it is compiled in a loop down that spine, never by recursion per
+// element; the other children are compiled as usual.
+bool IsChainNode(const js_Node* n) {
+  switch (n->kind) {
+    case JS_NODE_MEMBER:
+    case JS_NODE_INDEX:
+    case JS_NODE_CALL:
+    case JS_TOK_NEW: return n->count >= 1;
+    case JS_TOK_AND:
+    case JS_TOK_OR:
+    case JS_TOK_IN: return n->count == 2;
+    default:
+      return n->count == 2 && (n->kind < JS_TOK_ASSIGN || n->kind > JS_TOK_DIV_ASSIGN) && OperatorOp(n->kind) >= 0;
+  }
+}
+
+// A chain node's code after its first child's (callee: the node is a call's callee, so a reference
+// leaves its base object under its value).
+void ChainSuffix(js_Compiler* c, js_Node* n, int callee) {
+  switch (n->kind) {
+    case JS_NODE_MEMBER:
+      if (callee) Op(c, OP_DUP);
+      OpArg(c, OP_PUSH_CONST, Const(c, NameOf(js_child(n, 1))));
+      Op(c, OP_GET_PROP);
+      return;
+    case JS_NODE_INDEX:
+      if (callee) Op(c, OP_DUP);
+      js_compileExpr(c, js_child(n, 1), 0);
+      Op(c, OP_TO_KEY);
+      Op(c, OP_GET_PROP);
+      return;
+    case JS_NODE_CALL:
     case JS_TOK_NEW:
-      js_compileExpr(c, js_child(n, 0), 0);
       for (int i = 1; i < n->count; ++i) js_compileExpr(c, n->children[i], 0);
-      OpArg(c, OP_NEW, n->count > 0 ? n->count - 1 : 0);
-      return true;
+      OpArg(c, n->kind == JS_NODE_CALL ? OP_CALL : OP_NEW, n->count - 1);
+      return;
     case JS_TOK_AND:
     case JS_TOK_OR: {
       const int end = js_newLabel(c->buf);
-      js_compileExpr(c, js_child(n, 0), 0);
-      js_emitJump(c->buf, kind == JS_TOK_AND ? OP_AND_JUMP : OP_OR_JUMP, end);
+      js_emitJump(c->buf, n->kind == JS_TOK_AND ? OP_AND_JUMP : OP_OR_JUMP, end);
       js_compileExpr(c, js_child(n, 1), 0);
       js_placeLabel(c->buf, end);
-      return true;
+      return;
     }
     case JS_TOK_IN:
-      js_compileExpr(c, js_child(n, 0), 0);
       js_compileExpr(c, js_child(n, 1), 0);
       Op(c, OP_SWAP);
       Op(c, OP_TO_KEY);
       Op(c, OP_IN);
-      return true;
-    default: return false;
+      return;
+    default:
+      js_compileExpr(c, js_child(n, 1), 0);
+      Op(c, OperatorOp(n->kind));
+      return;
   }
+}
+
+// A chain from its outermost node: down the first children, the innermost first child, then each
+// node's code after it from the innermost node out. As a callee, a value that is no reference gets
+// undefined (no base object) under it once it is computed, so that a chain of calls f()()() holds no
+// more of the value stack than one call.
+void CompileChain(js_Compiler* c, js_Node* n, int callee) {
+  struct Link {
+    js_Node* node;
+    int callee;
+  };
+  Link* spine = nullptr;
+  int count = 0, capacity = 0;
+  while (n && IsChainNode(n)) {
+    if (count == capacity) {
+      capacity = capacity ? capacity * 2 : 64;
+      auto* grown = static_cast<Link*>(E_realloc(nullptr, spine, sizeof(Link) * static_cast<size_t>(capacity)));
+      if (!grown) {
+        c->failed = 1;
+        break;
+      }
+      spine = grown;
+    }
+    spine[count++] = Link{n, callee};
+    callee = n->kind == JS_NODE_CALL ? 1 : 0;
+    n = n->children[0];
+  }
+  if (!c->failed) {
+    js_compileExpr(c, n, callee);
+    for (int i = count - 1; i >= 0; --i) {
+      const Link& l = spine[i];
+      ChainSuffix(c, l.node, l.callee);
+      if (l.callee && l.node->kind != JS_NODE_MEMBER && l.node->kind != JS_NODE_INDEX) {
+        Op(c, OP_PUSH_UNDEFINED);
+        Op(c, OP_SWAP);
+      }
+    }
+  }
+  if (spine) E_free(nullptr, spine);
 }
 
 // The unary operators, increments and decrements; false for any other node.
@@ -486,22 +567,13 @@ void js_compileExpr(js_Compiler* c, js_Node* n, int callee) {
     return;
   }
   const int kind = n->kind;
-  switch (kind) {
-    case JS_NODE_IDENT: js_emitLoad(c, n->value, callee, 0); return;
-    case JS_NODE_MEMBER:
-      js_compileExpr(c, js_child(n, 0), 0);
-      if (callee) Op(c, OP_DUP);
-      OpArg(c, OP_PUSH_CONST, Const(c, NameOf(js_child(n, 1))));
-      Op(c, OP_GET_PROP);
-      return;
-    case JS_NODE_INDEX:
-      js_compileExpr(c, js_child(n, 0), 0);
-      if (callee) Op(c, OP_DUP);
-      js_compileExpr(c, js_child(n, 1), 0);
-      Op(c, OP_TO_KEY);
-      Op(c, OP_GET_PROP);
-      return;
-    default: break;
+  if (kind == JS_NODE_IDENT) {
+    js_emitLoad(c, n->value, callee, 0);
+    return;
+  }
+  if (IsChainNode(n)) {
+    CompileChain(c, n, callee);
+    return;
   }
   // every other node computes a value that is no reference; as a callee it has no base object, so
   // undefined goes under it (the call uses the global object)
@@ -509,13 +581,6 @@ void js_compileExpr(js_Compiler* c, js_Node* n, int callee) {
   if (CompileLiteral(c, n) || CompileOperator(c, n) || CompileUnary(c, n)) return;
   if (kind >= JS_TOK_ASSIGN && kind <= JS_TOK_DIV_ASSIGN) {
     CompileAssign(c, n, 0);
-    return;
-  }
-  const int op = OperatorOp(kind);
-  if (op >= 0 && n->count == 2) {
-    js_compileExpr(c, n->children[0], 0);
-    js_compileExpr(c, n->children[1], 0);
-    Op(c, op);
     return;
   }
   Op(c, OP_PUSH_UNDEFINED);
@@ -721,33 +786,41 @@ void CompileReturn(js_Compiler* c, js_Node* n) {
 // A statement that carries labels but is no loop or switch: a break target around it.
 void CompileLabelledPlain(js_Compiler* c, js_Node* n, const js_NameList* labels);
 
-// if: the condition, then the parts that are there.
+// if: the condition, then the parts that are there. An if ... else if chain is compiled in one loop,
+// every branch that goes on jumping to one end.
 void CompileIf(js_Compiler* c, js_Node* n) {
-  js_Node* yes = js_child(n, 1);
-  js_Node* no = js_child(n, 2);
-  js_compileExpr(c, js_child(n, 0), 0);
-  if (yes) {
-    const int l1 = js_newLabel(c->buf);
-    js_emitJump(c->buf, OP_JUMP_IF_FALSE, l1);
-    js_compileStatement(c, yes, nullptr);
-    if (no) {
-      const int l2 = js_newLabel(c->buf);
-      const bool jump = js_isReachable(c->buf);
-      if (jump) js_emitJump(c->buf, OP_JUMP, l2);
-      js_placeLabel(c->buf, l1);
-      js_compileStatement(c, no, nullptr);
-      if (jump) js_placeLabel(c->buf, l2);
+  int end = -1;  // the label after the whole chain, made when a branch jumps there
+  for (;;) {
+    js_Node* yes = js_child(n, 1);
+    js_Node* no = js_child(n, 2);
+    js_compileExpr(c, js_child(n, 0), 0);
+    if (yes) {
+      const int l1 = js_newLabel(c->buf);
+      js_emitJump(c->buf, OP_JUMP_IF_FALSE, l1);
+      js_compileStatement(c, yes, nullptr);
+      if (no) {
+        if (js_isReachable(c->buf)) {
+          if (end < 0) end = js_newLabel(c->buf);
+          js_emitJump(c->buf, OP_JUMP, end);
+        }
+        js_placeLabel(c->buf, l1);
+      } else {
+        js_placeLabel(c->buf, l1);
+      }
+    } else if (no) {
+      if (end < 0) end = js_newLabel(c->buf);
+      js_emitJump(c->buf, OP_JUMP_IF_TRUE, end);
     } else {
-      js_placeLabel(c->buf, l1);
+      Op(c, OP_POP);
     }
-  } else if (no) {
-    const int l1 = js_newLabel(c->buf);
-    js_emitJump(c->buf, OP_JUMP_IF_TRUE, l1);
-    js_compileStatement(c, no, nullptr);
-    js_placeLabel(c->buf, l1);
-  } else {
-    Op(c, OP_POP);
+    if (!no) break;
+    if (no->kind != JS_TOK_IF) {
+      js_compileStatement(c, no, nullptr);
+      break;
+    }
+    n = no;
   }
+  if (end >= 0) js_placeLabel(c->buf, end);
 }
 
 // while: the condition at the top, the body, a jump back.
@@ -958,16 +1031,18 @@ namespace {
 template <class F>
 void WalkDeclarations(js_Node* n, F&& visit, int depth = 0) {
   if (!n || depth > 10000) return;
+  // an if ... else if chain in a loop: its length is no nesting
+  while (n->kind == JS_TOK_IF) {
+    WalkDeclarations(js_child(n, 1), visit, depth + 1);
+    n = js_child(n, 2);
+    if (!n) return;
+  }
   switch (n->kind) {
     case JS_TOK_VAR:
     case JS_NODE_FUNCTION_DECL: visit(n); return;
     case JS_NODE_LIST:
     case JS_NODE_VAR_LIST:
       for (int i = 0; i < n->count; ++i) WalkDeclarations(n->children[i], visit, depth + 1);
-      return;
-    case JS_TOK_IF:
-      WalkDeclarations(js_child(n, 1), visit, depth + 1);
-      WalkDeclarations(js_child(n, 2), visit, depth + 1);
       return;
     case JS_TOK_DO: WalkDeclarations(js_child(n, 0), visit, depth + 1); return;
     case JS_TOK_WHILE:

@@ -246,11 +246,11 @@ void js_advance(js_Reader* r, int n) {
     for (int k = 1; k < r->count; ++k) r->look[k - 1] = r->look[k];
     --r->count;
     if (c == 0x0A) {
-      if (r->line < 0xFFFF) ++r->line;
+      if (r->line < JS_INT_MAX) ++r->line;
       r->column = 1;
       r->atLineStart = 1;
     } else {
-      if (r->column < 0xFFFF) ++r->column;
+      if (r->column < JS_INT_MAX) ++r->column;
       r->atLineStart = 0;
     }
   }

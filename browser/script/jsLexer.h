@@ -32,8 +32,8 @@ struct js_Reader {
   uint8_t encoding;
   uint8_t count;  // units in the lookahead
   uint16_t look[JS_LOOKAHEAD];
-  uint16_t line;         // from 1
-  uint16_t column;       // from 1
+  int32_t line;          // from 1 (stays at JS_INT_MAX past it)
+  int32_t column;        // from 1 (likewise)
   int32_t position;      // successful reads so far
   int32_t lastRawBreak;  // the first terminator of the run being folded, -1 outside a run
 };
@@ -130,8 +130,8 @@ enum js_Token : uint8_t {
 struct js_Parser {
   js_Context* cx;
   js_Reader* reader;
-  uint16_t line;  // of the current token's first character
-  uint16_t column;
+  int32_t line;  // of the current token's first character
+  int32_t column;
   int32_t position;
   uint8_t token;      // 0: the next peek scans a new token
   uint8_t prevToken;  // the token current before it (101: a line break preceded the current token)

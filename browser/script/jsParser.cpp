@@ -10,8 +10,19 @@
 namespace {
 
 // Nesting beyond this is "too complex" even when the native stack guard has room: it bounds the depth
-// of the tree the compiler walks.
+// of the tree the compiler walks. Flat chains (a + b + c, a.b.c, f()(), if ... else if, a ? b : c ? d)
+// are parsed in loops and are no nesting: the compiler walks them in loops too.
 constexpr int kMaxDepth = 2500;
+
+// Errors about a node's 65,535 children: the list that met the limit is named. (Codes above the
+// tokens' numbers.)
+enum ListLimit : int {
+  kTooManyElements = 0x100,
+  kTooManyProperties,
+  kTooManyArguments,
+  kTooManyParameters,
+  kTooManyCases,
+};
 
 struct FollowRow {
   uint8_t token;
@@ -45,6 +56,11 @@ bool InFollowSet(int token, int flags) {
 const char* MessageFor(int expected) {
   switch (expected) {
     case 0: return "too complex";
+    case kTooManyElements: return "too many elements in one array literal";
+    case kTooManyProperties: return "too many properties in one object literal";
+    case kTooManyArguments: return "too many arguments in one call";
+    case kTooManyParameters: return "too many parameters in one function";
+    case kTooManyCases: return "too many cases in one switch";
     case JS_TOK_CATCH: return "expect 'catch' or 'try'";
     case JS_TOK_WHILE: return "expect 'while'";
     case JS_TOK_LBRACE: return "expect '{'";
@@ -106,12 +122,40 @@ void js_freeNodeList(NodeList& list) {
   list = NodeList{};
 }
 
+constexpr int kMaxChildren = 0xFFFF;
+
+// A statement list, a comma sequence or a var list longer than a node holds becomes a node of the same
+// kind over nodes of up to 65,535 items each, which compile and declare as the flat list would.
+js_Node* NestedList(NodeList& list, int kind) {
+  const int groups = (list.count + kMaxChildren - 1) / kMaxChildren;
+  js_Node* n = js_newNode(kind, groups);
+  for (int g = 0; g < groups; ++g) {
+    const int from = g * kMaxChildren;
+    const int count = list.count - from < kMaxChildren ? list.count - from : kMaxChildren;
+    js_Node* part = n ? js_newNode(kind, count) : nullptr;
+    for (int i = 0; i < count; ++i) {
+      if (part) {
+        part->children[i] = list.items[from + i];
+      } else {
+        js_freeNode(list.items[from + i]);
+      }
+    }
+    if (n) n->children[g] = part;
+  }
+  list.count = 0;
+  js_freeNodeList(list);
+  return n;
+}
+
 // A node of the kind with the first children given, then the list's; the list is emptied. A node
-// holds at most 65,535 children: more are "too complex".
-js_Node* js_popNodesInto(js_Parser* p, NodeList& list, int kind, js_Node* first = nullptr, bool withFirst = false) {
+// holds at most 65,535 children: a longer list nests (limitError 0: statements, comma sequences, var
+// lists) or raises the error of its limit (one of ListLimit).
+js_Node* js_popNodesInto(js_Parser* p, NodeList& list, int kind, int limitError = 0, js_Node* first = nullptr,
+                         bool withFirst = false) {
   const int extra = withFirst ? 1 : 0;
-  if (list.count + extra > 0xFFFF) {
-    js_syntaxError(p, 0, -1);
+  if (list.count + extra > kMaxChildren) {
+    if (limitError == 0 && !withFirst) return NestedList(list, kind);
+    js_syntaxError(p, limitError, -1);
     js_freeNode(first);
     js_freeNodeList(list);
     return nullptr;
@@ -221,7 +265,7 @@ js_Node* FunctionParts(js_Parser* p, int kind, int flags) {
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_setChild(fn, 1, js_popNodesInto(p, params, JS_NODE_PARAMS));
+  js_setChild(fn, 1, js_popNodesInto(p, params, JS_NODE_PARAMS, kTooManyParameters));
   if (js_expect(p, JS_TOK_RPAREN, flags)) return fn;
   if (js_expect(p, JS_TOK_LBRACE, flags)) return fn;
   js_setChild(fn, 2, SourceElements(p, (flags < 0 ? 0 : flags & ~JS_PF_NO_IN) | JS_PF_RBRACE, false));
@@ -245,7 +289,7 @@ js_Node* ArrayLiteral(js_Parser* p, int flags) {
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_Node* n = js_popNodesInto(p, elements, JS_NODE_ARRAY);
+  js_Node* n = js_popNodesInto(p, elements, JS_NODE_ARRAY, kTooManyElements);
   js_expect(p, JS_TOK_RBRACKET, flags);
   return n;
 }
@@ -278,7 +322,7 @@ js_Node* ObjectLiteral(js_Parser* p, int flags) {
     if (js_peekToken(p) != JS_TOK_COMMA) break;
     js_consumeToken(p);
   }
-  js_Node* n = js_popNodesInto(p, props, JS_NODE_OBJECT);
+  js_Node* n = js_popNodesInto(p, props, JS_NODE_OBJECT, kTooManyProperties);
   js_expect(p, JS_TOK_RBRACE, flags);
   return n;
 }
@@ -327,15 +371,11 @@ js_Node* Member(js_Parser* p, int flags) {
     ++news;
   }
   js_Node* e = Primary(p, flags);
-  int chain = 0;
   const int inner = flags & ~JS_PF_NO_IN;
+  // the suffixes of a chain, however many, in one loop
   for (;;) {
     const int t = js_peekToken(p);
     if (t != JS_TOK_DOT && t != JS_TOK_LBRACKET && t != JS_TOK_LPAREN) break;
-    if (p->depth + ++chain > kMaxDepth) {
-      js_syntaxError(p, 0, flags);
-      break;
-    }
     js_consumeToken(p);
     if (t == JS_TOK_DOT) {
       if (js_peekToken(p) != JS_TOK_IDENT) {
@@ -358,7 +398,7 @@ js_Node* Member(js_Parser* p, int flags) {
       }
       const int kind = news > 0 ? static_cast<int>(JS_TOK_NEW) : static_cast<int>(JS_NODE_CALL);
       if (news > 0) --news;
-      e = js_popNodesInto(p, args, kind, e, true);
+      e = js_popNodesInto(p, args, kind, kTooManyArguments, e, true);
       js_expect(p, JS_TOK_RPAREN, flags);
     }
   }
@@ -414,17 +454,13 @@ bool IsLevelOperator(int level, int t, int flags) {
   }
 }
 
+// A level's operands and operators, however many, in one loop (the tree leans left).
 js_Node* Binary(js_Parser* p, int level, int flags) {
   if (level > 9) return Unary(p, flags);
   js_Node* left = Binary(p, level + 1, flags);
-  int chain = 0;
   for (;;) {
     const int t = js_peekToken(p);
     if (!IsLevelOperator(level, t, flags < 0 ? 0 : flags)) break;
-    if (p->depth + ++chain > kMaxDepth) {
-      js_syntaxError(p, 0, flags);
-      break;
-    }
     js_consumeToken(p);
     js_Node* right = Binary(p, level + 1, flags);
     left = Node2(t, left, right);
@@ -432,36 +468,60 @@ js_Node* Binary(js_Parser* p, int level, int flags) {
   return left;
 }
 
+js_Node* AssignmentTail(js_Parser* p, js_Node* left, int flags);
+
+// A conditional expression; a chain a ? b : c ? d : e (as minifiers write if ... else if) is parsed in
+// one loop, each ?: node the else part of the one before.
 js_Node* Conditional(js_Parser* p, int flags) {
   js_Node* cond = Binary(p, 0, flags);
   if (js_peekToken(p) != JS_TOK_QUESTION) return cond;
+  js_Node* head = nullptr;
+  js_Node* last = nullptr;  // the node whose else part comes next
+  for (bool first = true;; first = false) {
+    js_consumeToken(p);
+    js_Node* yes = Assignment(p, (flags & ~JS_PF_NO_IN) | JS_PF_COLON);
+    js_expect(p, JS_TOK_COLON, flags);
+    js_Node* n = js_newNode(JS_TOK_QUESTION, 3);
+    js_setChild(n, 0, cond);
+    js_setChild(n, 1, yes);
+    if (first) {
+      head = n;
+    } else if (last) {
+      js_setChild(last, 2, n);
+    } else {
+      js_freeNode(n);  // an earlier node could not be had: the parse ends with out of memory
+      n = nullptr;
+    }
+    last = n;
+    js_Node* no = Binary(p, 0, flags);
+    if (js_peekToken(p) == JS_TOK_QUESTION) {
+      cond = no;
+      continue;
+    }
+    js_setChild(last, 2, AssignmentTail(p, no, flags));
+    return head;
+  }
+}
+
+// An assignment expression whose conditional part is parsed: an assignment operator after it makes
+// an assignment to it (right-associative), else it stands alone.
+js_Node* AssignmentTail(js_Parser* p, js_Node* left, int flags) {
+  const int t = js_peekToken(p);
+  if (t < JS_TOK_ASSIGN || t > JS_TOK_DIV_ASSIGN) return left;
+  if (!left || (left->kind != JS_NODE_IDENT && left->kind != JS_NODE_INDEX && left->kind != JS_NODE_MEMBER)) {
+    js_freeNode(left);
+    js_syntaxError(p, JS_TOK_IDENT, flags);
+    return nullptr;
+  }
   js_consumeToken(p);
-  js_Node* yes = Assignment(p, (flags & ~JS_PF_NO_IN) | JS_PF_COLON);
-  js_expect(p, JS_TOK_COLON, flags);
-  js_Node* no = Assignment(p, flags);
-  js_Node* n = js_newNode(JS_TOK_QUESTION, 3);
-  js_setChild(n, 0, cond);
-  js_setChild(n, 1, yes);
-  js_setChild(n, 2, no);
-  return n;
+  return Node2(t, left, Assignment(p, flags));
 }
 
 js_Node* Assignment(js_Parser* p, int flags) {
   if (!Enter(p)) return nullptr;
-  js_Node* left = Conditional(p, flags);
-  const int t = js_peekToken(p);
-  if (t >= JS_TOK_ASSIGN && t <= JS_TOK_DIV_ASSIGN) {
-    if (!left || (left->kind != JS_NODE_IDENT && left->kind != JS_NODE_INDEX && left->kind != JS_NODE_MEMBER)) {
-      js_freeNode(left);
-      js_syntaxError(p, JS_TOK_IDENT, flags);
-      Leave(p);
-      return nullptr;
-    }
-    js_consumeToken(p);
-    left = Node2(t, left, Assignment(p, flags));
-  }
+  js_Node* n = AssignmentTail(p, Conditional(p, flags), flags);
   Leave(p);
-  return left;
+  return n;
 }
 
 js_Node* Expression(js_Parser* p, int flags) {
@@ -602,7 +662,7 @@ js_Node* SwitchStatement(js_Parser* p, int flags) {
       if (p->position == before) break;
     }
   }
-  js_setChild(n, 1, clauses.count ? js_popNodesInto(p, clauses, JS_NODE_LIST) : nullptr);
+  js_setChild(n, 1, clauses.count ? js_popNodesInto(p, clauses, JS_NODE_LIST, kTooManyCases) : nullptr);
   js_freeNodeList(clauses);
   js_expect(p, JS_TOK_RBRACE, flags);
   return n;
@@ -664,6 +724,33 @@ js_Node* JumpStatement(js_Parser* p, int kind, int flags) {
   return n;
 }
 
+// if, and an if ... else if chain in one loop: each if node the else part of the one before.
+js_Node* IfStatement(js_Parser* p, int flags) {
+  js_Node* head = nullptr;
+  js_Node* last = nullptr;  // the node whose else part comes next
+  for (bool first = true;; first = false) {
+    js_consumeToken(p);
+    js_Node* n = js_newNode(JS_TOK_IF, 3);
+    js_setChild(n, 0, Condition(p, flags | JS_PF_ELSE));
+    js_setChild(n, 1, Statement(p, flags | JS_PF_ELSE));
+    if (first) {
+      head = n;
+    } else if (last) {
+      js_setChild(last, 2, n);
+    } else {
+      js_freeNode(n);  // an earlier node could not be had: the parse ends with out of memory
+      n = nullptr;
+    }
+    last = n;
+    if (js_peekToken(p) != JS_TOK_ELSE) return head;
+    js_consumeToken(p);
+    if (js_peekToken(p) != JS_TOK_IF) {
+      js_setChild(last, 2, Statement(p, flags));
+      return head;
+    }
+  }
+}
+
 js_Node* Statement(js_Parser* p, int flags) {
   if (!Enter(p)) return nullptr;
   js_Node* n = nullptr;
@@ -680,17 +767,7 @@ js_Node* Statement(js_Parser* p, int flags) {
       js_expect(p, JS_TOK_SEMI, flags);
       break;
     case JS_TOK_SEMI: js_consumeToken(p); break;
-    case JS_TOK_IF: {
-      js_consumeToken(p);
-      n = js_newNode(JS_TOK_IF, 3);
-      js_setChild(n, 0, Condition(p, flags | JS_PF_ELSE));
-      js_setChild(n, 1, Statement(p, flags | JS_PF_ELSE));
-      if (js_peekToken(p) == JS_TOK_ELSE) {
-        js_consumeToken(p);
-        js_setChild(n, 2, Statement(p, flags));
-      }
-      break;
-    }
+    case JS_TOK_IF: n = IfStatement(p, flags); break;
     case JS_TOK_DO: {
       js_consumeToken(p);
       n = js_newNode(JS_TOK_DO, 2);

@@ -45,6 +45,7 @@ class BrowserPool {
 // Tests that need a default pool (and a virtual clock, so nothing waits on the host's time).
 class BrowserPoolTest : public ::testing::Test {
  protected:
+  explicit BrowserPoolTest(size_t poolBytes = 4u << 20) : pool_(poolBytes) {}
   void SetUp() override {
     PlatformClockUseVirtualTime(ScePspDateTime{2024, 5, 1, 12, 0, 0, 0});
     ASSERT_TRUE(pool_.ok());

@@ -17,6 +17,7 @@ namespace quj_test {
 
 class ScriptEngineTest : public BrowserPoolTest {
  protected:
+  explicit ScriptEngineTest(size_t poolBytes = 4u << 20) : BrowserPoolTest(poolBytes) {}
   void SetUp() override {
     BrowserPoolTest::SetUp();
     js_initAtoms();

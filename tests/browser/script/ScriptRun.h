@@ -26,6 +26,7 @@ struct ScriptCase {
 
 class ScriptProgramTest : public ScriptEngineTest {
  protected:
+  using ScriptEngineTest::ScriptEngineTest;
   void SetUp() override {
     ScriptEngineTest::SetUp();
     js_setStackGuard(512 * 1024);

@@ -11,6 +11,7 @@ namespace {
 
 class ParserTest : public ScriptEngineTest {
  protected:
+  explicit ParserTest(size_t poolBytes = 4u << 20) : ScriptEngineTest(poolBytes) {}
   void SetUp() override {
     ScriptEngineTest::SetUp();
     js_setStackGuard(256 * 1024);
@@ -49,13 +50,14 @@ class ParserTest : public ScriptEngineTest {
     std::string message;
     int line = 0, column = 0;
   };
-  Result Parse(const std::string& text) {
+  // dump: the tree as text (off for trees too deep for the recursive dump).
+  Result Parse(const std::string& text, bool dump = true) {
     ByteSource src{text};
     js_Parser* p = NewParser(cx_, src);
     js_ParseRoot* mark = cx_->parseRoots;
     cx_->exception = JS_UNDEFINED;
     js_Node* tree = js_parseProgram(cx_, p, 0);
-    Result r{Dump(tree), p->errors, ""};
+    Result r{dump ? Dump(tree) : std::string(), p->errors, ""};
     if (js_isObject(cx_->exception)) {
       js_Object* e = js_objectOf(cx_->exception);
       r.message = Text(js_getOwnProperty(e, js_predefinedAtom(JS_ATOM_message)));
@@ -173,6 +175,12 @@ std::string Repeat(const std::string& part, int n) {
   return out;
 }
 
+// Parses long programs: a pool that holds the tree of a 100,000-term chain.
+class LongParserTest : public ParserTest {
+ protected:
+  LongParserTest() : ParserTest(48u << 20) {}
+};
+
 TEST_F(ParserTest, DeepNestingIsTooComplex) {
   for (const std::string& text :
        {std::string(20000, '(') + "1" + std::string(20000, ')'), "x = " + std::string(20000, '!') + "y",
@@ -181,42 +189,140 @@ TEST_F(ParserTest, DeepNestingIsTooComplex) {
         Repeat("function f(){", 100000) + std::string(100000, '}'),
         Repeat("(function(){", 100000) + Repeat("})", 100000),
         Repeat("function f(){return function(){", 50000) + Repeat("}}", 50000)}) {
-    Result r = Parse(text);
+    Result r = Parse(text, false);
     EXPECT_GE(r.errors, 1);
     EXPECT_EQ(r.message, "too complex");
   }
-  // long flat chains parse when not too deep; beyond the limit they are too complex, not a crash
-  std::string chain = "x = 1";
-  for (int i = 0; i < 1000; ++i) chain += " + 1";
-  EXPECT_EQ(Parse(chain).errors, 0);
-  for (int i = 0; i < 5000; ++i) chain += " + 1";
-  EXPECT_EQ(Parse(chain).message, "too complex");
 }
 
-// A node holds at most 65,535 children: a longer list of elements, arguments, parameters or statements
-// is too complex, never a list silently dropped. (Properties and declarations take the same path; so
-// many of them need more memory than the test's pool.)
-TEST_F(ParserTest, ListsBeyondANodesChildrenAreTooComplex) {
+// Every construct that holds another, nested 30,000 deep, ends in "too complex": one error, no crash
+// (the sanitizer builds run this too).
+TEST_F(ParserTest, EveryNestingConstructIsTooComplexWhenDeep) {
+  const struct {
+    const char *head, *open, *middle, *close;  // head once, then open depth times, middle, close depth times
+  } constructs[] = {
+      {"", "{", "x", "}"},
+      {"", "if (x) ", "x", ""},
+      {"", "if (x) x; else { ", "x", "}"},
+      {"", "while (x) ", "x", ""},
+      {"", "for (;;) ", "x", ""},
+      {"", "for (x in o) ", "x", ""},
+      {"", "with (o) ", "x", ""},
+      {"", "do ", "x", " while (x);"},
+      {"", "try { ", "x", " } finally {}"},
+      {"", "try {} catch (e) { ", "x", " }"},
+      {"", "switch (x) { case 1: ", "x", " }"},
+      {"", "l: ", "x", ""},
+      {"", "function f() { ", "x", " }"},
+      {"", "function f() { return ", "x", "}"},
+      {"x = ", "(", "1", ")"},
+      {"x = ", "[", "1", "]"},
+      {"x = ", "{a: ", "1", "}"},
+      {"x = ", "!", "1", ""},
+      {"x = ", "-", "1", ""},
+      {"x = ", "typeof ", "1", ""},
+      {"x = ", "void ", "1", ""},
+      {"x = ", "delete ", "1", ""},
+      {"x = ", "~", "1", ""},
+      {"", "x = ", "1", ""},
+      {"", "x ? ", "1", " : 0"},
+      {"", "f(", "1", ")"},
+      {"", "x[", "1", "]"},
+      {"x = ", "(1, ", "1", ")"},
+      {"x = ", "new f(", "1", ")"},
+      {"x = ", "function () { ", "x", " }"},
+      {"x = ", "1 + (", "1", ")"},
+      {"x = ", "x && (", "1", ")"},
+      {"x = ", "a.b(", "1", ")"},
+  };
+  const int depth = 30000;
+  for (const auto& c : constructs) {
+    std::string text = c.head;
+    for (int i = 0; i < depth; ++i) text += c.open;
+    text += c.middle;
+    for (int i = 0; i < depth; ++i) text += c.close;
+    const Result r = Parse(text, false);
+    EXPECT_GE(r.errors, 1) << c.open;
+    EXPECT_EQ(r.message, "too complex") << c.open;
+  }
+}
+
+// Flat chains are no nesting: left-associative operators, member, call and index chains, and
+// if ... else if chains parse at any length (here 100,000 terms), with no error.
+TEST_F(LongParserTest, LongFlatChainsParse) {
+  const char* const chains[][3] = {
+      {"x = 'a'", " + 'a'", ""},
+      {"x = 1", " + 1", ""},
+      {"x = 1", " - 1", ""},
+      {"x = 1", " * 1", ""},
+      {"x = 1", " << 1", ""},
+      {"x = 1", " < 1", ""},
+      {"x = 1", " == 1", ""},
+      {"x = 1", " & 1", ""},
+      {"x = 1", " ^ 1", ""},
+      {"x = 1", " | 1", ""},
+      {"x = x", " && x", ""},
+      {"x = x", " || x", ""},
+      {"x = x", " in x", ""},
+      {"x = a", ".b", ""},
+      {"x = f", "()", ""},
+      {"x = a", "[0]", ""},
+      {"x = a", ".b(1)", ""},
+      {"x = new f", "()", ""},
+      {"if (x) y;", " else if (x) y;", " else y;"},
+      {"x = v ? 0", " : v ? 0", " : 1"},
+  };
+  for (const auto& c : chains) {
+    std::string text = c[0];
+    for (int i = 1; i < 100000; ++i) text += c[1];
+    text += c[2];
+    const Result r = Parse(text, false);
+    EXPECT_EQ(r.errors, 0) << c[0] << c[1] << ": " << r.message;
+  }
+}
+
+// A node holds at most 65,535 children: a longer list of elements, arguments, parameters, properties or
+// cases says which limit it met, never a list silently dropped. Statements, declarations of one var
+// statement and the expressions of a comma sequence have no such limit.
+TEST_F(LongParserTest, ListsBeyondANodesChildrenSayWhichLimit) {
   auto repeat = [](const std::string& part, int n, const std::string& separator) {
     std::string out;
     for (int i = 0; i < n; ++i) out += (i ? separator : "") + part;
     return out;
   };
   const struct {
-    std::string head, part, separator, tail;
+    std::string head, part, separator, tail, message;
+    int fits;  // the longest list that fits
   } lists[] = {
-      {"x = [", "1", ",", "]"},
-      {"f(", "1", ",", ")"},
-      {"function g(", "a", ",", ") {}"},
-      {"", "x", ";", ""},
+      {"x = [", "1", ",", "]", "too many elements in one array literal", 65535},
+      {"f(", "1", ",", ")", "too many arguments in one call", 65534},  // the callee is a child too
+      {"new f(", "1", ",", ")", "too many arguments in one call", 65534},
+      {"function g(", "a", ",", ") {}", "too many parameters in one function", 65535},
+      {"x = {", "a: 1", ",", "}", "too many properties in one object literal", 65535},
+      {"switch (x) {", "case 1:", " ", "}", "too many cases in one switch", 65535},
+      {"", "x", ";", "", "", 65535},
+      {"{", "x", ";", "}", "", 65535},
+      {"var ", "a", ",", "", "", 65535},
+      {"x = (", "1", ",", ")", "", 65535},
   };
   for (const auto& l : lists) {
-    Result fits = Parse(l.head + repeat(l.part, 65535 - 1, l.separator) + l.tail);
+    Result fits = Parse(l.head + repeat(l.part, l.fits, l.separator) + l.tail, false);
     EXPECT_EQ(fits.errors, 0) << l.head << fits.message;
-    Result over = Parse(l.head + repeat(l.part, 65536, l.separator) + l.tail);
-    EXPECT_GE(over.errors, 1) << l.head;
-    EXPECT_EQ(over.message, "too complex") << l.head;
+    Result over = Parse(l.head + repeat(l.part, 70000, l.separator) + l.tail, false);
+    EXPECT_EQ(over.errors != 0, !l.message.empty()) << l.head;
+    EXPECT_EQ(over.message, l.message) << l.head;
   }
+}
+
+// Lines and columns count past 65,535 (a minified script is one long line).
+TEST_F(ParserTest, PositionsPastSixteenBits) {
+  Result r = Parse("x = 1;" + std::string(70000, ' ') + "y = (;", false);
+  EXPECT_EQ(r.message, "expect expression");
+  EXPECT_EQ(r.line, 1);
+  EXPECT_EQ(r.column, 70012);
+  r = Parse(std::string(70000, '\n') + "  y = );", false);
+  EXPECT_EQ(r.line, 70001);
+  EXPECT_EQ(r.column, 7);
 }
 
 // A large tree takes many node chunks; freeing it (whole, or what a failed parse made) gives all of
