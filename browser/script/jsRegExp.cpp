@@ -104,6 +104,7 @@ class Parser {
 
   int32_t Parse() { return Alternation(); }
   bool error() const { return error_; }
+  bool tooDeep() const { return tooDeep_; }
   int32_t groups() const { return groups_; }
 
  private:
@@ -352,7 +353,7 @@ class Parser {
     }
     if (c == '(') {
       if (depth_ >= kMaxDepth) {
-        error_ = true;
+        error_ = tooDeep_ = true;
         return -1;
       }
       ++pos_;
@@ -407,6 +408,7 @@ class Parser {
   int32_t groups_ = 0;
   int depth_ = 0;
   bool error_ = false;
+  bool tooDeep_ = false;  // groups nested beyond kMaxDepth
   js_RegProgram* prog_;
 };
 
@@ -1019,6 +1021,20 @@ js_Value RegExpText(js_Context* cx, const js_RegExp* re) {
   return js_isString(v) ? v : JS_UNDEFINED;
 }
 
+// The message of a pattern whose groups nest too deeply: why, and the start of the expression's text
+// (the whole text may be very long).
+js_Value TooDeepMessage(js_Context* cx, const js_String* text) {
+  constexpr int kShown = 32;
+  std::vector<uint16_t> u;
+  for (const char* c = "regular expression nested too deeply: "; *c; ++c) u.push_back(static_cast<uint8_t>(*c));
+  const int shown = text->length > kShown ? kShown : text->length;
+  u.insert(u.end(), js_stringChars(text), js_stringChars(text) + shown);
+  if (shown < text->length) u.insert(u.end(), 3, '.');
+  js_Value v = js_newStringFromChars(cx, u.data(), static_cast<int>(u.size()));
+  if (!js_isString(v)) OutOfMemory(cx);
+  return js_isString(v) ? v : JS_UNDEFINED;
+}
+
 void SyntaxError(js_Context* cx, js_Value message) {
   if (Failed(cx)) return;
   js_Object* e = js_newError(cx, message, JS_ATOM_SyntaxError);
@@ -1194,6 +1210,7 @@ int js_compileRegExp(js_Context* cx, js_RegExp* re) {
     js_RootGuard guard(cx);
     guard.push(js_objectValue(&re->header));
     js_Value text = RegExpText(cx, re);
+    if (js_isString(text) && parser.tooDeep()) text = TooDeepMessage(cx, js_stringOf(text));
     if (js_isString(text)) {
       guard.push(text);
       SyntaxError(cx, text);
