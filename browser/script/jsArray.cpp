@@ -1,6 +1,8 @@
 // Function and Array.
 #include "browser/script/jsArray.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -100,11 +102,18 @@ void RemoveFrom(js_Context* cx, js_Object* obj, uint32_t from, uint32_t to) {
 void ArrayPut(js_Context* cx, js_Object* obj, js_Value key, js_Value value) {
   js_Array* a = reinterpret_cast<js_Array*>(obj);
   if (key == js_predefinedAtom(JS_ATOM_length)) {
-    uint32_t length = 0;
-    if (!LengthOf(value, &length)) {
-      js_throwTypeError(cx, JS_UNDEFINED);
+    // any value that converts to a whole number from 0 to 2^32 - 1; a RangeError for the others
+    js_RootGuard guard(cx);
+    guard.push(value);
+    const js_Value n = js_toNumber(cx, value);
+    if (Failed(cx)) return;
+    const double d = js_valueToDouble(n);
+    if (!(d >= 0 && d <= 4294967295.0) || d != static_cast<double>(static_cast<uint32_t>(d))) {
+      js_Object* e = js_newErrorText(cx, "invalid array length", JS_ATOM_RangeError);
+      cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
       return;
     }
+    const uint32_t length = static_cast<uint32_t>(d);
     if (length < a->length) RemoveFrom(cx, obj, length, a->length);
     a->length = length;
     return;
@@ -120,13 +129,17 @@ int ArrayCanPut(js_Context*, js_Object* obj, js_Value key) {
 
 // ---- helpers of the generic methods
 
-js_Value IndexKey(js_Context* cx, uint32_t i) {
-  if (i <= static_cast<uint32_t>(JS_INT_MAX)) return js_makeInt(static_cast<int32_t>(i));
-  return js_toPropertyKey(cx, js_newNumberFromUint(cx, i));
+// The positions of the generic methods reach 2^32 - 1 and, with what unshift, splice and concat add,
+// beyond: they are 64-bit, and the key of one past the array indices is the number's text.
+js_Value IndexKey(js_Context* cx, uint64_t i) {
+  if (i <= static_cast<uint64_t>(JS_INT_MAX)) return js_makeInt(static_cast<int32_t>(i));
+  const js_Value n = js_newNumber(cx, static_cast<double>(i));
+  if (Failed(cx)) return JS_UNDEFINED;
+  return js_toPropertyKey(cx, n);
 }
 
 // The element at i; JS_NOVALUE when absent.
-js_Value GetAt(js_Context* cx, js_Value o, uint32_t i) {
+js_Value GetAt(js_Context* cx, js_Value o, uint64_t i) {
   js_Value key = IndexKey(cx, i);
   if (Failed(cx)) return JS_NOVALUE;
   js_RootGuard guard(cx);
@@ -134,7 +147,7 @@ js_Value GetAt(js_Context* cx, js_Value o, uint32_t i) {
   return js_getProperty(cx, o, key);
 }
 
-void PutAt(js_Context* cx, js_Value o, uint32_t i, js_Value v) {
+void PutAt(js_Context* cx, js_Value o, uint64_t i, js_Value v) {
   js_RootGuard guard(cx);
   guard.push(v);
   js_Value key = IndexKey(cx, i);
@@ -143,7 +156,7 @@ void PutAt(js_Context* cx, js_Value o, uint32_t i, js_Value v) {
   js_putProperty(cx, o, key, v);
 }
 
-void DeleteAt(js_Context* cx, js_Value o, uint32_t i) {
+void DeleteAt(js_Context* cx, js_Value o, uint64_t i) {
   if (!js_isObject(o)) return;
   js_Value key = IndexKey(cx, i);
   if (Failed(cx)) return;
@@ -153,7 +166,7 @@ void DeleteAt(js_Context* cx, js_Value o, uint32_t i) {
 }
 
 // Moves element from to to (deleting to when from is absent).
-void MoveElement(js_Context* cx, js_Value o, uint32_t from, uint32_t to) {
+void MoveElement(js_Context* cx, js_Value o, uint64_t from, uint64_t to) {
   js_Value v = GetAt(cx, o, from);
   if (Failed(cx)) return;
   if (v == JS_NOVALUE) {
@@ -161,6 +174,147 @@ void MoveElement(js_Context* cx, js_Value o, uint32_t from, uint32_t to) {
   } else {
     PutAt(cx, o, to, v);
   }
+}
+
+// What one element's step of a built-in counts against the instruction budget: about its cost beside
+// an instruction of the interpreter's, so that a built-in holds the thread no longer than a loop of
+// the same budget. Beyond the immediate integers an index's key is made as text and interned, which
+// costs far more.
+constexpr int64_t kElementSteps = 5;
+constexpr int64_t kFarElementSteps = 256;
+
+bool StepAt(js_Context* cx, uint64_t i) {
+  return js_countSteps(cx, i > static_cast<uint64_t>(JS_INT_MAX) ? kFarElementSteps : kElementSteps) != 0;
+}
+
+// A walk over more indices than this looks at the keys there are instead, when they can be listed: a
+// sparse array of a huge length costs what its elements cost, as in the engines of the time.
+constexpr uint64_t kSparseWalk = 1024;
+
+// The whole number a key names: an immediate integer of 0 or more, or decimal digits without a
+// leading 0 up to 2^53. False for any other key.
+bool NumericKey(js_Value key, uint64_t* out) {
+  if (js_isInt(key)) {
+    if (js_intValue(key) < 0) return false;
+    *out = static_cast<uint64_t>(js_intValue(key));
+    return true;
+  }
+  if (!js_isString(key)) return false;
+  const js_String* s = js_stringOf(key);
+  const uint16_t* u = js_stringChars(s);
+  if (s->length == 0 || s->length > 16 || (u[0] == '0' && s->length > 1)) return false;
+  uint64_t n = 0;
+  for (int i = 0; i < s->length; ++i) {
+    if (u[i] < '0' || u[i] > '9') return false;
+    n = n * 10 + (u[i] - '0');
+  }
+  if (n > (uint64_t{1} << 53)) return false;
+  *out = n;
+  return true;
+}
+
+// Whether every element o has, own or inherited, is a stored property its keys list: ordinary objects
+// and arrays all along the prototype chain. A class that answers reads itself (host objects, the
+// arguments object, functions, regular expressions) may answer elements no key lists.
+bool ElementsListable(js_Value o) {
+  if (!js_isObject(o)) return false;
+  for (js_Object* p = js_objectOf(o); p; p = js_protoOf(p)) {
+    const js_Class* cls = js_classOf(p);
+    if (cls->getProperty && cls != &js_arrayClass) return false;
+  }
+  return true;
+}
+
+// The indices from lo up to hi - 1 at which o or its prototypes (own: o alone) have a property,
+// ascending, each once. Each key looked at counts a step. False when the count ended the walk.
+bool PresentIndices(js_Context* cx, js_Value o, uint64_t lo, uint64_t hi, bool own, std::vector<uint64_t>* out) {
+  out->clear();
+  for (js_Object* p = js_objectOf(o); p; p = own ? nullptr : js_protoOf(p)) {
+    for (js_Value k = js_nextOwnKey(p, JS_UNDEFINED); k != JS_UNDEFINED; k = js_nextOwnKey(p, k)) {
+      if (!js_countStep(cx)) return false;
+      uint64_t i = 0;
+      if (NumericKey(k, &i) && i >= lo && i < hi) out->push_back(i);
+    }
+  }
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+  return true;
+}
+
+// Whether a walk over lo..hi - 1 of o goes by the keys there are.
+bool WalkByKeys(js_Value o, uint64_t lo, uint64_t hi) {
+  return hi > lo && hi - lo > kSparseWalk && ElementsListable(o);
+}
+
+// A method's walk over the indices from lo up to hi - 1 (down: from hi - 1 down to lo), each index
+// visited counting its step. Over a long range of an object whose elements can be listed it visits
+// only the indices i where o or its prototypes have a property at i or at i + delta: a move from i to
+// i + delta reads the one and writes or deletes the other, and changes nothing where neither is. The
+// moves change no index the walk has still to read, so the indices are found before it starts.
+class IndexWalk {
+ public:
+  IndexWalk(js_Context* cx, js_Value o, uint64_t lo, uint64_t hi, bool down, int64_t delta = 0)
+      : cx_(cx), lo_(lo), hi_(hi), down_(down), next_(down ? hi : lo) {
+    if (hi <= lo) {
+      done_ = true;
+      return;
+    }
+    byKeys_ = WalkByKeys(o, lo, hi);
+    if (!byKeys_) return;
+    // the walk is a step even over no element
+    std::vector<uint64_t> present;
+    if (!js_countStep(cx) || !PresentIndices(cx, o, 0, UINT64_MAX, false, &present)) {
+      done_ = true;
+      return;
+    }
+    for (const uint64_t k : present) {
+      if (k >= lo && k < hi) indices_.push_back(k);
+      // the index that moves to k
+      if (delta >= 0 ? k >= lo + static_cast<uint64_t>(delta) : true) {
+        const uint64_t from = delta >= 0 ? k - static_cast<uint64_t>(delta) : k + static_cast<uint64_t>(-delta);
+        if (from >= lo && from < hi) indices_.push_back(from);
+      }
+    }
+    std::sort(indices_.begin(), indices_.end());
+    indices_.erase(std::unique(indices_.begin(), indices_.end()), indices_.end());
+    if (down) std::reverse(indices_.begin(), indices_.end());
+  }
+
+  // The next index; false at the end, or when a step's count or the caller's work raised.
+  bool Next(uint64_t* i) {
+    if (done_ || Failed(cx_)) return false;
+    if (byKeys_) {
+      if (at_ == indices_.size()) return false;
+      *i = indices_[at_++];
+    } else {
+      if (next_ == (down_ ? lo_ : hi_)) return false;
+      *i = down_ ? --next_ : next_++;
+    }
+    if (StepAt(cx_, *i)) return true;
+    done_ = true;
+    return false;
+  }
+
+ private:
+  js_Context* cx_;
+  uint64_t lo_, hi_;
+  bool down_;
+  uint64_t next_;
+  bool byKeys_ = false;
+  bool done_ = false;
+  std::vector<uint64_t> indices_;
+  size_t at_ = 0;
+};
+
+// Deletes o's own elements from lo up to hi - 1.
+void DeleteRange(js_Context* cx, js_Value o, uint64_t lo, uint64_t hi) {
+  if (!WalkByKeys(o, lo, hi)) {
+    for (uint64_t i = hi; i > lo && StepAt(cx, i - 1); --i) DeleteAt(cx, o, i - 1);
+    return;
+  }
+  std::vector<uint64_t> own;
+  if (!js_countStep(cx) || !PresentIndices(cx, o, lo, hi, true, &own)) return;
+  for (size_t k = own.size(); k > 0 && StepAt(cx, own[k - 1]) && !Failed(cx); --k) DeleteAt(cx, o, own[k - 1]);
 }
 
 uint32_t LengthProperty(js_Context* cx, js_Value o) {
@@ -209,19 +363,22 @@ bool ThisAndLength(js_Context* cx, const js_CallRecord* call, js_RootGuard& guar
   return !Failed(cx);
 }
 
-// Appends the elements start..end-1 of source to out, absent ones as holes' values. False when a read
-// or the append threw.
-bool AppendElements(js_Context* cx, js_Object* out, js_Value source, uint32_t start, uint32_t end) {
-  for (uint32_t i = start; i < end; ++i) {
-    if (!js_countStep(cx)) return false;
+// Copies the elements start..end-1 of source into the new array out from index at on (absent ones stay
+// holes); the caller sets out's length. False when a read or a store threw.
+bool CopyElements(js_Context* cx, js_Object* out, uint64_t at, js_Value source, uint64_t start, uint64_t end) {
+  IndexWalk walk(cx, source, start, end, false);
+  for (uint64_t i = 0; walk.Next(&i);) {
     js_Value e = GetAt(cx, source, i);
     if (Failed(cx)) return false;
+    if (e == JS_NOVALUE) continue;
     js_RootGuard inner(cx);
     inner.push(e);
-    js_arrayAppend(cx, out, e);
+    const js_Value key = IndexKey(cx, at + (i - start));
     if (Failed(cx)) return false;
+    inner.push(key);
+    if (!js_defineOrRaise(cx, out, key, e, 0)) return false;
   }
-  return true;
+  return !Failed(cx);
 }
 
 // ---- Array.prototype
@@ -240,40 +397,60 @@ js_Value Join(js_Context* cx, js_Value o, js_Value separator, bool locale) {
   if (Failed(cx)) return JS_UNDEFINED;
   js_TextBuf* buf = js_newTextBuf();
   if (!buf) return OutOfMemory(cx);
-  js_Value result = JS_UNDEFINED;
-  uint32_t i = 0;
-  for (; i < length; ++i) {
-    // each element counts as a step; text that no longer fits ends the join with out of memory
-    if (!js_countStep(cx)) break;
-    if (buf->failed) {
-      OutOfMemory(cx);
-      break;
-    }
-    if (i > 0) js_textBufAppendString(buf, sep);
+  // the text of element i (nothing for undefined, null and an absent one); false when it threw
+  auto element = [&](uint64_t i) {
     js_Value e = GetAt(cx, o, i);
-    if (Failed(cx)) break;
-    if (e == JS_NOVALUE || e == JS_UNDEFINED || e == JS_NULL) continue;
+    if (Failed(cx)) return false;
+    if (e == JS_NOVALUE || e == JS_UNDEFINED || e == JS_NULL) return true;
     js_RootGuard inner(cx);
     inner.push(e);
     js_Value text;
     if (locale) {
       js_Value obj = js_toObject(cx, e);
-      if (Failed(cx)) break;
+      if (Failed(cx)) return false;
       inner.push(obj);
       js_Value f = js_getProperty(cx, obj, js_predefinedAtom(JS_ATOM_toLocaleString));
-      if (Failed(cx)) break;
-      if (!js_isFunction(f)) continue;
+      if (Failed(cx)) return false;
+      if (!js_isFunction(f)) return true;
       inner.push(f);
       text = js_callFunction(cx, f, nullptr, obj, 0);
-      if (Failed(cx)) break;
-      if (!js_isString(text)) continue;
+      if (Failed(cx)) return false;
+      if (!js_isString(text)) return true;
     } else {
       text = js_toString(cx, e);
-      if (Failed(cx)) break;
+      if (Failed(cx)) return false;
     }
     js_textBufAppendString(buf, text);
+    return true;
+  };
+  // separators until count of them are written, one before each index after the first: each counts a
+  // step (an empty one none); text that no longer fits ends the join with out of memory
+  uint64_t written = 0;
+  auto separators = [&](uint64_t count) {
+    if (js_stringOf(sep)->length == 0) written = count;
+    for (; written < count; ++written) {
+      if (!js_countStep(cx)) return false;
+      if (buf->failed) {
+        OutOfMemory(cx);
+        return false;
+      }
+      js_textBufAppendString(buf, sep);
+    }
+    return true;
+  };
+  bool done = true;
+  if (WalkByKeys(o, 0, length)) {
+    std::vector<uint64_t> present;
+    done = js_countStep(cx) && PresentIndices(cx, o, 0, length, false, &present);
+    for (size_t k = 0; done && k < present.size(); ++k) {
+      done = separators(present[k]) && StepAt(cx, present[k]) && element(present[k]);
+    }
+    done = done && separators(length - 1);
+  } else {
+    for (uint32_t i = 0; done && i < length; ++i) done = separators(i) && StepAt(cx, i) && element(i);
   }
-  if (i == length) result = js_newStringFromBuf(cx, buf);
+  if (done && buf->failed) done = OutOfMemory(cx) != JS_UNDEFINED;
+  js_Value result = done ? js_newStringFromBuf(cx, buf) : JS_UNDEFINED;
   js_freeTextBuf(buf);
   return result;
 }
@@ -290,16 +467,20 @@ js_Value ArrayConcat(js_Context* cx, const js_CallRecord* call) {
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(result);
   js_Object* out = js_objectOf(result);
+  uint64_t n = 0;
   for (int k = -1; k < call->argc; ++k) {
     const js_Value item = k < 0 ? call->thisv : call->argv[k];
-    if (js_arrayOf(item)) {
-      if (!AppendElements(cx, out, item, 0, js_arrayOf(item)->length)) return JS_UNDEFINED;
+    if (const js_Array* a = js_arrayOf(item)) {
+      const uint64_t length = a->length;
+      if (!CopyElements(cx, out, n, item, 0, length)) return JS_UNDEFINED;
+      n += length;
     } else {
-      js_arrayAppend(cx, out, item);
-      if (Failed(cx)) return JS_UNDEFINED;
+      const js_Value key = IndexKey(cx, n++);
+      if (Failed(cx) || !js_defineOrRaise(cx, out, key, item, 0)) return JS_UNDEFINED;
     }
   }
-  return result;
+  SetLength(cx, result, static_cast<double>(n));
+  return Failed(cx) ? JS_UNDEFINED : result;
 }
 
 // pop and shift: the last or the first element taken out (for shift the others move down one).
@@ -315,7 +496,10 @@ js_Value TakeElement(js_Context* cx, const js_CallRecord* call, bool first) {
   js_Value e = GetAt(cx, o, first ? 0 : length - 1);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(e);
-  for (uint32_t i = 1; first && i < length && js_countStep(cx); ++i) MoveElement(cx, o, i, i - 1);
+  if (first) {
+    IndexWalk walk(cx, o, 1, length, false, -1);
+    for (uint64_t i = 0; walk.Next(&i);) MoveElement(cx, o, i, i - 1);
+  }
   if (Failed(cx)) return JS_UNDEFINED;
   DeleteAt(cx, o, length - 1);
   if (Failed(cx)) return JS_UNDEFINED;
@@ -348,14 +532,17 @@ js_Value ArrayReverse(js_Context* cx, const js_CallRecord* call) {
   js_Value o;
   uint32_t length;
   if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
-  for (uint32_t i = 0; i < length / 2 && js_countStep(cx); ++i) {
-    const uint32_t j = length - 1 - i;
+  const uint64_t half = length / 2;
+  // swaps element i with its mirror j; one step, counted at the far index
+  auto swap = [&](uint64_t i) {
+    const uint64_t j = length - 1 - i;
+    if (!StepAt(cx, j)) return false;
     js_RootGuard inner(cx);
     js_Value a = GetAt(cx, o, i);
     inner.push(a);
     js_Value b = GetAt(cx, o, j);
     inner.push(b);
-    if (Failed(cx)) break;
+    if (Failed(cx)) return false;
     if (b == JS_NOVALUE) {
       DeleteAt(cx, o, i);
     } else {
@@ -365,6 +552,23 @@ js_Value ArrayReverse(js_Context* cx, const js_CallRecord* call) {
       DeleteAt(cx, o, j);
     } else {
       PutAt(cx, o, j, a);
+    }
+    return !Failed(cx);
+  };
+  if (WalkByKeys(o, 0, length)) {
+    // only the pairs where an element is, own or inherited
+    std::vector<uint64_t> present, pairs;
+    if (!js_countStep(cx) || !PresentIndices(cx, o, 0, length, false, &present)) return JS_UNDEFINED;
+    for (const uint64_t k : present) {
+      const uint64_t i = k < half ? k : length - 1 - k;
+      if (i < half) pairs.push_back(i);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (size_t k = 0; k < pairs.size() && swap(pairs[k]); ++k) {
+    }
+  } else {
+    for (uint64_t i = 0; i < half && swap(i); ++i) {
     }
   }
   return Failed(cx) ? JS_UNDEFINED : o;
@@ -383,7 +587,9 @@ js_Value ArraySlice(js_Context* cx, const js_CallRecord* call) {
   js_Value result = NewArrayValue(cx, 0);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(result);
-  return AppendElements(cx, js_objectOf(result), o, start, end) ? result : JS_UNDEFINED;
+  if (!CopyElements(cx, js_objectOf(result), 0, o, start, end)) return JS_UNDEFINED;
+  js_arrayOf(result)->length = end > start ? end - start : 0;
+  return result;
 }
 
 js_Value ArraySplice(js_Context* cx, const js_CallRecord* call) {
@@ -391,28 +597,33 @@ js_Value ArraySplice(js_Context* cx, const js_CallRecord* call) {
   js_Value o;
   uint32_t length;
   if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
-  const uint32_t start = Position(cx, call->args[0], length);
+  const uint64_t start = Position(cx, call->args[0], length);
   double count = call->argc < 2 ? 0 : js_valueToDouble(js_toInteger(cx, call->args[1]));
   if (Failed(cx)) return JS_UNDEFINED;
   if (count < 0) count = 0;
-  if (count > length - start) count = length - start;
-  const uint32_t removed = static_cast<uint32_t>(count);
-  const uint32_t items = call->argc > 2 ? static_cast<uint32_t>(call->argc - 2) : 0;
+  if (count > static_cast<double>(length - start)) count = static_cast<double>(length - start);
+  const uint64_t removed = static_cast<uint64_t>(count);
+  const uint64_t items = call->argc > 2 ? static_cast<uint64_t>(call->argc - 2) : 0;
   js_Value result = NewArrayValue(cx, 0);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(result);
-  if (!AppendElements(cx, js_objectOf(result), o, start, start + removed)) return JS_UNDEFINED;
+  if (!CopyElements(cx, js_objectOf(result), 0, o, start, start + removed)) return JS_UNDEFINED;
+  js_arrayOf(result)->length = static_cast<uint32_t>(removed);
   if (items < removed) {
-    for (uint32_t i = start; i < length - removed && js_countStep(cx); ++i) MoveElement(cx, o, i + removed, i + items);
-    for (uint32_t i = length; i > length - removed + items && js_countStep(cx); --i) DeleteAt(cx, o, i - 1);
+    // the elements after the removed ones move down, the places left at the end are deleted
+    const uint64_t d = removed - items;
+    IndexWalk walk(cx, o, start + removed, length, false, -static_cast<int64_t>(d));
+    for (uint64_t i = 0; walk.Next(&i);) MoveElement(cx, o, i, i - d);
+    if (!Failed(cx)) DeleteRange(cx, o, length - d, length);
   } else if (items > removed) {
-    for (uint32_t i = length - removed; i > start && js_countStep(cx); --i) {
-      MoveElement(cx, o, i + removed - 1, i + items - 1);
-    }
+    // they move up, from the last one down
+    const uint64_t d = items - removed;
+    IndexWalk walk(cx, o, start + removed, length, true, static_cast<int64_t>(d));
+    for (uint64_t i = 0; walk.Next(&i);) MoveElement(cx, o, i, i + d);
   }
-  for (uint32_t i = 0; i < items && !Failed(cx); ++i) PutAt(cx, o, start + i, call->argv[2 + i]);
+  for (uint64_t i = 0; i < items && !Failed(cx); ++i) PutAt(cx, o, start + i, call->argv[2 + i]);
   if (Failed(cx)) return JS_UNDEFINED;
-  SetLength(cx, o, static_cast<double>(length) - removed + items);
+  SetLength(cx, o, static_cast<double>(length) - static_cast<double>(removed) + static_cast<double>(items));
   return Failed(cx) ? JS_UNDEFINED : result;
 }
 
@@ -421,26 +632,26 @@ js_Value ArrayUnshift(js_Context* cx, const js_CallRecord* call) {
   js_Value o;
   uint32_t length;
   if (!ThisAndLength(cx, call, guard, &o, &length)) return JS_UNDEFINED;
-  const uint32_t n = static_cast<uint32_t>(call->argc);
+  const uint64_t n = static_cast<uint64_t>(call->argc);
   if (n == 0) return js_newNumberFromUint(cx, length);
-  for (uint32_t i = length; i > 0 && js_countStep(cx); --i) MoveElement(cx, o, i - 1, i - 1 + n);
-  for (uint32_t i = 0; i < n && !Failed(cx); ++i) PutAt(cx, o, i, call->argv[i]);
+  IndexWalk walk(cx, o, 0, length, true, static_cast<int64_t>(n));
+  for (uint64_t i = 0; walk.Next(&i);) MoveElement(cx, o, i, i + n);
+  for (uint64_t i = 0; i < n && !Failed(cx); ++i) PutAt(cx, o, i, call->argv[i]);
   if (Failed(cx)) return JS_UNDEFINED;
-  SetLength(cx, o, static_cast<double>(length) + n);
-  return Failed(cx) ? JS_UNDEFINED : js_newNumber(cx, static_cast<double>(length) + n);
+  const double newLength = static_cast<double>(length) + static_cast<double>(n);
+  SetLength(cx, o, newLength);
+  return Failed(cx) ? JS_UNDEFINED : js_newNumber(cx, newLength);
 }
 
-// sort's order of two elements: absent ones last, then undefined, the others by the compare function
-// or by their texts unit by unit.
+// sort's order of two elements there are: undefined after the others, which go by the compare
+// function or by their texts unit by unit.
 struct SortOrder {
   js_Context* cx;
-  js_Value compare;  // undefined: by text
-  js_Value self;
+  js_Value compare;                    // undefined: by text; a function is called with no this (the global object)
   const std::vector<js_Value>* texts;  // the text of each element when there is no compare function
 
   int operator()(const std::vector<js_Value>& values, uint32_t a, uint32_t b) const {
     const js_Value x = values[a], y = values[b];
-    if (x == JS_NOVALUE || y == JS_NOVALUE) return (x == JS_NOVALUE) - (y == JS_NOVALUE);
     if (x == JS_UNDEFINED || y == JS_UNDEFINED) return (x == JS_UNDEFINED) - (y == JS_UNDEFINED);
     if (compare == JS_UNDEFINED) return js_compareStrings(js_stringOf((*texts)[a]), js_stringOf((*texts)[b]));
     js_ValueArray* args = js_newValueArray(2, JS_UNDEFINED);
@@ -450,7 +661,7 @@ struct SortOrder {
     }
     js_valueArrayData(args)[0] = x;
     js_valueArrayData(args)[1] = y;
-    js_Value r = js_callFunction(cx, compare, args, self, 0);
+    js_Value r = js_callFunction(cx, compare, args, cx->global, 0);
     if (Failed(cx)) return 0;
     if (js_isInt(r)) return js_intValue(r) > 0 ? 1 : js_intValue(r) < 0 ? -1 : 0;
     if (js_isBoxedNumber(r) || r == JS_POSINF || r == JS_NEGINF) {
@@ -470,33 +681,39 @@ js_Value ArraySort(js_Context* cx, const js_CallRecord* call) {
   if (compare != JS_UNDEFINED && !js_isFunction(compare)) return js_throwTypeError(cx, JS_UNDEFINED);
   const uint32_t length = LengthProperty(cx, o);
   if (Failed(cx)) return JS_UNDEFINED;
-  // The values (and their texts) are kept alive in an array of their own while the sort runs.
+  // The elements there are (and their texts) are kept alive in an array of their own while the sort
+  // runs; absent ones sort after all, so they are the places from the count of the others up.
   js_Value keep = NewArrayValue(cx, 0);
   if (Failed(cx)) return JS_UNDEFINED;
   guard.push(keep);
   std::vector<js_Value> values, texts;
-  for (uint32_t i = 0; i < length; ++i) {
-    if (!js_countStep(cx)) return JS_UNDEFINED;
+  auto take = [&](uint64_t i) {
     js_Value e = GetAt(cx, o, i);
-    if (Failed(cx)) return JS_UNDEFINED;
-    js_arrayAppend(cx, js_objectOf(keep), e == JS_NOVALUE ? JS_NULL : e);
+    if (Failed(cx)) return false;
+    if (e == JS_NOVALUE) return true;
+    js_arrayAppend(cx, js_objectOf(keep), e);
     values.push_back(e);
     if (compare == JS_UNDEFINED) {
-      js_Value t = e == JS_NOVALUE || e == JS_UNDEFINED ? js_emptyString() : js_toString(cx, e);
-      if (Failed(cx)) return JS_UNDEFINED;
+      js_Value t = e == JS_UNDEFINED ? js_emptyString() : js_toString(cx, e);
+      if (Failed(cx)) return false;
       js_arrayAppend(cx, js_objectOf(keep), t);
       texts.push_back(t);
     }
-    if (Failed(cx)) return JS_UNDEFINED;
+    return !Failed(cx);
+  };
+  IndexWalk walk(cx, o, 0, length, false);
+  for (uint64_t i = 0; walk.Next(&i) && take(i);) {
   }
+  if (Failed(cx)) return JS_UNDEFINED;
   // A bottom-up merge sort over indices.
-  const SortOrder order{cx, compare, o, &texts};
-  std::vector<uint32_t> idx(length), tmp(length);
-  for (uint32_t i = 0; i < length; ++i) idx[i] = i;
-  for (uint32_t width = 1; width < length && !Failed(cx); width *= 2) {
-    for (uint32_t lo = 0; lo < length && !Failed(cx); lo += 2 * width) {
-      const uint32_t mid = lo + width < length ? lo + width : length;
-      const uint32_t hi = lo + 2 * width < length && lo + 2 * width > lo ? lo + 2 * width : length;
+  const uint32_t m = static_cast<uint32_t>(values.size());
+  const SortOrder order{cx, compare, &texts};
+  std::vector<uint32_t> idx(m), tmp(m);
+  for (uint32_t i = 0; i < m; ++i) idx[i] = i;
+  for (uint32_t width = 1; width < m && !Failed(cx); width *= 2) {
+    for (uint32_t lo = 0; lo < m && !Failed(cx); lo += 2 * width) {
+      const uint32_t mid = lo + width < m ? lo + width : m;
+      const uint32_t hi = lo + 2 * width < m && lo + 2 * width > lo ? lo + 2 * width : m;
       uint32_t a = lo, b = mid, k = lo;
       while (a < mid && b < hi) {
         if (!js_countStep(cx)) return JS_UNDEFINED;
@@ -509,14 +726,8 @@ js_Value ArraySort(js_Context* cx, const js_CallRecord* call) {
     idx.swap(tmp);
   }
   if (Failed(cx)) return JS_UNDEFINED;
-  for (uint32_t i = 0; i < length && js_countStep(cx); ++i) {
-    const js_Value v = values[idx[i]];
-    if (v == JS_NOVALUE) {
-      DeleteAt(cx, o, i);
-    } else {
-      PutAt(cx, o, i, v);
-    }
-  }
+  for (uint32_t i = 0; i < m && StepAt(cx, i); ++i) PutAt(cx, o, i, values[idx[i]]);
+  if (!Failed(cx)) DeleteRange(cx, o, m, length);
   return Failed(cx) ? JS_UNDEFINED : o;
 }
 

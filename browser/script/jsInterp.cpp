@@ -290,13 +290,15 @@ void js_setInstructionBudget(js_Context* cx, int64_t count) {
 void js_requestStop(js_Context* cx) { cx->stop.store(1, std::memory_order_relaxed); }
 void js_clearStop(js_Context* cx) { cx->stop.store(0, std::memory_order_relaxed); }
 
-int js_countStep(js_Context* cx) {
+int js_countStep(js_Context* cx) { return js_countSteps(cx, 1); }
+
+int js_countSteps(js_Context* cx, int64_t count) {
   if (cx->exception != JS_UNDEFINED) return 0;
   if (!(cx->stop.load(std::memory_order_relaxed) | cx->budgetOn)) return 1;
   const char* text = nullptr;
   if (cx->stop.load(std::memory_order_relaxed)) {
     text = "script stopped";
-  } else if (--cx->budget < 0) {
+  } else if ((cx->budget -= count) < 0) {
     cx->budget = 0;
     text = "instruction budget exhausted";
   }

@@ -54,6 +54,8 @@ void js_clearStop(js_Context* cx);
 // "script stopped" or "instruction budget exhausted" pending when a stop was asked or the budget is
 // spent (or with the exception already pending), else 1.
 int js_countStep(js_Context* cx);
+// js_countStep for a piece of work worth count instructions (count >= 1).
+int js_countSteps(js_Context* cx, int64_t count);
 
 // Runs the script function whose activation is the current scope; the result, or 0 with the
 // exception pending.

@@ -208,16 +208,16 @@ bool Remove(js_PropNode* n, js_Value key) {
   return true;
 }
 
-// The smallest enumerable key above "after" in the subtree, in *best.
-void NextKey(const js_PropNode* n, js_Value after, js_Value* best) {
+// The smallest key above "after" in the subtree, in *best (enumerable ones only unless all is set).
+void NextKey(const js_PropNode* n, js_Value after, js_Value* best, bool all) {
   if (!n) return;
   for (int i = 0; i <= n->count; ++i) {
     // child i holds the keys below entry i: none of them is above "after" unless entry i is
     if (i == n->count || Less(after, n->entries[i].key)) {
-      NextKey(n->children[i], after, best);
+      NextKey(n->children[i], after, best, all);
       if (*best != JS_UNDEFINED) return;
     }
-    if (i < n->count && Less(after, n->entries[i].key) && !(n->entries[i].flags & JS_PROP_DONTENUM)) {
+    if (i < n->count && Less(after, n->entries[i].key) && (all || !(n->entries[i].flags & JS_PROP_DONTENUM))) {
       *best = n->entries[i].key;
       return;
     }
@@ -282,13 +282,14 @@ void TrimElements(js_Elements* el) {
   while (el->count > 0 && el->items[el->count - 1].key == JS_NOVALUE) --el->count;
 }
 
-// The smallest enumerable element key whose word is above after's; JS_UNDEFINED when none.
-js_Value NextElementKey(const js_Elements* el, js_Value after) {
+// The smallest element key whose word is above after's (enumerable ones only unless all is set);
+// JS_UNDEFINED when none.
+js_Value NextElementKey(const js_Elements* el, js_Value after, bool all) {
   // integer i has the word 4i+1: the first index whose word is above after's
   const uint32_t w = after.word();
   for (uint32_t i = w == 0 ? 0 : (w - 1) / 4 + 1; i < el->count; ++i) {
     const js_Property& e = el->items[i];
-    if (e.key != JS_NOVALUE && !(e.flags & JS_PROP_DONTENUM)) return e.key;
+    if (e.key != JS_NOVALUE && (all || !(e.flags & JS_PROP_DONTENUM))) return e.key;
   }
   return JS_UNDEFINED;
 }
@@ -423,15 +424,22 @@ void js_removeProperty(js_Object* obj, js_Value key) {
   }
 }
 
-js_Value js_nextEnumKey(js_Object* obj, js_Value key) {
+namespace {
+
+js_Value NextOwnKey(js_Object* obj, js_Value key, bool all) {
   js_Value best = JS_UNDEFINED;
-  NextKey(obj->props, key, &best);
+  NextKey(obj->props, key, &best, all);
   if (const js_Elements* el = ElementsOf(obj)) {
-    const js_Value element = NextElementKey(el, key);
+    const js_Value element = NextElementKey(el, key, all);
     if (element != JS_UNDEFINED && (best == JS_UNDEFINED || Less(element, best))) best = element;
   }
   return best;
 }
+
+}  // namespace
+
+js_Value js_nextEnumKey(js_Object* obj, js_Value key) { return NextOwnKey(obj, key, false); }
+js_Value js_nextOwnKey(js_Object* obj, js_Value key) { return NextOwnKey(obj, key, true); }
 
 js_Value js_getProperty(js_Context* cx, js_Value base, js_Value key) {
   js_Object* o;

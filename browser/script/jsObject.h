@@ -80,6 +80,8 @@ void js_defineNamed(js_Context* cx, js_Object* obj, const char* name, js_Value v
 void js_removeProperty(js_Object* obj, js_Value key);
 // The smallest enumerable own key above key (unsigned); 0 when none. Key 0 starts.
 js_Value js_nextEnumKey(js_Object* obj, js_Value key);
+// The same over every own key, those not enumerable too.
+js_Value js_nextOwnKey(js_Object* obj, js_Value key);
 
 // Along the prototype chain, with class hooks.
 js_Value js_getProperty(js_Context* cx, js_Value base, js_Value key);

@@ -151,10 +151,9 @@ void ExpandReplacement(const js_String* repl, const js_String* s, int32_t start,
   }
 }
 
-// Calls a replacement function for one match; its result converted to a string is appended. 0 on
-// failure.
-int CallReplacer(js_Context* cx, js_Value fn, js_Value thisv, js_Value subject, int32_t start, const js_Match& m,
-                 Units& out) {
+// Calls a replacement function for one match, with no this (so the global object); its result
+// converted to a string is appended. 0 on failure.
+int CallReplacer(js_Context* cx, js_Value fn, js_Value subject, int32_t start, const js_Match& m, Units& out) {
   js_RootGuard guard(cx);
   const int captures = m.captureCount();
   js_ValueArray* args = js_newValueArray(captures + 3, JS_UNDEFINED);
@@ -180,7 +179,7 @@ int CallReplacer(js_Context* cx, js_Value fn, js_Value thisv, js_Value subject, 
   }
   a[captures + 1] = js_newNumberFromInt(cx, start);
   a[captures + 2] = subject;
-  js_Value r = js_callFunction(cx, fn, args, thisv, 0);
+  js_Value r = js_callFunction(cx, fn, args, cx->global, 0);
   if (Failed(cx)) return 0;
   if (r == JS_NOVALUE) r = JS_UNDEFINED;
   guard.push(r);
@@ -443,7 +442,7 @@ js_Value js_stringReplace(js_Context* cx, const js_CallRecord* call) {
     if (r == 0) break;
     out.insert(out.end(), Chars(s) + i, Chars(s) + start);
     if (isFunction) {
-      if (!CallReplacer(cx, replacement, call->thisv, subject, start, m, out)) return JS_UNDEFINED;
+      if (!CallReplacer(cx, replacement, subject, start, m, out)) return JS_UNDEFINED;
     } else {
       ExpandReplacement(replText, s, start, m, out);
     }

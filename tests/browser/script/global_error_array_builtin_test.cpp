@@ -106,7 +106,8 @@ TEST_F(GlobalErrorArrayBuiltinTest, BuiltInsWithoutMemoryRaiseTheOutOfMemoryErro
       {"var a = []; a.length = 3e6; try { a.toString(); 'joined' } catch (e) { e.message }", "out of memory"},
       {"var a = []; a.length = 3e6; try { String(a.concat(a)); 'joined' } catch (e) { e.message }", "out of memory"},
       {"var a = [], b = []; a.length = 1e5; b.length = 1e4; a.slice(0).length + ':' + b.sort().length", "100000:10000"},
-      {"var a = []; a.length = 4e6; try { a.sort(); 'sorted' } catch (e) { e.message }", "out of memory"},
+      {"var a = []; for (var i = 0; i < 1e5; i++) a[i] = i; try { a.sort(); 'sorted' } catch (e) { e.message }",
+       "out of memory"},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -128,28 +129,121 @@ TEST_F(GlobalErrorArrayBuiltinTest, PositionsThatThrowEndSliceAndSplice) {
   RunTable(cases, std::size(cases));
 }
 
-// The built-in loops over an array's elements count against the instruction budget, one step an
-// element, so a length of 2^32 - 1 ends with the budget's error instead of running for hours.
-TEST_F(GlobalErrorArrayBuiltinTest, ArrayLoopsCountAgainstTheBudget) {
+// On a sparse array of a huge length the methods walk only the elements there are (its own and its
+// prototypes'), so each call here takes a few steps of the budget and gives what a walk over every
+// index would give. The array has length 4,000,000,000 and elements at 1 and 3,999,999,990.
+TEST_F(GlobalErrorArrayBuiltinTest, MethodsOnHugeSparseLengthsWalkOnlyTheirElements) {
+  const Case cases[] = {
+      {"a.reverse() === a && a[3999999998] + a[9] + a.length + (1 in a) + (3999999990 in a)", "bz4000000000falsefalse"},
+      {"a.shift() + ' ' + a[0] + a[3999999989] + ' ' + a.length + (1 in a)", "undefined bz 3999999999false"},
+      {"a.unshift('x', 'y') + ' ' + a[0] + a[1] + a[3] + a[3999999992] + (2 in a) + (3999999990 in a)",
+       "4000000002 xybzfalsefalse"},
+      {"a.splice(0, 0, 'x').length + ' ' + a[0] + a[2] + a[3999999991] + ' ' + a.length + (1 in a)",
+       "0 xbz 4000000001false"},
+      {"a.splice(2, 0, 'x', 'y').length + ' ' + a[1] + a[2] + a[3] + a[3999999992] + ' ' + a.length",
+       "0 bxyz 4000000002"},
+      {"var r = a.splice(0, 2); r.length + ' ' + (0 in r) + r[1] + ' ' + a[3999999988] + ' ' + a.length + (0 in a)",
+       "2 falseb z 3999999998false"},
+      {"a.splice(3999999990, 1) + ' ' + a.length + (3999999990 in a) + a[1]", "z 3999999999falseb"},
+      {"var r = a.splice(1, 3999999980); r.length + ' ' + r[0] + ' ' + a.length + a[10] + (1 in a)",
+       "3999999980 b 20zfalse"},
+      {"var r = a.slice(1); r.length + ' ' + r[0] + r[3999999989]", "3999999999 bz"},
+      {"var r = a.slice(3999999980); r.length + ' ' + r[10] + (0 in r)", "20 zfalse"},
+      {"var r = [0].concat(a, 'e'); r.length + ' ' + r[0] + r[2] + r[3999999991] + r[4000000001] + (1 in r)",
+       "4000000002 0bzefalse"},
+      {"a.sort() === a && a[0] + a[1] + ' ' + a.length + (2 in a) + (3999999990 in a)", "bz 4000000000falsefalse"},
+      {"a.sort(function (x, y) { return x < y ? 1 : -1 }); a[0] + a[1] + (2 in a) + (3999999990 in a)", "zbfalsefalse"},
+      {"a.join('')", "bz"},
+      {"a.pop() + ' ' + a.length", "undefined 3999999999"},
+      // elements of the prototype count, and a plain object of length 2^32 - 1 is walked alike
+      {"function A(){} A.prototype = {3: 'p'}; var o = new A(); o.length = 4000000000;"
+       " Array.prototype.reverse.call(o); o[3999999996] + o[3] + o.hasOwnProperty(3) + o.hasOwnProperty(3999999996)",
+       "ppfalsetrue"},
+      {"var o = {length: -1, 0: 'f'}; Array.prototype.reverse.call(o); o[4294967294] + (0 in o)", "ffalse"},
+      {"var o = {length: -1, 4294967294: 'l'}; Array.prototype.unshift.call(o, 'f');"
+       " o[0] + o[4294967295] + o.length",
+       "fl4294967296"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    js_setInstructionBudget(page_, 10000);
+    EXPECT_EQ(Run(std::string("var a = []; a.length = 4000000000; a[1] = 'b'; a[3999999990] = 'z'; ") + c.text),
+              c.result)
+        << c.text;
+  }
+  js_setInstructionBudget(page_, -1);
+}
+
+// The walk by keys gives what a walk over every index gives: each method runs on an object of length
+// 5,000 with a few elements (own, inherited, undefined, one beyond the length) whose prototype is a
+// plain object, so its elements are walked by their keys, and on the same object whose prototype
+// is a regular expression holding the same elements, so every index is walked; the results and the
+// objects' own elements and lengths must agree.
+TEST_F(GlobalErrorArrayBuiltinTest, WalksByKeysAgreeWithWalksOverEveryIndex) {
+  const std::string prelude =
+      "function fill(o, proto) { o.length = 5000; o[0] = 'a'; o[5] = undefined; o[999] = 'm'; o[1000] = 'n';"
+      " o[2500] = 'h'; o[4994] = 'y'; o[4999] = 'z'; o[5003] = 'past'; proto[7] = 'p7'; proto[4995] = 'p4995';"
+      " o.__proto__ = proto; return o }\n"
+      "function dump(v) { if (typeof v != 'object' || v === null) return String(v); var t = v.length + ':';"
+      " for (var i = 0; i < 5010; i++) if (v.hasOwnProperty(i)) t += i + '=' + v[i] + ',';"
+      " return t }\n"
+      "function same(base1, base2, f) { var s = fill(base1, {}), d = fill(base2, /x/); var rs = f(s), rd = f(d);"
+      " var a = dump(rs) + '|' + dump(s), b = dump(rd) + '|' + dump(d); return a == b ? 'same' : a + ' <> ' + b }\n";
   const char* calls[] = {
-      "a.join('')",
-      "a.reverse()",
-      "a.shift()",
-      "a.unshift(1)",
-      "[].concat(a)",
-      "a.slice(0)",
-      "a.splice(0, 0, 1)",
-      "a.splice(0, 1)",
-      "a.sort()",
+      "function (o) { return Array.prototype.reverse.call(o) === o }",
+      "function (o) { return Array.prototype.shift.call(o) }",
+      "function (o) { return Array.prototype.unshift.call(o, 'u', 'v') }",
+      "function (o) { return Array.prototype.splice.call(o, 3, 2) }",
+      "function (o) { return Array.prototype.splice.call(o, 3, 0, 'i') }",
+      "function (o) { return Array.prototype.splice.call(o, 990, 20, 'i', 'j') }",
+      "function (o) { return Array.prototype.splice.call(o, 1, 3000) }",
+      "function (o) { return Array.prototype.splice.call(o, 4990, 5) }",
+      "function (o) { return Array.prototype.slice.call(o, 2) }",
+      "function (o) { return Array.prototype.slice.call(o, 995, 4997) }",
+      "function (o) { return Array.prototype.sort.call(o) === o }",
+      "function (o) { return Array.prototype.sort.call(o, function (x, y) { return x < y ? 1 : x > y ? -1 : 0 }) === o "
+      "}",
+      "function (o) { return Array.prototype.join.call(o, '-') }",
+      "function (o) { return Array.prototype.join.call(o, '') }",
+      "function (o) { return Array.prototype.toString.call(o) }",
+      "function (o) { return Array.prototype.pop.call(o) }",
+      "function (o) { return [1].concat(o, 2) }",
+  };
+  for (const char* call : calls) {
+    for (const char* bases : {"{}, {}", "[], []"}) {
+      // concat takes the elements of arrays only (of the object, its text, which the regular
+      // expression's methods refuse)
+      if (std::string(call).find("concat") != std::string::npos && bases[0] == '{') continue;
+      EXPECT_EQ(Run(prelude + "same(" + bases + ", " + call + ")"), "same") << call << " on " << bases;
+    }
+  }
+}
+
+// What does walk every index counts against the instruction budget, one step an index, so a length of
+// 2^32 - 1 ends with the budget's error instead of running for hours: text with a separator for each
+// index, and objects whose elements cannot be listed (here a regular expression, whose properties
+// a hook of its own answers).
+TEST_F(GlobalErrorArrayBuiltinTest, WalksOverEveryIndexCountAgainstTheBudget) {
+  const char* calls[] = {
+      "a.join('-')",
       "a.toString()",
-      "Array.prototype.join.call({length: 4294967295}, '')",
-      "Array.prototype.reverse.call({length: -1})",
+      "a.toLocaleString()",
+      "Array.prototype.join.call({length: 4294967295}, ',')",
+      "Array.prototype.reverse.call(r)",
+      "Array.prototype.shift.call(r)",
+      "Array.prototype.unshift.call(r, 1)",
+      "Array.prototype.slice.call(r, 0)",
+      "Array.prototype.splice.call(r, 0, 0, 1)",
+      "Array.prototype.sort.call(r)",
+      "Array.prototype.join.call(r, '')",
   };
   for (const char* call : calls) {
     TearDown();
     SetUp();
     js_setInstructionBudget(page_, 10000);
-    EXPECT_EQ(Run(std::string("var a = []; a.length = 4294967295; ") + call), "throw: instruction budget exhausted")
+    EXPECT_EQ(Run(std::string("var a = [], r = /x/; a.length = 4294967295; r.length = 4294967295; ") + call),
+              "throw: instruction budget exhausted")
         << call;
   }
   js_setInstructionBudget(page_, -1);
@@ -273,8 +367,8 @@ TEST_F(GlobalErrorArrayBuiltinTest, ArrayConstructorAndLength) {
       {"var c = []; c[9] = 1; var s = c.length; c['10'] = 1; s += ' ' + c.length; c['010'] = 1; s + ' ' + c.length",
        "10 11 11"},
       {"var c = [1, 2, 3, 4]; c.length = 2; c.length + ' ' + c[3] + ' ' + (2 in c)", "2 undefined false"},
-      {"var c = [1, 2]; try { c.length = -1 } catch (e) { e.name + ' ' + c.length }", "TypeError 2"},
-      {"var c = [1, 2]; try { c.length = '1' } catch (e) { e.name + ' ' + c.length }", "TypeError 2"},
+      {"var c = [1, 2]; try { c.length = -1 } catch (e) { e.name + ' ' + c.length }", "RangeError 2"},
+      {"var c = [1, 2]; c.length = '1'; c.length", "1"},
       {"var c = [1, 2]; c.length = new Number(1); c.length", "1"},
       // a huge sparse length shrinks at once
       {"var z = [1]; z[4294967294] = 5; var s = z.length; z.length = 0; s + ' ' + z.length + ' ' + z[4294967294]",

@@ -457,5 +457,106 @@ TEST_F(ProgramTest, ValuesSurviveCollectionsWhileRunning) {
   EXPECT_EQ(Run("keep() + typeof mk"), "avfunction");
 }
 
+// The text of n terms: first, then each n - 1 times.
+std::string Terms(const std::string& first, const std::string& each, int n) {
+  std::string out = first;
+  out.reserve(first.size() + each.size() * static_cast<size_t>(n));
+  for (int i = 1; i < n; ++i) out += each;
+  return out;
+}
+
+// An if ... else if chain of n tests of v, each branch setting r to its number, else r = -1.
+std::string ElseIfChain(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += (i ? " else if (v == " : "if (v == ") + std::to_string(i) + ") r = " + std::to_string(i) + ";";
+  return out + " else r = -1;";
+}
+
+// The same chain written with ?: (as minifiers write it): v == 0 ? 0 : v == 1 ? 1 : ... : -1.
+std::string ConditionalChain(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "v == " + std::to_string(i) + " ? " + std::to_string(i) + " : ";
+  return out + "-1";
+}
+
+// Long programs: a pool that holds the tree of a 100,000-term chain.
+class LongProgramTest : public ScriptProgramTest {
+ protected:
+  LongProgramTest() : ScriptProgramTest(48u << 20) {}
+};
+
+// What scripts see of the engine's ES3 rules: a sort comparator and a replace function are called
+// with no this (so the global object), as a plain call is; generated and minified code's long flat
+// chains (concatenations, sums, member, call and index chains, logical chains, if ... else if and
+// ?: chains) run however long they are, while deep nesting still ends in "too complex"; a regular
+// expression nested too deeply says so in a short message; and an array's length takes any value
+// that converts to a whole number, with a RangeError for the others.
+TEST_F(LongProgramTest, ES3CallbacksLongChainsDeepRegExpsAndArrayLengths) {
+  const int n = 100000;
+  const struct {
+    std::string text, result;
+  } cases[] = {
+      // callbacks of built-ins
+      {"var g = this, seen; [3, 1].sort(function(a, b){ seen = this; return a - b }); seen === g", "true"},
+      {"var g = this, seen; 'ab'.replace('a', function(){ seen = this; return 'x' }); seen === g", "true"},
+      {"var g = this, seen; 'abab'.replace(/b/g, function(){ seen = this; return 'x' }) + (seen === g)", "axaxtrue"},
+      {"var g = this, r = ''; var o = {m: function(){ new String('ab').replace('a', function(){ r += this === g });"
+       " [2, 1].sort(function(){ r += this === g; return 0 }); return r }}; o.m()",
+       "truetrue"},
+      // a method called on each element still has the element as this
+      {"var o = {toLocaleString: function(){ return '' + (this === o) }}; [o, o].toLocaleString()", "true,true"},
+      // long flat chains
+      {"var x = " + Terms("'a'", " + 'a'", 10000) + "; x.length", "10000"},
+      {Terms("1", " + 1", n), "100000"},
+      {Terms("2", " * 2 / 2", n), "2"},
+      {"var a = {}; a.b = a; " + Terms("a", ".b", n) + " === a", "true"},
+      {"function f(){ return f } " + Terms("f", "()", n) + " === f", "true"},
+      {"var o = {y: function(){ return this }}; " + Terms("o", ".y()", n) + " === o", "true"},
+      {"var a = [0]; a[0] = a; " + Terms("a", "[0]", n) + " === a", "true"},
+      {"var x = 1; " + Terms("x", " && x", n), "1"},
+      {"var x = 0; " + Terms("x", " || x", n) + " || 5", "5"},
+      {"var v = 99999, r; " + ElseIfChain(n) + " r", "99999"},
+      {"var v = " + std::to_string(n) + ", r; " + ElseIfChain(n) + " r", "-1"},
+      {"function f(){ " + Terms("if (0);", " else if (0);", n) +
+           " else { var local = 7 } return local } f() + ',' + typeof local",
+       "7,undefined"},
+      {"var v = 99999; " + ConditionalChain(n), "99999"},
+      // real nesting keeps its guard
+      {Terms("(", "(", n) + "1" + Terms(")", ")", n), "throw: too complex"},
+      {"x = " + Terms("!", "!", n) + "1", "throw: too complex"},
+      {"var a; " + Terms("a", " = a", n) + " = 1", "throw: too complex"},
+      {"var x; " + Terms("x ? ", "x ? ", n) + "1" + Terms(" : 0", " : 0", n), "throw: too complex"},
+      // regular expressions nested too deeply
+      {"try { new RegExp('" + Terms("(", "(", 10000) + "a" + Terms(")", ")", 10000) +
+           "') } catch (e) {"
+           " e.name + ': ' + e.message }",
+       "SyntaxError: regular expression nested too deeply: /" + std::string(31, '(') + "..."},
+      {"try { /" + Terms("(?:", "(?:", 3000) + "a" + Terms(")", ")", 3000) + "/.test('a') } catch (e) { e.message }",
+       "regular expression nested too deeply: /" + Terms("(?:", "(?:", 10) + "(..."},
+      {"new RegExp('" + Terms("(", "(", 150) + "a" + Terms(")", ")", 150) + "').exec('a').length", "151"},
+      // array lengths
+      {"var a = [1, 2, 3]; a.length = '2'; a.length + ':' + a", "2:1,2"},
+      {"var a = [1, 2, 3]; a.length = true; a.length + ':' + a", "1:1"},
+      {"var a = [1, 2, 3]; a.length = false; a.length + ':' + a", "0:"},
+      {"var a = [1, 2, 3]; a.length = null; a.length", "0"},
+      {"var a = [1, 2, 3]; a.length = new String('1'); a.length", "1"},
+      {"var a = [1, 2, 3]; a.length = {valueOf: function(){ return 2 }}; a.length", "2"},
+      {"var a = []; a.length = ' 0x10 '; a.length", "16"},
+      {"var a = [1, 2], r = ''; var bad = ['2.5', 'x', -1, 1.5, 4294967296, NaN, Infinity, undefined, {}];"
+       " for (var i = 0; i < bad.length; i++) { try { a.length = bad[i]; r += 'no ' } catch (e) { r += e.name + ' ' } }"
+       " r + a.length",
+       "RangeError RangeError RangeError RangeError RangeError RangeError RangeError RangeError RangeError 2"},
+      {"var a = []; a.length = 4294967295; try { a.push('x') } catch (e) { e.name + ',' + a.length + ',' + "
+       "a[4294967295] }",
+       "RangeError,4294967295,x"},
+  };
+  for (const auto& c : cases) {
+    // the garbage of the case before goes first: a parse does not collect to find memory for its tree
+    js_gc();
+    EXPECT_EQ(Run(c.text), c.result) << c.text.substr(0, 200);
+  }
+}
+
 }  // namespace
 }  // namespace quj_test
