@@ -49,24 +49,32 @@ bool LengthOf(js_Value v, uint32_t* out) {
   return true;
 }
 
-// The index of a key: an immediate integer of 0 or more, or decimal digits without a leading 0 up to
-// 4294967294. False for any other key.
-bool IndexOf(js_Value key, uint32_t* out) {
+// The whole number a key names: an immediate integer of 0 or more, or decimal digits without a
+// leading 0 up to 2^53. False for any other key.
+bool NumericKey(js_Value key, uint64_t* out) {
   if (js_isInt(key)) {
     if (js_intValue(key) < 0) return false;
-    *out = static_cast<uint32_t>(js_intValue(key));
+    *out = static_cast<uint64_t>(js_intValue(key));
     return true;
   }
   if (!js_isString(key)) return false;
   const js_String* s = js_stringOf(key);
   const uint16_t* u = js_stringChars(s);
-  if (s->length == 0 || s->length > 10 || (u[0] == '0' && s->length > 1)) return false;
+  if (s->length == 0 || s->length > 16 || (u[0] == '0' && s->length > 1)) return false;
   uint64_t n = 0;
   for (int i = 0; i < s->length; ++i) {
     if (u[i] < '0' || u[i] > '9') return false;
     n = n * 10 + (u[i] - '0');
   }
-  if (n > 4294967294ull) return false;
+  if (n > (uint64_t{1} << 53)) return false;
+  *out = n;
+  return true;
+}
+
+// The array index a key names: a whole number up to 4294967294. False for any other key.
+bool IndexOf(js_Value key, uint32_t* out) {
+  uint64_t n = 0;
+  if (!NumericKey(key, &n) || n > 4294967294ull) return false;
   *out = static_cast<uint32_t>(n);
   return true;
 }
@@ -190,28 +198,6 @@ bool StepAt(js_Context* cx, uint64_t i) {
 // A walk over more indices than this looks at the keys there are instead, when they can be listed: a
 // sparse array of a huge length costs what its elements cost, as in the engines of the time.
 constexpr uint64_t kSparseWalk = 1024;
-
-// The whole number a key names: an immediate integer of 0 or more, or decimal digits without a
-// leading 0 up to 2^53. False for any other key.
-bool NumericKey(js_Value key, uint64_t* out) {
-  if (js_isInt(key)) {
-    if (js_intValue(key) < 0) return false;
-    *out = static_cast<uint64_t>(js_intValue(key));
-    return true;
-  }
-  if (!js_isString(key)) return false;
-  const js_String* s = js_stringOf(key);
-  const uint16_t* u = js_stringChars(s);
-  if (s->length == 0 || s->length > 16 || (u[0] == '0' && s->length > 1)) return false;
-  uint64_t n = 0;
-  for (int i = 0; i < s->length; ++i) {
-    if (u[i] < '0' || u[i] > '9') return false;
-    n = n * 10 + (u[i] - '0');
-  }
-  if (n > (uint64_t{1} << 53)) return false;
-  *out = n;
-  return true;
-}
 
 // Whether every element o has, own or inherited, is a stored property its keys list: ordinary objects
 // and arrays all along the prototype chain. A class that answers reads itself (host objects, the

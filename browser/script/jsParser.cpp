@@ -470,22 +470,16 @@ js_Node* Binary(js_Parser* p, int level, int flags) {
 
 js_Node* AssignmentTail(js_Parser* p, js_Node* left, int flags);
 
-// A conditional expression; a chain a ? b : c ? d : e (as minifiers write if ... else if) is parsed in
-// one loop, each ?: node the else part of the one before.
-js_Node* Conditional(js_Parser* p, int flags) {
-  js_Node* cond = Binary(p, 0, flags);
-  if (js_peekToken(p) != JS_TOK_QUESTION) return cond;
+// A chain of if ... else if or of ?: being built: each node hangs in the else part (child 2) of the
+// one before.
+struct ElseChain {
   js_Node* head = nullptr;
   js_Node* last = nullptr;  // the node whose else part comes next
-  for (bool first = true;; first = false) {
-    js_consumeToken(p);
-    js_Node* yes = Assignment(p, (flags & ~JS_PF_NO_IN) | JS_PF_COLON);
-    js_expect(p, JS_TOK_COLON, flags);
-    js_Node* n = js_newNode(JS_TOK_QUESTION, 3);
-    js_setChild(n, 0, cond);
-    js_setChild(n, 1, yes);
-    if (first) {
+  bool started = false;
+  void Link(js_Node* n) {
+    if (!started) {
       head = n;
+      started = true;
     } else if (last) {
       js_setChild(last, 2, n);
     } else {
@@ -493,13 +487,30 @@ js_Node* Conditional(js_Parser* p, int flags) {
       n = nullptr;
     }
     last = n;
+  }
+};
+
+// A conditional expression; a chain a ? b : c ? d : e (as minifiers write if ... else if) is parsed in
+// one loop, each ?: node the else part of the one before.
+js_Node* Conditional(js_Parser* p, int flags) {
+  js_Node* cond = Binary(p, 0, flags);
+  if (js_peekToken(p) != JS_TOK_QUESTION) return cond;
+  ElseChain chain;
+  for (;;) {
+    js_consumeToken(p);
+    js_Node* yes = Assignment(p, (flags & ~JS_PF_NO_IN) | JS_PF_COLON);
+    js_expect(p, JS_TOK_COLON, flags);
+    js_Node* n = js_newNode(JS_TOK_QUESTION, 3);
+    js_setChild(n, 0, cond);
+    js_setChild(n, 1, yes);
+    chain.Link(n);
     js_Node* no = Binary(p, 0, flags);
     if (js_peekToken(p) == JS_TOK_QUESTION) {
       cond = no;
       continue;
     }
-    js_setChild(last, 2, AssignmentTail(p, no, flags));
-    return head;
+    js_setChild(chain.last, 2, AssignmentTail(p, no, flags));
+    return chain.head;
   }
 }
 
@@ -726,27 +737,18 @@ js_Node* JumpStatement(js_Parser* p, int kind, int flags) {
 
 // if, and an if ... else if chain in one loop: each if node the else part of the one before.
 js_Node* IfStatement(js_Parser* p, int flags) {
-  js_Node* head = nullptr;
-  js_Node* last = nullptr;  // the node whose else part comes next
-  for (bool first = true;; first = false) {
+  ElseChain chain;
+  for (;;) {
     js_consumeToken(p);
     js_Node* n = js_newNode(JS_TOK_IF, 3);
     js_setChild(n, 0, Condition(p, flags | JS_PF_ELSE));
     js_setChild(n, 1, Statement(p, flags | JS_PF_ELSE));
-    if (first) {
-      head = n;
-    } else if (last) {
-      js_setChild(last, 2, n);
-    } else {
-      js_freeNode(n);  // an earlier node could not be had: the parse ends with out of memory
-      n = nullptr;
-    }
-    last = n;
-    if (js_peekToken(p) != JS_TOK_ELSE) return head;
+    chain.Link(n);
+    if (js_peekToken(p) != JS_TOK_ELSE) return chain.head;
     js_consumeToken(p);
     if (js_peekToken(p) != JS_TOK_IF) {
-      js_setChild(last, 2, Statement(p, flags));
-      return head;
+      js_setChild(chain.last, 2, Statement(p, flags));
+      return chain.head;
     }
   }
 }
