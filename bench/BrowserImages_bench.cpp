@@ -33,6 +33,7 @@
 #include "browser/host/image/pngDecoder.h"
 #include "browser/host/image/zinInflate.h"
 #include "browser/host/os/EMem.h"
+#include "common/GifFiles.h"
 #include "common/JpegFiles.h"
 #include "platform/ConsoleHeap.h"
 
@@ -174,42 +175,18 @@ Bytes EncodeJpeg(const Bytes& px, int w, int h, bool progressive, bool screensho
 
 // 6 x 6 x 6 colour cube indices.
 Bytes EncodeGif(const Bytes& px, int w, int h, bool interlace) {
-  Bytes out;
-  int err = 0;
-  GifFileType* g = EGifOpen(
-      &out,
-      [](GifFileType* f, const GifByteType* b, int n) {
-        Bytes* o = static_cast<Bytes*>(f->UserData);
-        o->insert(o->end(), b, b + n);
-        return n;
-      },
-      &err);
-  GifColorType colours[256] = {};
+  gif_test::GifPlan plan{w, h, std::vector<GifColorType>(256), -1, {}};
   for (int i = 0; i < 216; i++)
-    colours[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51),
-                  static_cast<GifByteType>(i % 6 * 51)};
-  ColorMapObject* map = GifMakeMapObject(256, colours);
-  EGifPutScreenDesc(g, w, h, 8, 0, map);
-  EGifPutImageDesc(g, 0, 0, w, h, interlace, nullptr);
-  std::vector<int> rows;
-  if (interlace) {
-    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-    for (int p = 0; p < 4; p++)
-      for (int y = start[p]; y < h; y += step[p]) rows.push_back(y);
-  } else {
-    for (int y = 0; y < h; y++) rows.push_back(y);
+    plan.global[i] = {static_cast<GifByteType>(i / 36 * 51), static_cast<GifByteType>(i / 6 % 6 * 51),
+                      static_cast<GifByteType>(i % 6 * 51)};
+  gif_test::FramePlan frame{0, 0, w, h, interlace, {}, false, 0, 0, -1, {}};
+  frame.indices.resize(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < frame.indices.size(); i++) {
+    const uint8_t* p = px.data() + i * 3;
+    frame.indices[i] = static_cast<uint8_t>((p[0] * 6 / 256) * 36 + (p[1] * 6 / 256) * 6 + p[2] * 6 / 256);
   }
-  std::vector<GifPixelType> line(static_cast<size_t>(w));
-  for (int y : rows) {
-    for (int x = 0; x < w; x++) {
-      const uint8_t* p = px.data() + (static_cast<size_t>(y) * w + x) * 3;
-      line[x] = static_cast<GifPixelType>((p[0] * 6 / 256) * 36 + (p[1] * 6 / 256) * 6 + p[2] * 6 / 256);
-    }
-    EGifPutLine(g, line.data(), w);
-  }
-  EGifCloseFile(g, &err);
-  GifFreeMapObject(map);
-  return out;
+  plan.frames.push_back(std::move(frame));
+  return gif_test::WriteGif(plan);
 }
 
 // ---- PNG -------------------------------------------------------------------------------------------

@@ -44,9 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gif_Info info{};
   gif_setData(d, copy.data(), static_cast<int>(size));
   if (gif_getInfo(d, &info) == 1 && gif_decode(d, &info) == 1) {
+    // Every frame delivered was decoded: a frame the end of the data left empty is not in the list.
     unsigned sum = 0;
-    for (const gif_Frame* f = info.frame; f; f = f->next)
-      if (f->pixels) sum += f->pixels[0] + f->pixels[static_cast<size_t>(f->width) * f->height * 3 - 1];
+    int frames = 0;
+    for (const gif_Frame* f = info.frame; f; f = f->next, frames++) {
+      if (!f->pixels) __builtin_trap();
+      sum += f->pixels[0] + f->pixels[static_cast<size_t>(f->width) * f->height * 3 - 1];
+    }
+    if (frames == 0 || frames != info.frameCount) __builtin_trap();
     volatile unsigned sink = sum;
     (void)sink;
   }

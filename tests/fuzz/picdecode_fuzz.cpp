@@ -1,5 +1,5 @@
-// The picture tool's decoding (picdecode::Decode): the kind read from the first bytes, a JPEG's walk to its
-// end-of-image marker, then the browser's decoder, over arbitrary bytes.
+// The picture tool's decoding (picdecode::Decode): the kind read from the first bytes, then the browser's
+// decoder, refusing a file whose data ends before its end mark, over arbitrary bytes.
 #include <cstdint>
 #include <vector>
 

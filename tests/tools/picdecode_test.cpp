@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -61,6 +64,42 @@ TEST(PicdecodeTest, RefusesWhatIsNotAPicture) {
   EXPECT_NE(std::system((kTool + " " + quj_test::TempPath("missing.png") + " 2>" + err).c_str()), 0);
   EXPECT_EQ(quj_test::ReadText(err),
             "picdecode: cannot read " + quj_test::TempPath("missing.png") + ": No such file or directory\n");
+}
+
+// A file cut anywhere is refused with one line and status 1, whatever the decoder could show of it.
+TEST(PicdecodeTest, RefusesCutFilesInOneLine) {
+  const std::vector<uint8_t> png = TwoPixelPng(), gif = TwoPixelGif();
+  const std::string idat = "IDAT";
+  const size_t pngData = size_t(std::search(png.begin(), png.end(), idat.begin(), idat.end()) - png.begin()) + 4;
+  const size_t gifImage = size_t(std::find(gif.begin() + 13 + 6, gif.end(), 0x2C) - gif.begin());
+  const std::string pngCut = "the PNG picture is cut off (it ends before its IEND chunk)";
+  const std::string gifCut = "the GIF picture is cut off (it ends before its trailer)";
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& file;
+    size_t keep;
+    std::string message;
+  } cases[] = {
+      {"PNG cut in its header", png, 20, pngCut},
+      {"PNG cut 4 bytes into its image data", png, pngData + 4, pngCut},
+      {"PNG without the end of its IEND chunk", png, png.size() - 1, pngCut},
+      {"GIF cut in its colour table", gif, 15, gifCut},
+      {"GIF cut inside its image header", gif, gifImage + 6, gifCut},
+      {"GIF cut in its image data", gif, gif.size() - 4, gifCut},
+      {"GIF without its trailer", gif, gif.size() - 1, gifCut},
+  };
+  const std::string err = quj_test::TempPath("cut.err");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = quj_test::TempPath("cut.pic");
+    quj_test::WriteFile(path, std::vector<uint8_t>(c.file.begin(), c.file.begin() + long(c.keep)));
+    for (const char* mode : {"-o /dev/null", "--info"}) {
+      const int status = std::system((kTool + " " + mode + " " + path + " >/dev/null 2>" + err).c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(quj_test::ReadText(err), "picdecode: " + path + ": " + c.message + "\n");
+    }
+  }
 }
 
 TEST(PicdecodeTest, DecodesInProcess) {

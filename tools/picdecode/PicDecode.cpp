@@ -15,6 +15,11 @@ namespace picdecode {
 
 namespace {
 
+// The one-line refusal of a file whose data ends before its end mark.
+std::string CutOff(const char* kind, const char* mark) {
+  return std::string("the ") + kind + " picture is cut off (it ends before its " + mark + ")";
+}
+
 bool DecodePng(const uint8_t* data, int length, Picture* p, std::string* error) {
   png_Decoder* d = nullptr;
   if (!png_create(&d)) {
@@ -22,7 +27,7 @@ bool DecodePng(const uint8_t* data, int length, Picture* p, std::string* error) 
     return false;
   }
   png_Info info{};
-  bool ok = png_setData(d, data, length) && png_getInfo(d, &info) && png_decode(d, &info);
+  bool ok = png_setData(d, data, length) && png_getInfo(d, &info) && png_decode(d, &info) && !info.cut;
   if (ok) {
     p->width = static_cast<int>(info.width);
     p->height = static_cast<int>(info.height);
@@ -38,43 +43,14 @@ bool DecodePng(const uint8_t* data, int length, Picture* p, std::string* error) 
     }
     p->frames.push_back(std::move(f));
   } else {
-    *error = "damaged or unsupported PNG picture";
+    *error = info.cut ? CutOff("PNG", "IEND chunk") : "damaged or unsupported PNG picture";
   }
   png_destroy(d);
   return ok;
 }
 
-// Whether a JPEG file reaches its end-of-image marker: its segments walked by their lengths, the
-// entropy-coded data after each scan header read up to the next marker that is not a restart. The
-// browser's decoder shows what a cut-off file holds; the tool says the file is cut off.
-bool JpegReachesItsEnd(const uint8_t* data, size_t length) {
-  size_t at = 2;  // after the start-of-image marker
-  while (at + 1 < length) {
-    if (data[at] != 0xFF) return false;
-    const uint8_t marker = data[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      at++;
-      continue;
-    }
-    if (marker == 0xD9) return true;
-    at += 2;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-    if (at + 1 >= length) return false;
-    at += size_t(data[at]) << 8 | data[at + 1];
-    if (marker != 0xDA) continue;
-    // entropy-coded data: 0xFF 0x00 is a data byte, 0xFF 0xD0-0xD7 a restart
-    while (at + 1 < length &&
-           !(data[at] == 0xFF && data[at + 1] != 0 && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)))
-      at++;
-  }
-  return false;
-}
-
+// The decoder shows what a cut file holds, as a page would; the tool refuses the file.
 bool DecodeJpeg(const uint8_t* data, int length, Picture* p, std::string* error) {
-  if (!JpegReachesItsEnd(data, size_t(length))) {
-    *error = "the JPEG picture is cut off (it ends before its end-of-image marker)";
-    return false;
-  }
   jpg_Decoder* d = nullptr;
   if (jpg_create(&d) != 1) {
     *error = "out of memory";
@@ -83,8 +59,8 @@ bool DecodeJpeg(const uint8_t* data, int length, Picture* p, std::string* error)
   jpg_Info info{};
   jpg_setData(d, data, length);
   int rc = jpg_getInfo(d, &info);
-  if (rc == 0xDA) rc = jpg_decode(d, &info);
-  bool ok = rc == 1 && info.rgb;
+  if (rc == 0xDA && !info.cut) rc = jpg_decode(d, &info);
+  bool ok = rc == 1 && info.rgb && !info.cut;
   if (ok) {
     p->width = static_cast<int>(info.width);
     p->height = static_cast<int>(info.height);
@@ -94,7 +70,9 @@ bool DecodeJpeg(const uint8_t* data, int length, Picture* p, std::string* error)
     f.pixels.assign(info.rgb, info.rgb + static_cast<size_t>(info.width) * info.height * 3);
     p->frames.push_back(std::move(f));
   } else {
-    *error = rc == -2 ? "out of memory" : "damaged or unsupported JPEG picture";
+    *error = info.cut   ? CutOff("JPEG", "end-of-image marker")
+             : rc == -2 ? "out of memory"
+                        : "damaged or unsupported JPEG picture";
   }
   jpg_destroy(d);
   return ok;
@@ -110,7 +88,7 @@ bool DecodeGif(const uint8_t* data, int length, Picture* p, std::string* error) 
   gif_setData(d, data, length);
   int rc = gif_getInfo(d, &info);
   if (rc == 1) rc = gif_decode(d, &info);
-  bool ok = rc == 1;
+  bool ok = rc == 1 && !info.cut;
   if (ok) {
     p->width = info.width;
     p->height = info.height;
@@ -134,7 +112,7 @@ bool DecodeGif(const uint8_t* data, int length, Picture* p, std::string* error) 
       p->frames.push_back(std::move(f));
     }
   } else {
-    *error = rc == -2 ? "out of memory" : "damaged GIF picture";
+    *error = info.cut ? CutOff("GIF", "trailer") : rc == -2 ? "out of memory" : "damaged GIF picture";
   }
   gif_destroy(d);
   return ok;

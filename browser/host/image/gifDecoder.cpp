@@ -20,6 +20,9 @@ constexpr int kCodeDataEnds = -2;    // the data ends (the image keeps what was 
 constexpr int kNoCodeYet = -2;
 constexpr int kAfterClear = -1;
 constexpr int kNoCode = -1;  // the decoder's current code before the first
+// What the steps of a frame answer besides the results: the data ended before anything of the frame
+// could be shown, the frame is gone from the list and the parse ends there.
+constexpr int kFrameDropped = 0;
 
 int gif_readHeader(gif_Decoder* d) {
   imgdec_Reader* r = d->reader;
@@ -291,7 +294,7 @@ LzwStop gif_runLzw(gif_Decoder* d, Sink&& sink) {
 }
 
 // Decodes the current image into its frame's pixels. Data that ends early keeps what was decoded.
-int gif_decodeImage(gif_Decoder* d) {
+LzwStop gif_decodeImage(gif_Decoder* d) {
   gif_Frame* f = d->current;
   gif_startLzw(d);
   d->pixelsOut = 0;
@@ -302,8 +305,24 @@ int gif_decodeImage(gif_Decoder* d) {
                   d->globalFlag ? d->globalPalette : nullptr,
                   d->globalCount,
                   f->width * f->height};
-  LzwStop stop = gif_runLzw(d, [&](int index) { return gif_putPixel(out, index) ? kSinkMore : kSinkFull; });
-  return stop == kLzwDone || stop == kLzwDataEnds ? IMGDEC_OK : IMGDEC_ERR_DATA;
+  return gif_runLzw(d, [&](int index) { return gif_putPixel(out, index) ? kSinkMore : kSinkFull; });
+}
+
+// Takes the current frame, the last of the list, out of it and frees it; the one before it becomes
+// the current frame.
+void gif_dropCurrent(gif_Decoder* d) {
+  gif_Frame* f = d->current;
+  gif_Frame** link = &d->frames;
+  gif_Frame* before = nullptr;
+  while (*link && *link != f) {
+    before = *link;
+    link = &(*link)->next;
+  }
+  if (*link) *link = f->next;
+  imgdec_free(f->pixels);
+  imgdec_free(f->localPalette);
+  imgdec_free(f);
+  d->current = before;
 }
 
 int gif_decodeFrame(gif_Decoder* d) {
@@ -329,10 +348,19 @@ int gif_decodeFrame(gif_Decoder* d) {
   d->rowOffset = d->column = d->row = 0;
   d->rowStep = d->interlaced ? 8 : 1;
   d->pass = d->interlaced ? 0 : 3;
-  if (gif_decodeImage(d) < 0) return IMGDEC_ERR_DATA;
+  const LzwStop stop = gif_decodeImage(d);
+  if (stop == kLzwTerminator || stop == kLzwFailed) return IMGDEC_ERR_DATA;
   if (d->transparent && d->restorePending && d->transparentIndex < d->globalCount && d->globalPalette) {
     std::memcpy(d->globalPalette + d->transparentIndex * 3, d->savedEntry, 3);
     d->restorePending = 0;
+  }
+  if (stop == kLzwDataEnds) {
+    d->cut = 1;
+    // A frame of which no pixel arrived would be white made up by the decoder: it is no picture.
+    if (d->pixelsOut == 0) {
+      gif_dropCurrent(d);
+      return kFrameDropped;
+    }
   }
   d->framesDecoded++;
   int rest = imgdec_readByte(d->reader);
@@ -365,6 +393,12 @@ int gif_readImage(gif_Decoder* d, bool decode) {
   f->delay = d->delay;
   f->disposal = d->disposal;
   d->minCodeSize = static_cast<uint8_t>(imgdec_readByte(d->reader));
+  // A header cut by the end of the data read zeros in place of its last fields: no frame of it.
+  if (d->reader->over) {
+    d->cut = 1;
+    gif_dropCurrent(d);
+    return kFrameDropped;
+  }
   // Codes wider than 12 bits would index past the 4096-entry tables.
   if (d->minCodeSize > kMaxCodeSize) return IMGDEC_ERR_DATA;
   if (!decode) {
@@ -374,14 +408,14 @@ int gif_readImage(gif_Decoder* d, bool decode) {
   return gif_decodeFrame(d);
 }
 
-int gif_parse(gif_Decoder* d, bool decode) {
+int gif_parseBlocks(gif_Decoder* d, bool decode) {
   imgdec_Reader* r = d->reader;
   if (!decode) {
     gif_readHeader(d);
     if (d->globalFlag && gif_readPalette(d, true) < 0) return IMGDEC_ERR_DATA;
   } else {
     int rc = gif_decodeFrame(d);
-    if (rc < 0) return rc;
+    if (rc <= kFrameDropped) return rc == kFrameDropped ? IMGDEC_OK : rc;
   }
   for (;;) {
     int intro = imgdec_readByte(r);
@@ -398,11 +432,19 @@ int gif_parse(gif_Decoder* d, bool decode) {
       if (rc < 0) return IMGDEC_ERR_DATA;
     } else if (intro == 0x2C) {
       int rc = gif_readImage(d, decode);
+      if (rc == kFrameDropped) return IMGDEC_OK;
       if (rc < 0 || !decode) return rc;
     } else {
       return IMGDEC_OK;
     }
   }
+}
+
+// The block walk; the data ending before the trailer (a read past it) is noted as a cut.
+int gif_parse(gif_Decoder* d, bool decode) {
+  const int rc = gif_parseBlocks(d, decode);
+  if (d->reader->over) d->cut = 1;
+  return rc;
 }
 
 // A cursor over the file that never steps past its last byte.
@@ -561,6 +603,7 @@ int gif_getInfo(gif_Decoder* d, gif_Info* info) {
   info->rows = 0;
   info->frame = d->frames;
   info->frameCount = 0;
+  info->cut = d->cut;
   if (!d->current) return IMGDEC_ERR_DATA;
   if (rc < 0) return rc;
   // Count the images: the first one, whose data starts here, then the blocks after it.
@@ -576,12 +619,14 @@ int gif_getInfo(gif_Decoder* d, gif_Info* info) {
 
 int gif_decode(gif_Decoder* d, gif_Info* info) {
   int rc = d->current ? gif_parse(d, true) : -1;
+  if (rc == IMGDEC_OK && !d->frames) rc = IMGDEC_ERR_DATA;  // the end of the data took every frame
   info->width = d->screenWidth;
   info->height = d->screenHeight;
   info->loopCount = d->loopCount;
   info->frameCount = d->framesDecoded;
   info->rows = 0;
   info->frame = d->frames;
+  info->cut = d->cut;
   return rc;
 }
 
@@ -656,6 +701,7 @@ int gif_reset(gif_Decoder* d) {
   d->prevCode = kNoCodeYet;
   d->code = kNoCode;
   d->framesDecoded = 0;
+  d->cut = 0;
   return IMGDEC_OK;
 }
 

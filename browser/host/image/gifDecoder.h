@@ -1,6 +1,10 @@
 // GIF decoder: 87a and 89a pictures, still or animated, into one RGB buffer per frame. Transparent
 // pixels of a frame carry a key colour that differs, in the top 5 bits of at least one channel, from
 // every colour of the frame's colour table. Results: 1 success, -1 damaged data, -2 no memory.
+//
+// Data that ends before the trailer is reported (`cut`): the frames before the end are delivered, the
+// one the end cut keeps the rows its whole data sub-blocks gave (the rest white); a frame whose header
+// was cut, or of which no pixel arrived, is dropped, and without any frame the call fails.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +85,7 @@ struct gif_Decoder {
   // -2 before its buffer is allocated. 0 (the default) sets no limit.
   int64_t pixelBudget;
   int64_t pixelsAllocated;
+  int cut;  // the data ended before the trailer
 };
 
 struct gif_Info {
@@ -90,6 +95,7 @@ struct gif_Info {
   int rows;                // gif_decodeRows: rows delivered so far; otherwise 0
   gif_Frame* frame;        // gif_getInfo: the first frame (no pixels); gif_decode: the frame list; gif_decodeRows: the
                            // current frame, whose pixels hold the band
+  int cut;                 // gif_getInfo, gif_decode: 1 when the data ended before the trailer (whatever the result)
 };
 
 int gif_create(gif_Decoder** decoder);

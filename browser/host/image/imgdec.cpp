@@ -33,6 +33,7 @@ void imgdec_readerSet(imgdec_Reader* r, const uint8_t* data, int length) {
   r->bitPos = 7;
   r->stuffed = 1;
   r->more = length > 0 ? 1 : 0;
+  r->over = 0;
 }
 
 void imgdec_advance(imgdec_Reader* r) {
@@ -52,33 +53,50 @@ void DropPartialByte(imgdec_Reader* r) {
 }
 }  // namespace
 
-int imgdec_readByte(imgdec_Reader* r) {
-  if (!r->more) return 0;
-  DropPartialByte(r);
-  if (!r->more) return 0;
-  int b = *r->cur;
+namespace {
+// The byte at the cursor, stepping on; past the end 0, and the reader records that it ran out.
+int NextByte(imgdec_Reader* r) {
+  if (!r->more) {
+    r->over = 1;
+    return 0;
+  }
+  const int b = *r->cur;
   imgdec_advance(r);
+  return b;
+}
+}  // namespace
+
+int imgdec_readByte(imgdec_Reader* r) {
+  if (!r->more) {
+    r->over = 1;
+    return 0;
+  }
+  DropPartialByte(r);
+  const int b = NextByte(r);
   r->stuffed = 1;
   return b;
 }
 
 int imgdec_readU16(imgdec_Reader* r, int bigEndian) {
-  if (!r->more) return 0;
+  if (!r->more) {
+    r->over = 1;
+    return 0;
+  }
   DropPartialByte(r);
-  int a = *r->cur;
-  imgdec_advance(r);
-  int b = *r->cur;
-  imgdec_advance(r);
+  const int a = NextByte(r);
+  const int b = NextByte(r);
   return bigEndian ? (a << 8) | b : (b << 8) | a;
 }
 
 uint32_t imgdec_readU32(imgdec_Reader* r, int bigEndian) {
-  if (!r->more) return 0;
+  if (!r->more) {
+    r->over = 1;
+    return 0;
+  }
   DropPartialByte(r);
   uint32_t v = 0;
   for (int i = 0; i < 4; i++) {
-    const uint32_t b = *r->cur;
-    imgdec_advance(r);
+    const uint32_t b = uint32_t(NextByte(r));
     v = bigEndian ? (v << 8) | b : v | b << (8 * i);
   }
   return v;
@@ -104,7 +122,11 @@ int imgdec_align(imgdec_Reader* r) {
 
 int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count) {
   DropPartialByte(r);
-  if (count < 0 || !r->more || r->end - r->cur < count) return IMGDEC_ERR_DATA;
+  if (count < 0) return IMGDEC_ERR_DATA;
+  if (!r->more || r->end - r->cur < count) {
+    r->over = 1;
+    return IMGDEC_ERR_DATA;
+  }
   std::memcpy(buffer, r->cur, static_cast<size_t>(count));
   r->cur += count;
   if (r->cur >= r->end) r->more = 0;
@@ -112,7 +134,11 @@ int imgdec_readBytes(imgdec_Reader* r, uint8_t* buffer, int count) {
 }
 
 int imgdec_skip(imgdec_Reader* r, int count) {
-  if (count < 0 || !r->cur || r->end - r->cur < count) return IMGDEC_ERR_DATA;
+  if (count < 0 || !r->cur) return IMGDEC_ERR_DATA;
+  if (r->end - r->cur < count) {
+    r->over = 1;
+    return IMGDEC_ERR_DATA;
+  }
   r->cur += count;
   if (r->cur >= r->end) r->more = 0;
   return IMGDEC_READ_OK;

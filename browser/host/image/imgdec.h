@@ -38,9 +38,10 @@ struct imgdec_Reader {
   int bitPos;   // bit position in the current byte: 7 = at a byte boundary; below 0 the next byte is due
   int stuffed;  // 0 after a 0xFF 0x00 pair whose 0x00 has not been stepped over yet; else 1
   int more;     // 1 while unread bytes remain; 0 once the end was reached
+  int over;     // 1 once a read or skip asked for bytes past the end (a byte read there is 0)
 };
 
-// A reader with no data (bitPos 7, stuffed 1, more 1).
+// A reader with no data (bitPos 7, stuffed 1, more 1, over 0).
 void imgdec_readerInit(imgdec_Reader* r);
 // Points the reader at the data.
 void imgdec_readerSet(imgdec_Reader* r, const uint8_t* data, int length);
@@ -49,9 +50,10 @@ void imgdec_advance(imgdec_Reader* r);
 
 // The next byte (0 at the end); drops a partly read byte first.
 int imgdec_readByte(imgdec_Reader* r);
-// Two bytes, big-endian when bigEndian is non-zero (JPEG), else little-endian (GIF); 0 at the end.
+// Two bytes, big-endian when bigEndian is non-zero (JPEG), else little-endian (GIF); a byte past the
+// end reads as 0.
 int imgdec_readU16(imgdec_Reader* r, int bigEndian);
-// Four bytes, in the order of imgdec_readU16; 0 at the end.
+// Four bytes, in the order of imgdec_readU16; a byte past the end reads as 0.
 uint32_t imgdec_readU32(imgdec_Reader* r, int bigEndian);
 // One bit of the current byte (the next byte once this one is used up), least significant first when
 // order is above 0, else most significant first; no stuffing and no end check, but 0 without a byte.

@@ -339,6 +339,36 @@ constexpr auto jpg_markerHandlers = [] {
   return table;
 }();
 
+// Whether the data reaches its end-of-image marker: its segments walked by their lengths, the
+// entropy-coded data after each scan header passed up to the next marker that is not a restart.
+bool jpg_reachesEnd(const uint8_t* data, size_t length) {
+  size_t at = 2;  // after the start-of-image marker
+  while (at + 1 < length) {
+    if (data[at] != 0xFF) return false;
+    const uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      at++;
+      continue;
+    }
+    if (marker == JPG_EOI) return true;
+    at += 2;
+    if (marker == 0x01 || (marker >= JPG_RST0 && marker <= JPG_RST7)) continue;  // no length
+    if (at + 1 >= length) return false;
+    at += size_t(data[at]) << 8 | data[at + 1];
+    if (marker != JPG_SOS) continue;
+    // entropy-coded data: 0xFF 0x00 is a data byte, 0xFF 0xD0-0xD7 a restart
+    for (;;) {
+      const auto* p = at < length ? static_cast<const uint8_t*>(std::memchr(data + at, 0xFF, length - at)) : nullptr;
+      if (!p || size_t(p - data) + 1 >= length) return false;
+      at = size_t(p - data);
+      const uint8_t next = p[1];
+      if (next != 0 && !(next >= JPG_RST0 && next <= JPG_RST7)) break;
+      at++;
+    }
+  }
+  return false;
+}
+
 int jpg_readHeaders(jpg_Decoder* d) {
   int m;
   do {
@@ -845,6 +875,7 @@ int jpg_decodeBaseline(jpg_Decoder* d, int n) {
     if (!failed) jpg_convertMcuRow(d, my, d->mcusPerRow);
   }
   if (!failed) jpg_bitsToReader(d, &bits);
+  d->noBlock = failed && stopX == 0 && stopY == 0 && d->mcuRowsDone == 0;
   jpg_fillUnconverted(d, stopX, stopY);
   d->mcuRowsDone += static_cast<uint32_t>(n);
   jpg_freePlanes(d);
@@ -877,6 +908,9 @@ int jpg_setData(jpg_Decoder* decoder, const uint8_t* data, int length) {
 
 int jpg_getInfo(jpg_Decoder* d, jpg_Info* info) {
   if (!d || !d->reader) return IMGDEC_ERR_DATA;
+  const imgdec_Reader* r = d->reader;
+  d->cut = r->start && jpg_reachesEnd(r->start, size_t(r->length)) ? 0 : 1;
+  info->cut = d->cut;
   int rc = jpg_readHeaders(d);
   info->width = d->width;
   info->height = d->height;
@@ -890,6 +924,9 @@ int jpg_getInfo(jpg_Decoder* d, jpg_Info* info) {
 int jpg_decode(jpg_Decoder* d, jpg_Info* info) {
   if (!d || !d->reader) return IMGDEC_ERR_DATA;
   int rc = info->progressive ? jpg_decodeProgressive(d, d->mcuRows) : jpg_decodeBaseline(d, d->mcuRows);
+  // A cut file of which no block arrived would give a picture made only of the decoder's fill.
+  if (rc == IMGDEC_OK && d->cut && d->noBlock) rc = IMGDEC_ERR_DATA;
+  info->cut = d->cut;
   info->width = d->width;
   info->height = d->height;
   info->mcuRows = d->mcuRows;

@@ -5,7 +5,8 @@
 //
 // Results: 1 success, -1 damaged or refused data, -2 no memory; jpg_getInfo returns the marker at
 // which its header scan stopped (218 start of scan, 217 end of image) or a negative value. Damage in
-// the entropy-coded data is not a failure: the picture keeps what was decoded before it.
+// the entropy-coded data is not a failure: the picture keeps what was decoded before it. Data that ends
+// before its end-of-image marker is reported (`cut`); a cut picture of which no block arrived fails.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +57,8 @@ struct jpg_Decoder {
   bool compactPlanes;  // every plane holds its component's own samples (see jpg_compactPlanes)
   int rowWidth;        // samples in a row of an MCU row (compact planes)
   int32_t* rowTerms;   // colour terms of one row (compact planes)
+  int cut;             // the data ends before its end-of-image marker (set by jpg_getInfo)
+  bool noBlock;        // the last decode reached no block of the picture
 };
 
 struct jpg_Info {
@@ -64,6 +67,7 @@ struct jpg_Info {
   uint32_t rowsDone;
   uint8_t progressive;
   const uint8_t* rgb;  // NULL from jpg_getInfo
+  int cut;             // 1 when the data ends before its end-of-image marker (whatever the result)
 };
 
 int jpg_create(jpg_Decoder** decoder);

@@ -498,6 +498,7 @@ int jpg_decodeProgressive(jpg_Decoder* d, int mcuRows) {
   }
   ScanStop first;
   const int scans = DecodeScans(d, &first);
+  d->noBlock = scans < 2 && first.row == 0 && first.col == 0;
   // Output: after a single scan only what it reached; otherwise every MCU.
   if (scans < 2) {
     WriteMcus(d, first.row < d->mcuRows ? first.row : d->mcuRows, first.col);

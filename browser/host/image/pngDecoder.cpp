@@ -481,6 +481,7 @@ int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
 
   size_t pos = 0;
   uint32_t rowsWritten = 0;  // rows of a plain picture
+  bool anyRow = false;
   const size_t available = static_cast<size_t>(rawLength);
   bool stop = false;
   for (int pass = 0; pass < (interlaced ? 7 : 1) && !stop; pass++) {
@@ -509,7 +510,13 @@ int png_onIDAT(png_Decoder* d, const uint8_t* p, int len, int nextIsIdat) {
       prev = row;
       pos += 1 + rowBytes;
       rowsWritten = static_cast<uint32_t>(y) + 1;
+      anyRow = true;
     }
+  }
+  // Compressed data that ended before a single row would give a picture of nothing but the fill.
+  if (!anyRow && rc == -1) {
+    png_closeChain(d);
+    return kChunkRefused;
   }
   if (!interlaced) {
     const size_t written = static_cast<size_t>(rowsWritten) * d->width;
@@ -535,10 +542,14 @@ constexpr ChunkHandler png_chunkTable[] = {
 // One chunk step: kChunkGoOn, kChunkStop, kNoChunk or kChunkFailed.
 int png_readChunk(png_Decoder* d) {
   const uint8_t* end = d->data + d->length;
-  if (end - d->cur < 8) return kNoChunk;
+  if (end - d->cur < 8) {
+    d->cut = 1;  // no IEND came
+    return kNoChunk;
+  }
   uint32_t length = BigEndian32(d->cur);
   const uint8_t* type = d->cur + 4;
   const uint8_t* body = d->cur + 8;
+  if (length > static_cast<uint32_t>(end - body) || end - body - length < 4) d->cut = 1;  // cut data or CRC
   if (length > static_cast<uint32_t>(end - body)) length = static_cast<uint32_t>(end - body);
   // The header must come first: any chunk before it is refused.
   bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
@@ -579,8 +590,10 @@ int png_getInfo(png_Decoder* d, png_Info* info) {
   if (!png_checkSignature(d)) return 0;
   d->cur = d->data + 8;
   d->headerSeen = 0;
+  d->cut = 0;
   int rc = png_readChunk(d);
   d->cur = d->data;
+  info->cut = d->cut;
   if (rc < 0 || !d->headerSeen) return 0;
   info->width = d->width;
   info->height = d->height;
@@ -595,11 +608,13 @@ int png_decode(png_Decoder* d, png_Info* info) {
   if (!png_checkSignature(d)) return 0;
   d->cur = d->data + 8;
   d->headerSeen = 0;
+  d->cut = 0;
   int rc;
   do {
     rc = png_readChunk(d);
   } while (rc == kChunkGoOn);
   if (d->chain) png_closeChain(d);
+  info->cut = d->cut;
   if (rc == kChunkFailed || !d->rgb) return 0;
   info->width = d->width;
   info->height = d->height;

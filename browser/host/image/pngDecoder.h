@@ -1,6 +1,9 @@
 // PNG decoder: every standard colour type and bit depth, plain or Adam7-interlaced, into an RGB buffer
 // and a separate alpha plane, with the file's gamma (display exponent 2.2) and transparency applied.
 // The IDAT data is inflated where it lies in the file. Results: 1 for success, 0 for any failure.
+//
+// Data that ends before the IEND chunk is reported (`cut`). A picture whose compressed data ends early
+// keeps its complete rows (the rest black and transparent); one without a complete row fails.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,7 @@ struct png_Decoder {
   int pass;                             // pass being converted
   int row;                              // row being converted
   int headerSeen;                       // the walk in progress has read IHDR
+  int cut;                              // the walk in progress met the end of the data before IEND
 };
 
 struct png_Info {
@@ -38,6 +42,7 @@ struct png_Info {
   uint32_t rows;         // png_decode: height; png_getInfo: 0
   const uint8_t* rgb;    // png_decode: the RGB buffer; png_getInfo: NULL
   const uint8_t* alpha;  // png_decode: the alpha plane; png_getInfo: NULL
+  int cut;               // 1 when the data ended before the IEND chunk (whatever the result)
 };
 
 int png_create(png_Decoder** decoder);

@@ -13,10 +13,16 @@
 #include <vector>
 
 #include "BrowserPoolFixture.h"
+#include "common/GifFiles.h"
 
 namespace image_test {
 
 using Bytes = std::vector<uint8_t>;
+using gif_test::FramePlan;
+using gif_test::GifPlan;
+using gif_test::Palette;
+using gif_test::Raster;
+using gif_test::WriteGif;
 
 // The default pool over a block of console memory for as long as the object lives; large enough for
 // the big pictures of the tests.

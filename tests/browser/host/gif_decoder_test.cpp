@@ -1,6 +1,5 @@
 // GIF decoder: files written by giflib from known index rasters (plain and interlaced, global and
 // local tables, every disposal, transparency, loops), hand-made LZW streams, damage and truncation.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,87 +12,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct FramePlan {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool interlace = false;
-  std::vector<GifColorType> local;  // empty: no local table
-  bool gce = false;
-  int disposal = 0, delay = 0, transparentIndex = -1;
-  std::vector<uint8_t> indices;  // w x h, rows top to bottom
-};
-
-struct GifPlan {
-  int w = 0, h = 0;
-  std::vector<GifColorType> global;  // empty: no global table
-  int loop = -1;                     // -1: no looping extension
-  std::vector<FramePlan> frames;
-};
-
-ColorMapObject* MapOf(const std::vector<GifColorType>& colours) {
-  return colours.empty() ? nullptr : GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-}
-
-Bytes WriteGif(const GifPlan& s) {
-  Bytes out;
-  int err = 0;
-  GifFileType* g = EGifOpen(
-      &out,
-      [](GifFileType* f, const GifByteType* b, int n) {
-        Bytes* o = static_cast<Bytes*>(f->UserData);
-        o->insert(o->end(), b, b + n);
-        return n;
-      },
-      &err);
-  EGifSetGifVersion(g, true);
-  ColorMapObject* global = MapOf(s.global);
-  EXPECT_EQ(EGifPutScreenDesc(g, s.w, s.h, 8, 0, global), GIF_OK);
-  if (s.loop >= 0) {
-    EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE);
-    EGifPutExtensionBlock(g, 11, "NETSCAPE2.0");
-    uint8_t loop[3] = {1, static_cast<uint8_t>(s.loop & 255), static_cast<uint8_t>(s.loop >> 8)};
-    EGifPutExtensionBlock(g, 3, loop);
-    EGifPutExtensionTrailer(g);
-  }
-  for (const FramePlan& f : s.frames) {
-    if (f.gce) {
-      GraphicsControlBlock gcb{f.disposal, false, f.delay, f.transparentIndex};
-      GifByteType ext[4];
-      EGifGCBToExtension(&gcb, ext);
-      EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
-    }
-    ColorMapObject* local = MapOf(f.local);
-    EXPECT_EQ(EGifPutImageDesc(g, f.x, f.y, f.w, f.h, f.interlace, local), GIF_OK);
-    std::vector<int> order;
-    if (f.interlace) {
-      for (int pass = 0; pass < 4; pass++)
-        for (int y = (int[]){0, 4, 2, 1}[pass]; y < f.h; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
-    } else {
-      for (int y = 0; y < f.h; y++) order.push_back(y);
-    }
-    for (int y : order) {
-      std::vector<GifPixelType> line(f.indices.begin() + y * f.w, f.indices.begin() + (y + 1) * f.w);
-      EXPECT_EQ(EGifPutLine(g, line.data(), f.w), GIF_OK);
-    }
-    if (local) GifFreeMapObject(local);
-  }
-  EGifCloseFile(g, &err);
-  if (global) GifFreeMapObject(global);
-  return out;
-}
-
-std::vector<GifColorType> Palette(int n, int seed) {
-  std::vector<GifColorType> p(n);
-  for (int i = 0; i < n; i++)
-    p[i] = {static_cast<GifByteType>(i * 37 + seed), static_cast<GifByteType>(i * 11 + 2 * seed),
-            static_cast<GifByteType>(255 - i * 5)};
-  return p;
-}
-
-std::vector<uint8_t> Raster(int w, int h, int colours, int seed) {
-  std::vector<uint8_t> r(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < r.size(); i++) r[i] = static_cast<uint8_t>((i * 7 + i / w * 3 + seed + (i * i) % 5) % colours);
-  return r;
-}
+using image_test::FramePlan;
+using image_test::GifPlan;
+using image_test::Palette;
+using image_test::Raster;
+using image_test::WriteGif;
 
 struct Decoded {
   int info = 0, decode = 0;
@@ -331,7 +254,7 @@ TEST_F(GifDecoderTest, DamagedAndRefusedFiles) {
     EXPECT_EQ(got.decode, c.decode);
   }
   // Cut files: a picture of what arrived, never a crash; a cut in the first image's data keeps the
-  // decoded top rows and leaves the rest white.
+  // top rows of its whole sub-blocks and leaves the rest white, and fails before the first one is whole.
   Decoded whole = Decode(good);
   ASSERT_EQ(whole.decode, 1);
   ASSERT_EQ(good[minCodeAt + 1], 255);  // the first image needs more than one sub-block
@@ -340,7 +263,8 @@ TEST_F(GifDecoderTest, DamagedAndRefusedFiles) {
   for (size_t keep = 0; keep < good.size(); keep++) {
     Decoded got = Decode(Bytes(good.begin(), good.begin() + static_cast<long>(keep)));
     if (keep <= minCodeAt || keep > firstEnd) continue;
-    ASSERT_EQ(got.decode, 1) << keep;
+    ASSERT_EQ(got.decode, keep < minCodeAt + 2 + 255 ? -1 : 1) << keep;
+    if (got.decode != 1) continue;
     const Bytes& px = got.frames[0].pixels;
     const Bytes& all = whole.frames[0].pixels;
     for (size_t i = 0; i < px.size(); i++) ASSERT_TRUE(px[i] == all[i] || px[i] == 255) << keep << " " << i;

@@ -79,12 +79,15 @@ TEST(ImgdecReaderTest, BytesWordsAndSkips) {
   EXPECT_EQ(imgdec_readU16(&r, 1), 0x0102);
   r = Reader(b);
   EXPECT_EQ(imgdec_readU16(&r, 0), 0x0201);
-  EXPECT_EQ(imgdec_readU16(&r, 0), 0x0303);  // the last byte is read again at the end
+  EXPECT_EQ(r.over, 0);
+  EXPECT_EQ(imgdec_readU16(&r, 0), 0x0003);  // a byte past the end reads as 0, and the reader says so
+  EXPECT_EQ(r.over, 1);
   EXPECT_EQ(imgdec_readByte(&r), 0);
 
   r = Reader(b);
   EXPECT_EQ(imgdec_skip(&r, 4), -1);
   EXPECT_EQ(r.cur, b.data());
+  EXPECT_EQ(r.over, 1);
   EXPECT_EQ(imgdec_skip(&r, 2), 0);
   EXPECT_EQ(imgdec_readByte(&r), 3);
   EXPECT_EQ(r.more, 0);
@@ -92,10 +95,14 @@ TEST(ImgdecReaderTest, BytesWordsAndSkips) {
   r = Reader(b);
   uint8_t out[3] = {};
   EXPECT_EQ(imgdec_readBytes(&r, out, 4), -1);
+  EXPECT_EQ(r.over, 1);
+  r = Reader(b);
   EXPECT_EQ(imgdec_readBytes(&r, out, 3), 0);
   EXPECT_EQ(out[2], 3);
   EXPECT_EQ(r.more, 0);
+  EXPECT_EQ(r.over, 0);  // the last byte read is no read past the end
   EXPECT_EQ(imgdec_readByte(&r), 0);
+  EXPECT_EQ(r.over, 1);
 
   // A partly read byte is dropped before a byte read.
   r = Reader(b);
@@ -110,7 +117,7 @@ TEST(ImgdecReaderTest, WordsOfFourBitsOneByOneAndAlignment) {
   EXPECT_EQ(imgdec_readU32(&r, 1), 0x01020304u);
   r = Reader(b);
   EXPECT_EQ(imgdec_readU32(&r, 0), 0x04030201u);
-  EXPECT_EQ(imgdec_readU32(&r, 0), 0xA5A5A5A5u);  // the last byte is read again at the end
+  EXPECT_EQ(imgdec_readU32(&r, 0), 0x000000A5u);  // bytes past the end read as 0
   EXPECT_EQ(imgdec_readU32(&r, 0), 0u);
 
   struct Case {

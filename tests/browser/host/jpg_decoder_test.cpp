@@ -566,11 +566,12 @@ TEST_F(JpgDecoderTest, DamagedAndTruncatedDataGivePartialPictures) {
   Difference d = Compare(dcOnly.rgb, whole.rgb);
   EXPECT_GT(d.maxDiff, 0);
   EXPECT_GT(d.psnr, 15);
-  // Cuts at many offsets never crash and always give a picture or a refusal.
+  // Cuts at many offsets never crash and always give a picture or a refusal (a cut before the first
+  // block is one).
   for (const Bytes& file : {baseline, progressive}) {
     for (size_t keep = 0; keep < file.size(); keep += 1 + keep / 9) {
       Decoded got = Decode(Bytes(file.begin(), file.begin() + static_cast<long>(keep)));
-      EXPECT_TRUE(got.decode == 1 || got.info < 0 || got.decode == 0) << keep;
+      EXPECT_TRUE(got.decode == 1 || got.info < 0 || got.decode == 0 || got.decode == -1) << keep;
     }
   }
   // Flipped bits anywhere never crash.

@@ -381,8 +381,10 @@ TEST_F(PngDecoderTest, TruncatedDataKeepsTheCompleteRows) {
     SCOPED_TRACE(keep);
     Bytes file = PngBuilder().Header(16, 16, 8, 0).Chunk("IDAT", Bytes(z.begin(), z.begin() + keep)).bytes();
     Decoded got = Decode(file);
-    ASSERT_EQ(got.decode, 1);
     size_t complete = keep >= z.size() - 4 ? 16 : (keep - 2 - 5) / 17;  // header, stored block header
+    // without a complete row there is nothing to show
+    ASSERT_EQ(got.decode, complete ? 1 : 0);
+    if (!complete) continue;
     for (size_t y = 0; y < 16; y++) {
       uint8_t want = y < complete ? static_cast<uint8_t>(10 + y) : 0;
       uint8_t wantAlpha = y < complete ? 255 : 0;

@@ -296,8 +296,11 @@ TEST_F(PictureTest, ImageInputsShowTheirPictures) {
 }
 
 TEST_F(PictureTest, BadAnswersBreakEveryWaitingImage) {
-  enum Kind { kEmpty, kGarbage, kFailed, kCancelledThenFailed };
-  for (Kind kind : {kEmpty, kGarbage, kFailed}) {
+  enum Kind { kEmpty, kGarbage, kCutInItsHeader, kFailed, kCancelledThenFailed };
+  // the GIF ends inside its image header, after the first byte of the height
+  ASSERT_EQ(gif_[46], 0x2C);
+  const std::string cut = gif_.substr(0, 46 + 8);
+  for (Kind kind : {kEmpty, kGarbage, kCutInItsHeader, kFailed}) {
     SCOPED_TRACE(kind);
     Restart();
     lo_Box* d = Show("<body><img src=p.png><img src=p.png alt=x></body>");
@@ -305,7 +308,7 @@ TEST_F(PictureTest, BadAnswersBreakEveryWaitingImage) {
     if (kind == kFailed)
       Answer(Url("p.png"), "", LO_MODE_NORMAL, LO_IOM_FAILED);
     else
-      Answer(Url("p.png"), kind == kEmpty ? "" : "GIF89a not really a picture");
+      Answer(Url("p.png"), kind == kEmpty ? "" : kind == kGarbage ? "GIF89a not really a picture" : cut);
     for (lo_Box* b : Boxes(d, LO_EL_IMG)) {
       EXPECT_EQ(Image(b)->state, LO_IMAGE_BROKEN);
       EXPECT_EQ(Image(b)->picture, lo_builtinPicture(LO_PICTURE_BROKEN));
