@@ -323,6 +323,29 @@ TEST_F(PictureTest, BadAnswersBreakEveryWaitingImage) {
   }
 }
 
+// The answers that complete a loading page are painted like the ones before them: alone or as the last
+// of a burst, the picture that completes the page is on the screen.
+TEST_F(PictureTest, ThePictureThatCompletesThePageIsPainted) {
+  for (int mode : {LO_MODE_NORMAL, LO_MODE_GROUP_LAST}) {
+    SCOPED_TRACE(mode);
+    Restart();
+    lo_Box* d = Show("<body><img src=tile.png><img src=photo.png></body>");
+    ASSERT_NE(d, nullptr);
+    lo_docData(d)->state = LO_DOC_LOADING;
+    Frame();
+    lo_Box* photo = Boxes(d, LO_EL_IMG)[1];
+    const uint16_t waiting = Px(photo->x + 25, photo->y + 10);
+    // alone: each answer is painted as it comes; in a burst: the last one paints them all
+    Answer(Url("tile.png"), tile_, mode == LO_MODE_NORMAL ? LO_MODE_NORMAL : LO_MODE_MERGED);
+    EXPECT_EQ(lo_docData(d)->state, LO_DOC_LOADING);
+    Answer(Url("photo.png"), photo_, mode);
+    EXPECT_EQ(lo_docData(d)->state, LO_DOC_DONE);  // the page is complete
+    EXPECT_EQ(Frame(), 1);
+    photo = Boxes(d, LO_EL_IMG)[1];
+    EXPECT_NE(Px(photo->x + 25, photo->y + 10), waiting);
+  }
+}
+
 // "load" goes to every image showing the arrived picture, "error" to every image a bad or failed
 // answer broke, "abort" to every image still waiting when the page is stopped; an image no script
 // has bound hears nothing.
