@@ -4,6 +4,7 @@
 #include "browser/layout/LoAnim.h"
 #include "browser/layout/LoPicture.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -30,6 +31,9 @@ lo_TaskRecord* lo_task = nullptr;
 namespace {
 
 lo_ScriptEntries gScript{};
+
+// The picture requests the I/O manager has not answered, as the task left them after its last message.
+std::atomic<int> gPicturesAwaited{0};
 
 constexpr OS_mq_attr kReserveAttr = {0, 20, 36, 0};
 constexpr int kQueueMode = 0x1c0;
@@ -202,6 +206,7 @@ void lo_endChange() {
 
 void* lo_main(void*) {
   memset(&lo_state, 0, sizeof lo_state);
+  gPicturesAwaited.store(0, std::memory_order_release);
   lo_state.mqPs = OS_mq_open("/tmp/mq_ps", OS_O_RDWR, 0, nullptr);
   lo_state.mqLo = OS_mq_open("/tmp/mq_lo", OS_O_RDWR, 0, nullptr);
   lo_state.mqIom = OS_mq_open("/tmp/mq_iom", OS_O_RDWR, 0, nullptr);
@@ -574,8 +579,9 @@ bool lo_queueMessage(int destination, int arg1, int code, int arg3, int arg4, in
   return true;
 }
 
-void lo_flushRequests() {
-  lo_RequestList* list = &lo_state.requests;
+namespace {
+
+void sendRequests(lo_RequestList* list) {
   for (lo_Request* r = list->head; r;) {
     lo_Request* next = r->next;
     if (r->sent) {
@@ -603,6 +609,18 @@ void lo_flushRequests() {
     r = next;
   }
 }
+
+}  // namespace
+
+void lo_flushRequests() {
+  sendRequests(&lo_state.requests);
+  int awaited = 0;
+  for (const lo_Request* r = lo_state.requests.head; r; r = r->next)
+    awaited += r->destination == LO_TO_IOM && !r->answered;
+  gPicturesAwaited.store(awaited, std::memory_order_release);
+}
+
+int lo_picturesAwaited() { return gPicturesAwaited.load(std::memory_order_acquire); }
 
 // ---- Timers
 

@@ -294,7 +294,11 @@ int lo_pagePending(const lo_RequestList* list, int session);
 // Frees an unlinked request, with what it still holds when it was never sent.
 void lo_freeRequest(lo_Request* entry);
 void lo_dropRequests(lo_RequestList* list, int session);  // 0: all
+// Sends the queued requests, then notes how many picture requests the I/O manager has not answered.
 void lo_flushRequests();
+// The picture requests sent to the I/O manager and not answered yet, as the layout task left them after
+// its last message (any thread may ask): the picture tool takes a page's picture once there are none.
+int lo_picturesAwaited();
 // Queues a message for the page loader or the script task; false on no memory (the payload is freed).
 bool lo_queueMessage(int destination, int arg1, int code, int arg3 = 0, int arg4 = 0, int length = 0,
                      void* payload = nullptr);

@@ -43,8 +43,6 @@ constexpr int32_t kColumns = 15, kRows = 9, kGridSlots = 256, kTile = 32;
 constexpr float kPointerW = 12.0f, kPointerH = 24.0f, kPointerDepth = -121.0f, kTileDepth = 0.0f;
 constexpr int32_t kBusyLimit = 1800;
 constexpr uint32_t kHttpsOptions = 0x3d;
-constexpr int32_t kReadErrorStatus = 0x10000, kReadErrorStatusLast = 0x10010;
-constexpr int32_t kReadErrorCert = 0x20000, kReadErrorCertLast = 0x20004;
 constexpr int32_t kSeDecide = 0, kSeCancel = 2;
 constexpr int32_t kAnswerYes = 0;
 constexpr char kCommError[] = "通信エラーが発生しました。";
@@ -192,11 +190,11 @@ void FlipBuffers() {
 void ReadError() {
   int code = 0;
   pspBrowserGetState(PSPBROWSER_READ_ERROR, &code);
-  if (code >= kReadErrorStatus && code <= kReadErrorStatusLast) {
+  if (code >= PSPBROWSER_READ_ERROR_STATUS && code <= PSPBROWSER_READ_ERROR_STATUS_LAST) {
     char text[64];
-    std::snprintf(text, sizeof text, "サーバー障害が発生しました(%d)", 400 + (code - kReadErrorStatus));
+    std::snprintf(text, sizeof text, "サーバー障害が発生しました(%d)", 400 + (code - PSPBROWSER_READ_ERROR_STATUS));
     Error(text, VORA_BROWSER_STATE_400_FAILED);
-  } else if (code >= kReadErrorCert && code <= kReadErrorCertLast) {
+  } else if (code >= PSPBROWSER_READ_ERROR_CERT && code <= PSPBROWSER_READ_ERROR_CERT_LAST) {
     kmhobiOpenDialog2("セキュリティ証明書が一致しません。<n>接続しますか？");
     voraBrowserState = VORA_BROWSER_STATE_SSL_ERROR_WAIT;
   } else {

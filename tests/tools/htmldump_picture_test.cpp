@@ -1,15 +1,19 @@
 // htmldump's pictures: test pages drawn as netquj shows them (the whole browser at 480 x 272 with the
-// game's font), the screen and the whole page height compared with stored pictures; a page or a font
-// that cannot be read is a one-line error.
+// game's font), the screen and the whole page height compared with stored pictures, taken once every
+// picture of the page has arrived; a page or a font that cannot be read, and a page the browser gives up
+// on, is a one-line error.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/GoldenPicture.h"
+#include "common/HttpTestServer.h"
 #include "common/TempFiles.h"
 #include "platform/PlatformPng.h"
 
@@ -82,6 +86,93 @@ TEST(HtmldumpPictures, WhatCannotBeReadIsAOneLineError) {
     if (c.status == 1) {
       EXPECT_EQ(text.find('\n'), text.size() - 1) << text;  // one line
     }
+  }
+}
+
+// A page whose pictures come over loopback a byte at a time, one more asked for by the page's load
+// handler: each run waits for every picture, so that run after run gives the one picture of the page
+// with all of them.
+TEST(HtmldumpPictures, APageGivesOnePictureWhateverItsPicturesTake) {
+  quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
+  ASSERT_TRUE(server.ok()) << server.error();
+  const uint32_t colours[4] = {0xFF0000FF, 0xFF00A000, 0xFFFF0000, 0xFF00C8C8};  // 0xAABBGGRR
+  std::string urls[4];
+  for (int i = 0; i < 4; i++) {
+    const int w = 60 + 10 * i, h = 40 + 5 * i;
+    const std::vector<uint32_t> pixels(size_t(w) * h, colours[i]);
+    const std::vector<uint8_t> png = PlatformPngEncode(pixels.data(), w, h, w, false);
+    urls[i] = server.Url("/pic" + std::to_string(i) + ".png?drip=" + std::to_string(3 + i) +
+                         "&h=Content-Type:image/png&body=" + quj_test::Encoded(std::string(png.begin(), png.end())));
+  }
+  std::string html = "<html><body onload=\"document.images[0].src='" + urls[3] + "'\"><p>Floats and pictures</p>";
+  for (int i = 0; i < 3; i++)
+    html += "<img src=\"" + urls[i] + "\" align=" + (i % 2 ? "right" : "left") + ">text beside picture " +
+            std::to_string(i) + ". ";
+  html += "<p>";
+  for (int i = 0; i < 120; i++) html += "words ";
+  html += "</p></body></html>";
+  const std::string page = quj_test::TempPath("pictures.html");
+  std::ofstream(page) << html;
+
+  std::vector<uint32_t> first;
+  for (int run = 0; run < 10; run++) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string screen = quj_test::TempPath("pictures-" + std::to_string(run) + ".png");
+    const std::string command = "'" + kTool + "' --png '" + screen + "' '" + page + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shot = ReadPicture(screen, &w, &h);
+    ASSERT_EQ(w, 480);
+    ASSERT_EQ(h, 272);
+    if (run == 0) {
+      first = shot;
+      quj_test::ExpectGoldenPicture(shot.data(), 480, kSource + "/tests/tools/golden/htmldump-pictures.png",
+                                    "htmldump-pictures");
+    } else {
+      EXPECT_TRUE(shot == first) << "the picture differs from the first run's";
+    }
+  }
+}
+
+// Pages the browser gives up on, as netquj does (out of memory, still loading after its limit), end with
+// one line and status 1, and no picture.
+TEST(HtmldumpPictures, APageTheBrowserGivesUpOnIsAOneLineError) {
+  std::string divs;
+  for (int i = 0; i < 10000; i++) divs += "<div>";
+  struct Case {
+    const char* name;
+    std::string html;
+    std::string message;  // all of standard error
+  } cases[] = {
+      {"nested", "<html><body>" + divs + "deep</body></html>", "htmldump: the browser ran out of memory on the page\n"},
+      {"attribute", "<html><body><p title=\"" + std::string(1 << 20, 'a') + "\">x</p></body></html>",
+       "htmldump: the browser ran out of memory on the page\n"},
+      {"flood", "<html><body><script>while (1) document.write('<p>flood</p>');</script></body></html>",
+       "htmldump: the page was still loading after 30 s\n"},
+  };
+  // the pages run side by side: the flood takes the whole limit
+  constexpr size_t kCases = sizeof cases / sizeof cases[0];
+  int status[kCases] = {};
+  std::string err[kCases];
+  bool written[kCases] = {};
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < kCases; i++) {
+    runs.emplace_back([&, i] {
+      const std::string base = quj_test::TempPath(std::string("give-up-") + cases[i].name);
+      std::ofstream(base + ".html") << cases[i].html;
+      status[i] =
+          std::system(("'" + kTool + "' --png '" + base + ".png' '" + base + ".html' 2>'" + base + ".txt'").c_str());
+      err[i] = quj_test::ReadText(base + ".txt");
+      written[i] = std::ifstream(base + ".png").good();
+    });
+  }
+  for (std::thread& t : runs) t.join();
+  for (size_t i = 0; i < kCases; i++) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_TRUE(WIFEXITED(status[i]));
+    EXPECT_EQ(WEXITSTATUS(status[i]), 1);
+    EXPECT_EQ(err[i], cases[i].message);
+    EXPECT_FALSE(written[i]);
   }
 }
 

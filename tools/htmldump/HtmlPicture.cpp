@@ -1,13 +1,16 @@
 // The page pictures: the browser started over a host folder holding the page, driven a frame at a time
 // as the online task drives it (every picture taken, the page's dialogs answered as the task answers
-// them) until it has settled, and its frame buffer read.
+// them) until it has settled with every picture of the page arrived or failed, and its frame buffer
+// read. A page the browser gives up on, as the online task sees it, has no picture.
 #include "tools/htmldump/HtmlPicture.h"
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "browser/host/api/PspBrowser.h"
+#include "browser/host/os/OSTask.h"
 #include "browser/host/view/View.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/net/IoManager.h"
@@ -26,7 +29,10 @@ namespace {
 constexpr int kBuffer = 512;  // the frame buffer's lines and their pixels, as netquj's textures
 constexpr int kHeapSize = 0x400000, kWorkSize = 0x10000;
 constexpr int kSettledFrames = 100;  // frames without a new picture, the browser idle
-constexpr int kFrameLimit = 20000;   // a page that never settles is taken as it is then
+// The online task gives up on a page still loading after 1800 of its frames (30 s); so does the tool,
+// pictures still on their way counting as loading.
+constexpr auto kLoadLimit = std::chrono::seconds(30);
+constexpr int kFrameLimit = 20000;  // frames of a run that load nothing: a page that never settles has no picture
 constexpr uint32_t kFlags = 0x27000000;
 
 // The game's font pages, drawn from the bitmap font as the sample disc's are.
@@ -69,27 +75,68 @@ void Answer(int code) {
       break;
     }
     case PSPBROWSER_INPUT_REQUEST: pspBrowserSetState(PSPBROWSER_INPUT_REQUEST, nullptr); break;
-    case PSPBROWSER_FATAL_ERROR: pspBrowserSetState(PSPBROWSER_FATAL_ERROR, nullptr); break;
     default: break;
   }
 }
 
-// Frames (with the pointer resting in the screen's bottom right corner) until the browser is idle and
-// has drawn no new picture for a while.
-void Settle() {
+// Why the page's load ended in an error, as the online task tells the error it shows.
+std::string ReadError() {
+  int detail = 0;
+  pspBrowserGetState(PSPBROWSER_READ_ERROR, &detail);
+  if (detail >= PSPBROWSER_READ_ERROR_STATUS && detail <= PSPBROWSER_READ_ERROR_STATUS_LAST)
+    return "the page could not be loaded: the server answered with status " +
+           std::to_string(400 + detail - PSPBROWSER_READ_ERROR_STATUS);
+  if (detail >= PSPBROWSER_READ_ERROR_CERT && detail <= PSPBROWSER_READ_ERROR_CERT_LAST)
+    return "the page could not be loaded: the server's certificate was refused";
+  return "the page could not be loaded (a communication error)";
+}
+
+int gFrames = 0;  // frames of the run so far that loaded nothing
+
+// Frames (with the pointer resting in the screen's bottom right corner) until the browser is idle, no
+// picture of the page is awaited and it has drawn no new picture for a while. False with the reason
+// when the browser gives up on the page: it runs out of memory, the page's load ends in an error, the
+// page is still loading after the online task's limit, or it never settles.
+bool Settle(std::string* why) {
   static const view_Input rest{kScreenWidth - 1, kScreenHeight - 1, 0};
   int quiet = 0;
-  for (int i = 0; i < kFrameLimit && quiet < kSettledFrames; ++i) {
+  auto loadingSince = std::chrono::steady_clock::now();
+  bool loading = false;
+  while (quiet < kSettledFrames) {
     const uint32_t status = pspBrowserUpdate(&rest);
     const int code = int(status & PSPBROWSER_STATUS_CODE);
+    if (code == PSPBROWSER_FATAL_ERROR) {
+      pspBrowserSetState(PSPBROWSER_FATAL_ERROR, nullptr);
+      *why = "the browser ran out of memory on the page";
+      return false;
+    }
+    if (code == PSPBROWSER_READ_ERROR) {
+      *why = ReadError();
+      return false;
+    }
     Answer(code);
-    quiet = (status & PSPBROWSER_STATUS_BUSY) || code != PSPBROWSER_NONE ? 0 : quiet + 1;
+    const bool wasLoading = loading;
+    loading = (status & PSPBROWSER_STATUS_BUSY) || lo_picturesAwaited() > 0;
+    if (loading && !wasLoading) loadingSince = std::chrono::steady_clock::now();
+    if (loading && std::chrono::steady_clock::now() - loadingSince > kLoadLimit) {
+      *why = "the page was still loading after " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kLoadLimit).count()) + " s";
+      return false;
+    }
+    if (!loading && ++gFrames > kFrameLimit) {
+      *why = "the page did not settle within " + std::to_string(kFrameLimit) + " frames";
+      return false;
+    }
+    // Quiet: nothing to load or show, and every task waiting for a message (a page's load handler, for
+    // one, has run).
+    quiet = loading || code != PSPBROWSER_NONE || OS_mq_pendingWork() > 0 ? 0 : quiet + 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return true;
 }
 
 // The whole page: the view scrolled down a screen at a time, each screen's lines copied.
-void WholePage(const std::vector<uint16_t>& buffer, PagePictures* out) {
+bool WholePage(const std::vector<uint16_t>& buffer, PagePictures* out, std::string* why) {
   const view_Inspect v = view_inspect();
   const int height = v.mainFrame ? std::max(v.mainFrame->contentH, kScreenHeight) : kScreenHeight;
   out->cut = height > kMaxPageHeight;
@@ -98,7 +145,7 @@ void WholePage(const std::vector<uint16_t>& buffer, PagePictures* out) {
   for (int top = 0; top < out->pageHeight; top += kScreenHeight) {
     int to[2] = {0, top};
     pspBrowserSetState(PSPBROWSER_CMD_SCROLL, to);
-    Settle();
+    if (!Settle(why)) return false;
     int at[4] = {0, 0, 0, 0};
     pspBrowserGetState(PSPBROWSER_QUERY_GEOMETRY, at);
     for (int row = top; row < std::min(top + kScreenHeight, out->pageHeight); ++row) {
@@ -108,6 +155,7 @@ void WholePage(const std::vector<uint16_t>& buffer, PagePictures* out) {
         out->page[size_t(row) * kScreenWidth + size_t(x)] = ToRgba(buffer[size_t(line) * kBuffer + size_t(x)]);
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -155,16 +203,19 @@ bool RenderPage(const std::string& path, const std::string& font, bool wholePage
   const pspBrowserFont* ranges = voraBuildBrowserFonts(PageInk);
   for (int i = 0; i < VORA_FONT_RANGES; ++i) pspBrowserAddFont(&ranges[i]);
   pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>(url.c_str()));
-  Settle();
-  out->screen.assign(size_t(kScreenWidth) * kScreenHeight, 0);
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      out->screen[size_t(y) * kScreenWidth + size_t(x)] = ToRgba(buffer[size_t(y) * kBuffer + size_t(x)]);
-  if (wholePage) WholePage(buffer, out);
+  gFrames = 0;
+  bool settled = Settle(error);
+  if (settled) {
+    out->screen.assign(size_t(kScreenWidth) * kScreenHeight, 0);
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x)
+        out->screen[size_t(y) * kScreenWidth + size_t(x)] = ToRgba(buffer[size_t(y) * kBuffer + size_t(x)]);
+    if (wholePage) settled = WholePage(buffer, out, error);
+  }
   pspBrowserExit();
   PlatformHeapFree(work);
   PlatformHeapFree(heap);
-  return true;
+  return settled;
 }
 
 }  // namespace htmldump

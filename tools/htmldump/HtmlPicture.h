@@ -23,9 +23,9 @@ struct PagePictures {
 };
 
 // Renders the HTML file (its pictures and style sheets are read beside it) with the glyphs drawn from
-// `font`, the text of a bitmap font in the .hex form (the font of the game's font pages). `wholePage`
-// also makes the whole-page picture. False with a one-line error when the font is not one or the
-// browser does not start.
+// `font`, the text of a bitmap font in the .hex form (the font of the game's font pages), once every
+// picture of the page has arrived or failed. `wholePage` also makes the whole-page picture. False with
+// a one-line error when the font is not one, the browser does not start or it gives up on the page.
 bool RenderPage(const std::string& path, const std::string& font, bool wholePage, PagePictures* out,
                 std::string* error);
 

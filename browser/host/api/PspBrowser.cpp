@@ -63,11 +63,9 @@ enum api_StateCode : int {
   API_STOP_REQUESTED = 5,    // a stop before the core was running: done when it reports running
 };
 
-// The kinds of a read error's detail (high half) and the results they come from.
+// The results a read error's detail comes from.
 constexpr int kStatusResultBase = 1400;  // HTTP status 400-416 as 1400-1416
 constexpr int kTlsResultBase = 1600;     // TLS failures 1600-1604
-constexpr int kDetailStatus = 0x10000;
-constexpr int kDetailTls = 0x20000;
 
 constexpr const char* kDefaultHome = "file://host0:/www/index.html";
 constexpr const char* kDefaultColor = "#FFFFFF";
@@ -1075,11 +1073,12 @@ int pspBrowserGetState(int query, void* record) {
 // ---- Core events (message thread)
 
 int api_readErrorDetail(int result) {
-  if (result == kStatusResultBase) return kDetailStatus;
+  if (result == kStatusResultBase) return PSPBROWSER_READ_ERROR_STATUS;
   if (result >= kStatusResultBase + 2 && result <= kStatusResultBase + 16) {
-    return kDetailStatus + result - kStatusResultBase;
+    return PSPBROWSER_READ_ERROR_STATUS + result - kStatusResultBase;
   }
-  if (result >= kTlsResultBase && result <= kTlsResultBase + 4) return kDetailTls + result - kTlsResultBase;
+  if (result >= kTlsResultBase && result <= kTlsResultBase + 4)
+    return PSPBROWSER_READ_ERROR_CERT + result - kTlsResultBase;
   return 0;
 }
 

@@ -107,6 +107,13 @@ constexpr int PSPBROWSER_QUERY_GEOMETRY = 10;
 constexpr int PSPBROWSER_QUERY_UNIT_ID = 11;
 constexpr int PSPBROWSER_QUERY_URL = 25;
 constexpr int PSPBROWSER_QUERY_TITLE = 26;
+// pspBrowserGetState(PSPBROWSER_READ_ERROR): what ended the page's load. HTTP status 400-416 as
+// PSPBROWSER_READ_ERROR_STATUS + (status - 400), a refused server certificate as
+// PSPBROWSER_READ_ERROR_CERT + 0-4, anything else 0.
+constexpr int PSPBROWSER_READ_ERROR_STATUS = 0x10000;
+constexpr int PSPBROWSER_READ_ERROR_STATUS_LAST = 0x10010;
+constexpr int PSPBROWSER_READ_ERROR_CERT = 0x20000;
+constexpr int PSPBROWSER_READ_ERROR_CERT_LAST = 0x20004;
 
 // A text query: the browser copies the text into the buffer (whole UTF-8 characters that fit, with a
 // NUL) and gives its full length, so the host can ask again with a larger buffer.

@@ -1,6 +1,7 @@
 // Threads, mutexes and named message queues over the platform's thread manager (see OSTask.h).
 #include "browser/host/os/OSTask.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -58,6 +59,27 @@ std::mutex gLayerGuard;  // creation and deletion of the layer's global mutexes 
 // out-of-memory path can find the caller's hook while it holds the layer's own locks.
 thread_local ThreadRecord* tSelf = nullptr;
 
+// The work the tasks have: the messages waiting in live queues, and the threads of this layer that
+// took a message and have not come back to a blocking receive since.
+std::atomic<int> gQueued{0};
+std::atomic<int> gHandling{0};
+thread_local bool tHandling = false;
+
+void StartHandling() {
+  if (!tSelf || tHandling) return;
+  tHandling = true;
+  gHandling.fetch_add(1, std::memory_order_acq_rel);
+}
+void EndHandling() {
+  if (!tHandling) return;
+  tHandling = false;
+  gHandling.fetch_sub(1, std::memory_order_acq_rel);
+}
+// A thread that ends (or unwinds) while handling a message has no more work.
+struct HandlingEnd {
+  ~HandlingEnd() { EndHandling(); }
+};
+
 OS_thread_t HandleOf(const void* record) { return OS_thread_t(reinterpret_cast<uintptr_t>(record) / 2); }
 template <class T>
 T* RecordOf(int handle) {
@@ -76,6 +98,7 @@ int ThreadStart(SceSize, void* argp) {
   std::memcpy(&b, argp, sizeof b);
   tSelf = b.record;
   JoinSignal join{b.record};
+  HandlingEnd handling;
   b.record->exitValue = b.entry(b.arg);
   return 0;
 }
@@ -170,7 +193,10 @@ void FreeMailbox(Mailbox* m) {
 bool StopMailbox(Mailbox* m) {
   OS_mutex_lock(gMailboxMutex);
   const bool deleted = sceKernelDeleteSema(m->sema) == 0;
-  if (deleted) __atomic_store_n(&m->stopped, 1, __ATOMIC_RELEASE);
+  if (deleted) {
+    __atomic_store_n(&m->stopped, 1, __ATOMIC_RELEASE);
+    gQueued.fetch_sub(m->count, std::memory_order_acq_rel);  // nobody takes them any more
+  }
   OS_mutex_unlock(gMailboxMutex);
   return deleted;
 }
@@ -509,6 +535,7 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
     m->first = q;
   m->last = q;
   m->count++;
+  gQueued.fetch_add(1, std::memory_order_acq_rel);
   const int r = sceKernelSignalSema(m->sema, 1);
   if (r != 0) {
     // full: the message comes off the end again
@@ -520,6 +547,7 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
       m->first = nullptr;
     m->last = prev;
     m->count--;
+    gQueued.fetch_sub(1, std::memory_order_acq_rel);
   }
   OS_mutex_unlock(gMailboxMutex);
   if (r != 0) {
@@ -534,9 +562,12 @@ int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
   if (!d) return Fail(OS_EBADF);
   Mailbox* m = d->mailbox;
   if (__atomic_load_n(&m->stopped, __ATOMIC_ACQUIRE)) return Fail(OS_EBADF);
+  const bool blocking = !(d->flags & OS_O_NONBLOCK);
+  if (blocking) EndHandling();  // waiting for the next message: the last one is done
   // a semaphore deleted meanwhile (the queue stopped) fails the wait
-  const int w = (d->flags & OS_O_NONBLOCK) ? sceKernelPollSema(m->sema, 1) : sceKernelWaitSema(m->sema, 1, nullptr);
+  const int w = blocking ? sceKernelWaitSema(m->sema, 1, nullptr) : sceKernelPollSema(m->sema, 1);
   if (w != 0) return Fail(__atomic_load_n(&m->stopped, __ATOMIC_ACQUIRE) ? OS_EBADF : OS_EAGAIN);
+  StartHandling();  // before the message leaves the queue's count: the work is never out of sight
   OS_mutex_lock(gMailboxMutex);
   QueuedMsg* q = m->first;
   if (q->length > size || (q->length > 0 && !buffer)) {
@@ -548,6 +579,7 @@ int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
   m->first = q->next;
   if (!m->first) m->last = nullptr;
   m->count--;
+  gQueued.fetch_sub(1, std::memory_order_acq_rel);
   OS_mutex_unlock(gMailboxMutex);
   if (q->length) std::memcpy(buffer, q + 1, size_t(q->length));
   if (priority) *priority = q->priority;
@@ -555,6 +587,8 @@ int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
   E_free(nullptr, q);
   return length;
 }
+
+int OS_mq_pendingWork() { return gQueued.load(std::memory_order_acquire) + gHandling.load(std::memory_order_acquire); }
 
 int OS_mq_getattr(OS_mqd_t mqd, OS_mq_attr* attr) {
   Descriptor* d = DescOf(mqd);

@@ -151,6 +151,10 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority);
 // stays first in the queue and the call fails with OS_EMSGSIZE.
 int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority);
 int OS_mq_getattr(OS_mqd_t mqd, OS_mq_attr* attr);
+// The work left to the tasks: the messages waiting in live queues plus the threads of this layer that
+// handle one (from taking it to their next blocking receive). 0 when every task waits for a message and
+// none is on its way; the picture tool waits for that.
+int OS_mq_pendingWork();
 int OS_mq_setattr(OS_mqd_t mqd, const OS_mq_attr* attr, OS_mq_attr* old);
 
 // The calling thread's error number of the last failed queue call.

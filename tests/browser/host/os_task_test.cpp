@@ -10,6 +10,7 @@
 #include "BrowserPoolFixture.h"
 #include "browser/host/api/CoreConfig.h"
 #include "browser/host/os/OSTask.h"
+#include "common/ThreadWait.h"
 #include "platform/PlatformKernel.h"
 
 namespace {
@@ -250,6 +251,64 @@ TEST_F(OsTaskTest, ATaskAnswersOnItsQueueBlocksWhileEmptyAndIsJoined) {
   OS_mq_close(e.out);
   OS_mq_unlink("/tmp/mq_ps");
   OS_mq_unlink("/tmp/mq_ui");
+}
+
+// A task that holds each message it takes until the test lets it go, and ends on code 0 while it
+// handles that message.
+struct Holder {
+  OS_mqd_t in;
+  SceUID letGo;
+};
+
+void* HoldingTask(void* arg) {
+  auto* h = static_cast<Holder*>(arg);
+  for (;;) {
+    OS_mq_msg m{};
+    if (OS_mq_receive(h->in, &m, OS_MQ_MSG_SIZE, nullptr) != OS_MQ_MSG_SIZE || m.code == 0) break;
+    sceKernelWaitSema(h->letGo, 1, nullptr);
+  }
+  return nullptr;
+}
+
+// The work left to the tasks: a message is work from its send until its task comes back to a blocking
+// receive; messages of a queue nobody may read any more, and a task that ended, are not.
+TEST_F(OsTaskTest, PendingWorkCountsMessagesUntilTheirTaskWaitsAgain) {
+  Holder h{OS_mq_open("/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT, 0, nullptr),
+           sceKernelCreateSema("let go", 0, 0, 10, nullptr)};
+  ASSERT_GE(h.letGo, 0);
+  OS_thread_t t = 0;
+  ASSERT_EQ(OS_thread_create(&t, nullptr, HoldingTask, &h), 0);
+  EXPECT_EQ(OS_mq_pendingWork(), 0);
+  for (int code : {5, 6}) {
+    OS_mq_msg m = Msg(code);
+    ASSERT_EQ(OS_mq_send(h.in, &m, OS_MQ_MSG_SIZE, 0), 0);
+  }
+  EXPECT_EQ(OS_mq_pendingWork(), 2);  // queued or taken, both are work
+  sceKernelDelayThread(20000);
+  EXPECT_EQ(OS_mq_pendingWork(), 2);  // the first is held, the second waits
+  sceKernelSignalSema(h.letGo, 1);
+  EXPECT_TRUE(quj_test::WaitUntil([] { return OS_mq_pendingWork() == 1; }));  // the second is held
+  sceKernelDelayThread(20000);
+  EXPECT_EQ(OS_mq_pendingWork(), 1);
+  sceKernelSignalSema(h.letGo, 1);
+  EXPECT_TRUE(quj_test::WaitUntil([] { return OS_mq_pendingWork() == 0; }));  // back in its receive
+  OS_mq_msg stop = Msg(0);
+  ASSERT_EQ(OS_mq_send(h.in, &stop, OS_MQ_MSG_SIZE, 0), 0);
+  ASSERT_EQ(OS_thread_join(t, nullptr), 0);
+  EXPECT_EQ(OS_mq_pendingWork(), 0);  // it ended while handling the stop
+
+  OS_mqd_t unread = OS_mq_open("/tmp/mq_ui", OS_O_RDWR | OS_O_CREAT, 0, nullptr);
+  for (int i = 0; i < 3; i++) {
+    OS_mq_msg m = Msg(i + 1);
+    ASSERT_EQ(OS_mq_send(unread, &m, OS_MQ_MSG_SIZE, 0), 0);
+  }
+  EXPECT_EQ(OS_mq_pendingWork(), 3);
+  OS_mq_unlink("/tmp/mq_ui");
+  EXPECT_EQ(OS_mq_pendingWork(), 0);
+  OS_mq_close(unread);
+  OS_mq_close(h.in);
+  OS_mq_unlink("/tmp/mq_ps");
+  sceKernelDeleteSema(h.letGo);
 }
 
 // A task that ends from deep inside frames whose destructors still write to its records (as the script
