@@ -97,19 +97,18 @@ css_Style* sharedStyle(lo_Box* parent, lo_Box* after) {
   return nullptr;
 }
 
-// A text run holding `text` (owned by the run from here on, freed on failure).
+// A text run holding `text` (owned by the run from here on, freed on failure, also when the failure
+// ends the task in its out-of-memory path).
 lo_Box* newRun(dom_Node* node, lo_Box* parent, lo_Box* after, css_Style* shared, char* text, int length) {
+  E_Held heldText(text);
   auto* data = static_cast<lo_TextData*>(E_calloc(nullptr, sizeof(lo_TextData)));
+  E_Held heldData(data);
   lo_Box* box = data ? lo_newBox(node, shared ? 0 : 1) : nullptr;
-  if (!box) {
-    if (data) E_free(nullptr, data);
-    E_free(nullptr, text);
-    return nullptr;
-  }
+  if (!box) return nullptr;
   box->kind = LO_BOX_TEXT;
   box->flow = LO_FLOW_INLINE;
   box->elementId = LO_EL_TEXT;
-  box->data = data;
+  box->data = heldData.release();
   lo_linkBox(box, parent, after);
   if (shared) {
     box->style = shared;
@@ -117,7 +116,7 @@ lo_Box* newRun(dom_Node* node, lo_Box* parent, lo_Box* after, css_Style* shared,
     lo_initStyle(box);
     for (int16_t& w : box->style->borderWidth) w = 0;
   }
-  data->text = text;
+  data->text = static_cast<char*>(heldText.release());
   data->length = length;
   data->sizeIndex = uint8_t(box->style->fontSize);
   lo_measureText(box);
@@ -162,6 +161,7 @@ lo_Box* lastOf(lo_Box* parent) {
 lo_Box* preRuns(dom_Node* node, lo_Box* parent, lo_Box* after) {
   char* text = nodeText(node);
   if (!text) return nullptr;
+  const E_Held held(text);
   const char* p = text;
   if (parent->elementId == LO_EL_PRE && dom_getFirstChild(parent->node) == node) {
     if (*p == '\r') ++p;
@@ -212,7 +212,6 @@ lo_Box* preRuns(dom_Node* node, lo_Box* parent, lo_Box* after) {
     if (!made[0]) made[0] = br;
     made[1] = br;
   }
-  E_free(nullptr, text);
   if (failed && made[0]) {
     // Unlinks and frees everything this call made, from the first box made to the last.
     lo_Box* b = made[0];
@@ -699,12 +698,10 @@ lo_Box* lo_buildNothing(dom_Node*, lo_Box*, lo_Box*) { return nullptr; }
 
 lo_Box* lo_newRecordBlock(dom_Node* node, lo_Box* parent, lo_Box* after, size_t recordSize) {
   void* data = E_calloc(nullptr, recordSize);
+  E_Held held(data);  // the record, until the box has it
   lo_Box* box = data ? blockBox(node, parent, after) : nullptr;
-  if (!box) {
-    if (data) E_free(nullptr, data);
-    return nullptr;
-  }
-  box->data = data;
+  if (!box) return nullptr;
+  box->data = held.release();
   return box;
 }
 

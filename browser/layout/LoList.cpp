@@ -121,17 +121,16 @@ char* lo_markerText(int number, int kind) {
 }
 
 lo_Box* lo_newMarker(dom_Node*, lo_Box* itemBox, char* text, int kind) {
+  // The text and the record are freed on failure, also when it ends the task in its out-of-memory path.
+  E_Held heldText(text);
   void* data = text ? E_calloc(nullptr, sizeof(lo_TextData)) : E_calloc(nullptr, sizeof(lo_BulletData));
+  E_Held heldData(data);
   lo_Box* box = data ? lo_newBox(nullptr, 1) : nullptr;
-  if (!box) {
-    if (data) E_free(nullptr, data);
-    if (text) E_free(nullptr, text);
-    return nullptr;
-  }
+  if (!box) return nullptr;
   lo_insertBox(box, itemBox, nullptr);
   box->flow = LO_FLOW_INLINE;
   box->elementId = LO_EL_MARKER;
-  box->data = data;
+  box->data = heldData.release();
   lo_initStyle(box);
   css_Style* s = box->style;
   s->margin[CSS_SIDE_RIGHT] = lo_clamp16(emWidth());
@@ -139,7 +138,7 @@ lo_Box* lo_newMarker(dom_Node*, lo_Box* itemBox, char* text, int kind) {
     box->kind = LO_BOX_TEXT;
     for (int16_t& w : s->borderWidth) w = 0;
     auto* t = static_cast<lo_TextData*>(data);
-    t->text = text;
+    t->text = static_cast<char*>(heldText.release());
     t->length = int(std::strlen(text));
     t->sizeIndex = uint8_t(s->fontSize);
     lo_measureText(box);

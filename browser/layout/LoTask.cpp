@@ -32,6 +32,17 @@ namespace {
 
 lo_ScriptEntries gScript{};
 
+// The messages the task keeps before handling them, and the record of the one it handles. When an
+// out-of-memory path ends the task inside a handler, the records, and the payloads of the messages not
+// handled yet, go back to the pool as the thread unwinds (the handled one's payload is its handler's).
+struct PendingHold {
+  lo_PendingMsg* list = nullptr;
+  lo_PendingMsg* handling = nullptr;
+  ~PendingHold() {
+    lo_freePending(&list, true);
+    if (handling) E_free(nullptr, handling);
+  }
+};
 // The picture requests the I/O manager has not answered, as the task left them after its last message.
 std::atomic<int> gPicturesAwaited{0};
 
@@ -243,33 +254,35 @@ void* lo_main(void*) {
   lo_state.jsStopMsg = newMessage();
   makeNavigator();
 
-  lo_PendingMsg* pending = nullptr;
+  PendingHold pending;
   for (;;) {
     ps_Body body;
     // What a nested receive kept comes first, then the reserve queue.
     bool got = lo_takeDeferred(&body) || lo_receive(lo_state.mqLoReserve, &body);
     if (!got) {
-      setBlocking(lo_state.mqLo, pending == nullptr);
+      setBlocking(lo_state.mqLo, pending.list == nullptr);
       got = lo_receive(lo_state.mqLo, &body);
       setBlocking(lo_state.mqLo, true);
     }
     if (!got) {
-      lo_mergePending(&pending);
-      while (lo_PendingMsg* node = pending) {
+      lo_mergePending(&pending.list);
+      while (lo_PendingMsg* node = pending.list) {
         unlinkPending(node);
+        pending.handling = node;
         lo_dispatch(&node->body, node->mode);
         lo_flushRequests();
+        pending.handling = nullptr;
         E_free(nullptr, node);
       }
       continue;
     }
     if (isUrgent(body)) {
-      lo_freePending(&pending, true);
+      lo_freePending(&pending.list, true);
       lo_dispatch(&body, LO_MODE_MERGED);
       lo_flushRequests();
       continue;
     }
-    if (!lo_appendPending(&pending, &body)) lo_freePayload(&body);
+    if (!lo_appendPending(&pending.list, &body)) lo_freePayload(&body);
   }
 }
 
@@ -566,15 +579,15 @@ void lo_dropRequests(lo_RequestList* list, int session) {
 }
 
 bool lo_queueMessage(int destination, int arg1, int code, int arg3, int arg4, int length, void* payload) {
+  // The payload is the message's from here: freed when no request can carry it, also when the request's
+  // allocation finds no memory and the out-of-memory path ends the task.
+  E_Held held(payload);
   lo_Request* r = lo_newRequest(destination, arg1, code);
-  if (!r) {
-    if (payload) E_free(nullptr, payload);
-    return false;
-  }
+  if (!r) return false;
   r->body.arg3 = arg3;
   r->body.arg4 = arg4;
   r->body.length = length;
-  r->body.payload = p32<void>(payload);
+  r->body.payload = p32<void>(held.release());
   lo_queueRequest(&lo_state.requests, r);
   return true;
 }

@@ -398,21 +398,37 @@ void RunPage(const uint8_t* data, size_t size) {
 }
 
 // What the pool holds once the browser has stopped: only what a plain page leaves too (the view's
-// fonts live as long as the pool), never blocks of the page's tasks.
-int PoolLeft() { return static_cast<const E_Pool*>(TheSetting().heap)->usedBytes; }
+// fonts live as long as the pool), never blocks of the page's tasks. Counted in bytes and in blocks, so
+// that a leftover of any size shows, and without the out-of-memory reserve, which shrinks at every
+// failed allocation (the stop gives it back; a pool looked at while it lives still holds it).
+struct PoolUse {
+  int bytes = 0, blocks = 0;
+};
+
+PoolUse PoolLeft() {
+  auto* pool = static_cast<E_Pool*>(TheSetting().heap);
+  PoolUse use{pool->usedBytes, (pool->usedBytesWithHeaders - pool->usedBytes) / E_HEADER_SIZE};
+  if (pool->reserve) {
+    use.bytes -= E_blockPayload(pool, pool->reserve);
+    use.blocks -= 1;
+  }
+  return use;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > kMaxPage) return 0;
-  static const int plain = [] {
+  static const PoolUse plain = [] {
     const uint8_t page[] = {kWayFile, 0, 0, '<', 'p', '>', 'x'};
     RunPage(page, sizeof page);
     return PoolLeft();
   }();
   RunPage(data, size);
-  if (PoolLeft() > plain) {
-    std::fprintf(stderr, "whole page: %d bytes of the pool were never given back\n", PoolLeft() - plain);
+  const PoolUse left = PoolLeft();
+  if (left.bytes > plain.bytes || left.blocks > plain.blocks) {
+    std::fprintf(stderr, "whole page: %d bytes in %d blocks of the pool were never given back\n",
+                 left.bytes - plain.bytes, left.blocks - plain.blocks);
     std::abort();
   }
   return 0;

@@ -127,3 +127,24 @@ int E_listFree(E_Pool* pool, E_FreeArea* out, int max);
 
 // The payload bytes of a used block (tests and the pool's own checks); 0 for anything else.
 int E_blockPayload(E_Pool* pool, const void* p);
+
+// A block of the default pool that a function holds for a while: freed when the holder goes out of
+// scope unless handed on (release). A task whose allocation fails ends in its out-of-memory path, its
+// thread unwinding through every frame, so a block held this way goes back to the pool then too.
+class E_Held {
+ public:
+  explicit E_Held(void* block = nullptr) : block_(block) {}
+  ~E_Held() {
+    if (block_) E_free(nullptr, block_);
+  }
+  E_Held(const E_Held&) = delete;
+  E_Held& operator=(const E_Held&) = delete;
+  void* release() {
+    void* b = block_;
+    block_ = nullptr;
+    return b;
+  }
+
+ private:
+  void* block_;
+};

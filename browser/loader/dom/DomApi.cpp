@@ -458,13 +458,15 @@ dom_Node* dom_getDocumentElement(dom_Node* doc) {
 }
 
 dom_Node* dom_createElement(dom_Node* doc, const dom_String* tagName) {
-  // the element shares the document's record of its name
-  dom_StrRec* name = &dom_emptyStr;
-  if (!dom_docName(doc, ViewOf(tagName), &name)) return Answer(DOM_FAILURE, nullptr);
-  dom_Node* e =
-      Factory(doc, [&](const dom_DocumentOps* ops, dom_Node** out) { return ops->createElement(doc, &name, out); });
-  dom_strRelease(&name);
-  return e;
+  // The element shares the document's record of its name. This reference goes when the call ends, also
+  // when the element's allocation ends the task in its out-of-memory path.
+  struct NameRef {
+    dom_StrRec* rec = &dom_emptyStr;
+    ~NameRef() { dom_strRelease(&rec); }
+  } name;
+  if (!dom_docName(doc, ViewOf(tagName), &name.rec)) return Answer(DOM_FAILURE, nullptr);
+  return Factory(doc,
+                 [&](const dom_DocumentOps* ops, dom_Node** out) { return ops->createElement(doc, &name.rec, out); });
 }
 
 dom_Node* dom_createDocumentFragment(dom_Node* doc) {

@@ -133,7 +133,9 @@ ps_ParserContext* NewDocument(const ps_DomBuild* r, bool copyMode) {
 void Feed(ps_ParserContext* ctx, const uint8_t* bytes, uint32_t n) {
   if (!n) return;
   auto* clean = static_cast<uint8_t*>(E_malloc(nullptr, n));
+  const E_Held heldClean(clean);
   auto* units = static_cast<uint16_t*>(E_malloc(nullptr, size_t{n} * 2));
+  const E_Held heldUnits(units);
   if (clean && units) {
     uint32_t k = 0;
     for (uint32_t i = 0; i < n;) {
@@ -146,8 +148,6 @@ void Feed(ps_ParserContext* ctx, const uint8_t* bytes, uint32_t n) {
     }
     html_appendBlock(ctx, units, html_decode(units, clean, k, ctx->docCode));
   }
-  if (clean) E_free(nullptr, clean);
-  if (units) E_free(nullptr, units);
 }
 
 void KeepLeftover(ps_ParserContext* ctx, const uint8_t* bytes, uint32_t n) {
@@ -215,19 +215,18 @@ ps_DomBuildResult* HtmlData(const ps_DomBuild* r) {
       uint32_t total = ctx->leftoverLength + n;
       auto* joined = static_cast<uint8_t*>(E_malloc(nullptr, total));
       if (!joined) return Result(0);
+      const E_Held held(joined);
       if (ctx->leftoverLength) std::memcpy(joined, ctx->leftover, ctx->leftoverLength);
       std::memcpy(joined + ctx->leftoverLength, data, n);
       if (ctx->waitState == HTML_WAIT_SCRIPT) {
         if (html_scriptEndInBytes(joined, total) != 2) {
           KeepLeftover(ctx, joined, total);
-          E_free(nullptr, joined);
           return Result(0);
         }
         html_rewindToTag(ctx);
         ctx->waitState = HTML_WAIT_NORMAL;
       }
       CutAndFeed(ctx, joined, total);
-      E_free(nullptr, joined);
     } else if (ctx->waitState == HTML_WAIT_SCRIPT) {
       return Result(0);  // the script element is still incomplete: nothing to read yet
     }

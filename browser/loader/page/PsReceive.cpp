@@ -74,20 +74,28 @@ int gProgressCount = 0;
 
 void ps_resetProgress() { gProgressCount = 0; }
 
+namespace {
+
+// The payload of the message a handler builds from: freed when the handler returns, also when an
+// allocation of the build ends the task in its out-of-memory path (the thread unwinds through it).
+struct PayloadScope {
+  const ps_Body* body;
+  ~PayloadScope() { ps_freePayload(body); }
+};
+
+}  // namespace
+
 // ---- Response data
 
 int ps_i2406(ps_Body* body) {
+  const PayloadScope payload{body};
   HST_Node* node = HST_getNodeBySessionID(body->arg1);
-  if (!node) {
-    ps_freePayload(body);
-    return stay();
-  }
+  if (!node) return stay();
   const auto* data = static_cast<const char*>(body->payload.get());
   const int length = data ? body->length : 0;
   if (node->loadState == PS_LS_REQUESTED && body->arg2 == 1) {
     HST_setState(node, PS_LS_HEADER);
     replaceHeader(node, data, length);
-    ps_freePayload(body);
     if (body->arg3 != 401 || ps_state.authDeclined) {
       ps_state.authDeclined = 0;
       return stay();
@@ -129,7 +137,6 @@ int ps_i2406(ps_Body* body) {
   if (next == 0) next = PS_ST_LOADING;
   ps_requestFrames(node);
   ps_freeDomResult(result);
-  ps_freePayload(body);
   return next;
 }
 
@@ -382,11 +389,9 @@ int ps_i2412(ps_Body* body) {
 }
 
 int ps_l3912(ps_Body* body) {
+  const PayloadScope payload{body};
   HST_Node* node = HST_getNodeBySessionID(body->arg1);
-  if (!node) {
-    ps_freePayload(body);
-    return stay();
-  }
+  if (!node) return stay();
   ps_state.writePending = 1;
   ps_DomBuild r = ps_domBuildFor(node);
   r.data = static_cast<const char*>(body->payload.get());
@@ -396,7 +401,6 @@ int ps_l3912(ps_Body* body) {
   r.flush = 0;
   ps_freeDomResult(parseDomBuild(&r));
   ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 2, 0, 0, nullptr);
-  ps_freePayload(body);
   return stay();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/host/base/AuthCache.h"
 #include "browser/layout/LoBox.h"
 #include "tests/browser/layout/LayoutTaskFixture.h"
 
@@ -174,6 +175,52 @@ TEST_F(LayoutTaskTest, RunningOutOfMemoryIsReportedOnceAndTheStopStillEndsTheTas
     if (msg.payload) E_free(nullptr, msg.payload.get());
   }
   EXPECT_EQ(reports, 0);
+}
+
+// The bytes of the pool's used blocks but its out-of-memory reserve, which a failing allocation shrinks.
+int UsedBlocks(const E_Pool* pool) {
+  return pool->usedBytes - (pool->reserve ? E_blockPayload(const_cast<E_Pool*>(pool), pool->reserve) : 0);
+}
+
+// A task that runs out of memory in the middle of a message gives back, once it has stopped, every
+// block it held: the pool holds what a run without the failure leaves. Here the document's text is
+// copied, and the request that would carry the copy to the loader finds no memory.
+TEST_F(LayoutTaskTest, RunningOutOfMemoryInAMessageLeavesNothingBehind) {
+  Start();
+  ShowPage();
+  EXPECT_TRUE(Stop());
+  auth_term();  // the credential cache the task made, which the page loader's stop frees
+  const int plain = UsedBlocks(pool());
+
+  Start();
+  ShowPage();
+  Sync();
+  // A short text: the request that would carry its copy is larger than the text's block, which the task
+  // gives back before it asks for the request.
+  constexpr int kUnits = 10;
+  auto* text = static_cast<int32_t*>(E_calloc(nullptr, 4 + size_t(kUnits) * 2));
+  ASSERT_NE(text, nullptr);
+  text[0] = kUnits;
+  // Room for the message's queue record, then for the task's pending record of it, and for the copy of
+  // the text, each between blocks that stay, so that no two of them make room for a request.
+  std::vector<void*> kept;
+  void* record = E_malloc(nullptr, 56);
+  kept.push_back(E_malloc(nullptr, 8));
+  void* copy = E_malloc(nullptr, 2 * kUnits + 1);
+  kept.push_back(E_malloc(nullptr, 8));
+  ASSERT_TRUE(record && copy && kept[0] && kept[1]);
+  for (size_t size = size_t(1) << 22; size >= 1; size /= 2)
+    while (void* block = E_tryMalloc(nullptr, size)) kept.push_back(block);
+  E_free(nullptr, record);
+  E_free(nullptr, copy);
+  Send(LO_SOURCE_SCRIPT, kSession, LO_JS_WRITE, 0, 4 + kUnits * 2, text);
+  const LoMessage report = Next(ui());
+  EXPECT_EQ(report.code, LO_UI_ALLOC_ERROR);
+  Free(report);
+  for (void* block : kept) E_free(nullptr, block);
+  EXPECT_TRUE(Stop());
+  auth_term();
+  EXPECT_EQ(UsedBlocks(pool()), plain);
 }
 
 // ---- Tables over the task's lists (no thread runs)
