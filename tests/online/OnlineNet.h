@@ -31,11 +31,14 @@ inline std::string B64(const std::string& text) {
   return out;
 }
 
+// The libraries up and the access point connected, whatever a test before left it in (one that lost it
+// on purpose would otherwise end the next test's visit at its first request).
 inline void OnlineNetUp() {
   sceNetInit(0x20000, 42, 4096, 42, 4096);
   sceNetInetInit();
   sceNetApctlInit(0x8000, 48);
   sceHttpInit(40960);
+  PlatformNetSetApctlState(4);
 }
 inline void OnlineNetDown() {
   sceHttpEnd();

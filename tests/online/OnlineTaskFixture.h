@@ -48,7 +48,6 @@ class OnlineTaskTest : public FieldFixture {
     EndBrowser();
     OnlineNetDown();  // what a restart of the task left up, if anything
     OnlineNetUp();
-    PlatformNetSetApctlState(4);
     FakeLoader::get().reset();
     const core_LoaderImport import{FakeLoader::main, FakeLoader::attachCookies};
     core_setLoaderImport(&import);

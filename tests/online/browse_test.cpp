@@ -25,7 +25,6 @@ class OnlineBrowse : public FieldFixture {
     kmFrameLoopOnce();  // the start mode's entry
     ASSERT_EQ(GxoGetMode(), KM_MODE_ONLINE);
     quj_test::OnlineNetUp();
-    PlatformNetSetApctlState(4);
     // The game's frames run whole but draw nothing: these tests read the page and the requests, and
     // the frames they wait for cost less time.
     PlatformGuSetDrawHook([](void*, const GeDraw&, const GeState&) {}, nullptr);

@@ -32,7 +32,6 @@ class OnlineSaveStates : public FieldFixture {
     PlatformSavedataSetRoot(root_);
     EnterField(22, 1);
     quj_test::OnlineNetUp();
-    PlatformNetSetApctlState(4);
     quj_test::OnlineVisit(service_);
     kmwemSetPlayerMoney(1000);
     voraBrowserState = VORA_BROWSER_STATE_BROWSE;
