@@ -171,6 +171,7 @@ TEST(GameClock, FirstWeekdayOfAMonth) {
 }
 
 TEST(GameClock, StatueBitsAndItems) {
+  kmwemClearStatues();  // none on the pedestals, given or hinted, whatever a test before set
   kmwemSetStatueFlag(0);
   kmwemSetStatueFlag(23);
   kmwemSetStatueFlag(24);
