@@ -135,8 +135,11 @@ TEST(HtmldumpPictures, APageGivesOnePictureWhateverItsPicturesTake) {
 }
 
 // Pages the browser gives up on, as netquj does (out of memory, still loading after its limit), end with
-// one line and status 1, and no picture.
+// one line and status 1, and no picture. The page still loading waits for a picture the server never
+// answers, so it stays so on a machine of any speed and takes no memory meanwhile.
 TEST(HtmldumpPictures, APageTheBrowserGivesUpOnIsAOneLineError) {
+  quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
+  ASSERT_TRUE(server.ok()) << server.error();
   std::string divs;
   for (int i = 0; i < 10000; i++) divs += "<div>";
   struct Case {
@@ -147,10 +150,10 @@ TEST(HtmldumpPictures, APageTheBrowserGivesUpOnIsAOneLineError) {
       {"nested", "<html><body>" + divs + "deep</body></html>", "htmldump: the browser ran out of memory on the page\n"},
       {"attribute", "<html><body><p title=\"" + std::string(1 << 20, 'a') + "\">x</p></body></html>",
        "htmldump: the browser ran out of memory on the page\n"},
-      {"flood", "<html><body><script>while (1) document.write('<p>flood</p>');</script></body></html>",
+      {"waiting", "<html><body><p>x</p><img src=\"" + server.Url("/never.png?stall=1") + "\"></body></html>",
        "htmldump: the page was still loading after 30 s\n"},
   };
-  // the pages run side by side: the flood takes the whole limit
+  // the pages run side by side: the one still loading takes the whole limit
   constexpr size_t kCases = sizeof cases / sizeof cases[0];
   int status[kCases] = {};
   std::string err[kCases];
