@@ -473,6 +473,9 @@ TEST_F(HttpLibraryTest, WhileTheNetworkHoldsTheClockNoFramePassesDuringARequest)
         [](SceSize, void*) {
           const int conn = sceHttpCreateConnectionWithURL(run.tmpl, run.url.c_str(), 1);
           const int req = sceHttpCreateRequestWithURL(conn, SCE_HTTP_METHOD_GET, run.url.c_str(), 0);
+          // Until this thread started, the frames ran freely; a zero delay returns once every other
+          // thread waits, so the frames thread is not between a frame's end and its count here.
+          sceKernelDelayThread(0);
           run.framesBefore = frames;
           run.result = sceHttpSendRequest(req, nullptr, 0);
           if (run.result == 0) {
