@@ -739,8 +739,10 @@ js_Value CallThis(js_Context* cx, js_Value v) {
 }
 
 // The parameter text of the Function constructor as names: identifiers separated by commas, white
-// space and line breaks around them allowed. False when it is anything else.
-bool ParameterNames(js_Context* cx, const js_String* s, js_NameList* names) {
+// space and line breaks around them allowed. False when it is anything else. Each name is kept on the
+// stack through the guard (the collector pauses when the stack is full).
+bool ParameterNames(js_Context* cx, const js_String* s, js_NameList* names, js_RootGuard& guard,
+                    js_CollectorPause& pause) {
   const uint16_t* u = js_stringChars(s);
   const int n = s->length;
   int i = 0;
@@ -755,6 +757,7 @@ bool ParameterNames(js_Context* cx, const js_String* s, js_NameList* names) {
     if (i == start || js_decimalDigit(u[start]) >= 0) return false;
     js_Value name = js_atomizeChars(cx, u + start, i - start);
     if (Failed(cx) || !js_isString(name)) return false;
+    if (!guard.push(name)) pause.Hold();
     js_nameListAdd(names, name);
     skip();
     if (i == n) return true;
@@ -835,75 +838,70 @@ js_Value js_arrayConstructor(js_Context* cx, const js_CallRecord* call) {
   return Failed(cx) ? JS_UNDEFINED : result;
 }
 
+namespace {
+
+// The body text parsed as a program and compiled as the body of a function over the parameter names
+// (the names stay reachable on the stack); NULL with the pending exception on failure.
+js_Function* CompileFunctionBody(js_Context* cx, const js_String* body, js_ValueArray* params) {
+  js_UnitSource source{js_stringChars(body), js_stringChars(body) + body->length};
+  js_CompileScope scope(cx, js_newReader(js_readUtf16Unit, &source, JS_ENC_UNITS));
+  js_Parser* p = scope.open();
+  if (!p) {
+    OutOfMemory(cx);
+    return nullptr;
+  }
+  js_Node* tree = js_peekToken(p) != JS_TOK_EOF ? scope.parse() : nullptr;
+  if (p->errors || Failed(cx)) {
+    if (!Failed(cx)) {
+      js_Object* e = js_newError(cx, JS_UNDEFINED, JS_ATOM_SyntaxError);
+      cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
+    }
+    return nullptr;
+  }
+  const js_HeldNames locals(js_newNameList());
+  if (!locals.get()) {
+    OutOfMemory(cx);
+    return nullptr;
+  }
+  js_listLocals(tree, locals.get());
+  const js_HeldValues localArray(locals->count > 0 ? js_newValueArray(locals->count, JS_UNDEFINED) : nullptr);
+  if (!localArray.get() && locals->count > 0) {
+    OutOfMemory(cx);
+    return nullptr;
+  }
+  for (int i = 0; i < locals->count; ++i) js_valueArrayData(localArray.get())[i] = locals->items[i];
+  return js_compileFunction(cx, tree, JS_UNDEFINED, params, localArray.get());
+}
+
+}  // namespace
+
 js_Value js_functionConstructor(js_Context* cx, const js_CallRecord* call) {
   js_RootGuard guard(cx);
-  js_NameList* names = js_newNameList();
-  if (!names) return OutOfMemory(cx);
+  const js_HeldNames names(js_newNameList());
+  if (!names.get()) return OutOfMemory(cx);
+  // the names are kept on the stack (their atoms would be collected otherwise); while it is full, the
+  // collector pauses
+  js_CollectorPause pause;
   bool ok = true;
   for (int i = 0; ok && i + 1 < call->argc; ++i) {
     const js_String* s = js_toStringCell(cx, call->argv[i]);
-    if (!s) {
-      js_freeNameList(names);
-      return JS_UNDEFINED;
-    }
-    ok = ParameterNames(cx, s, names);
+    if (!s) return JS_UNDEFINED;
+    if (!guard.push(js_stringValue(s))) pause.Hold();
+    ok = ParameterNames(cx, s, names.get(), guard, pause);
   }
   const js_Value bodyText = call->argc > 0 ? js_toString(cx, call->argv[call->argc - 1]) : js_emptyString();
   if (Failed(cx) || !ok || !js_isString(bodyText)) {
-    js_freeNameList(names);
     if (!Failed(cx)) {
       js_Object* e = js_newError(cx, JS_UNDEFINED, JS_ATOM_SyntaxError);
       cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
     }
     return JS_UNDEFINED;
   }
-  guard.push(bodyText);
-  js_ValueArray* params = names->count > 0 ? js_newValueArray(names->count, JS_UNDEFINED) : nullptr;
-  if (!params && names->count > 0) {
-    js_freeNameList(names);
-    return OutOfMemory(cx);
-  }
-  for (int i = 0; params && i < names->count; ++i) js_valueArrayData(params)[i] = names->items[i];
-  js_freeNameList(names);
-
-  // The body text is parsed as a program and compiled as the body of a function over the names.
-  const js_String* s = js_stringOf(bodyText);
-  js_UnitSource source{js_stringChars(s), js_stringChars(s) + s->length};
-  js_Reader* reader = js_newReader(js_readUtf16Unit, &source, JS_ENC_UNITS);
-  js_Parser* p = reader ? js_newParser(cx, reader) : nullptr;
-  if (!p) {
-    if (reader) js_freeReader(reader);
-    js_freeValueArray(params);
-    return OutOfMemory(cx);
-  }
-  js_ParseRoot* mark = cx->parseRoots;
-  js_Function* fn = nullptr;
-  js_Node* tree = js_peekToken(p) != JS_TOK_EOF ? js_parseProgram(cx, p, 0) : nullptr;
-  if (p->errors || Failed(cx)) {
-    if (!Failed(cx)) {
-      js_Object* e = js_newError(cx, JS_UNDEFINED, JS_ATOM_SyntaxError);
-      cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
-    }
-  } else {
-    js_NameList* locals = js_newNameList();
-    js_ValueArray* localArray = nullptr;
-    if (locals) {
-      js_listLocals(tree, locals);
-      localArray = locals->count > 0 ? js_newValueArray(locals->count, JS_UNDEFINED) : nullptr;
-      for (int i = 0; localArray && i < locals->count; ++i) js_valueArrayData(localArray)[i] = locals->items[i];
-    }
-    if (!locals || (!localArray && locals->count > 0)) {
-      OutOfMemory(cx);
-    } else {
-      fn = js_compileFunction(cx, tree, JS_UNDEFINED, params, localArray);
-    }
-    js_freeNameList(locals);
-    js_freeValueArray(localArray);
-  }
-  js_freeNode(tree);
-  js_listFreeUntil(cx, mark);
-  js_freeParser(p);
-  js_freeValueArray(params);
+  if (!guard.push(bodyText)) pause.Hold();
+  const js_HeldValues params(names->count > 0 ? js_newValueArray(names->count, JS_UNDEFINED) : nullptr);
+  if (!params.get() && names->count > 0) return OutOfMemory(cx);
+  for (int i = 0; i < names->count; ++i) js_valueArrayData(params.get())[i] = names->items[i];
+  js_Function* fn = CompileFunctionBody(cx, js_stringOf(bodyText), params.get());
   if (!fn || Failed(cx)) return JS_UNDEFINED;
   const js_Value fv = js_objectValue(&fn->header);
   guard.push(fv);

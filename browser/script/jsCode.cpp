@@ -21,7 +21,7 @@ bool Reserve(js_CodeBuf* buf, int more) {
   if (buf->length + more <= buf->capacity) return true;
   int cap = buf->capacity ? buf->capacity : 64;
   while (cap < buf->length + more) cap *= 2;
-  auto* grown = static_cast<uint8_t*>(E_realloc(nullptr, buf->bytes, static_cast<size_t>(cap)));
+  auto* grown = static_cast<uint8_t*>(js_growBlock(buf->bytes, static_cast<size_t>(cap)));
   if (!grown) {
     buf->failed = 1;
     return false;
@@ -35,7 +35,7 @@ void AddFixup(js_CodeBuf* buf, int label, int op) {
   if (buf->failed) return;
   if (buf->fixupCount == buf->fixupCapacity) {
     int cap = buf->fixupCapacity ? buf->fixupCapacity * 2 : 16;
-    auto* grown = static_cast<js_Fixup*>(E_realloc(nullptr, buf->fixups, sizeof(js_Fixup) * cap));
+    auto* grown = static_cast<js_Fixup*>(js_growBlock(buf->fixups, sizeof(js_Fixup) * cap));
     if (!grown) {
       buf->failed = 1;
       return;
@@ -67,7 +67,7 @@ bool Fits(int64_t v, int bytes) {
 }  // namespace
 
 js_CodeBuf* js_newCodeBuf() {
-  auto* buf = static_cast<js_CodeBuf*>(E_calloc(nullptr, sizeof(js_CodeBuf)));
+  auto* buf = static_cast<js_CodeBuf*>(js_takeBlock(sizeof(js_CodeBuf), true));
   if (buf) buf->reachable = 1;
   return buf;
 }
@@ -122,7 +122,7 @@ int js_newLabel(js_CodeBuf* buf) {
   const int label = buf->labels + 1;
   if (label >= buf->labelCapacity) {
     int cap = buf->labelCapacity ? buf->labelCapacity * 2 : 32;
-    auto* grown = static_cast<int32_t*>(E_realloc(nullptr, buf->labelFixup, sizeof(int32_t) * cap));
+    auto* grown = static_cast<int32_t*>(js_growBlock(buf->labelFixup, sizeof(int32_t) * cap));
     if (!grown) {
       buf->failed = 1;
       return 0;
@@ -164,7 +164,8 @@ int js_resolveJumps(js_CodeBuf* buf) {
       return buf->length;
     }
   }
-  auto* shifted = static_cast<int32_t*>(E_malloc(nullptr, sizeof(int32_t) * (n ? n : 1)));
+  const E_Held held(js_takeBlock(sizeof(int32_t) * (n ? n : 1)));
+  auto* shifted = static_cast<int32_t*>(held.get());
   if (!shifted) {
     buf->failed = 1;
     return buf->length;
@@ -193,7 +194,6 @@ int js_resolveJumps(js_CodeBuf* buf) {
   for (int i = 0; i < n; ++i) {
     if (buf->fixups[i].op != 0) saved += 4 - buf->fixups[i].size;
   }
-  E_free(nullptr, shifted);
   return buf->length - saved;
 }
 
@@ -201,18 +201,19 @@ uint8_t* js_finishCode(js_CodeBuf* buf, int32_t* length) {
   if (length) *length = 0;
   if (!buf) return nullptr;
   const int finalLength = js_resolveJumps(buf);
-  uint8_t* out = buf->failed ? nullptr : static_cast<uint8_t*>(E_malloc(nullptr, finalLength > 0 ? finalLength : 1));
-  if (out) {
+  E_Held out(buf->failed ? nullptr : js_takeBlock(finalLength > 0 ? finalLength : 1));
+  if (out.get()) {
+    auto* code = static_cast<uint8_t*>(out.get());
     // new positions of the records
     const int n = buf->fixupCount;
     int saved = 0;
     int from = 0;  // next source byte to copy
     int to = 0;
     // positions of the labels in the final code
-    auto* finalPos = static_cast<int32_t*>(E_malloc(nullptr, sizeof(int32_t) * (n ? n : 1)));
+    const E_Held held(js_takeBlock(sizeof(int32_t) * (n ? n : 1)));
+    auto* finalPos = static_cast<int32_t*>(held.get());
     if (!finalPos) {
-      E_free(nullptr, out);
-      out = nullptr;
+      E_free(nullptr, out.release());
     } else {
       for (int i = 0; i < n; ++i) {
         finalPos[i] = buf->fixups[i].position - saved;
@@ -221,28 +222,27 @@ uint8_t* js_finishCode(js_CodeBuf* buf, int32_t* length) {
       for (int i = 0; i < n; ++i) {
         const js_Fixup& f = buf->fixups[i];
         if (f.op == 0) continue;
-        std::memcpy(out + to, buf->bytes + from, static_cast<size_t>(f.position - from));
+        std::memcpy(code + to, buf->bytes + from, static_cast<size_t>(f.position - from));
         to += f.position - from;
         from = f.position + 5;
         const int target = finalPos[buf->labelFixup[f.label]];
         const int32_t distance = target - finalPos[i] - 1 - f.size;
         const uint8_t form = f.size == 1 ? JS_OPERAND_1 : f.size == 2 ? JS_OPERAND_2 : JS_OPERAND_4;
-        out[to++] = static_cast<uint8_t>(form | (f.op & 0x1F));
-        for (int k = 0; k < f.size; ++k) out[to++] = static_cast<uint8_t>(static_cast<uint32_t>(distance) >> (8 * k));
+        code[to++] = static_cast<uint8_t>(form | (f.op & 0x1F));
+        for (int k = 0; k < f.size; ++k) code[to++] = static_cast<uint8_t>(static_cast<uint32_t>(distance) >> (8 * k));
       }
-      std::memcpy(out + to, buf->bytes + from, static_cast<size_t>(buf->length - from));
+      std::memcpy(code + to, buf->bytes + from, static_cast<size_t>(buf->length - from));
       to += buf->length - from;
-      E_free(nullptr, finalPos);
       if (length) *length = to;
     }
   }
   js_freeCodeBuf(buf);
-  return out;
+  return static_cast<uint8_t*>(out.release());
 }
 
 // ---- name lists ----
 
-js_NameList* js_newNameList() { return static_cast<js_NameList*>(E_calloc(nullptr, sizeof(js_NameList))); }
+js_NameList* js_newNameList() { return static_cast<js_NameList*>(js_takeBlock(sizeof(js_NameList), true)); }
 
 void js_freeNameList(js_NameList* list) {
   if (!list) return;
@@ -254,7 +254,7 @@ int js_nameListAdd(js_NameList* list, js_Value v) {
   if (!list) return -1;
   if (list->count == list->capacity) {
     int cap = list->capacity ? list->capacity * 2 : 8;
-    auto* grown = static_cast<js_Value*>(E_realloc(nullptr, list->items, sizeof(js_Value) * cap));
+    auto* grown = static_cast<js_Value*>(js_growBlock(list->items, sizeof(js_Value) * cap));
     if (!grown) {
       list->failed = 1;
       return -1;

@@ -83,7 +83,7 @@ bool IsOwnName(js_Compiler* c, js_Value name) {
 int PushTarget(js_Compiler* c, int kind, const js_NameList* labels, int label) {
   if (c->targetCount == c->targetCapacity) {
     int cap = c->targetCapacity ? c->targetCapacity * 2 : 16;
-    auto* grown = static_cast<js_JumpTarget*>(E_realloc(nullptr, c->targets, sizeof(js_JumpTarget) * cap));
+    auto* grown = static_cast<js_JumpTarget*>(js_growBlock(c->targets, sizeof(js_JumpTarget) * cap));
     if (!grown) {
       c->failed = 1;
       return -1;
@@ -108,15 +108,15 @@ bool TargetUsed(js_Compiler* c, int index) { return index >= 0 && index < c->tar
 
 // A label list of the statement's labels and the empty-string atom (for loops and switch).
 js_NameList* LoopLabels(js_Compiler* c, const js_NameList* labels) {
-  js_NameList* list = js_newNameList();
-  if (!list) {
+  js_HeldNames list(js_newNameList());
+  if (!list.get()) {
     c->failed = 1;
     return nullptr;
   }
-  for (int i = 0; labels && i < labels->count; ++i) js_nameListAdd(list, labels->items[i]);
-  js_nameListAdd(list, js_emptyString());
+  for (int i = 0; labels && i < labels->count; ++i) js_nameListAdd(list.get(), labels->items[i]);
+  js_nameListAdd(list.get(), js_emptyString());
   if (list->failed) c->failed = 1;
-  return list;
+  return list.release();
 }
 
 // Emits the code that undoes every try above the bottom of the target stack (a return): handlers
@@ -476,16 +476,18 @@ void CompileChain(js_Compiler* c, js_Node* n, int callee) {
     js_Node* node;
     int callee;
   };
+  E_Held held;
   Link* spine = nullptr;
   int count = 0, capacity = 0;
   while (n && IsChainNode(n)) {
     if (count == capacity) {
       capacity = capacity ? capacity * 2 : 64;
-      auto* grown = static_cast<Link*>(E_realloc(nullptr, spine, sizeof(Link) * static_cast<size_t>(capacity)));
+      auto* grown = static_cast<Link*>(js_growBlock(spine, sizeof(Link) * static_cast<size_t>(capacity)));
       if (!grown) {
         c->failed = 1;
         break;
       }
+      held.replace(grown);
       spine = grown;
     }
     spine[count++] = Link{n, callee};
@@ -503,7 +505,6 @@ void CompileChain(js_Compiler* c, js_Node* n, int callee) {
       }
     }
   }
-  if (spine) E_free(nullptr, spine);
 }
 
 // The unary operators, increments and decrements; false for any other node.
@@ -825,39 +826,37 @@ void CompileIf(js_Compiler* c, js_Node* n) {
 
 // while: the condition at the top, the body, a jump back.
 void CompileWhile(js_Compiler* c, js_Node* n, const js_NameList* labels) {
-  js_NameList* own = LoopLabels(c, labels);
+  const js_HeldNames own(LoopLabels(c, labels));
   const int top = js_newLabel(c->buf);
   const int exit = js_newLabel(c->buf);
   js_placeLabel(c->buf, top);
   js_compileExpr(c, js_child(n, 0), 0);
   js_emitJump(c->buf, OP_JUMP_IF_FALSE, exit);
-  LoopBody(c, js_child(n, 1), own, exit, top, nullptr);
+  LoopBody(c, js_child(n, 1), own.get(), exit, top, nullptr);
   if (js_isReachable(c->buf)) js_emitJump(c->buf, OP_JUMP, top);
   js_placeLabel(c->buf, exit);
-  js_freeNameList(own);
 }
 
 // do-while: the body, then the condition (only when the body's end is reached or continued to).
 void CompileDo(js_Compiler* c, js_Node* n, const js_NameList* labels) {
-  js_NameList* own = LoopLabels(c, labels);
+  const js_HeldNames own(LoopLabels(c, labels));
   const int top = js_newLabel(c->buf);
   const int cond = js_newLabel(c->buf);
   const int exit = js_newLabel(c->buf);
   js_placeLabel(c->buf, top);
   bool broke = false;
-  const bool continued = LoopBody(c, js_child(n, 0), own, exit, cond, &broke);
+  const bool continued = LoopBody(c, js_child(n, 0), own.get(), exit, cond, &broke);
   if (continued) js_placeLabel(c->buf, cond);
   if (js_isReachable(c->buf)) {
     js_compileExpr(c, js_child(n, 1), 0);
     js_emitJump(c->buf, OP_JUMP_IF_TRUE, top);
   }
   if (broke) js_placeLabel(c->buf, exit);
-  js_freeNameList(own);
 }
 
 // for (;;): the initialiser, the condition at the top, the body, the update and the jump back.
 void CompileFor(js_Compiler* c, js_Node* n, const js_NameList* labels) {
-  js_NameList* own = LoopLabels(c, labels);
+  const js_HeldNames own(LoopLabels(c, labels));
   js_Node* init = js_child(n, 0);
   if (init && (init->kind == JS_TOK_VAR || init->kind == JS_NODE_VAR_LIST)) {
     js_compileStatement(c, init, nullptr);
@@ -875,7 +874,7 @@ void CompileFor(js_Compiler* c, js_Node* n, const js_NameList* labels) {
     js_emitJump(c->buf, OP_JUMP_IF_FALSE, exit);
   }
   bool broke = false;
-  const bool continued = LoopBody(c, js_child(n, 3), own, exit, cont, &broke);
+  const bool continued = LoopBody(c, js_child(n, 3), own.get(), exit, cont, &broke);
   if (js_isReachable(c->buf) || continued) {
     js_placeLabel(c->buf, cont);
     if (js_child(n, 2)) {
@@ -885,7 +884,6 @@ void CompileFor(js_Compiler* c, js_Node* n, const js_NameList* labels) {
     js_emitJump(c->buf, OP_JUMP, top);
   }
   if (hasCond || broke) js_placeLabel(c->buf, exit);
-  js_freeNameList(own);
 }
 
 // break and continue: the jump to the target, after what undoes the constructs left on the way.
@@ -902,7 +900,8 @@ void CompileBreakOrContinue(js_Compiler* c, js_Node* n) {
 
 // Labels: gathered (with those given) and handed to the statement they stand before.
 void CompileLabels(js_Compiler* c, js_Node* n, const js_NameList* labels) {
-  js_NameList* all = js_newNameList();
+  const js_HeldNames held(js_newNameList());
+  js_NameList* all = held.get();
   if (!all) {
     c->failed = 1;
     return;
@@ -916,7 +915,6 @@ void CompileLabels(js_Compiler* c, js_Node* n, const js_NameList* labels) {
   }
   if (all->failed) c->failed = 1;
   if (inner) js_compileStatement(c, inner, all);
-  js_freeNameList(all);
 }
 
 void CompileStatementInner(js_Compiler* c, js_Node* n, const js_NameList* labels) {
@@ -954,15 +952,13 @@ void CompileStatementInner(js_Compiler* c, js_Node* n, const js_NameList* labels
     case JS_TOK_DO: CompileDo(c, n, labels); return;
     case JS_TOK_FOR: CompileFor(c, n, labels); return;
     case JS_NODE_FOR_IN: {
-      js_NameList* own = LoopLabels(c, labels);
-      CompileForIn(c, n, own);
-      js_freeNameList(own);
+      const js_HeldNames own(LoopLabels(c, labels));
+      CompileForIn(c, n, own.get());
       return;
     }
     case JS_TOK_SWITCH: {
-      js_NameList* own = LoopLabels(c, labels);
-      CompileSwitch(c, n, own);
-      js_freeNameList(own);
+      const js_HeldNames own(LoopLabels(c, labels));
+      CompileSwitch(c, n, own.get());
       return;
     }
     case JS_TOK_BREAK:
@@ -1106,11 +1102,31 @@ void js_hoistDeclarations(js_Compiler* c, js_Node* n) {
 
 namespace {
 
+// What a body's compiler holds (its lists, code buffer and jump targets): given back when the body's
+// compile ends, also when the thread unwinds from inside an allocation.
+struct CompilerHold {
+  js_Compiler& c;
+  ~CompilerHold() {
+    js_freeCodeBuf(c.buf);
+    js_freeNameList(c.constants);
+    js_freeNameList(c.catchNames);
+    if (c.targets) E_free(nullptr, c.targets);
+  }
+};
+
+// A script record that no function has yet: freed with its code, constants and slot names.
+void DropScript(js_Script* script) {
+  script->refs = 1;
+  js_releaseScript(script);
+}
+using HeldScript = js_Held<js_Script, DropScript>;
+
 // Compiles a body into a function cell, which is left pushed on the context's stack (its nested
 // function cells too, pushed while they are made). NULL on failure.
 js_Function* CompileBody(js_Context* cx, js_Node* body, js_Value name, js_NameList* params, js_NameList* locals,
                          bool isFunction, js_Compiler* outer) {
   js_Compiler c{};
+  const CompilerHold hold{c};
   c.cx = cx;
   c.outer = outer;
   c.name = name;
@@ -1120,69 +1136,64 @@ js_Function* CompileBody(js_Context* cx, js_Node* body, js_Value name, js_NameLi
   c.catchNames = js_newNameList();
   c.buf = js_newCodeBuf();
   c.isFunction = isFunction ? 1 : 0;
-  js_Function* fn = nullptr;
-  if (c.constants && c.catchNames && c.buf) {
-    js_hoistDeclarations(&c, body);
-    Op(&c, OP_PUSH_UNDEFINED);
-    js_compileStatement(&c, body, nullptr);
-    if (isFunction && js_isReachable(c.buf)) Op(&c, OP_POP);
-    int32_t length = 0;
-    uint8_t* code = js_finishCode(c.buf, &length);
-    c.buf = nullptr;
-    if (!code || c.failed || c.constants->failed || params->failed || locals->failed) {
-      if (code) E_free(nullptr, code);
-      code = nullptr;
-      if (!Pending(&c)) SetError(&c, js_newOutOfMemoryError(cx));
-    }
-    if (code && !Pending(&c)) {
-      auto* script = static_cast<js_Script*>(E_calloc(nullptr, sizeof(js_Script)));
-      if (script) {
-        script->code = code;
-        script->length = length;
-        script->constants = js_nameListToArray(c.constants);
-        script->paramCount = static_cast<uint16_t>(params->count > 0xFFFF ? 0xFFFF : params->count);
-        script->localCount = static_cast<uint16_t>(locals->count > 0xFFFF ? 0xFFFF : locals->count);
-        script->name = name;
-        code = nullptr;
-        bool ok = c.constants->count == 0 || script->constants;
-        // locals first, so that a parameter of the same name wins
-        // a slot that cannot be noted fails the compile: its name would be looked up elsewhere
-        for (int i = 0; ok && i < script->localCount; ++i) {
-          ok = js_defineProperty(&script->slots, locals->items[i], js_makeInt(-i - 1), JS_PROP_SLOT) &&
-               js_defineProperty(&script->slots, js_makeInt(-i - 1), locals->items[i], 0);
-        }
-        for (int i = 0; ok && i < script->paramCount; ++i) {
-          ok = js_defineProperty(&script->slots, params->items[i], js_makeInt(i), JS_PROP_SLOT) &&
-               js_defineProperty(&script->slots, js_makeInt(i), params->items[i], 0);
-        }
-        fn = ok ? js_newFunction(cx, script) : nullptr;
-        if (!fn) {
-          script->refs = 1;
-          js_releaseScript(script);
-          if (!Pending(&c)) SetError(&c, js_newOutOfMemoryError(cx));
-        } else if (!js_push(cx, js_objectValue(&fn->header))) {
-          fn = nullptr;
-          if (!Pending(&c)) SetError(&c, js_newStackError(cx, 1));
-        }
-      } else if (!Pending(&c)) {
-        SetError(&c, js_newOutOfMemoryError(cx));
-      }
-    }
-    if (code) E_free(nullptr, code);
-  } else {
+  if (!c.constants || !c.catchNames || !c.buf) {
     SetError(&c, js_newOutOfMemoryError(cx));
+    return nullptr;
   }
-  js_freeCodeBuf(c.buf);
-  js_freeNameList(c.constants);
-  js_freeNameList(c.catchNames);
-  if (c.targets) E_free(nullptr, c.targets);
+  js_hoistDeclarations(&c, body);
+  Op(&c, OP_PUSH_UNDEFINED);
+  js_compileStatement(&c, body, nullptr);
+  if (isFunction && js_isReachable(c.buf)) Op(&c, OP_POP);
+  int32_t length = 0;
+  E_Held code(js_finishCode(c.buf, &length));
+  c.buf = nullptr;
+  if (!code.get() || c.failed || c.constants->failed || params->failed || locals->failed) {
+    if (void* b = code.release()) E_free(nullptr, b);
+    if (!Pending(&c)) SetError(&c, js_newOutOfMemoryError(cx));
+    return nullptr;
+  }
+  if (Pending(&c)) return nullptr;
+  HeldScript script(static_cast<js_Script*>(js_takeBlock(sizeof(js_Script), true)));
+  if (!script.get()) {
+    if (void* b = code.release()) E_free(nullptr, b);
+    SetError(&c, js_newOutOfMemoryError(cx));
+    return nullptr;
+  }
+  script->code = static_cast<uint8_t*>(code.release());
+  script->length = length;
+  script->constants = js_nameListToArray(c.constants);
+  script->paramCount = static_cast<uint16_t>(params->count > 0xFFFF ? 0xFFFF : params->count);
+  script->localCount = static_cast<uint16_t>(locals->count > 0xFFFF ? 0xFFFF : locals->count);
+  script->name = name;
+  bool ok = c.constants->count == 0 || script->constants;
+  // locals first, so that a parameter of the same name wins
+  // a slot that cannot be noted fails the compile: its name would be looked up elsewhere
+  for (int i = 0; ok && i < script->localCount; ++i) {
+    ok = js_defineProperty(&script->slots, locals->items[i], js_makeInt(-i - 1), JS_PROP_SLOT) &&
+         js_defineProperty(&script->slots, js_makeInt(-i - 1), locals->items[i], 0);
+  }
+  for (int i = 0; ok && i < script->paramCount; ++i) {
+    ok = js_defineProperty(&script->slots, params->items[i], js_makeInt(i), JS_PROP_SLOT) &&
+         js_defineProperty(&script->slots, js_makeInt(i), params->items[i], 0);
+  }
+  js_Function* fn = ok ? js_newFunction(cx, script.get()) : nullptr;
+  if (!fn) {
+    DropScript(script.release());
+    if (!Pending(&c)) SetError(&c, js_newOutOfMemoryError(cx));
+    return nullptr;
+  }
+  script.release();  // the function's now
+  if (!js_push(cx, js_objectValue(&fn->header))) {
+    if (!Pending(&c)) SetError(&c, js_newStackError(cx, 1));
+    return nullptr;
+  }
   return Pending(&c) ? nullptr : fn;
 }
 
 js_NameList* ListFromArray(js_ValueArray* a) {
-  js_NameList* list = js_newNameList();
-  for (int i = 0; list && a && i < a->count; ++i) js_nameListAdd(list, js_valueArrayData(a)[i]);
-  return list;
+  js_HeldNames list(js_newNameList());
+  for (int i = 0; list.get() && a && i < a->count; ++i) js_nameListAdd(list.get(), js_valueArrayData(a)[i]);
+  return list.release();
 }
 
 }  // namespace
@@ -1190,20 +1201,20 @@ js_NameList* ListFromArray(js_ValueArray* a) {
 int js_compileFunctionLiteral(js_Compiler* c, js_Node* fn) {
   // nested function declarations recurse through here and the hoisting walk, not the statement compiler
   if (Pending(c) || !StackOk(c)) return -1;
-  js_NameList* params = js_newNameList();
-  js_NameList* locals = js_newNameList();
   js_Function* f = nullptr;
-  if (params && locals) {
-    js_listParams(js_child(fn, 1), params);
-    js_listLocals(js_child(fn, 2), locals);
-    // the closure is made over the chain at this point: the activation itself outside with and catch
-    js_Compiler* outer = c->withDepth == 0 && c->catchNames->count == 0 ? c : nullptr;
-    f = CompileBody(c->cx, js_child(fn, 2), NameOf(js_child(fn, 0)), params, locals, true, outer);
-  } else {
-    SetError(c, js_newOutOfMemoryError(c->cx));
+  {
+    const js_HeldNames params(js_newNameList());
+    const js_HeldNames locals(js_newNameList());
+    if (params.get() && locals.get()) {
+      js_listParams(js_child(fn, 1), params.get());
+      js_listLocals(js_child(fn, 2), locals.get());
+      // the closure is made over the chain at this point: the activation itself outside with and catch
+      js_Compiler* outer = c->withDepth == 0 && c->catchNames->count == 0 ? c : nullptr;
+      f = CompileBody(c->cx, js_child(fn, 2), NameOf(js_child(fn, 0)), params.get(), locals.get(), true, outer);
+    } else {
+      SetError(c, js_newOutOfMemoryError(c->cx));
+    }
   }
-  js_freeNameList(params);
-  js_freeNameList(locals);
   if (!f) return -1;
   // always a new constant: each function literal is its own cell
   const int k = js_nameListAdd(c->constants, js_objectValue(&f->header));
@@ -1211,37 +1222,34 @@ int js_compileFunctionLiteral(js_Compiler* c, js_Node* fn) {
   return k;
 }
 
-js_Function* js_compileFunction(js_Context* cx, js_Node* body, js_Value name, js_ValueArray* params,
-                                js_ValueArray* locals) {
+namespace {
+
+// The body compiled over the parameter and local names; the value stack as it was before.
+js_Function* CompileOver(js_Context* cx, js_Node* body, js_Value name, js_NameList* params, js_NameList* locals,
+                         bool isFunction) {
   js_Value* top = cx->stackTop;
-  js_NameList* p = ListFromArray(params);
-  js_NameList* l = ListFromArray(locals);
   js_Function* f = nullptr;
-  if (p && l) {
-    f = CompileBody(cx, body, name, p, l, true, nullptr);
+  if (params && locals) {
+    f = CompileBody(cx, body, name, params, locals, isFunction, nullptr);
   } else if (cx->exception == JS_UNDEFINED) {
     js_Object* e = js_newOutOfMemoryError(cx);
     cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
   }
-  js_freeNameList(p);
-  js_freeNameList(l);
   cx->stackTop = top;
   return f;
 }
 
+}  // namespace
+
+js_Function* js_compileFunction(js_Context* cx, js_Node* body, js_Value name, js_ValueArray* params,
+                                js_ValueArray* locals) {
+  const js_HeldNames p(ListFromArray(params));
+  const js_HeldNames l(ListFromArray(locals));
+  return CompileOver(cx, body, name, p.get(), l.get(), true);
+}
+
 js_Function* js_compileProgram(js_Context* cx, js_Node* tree) {
-  js_Value* top = cx->stackTop;
-  js_NameList* p = js_newNameList();
-  js_NameList* l = js_newNameList();
-  js_Function* f = nullptr;
-  if (p && l) {
-    f = CompileBody(cx, tree, JS_UNDEFINED, p, l, false, nullptr);
-  } else if (cx->exception == JS_UNDEFINED) {
-    js_Object* e = js_newOutOfMemoryError(cx);
-    cx->exception = e ? js_objectValue(e) : js_predefinedAtom(JS_ATOM_OutOfMemory);
-  }
-  js_freeNameList(p);
-  js_freeNameList(l);
-  cx->stackTop = top;
-  return f;
+  const js_HeldNames p(js_newNameList());
+  const js_HeldNames l(js_newNameList());
+  return CompileOver(cx, tree, JS_UNDEFINED, p.get(), l.get(), false);
 }

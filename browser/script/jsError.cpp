@@ -8,25 +8,11 @@
 #include "browser/script/jsObject.h"
 #include "browser/script/jsString.h"
 
-namespace {
-
 // Errors are made when the value stack may be full (a stack overflow): what cannot be rooted there is
 // kept alive by growing the pools instead of collecting until the error is made.
-class CollectorPause {
- public:
-  CollectorPause() : was_(js_gcEnabled()) {}
-  void Hold() { js_enableGc(false); }
-  ~CollectorPause() { js_enableGc(was_); }
-
- private:
-  bool was_;
-};
-
-}  // namespace
-
 js_Object* js_newError(js_Context* cx, js_Value message, int kind) {
   js_RootGuard guard(cx);
-  CollectorPause pause;
+  js_CollectorPause pause;
   if (!guard.push(message)) pause.Hold();
   js_Object* error = js_newObject(cx, JS_ATOM_Error, js_standardPrototype(kind));
   if (!error || message == JS_UNDEFINED) return error;

@@ -389,6 +389,27 @@ void js_freeSmallBlocks() {
   std::memset(gSmall, 0, sizeof gSmall);
 }
 
+void* js_takeBlock(size_t bytes, bool zeroed) {
+  if (bytes == 0) return nullptr;
+  void* b = gGcOn ? E_tryMalloc(nullptr, bytes) : nullptr;
+  if (!b) {
+    if (gGcOn) js_gc();
+    b = E_malloc(nullptr, bytes);
+  }
+  if (b && zeroed) std::memset(b, 0, bytes);
+  return b;
+}
+
+void* js_growBlock(void* old, size_t bytes) {
+  if (bytes == 0) return nullptr;
+  void* grown = gGcOn ? E_tryRealloc(nullptr, old, bytes) : nullptr;
+  if (!grown) {
+    if (gGcOn) js_gc();
+    grown = E_realloc(nullptr, old, bytes);
+  }
+  return grown;
+}
+
 js_ValueArray* js_newValueArray(int count, js_Value fill) {
   if (count < 1) return nullptr;
   auto* a = static_cast<js_ValueArray*>(js_takeSmall(sizeof(js_ValueArray) + 4u * static_cast<size_t>(count)));
@@ -435,7 +456,7 @@ void js_freeContext(js_Context* cx) {
 js_Context* js_firstContext() { return gContexts; }
 
 int js_addParseRoot(js_Context* cx, js_Value v) {
-  auto* r = static_cast<js_ParseRoot*>(E_malloc(nullptr, sizeof(js_ParseRoot)));
+  auto* r = static_cast<js_ParseRoot*>(js_takeBlock(sizeof(js_ParseRoot)));
   if (!r) return 0;
   r->value = v;
   r->next = cx->parseRoots;

@@ -161,16 +161,65 @@ void js_giveSmall(void* block, size_t bytes);
 // Hands every chunk back to the pool (with js_freeAllCells, at shutdown).
 void js_freeSmallBlocks();
 
+// Blocks of the memory pool for a compile's own records (the reader, the parser and its text, nodes,
+// parse roots, code buffers, name lists): a full pool is collected and asked again, as for cell blocks
+// and string characters, and only what still does not fit ends in the pool's out-of-memory path. What
+// a compile holds is reachable from the roots (parse roots, the value stack) or is no cell. NULL for
+// size 0 or without memory; zeroed when asked. js_growBlock moves the block into one of the new size
+// (the smaller payload copied, the old block freed; NULL with the old block kept).
+void* js_takeBlock(size_t bytes, bool zeroed = false);
+void* js_growBlock(void* old, size_t bytes);
+
+// Something a function holds in the memory pool while it asks for more: given back through Free when
+// the holder goes out of scope unless handed on (release). A task whose allocation fails ends in its
+// out-of-memory path, its thread unwinding through every frame, so what is held goes back then too.
+template <typename T, void (*Free)(T*)>
+class js_Held {
+ public:
+  explicit js_Held(T* held = nullptr) : held_(held) {}
+  ~js_Held() {
+    if (held_) Free(held_);
+  }
+  js_Held(const js_Held&) = delete;
+  js_Held& operator=(const js_Held&) = delete;
+  T* get() const { return held_; }
+  T* operator->() const { return held_; }
+  T* release() {
+    T* h = held_;
+    held_ = nullptr;
+    return h;
+  }
+
+ private:
+  T* held_;
+};
+
+// Turns the collector off for the holder's life when asked (Hold): for values that cannot be kept on
+// the value stack while more is allocated (a full stack).
+class js_CollectorPause {
+ public:
+  js_CollectorPause() : was_(js_gcEnabled()) {}
+  ~js_CollectorPause() { js_enableGc(was_); }
+  js_CollectorPause(const js_CollectorPause&) = delete;
+  js_CollectorPause& operator=(const js_CollectorPause&) = delete;
+  void Hold() { js_enableGc(false); }
+
+ private:
+  bool was_;
+};
+
 // Value arrays: every slot set to fill; NULL for count < 1 or without memory.
 js_ValueArray* js_newValueArray(int count, js_Value fill);
 void js_freeValueArray(js_ValueArray* a);
 void js_markValueArray(js_ValueArray* a);
+using js_HeldValues = js_Held<js_ValueArray, js_freeValueArray>;
 
 // Contexts.
 js_Context* js_allocContext(int slots);
 void js_freeContext(js_Context* cx);
 js_Context* js_firstContext();
-// Adds a value to the context's parse roots; 0 without memory.
+// Adds a value to the context's parse roots; 0 without memory. A full pool is collected first (the
+// caller keeps the value reachable meanwhile).
 int js_addParseRoot(js_Context* cx, js_Value v);
 void js_clearParseRoots(js_Context* cx);
 

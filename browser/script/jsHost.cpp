@@ -129,24 +129,21 @@ void js_defineNamedProperty(js_Context* cx, js_Object* obj, const char* name, js
 }
 
 js_Value js_callHandler(js_Context* cx, js_Value handler, int count, const js_Value* args, js_Value thisv) {
-  js_ValueArray* argv = count > 0 && args ? js_newValueArray(count, JS_UNDEFINED) : nullptr;
-  for (int i = 0; argv && i < count; ++i) js_valueArrayData(argv)[i] = args[i];
+  js_HeldValues argv(count > 0 && args ? js_newValueArray(count, JS_UNDEFINED) : nullptr);
+  for (int i = 0; argv.get() && i < count; ++i) js_valueArrayData(argv.get())[i] = args[i];
   if (!js_isString(handler)) {
-    js_Value result = js_callFunction(cx, handler, argv, thisv, 0);
+    js_Value result = js_callFunction(cx, handler, argv.release(), thisv, 0);
     return result == JS_NOVALUE ? JS_UNDEFINED : result;
   }
   // handler text: the body of a function without parameters
   const js_String* s = js_stringOf(handler);
   js_UnitSource source{js_stringChars(s), js_stringChars(s) + s->length};
   js_Function* fn = js_compileText(cx, js_newReader(js_readUtf16Unit, &source, JS_ENC_UNITS), 1);
-  if (!fn) {
-    js_freeValueArray(argv);
-    return JS_UNDEFINED;
-  }
+  if (!fn) return JS_UNDEFINED;
   js_RootGuard guard(cx);
   const js_Value fv = js_objectValue(&fn->header);
   guard.push(fv);
-  return js_callFunction(cx, fv, argv, thisv, 1);
+  return js_callFunction(cx, fv, argv.release(), thisv, 1);
 }
 
 int js_hostPropertyId(js_Object* obj, js_Value key) {

@@ -1440,31 +1440,27 @@ js_Value js_evalString(js_Context* cx, js_Value value, js_Value thisv) {
 }
 
 js_Function* js_compileText(js_Context* cx, js_Reader* reader, int asFunction) {
-  js_Parser* p = reader ? js_newParser(cx, reader) : nullptr;
+  js_CompileScope scope(cx, reader);
+  js_Parser* p = scope.open();
   if (!p) {
     // the reader or the parser could not be had
-    if (reader) js_freeReader(reader);
+    scope.close();
     Raise(cx, nullptr);
     js_settleOutOfMemory(cx);
     return nullptr;
   }
-  js_ParseRoot* mark = cx->parseRoots;
-  js_Value* top = cx->stackTop;
   js_Function* fn = nullptr;
   if (js_peekToken(p) != JS_TOK_EOF) {
-    js_Node* tree = js_parseProgram(cx, p, 0);
+    js_Node* tree = scope.parse();
     if (p->errors || cx->exception != JS_UNDEFINED) {
       if (cx->exception == JS_UNDEFINED) Raise(cx, js_newError(cx, JS_UNDEFINED, JS_ATOM_SyntaxError));
     } else {
       fn = asFunction ? js_compileFunction(cx, tree, JS_UNDEFINED, nullptr, nullptr) : js_compileProgram(cx, tree);
     }
-    js_freeNode(tree);
     // a program that has text ends with its function or with an error, never with neither
     if (!fn && cx->exception == JS_UNDEFINED) Raise(cx, nullptr);
   }
-  js_listFreeUntil(cx, mark);
-  cx->stackTop = top;
-  js_freeParser(p);
+  scope.close();
   js_settleOutOfMemory(cx);
   return cx->exception != JS_UNDEFINED ? nullptr : fn;
 }

@@ -193,7 +193,7 @@ void js_initKeywords() {
 
 js_Reader* js_newReader(js_ReadFn read, void* arg, int encoding) {
   if (!read) return nullptr;
-  auto* r = static_cast<js_Reader*>(E_calloc(nullptr, sizeof(js_Reader)));
+  auto* r = static_cast<js_Reader*>(js_takeBlock(sizeof(js_Reader), true));
   if (!r) return nullptr;
   r->read = read;
   r->arg = arg;
@@ -210,13 +210,13 @@ void js_freeReader(js_Reader* r) {
 }
 
 js_Parser* js_newParser(js_Context* cx, js_Reader* reader) {
-  auto* p = static_cast<js_Parser*>(E_calloc(nullptr, sizeof(js_Parser)));
+  E_Held held(js_takeBlock(sizeof(js_Parser), true));
+  auto* p = static_cast<js_Parser*>(held.get());
   if (!p) return nullptr;
-  p->text = js_newTextBuf();
-  if (!p->text) {
-    E_free(nullptr, p);
-    return nullptr;
-  }
+  // the compile's own text: a chunk that finds the pool full collects first
+  p->text = js_newTextBuf(true);
+  if (!p->text) return nullptr;
+  held.release();
   p->cx = cx;
   p->reader = reader;
   p->memoryFailures = js_parseMemoryFailures();

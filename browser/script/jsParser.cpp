@@ -92,18 +92,26 @@ void ReportOutOfMemory(js_Parser* p) {
   if (p->cx && p->cx->exception == JS_UNDEFINED) p->cx->exception = js_predefinedAtom(JS_ATOM_OutOfMemory);
 }
 
-// A growing list of nodes collected before their parent is made.
+// A growing list of nodes collected before their parent is made. The array goes back to the pool
+// with the list, also when the thread unwinds from inside an allocation (its nodes then go with the
+// node heap).
 struct NodeList {
   js_Node** items = nullptr;
   int count = 0;
   int capacity = 0;
   bool failed = false;
+  NodeList() = default;
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+  ~NodeList() {
+    if (items) E_free(nullptr, items);
+  }
 };
 
 void js_pushNode(NodeList& list, js_Node* n) {
   if (list.count == list.capacity) {
     int cap = list.capacity ? list.capacity * 2 : 8;
-    auto* grown = static_cast<js_Node**>(E_realloc(nullptr, list.items, sizeof(js_Node*) * cap));
+    auto* grown = static_cast<js_Node**>(js_growBlock(list.items, sizeof(js_Node*) * cap));
     if (!grown) {
       js_freeNode(n);
       list.failed = true;
@@ -119,7 +127,9 @@ void js_pushNode(NodeList& list, js_Node* n) {
 void js_freeNodeList(NodeList& list) {
   for (int i = 0; i < list.count; ++i) js_freeNode(list.items[i]);
   if (list.items) E_free(nullptr, list.items);
-  list = NodeList{};
+  list.items = nullptr;
+  list.count = list.capacity = 0;
+  list.failed = false;
 }
 
 constexpr int kMaxChildren = 0xFFFF;
@@ -906,19 +916,28 @@ namespace {
 
 // The node heap. A node and its children array are one block (the array right after the node). Blocks
 // of up to kNodeSmallMax bytes are cut from chunks, one free list per 8 bytes of size; larger ones
-// come from the memory pool. A tree is made and freed node by node, thousands of them for a large
-// script, and the pool's address-ordered free list makes freeing them one by one costly; so the
-// chunks are kept while any node lives and all go back to the pool when the last node is freed.
+// come from the memory pool, each behind a header that links it into the heap's list of them. A tree
+// is made and freed node by node, thousands of them for a large script, and the pool's address-ordered
+// free list makes freeing them one by one costly; so the chunks are kept while any node lives and all
+// go back to the pool when the last node is freed. The heap can also give back every block at once:
+// a compile whose thread unwinds from inside an allocation leaves nodes that no tree holds.
 constexpr size_t kNodeStep = 8;
 constexpr size_t kNodeSmallMax = 256;
 constexpr size_t kNodeChunkBytes = 32768;
+
+struct LargeNode {
+  LargeNode* prev;
+  LargeNode* next;
+};
+static_assert(sizeof(LargeNode) % 8 == 0);
 
 struct NodeHeap {
   void* chunks = nullptr;  // each chunk's first word links to the next
   char* cursor = nullptr;
   char* end = nullptr;
   void* freeLists[kNodeSmallMax / kNodeStep] = {};
-  int64_t live = 0;  // nodes handed out and not yet freed
+  LargeNode* large = nullptr;  // the blocks too large for a chunk
+  int64_t live = 0;            // nodes handed out and not yet freed
 };
 NodeHeap gNodes;
 
@@ -928,7 +947,15 @@ size_t NodeBytes(int kind, int count) {
 }
 
 void* TakeNodeBlock(size_t bytes) {
-  if (bytes > kNodeSmallMax) return E_malloc(nullptr, bytes);
+  if (bytes > kNodeSmallMax) {
+    auto* b = static_cast<LargeNode*>(js_takeBlock(sizeof(LargeNode) + bytes));
+    if (!b) return nullptr;
+    b->prev = nullptr;
+    b->next = gNodes.large;
+    if (gNodes.large) gNodes.large->prev = b;
+    gNodes.large = b;
+    return b + 1;
+  }
   void*& list = gNodes.freeLists[(bytes - 1) / kNodeStep];
   if (list) {
     void* b = list;
@@ -937,7 +964,7 @@ void* TakeNodeBlock(size_t bytes) {
   }
   const size_t rounded = (bytes + kNodeStep - 1) & ~(kNodeStep - 1);
   if (static_cast<size_t>(gNodes.end - gNodes.cursor) < rounded) {
-    auto* chunk = static_cast<char*>(E_malloc(nullptr, kNodeChunkBytes));
+    auto* chunk = static_cast<char*>(js_takeBlock(kNodeChunkBytes));
     if (!chunk) return nullptr;
     *reinterpret_cast<void**>(chunk) = gNodes.chunks;
     gNodes.chunks = chunk;
@@ -949,24 +976,67 @@ void* TakeNodeBlock(size_t bytes) {
   return b;
 }
 
-void GiveNodeBlock(void* block, size_t bytes) {
-  if (bytes > kNodeSmallMax) {
-    E_free(nullptr, block);
-  } else {
-    void*& list = gNodes.freeLists[(bytes - 1) / kNodeStep];
-    *static_cast<void**>(block) = list;
-    list = block;
-  }
-  if (--gNodes.live > 0) return;
+// Every chunk and large block back to the pool; the heap is empty.
+void FreeNodeHeap() {
   while (gNodes.chunks) {
     void* next = *static_cast<void**>(gNodes.chunks);
     E_free(nullptr, gNodes.chunks);
     gNodes.chunks = next;
   }
+  while (LargeNode* b = gNodes.large) {
+    gNodes.large = b->next;
+    E_free(nullptr, b);
+  }
   gNodes = NodeHeap{};
 }
 
+void GiveNodeBlock(void* block, size_t bytes) {
+  if (bytes > kNodeSmallMax) {
+    LargeNode* b = static_cast<LargeNode*>(block) - 1;
+    if (b->prev)
+      b->prev->next = b->next;
+    else
+      gNodes.large = b->next;
+    if (b->next) b->next->prev = b->prev;
+    E_free(nullptr, b);
+  } else {
+    void*& list = gNodes.freeLists[(bytes - 1) / kNodeStep];
+    *static_cast<void**>(block) = list;
+    list = block;
+  }
+  if (--gNodes.live <= 0) FreeNodeHeap();
+}
+
 }  // namespace
+
+js_CompileScope::js_CompileScope(js_Context* cx, js_Reader* reader)
+    : cx_(cx), reader_(reader), mark_(cx->parseRoots), top_(cx->stackTop), nodesBefore_(gNodes.live > 0) {}
+
+js_Parser* js_CompileScope::open() {
+  if (!parser_ && reader_) parser_ = js_newParser(cx_, reader_);
+  return parser_;
+}
+
+js_Node* js_CompileScope::parse() {
+  tree_ = js_parseProgram(cx_, parser_, 0);
+  return tree_;
+}
+
+void js_CompileScope::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (nodesBefore_)
+    js_freeNode(tree_);
+  else
+    FreeNodeHeap();
+  tree_ = nullptr;
+  js_listFreeUntil(cx_, mark_);
+  cx_->stackTop = top_;
+  if (parser_)
+    js_freeParser(parser_);
+  else
+    js_freeReader(reader_);
+}
 
 uint32_t js_parseMemoryFailures() { return gMemoryFailures; }
 void js_parseOutOfMemory(js_Parser* p) { ReportOutOfMemory(p); }
@@ -1023,9 +1093,14 @@ void js_setChild(js_Node* node, int index, js_Node* child) {
 void js_keepParsedValue(js_Parser* p, js_Value value) {
   const uint32_t w = value.word();
   if (!p->cx || w == 0) return;
+  // Until it is a parse root the value stays on the stack: its records may collect (and the collector
+  // pauses while the stack is full).
+  js_RootGuard guard(p->cx);
+  js_CollectorPause pause;
+  if (!guard.push(value)) pause.Hold();
   if (p->keptCount * 2 >= p->keptCapacity) {
     const int cap = p->keptCapacity ? p->keptCapacity * 2 : 64;
-    auto* grown = static_cast<uint32_t*>(E_calloc(nullptr, sizeof(uint32_t) * cap));
+    auto* grown = static_cast<uint32_t*>(js_takeBlock(sizeof(uint32_t) * cap, true));
     if (grown) {
       for (int i = 0; i < p->keptCapacity; ++i) {
         if (!p->kept[i]) continue;

@@ -81,6 +81,36 @@ inline bool js_hasChildren(const js_Node* n) {
   return n && n->kind != JS_NODE_IDENT && n->kind != JS_NODE_NUMBER && n->kind != JS_NODE_STRING;
 }
 
+// What a compile holds from its start to its end: the reader, then the parser over it (with its text and
+// its table of kept values), the tree, the parse roots added since it began and the value stack's top.
+// close() (or the scope's end) gives all of it back, also when the thread unwinds from inside an
+// allocation (a task's out-of-memory path ends its thread there) and the tree is only what the parse
+// had got to: no tree outlives its compile, so every node still live goes back with the node heap
+// (unless a tree lived before the scope began: then only the scope's tree).
+class js_CompileScope {
+ public:
+  // Takes the reader (NULL allowed).
+  js_CompileScope(js_Context* cx, js_Reader* reader);
+  ~js_CompileScope() { close(); }
+  js_CompileScope(const js_CompileScope&) = delete;
+  js_CompileScope& operator=(const js_CompileScope&) = delete;
+  // The parser over the reader; NULL when there is no reader or the parser could not be had.
+  js_Parser* open();
+  // The tree of the whole text (js_parseProgram), freed with the scope.
+  js_Node* parse();
+  void close();
+
+ private:
+  js_Context* cx_;
+  js_Reader* reader_;
+  js_Parser* parser_ = nullptr;
+  js_Node* tree_ = nullptr;
+  js_ParseRoot* mark_;
+  js_Value* top_;
+  bool nodesBefore_;
+  bool closed_ = false;
+};
+
 // Keeps a value alive (a parse root of the context) until the caller frees the parse roots.
 void js_keepParsedValue(js_Parser* p, js_Value value);
 // Frees the context's parse roots added after mark (a head remembered before the parse).

@@ -83,8 +83,9 @@ js_Value CanonicalInteger(const uint16_t* u, int n) {
   return js_makeInt(negative ? -v : v);
 }
 
-js_TextChunk* NewChunk() {
-  auto* c = static_cast<js_TextChunk*>(E_malloc(nullptr, sizeof(js_TextChunk)));
+js_TextChunk* NewChunk(bool collect) {
+  auto* c = static_cast<js_TextChunk*>(collect ? js_takeBlock(sizeof(js_TextChunk))
+                                               : E_malloc(nullptr, sizeof(js_TextChunk)));
   if (c) c->next = nullptr;
   return c;
 }
@@ -118,11 +119,15 @@ js_Value js_newStringFromChars(js_Context* cx, const uint16_t* units, int count)
     }
     if (units) std::memcpy(chars, units, bytes);
   }
+  // the characters go back when the cell cannot be had, also when the thread unwinds from there
+  struct HeldChars {
+    void* chars;
+    size_t bytes;
+    ~HeldChars() { js_giveSmall(chars, bytes); }
+  } held{chars, bytes};
   auto* s = static_cast<js_String*>(js_allocCell(cx, JS_CLASS_STRING));
-  if (!s) {
-    js_giveSmall(chars, bytes);
-    return JS_UNDEFINED;
-  }
+  if (!s) return JS_UNDEFINED;
+  held.chars = nullptr;
   s->chars = chars ? js_word32(chars) : 0;
   s->length = chars ? count : 0;
   return js_stringValue(s);
@@ -309,19 +314,19 @@ void js_setSpareOutOfMemoryError(js_Object* error) { gSpareOutOfMemory = error; 
 
 // ---- text buffers ----
 
-js_TextBuf* js_newTextBuf() {
-  auto* b = static_cast<js_TextBuf*>(E_malloc(nullptr, sizeof(js_TextBuf)));
+js_TextBuf* js_newTextBuf(bool collect) {
+  E_Held held(collect ? js_takeBlock(sizeof(js_TextBuf)) : E_malloc(nullptr, sizeof(js_TextBuf)));
+  auto* b = static_cast<js_TextBuf*>(held.get());
   if (!b) return nullptr;
-  js_TextChunk* c = NewChunk();
-  if (!c) {
-    E_free(nullptr, b);
-    return nullptr;
-  }
+  js_TextChunk* c = NewChunk(collect);
+  if (!c) return nullptr;
+  held.release();
   b->head = b->tail = b->current = c;
   b->capacity = JS_TEXTBUF_CHUNK;
   b->currentFirst = 0;
   b->length = 0;
   b->failed = 0;
+  b->collect = collect ? 1 : 0;
   return b;
 }
 
@@ -344,7 +349,7 @@ void js_textBufClear(js_TextBuf* b) {
 int js_textBufSeek(js_TextBuf* b, int index) {
   if (!b || index < 0) return 0;
   while (index >= b->capacity) {
-    js_TextChunk* c = NewChunk();
+    js_TextChunk* c = NewChunk(b->collect);
     if (!c) return 0;
     b->tail->next = c;
     b->tail = c;
@@ -453,21 +458,17 @@ js_Value js_newStringFromBuf(js_Context* cx, js_TextBuf* b) {
   if (!b) return JS_UNDEFINED;
   if (b->failed) return BufferOutOfMemory(cx);
   if (b->length == 0) return js_newStringFromChars(cx, nullptr, 0);
-  uint16_t* u = CopyOut(b);
-  if (!u) return BufferOutOfMemory(cx);
-  js_Value v = js_newStringFromChars(cx, u, b->length);
-  E_free(nullptr, u);
-  return v;
+  const E_Held u(CopyOut(b));
+  if (!u.get()) return BufferOutOfMemory(cx);
+  return js_newStringFromChars(cx, static_cast<uint16_t*>(u.get()), b->length);
 }
 
 js_Value js_atomizeBuf(js_Context* cx, js_TextBuf* b) {
   if (!b) return JS_UNDEFINED;
   if (b->length == 0) return js_atomizeChars(cx, nullptr, 0);
-  uint16_t* u = CopyOut(b);
-  if (!u) return JS_UNDEFINED;
-  js_Value v = js_atomizeChars(cx, u, b->length);
-  E_free(nullptr, u);
-  return v;
+  const E_Held u(CopyOut(b));
+  if (!u.get()) return JS_UNDEFINED;
+  return js_atomizeChars(cx, static_cast<uint16_t*>(u.get()), b->length);
 }
 
 // ---- character classes ----

@@ -143,10 +143,13 @@ struct js_TextBuf {
   int32_t capacity;
   int32_t currentFirst;  // index of the current chunk's first unit
   int32_t length;
-  uint8_t failed;  // an append found no memory (the text is incomplete) since the buffer was made or cleared
+  uint8_t failed;   // an append found no memory (the text is incomplete) since the buffer was made or cleared
+  uint8_t collect;  // a chunk that finds the pool full collects first (js_takeBlock): a compile's text
 };
 
-js_TextBuf* js_newTextBuf();
+// collect: the buffer of a compile, whose values are all reachable (a built-in's buffer is not: the
+// values it works on may be held nowhere else).
+js_TextBuf* js_newTextBuf(bool collect = false);
 void js_freeTextBuf(js_TextBuf* b);
 void js_textBufClear(js_TextBuf* b);
 int js_textBufSeek(js_TextBuf* b, int index);

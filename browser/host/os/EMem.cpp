@@ -407,10 +407,13 @@ void* E_calloc(E_Pool* pool, size_t size) {
   return r;
 }
 
-void* E_realloc(E_Pool* pool, void* old, size_t size) {
+namespace {
+
+// E_realloc, and with probe set E_tryRealloc (the new block asked as E_tryMalloc asks).
+void* Reallocate(E_Pool* pool, void* old, size_t size, bool probe) {
   E_Pool* p = PoolOf(pool);
   if (!p) return nullptr;
-  if (!old) return Allocate(p, size);
+  if (!old) return probe ? E_tryMalloc(p, size) : Allocate(p, size);
   if (size == 0) {
     E_free(p, old);
     return nullptr;
@@ -420,7 +423,7 @@ void* E_realloc(E_Pool* pool, void* old, size_t size) {
     PlatformLog("E_realloc: refused %p (not a used block of the pool)\n", old);
     return nullptr;
   }
-  void* r = Allocate(p, size);
+  void* r = probe ? E_tryMalloc(p, size) : Allocate(p, size);
   if (!r) return nullptr;
   const size_t n = size < size_t(oldPayload) ? size : size_t(oldPayload);
   Unpoison(old, n);  // the old block's unused tail is copied as it stands
@@ -428,6 +431,11 @@ void* E_realloc(E_Pool* pool, void* old, size_t size) {
   E_free(p, old);
   return r;
 }
+
+}  // namespace
+
+void* E_realloc(E_Pool* pool, void* old, size_t size) { return Reallocate(pool, old, size, false); }
+void* E_tryRealloc(E_Pool* pool, void* old, size_t size) { return Reallocate(pool, old, size, true); }
 
 int E_free(E_Pool* pool, void* q) {
   E_Pool* p = PoolOf(pool);

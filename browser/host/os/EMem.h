@@ -101,6 +101,9 @@ void* E_tryMalloc(E_Pool* pool, size_t size);
 // NULL old: E_malloc. Size 0: frees the old block, NULL. Otherwise a new block gets the smaller of the
 // old payload and the new size; NULL with the old block kept when there is no memory.
 void* E_realloc(E_Pool* pool, void* old, size_t size);
+// As E_realloc, but the new block is asked as E_tryMalloc asks: NULL (the old block kept) without the
+// reserve or the hook.
+void* E_tryRealloc(E_Pool* pool, void* old, size_t size);
 // 0, or -1 when the pointer is not a used block of the pool (NULL, a foreign pointer, a pointer into
 // a block, a block already freed).
 int E_free(E_Pool* pool, void* p);
@@ -139,6 +142,10 @@ class E_Held {
   }
   E_Held(const E_Held&) = delete;
   E_Held& operator=(const E_Held&) = delete;
+  void* get() const { return block_; }
+  // Holds the block in place of the one held before, which is no longer the holder's (a block grown by
+  // moving it, the old one freed).
+  void replace(void* block) { block_ = block; }
   void* release() {
     void* b = block_;
     block_ = nullptr;

@@ -254,6 +254,28 @@ TEST_F(MemoryPoolTest, HostAllocationsDoNotFireTheHook) {
   EXPECT_EQ(E_setAllocErrorHook(nullptr, nullptr), &CountingHook);  // armed again after the call
 }
 
+// A request without room asked by E_tryMalloc or E_tryRealloc only answers NULL: the reserve stays
+// whole, the hook does not fire and the old block of a realloc stays as it was; with room, E_tryRealloc
+// moves the block as E_realloc does.
+TEST_F(MemoryPoolTest, TryRequestsLeaveTheReserveAndTheHookAlone) {
+  gHookCalls = 0;
+  E_setAllocErrorHook(nullptr, CountingHook);
+  auto* p = static_cast<uint8_t*>(E_malloc(pool(), 16));
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 16; i++) p[i] = uint8_t(i + 1);
+  EXPECT_EQ(E_tryMalloc(pool(), 8u << 20), nullptr);
+  EXPECT_EQ(E_tryRealloc(pool(), p, 8u << 20), nullptr);
+  EXPECT_EQ(gHookCalls, 0);
+  EXPECT_EQ(pool()->reserveSize, E_RESERVE_SIZE);
+  EXPECT_EQ(E_blockPayload(pool(), p), 16);
+  auto* grown = static_cast<uint8_t*>(E_tryRealloc(pool(), p, 64));
+  ASSERT_NE(grown, nullptr);
+  for (int i = 0; i < 16; i++) EXPECT_EQ(grown[i], i + 1);
+  EXPECT_EQ(E_free(pool(), p), -1);  // the old block went back
+  EXPECT_EQ(E_free(pool(), grown), 0);
+  EXPECT_EQ(E_setAllocErrorHook(nullptr, nullptr), &CountingHook);
+}
+
 // ---- A random run against a model
 
 void CheckPool(E_Pool* p, const std::map<uint8_t*, size_t>& live) {

@@ -373,6 +373,30 @@ TEST_F(ScriptTaskTest, GarbageStringsFillingThePoolAreCollectedAndThePageGoesOn)
   EXPECT_LT(OS_mq_receive(queues_[2], &report, OS_MQ_MSG_SIZE, nullptr), 0);
 }
 
+// A script leaves garbage that fills the memory pool but for a little room; a large text read after it
+// (here one that eval compiles) needs more than that room: reading it collects the garbage first, and
+// the page goes on without an out-of-memory report.
+TEST_F(ScriptTaskTest, ReadingALargeTextCollectsTheGarbageOfTheScriptsBefore) {
+  // what fills the pool: strings of 64 KB of characters, made and kept, then dropped
+  constexpr int kStringBytes = 64 * 1024;
+  constexpr int kSourceBytes = 2 * 3000 * 10;  // the text eval compiles: 3000 statements of 10 characters
+  constexpr int kRoom = 128 * 1024;            // about what is left
+  const int strings = (pool()->freeBytes - 3 * kSourceBytes - kRoom) / (kStringBytes + 64);
+  ASSERT_GT(strings, 10);
+  const std::string text =
+      "var src = 'var t = 0;' + new Array(3001).join('t = t + 1;') + 't';"
+      "var a = [], s = new Array(" +
+      std::to_string(kStringBytes / 2 - 8) +
+      ").join('x');"
+      "for (var i = 0; i < " +
+      std::to_string(strings) +
+      "; i++) a.push(s + (1000000 + i));"
+      "a = null; document.write(eval(src))";
+  EXPECT_EQ(Run(std::u16string(text.begin(), text.end())), (Lines{"write:3000", "done 0"}));
+  OS_mq_msg report{};
+  EXPECT_LT(OS_mq_receive(queues_[2], &report, OS_MQ_MSG_SIZE, nullptr), 0);
+}
+
 TEST_F(ScriptTaskTest, StopEndsAScriptThatNeverEnds) {
   Post(u"for (;;) {}");
   // The layout task's stop: the running script ends at once and nothing else runs before the stop.

@@ -358,6 +358,14 @@ TEST_F(GlobalErrorArrayBuiltinTest, FunctionConstructorApplyCallToString) {
   RunTable(cases, std::size(cases));
 }
 
+// The Function constructor's parameter names outlive the collections that making thousands of them
+// starts: each stays the name of its slot.
+TEST_F(GlobalErrorArrayBuiltinTest, FunctionConstructorNamesOutliveCollections) {
+  EXPECT_EQ(Run("var p = 'q0', args = [1]; for (var i = 1; i < 3000; i++) { p += ',q' + i; args.push(i + 1) }"
+                "var f = new Function(p, 'return q0 + q1500 + q2999'); f.length + ' ' + f.apply(null, args)"),
+            "3000 4502");
+}
+
 TEST_F(GlobalErrorArrayBuiltinTest, ArrayConstructorAndLength) {
   const Case cases[] = {
       {"var a = Array(3); a.length + ' ' + (0 in a) + ' ' + Array('3').length + ' ' + new Array(1, 2).length",
