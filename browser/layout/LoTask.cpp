@@ -242,7 +242,7 @@ void* lo_main(void*) {
   lo_state.finalMsg = newMessage();
   lo_state.requestId = LO_REQUEST_ID_FIRST;
   HST_init();
-  if (auth_create() != 0) auth_init();
+  auth_init();
 
   lo_task = static_cast<lo_TaskRecord*>(E_calloc(nullptr, sizeof(lo_TaskRecord)));
   if (lo_task) newMutex(&lo_task->dataLock);

@@ -11,6 +11,7 @@
 #include "browser/host/api/Core.h"
 #include "browser/host/api/PspBrowser.h"
 #include "browser/host/os/EMem.h"
+#include "browser/host/view/Draw.h"
 #include "browser/layout/LoTask.h"
 #include "browser/loader/net/IoManager.h"
 #include "browser/loader/page/PsTask.h"
@@ -102,6 +103,33 @@ TEST_F(BrowserStartTest, StopRightAfterStart) {
   ASSERT_EQ(pspBrowserInit(&data_), 0);
   ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_STOP, nullptr), 0);
   ASSERT_EQ(pspBrowserExit(), 0);
+}
+
+// A page shown and the browser stopped: the pool holds nothing but the view's fonts, which live as long
+// as the pool. Every block of the tasks went back, the credential cache that the page loader and the
+// layout task share among them too.
+TEST_F(BrowserStartTest, APageShownAndTheBrowserStoppedLeaveOnlyTheFontsInThePool) {
+  quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
+  ASSERT_EQ(pspBrowserInit(&data_), 0);
+  std::string url = server.Url("/plain.html?body=" + quj_test::Encoded("<p>x") + "&h=Content-Type:text/html");
+  ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
+  ASSERT_TRUE(Frames(
+      {0, 0, 0}, [](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) == 0; }, 50));
+  ASSERT_EQ(pspBrowserExit(), 0);
+  const auto* pool = static_cast<const E_Pool*>(heap_);
+  std::vector<int> others;  // the payload bytes of every block that is no font
+  int fonts = 0;
+  for (const E_Block* b = pool->used; b; b = b->link1.get()) {
+    const auto* font = reinterpret_cast<const fnt_Obj*>(b + 1);
+    const bool isFont = b->size == E_HEADER_SIZE + ((sizeof(fnt_Obj) + 7) & ~size_t(7)) &&
+                        (font->kind == VIEW_REC_FONT || font->kind == VIEW_REC_NONE);
+    if (isFont)
+      ++fonts;
+    else
+      others.push_back(int(b->size) - E_HEADER_SIZE);
+  }
+  EXPECT_GE(fonts, CORE_FONT_COUNT);
+  EXPECT_EQ(others, std::vector<int>{});
 }
 
 // A form filled and sent through the host alone, as netquj does it: a click on the text field asks the
