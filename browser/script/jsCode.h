@@ -232,7 +232,7 @@ struct js_NameList {
 };
 js_NameList* js_newNameList();
 void js_freeNameList(js_NameList* list);
-using js_HeldNames = js_Held<js_NameList, js_freeNameList>;
+using js_HeldNames = E_HeldBy<js_NameList, js_freeNameList>;
 // The new entry's index, or -1 without memory.
 int js_nameListAdd(js_NameList* list, js_Value v);
 // The index of the word, appended when absent (-1 without memory).

@@ -1119,7 +1119,7 @@ void DropScript(js_Script* script) {
   script->refs = 1;
   js_releaseScript(script);
 }
-using HeldScript = js_Held<js_Script, DropScript>;
+using HeldScript = E_HeldBy<js_Script, DropScript>;
 
 // Compiles a body into a function cell, which is left pushed on the context's stack (its nested
 // function cells too, pushed while they are made). NULL on failure.

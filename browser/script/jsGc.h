@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "browser/host/os/EMem.h"
 #include "browser/script/jsValue.h"
 
 // Class ids (the pools' indexes).
@@ -170,30 +171,6 @@ void js_freeSmallBlocks();
 void* js_takeBlock(size_t bytes, bool zeroed = false);
 void* js_growBlock(void* old, size_t bytes);
 
-// Something a function holds in the memory pool while it asks for more: given back through Free when
-// the holder goes out of scope unless handed on (release). A task whose allocation fails ends in its
-// out-of-memory path, its thread unwinding through every frame, so what is held goes back then too.
-template <typename T, void (*Free)(T*)>
-class js_Held {
- public:
-  explicit js_Held(T* held = nullptr) : held_(held) {}
-  ~js_Held() {
-    if (held_) Free(held_);
-  }
-  js_Held(const js_Held&) = delete;
-  js_Held& operator=(const js_Held&) = delete;
-  T* get() const { return held_; }
-  T* operator->() const { return held_; }
-  T* release() {
-    T* h = held_;
-    held_ = nullptr;
-    return h;
-  }
-
- private:
-  T* held_;
-};
-
 // Turns the collector off for the holder's life when asked (Hold): for values that cannot be kept on
 // the value stack while more is allocated (a full stack).
 class js_CollectorPause {
@@ -212,7 +189,7 @@ class js_CollectorPause {
 js_ValueArray* js_newValueArray(int count, js_Value fill);
 void js_freeValueArray(js_ValueArray* a);
 void js_markValueArray(js_ValueArray* a);
-using js_HeldValues = js_Held<js_ValueArray, js_freeValueArray>;
+using js_HeldValues = E_HeldBy<js_ValueArray, js_freeValueArray>;
 
 // Contexts.
 js_Context* js_allocContext(int slots);

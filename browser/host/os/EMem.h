@@ -131,27 +131,34 @@ int E_listFree(E_Pool* pool, E_FreeArea* out, int max);
 // The payload bytes of a used block (tests and the pool's own checks); 0 for anything else.
 int E_blockPayload(E_Pool* pool, const void* p);
 
-// A block of the default pool that a function holds for a while: freed when the holder goes out of
-// scope unless handed on (release). A task whose allocation fails ends in its out-of-memory path, its
-// thread unwinding through every frame, so a block held this way goes back to the pool then too.
-class E_Held {
+// Something of the default pool that a function holds for a while: given back through Free when the
+// holder goes out of scope unless handed on (release). A task whose allocation fails ends in its
+// out-of-memory path, its thread unwinding through every frame, so what is held this way goes back to
+// the pool then too.
+template <typename T, void (*Free)(T*)>
+class E_HeldBy {
  public:
-  explicit E_Held(void* block = nullptr) : block_(block) {}
-  ~E_Held() {
-    if (block_) E_free(nullptr, block_);
+  explicit E_HeldBy(T* held = nullptr) : held_(held) {}
+  ~E_HeldBy() {
+    if (held_) Free(held_);
   }
-  E_Held(const E_Held&) = delete;
-  E_Held& operator=(const E_Held&) = delete;
-  void* get() const { return block_; }
-  // Holds the block in place of the one held before, which is no longer the holder's (a block grown by
+  E_HeldBy(const E_HeldBy&) = delete;
+  E_HeldBy& operator=(const E_HeldBy&) = delete;
+  T* get() const { return held_; }
+  T* operator->() const { return held_; }
+  // Holds this in place of what was held before, which is no longer the holder's (a block grown by
   // moving it, the old one freed).
-  void replace(void* block) { block_ = block; }
-  void* release() {
-    void* b = block_;
-    block_ = nullptr;
-    return b;
+  void replace(T* held) { held_ = held; }
+  T* release() {
+    T* h = held_;
+    held_ = nullptr;
+    return h;
   }
 
  private:
-  void* block_;
+  T* held_;
 };
+
+inline void E_freeDefault(void* block) { E_free(nullptr, block); }
+// A block of the default pool that a function holds for a while.
+using E_Held = E_HeldBy<void, E_freeDefault>;
