@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "browser/host/os/EMem.h"
 #include "browser/loader/dom/DomTree.h"
 
 namespace {
@@ -22,17 +23,21 @@ int Made(dom_Node* node, dom_Node** out) {
   return 0;
 }
 
+// A character-data node not yet among the document's orphans: finalized and freed when its making
+// stops half way, also when the thread unwinds from inside the allocation of its text.
+void DropCharData(dom_CharData* t) {
+  t->ops->finalize(t);
+  dom_free(t);
+}
+
 int MakeCharData(dom_Node* doc, uint8_t type, dom_StrView data, dom_Node** out) {
   *out = nullptr;
-  auto* t = static_cast<dom_CharData*>(dom_alloc(sizeof(dom_CharData)));
-  if (!t) return DOM_FAILURE;
-  dom_initCharData(t, nullptr, type, doc, nullptr);
-  if (!dom_textBufInsert(&t->data, 0, data)) {
-    t->ops->finalize(t);
-    dom_free(t);
-    return DOM_FAILURE;
-  }
-  return Made(t, out);
+  auto* made = static_cast<dom_CharData*>(dom_alloc(sizeof(dom_CharData)));
+  if (!made) return DOM_FAILURE;
+  dom_initCharData(made, nullptr, type, doc, nullptr);
+  E_HeldBy<dom_CharData, DropCharData> t(made);
+  if (!dom_textBufInsert(&t->data, 0, data)) return DOM_FAILURE;
+  return Made(t.release(), out);
 }
 
 }  // namespace
