@@ -28,7 +28,7 @@ class DomApiTestBase : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_TRUE(pool_.ok());
-    before_ = pool_.pool()->usedBytes;
+    before_ = Used();
     dom_init();
     impl_ = dom_newImplementation();
     ASSERT_NE(impl_, nullptr);
@@ -40,7 +40,13 @@ class DomApiTestBase : public ::testing::Test {
     dom_freeImplementation(impl_);
     dom_term();
     // Every node, list, string and array went back to the pool exactly once.
-    EXPECT_EQ(pool_.pool()->usedBytes, before_);
+    EXPECT_EQ(Used(), before_);
+  }
+  // The payload bytes of the pool's used blocks without its out-of-memory reserve, which a failed
+  // allocation shrinks.
+  int Used() const {
+    E_Pool* pool = pool_.pool();
+    return pool->usedBytes - (pool->reserve ? E_blockPayload(pool, pool->reserve) : 0);
   }
 
   // A dom_String over text the fixture keeps alive.

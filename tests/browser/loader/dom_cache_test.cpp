@@ -113,8 +113,6 @@ TEST_F(DomCacheTest, AFullPoolDestroysCachedDocumentsToMakeRoom) {
   ASSERT_EQ(pages.size(), 200u);
   EXPECT_LT(Inactive().size(), 199u);
   EXPECT_EQ(cache()->current->document, pages.back());
-  // The pool gave its reserve away at the first shortage; the end check counts without it.
-  before_ -= E_RESERVE_SIZE - pool()->reserveSize;
 }
 
 TEST_F(DomCacheTest, AddingADocumentTwiceKeepsOneEntry) {

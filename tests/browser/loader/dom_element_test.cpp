@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/host/os/OSTask.h"
 #include "tests/browser/loader/DomApiFixture.h"
 
 namespace {
@@ -256,6 +257,34 @@ TEST_F(DomApiTest, FactoriesMakeOrphansOfEveryKind) {
   // A factory asked of something that is not a document fails without a node.
   EXPECT_EQ(dom_createElement(cases[0].node, S(u"X")), nullptr);
   EXPECT_EQ(dom_getException(), DOM_FAILURE);
+}
+
+// A task whose allocation fails ends its thread from the pool's out-of-memory hook: the factories'
+// node whose text found no memory goes back to the pool as the thread unwinds (the fixture checks the
+// pool once the document is gone).
+TEST_F(DomApiTest, ANodeWhoseTextFindsNoMemoryGoesBackWhenItsThreadEnds) {
+  struct Work {
+    dom_Node* document;
+    const dom_String* text;
+    bool made = false;
+    std::vector<void*> filler;
+  } work{doc_, S(std::u16string(20000, u'x')), false, {}};
+  OS_thread_t thread = 0;
+  auto run = [](void* arg) -> void* {
+    auto* w = static_cast<Work*>(arg);
+    E_setAllocErrorHook(nullptr, [] { OS_thread_exit(nullptr); });
+    // room for the node, none for its text
+    void* room = E_tryMalloc(nullptr, 1024);
+    for (size_t size = 1u << 20; size >= 1; size /= 2)
+      while (void* b = E_tryMalloc(nullptr, size)) w->filler.push_back(b);
+    E_free(nullptr, room);
+    w->made = dom_createTextNode(w->document, w->text) != nullptr;
+    return nullptr;
+  };
+  ASSERT_EQ(OS_thread_create(&thread, nullptr, run, &work), 0);
+  ASSERT_EQ(OS_thread_join(thread, nullptr), 0);
+  for (void* b : work.filler) E_free(nullptr, b);
+  EXPECT_FALSE(work.made);  // the thread ended inside the call
 }
 
 TEST_F(DomApiTest, HasFeatureKnowsCoreOneAndTwo) {
