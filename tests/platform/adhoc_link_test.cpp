@@ -232,8 +232,11 @@ class AdhocLink : public ::testing::Test {
     other.join();
     return all;
   }
+  // Both consoles join the hub, which releases no frame before both have reported one: from the first
+  // Step on they go in lockstep, whichever of them ends its first frame first.
   void Start(PlatformAdhocHub& hub) {
     hub_ = &hub;
+    hub.HoldUntilMembers(2);
     a_ = PlatformAdhocNewConsole(kMacA, hub.address());
     b_ = PlatformAdhocNewConsole(kMacB, hub.address());
     Bring(a_);
