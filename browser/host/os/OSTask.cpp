@@ -59,21 +59,24 @@ std::mutex gLayerGuard;  // creation and deletion of the layer's global mutexes 
 // out-of-memory path can find the caller's hook while it holds the layer's own locks.
 thread_local ThreadRecord* tSelf = nullptr;
 
-// The work the tasks have: the messages waiting in live queues, and the threads of this layer that
-// took a message and have not come back to a blocking receive since.
-std::atomic<int> gQueued{0};
-std::atomic<int> gHandling{0};
+// The work the tasks have, in one count so that every reading of it is a moment's: the messages waiting
+// in live queues, and the threads of this layer that took a message and have not come back to a blocking
+// receive since. A message that such a thread takes hands its unit to the thread; a message taken by a
+// thread already at work, or by one this layer did not make, leaves the count.
+std::atomic<int> gWork{0};
 thread_local bool tHandling = false;
 
-void StartHandling() {
-  if (!tSelf || tHandling) return;
-  tHandling = true;
-  gHandling.fetch_add(1, std::memory_order_acq_rel);
+// Accounts for a message the calling thread took off a queue.
+void TakeWork() {
+  if (tSelf && !tHandling)
+    tHandling = true;
+  else
+    gWork.fetch_sub(1, std::memory_order_acq_rel);
 }
 void EndHandling() {
   if (!tHandling) return;
   tHandling = false;
-  gHandling.fetch_sub(1, std::memory_order_acq_rel);
+  gWork.fetch_sub(1, std::memory_order_acq_rel);
 }
 // A thread that ends (or unwinds) while handling a message has no more work.
 struct HandlingEnd {
@@ -195,7 +198,7 @@ bool StopMailbox(Mailbox* m) {
   const bool deleted = sceKernelDeleteSema(m->sema) == 0;
   if (deleted) {
     __atomic_store_n(&m->stopped, 1, __ATOMIC_RELEASE);
-    gQueued.fetch_sub(m->count, std::memory_order_acq_rel);  // nobody takes them any more
+    gWork.fetch_sub(m->count, std::memory_order_acq_rel);  // nobody takes them any more
   }
   OS_mutex_unlock(gMailboxMutex);
   return deleted;
@@ -535,7 +538,7 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
     m->first = q;
   m->last = q;
   m->count++;
-  gQueued.fetch_add(1, std::memory_order_acq_rel);
+  gWork.fetch_add(1, std::memory_order_acq_rel);
   const int r = sceKernelSignalSema(m->sema, 1);
   if (r != 0) {
     // full: the message comes off the end again
@@ -547,7 +550,7 @@ int OS_mq_send(OS_mqd_t mqd, const void* msg, int length, int priority) {
       m->first = nullptr;
     m->last = prev;
     m->count--;
-    gQueued.fetch_sub(1, std::memory_order_acq_rel);
+    gWork.fetch_sub(1, std::memory_order_acq_rel);
   }
   OS_mutex_unlock(gMailboxMutex);
   if (r != 0) {
@@ -567,8 +570,12 @@ int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
   // a semaphore deleted meanwhile (the queue stopped) fails the wait
   const int w = blocking ? sceKernelWaitSema(m->sema, 1, nullptr) : sceKernelPollSema(m->sema, 1);
   if (w != 0) return Fail(__atomic_load_n(&m->stopped, __ATOMIC_ACQUIRE) ? OS_EBADF : OS_EAGAIN);
-  StartHandling();  // before the message leaves the queue's count: the work is never out of sight
   OS_mutex_lock(gMailboxMutex);
+  if (m->stopped) {
+    // stopped after the wait: its messages already left the work count, and nobody takes them
+    OS_mutex_unlock(gMailboxMutex);
+    return Fail(OS_EBADF);
+  }
   QueuedMsg* q = m->first;
   if (q->length > size || (q->length > 0 && !buffer)) {
     // too long for the buffer: it stays first, and its count goes back
@@ -579,7 +586,7 @@ int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
   m->first = q->next;
   if (!m->first) m->last = nullptr;
   m->count--;
-  gQueued.fetch_sub(1, std::memory_order_acq_rel);
+  TakeWork();
   OS_mutex_unlock(gMailboxMutex);
   if (q->length) std::memcpy(buffer, q + 1, size_t(q->length));
   if (priority) *priority = q->priority;
@@ -588,7 +595,7 @@ int OS_mq_receive(OS_mqd_t mqd, void* buffer, int size, int* priority) {
   return length;
 }
 
-int OS_mq_pendingWork() { return gQueued.load(std::memory_order_acquire) + gHandling.load(std::memory_order_acquire); }
+int OS_mq_pendingWork() { return gWork.load(std::memory_order_acquire); }
 
 int OS_mq_getattr(OS_mqd_t mqd, OS_mq_attr* attr) {
   Descriptor* d = DescOf(mqd);

@@ -2,6 +2,7 @@
 // mutexes without an owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -309,6 +310,62 @@ TEST_F(OsTaskTest, PendingWorkCountsMessagesUntilTheirTaskWaitsAgain) {
   OS_mq_close(h.in);
   OS_mq_unlink("/tmp/mq_ps");
   sceKernelDeleteSema(h.letGo);
+}
+
+// Two tasks pass one message back and forth, each sending it on before it goes back to its receive: the
+// message is work all the way, queued or held, so the count never reads 0 before the last task let it go;
+// nor more than 3 (the message queued, and both tasks not yet back in their receive).
+struct Passer {
+  OS_mqd_t in;
+  OS_mqd_t next;
+  std::atomic<bool>* done;
+};
+
+void* PassingTask(void* arg) {
+  auto* p = static_cast<Passer*>(arg);
+  for (;;) {
+    OS_mq_msg m{};
+    if (OS_mq_receive(p->in, &m, OS_MQ_MSG_SIZE, nullptr) != OS_MQ_MSG_SIZE || m.code == 0) break;
+    if (m.arg1 == 0) {
+      p->done->store(true);  // before this task waits again: the count cannot reach 0 before this
+      continue;
+    }
+    m.arg1--;
+    OS_mq_send(p->next, &m, OS_MQ_MSG_SIZE, 0);
+  }
+  return nullptr;
+}
+
+TEST_F(OsTaskTest, PendingWorkNeverReadsZeroWhileTasksPassAMessageOn) {
+  std::atomic<bool> done{false};
+  const OS_mqd_t ps = OS_mq_open("/tmp/mq_ps", OS_O_RDWR | OS_O_CREAT, 0, nullptr);
+  const OS_mqd_t ui = OS_mq_open("/tmp/mq_ui", OS_O_RDWR | OS_O_CREAT, 0, nullptr);
+  Passer a{ps, ui, &done}, b{ui, ps, &done};
+  OS_thread_t ta = 0, tb = 0;
+  ASSERT_EQ(OS_thread_create(&ta, nullptr, PassingTask, &a), 0);
+  ASSERT_EQ(OS_thread_create(&tb, nullptr, PassingTask, &b), 0);
+  OS_mq_msg token = Msg(1, 10000);
+  ASSERT_EQ(OS_mq_send(ps, &token, OS_MQ_MSG_SIZE, 0), 0);
+  int low = 1, high = 1;
+  for (;;) {
+    const int work = OS_mq_pendingWork();
+    if (done.load()) break;
+    low = std::min(low, work);
+    high = std::max(high, work);
+  }
+  EXPECT_EQ(low, 1);
+  EXPECT_LE(high, 3);
+  EXPECT_TRUE(quj_test::WaitUntil([] { return OS_mq_pendingWork() == 0; }));
+  OS_mq_msg stop = Msg(0);
+  ASSERT_EQ(OS_mq_send(ps, &stop, OS_MQ_MSG_SIZE, 0), 0);
+  ASSERT_EQ(OS_mq_send(ui, &stop, OS_MQ_MSG_SIZE, 0), 0);
+  ASSERT_EQ(OS_thread_join(ta, nullptr), 0);
+  ASSERT_EQ(OS_thread_join(tb, nullptr), 0);
+  EXPECT_EQ(OS_mq_pendingWork(), 0);
+  OS_mq_close(ps);
+  OS_mq_close(ui);
+  OS_mq_unlink("/tmp/mq_ps");
+  OS_mq_unlink("/tmp/mq_ui");
 }
 
 // A task that ends from deep inside frames whose destructors still write to its records (as the script
