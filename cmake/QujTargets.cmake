@@ -53,17 +53,15 @@ endfunction()
 
 # quj_test_program_options(<target>)
 # A test program's own sources are thin drivers of the libraries, which keep the build's optimisation:
-# they are compiled without any (-O0), which halves their compile time. Not in a sanitizer build: there
-# -O0 code carries so much more check data that the larger programs' images no longer fit below
-# console video memory. The fuzzers never run the tests' code, so it goes without their coverage.
+# they are compiled without any (-O0), which halves their compile time (in the sanitizer build too,
+# where the largest test program's image still ends some 5 MiB below console video memory; the link
+# fails should it ever reach it). The fuzzers never run the tests' code, so it goes without their
+# coverage.
 # GoogleTest's header, which every test source includes first, is parsed once for the whole build: one
 # precompiled header that every test program shares (GCC 12 brings false -Warray-bounds reports from
 # std::string through a precompiled header when it optimises, not at -O0).
 function(quj_test_program_options target)
-  set(options)
-  if(NOT QUJ_SANITIZE)
-    list(APPEND options -O0)
-  endif()
+  set(options -O0)
   if(QUJ_FUZZ)
     list(APPEND options -fno-sanitize=fuzzer-no-link)
   endif()
