@@ -210,7 +210,7 @@ bool PlatformPadLoadScript(const char* path, std::string* error) {
 void PlatformPadReset() {
   Pad& p = ThePad();
   std::lock_guard<std::mutex> g(p.lock);
-  p.script.clear();
+  p.script = {};  // its memory too: a reset leaves nothing behind
   p.framesRead = 0;
   p.cycle = 0;
   p.mode = kSceCtrlModeDigital;
