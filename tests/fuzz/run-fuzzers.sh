@@ -25,9 +25,11 @@ run_one() {
   [ -d "$regressions" ] && dirs+=("$regressions")
   local options=()
   [ -n "$dict" ] && options+=(-dict="$dict")
+  local start=$SECONDS
   if "$program" -runs="$runs" -seed=1 -timeout=120 -rss_limit_mb=4096 -print_final_stats=1 "${options[@]}" \
        -artifact_prefix="$work/$name/artifacts/" "${dirs[@]}" >"$work/$name/log" 2>&1; then
-    echo "$name: $(grep -m1 'stat::number_of_executed_units' "$work/$name/log" | awk '{print $2}') inputs, clean"
+    echo "$name: $(grep -m1 'stat::number_of_executed_units' "$work/$name/log" | awk '{print $2}') inputs, clean" \
+      "($((SECONDS - start)) s)"
   else
     echo "$name: FAILED"
     tail -n 40 "$work/$name/log"
