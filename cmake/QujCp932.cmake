@@ -24,6 +24,11 @@ function(quj_cp932_sources target)
       DEPENDS ${abs} ${script}
       COMMENT "Shift-JIS literals of ${rel}")
     list(APPEND out_srcs ${copy})
+    # a source kept out of the target's unity sources stays out as its copy
+    get_source_file_property(skip ${abs} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      set_source_files_properties(${copy} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${out_srcs})
   # includes relative to the original folder still resolve

@@ -60,7 +60,16 @@ endfunction()
 # GoogleTest's header, which every test source includes first, is parsed once for the whole build: one
 # precompiled header that every test program shares (GCC 12 brings false -Warray-bounds reports from
 # std::string through a precompiled header when it optimises, not at -O0).
+# A program's test sources are compiled eight to a unit (CMake's unity build): what they share (the
+# standard library's and GoogleTest's templates, the headers) is compiled once for the eight, which
+# halves GCC's time for them. A file that defines a helper of the same name as another file of its
+# folder stays out (SKIP_UNITY_BUILD_INCLUSION, set in its folder's CMakeLists.txt). GCC takes a unit's
+# included sources for headers and would warn of every fixture in an anonymous namespace.
 function(quj_test_program_options target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(options -O0)
   if(QUJ_FUZZ)
     list(APPEND options -fno-sanitize=fuzzer-no-link)
