@@ -18,8 +18,8 @@ function(quj_cp932_sources target)
     endif()
     set(copy ${PROJECT_BINARY_DIR}/cp932/${rel})
     get_filename_component(copy_dir ${copy} DIRECTORY)
+    file(MAKE_DIRECTORY ${copy_dir})
     add_custom_command(OUTPUT ${copy}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${copy_dir}
       COMMAND Python3::Interpreter ${script} ${abs} ${copy}
       DEPENDS ${abs} ${script}
       COMMENT "Shift-JIS literals of ${rel}")

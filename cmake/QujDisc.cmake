@@ -42,21 +42,21 @@ function(quj_disc_ground_map var n m text)
     set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
     foreach(part "" f r)
       set(out_path ${fd}/${m}${part}.k5r)
+      file(MAKE_DIRECTORY ${fd})
       add_custom_command(OUTPUT ${out_path}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
         COMMAND k5wmodel ${ground}/m022${part}.mdl ${out_path}
         DEPENDS k5wmodel ${ground}/m022${part}.mdl ${ground}/m022.obj
         VERBATIM)
       list(APPEND outs ${out_path})
     endforeach()
+    file(MAKE_DIRECTORY ${fd})
     add_custom_command(OUTPUT ${fd}/grass.gim
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
       COMMAND picwrite gim --layout 8888 -o ${fd}/grass.gim ${grass}
       DEPENDS picwrite ${grass}
       VERBATIM)
     list(APPEND outs ${fd}/grass.gim)
+    file(MAKE_DIRECTORY ${fd})
     add_custom_command(OUTPUT ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
       COMMAND quj_fieldmap ${text} ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin
       DEPENDS quj_fieldmap ${text}
       COMMENT "Writing the field data of map ${n}"
@@ -68,8 +68,8 @@ function(quj_disc_ground_map var n m text)
     list(GET pair 0 src)
     list(GET pair 1 tool)
     list(GET pair 2 ext)
+    file(MAKE_DIRECTORY ${fd})
     add_custom_command(OUTPUT ${fd}/${m}${ext}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
       COMMAND ${tool} ${ground}/m022${src} ${fd}/${m}${ext}
       DEPENDS ${tool} ${ground}/m022${src} ${ground}/m022.obj
       VERBATIM)

@@ -24,8 +24,8 @@ foreach(pair IN LISTS quj_angel_folders)
     set(c c${n})
   endif()
   set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/chara/${c})
+  file(MAKE_DIRECTORY ${dir})
   add_custom_command(OUTPUT ${dir}/${c}.k5r ${dir}/stand.k5m ${dir}/walk.k5m
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND k5wmodel ${quj_angel_src}/${src} ${dir}/${c}.k5r
     COMMAND k5wmotion ${quj_angel_motion_src}/stand.mot ${dir}/stand.k5m
     COMMAND k5wmotion ${quj_angel_motion_src}/walk.mot ${dir}/walk.k5m
@@ -36,8 +36,8 @@ foreach(pair IN LISTS quj_angel_folders)
   list(APPEND quj_angel_outputs ${dir}/${c}.k5r ${dir}/stand.k5m ${dir}/walk.k5m)
 endforeach()
 set(quj_star ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/2deffect/ga_star.gim)
+file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/2deffect)
 add_custom_command(OUTPUT ${quj_star}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/2deffect
   COMMAND picwrite gim --layout 8888 -o ${quj_star} ${quj_angel_src}/ga_star.png
   DEPENDS picwrite ${quj_angel_src}/ga_star.png
   COMMENT "Writing data/2deffect/ga_star.gim"

@@ -5,8 +5,8 @@
 set(quj_browser_outputs)
 foreach(name sample cur)
   set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/browser/${name}.gim)
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/browser)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/browser
     COMMAND picwrite gim --layout 5551 -o ${out} ${CMAKE_CURRENT_SOURCE_DIR}/browser/${name}.png
     DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/browser/${name}.png
     COMMENT "Writing data/browser/${name}.gim"

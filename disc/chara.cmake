@@ -54,8 +54,8 @@ foreach(i RANGE 0 ${last} 2)
     list(APPEND motion_commands COMMAND k5wmotion ${quj_chara_src}/${m}.mot ${dir}/${m}.k5m)
     list(APPEND motion_sources ${quj_chara_src}/${m}.mot)
   endforeach()
+  file(MAKE_DIRECTORY ${dir})
   add_custom_command(OUTPUT ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${model} ${motions}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND k5wmodel ${quj_chara_src}/${src} ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${model}
     ${motion_commands}
     DEPENDS k5wmodel k5wmotion ${quj_chara_src}/${src} ${motion_sources}

@@ -21,8 +21,8 @@ function(quj_coop_file tool src out)
     set(cmd $<TARGET_FILE:${tool}> ${src_path} ${out_path})
     set(dep ${tool})
   endif()
+  file(MAKE_DIRECTORY ${out_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND ${cmd}
     DEPENDS ${dep} ${src_path} ${CMAKE_CURRENT_SOURCE_DIR}/maps/m022.obj
     COMMENT "Writing data/${out}"
@@ -38,8 +38,8 @@ foreach(map 91 92)
     quj_coop_file(k5wmodel ../maps/m022.mdl ${d}/${f}.k5r)
     quj_coop_file(picwrite grass.png ${d}/grass.gim)
     set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
+    file(MAKE_DIRECTORY ${fd})
     add_custom_command(OUTPUT ${fd}/field${map}.bin ${fd}/putstat${map}.bin ${fd}/attr${map}.bin
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
       COMMAND quj_fieldmap ${CMAKE_CURRENT_SOURCE_DIR}/coop/field${map}.txt ${fd}/field${map}.bin
               ${fd}/putstat${map}.bin ${fd}/attr${map}.bin
       DEPENDS quj_fieldmap ${CMAKE_CURRENT_SOURCE_DIR}/coop/field${map}.txt

@@ -7,8 +7,8 @@ if(NOT EXISTS ${quj_skk_dictionary})
 endif()
 set(quj_dic_dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/gxodata/dic)
 set(quj_dic_outputs ${quj_dic_dir}/wnndic.stm ${quj_dic_dir}/wnndic.fzk)
+file(MAKE_DIRECTORY ${quj_dic_dir})
 add_custom_command(OUTPUT ${quj_dic_outputs}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${quj_dic_dir}
   COMMAND quj_kkdic --skk ${quj_skk_dictionary} --out-dir ${quj_dic_dir} --max-candidates 6
           --max-reading-chars 6 --budget 515840
   DEPENDS quj_kkdic ${quj_skk_dictionary}

@@ -22,8 +22,8 @@ function(quj_events_file tool src out)
     set(cmd $<TARGET_FILE:${tool}> ${src} ${out_path})
     set(dep ${tool})
   endif()
+  file(MAKE_DIRECTORY ${out_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND ${cmd}
     DEPENDS ${dep} ${src} ${ARGN}
     COMMENT "Writing data/${out}"
@@ -45,8 +45,8 @@ function(quj_events_map n terrain mesh ground walls)
     quj_events_file(picwrite ${CMAKE_CURRENT_SOURCE_DIR}/objects/grass.png ${d}/grass.gim)
     set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d})
     set(files ${fd}/field${n}.bin ${fd}/putstat${n}.bin ${fd}/attr${n}.bin)
+    file(MAKE_DIRECTORY ${fd})
     add_custom_command(OUTPUT ${files}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
       COMMAND quj_fieldmap ${quj_events_src}/field${n}.txt ${files}
       DEPENDS quj_fieldmap ${quj_events_src}/field${n}.txt
       COMMENT "Writing data/${d}/field${n}.bin, putstat${n}.bin and attr${n}.bin"

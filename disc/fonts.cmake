@@ -9,8 +9,8 @@ set(quj_font_outputs)
 foreach(n 1 2 3 4 5 6 7 A)
   list(APPEND quj_font_outputs ${quj_font_dir}/font${n}.gim)
 endforeach()
+file(MAKE_DIRECTORY ${quj_font_dir})
 add_custom_command(OUTPUT ${quj_font_outputs}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${quj_font_dir}
   COMMAND quj_fontpages --font ${quj_font_hex} --out-dir ${quj_font_dir}
   DEPENDS quj_fontpages ${quj_font_hex}
   COMMENT "Drawing the font pages"

@@ -11,8 +11,8 @@ foreach(n RANGE 1 56)
     set(name l${n}.gim)
   endif()
   set(src ${CMAKE_CURRENT_SOURCE_DIR}/pictures/loading${source}.png)
+  file(MAKE_DIRECTORY ${quj_loading_dir})
   add_custom_command(OUTPUT ${quj_loading_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${quj_loading_dir}
     COMMAND picwrite gim --layout t4 -o ${quj_loading_dir}/${name} ${src}
     DEPENDS picwrite ${src}
     COMMENT "Writing data/title/${name}"
@@ -20,8 +20,8 @@ foreach(n RANGE 1 56)
   list(APPEND quj_loading_outputs ${quj_loading_dir}/${name})
 endforeach()
 set(quj_weather_out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/2deffect/weather.gim)
+file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/2deffect)
 add_custom_command(OUTPUT ${quj_weather_out}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/2deffect
   COMMAND picwrite gim --layout 4444 -o ${quj_weather_out} ${CMAKE_CURRENT_SOURCE_DIR}/pictures/weather.png
   DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/pictures/weather.png
   COMMENT "Writing data/2deffect/weather.gim"

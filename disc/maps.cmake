@@ -24,8 +24,8 @@ function(quj_map_file tool src out)
     set(cmd $<TARGET_FILE:${tool}> ${quj_map_src}/${src} ${out_path})
     set(dep ${tool})
   endif()
+  file(MAKE_DIRECTORY ${out_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND ${cmd}
     DEPENDS ${dep} ${src_path} ${quj_map_src}/m022.obj
     COMMENT "Writing data/${out}"
@@ -43,8 +43,8 @@ foreach(season normal spring fall winter)
   quj_map_file(k5wmodel m300.mdl ${d}/m300/m300.k5r)
   # the field data files of map 22
   set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d}/m022)
+  file(MAKE_DIRECTORY ${fd})
   add_custom_command(OUTPUT ${fd}/field22.bin ${fd}/putstat22.bin ${fd}/attr22.bin
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
     COMMAND quj_fieldmap ${quj_map_src}/field22.txt ${fd}/field22.bin ${fd}/putstat22.bin ${fd}/attr22.bin
     DEPENDS quj_fieldmap ${quj_map_src}/field22.txt
     COMMENT "Writing data/${d}/m022/field22.bin, putstat22.bin and attr22.bin"
@@ -74,8 +74,8 @@ foreach(f r001.k5r r001cw.k5r r001cw.k5c r001k.k5r)
   quj_disc_archive_add(PSP_GAME/USRDIR/data/room/r001/r001.cts ${f} ${quj_room_dir}/${f})
 endforeach()
 set(quj_room_floor ${CMAKE_CURRENT_BINARY_DIR}/room/r001flr.gim)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/room)
 add_custom_command(OUTPUT ${quj_room_floor}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/room
   COMMAND picwrite gim --layout 5650 -o ${quj_room_floor} ${CMAKE_CURRENT_SOURCE_DIR}/objects/wood.png
   DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/objects/wood.png
   COMMENT "Writing the room's floor texture"

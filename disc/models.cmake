@@ -10,8 +10,8 @@ foreach(item
   list(GET item 1 src)
   list(GET item 2 out)
   set(out_path ${QUJ_DISC_STAGE}/${quj_model_dir}/${out})
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/${quj_model_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/${quj_model_dir}
     COMMAND $<TARGET_FILE:${tool}> ${CMAKE_CURRENT_SOURCE_DIR}/models/${src} ${out_path}
     DEPENDS ${tool} ${CMAKE_CURRENT_SOURCE_DIR}/models/${src}
     COMMENT "Writing ${quj_model_dir}/${out}")

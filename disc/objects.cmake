@@ -21,8 +21,8 @@ foreach(item
   else()
     set(cmd $<TARGET_FILE:${exe}> ${in_path} ${out_path})
   endif()
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/${quj_object_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/${quj_object_dir}
     COMMAND ${cmd}
     DEPENDS ${exe} ${in_path} ${CMAKE_CURRENT_SOURCE_DIR}/objects/hill.obj
     COMMENT "Writing ${quj_object_dir}/${out}"

@@ -85,8 +85,8 @@ foreach(item ${quj_window_picture_items}
   separate_arguments(options)
   set(out_path ${QUJ_DISC_STAGE}/${out})
   get_filename_component(out_dir ${out_path} DIRECTORY)
+  file(MAKE_DIRECTORY ${out_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND picwrite ${format} ${options} -o ${out_path} ${CMAKE_CURRENT_SOURCE_DIR}/pictures/${src}
     DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/pictures/${src}
     COMMENT "Writing ${out}"

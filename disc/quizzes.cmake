@@ -6,8 +6,8 @@ file(GLOB quj_quiz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/quizzes
 foreach(src IN LISTS quj_quiz_sources)
   get_filename_component(n ${src} NAME_WE)
   set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script/${n}.scb)
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script
     COMMAND $<TARGET_FILE:quj_scbasm> asm ${src} ${out}
     DEPENDS quj_scbasm ${src}
     COMMENT "Assembling the script ${n}.scb"

@@ -9,8 +9,8 @@ set(quj_res_outputs)
 foreach(c c003 c005 c023 c032 c038 c040 c058
           c002 c006 c007 c020 c021 c024 c025 c027 c028 c029 c030 c031 c039 c046 c047 c061 c062 c063 c064 c065)
   set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/chara/${c})
+  file(MAKE_DIRECTORY ${dir})
   add_custom_command(OUTPUT ${dir}/${c}.k5r ${dir}/talk.k5m ${dir}/stand.k5m ${dir}/walk.k5m
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND k5wmodel ${quj_res_src}/${c}.mdl ${dir}/${c}.k5r
     COMMAND k5wmotion ${quj_motion_src}/stand.mot ${dir}/talk.k5m
     COMMAND k5wmotion ${quj_motion_src}/stand.mot ${dir}/stand.k5m
@@ -22,8 +22,8 @@ foreach(c c003 c005 c023 c032 c038 c040 c058
 endforeach()
 foreach(s marian chiyo kino)
   set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script/${s}.scb)
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script
     COMMAND quj_scbasm asm ${quj_res_src}/${s}.sca ${out}
     DEPENDS quj_scbasm ${quj_res_src}/${s}.sca
     COMMENT "Assembling the resident script data/script/${s}.scb"
@@ -36,8 +36,8 @@ foreach(t "c058_t00;chara/c058" "c092_t05;script" "c092_t07;script" "c092_t08;sc
   list(GET t 0 name)
   list(GET t 1 folder)
   set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${folder}/${name}.gim)
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${folder})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${folder}
     COMMAND picwrite gim --layout 8888 -o ${out} ${quj_res_src}/${name}.png
     DEPENDS picwrite ${quj_res_src}/${name}.png
     COMMENT "Writing data/${folder}/${name}.gim"

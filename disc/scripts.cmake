@@ -5,8 +5,8 @@ file(GLOB quj_script_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scrip
 foreach(src IN LISTS quj_script_sources)
   get_filename_component(name ${src} NAME_WE)
   set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script/${name}.scb)
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/script
     COMMAND $<TARGET_FILE:quj_scbasm> asm ${src} ${out}
     DEPENDS quj_scbasm ${src}
     COMMENT "Writing the script ${name}.scb"

@@ -28,8 +28,8 @@ foreach(row IN LISTS quj_sound_rows)
     set(out_dir ${QUJ_DISC_STAGE}/${quj_sound_dir})
     list(APPEND quj_sound_outputs ${out_path})
   endif()
+  file(MAKE_DIRECTORY ${out_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND $<TARGET_FILE:quj_vagenc> --synth "${recipe}" ${loop_arg} --name se_${code} --out ${out_path}
     DEPENDS quj_vagenc ${quj_sound_list}
     VERBATIM)
@@ -59,8 +59,8 @@ foreach(entry IN LISTS quj_music)
   endif()
   set(out_path ${QUJ_DISC_STAGE}/${file})
   get_filename_component(out_dir ${out_path} DIRECTORY)
+  file(MAKE_DIRECTORY ${out_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND $<TARGET_FILE:quj_musicmake> --seconds 8 --seed ${seed} --key ${key} --tempo ${tempo} ${minor_arg}
             --out ${out_path}
     DEPENDS quj_musicmake

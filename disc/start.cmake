@@ -16,8 +16,8 @@ foreach(item "tex1.gma;fade;8888" "tex1.gma;cursor;t4" "tex2.gma;frame;t8" "u001
   list(GET item 1 name)
   list(GET item 2 layout)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/start/${name}.gim)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/start)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/start
     COMMAND picwrite gim --layout ${layout} -o ${out} ${CMAKE_CURRENT_SOURCE_DIR}/start/${name}.png
     DEPENDS picwrite ${CMAKE_CURRENT_SOURCE_DIR}/start/${name}.png
     COMMENT "Writing the start-up texture ${name}.gim"

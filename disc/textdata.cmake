@@ -9,8 +9,8 @@ set(quj_textdata_outputs)
 # One file of the disc, PSP_GAME/USRDIR/data/<dir>/<name>, written by `quj_textdata <kind>` from src.
 function(quj_textdata_file kind src dir name)
   set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${dir}/${name})
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${dir})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${dir}
     COMMAND $<TARGET_FILE:quj_textdata> ${kind} --out ${out} ${src}
     DEPENDS quj_textdata ${src}
     COMMENT "Writing the ${kind} file ${dir}/${name}"

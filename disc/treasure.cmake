@@ -9,8 +9,8 @@ set(quj_treasure_outputs)
 function(quj_treasure_model src out)
   set(out_path ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${out})
   get_filename_component(out_dir ${out_path} DIRECTORY)
+  file(MAKE_DIRECTORY ${out_dir})
   add_custom_command(OUTPUT ${out_path}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND k5wmodel ${src} ${out_path}
     DEPENDS k5wmodel ${src} ${ARGN}
     COMMENT "Writing data/${out}"
@@ -42,8 +42,8 @@ endforeach()
 # 1466, which the sample disc leaves without a figure)
 foreach(n RANGE 16 19)
   set(dir ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/chara/c0${n})
+  file(MAKE_DIRECTORY ${dir})
   add_custom_command(OUTPUT ${dir}/c0${n}.k5r ${dir}/stand.k5m ${dir}/walk.k5m
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND k5wmodel ${CMAKE_CURRENT_SOURCE_DIR}/residents/c003.mdl ${dir}/c0${n}.k5r
     COMMAND k5wmotion ${CMAKE_CURRENT_SOURCE_DIR}/chara/stand.mot ${dir}/stand.k5m
     COMMAND k5wmotion ${CMAKE_CURRENT_SOURCE_DIR}/chara/walk.mot ${dir}/walk.k5m
@@ -59,8 +59,8 @@ foreach(pair "plaqueA;window65" "plaqueB;window66")
   list(GET pair 0 src)
   list(GET pair 1 name)
   set(out ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/window/2d/sagashi/${name}.gim)
+  file(MAKE_DIRECTORY ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/window/2d/sagashi)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/window/2d/sagashi
     COMMAND picwrite gim --layout 8888 -o ${out} ${quj_treasure_src}/${src}.png
     DEPENDS picwrite ${quj_treasure_src}/${src}.png
     VERBATIM)

@@ -10,8 +10,8 @@ foreach(season normal spring fall winter)
   quj_map_file(k5wmodel m022.mdl ${d}/m013/m013.k5r)
   quj_map_file(picwrite grass.png ${d}/m013/grass.gim)
   set(fd ${QUJ_DISC_STAGE}/PSP_GAME/USRDIR/data/${d}/m013)
+  file(MAKE_DIRECTORY ${fd})
   add_custom_command(OUTPUT ${fd}/field13.bin ${fd}/putstat13.bin ${fd}/attr13.bin
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${fd}
     COMMAND quj_fieldmap ${CMAKE_CURRENT_SOURCE_DIR}/trees/field13.txt ${fd}/field13.bin ${fd}/putstat13.bin
             ${fd}/attr13.bin
     DEPENDS quj_fieldmap ${CMAKE_CURRENT_SOURCE_DIR}/trees/field13.txt
