@@ -27,11 +27,16 @@ function(quj_add_library name)
   endif()
 endfunction()
 
-# quj_add_gtest(<target> LABEL <label> SOURCES <file>... [LIBS <lib>...] [VARIANT quj|netquj])
+# quj_add_gtest(<target> LABEL <label> SOURCES <file>... [LIBS <lib>...] [VARIANT quj|netquj] [COST <n>])
 # One GoogleTest executable; every test in it is registered with CTest under the label. With VARIANT
-# it links every game library and that program variant.
+# it links every game library and that program variant. COST (default 0) is each test's CTest cost: a
+# parallel run starts the costly tests first, so that a long test does not start last and run alone
+# while the other cores idle (a fresh build has no timings of earlier runs to order by).
 function(quj_add_gtest target)
-  cmake_parse_arguments(ARG "" "LABEL;VARIANT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;VARIANT;COST" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   quj_test_program_options(${target})
@@ -48,7 +53,7 @@ function(quj_add_gtest target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL} ${QUJ_TEST_ENVIRONMENT})
+    PROPERTIES LABELS ${ARG_LABEL} COST ${ARG_COST} ${QUJ_TEST_ENVIRONMENT})
 endfunction()
 
 # quj_test_program_options(<target>)
