@@ -278,10 +278,17 @@ TEST_F(GlobalErrorArrayBuiltinTest, AppendingToALongStringCollectsItsOldCopies) 
   EXPECT_EQ(Run("var s = ''; for (var i = 0; i < 100000; i++) s += 'ab'; s.length + ':' + s.slice(-4)"), "200000:abab");
 }
 
+// A pool of 1 MiB for the tests that fill it: with memory full, every allocation that finds none first
+// collects garbage, marking the whole filler, so a smaller filler keeps them quick.
+class FullMemoryTest : public ScriptProgramTest {
+ protected:
+  FullMemoryTest() : ScriptProgramTest(1u << 20) {}
+};
+
 // With memory full (a filler holds it all), a compile ends with the out-of-memory error, never with a
 // syntax error or a program missing what could not be allocated; stores into a native function, a
 // regular expression and an activation are kept or end with that error, never dropped.
-TEST_F(GlobalErrorArrayBuiltinTest, WithoutMemoryCompilesAndStoresEndWithTheError) {
+TEST_F(FullMemoryTest, WithoutMemoryCompilesAndStoresEndWithTheError) {
   const struct {
     const char* prepare;  // runs before memory is filled
     const char* work;     // runs after; leaves its result in r unless it throws
