@@ -53,12 +53,15 @@ void* answerText(const uint8_t* text, int length, int* size) {
 void runScriptText(ps_Body* body) {
   int count = 0;
   const uint16_t* units = countedUnits(body, 4, &count);
-  auto* text =
-      units && pageLive(body->arg1) ? static_cast<uint16_t*>(E_malloc(nullptr, 2 * size_t(count) + 2)) : nullptr;
-  auto* request = text ? static_cast<int32_t*>(E_calloc(nullptr, 8)) : nullptr;
+  // The text and the request go back to the pool unless the script task takes them, also when an
+  // allocation finds no memory and the out-of-memory path ends the task.
+  E_Held heldText(units && pageLive(body->arg1) ? E_malloc(nullptr, 2 * size_t(count) + 2) : nullptr);
+  E_Held heldRequest(heldText.get() ? E_calloc(nullptr, 8) : nullptr);
+  auto* text = static_cast<uint16_t*>(heldText.get());
+  auto* request = static_cast<int32_t*>(heldRequest.get());
   if (!request) {
-    if (text) E_free(nullptr, text);
     lo_freePayload(body);
+    if (void* t = heldText.release()) E_free(nullptr, t);
     if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 12, zero);
     return;
   }
@@ -72,10 +75,14 @@ void runScriptText(ps_Body* body) {
   lo_freePayload(body);
   const ps_Body eval{MQ_LO, body->arg1, 0, LO_JS_EVAL, 0, 0, 8, p32<void>(request)};
   const lo_ScriptEntries* js = lo_scriptEntries();
-  if (js->sendToScript && lo_state.jsThread > 0 && js->sendToScript(&eval) == 0) return;
+  if (js->sendToScript && lo_state.jsThread > 0 && js->sendToScript(&eval) == 0) {
+    heldText.release();
+    heldRequest.release();
+    return;
+  }
   // No script task: the text is not run, and the loader hears so.
-  E_free(nullptr, text);
-  E_free(nullptr, request);
+  E_free(nullptr, heldText.release());
+  E_free(nullptr, heldRequest.release());
   if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 12, zero);
 }
 

@@ -204,11 +204,12 @@ int sendTo(const char* name, const ps_Body* body) {
   return ok ? 0 : -1;
 }
 
+// The payload is the message's: given back when it cannot be sent, also when the send itself finds no
+// memory and the out-of-memory path ends the task.
 void answerLayout(int code, int arg1, int arg3 = 0, int arg4 = 0, int length = 0, void* payload = nullptr) {
+  E_Held held(payload);
   const ps_Body body{JS_SOURCE, arg1, 1, code, arg3, arg4, length, p32<void>(payload)};
-  if (!gTask || !lo_send(gTask->mqLo, &body)) {
-    if (payload) E_free(nullptr, payload);
-  }
+  if (gTask && lo_send(gTask->mqLo, &body)) held.release();
 }
 
 int* newCell() { return static_cast<int*>(E_calloc(nullptr, sizeof(int))); }

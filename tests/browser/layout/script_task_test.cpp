@@ -330,11 +330,18 @@ TEST_F(ScriptTaskTest, StopEndsTheTaskWhileAScriptWaitsInADialog) {
 
 // A script whose live values outgrow the memory pool: the task reports it once on the host's queue,
 // waits for the stop and ends. The frames still on its stack (their root guards write into the context
-// as they unwind) are gone before the contexts are freed and before the layout task is told.
+// as they unwind) are gone before the contexts are freed and before the layout task is told. Whatever
+// the task held as it ran out goes back to the pool: once the page is gone, the pool holds nothing but
+// its out-of-memory reserve.
 class ScriptOutOfMemoryTest : public ScriptTaskTest {
  protected:
-  void ExpectReportedOnceAndEndedAtTheStop(const std::u16string& text) {
-    Post(text);
+  void TearDown() override {
+    ScriptTaskTest::TearDown();
+    E_Pool* p = pool();
+    EXPECT_EQ(p->usedBytes - (p->reserve ? E_blockPayload(p, p->reserve) : 0), 0);
+  }
+
+  void ExpectReportedOnce() {
     OS_mq_msg report{};
     int reports = 0;
     for (int i = 0; i < 40000 && reports == 0; ++i) {
@@ -351,8 +358,18 @@ class ScriptOutOfMemoryTest : public ScriptTaskTest {
     EXPECT_EQ(words[0], -1);
     EXPECT_STREQ(p32<const char>::fromRaw(uint32_t(words[1])).get(), "AllocationError(JS)");
     E_free(nullptr, report.payload.get());
+  }
+
+  void ExpectEndedAtTheStop() {
     EXPECT_EQ(Stop(), LO_JS_ENDED);
+    OS_mq_msg report{};
     EXPECT_LT(OS_mq_receive(queues_[2], &report, OS_MQ_MSG_SIZE, nullptr), 0);  // reported once
+  }
+
+  void ExpectReportedOnceAndEndedAtTheStop(const std::u16string& text) {
+    Post(text);
+    ExpectReportedOnce();
+    ExpectEndedAtTheStop();
   }
 };
 
@@ -362,6 +379,29 @@ TEST_F(ScriptOutOfMemoryTest, AStringDoubledPastThePool) {
 
 TEST_F(ScriptOutOfMemoryTest, AnArrayGrownPastThePool) {
   ExpectReportedOnceAndEndedAtTheStop(u"var a = []; for (;;) a.push(a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a);");
+}
+
+// The answer to a text finds memory but its message does not: the answer goes back to the pool as the
+// task's thread unwinds.
+TEST_F(ScriptOutOfMemoryTest, AnAnswerWhoseMessageFindsNoMemory) {
+  // the block a message on a queue takes
+  OS_mq_msg probe{};
+  const int before = pool()->usedBytesWithHeaders;
+  ASSERT_EQ(OS_mq_send(queues_[1], &probe, OS_MQ_MSG_SIZE, 0), 0);
+  const int message = pool()->usedBytesWithHeaders - before;
+  ASSERT_GE(OS_mq_receive(queues_[1], &probe, OS_MQ_MSG_SIZE, nullptr), 0);
+  // A text that runs nothing (no binding, no text), sent into a pool full but for one message's room:
+  // the task reads the message, which gives the room back, and its answer takes a part of it.
+  auto* request = static_cast<int32_t*>(E_calloc(nullptr, 8));
+  void* room = E_malloc(nullptr, size_t(message - E_HEADER_SIZE));
+  std::vector<void*> filler;
+  for (size_t size = 1u << 20; size >= 1; size /= 2)
+    while (void* b = E_tryMalloc(nullptr, size)) filler.push_back(b);
+  E_free(nullptr, room);
+  Send(LO_JS_EVAL, kSession, 0, 8, request);
+  ExpectReportedOnce();
+  for (void* b : filler) E_free(nullptr, b);
+  ExpectEndedAtTheStop();
 }
 
 // Long strings made and dropped again and again fill the memory pool with garbage long before enough
