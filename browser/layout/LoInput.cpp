@@ -269,15 +269,58 @@ void trackArea(lo_Box* hit, int x, int y) {
   }
 }
 
-lo_Box* search(lo_Box* box, int x, int y) {
-  const bool inside = contains(box, x, y);
-  if (box->kind == LO_BOX_BUTTON) return inside ? box : nullptr;
-  if (!inside && box->flow == LO_FLOW_INLINE_BLOCK) return nullptr;
-  for (lo_Box* c = box->child; c; c = c->next)
-    if (lo_Box* hit = c->kind == LO_BOX_DOCUMENT ? lo_hitTest(c, x, y) : search(c, x, y)) return hit;
+// A box other than a button takes a point inside it once nothing it holds does, unless it only
+// holds others.
+bool takes(const lo_Box* box, int x, int y) {
   const bool generic =
       (box->kind == LO_BOX_PLAIN && !isPicture(box)) || box->kind == LO_BOX_FRAMESET || box->kind == LO_BOX_ROW;
-  return inside && !generic ? box : nullptr;
+  return contains(box, x, y) && !generic;
+}
+
+// A frame's document takes a point inside its frame unless it was stopped.
+bool takesPoint(lo_Box* document, int x, int y) {
+  const lo_DocumentData* d = lo_docData(document);
+  return d->state != LO_DOC_STOPPED && x >= d->frameX && y >= d->frameY && x < d->frameX + d->frameWidth &&
+         y < d->frameY + d->frameHeight;
+}
+
+// What a search under a box found: the box hit, or a frame's document the point falls in, whose own
+// hit test then answers (it always finds something).
+struct Found {
+  lo_Box* hit;
+  lo_Box* document;
+};
+
+// The box under (x, y) among the box and what it holds, children in their order before their parent;
+// a button takes the point whole and an inline block the pointer is outside holds nothing under it.
+// The walk follows the boxes' links instead of recursing, so that a page's deep nesting cannot run the
+// task's stack out.
+Found search(lo_Box* root, int x, int y) {
+  lo_Box* box = root;
+  for (;;) {
+    const bool inside = contains(box, x, y);
+    if (box != root && box->kind == LO_BOX_DOCUMENT) {
+      if (takesPoint(box, x, y)) return {nullptr, box};
+    } else if (box->kind == LO_BOX_BUTTON) {
+      if (inside) return {box, nullptr};
+    } else if (inside || box->flow != LO_FLOW_INLINE_BLOCK) {
+      if (box->child) {
+        box = box->child;
+        continue;
+      }
+      if (takes(box, x, y)) return {box, nullptr};
+    }
+    // Nothing under the box: on to its next sibling, the parents it ends having their own turn.
+    for (;;) {
+      if (box == root) return {nullptr, nullptr};
+      if (box->next) {
+        box = box->next;
+        break;
+      }
+      box = box->parent;
+      if (takes(box, x, y)) return {box, nullptr};
+    }
+  }
 }
 
 int sessionOf(lo_Box* document) { return document ? lo_docData(document)->session : 0; }
@@ -908,24 +951,37 @@ dom_Node* lo_findLinkAncestor(dom_Node* element) {
 
 lo_Box* lo_hitTest(lo_Box* box, int x, int y) {
   if (!box) return nullptr;
-  if (box->kind != LO_BOX_DOCUMENT) return search(box, x, y);
-  const lo_DocumentData* d = lo_docData(box);
-  if (d->state == LO_DOC_STOPPED) return nullptr;
-  if (x < d->frameX || y < d->frameY || x >= d->frameX + d->frameWidth || y >= d->frameY + d->frameHeight)
+  if (box->kind != LO_BOX_DOCUMENT) {
+    const Found f = search(box, x, y);
+    if (!f.document) return f.hit;
+    box = f.document;
+  } else if (!takesPoint(box, x, y)) {
     return nullptr;
-  int sx, sy, vw, vh;
-  lo_getView(box, &sx, &sy, &vw, &vh);
-  if (x - d->frameX >= vw || y - d->frameY >= vh) return box;  // the scroll-bar area
-  const int px = x + sx - d->frameX;
-  const int py = y + sy - d->frameY;
-  for (lo_BoxEntry* e = d->outOfFlow.first; e; e = e->next)
-    if (contains(e->box, px, py)) {
-      lo_Box* hit = search(e->box, px, py);
-      return hit ? hit : e->box;
+  }
+  // A document under the point answers for it: what lies there in its view, the document itself when
+  // nothing does. A frame's document there answers in its place, in the coordinates of this one's page.
+  for (;;) {
+    const lo_DocumentData* d = lo_docData(box);
+    int sx, sy, vw, vh;
+    lo_getView(box, &sx, &sy, &vw, &vh);
+    if (x - d->frameX >= vw || y - d->frameY >= vh) return box;  // the scroll-bar area
+    const int px = x + sx - d->frameX;
+    const int py = y + sy - d->frameY;
+    Found f{nullptr, nullptr};
+    lo_BoxEntry* e = d->outOfFlow.first;
+    while (e && !contains(e->box, px, py)) e = e->next;
+    if (e) {
+      f = search(e->box, px, py);
+      if (!f.hit && !f.document) return e->box;
+    } else {
+      for (lo_Box* c = box->child; c && !f.hit && !f.document; c = c->next) f = search(c, px, py);
     }
-  lo_Box* hit = nullptr;
-  for (lo_Box* c = box->child; c && !hit; c = c->next) hit = search(c, px, py);
-  return hit ? hit : box;
+    if (f.hit) return f.hit;
+    if (!f.document) return box;
+    box = f.document;
+    x = px;
+    y = py;
+  }
 }
 
 dom_Node* lo_elementOfBox(lo_Box* box) {

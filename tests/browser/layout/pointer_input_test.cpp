@@ -4,6 +4,7 @@
 // event it is handed ("type:ID") and takes the ones whose element the test gave a handler; elements get
 // script objects from the test, so which node hears what is visible without a script engine.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstring>
 #include <set>
@@ -21,6 +22,7 @@
 #include "browser/loader/dom/DomApi.h"
 #include "browser/loader/dom/DomNode.h"
 #include "browser/loader/page/PsMachine.h"
+#include "platform/PlatformKernel.h"
 #include "tests/browser/layout/BoxPageFixture.h"
 
 namespace {
@@ -322,6 +324,53 @@ TEST_F(PointerInputTest, PressReleaseAndClickRaiseTheirEventsThenFollowTheLink) 
   At(LO_IN_CLICK, "plain");
   EXPECT_EQ(Events(), "");
   EXPECT_TRUE(Navigations().empty());
+}
+
+// Runs the work on a thread of the layout task's stack size, as the layout task runs its commands.
+void OnLayoutStack(void (*work)(void*), void* arg) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kPlatformMinThreadStack);
+  struct Call {
+    void (*work)(void*);
+    void* arg;
+  } call{work, arg};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* c) -> void* {
+                  static_cast<Call*>(c)->work(static_cast<Call*>(c)->arg);
+                  return nullptr;
+                },
+                &call),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// A link under thousands of nested blocks (as deep as a page fits in the pool) is found under the
+// pointer and followed; the hit test walks the deep box tree within the task's stack.
+TEST_F(PointerInputTest, ALinkUnderDeeplyNestedBlocksIsClickedAndFollowed) {
+  constexpr int kDepth = 3000;
+  std::string html = "<body>";
+  for (int i = 0; i < kDepth; ++i) html += "<div>";
+  html += "<a id=deep href=deep.html>deep</a>";
+  for (int i = 0; i < kDepth; ++i) html += "</div>";
+  html += "<p id=plain>plain text</p></body>";
+  ASSERT_NE(Page(html, {"deep", "plain"}), nullptr);
+  static Point at;
+  at = Inside("deep");
+  OnLayoutStack(
+      [](void*) {
+        Command(LO_IN_PRESS, at.x, at.y);
+        Command(LO_IN_CLICK, at.x, at.y);
+      },
+      nullptr);
+  EXPECT_EQ(Events(), "over:deep down:deep up:deep click:deep");
+  EXPECT_EQ(Navigations(), std::vector<std::string>{"http://island.example/dir/deep.html"});
+  at = Inside("plain");
+  OnLayoutStack([](void*) { Command(LO_IN_MOVE, at.x, at.y); }, nullptr);
+  EXPECT_EQ(Events(), "over:plain") << "the followed link forgot the pointer";
 }
 
 TEST_F(PointerInputTest, AClickTakenByAHandlerWaitsForTheScriptTask) {
