@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/PlatformDialog.h"
 #include "platform/PlatformPad.h"
 #include "platform/PlatformText.h"
 
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sceCtrlPeekBufferPositive(&pad, 1);
     }
   }
+  // the script's dialog answers that no dialog took: left queued, they would stay allocated from one
+  // input to the next, and libFuzzer would scan all memory for a leak after every input
+  PlatformDialogReset();
   PlatformPadReset();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string shown = PlatformShownText(bytes);
