@@ -2,6 +2,7 @@
 // scene of the picture tool, then drawn as text (one line, wrapped, as stars), measured, fitted and
 // given to a length-limited input and a text area, with a small glyph set.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   viewpic::RenderScene(text, Glyphs(), &pixels, &error);
 
-  std::vector<uint16_t> buffer(512 * 512);
-  const view_Display d{buffer.data(), 512, 512, 512, 272, VIEW_POINTER, 12};
+  // one frame buffer for every input, cleared: a fresh 512 KiB block an input cost a third of the run
+  static uint16_t buffer[512 * 512];
+  std::memset(buffer, 0, sizeof buffer);
+  const view_Display d{buffer, 512, 512, 512, 272, VIEW_POINTER, 12};
   if (view_init(&d) != 0) std::abort();
   for (const pspBrowserFont& r : Glyphs().ranges) fnt_addRange(&r);
   wgt_Node* root = wgt_create(nullptr);
