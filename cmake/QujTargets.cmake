@@ -32,8 +32,13 @@ endfunction()
 # it links every game library and that program variant. COST (default 0) is each test's CTest cost: a
 # parallel run starts the costly tests first, so that a long test does not start last and run alone
 # while the other cores idle (a fresh build has no timings of earlier runs to order by).
+# SHARED_PROCESS marks a program whose tests leave nothing that another test in the same process could
+# trip over (the tests that start and stop the game's framework cannot: its modules keep static records).
+# With QUJ_TEST_SHARDS=n such a program is registered as n CTest tests instead, each running a share of
+# its tests (GoogleTest's sharding) in one process: CI's sanitizer build, where a process's start and the
+# leak check at its end (a scan of all console memory) cost some 0.4 s, more than most tests take.
 function(quj_add_gtest target)
-  cmake_parse_arguments(ARG "" "LABEL;VARIANT;COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_PROCESS" "LABEL;VARIANT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -48,6 +53,17 @@ function(quj_add_gtest target)
     QUJ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUJ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # every run goes through a wrapper that fails a program which ends before its tests do
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run-gtest.sh)
+  if(ARG_SHARED_PROCESS AND QUJ_TEST_SHARDS GREATER 0)
+    # the program's tests split among QUJ_TEST_SHARDS processes by GoogleTest's own sharding
+    math(EXPR last "${QUJ_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}.shard${shard} COMMAND ${target} --gtest_brief=1
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${target}.shard${shard} PROPERTIES LABELS ${ARG_LABEL} COST ${ARG_COST}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${QUJ_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}" ${QUJ_TEST_ENVIRONMENT})
+    endforeach()
+    return()
+  endif()
   # the listing of a sanitizer build's program may take longer than the default 5 s on a loaded machine
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
@@ -101,17 +117,21 @@ if(Python3_EXECUTABLE)
   set(QUJ_TEST_ENVIRONMENT ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${quj_python_dir}")
 endif()
 
-# quj_add_gtest_dir(<label> [LIBS <lib>...] [VARIANT quj|netquj])
+# quj_add_gtest_dir(<label> [LIBS <lib>...] [VARIANT quj|netquj] [SHARED_PROCESS])
 # Every *_test.cpp in the calling folder becomes one test executable "<label>_tests", but for the tests
 # of the browser-mode program's variant (*_netquj_test.cpp), which the folder builds as a program of
 # their own.
 function(quj_add_gtest_dir label)
-  cmake_parse_arguments(ARG "" "VARIANT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_PROCESS" "VARIANT" "LIBS" ${ARGN})
+  set(shared)
+  if(ARG_SHARED_PROCESS)
+    set(shared SHARED_PROCESS)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   list(FILTER srcs EXCLUDE REGEX "_netquj_test\\.cpp$")
   if(srcs)
     string(REPLACE "-" "_" tname "${label}_tests")
-    quj_add_gtest(${tname} LABEL ${label} SOURCES ${srcs} LIBS ${ARG_LIBS} VARIANT ${ARG_VARIANT})
+    quj_add_gtest(${tname} LABEL ${label} SOURCES ${srcs} LIBS ${ARG_LIBS} VARIANT ${ARG_VARIANT} ${shared})
   endif()
 endfunction()
 
