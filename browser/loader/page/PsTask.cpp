@@ -109,7 +109,10 @@ bool route(ps_Body* body) {
     dispatch(body);
     return false;
   }
-  if (!pl_append(ps_state.pendingList, body) && ownsPayload(body)) freePayload(body);
+  // The payload goes back to the pool unless the backlog takes the message, also when appending it
+  // finds no memory and the out-of-memory path ends the task.
+  E_Held payload(ownsPayload(body) ? body->payload.get() : nullptr);
+  if (pl_append(ps_state.pendingList, body)) payload.release();
   return true;
 }
 
@@ -410,7 +413,8 @@ void ps_allocError() {
     report.length = 8;
     report.payload = p32<void>(reserve);
   }
-  ps_comm(&report, MQ_UI);
+  // A report that finds no room in the queue gives the reserve back.
+  if (ps_comm(&report, MQ_UI) != PS_OK && report.payload) E_free(nullptr, report.payload.get());
   ps_state.outOfMemory = 1;
   // Only what this thread holds: another thread's critical section stays closed.
   if (js_mutex) OS_mutex_unlockOwned(js_mutex);
@@ -468,16 +472,16 @@ ps_PendingList* pl_find(int id) {
   return nullptr;
 }
 
+// The entry goes back to the pool when its copy of the message finds no memory, also when the
+// out-of-memory path ends the task.
 pl_Entry* newEntry(const ps_Body* body) {
-  pl_Entry* e = static_cast<pl_Entry*>(E_calloc(nullptr, sizeof(pl_Entry)));
+  E_Held entry(E_calloc(nullptr, sizeof(pl_Entry)));
+  auto* e = static_cast<pl_Entry*>(entry.get());
   if (!e) return nullptr;
   e->body = static_cast<ps_Body*>(E_malloc(nullptr, sizeof(ps_Body)));
-  if (!e->body) {
-    E_free(nullptr, e);
-    return nullptr;
-  }
+  if (!e->body) return nullptr;
   *e->body = *body;
-  return e;
+  return static_cast<pl_Entry*>(entry.release());
 }
 
 void unlinkEntry(ps_PendingList* l, pl_Entry* e, ps_Body* out) {

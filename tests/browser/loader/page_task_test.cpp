@@ -343,6 +343,66 @@ TEST_F(PageTaskTest, OutOfMemoryEndsTheTaskAndANewOneStarts) {
   checkPool_ = false;
 }
 
+// The pool's used bytes without its out-of-memory reserve, which every failed allocation shrinks.
+int UsedWithoutReserve() {
+  E_Pool* p = E_getPool(nullptr);
+  return p->usedBytes - (p->reserve ? E_blockPayload(p, p->reserve) : 0);
+}
+
+TEST_F(PageTaskTest, AnEventTheBacklogFindsNoMemoryForLeavesNothingInThePool) {
+  // Counted from a run's end, as the core's queues stand then.
+  StartTask();
+  StopTask();
+  const int before = UsedWithoutReserve();
+  CoreQueues();
+  StartTask();
+  ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x07] = GateHandler;
+  Send(MQ_UI, 0x07, 100);
+  ASSERT_TRUE(WaitFor([] { return gGateEntered.load(); }));
+  // While the gate holds the task, the pool fills up, its reserve spent first (every failed allocation
+  // shrinks it), but for one 80-byte block between used ones, where an event with a payload waits in
+  // the queue. Once the task took it, the block has room for its backlog entry (40 bytes) but not for
+  // the entry's copy of the event (48), nor for the task's report.
+  void* payload = E_malloc(nullptr, 16);
+  std::vector<void*> spots;
+  for (int i = 0; i < 8; ++i) spots.push_back(E_malloc(nullptr, 64));
+  while (E_getPool(nullptr)->reserve) ASSERT_EQ(E_malloc(nullptr, 64u << 20), nullptr);
+  std::vector<void*> filler;
+  for (size_t size = 1u << 16; size >= 8; size /= 2) {
+    while (void* p = E_tryMalloc(nullptr, size)) filler.push_back(p);
+  }
+  std::vector<E_FreeArea> areas(size_t(E_listFree(nullptr, nullptr, 0)));
+  E_listFree(nullptr, areas.data(), int(areas.size()));
+  void* hole = nullptr;
+  for (void*& spot : spots) {
+    const auto* block = static_cast<const uint8_t*>(spot) - E_HEADER_SIZE;
+    bool besideFree = false;
+    for (const E_FreeArea& a : areas) {
+      const auto* at = static_cast<const uint8_t*>(a.block);
+      besideFree = besideFree || at + a.size == block || at == block + 80;
+    }
+    if (!hole && !besideFree) std::swap(hole, spot);
+  }
+  ASSERT_NE(hole, nullptr);
+  E_free(nullptr, hole);
+  Send(MQ_UI, 0x08, 1, payload, 16);
+  filler.insert(filler.end(), spots.begin(), spots.end());
+  {
+    std::lock_guard<std::mutex> hold(gGateLock);
+    gGateOpen = true;
+  }
+  gGateCv.notify_all();
+  // The task waits in its out-of-memory path, and the pool has room again for its stop.
+  ASSERT_TRUE(WaitFor([] { return OS_mq_pendingWork() == 0; }));
+  for (void* p : filler) {
+    if (p) E_free(nullptr, p);
+  }
+  StopTask();
+  EXPECT_EQ(ps_state.outOfMemory, 1);
+  EXPECT_EQ(UsedWithoutReserve(), before) << "pool blocks left";
+  checkPool_ = false;
+}
+
 TEST_F(PageTaskTest, APageNestedDeeperThanTheHeapHoldsEndsInTheOutOfMemoryPath) {
   StartTask();
   ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = DeepPage;
