@@ -228,11 +228,18 @@ void FreeStep(OS_mq_msg* m) {
   iom_freeMessage(m);
 }
 
-// Sends and frees the block. To the own queue: round through the page loader, which sends it back as
-// MQ_IOM; kDirect: straight to the own queue.
+// A step the task sends itself: its payload (the slot, a cancel node or none) is not its own.
+bool IsStep(const OS_mq_msg* m) {
+  return m->code == IOM_H_SLOT_STEP || m->code == IOM_H_CANCEL_STEP || m->code == IOM_H_TERMINATE_STEP;
+}
+
+// Sends and frees the block; when the send fails, the payload goes with it unless the message is a
+// step. To the own queue: round through the page loader, which sends it back as MQ_IOM; kDirect:
+// straight to the own queue.
 constexpr OS_mqd_t kDirect = -2;
 void iom_send(OS_mq_msg* m, OS_mqd_t queue) {
   OS_mqd_t to = queue;
+  const bool own = queue == gIom.ownQueue || queue == kDirect;
   if (queue == gIom.ownQueue) {
     m->source = MQ_VIA_PS;
     to = gIom.loaderQueue;
@@ -240,8 +247,12 @@ void iom_send(OS_mq_msg* m, OS_mqd_t queue) {
     m->source = MQ_IOM;
     to = gIom.ownQueue;
   }
-  OS_mq_send(to, m, OS_MQ_MSG_SIZE, 0);
-  E_free(nullptr, m);
+  if (OS_mq_send(to, m, OS_MQ_MSG_SIZE, 0) == 0)
+    E_free(nullptr, m);
+  else if (own && IsStep(m))
+    FreeStep(m);
+  else
+    iom_freeMessage(m);
 }
 
 const iom_RequestRecord* RecordOf(const OS_mq_msg* m) {

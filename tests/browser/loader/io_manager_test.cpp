@@ -316,6 +316,31 @@ TEST_F(IoManagerTest, ErrorAnswersCarryTheirStatusWords) {
   EXPECT_TRUE(server().Find("/iom/mode2").empty());
 }
 
+TEST_F(IoManagerTest, AnAnswerThePageLoadersQueueHasNoRoomForGoesBackToThePool) {
+  const int before = E_getPool(nullptr)->usedBytes;
+  int queued = 0;
+  for (const OS_mq_msg filler{}; OS_mq_send(ps_, &filler, OS_MQ_MSG_SIZE, 0) == 0;) ++queued;
+  ASSERT_GT(queued, 0);
+  // The error answer to the page loader's request finds its queue full; the layout's request behind it
+  // is answered once the first was handled.
+  Request(MQ_PS, 1, IOM_GET, "ftp://127.0.0.1/x");
+  Request(MQ_LO, 2, IOM_LO_GET, "ftp://127.0.0.1/y");
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(quj_test::kThreadWaitLimitUs);
+  OS_mq_msg answer{};
+  while (OS_mq_receive(lo_, &answer, OS_MQ_MSG_SIZE, nullptr) != OS_MQ_MSG_SIZE) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the layout's answer did not come";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(answer.code, IOM_LO_ERROR);
+  if (answer.payload) E_free(nullptr, answer.payload.get());
+  for (OS_mq_msg m{}; OS_mq_receive(ps_, &m, OS_MQ_MSG_SIZE, nullptr) == OS_MQ_MSG_SIZE;) {
+    EXPECT_EQ(m.code, 0);
+    --queued;
+  }
+  EXPECT_EQ(queued, 0);
+  EXPECT_EQ(E_getPool(nullptr)->usedBytes, before) << "pool blocks left";
+}
+
 TEST_F(IoManagerTest, RedirectsGoBackToThePageLoaderAndAreFollowedForTheLayout) {
   Request(MQ_PS, 40, IOM_GET, server().Url("/iom/from?status=302&h=Location:/iom/to/next"));
   auto a = Until(40);
