@@ -423,6 +423,13 @@ void freeScriptRecord(ps_Body* body) {
   ps_freePayload(body);
 }
 
+// The script's answer record, freed when the parse after the script is over, also when the parse
+// finds no memory and the out-of-memory path ends the task (the thread unwinds through it).
+struct ScriptRecordScope {
+  ps_Body* body;
+  ~ScriptRecordScope() { freeScriptRecord(body); }
+};
+
 }  // namespace
 
 int ps_l1B12(ps_Body* body) {
@@ -431,17 +438,20 @@ int ps_l1B12(ps_Body* body) {
     freeScriptRecord(body);
     return stay();
   }
-  ps_DomBuild r = ps_domBuildFor(node);
-  r.charCode = ps_chooseCharset(node, nullptr);
-  r.kind = PS_DOM_HTML;
-  r.phase = PS_DOM_MORE_DATA;
-  if (ps_state.writePending) {
-    r.kind = PS_DOM_WRITE;
-    r.flush = 1;
-    ps_state.writePending = 0;
+  ps_DomBuildResult* result = nullptr;
+  {
+    const ScriptRecordScope record{body};
+    ps_DomBuild r = ps_domBuildFor(node);
+    r.charCode = ps_chooseCharset(node, nullptr);
+    r.kind = PS_DOM_HTML;
+    r.phase = PS_DOM_MORE_DATA;
+    if (ps_state.writePending) {
+      r.kind = PS_DOM_WRITE;
+      r.flush = 1;
+      ps_state.writePending = 0;
+    }
+    result = parseDomBuild(&r);
   }
-  ps_DomBuildResult* result = parseDomBuild(&r);
-  freeScriptRecord(body);
   ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
   const int outcome = result ? result->outcome : 0;
   if (outcome == 2 || outcome == 3) {

@@ -16,6 +16,7 @@
 #include "browser/host/base/HstHistory.h"
 #include "browser/host/os/EMem.h"
 #include "browser/loader/html/HtmlDocument.h"
+#include "browser/loader/page/PsMachine.h"
 #include "browser/loader/page/PsTask.h"
 #include "common/ThreadWait.h"
 #include "tests/browser/host/BrowserPoolFixture.h"
@@ -176,6 +177,7 @@ class PageTaskTest : public quj_test::BrowserPoolTest {
     OS_mq_unlink("/tmp/mq_ui");
     HST_term();
     ps_setTaskEntries(nullptr, nullptr);
+    ps_setDomBuilder(nullptr);
     if (checkPool_) {
       EXPECT_EQ(E_getPool(nullptr)->usedBytes, usedBefore_) << "pool blocks left";
     }
@@ -399,6 +401,48 @@ TEST_F(PageTaskTest, AnEventTheBacklogFindsNoMemoryForLeavesNothingInThePool) {
   }
   StopTask();
   EXPECT_EQ(ps_state.outOfMemory, 1);
+  EXPECT_EQ(UsedWithoutReserve(), before) << "pool blocks left";
+  checkPool_ = false;
+}
+
+// A page of session 77 whose script is running: the task waits in its script state for the answer.
+int PageWithRunningScript(ps_Body* body) {
+  if (body->payload) E_free(nullptr, body->payload.get());
+  HST_Node* node = HST_newNode();
+  HST_setSessionID(node, 77);
+  HST_pushNode(node);
+  return PS_ST_SCRIPT;
+}
+
+// The builder of the page's documents, whose parse after a script finds no memory.
+ps_DomBuildResult* BuildWithoutMemory(const ps_DomBuild* r) {
+  if (r->kind == PS_DOM_HTML && r->phase == PS_DOM_MORE_DATA) {
+    void* p = E_malloc(nullptr, 64u << 20);  // never fits: the task's hook takes over and does not return
+    if (p) E_free(nullptr, p);
+  }
+  return html_domBuild(r);
+}
+
+TEST_F(PageTaskTest, AScriptAnswerWhoseParseFindsNoMemoryGoesBackToThePool) {
+  ps_setDomBuilder(BuildWithoutMemory);
+  // Counted from a run's end, as the core's queues stand then.
+  StartTask();
+  StopTask();
+  const int before = UsedWithoutReserve();
+  CoreQueues();
+  StartTask();
+  ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = PageWithRunningScript;
+  Send(MQ_UI, 0x08, 1);
+  // The script task's answer to the page's script, passed on by the layout task.
+  Send(MQ_LO, PS_EV_SCRIPT_DONE, 77, E_calloc(nullptr, 12), 12);
+  OS_mq_msg report = Ui();
+  ASSERT_EQ(report.code, PS_UI_OUT_OF_MEMORY);
+  E_free(nullptr, report.payload.get());
+  StopTask();
+  EXPECT_EQ(ps_state.outOfMemory, 1);
+  // The page's node goes with the history, which the count started with.
+  HST_term();
+  ASSERT_EQ(HST_create(), 0);
   EXPECT_EQ(UsedWithoutReserve(), before) << "pool blocks left";
   checkPool_ = false;
 }
