@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "browser/host/os/EMem.h"
 #include "browser/loader/page/PsTask.h"
 #include "platform/p32.h"
 
@@ -135,6 +136,9 @@ void ps_setDomBuilder(ps_DomBuilder builder);
 ps_DomBuildResult* parseDomBuild(const ps_DomBuild* request);
 ps_DomBuildResult* ps_standInDomBuild(const ps_DomBuild* request);
 void ps_freeDomResult(ps_DomBuildResult* result);
+// A builder's answer that a handler holds while it acts on it: freed when the handler is done, also when
+// what it does finds no memory and the out-of-memory path ends the task (the thread unwinds through it).
+using ps_HeldDomResult = E_HeldBy<ps_DomBuildResult, ps_freeDomResult>;
 
 // ---- Dispatch
 

@@ -554,11 +554,9 @@ int ps_buildFromData(ps_Body* message) {
   r.charCode = ps_chooseCharset(node, nullptr);
   r.kind = PS_DOM_HTML;
   r.phase = PS_DOM_MORE_DATA;
-  ps_DomBuildResult* result = parseDomBuild(&r);
+  const ps_HeldDomResult result{parseDomBuild(&r)};
   ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
-  const int next = ps_actOnOutcome(node, result);
-  ps_freeDomResult(result);
-  return next;
+  return ps_actOnOutcome(node, result.get());
 }
 
 void ps_requestNode(HST_Node* node, int mode) {

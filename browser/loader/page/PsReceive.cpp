@@ -131,12 +131,11 @@ int ps_i2406(ps_Body* body) {
   r.charCode = ps_chooseCharset(node, nullptr);
   r.kind = kind;
   r.phase = phase;
-  ps_DomBuildResult* result = parseDomBuild(&r);
+  const ps_HeldDomResult result{parseDomBuild(&r)};
   ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
-  int next = ps_actOnOutcome(node, result);
+  int next = ps_actOnOutcome(node, result.get());
   if (next == 0) next = PS_ST_LOADING;
   ps_requestFrames(node);
-  ps_freeDomResult(result);
   return next;
 }
 
@@ -438,7 +437,7 @@ int ps_l1B12(ps_Body* body) {
     freeScriptRecord(body);
     return stay();
   }
-  ps_DomBuildResult* result = nullptr;
+  ps_HeldDomResult result;
   {
     const ScriptRecordScope record{body};
     ps_DomBuild r = ps_domBuildFor(node);
@@ -450,22 +449,13 @@ int ps_l1B12(ps_Body* body) {
       r.flush = 1;
       ps_state.writePending = 0;
     }
-    result = parseDomBuild(&r);
+    result.replace(parseDomBuild(&r));
   }
   ps_commSend(MQ_LO, node->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
-  const int outcome = result ? result->outcome : 0;
-  if (outcome == 2 || outcome == 3) {
-    const int next = ps_actOnOutcome(node, result);
-    ps_freeDomResult(result);
-    return next;
-  }
+  const int outcome = result.get() ? result->outcome : 0;
+  if (outcome == 2 || outcome == 3) return ps_actOnOutcome(node, result.get());
   ps_requestFrames(node);
-  if (outcome == 1) {
-    const int next = ps_actOnOutcome(node, result);
-    ps_freeDomResult(result);
-    return next;
-  }
-  ps_freeDomResult(result);
+  if (outcome == 1) return ps_actOnOutcome(node, result.get());
   return ps_runScriptLoad();
 }
 
@@ -480,6 +470,7 @@ int ps_i241A(ps_Body* body) {
     ps_freePayload(body);
     return stay();
   }
+  const PayloadScope payload{body};
   HST_setState(res, PS_LS_DATA);
   int count = 0;
   const char* bytes = afterHeader(static_cast<const char*>(body->payload.get()), body->length, &count);
@@ -489,18 +480,16 @@ int ps_i241A(ps_Body* body) {
   r.charCode = owner->charset;
   r.phase = PS_DOM_MORE_DATA;
   r.kind = body->arg4 == 1 ? PS_DOM_STYLE : PS_DOM_SCRIPT;
-  ps_DomBuildResult* result = parseDomBuild(&r);
+  const ps_HeldDomResult result{parseDomBuild(&r)};
   ps_commSend(MQ_LO, owner->sessionID, 0, PS_LO_DOCUMENT, 0, 0, 0, nullptr);
-  const int outcome = result ? result->outcome : 0;
+  const int outcome = result.get() ? result->outcome : 0;
   int next;
   if (outcome == 0) {
     next = ps_runScriptLoad();
   } else {
-    next = ps_actOnOutcome(owner, result);
+    next = ps_actOnOutcome(owner, result.get());
   }
   ps_requestFrames(owner);
-  ps_freeDomResult(result);
-  ps_freePayload(body);
   return next;
 }
 

@@ -447,6 +447,40 @@ TEST_F(PageTaskTest, AScriptAnswerWhoseParseFindsNoMemoryGoesBackToThePool) {
   checkPool_ = false;
 }
 
+// The builder of the page's documents, whose parse after a script finds another script, longer than the
+// pool can hold for the layout task.
+ps_DomBuildResult* BuildAScriptTooLongToHandOver(const ps_DomBuild* r) {
+  if (r->kind != PS_DOM_HTML || r->phase != PS_DOM_MORE_DATA) return html_domBuild(r);
+  auto* result = static_cast<ps_DomBuildResult*>(E_calloc(nullptr, sizeof(ps_DomBuildResult)));
+  if (!result) return nullptr;
+  result->outcome = 1;
+  result->text = static_cast<uint16_t*>(E_calloc(nullptr, 64));
+  result->length = 1 << 25;
+  return result;
+}
+
+TEST_F(PageTaskTest, AScriptTheHandOverFindsNoMemoryForGoesBackToThePoolWithItsText) {
+  ps_setDomBuilder(BuildAScriptTooLongToHandOver);
+  // Counted from a run's end, as the core's queues stand then.
+  StartTask();
+  StopTask();
+  const int before = UsedWithoutReserve();
+  CoreQueues();
+  StartTask();
+  ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = PageWithRunningScript;
+  Send(MQ_UI, 0x08, 1);
+  Send(MQ_LO, PS_EV_SCRIPT_DONE, 77, E_calloc(nullptr, 12), 12);
+  OS_mq_msg report = Ui();
+  ASSERT_EQ(report.code, PS_UI_OUT_OF_MEMORY);
+  E_free(nullptr, report.payload.get());
+  StopTask();
+  EXPECT_EQ(ps_state.outOfMemory, 1);
+  HST_term();
+  ASSERT_EQ(HST_create(), 0);
+  EXPECT_EQ(UsedWithoutReserve(), before) << "pool blocks left";
+  checkPool_ = false;
+}
+
 TEST_F(PageTaskTest, APageNestedDeeperThanTheHeapHoldsEndsInTheOutOfMemoryPath) {
   StartTask();
   ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = DeepPage;
