@@ -451,9 +451,18 @@ void js_freeContext(js_Context* cx) {
   if (gContexts == cx) gContexts = cx->next;
   js_clearParseRoots(cx);
   E_free(nullptr, cx);
+  js_contextsFreed.fetch_add(1, std::memory_order_relaxed);
 }
 
+std::atomic<uint32_t> js_contextsFreed{0};
+
 js_Context* js_firstContext() { return gContexts; }
+
+bool js_contextLive(const js_Context* cx) {
+  for (const js_Context* c = gContexts; c; c = c->next)
+    if (c == cx) return true;
+  return false;
+}
 
 int js_addParseRoot(js_Context* cx, js_Value v) {
   auto* r = static_cast<js_ParseRoot*>(js_takeBlock(sizeof(js_ParseRoot)));

@@ -194,6 +194,12 @@ using js_HeldValues = E_HeldBy<js_ValueArray, js_freeValueArray>;
 // Contexts.
 js_Context* js_allocContext(int slots);
 void js_freeContext(js_Context* cx);
+// Whether cx is a context of the engine, not freed. A thread that waits in its out-of-memory path holds
+// the engine's frames until the browser stops, and the engine may stop first: as the thread then
+// unwinds, what its frames hold of a context is given back only while the context lives.
+bool js_contextLive(const js_Context* cx);
+// Counts the contexts freed: a frame that saw none freed since it began need not look its context up.
+extern std::atomic<uint32_t> js_contextsFreed;
 js_Context* js_firstContext();
 // Adds a value to the context's parse roots; 0 without memory. A full pool is collected first (the
 // caller keeps the value reachable meanwhile).
@@ -209,9 +215,11 @@ inline int js_stackFree(const js_Context* cx) { return static_cast<int>(cx->stac
 // when it goes out of scope.
 class js_RootGuard {
  public:
-  explicit js_RootGuard(js_Context* cx) : cx_(cx), top_(cx ? cx->stackTop : nullptr) {}
+  explicit js_RootGuard(js_Context* cx)
+      : cx_(cx), top_(cx ? cx->stackTop : nullptr), freed_(js_contextsFreed.load(std::memory_order_relaxed)) {}
   ~js_RootGuard() {
-    if (cx_) cx_->stackTop = top_;
+    if (cx_ && (js_contextsFreed.load(std::memory_order_relaxed) == freed_ || js_contextLive(cx_)))
+      cx_->stackTop = top_;
   }
   js_RootGuard(const js_RootGuard&) = delete;
   js_RootGuard& operator=(const js_RootGuard&) = delete;
@@ -221,6 +229,7 @@ class js_RootGuard {
  private:
   js_Context* cx_;
   js_Value* top_;
+  uint32_t freed_;
 };
 
 // The native stack guard, per thread: the current position becomes the base.

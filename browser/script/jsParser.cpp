@@ -1030,8 +1030,12 @@ void js_CompileScope::close() {
   else
     FreeNodeHeap();
   tree_ = nullptr;
-  js_listFreeUntil(cx_, mark_);
-  cx_->stackTop = top_;
+  // A context freed meanwhile took its parse roots with it: the engine stopped while this thread waited
+  // in its out-of-memory path, and the thread is unwinding through the compile only now.
+  if (js_contextLive(cx_)) {
+    js_listFreeUntil(cx_, mark_);
+    cx_->stackTop = top_;
+  }
   if (parser_)
     js_freeParser(parser_);
   else

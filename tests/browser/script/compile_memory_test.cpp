@@ -54,9 +54,14 @@ struct CompileThread {
   bool endAtFailure = false;
 
   static inline int filled = 0, failedAt = 0;  // what the pool held once filled, and at the failure
+  // A context freed at the failure before the thread ends, as when the browser stops while a task waits
+  // in its out-of-memory path and the thread ends only after the engine went.
+  static inline js_Context* freedAtFailure = nullptr;
   static void Note() { failedAt = E_getPool(nullptr)->usedBytesWithHeaders; }
   static void NoteAndEnd() {
     Note();
+    if (freedAtFailure) js_freeContext(freedAtFailure);
+    freedAtFailure = nullptr;
     OS_thread_exit(nullptr);
   }
   static void* Main(void* arg) {
@@ -175,6 +180,43 @@ TEST_F(CompileMemoryTest, ACompileThatRunsOutOfMemoryGivesEveryBlockBack) {
       EXPECT_GT(places, 50) << kWayNames[way] << ": too few places";
     }
   }
+}
+
+// The compiling thread's context is freed while the thread waits in its out-of-memory path (the engine
+// stopped meanwhile); the thread then ends, unwinding through the compile, which gives back its own
+// blocks and leaves the freed context alone. Every place the compile can fail up to a room it fits in.
+TEST_F(CompileMemoryTest, ACompileWhoseContextWentBeforeItsThreadEndedLeavesTheContextAlone) {
+  const std::string text = BigStatements() + kValue;
+  TearDown();
+  Restart();
+  int places = 0;
+  for (int room = 0; room < 512 * 1024; room += 256) {
+    ByteSource bytes{text};
+    std::vector<void*> filler;
+    CompileThread thread;
+    thread.endAtFailure = true;
+    CompileThread::failedAt = 0;
+    CompileThread::freedAtFailure = page_;
+    thread.work = [&] {
+      filler = Fill(room);
+      js_runScript(page_, js_newReader(&ByteSource::Read, &bytes, JS_ENC_UTF8));
+    };
+    OS_thread_t id = 0;
+    ASSERT_EQ(OS_thread_create(&id, nullptr, &CompileThread::Main, &thread), 0);
+    ASSERT_EQ(OS_thread_join(id, nullptr), 0);
+    for (void* b : filler) E_free(nullptr, b);
+    const bool failed = CompileThread::failedAt != 0;
+    if (failed) page_ = nullptr;  // it went with the failure
+    CompileThread::freedAtFailure = nullptr;
+    TearDown();
+    const PoolUse left = Use(pool());
+    EXPECT_EQ(left.bytes, 0) << "room " << room;
+    EXPECT_EQ(left.blocks, 0) << "room " << room;
+    Restart();
+    if (!failed) break;
+    ++places;
+  }
+  EXPECT_GT(places, 20);
 }
 
 }  // namespace
