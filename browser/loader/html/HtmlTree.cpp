@@ -98,11 +98,14 @@ dom_String AttrValue(dom_Node* element, const char* upperName) {
   return has ? v : dom_String{0, 0, nullptr};
 }
 
+// An element's event attributes, held while the script side compiles them: given back when that is
+// done, also when the compile finds no memory and the task's out-of-memory path unwinds the thread.
+using HeldEventAttrs = E_HeldBy<html_EventAttr, html_freeEventAttrs>;
+
 void* NewObject(int kind, void* parent, dom_Node* element) {
   if (!html_imports.newObject) return nullptr;
-  html_EventAttr* events = html_collectEventAttrs(element);
-  void* object = html_imports.newObject(kind, parent, element, events);
-  html_freeEventAttrs(events);
+  const HeldEventAttrs events{html_collectEventAttrs(element)};
+  void* object = html_imports.newObject(kind, parent, element, events.get());
   if (object && element) element->scriptObject = object;
   return object;
 }
@@ -137,9 +140,8 @@ void html_bindForm(ps_ParserContext* ctx) {
 // The BODY's event attributes become the window's handlers.
 void html_bindBodyEvents(ps_ParserContext* ctx) {
   if (!html_imports.setWindowEvents) return;
-  html_EventAttr* events = html_collectEventAttrs(dom_getBodyElement(ctx->document));
-  html_imports.setWindowEvents(ctx->windowObject, events);
-  html_freeEventAttrs(events);
+  const HeldEventAttrs events{html_collectEventAttrs(dom_getBodyElement(ctx->document))};
+  html_imports.setWindowEvents(ctx->windowObject, events.get());
 }
 
 void html_bindButton(ps_ParserContext* ctx, dom_Node* e) {
