@@ -53,14 +53,15 @@ void* answerText(const uint8_t* text, int length, int* size) {
 void runScriptText(ps_Body* body) {
   int count = 0;
   const uint16_t* units = countedUnits(body, 4, &count);
-  // The text and the request go back to the pool unless the script task takes them, also when an
-  // allocation finds no memory and the out-of-memory path ends the task.
+  // The payload, the text and the request go back to the pool unless the script task takes the last
+  // two, also when an allocation finds no memory and the out-of-memory path ends the task.
+  E_Held heldPayload(body->payload.get());
   E_Held heldText(units && pageLive(body->arg1) ? E_malloc(nullptr, 2 * size_t(count) + 2) : nullptr);
   E_Held heldRequest(heldText.get() ? E_calloc(nullptr, 8) : nullptr);
   auto* text = static_cast<uint16_t*>(heldText.get());
   auto* request = static_cast<int32_t*>(heldRequest.get());
   if (!request) {
-    lo_freePayload(body);
+    if (void* p = heldPayload.release()) E_free(nullptr, p);
     if (void* t = heldText.release()) E_free(nullptr, t);
     if (auto* zero = E_calloc(nullptr, 12)) lo_queueMessage(MQ_PS, body->arg1, PS_EV_SCRIPT_DONE, 0, 0, 12, zero);
     return;
@@ -72,7 +73,7 @@ void runScriptText(ps_Body* body) {
   void* binding = node ? dom_getScriptObject(p32<dom_Node>::fromRaw(uint32_t(node)).get()) : nullptr;
   request[0] = int32_t(p32<void>(binding).raw());
   request[1] = int32_t(p32<uint16_t>(text).raw());
-  lo_freePayload(body);
+  if (void* p = heldPayload.release()) E_free(nullptr, p);
   const ps_Body eval{MQ_LO, body->arg1, 0, LO_JS_EVAL, 0, 0, 8, p32<void>(request)};
   const lo_ScriptEntries* js = lo_scriptEntries();
   if (js->sendToScript && lo_state.jsThread > 0 && js->sendToScript(&eval) == 0) {
