@@ -190,9 +190,13 @@ ps_DomBuildResult* ScriptText(ps_ParserContext* ctx, ps_DomBuildResult* r) {
 ps_DomBuildResult* Outcome(ps_ParserContext* ctx) {
   ps_DomBuildResult* r = Result(0);
   if (!r) return nullptr;
+  // held while the script's text is copied: back to the pool should that find no memory and the task's
+  // out-of-memory path end the task
+  E_Held held(r);
   if (ctx->scriptState == HTML_SCRIPT_INLINE && ctx->waitState != HTML_WAIT_SCRIPT) ScriptText(ctx, r);
   if (ctx->scriptState == HTML_SCRIPT_EXTERNAL) r->outcome = 2;
   if (ctx->linkState == HTML_LINK_FETCHING) r->outcome = 3;
+  held.release();
   return r;
 }
 
