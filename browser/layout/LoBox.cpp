@@ -360,14 +360,17 @@ lo_Box* lo_newDocumentBox(HST_Node* frame, lo_Box* parent, lo_Box* after) {
   auto* document = frame ? static_cast<dom_Node*>(HST_getDocument(frame)) : nullptr;
   if (!document || !dom_getBodyElement(document)) return nullptr;
   auto* d = static_cast<lo_DocumentData*>(E_calloc(nullptr, sizeof(lo_DocumentData)));
+  // The data is held until its box has it, and the box is among the documents (freed with them) before
+  // anything more is asked for it: neither goes astray should an allocation find no memory and the
+  // out-of-memory path end the task.
+  E_Held heldData(d);
   lo_Box* box = d ? lo_newBox(document, 1) : nullptr;
-  if (!box) {
-    if (d) E_free(nullptr, d);
-    return nullptr;
-  }
+  if (!box) return nullptr;
   lo_linkBox(box, parent, after);
   box->kind = LO_BOX_DOCUMENT;
-  box->data = d;
+  box->data = heldData.release();
+  d->nextDocument = lo_state.documents;
+  lo_state.documents = box;
   if (!parent && lo_state.setup) {
     d->frameWidth = lo_state.setup->viewWidth;
     d->frameHeight = lo_state.setup->viewHeight;
@@ -382,8 +385,6 @@ lo_Box* lo_newDocumentBox(HST_Node* frame, lo_Box* parent, lo_Box* after) {
   for (int16_t& p : box->style->padding) p = 0;
   d->charCode = HST_getCharset(frame);
   box->floats = lo_newFloatArea(box, d->frameWidth);
-  d->nextDocument = lo_state.documents;
-  lo_state.documents = box;
   return box;
 }
 

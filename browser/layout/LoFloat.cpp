@@ -112,11 +112,10 @@ bool cutFloat(lo_FloatArea* area, lo_FreeRect* from, int x, int top, int w, int 
 
 lo_FloatArea* lo_newFloatArea(lo_Box* owner, int ownerWidth) {
   auto* area = static_cast<lo_FloatArea*>(E_calloc(nullptr, sizeof(lo_FloatArea)));
+  E_Held held(area);  // also when the first rectangle finds no memory and the task ends
   lo_FreeRect* head = area ? newRect(0, 0, 0, 0) : nullptr;
-  if (!head) {
-    if (area) E_free(nullptr, area);
-    return nullptr;
-  }
+  if (!head) return nullptr;
+  held.release();
   area->owner = owner;
   area->head = area->tail = head;
   int width = ownerWidth;
