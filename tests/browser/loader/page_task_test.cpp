@@ -221,6 +221,10 @@ class PageTaskTest : public quj_test::BrowserPoolTest {
   OS_mqd_t ps_ = -1, ui_ = -1;
   OS_thread_t thread_ = 0;
   int usedBefore_ = 0;
+  // A page whose script is running takes the script task's answer, and what the builder does then
+  // runs out of memory: the task reports it and, once stopped, leaves nothing of the page's in the pool.
+  void ScriptAnswerRunsOutOfMemory(ps_DomBuilder builder);
+
   bool checkPool_ = true;
 };
 
@@ -423,8 +427,8 @@ ps_DomBuildResult* BuildWithoutMemory(const ps_DomBuild* r) {
   return html_domBuild(r);
 }
 
-TEST_F(PageTaskTest, AScriptAnswerWhoseParseFindsNoMemoryGoesBackToThePool) {
-  ps_setDomBuilder(BuildWithoutMemory);
+void PageTaskTest::ScriptAnswerRunsOutOfMemory(ps_DomBuilder builder) {
+  ps_setDomBuilder(builder);
   // Counted from a run's end, as the core's queues stand then.
   StartTask();
   StopTask();
@@ -447,6 +451,10 @@ TEST_F(PageTaskTest, AScriptAnswerWhoseParseFindsNoMemoryGoesBackToThePool) {
   checkPool_ = false;
 }
 
+TEST_F(PageTaskTest, AScriptAnswerWhoseParseFindsNoMemoryGoesBackToThePool) {
+  ScriptAnswerRunsOutOfMemory(BuildWithoutMemory);
+}
+
 // The builder of the page's documents, whose parse after a script finds another script, longer than the
 // pool can hold for the layout task.
 ps_DomBuildResult* BuildAScriptTooLongToHandOver(const ps_DomBuild* r) {
@@ -460,25 +468,7 @@ ps_DomBuildResult* BuildAScriptTooLongToHandOver(const ps_DomBuild* r) {
 }
 
 TEST_F(PageTaskTest, AScriptTheHandOverFindsNoMemoryForGoesBackToThePoolWithItsText) {
-  ps_setDomBuilder(BuildAScriptTooLongToHandOver);
-  // Counted from a run's end, as the core's queues stand then.
-  StartTask();
-  StopTask();
-  const int before = UsedWithoutReserve();
-  CoreQueues();
-  StartTask();
-  ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = PageWithRunningScript;
-  Send(MQ_UI, 0x08, 1);
-  Send(MQ_LO, PS_EV_SCRIPT_DONE, 77, E_calloc(nullptr, 12), 12);
-  OS_mq_msg report = Ui();
-  ASSERT_EQ(report.code, PS_UI_OUT_OF_MEMORY);
-  E_free(nullptr, report.payload.get());
-  StopTask();
-  EXPECT_EQ(ps_state.outOfMemory, 1);
-  HST_term();
-  ASSERT_EQ(HST_create(), 0);
-  EXPECT_EQ(UsedWithoutReserve(), before) << "pool blocks left";
-  checkPool_ = false;
+  ScriptAnswerRunsOutOfMemory(BuildAScriptTooLongToHandOver);
 }
 
 TEST_F(PageTaskTest, APageNestedDeeperThanTheHeapHoldsEndsInTheOutOfMemoryPath) {
