@@ -9,6 +9,15 @@
 namespace {
 
 constexpr int kPolygonMax = 10;  // a triangle cut by six planes, and the closing copy
+// Room one step of the clipper may write: a clipped triangle's fan (at most nine vertices of the
+// output type) or a triangle copied from the source (three vertices), with its draw.
+constexpr uintptr_t kStepBytes = 1024;
+
+// Whether one more step fits before end (none: the caller made sure of the room).
+bool Room(const uint32_t* out, const uint32_t* end) {
+  const auto o = reinterpret_cast<uintptr_t>(out), e = reinterpret_cast<uintptr_t>(end);
+  return !end || (o <= e && e - o >= kStepBytes);
+}
 
 float F32(const uint8_t* p) {
   float f;
@@ -204,7 +213,7 @@ uint32_t* K5WClip__Triangle(uint32_t* out, const K5WDecodedVertex* v0, const K5W
 }
 
 uint32_t* K5WClip__Primitive(uint32_t* out, const K5WMatrix* clip, uint32_t primitive, uint32_t vertexType,
-                             uint32_t count, const void* indices, const void* vertices) {
+                             uint32_t count, const void* indices, const void* vertices, const uint32_t* end) {
   Source s;
   K5WVertex__GetLayout(vertexType, &s.layout);
   s.vertices = static_cast<const uint8_t*>(vertices);
@@ -218,6 +227,7 @@ uint32_t* K5WClip__Primitive(uint32_t* out, const K5WMatrix* clip, uint32_t prim
     for (uint32_t t = 0; t + 3 <= count; t += 3) {
       uint32_t c0 = s.Read(&v[0], t), c1 = s.Read(&v[1], t + 1), c2 = s.Read(&v[2], t + 2);
       if (c0 & c1 & c2) continue;
+      if (!Room(out, end)) return nullptr;
       if (c0 | c1 | c2) {
         out = K5WClip__Triangle(out, &v[0], &v[1], &v[2], outType, false);
       } else if (s.indices) {
@@ -234,6 +244,7 @@ uint32_t* K5WClip__Primitive(uint32_t* out, const K5WMatrix* clip, uint32_t prim
     for (uint32_t i = 2; i < count; ++i) {
       uint32_t c0 = s.Read(&v[0], i - 2), c1 = s.Read(&v[1], i - 1), c2 = s.Read(&v[2], i);
       if (c0 & c1 & c2) continue;
+      if (!Room(out, end)) return nullptr;
       if (c0 | c1 | c2)
         out = K5WClip__Triangle(out, &v[0], &v[1], &v[2], outType, i & 1);
       else
@@ -246,22 +257,28 @@ uint32_t* K5WClip__Primitive(uint32_t* out, const K5WMatrix* clip, uint32_t prim
   for (uint32_t k = 0; k + 3 <= count; ++k) {
     uint32_t c0 = s.Read(&v[0], k), c1 = s.Read(&v[1], k + 1), c2 = s.Read(&v[2], k + 2);
     if ((c0 | c1 | c2) && !(c0 & c1 & c2)) {
+      if (!Room(out, end)) return nullptr;
       if (k > u) out = WriteRun(out, s, vertexType, u, k - 1);
+      if (!Room(out, end)) return nullptr;
       out = K5WClip__Triangle(out, &v[0], &v[1], &v[2], outType, k & 1);
       u = k + 1;
     }
   }
-  if (count - 2 > u) out = WriteRun(out, s, vertexType, u, count - 3);
+  if (count - 2 > u) {
+    if (!Room(out, end)) return nullptr;
+    out = WriteRun(out, s, vertexType, u, count - 3);
+  }
   return out;
 }
 
 uint32_t* K5WClip__WriteStrip(uint32_t* out, const K5WMatrix* clip, uint32_t primitive, uint32_t vertexType,
-                              uint32_t count, const void* indices, const void* vertices) {
+                              uint32_t count, const void* indices, const void* vertices, const uint32_t* end) {
   const bool floatPositions = ((vertexType & GE_VT_POS_MASK) >> GE_VT_POS_SHIFT) == GE_VT_FLOAT;
   if (!(vertexType & GE_VT_NOT_CLIPPABLE) && floatPositions) {
     if (primitive == GE_PRIM_TRIANGLES || primitive == GE_PRIM_TRIANGLE_STRIP)
-      return K5WClip__Primitive(out, clip, primitive, vertexType, count, indices, vertices);
+      return K5WClip__Primitive(out, clip, primitive, vertexType, count, indices, vertices, end);
     if (primitive > GE_PRIM_SPRITES) return out;
   }
+  if (!Room(out, end)) return nullptr;
   return Draw(out, vertexType, primitive, count, indices, vertices);
 }

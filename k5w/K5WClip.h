@@ -42,9 +42,11 @@ void K5WVertex__Lerp(K5WDecodedVertex* out, const K5WDecodedVertex* current, con
 // Clips one triangle (vertices 0, 2, 1 when odd) and writes the fan; nothing when nothing is left.
 uint32_t* K5WClip__Triangle(uint32_t* out, const K5WDecodedVertex* v0, const K5WDecodedVertex* v1,
                             const K5WDecodedVertex* v2, uint32_t outputType, bool odd);
-// The clipper for triangle lists (3) and triangle strips (4).
+// The clipper for triangle lists (3) and triangle strips (4). With an end, a strip whose output would
+// pass it is cut short and nullptr returned; without one the caller has made room for the whole strip.
 uint32_t* K5WClip__Primitive(uint32_t* out, const K5WMatrix* clip, uint32_t primitive, uint32_t vertexType,
-                             uint32_t count, const void* indices, const void* vertices);
+                             uint32_t count, const void* indices, const void* vertices, const uint32_t* end);
 // A strip of any kind: the clipper where it applies, else the draw unchanged (types above 6: nothing).
+// The end as for K5WClip__Primitive.
 uint32_t* K5WClip__WriteStrip(uint32_t* out, const K5WMatrix* clip, uint32_t primitive, uint32_t vertexType,
-                              uint32_t count, const void* indices, const void* vertices);
+                              uint32_t count, const void* indices, const void* vertices, const uint32_t* end);

@@ -215,6 +215,13 @@ void K5WContext__ChunkEnd(K5WContext* ctx, uint8_t* after, bool aligned) {
   ctx->openChunk = nullptr;
 }
 
+const uint32_t* K5WContext__ChunkLimit(const K5WContext* ctx) {
+  // a chunk's end writes its return link (8 bytes) after the last word
+  return reinterpret_cast<const uint32_t*>(ctx->frameTop - 16);
+}
+
+void K5WContext__MarkFull(K5WContext* ctx) { MarkFull(ctx); }
+
 bool K5WContext__BuildRoom(K5WContext* ctx, uint32_t n) {
   if (U(ctx->listPos) + n + kBuildTail <= U(ctx->frameTop)) return true;
   MarkFull(ctx);

@@ -131,3 +131,8 @@ uint8_t* K5WContext__ChunkStart(K5WContext* ctx, bool aligned);
 void K5WContext__ChunkEnd(K5WContext* ctx, uint8_t* after, bool aligned);
 // Room for n more bytes at the list position while the frame list is built; false fails the frame.
 bool K5WContext__BuildRoom(K5WContext* ctx, uint32_t n);
+// Where an open chunk whose length depends on the file drawn must stop: frame memory, less the room
+// its end takes. A writer that would pass it stops its chunk there and fails the frame.
+const uint32_t* K5WContext__ChunkLimit(const K5WContext* ctx);
+// Fails the frame: K5WContext__EndFrame replaces its list by an empty one.
+void K5WContext__MarkFull(K5WContext* ctx);

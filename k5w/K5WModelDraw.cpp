@@ -95,27 +95,40 @@ struct Draw {
   }
 
   // The calls of one primitive's passes: the pass state, then its geometry sub-list (or, with a
-  // clip matrix, the clipped strips of that geometry set written inline).
+  // clip matrix, the clipped strips of that geometry set written inline). How much that writes
+  // depends on the model, so it stops at the chunk's limit and fails the frame rather than run into
+  // frame memory.
   uint32_t* Passes(uint32_t* p, K5WChunk* prim, const K5WMaterialPacket* packet, const uint8_t* passMap,
                    const K5WMatrix* clip) {
     const uint32_t* lists = reinterpret_cast<const K5WPrimitiveData*>(prim->data.get())->lists;
     const int sets = K5WPrimitive__GetGeometrySetCount(prim);
+    const uint32_t* limit = K5WContext__ChunkLimit(ctx);
+    constexpr ptrdiff_t kCallWords = 2;
     for (uint32_t i = 0; i < packet->layerCount; ++i) {
       const uint8_t b = passMap ? passMap[i] : 0xFF;
       if (b == 0xFF || static_cast<int>(b) >= sets) continue;
+      if (limit - p < 2 * kCallWords) return Full(p);
       p = K5WGe__Call(p, GePointer(packet->layerLists[i]));
       if (clip) {
         K5WChunk* set = K5WPrimitive__GetGeometrySet(prim, b);
         for (K5WChunk* s = K5WGeometrySet__GetStripBegin(set); s != K5WGeometrySet__GetStripEnd(set); ++s) {
           const auto* strip = reinterpret_cast<const K5WStripRecord*>(s->data.get());
-          p = K5WClip__WriteStrip(p, clip, strip->primitive, strip->vertexType, strip->vertexCount,
-                                  strip->indexed ? strip->indices.get() : nullptr,
-                                  strip->hasVertices ? strip->vertices.get() : nullptr);
+          uint32_t* after = K5WClip__WriteStrip(p, clip, strip->primitive, strip->vertexType, strip->vertexCount,
+                                                strip->indexed ? strip->indices.get() : nullptr,
+                                                strip->hasVertices ? strip->vertices.get() : nullptr, limit);
+          if (!after) return Full(p);
+          p = after;
         }
       } else if (lists[b]) {
         p = K5WGe__Call(p, GePointer(lists[b]));
       }
     }
+    return p;
+  }
+
+  // The chunk ends at p and the frame is dropped.
+  uint32_t* Full(uint32_t* p) {
+    K5WContext__MarkFull(ctx);
     return p;
   }
 

@@ -94,7 +94,7 @@ uint32_t* Strips(uint32_t* p, uint32_t primitive, uint32_t minRun, uint32_t coun
     p = K5WPrim__WriteVertexData(p, &data, first, n, positions, normals, colours, uvs);
     const K5WCamera* camera = stage ? stage->camera : nullptr;
     if (clip && camera)
-      p = K5WClip__WriteStrip(p, &camera->blendedViewProj, primitive, type, n, nullptr, data);
+      p = K5WClip__WriteStrip(p, &camera->blendedViewProj, primitive, type, n, nullptr, data, nullptr);
     else
       p = K5WGe__Draw(p, primitive, type, n, nullptr, data);
   });

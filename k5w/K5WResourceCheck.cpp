@@ -515,6 +515,8 @@ int CheckRootContent() {
   if (Count(rootNode) < 8) return Refuse("model root without its eight slots", rootNode);
   uint32_t rd = c.U32(rootNode);
   if (rd == 0) return Refuse("model root without data", rootNode);
+  // the root's references are followed as relocated: its type's handler must run
+  if (c.U32(rootNode + 4) & kK5WChunkNoHandler) return Refuse("model root without its handler", rootNode);
   uint32_t root = c.Target(rd, 16);
   if (!Aligned(root, 16) || !c.Fits(root, sizeof(K5WModelRoot))) return Refuse("model root data", root);
   c.Read(root, 16);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -46,7 +47,7 @@ class K5WClipTest : public K5WFrameTest {
     const void* v = Vertices(points);
     uint32_t* p = K5WRenderStage__BeginPacket(stage_, 0);
     p = K5WClip__WriteStrip(p, &camera_->blendedViewProj, primitive, type, count ? count : uint32_t(points.size()),
-                            indices, v);
+                            indices, v, nullptr);
     K5WRenderStage__EndPacket(stage_, p);
     return EndAndWalk();
   }
@@ -195,7 +196,32 @@ TEST_F(K5WClipTest, WhatTheClipperDoesNotTakePassesUnchanged) {
     EXPECT_EQ(Draws(*w), c.want);
   }
   uint32_t words[4];
-  EXPECT_EQ(K5WClip__WriteStrip(words, &camera_->blendedViewProj, 7, kType, 3, nullptr, data_), words);
+  EXPECT_EQ(K5WClip__WriteStrip(words, &camera_->blendedViewProj, 7, kType, 3, nullptr, data_, nullptr), words);
+}
+
+// A strip whose clipped output would pass the end it is given stops short of it and says so; one that
+// fits writes the same words as without an end.
+TEST_F(K5WClipTest, AStripStopsBeforeItsEnd) {
+  std::vector<K5WVector> points;
+  for (int i = 0; i < 200; ++i) points.push_back(i % 2 ? kBehind0 : (i % 4 ? kIn1 : kIn0));
+  const void* v = Vertices(points);
+  const K5WMatrix* clip = &camera_->blendedViewProj;
+  std::vector<uint32_t> words(0x4000, 0xA5A5A5A5u);
+  uint32_t* free = K5WClip__WriteStrip(words.data(), clip, GE_PRIM_TRIANGLE_STRIP, kType, 200, nullptr, v, nullptr);
+  const ptrdiff_t whole = free - words.data();
+  ASSERT_GT(whole, 1024);  // the whole strip takes more than 4 KiB
+  std::vector<uint32_t> unbounded(words.begin(), words.begin() + whole);
+
+  std::fill(words.begin(), words.end(), 0xA5A5A5A5u);
+  const uint32_t* end = words.data() + 1024;
+  EXPECT_EQ(K5WClip__WriteStrip(words.data(), clip, GE_PRIM_TRIANGLE_STRIP, kType, 200, nullptr, v, end), nullptr);
+  EXPECT_TRUE(std::all_of(words.begin() + 1024, words.end(), [](uint32_t w) { return w == 0xA5A5A5A5u; }));
+
+  std::fill(words.begin(), words.end(), 0xA5A5A5A5u);
+  EXPECT_EQ(K5WClip__WriteStrip(words.data(), clip, GE_PRIM_TRIANGLE_STRIP, kType, 200, nullptr, v,
+                                words.data() + whole + 256),
+            words.data() + whole);
+  EXPECT_TRUE(std::equal(unbounded.begin(), unbounded.end(), words.begin()));
 }
 
 TEST(K5WVertexDecode, ColoursAndVectors) {

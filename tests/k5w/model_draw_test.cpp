@@ -163,6 +163,34 @@ TEST_F(K5WModelDrawTest, TrianglesCrossingTheNearPlaneAreClippedWithTheModelFlag
   }
 }
 
+// A model whose clipped triangles fill more than the frame's slot drops that frame, as any frame whose
+// list meets frame memory, and leaves frame memory and the next frame alone.
+TEST_F(K5WModelDrawTest, ClippedTrianglesThatFillTheSlotDropTheFrame) {
+  std::string text =
+      "node n -\n"
+      "material m lighting 0 cull 0\n"
+      "mesh big n\n"
+      "use m\n"
+      "v -50 -50 -100\nv 50 -50 100\nv 0 50 100\n";
+  for (int i = 0; i < 2000; ++i) text += "f 0 1 2\n";
+  auto m = Model(text);
+  auto box = DiscModel("box.mdl");
+  const K5WMatrix front = At(0, 15, 200);
+  Init(work_, 0x20000, 2);  // slots of 64 KiB
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    Begin();
+    K5WContext__SetModelFlag(&ctx_, 1);
+    EXPECT_EQ(K5WModel__Draw(stage_, m->as<K5WModel>(), nullptr, K5WMatrix__GetIdentity(), nullptr), 0);
+    EXPECT_EQ(K5WModel__Draw(stage_, box->as<K5WModel>(), nullptr, &front, nullptr), 0);
+    auto w = EndAndWalk(K5W_ERR_FRAME);
+    EXPECT_TRUE(w->log.draws.empty());
+  }
+  Begin();
+  EXPECT_EQ(K5WModel__Draw(stage_, box->as<K5WModel>(), nullptr, &front, nullptr), 0);
+  EXPECT_EQ(EndAndWalk()->log.draws.size(), 1u);
+}
+
 TEST_F(K5WModelDrawTest, HiddenNodesAndLeftOutPassesDrawNothing) {
   auto box = DiscModel("box.mdl");
   K5WModel* model = box->as<K5WModel>();

@@ -249,6 +249,7 @@ TEST(K5WModel, FilesTheEngineWouldMisreadAreRefusedUntouched) {
       {"a node whose parent follows it", DataAt(good, Kid(good, nodes, 0)), 0x00000001u},
       {"a bone index past the skinned part", GetU32(good, groupData) + groupData, 0x00070007u},
       {"a texture layer whose type leaves its name an offset", layer0 + 4, GetU32(good, layer0 + 4) & 0x80FFFFFFu},
+      {"a root whose type leaves its tables offsets", root + 4, GetU32(good, root + 4) | 0x80000000u},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
