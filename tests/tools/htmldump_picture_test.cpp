@@ -75,6 +75,9 @@ TEST(HtmldumpPictures, WhatCannotBeReadIsAOneLineError) {
       {"--png " + png + " --font /nowhere/font.hex " + page, 1, "htmldump: cannot read /nowhere/font.hex: "},
       {"--png " + png + " --font " + page + " " + page, 1, "htmldump: the font is not a .hex font"},
       {"--png " + png + " --charset utf-8 " + page, 2, "usage: htmldump"},  // the tree's options are not the pictures'
+      {"--png " + png + " --load-limit 0 " + page, 2, "usage: htmldump"},
+      {"--png " + png + " --load-limit soon " + page, 2, "usage: htmldump"},
+      {"--png " + png + " " + page + " --load-limit", 2, "usage: htmldump"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -136,7 +139,9 @@ TEST(HtmldumpPictures, APageGivesOnePictureWhateverItsPicturesTake) {
 
 // Pages the browser gives up on, as netquj does (out of memory, still loading after its limit), end with
 // one line and status 1, and no picture. The page still loading waits for a picture the server never
-// answers, so it stays so on a machine of any speed and takes no memory meanwhile.
+// answers, so it stays so on a machine of any speed and takes no memory meanwhile: a short limit of its
+// own (--load-limit) ends it. The pages out of memory keep the default limit, which a loaded machine
+// cannot bring them near; the usage tells that default.
 TEST(HtmldumpPictures, APageTheBrowserGivesUpOnIsAOneLineError) {
   quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
   ASSERT_TRUE(server.ok()) << server.error();
@@ -144,16 +149,24 @@ TEST(HtmldumpPictures, APageTheBrowserGivesUpOnIsAOneLineError) {
   for (int i = 0; i < 10000; i++) divs += "<div>";
   struct Case {
     const char* name;
+    std::string options;
     std::string html;
     std::string message;  // all of standard error
   } cases[] = {
-      {"nested", "<html><body>" + divs + "deep</body></html>", "htmldump: the browser ran out of memory on the page\n"},
-      {"attribute", "<html><body><p title=\"" + std::string(1 << 20, 'a') + "\">x</p></body></html>",
+      {"nested", "", "<html><body>" + divs + "deep</body></html>",
        "htmldump: the browser ran out of memory on the page\n"},
-      {"waiting", "<html><body><p>x</p><img src=\"" + server.Url("/never.png?stall=1") + "\"></body></html>",
-       "htmldump: the page was still loading after 30 s\n"},
+      {"attribute", "", "<html><body><p title=\"" + std::string(1 << 20, 'a') + "\">x</p></body></html>",
+       "htmldump: the browser ran out of memory on the page\n"},
+      {"waiting", "--load-limit 2 ",
+       "<html><body><p>x</p><img src=\"" + server.Url("/never.png?stall=1") + "\"></body></html>",
+       "htmldump: the page was still loading after 2 s\n"},
   };
-  // the pages run side by side: the one still loading takes the whole limit
+  const std::string usage = quj_test::TempPath("give-up-usage.txt");
+  ASSERT_EQ(std::system(("'" + kTool + "' --help >'" + usage + "'").c_str()), 0);
+  EXPECT_NE(quj_test::ReadText(usage).find("\nA page still loading after SECONDS (default 30) has no picture.\n"),
+            std::string::npos)
+      << quj_test::ReadText(usage);
+  // the pages run side by side: the one still loading takes its whole limit
   constexpr size_t kCases = sizeof cases / sizeof cases[0];
   int status[kCases] = {};
   std::string err[kCases];
@@ -163,8 +176,9 @@ TEST(HtmldumpPictures, APageTheBrowserGivesUpOnIsAOneLineError) {
     runs.emplace_back([&, i] {
       const std::string base = quj_test::TempPath(std::string("give-up-") + cases[i].name);
       std::ofstream(base + ".html") << cases[i].html;
-      status[i] =
-          std::system(("'" + kTool + "' --png '" + base + ".png' '" + base + ".html' 2>'" + base + ".txt'").c_str());
+      status[i] = std::system(
+          ("'" + kTool + "' " + cases[i].options + "--png '" + base + ".png' '" + base + ".html' 2>'" + base + ".txt'")
+              .c_str());
       err[i] = quj_test::ReadText(base + ".txt");
       written[i] = std::ifstream(base + ".png").good();
     });

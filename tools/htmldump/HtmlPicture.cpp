@@ -29,10 +29,7 @@ namespace {
 constexpr int kBuffer = 512;  // the frame buffer's lines and their pixels, as netquj's textures
 constexpr int kHeapSize = 0x400000, kWorkSize = 0x10000;
 constexpr int kSettledFrames = 100;  // frames without a new picture, the browser idle
-// The online task gives up on a page still loading after 1800 of its frames (30 s); so does the tool,
-// pictures still on their way counting as loading.
-constexpr auto kLoadLimit = std::chrono::seconds(30);
-constexpr int kFrameLimit = 20000;  // frames of a run that load nothing: a page that never settles has no picture
+constexpr int kFrameLimit = 20000;   // frames of a run that load nothing: a page that never settles has no picture
 constexpr uint32_t kFlags = 0x27000000;
 
 // The game's font pages, drawn from the bitmap font as the sample disc's are.
@@ -96,8 +93,8 @@ int gFrames = 0;  // frames of the run so far that loaded nothing
 // Frames (with the pointer resting in the screen's bottom right corner) until the browser is idle, no
 // picture of the page is awaited and it has drawn no new picture for a while. False with the reason
 // when the browser gives up on the page: it runs out of memory, the page's load ends in an error, the
-// page is still loading after the online task's limit, or it never settles.
-bool Settle(std::string* why) {
+// page is still loading after `loadLimit` seconds, or it never settles.
+bool Settle(int loadLimit, std::string* why) {
   static const view_Input rest{kScreenWidth - 1, kScreenHeight - 1, 0};
   int quiet = 0;
   auto loadingSince = std::chrono::steady_clock::now();
@@ -118,9 +115,8 @@ bool Settle(std::string* why) {
     const bool wasLoading = loading;
     loading = (status & PSPBROWSER_STATUS_BUSY) || lo_picturesAwaited() > 0;
     if (loading && !wasLoading) loadingSince = std::chrono::steady_clock::now();
-    if (loading && std::chrono::steady_clock::now() - loadingSince > kLoadLimit) {
-      *why = "the page was still loading after " +
-             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kLoadLimit).count()) + " s";
+    if (loading && std::chrono::steady_clock::now() - loadingSince > std::chrono::seconds(loadLimit)) {
+      *why = "the page was still loading after " + std::to_string(loadLimit) + " s";
       return false;
     }
     if (!loading && ++gFrames > kFrameLimit) {
@@ -136,7 +132,7 @@ bool Settle(std::string* why) {
 }
 
 // The whole page: the view scrolled down a screen at a time, each screen's lines copied.
-bool WholePage(const std::vector<uint16_t>& buffer, PagePictures* out, std::string* why) {
+bool WholePage(const std::vector<uint16_t>& buffer, int loadLimit, PagePictures* out, std::string* why) {
   const view_Inspect v = view_inspect();
   const int height = v.mainFrame ? std::max(v.mainFrame->contentH, kScreenHeight) : kScreenHeight;
   out->cut = height > kMaxPageHeight;
@@ -145,7 +141,7 @@ bool WholePage(const std::vector<uint16_t>& buffer, PagePictures* out, std::stri
   for (int top = 0; top < out->pageHeight; top += kScreenHeight) {
     int to[2] = {0, top};
     pspBrowserSetState(PSPBROWSER_CMD_SCROLL, to);
-    if (!Settle(why)) return false;
+    if (!Settle(loadLimit, why)) return false;
     int at[4] = {0, 0, 0, 0};
     pspBrowserGetState(PSPBROWSER_QUERY_GEOMETRY, at);
     for (int row = top; row < std::min(top + kScreenHeight, out->pageHeight); ++row) {
@@ -160,7 +156,7 @@ bool WholePage(const std::vector<uint16_t>& buffer, PagePictures* out, std::stri
 
 }  // namespace
 
-bool RenderPage(const std::string& path, const std::string& font, bool wholePage, PagePictures* out,
+bool RenderPage(const std::string& path, const std::string& font, bool wholePage, int loadLimit, PagePictures* out,
                 std::string* error) {
   fontpages::HexFont glyphs;
   std::string why;
@@ -204,13 +200,13 @@ bool RenderPage(const std::string& path, const std::string& font, bool wholePage
   for (int i = 0; i < VORA_FONT_RANGES; ++i) pspBrowserAddFont(&ranges[i]);
   pspBrowserSetState(PSPBROWSER_CMD_OPEN, const_cast<char*>(url.c_str()));
   gFrames = 0;
-  bool settled = Settle(error);
+  bool settled = Settle(loadLimit, error);
   if (settled) {
     out->screen.assign(size_t(kScreenWidth) * kScreenHeight, 0);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
         out->screen[size_t(y) * kScreenWidth + size_t(x)] = ToRgba(buffer[size_t(y) * kBuffer + size_t(x)]);
-    if (wholePage) settled = WholePage(buffer, out, error);
+    if (wholePage) settled = WholePage(buffer, loadLimit, out, error);
   }
   pspBrowserExit();
   PlatformHeapFree(work);

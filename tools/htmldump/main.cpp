@@ -2,7 +2,7 @@
 // shows it.
 //
 //     htmldump [--charset NAME] [--piece BYTES] FILE
-//     htmldump [--png SCREEN.png] [--page-png PAGE.png] [--font HEX] FILE
+//     htmldump [--png SCREEN.png] [--page-png PAGE.png] [--font HEX] [--load-limit SECONDS] FILE
 //
 // NAME is auto (the default: from the page's META element, else detected), shift_jis, euc-jp,
 // iso-2022-jp, utf-8 or iso-8859-1, as an HTTP charset would give it. --piece feeds the page in pieces
@@ -10,7 +10,9 @@
 //
 // --png writes the 480 x 272 screen of the page laid out by the whole browser as netquj configures it,
 // with the game's font (the .hex font its font pages are drawn from; --font names another); --page-png
-// the whole page height, 480 wide. The page's pictures and style sheets are read from beside it.
+// the whole page height, 480 wide. The page's pictures and style sheets are read from beside it. A page
+// still loading after SECONDS (30, the online task's limit, unless --load-limit says otherwise) has no
+// picture.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,12 +28,14 @@
 
 namespace {
 
-const char kUsage[] =
+const std::string kUsage =
     "usage: htmldump [--charset NAME] [--piece BYTES] FILE\n"
-    "       htmldump [--png SCREEN.png] [--page-png PAGE.png] [--font HEX] FILE\n";
+    "       htmldump [--png SCREEN.png] [--page-png PAGE.png] [--font HEX] [--load-limit SECONDS] FILE\n"
+    "A page still loading after SECONDS (default " +
+    std::to_string(htmldump::kDefaultLoadLimit) + ") has no picture.\n";
 
 int Usage() {
-  std::fputs(kUsage, stderr);
+  std::fputs(kUsage.c_str(), stderr);
   return 2;
 }
 
@@ -41,11 +45,12 @@ int Fail(const std::string& why) {
 }
 
 // The picture mode: the screen and the whole page as PNG files.
-int Pictures(const char* path, const std::string& fontPath, const std::string& screenPng, const std::string& pagePng) {
+int Pictures(const char* path, const std::string& fontPath, int loadLimit, const std::string& screenPng,
+             const std::string& pagePng) {
   std::string font, error;
   if (!ToolReadFile(fontPath, &font, &error)) return Fail(error);
   htmldump::PagePictures pictures;
-  if (!htmldump::RenderPage(path, font, !pagePng.empty(), &pictures, &error)) return Fail(error);
+  if (!htmldump::RenderPage(path, font, !pagePng.empty(), loadLimit, &pictures, &error)) return Fail(error);
   if (!screenPng.empty() && !PlatformPngWrite(screenPng, pictures.screen.data(), htmldump::kScreenWidth,
                                               htmldump::kScreenHeight, htmldump::kScreenWidth, false, &error))
     return Fail(error);
@@ -59,10 +64,11 @@ int Pictures(const char* path, const std::string& fontPath, const std::string& s
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ToolAnswerHelp(argc, argv, kUsage)) return 0;
+  if (ToolAnswerHelp(argc, argv, kUsage.c_str())) return 0;
   htmldump::PageOptions options;
   const char* path = nullptr;
   std::string screenPng, pagePng, font = viewpic::GameFontPath();
+  int loadLimit = htmldump::kDefaultLoadLimit;
   bool treeOption = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -72,6 +78,11 @@ int main(int argc, char** argv) {
       pagePng = argv[++i];
     } else if (a == "--font" && i + 1 < argc) {
       font = argv[++i];
+    } else if (a == "--load-limit" && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || n < 1 || n > 86400) return Usage();
+      loadLimit = int(n);
     } else if (a == "--charset" && i + 1 < argc) {
       treeOption = true;
       options.chrCode = htmldump::CharsetCode(argv[++i]);
@@ -96,7 +107,7 @@ int main(int argc, char** argv) {
   if (pictureMode && treeOption) return Usage();
   std::string bytes, error;
   if (!ToolReadFile(path, &bytes, &error)) return Fail(error);
-  if (pictureMode) return Pictures(path, font, screenPng, pagePng);
+  if (pictureMode) return Pictures(path, font, loadLimit, screenPng, pagePng);
   if (bytes.size() > (8u << 20)) {
     std::fprintf(stderr, "htmldump: %s is larger than 8 MB\n", path);
     return 1;
