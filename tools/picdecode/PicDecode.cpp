@@ -20,6 +20,20 @@ std::string CutOff(const char* kind, const char* mark) {
   return std::string("the ") + kind + " picture is cut off (it ends before its " + mark + ")";
 }
 
+// The n RGB pixels at rgb as RGBA into out, each alpha from alphaOf(index, pixel); out is sized
+// once (an insert per pixel grew it, copying the frame over and over).
+template <typename AlphaOf>
+void CopyAsRgba(const uint8_t* rgb, size_t n, AlphaOf alphaOf, std::vector<uint8_t>* out) {
+  out->resize(n * 4);
+  uint8_t* o = out->data();
+  for (size_t i = 0; i < n; i++, rgb += 3, o += 4) {
+    o[0] = rgb[0];
+    o[1] = rgb[1];
+    o[2] = rgb[2];
+    o[3] = alphaOf(i, rgb);
+  }
+}
+
 bool DecodePng(const uint8_t* data, int length, Picture* p, std::string* error) {
   png_Decoder* d = nullptr;
   if (!png_create(&d)) {
@@ -35,12 +49,12 @@ bool DecodePng(const uint8_t* data, int length, Picture* p, std::string* error) 
     f.width = p->width;
     f.height = p->height;
     f.alpha = info.transparent != 0;
-    size_t n = static_cast<size_t>(info.width) * info.height;
-    f.pixels.reserve(n * (f.alpha ? 4 : 3));
-    for (size_t i = 0; i < n; i++) {
-      f.pixels.insert(f.pixels.end(), info.rgb + i * 3, info.rgb + i * 3 + 3);
-      if (f.alpha) f.pixels.push_back(info.alpha[i]);
-    }
+    const size_t n = static_cast<size_t>(info.width) * info.height;
+    if (f.alpha)
+      CopyAsRgba(
+          info.rgb, n, [&](size_t i, const uint8_t*) { return info.alpha[i]; }, &f.pixels);
+    else
+      f.pixels.assign(info.rgb, info.rgb + n * 3);
     p->frames.push_back(std::move(f));
   } else {
     *error = info.cut ? CutOff("PNG", "IEND chunk") : "damaged or unsupported PNG picture";
@@ -103,11 +117,16 @@ bool DecodeGif(const uint8_t* data, int length, Picture* p, std::string* error) 
       f.delay = g->delay;
       f.disposal = g->disposal;
       f.alpha = g->transparent != 0;
-      size_t n = static_cast<size_t>(g->width) * g->height;
-      for (size_t i = 0; i < n; i++) {
-        const uint8_t* c = g->pixels + i * 3;
-        f.pixels.insert(f.pixels.end(), c, c + 3);
-        if (f.alpha) f.pixels.push_back(c[0] == g->keyR && c[1] == g->keyG && c[2] == g->keyB ? 0 : 255);
+      const size_t n = static_cast<size_t>(g->width) * g->height;
+      if (f.alpha) {
+        CopyAsRgba(
+            g->pixels, n,
+            [g](size_t, const uint8_t* c) -> uint8_t {
+              return c[0] == g->keyR && c[1] == g->keyG && c[2] == g->keyB ? 0 : 255;
+            },
+            &f.pixels);
+      } else {
+        f.pixels.assign(g->pixels, g->pixels + n * 3);
       }
       p->frames.push_back(std::move(f));
     }
