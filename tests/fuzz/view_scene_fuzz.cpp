@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 12) || !fuzz::BrowserPoolReady()) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const int used = fuzz::BrowserPoolUsed();
-  std::vector<uint32_t> pixels;
+  // the scene's picture, kept between inputs: the render assigns every pixel, and a fresh half-megabyte
+  // vector an input cost a mapping and its page faults
+  static std::vector<uint32_t> pixels;
   std::string error;
   viewpic::RenderScene(text, Glyphs(), &pixels, &error);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "browser/host/view/View.h"
@@ -304,9 +305,10 @@ bool RenderScene(const std::string& sceneText, const GlyphSet& glyphs, std::vect
     lines.push_back(l);
     if (l.words[0] == "mode" && l.words.size() == 2) scene.pointer = l.words[1] == "pointer";
   }
-  std::vector<uint16_t> buffer(size_t(kWidth) * 512, 0);
+  // zeroed in one go (new[] with ()), not a pixel at a time as a vector's fill may be
+  const std::unique_ptr<uint16_t[]> buffer(new uint16_t[size_t(kWidth) * 512]());
   const uint32_t flags = (scene.pointer ? VIEW_POINTER : 0) | VIEW_SCROLL_X | VIEW_SCROLL_Y | VIEW_KEY_REPEAT;
-  const view_Display display{buffer.data(), kWidth, 512, kWidth, kHeight, flags, kFontSize};
+  const view_Display display{buffer.get(), kWidth, 512, kWidth, kHeight, flags, kFontSize};
   if (view_init(&display) != 0) {
     *error = "the view does not start";
     return false;
