@@ -52,16 +52,19 @@ void Unpoison(const void*, size_t) {}
 bool LooksPoisoned(const void*) { return true; }
 #endif
 
-E_Block Get(const E_Block* b) {
-  Unpoison(b, sizeof(E_Block));
-  E_Block h;
-  std::memcpy(&h, b, sizeof h);
-  Poison(b, sizeof(E_Block));
-  return h;
-}
+// A header is read and changed in place, past its poisoning: it stays poisoned from the Put that made it
+// until E_term (a free area, which holds the headers of blocks merged into it, is poisoned whole, and
+// a payload never reaches back over its own header). Opening and closing the poisoning for every
+// access cost more than the rest of the allocator.
+#ifdef E_POOL_ASAN
+#define E_HEADER_ACCESS __attribute__((no_sanitize("address")))
+#else
+#define E_HEADER_ACCESS
+#endif
+E_HEADER_ACCESS E_Block Get(const E_Block* b) { return *b; }
+E_HEADER_ACCESS void Write(E_Block* b, const E_Block& h) { *b = h; }
 void Put(E_Block* b, const E_Block& h) {
-  Unpoison(b, sizeof(E_Block));
-  std::memcpy(b, &h, sizeof h);
+  Write(b, h);
   Poison(b, sizeof(E_Block));
 }
 uint32_t Size(const E_Block* b) { return Get(b).size; }
@@ -70,12 +73,12 @@ E_Block* Link2(const E_Block* b) { return Get(b).link2; }
 void SetLink1(E_Block* b, E_Block* v) {
   E_Block h = Get(b);
   h.link1 = v;
-  Put(b, h);
+  Write(b, h);
 }
 void SetLink2(E_Block* b, E_Block* v) {
   E_Block h = Get(b);
   h.link2 = v;
-  Put(b, h);
+  Write(b, h);
 }
 
 uint8_t* Bytes(E_Block* b) { return reinterpret_cast<uint8_t*>(b); }
