@@ -94,7 +94,8 @@ TEST(HtmldumpPictures, WhatCannotBeReadIsAOneLineError) {
 
 // A page whose pictures come over loopback a byte at a time, one more asked for by the page's load
 // handler: each run waits for every picture, so that run after run gives the one picture of the page
-// with all of them.
+// with all of them. The runs go side by side: each one's bytes come at other moments of its frames, the
+// runs taking the machine's time from one another.
 TEST(HtmldumpPictures, APageGivesOnePictureWhateverItsPicturesTake) {
   quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
   ASSERT_TRUE(server.ok()) << server.error();
@@ -117,14 +118,23 @@ TEST(HtmldumpPictures, APageGivesOnePictureWhateverItsPicturesTake) {
   const std::string page = quj_test::TempPath("pictures.html");
   std::ofstream(page) << html;
 
-  std::vector<uint32_t> first;
-  for (int run = 0; run < 10; run++) {
-    SCOPED_TRACE("run " + std::to_string(run));
+  constexpr int kRuns = 10;
+  std::string commands[kRuns];
+  int status[kRuns] = {};
+  std::vector<std::thread> runs;
+  for (int run = 0; run < kRuns; run++) {
     const std::string screen = quj_test::TempPath("pictures-" + std::to_string(run) + ".png");
-    const std::string command = "'" + kTool + "' --png '" + screen + "' '" + page + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    commands[run] = "'" + kTool + "' --png '" + screen + "' '" + page + "'";
+    runs.emplace_back([&, run] { status[run] = std::system(commands[run].c_str()); });
+  }
+  for (std::thread& t : runs) t.join();
+  std::vector<uint32_t> first;
+  for (int run = 0; run < kRuns; run++) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_EQ(status[run], 0) << commands[run];
     int w = 0, h = 0;
-    const std::vector<uint32_t> shot = ReadPicture(screen, &w, &h);
+    const std::vector<uint32_t> shot =
+        ReadPicture(quj_test::TempPath("pictures-" + std::to_string(run) + ".png"), &w, &h);
     ASSERT_EQ(w, 480);
     ASSERT_EQ(h, 272);
     if (run == 0) {
