@@ -234,11 +234,13 @@ void fillTarget(int x, int y, int w, int h, uint16_t colour) {
   if (x > clipRight() || x + w < gD.t.clipX || y > clipBottom() || y + h < gD.t.clipY) return;
   const int x0 = std::max(x, gD.t.clipX), x1 = std::min(x + w, clipRight());
   const int y0 = std::max(y, gD.t.clipY), y1 = std::min(y + h, clipBottom());
+  if (x0 >= x1 || y0 >= y1) return;
   const uint16_t c = uint16_t(colour | 0x8000);
-  for (int row = y0; row < y1; ++row) {
-    uint16_t* p = gD.t.pixels + size_t(row) * size_t(gD.t.width);
-    for (int col = x0; col < x1; ++col) p[col] = c;
-  }
+  const size_t stride = size_t(gD.t.width), n = size_t(x1 - x0);
+  uint16_t* first = gD.t.pixels + size_t(y0) * stride + size_t(x0);
+  for (size_t col = 0; col < n; ++col) first[col] = c;
+  // every other row is a copy of the first: a page's backgrounds fill most of the screen
+  for (int row = y0 + 1; row < y1; ++row) std::memcpy(first + size_t(row - y0) * stride, first, n * sizeof *first);
 }
 
 }  // namespace
