@@ -2,6 +2,7 @@
 // entries checked against it and each registered as a texture through the picture loader; then as the
 // field and the loading screen register a map's archive (qujGmaEntryTextures). The textures an input
 // added are released again after each.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -34,8 +35,10 @@ void StartProgramOnce() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   StartProgramOnce();
-  // a CT archive holding the input as its one entry, so that the load finds it by name
-  std::vector<uint8_t> archive(kDataArea + size, 0);
+  // a CT archive holding the input as its one entry, so that the load finds it by name; built in a
+  // buffer kept between inputs (cleared whole each time) and copied into console memory of its size
+  static std::vector<uint8_t> archive;
+  archive.assign(kDataArea + size, 0);
   std::memcpy(archive.data(), "CTS", 4);
   const uint32_t header[2] = {1, 0};
   std::memcpy(archive.data() + 4, header, 4);
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::memcpy(archive.data() + kDataArea, data, size);
   fuzz::ConsoleInput in(archive.data(), archive.size());
   if (!in.ok() || !GxoEntryCTListSize(in.bytes(), uint32_t(archive.size()), 1)) return 0;
-  std::vector<int32_t> before(kGxoTextureMax);
+  static std::array<int32_t, kGxoTextureMax> before;  // every entry set below, before each load
   auto releaseAdded = [&] {
     for (int32_t id = 0; id < kGxoTextureMax; id++)
       for (int32_t n = Gxo3DGetTextureRefCount(id); n > before[size_t(id)]; n--) Gxo3DReleaseTexture(id);
