@@ -95,7 +95,8 @@ TEST(HtmldumpPictures, WhatCannotBeReadIsAOneLineError) {
 // A page whose pictures come over loopback a byte at a time, one more asked for by the page's load
 // handler: each run waits for every picture, so that run after run gives the one picture of the page
 // with all of them. The runs go side by side: each one's bytes come at other moments of its frames, the
-// runs taking the machine's time from one another.
+// runs taking the machine's time from one another. Ten runs sharing one core of a loaded machine take
+// some 30 s each in the sanitizer build, so each may go on loading for 120 s.
 TEST(HtmldumpPictures, APageGivesOnePictureWhateverItsPicturesTake) {
   quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
   ASSERT_TRUE(server.ok()) << server.error();
@@ -124,7 +125,7 @@ TEST(HtmldumpPictures, APageGivesOnePictureWhateverItsPicturesTake) {
   std::vector<std::thread> runs;
   for (int run = 0; run < kRuns; run++) {
     const std::string screen = quj_test::TempPath("pictures-" + std::to_string(run) + ".png");
-    commands[run] = "'" + kTool + "' --png '" + screen + "' '" + page + "'";
+    commands[run] = "'" + kTool + "' --load-limit 120 --png '" + screen + "' '" + page + "'";
     runs.emplace_back([&, run] { status[run] = std::system(commands[run].c_str()); });
   }
   for (std::thread& t : runs) t.join();
