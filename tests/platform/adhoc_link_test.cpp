@@ -50,11 +50,11 @@ std::vector<Event> TakeEvents() {
   return out;
 }
 
-// The control handler's events: (event, error).
-std::vector<std::pair<int, int>> gControl;
-void RecordControl(int event, int error, void*) {
+// The control handler's events, (event, error), into the list its argument points to.
+using ControlEvents = std::vector<std::pair<int, int>>;
+void RecordControl(int event, int error, void* events) {
   std::lock_guard<std::mutex> hold(gEventsLock);
-  gControl.push_back({event, error});
+  static_cast<ControlEvents*>(events)->push_back({event, error});
 }
 
 // A sender of its own on the loopback interface, outside the group.
@@ -199,13 +199,9 @@ class AdhocLink : public ::testing::Test {
     ASSERT_EQ(sceNetAdhocctlGetState(&state), 0);
     EXPECT_EQ(state, 1);
   }
-  void SetUp() override {
-    TakeEvents();
-    std::lock_guard<std::mutex> hold(gEventsLock);
-    gControl.clear();
-  }
+  void SetUp() override { TakeEvents(); }
   void TearDown() override {
-    for (auto* c : {&a_, &b_}) {
+    for (auto* c : {&a_, &b_, &c_, &d_}) {
       if (!*c) continue;
       PlatformAdhocUse(*c);
       sceNetAdhocMatchingTerm();
@@ -218,33 +214,42 @@ class AdhocLink : public ::testing::Test {
   // released `frames` more (it releases the next when both have ended a frame); true when every frame
   // came. A console whose wait for a release gave up has already reported that frame: when the release
   // comes it waits for the next, and the other's report of the frame between lines them up again.
-  bool Step(int frames = 1, int limitMs = 20000) {
-    const uint32_t last = hub_->frame() + uint32_t(frames);
+  bool Step(int frames = 1, int limitMs = 20000) { return Step(*hub_, a_, b_, frames, limitMs); }
+  static bool Step(const PlatformAdhocHub& hub, const std::shared_ptr<PlatformAdhocConsole>& a,
+                   const std::shared_ptr<PlatformAdhocConsole>& b, int frames = 1, int limitMs = 20000) {
+    const uint32_t last = hub.frame() + uint32_t(frames);
     std::atomic<bool> all{true};
-    const auto run = [this, last, limitMs, &all](const std::shared_ptr<PlatformAdhocConsole>& c) {
+    const auto run = [&hub, last, limitMs, &all](const std::shared_ptr<PlatformAdhocConsole>& c) {
       PlatformAdhocUse(c);
       do {
         if (!PlatformAdhocEndFrame(limitMs)) all = false;
-      } while (all && hub_->frame() < last);
+      } while (all && hub.frame() < last);
     };
-    std::thread other(run, b_);
-    run(a_);
+    std::thread other(run, b);
+    run(a);
     other.join();
     return all;
   }
-  // Both consoles join the hub, which releases no frame before both have reported one: from the first
-  // Step on they go in lockstep, whichever of them ends its first frame first.
+  // Both consoles (a_ and b_, or the two given) join the hub, which releases no frame before both have
+  // reported one: from the first Step on they go in lockstep, whichever of them ends its first frame
+  // first.
   void Start(PlatformAdhocHub& hub) {
     hub_ = &hub;
+    Start(hub, &a_, &b_);
+  }
+  void Start(PlatformAdhocHub& hub, std::shared_ptr<PlatformAdhocConsole>* a,
+             std::shared_ptr<PlatformAdhocConsole>* b) {
     hub.HoldUntilMembers(2);
-    a_ = PlatformAdhocNewConsole(kMacA, hub.address());
-    b_ = PlatformAdhocNewConsole(kMacB, hub.address());
-    Bring(a_);
-    Bring(b_);
+    *a = PlatformAdhocNewConsole(kMacA, hub.address());
+    *b = PlatformAdhocNewConsole(kMacB, hub.address());
+    Bring(*a);
+    Bring(*b);
     ASSERT_EQ(hub.members(), 2);
   }
-  std::shared_ptr<PlatformAdhocConsole> a_, b_;
+  // a_ and b_, and c_ and d_ for a test that runs two pairs side by side; TearDown ends what is left.
+  std::shared_ptr<PlatformAdhocConsole> a_, b_, c_, d_;
   const PlatformAdhocHub* hub_ = nullptr;
+  ControlEvents control_[2];  // the control handler's events of two consoles
 };
 
 TEST_F(AdhocLink, WithoutAHubTheLinkIsDown) {
@@ -440,29 +445,35 @@ TEST_F(AdhocLink, ALostReleaseComesAgainInTheAnswerToTheRepeatedReport) {
 // B's process ends without a word (its link closed, no leave): the hub drops it once it has been
 // silent for the limit, and A's frames go on alone; also while a member of the test's own answers every
 // release and every answer to its reports at once, which keeps the hub's socket from ever being empty.
+// The two go side by side, each with a hub and a pair of consoles of its own.
 TEST_F(AdhocLink, AMemberSilentForTheLimitIsDroppedAndTheOthersGoOn) {
-  for (const bool busy : {false, true}) {
+  const auto dropped = [this](bool busy) {
     PlatformAdhocHub hub(true);
-    Start(hub);
-    EXPECT_TRUE(Step(2)) << busy;
+    std::shared_ptr<PlatformAdhocConsole>& a = busy ? c_ : a_;
+    std::shared_ptr<PlatformAdhocConsole>& b = busy ? d_ : b_;
+    Start(hub, &a, &b);
+    EXPECT_TRUE(Step(hub, a, b, 2)) << busy;
     std::unique_ptr<FakeMember> answering;
     if (busy) {
       answering = std::make_unique<FakeMember>(hub, kMacC, AnswersEveryRelease());
       ASSERT_TRUE(answering->joined());
     }
-    PlatformAdhocUse(b_);
+    PlatformAdhocUse(b);
     PlatformAdhocReset();
     PlatformAdhocUse(nullptr);
-    b_.reset();
-    PlatformAdhocUse(a_);
+    b.reset();
+    PlatformAdhocUse(a);
     EXPECT_TRUE(PlatformAdhocEndFrame(60000)) << busy;
     EXPECT_EQ(hub.members(), busy ? 2 : 1);
     EXPECT_TRUE(PlatformAdhocEndFrame()) << busy;
     EXPECT_EQ(hub.frame(), 4u) << busy;
     PlatformAdhocReset();
     PlatformAdhocUse(nullptr);
-    a_.reset();
-  }
+    a.reset();
+  };
+  std::thread busy(dropped, true);
+  dropped(false);
+  busy.join();
 }
 
 // Members of the test's own join the group while A and B play. One that never reports a frame holds
@@ -501,20 +512,22 @@ TEST_F(AdhocLink, AMemberThatStopsReportingFramesIsDroppedAfterTheLagLimit) {
 
 // A console whose hub ends, or is started anew on its port (and so knows nothing of the console), has
 // lost the link once the hub has been silent for the limit: the control handler gets the error, the
-// console is disconnected and its frames no longer wait, in lockstep and running freely.
+// console is disconnected and its frames no longer wait, in lockstep and running freely. The two go
+// side by side, each console with a hub of its own.
 TEST_F(AdhocLink, AConsoleThatLosesItsHubIsToldTheLinkIsLost) {
-  for (const bool lockstep : {true, false}) {
+  const auto lost = [this](bool lockstep) {
+    std::shared_ptr<PlatformAdhocConsole>& console = lockstep ? a_ : b_;
     auto hub = std::make_unique<PlatformAdhocHub>(lockstep);
     const uint16_t port = hub->port();
     ASSERT_NE(port, 0);
-    a_ = PlatformAdhocNewConsole(kMacA, hub->address());
-    Bring(a_);
-    PlatformAdhocUse(a_);
-    ASSERT_GE(sceNetAdhocctlAddHandler(RecordControl, nullptr), 0);
+    console = PlatformAdhocNewConsole(lockstep ? kMacA : kMacB, hub->address());
+    Bring(console);
+    PlatformAdhocUse(console);
+    ASSERT_GE(sceNetAdhocctlAddHandler(RecordControl, &control_[lockstep]), 0);
     EXPECT_TRUE(PlatformAdhocEndFrame());
     hub.reset();
     if (lockstep) hub = std::make_unique<PlatformAdhocHub>(true, PlatformAdhocHubFaults{}, port);  // anew
-    PlatformAdhocUse(a_);
+    PlatformAdhocUse(console);
     int state = 1;
     quj_test::WaitOnHost(
         [&] {
@@ -525,10 +538,13 @@ TEST_F(AdhocLink, AConsoleThatLosesItsHubIsToldTheLinkIsLost) {
     EXPECT_EQ(state, 0) << "lockstep " << lockstep;
     EXPECT_FALSE(PlatformAdhocEndFrame(5000));
     std::lock_guard<std::mutex> hold(gEventsLock);
-    ASSERT_FALSE(gControl.empty());
-    EXPECT_EQ(gControl.back(), std::make_pair(int(kSceNetAdhocctlEventError), int(kSceNetAdhocctlErrorLinkLost)));
-    gControl.clear();
-  }
+    ASSERT_FALSE(control_[lockstep].empty());
+    EXPECT_EQ(control_[lockstep].back(),
+              std::make_pair(int(kSceNetAdhocctlEventError), int(kSceNetAdhocctlErrorLinkLost)));
+  };
+  std::thread running(lost, false);
+  lost(true);
+  running.join();
 }
 
 // Packets that speak for a console from anywhere but where it should come from: to a console from
