@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/PlatformWindow.h"
@@ -67,17 +68,28 @@ TEST(SoundEndToEnd, TheSameRunWritesTheSameWav) {
 }
 
 // Window mode: the sound reaches SDL's audio device (its "disk" driver writes what the device plays
-// to a file) with a dummy video driver; with --mute no device is opened.
+// to a file) with a dummy video driver; with --mute no device is opened. The two runs play their frames
+// in real time, side by side.
 TEST(SoundEndToEnd, WindowModeSoundReachesTheAudioDevice) {
   if (!PlatformWindowAvailable()) GTEST_SKIP() << "built without SDL2";
-  for (bool mute : {false, true}) {
-    const std::string disk = quj_test::TempPath(mute ? "sound_device_muted.raw" : "sound_device.raw");
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + disk +
-                            " SDL_DISKAUDIODELAY=0 " QUJ_SOUND_RUN " --start-time '2005-06-01 12:00:00' --frames 45" +
-                            (mute ? " --mute" : "") + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    FILE* f = std::fopen(disk.c_str(), "rb");
-    if (mute) {
+  struct Run {
+    bool mute;
+    std::string disk, cmd;
+    int status;
+  } runs[] = {{false, "", "", -1}, {true, "", "", -1}};
+  std::vector<std::thread> threads;
+  for (Run& r : runs) {
+    r.disk = quj_test::TempPath(r.mute ? "sound_device_muted.raw" : "sound_device.raw");
+    r.cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + r.disk +
+            " SDL_DISKAUDIODELAY=0 " QUJ_SOUND_RUN " --start-time '2005-06-01 12:00:00' --frames 45" +
+            (r.mute ? " --mute" : "") + " >/dev/null 2>&1";
+    threads.emplace_back([&r] { r.status = std::system(r.cmd.c_str()); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const Run& r : runs) {
+    ASSERT_EQ(r.status, 0) << r.cmd;
+    FILE* f = std::fopen(r.disk.c_str(), "rb");
+    if (r.mute) {
       EXPECT_EQ(f, nullptr);
       if (f) std::fclose(f);
       continue;
