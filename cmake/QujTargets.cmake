@@ -2,6 +2,20 @@
 #
 # Includes are written from the repository root ("gxo/GxoMem.h", "platform/p32.h").
 
+# quj_precompile_std(<target>)
+# Nine tenths of what a library source hands the compiler are the standard library's headers: with
+# clang they are parsed once a target, as a precompiled header, instead of once a source, which halves
+# the clang trees' compile time. GCC reads a whole precompiled header into every source, which costs
+# more than it saves in the many sources that include little. A source compiled with other options than
+# its target's (the rasteriser's in the fuzzers' tree) keeps its own includes.
+set(QUJ_STD_HEADERS <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+  <initializer_list> <iterator> <map> <memory> <mutex> <string> <utility> <vector>)
+function(quj_precompile_std target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${target} PRIVATE ${QUJ_STD_HEADERS})
+  endif()
+endfunction()
+
 # quj_add_library(<name> DIRS <dir>... [LIBS <lib>...])
 # A static library of every .cpp file in the given folders (relative to the calling folder).
 function(quj_add_library name)
@@ -22,6 +36,7 @@ function(quj_add_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  quj_precompile_std(${name})
   if(ARG_LIBS)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   endif()
@@ -81,13 +96,13 @@ endfunction()
 # GoogleTest's header, which every test source includes first, is parsed once for the whole build: one
 # precompiled header that every test program shares (GCC 12 brings false -Warray-bounds reports from
 # std::string through a precompiled header when it optimises, not at -O0).
-# A program's test sources are compiled eight to a unit (CMake's unity build): what they share (the
-# standard library's and GoogleTest's templates, the headers) is compiled once for the eight, which
-# halves GCC's time for them. A file that defines a helper of the same name as another file of its
+# A program's test sources are compiled 32 to a unit (CMake's unity build): what they share (the
+# standard library's and GoogleTest's templates, the headers) is compiled once for them all, which takes
+# well over half off GCC's time for them (eight to a unit took 40 % more than 32). A file that defines a helper of the same name as another file of its
 # folder stays out (SKIP_UNITY_BUILD_INCLUSION, set in its folder's CMakeLists.txt). GCC takes a unit's
 # included sources for headers and would warn of every fixture in an anonymous namespace.
 function(quj_test_program_options target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
