@@ -1,5 +1,7 @@
 #include "platform/ConsoleMemory.h"
 
+#include <sys/mman.h>
+
 // Zero-filled sections that take no room in the file, defined in assembly so that every compiler
 // emits them alike: @nobits sections the linker places at their start addresses (see
 // platform/CMakeLists.txt). Being assembler symbols, the sanitizers add no red zones around them; the
@@ -24,6 +26,15 @@ static_assert(kConsoleVramSize == 0x200000 && kConsoleMainSize == 0x4000000, "th
 
 extern "C" char __executable_start[] __attribute__((visibility("hidden")));
 extern "C" char _end[] __attribute__((visibility("hidden")));
+
+// Both regions ask for the kernel's huge pages (where it offers them on request): 66 MiB in 4 KiB pages
+// cost some 17,000 page faults to a program that goes over all of it, as LeakSanitizer's scan at the end
+// of every sanitizer-build process does, and fewer, larger pages spare the game's own accesses the same.
+static const bool gHugePages = [] {
+  madvise(quj_console_vram, kConsoleVramSize, MADV_HUGEPAGE);
+  madvise(quj_console_main, kConsoleMainSize, MADV_HUGEPAGE);
+  return true;
+}();
 
 unsigned char* PlatformVram() { return quj_console_vram; }
 unsigned char* PlatformMainMemory() { return quj_console_main; }
