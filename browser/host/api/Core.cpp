@@ -53,6 +53,14 @@ void undoStart(bool historyMade, bool timersMade) {
   if (timersMade) OS_timer_term();
 }
 
+// What the stop request and the tasks' stop sequence (a few queued messages at a time) may need.
+constexpr size_t kStopRoomBytes = 2048;
+
+void releaseStopRoom() {
+  if (core_record->stopRoom) E_hostFree(core_record->stopRoom);
+  core_record->stopRoom = nullptr;
+}
+
 void* hostCalloc(size_t size) {
   void* p = E_hostMalloc(size);
   if (p) memset(p, 0, size);
@@ -183,6 +191,7 @@ int core_start(wgt_Node* root, core_EventHandler handler) {
   }
   OS_mq_msg start{0, MQ_UI, 0, 0, CORE_REQ_START, 0, 0, 0, p32<void>(core_record)};
   core_send(core_record->pageQueue, &start);
+  if (!core_record->stopRoom) core_record->stopRoom = E_hostMalloc(kStopRoomBytes);
   core_record->state = CORE_RUNNING;
   return CORE_OK;
 }
@@ -190,6 +199,7 @@ int core_start(wgt_Node* root, core_EventHandler handler) {
 int core_stop() {
   if (!core_record) return CORE_ERROR;
   if (core_record->state == CORE_RUNNING) {
+    releaseStopRoom();
     core_sendRequest(CORE_REQ_TERMINATE, 0, 0, 0, 0, nullptr);
     core_record->state = CORE_STOPPING;
     config_setCoreStopping(true);
@@ -219,6 +229,7 @@ int core_term() {
     HST_term();
     OS_timer_term();
   }
+  releaseStopRoom();
   // The root widget lives in the pool: it goes before the pool does.
   if (core_record->root) wgt_destroy(core_record->root);
   config_attachCore(nullptr, -1);

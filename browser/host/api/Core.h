@@ -288,6 +288,9 @@ struct core_Record {
   OS_thread_t messageThread;
   int keyNavigation;
   core_EventHandler handler;
+  // Room kept in the pool while the core runs and given back just before the stop request is sent:
+  // the request and the tasks' stop sequence find memory even when a page has used up the pool.
+  void* stopRoom;
 };
 
 extern core_Record* core_record;

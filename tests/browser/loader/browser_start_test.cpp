@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +133,31 @@ TEST_F(BrowserStartTest, APageShownAndTheBrowserStoppedLeaveOnlyTheFontsInThePoo
   }
   EXPECT_GE(fonts, CORE_FONT_COUNT);
   EXPECT_EQ(others, std::vector<int>{});
+}
+
+// A page that used up the pool, the out-of-memory reserve too, leaves nothing for the queued copy of the
+// host's stop request: the core kept room for the stop from its start, so the request and the tasks'
+// stop sequence still get through and the exit returns.
+TEST_F(BrowserStartTest, ABrowserWhosePoolRanOutStillStops) {
+  quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
+  ASSERT_EQ(pspBrowserInit(&data_), 0);
+  std::string url = server.Url("/plain.html?body=" + quj_test::Encoded("<p>x") + "&h=Content-Type:text/html");
+  ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
+  ASSERT_TRUE(Frames(
+      {0, 0, 0}, [](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) == 0; }, 50));
+  while (E_malloc(nullptr, 8) || E_getPool(nullptr)->reserve) {
+  }
+  std::promise<int> exited;
+  std::future<int> result = exited.get_future();
+  std::thread host([&exited] { exited.set_value(pspBrowserExit()); });
+  if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    // the tasks still wait for the stop and use the pool: nothing after this can run safely
+    std::fprintf(stderr, "pspBrowserExit never returned once the pool had run out\n");
+    std::_Exit(1);
+  }
+  host.join();
+  EXPECT_EQ(result.get(), 0);
+  EXPECT_EQ(core_record, nullptr);
 }
 
 // A form filled and sent through the host alone, as netquj does it: a click on the text field asks the
