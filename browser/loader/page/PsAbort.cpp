@@ -284,22 +284,24 @@ int ps_u0B03(ps_Body* body) {
 }
 
 int ps_i2606(ps_Body* body) {
+  const ps_PayloadScope payload{body};
   const auto* words = static_cast<const int32_t*>(body->payload.get());
   if (!ps_state.downloadCancelled && words && body->length >= 8) {
     const int received = words[0], expected = words[1];
     int percent = expected > 0 ? int(int64_t(received) * 100 / expected) : 0;
     if (percent > 100) percent = 100;
-    auto* out = static_cast<int32_t*>(E_malloc(nullptr, 12));
-    if (out) {
+    // The notice's record goes back to the pool unless the host's queue takes it, also when the
+    // queue's copy finds no memory and the out-of-memory path ends the task.
+    E_Held notice(E_malloc(nullptr, 12));
+    if (auto* out = static_cast<int32_t*>(notice.get())) {
       out[0] = percent;
       out[1] = received;
       out[2] = expected;
-      if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) != 0) {
-        E_free(nullptr, out);
+      if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) == 0) {
+        notice.release();
       }
     }
   }
-  ps_freePayload(body);
   return stay();
 }
 

@@ -151,6 +151,12 @@ const char* ps_handlerName(ps_Handler handler);
 // ---- Operations the handlers share
 
 void ps_freePayload(const ps_Body* body);
+// The payload of the message a handler builds from: freed when the handler returns, also when an
+// allocation of the handler ends the task in its out-of-memory path (the thread unwinds through it).
+struct ps_PayloadScope {
+  const ps_Body* body;
+  ~ps_PayloadScope() { ps_freePayload(body); }
+};
 int ps_abortAll(ps_Body* message);                   // the number of requests aborted
 void ps_notifyDone(int failed = 0, int status = 0);  // UI notices 6 (word 4 = failed) and 5 (status)
 void ps_notifyURL(const char* url, int length);

@@ -74,21 +74,10 @@ int gProgressCount = 0;
 
 void ps_resetProgress() { gProgressCount = 0; }
 
-namespace {
-
-// The payload of the message a handler builds from: freed when the handler returns, also when an
-// allocation of the build ends the task in its out-of-memory path (the thread unwinds through it).
-struct PayloadScope {
-  const ps_Body* body;
-  ~PayloadScope() { ps_freePayload(body); }
-};
-
-}  // namespace
-
 // ---- Response data
 
 int ps_i2406(ps_Body* body) {
-  const PayloadScope payload{body};
+  const ps_PayloadScope payload{body};
   HST_Node* node = HST_getNodeBySessionID(body->arg1);
   if (!node) return stay();
   const auto* data = static_cast<const char*>(body->payload.get());
@@ -334,11 +323,9 @@ int ps_i2D06(ps_Body* body) {
 // ---- Progress
 
 int ps_pageProgress(ps_Body* body) {
+  const ps_PayloadScope payload{body};
   const auto* words = static_cast<const int32_t*>(body->payload.get());
-  if (!words || body->length < 16) {
-    ps_freePayload(body);
-    return stay();
-  }
+  if (!words || body->length < 16) return stay();
   Progress* record = nullptr;
   for (int i = 0; i < gProgressCount; ++i) {
     if (gProgress[i].key == body->arg1) record = &gProgress[i];
@@ -360,16 +347,17 @@ int ps_pageProgress(ps_Body* body) {
   if (others > m) m = others;
   int64_t percent = (a ? c * 100 / a * 30 / 100 : 0) + (m ? s / m * 70 / 100 : 0);
   if (percent > 100) percent = 99;
-  auto* out = static_cast<int32_t*>(E_malloc(nullptr, 12));
-  if (out) {
+  // The notice's record goes back to the pool unless the host's queue takes it, also when the queue's
+  // copy finds no memory and the out-of-memory path ends the task.
+  E_Held notice(E_malloc(nullptr, 12));
+  if (auto* out = static_cast<int32_t*>(notice.get())) {
     out[0] = int32_t(percent);
     out[1] = int32_t(c);
     out[2] = int32_t(a);
-    if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) != 0) {
-      E_free(nullptr, out);
+    if (ps_commSend(MQ_UI, ps_state.ps_uiEcho[0], 0, PS_UI_PROGRESS, 0, ps_state.ps_uiEcho[1], 12, out) == 0) {
+      notice.release();
     }
   }
-  ps_freePayload(body);
   return stay();
 }
 
@@ -388,7 +376,7 @@ int ps_i2412(ps_Body* body) {
 }
 
 int ps_l3912(ps_Body* body) {
-  const PayloadScope payload{body};
+  const ps_PayloadScope payload{body};
   HST_Node* node = HST_getNodeBySessionID(body->arg1);
   if (!node) return stay();
   ps_state.writePending = 1;
@@ -470,7 +458,7 @@ int ps_i241A(ps_Body* body) {
     ps_freePayload(body);
     return stay();
   }
-  const PayloadScope payload{body};
+  const ps_PayloadScope payload{body};
   HST_setState(res, PS_LS_DATA);
   int count = 0;
   const char* bytes = afterHeader(static_cast<const char*>(body->payload.get()), body->length, &count);

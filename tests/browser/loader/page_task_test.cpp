@@ -471,6 +471,54 @@ TEST_F(PageTaskTest, AScriptTheHandOverFindsNoMemoryForGoesBackToThePoolWithItsT
   ScriptAnswerRunsOutOfMemory(BuildAScriptTooLongToHandOver);
 }
 
+// The progress handler a test runs, and the blocks that filled the pool before it ran.
+ps_Handler gProgressHandler = nullptr;
+std::vector<void*> gFiller;
+
+// Fills the pool but for one hole the size of a progress notice's record, then lets the progress
+// handler take the event: the record fits, the queue's copy of the notice does not.
+int ProgressWithoutRoomForItsNotice(ps_Body* body) {
+  void* hole = E_malloc(nullptr, 12);
+  for (size_t size = 1u << 16; size >= 8; size /= 2) {
+    while (void* p = E_tryMalloc(nullptr, size)) gFiller.push_back(p);
+  }
+  E_free(nullptr, hole);
+  return gProgressHandler(body);
+}
+
+TEST_F(PageTaskTest, AProgressNoticeTheQueueFindsNoMemoryForGoesBackToThePoolWithTheProgressRecord) {
+  // Counted from a run's end, as the core's queues stand then.
+  StartTask();
+  StopTask();
+  const int before = UsedWithoutReserve();
+  // The page's progress ({received, expected, two words}) and a download's ({received, expected}).
+  const struct {
+    ps_Handler handler;
+    int length;
+  } kCases[] = {{ps_pageProgress, 16}, {ps_i2606, 8}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(ps_handlerName(c.handler));
+    CoreQueues();
+    StartTask();
+    gProgressHandler = c.handler;
+    ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = ProgressWithoutRoomForItsNotice;
+    auto* progress = static_cast<int32_t*>(E_calloc(nullptr, size_t(c.length)));
+    progress[0] = 10;
+    progress[1] = 40;
+    Send(MQ_IOM, 0x08, 3, progress, c.length);
+    // The failed copy gave back the pool's reserve, which has room for the task's report.
+    OS_mq_msg report = Ui();
+    ASSERT_EQ(report.code, PS_UI_OUT_OF_MEMORY);
+    E_free(nullptr, report.payload.get());
+    for (void* p : gFiller) E_free(nullptr, p);
+    gFiller.clear();
+    StopTask();
+    EXPECT_EQ(ps_state.outOfMemory, 1);
+    EXPECT_EQ(UsedWithoutReserve(), before) << "pool blocks left";
+  }
+  checkPool_ = false;
+}
+
 TEST_F(PageTaskTest, APageNestedDeeperThanTheHeapHoldsEndsInTheOutOfMemoryPath) {
   StartTask();
   ps_StateTable[PS_ST_IDLE * PS_EVENT_COUNT + 0x08] = DeepPage;
