@@ -1,12 +1,15 @@
 # Fuzz targets of the readers of outside bytes (tests/fuzz/).
 #
-# A target is one source that defines LLVMFuzzerTestOneInput, compiled once and linked twice:
-# - always (with the tests): <name>_replay, the source with a small main (tests/fuzz/FuzzReplay.cpp)
-#   that feeds it every file of its committed regression inputs (tests/fuzz/regressions/<name>/) and
-#   of its seed corpus; CTest runs it under the target's subsystem label;
+# A target is one source that defines LLVMFuzzerTestOneInput, compiled once and linked once:
+# - by default: <name>_replay, the source with a small main (tests/fuzz/FuzzReplay.cpp) that feeds it
+#   every file of its committed regression inputs (tests/fuzz/regressions/<name>/) and of its seed
+#   corpus;
 # - with -DQUJ_FUZZ=ON (clang only): <name>, a libFuzzer program. Every library of the build is then
 #   compiled with the fuzzer's coverage instrumentation, and tests/fuzz/run-fuzzers.sh runs each
-#   program for its fixed number of inputs from its seeds (fuzzers.list in the build folder).
+#   program for its fixed number of inputs from its seeds (fuzzers.list in the build folder). The
+#   replay is then the libFuzzer program itself run over the same files once (-runs=0: it runs the
+#   folders' inputs and ends, writing nothing), so the tree links each target once.
+# Either way CTest runs the replay as <name>_replay under the target's subsystem label.
 #
 # Seeds: the files of the sample disc's staged tree that match DISC_SEEDS (globs from the disc's root)
 # and what the seed writer (tests/fuzz/FuzzSeeds.cpp, over the writer tools' libraries) writes for the
@@ -22,6 +25,9 @@ endif()
 
 set(QUJ_FUZZ_SEEDS ${PROJECT_BINARY_DIR}/tests/fuzz/seeds)
 set(QUJ_FUZZ_REGRESSIONS ${PROJECT_SOURCE_DIR}/tests/fuzz/regressions)
+# a target's first regression folder made later configures the build again (the fuzz tree's replay
+# names the folders that exist)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUJ_FUZZ_REGRESSIONS})
 set(QUJ_FUZZ_STAGE ${PROJECT_BINARY_DIR}/disc/stage)
 set_property(GLOBAL PROPERTY QUJ_FUZZ_ENTRIES "")
 
@@ -60,33 +66,36 @@ function(quj_add_fuzz_target name)
   if(ARG_VARIANT)
     quj_link_game(${name}_input ${ARG_VARIANT})
   endif()
-  # the replay's main, shared by every target
-  if(NOT TARGET quj_fuzz_replay_main)
-    add_library(quj_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplay.cpp)
-  endif()
-
-  set(kinds replay)
   if(QUJ_FUZZ)
-    list(APPEND kinds fuzz)
+    set(exe ${name})
+    add_executable(${exe} $<TARGET_OBJECTS:${name}_input>)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+  else()
+    # the replay's main, shared by every target
+    if(NOT TARGET quj_fuzz_replay_main)
+      add_library(quj_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplay.cpp)
+    endif()
+    set(exe ${name}_replay)
+    add_executable(${exe} $<TARGET_OBJECTS:${name}_input> $<TARGET_OBJECTS:quj_fuzz_replay_main>)
   endif()
-  foreach(kind IN LISTS kinds)
-    if(kind STREQUAL "replay")
-      set(exe ${name}_replay)
-      add_executable(${exe} $<TARGET_OBJECTS:${name}_input> $<TARGET_OBJECTS:quj_fuzz_replay_main>)
-    else()
-      set(exe ${name})
-      add_executable(${exe} $<TARGET_OBJECTS:${name}_input>)
-      target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
-    endif()
-    set_target_properties(${exe} PROPERTIES LINKER_LANGUAGE CXX)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
-    if(ARG_VARIANT)
-      quj_link_game(${exe} ${ARG_VARIANT})
-    endif()
-    add_dependencies(${exe} ${name}_seeds)
-  endforeach()
+  set_target_properties(${exe} PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
+  if(ARG_VARIANT)
+    quj_link_game(${exe} ${ARG_VARIANT})
+  endif()
+  add_dependencies(${exe} ${name}_seeds)
 
-  add_test(NAME ${name}_replay COMMAND ${name}_replay ${regressions} ${seeds})
+  if(QUJ_FUZZ)
+    # libFuzzer refuses a folder that does not exist: the regression inputs only where there are some.
+    # The seeds come first, as libFuzzer's output folder would be the first (with -runs=0 it writes none).
+    set(folders ${seeds})
+    if(EXISTS ${regressions})
+      list(APPEND folders ${regressions})
+    endif()
+    add_test(NAME ${name}_replay COMMAND ${name} -runs=0 -seed=1 -timeout=120 -rss_limit_mb=4096 ${folders})
+  else()
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${regressions} ${seeds})
+  endif()
   set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL})
   if(QUJ_FUZZ)
     set(entry "${name} $<TARGET_FILE:${name}> ${ARG_RUNS} ${seeds} ${regressions}")
