@@ -24,6 +24,13 @@ if(QUJ_FUZZ)
 endif()
 
 set(QUJ_FUZZ_SEEDS ${PROJECT_BINARY_DIR}/tests/fuzz/seeds)
+# QUJ_FUZZ_SEEDS_FROM names the seed folder of another build tree of the same sources (CI: the GCC
+# tree's): this tree then copies every target's seeds from it instead of making them with its own
+# (instrumented, slower) seed writer, which it then does not build. The bytes are the same.
+set(QUJ_FUZZ_SEEDS_FROM "" CACHE PATH "Fuzz seed folder of another build tree whose seeds this tree copies (empty: make them)")
+if(QUJ_FUZZ_SEEDS_FROM AND NOT IS_DIRECTORY ${QUJ_FUZZ_SEEDS_FROM})
+  message(FATAL_ERROR "QUJ_FUZZ_SEEDS_FROM: ${QUJ_FUZZ_SEEDS_FROM} is no folder (build the other tree first)")
+endif()
 set(QUJ_FUZZ_REGRESSIONS ${PROJECT_SOURCE_DIR}/tests/fuzz/regressions)
 # a target's first regression folder made later configures the build again (the fuzz tree's replay
 # names the folders that exist)
@@ -47,16 +54,26 @@ function(quj_add_fuzz_target name)
 
   # the seed corpus: disc files, then what the seed writer writes
   set(stamp ${QUJ_FUZZ_SEEDS}/${name}.stamp)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds}
-    COMMAND ${CMAKE_COMMAND} -DSTAGE=${QUJ_FUZZ_STAGE} -DOUT=${seeds} "-DGLOBS=${ARG_DISC_SEEDS}"
-            -P ${PROJECT_SOURCE_DIR}/cmake/QujFuzzDiscSeeds.cmake
-    COMMAND quj_fuzz_seeds ${name} ${seeds}
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS quj_disc quj_fuzz_seeds ${PROJECT_SOURCE_DIR}/cmake/QujFuzzDiscSeeds.cmake
-    COMMENT "Seeds of ${name}"
-    VERBATIM)
+  if(QUJ_FUZZ_SEEDS_FROM)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${QUJ_FUZZ_SEEDS_FROM}/${name} ${seeds}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${QUJ_FUZZ_SEEDS_FROM}/${name}.stamp
+      COMMENT "Copying the seeds of ${name} from ${QUJ_FUZZ_SEEDS_FROM}"
+      VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds}
+      COMMAND ${CMAKE_COMMAND} -DSTAGE=${QUJ_FUZZ_STAGE} -DOUT=${seeds} "-DGLOBS=${ARG_DISC_SEEDS}"
+              -P ${PROJECT_SOURCE_DIR}/cmake/QujFuzzDiscSeeds.cmake
+      COMMAND quj_fuzz_seeds ${name} ${seeds}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS quj_disc quj_fuzz_seeds ${PROJECT_SOURCE_DIR}/cmake/QujFuzzDiscSeeds.cmake
+      COMMENT "Seeds of ${name}"
+      VERBATIM)
+  endif()
   add_custom_target(${name}_seeds ALL DEPENDS ${stamp})
 
   # the target's source, with the includes and definitions of the libraries it links
