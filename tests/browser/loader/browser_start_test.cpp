@@ -69,6 +69,15 @@ class BrowserStartTest : public ::testing::Test {
     }
     return false;
   }
+  // Starts the browser and shows a one-paragraph page of the test server until it has loaded.
+  void StartWithAPlainPage() {
+    ASSERT_EQ(pspBrowserInit(&data_), 0);
+    std::string url = quj_test::HttpTestServer::Get().Url("/plain.html?body=" + quj_test::Encoded("<p>x") +
+                                                          "&h=Content-Type:text/html");
+    ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
+    ASSERT_TRUE(Frames(
+        {0, 0, 0}, [](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) == 0; }, 50));
+  }
   // A pointer click: press and release of the select button at the point.
   static void Click(int x, int y) {
     auto any = [](uint32_t) { return true; };
@@ -112,12 +121,7 @@ TEST_F(BrowserStartTest, StopRightAfterStart) {
 // as the pool. Every block of the tasks went back, the credential cache that the page loader and the
 // layout task share among them too.
 TEST_F(BrowserStartTest, APageShownAndTheBrowserStoppedLeaveOnlyTheFontsInThePool) {
-  quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
-  ASSERT_EQ(pspBrowserInit(&data_), 0);
-  std::string url = server.Url("/plain.html?body=" + quj_test::Encoded("<p>x") + "&h=Content-Type:text/html");
-  ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
-  ASSERT_TRUE(Frames(
-      {0, 0, 0}, [](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) == 0; }, 50));
+  ASSERT_NO_FATAL_FAILURE(StartWithAPlainPage());
   ASSERT_EQ(pspBrowserExit(), 0);
   const auto* pool = static_cast<const E_Pool*>(heap_);
   std::vector<int> others;  // the payload bytes of every block that is no font
@@ -139,12 +143,7 @@ TEST_F(BrowserStartTest, APageShownAndTheBrowserStoppedLeaveOnlyTheFontsInThePoo
 // host's stop request: the core kept room for the stop from its start, so the request and the tasks'
 // stop sequence still get through and the exit returns.
 TEST_F(BrowserStartTest, ABrowserWhosePoolRanOutStillStops) {
-  quj_test::HttpTestServer& server = quj_test::HttpTestServer::Get();
-  ASSERT_EQ(pspBrowserInit(&data_), 0);
-  std::string url = server.Url("/plain.html?body=" + quj_test::Encoded("<p>x") + "&h=Content-Type:text/html");
-  ASSERT_EQ(pspBrowserSetState(PSPBROWSER_CMD_OPEN, url.data()), 0);
-  ASSERT_TRUE(Frames(
-      {0, 0, 0}, [](uint32_t status) { return (status & PSPBROWSER_STATUS_BUSY) == 0; }, 50));
+  ASSERT_NO_FATAL_FAILURE(StartWithAPlainPage());
   while (E_malloc(nullptr, 8) || E_getPool(nullptr)->reserve) {
   }
   std::promise<int> exited;
